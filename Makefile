@@ -1,0 +1,44 @@
+# Set-up, build and test entry points; see README.md.
+VENV     := .venv
+PYTHON   := $(VENV)/bin/python
+BUILD    := build
+JOBS     ?= $(shell nproc)
+SYSTEM_PACKAGES := g++ libgtest-dev
+
+.PHONY: demo test build cpp-test py-test bench setup clean
+
+demo: setup
+	$(PYTHON) -m pip install -q --no-build-isolation -Cbuild-dir=$(BUILD)/wheel .
+	$(PYTHON) examples/demo.py
+
+test: cpp-test py-test
+
+build: setup
+	$(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
+	    -DPython_EXECUTABLE=$(abspath $(PYTHON))
+	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS)
+
+cpp-test: build
+	$(VENV)/bin/ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+py-test: build
+	PYTHONPATH=$(BUILD)/python $(PYTHON) -m pytest -q tests/python
+
+bench: setup
+	scripts/system-packages libbenchmark-dev
+	$(VENV)/bin/cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
+	    -DCMAKE_BUILD_TYPE=Release -DVOREL_BUILD_BENCH=ON -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_PYTHON=OFF
+	$(VENV)/bin/cmake --build $(BUILD)/bench -j $(JOBS)
+
+setup: $(VENV)/.ready
+
+$(VENV)/.ready: pyproject.toml scripts/find-python scripts/system-packages
+	scripts/system-packages $(SYSTEM_PACKAGES)
+	rm -rf $(VENV)
+	"$$(scripts/find-python)" -m venv $(VENV)
+	$(PYTHON) -m pip install -q --upgrade pip
+	$(PYTHON) -m pip install -q "scikit-build-core>=0.10" "cmake>=3.26" ninja pytest
+	touch $@
+
+clean:
+	rm -rf $(BUILD)

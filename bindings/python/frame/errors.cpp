@@ -1,0 +1,59 @@
+#include "frame/errors.h"
+
+namespace vorel::python {
+
+PyObject* check(PyObject* object) {
+    if (object == nullptr) throw PythonError{};
+    return object;
+}
+
+void check_status(int status) {
+    if (status == -1) throw PythonError{};
+}
+
+const char* utf8(PyObject* text) {
+    const char* data = PyUnicode_AsUTF8AndSize(text, nullptr);
+    if (data == nullptr) throw PythonError{};
+    return data;
+}
+
+void raise(PyObject* type, const std::string& message) {
+    PyErr_SetString(type, message.c_str());
+    throw PythonError{};
+}
+
+PyObject* panic_exception() {
+    // Created once per process under the interpreter lock and never freed.
+    static PyObject* type = PyErr_NewExceptionWithDoc(
+        "vorel.core.PanicException",
+        "An internal failure of the kernel: a broken invariant, not a user error.",
+        PyExc_BaseException, nullptr);
+    return type;
+}
+
+namespace {
+
+void set_panic(const char* message) {
+    PyObject* type = panic_exception();
+    PyErr_SetString(type != nullptr ? type : PyExc_SystemError, message);
+}
+
+}  // namespace
+
+void translate_current_exception() {
+    try {
+        throw;
+    } catch (const PythonError&) {
+        if (PyErr_Occurred() == nullptr) set_panic("a Python error was reported but none was set");
+    } catch (const support::InternalFailure& failure) {
+        set_panic(failure.what());
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& error) {
+        set_panic(error.what());
+    } catch (...) {
+        set_panic("unknown internal failure");
+    }
+}
+
+}  // namespace vorel::python

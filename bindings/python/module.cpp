@@ -1,0 +1,96 @@
+// The extension's one entry point and the fixed order in which the module
+// tree of `vorel.core` is filled.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "frame/errors.h"
+#include "frame/module.h"
+#include "frame/python.h"
+#include "frame/ref.h"
+
+namespace vorel::python {
+namespace {
+
+// Children of `modeling`, in registration order.
+constexpr const char* modeling_children[] = {
+    "booleans", "blend", "edges", "profiles", "revolve", "sweep",
+    "transform", "faces", "heal", "loft", "solids",
+};
+
+void fill_modeling_child(PyObject* /*child*/, const std::string& /*name*/) {
+    // Each child's members are registered here as the operations land.
+}
+
+Ref make_measurement() {
+    Ref module = new_submodule("measurement", "vorel.core");
+    return module;
+}
+
+Ref make_modeling() {
+    Ref modeling = new_submodule("modeling", "vorel.core");
+    const std::string parent = std::string("vorel.core") + ".modeling";
+    for (const char* name : modeling_children) {
+        Ref child = new_submodule(name, parent);
+        fill_modeling_child(child.get(), name);
+        add_submodule(modeling.get(), child.get());
+    }
+    return modeling;
+}
+
+Ref make_tessellation() {
+    Ref module = new_submodule("tessellation", "vorel.core");
+    return module;
+}
+
+}  // namespace
+
+// Fills a freshly created `core` module; throws PythonError at the first
+// step that fails.
+void core(PyObject* module) {
+    add_submodule(module, make_measurement().get());
+    add_submodule(module, make_modeling().get());
+    add_submodule(module, make_tessellation().get());
+}
+
+namespace {
+
+PyModuleDef module_definition = {
+    PyModuleDef_HEAD_INIT,
+    "core",
+    "",
+    // No per-module state. A non-negative size makes the host call the
+    // initialisation function again on a re-import, which returns the cache.
+    0,
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+PyObject* module_cache = nullptr;
+std::atomic<std::int64_t> owner_interpreter{-1};
+
+PyObject* init() {
+    const std::int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
+    if (id == -1) return nullptr;
+    std::int64_t expected = -1;
+    if (!owner_interpreter.compare_exchange_strong(expected, id) && expected != id) {
+        PyErr_SetString(PyExc_ImportError,
+                        "vorel.core does not support sub-interpreters; it was already loaded by another "
+                        "interpreter");
+        return nullptr;
+    }
+    if (module_cache != nullptr) return Py_NewRef(module_cache);
+    Ref module = Ref::steal(PyModule_Create(&module_definition));
+    if (!module) return nullptr;
+    PyObject* filled = guard([&]() -> PyObject* {
+        core(module.get());
+        return module.get();
+    });
+    if (filled == nullptr) return nullptr;
+    module_cache = Py_NewRef(module.get());
+    return module.release();
+}
+
+}  // namespace
+}  // namespace vorel::python
+
+PyMODINIT_FUNC PyInit_core() { return vorel::python::init(); }

@@ -1,0 +1,37 @@
+# Shared build settings: one interface target carries the language standard,
+# warnings and floating-point switches for every layer.
+add_library(vorel_options INTERFACE)
+target_compile_features(vorel_options INTERFACE cxx_std_23)
+set(CMAKE_CXX_EXTENSIONS OFF)
+# Results must not depend on whether the compiler fuses multiply-adds.
+target_compile_options(vorel_options INTERFACE
+  -Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math)
+if(VOREL_SANITIZE)
+  target_compile_options(vorel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(vorel_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# vorel_layer(<name> [DEPS <targets>...]): one static library per layer made of
+# every .cpp below the calling folder; the include root is src/.
+function(vorel_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(vorel_${name} STATIC ${sources})
+  target_include_directories(vorel_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(vorel_${name} PUBLIC vorel_options ${ARG_DEPS})
+  set_target_properties(vorel_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# vorel_layer_tests(<layer> [DEPS <targets>...]): one GoogleTest executable per
+# layer from tests/cpp/<layer>/**/*_test.cpp, registered with ctest.
+function(vorel_layer_tests layer)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*_test.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(vorel_${layer}_tests ${sources})
+  target_include_directories(vorel_${layer}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(vorel_${layer}_tests PRIVATE vorel_${layer} ${ARG_DEPS} GTest::gtest_main)
+  gtest_discover_tests(vorel_${layer}_tests DISCOVERY_MODE PRE_TEST)
+endfunction()

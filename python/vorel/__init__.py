@@ -1,0 +1,5 @@
+"""vorel: a boundary-representation solid-modeling kernel."""
+
+from . import core
+
+__all__ = ["core"]

@@ -1,0 +1,40 @@
+import importlib
+import sys
+
+import vorel.core as core
+
+MODELING_CHILDREN = [
+    "booleans", "blend", "edges", "profiles", "revolve", "sweep",
+    "transform", "faces", "heal", "loft", "solids",
+]
+
+
+def test_reimport_yields_the_identical_module():
+    modeling = core.modeling
+    removed = {k: sys.modules.pop(k) for k in list(sys.modules)
+               if k == "vorel.core" or k.startswith("vorel.core.")}
+    try:
+        again = importlib.import_module("vorel.core")
+        assert again is core
+        assert again.modeling is modeling
+    finally:
+        sys.modules.update(removed)
+
+
+def test_submodules_have_short_names_and_dotted_keys():
+    booleans = core.modeling.booleans
+    assert booleans.__name__ == "booleans"
+    assert sys.modules["vorel.core.modeling.booleans"] is booleans
+    assert sys.modules["vorel.core.measurement"] is core.measurement
+    assert sys.modules["vorel.core.tessellation"] is core.tessellation
+
+
+def test_modeling_lists_its_children_in_order():
+    assert core.modeling.__all__ == MODELING_CHILDREN
+    for name in MODELING_CHILDREN:
+        assert getattr(core.modeling, name).__name__ == name
+
+
+def test_core_all_is_in_registration_order():
+    names = core.__all__
+    assert names.index("measurement") < names.index("modeling") < names.index("tessellation")
