@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "frame/class.h"
+#include "frame/errors.h"
+#include "frame/python.h"
+
+namespace vorel::python {
+
+// The parameters of a function, method or constructor: all positional-or-
+// keyword, the first `required` of them without a default.
+struct Signature {
+    Signature(std::string name, std::initializer_list<const char*> parameters, std::size_t required);
+    Signature(std::string name, std::initializer_list<const char*> parameters)
+        : Signature(std::move(name), parameters, parameters.size()) {}
+
+    std::string name;  // as written in messages, e.g. "fuse" or "Axis.project"
+    std::vector<const char*> parameters;
+    std::size_t required;
+};
+
+// The call's arguments bound to a signature, with the binding layer's
+// conversions. Binding failures raise TypeError with the host-style wording;
+// conversion failures that are exactly TypeError are re-worded as
+// "argument '<name>': <text>".
+class Arguments {
+public:
+    Arguments(const Signature& signature, PyObject* args, PyObject* kwargs);
+
+    // The argument object (borrowed), or null when an optional one was omitted.
+    PyObject* operator[](std::size_t i) const { return values_[i]; }
+    // True when the argument was omitted or is None.
+    bool is_none(std::size_t i) const { return values_[i] == nullptr || values_[i] == Py_None; }
+
+    // Any object the host converts to a float.
+    double number(std::size_t i) const;
+    // A non-negative integer (an int, or an object with __index__); negative
+    // values raise the host's OverflowError.
+    std::uint64_t unsigned_integer(std::size_t i) const;
+    // A str argument.
+    std::string text(std::size_t i) const;
+    // An instance of T's class (or a subclass); the value stays owned by the
+    // argument object, which the caller holds for the call.
+    template <class T>
+    const T& object(std::size_t i) const {
+        return convert(i, [&]() -> const T& { return extract<T>(values_[i]); });
+    }
+
+    // Runs `convert`; a TypeError it raises is re-worded with parameter i.
+    template <class Convert>
+    auto convert(std::size_t i, Convert&& convert) const -> decltype(convert()) {
+        try {
+            return convert();
+        } catch (const PythonError&) {
+            reword_type_error(i);
+            throw;
+        }
+    }
+
+private:
+    void reword_type_error(std::size_t i) const;
+
+    const Signature& signature_;
+    std::vector<PyObject*> values_;
+};
+
+// Builds the PyMethodDef doc of a function or method: "<name><signature>\n--\n\n<doc>".
+const char* text_signature_doc(const char* name, const char* signature, const char* doc = "");
+
+}  // namespace vorel::python
