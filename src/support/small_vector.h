@@ -127,6 +127,11 @@ public:
     void resize(size_type count) { resize_with(count, [](T* slot) { std::construct_at(slot); }); }
     // Shrinks by destroying the tail or grows with copies of `value`.
     void resize(size_type count, const T& value) {
+        if (count > capacity_) {
+            const T copy(value);  // `value` may be one of ours, moved by the growth
+            resize_with(count, [&copy](T* slot) { std::construct_at(slot, copy); });
+            return;
+        }
         resize_with(count, [&value](T* slot) { std::construct_at(slot, value); });
     }
 

@@ -202,6 +202,16 @@ TEST_F(SmallVectorTest, ResizeAndClearConstructAndDestroyExactly) {
     EXPECT_EQ(Counted::live, 0);
 }
 
+TEST_F(SmallVectorTest, ResizeWithOwnElementSurvivesTheGrowth) {
+    for (int count : {4, 12}) {
+        SCOPED_TRACE(count);
+        List list = filled(count);
+        list.resize(40, list[2]);
+        ASSERT_EQ(list.size(), 40u);
+        for (std::size_t i = static_cast<std::size_t>(count); i < 40; ++i) EXPECT_EQ(list[i].value, 2);
+    }
+}
+
 TEST_F(SmallVectorTest, OutOfRangeAccessIsAnInternalFailure) {
     List list = filled(2);
     EXPECT_THROW((void)list[2], InternalFailure);
