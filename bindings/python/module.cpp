@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/errors.h"
-#include "frame/module.h"
-#include "frame/python.h"
-#include "frame/ref.h"
+#include "python/frame/errors.h"
+#include "python/frame/module.h"
+#include "python/frame/python.h"
+#include "python/frame/ref.h"
 
 namespace vorel::python {
 namespace {

@@ -11,7 +11,7 @@ DecimalDigits shortest_digits(double value) {
     DecimalDigits result;
     result.negative = std::signbit(value);
     if (value == 0.0) {
-        result.digits = "0";
+        result.digits.push_back('0');
         result.exponent = 1;
         return result;
     }

@@ -1,8 +1,8 @@
-#include "frame/arguments.h"
+#include "python/frame/arguments.h"
 
 #include <cstring>
 
-#include "frame/ref.h"
+#include "python/frame/ref.h"
 
 namespace vorel::python {
 
@@ -120,6 +120,22 @@ const char* text_signature_doc(const char* name, const char* signature, const ch
     // Docs live as long as the functions that carry them: the whole process.
     auto* text = new std::string(std::string(name) + signature + "\n--\n\n" + doc);
     return text->c_str();
+}
+
+}  // namespace vorel::python
+
+namespace vorel::python {
+
+PyMethodDef method(const char* name, PyCFunctionWithKeywords body, const char* signature, const char* doc) {
+    return PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(body)),
+                       METH_VARARGS | METH_KEYWORDS, text_signature_doc(name, signature, doc)};
+}
+
+PyMethodDef static_method(const char* name, PyCFunctionWithKeywords body, const char* signature,
+                          const char* doc) {
+    PyMethodDef def = method(name, body, signature, doc);
+    def.ml_flags |= METH_STATIC;
+    return def;
 }
 
 }  // namespace vorel::python

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/class.h"
-#include "frame/errors.h"
-#include "frame/python.h"
+#include "python/frame/class.h"
+#include "python/frame/errors.h"
+#include "python/frame/python.h"
 
 namespace vorel::python {
 
@@ -71,5 +71,21 @@ private:
 
 // Builds the PyMethodDef doc of a function or method: "<name><signature>\n--\n\n<doc>".
 const char* text_signature_doc(const char* name, const char* signature, const char* doc = "");
+
+}  // namespace vorel::python
+
+namespace vorel::python {
+
+// Table entries: a method, a static method or a function, each taking
+// positional-or-keyword arguments, with a doc of "<name><signature>\n--\n\n<doc>".
+PyMethodDef method(const char* name, PyCFunctionWithKeywords body, const char* signature, const char* doc = "");
+PyMethodDef static_method(const char* name, PyCFunctionWithKeywords body, const char* signature,
+                          const char* doc = "");
+inline PyMethodDef function(const char* name, PyCFunctionWithKeywords body, const char* signature,
+                            const char* doc = "") {
+    return method(name, body, signature, doc);
+}
+// A read-only property without a doc.
+inline PyGetSetDef property(const char* name, getter body) { return PyGetSetDef{name, body, nullptr, nullptr, nullptr}; }
 
 }  // namespace vorel::python

@@ -1,6 +1,6 @@
-#include "frame/class.h"
+#include "python/frame/class.h"
 
-#include "frame/ref.h"
+#include "python/frame/ref.h"
 
 namespace vorel::python {
 namespace {

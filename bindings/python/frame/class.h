@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame/errors.h"
-#include "frame/python.h"
+#include "python/frame/errors.h"
+#include "python/frame/python.h"
 
 namespace vorel::python {
 

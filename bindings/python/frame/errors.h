@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "frame/python.h"
+#include "python/frame/python.h"
 #include "support/check.h"
 
 namespace vorel::python {

@@ -1,6 +1,6 @@
-#include "frame/module.h"
+#include "python/frame/module.h"
 
-#include "frame/errors.h"
+#include "python/frame/errors.h"
 
 namespace vorel::python {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "frame/python.h"
-#include "frame/ref.h"
+#include "python/frame/python.h"
+#include "python/frame/ref.h"
 
 namespace vorel::python {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "frame/python.h"
+#include "python/frame/python.h"
 
 namespace vorel::python {
 
