@@ -1,0 +1,90 @@
+#include "geometry/dim3/frame.h"
+
+#include <cmath>
+
+#include "geometry/rigid.h"
+#include "geometry/tolerance.h"
+#include "support/check.h"
+
+namespace vorel::geometry::dim3 {
+
+namespace {
+
+using Result = std::expected<Frame, FrameError>;
+
+// Zero test and normalisation of a direction that comes as a plain vector.
+// Written as "not greater" so that a NaN direction counts as zero rather
+// than yielding a NaN frame.
+std::expected<Vector3, FrameError> normalized_direction(const Vector3& v) {
+    const double length_squared = v.length_squared();
+    if (!(length_squared > tolerance::squared_length)) return std::unexpected(FrameError{FrameError::Kind::Zero});
+    return v / std::sqrt(length_squared);
+}
+
+std::expected<Vector3, FrameError> normalized_direction(const UnitVector3& v) { return v.vector(); }
+
+// The frame from normalised x and z: Parallel, then NotPerpendicular, then
+// y = (z x x) / |z x x|.
+Result complete_from_xz(const Point3& origin, const Vector3& x, const Vector3& z) {
+    if (is_parallel(x, z)) return std::unexpected(FrameError{FrameError::Kind::Parallel});
+    if (!is_perpendicular(x, z)) return std::unexpected(FrameError{FrameError::Kind::NotPerpendicular});
+    const Vector3 y = cross(z, x);
+    return Frame{origin, x, y / y.length(), z};
+}
+
+template <class X, class Z>
+Result checked_from_xz(const Point3& origin, const X& x, const Z& z) {
+    const auto x_hat = normalized_direction(x);
+    if (!x_hat) return std::unexpected(x_hat.error());
+    const auto z_hat = normalized_direction(z);
+    if (!z_hat) return std::unexpected(z_hat.error());
+    return complete_from_xz(origin, *x_hat, *z_hat);
+}
+
+Frame or_fail(const Result& result) {
+    if (!result) support::fail(result.error().message());
+    return *result;
+}
+
+}  // namespace
+
+Result Frame::try_from_xz(const Point3& origin, const Vector3& x, const Vector3& z) {
+    return checked_from_xz(origin, x, z);
+}
+
+Result Frame::try_from_xy(const Point3& origin, const Vector3& x, const Vector3& y) {
+    const auto x_hat = normalized_direction(x);
+    if (!x_hat) return std::unexpected(x_hat.error());
+    const auto y_hat = normalized_direction(y);
+    if (!y_hat) return std::unexpected(y_hat.error());
+    if (is_parallel(*x_hat, *y_hat)) return std::unexpected(FrameError{FrameError::Kind::Parallel});
+    if (!is_perpendicular(*x_hat, *y_hat)) return std::unexpected(FrameError{FrameError::Kind::NotPerpendicular});
+    const Vector3 z = cross(*x_hat, *y_hat);
+    return Frame{origin, *x_hat, *y_hat, z / z.length()};
+}
+
+Frame Frame::from_xy(const Point3& origin, const Vector3& x, const Vector3& y) {
+    return or_fail(try_from_xy(origin, x, y));
+}
+
+Frame Frame::from_xz(const Point3& origin, const Vector3& x, const Vector3& z) {
+    return or_fail(checked_from_xz(origin, x, z));
+}
+
+Frame Frame::from_xz(const Point3& origin, const UnitVector3& x, const Vector3& z) {
+    return or_fail(checked_from_xz(origin, x, z));
+}
+
+Frame Frame::from_xz(const Point3& origin, const Vector3& x, const UnitVector3& z) {
+    return or_fail(checked_from_xz(origin, x, z));
+}
+
+Frame Frame::from_xz(const Point3& origin, const UnitVector3& x, const UnitVector3& z) {
+    return or_fail(checked_from_xz(origin, x, z));
+}
+
+Frame Frame::moved(const Rigid& motion) const {
+    return {motion.apply(origin), motion.apply_vector(x_dir), motion.apply_vector(y_dir), motion.apply_vector(z_dir)};
+}
+
+}  // namespace vorel::geometry::dim3

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "geometry/dim3/nurbs/degree.h"
+#include "geometry/nurbs/nurbs_error.h"
+
+namespace vorel::geometry::dim3::nurbs {
+
+using geometry::nurbs::NurbsError;
+
+// A non-empty, non-decreasing list of knots; repeated knots express
+// multiplicity. A B-spline of degree p with N control points has N + p + 1
+// knots and the domain [k[p], k[len - 1 - p]].
+//
+// Only adjacent pairs with k[i] > k[i + 1] are rejected, so a NaN knot is not;
+// a knot vector holding a NaN is outside the contract of every NURBS
+// operation.
+class KnotVector {
+public:
+    // Checks, in this order: EmptyKnotVector, then UnsortedKnots for the first
+    // decreasing adjacent pair.
+    [[nodiscard]] static std::expected<KnotVector, NurbsError> create(std::vector<double> knots);
+
+    // The clamped knot vector of an interpolating B-spline of degree p through
+    // samples at `parameters` (knot averaging): p + 1 copies of the first
+    // parameter, the averages of each p consecutive parameters from the second
+    // on, and p + 1 copies of the last. DegreeZero for p = 0;
+    // InsufficientInterpolationPoints { p + 1, m } when there are m <= p
+    // parameters; UnsortedKnots when the parameters decrease.
+    [[nodiscard]] static std::expected<KnotVector, NurbsError> averaged(std::span<const double> parameters,
+                                                                        Degree p);
+
+    // Takes the knots as they are, without any check; for values read back
+    // from a stored form, which the kernel does not validate.
+    [[nodiscard]] static KnotVector unchecked(std::vector<double> knots) { return KnotVector(std::move(knots)); }
+
+    // The span index s, p <= s <= n, with k[s] <= t < k[s + 1]. The end of the
+    // domain and anything beyond it belong to the last span (n), the start
+    // and anything before it to the first (p); at an interior knot the span
+    // that starts there. Requires n + 1 < len and p < len (internal failure
+    // otherwise, never reached when len = n + p + 2).
+    [[nodiscard]] static std::size_t find_span(std::span<const double> knots, std::size_t n, Degree p, double t);
+
+    [[nodiscard]] std::size_t size() const { return knots_.size(); }
+    [[nodiscard]] double operator[](std::size_t i) const { return knots_[i]; }
+    [[nodiscard]] double front() const { return knots_.front(); }
+    [[nodiscard]] double back() const { return knots_.back(); }
+    [[nodiscard]] auto begin() const { return knots_.begin(); }
+    [[nodiscard]] auto end() const { return knots_.end(); }
+
+    [[nodiscard]] std::span<const double> values() const { return knots_; }
+    operator std::span<const double>() const { return knots_; }
+
+    friend bool operator==(const KnotVector&, const KnotVector&) = default;
+
+private:
+    explicit KnotVector(std::vector<double> knots) : knots_(std::move(knots)) {}
+
+    std::vector<double> knots_;
+};
+
+}  // namespace vorel::geometry::dim3::nurbs
