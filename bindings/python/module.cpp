@@ -8,6 +8,7 @@
 #include "python/frame/module.h"
 #include "python/frame/python.h"
 #include "python/frame/ref.h"
+#include "python/geometry/registration.h"
 
 namespace vorel::python {
 namespace {
@@ -48,6 +49,8 @@ Ref make_tessellation() {
 // Fills a freshly created `core` module; throws PythonError at the first
 // step that fails.
 void core(PyObject* module) {
+    geometry::register_values(module);
+    geometry::register_rigid(module);
     add_submodule(module, make_measurement().get());
     add_submodule(module, make_modeling().get());
     add_submodule(module, make_tessellation().get());

@@ -63,6 +63,24 @@ Result Frame::try_from_xy(const Point3& origin, const Vector3& x, const Vector3&
     return Frame{origin, *x_hat, *y_hat, z / z.length()};
 }
 
+Result Frame::try_from_yz(const Point3& origin, const Vector3& y, const Vector3& z) {
+    const auto y_hat = normalized_direction(y);
+    if (!y_hat) return std::unexpected(y_hat.error());
+    const auto z_hat = normalized_direction(z);
+    if (!z_hat) return std::unexpected(z_hat.error());
+    const Vector3 x = cross(*y_hat, *z_hat);
+    if (is_parallel(*y_hat, *z_hat)) return std::unexpected(FrameError{FrameError::Kind::Parallel});
+    if (!is_perpendicular(*y_hat, *z_hat)) return std::unexpected(FrameError{FrameError::Kind::NotPerpendicular});
+    return Frame{origin, x / x.length(), *y_hat, *z_hat};
+}
+
+Point3 Frame::point_at(const Vector3& c) const { return origin + c.x * x_dir + c.y * y_dir + c.z * z_dir; }
+
+Vector3 Frame::coordinates_of(const Point3& p) const {
+    const Vector3 d = p - origin;
+    return {dot(d, x_dir), dot(d, y_dir), dot(d, z_dir)};
+}
+
 Frame Frame::from_xy(const Point3& origin, const Vector3& x, const Vector3& y) {
     return or_fail(try_from_xy(origin, x, y));
 }

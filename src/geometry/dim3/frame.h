@@ -44,6 +44,10 @@ struct Frame {
     [[nodiscard]] static std::expected<Frame, FrameError> try_from_xy(const Point3& origin, const Vector3& x,
                                                                       const Vector3& y);
 
+    // Frame from its y and z directions, both tested for zero and
+    // normalised; x = y x z.
+    [[nodiscard]] static std::expected<Frame, FrameError> try_from_yz(const Point3& origin, const Vector3& y,
+                                                                      const Vector3& z);
     // try_from_xy, with a failure as internal failure.
     [[nodiscard]] static Frame from_xy(const Point3& origin, const Vector3& x, const Vector3& y);
     // try_from_xz, with a failure as internal failure. Unit directions are
@@ -53,6 +57,10 @@ struct Frame {
     [[nodiscard]] static Frame from_xz(const Point3& origin, const Vector3& x, const UnitVector3& z);
     [[nodiscard]] static Frame from_xz(const Point3& origin, const UnitVector3& x, const UnitVector3& z);
 
+    // The point at local coordinates `c` (mm along x_dir, y_dir, z_dir).
+    [[nodiscard]] Point3 point_at(const Vector3& c) const;
+    // The local coordinates of `p`; the inverse of point_at for an orthonormal frame.
+    [[nodiscard]] Vector3 coordinates_of(const Point3& p) const;
     // The frame carried by a rigid motion: origin moved as a point, the axes
     // rotated as vectors, without re-orthonormalisation.
     [[nodiscard]] Frame moved(const Rigid& motion) const;

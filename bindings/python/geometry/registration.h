@@ -1,0 +1,36 @@
+#pragma once
+
+#include "python/frame/class.h"
+#include "python/frame/python.h"
+#include "geometry/axis.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/point2.h"
+#include "geometry/point3.h"
+#include "geometry/rigid.h"
+#include "geometry/vector2.h"
+#include "geometry/vector3.h"
+
+namespace vorel::python {
+
+// The classes of the geometry values, defined in their binding files.
+template <> ClassDef Binding<vorel::geometry::Point2>::def();
+template <> ClassDef Binding<vorel::geometry::Vector2>::def();
+template <> ClassDef Binding<vorel::geometry::Point3>::def();
+template <> ClassDef Binding<vorel::geometry::Vector3>::def();
+template <> ClassDef Binding<vorel::geometry::Axis>::def();
+template <> ClassDef Binding<vorel::geometry::dim3::Frame>::def();
+template <> ClassDef Binding<vorel::geometry::Rigid>::def();
+
+// Refuses an axis whose direction is zero or not finite where it becomes a
+// motion or geometry: ValueError "axis direction must be non-zero and finite".
+void require_usable_axis(const vorel::geometry::Axis& axis);
+
+namespace geometry {
+
+// Adds Point2, Vector2, Point, Vector, Axis and Frame to `module`, in order.
+void register_values(PyObject* module);
+// Adds Rigid to `module`.
+void register_rigid(PyObject* module);
+
+}  // namespace geometry
+}  // namespace vorel::python
