@@ -13,7 +13,8 @@ namespace vorel::support {
 // invalid type and fewer elements as an invalid length, both against "an
 // array of length {length}"; more fail with "trailing characters".
 template <class ReadElement>
-[[nodiscard]] JsonResult<void> read_array_of_length(JsonReader& reader, std::size_t length, ReadElement&& read_element) {
+[[nodiscard]] JsonResult<void> read_array_of_length(JsonReader& reader, std::size_t length,
+                                                    ReadElement&& read_element) {
     if (auto opened = reader.begin_array_of_length(length); !opened) return opened;
     for (std::size_t i = 0; i < length; ++i) {
         const auto more = reader.next_element();
@@ -42,7 +43,8 @@ template <std::size_t N>
 // JsonResult<void>) once per element; another kind of value fails as an
 // invalid type against `expected` ("a sequence").
 template <class ReadElement>
-[[nodiscard]] JsonResult<void> read_sequence(JsonReader& reader, std::string_view expected, ReadElement&& read_element) {
+[[nodiscard]] JsonResult<void> read_sequence(JsonReader& reader, std::string_view expected,
+                                             ReadElement&& read_element) {
     if (auto opened = reader.begin_array(expected); !opened) return opened;
     for (;;) {
         const auto more = reader.next_element();

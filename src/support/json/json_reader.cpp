@@ -467,7 +467,9 @@ JsonResult<bool> JsonReader::advance(char closing) {
         return false;
     }
     if (!at_first_) {
-        if (*p_ != ',') return std::unexpected(peek_error(closing == ']' ? "expected `,` or `]`" : "expected `,` or `}`"));
+        if (*p_ != ',') {
+            return std::unexpected(peek_error(closing == ']' ? "expected `,` or `]`" : "expected `,` or `}`"));
+        }
         ++p_;
         skip_blanks();
         if (p_ == end_) return end_of_input();

@@ -14,20 +14,33 @@ JsonResult<std::size_t> find_tag(const JsonReader& reader, std::string_view give
 }  // namespace
 
 std::string unknown_variant_text(std::string_view given, std::span<const std::string_view> tags) {
-    std::string text = "unknown variant `" + std::string(given) + "`, ";
-    const auto quoted = [](std::string_view tag) { return "`" + std::string(tag) + "`"; };
+    std::string text = "unknown variant ";
+    const auto append_quoted = [&text](std::string_view name) {
+        text += '`';
+        text += name;
+        text += '`';
+    };
+    append_quoted(given);
     switch (tags.size()) {
-        case 0: return text + "there are no variants";
-        case 1: return text + "expected " + quoted(tags[0]);
-        case 2: return text + "expected " + quoted(tags[0]) + " or " + quoted(tags[1]);
+        case 0: text += ", there are no variants"; break;
+        case 1:
+            text += ", expected ";
+            append_quoted(tags[0]);
+            break;
+        case 2:
+            text += ", expected ";
+            append_quoted(tags[0]);
+            text += " or ";
+            append_quoted(tags[1]);
+            break;
         default:
-            text += "expected one of ";
+            text += ", expected one of ";
             for (std::size_t i = 0; i < tags.size(); ++i) {
                 if (i > 0) text += ", ";
-                text += quoted(tags[i]);
+                append_quoted(tags[i]);
             }
-            return text;
     }
+    return text;
 }
 
 JsonResult<std::size_t> begin_variant(JsonReader& reader, const JsonVariants& variants) {

@@ -104,7 +104,8 @@ TEST(JsonReader, NumberErrorsNameWhatWasFoundAndExpected) {
     const ErrorCase rows[] = {
         {"float_accepts_integer", "7", read_f64, "ok"},
         {"float_rejects_null", "null", read_f64, "invalid type: null, expected f64 at line 1 column 4"},
-        {"float_rejects_string", R"("1.0")", read_f64, R"(invalid type: string "1.0", expected f64 at line 1 column 5)"},
+        {"float_rejects_string", R"("1.0")", read_f64,
+         R"(invalid type: string "1.0", expected f64 at line 1 column 5)"},
         {"float_out_of_range", "[1e400]", [](JsonReader& r) -> JsonResult<void> {
              if (auto opened = r.begin_array("a sequence"); !opened) return opened;
              (void)r.next_element();
@@ -119,7 +120,8 @@ TEST(JsonReader, NumberErrorsNameWhatWasFoundAndExpected) {
         {"usize_rejects_negative", "-1", read_usize, "invalid value: integer `-1`, expected usize at line 1 column 2"},
         {"usize_rejects_negative_zero", "-0", read_usize,
          "invalid value: integer `-0`, expected usize at line 1 column 2"},
-        {"usize_rejects_boolean", "true", read_usize, "invalid type: boolean `true`, expected usize at line 1 column 4"},
+        {"usize_rejects_boolean", "true", read_usize,
+         "invalid type: boolean `true`, expected usize at line 1 column 4"},
         {"usize_rejects_array", "[1]", read_usize, "invalid type: sequence, expected usize at line 1 column 1"},
         {"usize_rejects_object", " {}", read_usize, "invalid type: map, expected usize at line 1 column 2"},
         {"u32_largest", "4294967295", read_u32, "ok"},

@@ -72,7 +72,8 @@ std::optional<Circle> circle_from(std::string_view text, std::string& error) {
 }
 
 constexpr std::string_view written_circle =
-    R"({"plane":{"frame":{"origin":[0.0,0.0,0.0],"x_dir":[1.0,0.0,0.0],"y_dir":[0.0,1.0,0.0],"z_dir":[0.0,0.0,1.0]}},"radius":5.0})";
+    R"({"plane":{"frame":{"origin":[0.0,0.0,0.0],"x_dir":[1.0,0.0,0.0],"y_dir":[0.0,1.0,0.0],)"
+    R"("z_dir":[0.0,0.0,1.0]}},"radius":5.0})";
 
 void expect_unit_circle_of_radius_5(const std::optional<Circle>& circle) {
     ASSERT_TRUE(circle.has_value());
@@ -101,7 +102,8 @@ TEST(JsonRecord, ReadsObjectFormInAnyOrderAndArrayForm) {
 TEST(JsonRecord, SkipsMembersThatAreNotFields) {
     std::string error;
     expect_unit_circle_of_radius_5(circle_from(
-        R"({"color":{"rgb":[1,2,[3]],"name":"red"},"radius":5.0,"Radius":"x","plane":{"frame":{"origin":[0,0,0],"x_dir":[1,0,0],"y_dir":[0,1,0],"z_dir":[0,0,1]}}})",
+        R"({"color":{"rgb":[1,2,[3]],"name":"red"},"radius":5.0,"Radius":"x",)"
+        R"("plane":{"frame":{"origin":[0,0,0],"x_dir":[1,0,0],"y_dir":[0,1,0],"z_dir":[0,0,1]}}})",
         error));
     EXPECT_EQ(error, "");
 }
@@ -116,15 +118,20 @@ TEST(JsonRecord, ShapeErrorsNameTheRecordAndField) {
         {"missing_field_first_in_declared_order", R"({"color":1})", "missing field `plane` at line 1 column 11"},
         {"missing_field_after_others", R"({"plane":[[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]]})",
          "missing field `radius` at line 1 column 45"},
-        {"names_compare_case", R"({"plane":{"frame":{"Origin":[0,0,0],"x_dir":[1,0,0],"y_dir":[0,1,0],"z_dir":[0,0,1]}},"radius":1})",
+        {"names_compare_case",
+         R"({"plane":{"frame":{"Origin":[0,0,0],"x_dir":[1,0,0],"y_dir":[0,1,0],"z_dir":[0,0,1]}},"radius":1})",
          "missing field `origin` at line 1 column 84"},
         {"duplicate_field", R"({"radius":5,"radius":6})", "duplicate field `radius` at line 1 column 21"},
-        {"array_form_too_short", R"([[[[0,0,0],[1,0,0],[0,1,0]]],5])", "invalid length 3, expected struct Frame with 4 elements at line 1 column 27"},
-        {"array_form_too_long", R"([[[[0,0,0],[1,0,0],[0,1,0],[0,0,1],[0,0,0]]],5])", "trailing characters at line 1 column 36"},
-        {"array_form_extra_field", R"([[[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]],5,6])", "trailing characters at line 1 column 40"},
+        {"array_form_too_short", R"([[[[0,0,0],[1,0,0],[0,1,0]]],5])",
+         "invalid length 3, expected struct Frame with 4 elements at line 1 column 27"},
+        {"array_form_too_long", R"([[[[0,0,0],[1,0,0],[0,1,0],[0,0,1],[0,0,0]]],5])",
+         "trailing characters at line 1 column 36"},
+        {"array_form_extra_field", R"([[[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]],5,6])",
+         "trailing characters at line 1 column 40"},
         {"empty_array_form", "[]", "invalid length 0, expected struct Circle with 2 elements at line 1 column 2"},
         {"wrong_kind", R"("circle")", R"(invalid type: string "circle", expected struct Circle at line 1 column 8)"},
-        {"wrong_kind_inside", R"({"plane":{"frame":7}})", "invalid type: integer `7`, expected struct Frame at line 1 column 19"},
+        {"wrong_kind_inside", R"({"plane":{"frame":7}})",
+         "invalid type: integer `7`, expected struct Frame at line 1 column 19"},
         {"point_too_short", R"({"plane":[[[0,0],[1,0,0],[0,1,0],[0,0,1]]],"radius":1})",
          "invalid length 2, expected an array of length 3 at line 1 column 16"},
         {"point_too_long", R"({"plane":[[[0,0,0,0],[1,0,0],[0,1,0],[0,0,1]]],"radius":1})",
