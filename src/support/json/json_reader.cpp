@@ -538,7 +538,8 @@ JsonResult<std::optional<std::uint64_t>> JsonReader::next_numeric_key() {
     if (!more) return std::unexpected(more.error());
     if (!*more) return std::nullopt;
     ++p_;  // opening quote
-    if (p_ == end_ || !(*p_ == '-' || is_digit(*p_))) {
+    if (p_ == end_) return std::unexpected(error_at(end_, "end of input while parsing a string"));
+    if (!(*p_ == '-' || is_digit(*p_))) {
         return std::unexpected(peek_error("invalid value: expected key to be a number in quotes"));
     }
     const auto number = scan_number();

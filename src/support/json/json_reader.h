@@ -21,7 +21,7 @@ enum class JsonKind { null, boolean, number, string, array, object };
 // Arrays and objects may nest at most `max_depth` levels; the reader's own
 // state is a fixed stack, and skipping a value loops instead of recursing,
 // so no input can exhaust memory or the call stack. Input drives no
-// allocation beyond the strings the caller asks for.
+// allocation beyond decoded strings and error texts.
 //
 // Error texts: "invalid type: {found}, expected {expected}", "invalid value:
 // {found}, expected {expected}", "invalid length {n}, expected {expected}",
@@ -40,11 +40,13 @@ public:
 
     [[nodiscard]] JsonResult<void> read_null(std::string_view expected = "null");
     [[nodiscard]] JsonResult<bool> read_bool();
-    // Any JSON number, correctly rounded; magnitudes below the smallest
-    // double read as zero of the same sign, above the largest one fail.
+    // Any JSON number, correctly rounded (expectation "f64"); one that rounds
+    // below the smallest subnormal reads as zero of its sign, one beyond the
+    // largest double fails with "number out of range".
     [[nodiscard]] JsonResult<double> read_f64();
-    // Integers without fraction or exponent; a negative or too large one is
-    // an invalid value, any other value an invalid type.
+    // Integers without fraction or exponent (expectations "u32", "u64",
+    // "usize"); a negative or too large one is an invalid value, a number
+    // with fraction or exponent and any other value an invalid type.
     [[nodiscard]] JsonResult<std::uint32_t> read_u32();
     [[nodiscard]] JsonResult<std::uint64_t> read_u64();
     [[nodiscard]] JsonResult<std::size_t> read_usize();

@@ -241,6 +241,7 @@ TEST(JsonReader, NumericKeysMustBeBareDigitsInQuotes) {
          "invalid type: floating point `1.5`, expected usize at line 1 column 5"},
         {"text_after_digits", R"({"12a":1})", read_numeric_keys, "expected `\"` after the number at line 1 column 5"},
         {"blank_after_digits", R"({"12 ":1})", read_numeric_keys, "expected `\"` after the number at line 1 column 5"},
+        {"cut_after_quote", R"({")", read_numeric_keys, "end of input while parsing a string at line 1 column 2"},
     };
     expect_outcomes(rows);
 
@@ -286,6 +287,16 @@ TEST(JsonReader, SkipsEveryKindOfValueAndChecksItsSyntax) {
         {"cut_inside", R"({"a":[1,{"b":2})", skip, "end of input while parsing an array at line 1 column 15"},
     };
     expect_outcomes(rows);
+}
+
+TEST(JsonReader, EveryCutOfADocumentEndsWithAnError) {
+    const std::string document =
+        R"({"a":[1,-2.5e-3,{"b\"\u00e9\ud83d\ude00":null}],"c":{"d":[true,false,[]]},"e":"x\ny","f":0})";
+    ASSERT_EQ(outcome(document, skip), "ok");
+    for (std::size_t length = 0; length < document.size(); ++length) {
+        SCOPED_TRACE(length);
+        EXPECT_NE(outcome(std::string_view(document).substr(0, length), skip), "ok");
+    }
 }
 
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
