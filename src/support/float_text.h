@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,11 +9,16 @@ namespace vorel::support {
 
 // The shortest decimal digits that read back to the same double:
 // |value| = 0.d1 d2 ... dn x 10^exponent, with d1 != 0 (digits "0" and
-// exponent 1 for zero). Only meaningful for finite values.
+// exponent 1 for zero). Only meaningful for finite values. Held inline, so
+// that formatting a number never allocates.
 struct DecimalDigits {
     bool negative = false;
-    std::string digits;
+    // The digits d1..dn; a double never needs more than 17.
+    std::array<char, 17> buffer{};
+    std::uint8_t count = 0;
     int exponent = 0;
+
+    [[nodiscard]] std::string_view digits() const { return {buffer.data(), count}; }
 };
 [[nodiscard]] DecimalDigits shortest_digits(double value);
 

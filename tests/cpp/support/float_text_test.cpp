@@ -62,6 +62,32 @@ TEST(FloatText, DisplayFormReadsBackBitForBit) {
     }
 }
 
+TEST(FloatText, ShortestDigitsAndTheirExponent) {
+    struct Row {
+        const char* name;
+        double value;
+        bool negative;
+        const char* digits;
+        int exponent;
+    };
+    const Row rows[] = {
+        {"zero", 0.0, false, "0", 1},
+        {"negative_zero", -0.0, true, "0", 1},
+        {"tenth", 0.1, false, "1", 0},
+        {"hundred", -100.0, true, "1", 3},
+        {"seventeen_digits", 0.1 + 0.2, false, "30000000000000004", 0},
+        {"largest", std::numeric_limits<double>::max(), false, "17976931348623157", 309},
+        {"smallest_subnormal", std::numeric_limits<double>::denorm_min(), false, "5", -323},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DecimalDigits digits = shortest_digits(row.value);
+        EXPECT_EQ(digits.negative, row.negative);
+        EXPECT_EQ(digits.digits(), row.digits);
+        EXPECT_EQ(digits.exponent, row.exponent);
+    }
+}
+
 TEST(FloatText, ParseRejectsPartialAndSignedTexts) {
     double value = 0.0;
     EXPECT_FALSE(parse_float("", value));
