@@ -438,8 +438,8 @@ std::size_t closest_sample_cells(std::size_t control_points) {
 
 namespace {
 
-// Ranks squared distances with NaN after every number, whatever the NaN's
-// sign: a total order on |d| (d is never negative otherwise).
+// Ranks distances, squared or plain, with NaN after every number whatever
+// the NaN's sign: a total order on |d| (d is never negative otherwise).
 std::strong_ordering compare_distances(double a, double b) {
     return support::total_cmp(std::fabs(a), std::fabs(b));
 }
@@ -481,11 +481,14 @@ std::array<Point2, 4> NurbsSurface::closest_sample_parameters(const Point3& p) c
 
 Point2 NurbsSurface::closest_parameter(const Point3& p) const {
     const std::array<Point2, 4> candidates = closest_sample_parameters(p);
+    // The refined candidates compete on distance itself: the square root can
+    // round two different squares to one distance, which is then no strict
+    // improvement.
     Point2 best = refine_closest_parameter(p, candidates[0]);
-    double best_distance = distance_squared(point_at(best.x, best.y), p);
+    double best_distance = geometry::distance(point_at(best.x, best.y), p);
     for (std::size_t c = 1; c < candidates.size(); ++c) {
         const Point2 refined = refine_closest_parameter(p, candidates[c]);
-        const double distance = distance_squared(point_at(refined.x, refined.y), p);
+        const double distance = geometry::distance(point_at(refined.x, refined.y), p);
         if (compare_distances(distance, best_distance) < 0) {
             best = refined;
             best_distance = distance;
