@@ -15,33 +15,43 @@ void check_span(std::size_t span, std::size_t p, std::span<const double> knots) 
 }
 
 // left[j] = t - k[span + 1 - j] and right[j] = k[span + j] - t for j = 1..p.
-void fill_differences(std::size_t span, std::size_t p, std::span<const double> knots, double t, Row& left, Row& right) {
+// The loops here and below work on raw pointers taken once, so that no
+// access re-tests where an InlineDoubles keeps its entries.
+void fill_differences(std::size_t span, std::size_t p, std::span<const double> knots, double t, Row& left_row,
+                      Row& right_row) {
+    const double* k = knots.data();
+    double* left = left_row.data();
+    double* right = right_row.data();
     for (std::size_t j = 1; j <= p; ++j) {
-        left[j] = t - knots[span + 1 - j];
-        right[j] = knots[span + j] - t;
+        left[j] = t - k[span + 1 - j];
+        right[j] = k[span + j] - t;
     }
 }
 
 }  // namespace
 
 BasisValues basis_functions(std::size_t span, std::size_t p, std::span<const double> knots, double t) {
-    BasisValues n(p + 1);
+    // Every entry of these rows is written before it is read.
+    BasisValues n(p + 1, for_overwrite);
     n[0] = 1.0;
     if (p == 0) return n;
     check_span(span, p, knots);
 
-    Row left(p + 1);
-    Row right(p + 1);
-    fill_differences(span, p, knots, t, left, right);
+    Row left_row(p + 1, for_overwrite);
+    Row right_row(p + 1, for_overwrite);
+    fill_differences(span, p, knots, t, left_row, right_row);
+    const double* left = left_row.data();
+    const double* right = right_row.data();
+    double* values = n.data();
     for (std::size_t j = 1; j <= p; ++j) {
         double saved = 0.0;
         for (std::size_t r = 0; r < j; ++r) {
             const double denominator = right[r + 1] + left[j - r];
-            const double temp = denominator == 0.0 ? 0.0 : n[r] / denominator;
-            n[r] = saved + right[r + 1] * temp;
+            const double temp = denominator == 0.0 ? 0.0 : values[r] / denominator;
+            values[r] = saved + right[r + 1] * temp;
             saved = left[j - r] * temp;
         }
-        n[j] = saved;
+        values[j] = saved;
     }
     return n;
 }
@@ -49,7 +59,12 @@ BasisValues basis_functions(std::size_t span, std::size_t p, std::span<const dou
 BasisDerivatives basis_function_derivatives(std::size_t span, std::size_t p, std::span<const double> knots,
                                             std::size_t d, double t) {
     const std::size_t width = p + 1;
-    BasisDerivatives result(d + 1, width);
+    // Derivatives above the degree vanish: their rows are zero.
+    const std::size_t orders = d < p ? d : p;
+    BasisDerivatives result(d + 1, width, for_overwrite);
+    for (std::size_t k = orders + 1; k <= d; ++k) {
+        for (double& value : result.row(k)) value = 0.0;
+    }
     if (p == 0) {
         result(0, 0) = 1.0;
         return result;
@@ -58,29 +73,60 @@ BasisDerivatives basis_function_derivatives(std::size_t span, std::size_t p, std
 
     // ndu holds the basis values of every degree in its upper triangle and
     // the knot differences in its lower triangle.
-    Table ndu(width * width);
-    auto at = [width](std::size_t row, std::size_t column) { return row * width + column; };
-    Row left(width);
-    Row right(width);
-    fill_differences(span, p, knots, t, left, right);
-    ndu[at(0, 0)] = 1.0;
+    // The triangle writes every entry of ndu, left[1..p] and right[1..p]
+    // before reading it, and the coefficient rows only read what the same
+    // basis function's earlier orders wrote.
+    Table ndu_table(width * width, for_overwrite);
+    double* ndu_entries = ndu_table.data();
+    auto ndu = [ndu_entries, width](std::size_t row, std::size_t column) -> double& {
+        return ndu_entries[row * width + column];
+    };
+    Row left_row(width, for_overwrite);
+    Row right_row(width, for_overwrite);
+    fill_differences(span, p, knots, t, left_row, right_row);
+    const double* left = left_row.data();
+    const double* right = right_row.data();
+    // Row k of the result starts at out + k * width.
+    double* out = result.row(0).data();
+    ndu(0, 0) = 1.0;
     for (std::size_t j = 1; j <= p; ++j) {
         double saved = 0.0;
         for (std::size_t r = 0; r < j; ++r) {
-            ndu[at(j, r)] = right[r + 1] + left[j - r];
-            const double temp = ndu[at(j, r)] == 0.0 ? 0.0 : ndu[at(r, j - 1)] / ndu[at(j, r)];
-            ndu[at(r, j)] = saved + right[r + 1] * temp;
+            ndu(j, r) = right[r + 1] + left[j - r];
+            const double temp = ndu(j, r) == 0.0 ? 0.0 : ndu(r, j - 1) / ndu(j, r);
+            ndu(r, j) = saved + right[r + 1] * temp;
             saved = left[j - r] * temp;
         }
-        ndu[at(j, j)] = saved;
+        ndu(j, j) = saved;
     }
-    for (std::size_t j = 0; j <= p; ++j) result(0, j) = ndu[at(j, p)];
+    for (std::size_t j = 0; j <= p; ++j) out[j] = ndu(j, p);
 
-    // Derivatives above the degree vanish; their rows stay zero.
-    const std::size_t orders = d < p ? d : p;
+    if (orders == 1) {
+        // The recurrence below for order 1 alone: per basis function at most
+        // two terms, 1 / ndu(p, r - 1) and -1 / ndu(p, r), formed by the same
+        // operations in the same order. Surface evaluation and the tracer ask
+        // for exactly this at every step.
+        for (std::size_t r = 0; r <= p; ++r) {
+            double dsum = 0.0;
+            if (r >= 1) {
+                const double first = 1.0 / ndu(p, r - 1);
+                dsum = first * ndu(r - 1, p - 1);
+            }
+            if (r < p) {
+                const double last = -1.0 / ndu(p, r);
+                dsum += last * ndu(r, p - 1);
+            }
+            out[width + r] = dsum * static_cast<double>(p);
+        }
+        return result;
+    }
+
     // Two alternating rows of derivative coefficients.
-    Table a(2 * width);
-    auto coefficient = [&a, width](std::size_t s, std::size_t j) -> double& { return a[s * width + j]; };
+    Table a(2 * width, for_overwrite);
+    double* coefficients = a.data();
+    auto coefficient = [coefficients, width](std::size_t s, std::size_t j) -> double& {
+        return coefficients[s * width + j];
+    };
     for (std::size_t r = 0; r <= p; ++r) {
         const auto ri = static_cast<std::ptrdiff_t>(r);
         std::size_t s1 = 0;
@@ -92,21 +138,21 @@ BasisDerivatives basis_function_derivatives(std::size_t span, std::size_t p, std
             const std::size_t pk = p - k;
             double dsum = 0.0;
             if (r >= k) {
-                coefficient(s2, 0) = coefficient(s1, 0) / ndu[at(pk + 1, r - k)];
-                dsum = coefficient(s2, 0) * ndu[at(r - k, pk)];
+                coefficient(s2, 0) = coefficient(s1, 0) / ndu(pk + 1, r - k);
+                dsum = coefficient(s2, 0) * ndu(r - k, pk);
             }
             const std::size_t j1 = rk >= -1 ? 1 : static_cast<std::size_t>(-rk);
             const std::size_t j2 = r <= pk + 1 ? k - 1 : p - r;
             for (std::size_t j = j1; j <= j2; ++j) {
                 const auto column = static_cast<std::size_t>(rk + static_cast<std::ptrdiff_t>(j));
-                coefficient(s2, j) = (coefficient(s1, j) - coefficient(s1, j - 1)) / ndu[at(pk + 1, column)];
-                dsum += coefficient(s2, j) * ndu[at(column, pk)];
+                coefficient(s2, j) = (coefficient(s1, j) - coefficient(s1, j - 1)) / ndu(pk + 1, column);
+                dsum += coefficient(s2, j) * ndu(column, pk);
             }
             if (r <= pk) {
-                coefficient(s2, k) = -coefficient(s1, k - 1) / ndu[at(pk + 1, r)];
-                dsum += coefficient(s2, k) * ndu[at(r, pk)];
+                coefficient(s2, k) = -coefficient(s1, k - 1) / ndu(pk + 1, r);
+                dsum += coefficient(s2, k) * ndu(r, pk);
             }
-            result(k, r) = dsum;
+            out[k * width + r] = dsum;
             std::swap(s1, s2);
         }
     }
@@ -114,7 +160,7 @@ BasisDerivatives basis_function_derivatives(std::size_t span, std::size_t p, std
     // Scale row k by p!/(p - k)!.
     double factor = static_cast<double>(p);
     for (std::size_t k = 1; k <= orders; ++k) {
-        for (double& value : result.row(k)) value *= factor;
+        for (std::size_t j = 0; j < width; ++j) out[k * width + j] *= factor;
         factor *= static_cast<double>(p - k);
     }
     return result;

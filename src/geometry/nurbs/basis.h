@@ -18,7 +18,11 @@ using BasisValues = InlineDoubles<max_inline_degree + 1>;
 // of N[j]; row 0 holds the values.
 class BasisDerivatives {
 public:
+    // rows x columns zeros.
     BasisDerivatives(std::size_t rows, std::size_t columns) : columns_(columns), entries_(rows * columns) {}
+    // rows x columns entries that the caller writes before it reads them.
+    BasisDerivatives(std::size_t rows, std::size_t columns, ForOverwrite)
+        : columns_(columns), entries_(rows * columns, for_overwrite) {}
 
     [[nodiscard]] std::size_t rows() const { return columns_ == 0 ? 0 : entries_.size() / columns_; }
     [[nodiscard]] std::size_t columns() const { return columns_; }

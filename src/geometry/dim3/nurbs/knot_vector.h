@@ -39,8 +39,9 @@ public:
     [[nodiscard]] static KnotVector unchecked(std::vector<double> knots) { return KnotVector(std::move(knots)); }
 
     // The span index s, p <= s <= n, with k[s] <= t < k[s + 1]. The end of the
-    // domain and anything beyond it belong to the last span (n), the start
-    // and anything before it to the first (p); at an interior knot the span
+    // domain and anything beyond it belong to the last non-empty span (n on a
+    // clamped vector), the start and anything before it to the first
+    // non-empty one (p on a clamped vector); at an interior knot the span
     // that starts there. Requires n + 1 < len and p < len (internal failure
     // otherwise, never reached when len = n + p + 2).
     [[nodiscard]] static std::size_t find_span(std::span<const double> knots, std::size_t n, Degree p, double t);

@@ -173,3 +173,29 @@ TEST(BasisDerivatives, AgreeWithFiniteDifferencesOnUnevenKnots) {
 
 }  // namespace
 }  // namespace vorel::geometry::nurbs
+
+namespace vorel::geometry::nurbs {
+namespace {
+
+TEST(BasisDerivatives, FirstOrderShortcutEqualsTheGeneralRecurrenceExactly) {
+    // Order 1 alone takes a shortcut; asking for order 2 as well runs the
+    // general recurrence, whose first row must be the same to the last bit.
+    for (std::size_t p = 1; p <= 7; ++p) {
+        const auto knots = clamped_knots(p, 4);
+        const std::size_t n = last_index(knots, p);
+        for (int step = 0; step <= 40; ++step) {
+            const double t = step / 40.0;
+            SCOPED_TRACE(testing::Message() << "degree " << p << " at " << t);
+            const std::size_t span = dim3::nurbs::KnotVector::find_span(knots, n, p, t);
+            const BasisDerivatives first = basis_function_derivatives(span, p, knots, 1, t);
+            const BasisDerivatives second = basis_function_derivatives(span, p, knots, 2, t);
+            for (std::size_t j = 0; j <= p; ++j) {
+                EXPECT_EQ(first(0, j), second(0, j));
+                EXPECT_EQ(first(1, j), second(1, j));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorel::geometry::nurbs

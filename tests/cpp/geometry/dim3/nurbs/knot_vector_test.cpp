@@ -134,6 +134,22 @@ TEST(KnotVector, FindSpanReturnsTheLastCopyOfARepeatedInteriorKnot) {
     EXPECT_EQ(KnotVector::find_span(knots, 5, 2, 0.75), 5u);
 }
 
+TEST(KnotVector, FindSpanAtTheDomainEndsSkipsEmptySpans) {
+    // Cubic, n = 5, not clamped: the domain [k3, k6] = [3, 4] starts with the
+    // empty span [k3, k4] and ends with the empty span [k5, k6].
+    const std::vector<double> knots = {0, 1, 2, 3, 3, 4, 4, 5, 6, 7};
+    EXPECT_EQ(KnotVector::find_span(knots, 5, 3, 3.0), 4u);
+    EXPECT_EQ(KnotVector::find_span(knots, 5, 3, -1.0), 4u);
+    EXPECT_EQ(KnotVector::find_span(knots, 5, 3, 3.5), 4u);
+    EXPECT_EQ(KnotVector::find_span(knots, 5, 3, 4.0), 4u);
+    EXPECT_EQ(KnotVector::find_span(knots, 5, 3, 9.0), 4u);
+    // A domain of zero width has no non-empty span; the result stays in [p, n].
+    const std::vector<double> flat = {0, 1, 1, 1, 2};
+    const std::size_t span = KnotVector::find_span(flat, 2, 1, 1.0);
+    EXPECT_GE(span, 1u);
+    EXPECT_LE(span, 2u);
+}
+
 TEST(KnotVector, FindSpanAgreesWithALinearScanOnManySpans) {
     std::vector<double> knots = {0, 0, 0};
     for (int i = 1; i < 40; ++i) knots.push_back(i / 40.0);

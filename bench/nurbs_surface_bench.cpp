@@ -1,0 +1,99 @@
+// NURBS surface evaluation on the hot paths of tessellation and
+// surface-surface tracing: a rational bicubic with 20 x 20 control points.
+// Targets: point_at at most 60 ns, point_and_derivative_at at most 90 ns.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "geometry/dim3/nurbs/surface.h"
+
+namespace {
+
+using namespace vorel::geometry;
+using namespace vorel::geometry::dim3::nurbs;
+
+// Clamped uniform knots for n control points of degree p over [0, 1].
+std::vector<double> clamped_uniform(std::size_t n, std::size_t p) {
+    std::vector<double> knots(p + 1, 0.0);
+    const std::size_t interior = n - p - 1;
+    for (std::size_t i = 1; i <= interior; ++i) knots.push_back(static_cast<double>(i) / static_cast<double>(interior + 1));
+    knots.insert(knots.end(), p + 1, 1.0);
+    return knots;
+}
+
+NurbsSurface bicubic(std::size_t n) {
+    std::vector<Point3> points;
+    std::vector<double> weights;
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = static_cast<double>(i);
+            const double y = static_cast<double>(j);
+            points.push_back({x, y, std::sin(0.4 * x) * std::cos(0.3 * y)});
+            weights.push_back(1.0 + 0.2 * static_cast<double>((i + j) % 3));
+        }
+    }
+    auto net = ControlNet::from_cartesian(std::move(points), weights, n, n);
+    auto knots = KnotVector::create(clamped_uniform(n, 3));
+    return *NurbsSurface::create(3, 3, std::move(*net), *knots, *knots);
+}
+
+// A power of two, so that cycling through the pairs costs a mask instead
+// of a division on the loop's critical path.
+constexpr std::size_t parameter_count = 4096;
+
+// Parameter pairs spread over the whole domain in an order the branch
+// predictor cannot learn, made before timing so that only evaluation counts.
+const std::vector<Point2>& parameters() {
+    static const std::vector<Point2> pairs = [] {
+        std::vector<Point2> result;
+        double u = 0.0;
+        double v = 0.0;
+        for (std::size_t k = 0; k < parameter_count; ++k) {
+            u += 0.6180339887498949;
+            v += 0.7548776662466927;
+            u -= std::floor(u);
+            v -= std::floor(v);
+            result.push_back({u, v});
+        }
+        return result;
+    }();
+    return pairs;
+}
+
+void point_at(benchmark::State& state) {
+    const NurbsSurface s = bicubic(20);
+    const auto& uv = parameters();
+    std::size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.point_at(uv[k].x, uv[k].y));
+        k = (k + 1) & (parameter_count - 1);
+    }
+}
+BENCHMARK(point_at);
+
+void point_and_derivative_at(benchmark::State& state) {
+    const NurbsSurface s = bicubic(20);
+    const auto& uv = parameters();
+    std::size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.point_and_derivative_at(uv[k].x, uv[k].y));
+        k = (k + 1) & (parameter_count - 1);
+    }
+}
+BENCHMARK(point_and_derivative_at);
+
+void closest_parameter(benchmark::State& state) {
+    const NurbsSurface s = bicubic(20);
+    const auto& uv = parameters();
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const Point3 p{19 * uv[k].x, 19 * uv[k].y, 0.5};
+        benchmark::DoNotOptimize(s.closest_parameter(p));
+        k = (k + 1) & (parameter_count - 1);
+    }
+}
+BENCHMARK(closest_parameter);
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "geometry/dim3/bbox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/tolerance.h"
+#include "support/check.h"
+#include "support/symmetric_eigen3.h"
+
+namespace vorel::geometry::dim3 {
+
+namespace {
+
+// Added to every absolute rotation term of the separating-axis test, so that
+// nearly parallel axes do not separate two boxes through rounding alone.
+constexpr double rotation_slack = 0x1p-52;
+
+Vector3 from_array(const std::array<double, 3>& v) { return {v[0], v[1], v[2]}; }
+
+std::array<Vector3, 3> axes(const Frame& frame) { return {frame.x_dir, frame.y_dir, frame.z_dir}; }
+
+// The population covariance of the points about their mean, as rows.
+std::array<std::array<double, 3>, 3> covariance(std::span<const Point3> points, const Point3& mean) {
+    std::array<std::array<double, 3>, 3> c{};
+    for (const Point3& p : points) {
+        const Vector3 d = p - mean;
+        const std::array<double, 3> e{d.x, d.y, d.z};
+        for (std::size_t r = 0; r < 3; ++r) {
+            for (std::size_t s = 0; s < 3; ++s) c[r][s] += e[r] * e[s];
+        }
+    }
+    const auto n = static_cast<double>(points.size());
+    for (auto& row : c) {
+        for (double& entry : row) entry /= n;
+    }
+    return c;
+}
+
+Point3 mean_of(std::span<const Point3> points) {
+    Vector3 sum;
+    for (const Point3& p : points) sum = sum + p.to_vector();
+    return Point3::from_vector(sum / static_cast<double>(points.size()));
+}
+
+}  // namespace
+
+BBox BBox::fit_points(std::span<const Point3> points) {
+    if (points.empty()) return {Empty{}};
+    if (points.size() == 1) return {Box{{0.0, 0.0, 0.0}, Frame::from_xy(points[0], {1, 0, 0}, {0, 1, 0})}};
+
+    const Point3 centre = mean_of(points);
+    const auto eigen = support::symmetric_eigen3(covariance(points, centre));
+    // Without a finite covariance there are no principal axes; the world
+    // axes still give a box of the finite coordinates.
+    if (!eigen) return fit_points_in_frame(points, Frame::xyz());
+
+    // Decreasing eigenvalues; a stable sort keeps equal ones in the order of
+    // the decomposition.
+    std::array<std::size_t, 3> order{0, 1, 2};
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return eigen->values[a] > eigen->values[b]; });
+    const Vector3 e1 = from_array(eigen->vectors[order[0]]);
+    const Vector3 e2 = from_array(eigen->vectors[order[1]]);
+    return fit_points_in_frame(points, Frame::from_xy(centre, e1, e2));
+}
+
+BBox BBox::fit_points_in_frame(std::span<const Point3> points, const Frame& frame) {
+    const std::array<Vector3, 3> frame_axes = axes(frame);
+    std::array<double, 3> low;
+    std::array<double, 3> high;
+    low.fill(std::numeric_limits<double>::infinity());
+    high.fill(-std::numeric_limits<double>::infinity());
+    for (const Point3& p : points) {
+        const Vector3 d = p - frame.origin;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double projection = dot(d, frame_axes[i]);
+            if (std::isnan(projection)) continue;
+            low[i] = std::min(low[i], projection);
+            high[i] = std::max(high[i], projection);
+        }
+    }
+
+    const Vector3& x = frame.x_dir;
+    const Vector3& y = frame.y_dir;
+    const Vector3 z = cross(x, y);
+    if (z.length() <= tolerance::angle) support::fail(FrameError{FrameError::Kind::Parallel}.message());
+    if (std::fabs(dot(x, y)) > tolerance::angle) {
+        support::fail(FrameError{FrameError::Kind::NotPerpendicular}.message());
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!(low[i] <= high[i])) return {Empty{}};
+    }
+
+    const Point3 centre = frame.origin + ((low[0] + high[0]) / 2) * x + ((low[1] + high[1]) / 2) * y +
+                          ((low[2] + high[2]) / 2) * frame.z_dir;
+    return {Box{{high[0] - low[0], high[1] - low[1], high[2] - low[2]}, Frame{centre, x, y, z / z.length()}}};
+}
+
+bool BBox::intersects(const BBox& other, double tolerance) const {
+    const Box* a = box();
+    const Box* b = other.box();
+    if (a == nullptr || b == nullptr) return false;
+
+    const double margin = tolerance > 0.0 ? tolerance : 0.0;
+    std::array<double, 3> ha;
+    std::array<double, 3> hb;
+    for (std::size_t i = 0; i < 3; ++i) {
+        ha[i] = a->extents[i] / 2 + margin;
+        hb[i] = b->extents[i] / 2 + margin;
+    }
+    const std::array<Vector3, 3> axes_a = axes(a->frame);
+    const std::array<Vector3, 3> axes_b = axes(b->frame);
+    std::array<std::array<double, 3>, 3> r;
+    std::array<std::array<double, 3>, 3> q;
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            r[i][j] = dot(axes_a[i], axes_b[j]);
+            q[i][j] = std::fabs(r[i][j]) + rotation_slack;
+        }
+    }
+    const Vector3 d = b->frame.origin - a->frame.origin;
+    const std::array<double, 3> t{dot(d, axes_a[0]), dot(d, axes_a[1]), dot(d, axes_a[2])};
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (std::fabs(t[i]) > ha[i] + (hb[0] * q[i][0] + hb[1] * q[i][1] + hb[2] * q[i][2])) return false;
+    }
+    for (std::size_t j = 0; j < 3; ++j) {
+        if (std::fabs(dot(d, axes_b[j])) > (ha[0] * q[0][j] + ha[1] * q[1][j] + ha[2] * q[2][j]) + hb[j]) {
+            return false;
+        }
+    }
+    // The nine cross-product axes A_i x B_j, with (i, i1, i2) and (j, j1, j2)
+    // the cyclic orders of 0, 1, 2.
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t i1 = (i + 1) % 3;
+        const std::size_t i2 = (i + 2) % 3;
+        for (std::size_t j = 0; j < 3; ++j) {
+            const std::size_t j1 = (j + 1) % 3;
+            const std::size_t j2 = (j + 2) % 3;
+            const double distance = std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+            const double reach = ha[i1] * q[i2][j] + ha[i2] * q[i1][j] + hb[j1] * q[i][j2] + hb[j2] * q[i][j1];
+            if (distance > reach) return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::array<Point3, 8>> BBox::corners() const {
+    const Box* b = box();
+    if (b == nullptr) return std::nullopt;
+    const Frame& f = b->frame;
+    const double hx = b->extents[0] / 2;
+    const double hy = b->extents[1] / 2;
+    const double hz = b->extents[2] / 2;
+    std::array<Point3, 8> result;
+    for (std::size_t k = 0; k < 8; ++k) {
+        const double sx = k >= 4 ? 1.0 : -1.0;
+        const double sy = k % 4 >= 2 ? 1.0 : -1.0;
+        const double sz = k % 2 == 1 ? 1.0 : -1.0;
+        result[k] = f.origin + (sx * hx) * f.x_dir + (sy * hy) * f.y_dir + (sz * hz) * f.z_dir;
+    }
+    return result;
+}
+
+}  // namespace vorel::geometry::dim3

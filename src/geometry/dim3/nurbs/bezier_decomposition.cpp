@@ -1,0 +1,49 @@
+#include "geometry/dim3/nurbs/bezier_decomposition.h"
+
+#include <algorithm>
+
+#include "geometry/dim3/nurbs/knot_insertion.h"
+
+namespace vorel::geometry::dim3::nurbs {
+
+namespace {
+
+// The knots for which `keep` holds, in knot order, a value equal to the
+// previous kept one skipped.
+template <class Keep>
+std::vector<double> distinct_knots(std::span<const double> knots, Keep keep) {
+    std::vector<double> values;
+    for (double x : knots) {
+        if (keep(x) && (values.empty() || values.back() != x)) values.push_back(x);
+    }
+    return values;
+}
+
+}  // namespace
+
+std::expected<KnotVector, NurbsError> bezier_knots(Degree p, double a, double b) {
+    std::vector<double> knots(p + 1, a);
+    knots.insert(knots.end(), p + 1, b);
+    return KnotVector::create(std::move(knots));
+}
+
+std::vector<std::size_t> span_offsets(std::span<const double> knots, Degree p, std::span<const double> breaks) {
+    std::vector<std::size_t> offsets;
+    if (breaks.size() < 2) return offsets;
+    offsets.reserve(breaks.size() - 1);
+    offsets.push_back(0);
+    for (std::size_t k = 1; k + 1 < breaks.size(); ++k) {
+        offsets.push_back(offsets.back() + std::min(knot_multiplicity(knots, breaks[k]), p + 1));
+    }
+    return offsets;
+}
+
+std::vector<double> distinct_interior_knots(std::span<const double> knots, double a, double b) {
+    return distinct_knots(knots, [a, b](double x) { return a < x && x < b; });
+}
+
+std::vector<double> span_breaks(std::span<const double> knots, double a, double b) {
+    return distinct_knots(knots, [a, b](double x) { return a <= x && x <= b; });
+}
+
+}  // namespace vorel::geometry::dim3::nurbs
