@@ -31,26 +31,4 @@ std::expected<KnotVector, NurbsError> KnotVector::averaged(std::span<const doubl
     return create(std::move(knots));
 }
 
-std::size_t KnotVector::find_span(std::span<const double> knots, std::size_t n, Degree p, double t) {
-    VOREL_CHECK(n + 1 < knots.size() && p < knots.size(), "knot index out of range");
-    if (t >= knots[n + 1]) return n;
-    if (t <= knots[p]) return p;
-    // Invariant: not (t < k[low]) and not (t >= k[high]); it holds for any
-    // knots, so the search ends even on knots that were never checked.
-    std::size_t low = p;
-    std::size_t high = n + 1;
-    // Only a NaN t, or knots out of order, get here with an empty range.
-    VOREL_CHECK(low < high, "knot index out of range");
-    std::size_t mid = (low + high) / 2;
-    while (t < knots[mid] || t >= knots[mid + 1]) {
-        if (t < knots[mid]) {
-            high = mid;
-        } else {
-            low = mid;
-        }
-        mid = (low + high) / 2;
-    }
-    return mid;
-}
-
 }  // namespace vorel::geometry::dim3::nurbs

@@ -7,6 +7,7 @@
 
 #include "geometry/dim3/nurbs/degree.h"
 #include "geometry/nurbs/nurbs_error.h"
+#include "support/check.h"
 
 namespace vorel::geometry::dim3::nurbs {
 
@@ -39,9 +40,10 @@ public:
     [[nodiscard]] static KnotVector unchecked(std::vector<double> knots) { return KnotVector(std::move(knots)); }
 
     // The span index s, p <= s <= n, with k[s] <= t < k[s + 1]. The end of the
-    // domain and anything beyond it belong to the last span (n), the start
-    // and anything before it to the first (p); at an interior knot the span
-    // that starts there. Requires n + 1 < len and p < len (internal failure
+    // domain and anything beyond it belong to the last span that is not empty
+    // (n on a clamped knot vector), the start and anything before it to the
+    // first one that is not empty (p on a clamped knot vector); at an
+    // interior knot the span that starts there. Requires n + 1 < len and p < len (internal failure
     // otherwise, never reached when len = n + p + 2).
     [[nodiscard]] static std::size_t find_span(std::span<const double> knots, std::size_t n, Degree p, double t);
 
@@ -53,6 +55,8 @@ public:
     [[nodiscard]] auto end() const { return knots_.end(); }
 
     [[nodiscard]] std::span<const double> values() const { return knots_; }
+    // Gives the knots up, for an operation that edits and re-checks them.
+    [[nodiscard]] std::vector<double> release() && { return std::move(knots_); }
     operator std::span<const double>() const { return knots_; }
 
     friend bool operator==(const KnotVector&, const KnotVector&) = default;
@@ -62,5 +66,39 @@ private:
 
     std::vector<double> knots_;
 };
+
+// Inline: it runs for every point evaluation.
+inline std::size_t KnotVector::find_span(std::span<const double> knots, std::size_t n, Degree p, double t) {
+    VOREL_CHECK(n + 1 < knots.size() && p < knots.size(), "knot index out of range");
+    // The domain ends belong to the nearest span that is not empty: n and p
+    // on a clamped knot vector, further in where an unclamped end knot is
+    // repeated (an empty span has no basis function that is not zero).
+    if (t >= knots[n + 1]) {
+        std::size_t span = n;
+        while (span > p && knots[span] == knots[span + 1]) --span;
+        return span;
+    }
+    if (t <= knots[p]) {
+        std::size_t span = p;
+        while (span < n && knots[span] == knots[span + 1]) ++span;
+        return span;
+    }
+    // Invariant: not (t < k[low]) and not (t >= k[high]); it holds for any
+    // knots, so the search ends even on knots that were never checked.
+    std::size_t low = p;
+    std::size_t high = n + 1;
+    // Only a NaN t, or knots out of order, get here with an empty range.
+    VOREL_CHECK(low < high, "knot index out of range");
+    std::size_t mid = (low + high) / 2;
+    while (t < knots[mid] || t >= knots[mid + 1]) {
+        if (t < knots[mid]) {
+            high = mid;
+        } else {
+            low = mid;
+        }
+        mid = (low + high) / 2;
+    }
+    return mid;
+}
 
 }  // namespace vorel::geometry::dim3::nurbs

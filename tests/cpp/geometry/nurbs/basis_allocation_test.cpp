@@ -1,32 +1,12 @@
 // Proves that basis evaluation of degree 7 and below never touches the heap,
-// by counting every call of the global allocation functions in this test
-// executable.
+// with the counting allocation functions of allocation_counter.h.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "geometry/allocation_counter.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
 #include "geometry/nurbs/basis.h"
-
-namespace {
-std::atomic<std::size_t> allocation_count{0};
-}  // namespace
-
-// Kept out of line: once inlined into a caller, the pairing of this new with
-// free() below looks mismatched to the compiler's allocation checks.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete[](void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace vorel::geometry::nurbs {
 namespace {
@@ -44,7 +24,7 @@ std::vector<double> clamped_knots(std::size_t p) {
 // returns how many allocations that made; `sum` keeps the results alive.
 std::size_t allocations_while_evaluating(const std::vector<double>& knots, std::size_t p, double& sum) {
     const std::size_t n = knots.size() - p - 2;
-    const std::size_t before = allocation_count.load();
+    const test_util::AllocationScope allocations;
     for (int step = 0; step <= 64; ++step) {
         const double t = step / 64.0;
         const std::size_t span = KnotVector::find_span(knots, n, p, t);
@@ -55,7 +35,7 @@ std::size_t allocations_while_evaluating(const std::vector<double>& knots, std::
         const BasisDerivatives all = basis_function_derivatives(span, p, knots, p, t);
         sum += all(p, p);
     }
-    return allocation_count.load() - before;
+    return allocations.count();
 }
 
 TEST(BasisAllocation, DegreesUpToSevenEvaluateWithoutHeapAllocation) {

@@ -1,0 +1,45 @@
+// Replaces the global allocation functions of the geometry test executable
+// with counting ones; see allocation_counter.h.
+#include "geometry/allocation_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<std::size_t> allocation_count{0};
+}  // namespace
+
+// Kept out of line: once inlined into a caller, the pairing of this new with
+// free() below looks mismatched to the compiler's allocation checks.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    allocation_count.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete[](void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+namespace vorel::test_util {
+
+std::size_t allocations_so_far() { return allocation_count.load(std::memory_order_relaxed); }
+
+namespace {
+
+TEST(AllocationScope, CountsHeapAllocationsMadeWhileItLives) {
+    const AllocationScope scope;
+    EXPECT_EQ(scope.count(), 0u);
+    auto block = std::make_unique<std::vector<int>>(100, 1);
+    EXPECT_EQ(scope.count(), 2u);
+    EXPECT_EQ(block->size(), 100u);
+}
+
+}  // namespace
+}  // namespace vorel::test_util
