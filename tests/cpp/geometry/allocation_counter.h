@@ -1,17 +1,23 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 
-// Counts every call of the global allocation functions in the geometry test
-// executable; allocation_counter_test.cpp replaces them. Tests read the
-// count before and after a call to prove that the call never touches the
-// heap.
-namespace vorel::test_support {
+// The geometry test executable replaces the global allocation functions
+// (allocation_counter_test.cpp) to count every heap allocation, so that tests
+// can prove that hot paths never touch the heap.
+namespace vorel::test_util {
 
-inline std::atomic<std::size_t> heap_allocations{0};
+// The number of calls of the global operator new so far.
+[[nodiscard]] std::size_t allocations_so_far();
 
-// The number of heap allocations made so far.
-[[nodiscard]] inline std::size_t heap_allocation_count() { return heap_allocations.load(); }
+// Counts the allocations made while it lives.
+class AllocationScope {
+public:
+    AllocationScope() : start_(allocations_so_far()) {}
+    [[nodiscard]] std::size_t count() const { return allocations_so_far() - start_; }
 
-}  // namespace vorel::test_support
+private:
+    std::size_t start_;
+};
+
+}  // namespace vorel::test_util

@@ -1,17 +1,23 @@
-// Replaces the global allocation functions of this test executable with
-// counting ones, for the tests that prove hot paths allocation-free.
+// Replaces the global allocation functions of the geometry test executable
+// with counting ones; see allocation_counter.h.
 #include "geometry/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
+
+namespace {
+std::atomic<std::size_t> allocation_count{0};
+}  // namespace
 
 // Kept out of line: once inlined into a caller, the pairing of this new with
 // free() below looks mismatched to the compiler's allocation checks.
 [[gnu::noinline]] void* operator new(std::size_t size) {
-    vorel::test_support::heap_allocations.fetch_add(1, std::memory_order_relaxed);
+    allocation_count.fetch_add(1, std::memory_order_relaxed);
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
     throw std::bad_alloc();
 }
@@ -21,15 +27,19 @@
 [[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 [[gnu::noinline]] void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
-namespace vorel::test_support {
+namespace vorel::test_util {
+
+std::size_t allocations_so_far() { return allocation_count.load(std::memory_order_relaxed); }
+
 namespace {
 
-TEST(AllocationCounter, CountsEveryHeapAllocation) {
-    const std::size_t before = heap_allocation_count();
-    auto block = std::make_unique<int>(7);
-    EXPECT_EQ(heap_allocation_count() - before, 1u);
-    EXPECT_EQ(*block, 7);
+TEST(AllocationScope, CountsHeapAllocationsMadeWhileItLives) {
+    const AllocationScope scope;
+    EXPECT_EQ(scope.count(), 0u);
+    auto block = std::make_unique<std::vector<int>>(100, 1);
+    EXPECT_EQ(scope.count(), 2u);
+    EXPECT_EQ(block->size(), 100u);
 }
 
 }  // namespace
-}  // namespace vorel::test_support
+}  // namespace vorel::test_util

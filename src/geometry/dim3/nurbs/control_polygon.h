@@ -52,6 +52,8 @@ public:
     [[nodiscard]] auto begin() const { return points_.begin(); }
     [[nodiscard]] auto end() const { return points_.end(); }
     [[nodiscard]] std::span<const Homogeneous> points() const { return points_; }
+    // Gives the points up, for an operation that edits and re-wraps them.
+    [[nodiscard]] std::vector<Homogeneous> release() && { return std::move(points_); }
 
     friend bool operator==(const BasicControlPolygon&, const BasicControlPolygon&) = default;
 

@@ -8,6 +8,10 @@ namespace vorel::geometry::dim3::nurbs {
 // coordinates first, the weight last. Evaluation sums these as plain
 // four-vectors and divides by the weight at the end.
 struct HPoint {
+    // The cartesian types the point stands for.
+    using Point = Point3;
+    using Vector = Vector3;
+
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
@@ -21,7 +25,12 @@ struct HPoint {
         return {weight * p.x, weight * p.y, weight * p.z, weight};
     }
 
+    // (0, 0, 0, 0), the start of a weighted sum.
+    [[nodiscard]] static constexpr HPoint zero() { return {0.0, 0.0, 0.0, 0.0}; }
+
     [[nodiscard]] constexpr double weight() const { return w; }
+    // The weighted coordinates (X, Y, Z) as a vector.
+    [[nodiscard]] constexpr Vector3 weighted() const { return {x, y, z}; }
     // (X / W, Y / W, Z / W), without a guard against a zero weight.
     [[nodiscard]] constexpr Point3 cartesian() const { return {x / w, y / w, z / w}; }
 };

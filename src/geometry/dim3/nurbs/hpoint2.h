@@ -6,6 +6,10 @@ namespace vorel::geometry::dim3::nurbs {
 
 // A homogeneous control point in a face's parameter plane (w x, w y, w).
 struct HPoint2 {
+    // The cartesian types the point stands for.
+    using Point = Point2;
+    using Vector = Vector2;
+
     double x = 0.0;
     double y = 0.0;
     double w = 1.0;
@@ -17,7 +21,12 @@ struct HPoint2 {
         return {weight * p.x, weight * p.y, weight};
     }
 
+    // (0, 0, 0), the start of a weighted sum.
+    [[nodiscard]] static constexpr HPoint2 zero() { return {0.0, 0.0, 0.0}; }
+
     [[nodiscard]] constexpr double weight() const { return w; }
+    // The weighted coordinates (X, Y) as a vector.
+    [[nodiscard]] constexpr Vector2 weighted() const { return {x, y}; }
     // (X / W, Y / W), without a guard against a zero weight.
     [[nodiscard]] constexpr Point2 cartesian() const { return {x / w, y / w}; }
 };

@@ -1,5 +1,5 @@
 // Proves that basis evaluation of degree 7 and below never touches the heap,
-// with the counting allocation functions of allocation_counter_test.cpp.
+// with the counting allocation functions of allocation_counter.h.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -24,7 +24,7 @@ std::vector<double> clamped_knots(std::size_t p) {
 // returns how many allocations that made; `sum` keeps the results alive.
 std::size_t allocations_while_evaluating(const std::vector<double>& knots, std::size_t p, double& sum) {
     const std::size_t n = knots.size() - p - 2;
-    const std::size_t before = test_support::heap_allocation_count();
+    const test_util::AllocationScope allocations;
     for (int step = 0; step <= 64; ++step) {
         const double t = step / 64.0;
         const std::size_t span = KnotVector::find_span(knots, n, p, t);
@@ -35,7 +35,7 @@ std::size_t allocations_while_evaluating(const std::vector<double>& knots, std::
         const BasisDerivatives all = basis_function_derivatives(span, p, knots, p, t);
         sum += all(p, p);
     }
-    return test_support::heap_allocation_count() - before;
+    return allocations.count();
 }
 
 TEST(BasisAllocation, DegreesUpToSevenEvaluateWithoutHeapAllocation) {

@@ -150,6 +150,21 @@ TEST(KnotVector, FindSpanAtTheDomainEndsSkipsEmptySpans) {
     EXPECT_LE(span, 2u);
 }
 
+TEST(KnotVector, FindSpanSkipsEmptySpansAtUnclampedDomainEnds) {
+    // Cubic, n = 4, domain [3, 4]: the domain ends are repeated but not
+    // clamped, so spans 3 ([3, 3)) and 4 ([4, 4)) are empty.
+    const std::vector<double> knots = {0, 1, 2, 3, 3, 4, 4, 5, 6};
+    EXPECT_EQ(KnotVector::find_span(knots, 4, 3, 3.0), 4u);
+    EXPECT_EQ(KnotVector::find_span(knots, 4, 3, 2.0), 4u);
+    EXPECT_EQ(KnotVector::find_span(knots, 4, 3, 4.0), 4u);
+    EXPECT_EQ(KnotVector::find_span(knots, 4, 3, 9.0), 4u);
+    // A domain of one value has no span that is not empty: the end rules
+    // stop at p and n.
+    const std::vector<double> collapsed = {0, 1, 1, 1, 1, 2};
+    EXPECT_EQ(KnotVector::find_span(collapsed, 2, 2, 1.0), 2u);
+    EXPECT_EQ(KnotVector::find_span(collapsed, 2, 2, 0.5), 2u);
+}
+
 TEST(KnotVector, FindSpanAgreesWithALinearScanOnManySpans) {
     std::vector<double> knots = {0, 0, 0};
     for (int i = 1; i < 40; ++i) knots.push_back(i / 40.0);

@@ -35,7 +35,7 @@ TEST(NurbsSurfaceAllocation, EvaluationUpToDegreeSevenDoesNotAllocate) {
         SCOPED_TRACE(testing::Message() << "degree " << p);
         const NurbsSurface s = surface_of_degree(p);
         double sum = 0.0;
-        const std::size_t before = test_support::heap_allocation_count();
+        const test_util::AllocationScope scope;
         for (int i = 0; i <= 16; ++i) {
             for (int j = 0; j <= 16; ++j) {
                 const double u = i / 16.0;
@@ -45,7 +45,7 @@ TEST(NurbsSurfaceAllocation, EvaluationUpToDegreeSevenDoesNotAllocate) {
                 sum += d.d_u.x + d.d_v.y;
             }
         }
-        EXPECT_EQ(test_support::heap_allocation_count() - before, 0u);
+        EXPECT_EQ(scope.count(), 0u);
         EXPECT_TRUE(std::isfinite(sum));
     }
 }

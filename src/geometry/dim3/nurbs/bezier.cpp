@@ -1,0 +1,20 @@
+#include "geometry/dim3/nurbs/bezier.h"
+
+#include "geometry/dim3/nurbs/nurbs_curve.h"
+#include "geometry/nurbs/bezier_operations.h"
+
+namespace vorel::geometry::dim3::nurbs {
+
+std::expected<NurbsCurve, NurbsError> Bezier::to_nurbs() const { return geometry::nurbs::span_to_nurbs(*this); }
+
+Point3 Bezier::point_at(double t) const { return geometry::nurbs::span_point_at(*this, t); }
+
+Vector3 Bezier::derivative_at(double t, std::size_t order) const {
+    return geometry::nurbs::span_derivative_at(*this, t, order);
+}
+
+std::expected<std::pair<Bezier, Bezier>, NurbsError> Bezier::subdivide(double t) const {
+    return geometry::nurbs::subdivide_span(*this, t);
+}
+
+}  // namespace vorel::geometry::dim3::nurbs

@@ -1,0 +1,280 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <expected>
+#include <limits>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "geometry/dim3/nurbs/degree.h"
+#include "geometry/dim3/nurbs/knot_vector.h"
+#include "geometry/nurbs/knot_insertion.h"
+#include "geometry/nurbs/nurbs_error.h"
+#include "geometry/tolerance.h"
+#include "support/check.h"
+
+// The structural operations of a rational B-spline curve, written once for
+// the 3D and the 2D curve. `Curve` names its `Homogeneous` point, its
+// `Polygon` and its Bezier `Span` type, builds itself with the checked
+// `create` (degree, polygon, knots) and exposes `degree`, `control_points`,
+// `knots` and `domain`. Everything works on copies of the raw lists and
+// re-wraps them through the checked constructors, so a failure leaves the
+// input as it was.
+namespace vorel::geometry::nurbs {
+
+using dim3::nurbs::Degree;
+using dim3::nurbs::KnotVector;
+
+// N + p + 1, the knot count of a curve of degree p with N control points;
+// saturates instead of wrapping, so that a degree read from outside cannot
+// make a short knot vector look right.
+[[nodiscard]] inline std::size_t required_knot_count(std::size_t points, Degree p) {
+    constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+    if (p > most - 1 || points > most - 1 - p) return most;
+    return points + p + 1;
+}
+
+// The editable lists of a curve.
+template <class H>
+struct CurveLists {
+    std::vector<H> points;
+    std::vector<double> knots;
+};
+
+template <class Curve>
+[[nodiscard]] CurveLists<typename Curve::Homogeneous> lists_of(const Curve& curve) {
+    return {{curve.control_points().begin(), curve.control_points().end()},
+            {curve.knots().begin(), curve.knots().end()}};
+}
+
+// A curve from raw lists through the checked constructors, in the order
+// EmptyControlPolygon, then the knot checks, then KnotCountMismatch.
+template <class Curve>
+[[nodiscard]] std::expected<Curve, NurbsError> curve_from_lists(Degree p,
+                                                                std::vector<typename Curve::Homogeneous> points,
+                                                                std::vector<double> knots) {
+    auto polygon = Curve::Polygon::from_homogeneous(std::move(points));
+    if (!polygon) return std::unexpected(polygon.error());
+    auto knot_vector = KnotVector::create(std::move(knots));
+    if (!knot_vector) return std::unexpected(knot_vector.error());
+    return Curve::create(p, std::move(*polygon), std::move(*knot_vector));
+}
+
+// True when there are at least 2p + 2 knots and the first p + 1 and the
+// last p + 1 are equal (exact comparison).
+[[nodiscard]] inline bool is_clamped(std::span<const double> knots, Degree p) {
+    if (knots.size() < 2 * p + 2) return false;
+    for (std::size_t i = 1; i <= p; ++i) {
+        if (knots[i] != knots.front() || knots[knots.size() - 1 - i] != knots.back()) return false;
+    }
+    return true;
+}
+
+// Inserts t until it has multiplicity `target`; stops early only on a knot
+// vector where t has no span to refine (never on a valid curve).
+template <class H>
+void raise_multiplicity(Degree p, CurveLists<H>& lists, double t, std::size_t target) {
+    while (multiplicity(lists.knots, t) < target) {
+        const std::size_t before = lists.knots.size();
+        insert_knot(p, lists.points, lists.knots, t);
+        if (lists.knots.size() == before) return;
+    }
+}
+
+// The knot values strictly inside (lo, hi), in order, repeats kept.
+[[nodiscard]] inline std::vector<double> interior_knots(std::span<const double> knots, double lo, double hi) {
+    std::vector<double> inside;
+    for (double knot : knots) {
+        if (lo < knot && knot < hi) inside.push_back(knot);
+    }
+    return inside;
+}
+
+// The distinct values of sorted knots inside [lo, hi], runs merged.
+[[nodiscard]] inline std::vector<double> distinct_knots(std::span<const double> knots, double lo, double hi) {
+    std::vector<double> values;
+    for (double knot : knots) {
+        if (lo <= knot && knot <= hi && (values.empty() || values.back() != knot)) values.push_back(knot);
+    }
+    return values;
+}
+
+// An equivalent curve whose knots are clamped at both domain ends: lo and
+// then hi are inserted up to multiplicity p + 1 and the knots and points
+// outside the domain are dropped. A clamped curve comes back as a copy.
+template <class Curve>
+[[nodiscard]] std::expected<Curve, NurbsError> clamped(const Curve& curve) {
+    const Degree p = curve.degree();
+    if (is_clamped(curve.knots().values(), p)) return curve;
+    const auto [lo, hi] = curve.domain();
+    auto lists = lists_of(curve);
+    raise_multiplicity(p, lists, lo, p + 1);
+    raise_multiplicity(p, lists, hi, p + 1);
+
+    const auto& knots = lists.knots;
+    const auto first = static_cast<std::size_t>(std::ranges::find(knots, lo) - knots.begin());
+    std::size_t past = knots.size();
+    while (past > 0 && knots[past - 1] != hi) --past;
+    // e - i knots carry e - i - p - 1 points; a domain without room for one
+    // point is reported by the polygon check.
+    const std::size_t count = past >= first + p + 1 ? past - first - p - 1 : 0;
+    std::vector<typename Curve::Homogeneous> points;
+    if (count > 0) {
+        VOREL_CHECK(first + count <= lists.points.size(), "clamping ran past the control polygon");
+        points.assign(lists.points.begin() + static_cast<std::ptrdiff_t>(first),
+                      lists.points.begin() + static_cast<std::ptrdiff_t>(first + count));
+    }
+    std::vector<double> kept;
+    if (past > first) {
+        kept.assign(knots.begin() + static_cast<std::ptrdiff_t>(first),
+                    knots.begin() + static_cast<std::ptrdiff_t>(past));
+    }
+    return curve_from_lists<Curve>(p, std::move(points), std::move(kept));
+}
+
+// The Bezier spans between consecutive distinct knots of the domain, in
+// parameter order. The curve is clamped first (a copy when it already is),
+// each interior knot is raised to multiplicity p, and span j takes the p + 1
+// points from the running index w, which then advances by the multiplicity
+// of the span's end (at most p + 1): spans share their joint point where
+// the end has multiplicity p. DegenerateInterval { a, b } for a span of
+// width at most 1e-9.
+template <class Curve>
+[[nodiscard]] std::expected<std::vector<typename Curve::Span>, NurbsError> bezier_spans(const Curve& curve) {
+    using H = typename Curve::Homogeneous;
+    auto clamped_curve = clamped(curve);
+    if (!clamped_curve) return std::unexpected(clamped_curve.error());
+    const Degree p = clamped_curve->degree();
+    const auto [lo, hi] = clamped_curve->domain();
+    auto lists = lists_of(*clamped_curve);
+    for (double u : distinct_knots(lists.knots, lo, hi)) {
+        if (lo < u && u < hi) raise_multiplicity(p, lists, u, p);
+    }
+
+    const std::vector<double> breaks = distinct_knots(lists.knots, lo, hi);
+    std::vector<typename Curve::Span> spans;
+    if (breaks.size() < 2) return spans;
+    spans.reserve(breaks.size() - 1);
+    std::size_t w = 0;
+    for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+        const double a = breaks[i];
+        const double b = breaks[i + 1];
+        VOREL_CHECK(w + p < lists.points.size(), "Bezier span runs past the control polygon");
+        if (std::fabs(b - a) <= tolerance::parameter) return std::unexpected(NurbsError::DegenerateInterval{a, b});
+        const auto begin = lists.points.begin() + static_cast<std::ptrdiff_t>(w);
+        spans.push_back({std::vector<H>(begin, begin + static_cast<std::ptrdiff_t>(p + 1)), p, a, b});
+        w += std::min(p + 1, multiplicity(lists.knots, b));
+    }
+    return spans;
+}
+
+// The two curves on [lo, t] and [t, hi], sharing the point at t: t is raised
+// to multiplicity p, the left curve keeps the points up to h - p and ends
+// with p + 1 copies of t, the right one starts there. DegenerateInterval
+// { lo, t } unless lo + 1e-9 < t < hi - 1e-9 (a NaN t included).
+template <class Curve>
+[[nodiscard]] std::expected<std::pair<Curve, Curve>, NurbsError> split_at(const Curve& curve, double t) {
+    const auto [lo, hi] = curve.domain();
+    if (!(t > lo + tolerance::parameter && t < hi - tolerance::parameter)) {
+        return std::unexpected(NurbsError::DegenerateInterval{lo, t});
+    }
+    const Degree p = curve.degree();
+    auto lists = lists_of(curve);
+    raise_multiplicity(p, lists, t, p);
+
+    const auto& points = lists.points;
+    const auto& knots = lists.knots;
+    const std::size_t n = points.size() - 1;
+    const std::size_t h = KnotVector::find_span(knots, n, p, t);
+    VOREL_CHECK(h >= p && h <= n, "control point index out of range");
+    const auto at = [](const auto& list, std::size_t i) { return list.begin() + static_cast<std::ptrdiff_t>(i); };
+
+    std::vector<double> left_knots(knots.begin(), at(knots, h + 1));
+    left_knots.push_back(t);
+    std::vector<double> right_knots(p + 1, t);
+    right_knots.insert(right_knots.end(), at(knots, h + 1), knots.end());
+
+    using Points = std::vector<typename Curve::Homogeneous>;
+    auto left = curve_from_lists<Curve>(p, Points(points.begin(), at(points, h - p + 1)), std::move(left_knots));
+    if (!left) return std::unexpected(left.error());
+    auto right = curve_from_lists<Curve>(p, Points(at(points, h - p), points.end()), std::move(right_knots));
+    if (!right) return std::unexpected(right.error());
+    return std::pair<Curve, Curve>(std::move(*left), std::move(*right));
+}
+
+// The same point set traversed backwards over the same domain: the points
+// in reverse order and every knot mirrored, k'[i] = lo + hi - k[len - 1 - i].
+template <class Curve>
+[[nodiscard]] Curve reversed(const Curve& curve) {
+    const auto [lo, hi] = curve.domain();
+    const double mirror = lo + hi;
+    auto lists = lists_of(curve);
+    std::ranges::reverse(lists.points);
+    std::ranges::reverse(lists.knots);
+    for (double& knot : lists.knots) knot = mirror - knot;
+
+    auto polygon = Curve::Polygon::from_homogeneous(std::move(lists.points));
+    VOREL_CHECK(polygon.has_value(), "reversing a non-empty control polygon remains non-empty");
+    auto knots = KnotVector::create(std::move(lists.knots));
+    VOREL_CHECK(knots.has_value(), "reversing a valid knot vector remains valid");
+    auto result = Curve::create(curve.degree(), std::move(*polygon), std::move(*knots));
+    VOREL_CHECK(result.has_value(), "reversing a curve keeps its knot count");
+    return std::move(*result);
+}
+
+// The knot nearest to x among those within 1e-9 of it (the first in knot
+// order on a tie), or x itself when no knot is that close.
+[[nodiscard]] inline double snap_to_knot(std::span<const double> knots, double x) {
+    double snapped = x;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (double knot : knots) {
+        const double distance = std::fabs(knot - x);
+        if (distance <= tolerance::parameter && distance < nearest) {
+            snapped = knot;
+            nearest = distance;
+        }
+    }
+    return snapped;
+}
+
+// The curve between a and b, reversed when b < a (through the curve's own
+// `reversed` and `split_at`, so a type's extra data follows its rules). An
+// end within 1e-9 of a domain end cuts nothing there; an end within 1e-9 of
+// a knot cuts exactly at the knot. DegenerateInterval when the ends are at
+// most 1e-9 apart (before or after snapping); ParameterOutOfRange { u, lo,
+// hi } for the first end more than 1e-9 outside the domain (a NaN end
+// counts as outside).
+template <class Curve>
+[[nodiscard]] std::expected<Curve, NurbsError> trimmed(const Curve& curve, double a, double b) {
+    if (std::fabs(b - a) <= tolerance::parameter) return std::unexpected(NurbsError::DegenerateInterval{a, b});
+    if (b < a) {
+        auto forward = trimmed(curve, b, a);
+        if (!forward) return std::unexpected(forward.error());
+        return forward->reversed();
+    }
+    const auto [lo, hi] = curve.domain();
+    if (!(a >= lo - tolerance::parameter)) return std::unexpected(NurbsError::ParameterOutOfRange{a, lo, hi});
+    if (!(b <= hi + tolerance::parameter)) return std::unexpected(NurbsError::ParameterOutOfRange{b, lo, hi});
+
+    const double start = snap_to_knot(curve.knots().values(), a);
+    const double end = snap_to_knot(curve.knots().values(), b);
+    if (std::fabs(end - start) <= tolerance::parameter) {
+        return std::unexpected(NurbsError::DegenerateInterval{start, end});
+    }
+
+    Curve piece = curve;
+    if (start > lo + tolerance::parameter) {
+        auto halves = curve.split_at(start);
+        if (!halves) return std::unexpected(halves.error());
+        piece = std::move(halves->second);
+    }
+    if (end >= hi - tolerance::parameter) return piece;
+    auto halves = piece.split_at(end);
+    if (!halves) return std::unexpected(halves.error());
+    return std::move(halves->first);
+}
+
+}  // namespace vorel::geometry::nurbs
