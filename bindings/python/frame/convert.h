@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "python/frame/errors.h"
 #include "python/frame/python.h"
+#include "python/frame/ref.h"
 
 namespace vorel::python {
 
@@ -13,6 +16,15 @@ inline PyObject* to_python(double value) { return check(PyFloat_FromDouble(value
 
 // New tuple of floats.
 PyObject* float_tuple(std::initializer_list<double> values);
+
+// New int from an unsigned count.
+inline PyObject* to_python(std::uint64_t value) { return check(PyLong_FromUnsignedLongLong(value)); }
+
+// New list of floats.
+PyObject* float_list(std::span<const double> values);
+
+// New tuple of the given objects.
+PyObject* tuple_of(std::initializer_list<Ref> items);
 
 // New str from UTF-8 text.
 inline PyObject* to_python(const std::string& text) {

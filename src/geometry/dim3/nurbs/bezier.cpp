@@ -1,5 +1,7 @@
 #include "geometry/dim3/nurbs/bezier.h"
 
+#include <vector>
+
 #include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/nurbs/bezier_operations.h"
 
@@ -11,6 +13,13 @@ Point3 Bezier::point_at(double t) const { return geometry::nurbs::span_point_at(
 
 Vector3 Bezier::derivative_at(double t, std::size_t order) const {
     return geometry::nurbs::span_derivative_at(*this, t, order);
+}
+
+BBox Bezier::bbox(std::span<const HPoint> points) {
+    std::vector<Point3> cartesian;
+    cartesian.reserve(points.size());
+    for (const HPoint& point : points) cartesian.push_back(point.cartesian());
+    return BBox::fit_points(cartesian);
 }
 
 std::expected<std::pair<Bezier, Bezier>, NurbsError> Bezier::subdivide(double t) const {

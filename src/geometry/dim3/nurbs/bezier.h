@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <expected>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/nurbs/degree.h"
 #include "geometry/dim3/nurbs/hpoint.h"
 #include "geometry/nurbs/nurbs_error.h"
@@ -48,6 +50,11 @@ struct Bezier {
     // The derivative of the given order (at most 7) at parent parameter t,
     // as the NURBS form gives it, without allocating up to degree 7.
     [[nodiscard]] Vector3 derivative_at(double t, std::size_t order) const;
+
+    // The oriented box of homogeneous control points divided by their
+    // weights (no guard for a zero weight): it holds a span or a patch whose
+    // weights are positive.
+    [[nodiscard]] static BBox bbox(std::span<const HPoint> points);
 
     // The spans on [start, t] and [t, end], sharing the point at t.
     // ParameterOutOfRange { t, start, end } for t more than 1e-9 outside the

@@ -140,3 +140,28 @@ TEST(Bezier, SpansOfACurveEvaluateLikeTheCurve) {
 
 }  // namespace
 }  // namespace vorel::geometry::dim3::nurbs
+
+namespace vorel::geometry::dim3::nurbs {
+namespace {
+
+bool box_holds(const BBox& bbox, const Point3& p) {
+    const BBox::Box* box = bbox.box();
+    if (box == nullptr) return false;
+    const Vector3 c = box->frame.coordinates_of(p);
+    const double local[3] = {c.x, c.y, c.z};
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(local[i]) > box->extents[i] / 2 + 1e-9) return false;
+    }
+    return true;
+}
+
+TEST(Bezier, BoxHoldsTheControlPointsAndTheSpan) {
+    const Bezier span = cubic_span();
+    const BBox box = Bezier::bbox(span.control_points);
+    for (const HPoint& point : span.control_points) EXPECT_TRUE(box_holds(box, point.cartesian()));
+    for (int i = 0; i <= 20; ++i) EXPECT_TRUE(box_holds(box, span.point_at(i / 20.0)));
+    EXPECT_TRUE(Bezier::bbox({}).is_empty());
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::nurbs
