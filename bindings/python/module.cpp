@@ -9,6 +9,9 @@
 #include "python/frame/python.h"
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
+#ifdef VOREL_PYTHON_TEST_HOOKS
+#include "python/testing/hooks.h"
+#endif
 
 namespace vorel::python {
 namespace {
@@ -51,6 +54,8 @@ Ref make_tessellation() {
 void core(PyObject* module) {
     geometry::register_values(module);
     geometry::register_rigid(module);
+    geometry::register_nurbs_curve(module);
+    geometry::register_nurbs_surface(module);
     add_submodule(module, make_measurement().get());
     add_submodule(module, make_modeling().get());
     add_submodule(module, make_tessellation().get());
@@ -86,6 +91,9 @@ PyObject* init() {
     if (!module) return nullptr;
     PyObject* filled = guard([&]() -> PyObject* {
         core(module.get());
+#ifdef VOREL_PYTHON_TEST_HOOKS
+        testing::attach_hooks(module.get());
+#endif
         return module.get();
     });
     if (filled == nullptr) return nullptr;

@@ -3,6 +3,8 @@
 #include "python/frame/class.h"
 #include "python/frame/python.h"
 #include "geometry/axis.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
+#include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
@@ -20,6 +22,8 @@ template <> ClassDef Binding<vorel::geometry::Vector3>::def();
 template <> ClassDef Binding<vorel::geometry::Axis>::def();
 template <> ClassDef Binding<vorel::geometry::dim3::Frame>::def();
 template <> ClassDef Binding<vorel::geometry::Rigid>::def();
+template <> ClassDef Binding<vorel::geometry::dim3::nurbs::NurbsCurve>::def();
+template <> ClassDef Binding<vorel::geometry::dim3::nurbs::NurbsSurface>::def();
 
 // Refuses an axis whose direction is zero or not finite where it becomes a
 // motion or geometry: ValueError "axis direction must be non-zero and finite".
@@ -31,6 +35,10 @@ namespace geometry {
 void register_values(PyObject* module);
 // Adds Rigid to `module`.
 void register_rigid(PyObject* module);
+// Adds NurbsCurve to `module`.
+void register_nurbs_curve(PyObject* module);
+// Adds NurbsSurface to `module`.
+void register_nurbs_surface(PyObject* module);
 
 }  // namespace geometry
 }  // namespace vorel::python

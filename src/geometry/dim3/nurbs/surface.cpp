@@ -148,6 +148,12 @@ Point3 NurbsSurface::point_at(double u, double v) const {
     return cartesian(sum.point());
 }
 
+Vector3 NurbsSurface::normal_at(double u, double v) const {
+    const SurfaceDerivatives d = point_and_derivative_at(u, v);
+    const Vector3 n = cross(d.d_u, d.d_v);
+    return n / n.length();
+}
+
 SurfaceDerivatives NurbsSurface::point_and_derivative_at(double u, double v) const {
     if (!is_evaluable()) {
         const Vector3 nan_vector{nan, nan, nan};

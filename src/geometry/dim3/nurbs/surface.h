@@ -77,6 +77,9 @@ public:
     // The point and the partial derivatives S_u, S_v at (u, v), clamped as in
     // `point_at`. Allocates nothing up to degree 7.
     [[nodiscard]] SurfaceDerivatives point_and_derivative_at(double u, double v) const;
+    // The unit normal (S_u x S_v) / |S_u x S_v| at the clamped parameters;
+    // not-a-number where the cross product vanishes (a collapsed row).
+    [[nodiscard]] Vector3 normal_at(double u, double v) const;
 
     // The curve along v at the parameter u (clamped into the u-domain):
     // degree q, one homogeneous point per v index, a copy of knots_v; it
