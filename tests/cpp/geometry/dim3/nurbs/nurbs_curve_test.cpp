@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -371,6 +372,25 @@ TEST(NurbsCurve, BezierSpansRejectKnotsCloserThanTheTolerance) {
 TEST(NurbsCurve, InteriorKnotsKeepRepeats) {
     EXPECT_EQ(cubic_with_double_knot().interior_knots(), (std::vector<double>{0.25, 0.6, 0.6}));
     EXPECT_EQ(unclamped_cubic().interior_knots(), std::vector<double>{});
+}
+
+TEST(NurbsCurve, IntegrateLengthSpanMeasuresArcLength) {
+    const NurbsCurve segment = make_curve(1, {{0, 0, 0}, {3, 4, 0}}, {1, 1}, {0, 0, 1, 1});
+    EXPECT_NEAR(segment.integrate_length_span(0, 1), 5.0, 1e-10);
+
+    const double w = std::sqrt(0.5);
+    const NurbsCurve quarter = make_curve(2, {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {1, w, 1}, {0, 0, 0, 1, 1, 1});
+    EXPECT_NEAR(quarter.integrate_length_span(0, 1), std::numbers::pi, 1e-9);
+    // Part of the span: the quarter circle is symmetric about t = 0.5.
+    EXPECT_NEAR(quarter.integrate_length_span(0, 0.5), std::numbers::pi / 2, 1e-9);
+}
+
+TEST(NurbsCurve, IntegrateLengthSpanStaysOnOneSideOfAKink) {
+    // A polyline with a corner at the knot 0.5: each span is measured with
+    // its own one-sided speed.
+    const NurbsCurve polyline = make_curve(1, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {1, 1, 1}, {0, 0, 0.5, 1, 1});
+    EXPECT_NEAR(polyline.integrate_length_span(0, 0.5), 1.0, 1e-10);
+    EXPECT_NEAR(polyline.integrate_length_span(0.5, 1), 2.0, 1e-10);
 }
 
 TEST(NurbsCurve, EvaluatingTooFewPointsForTheDegreeIsAnInternalFailure) {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "support/float_order.h"
+
+// Inversion of a point on a curve by sampling and Newton steps, written once
+// for every evaluator that offers `domain` (a pair lo, hi), `point_at` and
+// `derivative_at` (t, order): NURBS curves and their Bezier spans.
+namespace vorel::geometry::nurbs {
+
+// Samples of the domain that seed the Newton iteration.
+inline constexpr std::size_t inversion_samples = 128;
+// Newton steps at most.
+inline constexpr std::size_t inversion_steps = 16;
+// A step at most this long ends the iteration.
+inline constexpr double inversion_step_tolerance = 1e-12;
+// A second derivative of the squared distance at most this large (2^-52)
+// ends the iteration: the step would be meaningless.
+inline constexpr double inversion_flat_tolerance = 0x1p-52;
+
+// The parameter t of the curve point nearest to `target`, when that curve
+// point lies within `tol` of it. Seeds at the nearest of 129 even samples of
+// the domain (the first on a tie), then at most 16 Newton steps on the
+// squared distance, each clamped into the domain.
+template <class Evaluator, class Point>
+[[nodiscard]] std::optional<double> invert_point(const Evaluator& curve, const Point& target, double tol) {
+    const auto [lo, hi] = curve.domain();
+    double t = lo;
+    double nearest = distance_squared(curve.point_at(lo), target);
+    for (std::size_t i = 1; i <= inversion_samples; ++i) {
+        const double sample = i == inversion_samples
+                                  ? lo + (hi - lo)
+                                  : lo + (static_cast<double>(i) / static_cast<double>(inversion_samples)) * (hi - lo);
+        const double d = distance_squared(curve.point_at(sample), target);
+        if (support::total_cmp(d, nearest) < 0) {
+            t = sample;
+            nearest = d;
+        }
+    }
+
+    for (std::size_t step = 0; step < inversion_steps; ++step) {
+        const auto offset = curve.point_at(t) - target;
+        const auto first = curve.derivative_at(t, 1);
+        const auto second = curve.derivative_at(t, 2);
+        const double f = dot(first, offset);
+        const double g = dot(second, offset) + first.length_squared();
+        if (std::fabs(g) <= inversion_flat_tolerance) break;
+        const double next = support::clamp_keep_nan(t - f / g, lo, hi);
+        const bool converged = std::fabs(next - t) <= inversion_step_tolerance;
+        t = next;
+        if (converged) break;
+    }
+
+    if (distance(curve.point_at(t), target) <= tol) return t;
+    return std::nullopt;
+}
+
+}  // namespace vorel::geometry::nurbs
