@@ -10,6 +10,7 @@
 #include "geometry/dim3/nurbs/control_polygon.h"
 #include "geometry/dim3/nurbs/degree.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
@@ -85,6 +86,13 @@ public:
     // The curve along u at the parameter v: degree p, one point per u index,
     // a copy of knots_u. EmptyControlPolygon when nu is 0.
     [[nodiscard]] std::expected<IsocurveParts, NurbsError> isocurve_v_parts(double v) const;
+
+    // The curve along v at the parameter u, C(v) = S(u, v), built from
+    // `isocurve_u_parts`, whose errors it returns.
+    [[nodiscard]] std::expected<NurbsCurve, NurbsError> isocurve_u(double u) const;
+    // The curve along u at the parameter v, C(u) = S(u, v), built from
+    // `isocurve_v_parts`, whose errors it returns.
+    [[nodiscard]] std::expected<NurbsCurve, NurbsError> isocurve_v(double v) const;
 
     // Inserts t (clamped into the u-domain) once into knots_u; the net gains
     // a column and the shape is unchanged. Nothing is inserted where t
