@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <expected>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,21 @@ public:
     [[nodiscard]] static std::expected<NurbsSurface, NurbsError> create(Degree degree_u, Degree degree_v,
                                                                         ControlNet control_points,
                                                                         KnotVector knots_u, KnotVector knots_v);
+
+    // The surface through the sections in order (skinning): along u the
+    // sections' own degree, knots and domain, one column per section control
+    // point; across them degree v_degree over [0, 1], section k at the v of
+    // `skinning_parameters` (the first at 0, the last at 1), where the
+    // isocurve gives back its homogeneous control points. The sections must
+    // already share degree, control point count and knots (within 1e-9; see
+    // `make_compatible`). Errors, in order: InsufficientSkinningSections
+    // { 2, m } for m < 2 sections; DegreeZero for v_degree 0;
+    // SkinningDegreeTooHigh { v_degree, m } unless v_degree < m;
+    // IncompatibleSkinningSection { k, reason } for the first section k that
+    // differs from section 0; those of `skinning_parameters`; then those of
+    // the collocation system (SingularInterpolationSystem).
+    [[nodiscard]] static std::expected<NurbsSurface, NurbsError> skinned(std::span<const NurbsCurve> sections,
+                                                                         Degree v_degree);
 
     [[nodiscard]] Degree degree_u() const { return degree_u_; }
     [[nodiscard]] Degree degree_v() const { return degree_v_; }
