@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geometry/dim3/nurbs/knot_insertion.h"
+#include "geometry/nurbs/knot_insertion.h"
 
 namespace vorel::geometry::dim3::nurbs {
 
@@ -33,7 +33,7 @@ std::vector<std::size_t> span_offsets(std::span<const double> knots, Degree p, s
     offsets.reserve(breaks.size() - 1);
     offsets.push_back(0);
     for (std::size_t k = 1; k + 1 < breaks.size(); ++k) {
-        offsets.push_back(offsets.back() + std::min(knot_multiplicity(knots, breaks[k]), p + 1));
+        offsets.push_back(offsets.back() + std::min(geometry::nurbs::multiplicity(knots, breaks[k]), p + 1));
     }
     return offsets;
 }

@@ -6,8 +6,8 @@
 
 #include "geometry/dim3/nurbs/bezier_decomposition.h"
 #include "geometry/dim3/nurbs/bezier_surface.h"
-#include "geometry/dim3/nurbs/knot_insertion.h"
 #include "geometry/nurbs/basis.h"
+#include "geometry/nurbs/knot_insertion.h"
 #include "support/check.h"
 #include "support/float_order.h"
 
@@ -19,6 +19,8 @@ using geometry::nurbs::basis_function_derivatives;
 using geometry::nurbs::basis_functions;
 using geometry::nurbs::BasisDerivatives;
 using geometry::nurbs::BasisValues;
+using geometry::nurbs::KnotInsertion;
+using geometry::nurbs::multiplicity;
 
 using Domain = std::pair<double, double>;
 
@@ -251,6 +253,19 @@ std::expected<IsocurveParts, NurbsError> NurbsSurface::isocurve_v_parts(double v
     return IsocurveParts{degree_u_, std::move(*polygon), knots_u_};
 }
 
+namespace {
+
+std::expected<NurbsCurve, NurbsError> curve_of(std::expected<IsocurveParts, NurbsError> parts) {
+    if (!parts) return std::unexpected(parts.error());
+    return NurbsCurve::create(parts->degree, std::move(parts->control_points), std::move(parts->knots));
+}
+
+}  // namespace
+
+std::expected<NurbsCurve, NurbsError> NurbsSurface::isocurve_u(double u) const { return curve_of(isocurve_u_parts(u)); }
+
+std::expected<NurbsCurve, NurbsError> NurbsSurface::isocurve_v(double v) const { return curve_of(isocurve_v_parts(v)); }
+
 std::expected<void, NurbsError> NurbsSurface::insert_knot_u(double t) {
     const std::size_t nu = control_points_.nu();
     const std::size_t nv = control_points_.nv();
@@ -261,11 +276,8 @@ std::expected<void, NurbsError> NurbsSurface::insert_knot_u(double t) {
 
     std::vector<HPoint> points;
     points.reserve((nu + 1) * nv);
-    for (std::size_t j = 0; j < nv; ++j) {
-        insertion->apply(nu, RowWindow{&control_points_.at(0, j)}, points);
-    }
-    const std::size_t new_nu = insertion->inserts() ? nu + 1 : nu;
-    auto net = ControlNet::from_homogeneous(std::move(points), new_nu, nv);
+    for (std::size_t j = 0; j < nv; ++j) insertion->apply(RowWindow{&control_points_.at(0, j)}, points);
+    auto net = ControlNet::from_homogeneous(std::move(points), insertion->inserted_count(), nv);
     if (!net) return std::unexpected(net.error());
     auto knots = KnotVector::create(insertion->inserted_into(knots_u_));
     if (!knots) return std::unexpected(knots.error());
@@ -282,13 +294,13 @@ std::expected<void, NurbsError> NurbsSurface::insert_knot_v(double t) {
     const auto insertion = KnotInsertion::plan(knots_v_, degree_v_, t);
     if (!insertion) return std::unexpected(insertion.error());
 
-    const std::size_t new_nv = insertion->inserts() ? nv + 1 : nv;
+    const std::size_t new_nv = insertion->inserted_count();
     std::vector<HPoint> points(nu * new_nv);
     std::vector<HPoint> column;
     column.reserve(new_nv);
     for (std::size_t i = 0; i < nu; ++i) {
         column.clear();
-        insertion->apply(nv, [this, i](std::size_t j) { return control_points_.at(i, j); }, column);
+        insertion->apply([this, i](std::size_t j) { return control_points_.at(i, j); }, column);
         for (std::size_t j = 0; j < new_nv; ++j) points[j * nu + i] = column[j];
     }
     auto net = ControlNet::from_homogeneous(std::move(points), nu, new_nv);
@@ -331,7 +343,7 @@ std::expected<void, NurbsError> NurbsSurface::clamp_u() {
     if (is_clamped(knots_u_, p)) return {};
     const auto [a, b] = domain_u();
     for (const double end : {a, b}) {
-        while (knot_multiplicity(knots_u_, end) < p + 1) {
+        while (multiplicity(knots_u_, end) < p + 1) {
             if (auto inserted = insert_knot_u(end); !inserted) return inserted;
         }
     }
@@ -359,7 +371,7 @@ std::expected<void, NurbsError> NurbsSurface::clamp_v() {
     if (is_clamped(knots_v_, q)) return {};
     const auto [c, d] = domain_v();
     for (const double end : {c, d}) {
-        while (knot_multiplicity(knots_v_, end) < q + 1) {
+        while (multiplicity(knots_v_, end) < q + 1) {
             if (auto inserted = insert_knot_v(end); !inserted) return inserted;
         }
     }
@@ -394,12 +406,12 @@ std::expected<std::vector<BezierSurface>, NurbsError> NurbsSurface::bezier_spans
     // span's control points are its Bezier points.
     NurbsSurface refined = *this;
     for (const double w : distinct_interior_knots(knots_u_, u0, u1)) {
-        while (knot_multiplicity(refined.knots_u_, w) < p) {
+        while (multiplicity(refined.knots_u_, w) < p) {
             if (auto inserted = refined.insert_knot_u(w); !inserted) return std::unexpected(inserted.error());
         }
     }
     for (const double w : distinct_interior_knots(knots_v_, v0, v1)) {
-        while (knot_multiplicity(refined.knots_v_, w) < q) {
+        while (multiplicity(refined.knots_v_, w) < q) {
             if (auto inserted = refined.insert_knot_v(w); !inserted) return std::unexpected(inserted.error());
         }
     }

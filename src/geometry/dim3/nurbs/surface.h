@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <expected>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "geometry/dim3/nurbs/control_polygon.h"
 #include "geometry/dim3/nurbs/degree.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
@@ -56,6 +58,21 @@ public:
                                                                         ControlNet control_points,
                                                                         KnotVector knots_u, KnotVector knots_v);
 
+    // The surface through the sections in order (skinning): along u the
+    // sections' own degree, knots and domain, one column per section control
+    // point; across them degree v_degree over [0, 1], section k at the v of
+    // `skinning_parameters` (the first at 0, the last at 1), where the
+    // isocurve gives back its homogeneous control points. The sections must
+    // already share degree, control point count and knots (within 1e-9; see
+    // `make_compatible`). Errors, in order: InsufficientSkinningSections
+    // { 2, m } for m < 2 sections; DegreeZero for v_degree 0;
+    // SkinningDegreeTooHigh { v_degree, m } unless v_degree < m;
+    // IncompatibleSkinningSection { k, reason } for the first section k that
+    // differs from section 0; those of `skinning_parameters`; then those of
+    // the collocation system (SingularInterpolationSystem).
+    [[nodiscard]] static std::expected<NurbsSurface, NurbsError> skinned(std::span<const NurbsCurve> sections,
+                                                                         Degree v_degree);
+
     [[nodiscard]] Degree degree_u() const { return degree_u_; }
     [[nodiscard]] Degree degree_v() const { return degree_v_; }
     [[nodiscard]] const ControlNet& control_points() const { return control_points_; }
@@ -88,6 +105,13 @@ public:
     // The curve along u at the parameter v: degree p, one point per u index,
     // a copy of knots_u. EmptyControlPolygon when nu is 0.
     [[nodiscard]] std::expected<IsocurveParts, NurbsError> isocurve_v_parts(double v) const;
+
+    // The curve along v at the parameter u, C(v) = S(u, v), built from
+    // `isocurve_u_parts`, whose errors it returns.
+    [[nodiscard]] std::expected<NurbsCurve, NurbsError> isocurve_u(double u) const;
+    // The curve along u at the parameter v, C(u) = S(u, v), built from
+    // `isocurve_v_parts`, whose errors it returns.
+    [[nodiscard]] std::expected<NurbsCurve, NurbsError> isocurve_v(double v) const;
 
     // Inserts t (clamped into the u-domain) once into knots_u; the net gains
     // a column and the shape is unchanged. Nothing is inserted where t

@@ -185,6 +185,49 @@ TEST(NurbsSurface, IsocurvesFollowTheSurface) {
     }
 }
 
+TEST(NurbsSurface, IsocurveCurvesEvaluateLikeTheSurface) {
+    struct Row {
+        const char* name;
+        NurbsSurface surface;
+    };
+    const Row table[] = {{"rational bicubic", wavy_bicubic()}, {"quarter cylinder", quarter_cylinder()}};
+    for (const Row& row : table) {
+        const NurbsSurface& s = row.surface;
+        // -0.5 and 1.5 lie outside both domains and are clamped into them.
+        for (double fixed : {-0.5, 0.0, 0.3, 0.5, 0.77, 1.0, 1.5}) {
+            SCOPED_TRACE(testing::Message() << row.name << " at the fixed parameter " << fixed);
+            const auto along_v = s.isocurve_u(fixed);
+            const auto along_u = s.isocurve_v(fixed);
+            ASSERT_TRUE(along_v.has_value());
+            ASSERT_TRUE(along_u.has_value());
+            EXPECT_EQ(along_v->degree(), s.degree_v());
+            EXPECT_EQ(along_v->knots(), s.knots_v());
+            EXPECT_EQ(along_u->degree(), s.degree_u());
+            EXPECT_EQ(along_u->knots(), s.knots_u());
+            for (double t : {0.0, 0.2, 0.5, 0.61, 1.0}) {
+                expect_near(along_v->point_at(t), s.point_at(fixed, t), 1e-13);
+                expect_near(along_u->point_at(t), s.point_at(t, fixed), 1e-13);
+            }
+        }
+    }
+    // The cylinder's isocurve along u is its exact rational arc.
+    const auto arc = quarter_cylinder().isocurve_v(0.4);
+    ASSERT_TRUE(arc.has_value());
+    for (double t : {0.1, 0.35, 0.8}) {
+        const Point3 p = arc->point_at(t);
+        EXPECT_NEAR(std::hypot(p.x, p.y), cylinder_radius, 1e-14);
+        EXPECT_NEAR(p.z, 1.2, 1e-14);
+    }
+}
+
+TEST(NurbsSurface, IsocurvesOfAnEmptyDirectionFail) {
+    auto s = *NurbsSurface::create(1, 1, uniform_net(0, 3, {}), knots({0, 1}), knots({0, 0, 0.5, 1, 1}));
+    EXPECT_EQ(s.isocurve_v(0.5).error(), NurbsError(NurbsError::EmptyControlPolygon{}));
+    // No row: the curve along v has no point.
+    auto t = *NurbsSurface::create(1, 1, uniform_net(3, 0, {}), knots({0, 0, 0.5, 1, 1}), knots({0, 1}));
+    EXPECT_EQ(t.isocurve_u(0.5).error(), NurbsError(NurbsError::EmptyControlPolygon{}));
+}
+
 TEST(NurbsSurface, IsocurveAtTheDomainStartIsTheFirstColumn) {
     const NurbsSurface s = wavy_bicubic();
     const auto curve = s.isocurve_u_parts(-5.0);
