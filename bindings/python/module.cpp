@@ -54,7 +54,9 @@ Ref make_tessellation() {
 void core(PyObject* module) {
     geometry::register_values(module);
     geometry::register_rigid(module);
+    geometry::register_curves(module);
     geometry::register_nurbs_curve(module);
+    geometry::register_surfaces(module);
     geometry::register_nurbs_surface(module);
     add_submodule(module, make_measurement().get());
     add_submodule(module, make_modeling().get());

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/ellipse.h"
+#include "geometry/dim3/line.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "python/frame/arguments.h"
@@ -55,8 +58,8 @@ PyObject* nurbs_curve(PyObject*, PyObject* args, PyObject* kwargs) {
         Arguments bound(signature, args, kwargs);
         auto polygon = value_or_raise(ControlPolygon::from_homogeneous(homogeneous_points(bound[1])));
         auto knots = value_or_raise(KnotVector::create(floats(bound[2])));
-        return wrap(value_or_raise(NurbsCurve::create(bound.unsigned_integer(0), std::move(polygon),
-                                                      std::move(knots))));
+        return curve_to_py(
+            value_or_raise(NurbsCurve::create(bound.unsigned_integer(0), std::move(polygon), std::move(knots))));
     });
 }
 
@@ -74,6 +77,39 @@ PyObject* nurbs_surface(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
+PyObject* line(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"line", {"origin", "direction", "scale"}};
+        Arguments bound(signature, args, kwargs);
+        using vorel::geometry::Axis;
+        const Axis axis{bound.object<vorel::geometry::Point3>(0), bound.object<vorel::geometry::Vector3>(1)};
+        return curve_to_py(vorel::geometry::dim3::Line{axis, bound.number(2)});
+    });
+}
+
+PyObject* circle(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"circle", {"frame", "radius"}};
+        Arguments bound(signature, args, kwargs);
+        using vorel::geometry::dim3::Frame;
+        return curve_to_py(
+            vorel::geometry::dim3::Circle{{bound.object<Frame>(0)}, bound.number(1)});
+    });
+}
+
+PyObject* ellipse(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"ellipse", {"frame", "major_radius", "minor_radius"}};
+        Arguments bound(signature, args, kwargs);
+        using vorel::geometry::dim3::Frame;
+        return curve_to_py(
+            vorel::geometry::dim3::Ellipse{bound.object<Frame>(0), bound.number(1), bound.number(2)});
+    });
+}
+
+PyMethodDef line_def = function("line", &line, "(origin, direction, scale)");
+PyMethodDef circle_def = function("circle", &circle, "(frame, radius)");
+PyMethodDef ellipse_def = function("ellipse", &ellipse, "(frame, major_radius, minor_radius)");
 PyMethodDef nurbs_curve_def = function("nurbs_curve", &nurbs_curve, "(degree, points, knots)");
 PyMethodDef nurbs_surface_def =
     function("nurbs_surface", &nurbs_surface, "(degree_u, degree_v, points, nu, nv, knots_u, knots_v)");
@@ -82,7 +118,7 @@ PyMethodDef nurbs_surface_def =
 
 void attach_hooks(PyObject* core) {
     Ref module = Ref::steal(check(PyModule_New("_testing")));
-    for (PyMethodDef* def : {&nurbs_curve_def, &nurbs_surface_def}) {
+    for (PyMethodDef* def : {&line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def}) {
         Ref function = Ref::steal(check(PyCFunction_NewEx(def, module.get(), nullptr)));
         check_status(PyObject_SetAttrString(module.get(), def->ml_name, function.get()));
     }
