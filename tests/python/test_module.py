@@ -38,3 +38,22 @@ def test_modeling_lists_its_children_in_order():
 def test_core_all_is_in_registration_order():
     names = core.__all__
     assert names.index("measurement") < names.index("modeling") < names.index("tessellation")
+
+
+CORE_MEMBERS = [
+    "write_step", "step_to_string", "read_step", "step_from_string", "StepImport",
+    "Point2", "Vector2", "Point", "Vector", "Axis", "Frame", "Rigid", "Line", "Circle",
+    "Ellipse", "Helix", "NurbsCurve", "Plane", "Cylinder", "Sphere", "Cone", "Torus",
+    "RuledSurface", "SurfaceOfRevolution", "NurbsSurface", "measurement", "modeling",
+    "tessellation", "Model", "Solid", "Shell", "Sheet", "Profile", "Face", "Loop", "Edge",
+    "Vertex", "_to_tcv_json",
+]
+
+
+def test_core_members_follow_the_fixed_order():
+    # Members land one subsystem at a time; those present keep the final order.
+    names = core.__all__
+    assert len(names) == len(set(names))
+    assert names == [name for name in CORE_MEMBERS if name in names]
+    for name in names:
+        assert getattr(core, name) is not None
