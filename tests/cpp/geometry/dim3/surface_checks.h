@@ -15,7 +15,7 @@
 #include "geometry/surface_geometry.h"
 #include "geometry/vector3.h"
 
-namespace vorel::geometry::dim3::surfaces::test {
+namespace vorel::geometry::dim3::test {
 
 inline void expect_near(const Vector3& actual, const Vector3& expected, double tolerance = 1e-12) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -81,4 +81,4 @@ void expect_surface_contract(const S& surface, double u, double v) {
     expect_moved_like_points(surface, sample_motion(), u, v);
 }
 
-}  // namespace vorel::geometry::dim3::surfaces::test
+}  // namespace vorel::geometry::dim3::test

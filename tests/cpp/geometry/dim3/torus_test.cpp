@@ -1,14 +1,14 @@
-#include "geometry/dim3/surfaces/torus.h"
+#include "geometry/dim3/torus.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "geometry/dim3/surfaces/surface_checks.h"
+#include "geometry/dim3/surface_checks.h"
 #include "geometry/rigid.h"
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 namespace {
 
 using test::expect_near;
@@ -78,4 +78,4 @@ TEST(Torus, InvertsAxisAndSeamPoints) {
 }
 
 }  // namespace
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

@@ -1,13 +1,13 @@
-#include "geometry/dim3/surfaces/cone.h"
+#include "geometry/dim3/cone.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "geometry/dim3/surfaces/detail/polar.h"
+#include "geometry/dim3/detail/polar.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 
 namespace {
 
@@ -70,4 +70,4 @@ Point2 Cone::param_at(const Point3& p) const {
     return result;
 }
 
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "geometry/dim3/frame.h"
-#include "geometry/dim3/surfaces/surface_domain.h"
+#include "geometry/dim3/surface_domain.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
@@ -11,7 +11,7 @@ namespace vorel::geometry {
 struct Rigid;
 }
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 
 // The torus P(u, v) = O + (R + r cos v) e(u) + r sin v Z, with R the
 // `major_radius` (mm, from the axis to the centre of the tube) and r the
@@ -39,4 +39,4 @@ struct Torus {
 
 static_assert(SurfaceGeometry<Torus>);
 
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

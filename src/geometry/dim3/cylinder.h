@@ -1,7 +1,7 @@
 #pragma once
 
 #include "geometry/dim3/frame.h"
-#include "geometry/dim3/surfaces/surface_domain.h"
+#include "geometry/dim3/surface_domain.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
@@ -11,7 +11,7 @@ namespace vorel::geometry {
 struct Rigid;
 }
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 
 // The cylinder P(u, v) = O + radius e(u) + v Z about the z axis of its
 // frame, with e(u) = cos u X + sin u Y: u is the angle (rad) from X towards
@@ -40,4 +40,4 @@ struct Cylinder {
 
 static_assert(SurfaceGeometry<Cylinder>);
 
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

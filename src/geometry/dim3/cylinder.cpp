@@ -1,12 +1,12 @@
-#include "geometry/dim3/surfaces/cylinder.h"
+#include "geometry/dim3/cylinder.h"
 
 #include <cmath>
 
 #include "geometry/dim3/rodrigues.h"
-#include "geometry/dim3/surfaces/detail/polar.h"
+#include "geometry/dim3/detail/polar.h"
 #include "geometry/rigid.h"
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 
 Point3 Cylinder::point_at(double u, double v) const {
     return frame.origin + radius * rodrigues_rotate(frame.z_dir, u, frame.x_dir) + v * frame.z_dir;
@@ -42,4 +42,4 @@ Point2 Cylinder::param_at(const Point3& p) const {
     return {u, v};
 }
 
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

@@ -1,13 +1,13 @@
-#include "geometry/dim3/surfaces/sphere.h"
+#include "geometry/dim3/sphere.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "geometry/dim3/surfaces/detail/polar.h"
+#include "geometry/dim3/detail/polar.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 
 Point3 Sphere::point_at(double u, double v) const {
     return frame.origin + (radius * std::cos(v)) * detail::radial(frame, u) + (radius * std::sin(v)) * frame.z_dir;
@@ -49,4 +49,4 @@ Point2 Sphere::param_at(const Point3& p) const {
     return {detail::wrapped_angle(std::atan2(b, a)), std::atan2(c, rho)};
 }
 
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

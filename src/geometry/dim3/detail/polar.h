@@ -7,7 +7,7 @@
 #include "geometry/vector3.h"
 
 // Polar helpers shared by the surfaces that turn about their frame's z axis.
-namespace vorel::geometry::dim3::surfaces::detail {
+namespace vorel::geometry::dim3::detail {
 
 inline constexpr double full_turn = 2.0 * std::numbers::pi;
 
@@ -31,4 +31,4 @@ inline constexpr double full_turn = 2.0 * std::numbers::pi;
     return wrapped;
 }
 
-}  // namespace vorel::geometry::dim3::surfaces::detail
+}  // namespace vorel::geometry::dim3::detail

@@ -5,7 +5,7 @@
 
 #include "geometry/interval.h"
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 
 // The natural parameter ranges of a surface, each (start, end); an unbounded
 // direction is (-infinity, +infinity).
@@ -24,4 +24,4 @@ struct SurfaceDomain {
 // [0, 2pi], one turn of an angle.
 [[nodiscard]] constexpr Interval full_turn_range() { return {{0.0}, {2.0 * std::numbers::pi}}; }
 
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

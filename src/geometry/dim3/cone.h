@@ -1,7 +1,7 @@
 #pragma once
 
 #include "geometry/dim3/frame.h"
-#include "geometry/dim3/surfaces/surface_domain.h"
+#include "geometry/dim3/surface_domain.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
@@ -11,7 +11,7 @@ namespace vorel::geometry {
 struct Rigid;
 }
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 
 // The cone P(u, v) = O + (R + v sin a) e(u) + v cos a Z, with R the
 // `reference_radius` (mm, the radius of the section at v = 0) and a the
@@ -43,4 +43,4 @@ struct Cone {
 
 static_assert(SurfaceGeometry<Cone>);
 
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

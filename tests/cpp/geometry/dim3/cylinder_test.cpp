@@ -1,4 +1,4 @@
-#include "geometry/dim3/surfaces/cylinder.h"
+#include "geometry/dim3/cylinder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <limits>
 #include <numbers>
 
-#include "geometry/dim3/surfaces/surface_checks.h"
+#include "geometry/dim3/surface_checks.h"
 #include "geometry/rigid.h"
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 namespace {
 
 using test::expect_near;
@@ -92,4 +92,4 @@ TEST(Cylinder, InversionGivesTheParametersOfTheNearestPoint) {
 }
 
 }  // namespace
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

@@ -1,14 +1,14 @@
-#include "geometry/dim3/surfaces/sphere.h"
+#include "geometry/dim3/sphere.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "geometry/dim3/surfaces/surface_checks.h"
+#include "geometry/dim3/surface_checks.h"
 #include "geometry/rigid.h"
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 namespace {
 
 using test::expect_near;
@@ -83,4 +83,4 @@ TEST(Sphere, InversionGivesTheParametersOfTheNearestPoint) {
 }
 
 }  // namespace
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "geometry/dim3/frame.h"
-#include "geometry/dim3/surfaces/surface_domain.h"
+#include "geometry/dim3/surface_domain.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
@@ -11,7 +11,7 @@ namespace vorel::geometry {
 struct Rigid;
 }
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 
 // The sphere P(u, v) = O + radius (cos v e(u) + sin v Z) about its frame's
 // origin: u the longitude (rad) from X towards Y, v the latitude (rad) from
@@ -37,4 +37,4 @@ struct Sphere {
 
 static_assert(SurfaceGeometry<Sphere>);
 
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3

@@ -1,12 +1,12 @@
-#include "geometry/dim3/surfaces/torus.h"
+#include "geometry/dim3/torus.h"
 
 #include <cmath>
 
-#include "geometry/dim3/surfaces/detail/polar.h"
+#include "geometry/dim3/detail/polar.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 
-namespace vorel::geometry::dim3::surfaces {
+namespace vorel::geometry::dim3 {
 
 Point3 Torus::point_at(double u, double v) const {
     return frame.origin + (major_radius + minor_radius * std::cos(v)) * detail::radial(frame, u) +
@@ -46,4 +46,4 @@ Point2 Torus::param_at(const Point3& p) const {
     return {u, detail::wrapped_angle(std::atan2(c, rho - major_radius))};
 }
 
-}  // namespace vorel::geometry::dim3::surfaces
+}  // namespace vorel::geometry::dim3
