@@ -41,6 +41,18 @@ Result checked_from_xz(const Point3& origin, const X& x, const Z& z) {
     return complete_from_xz(origin, *x_hat, *z_hat);
 }
 
+template <class X, class Y>
+Result checked_from_xy(const Point3& origin, const X& x, const Y& y) {
+    const auto x_hat = normalized_direction(x);
+    if (!x_hat) return std::unexpected(x_hat.error());
+    const auto y_hat = normalized_direction(y);
+    if (!y_hat) return std::unexpected(y_hat.error());
+    if (is_parallel(*x_hat, *y_hat)) return std::unexpected(FrameError{FrameError::Kind::Parallel});
+    if (!is_perpendicular(*x_hat, *y_hat)) return std::unexpected(FrameError{FrameError::Kind::NotPerpendicular});
+    const Vector3 z = cross(*x_hat, *y_hat);
+    return Frame{origin, *x_hat, *y_hat, z / z.length()};
+}
+
 Frame or_fail(const Result& result) {
     if (!result) support::fail(result.error().message());
     return *result;
@@ -52,15 +64,9 @@ Result Frame::try_from_xz(const Point3& origin, const Vector3& x, const Vector3&
     return checked_from_xz(origin, x, z);
 }
 
+
 Result Frame::try_from_xy(const Point3& origin, const Vector3& x, const Vector3& y) {
-    const auto x_hat = normalized_direction(x);
-    if (!x_hat) return std::unexpected(x_hat.error());
-    const auto y_hat = normalized_direction(y);
-    if (!y_hat) return std::unexpected(y_hat.error());
-    if (is_parallel(*x_hat, *y_hat)) return std::unexpected(FrameError{FrameError::Kind::Parallel});
-    if (!is_perpendicular(*x_hat, *y_hat)) return std::unexpected(FrameError{FrameError::Kind::NotPerpendicular});
-    const Vector3 z = cross(*x_hat, *y_hat);
-    return Frame{origin, *x_hat, *y_hat, z / z.length()};
+    return checked_from_xy(origin, x, y);
 }
 
 Result Frame::try_from_yz(const Point3& origin, const Vector3& y, const Vector3& z) {
@@ -82,7 +88,11 @@ Vector3 Frame::coordinates_of(const Point3& p) const {
 }
 
 Frame Frame::from_xy(const Point3& origin, const Vector3& x, const Vector3& y) {
-    return or_fail(try_from_xy(origin, x, y));
+    return or_fail(checked_from_xy(origin, x, y));
+}
+
+Frame Frame::from_xy(const Point3& origin, const UnitVector3& x, const Vector3& y) {
+    return or_fail(checked_from_xy(origin, x, y));
 }
 
 Frame Frame::from_xz(const Point3& origin, const Vector3& x, const Vector3& z) {

@@ -50,6 +50,9 @@ struct Frame {
                                                                       const Vector3& z);
     // try_from_xy, with a failure as internal failure.
     [[nodiscard]] static Frame from_xy(const Point3& origin, const Vector3& x, const Vector3& y);
+    // from_xy with a unit x direction, used unchanged without a zero test;
+    // y is tested for zero and normalised.
+    [[nodiscard]] static Frame from_xy(const Point3& origin, const UnitVector3& x, const Vector3& y);
     // try_from_xz, with a failure as internal failure. Unit directions are
     // used unchanged, without a zero test; vectors are tested and normalised.
     [[nodiscard]] static Frame from_xz(const Point3& origin, const Vector3& x, const Vector3& z);

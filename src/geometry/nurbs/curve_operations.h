@@ -277,4 +277,19 @@ template <class Curve>
     return std::move(halves->first);
 }
 
+// The same curve with every knot mapped by k -> (k - lo) / (hi - lo), so that
+// its domain becomes [0, 1] (knots outside the domain move along). Rebuilt
+// through the checked constructors, without any data a curve type carries
+// beyond its lists: UnsortedKnots when the mapped knots decrease somewhere,
+// KnotCountMismatch when the counts disagree; a valid curve with lo < hi
+// meets neither.
+template <class Curve>
+[[nodiscard]] std::expected<Curve, NurbsError> with_unit_domain(const Curve& curve) {
+    const auto [lo, hi] = curve.domain();
+    const double width = hi - lo;
+    auto lists = lists_of(curve);
+    for (double& knot : lists.knots) knot = (knot - lo) / width;
+    return curve_from_lists<Curve>(curve.degree(), std::move(lists.points), std::move(lists.knots));
+}
+
 }  // namespace vorel::geometry::nurbs

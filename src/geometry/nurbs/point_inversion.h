@@ -21,12 +21,14 @@ inline constexpr double inversion_step_tolerance = 1e-12;
 // ends the iteration: the step would be meaningless.
 inline constexpr double inversion_flat_tolerance = 0x1p-52;
 
-// The parameter t of the curve point nearest to `target`, when that curve
-// point lies within `tol` of it. Seeds at the nearest of 129 even samples of
-// the domain (the first on a tie), then at most 16 Newton steps on the
-// squared distance, each clamped into the domain.
+// The parameter of the curve point nearest to `target`, found without a
+// distance test: the nearest of 129 even samples of the domain (the first
+// on a tie), then at most 16 Newton steps on the squared distance, each
+// clamped into the domain. The iteration stops where the second derivative
+// of the squared distance is at most `flat_tolerance` (the step would be
+// meaningless) or a step is at most 1e-12 long.
 template <class Evaluator, class Point>
-[[nodiscard]] std::optional<double> invert_point(const Evaluator& curve, const Point& target, double tol) {
+[[nodiscard]] double nearest_parameter(const Evaluator& curve, const Point& target, double flat_tolerance) {
     const auto [lo, hi] = curve.domain();
     double t = lo;
     double nearest = distance_squared(curve.point_at(lo), target);
@@ -47,13 +49,21 @@ template <class Evaluator, class Point>
         const auto second = curve.derivative_at(t, 2);
         const double f = dot(first, offset);
         const double g = dot(second, offset) + first.length_squared();
-        if (std::fabs(g) <= inversion_flat_tolerance) break;
+        if (std::fabs(g) <= flat_tolerance) break;
         const double next = support::clamp_keep_nan(t - f / g, lo, hi);
         const bool converged = std::fabs(next - t) <= inversion_step_tolerance;
         t = next;
         if (converged) break;
     }
+    return t;
+}
 
+// The parameter t of the curve point nearest to `target`, when that curve
+// point lies within `tol` of it: `nearest_parameter` with the flatness
+// bound 2^-52.
+template <class Evaluator, class Point>
+[[nodiscard]] std::optional<double> invert_point(const Evaluator& curve, const Point& target, double tol) {
+    const double t = nearest_parameter(curve, target, inversion_flat_tolerance);
     if (distance(curve.point_at(t), target) <= tol) return t;
     return std::nullopt;
 }

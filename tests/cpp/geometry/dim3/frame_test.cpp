@@ -121,6 +121,17 @@ TEST(Frame, UnitDirectionsAreUsedUnchanged) {
     EXPECT_EQ(unit_z.x_dir, (Vector3{0, 1, 0}));
     EXPECT_EQ(unit_z.z_dir, z);
     expect_near(unit_z.y_dir, {-1, 0, 0});
+
+    const Frame unit_xy = Frame::from_xy(origin, UnitVector3::assume_unit(x), Vector3{0, -3, 0});
+    EXPECT_EQ(unit_xy.x_dir, x);
+    EXPECT_EQ(unit_xy.y_dir, (Vector3{0, -1, 0}));
+    expect_near(unit_xy.z_dir, {0, 0, -1});
+    EXPECT_EQ(failure_text([] { return Frame::from_xy(origin, UnitVector3::assume_unit({1, 0, 0}), Vector3{}); }),
+              "frame direction is zero");
+    EXPECT_EQ(failure_text([] {
+                  return Frame::from_xy(origin, UnitVector3::assume_unit({1, 0, 0}), Vector3{1, 1e-3, 0});
+              }),
+              "frame directions are not perpendicular");
 }
 
 TEST(Frame, MovedCarriesOriginAsPointAndAxesAsVectors) {

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <expected>
+#include <numbers>
+#include <vector>
+
+#include "geometry/nurbs/curve_operations.h"
+#include "geometry/nurbs/nurbs_error.h"
+#include "geometry/tolerance.h"
+#include "support/float_order.h"
+
+// The rational quadratic NURBS form of a conic arc (circle or ellipse),
+// written once for the 3D and the 2D curve. The arc comes as two functions
+// of the native angle: its point C(t) and its tangent T(t) = C'(t).
+namespace vorel::geometry::nurbs {
+
+// The largest angle (rad) that one rational quadratic piece covers.
+inline constexpr double conic_piece_angle = std::numbers::pi / 2.0;
+
+// The most pieces one arc is built from: 4096 quarter turns, 1024 full
+// turns. An arc beyond that (an infinite angle, a garbage interval) is
+// refused instead of filling memory with turns that repeat each other.
+inline constexpr std::size_t max_conic_pieces = 4096;
+
+// The arc from angle a to angle b as a degree-2 curve of `Curve` (NurbsCurve,
+// NurbsCurve2), from C(a) to C(b); built forwards and reversed when b < a,
+// so that its knot range is [min, max] either way. It has n = max(1,
+// ceil(|b - a| / (pi/2))) pieces of equal angle c; the knots are angles (a
+// three times, each inner piece boundary twice, b three times), so the NURBS
+// parameter equals the angle at piece boundaries. Each piece has the end
+// points C(t0), C(t1) with weight 1 and the intersection of their tangents
+// with the weight cos(c / 2), taken from the geometry: the distance of the
+// chord midpoint from the arc midpoint over the distance of the arc midpoint
+// from the tangent point.
+//
+// Errors: DegenerateInterval { a, b } when |b - a| <= 1e-9; ParameterOutOfRange
+// { larger end, smaller end, smaller end + 4096 pi/2 } when the arc needs
+// more than `max_conic_pieces` pieces (an infinite end included). A NaN
+// angle is not refused and gives NaN knots.
+template <class Curve, class PointAt, class TangentAt>
+[[nodiscard]] std::expected<Curve, NurbsError> conic_arc(const PointAt& point_at, const TangentAt& tangent_at,
+                                                         double a, double b) {
+    using H = typename Curve::Homogeneous;
+    if (std::fabs(b - a) <= tolerance::parameter) return std::unexpected(NurbsError::DegenerateInterval{a, b});
+    if (b < a) {
+        auto forward = conic_arc<Curve>(point_at, tangent_at, b, a);
+        if (!forward) return std::unexpected(forward.error());
+        return forward->reversed();
+    }
+
+    constexpr double most = static_cast<double>(max_conic_pieces);
+    const double quarters = std::ceil((b - a) / conic_piece_angle);
+    if (quarters > most) {
+        return std::unexpected(NurbsError::ParameterOutOfRange{b, a, a + most * conic_piece_angle});
+    }
+    const std::size_t n = std::max<std::size_t>(1, support::saturating_cast<std::size_t>(quarters));
+    const double c = (b - a) / static_cast<double>(n);
+    const double h = c / 2.0;
+
+    std::vector<H> points;
+    points.reserve(2 * n + 1);
+    std::vector<double> knots(3, a);
+    knots.reserve(2 * n + 4);
+    for (std::size_t j = 0; j < n; ++j) {
+        const double t0 = a + static_cast<double>(j) * c;
+        const double t1 = c + t0;
+        const double tm = t0 + h;
+        const auto p0 = point_at(t0);
+        const auto p2 = point_at(t1);
+        const auto m = point_at(tm);
+        const auto tangent0 = tangent_at(t0);
+        const auto tangent2 = tangent_at(t1);
+        if (j == 0) points.push_back(H::from_cartesian(p0, 1.0));
+
+        // The point of the tangent line at p0 nearest to the tangent line at
+        // p2: for a conic the two tangents meet there.
+        const auto d = p2 - p0;
+        const double t22 = dot(tangent2, tangent2);
+        const double t02 = dot(tangent0, tangent2);
+        const double s = (dot(tangent0, d) * t22 - dot(tangent2, d) * t02) / (dot(tangent0, tangent0) * t22 - t02 * t02);
+        const auto p1 = p0 + s * tangent0;
+        const double w1 = distance(midpoint(p0, p2), m) / distance(m, p1);
+
+        points.push_back(H::from_cartesian(p1, w1));
+        points.push_back(H::from_cartesian(p2, 1.0));
+        if (j + 1 < n) knots.insert(knots.end(), 2, t1);
+    }
+    knots.insert(knots.end(), 3, b);
+    return curve_from_lists<Curve>(2, std::move(points), std::move(knots));
+}
+
+}  // namespace vorel::geometry::nurbs
