@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/angle.h"
 #include "geometry/dim3/rodrigues.h"
-#include "geometry/dim3/detail/polar.h"
 #include "geometry/rigid.h"
 
 namespace vorel::geometry::dim3 {
@@ -38,7 +38,7 @@ Point2 Cylinder::param_at(const Point3& p) const {
     const Vector3 w = d - v * frame.z_dir;
     // atan2(0, 0) is 0, so a point on the axis needs no special case.
     double u = std::atan2(dot(w, cross(frame.z_dir, frame.x_dir)), dot(w, frame.x_dir));
-    if (u < 0.0) u += detail::full_turn;
+    if (u < 0.0) u += full_turn;
     return {u, v};
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 
 #include <cmath>
-#include <numbers>
 
+#include "geometry/angle.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/vector3.h"
 
 // Polar helpers shared by the surfaces that turn about their frame's z axis.
 namespace vorel::geometry::dim3::detail {
-
-inline constexpr double full_turn = 2.0 * std::numbers::pi;
 
 // e(u) = cos u X + sin u Y, the radial direction at angle u (rad).
 [[nodiscard]] inline Vector3 radial(const Frame& frame, double u) {

@@ -28,7 +28,7 @@ TEST(Cylinder, PointFollowsTheRadialDirectionOfItsFrame) {
     const Frame& f = tilted.frame;
     for (const double u : {0.0, 1.0, 3.5}) {
         const Vector3 radial = std::cos(u) * f.x_dir + std::sin(u) * f.y_dir;
-        expect_near(tilted.point_at(u, -2.0), f.origin + 1.5 * radial - 2.0 * f.z_dir);
+        expect_near(tilted.point_at(u, -2.0), f.origin + 1.5 * radial - 2.0 * f.z_dir, 1e-14);
     }
     // u = 0 is exact, without rounding from a rotation.
     EXPECT_EQ(world_radius_two.point_at(0.0, 3.0), (Point3{2.0, 0.0, 3.0}));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/dim3/curve_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
 #include "geometry/rigid.h"
@@ -17,19 +18,8 @@
 
 namespace vorel::geometry::dim3::test {
 
-inline void expect_near(const Vector3& actual, const Vector3& expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-inline void expect_near(const Point3& actual, const Point3& expected, double tolerance = 1e-12) {
-    expect_near(actual.to_vector(), expected.to_vector(), tolerance);
-}
-
-// A frame tilted away from every world axis, so that a formula that mixes
-// up two frame axes shows.
-inline Frame tilted_frame() { return Frame::from_xz({1.0, -2.0, 0.5}, Vector3{1, 1, 0}, Vector3{-1, 1, 1}); }
+using fixtures::expect_near;
+using fixtures::tilted_frame;
 
 // A motion with both a rotation and a translation.
 inline Rigid sample_motion() {
