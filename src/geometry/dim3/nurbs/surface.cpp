@@ -8,6 +8,7 @@
 #include "geometry/dim3/nurbs/bezier_surface.h"
 #include "geometry/nurbs/basis.h"
 #include "geometry/nurbs/knot_insertion.h"
+#include "geometry/rigid.h"
 #include "support/check.h"
 #include "support/float_order.h"
 
@@ -463,6 +464,18 @@ std::strong_ordering compare_distances(double a, double b) {
 }
 
 }  // namespace
+
+NurbsSurface NurbsSurface::moved(const Rigid& motion) const {
+    if (control_points_.points().empty()) return *this;
+    std::vector<HPoint> points;
+    points.reserve(control_points_.points().size());
+    for (const HPoint& p : control_points_.points()) {
+        points.push_back(HPoint::from_cartesian(motion.apply(p.cartesian()), p.weight()));
+    }
+    auto net = ControlNet::from_homogeneous(std::move(points), control_points_.nu(), control_points_.nv());
+    VOREL_CHECK(net.has_value(), "a moved control net keeps the size of its source");
+    return NurbsSurface(degree_u_, degree_v_, std::move(*net), knots_u_, knots_v_);
+}
 
 std::array<Point2, 4> NurbsSurface::closest_sample_parameters(const Point3& p) const {
     const auto [u0, u1] = domain_u();

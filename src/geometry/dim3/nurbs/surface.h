@@ -15,7 +15,12 @@
 #include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
+#include "geometry/surface_geometry.h"
 #include "geometry/vector3.h"
+
+namespace vorel::geometry {
+struct Rigid;
+}
 
 namespace vorel::geometry::dim3::nurbs {
 
@@ -23,12 +28,7 @@ using geometry::nurbs::NurbsError;
 
 class BezierSurface;
 
-// The point of a surface with its two first partial derivatives.
-struct SurfaceDerivatives {
-    Point3 point;
-    Vector3 d_u;
-    Vector3 d_v;
-};
+using geometry::SurfaceDerivatives;
 
 // The parts of the curve along one parameter line of a surface, in the field
 // order of a NURBS curve: its degree, control points and knots. The knot
@@ -132,6 +132,11 @@ public:
     // are not refined: on an unclamped direction the first and last patches
     // take the control points as they stand.
     [[nodiscard]] std::expected<std::vector<BezierSurface>, NurbsError> bezier_spans() const;
+
+    // The surface carried by a rigid motion: each control point leaves its
+    // weight, moves as a cartesian point and takes the weight back; degrees,
+    // knots, weights and net sizes are unchanged.
+    [[nodiscard]] NurbsSurface moved(const Rigid& motion) const;
 
     // The (u, v) of the surface point nearest to p: the four nearest samples
     // of a grid over the domain, each refined by `refine_closest_parameter`,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/dim3/nurbs/bezier_surface.h"
+#include "geometry/rigid.h"
 #include "support/float_order.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
 
@@ -365,6 +366,32 @@ TEST(NurbsSurface, BezierSpansOfAZeroWidthDomainAreEmpty) {
     const auto patches = s.bezier_spans();
     ASSERT_TRUE(patches.has_value());
     EXPECT_TRUE(patches->empty());
+}
+
+TEST(NurbsSurface, MovedCarriesEveryPointAndKeepsWeightsAndKnots) {
+    const Rigid motion = Rigid::rotation_about({{1, 0, -2}, Vector3{1, 2, 2} / 3.0}, 1.1)
+                             .compose(Rigid::translation_by({-3, 0.5, 4}));
+    for (const NurbsSurface& s : {quarter_cylinder(), wavy_bicubic()}) {
+        const NurbsSurface moved = s.moved(motion);
+        EXPECT_EQ(moved.knots_u(), s.knots_u());
+        EXPECT_EQ(moved.knots_v(), s.knots_v());
+        ASSERT_EQ(moved.control_points().nu(), s.control_points().nu());
+        ASSERT_EQ(moved.control_points().nv(), s.control_points().nv());
+        for (std::size_t k = 0; k < s.control_points().points().size(); ++k) {
+            EXPECT_EQ(moved.control_points().points()[k].w, s.control_points().points()[k].w);
+        }
+        for (const double u : {0.0, 0.3, 0.8}) {
+            for (const double v : {0.0, 0.6, 1.0}) {
+                expect_near(moved.point_at(u, v), motion.apply(s.point_at(u, v)), 1e-12);
+            }
+        }
+    }
+    EXPECT_EQ(wavy_bicubic().moved(Rigid::identity()), wavy_bicubic());
+}
+
+TEST(NurbsSurface, MovedOfAnEmptyNetIsACopy) {
+    const auto s = *NurbsSurface::create(1, 1, uniform_net(0, 3, {}), knots({0, 1}), knots({0, 0, 0.5, 1, 1}));
+    EXPECT_EQ(s.moved(Rigid::translation_by({1, 2, 3})), s);
 }
 
 TEST(NurbsSurface, ClosestSampleCellsFollowTheNet) {

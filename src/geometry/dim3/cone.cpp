@@ -1,0 +1,73 @@
+#include "geometry/dim3/cone.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/dim3/detail/polar.h"
+#include "geometry/rigid.h"
+#include "geometry/tolerance.h"
+
+namespace vorel::geometry::dim3 {
+
+namespace {
+
+double square(double x) { return x * x; }
+
+}  // namespace
+
+Point3 Cone::point_at(double u, double v) const {
+    const double section_radius = reference_radius + v * std::sin(half_angle);
+    return frame.origin + section_radius * detail::radial(frame, u) + (v * std::cos(half_angle)) * frame.z_dir;
+}
+
+SurfaceDerivatives Cone::point_and_derivative_at(double u, double v) const {
+    const Vector3 e = detail::radial(frame, u);
+    const double s = std::sin(half_angle);
+    const double c = std::cos(half_angle);
+    const double section_radius = reference_radius + v * s;
+    return {
+        frame.origin + section_radius * e + (v * c) * frame.z_dir,
+        section_radius * detail::radial_derivative(frame, u),
+        s * e + c * frame.z_dir,
+    };
+}
+
+Vector3 Cone::normal_at(double u, double v) const {
+    const Vector3 n = std::cos(half_angle) * detail::radial(frame, u) - std::sin(half_angle) * frame.z_dir;
+    const Vector3 unit = n / n.length();
+    // dP/du changes sign with the section radius, and the normal with it.
+    if (reference_radius + v * std::sin(half_angle) < -tolerance::length) return -unit;
+    return unit;
+}
+
+SurfaceDomain Cone::domain() const { return {full_turn_range(), unbounded_range()}; }
+
+Cone Cone::moved(const Rigid& motion) const { return {frame.moved(motion), reference_radius, half_angle}; }
+
+Point2 Cone::param_at(const Point3& p) const {
+    const Vector3 d = p - frame.origin;
+    const double a = dot(d, frame.x_dir);
+    const double b = dot(d, frame.y_dir);
+    const double c = dot(d, frame.z_dir);
+    const double rho = std::hypot(a, b);
+    const double u = rho <= tolerance::length ? 0.0 : detail::wrapped_angle(std::atan2(b, a));
+
+    // The meridian plane of p cuts the cone in the generator at u, where p
+    // sits at radius rho, and the one at u + pi, where it sits at -rho:
+    // project p on each and keep the nearer.
+    const double s = std::sin(half_angle);
+    const double k = std::cos(half_angle);
+    const double R = reference_radius;
+    const double va = (rho - R) * s + c * k;
+    const double da = square(R + va * s - rho) + square(va * k - c);
+    const double vb = (-rho - R) * s + c * k;
+    const double db = square(rho + R + vb * s) + square(vb * k - c);
+
+    Point2 result{u, va};
+    if (da > db) result = {detail::wrapped_angle(u + std::numbers::pi), vb};
+    // p projects onto the apex, where every u gives the same point.
+    if (std::fabs(R + result.y * s) <= tolerance::length) result.x = 0.0;
+    return result;
+}
+
+}  // namespace vorel::geometry::dim3

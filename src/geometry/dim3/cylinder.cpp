@@ -1,0 +1,45 @@
+#include "geometry/dim3/cylinder.h"
+
+#include <cmath>
+
+#include "geometry/angle.h"
+#include "geometry/dim3/rodrigues.h"
+#include "geometry/rigid.h"
+
+namespace vorel::geometry::dim3 {
+
+Point3 Cylinder::point_at(double u, double v) const {
+    return frame.origin + radius * rodrigues_rotate(frame.z_dir, u, frame.x_dir) + v * frame.z_dir;
+}
+
+SurfaceDerivatives Cylinder::point_and_derivative_at(double u, double v) const {
+    const Vector3 w = cross(frame.z_dir, frame.x_dir);
+    const double c = std::cos(u);
+    const double s = std::sin(u);
+    return {
+        frame.origin + radius * (c * frame.x_dir + s * w) + v * frame.z_dir,
+        radius * (-s * frame.x_dir + c * w),
+        frame.z_dir,
+    };
+}
+
+Vector3 Cylinder::normal_at(double u, double /*v*/) const {
+    const Vector3 radial = point_at(u, 0.0) - frame.origin;
+    return radial / radial.length();
+}
+
+SurfaceDomain Cylinder::domain() const { return {full_turn_range(), unbounded_range()}; }
+
+Cylinder Cylinder::moved(const Rigid& motion) const { return {frame.moved(motion), radius}; }
+
+Point2 Cylinder::param_at(const Point3& p) const {
+    const Vector3 d = p - frame.origin;
+    const double v = dot(d, frame.z_dir);
+    const Vector3 w = d - v * frame.z_dir;
+    // atan2(0, 0) is 0, so a point on the axis needs no special case.
+    double u = std::atan2(dot(w, cross(frame.z_dir, frame.x_dir)), dot(w, frame.x_dir));
+    if (u < 0.0) u += full_turn;
+    return {u, v};
+}
+
+}  // namespace vorel::geometry::dim3

@@ -1,0 +1,52 @@
+#include "geometry/dim3/sphere.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/dim3/detail/polar.h"
+#include "geometry/rigid.h"
+#include "geometry/tolerance.h"
+
+namespace vorel::geometry::dim3 {
+
+Point3 Sphere::point_at(double u, double v) const {
+    return frame.origin + (radius * std::cos(v)) * detail::radial(frame, u) + (radius * std::sin(v)) * frame.z_dir;
+}
+
+SurfaceDerivatives Sphere::point_and_derivative_at(double u, double v) const {
+    const Vector3 e = detail::radial(frame, u);
+    const double c = std::cos(v);
+    const double s = std::sin(v);
+    return {
+        frame.origin + (radius * c) * e + (radius * s) * frame.z_dir,
+        (radius * c) * detail::radial_derivative(frame, u),
+        radius * (c * frame.z_dir - s * e),
+    };
+}
+
+Vector3 Sphere::normal_at(double u, double v) const {
+    const Vector3 n = std::cos(v) * detail::radial(frame, u) + std::sin(v) * frame.z_dir;
+    return n / n.length();
+}
+
+SurfaceDomain Sphere::domain() const {
+    return {full_turn_range(), {{-std::numbers::pi / 2.0}, {std::numbers::pi / 2.0}}};
+}
+
+Sphere Sphere::moved(const Rigid& motion) const { return {frame.moved(motion), radius}; }
+
+Point2 Sphere::param_at(const Point3& p) const {
+    const Vector3 d = p - frame.origin;
+    const double a = dot(d, frame.x_dir);
+    const double b = dot(d, frame.y_dir);
+    const double c = dot(d, frame.z_dir);
+    const double rho = std::hypot(a, b);
+    if (rho <= tolerance::length) {
+        // Every longitude meets on the polar axis: u = 0 there.
+        if (std::fabs(c) <= tolerance::length) return {0.0, 0.0};
+        return {0.0, std::atan2(c, rho)};
+    }
+    return {detail::wrapped_angle(std::atan2(b, a)), std::atan2(c, rho)};
+}
+
+}  // namespace vorel::geometry::dim3

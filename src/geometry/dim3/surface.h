@@ -1,0 +1,94 @@
+#pragma once
+
+#include <expected>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "geometry/dim3/cone.h"
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/nurbs/surface.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/ruled_surface.h"
+#include "geometry/dim3/sphere.h"
+#include "geometry/dim3/surface_domain.h"
+#include "geometry/dim3/surface_of_revolution.h"
+#include "geometry/dim3/torus.h"
+#include "geometry/nurbs/nurbs_error.h"
+#include "geometry/point2.h"
+#include "geometry/point3.h"
+#include "geometry/surface_geometry.h"
+#include "geometry/vector3.h"
+
+namespace vorel::geometry {
+struct Rigid;
+}
+
+namespace vorel::geometry::dim3 {
+
+using geometry::nurbs::NurbsError;
+
+static_assert(SurfaceGeometry<Plane>);
+
+// The support of a face, one of eight kinds in this order: Plane, Cylinder,
+// Sphere, Cone, Torus, Ruled (RuledSurface), Revolution
+// (SurfaceOfRevolution), Nurbs (a NurbsSurface). Parameters (u, v) are
+// native; the analytic kinds evaluate any pair without clamping or wrapping,
+// the NURBS kind clamps into its knot domain. A plain value with deep
+// copies; nothing is validated when it is built.
+struct Surface {
+    using Variant = std::variant<Plane, Cylinder, Sphere, Cone, Torus, RuledSurface, SurfaceOfRevolution,
+                                 nurbs::NurbsSurface>;
+
+    Variant value;
+
+    // Implicit from any kind, so that a surface is built by naming its record.
+    template <class Kind>
+        requires std::is_constructible_v<Variant, Kind&&> &&
+                 (!std::is_same_v<std::remove_cvref_t<Kind>, Surface>)
+    Surface(Kind&& kind) : value(std::forward<Kind>(kind)) {}
+
+    friend bool operator==(const Surface&, const Surface&) = default;
+
+    // True when the surface is of the kind `K` (nurbs::NurbsSurface for Nurbs).
+    template <class K>
+    [[nodiscard]] bool is() const {
+        return std::holds_alternative<K>(value);
+    }
+    // The record of kind `K`, or null when the surface is of another kind.
+    template <class K>
+    [[nodiscard]] const K* get_if() const {
+        return std::get_if<K>(&value);
+    }
+
+    // The point at (u, v). Allocates nothing for the analytic kinds.
+    [[nodiscard]] Point3 point_at(double u, double v) const;
+    // The point with dP/du and dP/dv.
+    [[nodiscard]] SurfaceDerivatives point_and_derivative_at(double u, double v) const;
+    // The normal along dP/du x dP/dv: a unit vector, except the plane's
+    // stored Z; the fallbacks of the ruled surface and the surface of
+    // revolution where the product vanishes; NaN on a collapsed row of a
+    // NURBS surface.
+    [[nodiscard]] Vector3 normal_at(double u, double v) const;
+    // The natural parameter ranges; unbounded ones are (-inf, +inf).
+    [[nodiscard]] SurfaceDomain domain() const;
+    // The surface carried by a rigid motion.
+    [[nodiscard]] Surface moved(const Rigid& motion) const;
+    // A deep copy, profile curve and NURBS data included.
+    [[nodiscard]] Surface clone() const { return *this; }
+
+    // The native (u, v) of p, or of the surface point nearest to it: closed
+    // forms for the plane, cylinder, sphere, cone and torus (angles wrapped
+    // into [0, 2pi], u = 0 on a pole or an apex), a refined profile
+    // inversion for the ruled surface and the surface of revolution, the
+    // global search of the NURBS surface. Never returns an error.
+    [[nodiscard]] std::expected<Point2, NurbsError> param_at(const Point3& p) const;
+    // As `param_at`, but a NURBS surface first refines `guess` and keeps the
+    // result when its point lies within `tolerance` (mm) of p, falling back
+    // to the global search otherwise. Other kinds ignore guess and
+    // tolerance. Never returns an error.
+    [[nodiscard]] std::expected<Point2, NurbsError> param_near(const Point3& p, Point2 guess,
+                                                                double tolerance) const;
+};
+
+}  // namespace vorel::geometry::dim3

@@ -1,0 +1,86 @@
+#include "geometry/dim3/surface_of_revolution.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/dim3/detail/polar.h"
+#include "geometry/dim3/rodrigues.h"
+#include "geometry/rigid.h"
+#include "geometry/tolerance.h"
+#include "support/float_order.h"
+
+namespace vorel::geometry::dim3 {
+
+namespace {
+
+// Samples of the profile that find its meridian direction: 16 intervals.
+constexpr int meridian_intervals = 16;
+
+}  // namespace
+
+Point3 SurfaceOfRevolution::point_at(double u, double v) const {
+    const Point3 c = curve.point_at(u);
+    const Point3 foot = axis.project(c);
+    return foot + rodrigues_rotate(axis.direction, v, c - foot);
+}
+
+SurfaceDerivatives SurfaceOfRevolution::point_and_derivative_at(double u, double v) const {
+    const Point3 p = point_at(u, v);
+    return {
+        p,
+        rodrigues_rotate(axis.direction, v, curve.derivative_at(u, 1)),
+        cross(axis.direction, p - axis.project(p)),
+    };
+}
+
+Vector3 SurfaceOfRevolution::normal_at(double u, double v) const {
+    const SurfaceDerivatives d = point_and_derivative_at(u, v);
+    const Vector3 n = cross(d.d_u, d.d_v);
+    const double length_squared = n.length_squared();
+    if (length_squared > tolerance::squared_length) return n / std::sqrt(length_squared);
+    return axis.direction;
+}
+
+SurfaceDomain SurfaceOfRevolution::domain() const {
+    const auto [start, end] = curve.domain();
+    return {{{start}, {end}}, full_turn_range()};
+}
+
+SurfaceOfRevolution SurfaceOfRevolution::moved(const Rigid& motion) const {
+    return {curve.moved(motion), axis.moved(motion)};
+}
+
+Vector3 SurfaceOfRevolution::meridian_direction() const {
+    auto [start, end] = curve.domain();
+    if (std::isinf(start)) start = -1.0;
+    if (std::isinf(end)) end = 1.0;
+    Vector3 longest;
+    double longest_length = 0.0;
+    for (int j = 0; j <= meridian_intervals; ++j) {
+        const double t = start + j * (1.0 / meridian_intervals) * (end - start);
+        const Point3 c = curve.point_at(t);
+        const Vector3 radial = c - axis.project(c);
+        const double length = radial.length();
+        if (j == 0 || support::total_cmp(length, longest_length) >= 0) {
+            longest = radial;
+            longest_length = length;
+        }
+    }
+    return longest;
+}
+
+Point2 SurfaceOfRevolution::param_at(const Point3& p) const {
+    const Point3 foot = axis.project(p);
+    const Vector3 w = p - foot;
+    const Vector3 m = meridian_direction();
+    double v = 0.0;
+    Point3 q = p;
+    if (m.length() > tolerance::length) {
+        v = detail::wrapped_angle(std::atan2(dot(cross(axis.direction, m), w), dot(m, w)));
+        // Turn p back into the profile's half-plane.
+        if (v != 0.0) q = foot + rodrigues_rotate(axis.direction, -v, w);
+    }
+    return {curve.parameter_at(q), v};
+}
+
+}  // namespace vorel::geometry::dim3

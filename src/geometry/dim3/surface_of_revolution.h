@@ -1,0 +1,56 @@
+#pragma once
+
+#include "geometry/axis.h"
+#include "geometry/dim3/curve.h"
+#include "geometry/dim3/surface_domain.h"
+#include "geometry/point2.h"
+#include "geometry/point3.h"
+#include "geometry/surface_geometry.h"
+#include "geometry/vector3.h"
+
+namespace vorel::geometry {
+struct Rigid;
+}
+
+namespace vorel::geometry::dim3 {
+
+// The surface swept by a profile curve turned about an axis: P(u, v) is the
+// profile point C(u) turned by the angle v (rad, right-handed about the axis
+// direction k, used as stored). The profile is expected to lie in a
+// half-plane bounded by the axis; at v = 0 the surface is the profile
+// itself. A plain value that owns its profile; copies are deep.
+struct SurfaceOfRevolution {
+    Curve curve;
+    Axis axis;
+
+    friend bool operator==(const SurfaceOfRevolution&, const SurfaceOfRevolution&) = default;
+
+    // F + Rot(k, v)(C - F), with C = C(u) and F its foot on the axis (the
+    // axis origin when |k|^2 < 1e-18).
+    [[nodiscard]] Point3 point_at(double u, double v) const;
+    // dP/du = Rot(k, v) C'(u), dP/dv = k x (P - F), F the foot of P.
+    [[nodiscard]] SurfaceDerivatives point_and_derivative_at(double u, double v) const;
+    // The unit direction of dP/du x dP/dv, or the axis direction as stored
+    // where that product vanishes (|n|^2 <= 1e-18: a profile point on the
+    // axis, or a profile tangent along the circle of turning).
+    [[nodiscard]] Vector3 normal_at(double u, double v) const;
+    // The profile's domain in u, [0, 2pi] in v.
+    [[nodiscard]] SurfaceDomain domain() const;
+    // The profile and the axis carried by the motion.
+    [[nodiscard]] SurfaceOfRevolution moved(const Rigid& motion) const;
+
+    // The radial direction of the profile, which fixes the half-plane of
+    // v = 0: of 17 even samples over the profile's domain (an infinite end
+    // replaced by -1 or 1), the longest vector from its foot on the axis,
+    // the later sample winning a tie.
+    [[nodiscard]] Vector3 meridian_direction() const;
+    // (u, v) of p: v the angle (in [0, 2pi]) from the meridian direction to
+    // p about the axis, u the profile parameter of p turned back by v. A
+    // profile on the axis gives v = 0. u is the profile's own inversion and
+    // is not wrapped.
+    [[nodiscard]] Point2 param_at(const Point3& p) const;
+};
+
+static_assert(SurfaceGeometry<SurfaceOfRevolution>);
+
+}  // namespace vorel::geometry::dim3

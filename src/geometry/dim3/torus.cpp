@@ -1,0 +1,49 @@
+#include "geometry/dim3/torus.h"
+
+#include <cmath>
+
+#include "geometry/dim3/detail/polar.h"
+#include "geometry/rigid.h"
+#include "geometry/tolerance.h"
+
+namespace vorel::geometry::dim3 {
+
+Point3 Torus::point_at(double u, double v) const {
+    return frame.origin + (major_radius + minor_radius * std::cos(v)) * detail::radial(frame, u) +
+           (minor_radius * std::sin(v)) * frame.z_dir;
+}
+
+SurfaceDerivatives Torus::point_and_derivative_at(double u, double v) const {
+    const Vector3 e = detail::radial(frame, u);
+    const double c = std::cos(v);
+    const double s = std::sin(v);
+    const double ring_radius = major_radius + minor_radius * c;
+    return {
+        frame.origin + ring_radius * e + (minor_radius * s) * frame.z_dir,
+        ring_radius * detail::radial_derivative(frame, u),
+        minor_radius * (c * frame.z_dir - s * e),
+    };
+}
+
+Vector3 Torus::normal_at(double u, double v) const {
+    const Vector3 n = std::cos(v) * detail::radial(frame, u) + std::sin(v) * frame.z_dir;
+    return n / n.length();
+}
+
+SurfaceDomain Torus::domain() const { return {full_turn_range(), full_turn_range()}; }
+
+Torus Torus::moved(const Rigid& motion) const { return {frame.moved(motion), major_radius, minor_radius}; }
+
+Point2 Torus::param_at(const Point3& p) const {
+    const Vector3 d = p - frame.origin;
+    const double a = dot(d, frame.x_dir);
+    const double b = dot(d, frame.y_dir);
+    const double c = dot(d, frame.z_dir);
+    const double rho = std::hypot(a, b);
+    const double u = rho <= tolerance::length ? 0.0 : detail::wrapped_angle(std::atan2(b, a));
+    // The angle about the tube centre in the meridian half-plane at u, on the
+    // axis too (where rho - R = -R).
+    return {u, detail::wrapped_angle(std::atan2(c, rho - major_radius))};
+}
+
+}  // namespace vorel::geometry::dim3
