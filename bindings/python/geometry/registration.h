@@ -9,7 +9,14 @@
 #include "geometry/dim3/helix.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
+#include "geometry/dim3/cone.h"
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/ruled_surface.h"
+#include "geometry/dim3/sphere.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/dim3/surface_of_revolution.h"
+#include "geometry/dim3/torus.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point2.h"
@@ -34,6 +41,12 @@ template <> ClassDef Binding<vorel::geometry::dim3::Ellipse>::def();
 template <> ClassDef Binding<vorel::geometry::dim3::Helix>::def();
 template <> ClassDef Binding<vorel::geometry::dim3::nurbs::NurbsCurve>::def();
 template <> ClassDef Binding<vorel::geometry::dim3::Plane>::def();
+template <> ClassDef Binding<vorel::geometry::dim3::Cylinder>::def();
+template <> ClassDef Binding<vorel::geometry::dim3::Sphere>::def();
+template <> ClassDef Binding<vorel::geometry::dim3::Cone>::def();
+template <> ClassDef Binding<vorel::geometry::dim3::Torus>::def();
+template <> ClassDef Binding<vorel::geometry::dim3::RuledSurface>::def();
+template <> ClassDef Binding<vorel::geometry::dim3::SurfaceOfRevolution>::def();
 template <> ClassDef Binding<vorel::geometry::dim3::nurbs::NurbsSurface>::def();
 
 // Refuses an axis whose direction is zero or not finite where it becomes a
@@ -43,6 +56,9 @@ void require_usable_axis(const vorel::geometry::Axis& axis);
 // A new object of the curve's Python class: Line, Circle, Ellipse, Helix or
 // NurbsCurve.
 PyObject* curve_to_py(vorel::geometry::dim3::Curve curve);
+
+// A new object of the surface's Python class, Plane to NurbsSurface.
+PyObject* surface_to_py(vorel::geometry::dim3::Surface surface);
 
 namespace geometry {
 

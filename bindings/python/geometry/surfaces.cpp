@@ -1,20 +1,161 @@
 // Python classes of the analytic support surfaces.
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/dim3/cone.h"
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/dim3/ruled_surface.h"
+#include "geometry/dim3/sphere.h"
+#include "geometry/dim3/surface_of_revolution.h"
+#include "geometry/dim3/torus.h"
 #include "python/frame/arguments.h"
 #include "python/frame/class.h"
 #include "python/frame/convert.h"
 #include "python/frame/module.h"
 #include "python/geometry/registration.h"
+#include "support/float_text.h"
 
 namespace vorel::python {
 
 using vorel::geometry::Point3;
 using vorel::geometry::Vector3;
 using vorel::geometry::dim3::Frame;
+using vorel::geometry::dim3::Cone;
+using vorel::geometry::dim3::Cylinder;
 using vorel::geometry::dim3::Plane;
+using vorel::geometry::dim3::RuledSurface;
+using vorel::geometry::dim3::Sphere;
+using vorel::geometry::dim3::SurfaceOfRevolution;
+using vorel::geometry::dim3::Torus;
+using vorel::support::display_float;
 
 namespace {
+
+// Members shared by the surfaces placed by a frame.
+
+template <class T>
+PyObject* frame_origin(PyObject* self, void*) {
+    return guard([&] { return wrap(self_value<T>(self).frame.origin); });
+}
+
+template <class T>
+PyObject* frame_x_dir(PyObject* self, void*) {
+    return guard([&] { return wrap(self_value<T>(self).frame.x_dir); });
+}
+
+// The frame's z_dir as a direction (not an Axis).
+template <class T>
+PyObject* frame_axis(PyObject* self, void*) {
+    return guard([&] { return wrap(self_value<T>(self).frame.z_dir); });
+}
+
+template <class T, double T::*Field>
+PyObject* get_number(PyObject* self, void*) {
+    return guard([&] { return to_python(self_value<T>(self).*Field); });
+}
+
+template <class T>
+PyObject* surface_point_at(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"point_at", {"u", "v"}};
+        Arguments bound(signature, args, kwargs);
+        return wrap(self_value<T>(self).point_at(bound.number(0), bound.number(1)));
+    });
+}
+
+template <class T>
+PyObject* surface_normal_at(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"normal_at", {"u", "v"}};
+        Arguments bound(signature, args, kwargs);
+        return wrap(self_value<T>(self).normal_at(bound.number(0), bound.number(1)));
+    });
+}
+
+template <class T>
+std::vector<PyMethodDef> evaluation_methods() {
+    return {method("point_at", &surface_point_at<T>, "($self, u, v)"),
+            method("normal_at", &surface_normal_at<T>, "($self, u, v)")};
+}
+
+template <class T>
+std::vector<PyGetSetDef> placement_properties() {
+    return {property("origin", &frame_origin<T>), property("x_dir", &frame_x_dir<T>),
+            property("axis", &frame_axis<T>)};
+}
+
+// "Name(field=value, ...)" with the numbers in display form.
+std::string representation(const char* name, std::initializer_list<std::pair<const char*, double>> fields) {
+    std::string text = std::string(name) + "(";
+    const char* separator = "";
+    for (const auto& [field, value] : fields) {
+        text += std::string(separator) + field + "=" + display_float(value);
+        separator = ", ";
+    }
+    return text + ")";
+}
+
+PyObject* fixed_text(const char* text) { return to_python(std::string(text)); }
+
+PyObject* cylinder_repr(PyObject* self) {
+    return guard([&] { return to_python(representation("Cylinder", {{"radius", self_value<Cylinder>(self).radius}})); });
+}
+
+PyObject* sphere_repr(PyObject* self) {
+    return guard([&] { return to_python(representation("Sphere", {{"radius", self_value<Sphere>(self).radius}})); });
+}
+
+PyObject* cone_repr(PyObject* self) {
+    return guard([&] {
+        const Cone& cone = self_value<Cone>(self);
+        return to_python(
+            representation("Cone", {{"reference_radius", cone.reference_radius}, {"half_angle", cone.half_angle}}));
+    });
+}
+
+PyObject* cone_apex_parameter(PyObject* self, void*) {
+    return guard([&]() -> PyObject* {
+        const auto apex = self_value<Cone>(self).apex_parameter();
+        return apex ? to_python(*apex) : Py_NewRef(Py_None);
+    });
+}
+
+PyObject* torus_repr(PyObject* self) {
+    return guard([&] {
+        const Torus& torus = self_value<Torus>(self);
+        return to_python(
+            representation("Torus", {{"major_radius", torus.major_radius}, {"minor_radius", torus.minor_radius}}));
+    });
+}
+
+PyObject* ruled_curve(PyObject* self, void*) {
+    return guard([&] { return curve_to_py(self_value<RuledSurface>(self).curve); });
+}
+
+PyObject* ruled_direction(PyObject* self, void*) {
+    return guard([&] { return wrap(self_value<RuledSurface>(self).direction); });
+}
+
+PyObject* ruled_repr(PyObject*) { return guard([&] { return fixed_text("RuledSurface()"); }); }
+
+PyObject* revolution_curve(PyObject* self, void*) {
+    return guard([&] { return curve_to_py(self_value<SurfaceOfRevolution>(self).curve); });
+}
+
+PyObject* revolution_origin(PyObject* self, void*) {
+    return guard([&] { return wrap(self_value<SurfaceOfRevolution>(self).axis.origin); });
+}
+
+PyObject* revolution_axis(PyObject* self, void*) {
+    return guard([&] { return wrap(self_value<SurfaceOfRevolution>(self).axis.direction); });
+}
+
+PyObject* revolution_repr(PyObject*) { return guard([&] { return fixed_text("SurfaceOfRevolution()"); }); }
 
 // Plane
 
@@ -72,7 +213,7 @@ PyObject* plane_normal_at(PyObject* self, PyObject* args, PyObject* kwargs) {
     });
 }
 
-PyObject* plane_repr(PyObject*) { return guard([&] { return to_python(std::string("Plane()")); }); }
+PyObject* plane_repr(PyObject*) { return guard([&] { return fixed_text("Plane()"); }); }
 
 }  // namespace
 
@@ -91,9 +232,82 @@ ClassDef Binding<Plane>::def() {
             .repr = &plane_repr};
 }
 
+template <>
+ClassDef Binding<Cylinder>::def() {
+    auto properties = placement_properties<Cylinder>();
+    properties.push_back(property("radius", &get_number<Cylinder, &Cylinder::radius>));
+    return {.qualified_name = "vorel.Cylinder",
+            .methods = evaluation_methods<Cylinder>(),
+            .properties = properties,
+            .repr = &cylinder_repr};
+}
+
+template <>
+ClassDef Binding<Sphere>::def() {
+    auto properties = placement_properties<Sphere>();
+    properties.push_back(property("radius", &get_number<Sphere, &Sphere::radius>));
+    return {.qualified_name = "vorel.Sphere",
+            .methods = evaluation_methods<Sphere>(),
+            .properties = properties,
+            .repr = &sphere_repr};
+}
+
+template <>
+ClassDef Binding<Cone>::def() {
+    auto properties = placement_properties<Cone>();
+    properties.push_back(property("reference_radius", &get_number<Cone, &Cone::reference_radius>));
+    properties.push_back(property("half_angle", &get_number<Cone, &Cone::half_angle>));
+    properties.push_back(property("apex_parameter", &cone_apex_parameter));
+    return {.qualified_name = "vorel.Cone",
+            .methods = evaluation_methods<Cone>(),
+            .properties = properties,
+            .repr = &cone_repr};
+}
+
+template <>
+ClassDef Binding<Torus>::def() {
+    auto properties = placement_properties<Torus>();
+    properties.push_back(property("major_radius", &get_number<Torus, &Torus::major_radius>));
+    properties.push_back(property("minor_radius", &get_number<Torus, &Torus::minor_radius>));
+    return {.qualified_name = "vorel.Torus",
+            .methods = evaluation_methods<Torus>(),
+            .properties = properties,
+            .repr = &torus_repr};
+}
+
+template <>
+ClassDef Binding<RuledSurface>::def() {
+    return {.qualified_name = "vorel.RuledSurface",
+            .methods = evaluation_methods<RuledSurface>(),
+            .properties = {property("curve", &ruled_curve), property("direction", &ruled_direction)},
+            .repr = &ruled_repr};
+}
+
+template <>
+ClassDef Binding<SurfaceOfRevolution>::def() {
+    return {.qualified_name = "vorel.SurfaceOfRevolution",
+            .methods = evaluation_methods<SurfaceOfRevolution>(),
+            .properties = {property("curve", &revolution_curve), property("origin", &revolution_origin),
+                           property("axis", &revolution_axis)},
+            .repr = &revolution_repr};
+}
+
+PyObject* surface_to_py(vorel::geometry::dim3::Surface surface) {
+    return std::visit([](auto&& kind) { return wrap(std::move(kind)); }, std::move(surface.value));
+}
+
 namespace geometry {
 
-void register_surfaces(PyObject* module) { add_class(module, type_object<Plane>()); }
+void register_surfaces(PyObject* module) {
+    add_class(module, type_object<Plane>());
+    add_class(module, type_object<Cylinder>());
+    add_class(module, type_object<Sphere>());
+    add_class(module, type_object<Cone>());
+    add_class(module, type_object<Torus>());
+    add_class(module, type_object<RuledSurface>());
+    add_class(module, type_object<SurfaceOfRevolution>());
+}
+
 
 }  // namespace geometry
 }  // namespace vorel::python

@@ -6,6 +6,7 @@
 #include "geometry/dim3/ellipse.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
+#include "geometry/dim3/surface.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "python/frame/arguments.h"
 #include "python/frame/class.h"
@@ -72,7 +73,7 @@ PyObject* nurbs_surface(PyObject*, PyObject* args, PyObject* kwargs) {
                                                                bound.unsigned_integer(3), bound.unsigned_integer(4)));
         auto knots_u = value_or_raise(KnotVector::create(floats(bound[5])));
         auto knots_v = value_or_raise(KnotVector::create(floats(bound[6])));
-        return wrap(value_or_raise(NurbsSurface::create(bound.unsigned_integer(0), bound.unsigned_integer(1),
+        return surface_to_py(value_or_raise(NurbsSurface::create(bound.unsigned_integer(0), bound.unsigned_integer(1),
                                                         std::move(net), std::move(knots_u), std::move(knots_v))));
     });
 }
@@ -107,6 +108,54 @@ PyObject* ellipse(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
+// A surface of the given kind placed by `frame` with up to two sizes, or a
+// ruled surface / surface of revolution over a curve object.
+PyObject* surface(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"surface", {"kind", "frame", "a", "b"}, 2};
+        Arguments bound(signature, args, kwargs);
+        namespace dim3 = vorel::geometry::dim3;
+        const std::string kind = bound.text(0);
+        const dim3::Frame& frame = bound.object<dim3::Frame>(1);
+        const double a = bound.is_none(2) ? 0.0 : bound.number(2);
+        const double b = bound.is_none(3) ? 0.0 : bound.number(3);
+        if (kind == "cylinder") return surface_to_py(dim3::Cylinder{frame, a});
+        if (kind == "sphere") return surface_to_py(dim3::Sphere{frame, a});
+        if (kind == "cone") return surface_to_py(dim3::Cone{frame, a, b});
+        if (kind == "torus") return surface_to_py(dim3::Torus{frame, a, b});
+        raise_value_error("unknown surface kind " + kind);
+    });
+}
+
+// A ruled surface over a line from `origin` along `x` (scale 1) with `direction`.
+PyObject* ruled_line(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"ruled_line", {"origin", "x", "direction"}};
+        Arguments bound(signature, args, kwargs);
+        using vorel::geometry::Point3;
+        using vorel::geometry::Vector3;
+        const vorel::geometry::dim3::Line line{{bound.object<Point3>(0), bound.object<Vector3>(1)}, 1.0};
+        return surface_to_py(vorel::geometry::dim3::RuledSurface{line, bound.object<Vector3>(2)});
+    });
+}
+
+// The surface of revolution of a line segment from `start` to `end` about `axis`.
+PyObject* revolved_line(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"revolved_line", {"start", "end", "axis"}};
+        Arguments bound(signature, args, kwargs);
+        using vorel::geometry::Axis;
+        using vorel::geometry::Point3;
+        const Point3& start = bound.object<Point3>(0);
+        const Point3& end = bound.object<Point3>(1);
+        const vorel::geometry::dim3::Line line{Axis::from_points(start, end), distance(start, end)};
+        return surface_to_py(vorel::geometry::dim3::SurfaceOfRevolution{line, bound.object<Axis>(2)});
+    });
+}
+
+PyMethodDef surface_def = function("surface", &surface, "(kind, frame, a=None, b=None)");
+PyMethodDef ruled_line_def = function("ruled_line", &ruled_line, "(origin, x, direction)");
+PyMethodDef revolved_line_def = function("revolved_line", &revolved_line, "(start, end, axis)");
 PyMethodDef line_def = function("line", &line, "(origin, direction, scale)");
 PyMethodDef circle_def = function("circle", &circle, "(frame, radius)");
 PyMethodDef ellipse_def = function("ellipse", &ellipse, "(frame, major_radius, minor_radius)");
@@ -118,7 +167,8 @@ PyMethodDef nurbs_surface_def =
 
 void attach_hooks(PyObject* core) {
     Ref module = Ref::steal(check(PyModule_New("_testing")));
-    for (PyMethodDef* def : {&line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def}) {
+    for (PyMethodDef* def : {&line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def, &surface_def,
+                            &ruled_line_def, &revolved_line_def}) {
         Ref function = Ref::steal(check(PyCFunction_NewEx(def, module.get(), nullptr)));
         check_status(PyObject_SetAttrString(module.get(), def->ml_name, function.get()));
     }

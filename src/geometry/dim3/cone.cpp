@@ -42,6 +42,12 @@ Vector3 Cone::normal_at(double u, double v) const {
 
 SurfaceDomain Cone::domain() const { return {full_turn_range(), unbounded_range()}; }
 
+std::optional<double> Cone::apex_parameter() const {
+    const double s = std::sin(half_angle);
+    if (!(std::fabs(s) > tolerance::angle)) return std::nullopt;
+    return -reference_radius / s;
+}
+
 Cone Cone::moved(const Rigid& motion) const { return {frame.moved(motion), reference_radius, half_angle}; }
 
 Point2 Cone::param_at(const Point3& p) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/surface_domain.h"
 #include "geometry/point2.h"
@@ -33,6 +35,9 @@ struct Cone {
     [[nodiscard]] Vector3 normal_at(double u, double v) const;
     // u over [0, 2pi], v unbounded.
     [[nodiscard]] SurfaceDomain domain() const;
+    // The v of the apex, -R / sin a, or none when |sin a| <= 1e-9 (the cone
+    // is a cylinder).
+    [[nodiscard]] std::optional<double> apex_parameter() const;
     [[nodiscard]] Cone moved(const Rigid& motion) const;
     // (u, v) of the cone point nearest to p, u in [0, 2pi]: of the two
     // generators in the meridian plane of p, the nearer one (the one at the

@@ -111,3 +111,18 @@ TEST(Cone, InversionOfAPointOffTheSurfaceGivesTheNearestGeneratorPoint) {
 
 }  // namespace
 }  // namespace vorel::geometry::dim3
+
+namespace vorel::geometry::dim3 {
+namespace {
+
+TEST(Cone, ApexParameterIsWhereTheRadiusVanishes) {
+    const Frame world = Frame::xyz();
+    const Cone cone{world, 1.0, std::numbers::pi / 4};
+    ASSERT_TRUE(cone.apex_parameter().has_value());
+    EXPECT_DOUBLE_EQ(*cone.apex_parameter(), -1.4142135623730951);
+    EXPECT_FALSE((Cone{world, 1.0, 0.0}.apex_parameter().has_value()));
+    EXPECT_FALSE((Cone{world, 1.0, 5e-10}.apex_parameter().has_value()));
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3
