@@ -1,0 +1,120 @@
+#include "geometry/dim2/curve2.h"
+
+#include <limits>
+
+#include "geometry/angle.h"
+#include "geometry/nurbs/curve_operations.h"
+#include "geometry/tolerance.h"
+#include "support/float_order.h"
+
+namespace vorel::geometry::dim2 {
+
+namespace {
+
+// Samples of the domain when the inversion finds no point within 1e-9.
+constexpr int fallback_samples = 64;
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+template <class Kind>
+constexpr bool is_nurbs = std::is_same_v<std::remove_cvref_t<Kind>, NurbsCurve2>;
+
+// The degree-1 curve from P(a) to P(b) of a line, knots 0, 0, 1, 1.
+std::expected<NurbsCurve2, NurbsError> line_segment(const Line2& line, double a, double b) {
+    auto polygon = ControlPolygon2::from_homogeneous(
+        {HPoint2::from_cartesian(line.point_at(a), 1.0), HPoint2::from_cartesian(line.point_at(b), 1.0)});
+    if (!polygon) return std::unexpected(polygon.error());
+    auto knots = KnotVector::create({0.0, 0.0, 1.0, 1.0});
+    if (!knots) return std::unexpected(knots.error());
+    return NurbsCurve2::create(1, std::move(*polygon), std::move(*knots));
+}
+
+}  // namespace
+
+double closest_sample_parameter(const NurbsCurve2& curve, const Point2& p) {
+    if (const auto t = curve.parameter_at(p, tolerance::length)) return *t;
+    const auto [lo, hi] = curve.domain();
+    double best = lo;
+    double nearest = distance(curve.point_at(lo), p);
+    for (int k = 1; k <= fallback_samples; ++k) {
+        const double t = k == fallback_samples ? lo + (hi - lo) : lo + (static_cast<double>(k) / fallback_samples) * (hi - lo);
+        const double d = distance(curve.point_at(t), p);
+        if (support::total_cmp(d, nearest) < 0) {
+            best = t;
+            nearest = d;
+        }
+    }
+    return best;
+}
+
+std::pair<double, double> Curve2::domain() const {
+    return std::visit(
+        [](const auto& kind) -> std::pair<double, double> {
+            using Kind = std::remove_cvref_t<decltype(kind)>;
+            if constexpr (is_nurbs<Kind>) {
+                return kind.domain();
+            } else if constexpr (std::is_same_v<Kind, Line2>) {
+                return {-infinity, infinity};
+            } else {
+                return {0.0, full_turn};
+            }
+        },
+        value);
+}
+
+Point2 Curve2::point_at(double t) const {
+    return std::visit([t](const auto& kind) { return kind.point_at(t); }, value);
+}
+
+Vector2 Curve2::derivative_at(double t) const {
+    return std::visit(
+        [t](const auto& kind) {
+            if constexpr (is_nurbs<decltype(kind)>) {
+                return kind.derivative_at(t, 1);
+            } else {
+                return kind.derivative_at(t);
+            }
+        },
+        value);
+}
+
+std::expected<NurbsCurve2, NurbsError> Curve2::to_nurbs() const {
+    return std::visit(
+        [](const auto& kind) -> std::expected<NurbsCurve2, NurbsError> {
+            using Kind = std::remove_cvref_t<decltype(kind)>;
+            if constexpr (is_nurbs<Kind>) {
+                return kind;
+            } else if constexpr (std::is_same_v<Kind, Line2>) {
+                return line_segment(kind, 0.0, 1.0);
+            } else {
+                return kind.arc_nurbs(0.0, full_turn);
+            }
+        },
+        value);
+}
+
+std::expected<NurbsCurve2, NurbsError> Curve2::trimmed_native(double a, double b) const {
+    // A backwards NURBS piece is the reversed forward piece, which is
+    // already normalised.
+    if (is<NurbsCurve2>() && a > b) {
+        auto forward = trimmed_native(b, a);
+        if (!forward) return std::unexpected(forward.error());
+        return forward->reversed();
+    }
+    const auto piece = std::visit(
+        [a, b](const auto& kind) -> std::expected<NurbsCurve2, NurbsError> {
+            using Kind = std::remove_cvref_t<decltype(kind)>;
+            if constexpr (is_nurbs<Kind>) {
+                return kind.trimmed(a, b);
+            } else if constexpr (std::is_same_v<Kind, Line2>) {
+                return line_segment(kind, a, b);
+            } else {
+                return kind.arc_nurbs(a, b);
+            }
+        },
+        value);
+    if (!piece) return std::unexpected(piece.error());
+    return geometry::nurbs::with_unit_domain(*piece);
+}
+
+}  // namespace vorel::geometry::dim2

@@ -1,0 +1,187 @@
+#include "geometry/dim2/curve2.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim2/conics.h"
+
+namespace vorel::geometry::dim2 {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+void expect_near(const Point2& actual, const Point2& expected, double tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+void expect_near(const Vector2& actual, const Vector2& expected, double tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+NurbsCurve2 make_curve(Degree p, std::vector<Point2> points, std::vector<double> weights, std::vector<double> knots) {
+    auto polygon = ControlPolygon2::from_cartesian(std::move(points), weights);
+    return NurbsCurve2::create(p, std::move(polygon).value(), KnotVector::create(std::move(knots)).value()).value();
+}
+
+std::vector<double> knots_of(const NurbsCurve2& curve) { return {curve.knots().begin(), curve.knots().end()}; }
+
+// A rational cubic on [0, 2] with the interior knot 0.5.
+NurbsCurve2 wavy() {
+    return make_curve(3, {{0, 0}, {1, 2}, {2, 3}, {4, 1}, {5, 0}}, {1, 2, 0.5, 1.5, 1}, {0, 0, 0, 0, 0.5, 2, 2, 2, 2});
+}
+
+const Circle2 unit_circle{{3, 4}, {1, 0}, {0, 1}, 1};
+// Runs clockwise in the parameter plane.
+const Circle2 clockwise_circle{{0, 0}, {0, 1}, {1, 0}, 2};
+const Ellipse2 tilted_ellipse{{1, -1}, Vector2{3, 4} / 5.0, Vector2{-4, 3} / 5.0, 3, 1.5};
+const Line2 diagonal{{1, 1}, Vector2{1, 1} / std::sqrt(2.0), 2};
+
+struct NamedCurve2 {
+    const char* name;
+    Curve2 curve;
+};
+
+std::vector<NamedCurve2> every_kind() {
+    return {{"line", diagonal},
+            {"circle", unit_circle},
+            {"clockwise circle", clockwise_circle},
+            {"ellipse", tilted_ellipse},
+            {"nurbs", wavy()}};
+}
+
+TEST(Curve2, PointAtFollowsTheFormulaOfEachKind) {
+    expect_near(Curve2(diagonal).point_at(0.5), {1 + 1 / std::sqrt(2.0), 1 + 1 / std::sqrt(2.0)}, 1e-15);
+    expect_near(Curve2(unit_circle).point_at(pi / 2), {3, 5}, 1e-15);
+    expect_near(Curve2(clockwise_circle).point_at(pi / 2), {2, 0}, 1e-15);
+    expect_near(Curve2(tilted_ellipse).point_at(0), Point2{1, -1} + 3.0 * Vector2{0.6, 0.8}, 1e-15);
+    expect_near(Curve2(wavy()).point_at(-1), {0, 0}, 0);
+}
+
+TEST(Curve2, DerivativeMatchesFiniteDifferencesOfEveryKind) {
+    constexpr double h = 1e-6;
+    for (const NamedCurve2& named : every_kind()) {
+        SCOPED_TRACE(named.name);
+        for (double t : {0.3, 1.1, 1.9}) {
+            SCOPED_TRACE(testing::Message() << "t = " << t);
+            const Vector2 difference = (named.curve.point_at(t + h) - named.curve.point_at(t - h)) / (2 * h);
+            expect_near(named.curve.derivative_at(t), difference, 1e-7);
+        }
+    }
+}
+
+TEST(Curve2, DomainOfEachKind) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(Curve2(diagonal).domain(), std::make_pair(-infinity, infinity));
+    EXPECT_EQ(Curve2(unit_circle).domain(), std::make_pair(0.0, 2 * pi));
+    EXPECT_EQ(Curve2(tilted_ellipse).domain(), std::make_pair(0.0, 2 * pi));
+    EXPECT_EQ(Curve2(wavy()).domain(), std::make_pair(0.0, 2.0));
+}
+
+TEST(Curve2, ToNurbsIsTheUntrimmedCurve) {
+    const auto line = Curve2(diagonal).to_nurbs();
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->degree(), 1u);
+    EXPECT_EQ(knots_of(*line), (std::vector<double>{0, 0, 1, 1}));
+    EXPECT_EQ(line->control_points()[0].cartesian(), diagonal.point_at(0));
+    EXPECT_EQ(line->control_points()[1].cartesian(), diagonal.point_at(1));
+
+    for (const Curve2& conic : {Curve2(unit_circle), Curve2(clockwise_circle), Curve2(tilted_ellipse)}) {
+        const auto whole = conic.to_nurbs();
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_EQ(whole->control_points().size(), 9u);
+        EXPECT_EQ(knots_of(*whole), (std::vector<double>{0, 0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2,
+                                                         2 * pi, 2 * pi, 2 * pi}));
+        EXPECT_TRUE(whole->interpolation_parameters().empty());
+        for (double t : {0.0, pi / 2, pi, 3 * pi / 2, 2 * pi}) expect_near(whole->point_at(t), conic.point_at(t), 1e-14);
+    }
+
+    const std::vector<Point2> points{{0, 0}, {1, 1}, {3, 0}};
+    const std::vector<double> parameters{0, 0.3, 1};
+    const NurbsCurve2 fitted = NurbsCurve2::interpolate_with_parameters(points, parameters).value();
+    EXPECT_EQ(Curve2(fitted).to_nurbs().value(), fitted);
+}
+
+TEST(Curve2, ConicArcsLieOnTheirConic) {
+    for (const auto [a, b] : {std::pair{0.2, 1.0}, std::pair{-1.0, 4.0}, std::pair{5.0, -2.0}}) {
+        SCOPED_TRACE(testing::Message() << "from " << a << " to " << b);
+        const auto circle = clockwise_circle.arc_nurbs(a, b);
+        const auto ellipse = tilted_ellipse.arc_nurbs(a, b);
+        ASSERT_TRUE(circle.has_value());
+        ASSERT_TRUE(ellipse.has_value());
+        EXPECT_TRUE(circle->interpolation_parameters().empty());
+        const auto [lo, hi] = circle->domain();
+        for (int i = 0; i <= 32; ++i) {
+            const double u = lo + (hi - lo) * i / 32.0;
+            EXPECT_NEAR(distance(circle->point_at(u), clockwise_circle.center), 2, 1e-14);
+            const Vector2 d = ellipse->point_at(u) - tilted_ellipse.center;
+            const double x = dot(d, tilted_ellipse.x_dir) / 3;
+            const double y = dot(d, tilted_ellipse.y_dir) / 1.5;
+            EXPECT_NEAR(x * x + y * y, 1, 1e-14);
+        }
+    }
+    const auto quarter = conic_arc_nurbs2([](double t) { return Point2{std::cos(t), std::sin(t)}; },
+                                          [](double t) { return Vector2{-std::sin(t), std::cos(t)}; }, 0, pi / 2);
+    ASSERT_TRUE(quarter.has_value());
+    expect_near(quarter->control_points()[1].cartesian(), {1, 1}, 1e-15);
+    EXPECT_NEAR(quarter->control_points()[1].w, std::cos(pi / 4), 1e-15);
+}
+
+TEST(Curve2, TrimmedNativeNormalisesThePieceToTheUnitDomain) {
+    const auto line = Curve2(diagonal).trimmed_native(2, 5);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(knots_of(*line), (std::vector<double>{0, 0, 1, 1}));
+    EXPECT_EQ(line->control_points()[0].cartesian(), diagonal.point_at(2));
+    EXPECT_EQ(line->control_points()[1].cartesian(), diagonal.point_at(5));
+
+    const auto arc = Curve2(unit_circle).trimmed_native(0, 3 * pi / 2);
+    ASSERT_TRUE(arc.has_value());
+    EXPECT_EQ(arc->control_points().size(), 7u);
+    const std::vector<double> expected{0, 0, 0, 1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3, 1, 1, 1};
+    const std::vector<double> knots = knots_of(*arc);
+    ASSERT_EQ(knots.size(), expected.size());
+    for (std::size_t i = 0; i < knots.size(); ++i) EXPECT_NEAR(knots[i], expected[i], 1e-15) << "knot " << i;
+
+    for (const NamedCurve2& named : every_kind()) {
+        SCOPED_TRACE(named.name);
+        for (const auto [a, b] : {std::pair{0.25, 1.75}, std::pair{1.75, 0.25}}) {
+            SCOPED_TRACE(testing::Message() << "from " << a << " to " << b);
+            const auto piece = named.curve.trimmed_native(a, b);
+            ASSERT_TRUE(piece.has_value());
+            EXPECT_EQ(piece->domain(), std::make_pair(0.0, 1.0));
+            EXPECT_TRUE(piece->interpolation_parameters().empty());
+            expect_near(piece->point_at(0), named.curve.point_at(a), 1e-14);
+            expect_near(piece->point_at(1), named.curve.point_at(b), 1e-14);
+        }
+    }
+}
+
+TEST(Curve2, TrimmedNativeOfABackwardsNurbsPieceIsTheReversedForwardPiece) {
+    const Curve2 curve = wavy();
+    EXPECT_EQ(curve.trimmed_native(1.5, 0.25).value(), curve.trimmed_native(0.25, 1.5)->reversed());
+    // Proportional to the native parameter.
+    expect_near(curve.trimmed_native(1.5, 0.25)->point_at(0.2), curve.point_at(1.25), 1e-14);
+}
+
+TEST(Curve2, TrimmedNativeReportsDegenerateAndOutOfRangePieces) {
+    EXPECT_EQ(Curve2(unit_circle).trimmed_native(1, 1 + 1e-10).error(),
+              NurbsError(NurbsError::DegenerateInterval{1, 1 + 1e-10}));
+    EXPECT_EQ(Curve2(wavy()).trimmed_native(0.5, 3).error(), NurbsError(NurbsError::ParameterOutOfRange{3, 0, 2}));
+}
+
+TEST(ClosestSampleParameter2, RefinesNearbyPointsAndFallsBackToSamples) {
+    const NurbsCurve2 curve = wavy();
+    EXPECT_NEAR(closest_sample_parameter(curve, curve.point_at(1.3)), 1.3, 1e-10);
+    // Farther than 1e-9 from the curve: the nearest of 65 samples, not refined.
+    const NurbsCurve2 segment = make_curve(1, {{0, 0}, {1, 0}}, {1, 1}, {0, 0, 1, 1});
+    EXPECT_EQ(closest_sample_parameter(segment, {0.3, 1}), 19.0 / 64);
+    EXPECT_EQ(closest_sample_parameter(segment, {5, 1}), 1.0);
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim2

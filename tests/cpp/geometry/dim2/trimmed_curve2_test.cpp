@@ -1,0 +1,198 @@
+#include "geometry/dim2/trimmed_curve2.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace vorel::geometry::dim2 {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+void expect_near(const Point2& actual, const Point2& expected, double tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+NurbsCurve2 make_curve(Degree p, std::vector<Point2> points, std::vector<double> weights, std::vector<double> knots) {
+    auto polygon = ControlPolygon2::from_cartesian(std::move(points), weights);
+    return NurbsCurve2::create(p, std::move(polygon).value(), KnotVector::create(std::move(knots)).value()).value();
+}
+
+TrimmedCurve2 pcurve(Curve2 curve, double start, double end) { return {std::move(curve), {{start}, {end}}}; }
+
+const Circle2 unit_circle{{0, 0}, {1, 0}, {0, 1}, 1};
+const Circle2 offset_circle{{3, 4}, {1, 0}, {0, 1}, 1};
+
+TEST(TrimmedCurve2, PointAtWalksTheIntervalFromStartToEnd) {
+    const TrimmedCurve2 backwards = pcurve(offset_circle, pi, 0);
+    expect_near(backwards.point_at(0), {2, 4}, 1e-15);
+    expect_near(backwards.point_at(1), {4, 4}, 0);
+    expect_near(backwards.point_at(0.5), {3, 5}, 1e-15);
+    // Not clamped: s beyond 1 continues along the curve.
+    expect_near(backwards.point_at(1.5), {3, 3}, 1e-15);
+
+    const TrimmedCurve2 reversed = backwards.reversed();
+    EXPECT_EQ(reversed.interval, (Interval{{0}, {pi}}));
+    EXPECT_EQ(reversed.curve, backwards.curve);
+    for (double s : {0.0, 0.3, 1.0}) expect_near(reversed.point_at(s), backwards.point_at(1 - s), 1e-15);
+}
+
+TEST(TrimmedCurve2, NativeParameterAtPlacesConicAnglesNextToTheInterval) {
+    struct Row {
+        const char* name;
+        TrimmedCurve2 pcurve;
+        Point2 point;
+        double expected;
+    };
+    const Row table[] = {
+        {"circle across the seam", pcurve(unit_circle, 3 * pi / 2, 5 * pi / 2), {1, 0}, 2 * pi},
+        {"circle on its first turn", pcurve(unit_circle, 0, pi), {0, 1}, pi / 2},
+        {"circle two turns back", pcurve(unit_circle, -4 * pi, -3 * pi), {0, 1}, pi / 2 - 4 * pi},
+        {"ellipse eccentric angle", pcurve(Ellipse2{{0, 0}, {1, 0}, {0, 1}, 2, 1}, pi, 2 * pi), {0, -3}, 3 * pi / 2},
+        {"line foot", pcurve(Line2{{1, 0}, {1, 0}, 2}, 0, 1), {4, 7}, 1.5},
+        {"line of zero scale", pcurve(Line2{{1, 0}, {1, 0}, 0}, 0, 1), {4, 7}, 0},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(row.pcurve.native_parameter_at(row.point), row.expected, 1e-15);
+    }
+    const NurbsCurve2 curve = make_curve(2, {{0, 0}, {1, 2}, {2, 0}}, {1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    EXPECT_NEAR(pcurve(curve, 0, 1).native_parameter_at(curve.point_at(0.7)), 0.7, 1e-10);
+}
+
+TEST(TrimmedCurve2, ContainsTestsDistanceThenTheWidenedInterval) {
+    const TrimmedCurve2 line = pcurve(Line2{{0, 0}, {1, 0}, 2}, 0, 1);
+    EXPECT_TRUE(line.contains({2, 0}, 1e-9));
+    EXPECT_FALSE(line.contains({2.001, 0}, 1e-9));
+    EXPECT_FALSE(line.contains({1, 1e-6}, 1e-9));
+    EXPECT_TRUE(line.contains({2.001, 0}, 0.01));
+
+    const TrimmedCurve2 arc = pcurve(unit_circle, 3 * pi / 2, 5 * pi / 2);
+    EXPECT_TRUE(arc.contains({1, 0}, 1e-9));
+    EXPECT_FALSE(arc.contains({-1, 0}, 1e-9));
+    EXPECT_FALSE(arc.contains({1.1, 0}, 1e-9));
+
+    // A clockwise circle in the parameter plane.
+    const TrimmedCurve2 clockwise = pcurve(Circle2{{0, 0}, {0, 1}, {1, 0}, 1}, 0, pi / 2);
+    EXPECT_TRUE(clockwise.contains({std::sqrt(0.5), std::sqrt(0.5)}, 1e-9));
+    EXPECT_FALSE(clockwise.contains({-std::sqrt(0.5), std::sqrt(0.5)}, 1e-9));
+
+    const NurbsCurve2 curve = make_curve(2, {{0, 0}, {1, 2}, {2, 0}}, {1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    EXPECT_TRUE(pcurve(curve, 0.2, 0.6).contains(curve.point_at(0.5), 1e-9));
+    EXPECT_FALSE(pcurve(curve, 0.2, 0.6).contains(curve.point_at(0.8), 1e-9));
+
+    EXPECT_FALSE(line.contains({std::numeric_limits<double>::quiet_NaN(), 0}, 1));
+    EXPECT_FALSE(pcurve(Line2{{0, 0}, {1, 0}, 2}, std::numeric_limits<double>::quiet_NaN(), 1).contains({1, 0}, 1));
+}
+
+TEST(TrimmedCurve2, WholeSpansTheNaturalDomain) {
+    EXPECT_EQ(TrimmedCurve2::whole(Line2{{0, 0}, {1, 0}, 1}).interval, (Interval{{-infinity}, {infinity}}));
+    EXPECT_EQ(TrimmedCurve2::whole(unit_circle).interval, (Interval{{0}, {2 * pi}}));
+    const NurbsCurve2 polyline = make_curve(1, {{0, 0}, {1, 0}, {1, 1}}, {1, 1, 1}, {0, 0, 1, 2, 2});
+    const TrimmedCurve2 whole = TrimmedCurve2::whole(polyline);
+    EXPECT_EQ(whole.interval, (Interval{{0}, {2}}));
+    EXPECT_EQ(whole.curve, Curve2(polyline));
+}
+
+TEST(TrimmedCurve2, SampleGivesEvenPointsEndingExactlyAtTheEnd) {
+    const TrimmedCurve2 line = pcurve(Line2{{0, 0}, {1, 0}, 1}, 0, 4);
+    const std::vector<Point2> points = line.sample(4);
+    EXPECT_EQ(points, (std::vector<Point2>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+    EXPECT_EQ(line.sample(0), (std::vector<Point2>{{0, 0}, {4, 0}}));
+    const TrimmedCurve2 arc = pcurve(unit_circle, 0, 0.1);
+    EXPECT_EQ(arc.sample(3).back(), arc.point_at(1));
+}
+
+TEST(TrimmedCurve2, AdaptiveSamplesOfACircleFollowTheChordDeviation) {
+    const TrimmedCurve2 circle = pcurve(unit_circle, 0, 2 * pi);
+    // alpha = 2 acos(0.999) ~ 0.08945: 71 segments, unless the depth caps them.
+    const std::vector<CurveSample2> fine = circle.adaptive_samples(10, 1e-3);
+    ASSERT_EQ(fine.size(), 72u);
+    EXPECT_EQ(fine.front().t, 0.0);
+    EXPECT_EQ(fine.back().t, 1.0);
+    EXPECT_EQ(fine[1].t, 1.0 / 71);
+    for (const CurveSample2& sample : fine) EXPECT_EQ(sample.point, circle.point_at(sample.t));
+    EXPECT_EQ(circle.adaptive_samples(4, 1e-3).size(), 17u);
+
+    // The larger radius of an ellipse decides; a line is one segment.
+    const TrimmedCurve2 ellipse = pcurve(Ellipse2{{0, 0}, {1, 0}, {0, 1}, 1, 4}, 0, 2 * pi);
+    EXPECT_EQ(ellipse.adaptive_samples(10, 4e-3).size(), 72u);
+    EXPECT_EQ(pcurve(Line2{{0, 0}, {1, 0}, 1}, 0, 100).adaptive_samples(10, 1e-9).size(), 2u);
+}
+
+TEST(TrimmedCurve2, AdaptiveSamplesCapTheCountWhateverTheDepth) {
+    const std::size_t most = (std::size_t{1} << TrimmedCurve2::max_sample_depth) + 1;
+    const TrimmedCurve2 circle = pcurve(unit_circle, 0, 2 * pi);
+    EXPECT_EQ(circle.adaptive_samples(1000, 0.0).size(), most);
+    EXPECT_EQ(circle.adaptive_samples(64, 0.0).size(), most);
+    // A huge interval does not overflow the count.
+    EXPECT_EQ(pcurve(unit_circle, 0, 1e300).adaptive_samples(1000, 1e-3).size(), most);
+
+    // The refinement of a NURBS curve is capped by the same depth.
+    const NurbsCurve2 arch = make_curve(2, {{0, 0}, {1, 2}, {2, 0}}, {1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    EXPECT_EQ(pcurve(arch, 0, 1).adaptive_samples(63, 0.0).size(), most);
+}
+
+TEST(TrimmedCurve2, AdaptiveSamplesOfNurbsCountTheirRefinement) {
+    const NurbsCurve2 straight = make_curve(1, {{0, 0}, {1, 0}}, {1, 1}, {0, 0, 1, 1});
+    EXPECT_EQ(pcurve(straight, 0, 1).adaptive_samples(10, 1e-6).size(), 2u);
+    const NurbsCurve2 arch = make_curve(2, {{0, 0}, {1, 2}, {2, 0}}, {1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    const std::vector<CurveSample2> samples = pcurve(arch, 0, 1).adaptive_samples(10, 1e-3);
+    // The arch deviates from its chord over a parameter step h by h^2, so the
+    // refinement halves down to steps of 1/32 everywhere.
+    EXPECT_EQ(samples.size(), 33u);
+    for (std::size_t j = 0; j < samples.size(); ++j) EXPECT_EQ(samples[j].t, static_cast<double>(j) / 32);
+}
+
+TEST(TrimmedCurve2, TranslatedMovesTheCurveAndKeepsTheInterval) {
+    const auto circle = pcurve(offset_circle, 0.5, 2.0).translated(2 * pi, 0);
+    ASSERT_TRUE(circle.has_value());
+    EXPECT_EQ(circle->interval, (Interval{{0.5}, {2.0}}));
+    EXPECT_EQ(*circle->curve.get_if<Circle2>(), (Circle2{{3 + 2 * pi, 4}, {1, 0}, {0, 1}, 1}));
+
+    const auto line = pcurve(Line2{{1, 1}, {0, 1}, 3}, 0, 1).translated(-1, 2);
+    EXPECT_EQ(line->curve.get_if<Line2>()->origin, (Point2{0, 3}));
+
+    const std::vector<Point2> points{{0, 0}, {1, 1}, {3, 0}};
+    const std::vector<double> parameters{0, 0.3, 1};
+    NurbsCurve2 fitted = NurbsCurve2::interpolate_with_parameters(points, parameters).value();
+    const auto moved = pcurve(fitted, 0, 1).translated(0, 2 * pi);
+    ASSERT_TRUE(moved.has_value());
+    const NurbsCurve2& result = *moved->curve.get_if<NurbsCurve2>();
+    EXPECT_EQ(std::vector<double>(result.interpolation_parameters().begin(), result.interpolation_parameters().end()),
+              parameters);
+    EXPECT_EQ(result.knots(), fitted.knots());
+    for (double t : {0.0, 0.3, 0.8}) expect_near(result.point_at(t), fitted.point_at(t) + Vector2{0, 2 * pi}, 1e-14);
+
+    const NurbsCurve2 rational = make_curve(2, {{0, 0}, {1, 2}, {2, 0}}, {1, 0.5, 2}, {0, 0, 0, 1, 1, 1});
+    const NurbsCurve2 shifted = *pcurve(rational, 0, 1).translated(1, 1)->curve.get_if<NurbsCurve2>();
+    EXPECT_EQ(shifted.control_points()[1].w, 0.5);
+    expect_near(shifted.control_points()[2].cartesian(), {3, 1}, 1e-15);
+}
+
+TEST(TrimmedCurve2, ToNurbsRunsOverTheUnitDomainFromStartToEnd) {
+    const Line2 line{{1, 0}, {0, 1}, 2};
+    const auto segment = pcurve(line, 2, 5).to_nurbs();
+    ASSERT_TRUE(segment.has_value());
+    EXPECT_EQ(segment->degree(), 1u);
+    EXPECT_EQ(segment->control_points()[0].cartesian(), line.point_at(2));
+    EXPECT_EQ(segment->control_points()[1].cartesian(), line.point_at(5));
+    EXPECT_EQ(std::vector<double>(segment->knots().begin(), segment->knots().end()), (std::vector<double>{0, 0, 1, 1}));
+
+    const TrimmedCurve2 arc = pcurve(offset_circle, 5 * pi / 2, pi / 2);
+    const auto nurbs = arc.to_nurbs();
+    ASSERT_TRUE(nurbs.has_value());
+    EXPECT_EQ(nurbs->domain(), std::make_pair(0.0, 1.0));
+    // Equal to s at the ends of each quarter piece.
+    for (double s : {0.0, 0.25, 0.5, 0.75, 1.0}) expect_near(nurbs->point_at(s), arc.point_at(s), 1e-14);
+
+    EXPECT_EQ(pcurve(offset_circle, 1, 1).to_nurbs().error(), NurbsError(NurbsError::DegenerateInterval{1, 1}));
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim2
