@@ -108,7 +108,7 @@ TEST(Curve2, ToNurbsIsTheUntrimmedCurve) {
 }
 
 TEST(Curve2, ConicArcsLieOnTheirConic) {
-    for (const auto [a, b] : {std::pair{0.2, 1.0}, std::pair{-1.0, 4.0}, std::pair{5.0, -2.0}}) {
+    for (const auto& [a, b] : {std::pair{0.2, 1.0}, std::pair{-1.0, 4.0}, std::pair{5.0, -2.0}}) {
         SCOPED_TRACE(testing::Message() << "from " << a << " to " << b);
         const auto circle = clockwise_circle.arc_nurbs(a, b);
         const auto ellipse = tilted_ellipse.arc_nurbs(a, b);
@@ -149,7 +149,7 @@ TEST(Curve2, TrimmedNativeNormalisesThePieceToTheUnitDomain) {
 
     for (const NamedCurve2& named : every_kind()) {
         SCOPED_TRACE(named.name);
-        for (const auto [a, b] : {std::pair{0.25, 1.75}, std::pair{1.75, 0.25}}) {
+        for (const auto& [a, b] : {std::pair{0.25, 1.75}, std::pair{1.75, 0.25}}) {
             SCOPED_TRACE(testing::Message() << "from " << a << " to " << b);
             const auto piece = named.curve.trimmed_native(a, b);
             ASSERT_TRUE(piece.has_value());

@@ -339,7 +339,7 @@ TEST(Curve, TrimmedNativeRunsFromTheFirstEndToTheSecondInBothDirections) {
     for (const NamedCurve& named : every_kind()) {
         if (named.curve.is<Helix>()) continue;
         SCOPED_TRACE(named.name);
-        for (const auto [a, b] : {std::pair{0.5, 3.5}, std::pair{3.5, 0.5}}) {
+        for (const auto& [a, b] : {std::pair{0.5, 3.5}, std::pair{3.5, 0.5}}) {
             SCOPED_TRACE(testing::Message() << "from " << a << " to " << b);
             const auto piece = named.curve.trimmed_native(a, b);
             ASSERT_TRUE(piece.has_value());
@@ -352,7 +352,7 @@ TEST(Curve, TrimmedNativeRunsFromTheFirstEndToTheSecondInBothDirections) {
 
 TEST(Curve, TrimmedConicParameterFollowsTheArcReparametrisation) {
     const Curve circle = Circle{{tilted_frame()}, 2.5};
-    for (const auto [a, b] : {std::pair{0.3, 4.0}, std::pair{4.0, 0.3}}) {
+    for (const auto& [a, b] : {std::pair{0.3, 4.0}, std::pair{4.0, 0.3}}) {
         SCOPED_TRACE(testing::Message() << "from " << a << " to " << b);
         const Curve piece = circle.trimmed_native(a, b).value();
         const Reparam reparam = Reparam::arc({pi / 2, a, b, a, b});
