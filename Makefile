@@ -5,7 +5,7 @@ BUILD    := build
 JOBS     ?= $(shell nproc)
 SYSTEM_PACKAGES := g++ libgtest-dev
 
-.PHONY: demo test build cpp-test py-test bench setup clean
+.PHONY: demo test build cpp-test py-test bench sanitize setup clean
 
 demo: setup
 	$(PYTHON) -m pip install -q --no-build-isolation -Cbuild-dir=$(BUILD)/wheel .
@@ -42,3 +42,11 @@ $(VENV)/.ready: pyproject.toml scripts/find-python scripts/system-packages
 
 clean:
 	rm -rf $(BUILD)
+
+# C++ tests under the address and undefined-behaviour sanitizers (not in CI:
+# a second build of the kernel).
+sanitize: setup
+	$(VENV)/bin/cmake -S . -B $(BUILD)/sanitize -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
+	    -DCMAKE_BUILD_TYPE=Debug -DVOREL_SANITIZE=ON -DVOREL_BUILD_PYTHON=OFF
+	$(VENV)/bin/cmake --build $(BUILD)/sanitize -j $(JOBS)
+	$(VENV)/bin/ctest --test-dir $(BUILD)/sanitize --output-on-failure -j $(JOBS)
