@@ -1,0 +1,33 @@
+#include "geometry/dim3/intersections/curve_piece.h"
+
+#include <cmath>
+
+#include "geometry/tolerance.h"
+
+namespace vorel::geometry::dim3::intersections {
+
+std::expected<std::vector<CurvePiece>, geometry::nurbs::NurbsError> CurvePiece::pieces_of(
+    const nurbs::NurbsCurve& curve) {
+    auto spans = curve.bezier_spans();
+    if (!spans) return std::unexpected(std::move(spans.error()));
+    std::vector<CurvePiece> pieces;
+    pieces.reserve(spans->size());
+    for (nurbs::Bezier& span : *spans) pieces.push_back({std::move(span), 0});
+    return pieces;
+}
+
+std::optional<std::pair<CurvePiece, CurvePiece>> CurvePiece::split() const {
+    if (std::fabs(span.end - span.start) <= tolerance::parameter) return std::nullopt;
+    auto halves = span.subdivide((span.start + span.end) / 2.0);
+    if (!halves) return std::nullopt;
+    return std::pair{CurvePiece{std::move(halves->first), depth + 1}, CurvePiece{std::move(halves->second), depth + 1}};
+}
+
+double CurvePiece::box_diagonal(const BBox& box) {
+    const BBox::Box* b = box.box();
+    if (b == nullptr) return 0.0;
+    const auto& e = b->extents;
+    return std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+}
+
+}  // namespace vorel::geometry::dim3::intersections
