@@ -54,43 +54,45 @@ void Search::visit(CurvePiece a, CurvePiece b) {
     --budget;
 
     const double margin = std::max(options.box_margin, 0.0);
-    const BBox box_a = a.bbox();
-    const BBox box_b = b.bbox();
-    if (!grown(box_a, 2.0 * margin).intersects(box_b, margin)) return;
+    if (!grown(a.bbox(), 2.0 * margin).intersects(b.bbox(), margin)) return;
 
-    if (a.span.degree == 1 && b.span.degree == 1 && visit_collinear_segments(a, b)) return;
+    const nurbs::Bezier& sa = a.span();
+    const nurbs::Bezier& sb = b.span();
+    if (sa.degree == 1 && sb.degree == 1 && visit_collinear_segments(a, b)) return;
 
-    if (a.span.degree == b.span.degree) {
+    if (sa.degree == sb.degree) {
         const double tolerance = options.linear_tolerance;
-        const Interval range_a{{a.span.start}, {a.span.end}};
+        const Interval range_a{{sa.start}, {sa.end}};
         if (same_bezier_samples(a, b, false, tolerance)) {
-            hits.push_back(CurveCurveIntersection::Overlap{range_a, {{b.span.start}, {b.span.end}}});
+            hits.push_back(CurveCurveIntersection::Overlap{range_a, {{sb.start}, {sb.end}}});
             return;
         }
         if (same_bezier_samples(a, b, true, tolerance)) {
             // End for end: the start of a meets the end of b.
-            hits.push_back(CurveCurveIntersection::Overlap{range_a, {{b.span.end}, {b.span.start}}});
+            hits.push_back(CurveCurveIntersection::Overlap{range_a, {{sb.end}, {sb.start}}});
             return;
         }
     }
 
-    if (a.depth + b.depth >= early_newton_depth) {
+    if (a.depth() + b.depth() >= early_newton_depth) {
         if (auto point = refine_point(a, b, options)) {
             hits.push_back(*point);
             return;
         }
     }
 
-    if (visit_halves(a, b, CurvePiece::box_diagonal(box_a), CurvePiece::box_diagonal(box_b))) return;
+    if (visit_halves(a, b)) return;
     add_refined_point(a, b);
 }
 
 bool Search::visit_collinear_segments(const CurvePiece& a, const CurvePiece& b) {
     const double tolerance = options.linear_tolerance;
-    const Point3 a0 = a.span.point_at(a.span.start);
-    const Point3 a1 = a.span.point_at(a.span.end);
-    const Point3 b0 = b.span.point_at(b.span.start);
-    const Point3 b1 = b.span.point_at(b.span.end);
+    const nurbs::Bezier& sa = a.span();
+    const nurbs::Bezier& sb = b.span();
+    const Point3 a0 = sa.point_at(sa.start);
+    const Point3 a1 = sa.point_at(sa.end);
+    const Point3 b0 = sb.point_at(sb.start);
+    const Point3 b1 = sb.point_at(sb.end);
     const Vector3 da = a1 - a0;
     const Vector3 db = b1 - b0;
     const double la = da.length();
@@ -109,10 +111,10 @@ bool Search::visit_collinear_segments(const CurvePiece& a, const CurvePiece& b) 
     const double hi = std::min(std::max(y0, y1), la);
     if (!(lo <= hi + tolerance)) return false;
 
-    const auto on_a = [&](double x) { return chord_parameter(a.span, x / la); };
+    const auto on_a = [&](double x) { return chord_parameter(sa, x / la); };
     const auto on_b = [&](double x) {
-        if (std::fabs(y1 - y0) <= std::numeric_limits<double>::epsilon()) return b.span.start;
-        return chord_parameter(b.span, (x - y0) / (y1 - y0));
+        if (std::fabs(y1 - y0) <= std::numeric_limits<double>::epsilon()) return sb.start;
+        return chord_parameter(sb, (x - y0) / (y1 - y0));
     };
     if (std::fabs(hi - lo) <= tolerance) {
         hits.push_back(CurveCurveIntersection::Point{a0 + lo * u, on_a(lo), on_b(lo)});
@@ -122,9 +124,11 @@ bool Search::visit_collinear_segments(const CurvePiece& a, const CurvePiece& b) 
     return true;
 }
 
-bool Search::visit_halves(CurvePiece& a, CurvePiece& b, double size_a, double size_b) {
-    const bool can_split_a = a.depth < options.max_depth && size_a > options.min_piece_size;
-    const bool can_split_b = b.depth < options.max_depth && size_b > options.min_piece_size;
+bool Search::visit_halves(CurvePiece& a, CurvePiece& b) {
+    const double size_a = a.diagonal_length();
+    const double size_b = b.diagonal_length();
+    const bool can_split_a = a.depth() < options.max_depth && size_a > options.min_piece_size;
+    const bool can_split_b = b.depth() < options.max_depth && size_b > options.min_piece_size;
     // The larger piece is halved, a on a tie; a piece chosen first that will
     // not split hands over to b, but b never hands over to a.
     const bool a_first = can_split_a && (!can_split_b || !(size_a < size_b));
@@ -151,8 +155,8 @@ void Search::add_refined_point(const CurvePiece& a, const CurvePiece& b) {
 
 std::optional<CurveCurveIntersection::Point> refine_point(const CurvePiece& a, const CurvePiece& b,
                                                           const IntersectionOptions& options) {
-    const nurbs::Bezier& sa = a.span;
-    const nurbs::Bezier& sb = b.span;
+    const nurbs::Bezier& sa = a.span();
+    const nurbs::Bezier& sb = b.span();
     double s = middle(sa);
     double t = middle(sb);
     for (std::size_t i = 0; i < options.max_newton_iterations; ++i) {
@@ -180,8 +184,8 @@ std::optional<CurveCurveIntersection::Point> refine_point(const CurvePiece& a, c
 }
 
 bool same_bezier_samples(const CurvePiece& a, const CurvePiece& b, bool reversed, double tolerance) {
-    const nurbs::Bezier& sa = a.span;
-    const nurbs::Bezier& sb = b.span;
+    const nurbs::Bezier& sa = a.span();
+    const nurbs::Bezier& sb = b.span();
     for (const double f : sample_fractions) {
         const double g = reversed ? 1.0 - f : f;
         const double s = sa.start + f * (sa.end - sa.start);

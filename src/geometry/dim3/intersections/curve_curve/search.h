@@ -38,7 +38,7 @@ private:
     // when they are not parallel, not on one line or do not meet.
     bool visit_collinear_segments(const CurvePiece& a, const CurvePiece& b);
     // Halves a or b and visits the halves; false when neither splits.
-    bool visit_halves(CurvePiece& a, CurvePiece& b, double size_a, double size_b);
+    bool visit_halves(CurvePiece& a, CurvePiece& b);
     void add_refined_point(const CurvePiece& a, const CurvePiece& b);
 };
 

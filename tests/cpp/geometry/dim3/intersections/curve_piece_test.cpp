@@ -21,9 +21,10 @@ TEST(CurvePiece, PiecesOfACurveAreItsSpansInOrderAtDepthZero) {
     ASSERT_EQ(pieces.size(), 4u);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(pieces[i].depth, 0u);
-        EXPECT_DOUBLE_EQ(pieces[i].span.start, static_cast<double>(i) * pi / 2.0);
-        EXPECT_DOUBLE_EQ(pieces[i].span.end, static_cast<double>(i + 1) * pi / 2.0);
+        EXPECT_EQ(pieces[i].depth(), 0u);
+        EXPECT_DOUBLE_EQ(pieces[i].span().start, static_cast<double>(i) * pi / 2.0);
+        EXPECT_DOUBLE_EQ(pieces[i].span().end, static_cast<double>(i + 1) * pi / 2.0);
+        EXPECT_EQ(pieces[i].bbox(), nurbs::Bezier::bbox(pieces[i].span().control_points));
     }
 }
 
@@ -36,19 +37,21 @@ TEST(CurvePiece, PiecesOfReportTheSpanError) {
 }
 
 TEST(CurvePiece, SplitHalvesAtTheMiddleParameterOneLevelDeeper) {
-    CurvePiece piece = CurvePiece::pieces_of(fixtures::wavy_nurbs()).value()[1];
-    piece.depth = 3;
+    const CurvePiece piece{CurvePiece::pieces_of(fixtures::wavy_nurbs()).value()[1].span(), 3};
     const auto halves = piece.split();
     ASSERT_TRUE(halves.has_value());
     const auto& [left, right] = *halves;
-    EXPECT_EQ(left.depth, 4u);
-    EXPECT_EQ(right.depth, 4u);
-    EXPECT_EQ(left.span.start, 1.0);
-    EXPECT_EQ(left.span.end, 1.75);
-    EXPECT_EQ(right.span.start, 1.75);
-    EXPECT_EQ(right.span.end, 2.5);
-    for (const double t : {1.2, 1.6}) fixtures::expect_near(left.span.point_at(t), piece.span.point_at(t), 1e-12);
-    for (const double t : {1.8, 2.4}) fixtures::expect_near(right.span.point_at(t), piece.span.point_at(t), 1e-12);
+    EXPECT_EQ(left.depth(), 4u);
+    EXPECT_EQ(right.depth(), 4u);
+    EXPECT_EQ(left.span().start, 1.0);
+    EXPECT_EQ(left.span().end, 1.75);
+    EXPECT_EQ(right.span().start, 1.75);
+    EXPECT_EQ(right.span().end, 2.5);
+    for (const double t : {1.2, 1.6}) fixtures::expect_near(left.span().point_at(t), piece.span().point_at(t), 1e-12);
+    for (const double t : {1.8, 2.4}) fixtures::expect_near(right.span().point_at(t), piece.span().point_at(t), 1e-12);
+    // Each half boxes its own control points.
+    EXPECT_EQ(left.bbox(), nurbs::Bezier::bbox(left.span().control_points));
+    EXPECT_EQ(right.bbox(), nurbs::Bezier::bbox(right.span().control_points));
 }
 
 TEST(CurvePiece, TooShortASpanDoesNotSplit) {

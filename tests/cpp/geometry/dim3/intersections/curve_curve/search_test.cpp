@@ -29,9 +29,10 @@ CurvePiece segment(const Point3& from, const Point3& to) { return bezier_piece({
 CurvePiece parabola() { return bezier_piece({{-1, 1, 0}, {0, -1, 0}, {1, 1, 0}}, {1, 1, 1}, 0, 1); }
 
 // The same points as `piece`, traversed backwards over [start, end].
-CurvePiece reversed(CurvePiece piece) {
-    std::reverse(piece.span.control_points.begin(), piece.span.control_points.end());
-    return piece;
+CurvePiece reversed(const CurvePiece& piece) {
+    nurbs::Bezier span = piece.span();
+    std::reverse(span.control_points.begin(), span.control_points.end());
+    return {std::move(span), piece.depth()};
 }
 
 TEST(CurveCurveSearch, CollinearSegmentsOverlapEndForEnd) {
@@ -67,7 +68,7 @@ TEST(CurveCurveSearch, RationalSegmentOverlapHasTheParametersOfItsPoints) {
     ASSERT_NE(overlap, nullptr);
     EXPECT_NEAR(overlap->range_a.start.value, 0.25, 1e-15);
     EXPECT_EQ(overlap->range_a.end.value, 1.0);
-    fixtures::expect_near(a.span.point_at(overlap->range_a.start.value), {0.5, 0, 0}, 1e-15);
+    fixtures::expect_near(a.span().point_at(overlap->range_a.start.value), {0.5, 0, 0}, 1e-15);
 }
 
 TEST(CurveCurveSearch, CollinearSegmentsSharingAnEndMeetAtAPoint) {
