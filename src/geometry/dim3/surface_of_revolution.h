@@ -1,8 +1,14 @@
 #pragma once
 
+#include <expected>
+#include <optional>
+
 #include "geometry/axis.h"
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/curve.h"
+#include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
+#include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
@@ -13,6 +19,8 @@ struct Rigid;
 }
 
 namespace vorel::geometry::dim3 {
+
+using geometry::nurbs::NurbsError;
 
 // The surface swept by a profile curve turned about an axis: P(u, v) is the
 // profile point C(u) turned by the angle v (rad, right-handed about the axis
@@ -38,6 +46,21 @@ struct SurfaceOfRevolution {
     [[nodiscard]] SurfaceDomain domain() const;
     // The profile and the axis carried by the motion.
     [[nodiscard]] SurfaceOfRevolution moved(const Rigid& motion) const;
+
+    // The control-point box of the whole surface (`to_nurbs`); the window is
+    // not read, except for a line profile, which has no end: there the piece
+    // of the surface over [u0, u1] is boxed, and an end of [u0, u1] that is
+    // not finite gives nothing. Nothing also for a profile without a NURBS
+    // form (a helix) or with a weight that is not positive and finite.
+    [[nodiscard]] std::optional<BBox> bbox_over(double u0, double u1, double v0, double v1) const;
+    // The whole surface as a NURBS surface: the profile's NURBS form
+    // (Curve::to_nurbs) along u, and along v each profile control point
+    // turned a full turn about the axis as the nine-point circle (knots at
+    // the multiples of pi/2 from 0 to 2pi, the corners of the circumscribed
+    // square with the weight sqrt(2)/2 between the quadrant points). A
+    // profile point on the axis stays there. The errors of the profile's
+    // conversion (UnsupportedCurveRepresentation for a helix).
+    [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs() const;
 
     // The radial direction of the profile, which fixes the half-plane of
     // v = 0: of 17 even samples over the profile's domain (an infinite end

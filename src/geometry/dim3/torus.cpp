@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/control_bounds.h"
 #include "geometry/dim3/detail/polar.h"
+#include "geometry/dim3/detail/turned_surface.h"
+#include "geometry/dim3/detail/window.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 
@@ -44,6 +48,24 @@ Point2 Torus::param_at(const Point3& p) const {
     // The angle about the tube centre in the meridian half-plane at u, on the
     // axis too (where rho - R = -R).
     return {u, detail::wrapped_angle(std::atan2(c, rho - major_radius))};
+}
+
+std::expected<nurbs::NurbsSurface, NurbsError> Torus::to_nurbs_over(double u0, double u1, double v0,
+                                                                    double v1) const {
+    // The tube circle in the half-plane of X (rho along x, height along z),
+    // centred on the ring at rho = R.
+    const Circle tube{{Frame::from_xy({major_radius, 0.0, 0.0}, Vector3{1.0, 0.0, 0.0}, Vector3{0.0, 0.0, 1.0})},
+                      minor_radius};
+    const auto meridian = tube.arc_nurbs(v0, v1);
+    if (!meridian) return std::unexpected(meridian.error());
+    return detail::turned_about_z(frame, u0, u1, *meridian);
+}
+
+std::optional<BBox> Torus::bbox_over(double u0, double u1, double v0, double v1) const {
+    if (!detail::is_finite_window(u0, u1, v0, v1)) return std::nullopt;
+    const auto converted = to_nurbs_over(u0, u1, v0, v1);
+    if (!converted) return std::nullopt;
+    return positive_surface_control_bounds(converted->control_points().points());
 }
 
 }  // namespace vorel::geometry::dim3
