@@ -5,7 +5,9 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
+#include "geometry/dim2/axis2.h"
 #include "geometry/dim3/bbox.h"
 #include "geometry/dim3/cone.h"
 #include "geometry/dim3/cylinder.h"
@@ -15,7 +17,9 @@
 #include "geometry/dim3/sphere.h"
 #include "geometry/dim3/surface_domain.h"
 #include "geometry/dim3/surface_of_revolution.h"
+#include "geometry/dim3/surface_periodicity.h"
 #include "geometry/dim3/torus.h"
+#include "geometry/interval.h"
 #include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
@@ -102,6 +106,31 @@ struct Surface {
     // tolerance. Never returns an error.
     [[nodiscard]] std::expected<Point2, NurbsError> param_near(const Point3& p, Point2 guess,
                                                                 double tolerance) const;
+
+    // The directions that wrap around, with their periods: u by 2pi on the
+    // cylinder, sphere and cone, and on a ruled surface over a circle or an
+    // ellipse; u and v by 2pi on the torus; v by 2pi on a surface of
+    // revolution, and u as well by the length of the profile's domain when
+    // the profile closes. Planes and NURBS surfaces never wrap.
+    [[nodiscard]] SurfacePeriodicity periodicity() const;
+    // Whether (u, v) lies on a row that collapses to a point, within 1e-9
+    // mm: a pole of a sphere, the apex of a cone, a point of a surface of
+    // revolution on its axis. False for the other kinds and for NaN input.
+    [[nodiscard]] bool is_degenerate_at(double u, double v) const;
+    // The values c such that the row `direction` = c collapses to a point: v
+    // at -pi/2 and pi/2 on a sphere, v at the apex of a cone that is not a
+    // cylinder, u where the profile of a surface of revolution meets its
+    // axis (`profile_axis_rows`); nothing otherwise.
+    [[nodiscard]] std::vector<double> degenerate_rows(dim2::Axis2 direction) const;
+    // Whether the rows at both ends of `range` in `direction` collapse, by
+    // `is_degenerate_at` at six even samples of `other_range` on each (an
+    // infinite end of the other range taken as -1 or 1). False when `range`
+    // has an end that is not finite.
+    [[nodiscard]] bool collapses_at_both_ends(dim2::Axis2 direction, const Interval& range,
+                                              const Interval& other_range) const;
+    // Whether the surface has no boundary of its own: each direction of its
+    // domain either wraps around or ends in collapsed rows at both ends.
+    [[nodiscard]] bool is_closed() const;
 };
 
 }  // namespace vorel::geometry::dim3

@@ -1,0 +1,201 @@
+#include "geometry/dim2/intersections/search.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "support/float_order.h"
+#include "support/lu.h"
+
+namespace vorel::geometry::dim2::intersections {
+
+namespace {
+
+// Pieces this deep together are tried with Newton before any further split:
+// a crossing is usually isolated by then and converges at once.
+constexpr std::size_t early_newton_depth = 8;
+
+// Newton never runs longer than this, whatever the options ask: a step that
+// has not settled by then only cycles, and a caller's huge cap must not
+// turn one visit into an endless loop.
+constexpr std::size_t newton_iteration_ceiling = 1024;
+
+// Tangents whose lengths multiply to no more than this have no direction.
+constexpr double min_tangent_product = 1e-9;
+// Cosine above which two sampled tangents run the same way.
+constexpr double parallel_cosine = 0.999999;
+
+// The fractions of a span at which coincidence is sampled.
+constexpr std::array<double, 5> coincidence_fractions{0.0, 0.25, 0.5, 0.75, 1.0};
+
+bool is_finite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+}  // namespace
+
+void Search::visit(CurvePiece a, CurvePiece b) {
+    if (budget == 0) {
+        incomplete.push(IntersectionIncompleteReason::SearchLimitReached);
+        return;
+    }
+    --budget;
+
+    if (!a.overlaps(b, options.box_margin)) return;
+
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
+    if (span_a.degree == 1 && span_b.degree == 1) {
+        visit_segments(a, b);
+        return;
+    }
+    if (span_a.degree == span_b.degree && visit_coincident(a, b)) return;
+    if (a.depth() + b.depth() >= early_newton_depth && add_refined_point(a, b)) return;
+    if (visit_halves(a, b)) return;
+    add_refined_point(a, b);
+}
+
+void Search::visit_segments(const CurvePiece& a, const CurvePiece& b) {
+    const double tol = options.linear_tolerance;
+    const double slack = options.step_tolerance;
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
+    const Point2 a0 = span_a.point_at(span_a.start);
+    const Point2 a1 = span_a.point_at(span_a.end);
+    const Point2 b0 = span_b.point_at(span_b.start);
+    const Point2 b1 = span_b.point_at(span_b.end);
+    const Vector2 da = a1 - a0;
+    const Vector2 db = b1 - b0;
+    const Vector2 w = b0 - a0;
+    if (!is_finite(da) || !is_finite(db) || !is_finite(w)) return;
+
+    const double length_a = da.length();
+    const double length_b = db.length();
+    const double c = cross(da, db);
+    if (std::fabs(c) > tol * length_a * length_b) {
+        // A0 + s da = B0 + r db, solved by crossing with db and with da.
+        const double s = cross(w, db) / c;
+        const double r = cross(w, da) / c;
+        const auto inside = [slack](double x) { return x >= -slack && x <= 1.0 + slack; };
+        if (!inside(s) || !inside(r)) return;
+        const Point2 p = a0 + std::clamp(s, 0.0, 1.0) * da;
+        const auto t_a = span_a.parameter_at(p, tol);
+        const auto t_b = span_b.parameter_at(p, tol);
+        if (t_a && t_b) hits.push_back(CurveIntersection2::Point{*t_a, *t_b, p});
+        return;
+    }
+
+    // Parallel: the spans share a stretch only when b starts on a's line.
+    if (std::fabs(cross(da, w)) > std::max(length_a, 1.0) * tol || length_a <= tol) return;
+    const Vector2 u = da / length_a;
+    const double y0 = dot(w, u);
+    const double y1 = dot(b1 - a0, u);
+    const double lo = std::max(std::min(y0, y1), 0.0);
+    const double hi = std::min(std::max(y0, y1), length_a);
+    if (lo > hi + tol) return;
+    const Point2 p_lo = a0 + lo * u;
+    const Point2 p_hi = a0 + hi * u;
+    const auto lo_a = span_a.parameter_at(p_lo, tol);
+    const auto lo_b = span_b.parameter_at(p_lo, tol);
+    if (!lo_a || !lo_b) return;
+    if (hi - lo <= tol) {
+        hits.push_back(CurveIntersection2::Point{*lo_a, *lo_b, p_lo});
+        return;
+    }
+    const auto hi_a = span_a.parameter_at(p_hi, tol);
+    const auto hi_b = span_b.parameter_at(p_hi, tol);
+    if (!hi_a || !hi_b) return;
+    hits.push_back(CurveIntersection2::Overlap{{*lo_a, *hi_a}, {*lo_b, *hi_b}});
+}
+
+bool Search::visit_coincident(const CurvePiece& a, const CurvePiece& b) {
+    const double tol = options.linear_tolerance;
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
+    if (same_bezier_samples(a, b, false, tol)) {
+        hits.push_back(CurveIntersection2::Overlap{{span_a.start, span_a.end}, {span_b.start, span_b.end}});
+        return true;
+    }
+    if (same_bezier_samples(a, b, true, tol)) {
+        hits.push_back(CurveIntersection2::Overlap{{span_a.start, span_a.end}, {span_b.end, span_b.start}});
+        return true;
+    }
+    return false;
+}
+
+bool Search::visit_halves(CurvePiece& a, CurvePiece& b) {
+    const double min_size = options.min_piece_size;
+    const std::size_t max_depth = options.max_depth;
+    const double size_a = a.diagonal_length();
+    const double size_b = b.diagonal_length();
+    const bool choose_a =
+        a.depth() < max_depth && size_a > min_size && (size_b <= min_size || size_b <= size_a);
+    if (choose_a) {
+        if (auto halves = a.split()) {
+            visit(std::move(halves->first), b);
+            visit(std::move(halves->second), std::move(b));
+            return true;
+        }
+    }
+    // A larger b that cannot be split does not hand the split back to a.
+    if (b.depth() < max_depth && size_b > min_size) {
+        if (auto halves = b.split()) {
+            visit(a, std::move(halves->first));
+            visit(std::move(a), std::move(halves->second));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Search::add_refined_point(const CurvePiece& a, const CurvePiece& b) {
+    auto point = refine_point(a, b, options);
+    if (!point) return false;
+    hits.push_back(*point);
+    return true;
+}
+
+std::optional<CurveIntersection2::Point> refine_point(const CurvePiece& a, const CurvePiece& b,
+                                                      const CurveIntersectionOptions2& options) {
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
+    double s = (span_a.start + span_a.end) / 2.0;
+    double t = (span_b.start + span_b.end) / 2.0;
+    const std::size_t iterations = std::min(options.max_newton_iterations, newton_iteration_ceiling);
+    for (std::size_t i = 0; i < iterations; ++i) {
+        const Vector2 gap = span_a.point_at(s) - span_b.point_at(t);
+        const Vector2 da = span_a.derivative_at(s);
+        const Vector2 db = span_b.derivative_at(t);
+        const auto step = support::solve2({{{da.x, -db.x}, {da.y, -db.y}}}, {gap.x, gap.y});
+        if (!step) break;
+        const auto [ds, dt] = *step;
+        s = support::clamp_keep_nan(s - ds, span_a.start, span_a.end);
+        t = support::clamp_keep_nan(t - dt, span_b.start, span_b.end);
+        // A NaN step cannot recover; the test below rejects it.
+        if (std::isnan(s) || std::isnan(t)) break;
+        if (std::sqrt(ds * ds + dt * dt) <= options.step_tolerance) break;
+    }
+    const Point2 p = span_a.point_at(s);
+    const Point2 q = span_b.point_at(t);
+    if (!(distance(p, q) <= options.linear_tolerance)) return std::nullopt;
+    return CurveIntersection2::Point{s, t, midpoint(p, q)};
+}
+
+bool same_bezier_samples(const CurvePiece& a, const CurvePiece& b, bool reversed, double tolerance) {
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
+    for (const double f : coincidence_fractions) {
+        const double g = reversed ? 1.0 - f : f;
+        const double s = span_a.start + f * (span_a.end - span_a.start);
+        const double t = span_b.start + g * (span_b.end - span_b.start);
+        if (!(distance(span_a.point_at(s), span_b.point_at(t)) <= tolerance)) return false;
+        const Vector2 da = span_a.derivative_at(s);
+        const Vector2 db = span_b.derivative_at(t);
+        const double n = da.length() * db.length();
+        if (!(n > min_tangent_product)) return false;
+        const double cosine = dot(da, db) / n;
+        if (reversed ? !(cosine <= -parallel_cosine) : !(cosine >= parallel_cosine)) return false;
+    }
+    return true;
+}
+
+}  // namespace vorel::geometry::dim2::intersections

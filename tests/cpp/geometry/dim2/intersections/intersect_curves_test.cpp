@@ -1,0 +1,245 @@
+#include "geometry/dim2/intersections/intersect_curves.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace vorel::geometry::dim2::intersections {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// The settings the imprinting of curves onto faces uses.
+constexpr CurveIntersectionOptions2 imprint_options{1e-9, 1e-10, 1e-9, 32, 1e-8, 48};
+
+using Point = CurveIntersection2::Point;
+using Overlap = CurveIntersection2::Overlap;
+
+TrimmedCurve2 segment(Point2 from, Point2 to) {
+    const Vector2 d = to - from;
+    return {Line2{from, d.normalized(), d.length()}, {{0.0}, {1.0}}};
+}
+
+TrimmedCurve2 arc(Point2 center, double radius, double start, double end) {
+    return {Circle2{center, {1, 0}, {0, 1}, radius}, {{start}, {end}}};
+}
+
+NurbsCurve2 make_curve(Degree p, std::vector<Point2> points, std::vector<double> knots) {
+    const std::vector<double> weights(points.size(), 1.0);
+    auto polygon = ControlPolygon2::from_cartesian(std::move(points), weights);
+    return NurbsCurve2::create(p, std::move(polygon).value(), KnotVector::create(std::move(knots)).value()).value();
+}
+
+TrimmedCurve2 whole(NurbsCurve2 curve) { return TrimmedCurve2::whole(std::move(curve)); }
+
+CurveIntersections2 intersect(const TrimmedCurve2& a, const TrimmedCurve2& b) {
+    auto result = intersect_curves_with_options(a, b, imprint_options);
+    EXPECT_TRUE(result.has_value()) << result.error().debug();
+    return result.value_or(CurveIntersections2{});
+}
+
+// The point hits in increasing t_a.
+std::vector<Point> points_of(const CurveIntersections2& result) {
+    std::vector<Point> points;
+    for (const auto& hit : result.intersections) {
+        if (const auto* point = hit.get_if<Point>()) points.push_back(*point);
+    }
+    std::ranges::sort(points, {}, &Point::t_a);
+    return points;
+}
+
+void expect_point(const Point& actual, const Point& expected, double tolerance) {
+    EXPECT_NEAR(actual.t_a, expected.t_a, tolerance);
+    EXPECT_NEAR(actual.t_b, expected.t_b, tolerance);
+    EXPECT_NEAR(actual.point.x, expected.point.x, tolerance);
+    EXPECT_NEAR(actual.point.y, expected.point.y, tolerance);
+}
+
+void expect_overlap(const CurveIntersection2& hit, const Overlap& expected, double tolerance) {
+    const auto* overlap = hit.get_if<Overlap>();
+    ASSERT_NE(overlap, nullptr);
+    EXPECT_NEAR(overlap->range_a.start, expected.range_a.start, tolerance);
+    EXPECT_NEAR(overlap->range_a.end, expected.range_a.end, tolerance);
+    EXPECT_NEAR(overlap->range_b.start, expected.range_b.start, tolerance);
+    EXPECT_NEAR(overlap->range_b.end, expected.range_b.end, tolerance);
+}
+
+TEST(IntersectCurves2, FindsSinglePointsInNormalisedParameters) {
+    const NurbsCurve2 bump = make_curve(2, {{0, 0}, {1, 2}, {2, 0}}, {0, 0, 0, 1, 1, 1});
+    struct Row {
+        const char* name;
+        TrimmedCurve2 a;
+        TrimmedCurve2 b;
+        Point expected;
+    };
+    const Row table[] = {
+        {"crossing lines", segment({0, 0}, {1, 0}), segment({0.5, -0.5}, {0.5, 0.5}), {0.5, 0.5, {0.5, 0}}},
+        {"collinear lines sharing an end", segment({0, 0}, {1, 0}), segment({1, 0}, {2, 0}), {1, 0, {1, 0}}},
+        {"line running backwards", segment({0, 0}, {1, 0}), segment({0.75, 1}, {0.75, -3}), {0.75, 0.25, {0.75, 0}}},
+        // t_a is the fraction of the angle, not of the arc's rational parameter.
+        {"half circle across a line", arc({0, 0}, 1, 0, pi), segment({0, 0}, {0, 2}), {0.5, 0.5, {0, 1}}},
+        {"arc beyond the first turn", arc({0, 0}, 1, 2 * pi, 3 * pi), segment({0, 0}, {0, 2}), {0.5, 0.5, {0, 1}}},
+        {"ellipse across a line",
+         {Ellipse2{{0, 0}, {1, 0}, {0, 1}, 2, 1}, {{0.0}, {pi / 2}}},
+         segment({0, 0}, {2, 2}),
+         {std::atan(2.0) / (pi / 2), 1 / std::sqrt(5.0), {2 / std::sqrt(5.0), 2 / std::sqrt(5.0)}}},
+        {"parabola touching a line at its apex", whole(bump), segment({0, 1}, {2, 1}), {0.5, 0.5, {1, 1}}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const CurveIntersections2 result = intersect(row.a, row.b);
+        EXPECT_TRUE(result.is_complete());
+        ASSERT_EQ(result.intersections.size(), 1u);
+        const auto* point = result.intersections[0].get_if<Point>();
+        ASSERT_NE(point, nullptr);
+        expect_point(*point, row.expected, 1e-7);
+    }
+}
+
+TEST(IntersectCurves2, CollinearLinesOverlapEndForEnd) {
+    const CurveIntersections2 same_way = intersect(segment({0, 0}, {1, 0}), segment({0.5, 0}, {1.5, 0}));
+    ASSERT_EQ(same_way.intersections.size(), 1u);
+    expect_overlap(same_way.intersections[0], {{0.5, 1}, {0, 0.5}}, 1e-12);
+
+    const CurveIntersections2 opposite = intersect(segment({0, 0}, {1, 0}), segment({1.5, 0}, {0.5, 0}));
+    ASSERT_EQ(opposite.intersections.size(), 1u);
+    expect_overlap(opposite.intersections[0], {{0.5, 1}, {1, 0.5}}, 1e-12);
+}
+
+TEST(IntersectCurves2, CoincidentCurvesOverlapOverTheSharedStretch) {
+    const NurbsCurve2 cubic = make_curve(3, {{0, 0}, {1, 3}, {2, -1}, {3, 1}}, {0, 0, 0, 0, 1, 1, 1, 1});
+    const CurveIntersections2 same = intersect(whole(cubic), whole(cubic));
+    EXPECT_TRUE(same.is_complete());
+    ASSERT_EQ(same.intersections.size(), 1u);
+    expect_overlap(same.intersections[0], {{0, 1}, {0, 1}}, 0);
+
+    const CurveIntersections2 reversed = intersect(whole(cubic), whole(cubic.reversed()));
+    ASSERT_EQ(reversed.intersections.size(), 1u);
+    expect_overlap(reversed.intersections[0], {{0, 1}, {1, 0}}, 0);
+
+    // Two arcs of one circle share the quarter from pi/2 to pi: the fractions
+    // are those of the angles along each interval.
+    const CurveIntersections2 arcs = intersect(arc({1, 2}, 3, 0, pi), arc({1, 2}, 3, pi / 2, 3 * pi / 2));
+    const auto overlap = std::ranges::find_if(arcs.intersections, [](const auto& hit) { return hit.template is<Overlap>(); });
+    ASSERT_NE(overlap, arcs.intersections.end());
+    expect_overlap(*overlap, {{0.5, 1}, {0, 0.5}}, 1e-12);
+
+    // A whole circle against itself: the quarter that starts at the seam
+    // starts at 0, not at the 1 of the same point at the end of the turn.
+    const CurveIntersections2 circle = intersect(arc({0, 0}, 1, 0, 2 * pi), arc({0, 0}, 1, 0, 2 * pi));
+    std::vector<Overlap> quarters;
+    for (const auto& hit : circle.intersections) {
+        if (const auto* quarter = hit.get_if<Overlap>()) quarters.push_back(*quarter);
+    }
+    ASSERT_EQ(quarters.size(), 4u);
+    for (std::size_t i = 0; i < quarters.size(); ++i) {
+        SCOPED_TRACE(i);
+        const double start = 0.25 * static_cast<double>(i);
+        expect_overlap(quarters[i], {{start, start + 0.25}, {start, start + 0.25}}, 1e-12);
+    }
+}
+
+TEST(IntersectCurves2, CrossingCirclesGiveBothPointsOnce) {
+    const CurveIntersections2 result = intersect(arc({0, 0}, 1, 0, 2 * pi), arc({1, 0}, 1, 0, 2 * pi));
+    EXPECT_TRUE(result.is_complete());
+    const std::vector<Point> points = points_of(result);
+    ASSERT_EQ(points.size(), 2u);
+    const double h = std::sqrt(3.0) / 2;
+    expect_point(points[0], {1.0 / 6, 1.0 / 3, {0.5, h}}, 1e-9);
+    expect_point(points[1], {5.0 / 6, 2.0 / 3, {0.5, -h}}, 1e-9);
+}
+
+TEST(IntersectCurves2, ApartCurvesHaveNoHits) {
+    const CurveIntersections2 parallel = intersect(segment({0, 0}, {1, 0}), segment({0, 1e-6}, {1, 1e-6}));
+    EXPECT_TRUE(parallel.intersections.empty());
+    EXPECT_TRUE(parallel.is_complete());
+    // The segments' lines cross, but beyond the end of b.
+    EXPECT_TRUE(intersect(segment({0, 0}, {1, 0}), segment({0.5, 0.1}, {0.5, 1})).intersections.empty());
+    EXPECT_TRUE(intersect(arc({0, 0}, 1, 0, pi), segment({-2, -0.5}, {2, -0.5})).intersections.empty());
+}
+
+TEST(IntersectCurves2, RejectsInvalidOptionsBeforeTheCurves) {
+    struct Row {
+        const char* name;
+        CurveIntersectionOptions2 options;
+        bool valid;
+    };
+    const double nan = std::nan("");
+    const Row table[] = {
+        {"imprint settings", imprint_options, true},
+        {"zero box margin", {1e-9, 1e-10, 0.0, 32, 1e-8, 48}, true},
+        {"negative zero box margin", {1e-9, 1e-10, -0.0, 32, 1e-8, 48}, true},
+        {"zero step tolerance", {1e-9, 0.0, 1e-9, 32, 1e-8, 48}, false},
+        {"zero Newton iterations", {1e-9, 1e-10, 1e-9, 32, 1e-8, 0}, false},
+        {"zero depth", {1e-9, 1e-10, 1e-9, 0, 1e-8, 48}, false},
+        {"negative box margin", {1e-9, 1e-10, -1e-12, 32, 1e-8, 48}, false},
+        {"NaN linear tolerance", {nan, 1e-10, 1e-9, 32, 1e-8, 48}, false},
+        {"infinite piece size", {1e-9, 1e-10, 1e-9, 32, INFINITY, 48}, false},
+        {"default record", {}, false},
+    };
+    // The options are checked first: a pcurve without a NURBS form only
+    // fails once they pass.
+    const TrimmedCurve2 degenerate = arc({0, 0}, 1, 1, 1);
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.options.is_valid(), row.valid);
+        const auto result = intersect_curves_with_options(degenerate, segment({0, 0}, {1, 0}), row.options);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().is<IntersectionError::InvalidOptions>(), !row.valid);
+        EXPECT_EQ(result.error().is<IntersectionError::Nurbs>(), row.valid);
+    }
+}
+
+TEST(IntersectCurves2, ReportsPcurvesWithoutNurbsForm) {
+    const auto result = intersect_curves_with_options(segment({0, 0}, {1, 0}), arc({0, 0}, 1, 2, 2), imprint_options);
+    ASSERT_FALSE(result.has_value());
+    const auto* nurbs = result.error().get_if<IntersectionError::Nurbs>();
+    ASSERT_NE(nurbs, nullptr);
+    EXPECT_TRUE(nurbs->error.is<NurbsError::DegenerateInterval>()) << nurbs->error.debug();
+}
+
+TEST(IntersectCurves2, ExhaustedBudgetKeepsTheHitsFoundSoFar) {
+    // 70 x 70 span pairs are more than the 4096 visits of one call; the
+    // crossing lies in the first pair.
+    constexpr int spans = 70;
+    std::vector<Point2> along_x;
+    std::vector<Point2> along_y;
+    std::vector<double> knots{0};
+    for (int i = 0; i <= spans; ++i) {
+        along_x.push_back({static_cast<double>(i), 0});
+        along_y.push_back({0.5, i - 0.5});
+        knots.push_back(i);
+    }
+    knots.push_back(spans);
+    const TrimmedCurve2 a = whole(make_curve(1, along_x, knots));
+    const TrimmedCurve2 b = whole(make_curve(1, along_y, knots));
+
+    const CurveIntersections2 result = intersect(a, b);
+    ASSERT_EQ(result.incomplete.size(), 1u);
+    EXPECT_EQ(result.incomplete[0], IntersectionIncompleteReason::SearchLimitReached);
+    ASSERT_EQ(result.intersections.size(), 1u);
+    expect_point(std::get<Point>(result.intersections[0].value), {0.5 / spans, 0.5 / spans, {0.5, 0}}, 1e-12);
+}
+
+TEST(SpanInterval, MapsConicEndsToFractionsOfTheAngle) {
+    const TrimmedCurve2 half = arc({0, 0}, 2, 0, pi);
+    const NurbsCurve2 form = half.to_nurbs().value();
+    const NurbsCurve2 straight = make_curve(1, {{0, 0}, {1, 0}}, {0, 0, 1, 1});
+    // The rational parameter 0.2 is not a fifth of the angle; an end beyond
+    // the domain is clamped first.
+    const NormalizedRange mapped = span_interval(half, form, 0.2, 1.5);
+    const Point2 p = form.point_at(0.2);
+    EXPECT_NEAR(mapped.start, std::atan2(p.y, p.x) / pi, 1e-15);
+    EXPECT_GT(std::fabs(mapped.start - 0.2), 1e-3);
+    EXPECT_NEAR(mapped.end, 1.0, 1e-15);
+
+    const TrimmedCurve2 line = segment({0, 0}, {1, 0});
+    EXPECT_EQ(span_interval(line, line.to_nurbs().value(), 0.25, 1.5), (NormalizedRange{0.25, 1.5}));
+    EXPECT_EQ(span_interval(whole(straight), straight, 0.25, 0.75), (NormalizedRange{0.25, 0.75}));
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim2::intersections
