@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "geometry/dim3/detail/polar.h"
+#include "geometry/dim3/detail/turned_surface.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 
@@ -74,6 +75,17 @@ Point2 Cone::param_at(const Point3& p) const {
     // p projects onto the apex, where every u gives the same point.
     if (std::fabs(R + result.y * s) <= tolerance::length) result.x = 0.0;
     return result;
+}
+
+std::expected<nurbs::NurbsSurface, NurbsError> Cone::to_nurbs_over(double u0, double u1, double v0,
+                                                                   double v1) const {
+    const double s = std::sin(half_angle);
+    const double c = std::cos(half_angle);
+    // The cone is linear in v, so its two end sections span the patch.
+    const auto meridian = detail::straight_meridian(v0, reference_radius + v0 * s, v0 * c, v1,
+                                                    reference_radius + v1 * s, v1 * c);
+    if (!meridian) return std::unexpected(meridian.error());
+    return detail::turned_about_z(frame, u0, u1, *meridian);
 }
 
 }  // namespace vorel::geometry::dim3

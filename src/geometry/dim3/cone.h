@@ -1,9 +1,12 @@
 #pragma once
 
+#include <expected>
 #include <optional>
 
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
+#include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
@@ -14,6 +17,8 @@ struct Rigid;
 }
 
 namespace vorel::geometry::dim3 {
+
+using geometry::nurbs::NurbsError;
 
 // The cone P(u, v) = O + (R + v sin a) e(u) + v cos a Z, with R the
 // `reference_radius` (mm, the radius of the section at v = 0) and a the
@@ -39,6 +44,14 @@ struct Cone {
     // is a cylinder).
     [[nodiscard]] std::optional<double> apex_parameter() const;
     [[nodiscard]] Cone moved(const Rigid& motion) const;
+    // The exact NURBS form over the native window [u0, u1] x [v0, v1]: a
+    // unit-circle arc from u0 to u1 along u, scaled into the sections at v0
+    // and v1, two rows of degree 1 with knots [v0, v0, v1, v1]; a window
+    // across the apex passes through it. UnsortedKnots when v0 > v1 (v0 = v1
+    // collapses the patch onto one circle); DegenerateInterval when |u1 -
+    // u0| <= 1e-9.
+    [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
+                                                                              double v1) const;
     // (u, v) of the cone point nearest to p, u in [0, 2pi]: of the two
     // generators in the meridian plane of p, the nearer one (the one at the
     // angle of p on a tie). A point beyond the apex gets the v of the far

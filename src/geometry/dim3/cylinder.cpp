@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/angle.h"
+#include "geometry/dim3/detail/turned_surface.h"
 #include "geometry/dim3/rodrigues.h"
 #include "geometry/rigid.h"
 
@@ -40,6 +41,15 @@ Point2 Cylinder::param_at(const Point3& p) const {
     double u = std::atan2(dot(w, cross(frame.z_dir, frame.x_dir)), dot(w, frame.x_dir));
     if (u < 0.0) u += full_turn;
     return {u, v};
+}
+
+std::expected<nurbs::NurbsSurface, NurbsError> Cylinder::to_nurbs_over(double u0, double u1, double v0,
+                                                                       double v1) const {
+    const auto meridian = detail::straight_meridian(v0, radius, v0, v1, radius, v1);
+    if (!meridian) return std::unexpected(meridian.error());
+    // The base circle turns X about Z like point_at, towards Z x X.
+    const Frame base = Frame::from_xz(frame.origin, frame.x_dir, frame.z_dir);
+    return detail::turned_about_z(base, u0, u1, *meridian);
 }
 
 }  // namespace vorel::geometry::dim3

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <expected>
+
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
+#include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
@@ -12,6 +16,8 @@ struct Rigid;
 }
 
 namespace vorel::geometry::dim3 {
+
+using geometry::nurbs::NurbsError;
 
 // The cylinder P(u, v) = O + radius e(u) + v Z about the z axis of its
 // frame, with e(u) = cos u X + sin u Y: u is the angle (rad) from X towards
@@ -33,6 +39,16 @@ struct Cylinder {
     [[nodiscard]] SurfaceDomain domain() const;
     // The cylinder carried by a rigid motion; the radius is unchanged.
     [[nodiscard]] Cylinder moved(const Rigid& motion) const;
+    // The exact NURBS form over the native window [u0, u1] x [v0, v1]: the
+    // base circle's arc from u0 to u1 along u (the ready nine-point circle
+    // for a full turn from 0 to 2pi), moved to the heights v0 and v1 as two
+    // rows of degree 1 with knots [v0, v0, v1, v1]. UnsortedKnots when v0 >
+    // v1; DegenerateInterval when |u1 - u0| <= 1e-9 other than the full turn.
+    // u1 < u0 turns the other way. The base circle's frame is
+    // Frame::from_xz (O, X, Z): a stored frame that it rejects ends in an
+    // internal failure with the FrameError text.
+    [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
+                                                                              double v1) const;
     // (u, v) of the cylinder point nearest to p: u = the angle of p about Z in
     // [0, 2pi], v = its height. A point on the axis gets u = 0.
     [[nodiscard]] Point2 param_at(const Point3& p) const;

@@ -1,5 +1,9 @@
 #include "geometry/dim3/plane.h"
 
+#include <utility>
+
+#include "geometry/dim3/nurbs/control_net.h"
+#include "geometry/dim3/nurbs/hpoint.h"
 #include "geometry/rigid.h"
 
 namespace vorel::geometry::dim3 {
@@ -9,5 +13,23 @@ Plane Plane::create(const Point3& origin, const Vector3& x, const Vector3& norma
 }
 
 Plane Plane::moved(const Rigid& motion) const { return {frame.moved(motion)}; }
+
+std::expected<nurbs::NurbsSurface, NurbsError> Plane::to_nurbs_over(double u0, double u1, double v0,
+                                                                    double v1) const {
+    auto knots_u = nurbs::KnotVector::create({u0, u0, u1, u1});
+    if (!knots_u) return std::unexpected(knots_u.error());
+    auto knots_v = nurbs::KnotVector::create({v0, v0, v1, v1});
+    if (!knots_v) return std::unexpected(knots_v.error());
+    auto net = nurbs::ControlNet::from_homogeneous(
+        {
+            nurbs::HPoint::from_cartesian(point_at(u0, v0), 1.0),
+            nurbs::HPoint::from_cartesian(point_at(u1, v0), 1.0),
+            nurbs::HPoint::from_cartesian(point_at(u0, v1), 1.0),
+            nurbs::HPoint::from_cartesian(point_at(u1, v1), 1.0),
+        },
+        2, 2);
+    if (!net) return std::unexpected(net.error());
+    return nurbs::NurbsSurface::create(1, 1, std::move(*net), std::move(*knots_u), std::move(*knots_v));
+}
 
 }  // namespace vorel::geometry::dim3

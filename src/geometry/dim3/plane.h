@@ -1,7 +1,10 @@
 #pragma once
 
+#include <expected>
+
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/nurbs/surface.h"
+#include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point3.h"
 #include "geometry/vector3.h"
 
@@ -10,6 +13,8 @@ struct Rigid;
 }
 
 namespace vorel::geometry::dim3 {
+
+using geometry::nurbs::NurbsError;
 
 // A plane surface: the points O + u X + v Y of its frame, with u and v
 // unbounded (mm). It is also the placement of a circle, whose frame it
@@ -34,6 +39,14 @@ struct Plane {
     }
     // Z as stored, not renormalised; the same at every (u, v).
     [[nodiscard]] Vector3 normal_at(double /*u*/, double /*v*/) const { return frame.z_dir; }
+
+    // The bilinear patch of the native window [u0, u1] x [v0, v1]: the
+    // corners P(u0, v0), P(u1, v0), P(u0, v1), P(u1, v1), weights 1, degree 1
+    // with knots [u0, u0, u1, u1] and [v0, v0, v1, v1], so that its
+    // parameters are the plane's. UnsortedKnots when u0 > u1 or v0 > v1; an
+    // empty range collapses the patch onto a segment or a point.
+    [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
+                                                                              double v1) const;
 
     // The plane carried by a rigid motion (its frame through Frame::moved).
     [[nodiscard]] Plane moved(const Rigid& motion) const;

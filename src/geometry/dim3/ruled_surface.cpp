@@ -1,7 +1,11 @@
 #include "geometry/dim3/ruled_surface.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "geometry/dim3/nurbs/control_net.h"
+#include "geometry/dim3/nurbs/hpoint.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 #include "support/lu.h"
@@ -55,6 +59,25 @@ Point2 RuledSurface::param_at(const Point3& p) const {
         if (std::hypot((*delta)[0], (*delta)[1]) <= converged_step) break;
     }
     return {u, v};
+}
+
+std::expected<nurbs::NurbsSurface, NurbsError> RuledSurface::to_nurbs() const {
+    const auto profile = curve.to_nurbs();
+    if (!profile) return std::unexpected(profile.error());
+    const auto row = profile->control_points().points();
+    std::vector<nurbs::HPoint> points;
+    points.reserve(2 * row.size());
+    points.insert(points.end(), row.begin(), row.end());
+    // Moved in homogeneous form, (w P + w D, w): the same weight, and no
+    // division by it.
+    for (const nurbs::HPoint& h : row) {
+        points.push_back(h + nurbs::HPoint{h.w * direction.x, h.w * direction.y, h.w * direction.z, 0.0});
+    }
+    auto net = nurbs::ControlNet::from_homogeneous(std::move(points), row.size(), 2);
+    if (!net) return std::unexpected(net.error());
+    auto knots_v = nurbs::KnotVector::create({0.0, 0.0, 1.0, 1.0});
+    if (!knots_v) return std::unexpected(knots_v.error());
+    return nurbs::NurbsSurface::create(profile->degree(), 1, std::move(*net), profile->knots(), std::move(*knots_v));
 }
 
 }  // namespace vorel::geometry::dim3

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <expected>
+
 #include "geometry/dim3/curve.h"
+#include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
+#include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
@@ -12,6 +16,8 @@ struct Rigid;
 }
 
 namespace vorel::geometry::dim3 {
+
+using geometry::nurbs::NurbsError;
 
 // The surface swept by a profile curve moved along a straight vector:
 // P(u, v) = C(u) + v D, with C the profile at its native parameter u and D
@@ -34,6 +40,11 @@ struct RuledSurface {
     [[nodiscard]] SurfaceDomain domain() const;
     // The profile carried by the motion and the direction rotated only.
     [[nodiscard]] RuledSurface moved(const Rigid& motion) const;
+    // The whole surface as a NURBS surface: the profile's NURBS form
+    // (Curve::to_nurbs, native parameter range kept) along u, and along v
+    // the profile moved by D, degree 1 over [0, 1]. The errors of the
+    // profile's conversion (UnsupportedCurveRepresentation for a helix).
+    [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs() const;
     // (u, v) of the point nearest to p: the profile parameter of p and its
     // offset along D, refined by at most 16 Gauss-Newton steps on the
     // distance. The steps stop quietly on a singular system (profile tangent

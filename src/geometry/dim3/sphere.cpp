@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/dim3/circle.h"
 #include "geometry/dim3/detail/polar.h"
+#include "geometry/dim3/detail/turned_surface.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 
@@ -47,6 +49,16 @@ Point2 Sphere::param_at(const Point3& p) const {
         return {0.0, std::atan2(c, rho)};
     }
     return {detail::wrapped_angle(std::atan2(b, a)), std::atan2(c, rho)};
+}
+
+std::expected<nurbs::NurbsSurface, NurbsError> Sphere::to_nurbs_over(double u0, double u1, double v0,
+                                                                     double v1) const {
+    // The meridian in the half-plane of X (rho along x, height along z).
+    const Circle meridian_circle{{Frame::from_xy({0.0, 0.0, 0.0}, Vector3{1.0, 0.0, 0.0}, Vector3{0.0, 0.0, 1.0})},
+                                 radius};
+    const auto meridian = meridian_circle.arc_nurbs(v0, v1);
+    if (!meridian) return std::unexpected(meridian.error());
+    return detail::turned_about_z(frame, u0, u1, *meridian);
 }
 
 }  // namespace vorel::geometry::dim3

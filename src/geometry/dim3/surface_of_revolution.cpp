@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "geometry/angle.h"
 #include "geometry/dim3/detail/polar.h"
+#include "geometry/dim3/detail/turned_surface.h"
 #include "geometry/dim3/rodrigues.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
@@ -81,6 +84,24 @@ Point2 SurfaceOfRevolution::param_at(const Point3& p) const {
         if (v != 0.0) q = foot + rodrigues_rotate(axis.direction, -v, w);
     }
     return {curve.parameter_at(q), v};
+}
+
+std::expected<nurbs::NurbsSurface, NurbsError> SurfaceOfRevolution::to_nurbs() const {
+    const auto profile = curve.to_nurbs();
+    if (!profile) return std::unexpected(profile.error());
+    const auto turn = detail::unit_circle_turn(0.0, full_turn);
+    if (!turn) return std::unexpected(turn.error());
+    std::vector<detail::TurnedPoint> points;
+    points.reserve(profile->control_points().size());
+    for (const nurbs::HPoint& h : profile->control_points()) {
+        const Point3 c = h.cartesian();
+        const Point3 foot = axis.project(c);
+        // r is perpendicular to the axis, so Rodrigues' turn of r by t is
+        // cos t r + sin t (k x r): the circle of the turned point.
+        const Vector3 r = c - foot;
+        points.push_back({foot, r, cross(axis.direction, r), h.w});
+    }
+    return detail::turned_surface(*turn, points, profile->degree(), profile->knots(), detail::TurnAlong::V);
 }
 
 }  // namespace vorel::geometry::dim3

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <expected>
+
 #include "geometry/axis.h"
 #include "geometry/dim3/curve.h"
+#include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
+#include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
@@ -13,6 +17,8 @@ struct Rigid;
 }
 
 namespace vorel::geometry::dim3 {
+
+using geometry::nurbs::NurbsError;
 
 // The surface swept by a profile curve turned about an axis: P(u, v) is the
 // profile point C(u) turned by the angle v (rad, right-handed about the axis
@@ -38,6 +44,15 @@ struct SurfaceOfRevolution {
     [[nodiscard]] SurfaceDomain domain() const;
     // The profile and the axis carried by the motion.
     [[nodiscard]] SurfaceOfRevolution moved(const Rigid& motion) const;
+
+    // The whole surface as a NURBS surface: the profile's NURBS form
+    // (Curve::to_nurbs) along u, and along v each profile control point
+    // turned a full turn about the axis as the nine-point circle (knots at
+    // the multiples of pi/2 from 0 to 2pi, the corners of the circumscribed
+    // square with the weight sqrt(2)/2 between the quadrant points). A
+    // profile point on the axis stays there. The errors of the profile's
+    // conversion (UnsupportedCurveRepresentation for a helix).
+    [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs() const;
 
     // The radial direction of the profile, which fixes the half-plane of
     // v = 0: of 17 even samples over the profile's domain (an infinite end

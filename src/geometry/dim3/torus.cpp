@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "geometry/dim3/circle.h"
 #include "geometry/dim3/detail/polar.h"
+#include "geometry/dim3/detail/turned_surface.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 
@@ -44,6 +46,17 @@ Point2 Torus::param_at(const Point3& p) const {
     // The angle about the tube centre in the meridian half-plane at u, on the
     // axis too (where rho - R = -R).
     return {u, detail::wrapped_angle(std::atan2(c, rho - major_radius))};
+}
+
+std::expected<nurbs::NurbsSurface, NurbsError> Torus::to_nurbs_over(double u0, double u1, double v0,
+                                                                    double v1) const {
+    // The tube circle in the half-plane of X (rho along x, height along z),
+    // centred on the ring at rho = R.
+    const Circle tube{{Frame::from_xy({major_radius, 0.0, 0.0}, Vector3{1.0, 0.0, 0.0}, Vector3{0.0, 0.0, 1.0})},
+                      minor_radius};
+    const auto meridian = tube.arc_nurbs(v0, v1);
+    if (!meridian) return std::unexpected(meridian.error());
+    return detail::turned_about_z(frame, u0, u1, *meridian);
 }
 
 }  // namespace vorel::geometry::dim3

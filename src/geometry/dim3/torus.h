@@ -1,7 +1,11 @@
 #pragma once
 
+#include <expected>
+
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
+#include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
@@ -12,6 +16,8 @@ struct Rigid;
 }
 
 namespace vorel::geometry::dim3 {
+
+using geometry::nurbs::NurbsError;
 
 // The torus P(u, v) = O + (R + r cos v) e(u) + r sin v Z, with R the
 // `major_radius` (mm, from the axis to the centre of the tube) and r the
@@ -32,6 +38,12 @@ struct Torus {
     // u and v over [0, 2pi].
     [[nodiscard]] SurfaceDomain domain() const;
     [[nodiscard]] Torus moved(const Rigid& motion) const;
+    // The exact NURBS form over the native window [u0, u1] x [v0, v1]: a
+    // unit-circle arc from u0 to u1 along u turned over the tube circle's
+    // arc from v0 to v1 along v, both rational quadratic with knots at
+    // angles. DegenerateInterval when |u1 - u0| <= 1e-9 or |v1 - v0| <= 1e-9.
+    [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
+                                                                              double v1) const;
     // (u, v) of the torus point nearest to p, both in [0, 2pi]. A point on
     // the axis gets u = 0.
     [[nodiscard]] Point2 param_at(const Point3& p) const;

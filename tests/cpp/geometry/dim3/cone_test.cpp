@@ -109,6 +109,47 @@ TEST(Cone, InversionOfAPointOffTheSurfaceGivesTheNearestGeneratorPoint) {
     }
 }
 
+
+TEST(Cone, ToNurbsOverAFullTurnIsNineByTwo) {
+    const auto full = tilted.to_nurbs_over(0, 2 * pi, -5, 5);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->control_points().nu(), 9u);
+    EXPECT_EQ(full->control_points().nv(), 2u);
+    EXPECT_EQ(full->degree_v(), 1u);
+    EXPECT_EQ(full->knots_v(), *nurbs::KnotVector::create({-5, -5, 5, 5}));
+}
+
+TEST(Cone, ToNurbsOverTracesTheConeOverTheWindow) {
+    struct Row {
+        const char* name;
+        test::Window window;
+    };
+    // The apex of `tilted` lies at v = -20.
+    const Row table[] = {
+        {"full turn", {0, 2 * pi, -5, 5}},
+        {"through the apex", {0, 2 * pi, -30, -5}},
+        {"arc across the seam", {-0.8, 1.9, 2, 9}},
+        {"backwards in u", {4.0, 1.0, -25, -21}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const test::Window& w = row.window;
+        const auto converted = tilted.to_nurbs_over(w.u0, w.u1, w.v0, w.v1);
+        ASSERT_TRUE(converted.has_value());
+        test::expect_nurbs_form_over(tilted, *converted, w, 1e-12);
+    }
+}
+
+TEST(Cone, ToNurbsOverOfAnEmptyHeightIsOneCircleAndBackwardHeightsFail) {
+    const auto circle = tilted.to_nurbs_over(0, 2 * pi, 4, 4);
+    ASSERT_TRUE(circle.has_value());
+    EXPECT_EQ(circle->knots_v(), *nurbs::KnotVector::create({4, 4, 4, 4}));
+    const auto& net = circle->control_points();
+    for (std::size_t i = 0; i < net.nu(); ++i) EXPECT_EQ(net.at(i, 0), net.at(i, 1));
+    EXPECT_EQ(tilted.to_nurbs_over(0, 2 * pi, 5, 4).error(), NurbsError::UnsortedKnots{});
+    EXPECT_EQ(tilted.to_nurbs_over(2, 2, 0, 1).error(), (NurbsError::DegenerateInterval{2, 2}));
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3
 

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "geometry/dim3/surface_checks.h"
+#include "geometry/dim3/nurbs/knot_vector.h"
 #include "geometry/rigid.h"
 
 namespace vorel::geometry::dim3 {
@@ -89,6 +90,71 @@ TEST(Cylinder, InversionGivesTheParametersOfTheNearestPoint) {
             EXPECT_NEAR(uv.y, 2.5, 1e-12);
         }
     }
+}
+
+
+constexpr double height = 3.0;
+
+TEST(Cylinder, ToNurbsOverAFullTurnIsTheNinePointCircleByTwoRows) {
+    const auto full = tilted.to_nurbs_over(0, 2 * pi, 0, height);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->control_points().nu(), 9u);
+    EXPECT_EQ(full->control_points().nv(), 2u);
+    EXPECT_EQ(full->degree_u(), 2u);
+    EXPECT_EQ(full->degree_v(), 1u);
+    EXPECT_EQ(full->knots_u(), *nurbs::KnotVector::create({0, 0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2,
+                                                           3 * pi / 2, 2 * pi, 2 * pi, 2 * pi}));
+    EXPECT_EQ(full->knots_v(), *nurbs::KnotVector::create({0, 0, height, height}));
+    // The odd points are the corners of the circumscribed square.
+    const auto& net = full->control_points();
+    for (std::size_t j = 0; j < 2; ++j) {
+        for (std::size_t i = 0; i < 9; ++i) {
+            const bool corner = i % 2 == 1;
+            EXPECT_NEAR(net.at(i, j).w, corner ? std::sqrt(0.5) : 1.0, 1e-15);
+            const Vector3 d = net.at(i, j).cartesian() - tilted.frame.origin;
+            EXPECT_NEAR(dot(d, tilted.frame.z_dir), j == 0 ? 0.0 : height, 1e-14);
+            EXPECT_NEAR((d - dot(d, tilted.frame.z_dir) * tilted.frame.z_dir).length(),
+                        corner ? 1.5 * std::sqrt(2.0) : 1.5, 1e-14);
+        }
+    }
+}
+
+TEST(Cylinder, ToNurbsOverAQuarterTurnIsOneArcPiece) {
+    const auto quarter = tilted.to_nurbs_over(0, pi / 2, 0, height);
+    ASSERT_TRUE(quarter.has_value());
+    EXPECT_EQ(quarter->control_points().nu(), 3u);
+    EXPECT_EQ(quarter->control_points().nv(), 2u);
+}
+
+TEST(Cylinder, ToNurbsOverTracesTheCylinderOverTheWindow) {
+    struct Row {
+        const char* name;
+        test::Window window;
+    };
+    const Row table[] = {
+        {"full turn", {0, 2 * pi, -1, 2}},
+        {"quarter", {0, pi / 2, 0, height}},
+        {"across the seam", {-1, 2.5, 0.5, 4}},
+        {"backwards in u", {2.5, -1, 0.5, 4}},
+        {"more than a turn", {0.3, 8.0, -2, -1}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const test::Window& w = row.window;
+        const auto converted = tilted.to_nurbs_over(w.u0, w.u1, w.v0, w.v1);
+        ASSERT_TRUE(converted.has_value());
+        test::expect_nurbs_form_over(tilted, *converted, w, 1e-13);
+    }
+}
+
+TEST(Cylinder, ToNurbsOverRefusesBackwardHeightsAndEmptyArcs) {
+    EXPECT_EQ(tilted.to_nurbs_over(0, pi, 2, 1).error(), NurbsError::UnsortedKnots{});
+    EXPECT_EQ(tilted.to_nurbs_over(1, 1, 0, 1).error(), (NurbsError::DegenerateInterval{1, 1}));
+    // Within 1e-9 of 0 and 2pi is still the full turn, from the ready circle.
+    const auto nearly_full = tilted.to_nurbs_over(1e-10, 2 * pi - 1e-10, 0, 1);
+    ASSERT_TRUE(nearly_full.has_value());
+    EXPECT_EQ(nearly_full->knots_u().front(), 0.0);
+    EXPECT_EQ(nearly_full->knots_u().back(), 2 * pi);
 }
 
 }  // namespace

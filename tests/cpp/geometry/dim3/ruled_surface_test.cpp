@@ -127,5 +127,48 @@ TEST(RuledSurface, InversionAlongTheProfileNormalGivesTheNearestPoint) {
     }
 }
 
+
+TEST(RuledSurface, ToNurbsOverALineIsTwoByTwo) {
+    const RuledSurface surface{fixtures::line_x(), {0.0, 2.0, 1.0}};
+    const auto converted = surface.to_nurbs();
+    ASSERT_TRUE(converted.has_value());
+    const auto& net = converted->control_points();
+    ASSERT_EQ(net.nu(), 2u);
+    ASSERT_EQ(net.nv(), 2u);
+    EXPECT_EQ(converted->knots_v(), *nurbs::KnotVector::create({0, 0, 1, 1}));
+    expect_near(net.at(0, 0).cartesian(), {1, 2, 3}, 0.0);
+    expect_near(net.at(1, 0).cartesian(), {11, 2, 3}, 0.0);
+    expect_near(net.at(0, 1).cartesian(), {1, 4, 4}, 0.0);
+    expect_near(net.at(1, 1).cartesian(), {11, 4, 4}, 0.0);
+}
+
+TEST(RuledSurface, ToNurbsTracesTheWholeSurfaceOverEveryConvertibleProfile) {
+    for (const fixtures::NamedCurve& profile : fixtures::every_kind()) {
+        if (profile.curve.is<Helix>()) continue;
+        SCOPED_TRACE(profile.name);
+        const RuledSurface surface{profile.curve, {0.5, -1.0, 2.0}};
+        const auto converted = surface.to_nurbs();
+        ASSERT_TRUE(converted.has_value());
+        const auto profile_nurbs = profile.curve.to_nurbs();
+        const auto [start, end] = profile_nurbs->domain();
+        test::expect_nurbs_knots_on_window(surface, *converted, {start, end, 0.0, 1.0}, 1e-12);
+        // Between the knots: the profile's NURBS point moved along D.
+        for (int i = 0; i <= 16; ++i) {
+            const double s = start + (end - start) * i / 16;
+            for (const double t : {0.0, 0.3, 1.0}) {
+                expect_near(converted->point_at(s, t), profile_nurbs->point_at(s) + t * surface.direction, 1e-13);
+            }
+        }
+        // The far row keeps the weights of the profile.
+        const auto& net = converted->control_points();
+        for (std::size_t i = 0; i < net.nu(); ++i) EXPECT_EQ(net.at(i, 1).w, net.at(i, 0).w);
+    }
+}
+
+TEST(RuledSurface, ToNurbsOverAHelixIsUnsupported) {
+    const RuledSurface surface{fixtures::world_helix(1.0, 0.5), {0, 0, 1}};
+    EXPECT_EQ(surface.to_nurbs().error(), NurbsError::UnsupportedCurveRepresentation{"Helix"});
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3

@@ -82,5 +82,50 @@ TEST(Sphere, InversionGivesTheParametersOfTheNearestPoint) {
     }
 }
 
+
+TEST(Sphere, ToNurbsOverTheWholeSphereHasFourQuarterArcsByTwo) {
+    const auto whole = tilted.to_nurbs_over(0, 2 * pi, -pi / 2, pi / 2);
+    ASSERT_TRUE(whole.has_value());
+    const auto& net = whole->control_points();
+    EXPECT_EQ(net.nu(), 9u);
+    EXPECT_EQ(net.nv(), 5u);
+    EXPECT_EQ(whole->degree_u(), 2u);
+    EXPECT_EQ(whole->degree_v(), 2u);
+    EXPECT_EQ(whole->knots_v(), *nurbs::KnotVector::create({-pi / 2, -pi / 2, -pi / 2, 0, 0, pi / 2, pi / 2, pi / 2}));
+    // The first and last rows collapse onto the poles.
+    const Frame& f = tilted.frame;
+    for (std::size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(testing::Message() << "column " << i);
+        expect_near(net.at(i, 0).cartesian(), f.origin - 2.0 * f.z_dir, 1e-15);
+        expect_near(net.at(i, 4).cartesian(), f.origin + 2.0 * f.z_dir, 1e-15);
+    }
+}
+
+TEST(Sphere, ToNurbsOverTracesTheSphereOverTheWindow) {
+    struct Row {
+        const char* name;
+        test::Window window;
+    };
+    const Row table[] = {
+        {"whole sphere", {0, 2 * pi, -pi / 2, pi / 2}},
+        {"patch off the poles", {0.3, 2.0, -0.5, 1.1}},
+        {"backwards in latitude", {0.3, 2.0, 1.1, -0.5}},
+        {"backwards in longitude across the seam", {1.0, -2.5, 0.2, 1.5}},
+        {"northern cap", {0, 2 * pi, 1.0, pi / 2}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const test::Window& w = row.window;
+        const auto converted = tilted.to_nurbs_over(w.u0, w.u1, w.v0, w.v1);
+        ASSERT_TRUE(converted.has_value());
+        test::expect_nurbs_form_over(tilted, *converted, w, 1e-13);
+    }
+}
+
+TEST(Sphere, ToNurbsOverRefusesEmptyArcsInEitherDirection) {
+    EXPECT_EQ(tilted.to_nurbs_over(1, 1 + 1e-10, 0, 1).error(), (NurbsError::DegenerateInterval{1, 1 + 1e-10}));
+    EXPECT_EQ(tilted.to_nurbs_over(0, 1, 0.5, 0.5).error(), (NurbsError::DegenerateInterval{0.5, 0.5}));
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3

@@ -3,14 +3,19 @@
 // Checks that every surface kind must pass at any parameter pair: the point
 // of point_and_derivative_at is point_at, the derivatives match central
 // differences, the normal is the unit direction of dP/du x dP/dv, and
-// `moved` carries points and normals like the motion does.
+// `moved` carries points and normals like the motion does. Also the check
+// of a surface's exact NURBS form over a parameter window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "geometry/dim3/curve_fixtures.h"
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/nurbs/surface.h"
+#include "geometry/dim3/surface.h"
 #include "geometry/point3.h"
 #include "geometry/rigid.h"
 #include "geometry/surface_geometry.h"
@@ -69,6 +74,83 @@ void expect_surface_contract(const S& surface, double u, double v) {
     expect_derivatives_match_differences(surface, u, v);
     expect_normal_along_cross_product(surface, u, v);
     expect_moved_like_points(surface, sample_motion(), u, v);
+}
+
+// A native parameter window [u0, u1] x [v0, v1]; an end pair may run
+// backwards.
+struct Window {
+    double u0 = 0.0;
+    double u1 = 0.0;
+    double v0 = 0.0;
+    double v1 = 0.0;
+};
+
+// The native parameter that a NURBS parameter t stands for at a knot, along
+// a direction converted from `start` to `end`: the knot itself, or mirrored
+// in the domain when the direction runs backwards.
+inline double native_at_knot(double t, double start, double end) {
+    return start <= end ? t : start + end - t;
+}
+
+// The distinct knots of a knot vector, in order.
+inline std::vector<double> distinct_knots(const nurbs::KnotVector& knots) {
+    std::vector<double> result(knots.begin(), knots.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+}
+
+// `converted` spans `window` like the exact NURBS form of `surface`: its
+// knot domains are the window's ranges, and at every pair of knots its point
+// is the surface point at the same native parameters (mirrored where the
+// window runs backwards), so the patch starts at (u0, v0).
+template <class S>
+void expect_nurbs_knots_on_window(const S& surface, const nurbs::NurbsSurface& converted, const Window& window,
+                                  double tolerance) {
+    const auto [s0, s1] = converted.domain_u();
+    const auto [t0, t1] = converted.domain_v();
+    EXPECT_NEAR(s0, std::min(window.u0, window.u1), 1e-9);
+    EXPECT_NEAR(s1, std::max(window.u0, window.u1), 1e-9);
+    EXPECT_NEAR(t0, std::min(window.v0, window.v1), 1e-9);
+    EXPECT_NEAR(t1, std::max(window.v0, window.v1), 1e-9);
+    for (const double ku : distinct_knots(converted.knots_u())) {
+        for (const double kv : distinct_knots(converted.knots_v())) {
+            SCOPED_TRACE(testing::Message() << "at the knots (" << ku << ", " << kv << ")");
+            const double u = native_at_knot(ku, window.u0, window.u1);
+            const double v = native_at_knot(kv, window.v0, window.v1);
+            expect_near(converted.point_at(ku, kv), surface.point_at(u, v), tolerance);
+        }
+    }
+}
+
+// Every point of a 17 x 17 grid over the domain of `converted` lies on
+// `surface`: within `tolerance` (mm) of the surface point at its inverted
+// parameters.
+template <class S>
+void expect_nurbs_on_surface(const S& surface, const nurbs::NurbsSurface& converted, double tolerance) {
+    const auto [s0, s1] = converted.domain_u();
+    const auto [t0, t1] = converted.domain_v();
+    const Surface as_surface(surface);
+    constexpr int cells = 16;
+    for (int i = 0; i <= cells; ++i) {
+        for (int j = 0; j <= cells; ++j) {
+            const double s = s0 + (s1 - s0) * i / cells;
+            const double t = t0 + (t1 - t0) * j / cells;
+            SCOPED_TRACE(testing::Message() << "at the NURBS parameters (" << s << ", " << t << ")");
+            const Point3 p = converted.point_at(s, t);
+            const auto uv = as_surface.param_at(p);
+            ASSERT_TRUE(uv.has_value());
+            EXPECT_LE(distance(surface.point_at(uv->x, uv->y), p), tolerance);
+        }
+    }
+}
+
+// `converted` is the exact NURBS form of `surface` over `window`: both
+// checks above.
+template <class S>
+void expect_nurbs_form_over(const S& surface, const nurbs::NurbsSurface& converted, const Window& window,
+                            double tolerance) {
+    expect_nurbs_knots_on_window(surface, converted, window, tolerance);
+    expect_nurbs_on_surface(surface, converted, tolerance);
 }
 
 }  // namespace vorel::geometry::dim3::test

@@ -155,5 +155,60 @@ TEST(SurfaceOfRevolution, InversionRoundTripsForEveryHalfPlaneProfile) {
     }
 }
 
+
+TEST(SurfaceOfRevolution, ToNurbsOverALineTurnsEachEndOnTheNinePointCircle) {
+    const SurfaceOfRevolution surface{segment({2, 0, 0}, {3, 0, 4}), z_axis};
+    const auto converted = surface.to_nurbs();
+    ASSERT_TRUE(converted.has_value());
+    const auto& net = converted->control_points();
+    ASSERT_EQ(net.nu(), 2u);
+    ASSERT_EQ(net.nv(), 9u);
+    EXPECT_EQ(converted->degree_v(), 2u);
+    EXPECT_EQ(converted->knots_v(), *nurbs::KnotVector::create({0, 0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2,
+                                                                3 * pi / 2, 2 * pi, 2 * pi, 2 * pi}));
+    const double radii[] = {2.0, 3.0};
+    const double heights[] = {0.0, 4.0};
+    for (std::size_t j = 0; j < 9; ++j) {
+        // The odd rows are the corners of the circumscribed square.
+        const bool corner = j % 2 == 1;
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "point (" << i << ", " << j << ")");
+            const Point3 p = net.at(i, j).cartesian();
+            EXPECT_NEAR(std::hypot(p.x, p.y), corner ? std::sqrt(2.0) * radii[i] : radii[i], 1e-14);
+            EXPECT_NEAR(std::atan2(p.y, p.x), j == 8 ? 0.0 : (j > 4 ? j - 8.0 : j * 1.0) * pi / 4, 1e-14);
+            EXPECT_NEAR(p.z, heights[i], 1e-15);
+            EXPECT_NEAR(net.at(i, j).w, corner ? std::sqrt(0.5) : 1.0, 1e-15);
+        }
+    }
+    // Row 8 is row 0 after a full turn.
+    for (std::size_t i = 0; i < 2; ++i) expect_near(net.at(i, 8).cartesian(), net.at(i, 0).cartesian(), 1e-15);
+}
+
+TEST(SurfaceOfRevolution, ToNurbsTracesTheWholeSurfaceWhateverTheAxis) {
+    const Rigid placement = test::sample_motion();
+    for (const fixtures::NamedCurve& profile : half_plane_profiles()) {
+        SCOPED_TRACE(profile.name);
+        const SurfaceOfRevolution surface = SurfaceOfRevolution{profile.curve, z_axis}.moved(placement);
+        const auto converted = surface.to_nurbs();
+        ASSERT_TRUE(converted.has_value());
+        const auto [start, end] = surface.curve.to_nurbs()->domain();
+        test::expect_nurbs_form_over(surface, *converted, {start, end, 0.0, 2 * pi}, 1e-12);
+    }
+}
+
+TEST(SurfaceOfRevolution, ToNurbsKeepsAProfilePointOnTheAxisThere) {
+    const SurfaceOfRevolution surface{segment({0, 0, 1}, {2, 0, 3}), z_axis};
+    const auto converted = surface.to_nurbs();
+    ASSERT_TRUE(converted.has_value());
+    const auto& net = converted->control_points();
+    for (std::size_t j = 0; j < 9; ++j) EXPECT_EQ(net.at(0, j).cartesian(), (Point3{0, 0, 1}));
+}
+
+TEST(SurfaceOfRevolution, ToNurbsOfAHelixProfileIsUnsupported) {
+    const SurfaceOfRevolution surface{fixtures::world_helix(1.0, 0.5).moved(Rigid::translation_by({3, 0, 0})),
+                                      z_axis};
+    EXPECT_EQ(surface.to_nurbs().error(), NurbsError::UnsupportedCurveRepresentation{"Helix"});
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3

@@ -77,5 +77,40 @@ TEST(Torus, InvertsAxisAndSeamPoints) {
     }
 }
 
+
+TEST(Torus, ToNurbsOverTheWholeTorusIsNineByNine) {
+    const auto whole = tilted.to_nurbs_over(0, 2 * pi, 0, 2 * pi);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->control_points().nu(), 9u);
+    EXPECT_EQ(whole->control_points().nv(), 9u);
+    EXPECT_EQ(whole->knots_u(), whole->knots_v());
+    EXPECT_EQ(whole->knots_u().size(), 12u);
+}
+
+TEST(Torus, ToNurbsOverTracesTheTorusOverTheWindow) {
+    struct Row {
+        const char* name;
+        test::Window window;
+    };
+    const Row table[] = {
+        {"whole torus", {0, 2 * pi, 0, 2 * pi}},
+        {"inner half", {0.5, 2.5, pi / 2, 3 * pi / 2}},
+        {"backwards in both", {2.5, 0.5, 4.0, -1.0}},
+        {"more than a turn of the tube", {1, 2, -1, 7}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const test::Window& w = row.window;
+        const auto converted = tilted.to_nurbs_over(w.u0, w.u1, w.v0, w.v1);
+        ASSERT_TRUE(converted.has_value());
+        test::expect_nurbs_form_over(tilted, *converted, w, 1e-13);
+    }
+}
+
+TEST(Torus, ToNurbsOverRefusesEmptyArcs) {
+    EXPECT_EQ(tilted.to_nurbs_over(1, 1, 0, 1).error(), (NurbsError::DegenerateInterval{1, 1}));
+    EXPECT_EQ(tilted.to_nurbs_over(0, 1, 3, 3).error(), (NurbsError::DegenerateInterval{3, 3}));
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3
