@@ -30,6 +30,16 @@ double duplicate_radius(double tolerance) { return std::max(10.0 * std::sqrt(tol
 
 bool is_within(double x, double lo, double hi, double slack) { return x >= lo - slack && x <= hi + slack; }
 
+// Whether `p` lies in `box` grown by `tolerance` (mm) on every side.
+bool is_in_box(const BBox& box, const Point3& p, double tolerance) {
+    const BBox::Box* b = box.box();
+    if (b == nullptr) return false;
+    const Vector3 d = p - b->frame.origin;
+    return std::fabs(dot(d, b->frame.x_dir)) <= b->extents[0] / 2.0 + tolerance &&
+           std::fabs(dot(d, b->frame.y_dir)) <= b->extents[1] / 2.0 + tolerance &&
+           std::fabs(dot(d, b->frame.z_dir)) <= b->extents[2] / 2.0 + tolerance;
+}
+
 }  // namespace
 
 Search::Search(const PreparedCurve& curve, const PreparedSurface& surface, const IntersectionOptions& options)
@@ -175,9 +185,25 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
 bool Search::span_lies_on_surface(const nurbs::Bezier& span) {
     const std::pair key{std::bit_cast<std::uint64_t>(span.start), std::bit_cast<std::uint64_t>(span.end)};
     if (const auto found = on_surface_memo_.find(key); found != on_surface_memo_.end()) return found->second;
-    const bool rests = span_rests_on(span, surface_.nurbs(), options_.fit_tolerance);
+    const bool rests = may_rest_on_surface(span) && span_rests_on(span, surface_.nurbs(), options_.fit_tolerance);
     on_surface_memo_.emplace(key, rests);
     return rests;
+}
+
+bool Search::may_rest_on_surface(const nurbs::Bezier& span) const {
+    // Each patch lies in the box of its control points, so a sample outside
+    // every box grown by the tolerance is farther than that from the
+    // surface. The ends and the middle are tried before the projections of
+    // `span_rests_on`, whose first global search dominates the cost of a
+    // span that crosses the surface.
+    const double tolerance = options_.fit_tolerance;
+    for (const double f : {0.0, 0.5, 1.0}) {
+        const Point3 p = span.point_at(span.start + f * (span.end - span.start));
+        const bool near = std::ranges::any_of(
+            surface_.patches(), [&](const SurfacePiece& patch) { return is_in_box(patch.bbox(), p, tolerance); });
+        if (!near) return false;
+    }
+    return true;
 }
 
 void Search::report_unresolved(const nurbs::Bezier& span) {

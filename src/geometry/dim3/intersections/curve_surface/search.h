@@ -75,6 +75,9 @@ private:
     // Halves the larger piece and visits both halves; false when the piece
     // chosen (and, for the curve, the patch after it) will not split.
     bool visit_halves(CurvePiece& c, SurfacePiece& s);
+    // False when the span's ends or middle lie outside every patch box,
+    // grown by the fit tolerance: the span cannot rest on the surface.
+    [[nodiscard]] bool may_rest_on_surface(const nurbs::Bezier& span) const;
     void visit_last_resort(const CurvePiece& c, const SurfacePiece& s);
     void add_overlap(const nurbs::Bezier& span) { overlaps_.push_back({span.start, span.end}); }
 
