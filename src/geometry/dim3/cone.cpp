@@ -5,6 +5,7 @@
 
 #include "geometry/dim3/detail/polar.h"
 #include "geometry/dim3/detail/turned_surface.h"
+#include "geometry/dim3/detail/window.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 
@@ -86,6 +87,12 @@ std::expected<nurbs::NurbsSurface, NurbsError> Cone::to_nurbs_over(double u0, do
                                                     reference_radius + v1 * s, v1 * c);
     if (!meridian) return std::unexpected(meridian.error());
     return detail::turned_about_z(frame, u0, u1, *meridian);
+}
+
+std::optional<BBox> Cone::bbox_over(double u0, double u1, double v0, double v1) const {
+    if (!detail::is_finite_window(u0, u1, v0, v1)) return std::nullopt;
+    const double vs[] = {v0, v1};
+    return detail::sampled_box_in_frame(*this, frame, detail::angle_samples(u0, u1), vs);
 }
 
 }  // namespace vorel::geometry::dim3

@@ -3,6 +3,7 @@
 #include <expected>
 #include <optional>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
@@ -44,6 +45,12 @@ struct Cone {
     // is a cylinder).
     [[nodiscard]] std::optional<double> apex_parameter() const;
     [[nodiscard]] Cone moved(const Rigid& motion) const;
+    // A box in the cone's frame holding the surface over [u0, u1] x [v0, v1]
+    // (ends in either order): the points of the two end sections at the ends
+    // of the arc and at its quarter-turn angles; the cone is linear in v, so
+    // they bound an apex inside the window too. Nothing when an end is not
+    // finite.
+    [[nodiscard]] std::optional<BBox> bbox_over(double u0, double u1, double v0, double v1) const;
     // The exact NURBS form over the native window [u0, u1] x [v0, v1]: a
     // unit-circle arc from u0 to u1 along u, scaled into the sections at v0
     // and v1, two rows of degree 1 with knots [v0, v0, v1, v1]; a window

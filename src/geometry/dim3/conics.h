@@ -58,4 +58,17 @@ inline constexpr std::size_t max_conic_extrema = 4096;
 // ignored in lo and hi (NaN ends both give [NaN, NaN]).
 [[nodiscard]] std::vector<double> conic_extrema_parameters(double a, double b);
 
+// The most quarter-turn angles that `angular_extrema` lists: five, one full
+// turn with both ends. Along a window of a surface's angle any four
+// consecutive ones already give every extreme of cos and sin, so a box of
+// samples loses nothing by the cap, and a product of two sample lists stays
+// small.
+inline constexpr std::size_t max_angular_extrema = 5;
+
+// The multiples k pi/2 with min(t0, t1) <= k pi/2 <= max(t0, t1), in
+// ascending order, without the ends (at most `max_angular_extrema` of them;
+// none for a range inside one quarter or a NaN end): the angles at which
+// cos and sin reach an extreme inside the range.
+[[nodiscard]] std::vector<double> angular_extrema(double t0, double t1);
+
 }  // namespace vorel::geometry::dim3

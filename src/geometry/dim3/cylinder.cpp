@@ -4,6 +4,7 @@
 
 #include "geometry/angle.h"
 #include "geometry/dim3/detail/turned_surface.h"
+#include "geometry/dim3/detail/window.h"
 #include "geometry/dim3/rodrigues.h"
 #include "geometry/rigid.h"
 
@@ -50,6 +51,12 @@ std::expected<nurbs::NurbsSurface, NurbsError> Cylinder::to_nurbs_over(double u0
     // The base circle turns X about Z like point_at, towards Z x X.
     const Frame base = Frame::from_xz(frame.origin, frame.x_dir, frame.z_dir);
     return detail::turned_about_z(base, u0, u1, *meridian);
+}
+
+std::optional<BBox> Cylinder::bbox_over(double u0, double u1, double v0, double v1) const {
+    if (!detail::is_finite_window(u0, u1, v0, v1)) return std::nullopt;
+    const double vs[] = {v0, v1};
+    return detail::sampled_box_in_frame(*this, frame, detail::angle_samples(u0, u1), vs);
 }
 
 }  // namespace vorel::geometry::dim3

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
@@ -39,6 +41,11 @@ struct Cylinder {
     [[nodiscard]] SurfaceDomain domain() const;
     // The cylinder carried by a rigid motion; the radius is unchanged.
     [[nodiscard]] Cylinder moved(const Rigid& motion) const;
+    // A box in the cylinder's frame holding the surface over [u0, u1] x
+    // [v0, v1] (ends in either order): the points of both end circles at the
+    // ends of the arc and at its quarter-turn angles. Nothing when an end is
+    // not finite.
+    [[nodiscard]] std::optional<BBox> bbox_over(double u0, double u1, double v0, double v1) const;
     // The exact NURBS form over the native window [u0, u1] x [v0, v1]: the
     // base circle's arc from u0 to u1 along u (the ready nine-point circle
     // for a full turn from 0 to 2pi), moved to the heights v0 and v1 as two

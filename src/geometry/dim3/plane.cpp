@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "geometry/dim3/detail/window.h"
 #include "geometry/dim3/nurbs/control_net.h"
 #include "geometry/dim3/nurbs/hpoint.h"
 #include "geometry/rigid.h"
@@ -30,6 +31,12 @@ std::expected<nurbs::NurbsSurface, NurbsError> Plane::to_nurbs_over(double u0, d
         2, 2);
     if (!net) return std::unexpected(net.error());
     return nurbs::NurbsSurface::create(1, 1, std::move(*net), std::move(*knots_u), std::move(*knots_v));
+}
+
+std::optional<BBox> Plane::bbox_over(double u0, double u1, double v0, double v1) const {
+    if (!detail::is_finite_window(u0, u1, v0, v1)) return std::nullopt;
+    const Point3 corners[] = {point_at(u0, v0), point_at(u1, v0), point_at(u0, v1), point_at(u1, v1)};
+    return BBox::fit_points_in_frame(corners, frame);
 }
 
 }  // namespace vorel::geometry::dim3

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/nurbs/nurbs_error.h"
@@ -48,6 +50,9 @@ struct Plane {
     [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
                                                                               double v1) const;
 
+    // The box of the window [u0, u1] x [v0, v1] in the plane's frame: flat,
+    // with the extents of the window. Nothing when an end is not finite.
+    [[nodiscard]] std::optional<BBox> bbox_over(double u0, double u1, double v0, double v1) const;
     // The plane carried by a rigid motion (its frame through Frame::moved).
     [[nodiscard]] Plane moved(const Rigid& motion) const;
 };

@@ -1,9 +1,15 @@
 #include "geometry/dim3/ruled_surface.h"
 
+#include <array>
 #include <cmath>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "geometry/dim3/conics.h"
+#include "geometry/dim3/control_bounds.h"
+#include "geometry/dim3/detail/window.h"
 #include "geometry/dim3/nurbs/control_net.h"
 #include "geometry/dim3/nurbs/hpoint.h"
 #include "geometry/rigid.h"
@@ -18,6 +24,40 @@ namespace {
 constexpr int max_inversion_steps = 16;
 // A parameter step this short has converged.
 constexpr double converged_step = 1e-12;
+
+// The box of the conic or helix points at the ends of [u0, u1] and at the
+// quarter-turn angles between, in the curve's own frame: there its
+// coordinates along X and Y reach their extremes, and a helix's height grows
+// monotonically between the ends.
+template <class Turning>
+BBox turning_profile_box(const Turning& profile, const Frame& frame, double u0, double u1) {
+    const std::vector<double> ts = conic_extrema_parameters(u0, u1);
+    std::vector<Point3> points;
+    points.reserve(ts.size());
+    for (const double t : ts) points.push_back(profile.point_at(t));
+    return BBox::fit_points_in_frame(points, frame);
+}
+
+// A box of the profile over [u0, u1], or nothing for a NURBS profile with a
+// weight that is not positive and finite. A NURBS profile is boxed whole by
+// its control points.
+std::optional<BBox> profile_box(const Curve& curve, double u0, double u1) {
+    return std::visit(
+        [&](const auto& kind) -> std::optional<BBox> {
+            using Kind = std::remove_cvref_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, Line>) {
+                const Point3 ends[] = {kind.point_at(u0), kind.point_at(u1)};
+                return BBox::fit_points(ends);
+            } else if constexpr (std::is_same_v<Kind, Circle>) {
+                return turning_profile_box(kind, kind.plane.frame, u0, u1);
+            } else if constexpr (std::is_same_v<Kind, Ellipse> || std::is_same_v<Kind, Helix>) {
+                return turning_profile_box(kind, kind.frame, u0, u1);
+            } else {
+                return positive_surface_control_bounds(kind.control_points().points());
+            }
+        },
+        curve.value);
+}
 
 }  // namespace
 
@@ -78,6 +118,20 @@ std::expected<nurbs::NurbsSurface, NurbsError> RuledSurface::to_nurbs() const {
     auto knots_v = nurbs::KnotVector::create({0.0, 0.0, 1.0, 1.0});
     if (!knots_v) return std::unexpected(knots_v.error());
     return nurbs::NurbsSurface::create(profile->degree(), 1, std::move(*net), profile->knots(), std::move(*knots_v));
+}
+
+std::optional<BBox> RuledSurface::bbox_over(double u0, double u1, double v0, double v1) const {
+    if (!detail::is_finite_window(u0, u1, v0, v1)) return std::nullopt;
+    const std::optional<BBox> profile = profile_box(curve, u0, u1);
+    if (!profile) return std::nullopt;
+    const auto corners = profile->corners();
+    if (!corners) return std::nullopt;
+    std::array<Point3, 16> swept;
+    for (std::size_t i = 0; i < 8; ++i) {
+        swept[i] = (*corners)[i] + v0 * direction;
+        swept[8 + i] = (*corners)[i] + v1 * direction;
+    }
+    return BBox::fit_points(swept);
 }
 
 }  // namespace vorel::geometry::dim3

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
@@ -40,6 +42,14 @@ struct RuledSurface {
     [[nodiscard]] SurfaceDomain domain() const;
     // The profile carried by the motion and the direction rotated only.
     [[nodiscard]] RuledSurface moved(const Rigid& motion) const;
+    // A box holding the surface over [u0, u1] x [v0, v1]: a box of the
+    // profile over [u0, u1] (a line's two end points; a circle's, ellipse's
+    // or helix's points at the ends and quarter-turn angles, in its own
+    // frame; a NURBS profile's control points, whatever the range) swept by
+    // its eight corners to v0 D and v1 D. Nothing when an end is not finite,
+    // a NURBS profile has a weight that is not positive and finite, or the
+    // profile box is empty.
+    [[nodiscard]] std::optional<BBox> bbox_over(double u0, double u1, double v0, double v1) const;
     // The whole surface as a NURBS surface: the profile's NURBS form
     // (Curve::to_nurbs, native parameter range kept) along u, and along v
     // the profile moved by D, degree 1 over [0, 1]. The errors of the

@@ -6,6 +6,7 @@
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/detail/polar.h"
 #include "geometry/dim3/detail/turned_surface.h"
+#include "geometry/dim3/detail/window.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 
@@ -59,6 +60,14 @@ std::expected<nurbs::NurbsSurface, NurbsError> Sphere::to_nurbs_over(double u0, 
     const auto meridian = meridian_circle.arc_nurbs(v0, v1);
     if (!meridian) return std::unexpected(meridian.error());
     return detail::turned_about_z(frame, u0, u1, *meridian);
+}
+
+std::optional<BBox> Sphere::bbox_over(double u0, double u1, double v0, double v1) const {
+    if (!detail::is_finite_window(u0, u1, v0, v1)) return std::nullopt;
+    // The coordinates r cos v cos u, r cos v sin u and r sin v are products
+    // of one function of u and one of v, so their extremes over the window
+    // lie at pairs of the extremes of each.
+    return detail::sampled_box_in_frame(*this, frame, detail::angle_samples(u0, u1), detail::angle_samples(v0, v1));
 }
 
 }  // namespace vorel::geometry::dim3

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
@@ -36,6 +38,12 @@ struct Sphere {
     // u over [0, 2pi], v over [-pi/2, pi/2].
     [[nodiscard]] SurfaceDomain domain() const;
     [[nodiscard]] Sphere moved(const Rigid& motion) const;
+    // A box in the sphere's frame holding the surface over [u0, u1] x [v0,
+    // v1] (ends in either order): the points at every pair of a longitude and
+    // a latitude sample, each the ends and the quarter-turn angles of its
+    // range (so a window reaching a pole samples it). Nothing when an end is
+    // not finite.
+    [[nodiscard]] std::optional<BBox> bbox_over(double u0, double u1, double v0, double v1) const;
     // The exact NURBS form over the native window [u0, u1] x [v0, v1]: a
     // unit-circle arc from u0 to u1 along u turned over the meridian arc
     // from latitude v0 to v1 along v, both rational quadratic with knots at

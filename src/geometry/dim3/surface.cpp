@@ -1,5 +1,6 @@
 #include "geometry/dim3/surface.h"
 
+#include "geometry/dim3/control_bounds.h"
 #include "geometry/rigid.h"
 
 namespace vorel::geometry::dim3 {
@@ -50,6 +51,16 @@ SurfaceDomain Surface::domain() const {
 
 Surface Surface::moved(const Rigid& motion) const {
     return std::visit([&](const auto& kind) { return Surface(kind.moved(motion)); }, value);
+}
+
+std::optional<BBox> Surface::bbox_over(double u0, double u1, double v0, double v1) const {
+    return std::visit(Overloaded{
+                          [](const nurbs::NurbsSurface& kind) {
+                              return positive_surface_control_bounds(kind.control_points().points());
+                          },
+                          [&](const auto& kind) { return kind.bbox_over(u0, u1, v0, v1); },
+                      },
+                      value);
 }
 
 std::expected<Point2, NurbsError> Surface::param_at(const Point3& p) const {

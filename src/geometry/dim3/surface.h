@@ -1,10 +1,12 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/cone.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/nurbs/surface.h"
@@ -74,6 +76,17 @@ struct Surface {
     [[nodiscard]] SurfaceDomain domain() const;
     // The surface carried by a rigid motion.
     [[nodiscard]] Surface moved(const Rigid& motion) const;
+    // A box enclosing the surface over the native rectangle [u0, u1] x [v0,
+    // v1] (ends in either order), not the tightest one; nothing when the
+    // kind cannot bound it. The plane, cylinder, sphere and cone box the
+    // extreme points of their circular directions in their own frame; the
+    // torus boxes the control points of its NURBS form over the rectangle,
+    // the ruled surface sweeps a box of its profile. These six need four
+    // finite ends. The surface of revolution and the NURBS surface box the
+    // control points of the whole surface and ignore the rectangle, except
+    // that a revolved line, which has no ends, is boxed over [u0, u1]; a
+    // weight that is not positive and finite gives nothing.
+    [[nodiscard]] std::optional<BBox> bbox_over(double u0, double u1, double v0, double v1) const;
     // A deep copy, profile curve and NURBS data included.
     [[nodiscard]] Surface clone() const { return *this; }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/angle.h"
+#include "geometry/dim3/control_bounds.h"
 #include "geometry/dim3/detail/polar.h"
 #include "geometry/dim3/detail/turned_surface.h"
 #include "geometry/dim3/rodrigues.h"
@@ -18,6 +19,13 @@ namespace {
 
 // Samples of the profile that find its meridian direction: 16 intervals.
 constexpr int meridian_intervals = 16;
+
+// The control-point box of a converted surface; nothing when the
+// conversion failed.
+std::optional<BBox> control_bounds_of(const std::expected<nurbs::NurbsSurface, NurbsError>& converted) {
+    if (!converted) return std::nullopt;
+    return positive_surface_control_bounds(converted->control_points().points());
+}
 
 }  // namespace
 
@@ -102,6 +110,16 @@ std::expected<nurbs::NurbsSurface, NurbsError> SurfaceOfRevolution::to_nurbs() c
         points.push_back({foot, r, cross(axis.direction, r), h.w});
     }
     return detail::turned_surface(*turn, points, profile->degree(), profile->knots(), detail::TurnAlong::V);
+}
+
+std::optional<BBox> SurfaceOfRevolution::bbox_over(double u0, double u1, double /*v0*/, double /*v1*/) const {
+    if (!curve.is<Line>()) return control_bounds_of(to_nurbs());
+    // A line runs on without end and its NURBS form covers [0, 1] only, so
+    // the piece over the window is turned instead.
+    if (!std::isfinite(u0) || !std::isfinite(u1)) return std::nullopt;
+    const auto piece = curve.trimmed_native(u0, u1);
+    if (!piece) return std::nullopt;
+    return control_bounds_of(SurfaceOfRevolution{*piece, axis}.to_nurbs());
 }
 
 }  // namespace vorel::geometry::dim3

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 
 #include "geometry/axis.h"
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
@@ -45,6 +47,12 @@ struct SurfaceOfRevolution {
     // The profile and the axis carried by the motion.
     [[nodiscard]] SurfaceOfRevolution moved(const Rigid& motion) const;
 
+    // The control-point box of the whole surface (`to_nurbs`); the window is
+    // not read, except for a line profile, which has no end: there the piece
+    // of the surface over [u0, u1] is boxed, and an end of [u0, u1] that is
+    // not finite gives nothing. Nothing also for a profile without a NURBS
+    // form (a helix) or with a weight that is not positive and finite.
+    [[nodiscard]] std::optional<BBox> bbox_over(double u0, double u1, double v0, double v1) const;
     // The whole surface as a NURBS surface: the profile's NURBS form
     // (Curve::to_nurbs) along u, and along v each profile control point
     // turned a full turn about the axis as the nine-point circle (knots at

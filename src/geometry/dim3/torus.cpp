@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "geometry/dim3/circle.h"
+#include "geometry/dim3/control_bounds.h"
 #include "geometry/dim3/detail/polar.h"
 #include "geometry/dim3/detail/turned_surface.h"
+#include "geometry/dim3/detail/window.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
 
@@ -57,6 +59,13 @@ std::expected<nurbs::NurbsSurface, NurbsError> Torus::to_nurbs_over(double u0, d
     const auto meridian = tube.arc_nurbs(v0, v1);
     if (!meridian) return std::unexpected(meridian.error());
     return detail::turned_about_z(frame, u0, u1, *meridian);
+}
+
+std::optional<BBox> Torus::bbox_over(double u0, double u1, double v0, double v1) const {
+    if (!detail::is_finite_window(u0, u1, v0, v1)) return std::nullopt;
+    const auto converted = to_nurbs_over(u0, u1, v0, v1);
+    if (!converted) return std::nullopt;
+    return positive_surface_control_bounds(converted->control_points().points());
 }
 
 }  // namespace vorel::geometry::dim3

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface_domain.h"
@@ -38,6 +40,11 @@ struct Torus {
     // u and v over [0, 2pi].
     [[nodiscard]] SurfaceDomain domain() const;
     [[nodiscard]] Torus moved(const Rigid& motion) const;
+    // A box holding the surface over [u0, u1] x [v0, v1]: the control-point
+    // box of `to_nurbs_over` (positive weights, so it holds the patch).
+    // Nothing when an end is not finite or the conversion fails (an arc of at
+    // most 1e-9 rad).
+    [[nodiscard]] std::optional<BBox> bbox_over(double u0, double u1, double v0, double v1) const;
     // The exact NURBS form over the native window [u0, u1] x [v0, v1]: a
     // unit-circle arc from u0 to u1 along u turned over the tube circle's
     // arc from v0 to v1 along v, both rational quadratic with knots at

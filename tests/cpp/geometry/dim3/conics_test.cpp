@@ -49,6 +49,32 @@ TEST(ConicExtremaParameters, CapsTheQuarterAnglesOfHugeOrInfiniteRanges) {
     EXPECT_TRUE(std::isnan(both_nan[0]) && std::isnan(both_nan[1]));
 }
 
+TEST(AngularExtrema, ListsTheQuarterAnglesInsideWithoutTheEnds) {
+    struct Row {
+        const char* name;
+        double t0;
+        double t1;
+        std::vector<double> expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Row table[] = {
+        {"half turn from 0", 0, pi, {0, pi / 2, pi}},
+        {"backwards range", pi, 0, {0, pi / 2, pi}},
+        {"inside one quarter", 0.1, 1.2, {}},
+        {"empty range on a quarter angle", pi / 2, pi / 2, {pi / 2}},
+        {"across zero", -2.0, 0.5, {-pi / 2, 0}},
+        {"latitudes of a whole sphere", -pi / 2, pi / 2, {-pi / 2, 0, pi / 2}},
+        {"one full turn", 0, 2 * pi, {0, pi / 2, pi, 3 * pi / 2, 2 * pi}},
+        // Five consecutive quarter angles hold every extreme of cos and sin.
+        {"many turns stop after one", 1.0, 1e12, {pi / 2, pi, 3 * pi / 2, 2 * pi, 5 * pi / 2}},
+        {"NaN end", nan, 1.0, {}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(angular_extrema(row.t0, row.t1), row.expected);
+    }
+}
+
 std::vector<double> knots_of(const nurbs::NurbsCurve& curve) { return {curve.knots().begin(), curve.knots().end()}; }
 
 void expect_knots_near(const nurbs::NurbsCurve& curve, const std::vector<double>& expected) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -168,6 +170,43 @@ TEST(RuledSurface, ToNurbsTracesTheWholeSurfaceOverEveryConvertibleProfile) {
 TEST(RuledSurface, ToNurbsOverAHelixIsUnsupported) {
     const RuledSurface surface{fixtures::world_helix(1.0, 0.5), {0, 0, 1}};
     EXPECT_EQ(surface.to_nurbs().error(), NurbsError::UnsupportedCurveRepresentation{"Helix"});
+}
+
+
+TEST(RuledSurface, BBoxOverSweepsTheProfileSegment) {
+    const RuledSurface surface{unit_line_x(), {0, 0, 2}};
+    const auto box = surface.bbox_over(0, 1, 0, 1);
+    ASSERT_TRUE(box.has_value());
+    // The unit-wide, two-high rectangle in the plane y = 0.
+    test::expect_box_holds_surface(*box, surface, {0, 1, 0, 1}, 1e-12);
+    std::array<double, 3> extents = box->box()->extents;
+    std::sort(extents.begin(), extents.end());
+    EXPECT_NEAR(extents[0], 0.0, 1e-12);
+    EXPECT_NEAR(extents[1], 1.0, 1e-12);
+    EXPECT_NEAR(extents[2], 2.0, 1e-12);
+}
+
+TEST(RuledSurface, BBoxOverHoldsThePieceOverEveryProfileKind) {
+    for (const fixtures::NamedCurve& profile : fixtures::every_kind()) {
+        SCOPED_TRACE(profile.name);
+        const RuledSurface surface{profile.curve, {0.5, -1.0, 2.0}};
+        // Backwards in u, and beyond the far end in v.
+        const test::Window window{3.5, 0.2, -0.5, 1.5};
+        const auto box = surface.bbox_over(window.u0, window.u1, window.v0, window.v1);
+        ASSERT_TRUE(box.has_value());
+        test::expect_box_holds_surface(*box, surface, window, 1e-9);
+    }
+}
+
+TEST(RuledSurface, BBoxOverNeedsAUsableProfileBox) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A NURBS profile with a zero weight has no control-point box.
+    const RuledSurface zero_weight{fixtures::nurbs_curve(1, {{0, 0, 0}, {1, 0, 0}}, {1, 0}, {0, 0, 1, 1}),
+                                   {0, 0, 1}};
+    EXPECT_FALSE(zero_weight.bbox_over(0, 1, 0, 1).has_value());
+    // A circle without a finite point gives the empty profile box.
+    const RuledSurface no_radius{fixtures::world_circle(nan), {0, 0, 1}};
+    EXPECT_FALSE(no_radius.bbox_over(0, 1, 0, 1).has_value());
 }
 
 }  // namespace

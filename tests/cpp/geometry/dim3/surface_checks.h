@@ -3,8 +3,8 @@
 // Checks that every surface kind must pass at any parameter pair: the point
 // of point_and_derivative_at is point_at, the derivatives match central
 // differences, the normal is the unit direction of dP/du x dP/dv, and
-// `moved` carries points and normals like the motion does. Also the check
-// of a surface's exact NURBS form over a parameter window.
+// `moved` carries points and normals like the motion does. Also the checks
+// of a surface's exact NURBS form and of its box over a parameter window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/curve_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/nurbs/surface.h"
@@ -151,6 +152,27 @@ void expect_nurbs_form_over(const S& surface, const nurbs::NurbsSurface& convert
                             double tolerance) {
     expect_nurbs_knots_on_window(surface, converted, window, tolerance);
     expect_nurbs_on_surface(surface, converted, tolerance);
+}
+
+// `box` is a box that holds every point of a 25 x 25 grid of `surface` over
+// `window` within `slack` (mm) along each of its axes.
+template <class S>
+void expect_box_holds_surface(const BBox& box, const S& surface, const Window& window, double slack) {
+    const BBox::Box* b = box.box();
+    ASSERT_NE(b, nullptr);
+    const Vector3 axes[] = {b->frame.x_dir, b->frame.y_dir, b->frame.z_dir};
+    constexpr int cells = 24;
+    for (int i = 0; i <= cells; ++i) {
+        for (int j = 0; j <= cells; ++j) {
+            const double u = window.u0 + (window.u1 - window.u0) * i / cells;
+            const double v = window.v0 + (window.v1 - window.v0) * j / cells;
+            const Vector3 d = surface.point_at(u, v) - b->frame.origin;
+            for (std::size_t k = 0; k < 3; ++k) {
+                EXPECT_LE(std::fabs(dot(d, axes[k])), b->extents[k] / 2 + slack)
+                    << "the point at (" << u << ", " << v << ") along axis " << k;
+            }
+        }
+    }
 }
 
 }  // namespace vorel::geometry::dim3::test

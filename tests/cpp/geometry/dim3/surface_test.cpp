@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/curve_fixtures.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
 #include "geometry/dim3/surface_checks.h"
@@ -222,6 +226,146 @@ TEST(Surface, ParamNearFallsBackToTheGlobalSearchAcrossAFold) {
     EXPECT_EQ(surface.param_near(p, upper_guess, between), global);
     // A tolerance that the local answer meets keeps it.
     EXPECT_EQ(surface.param_near(p, upper_guess, local_distance), local);
+}
+
+// The extents of a box, or nothing for no box or the empty box.
+std::optional<std::array<double, 3>> extents_of(const std::optional<BBox>& box) {
+    if (!box || box->is_empty()) return std::nullopt;
+    return box->box()->extents;
+}
+
+TEST(Surface, BBoxOverHasTheExtentsOfTheWindowInTheSurfaceFrame) {
+    struct Row {
+        const char* name;
+        Surface surface;
+        test::Window window;
+        std::array<double, 3> extents;
+    };
+    const Frame frame = fixtures::tilted_frame();
+    const double cap_width = 2 * std::sqrt(3.0);
+    const Row table[] = {
+        {"plane", Plane{frame}, {0, 1, 0, 2}, {1, 2, 0}},
+        {"plane, ends backwards", Plane{frame}, {1, 0, 2, 0}, {1, 2, 0}},
+        {"cylinder full turn", Cylinder{frame, 1.0}, {0, 2 * pi, 0, 3}, {2, 2, 3}},
+        {"cylinder quarter", Cylinder{frame, 1.0}, {0, pi / 2, 0, 3}, {1, 1, 3}},
+        {"cylinder over many turns", Cylinder{frame, 1.0}, {0.5, 100, -1, 1}, {2, 2, 2}},
+        {"cylinder half turn across the seam", Cylinder{frame, 1.0}, {-pi / 2, pi / 2, 0, 1}, {1, 2, 1}},
+        {"whole sphere", Sphere{frame, 2.0}, {0, 2 * pi, -pi / 2, pi / 2}, {4, 4, 4}},
+        {"northern cap of the sphere", Sphere{frame, 2.0}, {0, 2 * pi, pi / 6, pi / 2}, {cap_width, cap_width, 1}},
+        // The apex lies at v = -sqrt(2); the far end circle has radius 1 again.
+        {"cone through its apex", Cone{frame, 1.0, pi / 4}, {0, 2 * pi, -2 * std::sqrt(2.0), 0}, {2, 2, 2}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const auto box = row.surface.bbox_over(row.window.u0, row.window.u1, row.window.v0, row.window.v1);
+        const auto extents = extents_of(box);
+        ASSERT_TRUE(extents.has_value());
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR((*extents)[k], row.extents[k], 1e-12) << "extent " << k;
+        // The box takes the surface's own axes.
+        expect_near(box->box()->frame.x_dir, frame.x_dir, 1e-15);
+        expect_near(box->box()->frame.y_dir, frame.y_dir, 1e-15);
+        std::visit([&](const auto& kind) { test::expect_box_holds_surface(*box, kind, row.window, 1e-12); },
+                   row.surface.value);
+    }
+}
+
+TEST(Surface, BBoxOverHoldsEveryKindOverItsWindow) {
+    const std::vector<NamedSurface> kinds = every_kind();
+    const test::Window windows[] = {
+        {-3, 2, 0.5, 4},       // plane
+        {0.5, 4, -2, 3},       // cylinder
+        {1, 5, -1.2, 0.5},     // sphere
+        {0.5, 4, -30, 3},      // cone, across the apex
+        {4, 0.5, 1, 3.5},      // torus, backwards in u
+        {0.5, 2.5, 0, 1},      // ruled
+        {0.2, 0.8, 0.5, 4},    // revolution
+        {0.2, 0.7, 0.3, 0.8},  // nurbs
+    };
+    ASSERT_EQ(kinds.size(), std::size(windows));
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE(kinds[k].name);
+        const test::Window& w = windows[k];
+        const auto box = kinds[k].surface.bbox_over(w.u0, w.u1, w.v0, w.v1);
+        ASSERT_TRUE(box.has_value());
+        test::expect_box_holds_surface(*box, kinds[k].surface, w, 1e-9);
+    }
+}
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Surface, BBoxOverOfTheWindowedKindsNeedsAFiniteWindow) {
+    const test::Window unbounded[] = {
+        {-inf, 1, 0, 1}, {0, inf, 0, 1}, {0, 1, -inf, 1}, {0, 1, 0, inf}, {nan, 1, 0, 1}, {0, 1, 0, nan},
+    };
+    for (const NamedSurface& kind : every_kind()) {
+        if (kind.surface.is<SurfaceOfRevolution>() || kind.surface.is<nurbs::NurbsSurface>()) continue;
+        SCOPED_TRACE(kind.name);
+        EXPECT_TRUE(kind.surface.bbox_over(0.2, 0.7, 0.3, 0.8).has_value());
+        for (const test::Window& w : unbounded) EXPECT_FALSE(kind.surface.bbox_over(w.u0, w.u1, w.v0, w.v1));
+    }
+}
+
+TEST(Surface, BBoxOverOfAWholeSurfaceKindIgnoresTheWindow) {
+    const Frame meridian = Frame::from_xz({4, 0, 1}, Vector3{1, 0, 0}, Vector3{0, -1, 0});
+    const Surface whole_kinds[] = {
+        nurbs::fixtures::wavy_bicubic(),
+        SurfaceOfRevolution{Circle{{meridian}, 1.5}, {{0, 0, 0}, {0, 0, 1}}},
+        SurfaceOfRevolution{fixtures::wavy_nurbs(), {{0, -3, 0}, {1, 0, 0}}},
+    };
+    const test::Window windows[] = {{0, 1, 0, 1}, {5, -5, 2, 2}, {-inf, inf, nan, inf}};
+    for (const Surface& surface : whole_kinds) {
+        SCOPED_TRACE(surface.value.index());
+        const auto reference = surface.bbox_over(0.2, 0.7, 0.3, 0.8);
+        ASSERT_TRUE(reference.has_value());
+        const SurfaceDomain d = surface.domain();
+        test::expect_box_holds_surface(*reference, surface, {d.u.start.value, d.u.end.value, d.v.start.value,
+                                                              d.v.end.value}, 1e-9);
+        for (const test::Window& w : windows) EXPECT_EQ(surface.bbox_over(w.u0, w.u1, w.v0, w.v1), reference);
+    }
+}
+
+TEST(Surface, RevolutionOfALineBoxesThePieceOverTheWindow) {
+    const Line generator{Axis::from_points({2, 0, 0}, {3, 0, 4}), std::sqrt(17.0)};
+    const Surface surface = SurfaceOfRevolution{generator, {{0, 0, 0}, {0, 0, 1}}};
+    // Beyond [0, 1], where the line's NURBS form ends.
+    const auto box = surface.bbox_over(-2, 3, 0, 1);
+    ASSERT_TRUE(box.has_value());
+    test::expect_box_holds_surface(*box, surface, {-2, 3, 0, 2 * pi}, 1e-9);
+    EXPECT_EQ(surface.bbox_over(-2, 3, -inf, nan), box);
+    EXPECT_FALSE(surface.bbox_over(-inf, 3, 0, 1).has_value());
+    EXPECT_FALSE(surface.bbox_over(0, nan, 0, 1).has_value());
+}
+
+TEST(Surface, TorusBBoxOverAnEmptyArcIsAbsent) {
+    const Surface torus = Torus{fixtures::tilted_frame(), 5.0, 1.5};
+    EXPECT_FALSE(torus.bbox_over(1, 1, 0, 2 * pi).has_value());
+    EXPECT_FALSE(torus.bbox_over(0, 2 * pi, 2, 2).has_value());
+    // The whole torus: its control net spans the outer equator and the tube's height.
+    const auto whole = extents_of(torus.bbox_over(0, 2 * pi, 0, 2 * pi));
+    ASSERT_TRUE(whole.has_value());
+    std::array<double, 3> sorted = *whole;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_NEAR(sorted[0], 3.0, 1e-12);
+    EXPECT_GE(sorted[1], 13.0);
+}
+
+TEST(Surface, NurbsBBoxNeedsPositiveFiniteWeights) {
+    const nurbs::NurbsSurface good = nurbs::fixtures::quarter_cylinder();
+    const auto box = Surface(good).bbox_over(0, 0, 0, 0);
+    ASSERT_TRUE(box.has_value());
+    test::expect_box_holds_surface(*box, good, {0, 1, 0, 1}, 1e-12);
+    for (const double weight : {0.0, -1.0, inf, nan}) {
+        SCOPED_TRACE(testing::Message() << "weight " << weight);
+        std::vector<Point3> points;
+        std::vector<double> weights;
+        for (const auto& h : good.control_points().points()) {
+            points.push_back(h.cartesian());
+            weights.push_back(h.w);
+        }
+        weights[4] = weight;
+        const Surface bad = nurbs::fixtures::surface(2, 1, points, weights, 3, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1});
+        EXPECT_FALSE(bad.bbox_over(0, 1, 0, 1).has_value());
+    }
 }
 
 }  // namespace
