@@ -56,10 +56,11 @@ void Search::visit(CurvePiece c, SurfacePiece s) {
     if (!grown(c.bbox(), 2.0 * margin).intersects(s.bbox(), margin)) return;
 
     if (lies_in_flat_patch(c, s)) {
-        // An unbounded plane holds every span that lies in its plane. Any
-        // other support is bounded, and a span in the plane of one of its
-        // flat patches may run off the patch: there the span must be shown
-        // on the surface by true distances.
+        // An analytic plane is unbounded and holds every span that lies in
+        // its plane. Every other support is searched as its bounded NURBS
+        // form, and a span in the plane of one of its flat patches may run
+        // off the patch: there the span must be shown on the surface by
+        // true distances.
         if (surface_.surface().is<Plane>() || span_lies_on_surface(c.span())) {
             add_overlap(c.span());
             return;
