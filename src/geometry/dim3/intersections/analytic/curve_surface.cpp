@@ -1,0 +1,205 @@
+#include "geometry/dim3/intersections/analytic/curve_surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "geometry/dim3/intersections/analytic/roots.h"
+#include "support/check.h"
+
+namespace vorel::geometry::dim3::intersections::analytic {
+
+namespace {
+
+constexpr double full_turn = 2.0 * std::numbers::pi;
+
+// The circle lies on the surface: every angle is a hit.
+struct WholeCircle {};
+
+using LineRoots = std::variant<RootList, NoClosedForm>;
+using CircleRoots = std::variant<RootList, WholeCircle>;
+
+struct Tolerances {
+    double linear = 0.0;
+    double angular = 0.0;
+};
+
+// The scaled direction of a line, so that the roots are native parameters.
+Vector3 scaled_direction(const Line& line) { return line.scale * line.axis.direction; }
+
+// `roots` moved by `shift` in parameter.
+RootList shifted(const RootList& roots, double shift) {
+    RootList moved;
+    for (const double root : roots) moved.insert(root + shift);
+    return moved;
+}
+
+// The distance (mm) of `p` from the double cone, through the cone's own
+// nearest point, which covers both nappes.
+double distance_to_cone(const Cone& cone, const Point3& p) {
+    const Point2 uv = cone.param_at(p);
+    return distance(p, cone.point_at(uv.x, uv.y));
+}
+
+LineRoots line_plane(const Line& line, const Plane& plane, Tolerances tol) {
+    const Vector3& n = plane.frame.z_dir;
+    const double i = dot(line.axis.origin - plane.frame.origin, n);
+    // The scaled direction, not the unit one: a long parameter unit turns a
+    // slight inclination into a crossing within reach.
+    const double j = dot(scaled_direction(line), n);
+    if (std::fabs(j) <= tol.angular) {
+        if (std::fabs(i) <= tol.linear) return NoClosedForm{};
+        return RootList{};
+    }
+    return RootList{-i / j};
+}
+
+LineRoots line_cylinder(const Line& line, const Cylinder& cylinder, Tolerances tol) {
+    const Vector3& z = cylinder.frame.z_dir;
+    const Vector3 u = scaled_direction(line);
+    const Vector3 d = line.axis.origin - cylinder.frame.origin;
+    const Vector3 u_radial = u - dot(u, z) * z;
+    const Vector3 d_radial = d - dot(d, z) * z;
+    if (u_radial.length() <= tol.angular) {
+        if (std::fabs(d_radial.length() - cylinder.radius) <= tol.linear) return NoClosedForm{};
+        return RootList{};
+    }
+    return line_radius_roots(d_radial, u_radial, cylinder.radius, tol.linear);
+}
+
+RootList line_sphere(const Line& line, const Sphere& sphere, Tolerances tol) {
+    return line_radius_roots(line.axis.origin - sphere.frame.origin, scaled_direction(line), sphere.radius,
+                             tol.linear);
+}
+
+// The line against the double cone x² + y² = (R0 + k z)², k = tan(half
+// angle), in the cone's frame. The coefficients are taken about the foot of
+// the perpendicular from the cone's origin, where they are of the size of the
+// geometry rather than of the line origin's distance, and the roots are
+// shifted back. A touching root stands only when its point lies within the
+// linear tolerance of the cone; two crossings closer than the root finder's
+// merge limit but farther from touching stay two.
+LineRoots line_cone(const Line& line, const Cone& cone, Tolerances tol) {
+    const double k = std::tan(cone.half_angle);
+    if (!std::isfinite(k)) return NoClosedForm{};
+    const Vector3 u = scaled_direction(line);
+    const double uu = u.length_squared();
+    if (uu == 0.0) return RootList{};
+
+    const Frame& frame = cone.frame;
+    const double t0 = -dot(line.axis.origin - frame.origin, u) / uu;
+    const Point3 foot = line.axis.origin + t0 * u;
+    const Vector3 d = foot - frame.origin;
+    const double ux = dot(u, frame.x_dir);
+    const double uy = dot(u, frame.y_dir);
+    const double uz = dot(u, frame.z_dir);
+    const double dx = dot(d, frame.x_dir);
+    const double dy = dot(d, frame.y_dir);
+    const double radius_at_foot = cone.reference_radius + k * dot(d, frame.z_dir);
+
+    const double a = ux * ux + uy * uy - k * k * uz * uz;
+    const double b = 2.0 * (dx * ux + dy * uy - k * uz * radius_at_foot);
+    const double c = dx * dx + dy * dy - radius_at_foot * radius_at_foot;
+
+    // Nearly linear (the line runs almost along a generator): the root
+    // finder keeps the near root and drops the far, unreliable one.
+    const double discriminant = b * b - 4.0 * a * c;
+    if (std::fabs(a) <= tol.angular * std::sqrt(std::max(discriminant, 0.0))) {
+        return shifted(quadratic_roots(a, b, c, tol.angular), t0);
+    }
+
+    const double vertex = -b / (2.0 * a);
+    if (distance_to_cone(cone, foot + vertex * u) <= tol.linear) return RootList{t0 + vertex};
+    return shifted(vertex_quadratic_roots(a, vertex, -discriminant / (4.0 * a), 0.0), t0);
+}
+
+CircleRoots circle_plane(const Circle& circle, const Plane& plane, Tolerances tol) {
+    const Frame& frame = circle.plane.frame;
+    const Vector3& n = plane.frame.z_dir;
+    const double offset = dot(frame.origin - plane.frame.origin, n);
+    const HarmonicRoots roots = harmonic_roots(circle.radius * dot(frame.x_dir, n),
+                                               circle.radius * dot(frame.y_dir, n), -offset, tol.angular);
+    if (const RootList* list = std::get_if<RootList>(&roots)) return *list;
+    // The circle's plane is parallel to the plane: all of it or none lies there.
+    if (std::fabs(offset) <= tol.linear) return WholeCircle{};
+    return RootList{};
+}
+
+CircleRoots circle_sphere(const Circle& circle, const Sphere& sphere, Tolerances tol) {
+    const Frame& frame = circle.plane.frame;
+    const Vector3 offset = frame.origin - sphere.frame.origin;
+    const double r = circle.radius;
+    const double big_r = sphere.radius;
+    const HarmonicRoots roots =
+        harmonic_roots(2.0 * r * dot(frame.x_dir, offset), 2.0 * r * dot(frame.y_dir, offset),
+                       big_r * big_r - offset.length_squared() - r * r, tol.angular);
+    if (const RootList* list = std::get_if<RootList>(&roots)) return *list;
+    // The sphere's centre lies on the circle's axis, so every circle point is
+    // sqrt(|offset|² + r²) from it: compare that distance with the radius as
+    // a length, not the difference of squares, which would make the test
+    // depend on the sphere's size. A NaN distance is not within.
+    const double from_centre = std::sqrt(offset.length_squared() + r * r);
+    if (std::fabs(from_centre - std::fabs(big_r)) <= tol.linear) return WholeCircle{};
+    return RootList{};
+}
+
+// One point hit per finite parameter, in the order given; circle angles are
+// wrapped into [0, 2pi).
+CurveSurfaceIntersections point_hits(const Curve& curve, const Surface& surface, const RootList& parameters,
+                                     bool is_angle) {
+    CurveSurfaceIntersections result;
+    for (double t : parameters) {
+        if (!std::isfinite(t)) continue;
+        if (is_angle) t = normalized_angle(t);
+        const Point3 point = curve.point_at(t);
+        const auto uv = surface.param_at(point);
+        VOREL_CHECK(uv.has_value(), "the inversion of an analytic surface does not fail");
+        result.intersections.emplace_back(CurveSurfaceIntersection::Point{point, t, uv->x, uv->y});
+    }
+    return result;
+}
+
+AnalyticCurveSurfaceAnswer answer_line(const Curve& curve, const Line& line, const Surface& surface,
+                                       Tolerances tol) {
+    LineRoots roots = NoClosedForm{};
+    if (const Plane* plane = surface.get_if<Plane>()) {
+        roots = line_plane(line, *plane, tol);
+    } else if (const Cylinder* cylinder = surface.get_if<Cylinder>()) {
+        roots = line_cylinder(line, *cylinder, tol);
+    } else if (const Sphere* sphere = surface.get_if<Sphere>()) {
+        roots = line_sphere(line, *sphere, tol);
+    } else if (const Cone* cone = surface.get_if<Cone>()) {
+        roots = line_cone(line, *cone, tol);
+    }
+    if (const RootList* list = std::get_if<RootList>(&roots)) return point_hits(curve, surface, *list, false);
+    return NoClosedForm{};
+}
+
+AnalyticCurveSurfaceAnswer answer_circle(const Curve& curve, const Circle& circle, const Surface& surface,
+                                         Tolerances tol) {
+    CircleRoots roots;
+    if (const Plane* plane = surface.get_if<Plane>()) {
+        roots = circle_plane(circle, *plane, tol);
+    } else if (const Sphere* sphere = surface.get_if<Sphere>()) {
+        roots = circle_sphere(circle, *sphere, tol);
+    } else {
+        return NoClosedForm{};
+    }
+    if (const RootList* list = std::get_if<RootList>(&roots)) return point_hits(curve, surface, *list, true);
+    CurveSurfaceIntersections result;
+    result.intersections.emplace_back(CurveSurfaceIntersection::Overlap{0.0, full_turn});
+    return result;
+}
+
+}  // namespace
+
+std::expected<AnalyticCurveSurfaceAnswer, IntersectionError> intersect_analytic_curve_surface(
+    const Curve& curve, const Surface& surface, const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const Tolerances tol{options.linear_tolerance, options.angular_tolerance};
+    if (const Line* line = curve.get_if<Line>()) return answer_line(curve, *line, surface, tol);
+    if (const Circle* circle = curve.get_if<Circle>()) return answer_circle(curve, *circle, surface, tol);
+    return NoClosedForm{};
+}
+
+}  // namespace vorel::geometry::dim3::intersections::analytic

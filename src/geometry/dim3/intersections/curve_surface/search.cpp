@@ -1,0 +1,234 @@
+#include "geometry/dim3/intersections/curve_surface/search.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "support/float_order.h"
+#include "support/lu.h"
+
+namespace vorel::geometry::dim3::intersections::curve_surface {
+
+namespace {
+
+// Depth sum beyond which a pair is first offered to Newton before splitting further.
+constexpr std::size_t early_newton_depth = 9;
+
+// Samples of the on-surface test: the span's ends and 15 even points between.
+constexpr std::size_t rest_intervals = 16;
+
+// The box grown by `growth` (mm) in each full extent; the empty box stays empty.
+BBox grown(BBox box, double growth) {
+    if (auto* b = std::get_if<BBox::Box>(&box.value)) {
+        for (double& extent : b->extents) extent += growth;
+    }
+    return box;
+}
+
+// The radius within which two point hits are one.
+double duplicate_radius(double tolerance) { return std::max(10.0 * std::sqrt(tolerance), tolerance); }
+
+bool is_within(double x, double lo, double hi, double slack) { return x >= lo - slack && x <= hi + slack; }
+
+// Whether `p` lies in `box` grown by `tolerance` (mm) on every side.
+bool is_in_box(const BBox& box, const Point3& p, double tolerance) {
+    const BBox::Box* b = box.box();
+    if (b == nullptr) return false;
+    const Vector3 d = p - b->frame.origin;
+    return std::fabs(dot(d, b->frame.x_dir)) <= b->extents[0] / 2.0 + tolerance &&
+           std::fabs(dot(d, b->frame.y_dir)) <= b->extents[1] / 2.0 + tolerance &&
+           std::fabs(dot(d, b->frame.z_dir)) <= b->extents[2] / 2.0 + tolerance;
+}
+
+}  // namespace
+
+Search::Search(const PreparedCurve& curve, const PreparedSurface& surface, const IntersectionOptions& options)
+    : curve_(curve), surface_(surface), options_(options) {}
+
+void Search::visit(CurvePiece c, SurfacePiece s) {
+    if (budget_ == 0) {
+        incomplete_.push(IntersectionIncompleteReason::SearchLimitReached);
+        return;
+    }
+    --budget_;
+
+    const double margin = std::max(options_.box_margin, 0.0);
+    if (!grown(c.bbox(), 2.0 * margin).intersects(s.bbox(), margin)) return;
+
+    if (lies_in_flat_patch(c, s)) {
+        // An analytic plane is unbounded and holds every span that lies in
+        // its plane. Every other support is searched as its bounded NURBS
+        // form, and a span in the plane of one of its flat patches may run
+        // off the patch: there the span must be shown on the surface by
+        // true distances.
+        if (surface_.surface().is<Plane>() || span_lies_on_surface(c.span())) {
+            add_overlap(c.span());
+            return;
+        }
+    }
+
+    if (c.depth() == 0 && span_lies_on_surface(c.span())) {
+        add_overlap(c.span());
+        return;
+    }
+
+    const std::size_t total = c.depth() + s.depth();
+    const double m = options_.min_piece_size;
+    if (total < options_.max_depth && (c.diagonal_length() > m || s.diagonal_length() > m)) {
+        if (total > early_newton_depth && refine(s, c.span().start, c.span().end) == Refinement::Inside) return;
+        if (visit_halves(c, s)) return;
+    }
+    visit_last_resort(c, s);
+}
+
+bool Search::lies_in_flat_patch(const CurvePiece& c, const SurfacePiece& s) const {
+    const auto points = s.patch().control_points().points();
+    if (points.size() < 2) return false;
+    const double tolerance = options_.linear_tolerance;
+    const Point3 p0 = points[0].cartesian();
+
+    // The first pair of edges from the first point that spans a plane.
+    Vector3 normal;
+    bool found = false;
+    for (std::size_t i = 1; i < points.size() && !found; ++i) {
+        const Vector3 ei = points[i].cartesian() - p0;
+        for (std::size_t j = i + 1; j < points.size(); ++j) {
+            const Vector3 n = cross(ei, points[j].cartesian() - p0);
+            const double length = n.length();
+            if (length > tolerance) {
+                normal = n / length;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) return false;
+
+    const auto in_plane = [&](const nurbs::HPoint& point) {
+        return std::fabs(dot(point.cartesian() - p0, normal)) <= tolerance;
+    };
+    return std::ranges::all_of(points, in_plane) && std::ranges::all_of(c.span().control_points, in_plane);
+}
+
+bool Search::visit_halves(CurvePiece& c, SurfacePiece& s) {
+    const double m = options_.min_piece_size;
+    const double size_c = c.diagonal_length();
+    const double size_s = s.diagonal_length();
+    const bool patch_first = size_c <= m || (!(size_s <= m) && size_c < size_s);
+    if (!patch_first) {
+        if (auto halves = c.split()) {
+            visit(std::move(halves->first), s);
+            visit(std::move(halves->second), std::move(s));
+            return true;
+        }
+        if (!(size_s > m)) return false;
+    }
+    if (auto halves = s.split()) {
+        visit(c, std::move(halves->first));
+        visit(std::move(c), std::move(halves->second));
+        return true;
+    }
+    return false;
+}
+
+void Search::visit_last_resort(const CurvePiece& c, const SurfacePiece& s) {
+    if (refine(s, c.span().start, c.span().end) == Refinement::NotConverged && c.bbox().intersects(s.bbox(), 0.0)) {
+        report_unresolved(c.span());
+    }
+}
+
+Refinement Search::refine(const SurfacePiece& s, double a, double b) {
+    const nurbs::NurbsCurve& curve = curve_.nurbs();
+    const nurbs::NurbsSurface& surface = surface_.nurbs();
+    const auto [t_lo, t_hi] = curve.domain();
+    const auto [u_lo, u_hi] = surface.domain_u();
+    const auto [v_lo, v_hi] = surface.domain_v();
+    const auto [pu0, pu1] = s.patch().domain_u();
+    const auto [pv0, pv1] = s.patch().domain_v();
+    const double step_tolerance = options_.step_tolerance;
+
+    double t = (a + b) / 2.0;
+    double u = (pu0 + pu1) / 2.0;
+    double v = (pv0 + pv1) / 2.0;
+    for (std::size_t i = 0; i < options_.max_newton_iterations; ++i) {
+        const Vector3 c1 = curve.derivative_at(t, 1);
+        const SurfaceDerivatives sd = surface.point_and_derivative_at(u, v);
+        const Vector3 gap = sd.point - curve.point_at(t);
+        // C(t + dt) - S(u + du, v + dv) = 0 to first order.
+        const support::SquareArray<3> jacobian{{{c1.x, -sd.d_u.x, -sd.d_v.x},
+                                                {c1.y, -sd.d_u.y, -sd.d_v.y},
+                                                {c1.z, -sd.d_u.z, -sd.d_v.z}}};
+        const auto step = support::solve3(jacobian, {gap.x, gap.y, gap.z});
+        if (!step) break;
+        const auto [dt, du, dv] = *step;
+        t = support::clamp_keep_nan(t + dt, t_lo, t_hi);
+        u = support::clamp_keep_nan(u + du, u_lo, u_hi);
+        v = support::clamp_keep_nan(v + dv, v_lo, v_hi);
+        if (std::sqrt(dt * dt + du * du + dv * dv) <= step_tolerance) break;
+    }
+
+    const Point3 on_curve = curve.point_at(t);
+    const Point3 on_surface = surface.point_at(u, v);
+    const double tolerance = options_.linear_tolerance;
+    if (!(distance(on_curve, on_surface) <= tolerance)) return Refinement::NotConverged;
+
+    const Point3 point = midpoint(on_curve, on_surface);
+    const double radius = duplicate_radius(tolerance);
+    const bool known = std::ranges::any_of(
+        hits_, [&](const CurveSurfaceIntersection::Point& hit) { return distance(hit.point, point) <= radius; });
+    if (!known) hits_.push_back({point, t, u, v});
+
+    const bool inside = is_within(t, std::min(a, b), std::max(a, b), step_tolerance) &&
+                        is_within(u, pu0, pu1, step_tolerance) && is_within(v, pv0, pv1, step_tolerance);
+    return inside ? Refinement::Inside : Refinement::Outside;
+}
+
+bool Search::span_lies_on_surface(const nurbs::Bezier& span) {
+    const std::pair key{std::bit_cast<std::uint64_t>(span.start), std::bit_cast<std::uint64_t>(span.end)};
+    if (const auto found = on_surface_memo_.find(key); found != on_surface_memo_.end()) return found->second;
+    const bool rests = may_rest_on_surface(span) && span_rests_on(span, surface_.nurbs(), options_.fit_tolerance);
+    on_surface_memo_.emplace(key, rests);
+    return rests;
+}
+
+bool Search::may_rest_on_surface(const nurbs::Bezier& span) const {
+    // Each patch lies in the box of its control points, so a sample outside
+    // every box grown by the tolerance is farther than that from the
+    // surface. The ends and the middle are tried before the projections of
+    // `span_rests_on`, whose first global search dominates the cost of a
+    // span that crosses the surface.
+    const double tolerance = options_.fit_tolerance;
+    for (const double f : {0.0, 0.5, 1.0}) {
+        const Point3 p = span.point_at(span.start + f * (span.end - span.start));
+        const bool near = std::ranges::any_of(
+            surface_.patches(), [&](const SurfacePiece& patch) { return is_in_box(patch.bbox(), p, tolerance); });
+        if (!near) return false;
+    }
+    return true;
+}
+
+void Search::report_unresolved(const nurbs::Bezier& span) {
+    if (span_lies_on_surface(span)) {
+        add_overlap(span);
+    } else {
+        incomplete_.push(IntersectionIncompleteReason::UnresolvedTangency);
+    }
+}
+
+bool span_rests_on(const nurbs::Bezier& span, const nurbs::NurbsSurface& surface, double tolerance) {
+    Point2 uv;
+    for (std::size_t k = 0; k <= rest_intervals; ++k) {
+        const double f = static_cast<double>(k) / static_cast<double>(rest_intervals);
+        const Point3 p = span.point_at(span.start + f * (span.end - span.start));
+        if (k == 0) {
+            uv = surface.closest_parameter(p);
+        } else {
+            uv = surface.refine_closest_parameter(p, uv);
+            if (!(distance(surface.point_at(uv.x, uv.y), p) <= tolerance)) uv = surface.closest_parameter(p);
+        }
+        if (!(distance(surface.point_at(uv.x, uv.y), p) <= tolerance)) return false;
+    }
+    return true;
+}
+
+}  // namespace vorel::geometry::dim3::intersections::curve_surface

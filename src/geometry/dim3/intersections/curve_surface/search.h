@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "geometry/dim3/intersections/curve_piece.h"
+#include "geometry/dim3/intersections/curve_surface_intersections.h"
+#include "geometry/dim3/intersections/intersection_incomplete_reason.h"
+#include "geometry/dim3/intersections/intersection_options.h"
+#include "geometry/dim3/intersections/prepared_curve.h"
+#include "geometry/dim3/intersections/prepared_surface.h"
+#include "geometry/dim3/intersections/surface_piece.h"
+#include "geometry/dim3/nurbs/bezier.h"
+#include "geometry/dim3/nurbs/surface.h"
+
+// The recursive subdivision search of a curve's Bezier spans against a
+// surface's Bezier patches.
+namespace vorel::geometry::dim3::intersections::curve_surface {
+
+// Span-patch pairs one search call may visit, over all pairs together.
+inline constexpr std::size_t visit_budget = 4096;
+
+// Where a Newton refinement of a span-patch pair ended.
+enum class Refinement : std::uint8_t {
+    // A hit inside the pair's span and patch (parameters within the step
+    // tolerance of them).
+    Inside,
+    // A hit, recorded, but outside the pair.
+    Outside,
+    // No point of the curve within the linear tolerance of the surface.
+    NotConverged,
+};
+
+// The state of one search call over a prepared curve and surface, which it
+// reads and must outlive: the point hits in the order found, the curve
+// intervals found on the surface, the reasons why it stayed incomplete, and
+// the visits it has left.
+class Search {
+public:
+    Search(const PreparedCurve& curve, const PreparedSurface& surface, const IntersectionOptions& options);
+
+    // One step on a pair of pieces, consuming both: pairs whose boxes are
+    // apart are dropped; a span on the surface becomes an overlap; otherwise
+    // the larger piece is halved and both halves are visited, first half
+    // first, until the pieces are too small or too deep, where Newton
+    // refinement decides. An exhausted budget raises SearchLimitReached.
+    void visit(CurvePiece c, SurfacePiece s);
+
+    // Newton's method on C(t) = S(u, v) for the prepared curve and surface,
+    // from the middle of the span [a, b] and of the patch, each step clamped
+    // into their domains. A converged point is recorded unless an earlier
+    // hit lies within the duplicate radius max(10 sqrt(tol), tol).
+    Refinement refine(const SurfacePiece& s, double a, double b);
+
+    // Whether the span lies on the surface (`span_rests_on` with the fit
+    // tolerance), computed once per span interval for the whole call.
+    bool span_lies_on_surface(const nurbs::Bezier& span);
+
+    // A touching pair that Newton could not settle: an overlap when the span
+    // lies on the surface, else UnresolvedTangency.
+    void report_unresolved(const nurbs::Bezier& span);
+
+    [[nodiscard]] const std::vector<CurveSurfaceIntersection::Point>& hits() const { return hits_; }
+    [[nodiscard]] const std::vector<CurveSurfaceIntersection::Overlap>& overlaps() const { return overlaps_; }
+    [[nodiscard]] const IncompleteReasons& incomplete() const { return incomplete_; }
+    [[nodiscard]] std::size_t budget() const { return budget_; }
+
+private:
+    // Whether the patch is flat within the linear tolerance and the span
+    // lies in its plane.
+    [[nodiscard]] bool lies_in_flat_patch(const CurvePiece& c, const SurfacePiece& s) const;
+    // Halves the larger piece and visits both halves; false when the piece
+    // chosen (and, for the curve, the patch after it) will not split.
+    bool visit_halves(CurvePiece& c, SurfacePiece& s);
+    // False when the span's ends or middle lie outside every patch box,
+    // grown by the fit tolerance: the span cannot rest on the surface.
+    [[nodiscard]] bool may_rest_on_surface(const nurbs::Bezier& span) const;
+    void visit_last_resort(const CurvePiece& c, const SurfacePiece& s);
+    void add_overlap(const nurbs::Bezier& span) { overlaps_.push_back({span.start, span.end}); }
+
+    const PreparedCurve& curve_;
+    const PreparedSurface& surface_;
+    IntersectionOptions options_;
+    std::vector<CurveSurfaceIntersection::Point> hits_;
+    std::vector<CurveSurfaceIntersection::Overlap> overlaps_;
+    IncompleteReasons incomplete_;
+    // Span (start, end), bit for bit, to whether it rests on the surface.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, bool> on_surface_memo_;
+    std::size_t budget_ = visit_budget;
+};
+
+// Whether the span lies on the surface within `tolerance` (mm): 17 even
+// samples, each projected onto the surface, the first by the global search
+// and every later one by refining the previous sample's (u, v), falling back
+// to the global search when that lands farther than `tolerance`. Stops at
+// the first sample off the surface.
+[[nodiscard]] bool span_rests_on(const nurbs::Bezier& span, const nurbs::NurbsSurface& surface, double tolerance);
+
+}  // namespace vorel::geometry::dim3::intersections::curve_surface

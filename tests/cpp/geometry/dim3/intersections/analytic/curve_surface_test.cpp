@@ -1,0 +1,247 @@
+#include "geometry/dim3/intersections/analytic/curve_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim3/curve_fixtures.h"
+#include "geometry/rigid.h"
+
+namespace vorel::geometry::dim3::intersections::analytic {
+namespace {
+
+using fixtures::expect_near;
+
+constexpr double pi = std::numbers::pi;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+Line line_through(const Point3& origin, const Vector3& direction, double scale = 1.0) {
+    return {{origin, direction.normalized()}, scale};
+}
+
+Plane plane_at_height(double z) { return {Frame{{0, 0, z}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
+Cylinder cylinder(double radius) { return {Frame::xyz(), radius}; }
+Sphere sphere(double radius) { return {Frame::xyz(), radius}; }
+Cone cone(double reference_radius, double half_angle) { return {Frame::xyz(), reference_radius, half_angle}; }
+
+// A circle about the world z axis at `height`.
+Circle level_circle(double radius, double height) {
+    return {Plane{Frame{{0, 0, height}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, radius};
+}
+
+// A circle about `centre` in the plane y = centre.y; its y_dir is -z.
+Circle upright_circle(const Point3& centre, double radius) {
+    return {Plane{Frame::from_xz(centre, Vector3{1, 0, 0}, Vector3{0, 1, 0})}, radius};
+}
+
+IntersectionOptions defaults() { return {}; }
+
+struct ExpectedPoint {
+    double t;
+    double u;
+    double v;
+};
+
+// The answer must be a closed-form result of point hits at these
+// parameters, each hit at the curve's point for its t.
+void expect_points(const Curve& curve, const Surface& surface, const std::vector<ExpectedPoint>& expected,
+                   double slack) {
+    const auto answer = intersect_analytic_curve_surface(curve, surface, defaults());
+    ASSERT_TRUE(answer.has_value());
+    const auto* result = std::get_if<CurveSurfaceIntersections>(&*answer);
+    ASSERT_NE(result, nullptr) << "no closed form";
+    EXPECT_TRUE(result->is_complete());
+    ASSERT_EQ(result->intersections.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto* hit = result->intersections[i].get_if<CurveSurfaceIntersection::Point>();
+        ASSERT_NE(hit, nullptr);
+        EXPECT_NEAR(hit->t, expected[i].t, slack);
+        // u is an angle on every surface but the plane; 0 and 2pi are one seam.
+        const double du = hit->u - expected[i].u;
+        const double turns = surface.is<Plane>() ? 0.0 : std::round(du / (2 * pi));
+        EXPECT_NEAR(du - turns * 2 * pi, 0.0, slack) << "u " << hit->u;
+        EXPECT_NEAR(hit->v, expected[i].v, slack);
+        expect_near(hit->point, curve.point_at(hit->t), 1e-12 * (1.0 + hit->point.to_vector().length()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+struct PointRow {
+    const char* name;
+    Curve curve;
+    Surface surface;
+    std::vector<ExpectedPoint> expected;
+    double slack;
+};
+
+std::vector<PointRow> line_rows() {
+    const double h = std::sqrt(1.0 - (1.0 - 1e-6) * (1.0 - 1e-6));
+    const double far = 1e7 + 0.123456789;
+    const double far_half = std::sqrt(0.91);
+    return {
+        {"PlaneCrossing", line_through({1, 2, -1}, {0, 0, 1}), plane_at_height(0), {{1.0, 1.0, 2.0}}, 1e-15},
+        {"PlaneCrossingScaled", line_through({1, 2, -1}, {0, 0, 1}, 2.0), plane_at_height(0),
+         {{0.5, 1.0, 2.0}}, 1e-15},
+        {"PlaneParallelAbove", line_through({1, 2, 1}, {1, 0, 0}), plane_at_height(0), {}, 0.0},
+        // The parallel test reads the scaled direction.
+        {"SlightInclineUnitScaleIsParallel", line_through({0, 0, 1}, {1, 0, 1e-9}), plane_at_height(0), {}, 0.0},
+        {"SlightInclineLongScaleCrosses", line_through({0, 0, 1}, {1, 0, 1e-9}, 100.0), plane_at_height(0),
+         {{-1e7, -1e9, 0.0}}, 1e-6},
+        {"CylinderTwoCrossings", line_through({-5, 0, 1}, {1, 0, 0}), cylinder(2),
+         {{3.0, pi, 1.0}, {7.0, 0.0, 1.0}}, 1e-12},
+        {"CylinderTouching", line_through({-5, 2, 1}, {1, 0, 0}), cylinder(2), {{5.0, pi / 2, 1.0}}, 1e-12},
+        {"CylinderParallelOutside", line_through({3, 0, 0}, {0, 0, 1}), cylinder(2), {}, 0.0},
+        // Two crossings 20 apart seen from 1000 away stay two.
+        {"CylinderFarOrigin", line_through({-1000, 0, 0.5}, {1, 0, 0}), cylinder(10),
+         {{990.0, pi, 0.5}, {1010.0, 0.0, 0.5}}, 1e-12},
+        {"SphereTwoCrossings", line_through({-5, 0, 0}, {1, 0, 0}), sphere(2),
+         {{3.0, pi, 0.0}, {7.0, 0.0, 0.0}}, 1e-12},
+        {"SphereFarOrigin", line_through({-1000, 0, 0}, {1, 0, 0}, 2.0), sphere(10),
+         {{495.0, pi, 0.0}, {505.0, 0.0, 0.0}}, 1e-12},
+        {"SphereMiss", line_through({-5, 3, 0}, {1, 0, 0}), sphere(2), {}, 0.0},
+        {"ConeTwoCrossings", line_through({-5, 0, 0}, {1, 0, 0}), cone(1, pi / 4),
+         {{4.0, pi, 0.0}, {6.0, 0.0, 0.0}}, 1e-12},
+        {"ConeAlongAxisMeetsApexOnce", line_through({0, 0, -5}, {0, 0, 1}), cone(1, pi / 4),
+         {{4.0, 0.0, -std::sqrt(2.0)}}, 1e-12},
+        {"ConeTouchingGenerator", line_through({1, -5, 0}, {0, 1, 0}), cone(1, pi / 4), {{5.0, 0.0, 0.0}},
+         1e-12},
+        {"ConeTouchingWithinTolerance", line_through({1 + 1e-9, -5, 0}, {0, 1, 0}), cone(1, pi / 4),
+         {{5.0, 0.0, 0.0}}, 1e-9},
+        {"ConeMissBeyondTolerance", line_through({1 + 1e-6, -5, 0}, {0, 1, 0}, 100.0), cone(1, pi / 4), {},
+         0.0},
+        // 1.4e-3 mm apart, close enough in parameter for the root finder to
+        // merge them, but the merged point would lie 7e-7 mm off the cone.
+        {"ConeCloseCrossingsStayTwo", line_through({1 - 1e-6, -5, 0}, {0, 1, 0}, 100.0), cone(1, pi / 4),
+         {{(5.0 - h) / 100.0, 2 * pi - std::atan2(h, 1 - 1e-6), 0.0},
+          {(5.0 + h) / 100.0, std::atan2(h, 1 - 1e-6), 0.0}},
+         1e-9},
+        // Coefficients about the line origin would carry the rounding of
+        // 1e14-sized squares into t.
+        {"ConeFarOrigin", line_through({-far, 0.3, 0}, {1, 0, 0}), cone(1, pi / 4),
+         {{far - far_half, pi - std::atan2(0.3, far_half), 0.0}, {far + far_half, std::atan2(0.3, far_half), 0.0}},
+         1e-8},
+        {"ConeBothNappes", line_through({-5, 0, -3}, {1, 0, 0}), cone(1, pi / 4),
+         {{3.0, 0.0, -std::sqrt(2.0) * 3.0}, {7.0, pi, -std::sqrt(2.0) * 3.0}}, 1e-12},
+    };
+}
+
+TEST(AnalyticCurveSurface, LineHitsAtTheRoots) {
+    for (const PointRow& row : line_rows()) {
+        SCOPED_TRACE(row.name);
+        expect_points(row.curve, row.surface, row.expected, row.slack);
+    }
+}
+
+std::vector<PointRow> circle_rows() {
+    return {
+        {"UprightCircleCrossesPlane", upright_circle({0, 0, 0}, 2), plane_at_height(0),
+         {{0.0, 2.0, 0.0}, {pi, -2.0, 0.0}}, 1e-12},
+        {"LevelCircleAbovePlane", level_circle(2, 1), plane_at_height(0), {}, 0.0},
+        {"UprightCircleThroughSphere", upright_circle({2, 0, 0}, 2), sphere(2),
+         {{2 * pi / 3, 0.0, -pi / 3}, {4 * pi / 3, 0.0, pi / 3}}, 1e-12},
+        {"LevelCircleAboveSphereOnAxis", level_circle(2, 1), sphere(2), {}, 0.0},
+        // |R² - d² - r²| = 2e-11 mm² would pass as within 1e-9, yet every
+        // point lies 1e-8 mm off the small sphere.
+        {"SmallSphereSlightlyLargerCircle", level_circle(1e-3 + 1e-8, 0), sphere(1e-3), {}, 0.0},
+        {"NaNSphereRadius", level_circle(2, 0), sphere(nan), {}, 0.0},
+        {"NaNPlaneOffset", level_circle(2, 0), plane_at_height(nan), {}, 0.0},
+    };
+}
+
+TEST(AnalyticCurveSurface, CircleHitsAtTheRoots) {
+    for (const PointRow& row : circle_rows()) {
+        SCOPED_TRACE(row.name);
+        expect_points(row.curve, row.surface, row.expected, row.slack);
+    }
+}
+
+TEST(AnalyticCurveSurface, HitsFollowARigidMotionOfBothOperands) {
+    const Rigid motion = Rigid::rotation_about({{0.5, 1.0, -1.0}, Vector3{2, -1, 2} / 3.0}, 0.9)
+                             .compose(Rigid::translation_by({3.0, -4.0, 2.5}));
+    for (const PointRow& row : line_rows()) {
+        SCOPED_TRACE(row.name);
+        if (row.slack > 1e-9 || row.slack == 0.0) continue;  // far or tolerance-bound rows
+        expect_points(row.curve.moved(motion), row.surface.moved(motion), row.expected, 1e-9);
+    }
+    for (const PointRow& row : circle_rows()) {
+        SCOPED_TRACE(row.name);
+        if (row.slack == 0.0) continue;
+        expect_points(row.curve.moved(motion), row.surface.moved(motion), row.expected, 1e-9);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+struct OverlapRow {
+    const char* name;
+    Curve curve;
+    Surface surface;
+};
+
+TEST(AnalyticCurveSurface, CircleOnItsSurfaceIsOneWholeOverlap) {
+    const OverlapRow rows[] = {
+        {"InPlane", level_circle(2, 0), plane_at_height(0)},
+        {"InPlaneReversed", upright_circle({0, 0, 0}, 2),
+         Plane{Frame::from_xz({0, 0, 0}, Vector3{0, 0, 1}, Vector3{0, -1, 0})}},
+        {"GreatCircle", upright_circle({0, 0, 0}, 2), sphere(2)},
+        {"LatitudeCircle", level_circle(4, 3), sphere(5)},
+        // 1e-10 mm off a sphere of radius 1e4: the difference of squares is
+        // 2e-6 mm², a distance well within 1e-9 mm.
+        {"LargeSphereWithinTolerance", level_circle(1e4 + 1e-10, 0), sphere(1e4)},
+    };
+    for (const OverlapRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto answer = intersect_analytic_curve_surface(row.curve, row.surface, defaults());
+        ASSERT_TRUE(answer.has_value());
+        const auto* result = std::get_if<CurveSurfaceIntersections>(&*answer);
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->intersections.size(), 1U);
+        EXPECT_EQ(result->intersections[0], (CurveSurfaceIntersection::Overlap{0.0, 2 * pi}));
+        EXPECT_TRUE(result->is_complete());
+    }
+}
+
+TEST(AnalyticCurveSurface, AnswersNoClosedFormOutsideItsPairs) {
+    Torus torus{Frame::xyz(), 5.0, 1.0};
+    const OverlapRow rows[] = {
+        {"LineInPlane", line_through({1, 2, 0}, {1, 0, 0}), plane_at_height(0)},
+        {"LineOnCylinder", line_through({2, 0, 0}, {0, 0, 1}), cylinder(2)},
+        {"LineAgainstTorus", line_through({-10, 0, 0}, {1, 0, 0}), torus},
+        {"CircleAgainstCylinder", level_circle(2, 0), cylinder(2)},
+        {"CircleAgainstCone", level_circle(2, 0), cone(1, pi / 4)},
+        {"CircleAgainstTorus", level_circle(5, 0), torus},
+        {"EllipseAgainstPlane", Ellipse{Frame::xyz(), 3.0, 1.0}, plane_at_height(0)},
+        {"NurbsAgainstSphere", fixtures::wavy_nurbs(), sphere(2)},
+        {"ConeWithInfiniteHalfAngle", line_through({-5, 0, 0}, {1, 0, 0}),
+         cone(1, std::numeric_limits<double>::infinity())},
+    };
+    for (const OverlapRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto answer = intersect_analytic_curve_surface(row.curve, row.surface, defaults());
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(std::holds_alternative<NoClosedForm>(*answer));
+    }
+}
+
+TEST(AnalyticCurveSurface, RejectsInvalidOptionsBeforeLookingAtTheOperands) {
+    IntersectionOptions options;
+    options.linear_tolerance = -1e-9;
+    const auto supported = intersect_analytic_curve_surface(line_through({0, 0, -1}, {0, 0, 1}),
+                                                            plane_at_height(0), options);
+    ASSERT_FALSE(supported.has_value());
+    EXPECT_TRUE(supported.error().is<IntersectionError::InvalidOptions>());
+
+    options = {};
+    options.max_step = 0.5 * options.min_step;
+    const auto unsupported = intersect_analytic_curve_surface(fixtures::wavy_nurbs(), sphere(2), options);
+    ASSERT_FALSE(unsupported.has_value());
+    EXPECT_TRUE(unsupported.error().is<IntersectionError::InvalidOptions>());
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::analytic

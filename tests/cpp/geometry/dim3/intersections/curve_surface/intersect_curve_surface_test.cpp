@@ -1,0 +1,269 @@
+#include "geometry/dim3/intersections/curve_surface/intersect_curve_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim3/curve_fixtures.h"
+#include "geometry/dim3/nurbs/surface_fixtures.h"
+
+namespace vorel::geometry::dim3::intersections::curve_surface {
+namespace {
+
+using Overlap = CurveSurfaceIntersection::Overlap;
+using Hit = CurveSurfaceIntersection::Point;
+
+constexpr double pi = std::numbers::pi;
+
+Line segment(const Point3& a, const Point3& b) {
+    const Vector3 d = b - a;
+    return {{a, d.normalized()}, d.length()};
+}
+
+Plane world_xy() { return Plane{Frame::xyz()}; }
+
+// A degree-1 NURBS curve through the points with knots 0, 1, 2, ...: the
+// parameter of point k is k.
+nurbs::NurbsCurve polyline(std::vector<Point3> points) {
+    std::vector<double> knots{0.0};
+    for (std::size_t k = 0; k < points.size(); ++k) knots.push_back(static_cast<double>(k));
+    knots.push_back(static_cast<double>(points.size() - 1));
+    const std::vector<double> weights(points.size(), 1.0);
+    return fixtures::nurbs_curve(1, std::move(points), weights, std::move(knots));
+}
+
+CurveSurfaceIntersections intersect(const Curve& curve, const PreparedSurface& surface,
+                                    const IntersectionOptions& options = {}) {
+    const auto prepared = PreparedCurve::create(curve);
+    EXPECT_TRUE(prepared.has_value());
+    auto result = intersect_prepared_curve_surface(*prepared, surface, options);
+    EXPECT_TRUE(result.has_value());
+    return result.value_or(CurveSurfaceIntersections{});
+}
+
+std::vector<Hit> points_of(const CurveSurfaceIntersections& result) {
+    std::vector<Hit> points;
+    for (const auto& hit : result.intersections) {
+        if (const auto* p = hit.get_if<Hit>()) points.push_back(*p);
+    }
+    return points;
+}
+
+std::vector<Overlap> overlaps_of(const CurveSurfaceIntersections& result) {
+    std::vector<Overlap> overlaps;
+    for (const auto& hit : result.intersections) {
+        if (const auto* o = hit.get_if<Overlap>()) overlaps.push_back(*o);
+    }
+    return overlaps;
+}
+
+// Every point hit lies on the prepared curve at t and on the prepared
+// surface at (u, v), and all points come before all overlaps.
+void expect_consistent(const CurveSurfaceIntersections& result, const PreparedCurve& curve,
+                       const PreparedSurface& surface, double tolerance) {
+    bool seen_overlap = false;
+    for (const auto& hit : result.intersections) {
+        if (const auto* p = hit.get_if<Hit>()) {
+            EXPECT_FALSE(seen_overlap) << "a point after an overlap";
+            EXPECT_LE(distance(curve.nurbs().point_at(p->t), p->point), tolerance);
+            EXPECT_LE(distance(surface.nurbs().point_at(p->u, p->v), p->point), tolerance);
+        } else {
+            seen_overlap = true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(IntersectPreparedCurveSurface, LineCrossingAPlaneWindowGivesOnePoint) {
+    const auto plane = PreparedSurface::over(world_xy(), -1.0, 2.0, -1.0, 2.0);
+    ASSERT_TRUE(plane.has_value());
+    const auto result = intersect(segment({0.25, 0.5, -1.0}, {0.25, 0.5, 3.0}), *plane);
+    EXPECT_TRUE(result.is_complete());
+    ASSERT_EQ(result.intersections.size(), 1U);
+    const auto* hit = result.intersections[0].get_if<Hit>();
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NEAR(hit->t, 0.25, 1e-12);
+    EXPECT_NEAR(hit->u, 0.25, 1e-12);
+    EXPECT_NEAR(hit->v, 0.5, 1e-12);
+    fixtures::expect_near(hit->point, {0.25, 0.5, 0.0}, 1e-12);
+}
+
+TEST(IntersectPreparedCurveSurface, LineInThePlaneIsOneWholeOverlap) {
+    const auto plane = PreparedSurface::create(world_xy());
+    ASSERT_TRUE(plane.has_value());
+    // Partly outside the default window: the plane itself is unbounded.
+    const auto result = intersect(segment({0.5, 0.5, 0.0}, {2.5, 0.5, 0.0}), *plane);
+    EXPECT_TRUE(result.is_complete());
+    ASSERT_EQ(result.intersections.size(), 1U);
+    EXPECT_EQ(result.intersections[0], (Overlap{0.0, 1.0}));
+}
+
+TEST(IntersectPreparedCurveSurface, CircleAroundACylinderIsOneMergedOverlap) {
+    const Cylinder cylinder{Frame::xyz(), 2.0};
+    const auto prepared = PreparedSurface::create(cylinder);
+    ASSERT_TRUE(prepared.has_value());
+    const Circle circle{{Frame{{0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 2.0};
+    const auto result = intersect(circle, *prepared);
+    EXPECT_TRUE(result.is_complete());
+    ASSERT_EQ(result.intersections.size(), 1U);
+    EXPECT_EQ(result.intersections[0], (Overlap{0.0, 2 * pi}));
+}
+
+TEST(IntersectPreparedCurveSurface, LeavesOutPointsOnAnOverlap) {
+    // In the plane over [1, 2]; touching it at t = 1 and t = 2 from below and
+    // above, crossing it at t = 3.5.
+    const nurbs::NurbsCurve curve = polyline(
+        {{0.1, 0.5, -0.5}, {0.2, 0.5, 0.0}, {0.6, 0.5, 0.0}, {0.7, 0.5, 0.5}, {0.8, 0.5, -0.5}});
+    const auto plane = PreparedSurface::create(world_xy());
+    ASSERT_TRUE(plane.has_value());
+    const auto result = intersect(curve, *plane);
+    EXPECT_TRUE(result.is_complete()) << result.incomplete.debug();
+    ASSERT_EQ(result.intersections.size(), 2U);
+    const auto* crossing = result.intersections[0].get_if<Hit>();
+    ASSERT_NE(crossing, nullptr);
+    EXPECT_NEAR(crossing->t, 3.5, 1e-9);
+    EXPECT_NEAR(crossing->u, 0.75, 1e-9);
+    EXPECT_NEAR(crossing->v, 0.5, 1e-9);
+    EXPECT_EQ(result.intersections[1], (Overlap{1.0, 2.0}));
+}
+
+TEST(IntersectPreparedCurveSurface, SpanInTheSupportOfABoundedFlatPatchCountsOnlyOnThePatch) {
+    // The unit square as a NURBS surface: a line in its plane that leaves
+    // the square at t = 0.25 lies on it over [0, 0.25] only.
+    const auto square = nurbs::fixtures::surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                                                 {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1});
+    const auto prepared = PreparedSurface::create(square);
+    ASSERT_TRUE(prepared.has_value());
+    const auto result = intersect(segment({0.5, 0.5, 0.0}, {2.5, 0.5, 0.0}), *prepared);
+    const auto overlaps = overlaps_of(result);
+    ASSERT_FALSE(overlaps.empty());
+    EXPECT_EQ(overlaps.front().start, 0.0);
+    EXPECT_GE(overlaps.back().end, 0.25 - 1e-6);
+    for (const Overlap& o : overlaps) EXPECT_LE(o.end, 0.25 + 1e-6);
+    for (const Hit& p : points_of(result)) EXPECT_NEAR(p.t, 0.25, 1e-6);
+}
+
+TEST(IntersectPreparedCurveSurface, CircleThroughASphereCrossesTwice) {
+    const Sphere sphere{Frame::xyz(), 2.0};
+    const auto surface = PreparedSurface::create(sphere);
+    ASSERT_TRUE(surface.has_value());
+    // About (2, 0, 0) in the plane y = 0: meets the sphere at (1, 0, ±sqrt 3).
+    const Circle circle{{Frame::from_xz({2, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0})}, 2.0};
+    const auto curve = PreparedCurve::create(circle);
+    ASSERT_TRUE(curve.has_value());
+    const auto result = intersect_prepared_curve_surface(*curve, *surface, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->is_complete()) << result->incomplete.debug();
+    const auto points = points_of(*result);
+    ASSERT_EQ(points.size(), 2U);
+    EXPECT_TRUE(overlaps_of(*result).empty());
+    fixtures::expect_near(points[0].point, {1.0, 0.0, -std::sqrt(3.0)}, 1e-9);
+    fixtures::expect_near(points[1].point, {1.0, 0.0, std::sqrt(3.0)}, 1e-9);
+    expect_consistent(*result, *curve, *surface, 1e-9);
+}
+
+TEST(IntersectPreparedCurveSurface, LinesThroughABicubicSurfaceMeetItOnce) {
+    const auto surface = PreparedSurface::create(nurbs::fixtures::wavy_bicubic());
+    ASSERT_TRUE(surface.has_value());
+    const Point3 feet[] = {{0.5, 0.7, 0.0}, {2.0, 1.5, 0.0}, {3.3, 2.2, 0.0}};
+    for (const Point3& foot : feet) {
+        SCOPED_TRACE(foot.x);
+        const auto curve = PreparedCurve::create(segment(foot + Vector3{0, 0, -5}, foot + Vector3{0, 0, 5}));
+        ASSERT_TRUE(curve.has_value());
+        const auto result = intersect_prepared_curve_surface(*curve, *surface, {});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->is_complete());
+        ASSERT_EQ(points_of(*result).size(), 1U);
+        EXPECT_NEAR(points_of(*result)[0].point.x, foot.x, 1e-9);
+        EXPECT_NEAR(points_of(*result)[0].point.y, foot.y, 1e-9);
+        expect_consistent(*result, *curve, *surface, 1e-9);
+    }
+}
+
+TEST(IntersectPreparedCurveSurface, ZeroWeightGivesInvalidWeightsAndNoHits) {
+    const auto plane = PreparedSurface::create(world_xy());
+    ASSERT_TRUE(plane.has_value());
+    const auto weightless_curve =
+        fixtures::nurbs_curve(2, {{0.5, 0.5, -1}, {0.5, 0.5, 0}, {0.5, 0.5, 1}}, {1, 0, 1}, {0, 0, 0, 1, 1, 1});
+    auto weightless_surface = nurbs::fixtures::surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                                                       {1, 1, 0, 1}, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1});
+    const auto bad_surface = PreparedSurface::create(weightless_surface);
+    ASSERT_TRUE(bad_surface.has_value());
+
+    struct Row {
+        const char* name;
+        Curve curve;
+        const PreparedSurface* surface;
+    };
+    const Row rows[] = {
+        {"Curve", weightless_curve, &*plane},
+        {"Surface", segment({0.5, 0.5, -1}, {0.5, 0.5, 1}), &*bad_surface},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto curve = PreparedCurve::create(row.curve);
+        ASSERT_TRUE(curve.has_value());
+        const auto result = intersect_prepared_curve_surface(*curve, *row.surface, {});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->intersections.empty());
+        ASSERT_EQ(result->incomplete.size(), 1U);
+        EXPECT_EQ(result->incomplete[0], IntersectionIncompleteReason::InvalidWeights);
+    }
+}
+
+TEST(IntersectPreparedCurveSurface, RejectsInvalidOptions) {
+    const auto plane = PreparedSurface::create(world_xy());
+    const auto curve = PreparedCurve::create(segment({0.5, 0.5, -1}, {0.5, 0.5, 1}));
+    ASSERT_TRUE(plane.has_value() && curve.has_value());
+    IntersectionOptions options;
+    options.box_margin = -1e-12;
+    const auto result = intersect_prepared_curve_surface(*curve, *plane, options);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().is<IntersectionError::InvalidOptions>());
+}
+
+TEST(IntersectPreparedCurveSurface, StopsAtTheVisitBudgetWithTheHitsSoFar) {
+    // 3000 crossings of the plane, at least one visit each.
+    std::vector<Point3> zigzag;
+    for (int k = 0; k <= 3000; ++k) zigzag.push_back({1e-3 * k, 0.5, k % 2 == 0 ? -0.5 : 0.5});
+    const auto plane = PreparedSurface::over(world_xy(), -1.0, 4.0, 0.0, 1.0);
+    ASSERT_TRUE(plane.has_value());
+    const auto curve = PreparedCurve::create(polyline(std::move(zigzag)));
+    ASSERT_TRUE(curve.has_value());
+    const auto result = intersect_prepared_curve_surface(*curve, *plane, {});
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->incomplete.size(), 1U);
+    EXPECT_EQ(result->incomplete[0], IntersectionIncompleteReason::SearchLimitReached);
+    const auto points = points_of(*result);
+    EXPECT_GT(points.size(), 10U);
+    EXPECT_LT(points.size(), 3000U);
+    expect_consistent(*result, *curve, *plane, 1e-9);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(MergeOverlaps, JoinsIntervalsWithinTheStepTolerance) {
+    struct Row {
+        const char* name;
+        std::vector<Overlap> found;
+        std::vector<Overlap> merged;
+    };
+    const Row rows[] = {
+        {"GapWithinTolerance", {{0, 1}, {1 + 5e-11, 2}}, {{0, 2}}},
+        {"GapBeyondTolerance", {{0, 1}, {1.1, 2}}, {{0, 1}, {1.1, 2}}},
+        {"FoundInReverseOrder", {{1.1, 2}, {0, 1}}, {{0, 1}, {1.1, 2}}},
+        {"ContainedInterval", {{0, 3}, {1, 2}}, {{0, 3}}},
+        {"BackwardsEnds", {{2, 1.5}, {0, 1.5}}, {{0, 2}}},
+        {"None", {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(merge_overlaps(row.found, 1e-10), row.merged);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::curve_surface
