@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <variant>
 
 #include "geometry/json/detail/json_form.h"
 #include "geometry/json/nurbs_json.h"
@@ -37,6 +39,7 @@ constexpr JsonRecord trimmed_record{"struct TrimmedCurve2", "struct TrimmedCurve
 // In the order of Curve2's alternatives.
 constexpr std::string_view curve2_tags[] = {"Line", "Circle", "Ellipse", "Nurbs"};
 constexpr JsonVariants curve2_variants{"enum Curve2", curve2_tags};
+static_assert(std::size(curve2_tags) == std::variant_size_v<Curve2::Variant>);
 
 // The center and axes that both conics start with.
 template <class Conic>

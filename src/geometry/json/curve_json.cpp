@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <variant>
 
 #include "geometry/json/detail/json_form.h"
 #include "geometry/json/detail/placed_record.h"
@@ -37,6 +38,7 @@ constexpr JsonRecord helix_record{"struct Helix", "struct Helix with 3 elements"
 // In the order of Curve's alternatives.
 constexpr std::string_view curve_tags[] = {"Line", "Circle", "Ellipse", "Helix", "Nurbs"};
 constexpr JsonVariants curve_variants{"enum Curve", curve_tags};
+static_assert(std::size(curve_tags) == std::variant_size_v<Curve::Variant>);
 
 }  // namespace
 
@@ -80,7 +82,8 @@ JsonResult<Circle> deserialize<Circle>(JsonReader& reader) {
 template <>
 JsonResult<Ellipse> deserialize<Ellipse>(JsonReader& reader) {
     Ellipse ellipse;
-    auto read = detail::read_placed(reader, ellipse_record, ellipse.frame, {&ellipse.major_radius, &ellipse.minor_radius});
+    auto read =
+        detail::read_placed(reader, ellipse_record, ellipse.frame, {&ellipse.major_radius, &ellipse.minor_radius});
     if (!read) return std::unexpected(read.error());
     return ellipse;
 }

@@ -90,7 +90,9 @@ WriteResult check_degree(std::string_view type_text, Degree degree) {
 }
 
 WriteResult check_knots(std::string_view type_text, std::span<const double> knots) {
-    if (const auto fault = knot_fault(knots)) return std::unexpected(detail::invalid_value(type_text, fault->message()));
+    if (const auto fault = knot_fault(knots)) {
+        return std::unexpected(detail::invalid_value(type_text, fault->message()));
+    }
     return detail::check_finite(type_text, knots);
 }
 

@@ -1,6 +1,5 @@
 #include "geometry/json/primitive_json.h"
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "geometry/json/curve_json.h"
 #include "geometry/json/detail/json_form.h"
@@ -48,6 +51,7 @@ constexpr JsonRecord revolution_record{"struct SurfaceOfRevolution", "struct Sur
 constexpr std::string_view surface_tags[] = {"Plane", "Cylinder", "Sphere", "Cone",
                                              "Torus", "Ruled",    "Revolution", "Nurbs"};
 constexpr JsonVariants surface_variants{"enum Surface", surface_tags};
+static_assert(std::size(surface_tags) == std::variant_size_v<Surface::Variant>);
 
 // A record of a profile curve and one more value (a direction or an axis).
 template <class Second>

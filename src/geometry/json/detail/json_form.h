@@ -37,7 +37,8 @@ using support::JsonWriter;
 [[nodiscard]] inline WriteResult check_finite(std::string_view type_text, std::span<const double> values) {
     for (double value : values) {
         if (!std::isfinite(value)) {
-            return std::unexpected(GeometryWriteError{GeometryWriteError::Kind::non_finite_number, type_text, value, {}});
+            return std::unexpected(
+                GeometryWriteError{GeometryWriteError::Kind::non_finite_number, type_text, value, {}});
         }
     }
     return {};

@@ -116,7 +116,8 @@ TEST(NurbsJson, RefusesSurfacesWhoseNetOrKnotsDoNotFit) {
         const char* error;
     };
     const Row rows[] = {
-        {"net_short_of_nu_times_nv", R"([1,1,{"points":[[0,0,0,1],[1,0,0,1],[0,1,0,1]],"nu":2,"nv":2},[0,0,1,1],[0,0,1,1]])",
+        {"net_short_of_nu_times_nv",
+         R"([1,1,{"points":[[0,0,0,1],[1,0,0,1],[0,1,0,1]],"nu":2,"nv":2},[0,0,1,1],[0,0,1,1]])",
          "control net dimension mismatch: expected 4 entries, got 3 at line 1 column 61"},
         {"net_size_overflowing", R"([0,0,[[[0,0,0,1]],4294967296,4294967296],[0,1],[0,1]])",
          "control net dimension mismatch: expected 4294967296 * 4294967296 entries, got 1 at line 1 column 40"},

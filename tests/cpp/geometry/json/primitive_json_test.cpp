@@ -120,8 +120,10 @@ TEST(PrimitiveJson, ReadsTwoValuedEnumerationsAsStringOrUnitObject) {
     EXPECT_EQ(read_text<dim2::Axis2>(R"("U")"), dim2::Axis2::U);
     EXPECT_EQ(read_text<dim2::Axis2>(R"({"V":null})"), dim2::Axis2::V);
 
-    EXPECT_EQ(read_error<dim2::DomainSide>(R"("high")"), "unknown variant `high`, expected `Low` or `High` at line 1 column 6");
-    EXPECT_EQ(read_error<dim2::DomainSide>(R"({"High":1})"), "invalid type: integer `1`, expected null at line 1 column 9");
+    EXPECT_EQ(read_error<dim2::DomainSide>(R"("high")"),
+              "unknown variant `high`, expected `Low` or `High` at line 1 column 6");
+    EXPECT_EQ(read_error<dim2::DomainSide>(R"({"High":1})"),
+              "invalid type: integer `1`, expected null at line 1 column 9");
     EXPECT_EQ(read_error<dim2::DomainSide>(R"({"High":null,"Low":null})"), "expected `}` at line 1 column 13");
     EXPECT_EQ(read_error<dim2::Axis2>(R"("W")"), "unknown variant `W`, expected `U` or `V` at line 1 column 3");
 }
@@ -135,8 +137,10 @@ TEST(PrimitiveJson, RefusesNonFiniteNumbersNamingTheValue) {
     const Row rows[] = {
         {"unbounded_interval", write_text(Interval{{-infinity}, {infinity}}),
          "cannot write the non-finite number -inf in struct Interval as JSON"},
-        {"point", write_text(Point3{0.0, std::nan(""), 0.0}), "cannot write the non-finite number NaN in a 3D point as JSON"},
-        {"parameter", write_text(NativeParam{infinity}), "cannot write the non-finite number inf in a parameter as JSON"},
+        {"point", write_text(Point3{0.0, std::nan(""), 0.0}),
+         "cannot write the non-finite number NaN in a 3D point as JSON"},
+        {"parameter", write_text(NativeParam{infinity}),
+         "cannot write the non-finite number inf in a parameter as JSON"},
         {"axis_direction", write_text(Axis{{0.0, 0.0, 0.0}, {0.0, 0.0, -infinity}}),
          "cannot write the non-finite number -inf in struct Axis as JSON"},
         {"frame_in_plane", write_text(dim3::Plane{{{0.0, 0.0, std::nan("")}, {1.0, 0.0, 0.0}, {}, {}}}),

@@ -99,11 +99,13 @@ TEST(SurfaceJson, RefusesValuesThatAreNotOneTaggedRecord) {
     };
     const Row rows[] = {
         {"bare_tag", R"("Cylinder")", "invalid type: string \"Cylinder\", expected enum Surface at line 1 column 10"},
-        {"two_tags", "{\"Cylinder\":" + cylinder + ",\"Sphere\":" + cylinder + "}", "expected `}` at line 1 column 126"},
+        {"two_tags", "{\"Cylinder\":" + cylinder + ",\"Sphere\":" + cylinder + "}",
+         "expected `}` at line 1 column 126"},
         {"unknown_tag", "{\"Cylinderx\":" + cylinder + "}",
          "unknown variant `Cylinderx`, expected one of `Plane`, `Cylinder`, `Sphere`, `Cone`, `Torus`, `Ruled`, "
          "`Revolution`, `Nurbs` at line 1 column 13"},
-        {"surface_for_profile", R"({"Ruled":{"curve":{"Plane":[[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]]},"direction":[0,0,1]}})",
+        {"surface_for_profile",
+         R"({"Ruled":{"curve":{"Plane":[[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]]},"direction":[0,0,1]}})",
          "unknown variant `Plane`, expected one of `Line`, `Circle`, `Ellipse`, `Helix`, `Nurbs` at line 1 column 27"},
         {"missing_axis", R"({"Revolution":{"curve":{"Line":[[[5,0,0],[0,0,1]],10]}}})",
          "missing field `axis` at line 1 column 55"},
