@@ -1,5 +1,6 @@
 #include "support/json/json_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -11,24 +12,40 @@ namespace vorel::support {
 
 namespace {
 
-// Plain notation for leading-digit exponents -5..15, exponent form beyond.
-constexpr int lowest_plain_exponent = -5;
-constexpr int highest_plain_exponent = 15;
+// Plain notation holds exactly the magnitudes [1e-5, 1e16): a double at or
+// above the double nearest 1e-5 has shortest digits of at least 1e-5, and
+// 1e16 is exact. Longest plain text: "-0.0000" and 17 digits.
+constexpr double lowest_plain_magnitude = 1e-5;
+constexpr double plain_magnitude_bound = 1e16;
+constexpr std::size_t longest_plain_text = 24;
 
 void append_number(std::string& out, double value) {
     if (value == 0.0) {
         out += std::signbit(value) ? "-0.0" : "0.0";
         return;
     }
-    const DecimalDigits digits = shortest_digits(value);
-    // DecimalDigits counts the exponent for 0.d1d2..., one above the
-    // exponent of the leading digit.
-    const int leading_exponent = digits.exponent - 1;
-    if (leading_exponent >= lowest_plain_exponent && leading_exponent <= highest_plain_exponent) {
-        append_positional(out, digits, true);
-    } else {
-        append_exponential(out, digits, true);
+    const double magnitude = std::fabs(value);
+    if (magnitude >= lowest_plain_magnitude && magnitude < plain_magnitude_bound) {
+        // The shortest fixed form has the shortest round-trip digits laid
+        // out positionally; written straight into the buffer, since this runs
+        // once per number of a whole model text.
+        const std::size_t old_size = out.size();
+        out.resize_and_overwrite(old_size + longest_plain_text + 2, [&](char* buffer, std::size_t) {
+            char* const first = buffer + old_size;
+            const auto [end, error] =
+                std::to_chars(first, first + longest_plain_text, value, std::chars_format::fixed);
+            VOREL_CHECK(error == std::errc{}, "number formatting failed");
+            char* last = end;
+            if (std::find(first, last, '.') == last) {
+                *last++ = '.';
+                *last++ = '0';
+            }
+            return static_cast<std::size_t>(last - buffer);
+        });
+        return;
     }
+    const DecimalDigits digits = shortest_digits(value);
+    append_exponential(out, digits, true);
 }
 
 void append_decimal(std::string& out, std::uint64_t value) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/check.h"
+#include "support/float_text.h"
 #include "support/json/json_reader.h"
 
 namespace vorel::support {
@@ -42,6 +43,9 @@ const NumberCase number_cases[] = {
     {"millionth", 1e-6, "1e-6"},
     {"small_exponent_with_digits", -2.5e-9, "-2.5e-9"},
     {"largest_plain_magnitude", 9999999999999998.0, "9999999999999998.0"},
+    {"just_below_hundred_thousandth", std::nextafter(1e-5, 0.0), "9.999999999999999e-6"},
+    {"integral_with_sixteen_digits", -4503599627370497.0, "-4503599627370497.0"},
+    {"seventeen_digits_after_zeros", std::nextafter(1e-5, 1.0), "0.000010000000000000003"},
     {"ten_to_the_sixteenth", 1e16, "1e+16"},
     {"large_exponent_with_digits", 1.2345678901234568e20, "1.2345678901234568e+20"},
     {"largest_double", std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
@@ -82,6 +86,29 @@ TEST(JsonWriter, NumbersReadBackBitForBit) {
     }
     EXPECT_EQ(reader.next_element(), false);
     EXPECT_TRUE(reader.finish().has_value());
+}
+
+TEST(JsonWriter, NumberLayoutFollowsTheShortestDigits) {
+    // The writer formats plain numbers on its own fast path; the layout must
+    // stay the shortest digits' one, plain exactly for leading exponents
+    // -5..15. Values are spread over decades around both ends of that range.
+    std::mt19937_64 random(1129);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> decade(-8, 18);
+    for (int i = 0; i < 20000; ++i) {
+        double value = mantissa(random) * std::pow(10.0, decade(random));
+        if (i % 3 == 0) value = std::nextafter(value, 0.0);
+        if (i % 2 == 0) value = -value;
+        const DecimalDigits digits = shortest_digits(value);
+        const int leading_exponent = digits.exponent - 1;
+        std::string expected;
+        if (leading_exponent >= -5 && leading_exponent <= 15) {
+            append_positional(expected, digits, true);
+        } else {
+            append_exponential(expected, digits, true);
+        }
+        ASSERT_EQ(written_number(value), expected) << debug_float(value);
+    }
 }
 
 TEST(JsonWriter, RefusesNonFiniteNumbersByName) {
