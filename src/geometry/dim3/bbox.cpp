@@ -96,6 +96,14 @@ BBox BBox::fit_points_in_frame(std::span<const Point3> points, const Frame& fram
     return {Box{{high[0] - low[0], high[1] - low[1], high[2] - low[2]}, Frame{centre, x, y, z / z.length()}}};
 }
 
+BBox BBox::grown(double growth) const {
+    BBox result = *this;
+    if (auto* b = std::get_if<Box>(&result.value)) {
+        for (double& extent : b->extents) extent += growth;
+    }
+    return result;
+}
+
 bool BBox::intersects(const BBox& other, double tolerance) const {
     const Box* a = box();
     const Box* b = other.box();

@@ -46,6 +46,10 @@ struct BBox {
     // an internal failure with the FrameError text.
     [[nodiscard]] static BBox fit_points_in_frame(std::span<const Point3> points, const Frame& frame);
 
+    // The box with every full extent grown by `growth` (mm); `Empty` stays
+    // empty.
+    [[nodiscard]] BBox grown(double growth) const;
+
     // Whether the two boxes, each grown by `tolerance` (mm) on every side,
     // overlap; boxes that only touch do. A negative or NaN tolerance counts
     // as 0; `Empty` overlaps nothing. Separating-axis test, no allocation.

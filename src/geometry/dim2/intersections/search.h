@@ -7,6 +7,7 @@
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
 #include "geometry/dim2/intersections/curve_intersections2.h"
 #include "geometry/dim2/intersections/curve_piece.h"
+#include "geometry/dim3/intersections/intersection_options.h"
 
 // The recursive subdivision search of two pcurves over their Bezier spans.
 // Its hits carry the parameters of the spans' parent curves, not yet
@@ -14,7 +15,7 @@
 namespace vorel::geometry::dim2::intersections {
 
 // Piece pairs one search call may visit, over all span pairs together.
-inline constexpr std::size_t visit_budget = 4096;
+inline constexpr std::size_t visit_budget = dim3::intersections::piece_pair_budget;
 
 // The state of one search call: hits in the order found, the reasons why it
 // stayed incomplete, its options and the visits it has left.

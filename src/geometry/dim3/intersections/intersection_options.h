@@ -4,6 +4,11 @@
 
 namespace vorel::geometry::dim3::intersections {
 
+// Piece pairs one recursive subdivision search may visit in one call, over
+// all span or patch pairs together (curve-curve, curve-surface and the 2D
+// intersection of pcurves).
+inline constexpr std::size_t piece_pair_budget = 4096;
+
 // The settings of every intersection search: curve with curve, curve with
 // surface, the surface-surface stages and the 2D intersection of pcurves.
 // The member defaults are the one standard setting that the Booleans, the

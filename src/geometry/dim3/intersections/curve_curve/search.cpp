@@ -23,14 +23,6 @@ constexpr double parallel_cosine = 0.999999;
 
 constexpr std::array<double, 5> sample_fractions{0.0, 0.25, 0.5, 0.75, 1.0};
 
-// The box grown by `growth` (mm) in each full extent; the empty box stays empty.
-BBox grown(BBox box, double growth) {
-    if (auto* b = std::get_if<BBox::Box>(&box.value)) {
-        for (double& extent : b->extents) extent += growth;
-    }
-    return box;
-}
-
 // The parameter of a degree-1 span at the fraction `lambda` of its chord.
 // With weights w0 and w1 the point at the span fraction s lies at the chord
 // fraction s·w1 / ((1 - s)·w0 + s·w1); inverting that keeps a rational
@@ -54,7 +46,7 @@ void Search::visit(CurvePiece a, CurvePiece b) {
     --budget;
 
     const double margin = std::max(options.box_margin, 0.0);
-    if (!grown(a.bbox(), 2.0 * margin).intersects(b.bbox(), margin)) return;
+    if (!a.bbox().grown(2.0 * margin).intersects(b.bbox(), margin)) return;
 
     const nurbs::Bezier& sa = a.span();
     const nurbs::Bezier& sb = b.span();

@@ -13,7 +13,7 @@
 namespace vorel::geometry::dim3::intersections::curve_curve {
 
 // Piece pairs one search call may visit, over all span pairs together.
-inline constexpr std::size_t visit_budget = 4096;
+inline constexpr std::size_t visit_budget = piece_pair_budget;
 
 // The state of one search call: hits in the order found, the reasons why
 // it stayed incomplete, its options and the visits it has left.

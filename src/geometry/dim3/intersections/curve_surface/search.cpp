@@ -17,14 +17,6 @@ constexpr std::size_t early_newton_depth = 9;
 // Samples of the on-surface test: the span's ends and 15 even points between.
 constexpr std::size_t rest_intervals = 16;
 
-// The box grown by `growth` (mm) in each full extent; the empty box stays empty.
-BBox grown(BBox box, double growth) {
-    if (auto* b = std::get_if<BBox::Box>(&box.value)) {
-        for (double& extent : b->extents) extent += growth;
-    }
-    return box;
-}
-
 // The radius within which two point hits are one.
 double duplicate_radius(double tolerance) { return std::max(10.0 * std::sqrt(tolerance), tolerance); }
 
@@ -53,7 +45,7 @@ void Search::visit(CurvePiece c, SurfacePiece s) {
     --budget_;
 
     const double margin = std::max(options_.box_margin, 0.0);
-    if (!grown(c.bbox(), 2.0 * margin).intersects(s.bbox(), margin)) return;
+    if (!c.bbox().grown(2.0 * margin).intersects(s.bbox(), margin)) return;
 
     if (lies_in_flat_patch(c, s)) {
         // An analytic plane is unbounded and holds every span that lies in

@@ -21,7 +21,7 @@
 namespace vorel::geometry::dim3::intersections::curve_surface {
 
 // Span-patch pairs one search call may visit, over all pairs together.
-inline constexpr std::size_t visit_budget = 4096;
+inline constexpr std::size_t visit_budget = piece_pair_budget;
 
 // Where a Newton refinement of a span-patch pair ended.
 enum class Refinement : std::uint8_t {
