@@ -32,10 +32,11 @@ double ellipse_length(const Ellipse& ellipse, double start, double end) {
 }
 
 // The sum of the span lengths between the distinct knots inside the
-// interval, clamped into the knot domain.
+// interval, clamped into the knot domain. A NaN end has no length (the clamp
+// would quietly move it onto the domain start).
 double nurbs_length(const nurbs::NurbsCurve& curve, double start, double end) {
     const auto [lo, hi] = curve.domain();
-    if (!(lo <= hi)) return std::numeric_limits<double>::quiet_NaN();
+    if (!(lo <= hi) || std::isnan(start) || std::isnan(end)) return std::numeric_limits<double>::quiet_NaN();
     const double a = std::fmin(hi, std::fmax(lo, start));
     const double b = std::fmin(hi, std::fmax(lo, end));
     const double s = std::fmin(a, b);

@@ -19,9 +19,9 @@ struct TrimmedCurve {
     // The arc length (mm) of the piece, whatever its direction: closed forms
     // for lines, circles and helices, Simpson's rule with 256 subintervals for
     // ellipses, adaptive quadrature per knot span for NURBS curves (the
-    // interval clamped into the knot domain first). A NURBS curve whose
-    // domain is inverted or has a NaN end (a stored value that was never
-    // validated) has no length: NaN.
+    // interval clamped into the knot domain first). An interval with a NaN
+    // end, and a NURBS curve whose domain is inverted or has a NaN end (a
+    // stored value that was never validated), have no length: NaN.
     [[nodiscard]] double length() const;
 
     // Whether `p` lies on the piece: its foot point on the untrimmed curve is

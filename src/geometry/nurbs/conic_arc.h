@@ -31,10 +31,12 @@ inline constexpr std::size_t max_conic_pieces = 4096;
 // ceil(|b - a| / (pi/2))) pieces of equal angle c; the knots are angles (a
 // three times, each inner piece boundary twice, b three times), so the NURBS
 // parameter equals the angle at piece boundaries. Each piece has the end
-// points C(t0), C(t1) with weight 1 and the intersection of their tangents
-// with the weight cos(c / 2), taken from the geometry: the distance of the
-// chord midpoint from the arc midpoint over the distance of the arc midpoint
-// from the tangent point.
+// points C(t0), C(t1) with weight 1 and the intersection of their tangents,
+// C(t0) + tan(c / 2) T(t0), with the weight cos(c / 2). Both are the conic's
+// own closed forms (a conic arc is an affine image of a circular one, which
+// keeps both): worked out from the points of the piece instead, the corner
+// and the weight would come from differences of nearly equal points, lost
+// to rounding on short arcs (NaN below about 1e-8 rad).
 //
 // Errors: DegenerateInterval { a, b } when |b - a| <= 1e-9; ParameterOutOfRange
 // { larger end, smaller end, smaller end + 4096 pi/2 } when the arc needs
@@ -59,6 +61,8 @@ template <class Curve, class PointAt, class TangentAt>
     const std::size_t n = std::max<std::size_t>(1, support::saturating_cast<std::size_t>(quarters));
     const double c = (b - a) / static_cast<double>(n);
     const double h = c / 2.0;
+    const double corner_step = std::tan(h);
+    const double corner_weight = std::cos(h);
 
     std::vector<H> points;
     points.reserve(2 * n + 1);
@@ -67,24 +71,14 @@ template <class Curve, class PointAt, class TangentAt>
     for (std::size_t j = 0; j < n; ++j) {
         const double t0 = a + static_cast<double>(j) * c;
         const double t1 = c + t0;
-        const double tm = t0 + h;
         const auto p0 = point_at(t0);
         const auto p2 = point_at(t1);
-        const auto m = point_at(tm);
-        const auto tangent0 = tangent_at(t0);
-        const auto tangent2 = tangent_at(t1);
         if (j == 0) points.push_back(H::from_cartesian(p0, 1.0));
 
-        // The point of the tangent line at p0 nearest to the tangent line at
-        // p2: for a conic the two tangents meet there.
-        const auto d = p2 - p0;
-        const double t22 = dot(tangent2, tangent2);
-        const double t02 = dot(tangent0, tangent2);
-        const double s = (dot(tangent0, d) * t22 - dot(tangent2, d) * t02) / (dot(tangent0, tangent0) * t22 - t02 * t02);
-        const auto p1 = p0 + s * tangent0;
-        const double w1 = distance(midpoint(p0, p2), m) / distance(m, p1);
+        // Where the tangents at p0 and p2 meet.
+        const auto p1 = p0 + corner_step * tangent_at(t0);
 
-        points.push_back(H::from_cartesian(p1, w1));
+        points.push_back(H::from_cartesian(p1, corner_weight));
         points.push_back(H::from_cartesian(p2, 1.0));
         if (j + 1 < n) knots.insert(knots.end(), 2, t1);
     }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/dim3/nurbs/bezier_decomposition.h"
 #include "geometry/dim3/nurbs/degree.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
 #include "geometry/nurbs/knot_insertion.h"
@@ -93,15 +94,6 @@ void raise_multiplicity(Degree p, CurveLists<H>& lists, double t, std::size_t ta
     return inside;
 }
 
-// The distinct values of sorted knots inside [lo, hi], runs merged.
-[[nodiscard]] inline std::vector<double> distinct_knots(std::span<const double> knots, double lo, double hi) {
-    std::vector<double> values;
-    for (double knot : knots) {
-        if (lo <= knot && knot <= hi && (values.empty() || values.back() != knot)) values.push_back(knot);
-    }
-    return values;
-}
-
 // An equivalent curve whose knots are clamped at both domain ends: lo and
 // then hi are inserted up to multiplicity p + 1 and the knots and points
 // outside the domain are dropped. A clamped curve comes back as a copy.
@@ -137,11 +129,11 @@ template <class Curve>
 
 // The Bezier spans between consecutive distinct knots of the domain, in
 // parameter order. The curve is clamped first (a copy when it already is),
-// each interior knot is raised to multiplicity p, and span j takes the p + 1
-// points from the running index w, which then advances by the multiplicity
-// of the span's end (at most p + 1): spans share their joint point where
-// the end has multiplicity p. DegenerateInterval { a, b } for a span of
-// width at most 1e-9.
+// each interior knot is raised to multiplicity p, and each span takes the
+// p + 1 points of its own knot span (`span_offsets`): spans share their
+// joint point where the end has multiplicity p, and points that act on no
+// span (under a run of more than p + 1 equal knots) are passed over.
+// DegenerateInterval { a, b } for a span of width at most 1e-9.
 template <class Curve>
 [[nodiscard]] std::expected<std::vector<typename Curve::Span>, NurbsError> bezier_spans(const Curve& curve) {
     using H = typename Curve::Homogeneous;
@@ -150,23 +142,20 @@ template <class Curve>
     const Degree p = clamped_curve->degree();
     const auto [lo, hi] = clamped_curve->domain();
     auto lists = lists_of(*clamped_curve);
-    for (double u : distinct_knots(lists.knots, lo, hi)) {
-        if (lo < u && u < hi) raise_multiplicity(p, lists, u, p);
-    }
+    for (double u : dim3::nurbs::distinct_interior_knots(lists.knots, lo, hi)) raise_multiplicity(p, lists, u, p);
 
-    const std::vector<double> breaks = distinct_knots(lists.knots, lo, hi);
+    const std::vector<double> breaks = dim3::nurbs::span_breaks(lists.knots, lo, hi);
     std::vector<typename Curve::Span> spans;
     if (breaks.size() < 2) return spans;
-    spans.reserve(breaks.size() - 1);
-    std::size_t w = 0;
-    for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+    const std::vector<std::size_t> offsets = dim3::nurbs::span_offsets(lists.knots, p, breaks);
+    spans.reserve(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
         const double a = breaks[i];
         const double b = breaks[i + 1];
-        VOREL_CHECK(w + p < lists.points.size(), "Bezier span runs past the control polygon");
+        VOREL_CHECK(offsets[i] + p < lists.points.size(), "Bezier span runs past the control polygon");
         if (std::fabs(b - a) <= tolerance::parameter) return std::unexpected(NurbsError::DegenerateInterval{a, b});
-        const auto begin = lists.points.begin() + static_cast<std::ptrdiff_t>(w);
+        const auto begin = lists.points.begin() + static_cast<std::ptrdiff_t>(offsets[i]);
         spans.push_back({std::vector<H>(begin, begin + static_cast<std::ptrdiff_t>(p + 1)), p, a, b});
-        w += std::min(p + 1, multiplicity(lists.knots, b));
     }
     return spans;
 }

@@ -1,8 +1,6 @@
 #include "geometry/dim3/nurbs/bezier_decomposition.h"
 
-#include <algorithm>
-
-#include "geometry/nurbs/knot_insertion.h"
+#include "support/check.h"
 
 namespace vorel::geometry::dim3::nurbs {
 
@@ -30,10 +28,11 @@ std::expected<KnotVector, NurbsError> bezier_knots(Degree p, double a, double b)
 std::vector<std::size_t> span_offsets(std::span<const double> knots, Degree p, std::span<const double> breaks) {
     std::vector<std::size_t> offsets;
     if (breaks.size() < 2) return offsets;
+    VOREL_CHECK(p < knots.size() && knots.size() - p >= 2, "span offsets need the knots of a curve");
+    const std::size_t last_point = knots.size() - p - 2;
     offsets.reserve(breaks.size() - 1);
-    offsets.push_back(0);
-    for (std::size_t k = 1; k + 1 < breaks.size(); ++k) {
-        offsets.push_back(offsets.back() + std::min(geometry::nurbs::multiplicity(knots, breaks[k]), p + 1));
+    for (std::size_t k = 0; k + 1 < breaks.size(); ++k) {
+        offsets.push_back(KnotVector::find_span(knots, last_point, p, breaks[k]) - p);
     }
     return offsets;
 }

@@ -18,9 +18,12 @@ using geometry::nurbs::NurbsError;
 [[nodiscard]] std::expected<KnotVector, NurbsError> bezier_knots(Degree p, double a, double b);
 
 // The index of the first control point of each span between consecutive
-// breaks: len(breaks) - 1 offsets, the first 0 and each next one advanced by
-// min(m, p + 1), m the number of knots exactly equal to the break the span
-// starts at.
+// breaks: len(breaks) - 1 offsets, each the span of the break it starts at
+// (`KnotVector::find_span`, the last copy of that knot) less p. On a clamped
+// knot vector with runs of at most p + 1 this is 0 for the first span, each
+// next one advanced by the multiplicity of its start; a longer run leaves
+// points that act on no span, and the offsets pass over them. The knots are
+// those of a curve of degree p (at least p + 2 of them).
 [[nodiscard]] std::vector<std::size_t> span_offsets(std::span<const double> knots, Degree p,
                                                     std::span<const double> breaks);
 

@@ -28,9 +28,7 @@ std::expected<NurbsCurve, NurbsError> normalized(const NurbsCurve& input) {
     if (!(width > 0.0 && std::isfinite(width))) return std::unexpected(NurbsError::DegenerateInterval{a, b});
     auto clamped = input.clamped();
     if (!clamped) return std::unexpected(clamped.error());
-    auto lists = curve::lists_of(*clamped);
-    for (double& knot : lists.knots) knot = (knot - a) / width;
-    return curve::curve_from_lists<NurbsCurve>(clamped->degree(), std::move(lists.points), std::move(lists.knots));
+    return curve::with_unit_domain(*clamped);
 }
 
 // The clamped curve raised to degree `target`, every distinct knot's

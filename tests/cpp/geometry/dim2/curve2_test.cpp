@@ -132,6 +132,25 @@ TEST(Curve2, ConicArcsLieOnTheirConic) {
     EXPECT_NEAR(quarter->control_points()[1].w, std::cos(pi / 4), 1e-15);
 }
 
+TEST(Curve2, ShortConicArcsKeepTheirTangentCornerAndWeight) {
+    // The corner of a one-piece arc of angle 2h lies at (point at the middle
+    // angle - center) / cos h from the center, with the weight cos h, also
+    // when the arc is far shorter than the rounding of its points allows
+    // to recover from them.
+    for (const double width : {1e-3, 1e-6, 2e-9}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        const double h = width / 2;
+        const auto arc = Curve2(tilted_ellipse).trimmed_native(1.0, 1.0 + width);
+        ASSERT_TRUE(arc.has_value());
+        ASSERT_EQ(arc->control_points().size(), 3u);
+        const HPoint2 corner = arc->control_points()[1];
+        EXPECT_NEAR(corner.w, std::cos(h), 1e-15);
+        const Point2 expected =
+            tilted_ellipse.center + (tilted_ellipse.point_at(1.0 + h) - tilted_ellipse.center) / std::cos(h);
+        expect_near(corner.cartesian(), expected, 1e-14);
+    }
+}
+
 TEST(Curve2, TrimmedNativeNormalisesThePieceToTheUnitDomain) {
     const auto line = Curve2(diagonal).trimmed_native(2, 5);
     ASSERT_TRUE(line.has_value());

@@ -168,6 +168,37 @@ TEST(ConicArcNurbs, ArcsLieExactlyOnTheirConic) {
     }
 }
 
+TEST(ConicArcNurbs, ShortArcsKeepTheirTangentCornerAndWeight) {
+    // One piece of angle c = 2h has its middle point where the end tangents
+    // meet, (point at the middle angle - O) / cos h from the centre, with the
+    // weight cos h. Both must hold to rounding however short the arc: the
+    // corner and the weight must not come from differences of points that
+    // lie closer together than their rounding.
+    const Frame frame = tilted_frame();
+    const Circle circle{{frame}, 1000};
+    const Ellipse ellipse{frame, 1000, 400};
+    for (const double width : {0.5, 1e-3, 1e-6, 2e-9}) {
+        for (const double a : {0.3, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "arc from " << a << " of width " << width);
+            const double h = width / 2;
+            const double middle = a + h;
+            const auto circle_arc = circle.arc_nurbs(a, a + width);
+            const auto ellipse_arc = ellipse.arc_nurbs(a, a + width);
+            ASSERT_TRUE(circle_arc.has_value());
+            ASSERT_TRUE(ellipse_arc.has_value());
+            ASSERT_EQ(circle_arc->control_points().size(), 3u);
+            const nurbs::HPoint corner = circle_arc->control_points()[1];
+            EXPECT_NEAR(corner.w, std::cos(h), 1e-15);
+            expect_near(corner.cartesian(), frame.origin + (circle.point_at(middle) - frame.origin) / std::cos(h),
+                        1e-12);
+            const nurbs::HPoint ellipse_corner = ellipse_arc->control_points()[1];
+            EXPECT_NEAR(ellipse_corner.w, std::cos(h), 1e-15);
+            expect_near(ellipse_corner.cartesian(),
+                        frame.origin + (ellipse.point_at(middle) - frame.origin) / std::cos(h), 1e-12);
+        }
+    }
+}
+
 TEST(ConicArcNurbs, RefusesDegenerateAndUnboundedArcs) {
     const Circle circle = world_circle(1);
     EXPECT_EQ(circle_arc(circle, 1, 1 + 5e-10).error(), NurbsError(NurbsError::DegenerateInterval{1, 1 + 5e-10}));

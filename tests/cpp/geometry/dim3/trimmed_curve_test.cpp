@@ -70,6 +70,25 @@ TEST(TrimmedCurve, NurbsLengthSumsTheSpansInsideTheClampedInterval) {
     EXPECT_NEAR(wavy.length(), chord_length(wavy, 20000), 1e-7);
 }
 
+TEST(TrimmedCurve, LengthOfAnIntervalWithANanEndIsNan) {
+    struct Row {
+        const char* name;
+        Curve curve;
+    };
+    const Row table[] = {
+        {"line", line_x()},
+        {"circle", world_circle(2)},
+        {"ellipse", world_ellipse(2, 1)},
+        {"helix", world_helix(1, 2)},
+        {"nurbs", wavy_nurbs()},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(std::isnan(piece(row.curve, nan, 1).length()));
+        EXPECT_TRUE(std::isnan(piece(row.curve, 1, nan).length()));
+    }
+}
+
 TEST(TrimmedCurve, NurbsWithAnInvertedDomainHasNoLength) {
     const std::vector<double> weights{1, 1};
     const nurbs::NurbsCurve inverted =

@@ -351,6 +351,37 @@ TEST(NurbsCurve, BezierSpansOfFullMultiplicityJointsDoNotShareAPoint) {
     EXPECT_EQ((*spans)[1].control_points, (std::vector<HPoint>{{5, 5, 5, 1}, {6, 5, 5, 1}}));
 }
 
+TEST(NurbsCurve, BezierSpansSkipPointsOfKnotRunsLongerThanTheDegreeAllows) {
+    // Runs of more than p + 1 equal knots leave empty spans whose control
+    // points act nowhere; each span must start at the points of its own span.
+    struct Row {
+        const char* name;
+        std::vector<Point3> points;
+        std::vector<double> knots;
+    };
+    const Row table[] = {
+        {"start run of p + 2", {{9, 9, 9}, {0, 0, 0}, {1, 0, 0}, {2, 1, 0}}, {0, 0, 0, 0.5, 1, 1}},
+        {"interior run of p + 2", {{0, 0, 0}, {1, 0, 0}, {9, 9, 9}, {2, 0, 0}, {3, 1, 0}}, {0, 0, 0.5, 0.5, 0.5, 1, 1}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const NurbsCurve curve =
+            make_curve(1, row.points, std::vector<double>(row.points.size(), 1.0), row.knots);
+        const auto spans = curve.bezier_spans();
+        ASSERT_TRUE(spans.has_value()) << spans.error().debug();
+        ASSERT_EQ(spans->size(), 2u);
+        // The curve breaks at 0.5 in the second row, where it takes the
+        // value of the span that starts there: compare up to each span's end.
+        for (const Bezier& span : *spans) {
+            for (int i = 0; i < 8; ++i) {
+                const double t = span.start + (span.end - span.start) * i / 8.0;
+                SCOPED_TRACE(testing::Message() << "t = " << t);
+                expect_near(span.point_at(t), curve.point_at(t), 1e-15);
+            }
+        }
+    }
+}
+
 TEST(NurbsCurve, BezierSpansOfAnUnclampedCurveAreThoseOfItsClampedForm) {
     const NurbsCurve curve = unclamped_cubic();
     const auto spans = curve.bezier_spans();
