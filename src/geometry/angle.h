@@ -16,4 +16,15 @@ inline constexpr double full_turn = 2.0 * std::numbers::pi;
     return angle + full_turn * std::round((reference - angle) / full_turn);
 }
 
+// `angle` (rad) wrapped into [0, 2pi): fmod by a turn, plus a turn when
+// negative. A tiny negative angle, whose wrap would round to exactly 2pi, and
+// -0 both give 0.
+[[nodiscard]] inline double normalized_angle(double angle) {
+    double wrapped = std::fmod(angle, full_turn);
+    if (wrapped < 0.0) wrapped += full_turn;
+    if (wrapped >= full_turn) return 0.0;
+    if (wrapped == 0.0) return 0.0;
+    return wrapped;
+}
+
 }  // namespace vorel::geometry

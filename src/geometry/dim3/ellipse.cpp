@@ -5,7 +5,6 @@
 
 #include "geometry/angle.h"
 #include "geometry/dim3/conics.h"
-#include "geometry/dim3/intersections/analytic/roots.h"
 #include "geometry/rigid.h"
 
 namespace vorel::geometry::dim3 {
@@ -61,7 +60,7 @@ double Ellipse::parameter_at(const Point3& p) const {
         t = next;
         if (converged) break;
     }
-    return intersections::analytic::normalized_angle(t);
+    return normalized_angle(t);
 }
 
 Ellipse Ellipse::moved(const Rigid& motion) const { return {frame.moved(motion), major_radius, minor_radius}; }

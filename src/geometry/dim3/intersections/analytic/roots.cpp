@@ -52,17 +52,6 @@ bool operator==(const RootList& a, const RootList& b) {
     return true;
 }
 
-double normalized_angle(double angle) {
-    double wrapped = std::fmod(angle, full_turn);
-    if (wrapped < 0.0) wrapped += full_turn;
-    // fmod leaves a tiny negative remainder as it is, and adding a turn to it
-    // rounds to exactly 2pi, which lies outside the range; it is angle 0.
-    if (wrapped >= full_turn) return 0.0;
-    // -0 from fmod of a negative multiple of the turn.
-    if (wrapped == 0.0) return 0.0;
-    return wrapped;
-}
-
 HarmonicRoots harmonic_roots(double a, double b, double c, double tolerance) {
     const double r = std::hypot(a, b);
     const double m = support::max_ignoring_nan(r, std::fabs(c));

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <variant>
 
+#include "geometry/angle.h"
+
 #include "geometry/vector3.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
@@ -43,9 +45,8 @@ struct DegenerateHarmonic {
 
 using HarmonicRoots = std::variant<RootList, DegenerateHarmonic>;
 
-// `angle` (rad) wrapped into [0, 2pi). A negative angle so small that adding
-// a whole turn rounds to 2pi gives 0, and -0 gives +0; NaN and infinities give NaN.
-[[nodiscard]] double normalized_angle(double angle);
+// Angles written to results are wrapped into [0, 2pi) (geometry/angle.h).
+using geometry::normalized_angle;
 
 // The angles t in [0, 2pi) with a·cos t + b·sin t = c, ascending, or the
 // degenerate verdict when hypot(a, b) is negligible against max(hypot(a, b), |c|)
