@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "geometry/angle.h"
-
 #include "geometry/vector3.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
