@@ -1,5 +1,7 @@
 #include "python/testing/hooks.h"
 
+#include <new>
+#include <string>
 #include <vector>
 
 #include "geometry/dim3/circle.h"
@@ -13,6 +15,7 @@
 #include "python/frame/errors.h"
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
+#include "support/check.h"
 
 namespace vorel::python::testing {
 namespace {
@@ -153,6 +156,20 @@ PyObject* revolved_line(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
+// Ends in an internal failure with `message`, or in std::bad_alloc for
+// "bad_alloc" and a stray exception for "stray", to test the translation.
+PyObject* fail(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&]() -> PyObject* {
+        static const Signature signature{"fail", {"message"}};
+        Arguments bound(signature, args, kwargs);
+        const std::string message = bound.text(0);
+        if (message == "bad_alloc") throw std::bad_alloc();
+        if (message == "stray") throw 42;
+        support::fail(message);
+    });
+}
+
+PyMethodDef fail_def = function("fail", &fail, "(message)");
 PyMethodDef surface_def = function("surface", &surface, "(kind, frame, a=None, b=None)");
 PyMethodDef ruled_line_def = function("ruled_line", &ruled_line, "(origin, x, direction)");
 PyMethodDef revolved_line_def = function("revolved_line", &revolved_line, "(start, end, axis)");
@@ -167,7 +184,7 @@ PyMethodDef nurbs_surface_def =
 
 void attach_hooks(PyObject* core) {
     Ref module = Ref::steal(check(PyModule_New("_testing")));
-    for (PyMethodDef* def : {&line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def, &surface_def,
+    for (PyMethodDef* def : {&fail_def, &line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def, &surface_def,
                             &ruled_line_def, &revolved_line_def}) {
         Ref function = Ref::steal(check(PyCFunction_NewEx(def, module.get(), nullptr)));
         check_status(PyObject_SetAttrString(module.get(), def->ml_name, function.get()));
