@@ -1,0 +1,190 @@
+#include "topology/gmap.h"
+
+#include <algorithm>
+#include <string>
+
+#include "support/check.h"
+
+namespace vorel::topology {
+namespace {
+
+std::string out_of_range(std::size_t dim, Dart dart, std::size_t length) {
+    return "index out of range: alpha_" + std::to_string(dim) + " of " + dart.debug() + " in an array of " +
+           std::to_string(length) + " darts";
+}
+
+}  // namespace
+
+std::optional<Dart> DartRenumbering::operator()(Dart old) const {
+    VOREL_CHECK(old.value < new_darts.size(), "index out of range: renumbering of " + old.debug());
+    return new_darts[old.value];
+}
+
+std::array<std::size_t, 3> orbit_indices(Dim dim) {
+    switch (dim) {
+        case Dim::Zero:
+            return {1, 2, 3};
+        case Dim::One:
+            return {0, 2, 3};
+        case Dim::Two:
+            return {0, 1, 3};
+        case Dim::Three:
+            return {0, 1, 2};
+    }
+    return orbit_indices(dim_from_index(index_of(dim)));
+}
+
+Dart GMap::alpha(std::size_t dim, Dart dart) const {
+    VOREL_CHECK(dim <= 3, "index out of range: involution " + std::to_string(dim));
+    const auto& array = alphas_[dim];
+    VOREL_CHECK(dart.value < array.size(), out_of_range(dim, dart, array.size()));
+    return array[dart.value];
+}
+
+bool GMap::is_isolated(Dart dart) const {
+    for (std::size_t dim = 0; dim < 4; ++dim) {
+        if (!is_free(dim, dart)) return false;
+    }
+    return true;
+}
+
+void GMap::link(std::size_t dim, Dart a, Dart b) {
+    // Both darts are read first, so that a failure leaves no half link.
+    (void)alpha(dim, a);
+    (void)alpha(dim, b);
+    set_alpha(dim, a, b);
+    set_alpha(dim, b, a);
+}
+
+void GMap::unlink(std::size_t dim, Dart dart) {
+    const Dart image = alpha(dim, dart);
+    set_alpha(dim, image, image);
+    set_alpha(dim, dart, dart);
+}
+
+void GMap::set_alpha(std::size_t dim, Dart dart, Dart image) {
+    VOREL_CHECK(dim <= 3, "index out of range: involution " + std::to_string(dim));
+    auto& array = alphas_[dim];
+    VOREL_CHECK(dart.value < array.size(), out_of_range(dim, dart, array.size()));
+    array[dart.value] = image;
+}
+
+Dart GMap::add_dart() {
+    if (!free_slots_.empty()) {
+        const Dart dart = free_slots_.front();
+        VOREL_CHECK(dart.value < dart_count(), "index out of range: free slot " + dart.debug() + " in a map of " +
+                                                   std::to_string(dart_count()) + " darts");
+        free_slots_.pop_front();
+        for (std::size_t dim = 0; dim < 4; ++dim) set_alpha(dim, dart, dart);
+        return dart;
+    }
+    const Dart dart{dart_count()};
+    for (auto& array : alphas_) array.push_back(dart);
+    return dart;
+}
+
+OrbitIterator GMap::cell(Dart dart, Dim dim) const {
+    const auto involutions = orbit_indices(dim);
+    return orbit(dart, involutions);
+}
+
+Dart GMap::cell_representative(Dart dart, Dim dim) const {
+    std::optional<Dart> smallest;
+    for (Dart walked : cell(dart, dim)) {
+        if (!smallest || walked < *smallest) smallest = walked;
+    }
+    VOREL_CHECK(smallest.has_value(), "Orbit cannot be empty");
+    return *smallest;
+}
+
+void GMap::mark_orbit(Dart dart, std::span<const std::size_t> involutions, std::vector<std::uint8_t>& mask) const {
+    VOREL_CHECK(dart.value < mask.size(), "index out of range: orbit seed " + dart.debug() + " outside a mask of " +
+                                              std::to_string(mask.size()) + " darts");
+    mask[dart.value] = 1;
+    std::deque<Dart> queue{dart};
+    while (!queue.empty()) {
+        const Dart walked = queue.front();
+        queue.pop_front();
+        for (std::size_t involution : involutions) {
+            const Dart image = alpha(involution, walked);
+            VOREL_CHECK(image.value < mask.size(), "index out of range: image " + image.debug() + " of " +
+                                                       walked.debug() + " outside the orbit mask");
+            if (mask[image.value] == 0) {
+                mask[image.value] = 1;
+                queue.push_back(image);
+            }
+        }
+    }
+}
+
+std::vector<Dart> GMap::cells(Dim dim) const {
+    const auto involutions = orbit_indices(dim);
+    std::vector<std::uint8_t> mask(dart_count(), 0);
+    std::vector<Dart> representatives;
+    for (std::size_t d = 0; d < dart_count(); ++d) {
+        if (mask[d] != 0) continue;
+        // Darts are scanned upward, so the first unmarked dart of a cell is
+        // its smallest.
+        mark_orbit(Dart{d}, involutions, mask);
+        representatives.push_back(Dart{d});
+    }
+    return representatives;
+}
+
+std::vector<Dart> GMap::incident_cells(Dart dart, Dim container_dim, Dim target_dim) const {
+    VOREL_CHECK(container_dim != target_dim, "incident_cells requires container_dim != target_dim");
+    const auto target_involutions = orbit_indices(target_dim);
+    std::vector<std::uint8_t> met(dart_count(), 0);
+    std::vector<Dart> found;
+    for (Dart walked : cell(dart, container_dim)) {
+        if (met[walked.value] != 0) continue;
+        mark_orbit(walked, target_involutions, met);
+        found.push_back(walked);
+    }
+    return found;
+}
+
+std::vector<Dart> GMap::adjacent_cells(Dart dart, Dim dim) const {
+    const auto involutions = orbit_indices(dim);
+    std::vector<std::uint8_t> reached(dart_count(), 0);
+    std::vector<Dart> found;
+    for (Dart walked : cell(dart, dim)) {
+        const Dart across = alpha(dim, walked);
+        VOREL_CHECK(across.value < reached.size(), "index out of range: image " + across.debug() + " of " +
+                                                       walked.debug() + " outside the cell mask");
+        if (reached[across.value] != 0) continue;
+        mark_orbit(across, involutions, reached);
+        found.push_back(cell_representative(across, dim));
+    }
+    return found;
+}
+
+DartRenumbering GMap::remove_isolated_darts(std::span<const Dart> removed) {
+    const std::size_t n = dart_count();
+    std::vector<std::uint8_t> is_removed(n, 0);
+    for (Dart dart : removed) {
+        VOREL_CHECK(dart.value < n && is_isolated(dart),
+                    "bulk dart removal requires every removed dart to be isolated");
+        is_removed[dart.value] = 1;
+    }
+    DartRenumbering renumbering{std::vector<std::optional<Dart>>(n)};
+    std::size_t next = 0;
+    for (std::size_t d = 0; d < n; ++d) {
+        if (is_removed[d] == 0) renumbering.new_darts[d] = Dart{next++};
+    }
+    std::array<std::vector<Dart>, 4> rebuilt;
+    for (std::size_t dim = 0; dim < 4; ++dim) {
+        rebuilt[dim].reserve(next);
+        for (std::size_t d = 0; d < n; ++d) {
+            if (is_removed[d] != 0) continue;
+            const auto image = renumbering(alpha(dim, Dart{d}));
+            VOREL_CHECK(image.has_value(), "retained topology must not reference a removed dart");
+            rebuilt[dim].push_back(*image);
+        }
+    }
+    alphas_ = std::move(rebuilt);
+    free_slots_.clear();
+    return renumbering;
+}
+
+}  // namespace vorel::topology

@@ -1,0 +1,198 @@
+#include "topology/gmap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/check.h"
+#include "topology/gmap_fixtures.h"
+
+namespace vorel::topology {
+namespace {
+
+using support::InternalFailure;
+using fixtures::expect_valid_with_cells;
+using fixtures::identity_alphas;
+using fixtures::triangle;
+using fixtures::two_sewn_triangles;
+
+std::vector<Dart> darts(std::initializer_list<std::size_t> values) {
+    std::vector<Dart> result;
+    for (std::size_t v : values) result.push_back(Dart{v});
+    return result;
+}
+
+template <class F>
+void expect_failure_text(F&& call, const std::string& text) {
+    try {
+        call();
+        FAIL() << "expected an internal failure: " << text;
+    } catch (const InternalFailure& failure) {
+        EXPECT_EQ(std::string(failure.what()), text);
+    }
+}
+
+TEST(Dim, FromIndexRejectsValuesAboveThree) {
+    EXPECT_EQ(dim_from_index(2), Dim::Two);
+    EXPECT_EQ(debug(dim_from_index(3)), "Three");
+    expect_failure_text([] { (void)dim_from_index(4); }, "Dim::from_index: invalid index 4");
+}
+
+TEST(GMap, LinkAndUnlinkPairBothDarts) {
+    GMap map;
+    const Dart a = map.add_dart();
+    const Dart b = map.add_dart();
+    for (std::size_t dim = 0; dim < 4; ++dim) EXPECT_TRUE(map.is_free(dim, a));
+    EXPECT_TRUE(map.is_isolated(b));
+
+    map.link(Dim::One, a, b);
+    EXPECT_FALSE(map.is_free(Dim::One, a));
+    EXPECT_EQ(map.alpha(Dim::One, b), a);
+    expect_valid_with_cells(map, {1, 2, 1, 1});
+
+    map.unlink(Dim::One, a);
+    EXPECT_TRUE(map.is_free(Dim::One, a));
+    EXPECT_TRUE(map.is_free(Dim::One, b));
+    expect_valid_with_cells(map, {2, 2, 2, 2});
+}
+
+TEST(GMap, EmptyMapIsValidAndHasNoCells) { expect_valid_with_cells(GMap{}, {0, 0, 0, 0}); }
+
+TEST(GMap, IsolatedDartIsItsOwnCellAndNeighbour) {
+    GMap map;
+    map.add_dart();
+    const Dart d = map.add_dart();
+    for (std::size_t dim = 0; dim < 4; ++dim) {
+        const Dim cell_dim = dim_from_index(dim);
+        EXPECT_EQ(map.cell(d, cell_dim).collect(), std::vector<Dart>{d});
+        EXPECT_EQ(map.cell_representative(d, cell_dim), d);
+        EXPECT_EQ(map.adjacent_cells(d, cell_dim), std::vector<Dart>{d});
+    }
+    expect_valid_with_cells(map, {2, 2, 2, 2});
+}
+
+TEST(GMap, TriangleHasThreeVerticesThreeEdgesOneFace) {
+    const GMap map = triangle();
+    EXPECT_EQ(map.cells(Dim::Zero), darts({0, 1, 3}));
+    EXPECT_EQ(map.cells(Dim::One), darts({0, 2, 4}));
+    EXPECT_EQ(map.cell_representative(Dart{4}, Dim::Two), Dart{0});
+    EXPECT_EQ(map.cell_representative(Dart{5}, Dim::Zero), Dart{0});
+    expect_valid_with_cells(map, {3, 3, 1, 1});
+}
+
+TEST(GMap, OrbitWalksBreadthFirstInInvolutionOrder) {
+    const GMap map = triangle();
+    const std::vector<std::size_t> face{0, 1};
+    EXPECT_EQ(map.orbit(Dart{0}, face).collect(), darts({0, 1, 5, 2, 4, 3}));
+    const std::vector<std::size_t> reversed{1, 0};
+    EXPECT_EQ(map.orbit(Dart{0}, reversed).collect(), darts({0, 5, 1, 4, 2, 3}));
+    std::vector<Dart> walked;
+    for (Dart d : map.cell(Dart{3}, Dim::One)) walked.push_back(d);
+    EXPECT_EQ(walked, darts({3, 2}));
+}
+
+TEST(GMap, MarkOrbitStopsAtMarkedDarts) {
+    const GMap map = triangle();
+    std::vector<std::uint8_t> mask(map.dart_count(), 0);
+    mask[2] = 1;
+    mask[4] = 1;
+    const std::vector<std::size_t> face{0, 1};
+    // Marked darts block the walk: from 0 it reaches 1 and 5 but not 3.
+    map.mark_orbit(Dart{0}, face, mask);
+    EXPECT_EQ(mask, (std::vector<std::uint8_t>{1, 1, 1, 0, 1, 1}));
+}
+
+TEST(GMap, IncidentCellsYieldTheFirstDartMetOfEachCell) {
+    const GMap map = triangle();
+    // The face walk from 0 is 0, 1, 5, 2, 4, 3: the vertex {3, 4} is met at 4.
+    EXPECT_EQ(map.incident_cells(Dart{0}, Dim::Two, Dim::Zero), darts({0, 1, 4}));
+    EXPECT_EQ(map.incident_cells(Dart{3}, Dim::One, Dim::Zero), darts({3, 2}));
+    expect_failure_text([&] { (void)map.incident_cells(Dart{0}, Dim::One, Dim::One); },
+                        "incident_cells requires container_dim != target_dim");
+}
+
+TEST(GMap, AdjacentCellsCrossTheInvolutionAndIncludeAFreeCellItself) {
+    const GMap map = two_sewn_triangles();
+    EXPECT_EQ(map.adjacent_cells(Dart{0}, Dim::Two), darts({6, 0}));
+    EXPECT_EQ(map.adjacent_cells(Dart{7}, Dim::Two), darts({0, 6}));
+    expect_valid_with_cells(map, {4, 5, 2, 1});
+}
+
+TEST(GMap, AddDartTakesTheFreeSlotQueueFirst) {
+    GMap map(identity_alphas(5), {Dart{2}});
+    EXPECT_EQ(map.add_dart(), Dart{2});
+    EXPECT_TRUE(map.is_isolated(Dart{2}));
+    EXPECT_EQ(map.dart_count(), 5u);
+    EXPECT_TRUE(map.free_slots().empty());
+    EXPECT_EQ(map.add_dart(), Dart{5});
+    expect_valid_with_cells(map, {6, 6, 6, 6});
+}
+
+TEST(GMap, AddDartRejectsAFreeSlotPastTheArrays) {
+    GMap map(identity_alphas(2), {Dart{2}});
+    EXPECT_THROW((void)map.add_dart(), InternalFailure);
+}
+
+TEST(GMap, RemoveIsolatedDartsRenumbersTheRestInOrder) {
+    GMap map;
+    for (int i = 0; i < 5; ++i) map.add_dart();
+    map.link(Dim::Zero, Dart{0}, Dart{2});
+    map.link(Dim::One, Dart{2}, Dart{4});
+    const auto removed = darts({1, 3});
+    const DartRenumbering renumbering = map.remove_isolated_darts(removed);
+    EXPECT_EQ(renumbering(Dart{0}), Dart{0});
+    EXPECT_EQ(renumbering(Dart{1}), std::nullopt);
+    EXPECT_EQ(renumbering(Dart{2}), Dart{1});
+    EXPECT_EQ(renumbering(Dart{4}), Dart{2});
+    EXPECT_EQ(map.alpha(Dim::Zero, Dart{0}), Dart{1});
+    EXPECT_EQ(map.alpha(Dim::One, Dart{1}), Dart{2});
+    expect_valid_with_cells(map, {2, 2, 1, 1});
+}
+
+TEST(GMap, RemoveIsolatedDartsEmptiesTheFreeSlotQueue) {
+    GMap map(identity_alphas(3), {Dart{1}});
+    const auto removed = darts({0});
+    (void)map.remove_isolated_darts(removed);
+    EXPECT_TRUE(map.free_slots().empty());
+    expect_valid_with_cells(map, {2, 2, 2, 2});
+}
+
+TEST(GMap, RemoveIsolatedDartsRefusesLinkedOrMissingDarts) {
+    GMap map = triangle();
+    const auto linked = darts({2});
+    expect_failure_text([&] { (void)map.remove_isolated_darts(linked); },
+                        "bulk dart removal requires every removed dart to be isolated");
+    const auto missing = darts({6});
+    expect_failure_text([&] { (void)map.remove_isolated_darts(missing); },
+                        "bulk dart removal requires every removed dart to be isolated");
+    expect_valid_with_cells(map, {3, 3, 1, 1});
+}
+
+TEST(GMap, OutOfRangeIndicesAreInternalFailures) {
+    GMap map = triangle();
+    EXPECT_THROW((void)map.alpha(Dim::Zero, Dart{6}), InternalFailure);
+    EXPECT_THROW((void)map.alpha(4, Dart{0}), InternalFailure);
+    EXPECT_THROW(map.link(Dim::Two, Dart{0}, Dart{6}), InternalFailure);
+    EXPECT_THROW(map.set_alpha(Dim::Three, Dart{9}, Dart{0}), InternalFailure);
+    EXPECT_THROW((void)map.cell(Dart{6}, Dim::Two), InternalFailure);
+    const std::vector<std::size_t> bad_involution{0, 4};
+    EXPECT_THROW((void)map.orbit(Dart{0}, bad_involution), InternalFailure);
+    std::vector<std::uint8_t> short_mask(3, 0);
+    const std::vector<std::size_t> face{0, 1};
+    EXPECT_THROW(map.mark_orbit(Dart{0}, face, short_mask), InternalFailure);
+    expect_valid_with_cells(map, {3, 3, 1, 1});
+}
+
+TEST(GMap, WalksOfAnInconsistentMapFailInsteadOfReadingPastTheArrays) {
+    auto alphas = identity_alphas(3);
+    alphas[1][0] = Dart{7};
+    const GMap map(alphas, {});
+    EXPECT_THROW((void)map.cell_representative(Dart{0}, Dim::Zero), InternalFailure);
+    EXPECT_THROW((void)map.cells(Dim::Two), InternalFailure);
+    EXPECT_THROW((void)map.adjacent_cells(Dart{0}, Dim::One), InternalFailure);
+    // Dimensions whose walks never read alpha_1 still work.
+    EXPECT_EQ(map.cells(Dim::One).size(), 3u);
+}
+
+}  // namespace
+}  // namespace vorel::topology
