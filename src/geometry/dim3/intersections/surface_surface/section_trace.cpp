@@ -1,0 +1,186 @@
+#include "geometry/dim3/intersections/surface_surface/section_trace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim3/intersections/analytic/plane_pcurve.h"
+#include "geometry/tolerance.h"
+#include "support/check.h"
+#include "support/float_order.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+// Intervals of the deviation measure: 133 samples s = j/132 and s = 1.
+constexpr int deviation_intervals = 132;
+// Sample counts of the fitting passes: 33, 65, 129.
+constexpr std::size_t first_fit_samples = 33;
+constexpr int fit_passes = 3;
+
+// The straight (u, v) line from `from` to `to` over [0, 1], with the
+// direction (1, 0) and scale 0 when the ends are within 1e-9.
+dim2::TrimmedCurve2 uv_line(const Point2& from, const Point2& to) {
+    const Vector2 d = to - from;
+    const double length = d.length();
+    dim2::Line2 line{from, {1.0, 0.0}, 0.0};
+    if (length > tolerance::length) line = {from, d / length, length};
+    return {line, Interval{{0.0}, {1.0}}};
+}
+
+// `u` moved by whole periods to within half a period of `previous`, keeping
+// `shift` (the total move so far) up to date. The bulk of the move is made
+// at once, so that the loops that settle the strict half-period bounds run
+// at most a step or two; values that are not finite are left alone.
+double continued_u(double u, double previous, double period, double& shift) {
+    double h = u + shift;
+    if (!std::isfinite(h) || !std::isfinite(previous)) return h;
+    const double jump = std::round((h - previous) / period) * period;
+    h -= jump;
+    shift -= jump;
+    while (h - previous > period / 2.0) {
+        h -= period;
+        shift -= period;
+    }
+    while (previous - h > period / 2.0) {
+        h += period;
+        shift += period;
+    }
+    return h;
+}
+
+const Frame* plane_frame(const Surface& surface) {
+    const Plane* plane = surface.get_if<Plane>();
+    return plane != nullptr ? &plane->frame : nullptr;
+}
+
+}  // namespace
+
+std::expected<SectionTrace, NurbsError> SectionTrace::build(const Curve& curve, const Surface& surface, double start,
+                                                            double end, double tolerance) {
+    SectionTrace trace(curve, surface, Interval{{start}, {end}}, surface.periodicity().period_u());
+    for (std::size_t k = 0; k < sample_count; ++k) {
+        const double f = static_cast<double>(k) / static_cast<double>(sample_count - 1);
+        trace.fractions_[k] = f;
+        auto uv = surface.param_at(trace.curve_point_at(f));
+        if (!uv) return std::unexpected(uv.error());
+        trace.uvs_[k] = *uv;
+    }
+    if (trace.u_period_) {
+        double shift = 0.0;
+        for (std::size_t k = 1; k < sample_count; ++k) {
+            trace.uvs_[k].x = continued_u(trace.uvs_[k].x, trace.uvs_[k - 1].x, *trace.u_period_, shift);
+        }
+    }
+
+    if (const Frame* plane = plane_frame(surface)) {
+        trace.pcurve_ = analytic::plane_pcurve(*plane, curve, start, end, tolerance);
+    } else {
+        dim2::TrimmedCurve2 line = uv_line(trace.uvs_.front(), trace.uvs_.back());
+        if (trace.deviation(line, 0.0, 1.0) <= tolerance) trace.pcurve_ = std::move(line);
+    }
+    return trace;
+}
+
+Point3 SectionTrace::curve_point_at(double f) const { return curve_.point_at(interval_.at(NormalizedParam{f}).value); }
+
+double SectionTrace::trace_u_at(double f) const {
+    const auto after = std::upper_bound(fractions_.begin(), fractions_.end(), f,
+                                        [](double a, double b) { return support::total_cmp(a, b) < 0; });
+    if (after == fractions_.begin()) return uvs_.front().x;
+    const auto k = static_cast<std::size_t>(after - fractions_.begin());
+    // An exact hit, or f beyond the last sample.
+    if (support::total_cmp(fractions_[k - 1], f) == 0 || k == sample_count) return uvs_[k - 1].x;
+    const double width = fractions_[k] - fractions_[k - 1];
+    const double w = std::fabs(width) <= std::numeric_limits<double>::epsilon() ? 0.0 : (f - fractions_[k - 1]) / width;
+    return uvs_[k - 1].x + (uvs_[k].x - uvs_[k - 1].x) * w;
+}
+
+std::expected<Point2, NurbsError> SectionTrace::uv_at(double f) const {
+    auto uv = surface_.param_at(curve_point_at(f));
+    if (!uv) return uv;
+    if (u_period_) {
+        const double periods = std::round((trace_u_at(f) - uv->x) / *u_period_);
+        if (std::isfinite(periods)) uv->x += periods * *u_period_;
+    }
+    return uv;
+}
+
+double SectionTrace::deviation(const dim2::TrimmedCurve2& pcurve, double from, double to) const {
+    double largest = 0.0;
+    for (int j = 0; j <= deviation_intervals; ++j) {
+        const double s = j == deviation_intervals ? 1.0 : static_cast<double>(j) / deviation_intervals;
+        const Point2 uv = pcurve.point_at(s);
+        const double d = distance(surface_.point_at(uv.x, uv.y), curve_point_at(from + (to - from) * s));
+        if (!std::isfinite(d)) return infinity;
+        largest = std::max(largest, d);
+    }
+    return largest;
+}
+
+std::expected<SectionPcurve, NurbsError> SectionTrace::pcurve_over(const IntersectionOptions& options, double from,
+                                                                   double to) const {
+    std::expected<SectionPcurve, NurbsError> made = [&]() -> std::expected<SectionPcurve, NurbsError> {
+        if (pcurve_) {
+            if (from <= options.step_tolerance && to >= 1.0 - options.step_tolerance) return SectionPcurve{*pcurve_, {}};
+            const Interval whole = pcurve_->interval;
+            const Interval part{whole.at(NormalizedParam{from}), whole.at(NormalizedParam{to})};
+            return SectionPcurve{{pcurve_->curve, part}, {}};
+        }
+        if (const Frame* plane = plane_frame(surface_)) {
+            const double a = interval_.at(NormalizedParam{from}).value;
+            const double b = interval_.at(NormalizedParam{to}).value;
+            if (auto exact = analytic::plane_pcurve(*plane, curve_, a, b, options.linear_tolerance)) {
+                return SectionPcurve{std::move(*exact), {}};
+            }
+            return fitted_pcurve(options, from, to);
+        }
+        const auto q1 = uv_at(from + 0.25 * (to - from));
+        const auto q3 = uv_at(from + 0.75 * (to - from));
+        if (q1 && q3) {
+            // The chord through the quarter points, extended to the ends.
+            const Vector2 half = (*q3 - *q1) / 2.0;
+            dim2::TrimmedCurve2 line = uv_line(*q1 - half, *q3 + half);
+            if (deviation(line, from, to) <= options.linear_tolerance) return SectionPcurve{std::move(line), {}};
+        }
+        return fitted_pcurve(options, from, to);
+    }();
+    if (!made) return made;
+    auto shifted = analytic::shifted_into_period(std::move(made->pcurve), u_period_);
+    if (!shifted) return std::unexpected(shifted.error());
+    return SectionPcurve{std::move(*shifted), made->deviation};
+}
+
+std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const IntersectionOptions& options, double from,
+                                                                     double to) const {
+    std::optional<SectionPcurve> best;
+    std::size_t n = first_fit_samples;
+    for (int pass = 0; pass < fit_passes; ++pass, n = 2 * n - 1) {
+        std::vector<Point2> uvs;
+        std::vector<double> parameters;
+        uvs.reserve(n);
+        parameters.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double s = static_cast<double>(i) / static_cast<double>(n - 1);
+            auto uv = uv_at(from + (to - from) * s);
+            if (!uv) return std::unexpected(uv.error());
+            uvs.push_back(*uv);
+            parameters.push_back(s);
+        }
+        auto fit = dim2::NurbsCurve2::interpolate_with_parameters(uvs, parameters);
+        if (!fit) return std::unexpected(fit.error());
+        const auto [lo, hi] = fit->domain();
+        dim2::TrimmedCurve2 pcurve{std::move(*fit), Interval{{lo}, {hi}}};
+        const double measured = deviation(pcurve, from, to);
+        if (!best || measured < *best->deviation) best = SectionPcurve{std::move(pcurve), measured};
+        if (*best->deviation <= options.simplification_tolerance) break;
+    }
+    VOREL_CHECK(best.has_value(), "at least one fit is attempted");
+    return std::move(*best);
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <expected>
+#include <optional>
+
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/curve.h"
+#include "geometry/dim3/intersections/intersection_options.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/interval.h"
+#include "geometry/nurbs/nurbs_error.h"
+#include "geometry/point2.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+
+// A pcurve of a section and how it was made.
+struct SectionPcurve {
+    dim2::TrimmedCurve2 pcurve;
+    // Absent when the pcurve is exact; the largest 3D distance (mm) measured
+    // between its surface image and the section when it was fitted.
+    std::optional<double> deviation;
+
+    friend bool operator==(const SectionPcurve&, const SectionPcurve&) = default;
+};
+
+// A known 3D section curve sampled onto one surface: 33 samples of its
+// (u, v) at the fractions k/32 of a parameter range, from which pcurves of
+// the whole range or of any part of it are made, exact where possible and
+// fitted otherwise. The fraction f stands for the curve parameter start +
+// (end - start) f. Built only by `build`; never changed afterwards.
+class SectionTrace {
+public:
+    static constexpr std::size_t sample_count = 33;
+
+    // Samples `curve` over [start, end] onto `surface` (both copied). On a
+    // surface that wraps in u the sampled u values are made continuous (each
+    // within half a period of the one before). Keeps an exact pcurve of the
+    // whole range when one is found: the plane image of a line, circle or
+    // ellipse, or on other surfaces the straight (u, v) line between the end
+    // samples whose image stays within `tolerance` (mm) of the curve.
+    // Errors: those of `Surface::param_at`.
+    [[nodiscard]] static std::expected<SectionTrace, NurbsError> build(const Curve& curve, const Surface& surface,
+                                                                       double start, double end, double tolerance);
+
+    // The (u, v) of the curve point at fraction `f`, u moved by whole periods
+    // next to the trace's unwrapped u at f. Errors: those of
+    // `Surface::param_at`.
+    [[nodiscard]] std::expected<Point2, NurbsError> uv_at(double f) const;
+
+    // The largest 3D distance (mm) between the surface image of `pcurve`
+    // (walked by its normalised parameter) and the curve over the fractions
+    // [from, to], at 133 even samples; +infinity when a distance is not
+    // finite.
+    [[nodiscard]] double deviation(const dim2::TrimmedCurve2& pcurve, double from, double to) const;
+
+    // The pcurve of the part of the curve between the fractions `from` and
+    // `to` (from < to), its middle moved into the base period when u wraps:
+    // a part of the stored exact pcurve; on a plane the exact image; else
+    // the (u, v) line through the part's quarter points when its image lies
+    // within `linear_tolerance`; else an interpolation of 33, 65 or 129
+    // samples, refitted only while the best deviation exceeds
+    // `simplification_tolerance`, returned with its deviation even when it
+    // stays above. Errors: those of `uv_at` and of the 2D interpolation.
+    [[nodiscard]] std::expected<SectionPcurve, NurbsError> pcurve_over(const IntersectionOptions& options,
+                                                                       double from, double to) const;
+
+    [[nodiscard]] const Curve& curve() const { return curve_; }
+    [[nodiscard]] const Surface& surface() const { return surface_; }
+    [[nodiscard]] const Interval& interval() const { return interval_; }
+    [[nodiscard]] std::optional<double> u_period() const { return u_period_; }
+    [[nodiscard]] const std::array<double, sample_count>& fractions() const { return fractions_; }
+    [[nodiscard]] const std::array<Point2, sample_count>& uvs() const { return uvs_; }
+    // The exact pcurve of the whole range, valid over the fractions 0 to 1.
+    [[nodiscard]] const std::optional<dim2::TrimmedCurve2>& pcurve() const { return pcurve_; }
+
+private:
+    SectionTrace(Curve curve, Surface surface, Interval interval, std::optional<double> u_period)
+        : curve_(std::move(curve)), surface_(std::move(surface)), interval_(interval), u_period_(u_period) {}
+
+    // The curve point at fraction f.
+    [[nodiscard]] Point3 curve_point_at(double f) const;
+    // The trace's unwrapped u at fraction f, interpolated between samples.
+    [[nodiscard]] double trace_u_at(double f) const;
+    [[nodiscard]] std::expected<SectionPcurve, NurbsError> fitted_pcurve(const IntersectionOptions& options,
+                                                                         double from, double to) const;
+
+    Curve curve_;
+    Surface surface_;
+    Interval interval_;
+    std::optional<double> u_period_;
+    std::array<double, sample_count> fractions_{};
+    std::array<Point2, sample_count> uvs_{};
+    std::optional<dim2::TrimmedCurve2> pcurve_;
+};
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -1,0 +1,156 @@
+#include "geometry/dim3/intersections/surface_surface/section_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/dim3/curve_fixtures.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+const Surface cylinder_r2 = Cylinder{Frame::xyz(), 2.0};
+
+// The circle of radius 2 at height z about the world z axis, starting at the
+// angle `start`.
+Curve level_circle(double z, double start) {
+    return Circle{Plane{Frame::from_xz({0, 0, z}, Vector3{std::cos(start), std::sin(start), 0}, Vector3{0, 0, 1})},
+                  2.0};
+}
+
+// The oblique section of the cylinder of radius 2 by the plane through the
+// origin with normal (0, -sqrt(1/2), sqrt(1/2)).
+Curve oblique_ellipse() {
+    const double s = std::sqrt(0.5);
+    return Ellipse{Frame::from_xy({0, 0, 0}, Vector3{0, s, s}, Vector3{1, 0, 0}), 2.0 * std::sqrt(2.0), 2.0};
+}
+
+SectionTrace built(const Curve& curve, const Surface& surface, double start, double end) {
+    auto trace = SectionTrace::build(curve, surface, start, end, 1e-9);
+    EXPECT_TRUE(trace.has_value());
+    return std::move(*trace);
+}
+
+TEST(SectionTrace, CoaxialCircleAcrossTheSeamIsAnExactLine) {
+    const SectionTrace trace = built(level_circle(0.5, 5.0), cylinder_r2, 0.0, 2.0 * pi);
+    ASSERT_EQ(trace.u_period(), 2.0 * pi);
+    for (std::size_t k = 1; k < SectionTrace::sample_count; ++k) {
+        EXPECT_NEAR(trace.uvs()[k].x - trace.uvs()[k - 1].x, 2.0 * pi / 32.0, 1e-12);
+        EXPECT_NEAR(trace.uvs()[k].y, 0.5, 1e-12);
+    }
+    EXPECT_NEAR(trace.uvs().front().x, 5.0, 1e-12);
+    ASSERT_TRUE(trace.pcurve().has_value());
+    EXPECT_TRUE(trace.pcurve()->curve.is<dim2::Line2>());
+
+    const IntersectionOptions options;
+    for (const double from : {0.0, 0.5e-10}) {
+        SCOPED_TRACE(from);
+        const auto whole = trace.pcurve_over(options, from, 1.0);
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_FALSE(whole->deviation.has_value());
+        ASSERT_TRUE(whole->pcurve.curve.is<dim2::Line2>());
+        EXPECT_NEAR(whole->pcurve.point_at(0.0).x, trace.pcurve()->point_at(0.0).x - 2.0 * pi, 1e-12);
+        EXPECT_EQ(whole->pcurve.interval, trace.pcurve()->interval);
+        // Moved by one period: the middle u, 5 + pi, lies above 2pi.
+        EXPECT_NEAR(whole->pcurve.point_at(0.5).x, 5.0 + pi - 2.0 * pi, 1e-12);
+    }
+
+    const auto part = trace.pcurve_over(options, 0.25, 0.5);
+    ASSERT_TRUE(part.has_value());
+    EXPECT_FALSE(part->deviation.has_value());
+    EXPECT_EQ(part->pcurve.interval, (Interval{{0.25}, {0.5}}));
+    EXPECT_LT(trace.deviation(part->pcurve, 0.25, 0.5), 1e-12);
+    EXPECT_GE(part->pcurve.point_at(0.5).x, 0.0);
+    EXPECT_LT(part->pcurve.point_at(0.5).x, 2.0 * pi);
+}
+
+TEST(SectionTrace, UvNearTheSeamStaysNextToTheTrace) {
+    // The circle starts at u = pi, so the fraction 0.5 sits on the seam.
+    const SectionTrace trace = built(level_circle(0.0, pi), cylinder_r2, 0.0, 2.0 * pi);
+    for (const double f : {0.5, 0.5 - 1e-12, 0.5 + 1e-12, 0.51}) {
+        SCOPED_TRACE(f);
+        const auto uv = trace.uv_at(f);
+        ASSERT_TRUE(uv.has_value());
+        EXPECT_NEAR(uv->x, pi + 2.0 * pi * f, 1e-9);
+    }
+}
+
+TEST(SectionTrace, ObliqueEllipseOnCylinderIsFittedWithinTolerance) {
+    const Curve ellipse = oblique_ellipse();
+    const SectionTrace trace = built(ellipse, cylinder_r2, 0.0, 2.0 * pi);
+    EXPECT_FALSE(trace.pcurve().has_value());
+
+    const IntersectionOptions options;
+    const auto fitted = trace.pcurve_over(options, 0.0, 1.0);
+    ASSERT_TRUE(fitted.has_value());
+    ASSERT_TRUE(fitted->deviation.has_value());
+    EXPECT_TRUE(fitted->pcurve.curve.is<dim2::NurbsCurve2>());
+    EXPECT_LE(*fitted->deviation, options.simplification_tolerance);
+    EXPECT_NEAR(trace.deviation(fitted->pcurve, 0.0, 1.0), *fitted->deviation, 1e-12);
+}
+
+TEST(SectionTrace, FitStopsAfterThreePassesAndKeepsTheBest) {
+    const SectionTrace trace = built(oblique_ellipse(), cylinder_r2, 0.0, 2.0 * pi);
+    IntersectionOptions strict;
+    strict.simplification_tolerance = 1e-300;
+    const auto fitted = trace.pcurve_over(strict, 0.0, 1.0);
+    ASSERT_TRUE(fitted.has_value());
+    ASSERT_TRUE(fitted->deviation.has_value());
+    // Returned all the same, from the densest pass (129 samples), whose
+    // deviation is below that of the first.
+    EXPECT_GT(*fitted->deviation, strict.simplification_tolerance);
+    const auto* nurbs = fitted->pcurve.curve.get_if<dim2::NurbsCurve2>();
+    ASSERT_NE(nurbs, nullptr);
+    const auto first_pass = trace.pcurve_over(IntersectionOptions{}, 0.0, 1.0);
+    ASSERT_TRUE(first_pass.has_value());
+    EXPECT_LT(*fitted->deviation, *first_pass->deviation);
+}
+
+TEST(SectionTrace, PlaneGivesExactImageAndFitsNurbsCurves) {
+    const Surface plane = Plane{Frame::xyz()};
+    const Curve circle = fixtures::world_circle(1.5);
+    const SectionTrace exact = built(circle, plane, 0.0, 2.0 * pi);
+    ASSERT_TRUE(exact.pcurve().has_value());
+    const auto part = exact.pcurve_over(IntersectionOptions{}, 0.25, 0.75);
+    ASSERT_TRUE(part.has_value());
+    EXPECT_FALSE(part->deviation.has_value());
+    EXPECT_TRUE(part->pcurve.curve.is<dim2::Circle2>());
+
+    const auto nurbs = circle.to_nurbs();
+    ASSERT_TRUE(nurbs.has_value());
+    const SectionTrace fitted = built(*nurbs, plane, 0.0, 2.0 * pi);
+    EXPECT_FALSE(fitted.pcurve().has_value());
+    const auto piece = fitted.pcurve_over(IntersectionOptions{}, 0.0, 0.5);
+    ASSERT_TRUE(piece.has_value());
+    ASSERT_TRUE(piece->deviation.has_value());
+    EXPECT_LE(*piece->deviation, IntersectionOptions{}.simplification_tolerance);
+}
+
+TEST(SectionTrace, TraceOfOnePointIsAZeroLine) {
+    const Curve point = Line{Axis{{2, 0, 1}, {0, 0, 1}}, 0.0};
+    const SectionTrace trace = built(point, cylinder_r2, 0.0, 1.0);
+    ASSERT_TRUE(trace.pcurve().has_value());
+    const dim2::Line2* line = trace.pcurve()->curve.get_if<dim2::Line2>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->direction, (Vector2{1, 0}));
+    EXPECT_EQ(line->scale, 0.0);
+}
+
+TEST(SectionTrace, StraightUvPieceOfAMeridianIsExact) {
+    // A meridian half circle of the sphere: constant u, so every piece is a
+    // straight (u, v) line found from its quarter points.
+    const Surface sphere = Sphere{Frame::xyz(), 2.0};
+    const Curve meridian = Circle{Plane{Frame::from_xz({0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, -1, 0})}, 2.0};
+    const SectionTrace trace = built(meridian, sphere, -pi / 2.0 + 0.1, pi / 2.0 - 0.1);
+    const auto piece = trace.pcurve_over(IntersectionOptions{}, 0.2, 0.6);
+    ASSERT_TRUE(piece.has_value());
+    EXPECT_FALSE(piece->deviation.has_value());
+    EXPECT_TRUE(piece->pcurve.curve.is<dim2::Line2>());
+    EXPECT_LE(trace.deviation(piece->pcurve, 0.2, 0.6), 1e-9);
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::surface_surface
