@@ -118,6 +118,16 @@ TEST(GMap, AdjacentCellsCrossTheInvolutionAndIncludeAFreeCellItself) {
     expect_valid_with_cells(map, {4, 5, 2, 1});
 }
 
+TEST(GMap, SewnQuadGridCountsEveryCellOnce) {
+    const GMap map = fixtures::quad_grid(3);
+    // The middle quad (1, 1) meets all eight neighbours through its corners.
+    EXPECT_EQ(map.incident_cells(Dart{32}, Dim::Two, Dim::Zero).size(), 4u);
+    EXPECT_EQ(map.adjacent_cells(Dart{32}, Dim::Two), darts({8, 24, 40, 56}));
+    // A corner quad has two neighbours and is its own across its free edges.
+    EXPECT_EQ(map.adjacent_cells(Dart{0}, Dim::Two), darts({0, 8, 24}));
+    expect_valid_with_cells(map, {16, 24, 9, 1});
+}
+
 TEST(GMap, AddDartTakesTheFreeSlotQueueFirst) {
     GMap map(identity_alphas(5), {Dart{2}});
     EXPECT_EQ(map.add_dart(), Dart{2});
