@@ -36,6 +36,10 @@ TEST(Dim, FromIndexRejectsValuesAboveThree) {
     EXPECT_EQ(dim_from_index(2), Dim::Two);
     EXPECT_EQ(debug(dim_from_index(3)), "Three");
     expect_failure_text([] { (void)dim_from_index(4); }, "Dim::from_index: invalid index 4");
+    const auto cast = static_cast<Dim>(7);
+    EXPECT_THROW((void)index_of(cast), InternalFailure);
+    EXPECT_THROW((void)orbit_indices(cast), InternalFailure);
+    EXPECT_THROW((void)triangle().cells(cast), InternalFailure);
 }
 
 TEST(GMap, LinkAndUnlinkPairBothDarts) {
