@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/check.h"
+
 namespace vorel::topology {
 
 // A cell dimension, which is also the index of the involution that a cell of
@@ -19,8 +21,13 @@ enum class Dim : std::uint8_t {
 // "Dim::from_index: invalid index <value>".
 [[nodiscard]] Dim dim_from_index(std::size_t index);
 
-// The index 0 to 3 of a dimension.
-[[nodiscard]] constexpr std::size_t index_of(Dim dim) { return static_cast<std::size_t>(dim); }
+// The index 0 to 3 of a dimension; a value cast into `Dim` from outside that
+// range is an internal failure, so that it never indexes past an array.
+[[nodiscard]] inline std::size_t index_of(Dim dim) {
+    const auto index = static_cast<std::size_t>(dim);
+    if (index > 3) support::fail("Dim::from_index: invalid index " + std::to_string(index));
+    return index;
+}
 
 // Debug form: "Zero", "One", "Two" or "Three".
 [[nodiscard]] std::string debug(Dim dim);

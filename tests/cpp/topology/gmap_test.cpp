@@ -36,6 +36,10 @@ TEST(Dim, FromIndexRejectsValuesAboveThree) {
     EXPECT_EQ(dim_from_index(2), Dim::Two);
     EXPECT_EQ(debug(dim_from_index(3)), "Three");
     expect_failure_text([] { (void)dim_from_index(4); }, "Dim::from_index: invalid index 4");
+    const auto cast = static_cast<Dim>(7);
+    EXPECT_THROW((void)index_of(cast), InternalFailure);
+    EXPECT_THROW((void)orbit_indices(cast), InternalFailure);
+    EXPECT_THROW((void)triangle().cells(cast), InternalFailure);
 }
 
 TEST(GMap, LinkAndUnlinkPairBothDarts) {
@@ -116,6 +120,16 @@ TEST(GMap, AdjacentCellsCrossTheInvolutionAndIncludeAFreeCellItself) {
     EXPECT_EQ(map.adjacent_cells(Dart{0}, Dim::Two), darts({6, 0}));
     EXPECT_EQ(map.adjacent_cells(Dart{7}, Dim::Two), darts({0, 6}));
     expect_valid_with_cells(map, {4, 5, 2, 1});
+}
+
+TEST(GMap, SewnQuadGridCountsEveryCellOnce) {
+    const GMap map = fixtures::quad_grid(3);
+    // The middle quad (1, 1) meets all eight neighbours through its corners.
+    EXPECT_EQ(map.incident_cells(Dart{32}, Dim::Two, Dim::Zero).size(), 4u);
+    EXPECT_EQ(map.adjacent_cells(Dart{32}, Dim::Two), darts({8, 24, 40, 56}));
+    // A corner quad has two neighbours and is its own across its free edges.
+    EXPECT_EQ(map.adjacent_cells(Dart{0}, Dim::Two), darts({0, 8, 24}));
+    expect_valid_with_cells(map, {16, 24, 9, 1});
 }
 
 TEST(GMap, AddDartTakesTheFreeSlotQueueFirst) {

@@ -1,0 +1,83 @@
+// Generalized map: enumerating cells, validating and indexing owners on a
+// sewn grid of quads, whose cost is linear in the dart count because every
+// enumeration keeps one mask for all its walks.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "topology/embedding/embedding_index.h"
+#include "topology/gmap.h"
+#include "topology/validation.h"
+
+namespace {
+
+using namespace vorel::topology;
+
+// An m-by-m grid of quads of eight darts each, sewn to their right and upper
+// neighbours.
+GMap quad_grid(std::size_t m) {
+    GMap map;
+    for (std::size_t i = 0; i < 8 * m * m; ++i) map.add_dart();
+    const auto dart = [m](std::size_t row, std::size_t column, std::size_t k) {
+        return Dart{8 * (row * m + column) + k};
+    };
+    for (std::size_t row = 0; row < m; ++row) {
+        for (std::size_t column = 0; column < m; ++column) {
+            for (std::size_t e = 0; e < 4; ++e) {
+                map.link(Dim::Zero, dart(row, column, 2 * e), dart(row, column, 2 * e + 1));
+                map.link(Dim::One, dart(row, column, 2 * e + 1), dart(row, column, (2 * e + 2) % 8));
+            }
+            if (column + 1 < m) {
+                map.link(Dim::Two, dart(row, column, 2), dart(row, column + 1, 7));
+                map.link(Dim::Two, dart(row, column, 3), dart(row, column + 1, 6));
+            }
+            if (row + 1 < m) {
+                map.link(Dim::Two, dart(row, column, 4), dart(row + 1, column, 1));
+                map.link(Dim::Two, dart(row, column, 5), dart(row + 1, column, 0));
+            }
+        }
+    }
+    return map;
+}
+
+void cells_of_every_dimension(benchmark::State& state) {
+    const GMap map = quad_grid(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        for (std::size_t dim = 0; dim < 4; ++dim) {
+            auto cells = map.cells(dim_from_index(dim));
+            benchmark::DoNotOptimize(cells);
+        }
+    }
+    state.SetComplexityN(static_cast<std::int64_t>(map.dart_count()));
+}
+BENCHMARK(cells_of_every_dimension)->RangeMultiplier(2)->Range(16, 128)->Complexity(benchmark::oN);
+
+void validate(benchmark::State& state) {
+    const GMap map = quad_grid(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto valid = validate_gmap(map);
+        benchmark::DoNotOptimize(valid);
+    }
+    state.SetComplexityN(static_cast<std::int64_t>(map.dart_count()));
+}
+BENCHMARK(validate)->RangeMultiplier(2)->Range(16, 128)->Complexity(benchmark::oN);
+
+// Every vertex, edge and face anchored: one walk per cell, each with a
+// fresh mask over the whole map, so this grows with cells times darts.
+void embedding_index_of_all_cells(benchmark::State& state) {
+    const GMap map = quad_grid(static_cast<std::size_t>(state.range(0)));
+    std::vector<embedding::EmbeddedCell> anchors;
+    std::uint32_t key = 1;
+    for (Dart d : map.cells(Dim::Zero)) anchors.push_back({Dim::Zero, d, embedding::EntityOwner::vertex({key++, 1})});
+    for (Dart d : map.cells(Dim::One)) anchors.push_back({Dim::One, d, embedding::EntityOwner::edge({key++, 1})});
+    for (Dart d : map.cells(Dim::Two)) anchors.push_back({Dim::Two, d, embedding::EntityOwner::face({key++, 1})});
+    const embedding::Embedding records;
+    for (auto _ : state) {
+        auto index = embedding::EmbeddingIndex::build_with_anchors(map, records, anchors);
+        benchmark::DoNotOptimize(index);
+    }
+}
+BENCHMARK(embedding_index_of_all_cells)->Arg(8)->Arg(16)->Arg(32);
+
+}  // namespace
