@@ -53,6 +53,13 @@ TEST(PlanarSeeds, NeitherSurfacePlanarMakesNoSearch) {
     EXPECT_FALSE(result->has_value());
 }
 
+TEST(PlanarSeeds, OtherSurfaceWithoutPatchesGivesEmptyResults) {
+    // A zero-width u domain has no patches.
+    const auto flat = surface(1, 1, {{0, 0, 1}, {1, 0, 1}, {0, 1, 2}, {1, 1, 2}}, {1, 1, 1, 1}, 2, 2, {1, 1, 1, 1},
+                              {0, 0, 1, 1});
+    EXPECT_EQ(seeds_of(floor_at(0.0), flat), SurfaceSeeds{});
+}
+
 TEST(PlanarSeeds, InvalidOptionsAreRefusedFirst) {
     IntersectionOptions options;
     options.fit_tolerance = 0.0;
