@@ -231,7 +231,9 @@ std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& pa
         const double dm = distance_at(m);
         if (std::isnan(dm)) return std::nullopt;
         if (std::fabs(dm) <= fit) return m;
-        if (t1 - t0 <= options_.step_tolerance) return m;
+        // A bracket with no double strictly inside is as small as it gets,
+        // even where it is wider than the step tolerance (large parameters).
+        if (t1 - t0 <= options_.step_tolerance || m == t0 || m == t1) return m;
         if (same_sign(dm, d0)) {
             t0 = m;
             d0 = dm;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "geometry/dim3/nurbs/surface_fixtures.h"
@@ -239,6 +240,24 @@ TEST(PlanarSeeds, TouchOffEverySplitPointEndsAtTheDepthLimit) {
     EXPECT_TRUE(seeds.seeds.empty());
     EXPECT_TRUE(seeds.branches.empty());
     EXPECT_EQ(seeds.incomplete.debug(), "[SearchLimitReached]");
+}
+
+TEST(PlanarSeeds, EdgeBisectionEndsWhenItsBracketCannotShrink) {
+    // u runs over [1e7, 1e7 + 1], where neighbouring doubles are further
+    // apart than the step tolerance, and the root at u fraction 1/3 is not
+    // a double: with an unbounded iteration cap only the bracket's size can
+    // end the bisection.
+    const auto wall = surface(1, 1, {{0, 0, -1}, {1, 0, 2}, {0, 1, -1}, {1, 1, 2}}, {1, 1, 1, 1}, 2, 2,
+                              {1e7, 1e7, 1e7 + 1, 1e7 + 1}, {0, 0, 1, 1});
+    IntersectionOptions options;
+    options.max_newton_iterations = std::numeric_limits<std::size_t>::max();
+    options.fit_tolerance = 1e-300;
+    const auto result = planar_seeds(floor_at(0.0), wall, options);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->has_value());
+    // The roots lie a fraction of a unit in the last place off the plane:
+    // misses at this fit tolerance, and the floor's boundaries miss the wall.
+    EXPECT_TRUE((*result)->seeds.empty());
 }
 
 TEST(PlanarSeeds, SpentBudgetIsReportedOnceAndTheSearchEnds) {
