@@ -191,6 +191,28 @@ TEST(PlanarSeeds, SurfaceTouchingAlongALineGivesTangentialBranches) {
     }
 }
 
+TEST(PlanarSeeds, TwoTangentialEdgesGiveTwoBranchesInEdgeOrder) {
+    // A hump of degree 4 along u, flat at both ends: it rests on z = 0 along
+    // its edges u = u_min (x = 0) and u = u_max (x = 4).
+    std::vector<Point3> points;
+    const double z[] = {0, 0, 1, 0, 0};
+    for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 5; ++i) points.push_back({static_cast<double>(i), static_cast<double>(j), z[i]});
+    }
+    const auto hump = surface(4, 1, points, std::vector<double>(10, 1.0), 5, 2, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1},
+                              {0, 0, 1, 1});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), hump);
+    EXPECT_TRUE(seeds.seeds.empty());
+    EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+    ASSERT_EQ(seeds.branches.size(), 2u);
+    EXPECT_LE(distance(seeds.branches[0].samples[0].point, {0, 0, 0}), 1e-12);
+    EXPECT_LE(distance(seeds.branches[0].samples[1].point, {0, 1, 0}), 1e-12);
+    EXPECT_LE(distance(seeds.branches[1].samples[0].point, {4, 0, 0}), 1e-12);
+    EXPECT_LE(distance(seeds.branches[1].samples[1].point, {4, 1, 0}), 1e-12);
+    // The first sample sits at the patch parameters of the edge's start.
+    EXPECT_EQ(seeds.branches[1].samples[0].uv_b, (Point2{1.0, 0.0}));
+}
+
 TEST(PlanarSeeds, TangentialEdgeOnANonAffinePlanarSurfaceIsNotAccepted) {
     // A planar trapezoid whose bilinear parameterisation is not affine: the
     // corner frame puts the pcurve off the contact line, which the branch
