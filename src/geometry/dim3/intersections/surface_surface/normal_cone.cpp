@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "support/check.h"
 #include "support/float_order.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -24,11 +25,31 @@ struct Grid {
 };
 
 // C(m, k) by the multiplicative recurrence in floating point; 0 for k > m.
-double binomial(std::size_t m, std::size_t k) {
+double binomial_by_recurrence(std::size_t m, std::size_t k) {
     if (k > m) return 0.0;
     double c = 1.0;
     for (std::size_t r = 1; r <= k; ++r) c = c * static_cast<double>(m - r + 1) / static_cast<double>(r);
     return c;
+}
+
+// The largest m a product of the cone needs: the degree 3 max_degree of M.
+constexpr std::size_t max_binomial_row = 3 * NormalCone::max_degree;
+
+// C(m, k) from a table of the recurrence's values, filled once, so that the
+// products do not redo the recurrence per term.
+double binomial(std::size_t m, std::size_t k) {
+    static const auto table = [] {
+        std::vector<double> values((max_binomial_row + 1) * (max_binomial_row + 1));
+        for (std::size_t row = 0; row <= max_binomial_row; ++row) {
+            for (std::size_t col = 0; col <= max_binomial_row; ++col) {
+                values[row * (max_binomial_row + 1) + col] = binomial_by_recurrence(row, col);
+            }
+        }
+        return values;
+    }();
+    VOREL_CHECK(m <= max_binomial_row, "binomial row beyond the normal cone's degree cap");
+    if (k > m) return 0.0;
+    return table[m * (max_binomial_row + 1) + k];
 }
 
 // The coefficients of f (op) g in the Bernstein basis of the summed

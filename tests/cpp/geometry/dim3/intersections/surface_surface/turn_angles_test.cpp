@@ -1,4 +1,4 @@
-#include "geometry/dim3/intersections/surface_surface/circle_sample_angles.h"
+#include "geometry/dim3/intersections/surface_surface/turn_angles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,110 @@
+#include "geometry/dim3/intersections/surface_surface/pair_seed_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "geometry/dim3/intersections/curve_piece.h"
+#include "geometry/dim3/intersections/surface_surface/boundary_seeds.h"
+#include "geometry/dim3/intersections/surface_surface/normal_cone.h"
+#include "geometry/dim3/intersections/surface_surface/seed_patches.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+// The angle (rad) between the two axes taken as undirected lines.
+double axis_angle(const NormalCone& a, const NormalCone& b) {
+    const double theta = std::acos(std::clamp(dot(a.axis, b.axis), -1.0, 1.0));
+    const double other = std::numbers::pi - theta;
+    return std::isnan(other) ? theta : std::min(theta, other);
+}
+
+}  // namespace
+
+std::expected<SurfaceSeeds, IntersectionError> pair_seeds(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b,
+                                                          const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    if (!has_usable_weights(a) || !has_usable_weights(b)) {
+        SurfaceSeeds refused;
+        refused.incomplete.push(IntersectionIncompleteReason::InvalidWeights);
+        return refused;
+    }
+    PairSeedSearch search{options};
+    auto patches_a = a.bezier_spans();
+    if (!patches_a) return std::unexpected(IntersectionError::Nurbs{std::move(patches_a.error())});
+    if (patches_a->empty()) return std::move(search).finish();
+    // b's patches are the same for every patch of a: cut them once.
+    auto patches_b = b.bezier_spans();
+    if (!patches_b) return std::unexpected(IntersectionError::Nurbs{std::move(patches_b.error())});
+    for (const nurbs::BezierSurface& patch_a : *patches_a) {
+        for (const nurbs::BezierSurface& patch_b : *patches_b) {
+            // With no visits left every further pair would only raise the
+            // same reason: stop rather than walk pair lists of any length.
+            if (search.budget() == 0) {
+                search.report(IntersectionIncompleteReason::SearchLimitReached);
+                return std::move(search).finish();
+            }
+            auto visited = search.visit(patch_a, patch_b, 0);
+            if (!visited) return std::unexpected(std::move(visited.error()));
+        }
+    }
+    return std::move(search).finish();
+}
+
+SurfaceSeeds PairSeedSearch::finish() && {
+    dedup_seeds(results_.seeds, options_.linear_tolerance, options_.step_tolerance);
+    return std::move(results_);
+}
+
+std::expected<void, IntersectionError> PairSeedSearch::visit(nurbs::BezierSurface patch_a,
+                                                             nurbs::BezierSurface patch_b, std::size_t depth) {
+    if (budget_ == 0) {
+        report(IntersectionIncompleteReason::SearchLimitReached);
+        return {};
+    }
+    --budget_;
+
+    const double margin = std::max(options_.box_margin, 0.0);
+    const BBox box_a = patch_box(patch_a);
+    const BBox box_b = patch_box(patch_b);
+    if (!box_a.grown(2.0 * margin).intersects(box_b, margin)) return {};
+
+    const auto cone_a = NormalCone::from_patch(patch_a, options_.linear_tolerance);
+    const auto cone_b = NormalCone::from_patch(patch_b, options_.linear_tolerance);
+    bool split_a = true;
+    if (cone_a && cone_b) {
+        const double spread = cone_a->half_angle + cone_b->half_angle + options_.angular_tolerance;
+        if (axis_angle(*cone_a, *cone_b) > spread) {
+            // No parallel normals: every branch through the pair crosses a
+            // boundary of one of the two patches.
+            auto first = collect_surface_boundaries(results_, patch_a.as_nurbs(), patch_b.as_nurbs(), true, options_);
+            if (!first) return first;
+            return collect_surface_boundaries(results_, patch_b.as_nurbs(), patch_a.as_nurbs(), false, options_);
+        }
+        split_a = cone_a->half_angle >= cone_b->half_angle;
+    } else if (cone_a) {
+        split_a = false;
+    } else if (!cone_b) {
+        split_a = CurvePiece::box_diagonal(box_a) >= CurvePiece::box_diagonal(box_b);
+    }
+    if (depth >= options_.max_depth) {
+        report(IntersectionIncompleteReason::SeedDepthLimit);
+        return {};
+    }
+    return visit_quarters(patch_a, patch_b, split_a, depth);
+}
+
+std::expected<void, IntersectionError> PairSeedSearch::visit_quarters(const nurbs::BezierSurface& patch_a,
+                                                                      const nurbs::BezierSurface& patch_b,
+                                                                      bool split_a, std::size_t depth) {
+    auto parts = quarters(split_a ? patch_a : patch_b);
+    if (!parts) return std::unexpected(IntersectionError::Nurbs{std::move(parts.error())});
+    for (nurbs::BezierSurface& part : *parts) {
+        auto visited = split_a ? visit(std::move(part), patch_b, depth + 1) : visit(patch_a, std::move(part), depth + 1);
+        if (!visited) return visited;
+    }
+    return {};
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+
+#include "geometry/dim3/intersections/intersection_error.h"
+#include "geometry/dim3/intersections/intersection_incomplete_reason.h"
+#include "geometry/dim3/intersections/intersection_options.h"
+#include "geometry/dim3/intersections/surface_surface/surface_seeds.h"
+#include "geometry/dim3/nurbs/bezier_surface.h"
+#include "geometry/dim3/nurbs/surface.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+
+// Seeds of the intersection of two NURBS surfaces, neither of them planar:
+// pairs of Bezier patches, one of each surface, are split until their normal
+// cones are apart, and such a pair is seeded where the boundary curves of
+// each patch cross the other patch. Pairs whose boxes are apart are
+// dropped; a pair still undecided at the depth limit raises SeedDepthLimit.
+// No branches. A weight of either surface that is not finite and positive
+// leaves the answer empty with InvalidWeights. Errors: InvalidOptions
+// (checked first), those of cutting and splitting patches and of the
+// boundary intersections.
+[[nodiscard]] std::expected<SurfaceSeeds, IntersectionError> pair_seeds(const nurbs::NurbsSurface& a,
+                                                                        const nurbs::NurbsSurface& b,
+                                                                        const IntersectionOptions& options);
+
+// The state of one surface-pair seed search: the results so far and the
+// visits left, shared by every patch pair.
+class PairSeedSearch {
+public:
+    // Patch-pair visits one search may make over all pairs together.
+    static constexpr std::size_t visit_budget = piece_pair_budget;
+
+    explicit PairSeedSearch(const IntersectionOptions& options) : options_(options) {}
+
+    // One pair, patch_a from the caller's first surface: dropped when the
+    // boxes are apart, seeded on its boundaries when the cones are apart,
+    // else the patch with the wider cone (without cones, the larger box) is
+    // split into quarters, each visited with the other patch one level
+    // deeper. Every call spends a visit; with none left it only raises
+    // SearchLimitReached.
+    [[nodiscard]] std::expected<void, IntersectionError> visit(nurbs::BezierSurface patch_a,
+                                                               nurbs::BezierSurface patch_b, std::size_t depth);
+
+    // Adds `reason` to the results unless they hold it.
+    void report(IntersectionIncompleteReason reason) { results_.incomplete.push(reason); }
+
+    [[nodiscard]] const SurfaceSeeds& results() const { return results_; }
+    // Gives the results up, after dropping repeated seeds.
+    [[nodiscard]] SurfaceSeeds finish() &&;
+    [[nodiscard]] std::size_t budget() const { return budget_; }
+
+private:
+    // Visits the quarters of patch_a (when `split_a`) or of patch_b, each
+    // with the other patch unchanged.
+    [[nodiscard]] std::expected<void, IntersectionError> visit_quarters(const nurbs::BezierSurface& patch_a,
+                                                                        const nurbs::BezierSurface& patch_b,
+                                                                        bool split_a, std::size_t depth);
+
+    IntersectionOptions options_;
+    SurfaceSeeds results_;
+    std::size_t budget_ = visit_budget;
+};
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

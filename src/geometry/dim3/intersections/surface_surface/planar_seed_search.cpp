@@ -1,0 +1,282 @@
+#include "geometry/dim3/intersections/surface_surface/planar_seed_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ranges>
+#include <vector>
+
+#include "geometry/dim3/intersections/surface_surface/boundary_seeds.h"
+#include "geometry/dim3/intersections/surface_surface/seed_patches.h"
+#include "support/float_order.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+std::vector<Point3> cartesian_points(const nurbs::NurbsSurface& surface) {
+    std::vector<Point3> points;
+    for (const nurbs::HPoint& p : surface.control_points().points()) points.push_back(p.cartesian());
+    return points;
+}
+
+// Every value beyond `tolerance` on one side: all > tolerance or all <
+// -tolerance; false for no values.
+template <class Values>
+bool strictly_one_side(Values&& values, double tolerance) {
+    bool any = false;
+    bool above = true;
+    bool below = true;
+    for (const double v : values) {
+        any = true;
+        above = above && v > tolerance;
+        below = below && v < -tolerance;
+    }
+    return any && (above || below);
+}
+
+template <class Values>
+bool all_within(Values&& values, double tolerance) {
+    return std::ranges::all_of(values, [tolerance](double v) { return std::fabs(v) <= tolerance; });
+}
+
+// Whether the consecutive differences of the values are monotone.
+template <class Values>
+bool steps_are_monotone(Values&& values, double tolerance) {
+    std::vector<double> steps;
+    std::optional<double> previous;
+    for (const double v : values) {
+        if (previous) steps.push_back(v - *previous);
+        previous = v;
+    }
+    return is_monotone(steps, tolerance);
+}
+
+bool same_sign(double a, double b) { return std::copysign(1.0, a) == std::copysign(1.0, b); }
+
+}  // namespace
+
+std::expected<std::optional<SurfaceSeeds>, IntersectionError> planar_seeds(const nurbs::NurbsSurface& a,
+                                                                           const nurbs::NurbsSurface& b,
+                                                                           const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const double tol = options.linear_tolerance;
+    bool planar_is_first = true;
+    auto plane = plane_equation(a.control_points().points(), tol);
+    if (!plane) {
+        plane = plane_equation(b.control_points().points(), tol);
+        if (!plane) return std::optional<SurfaceSeeds>{};
+        planar_is_first = false;
+    }
+    if (!has_usable_weights(a) || !has_usable_weights(b)) {
+        SurfaceSeeds refused;
+        refused.incomplete.push(IntersectionIncompleteReason::InvalidWeights);
+        return std::optional<SurfaceSeeds>{std::move(refused)};
+    }
+    const nurbs::NurbsSurface& planar = planar_is_first ? a : b;
+    const nurbs::NurbsSurface& other = planar_is_first ? b : a;
+    auto result = PlanarSeedSearch{planar, other, planar_is_first, *plane, options}.run();
+    if (!result) return std::unexpected(std::move(result.error()));
+    return std::optional<SurfaceSeeds>{std::move(*result)};
+}
+
+PlanarSeedSearch::PlanarSeedSearch(const nurbs::NurbsSurface& planar, const nurbs::NurbsSurface& other,
+                                   bool planar_is_first, PlaneEquation plane, const IntersectionOptions& options)
+    : planar_(planar),
+      other_(other),
+      planar_is_first_(planar_is_first),
+      plane_(plane),
+      options_(options),
+      plane_box_(BBox::fit_points(cartesian_points(planar))) {}
+
+std::expected<SurfaceSeeds, IntersectionError> PlanarSeedSearch::run() && {
+    auto patches = other_.bezier_spans();
+    if (!patches) return std::unexpected(IntersectionError::Nurbs{std::move(patches.error())});
+    for (nurbs::BezierSurface& patch : *patches) {
+        // With no visits left every further patch would only raise the same
+        // reason: stop rather than walk a patch list of any length.
+        if (budget_ == 0) {
+            report(IntersectionIncompleteReason::SearchLimitReached);
+            break;
+        }
+        auto visited = visit(std::move(patch), 0);
+        if (!visited) return std::unexpected(std::move(visited.error()));
+    }
+    dedup_seeds(results_.seeds, options_.linear_tolerance, options_.step_tolerance);
+    return std::move(results_);
+}
+
+std::expected<void, IntersectionError> PlanarSeedSearch::visit(nurbs::BezierSurface patch, std::size_t depth) {
+    if (budget_ == 0) {
+        report(IntersectionIncompleteReason::SearchLimitReached);
+        return {};
+    }
+    --budget_;
+
+    const double margin = std::max(options_.box_margin, 0.0);
+    if (!patch_box(patch).grown(2.0 * margin).intersects(plane_box_, margin)) return {};
+
+    const double tol = options_.linear_tolerance;
+    const nurbs::ControlNet& net = patch.control_points();
+    std::vector<double> distances;
+    std::vector<double> weighted;
+    distances.reserve(net.points().size());
+    weighted.reserve(net.points().size());
+    double lowest = std::numeric_limits<double>::quiet_NaN();
+    double highest = std::numeric_limits<double>::quiet_NaN();
+    for (const nurbs::HPoint& p : net.points()) {
+        const double d = plane_.distance_to(p.cartesian());
+        distances.push_back(d);
+        weighted.push_back(p.w * d);
+        lowest = support::min_ignoring_nan(lowest, d);
+        highest = support::max_ignoring_nan(highest, d);
+    }
+    if (lowest > tol || highest < -tol) return {};
+    if (lowest >= -tol && highest <= tol) {
+        report(IntersectionIncompleteReason::CoincidentPatch);
+        return {};
+    }
+    const CoefficientNet d{distances, net.nu(), net.nv()};
+    const CoefficientNet c{weighted, net.nu(), net.nv()};
+
+    std::optional<PatchSeeds> found = edge_touch_seeds(patch, c);
+    if (!found) found = monotone_seeds(patch, c);
+    if (found) {
+        if (!found->seeds.empty() || found->misses == 0) {
+            results_.seeds.insert(results_.seeds.end(), found->seeds.begin(), found->seeds.end());
+            return {};
+        }
+        // Every boundary point fell off the planar surface: the crossing
+        // enters it through one of its own boundaries.
+        return boundary_seeds(patch);
+    }
+
+    if (lowest >= -tol || highest <= tol) {
+        auto branches = tangency_branches(patch, c, d);
+        if (!branches) return std::unexpected(std::move(branches.error()));
+        if (!branches->empty()) {
+            for (SurfaceIntersectionBranch& branch : *branches) results_.branches.push_back(std::move(branch));
+            return {};
+        }
+        if (touches_tangentially(patch, d)) {
+            report(IntersectionIncompleteReason::UnresolvedTangency);
+            return {};
+        }
+    }
+    return visit_quarters(patch, depth);
+}
+
+std::expected<void, IntersectionError> PlanarSeedSearch::visit_quarters(const nurbs::BezierSurface& patch,
+                                                                        std::size_t depth) {
+    if (depth >= options_.max_depth) {
+        report(IntersectionIncompleteReason::SearchLimitReached);
+        return {};
+    }
+    auto parts = quarters(patch);
+    if (!parts) return std::unexpected(IntersectionError::Nurbs{std::move(parts.error())});
+    for (nurbs::BezierSurface& part : *parts) {
+        auto visited = visit(std::move(part), depth + 1);
+        if (!visited) return visited;
+    }
+    return {};
+}
+
+std::optional<PatchSeeds> PlanarSeedSearch::edge_touch_seeds(const nurbs::BezierSurface& patch,
+                                                             const CoefficientNet& c) const {
+    const double tol = options_.linear_tolerance;
+    for (const PatchEdge edge : PatchEdge::all()) {
+        if (!all_within(edge.coefficients(c), tol)) continue;
+        if (!strictly_one_side(edge.complement(c), tol)) continue;
+        const auto [t_start, t_end] = edge.varying(patch);
+        const std::array<Point2, 2> ends{edge.parameters(patch, t_start), edge.parameters(patch, t_end)};
+        if (auto seeds = boundary_point_seeds(patch, ends)) return seeds;
+    }
+    return std::nullopt;
+}
+
+std::optional<PatchSeeds> PlanarSeedSearch::monotone_seeds(const nurbs::BezierSurface& patch,
+                                                           const CoefficientNet& c) const {
+    const double tol = options_.linear_tolerance;
+    const auto direction = monotone_direction(c, tol);
+    if (!direction) return std::nullopt;
+    const bool along_u = *direction == dim2::Axis2::U;
+    std::vector<Point2> points;
+    for (const PatchEdge edge : PatchEdge::all()) {
+        if (edge.varies_u != along_u) {
+            auto values = edge.coefficients(c);
+            if (!strictly_one_side(values, tol) && !steps_are_monotone(values, tol)) return std::nullopt;
+        }
+        if (const auto root = edge_root(patch, edge)) points.push_back(edge.parameters(patch, *root));
+    }
+    return boundary_point_seeds(patch, points);
+}
+
+std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& patch, PatchEdge edge) const {
+    const auto distance_at = [&](double t) {
+        const Point2 uv = edge.parameters(patch, t);
+        return plane_.distance_to(patch.point_at(uv.x, uv.y));
+    };
+    const double fit = options_.fit_tolerance;
+    auto [t0, t1] = edge.varying(patch);
+    double d0 = distance_at(t0);
+    const double d1 = distance_at(t1);
+    if (std::fabs(d0) <= fit) return t0;
+    if (std::fabs(d1) <= fit) return t1;
+    // A distance that is not a number brackets nothing.
+    if (std::isnan(d0) || std::isnan(d1)) return std::nullopt;
+    const std::size_t iterations = support::saturating_cast<std::size_t>(
+        4.0 * static_cast<double>(options_.max_newton_iterations));
+    if (same_sign(d0, d1) || iterations == 0) return std::nullopt;
+    for (std::size_t k = 0; k < iterations; ++k) {
+        const double m = (t0 + t1) * 0.5;
+        const double dm = distance_at(m);
+        if (std::isnan(dm)) return std::nullopt;
+        if (std::fabs(dm) <= fit) return m;
+        // A bracket with no double strictly inside is as small as it gets,
+        // even where it is wider than the step tolerance (large parameters).
+        if (t1 - t0 <= options_.step_tolerance || m == t0 || m == t1) return m;
+        if (same_sign(dm, d0)) {
+            t0 = m;
+            d0 = dm;
+        } else {
+            t1 = m;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PatchSeeds> PlanarSeedSearch::boundary_point_seeds(const nurbs::BezierSurface& patch,
+                                                                 std::span<const Point2> points) const {
+    const auto [pu0, pu1] = planar_.domain_u();
+    const auto [pv0, pv1] = planar_.domain_v();
+    const double slack = options_.step_tolerance;
+    const auto inside = [slack](double x, double a, double b) {
+        return x >= std::min(a, b) - slack && x <= std::max(a, b) + slack;
+    };
+    PatchSeeds found;
+    for (const Point2& uv : points) {
+        const Point3 p = patch.point_at(uv.x, uv.y);
+        const Point2 sr = planar_.closest_parameter(p);
+        if (!inside(sr.x, pu0, pu1) || !inside(sr.y, pv0, pv1)) {
+            ++found.misses;
+            continue;
+        }
+        // Written so that a NaN distance is a miss.
+        if (!(distance(planar_.point_at(sr.x, sr.y), p) <= options_.fit_tolerance)) {
+            ++found.misses;
+            continue;
+        }
+        const TraceState seed = seed_between(planar_, sr, other_, uv, planar_is_first_);
+        const bool repeated = std::ranges::any_of(found.seeds, [&](const TraceState& s) {
+            return distance(s.point, seed.point) <= options_.linear_tolerance;
+        });
+        if (!repeated) found.seeds.push_back(seed);
+    }
+    if (found.seeds.size() + found.misses != 2) return std::nullopt;
+    return found;
+}
+
+std::expected<void, IntersectionError> PlanarSeedSearch::boundary_seeds(const nurbs::BezierSurface& patch) {
+    return collect_surface_boundaries(results_, planar_, patch.as_nurbs(), other_, planar_is_first_, options_);
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

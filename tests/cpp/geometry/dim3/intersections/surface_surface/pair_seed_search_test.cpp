@@ -1,0 +1,147 @@
+#include "geometry/dim3/intersections/surface_surface/pair_seed_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "geometry/dim3/nurbs/surface_fixtures.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+using nurbs::fixtures::surface;
+using Reason = IntersectionIncompleteReason;
+
+nurbs::NurbsSurface quad(Point3 c00, Point3 c10, Point3 c01, Point3 c11) {
+    return surface(1, 1, {c00, c10, c01, c11}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1});
+}
+
+// A quarter of the cylinder of radius 1.4 about the line y = 0, z = 1.5:
+// u runs the arc from (y, z) = (1.4, 1.5) to (0, 2.9), v runs x from 0 to 3.
+nurbs::NurbsSurface crossing_cylinder() {
+    const double w = std::sqrt(0.5);
+    return surface(2, 1, {{0, 1.4, 1.5}, {0, 1.4, 2.9}, {0, 0, 2.9}, {3, 1.4, 1.5}, {3, 1.4, 2.9}, {3, 0, 2.9}},
+                   {1, w, 1, 1, w, 1}, 3, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1});
+}
+
+// z = +-(f(u) + f(v)), f the parabola 0.5, -0.5, 0.5: a bowl (or a dome)
+// touching z = 0 at its centre (0, 0, 0) only.
+nurbs::NurbsSurface bowl(double sign) {
+    std::vector<Point3> points;
+    const double f[] = {0.5, -0.5, 0.5};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) points.push_back({i - 1.0, j - 1.0, sign * (f[i] + f[j])});
+    }
+    return surface(2, 2, points, std::vector<double>(9, 1.0), 3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+}
+
+// A degree-1 strip of n patches along u at height z.
+nurbs::NurbsSurface strip(std::size_t n, double z) {
+    std::vector<Point3> points;
+    for (std::size_t j = 0; j < 2; ++j) {
+        for (std::size_t i = 0; i <= n; ++i) points.push_back({static_cast<double>(i), static_cast<double>(j), z});
+    }
+    std::vector<double> knots{0.0};
+    for (std::size_t i = 0; i <= n; ++i) knots.push_back(static_cast<double>(i));
+    knots.push_back(static_cast<double>(n));
+    return surface(1, 1, points, std::vector<double>(2 * (n + 1), 1.0), n + 1, 2, knots, {0, 0, 1, 1});
+}
+
+SurfaceSeeds seeds_of(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const IntersectionOptions& options = {}) {
+    auto result = pair_seeds(a, b, options);
+    EXPECT_TRUE(result.has_value());
+    return result.value_or(SurfaceSeeds{});
+}
+
+void expect_on_both(const TraceState& seed, const nurbs::NurbsSurface& first, const nurbs::NurbsSurface& second) {
+    const Point3 p = first.point_at(seed.u_a, seed.v_a);
+    const Point3 q = second.point_at(seed.u_b, seed.v_b);
+    EXPECT_LE(distance(p, q), 1e-9);
+    EXPECT_LE(distance(seed.point, midpoint(p, q)), 1e-12);
+    EXPECT_NEAR(seed.gap, distance(p, q), 1e-15);
+}
+
+TEST(PairSeeds, CrossingCylindersAreSeededOnTheirCurveOfIntersection) {
+    const auto a = nurbs::fixtures::quarter_cylinder();
+    const auto b = crossing_cylinder();
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped);
+        const auto& first = swapped ? b : a;
+        const auto& second = swapped ? a : b;
+        const SurfaceSeeds seeds = seeds_of(first, second);
+        EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+        EXPECT_TRUE(seeds.branches.empty());
+        EXPECT_FALSE(seeds.boundary_overlap);
+        ASSERT_GE(seeds.seeds.size(), 2u);
+        for (const TraceState& seed : seeds.seeds) {
+            expect_on_both(seed, first, second);
+            // On both cylinders: x^2 + y^2 = 4 and y^2 + (z - 1.5)^2 = 1.96.
+            const Point3 p = seed.point;
+            EXPECT_NEAR(p.x * p.x + p.y * p.y, 4.0, 1e-8);
+            EXPECT_NEAR(p.y * p.y + (p.z - 1.5) * (p.z - 1.5), 1.96, 1e-8);
+        }
+        // The ends of the curve, where it leaves either surface, are among them.
+        const auto has_seed_near = [&](const Point3& q) {
+            return std::ranges::any_of(seeds.seeds, [&](const TraceState& s) { return distance(s.point, q) <= 1e-8; });
+        };
+        EXPECT_TRUE(has_seed_near({2.0, 0.0, 2.9}));
+        EXPECT_TRUE(has_seed_near({std::sqrt(4.0 - 1.96), 1.4, 1.5}));
+    }
+}
+
+TEST(PairSeeds, SurfacesWithBoxesApartGiveNothing) {
+    const SurfaceSeeds seeds = seeds_of(bowl(1.0), strip(3, 10.0));
+    EXPECT_EQ(seeds, SurfaceSeeds{});
+}
+
+TEST(PairSeeds, TangentialContactEndsAtTheDepthLimitWithoutSeeds) {
+    IntersectionOptions options;
+    options.max_depth = 3;
+    const SurfaceSeeds seeds = seeds_of(bowl(1.0), bowl(-1.0), options);
+    EXPECT_TRUE(seeds.seeds.empty());
+    EXPECT_TRUE(seeds.incomplete.contains(Reason::SeedDepthLimit)) << seeds.incomplete.debug();
+}
+
+TEST(PairSeeds, BoundaryLyingOnTheOtherPatchSetsOverlap) {
+    const auto floor = quad({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0});
+    // A wall standing on the floor along x = 1.
+    const auto wall = quad({1, 0, 0}, {1, 2, 0}, {1, 0, 1}, {1, 2, 1});
+    const SurfaceSeeds seeds = seeds_of(floor, wall);
+    EXPECT_TRUE(seeds.boundary_overlap);
+    ASSERT_EQ(seeds.seeds.size(), 2u);
+    for (const TraceState& seed : seeds.seeds) expect_on_both(seed, floor, wall);
+}
+
+TEST(PairSeeds, SpentBudgetStopsTheSearchWithOneReason) {
+    // 70 x 70 patch pairs: every visit counts, whether its boxes meet or not.
+    const SurfaceSeeds seeds = seeds_of(strip(70, 0.0), strip(70, 5.0));
+    EXPECT_EQ(seeds.incomplete.debug(), "[SearchLimitReached]");
+    EXPECT_TRUE(seeds.seeds.empty());
+}
+
+TEST(PairSeeds, FirstSurfaceWithoutPatchesGivesEmptyResults) {
+    // A zero-width u domain has no patches.
+    const auto flat = surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {1, 1, 1, 1}, 2, 2, {1, 1, 1, 1},
+                              {0, 0, 1, 1});
+    ASSERT_TRUE(flat.bezier_spans().value().empty());
+    EXPECT_EQ(seeds_of(flat, bowl(1.0)), SurfaceSeeds{});
+}
+
+TEST(PairSeeds, RefusesInvalidOptionsAndUnusableWeights) {
+    IntersectionOptions options;
+    options.angular_tolerance = -1.0;
+    const auto invalid = pair_seeds(bowl(1.0), bowl(-1.0), options);
+    ASSERT_FALSE(invalid.has_value());
+    EXPECT_TRUE(invalid.error().is<IntersectionError::InvalidOptions>());
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto heavy = surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, {1, 1, inf, 1}, 2, 2, {0, 0, 1, 1},
+                               {0, 0, 1, 1});
+    const SurfaceSeeds seeds = seeds_of(bowl(1.0), heavy);
+    EXPECT_TRUE(seeds.seeds.empty());
+    EXPECT_EQ(seeds.incomplete.debug(), "[InvalidWeights]");
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

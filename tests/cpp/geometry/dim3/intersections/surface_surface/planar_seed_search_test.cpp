@@ -1,0 +1,306 @@
+#include "geometry/dim3/intersections/surface_surface/planar_seed_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "geometry/dim3/nurbs/surface_fixtures.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+using nurbs::fixtures::surface;
+using Reason = IntersectionIncompleteReason;
+
+nurbs::NurbsSurface quad(Point3 c00, Point3 c10, Point3 c01, Point3 c11) {
+    return surface(1, 1, {c00, c10, c01, c11}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1});
+}
+
+// The square [-5, 5]^2 of z = `height`, u along x and v along y over [0, 1].
+nurbs::NurbsSurface floor_at(double height) {
+    return quad({-5, -5, height}, {5, -5, height}, {-5, 5, height}, {5, 5, height});
+}
+
+// A parabolic cylinder along y (v over [0, 1] from y = 0 to y = 2) whose
+// lowest line x = 0 touches z = 0 at u = 0.5.
+nurbs::NurbsSurface trough() {
+    return surface(2, 1, {{-1, 0, 1}, {0, 0, -1}, {1, 0, 1}, {-1, 2, 1}, {0, 2, -1}, {1, 2, 1}},
+                   std::vector<double>(6, 1.0), 3, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1});
+}
+
+SurfaceSeeds seeds_of(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const IntersectionOptions& options = {}) {
+    auto result = planar_seeds(a, b, options);
+    EXPECT_TRUE(result.has_value());
+    if (!result || !result->has_value()) {
+        ADD_FAILURE() << "no planar search";
+        return {};
+    }
+    return std::move(**result);
+}
+
+// The seed lies on both surfaces in the caller's order.
+void expect_on_both(const TraceState& seed, const nurbs::NurbsSurface& first, const nurbs::NurbsSurface& second) {
+    const Point3 p = first.point_at(seed.u_a, seed.v_a);
+    const Point3 q = second.point_at(seed.u_b, seed.v_b);
+    EXPECT_LE(distance(p, q), 1e-9);
+    EXPECT_LE(distance(seed.point, midpoint(p, q)), 1e-12);
+}
+
+TEST(PlanarSeeds, NeitherSurfacePlanarMakesNoSearch) {
+    const auto result = planar_seeds(trough(), nurbs::fixtures::wavy_bicubic(), {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->has_value());
+}
+
+TEST(PlanarSeeds, OtherSurfaceWithoutPatchesGivesEmptyResults) {
+    // A zero-width u domain has no patches.
+    const auto flat = surface(1, 1, {{0, 0, 1}, {1, 0, 1}, {0, 1, 2}, {1, 1, 2}}, {1, 1, 1, 1}, 2, 2, {1, 1, 1, 1},
+                              {0, 0, 1, 1});
+    EXPECT_EQ(seeds_of(floor_at(0.0), flat), SurfaceSeeds{});
+}
+
+TEST(PlanarSeeds, InvalidOptionsAreRefusedFirst) {
+    IntersectionOptions options;
+    options.fit_tolerance = 0.0;
+    const auto result = planar_seeds(floor_at(0.0), trough(), options);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().is<IntersectionError::InvalidOptions>());
+}
+
+TEST(PlanarSeeds, UnusableWeightsLeaveTheAnswerEmpty) {
+    auto bent = surface(2, 1, {{-1, 0, 1}, {0, 0, -1}, {1, 0, 1}, {-1, 2, 1}, {0, 2, -1}, {1, 2, 1}},
+                        {1, -0.5, 1, 1, 1, 1}, 3, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), bent);
+    EXPECT_TRUE(seeds.seeds.empty());
+    EXPECT_TRUE(seeds.branches.empty());
+    EXPECT_EQ(seeds.incomplete.debug(), "[InvalidWeights]");
+}
+
+TEST(PlanarSeeds, CylinderCrossingThePlaneIsSeededOnItsPatchEdges) {
+    const auto plane = floor_at(1.5);
+    const auto cylinder = nurbs::fixtures::quarter_cylinder();
+    for (const bool plane_first : {true, false}) {
+        SCOPED_TRACE(plane_first);
+        const auto& a = plane_first ? plane : cylinder;
+        const auto& b = plane_first ? cylinder : plane;
+        const SurfaceSeeds seeds = seeds_of(a, b);
+        EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+        ASSERT_EQ(seeds.seeds.size(), 2u);
+        for (const TraceState& seed : seeds.seeds) {
+            expect_on_both(seed, a, b);
+            EXPECT_NEAR(seed.point.z, 1.5, 1e-9);
+            EXPECT_NEAR(std::hypot(seed.point.x, seed.point.y), 2.0, 1e-9);
+        }
+    }
+}
+
+TEST(PlanarSeeds, BothPlanarTakesTheFirstAsThePlane) {
+    // A wall x = y crossing the floor over the floor's diagonal: its edge
+    // roots (-1, -1, 0) and (3, 3, 0)... lie off the floor [0, 2]^2, so the
+    // floor's boundaries are crossed with the wall instead.
+    const auto floor = surface(1, 1, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1},
+                               {0, 0, 1, 1});
+    const auto wall = quad({-1, -1, -1}, {3, 3, -1}, {-1, -1, 1}, {3, 3, 1});
+    const SurfaceSeeds seeds = seeds_of(floor, wall);
+    EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+    ASSERT_EQ(seeds.seeds.size(), 2u);
+    for (const TraceState& seed : seeds.seeds) expect_on_both(seed, floor, wall);
+    EXPECT_LE(distance(seeds.seeds[0].point, {0, 0, 0}), 1e-9);
+    EXPECT_LE(distance(seeds.seeds[1].point, {2, 2, 0}), 1e-9);
+}
+
+TEST(PlanarSeeds, OneEdgeRootOnThePlanarSurfaceIsUsedAlone) {
+    const auto floor = surface(1, 1, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1},
+                               {0, 0, 1, 1});
+    // The wall's edge roots are (1, 1, 0), on the floor, and (3, 3, 0), off it.
+    const auto wall = quad({1, 1, -1}, {3, 3, -1}, {1, 1, 1}, {3, 3, 1});
+    const SurfaceSeeds seeds = seeds_of(floor, wall);
+    ASSERT_EQ(seeds.seeds.size(), 1u);
+    EXPECT_LE(distance(seeds.seeds[0].point, {1, 1, 0}), 1e-9);
+    expect_on_both(seeds.seeds[0], floor, wall);
+}
+
+TEST(PlanarSeeds, PatchInThePlaneIsCoincidentAndGivesNothingElse) {
+    const auto tile = quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), tile);
+    EXPECT_TRUE(seeds.seeds.empty());
+    EXPECT_TRUE(seeds.branches.empty());
+    EXPECT_EQ(seeds.incomplete.debug(), "[CoincidentPatch]");
+}
+
+TEST(PlanarSeeds, EdgeLyingInThePlaneIsSeededAtItsEnds) {
+    // A ramp rising from its edge y = 0 in z = 0; the floor is the plane.
+    const auto ramp = quad({0, 0, 0}, {2, 0, 0}, {0, 2, 1}, {2, 2, 1});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), ramp);
+    EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+    ASSERT_EQ(seeds.seeds.size(), 2u);
+    EXPECT_LE(distance(seeds.seeds[0].point, {0, 0, 0}), 1e-9);
+    EXPECT_LE(distance(seeds.seeds[1].point, {2, 0, 0}), 1e-9);
+    EXPECT_EQ(seeds.seeds[0].u_b, 0.0);
+    EXPECT_EQ(seeds.seeds[1].u_b, 1.0);
+}
+
+TEST(PlanarSeeds, SurfaceTouchingAlongALineGivesTangentialBranches) {
+    const auto plane = floor_at(0.0);
+    const auto bent = trough();
+    for (const bool plane_first : {true, false}) {
+        SCOPED_TRACE(plane_first);
+        const auto& a = plane_first ? plane : bent;
+        const auto& b = plane_first ? bent : plane;
+        const SurfaceSeeds seeds = seeds_of(a, b);
+        EXPECT_TRUE(seeds.seeds.empty());
+        EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+        // The quarters on both sides of the contact line meet the plane along
+        // their shared edges, each over half of its length.
+        ASSERT_EQ(seeds.branches.size(), 4u);
+        for (const SurfaceIntersectionBranch& branch : seeds.branches) {
+            EXPECT_TRUE(branch.tangential);
+            EXPECT_TRUE(branch.accepted);
+            EXPECT_FALSE(branch.closed);
+            EXPECT_EQ(branch.max_gap, 0.0);
+            EXPECT_LE(branch.deviation, 1e-12);
+            EXPECT_EQ(branch.curve.interval, (Interval{NativeParam{0.0}, NativeParam{1.0}}));
+            ASSERT_EQ(branch.samples.size(), 2u);
+            const dim2::TrimmedCurve2& on_plane = plane_first ? branch.pcurve_a : branch.pcurve_b;
+            const dim2::TrimmedCurve2& on_trough = plane_first ? branch.pcurve_b : branch.pcurve_a;
+            EXPECT_TRUE(on_trough.curve.is<dim2::Line2>());
+            for (int k = 0; k <= 4; ++k) {
+                const double s = k / 4.0;
+                const Point3 p = branch.curve.curve.point_at(s);
+                EXPECT_NEAR(p.x, 0.0, 1e-12);
+                EXPECT_NEAR(p.z, 0.0, 1e-12);
+                const Point2 uv_plane = on_plane.point_at(s);
+                const Point2 uv_trough = on_trough.point_at(s);
+                EXPECT_LE(distance(plane.point_at(uv_plane.x, uv_plane.y), p), 1e-12);
+                EXPECT_LE(distance(bent.point_at(uv_trough.x, uv_trough.y), p), 1e-12);
+            }
+            // The samples sit at the edge's ends, with the pcurves' points.
+            for (const BranchSample& sample : branch.samples) {
+                EXPECT_TRUE(sample.tangent);
+                EXPECT_EQ(sample.gap, 0.0);
+            }
+            EXPECT_EQ(branch.samples[0].point, branch.curve.curve.point_at(0.0));
+            EXPECT_EQ(branch.samples[1].point, branch.curve.curve.point_at(1.0));
+            EXPECT_EQ(branch.samples[0].uv_a, branch.pcurve_a.point_at(0.0));
+            EXPECT_EQ(branch.samples[1].uv_b, branch.pcurve_b.point_at(1.0));
+            EXPECT_NEAR(on_trough.point_at(0.0).x, 0.5, 1e-15);
+            EXPECT_NEAR(on_trough.point_at(1.0).x, 0.5, 1e-15);
+        }
+    }
+}
+
+TEST(PlanarSeeds, TwoTangentialEdgesGiveTwoBranchesInEdgeOrder) {
+    // A hump of degree 4 along u, flat at both ends: it rests on z = 0 along
+    // its edges u = u_min (x = 0) and u = u_max (x = 4).
+    std::vector<Point3> points;
+    const double z[] = {0, 0, 1, 0, 0};
+    for (int j = 0; j < 2; ++j) {
+        for (int i = 0; i < 5; ++i) points.push_back({static_cast<double>(i), static_cast<double>(j), z[i]});
+    }
+    const auto hump = surface(4, 1, points, std::vector<double>(10, 1.0), 5, 2, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1},
+                              {0, 0, 1, 1});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), hump);
+    EXPECT_TRUE(seeds.seeds.empty());
+    EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+    ASSERT_EQ(seeds.branches.size(), 2u);
+    EXPECT_LE(distance(seeds.branches[0].samples[0].point, {0, 0, 0}), 1e-12);
+    EXPECT_LE(distance(seeds.branches[0].samples[1].point, {0, 1, 0}), 1e-12);
+    EXPECT_LE(distance(seeds.branches[1].samples[0].point, {4, 0, 0}), 1e-12);
+    EXPECT_LE(distance(seeds.branches[1].samples[1].point, {4, 1, 0}), 1e-12);
+    // The first sample sits at the patch parameters of the edge's start.
+    EXPECT_EQ(seeds.branches[1].samples[0].uv_b, (Point2{1.0, 0.0}));
+}
+
+TEST(PlanarSeeds, TangentialEdgeOnANonAffinePlanarSurfaceIsNotAccepted) {
+    // A planar trapezoid whose bilinear parameterisation is not affine: the
+    // corner frame puts the pcurve off the contact line, which the branch
+    // must own up to.
+    const auto trapezoid = quad({-5, -5, 0}, {5, -5, 0}, {-1, 5, 0}, {1, 5, 0});
+    const SurfaceSeeds seeds = seeds_of(trapezoid, trough());
+    ASSERT_FALSE(seeds.branches.empty());
+    for (const SurfaceIntersectionBranch& branch : seeds.branches) {
+        EXPECT_GT(branch.deviation, 1e-3);
+        EXPECT_FALSE(branch.accepted);
+    }
+}
+
+TEST(PlanarSeeds, TangentialEdgeOnACollapsedCornerFrameFailsTheSearch) {
+    // A planar triangle: corners (u_min, v_min) and (u_max, v_min) coincide,
+    // so the corner frame has no area.
+    const auto triangle = quad({-5, -5, 0}, {-5, -5, 0}, {-5, 5, 0}, {5, 5, 0});
+    const auto result = planar_seeds(triangle, trough(), {});
+    ASSERT_FALSE(result.has_value());
+    const auto* nurbs_error = result.error().get_if<IntersectionError::Nurbs>();
+    ASSERT_NE(nurbs_error, nullptr);
+    EXPECT_EQ(nurbs_error->error, (geometry::nurbs::NurbsError{geometry::nurbs::NurbsError::DegenerateInterval{0.0, 1.0}}));
+}
+
+TEST(PlanarSeeds, PointContactIsAnUnresolvedTangency) {
+    // z = f(u) + f(v) with f the trough's profile: a bowl touching z = 0 at
+    // its centre only.
+    std::vector<Point3> points;
+    const double f[] = {0.5, -0.5, 0.5};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) points.push_back({i - 1.0, j - 1.0, f[i] + f[j]});
+    }
+    const auto bowl = surface(2, 2, points, std::vector<double>(9, 1.0), 3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), bowl);
+    EXPECT_TRUE(seeds.branches.empty());
+    EXPECT_TRUE(seeds.incomplete.contains(Reason::UnresolvedTangency)) << seeds.incomplete.debug();
+}
+
+TEST(PlanarSeeds, TouchOffEverySplitPointEndsAtTheDepthLimit) {
+    // z = 9 (u - 1/3)^2: the contact line u = 1/3 is never a patch edge, so
+    // the patches holding it keep a control point below the plane.
+    const auto trough_off_centre = surface(2, 1, {{-1, 0, 1}, {0, 0, -2}, {1, 0, 4}, {-1, 2, 1}, {0, 2, -2}, {1, 2, 4}},
+                                           std::vector<double>(6, 1.0), 3, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1});
+    IntersectionOptions options;
+    options.max_depth = 4;
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), trough_off_centre, options);
+    EXPECT_TRUE(seeds.seeds.empty());
+    EXPECT_TRUE(seeds.branches.empty());
+    EXPECT_EQ(seeds.incomplete.debug(), "[SearchLimitReached]");
+}
+
+TEST(PlanarSeeds, EdgeBisectionEndsWhenItsBracketCannotShrink) {
+    // u runs over [1e7, 1e7 + 1], where neighbouring doubles are further
+    // apart than the step tolerance, and the root at u fraction 1/3 is not
+    // a double: with an unbounded iteration cap only the bracket's size can
+    // end the bisection.
+    const auto wall = surface(1, 1, {{0, 0, -1}, {1, 0, 2}, {0, 1, -1}, {1, 1, 2}}, {1, 1, 1, 1}, 2, 2,
+                              {1e7, 1e7, 1e7 + 1, 1e7 + 1}, {0, 0, 1, 1});
+    IntersectionOptions options;
+    options.max_newton_iterations = std::numeric_limits<std::size_t>::max();
+    options.fit_tolerance = 1e-300;
+    const auto result = planar_seeds(floor_at(0.0), wall, options);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->has_value());
+    // The roots lie a fraction of a unit in the last place off the plane:
+    // misses at this fit tolerance, and the floor's boundaries miss the wall.
+    EXPECT_TRUE((*result)->seeds.empty());
+}
+
+TEST(PlanarSeeds, SpentBudgetIsReportedOnceAndTheSearchEnds) {
+    // A strip of 5000 degree-1 patches along u, every one crossing z = 0.
+    const std::size_t n = 5001;
+    std::vector<Point3> points;
+    for (std::size_t j = 0; j < 2; ++j) {
+        for (std::size_t i = 0; i < n; ++i) {
+            points.push_back({static_cast<double>(i) * 1e-3 - 2.5, 0.0, j == 0 ? -1.0 : 1.0});
+        }
+    }
+    std::vector<double> knots_u{0.0};
+    for (std::size_t i = 0; i < n; ++i) knots_u.push_back(static_cast<double>(i));
+    knots_u.push_back(static_cast<double>(n - 1));
+    const auto strip = surface(1, 1, points, std::vector<double>(2 * n, 1.0), n, 2, knots_u, {0, 0, 1, 1});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), strip);
+    EXPECT_EQ(seeds.incomplete.debug(), "[SearchLimitReached]");
+    // One visit per patch while the budget lasts, each seeding its two edge
+    // roots; neighbours share one.
+    EXPECT_EQ(seeds.seeds.size(), PlanarSeedSearch::visit_budget + 1);
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::surface_surface
