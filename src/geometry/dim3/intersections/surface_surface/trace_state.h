@@ -22,6 +22,8 @@ struct TraceState {
     friend constexpr bool operator==(const TraceState&, const TraceState&) = default;
 };
 
+static_assert(sizeof(TraceState) == 8 * sizeof(double), "a trace state is eight packed doubles");
+
 // The Euclidean distance of the four parameter differences (u_a, v_a, u_b,
 // v_b) of two states: their distance in the joint parameter space.
 [[nodiscard]] double parameter_distance(const TraceState& a, const TraceState& b);

@@ -30,15 +30,20 @@ double& parameter(TraceState& state, std::size_t index) {
     }
 }
 
+// Single period steps that `unwrapped` takes after its jump: one settles
+// the rounding of the jump; the cap only matters for values so large that
+// adding a period no longer changes them.
+constexpr int max_settling_steps = 4;
+
 // c moved by whole periods to within half a period of q. The whole periods
 // of the difference are jumped at once, so that a far outlier costs no long
-// loop; the loops then settle the last period exactly as stepping would,
-// leaving a value exactly half a period away where it is.
+// loop; the steps then settle the last period exactly as stepping all the
+// way would, leaving a value exactly half a period away where it is.
 double unwrapped(double c, double q, double period) {
     if (!std::isfinite(c) || !std::isfinite(q)) return c;
     c += std::trunc((q - c) / period) * period;
-    while (q > c + period / 2) c += period;
-    while (c - period / 2 > q) c -= period;
+    for (int step = 0; step < max_settling_steps && q > c + period / 2; ++step) c += period;
+    for (int step = 0; step < max_settling_steps && c - period / 2 > q; ++step) c -= period;
     return c;
 }
 

@@ -192,5 +192,14 @@ TEST(UnwrapSurfaceParameters, KeepsWrappedParametersWithinHalfAPeriod) {
     }
 }
 
+TEST(UnwrapSurfaceParameters, EndsOnValuesBeyondThePrecisionOfThePeriod) {
+    // Near 3e19 a period of 2pi is below one unit in the last place: the
+    // jump by whole periods lands 4096 short, and adding single periods
+    // would never arrive.
+    std::vector<TraceState> points{{3e19, 0, 0, 0, {}, 0}, {0.1, 0, 0, 0, {}, 0}};
+    unwrap_surface_parameters(points, SurfacePeriodicity::U{2 * pi}, 0, 1);
+    EXPECT_NEAR(points[1].u_a, 3e19, 1e4);
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting
