@@ -134,6 +134,16 @@ TEST(ApproximateOpenBranch, InterpolatesAFewPoints) {
     }
 }
 
+TEST(ApproximateOpenBranch, StopsAtTheFirstControlCountWithinTolerance) {
+    // A thousand points on a line: eight control points already fit it.
+    const LineBranch branch = line_branch(1000);
+    const auto fit = approximate_open_branch(fixtures::plane_at_height(0), cross_plane, branch.points, branch.uv_a,
+                                             branch.uv_b, branch.trace, branch.parameters, 1e-9, 3e-5);
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_EQ(fit->curve.control_points().size(), 8U);
+    EXPECT_EQ(fit->pcurve_a.control_points().size(), 8U);
+}
+
 TEST(ApproximateOpenBranch, FitsATracedArcWithExactEnds) {
     // Half of the circle where x = -0.5 cuts the unit sphere, traced on the
     // NURBS forms, whose quarter-turn knot lines are C0 in parameter.

@@ -82,6 +82,24 @@ TEST_F(FitBranchOnPlanes, OrientsTheBranchTheSameWayWhicheverWayItWasTraced) {
     EXPECT_LT(forward->samples.front().point.y, forward->samples.back().point.y);
 }
 
+TEST(FitBranch, FallsBackToTheNurbsCurveWhenTheRecognisedOneStraysFromTheSurfaces) {
+    // A straight trace lifted 1.5 tolerances off the floor: the points lie
+    // on a line, but that line does not lie on the surfaces.
+    const Surface floor = fixtures::plane_at_height(0);
+    const Surface wall = fixtures::plane_x_half();
+    const double lift = 1.5 * IntersectionOptions{}.simplification_tolerance;
+    std::vector<TraceState> points;
+    for (int i = 0; i <= 10; ++i) {
+        const double y = 0.1 * i;
+        points.push_back({0.5, y, y, 0, {0.5, y, lift}, 0});
+    }
+    const auto branch = fit_branch(floor, wall, points, false, {});
+    ASSERT_TRUE(branch.has_value());
+    EXPECT_TRUE(branch->curve.curve.is<nurbs::NurbsCurve>());
+    EXPECT_NEAR(branch->deviation, lift, 1e-12);
+    EXPECT_FALSE(branch->accepted);
+}
+
 TEST(FitBranch, ClosedTraceAcrossACylinderSeamGainsOnePeriod) {
     const Cylinder cylinder{Frame::xyz(), 1.0};
     const Surface tube = cylinder;
