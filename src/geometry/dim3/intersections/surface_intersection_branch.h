@@ -8,14 +8,14 @@
 
 namespace vorel::geometry::dim3::intersections {
 
-// An intersection curve of two surfaces, with its image in both parameter
-// planes and how well it was made.
+// One intersection curve of two surfaces: the 3D curve with its interval,
+// its image in each surface's parameter plane (both always present), the
+// points it was made from and how well it fits them.
 struct SurfaceIntersectionBranch {
-    // The 3D intersection curve over its parameter interval.
     TrimmedCurve curve;
     // Points along the branch, in the order of the curve.
     std::vector<BranchSample> samples;
-    // The branch in the parameter plane of the first and of the second surface.
+    // The branch in the (u, v) plane of the first and of the second surface.
     dim2::TrimmedCurve2 pcurve_a;
     dim2::TrimmedCurve2 pcurve_b;
     // The largest gap (mm) among the trace points the branch was fitted to;

@@ -12,7 +12,7 @@
 namespace vorel::geometry::dim3::intersections {
 
 // One hit of two surfaces: an isolated point, an intersection curve, or a
-// region where they coincide, in this order.
+// region where they coincide, in that order of the alternatives.
 struct SurfaceSurfaceIntersection {
     using Point = SurfaceSurfacePoint;
     using Branch = SurfaceIntersectionBranch;

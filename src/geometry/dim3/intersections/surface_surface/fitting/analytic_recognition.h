@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/curve.h"
+#include "geometry/point2.h"
+#include "geometry/point3.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
+
+// An analytic curve through the points of a branch: the curve, one
+// parameter per point normalised to [0, 1], and the native range
+// [start, end] of the curve onto which [0, 1] maps.
+struct RecognizedCurve {
+    Curve curve;
+    std::vector<double> parameters;
+    double start = 0.0;
+    double end = 1.0;
+};
+
+// The straight line through the end points, when every point projects into
+// [-tolerance, 1 + tolerance] of the chord in order (a step back of at most
+// `tolerance`) and lies within `tolerance` (mm) of its projection. The line
+// runs from the first point over [0, 1]; the parameters are the
+// projections. Absent for coincident end points.
+[[nodiscard]] std::optional<RecognizedCurve> recognize_line(std::span<const Point3> points, double tolerance);
+
+// The circle through the points of a branch, when they lie on one within
+// `tolerance`. Circle recognition is not built yet: this always answers
+// that no circle was recognised, so that fitting keeps its NURBS curve.
+[[nodiscard]] std::optional<RecognizedCurve> recognize_circle(std::span<const Point3> points, bool closed,
+                                                              double tolerance);
+
+// The fitted pcurve as a straight line of the parameter plane when its
+// points lie on one within `tolerance`, else the pcurve over its knot
+// domain. Line recognition in the parameter plane is not built yet: this
+// always answers the pcurve over its knot domain.
+[[nodiscard]] dim2::TrimmedCurve2 simplified_pcurve(const dim2::NurbsCurve2& pcurve, std::span<const Point2> uv,
+                                                    std::span<const double> parameters, double tolerance);
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

@@ -1,0 +1,264 @@
+#include "geometry/dim3/intersections/surface_surface/fitting/approximate_open_branch.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
+#include "geometry/dim3/nurbs/control_polygon.h"
+#include "geometry/nurbs/basis.h"
+#include "support/check.h"
+#include "support/float_order.h"
+#include "support/lu.h"
+#include "support/matrix.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
+namespace {
+
+using geometry::nurbs::NurbsError;
+
+// The control counts tried: from at most 8, doubling, to at most 256, so
+// the dense normal matrix stays small however long the trace is.
+constexpr std::size_t first_control_count = 8;
+constexpr std::size_t max_control_count = 256;
+constexpr std::size_t max_fit_degree = 3;
+
+// x, y, z, u_a, v_a, u_b, v_b of one trace point.
+constexpr std::size_t coordinate_count = 7;
+using Row = std::array<double, coordinate_count>;
+
+// The knot lines of a surface along u and along v.
+struct KnotLines {
+    std::vector<FitBreak> u;
+    std::vector<FitBreak> v;
+};
+
+std::vector<FitBreak> curve_breaks(const Curve& curve) {
+    if (const auto* nurbs = curve.get_if<nurbs::NurbsCurve>()) return knot_breaks(nurbs->knots(), nurbs->degree());
+    return {};
+}
+
+// Only NURBS data has knot lines: the surface's own, or those of the NURBS
+// curve that a ruled surface or a surface of revolution sweeps along u.
+KnotLines knot_lines(const Surface& surface) {
+    if (const auto* nurbs = surface.get_if<nurbs::NurbsSurface>()) {
+        return {knot_breaks(nurbs->knots_u(), nurbs->degree_u()), knot_breaks(nurbs->knots_v(), nurbs->degree_v())};
+    }
+    if (const auto* ruled = surface.get_if<RuledSurface>()) return {curve_breaks(ruled->curve), {}};
+    if (const auto* revolution = surface.get_if<SurfaceOfRevolution>()) return {curve_breaks(revolution->curve), {}};
+    return {};
+}
+
+// Appends a break knot of multiplicity degree - continuity where the trace
+// crosses a knot line whose continuity is below the fit's degree.
+void add_crossings(std::span<const FitBreak> lines, std::span<const Point2> uv, bool along_u,
+                   std::span<const double> parameters, std::size_t degree, std::vector<FitBreak>& crossings) {
+    for (const FitBreak& line : lines) {
+        if (line.continuity >= degree) continue;
+        const double b = line.value;
+        for (std::size_t j = 1; j < uv.size(); ++j) {
+            const double w0 = along_u ? uv[j - 1].x : uv[j - 1].y;
+            const double w1 = along_u ? uv[j].x : uv[j].y;
+            if ((w0 < b) != (w1 >= b)) continue;
+            const double s = w1 == w0 ? 0.5 : support::clamp_keep_nan((b - w0) / (w1 - w0), 0.0, 1.0);
+            const double t = parameters[j - 1] + s * (parameters[j] - parameters[j - 1]);
+            crossings.push_back({t, degree - line.continuity});
+        }
+    }
+}
+
+Row row_of(const Point3& p, const Point2& a, const Point2& b) { return {p.x, p.y, p.z, a.x, a.y, b.x, b.y}; }
+
+// Least squares with fixed ends on the given knot vector: the first and
+// last control points are the first and last trace points, the others solve
+// the normal equations of all seven coordinates at once.
+std::expected<SynchronizedNurbsFit, NurbsError> least_squares_fit(std::span<const Point3> points,
+                                                                  std::span<const Point2> uv_a,
+                                                                  std::span<const Point2> uv_b,
+                                                                  std::span<const double> parameters,
+                                                                  const nurbs::KnotVector& knots, std::size_t degree) {
+    const std::size_t n = points.size();
+    const std::size_t control_count = knots.size() - degree - 1;
+    VOREL_CHECK(control_count >= 2, "an open fit has at least its two end control points");
+    const std::size_t inner = control_count - 2;
+    const Row first = row_of(points.front(), uv_a.front(), uv_b.front());
+    const Row last = row_of(points.back(), uv_a.back(), uv_b.back());
+
+    support::Matrix normal(inner, inner);
+    support::Matrix rhs(inner, coordinate_count);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double t = parameters[k];
+        const std::size_t span = nurbs::KnotVector::find_span(knots.values(), control_count - 1, degree, t);
+        const auto basis = geometry::nurbs::basis_functions(span, degree, knots.values(), t);
+        Row r = row_of(points[k], uv_a[k], uv_b[k]);
+        for (std::size_t j = 0; j <= degree; ++j) {
+            const std::size_t index = span - degree + j;
+            const Row* fixed = index == 0 ? &first : (index == control_count - 1 ? &last : nullptr);
+            if (fixed == nullptr) continue;
+            for (std::size_t d = 0; d < coordinate_count; ++d) r[d] -= basis[j] * (*fixed)[d];
+        }
+        for (std::size_t j = 0; j <= degree; ++j) {
+            const std::size_t index = span - degree + j;
+            if (index == 0 || index == control_count - 1) continue;
+            for (std::size_t i = 0; i <= degree; ++i) {
+                const std::size_t other = span - degree + i;
+                if (other == 0 || other == control_count - 1) continue;
+                normal(index - 1, other - 1) += basis[j] * basis[i];
+            }
+            for (std::size_t d = 0; d < coordinate_count; ++d) rhs(index - 1, d) += basis[j] * r[d];
+        }
+    }
+    if (inner > 0) {
+        const auto factors = support::factor_lu(std::move(normal));
+        if (!factors) return std::unexpected(NurbsError::SingularInterpolationSystem{});
+        factors->solve_in_place(rhs);
+    }
+
+    std::vector<Point3> curve_points;
+    std::vector<Point2> points_a;
+    std::vector<Point2> points_b;
+    const auto push = [&](const Row& row) {
+        curve_points.push_back({row[0], row[1], row[2]});
+        points_a.push_back({row[3], row[4]});
+        points_b.push_back({row[5], row[6]});
+    };
+    push(first);
+    for (std::size_t i = 0; i < inner; ++i) {
+        Row row{};
+        for (std::size_t d = 0; d < coordinate_count; ++d) row[d] = rhs(i, d);
+        push(row);
+    }
+    push(last);
+    const std::vector<double> weights(control_count, 1.0);
+    auto polygon = nurbs::ControlPolygon::from_cartesian(std::move(curve_points), weights);
+    if (!polygon) return std::unexpected(polygon.error());
+    auto polygon_a = nurbs::ControlPolygon2::from_cartesian(std::move(points_a), weights);
+    if (!polygon_a) return std::unexpected(polygon_a.error());
+    auto polygon_b = nurbs::ControlPolygon2::from_cartesian(std::move(points_b), weights);
+    if (!polygon_b) return std::unexpected(polygon_b.error());
+    auto curve = nurbs::NurbsCurve::create(degree, std::move(*polygon), knots);
+    if (!curve) return std::unexpected(curve.error());
+    auto pcurve_a = dim2::NurbsCurve2::create(degree, std::move(*polygon_a), knots);
+    if (!pcurve_a) return std::unexpected(pcurve_a.error());
+    auto pcurve_b = dim2::NurbsCurve2::create(degree, std::move(*polygon_b), knots);
+    if (!pcurve_b) return std::unexpected(pcurve_b.error());
+    return SynchronizedNurbsFit{std::move(*curve), std::move(*pcurve_a), std::move(*pcurve_b)};
+}
+
+// Interpolation through every point, when the control count reaches the
+// point count and no knot line asks for a break.
+std::expected<SynchronizedNurbsFit, NurbsError> interpolating_fit(std::span<const Point3> points,
+                                                                  std::span<const Point2> uv_a,
+                                                                  std::span<const Point2> uv_b,
+                                                                  std::span<const double> parameters) {
+    auto curve = nurbs::NurbsCurve::interpolate_with_parameters(points, parameters);
+    if (!curve) return std::unexpected(curve.error());
+    auto pcurve_a = dim2::NurbsCurve2::interpolate_with_parameters(uv_a, parameters);
+    if (!pcurve_a) return std::unexpected(pcurve_a.error());
+    auto pcurve_b = dim2::NurbsCurve2::interpolate_with_parameters(uv_b, parameters);
+    if (!pcurve_b) return std::unexpected(pcurve_b.error());
+    return SynchronizedNurbsFit{std::move(*curve), std::move(*pcurve_a), std::move(*pcurve_b)};
+}
+
+}  // namespace
+
+std::vector<FitBreak> merge_breaks(std::vector<FitBreak> breaks, std::span<const double> parameters,
+                                   std::size_t degree, std::size_t point_count) {
+    double gap = std::numeric_limits<double>::min();
+    for (std::size_t i = 1; i < parameters.size(); ++i) gap = std::max(gap, parameters[i] - parameters[i - 1]);
+    std::erase_if(breaks, [gap](const FitBreak& b) { return !(gap < b.value && b.value < 1.0 - gap); });
+    std::ranges::stable_sort(breaks, [](const FitBreak& a, const FitBreak& b) {
+        return support::total_cmp(a.value, b.value) < 0;
+    });
+    std::vector<FitBreak> merged;
+    for (const FitBreak& b : breaks) {
+        if (!merged.empty() && b.value - merged.back().value <= gap) {
+            merged.back().continuity = std::max(merged.back().continuity, b.continuity);
+        } else {
+            merged.push_back(b);
+        }
+    }
+    std::size_t multiplicities = 0;
+    for (const FitBreak& b : merged) multiplicities += b.continuity;
+    while (!merged.empty() && multiplicities + degree + 1 > point_count) {
+        multiplicities -= merged.back().continuity;
+        merged.pop_back();
+    }
+    return merged;
+}
+
+nurbs::KnotVector open_fit_knots(std::span<const FitBreak> breaks, std::size_t control_count, std::size_t degree) {
+    std::size_t multiplicities = 0;
+    for (const FitBreak& b : breaks) multiplicities += b.continuity;
+    const std::size_t fixed = degree + 1 + multiplicities;
+    const std::size_t free = control_count > fixed ? control_count - fixed : 0;
+
+    std::vector<double> knots(degree + 1, 0.0);
+    std::size_t placed = 0;
+    for (std::size_t j = 0; j <= breaks.size(); ++j) {
+        const double from = j == 0 ? 0.0 : breaks[j - 1].value;
+        const double to = j == breaks.size() ? 1.0 : breaks[j].value;
+        std::size_t cumulative = free;
+        if (j < breaks.size()) {
+            const auto rounded = support::saturating_cast<std::size_t>(std::round(to * static_cast<double>(free)));
+            cumulative = std::clamp(rounded, placed, free);
+        }
+        const std::size_t count = cumulative - placed;
+        for (std::size_t i = 1; i <= count; ++i) {
+            knots.push_back(from + static_cast<double>(i) * (to - from) / static_cast<double>(count + 1));
+        }
+        if (j < breaks.size()) knots.insert(knots.end(), breaks[j].continuity, to);
+        placed = cumulative;
+    }
+    knots.insert(knots.end(), degree + 1, 1.0);
+    VOREL_CHECK(std::ranges::is_sorted(knots), "knots are built in non-decreasing order");
+    return nurbs::KnotVector::unchecked(std::move(knots));
+}
+
+std::expected<SynchronizedNurbsFit, NurbsError> approximate_open_branch(
+    const Surface& surface_a, const Surface& surface_b, std::span<const Point3> points, std::span<const Point2> uv_a,
+    std::span<const Point2> uv_b, std::span<const TraceState> trace, std::span<const double> parameters,
+    double fit_tolerance, double simplification_tolerance) {
+    const std::size_t n = points.size();
+    VOREL_CHECK(n >= 2 && uv_a.size() == n && uv_b.size() == n && parameters.size() == n,
+                "an open branch is fitted to at least two points with their parameters");
+    const std::size_t most = std::min(n, max_control_count);
+    const std::size_t degree = std::min(max_fit_degree, std::max<std::size_t>(most - 1, 1));
+    const double stop = std::fmin(fit_tolerance, simplification_tolerance);
+
+    std::vector<FitBreak> crossings;
+    const KnotLines lines_a = knot_lines(surface_a);
+    add_crossings(lines_a.u, uv_a, true, parameters, degree, crossings);
+    add_crossings(lines_a.v, uv_a, false, parameters, degree, crossings);
+    const KnotLines lines_b = knot_lines(surface_b);
+    add_crossings(lines_b.u, uv_b, true, parameters, degree, crossings);
+    add_crossings(lines_b.v, uv_b, false, parameters, degree, crossings);
+    const std::vector<FitBreak> breaks = merge_breaks(std::move(crossings), parameters, degree, n);
+
+    std::optional<SynchronizedNurbsFit> best;
+    double best_deviation = std::numeric_limits<double>::infinity();
+    std::size_t control_count = std::min(n, first_control_count);
+    while (true) {
+        auto fit = control_count == n && breaks.empty()
+                       ? interpolating_fit(points, uv_a, uv_b, parameters)
+                       : least_squares_fit(points, uv_a, uv_b, parameters,
+                                           open_fit_knots(breaks, control_count, degree), degree);
+        if (!fit) return std::unexpected(fit.error());
+        const double deviation =
+            validate_fit(surface_a, surface_b, TrimmedCurve{Curve{fit->curve}, Interval{{0.0}, {1.0}}},
+                         dim2::TrimmedCurve2::whole(fit->pcurve_a), dim2::TrimmedCurve2::whole(fit->pcurve_b), trace,
+                         parameters);
+        if (!best || deviation < best_deviation) {
+            best = std::move(*fit);
+            best_deviation = deviation;
+        }
+        if (control_count == most || deviation <= stop) break;
+        control_count = std::min(2 * control_count, most);
+    }
+    VOREL_CHECK(best.has_value(), "a round has been recorded");
+    return std::move(*best);
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

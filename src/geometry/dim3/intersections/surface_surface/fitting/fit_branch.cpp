@@ -1,0 +1,220 @@
+#include "geometry/dim3/intersections/surface_surface/fitting/fit_branch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "geometry/dim3/intersections/surface_surface/fitting/analytic_recognition.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/approximate_open_branch.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/interpolate_closed_pcurve.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/synchronized_nurbs_fit.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
+#include "support/check.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
+namespace {
+
+using geometry::nurbs::NurbsError;
+
+// Total chord length (mm) at or below which a trace has no extent to fit.
+constexpr double degenerate_length = 1e-9;
+
+double& parameter(TraceState& state, std::size_t index) {
+    switch (index) {
+        case 0: return state.u_a;
+        case 1: return state.v_a;
+        case 2: return state.u_b;
+        case 3: return state.v_b;
+        default: support::fail("a trace state has four parameters");
+    }
+}
+
+// Single period steps that `unwrapped` takes after its jump: one settles
+// the rounding of the jump; the cap only matters for values so large that
+// adding a period no longer changes them.
+constexpr int max_settling_steps = 4;
+
+// c moved by whole periods to within half a period of q. The whole periods
+// of the difference are jumped at once, so that a far outlier costs no long
+// loop; the steps then settle the last period exactly as stepping all the
+// way would, leaving a value exactly half a period away where it is.
+double unwrapped(double c, double q, double period) {
+    if (!std::isfinite(c) || !std::isfinite(q)) return c;
+    c += std::trunc((q - c) / period) * period;
+    for (int step = 0; step < max_settling_steps && q > c + period / 2; ++step) c += period;
+    for (int step = 0; step < max_settling_steps && c - period / 2 > q; ++step) c -= period;
+    return c;
+}
+
+void unwrap_component(std::span<TraceState> points, std::size_t index, double period) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        double& c = parameter(points[i], index);
+        c = unwrapped(c, parameter(points[i - 1], index), period);
+    }
+}
+
+double orientation_key(const TraceState& s) { return 1e9 * s.u_a + 1e6 * s.v_a + 1e3 * s.u_b + s.v_b; }
+
+// Replaces the tracer's parameters (on the NURBS forms) by those on the
+// surfaces themselves, each point's projection started from the previous.
+std::expected<void, NurbsError> project_onto_surfaces(const Surface& surface_a, const Surface& surface_b,
+                                                      std::span<TraceState> points, double linear_tolerance) {
+    std::optional<Point2> previous_a;
+    std::optional<Point2> previous_b;
+    for (TraceState& state : points) {
+        const double tolerance = std::max(state.gap, linear_tolerance);
+        auto on_a = previous_a ? surface_a.param_near(state.point, *previous_a, tolerance)
+                               : surface_a.param_at(state.point);
+        if (!on_a) return std::unexpected(on_a.error());
+        auto on_b = previous_b ? surface_b.param_near(state.point, *previous_b, tolerance)
+                               : surface_b.param_at(state.point);
+        if (!on_b) return std::unexpected(on_b.error());
+        state.u_a = on_a->x;
+        state.v_a = on_a->y;
+        state.u_b = on_b->x;
+        state.v_b = on_b->y;
+        previous_a = *on_a;
+        previous_b = *on_b;
+    }
+    return {};
+}
+
+// Chord-length parameters from 0 to exactly 1.
+std::expected<std::vector<double>, NurbsError> chord_parameters(std::span<const Point3> points) {
+    std::vector<double> parameters(points.size(), 0.0);
+    double length = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        length += distance(points[i], points[i - 1]);
+        parameters[i] = length;
+    }
+    if (!(length > degenerate_length)) return std::unexpected(NurbsError::DegenerateInterpolationSamples{});
+    for (double& t : parameters) t /= length;
+    parameters.back() = 1.0;
+    return parameters;
+}
+
+std::optional<RecognizedCurve> recognized(std::span<const Point3> points, bool closed, double tolerance) {
+    if (closed || distance(points.front(), points.back()) <= tolerance) {
+        return recognize_circle(points, closed, tolerance);
+    }
+    if (auto line = recognize_line(points, tolerance)) return line;
+    return recognize_circle(points, closed, tolerance);
+}
+
+std::expected<SynchronizedNurbsFit, NurbsError> fitted(const Surface& surface_a, const Surface& surface_b,
+                                                       std::span<const Point3> points, std::span<const Point2> uv_a,
+                                                       std::span<const Point2> uv_b,
+                                                       std::span<const TraceState> trace,
+                                                       std::span<const double> parameters, bool closed,
+                                                       const IntersectionOptions& options) {
+    if (!closed) {
+        return approximate_open_branch(surface_a, surface_b, points, uv_a, uv_b, trace, parameters,
+                                       options.fit_tolerance, options.simplification_tolerance);
+    }
+    auto curve = nurbs::NurbsCurve::interpolate_with_parameters(points, parameters);
+    if (!curve) return std::unexpected(curve.error());
+    auto pcurve_a = interpolate_closed_pcurve(uv_a, parameters);
+    if (!pcurve_a) return std::unexpected(pcurve_a.error());
+    auto pcurve_b = interpolate_closed_pcurve(uv_b, parameters);
+    if (!pcurve_b) return std::unexpected(pcurve_b.error());
+    return SynchronizedNurbsFit{std::move(*curve), std::move(*pcurve_a), std::move(*pcurve_b)};
+}
+
+// The 3D curve with its interval and the two pcurves of a branch.
+struct CurveSet {
+    TrimmedCurve curve;
+    dim2::TrimmedCurve2 pcurve_a;
+    dim2::TrimmedCurve2 pcurve_b;
+};
+
+// The largest gap of the trace; infinite when a gap is not a number.
+double largest_gap(std::span<const TraceState> points) {
+    double largest = 0.0;
+    for (const TraceState& state : points) {
+        if (std::isnan(state.gap)) return std::numeric_limits<double>::infinity();
+        largest = std::max(largest, state.gap);
+    }
+    return largest;
+}
+
+}  // namespace
+
+void unwrap_surface_parameters(std::span<TraceState> points, const SurfacePeriodicity& periodicity,
+                               std::size_t u_index, std::size_t v_index) {
+    if (const auto period = periodicity.period_u()) unwrap_component(points, u_index, *period);
+    if (const auto period = periodicity.period_v()) unwrap_component(points, v_index, *period);
+}
+
+std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& surface_a, const Surface& surface_b,
+                                                                std::vector<TraceState> points, bool closed,
+                                                                const IntersectionOptions& options) {
+    if (points.empty()) return std::unexpected(NurbsError::InsufficientInterpolationPoints{2, 0});
+    if (orientation_key(points.front()) > orientation_key(points.back())) std::ranges::reverse(points);
+    if (auto projected = project_onto_surfaces(surface_a, surface_b, points, options.linear_tolerance);
+        !projected) {
+        return std::unexpected(projected.error());
+    }
+    unwrap_surface_parameters(points, surface_a.periodicity(), 0, 1);
+    unwrap_surface_parameters(points, surface_b.periodicity(), 2, 3);
+
+    std::vector<Point3> xyz;
+    std::vector<Point2> uv_a;
+    std::vector<Point2> uv_b;
+    for (const TraceState& state : points) {
+        xyz.push_back(state.point);
+        uv_a.push_back({state.u_a, state.v_a});
+        uv_b.push_back({state.u_b, state.v_b});
+    }
+    if (points.size() < 2) return std::unexpected(NurbsError::InsufficientInterpolationPoints{2, points.size()});
+    auto parameters = chord_parameters(xyz);
+    if (!parameters) return std::unexpected(parameters.error());
+
+    const double s = options.simplification_tolerance;
+    std::optional<RecognizedCurve> recognition;
+    if (options.recognize_analytic) {
+        recognition = recognized(xyz, closed, s);
+        if (recognition) *parameters = recognition->parameters;
+    }
+
+    auto fit = fitted(surface_a, surface_b, xyz, uv_a, uv_b, points, *parameters, closed, options);
+    if (!fit) return std::unexpected(fit.error());
+
+    const auto deviation_of = [&](const CurveSet& set) {
+        return validate_fit(surface_a, surface_b, set.curve, set.pcurve_a, set.pcurve_b, points, *parameters);
+    };
+    CurveSet chosen{TrimmedCurve{Curve{fit->curve}, Interval{{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                    dim2::TrimmedCurve2::whole(fit->pcurve_b)};
+    double deviation = 0.0;
+    if (options.recognize_analytic) {
+        CurveSet candidate{recognition ? TrimmedCurve{recognition->curve,
+                                                      Interval{{recognition->start}, {recognition->end}}}
+                                       : chosen.curve,
+                           simplified_pcurve(fit->pcurve_a, uv_a, *parameters, s),
+                           simplified_pcurve(fit->pcurve_b, uv_b, *parameters, s)};
+        const double candidate_deviation = deviation_of(candidate);
+        if (candidate_deviation <= s) {
+            chosen = std::move(candidate);
+            deviation = candidate_deviation;
+        } else {
+            deviation = deviation_of(chosen);
+        }
+    } else {
+        deviation = deviation_of(chosen);
+    }
+
+    SurfaceIntersectionBranch branch{std::move(chosen.curve), {}, std::move(chosen.pcurve_a),
+                                     std::move(chosen.pcurve_b)};
+    branch.samples.reserve(points.size());
+    for (const TraceState& state : points) {
+        branch.samples.push_back({state.point, {state.u_a, state.v_a}, {state.u_b, state.v_b}, state.gap, false});
+    }
+    branch.max_gap = largest_gap(points);
+    branch.deviation = deviation;
+    branch.accepted = branch.max_gap <= options.fit_tolerance && deviation <= s;
+    branch.closed = closed;
+    branch.tangential = false;
+    return branch;
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

@@ -1,0 +1,351 @@
+#include "geometry/dim3/intersections/surface_surface/tracer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+#include "geometry/dim2/axis2.h"
+#include "geometry/dim3/intersections/surface_surface/closed_period.h"
+#include "support/float_order.h"
+#include "support/lu.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+using Params = ParameterVector;
+
+// Backtracking factors of the damped Newton steps: 1, 1/2, ..., 1/128.
+constexpr int damping_trials = 8;
+
+// Per parameter (u_a, v_a, u_b, v_b): the knot domain and the period of a
+// direction in which the surface closes.
+struct Domains {
+    std::array<double, 4> start{};
+    std::array<double, 4> end{};
+    std::array<std::optional<double>, 4> period{};
+};
+
+Domains domains_of(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, double tolerance) {
+    const std::array<std::pair<double, double>, 4> ranges{a.domain_u(), a.domain_v(), b.domain_u(), b.domain_v()};
+    Domains domains;
+    for (std::size_t i = 0; i < 4; ++i) {
+        domains.start[i] = ranges[i].first;
+        domains.end[i] = ranges[i].second;
+    }
+    domains.period = {closed_period(a, dim2::Axis2::U, tolerance), closed_period(a, dim2::Axis2::V, tolerance),
+                      closed_period(b, dim2::Axis2::U, tolerance), closed_period(b, dim2::Axis2::V, tolerance)};
+    return domains;
+}
+
+Params params_of(const TraceState& state) { return {state.u_a, state.v_a, state.u_b, state.v_b}; }
+
+double dot4(const Params& a, const Params& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
+
+double norm4(const Params& a) { return std::sqrt(dot4(a, a)); }
+
+// p + s d, each parameter clamped into its domain (NaN stays NaN).
+Params clamped_step(const Params& p, double s, const Params& d, const Domains& domains) {
+    Params q{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        q[i] = support::clamp_keep_nan(p[i] + s * d[i], domains.start[i], domains.end[i]);
+    }
+    return q;
+}
+
+TraceState state_at(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const Params& p) {
+    const Point3 on_a = a.point_at(p[0], p[1]);
+    const Point3 on_b = b.point_at(p[2], p[3]);
+    return {p[0], p[1], p[2], p[3], midpoint(on_a, on_b), distance(on_a, on_b)};
+}
+
+// Both surfaces' points and derivatives at p, and the difference S_a - S_b.
+struct PairEvaluation {
+    SurfaceDerivatives a;
+    SurfaceDerivatives b;
+    Vector3 difference;
+};
+
+PairEvaluation evaluate(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const Params& p) {
+    PairEvaluation e{a.point_and_derivative_at(p[0], p[1]), b.point_and_derivative_at(p[2], p[3]), {}};
+    e.difference = e.a.point - e.b.point;
+    return e;
+}
+
+double gap_at(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const Params& p) {
+    return distance(a.point_at(p[0], p[1]), b.point_at(p[2], p[3]));
+}
+
+double component(const Vector3& v, std::size_t row) { return row == 0 ? v.x : (row == 1 ? v.y : v.z); }
+
+// Column j of the Jacobian of S_a - S_b over (u_a, v_a, u_b, v_b).
+Vector3 jacobian_column(const PairEvaluation& e, std::size_t j) {
+    switch (j) {
+        case 0: return e.a.d_u;
+        case 1: return e.a.d_v;
+        case 2: return -e.b.d_u;
+        default: return -e.b.d_v;
+    }
+}
+
+// The first of the damped points c + lambda delta (clamped), lambda = 1,
+// 1/2, ..., 1/128, whose merit is strictly below m0, with |lambda delta|.
+template <class Merit>
+std::optional<std::pair<Params, double>> damped_step(const Params& c, const Params& delta, double m0,
+                                                     const Domains& domains, const Merit& merit) {
+    double lambda = 1.0;
+    for (int trial = 0; trial < damping_trials; ++trial) {
+        const Params next = clamped_step(c, lambda, delta, domains);
+        if (merit(next) < m0) return std::pair{next, lambda * norm4(delta)};
+        lambda *= 0.5;
+    }
+    return std::nullopt;
+}
+
+// Newton's method from the predicted point q onto the intersection, held
+// on the hyperplane through q normal to tau.
+std::optional<Params> correct(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const Params& q,
+                              const Params& tau, const Domains& domains, const IntersectionOptions& options) {
+    const auto offset = [&](const Params& c) {
+        return dot4({c[0] - q[0], c[1] - q[1], c[2] - q[2], c[3] - q[3]}, tau);
+    };
+    const auto merit = [&](const Params& c) { return gap_at(a, b, c) + std::fabs(offset(c)); };
+    Params c = q;
+    for (std::size_t iteration = 0; iteration < options.max_newton_iterations; ++iteration) {
+        const PairEvaluation e = evaluate(a, b, c);
+        const double gap = e.difference.length();
+        const double g = offset(c);
+        if (gap <= options.fit_tolerance && std::fabs(g) <= options.step_tolerance) return c;
+        support::SquareArray<4> jacobian{};
+        for (std::size_t row = 0; row < 3; ++row) {
+            for (std::size_t j = 0; j < 4; ++j) jacobian[row][j] = component(jacobian_column(e, j), row);
+        }
+        jacobian[3] = tau;
+        const auto delta = support::solve_fixed<4>(
+            jacobian, {-e.difference.x, -e.difference.y, -e.difference.z, -g});
+        if (!delta) return std::nullopt;
+        const auto step = damped_step(c, *delta, gap + std::fabs(g), domains, merit);
+        if (!step) return std::nullopt;
+        c = step->first;
+        if (step->second <= options.step_tolerance) break;
+    }
+    if (gap_at(a, b, c) <= options.fit_tolerance) return c;
+    return std::nullopt;
+}
+
+// The parameter of q nearest to a bound of its domain (the earlier one on
+// equal distances) and that bound (the start on a tie).
+std::pair<std::size_t, double> nearest_bound(const Params& q, const Domains& domains) {
+    std::size_t best = 0;
+    double best_distance = std::numeric_limits<double>::infinity();
+    double bound = domains.start[0];
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double to_start = std::fabs(q[i] - domains.start[i]);
+        const double to_end = std::fabs(q[i] - domains.end[i]);
+        const double nearest = std::min(to_start, to_end);
+        if (nearest < best_distance) {
+            best = i;
+            best_distance = nearest;
+            bound = to_start <= to_end ? domains.start[i] : domains.end[i];
+        }
+    }
+    return {best, bound};
+}
+
+// Lands the predicted point q on the domain boundary: the parameter nearest
+// to a bound is fixed there and the other three solve S_a = S_b by Newton.
+std::optional<Params> land(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, Params q,
+                           const Domains& domains, const IntersectionOptions& options) {
+    const auto [fixed, bound] = nearest_bound(q, domains);
+    q[fixed] = bound;
+    std::array<std::size_t, 3> free{};
+    for (std::size_t i = 0, k = 0; i < 4; ++i) {
+        if (i != fixed) free[k++] = i;
+    }
+    const auto merit = [&](const Params& c) { return gap_at(a, b, c); };
+    Params c = q;
+    for (std::size_t iteration = 0; iteration < options.max_newton_iterations; ++iteration) {
+        const PairEvaluation e = evaluate(a, b, c);
+        const double gap = e.difference.length();
+        if (gap <= options.fit_tolerance) return c;
+        support::SquareArray<3> jacobian{};
+        for (std::size_t row = 0; row < 3; ++row) {
+            for (std::size_t k = 0; k < 3; ++k) jacobian[row][k] = component(jacobian_column(e, free[k]), row);
+        }
+        const auto solved = support::solve3(jacobian, {-e.difference.x, -e.difference.y, -e.difference.z});
+        if (!solved) return std::nullopt;
+        Params delta{};
+        for (std::size_t k = 0; k < 3; ++k) delta[free[k]] = (*solved)[k];
+        const auto step = damped_step(c, delta, gap, domains, merit);
+        if (!step) return std::nullopt;
+        c = step->first;
+        if (step->second <= options.step_tolerance) break;
+    }
+    if (gap_at(a, b, c) <= options.fit_tolerance) return c;
+    return std::nullopt;
+}
+
+// How far (in the joint parameter space) p may move along tau before a
+// parameter leaves its domain; infinity when none limits, never below 0.
+double boundary_distance(const Params& p, const Params& tau, const Domains& domains, double tolerance) {
+    double limit = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < 4; ++i) {
+        double t_i = 0.0;
+        if (tau[i] > tolerance) {
+            t_i = (domains.end[i] - p[i]) / tau[i];
+        } else if (tau[i] < -tolerance) {
+            t_i = (domains.start[i] - p[i]) / tau[i];
+        } else {
+            continue;
+        }
+        limit = support::min_ignoring_nan(limit, t_i);
+    }
+    return std::max(limit, 0.0);
+}
+
+// p with every parameter that sits on its bound and heads out moved by one
+// period; absent when such a parameter's direction does not wrap, or when
+// none heads out (there is no way on).
+std::optional<Params> wrapped_at_seam(Params p, const Params& tau, const Domains& domains, double tolerance) {
+    bool wrapped = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const bool out_at_end = tau[i] > tolerance && std::fabs(p[i] - domains.end[i]) <= tolerance;
+        const bool out_at_start = tau[i] < -tolerance && std::fabs(p[i] - domains.start[i]) <= tolerance;
+        if (!out_at_end && !out_at_start) continue;
+        if (!domains.period[i]) return std::nullopt;
+        p[i] += out_at_end ? -*domains.period[i] : *domains.period[i];
+        wrapped = true;
+    }
+    if (!wrapped) return std::nullopt;
+    return p;
+}
+
+// Whether a step of size s may be taken: at least the minimum step, or a
+// step cut short by the boundary that still moves. False for NaN sizes.
+bool can_step(double s, double t, double h, const IntersectionOptions& options) {
+    return s >= options.min_step || (s > options.step_tolerance && t <= h);
+}
+
+// Whether the new state closes the loop back to the seed.
+bool closes_loop(const TraceState& state, const TraceState& last, const TraceState& seed, double chord,
+                 const Params& tau, const Params& tau0, const IntersectionOptions& options) {
+    return distance(state.point, seed.point) <= 1.5 * chord + 10.0 * options.linear_tolerance &&
+           parameter_distance(state, seed) <= 1.5 * parameter_distance(state, last) + options.step_tolerance &&
+           dot4(tau, tau0) > 0.9;
+}
+
+// Points a trace must hold before the return to the seed is tested.
+constexpr std::size_t min_points_before_closure = 9;
+
+}  // namespace
+
+DirectionTrace trace_direction(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSurface& surface_b,
+                               const TraceState& seed, const ParameterVector& tangent,
+                               const IntersectionOptions& options) {
+    const Domains domains = domains_of(surface_a, surface_b, options.linear_tolerance);
+    const double tolerance = options.step_tolerance;
+    DirectionTrace trace{{seed}, TraceEnd::Boundary};
+    const auto finish = [&trace](TraceEnd end) {
+        trace.end = end;
+        return std::move(trace);
+    };
+    if (options.max_trace_points == 0) return finish(TraceEnd::Budget);
+
+    double h = options.max_step;
+    Params tau = tangent;
+    std::size_t steps = 0;
+    while (true) {
+        Params p = params_of(trace.points.back());
+        double t = boundary_distance(p, tau, domains, tolerance);
+        if (t <= tolerance) {
+            const auto wrapped = wrapped_at_seam(p, tau, domains, tolerance);
+            if (!wrapped) return finish(TraceEnd::Boundary);
+            trace.points.back() = state_at(surface_a, surface_b, *wrapped);
+            if (trace.points.size() > 2 && parameter_distance(trace.points.back(), seed) <= tolerance) {
+                return finish(TraceEnd::Closed);
+            }
+            p = *wrapped;
+            t = boundary_distance(p, tau, domains, tolerance);
+        }
+
+        ++steps;
+        double s = std::min(h, t);
+        if (!can_step(s, t, h, options)) return finish(TraceEnd::Stalled);
+        std::optional<Params> next;
+        while (true) {
+            const Params q = clamped_step(p, s, tau, domains);
+            next = correct(surface_a, surface_b, q, tau, domains, options);
+            if (!next && h >= t) next = land(surface_a, surface_b, q, domains, options);
+            if (next) break;
+            s *= 0.5;
+            if (!can_step(s, t, h, options)) return finish(TraceEnd::Stalled);
+        }
+
+        const TraceState state = state_at(surface_a, surface_b, *next);
+        const TraceState& last = trace.points.back();
+        const double chord = distance(state.point, last.point);
+        // No progress: the march is stuck, or stands on the boundary.
+        if (!(chord > options.linear_tolerance)) return finish(h < t ? TraceEnd::Stalled : TraceEnd::Boundary);
+        auto next_tau = parameter_tangent(surface_a, surface_b, state, tolerance, options.angular_tolerance);
+        if (!next_tau) {
+            trace.points.push_back(state);
+            return finish(TraceEnd::Stalled);
+        }
+        if (dot4(*next_tau, tau) < 0.0) {
+            for (double& component_value : *next_tau) component_value = -component_value;
+        }
+        if (trace.points.size() >= min_points_before_closure &&
+            closes_loop(state, last, seed, chord, tau, tangent, options)) {
+            if (!(distance(last.point, seed.point) <= options.linear_tolerance)) trace.points.push_back(seed);
+            return finish(TraceEnd::Closed);
+        }
+        trace.points.push_back(state);
+        h = s < std::min(h, t) ? s : std::min(1.25 * h, options.max_step);
+        tau = *next_tau;
+        if (steps == options.max_trace_points) return finish(TraceEnd::Budget);
+    }
+}
+
+std::optional<SeedTrace> trace_from_seed(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSurface& surface_b,
+                                         const TraceState& seed, const IntersectionOptions& options) {
+    const auto tau0 = parameter_tangent(surface_a, surface_b, seed, options.step_tolerance, options.angular_tolerance);
+    if (!tau0) return std::nullopt;
+    DirectionTrace forward = trace_direction(surface_a, surface_b, seed, *tau0, options);
+    if (forward.end == TraceEnd::Closed) return SeedTrace{std::move(forward.points), {}, true};
+
+    const Params backward_tangent{-(*tau0)[0], -(*tau0)[1], -(*tau0)[2], -(*tau0)[3]};
+    DirectionTrace backward = trace_direction(surface_a, surface_b, seed, backward_tangent, options);
+    std::vector<TraceState> joined = std::move(backward.points);
+    std::ranges::reverse(joined);
+    if (!joined.empty() && parameter_distance(joined.back(), seed) <= options.step_tolerance) joined.pop_back();
+
+    std::vector<TraceState> points;
+    points.reserve(joined.size() + forward.points.size());
+    const auto keep = [&](const TraceState& state) {
+        if (!points.empty()) {
+            const TraceState& last = points.back();
+            if (parameter_distance(state, last) <= options.step_tolerance ||
+                distance(state.point, last.point) <= options.linear_tolerance) {
+                return;
+            }
+        }
+        points.push_back(state);
+    };
+    for (const TraceState& state : joined) keep(state);
+    for (const TraceState& state : forward.points) keep(state);
+
+    SeedTrace trace;
+    trace.closed = backward.end == TraceEnd::Closed ||
+                   (points.size() >= 4 &&
+                    distance(points.front().point, points.back().point) <= 10.0 * options.linear_tolerance);
+    for (const TraceEnd end : {backward.end, forward.end}) {
+        if (end == TraceEnd::Stalled) trace.incomplete.push(IntersectionIncompleteReason::TraceStalled);
+        if (end == TraceEnd::Budget) trace.incomplete.push(IntersectionIncompleteReason::TraceIncomplete);
+    }
+    trace.points = std::move(points);
+    return trace;
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -1,0 +1,182 @@
+#include "geometry/dim3/intersections/surface_surface/fitting/approximate_open_branch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "../trace_fixtures.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
+#include "geometry/dim3/intersections/surface_surface/tracer.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
+namespace {
+
+std::size_t multiplicity_of(const nurbs::KnotVector& knots, double value) {
+    return static_cast<std::size_t>(std::ranges::count(knots.values(), value));
+}
+
+std::vector<double> even_parameters(std::size_t n) {
+    std::vector<double> parameters;
+    for (std::size_t i = 0; i < n; ++i) parameters.push_back(static_cast<double>(i) / static_cast<double>(n - 1));
+    return parameters;
+}
+
+TEST(MergeBreaks, DropsEndsMergesNeighboursAndKeepsWithinThePointCount) {
+    const std::vector<double> parameters = even_parameters(11);  // gaps of 0.1
+    const std::vector<FitBreak> crossings{{0.55, 3}, {0.05, 3}, {0.3, 1}, {0.5, 2}, {0.95, 1}, {0.62, 1}};
+    // 0.05 and 0.95 lie within one gap of an end; 0.55 merges into 0.5
+    // with the larger multiplicity; 0.62 is more than a gap past 0.5.
+    EXPECT_EQ(merge_breaks(crossings, parameters, 3, 11),
+              (std::vector<FitBreak>{{0.3, 1}, {0.5, 3}, {0.62, 1}}));
+    // Eight points leave room for multiplicities of 4 beside degree + 1.
+    EXPECT_EQ(merge_breaks(crossings, parameters, 3, 8), (std::vector<FitBreak>{{0.3, 1}, {0.5, 3}}));
+    EXPECT_TRUE(merge_breaks(crossings, parameters, 3, 4).empty());
+}
+
+TEST(OpenFitKnots, SpreadsFreeKnotsBetweenTheBreaks) {
+    const auto plain = open_fit_knots({}, 8, 3);
+    EXPECT_EQ(std::vector<double>(plain.begin(), plain.end()),
+              (std::vector<double>{0, 0, 0, 0, 0.2, 0.4, 0.6, 0.8, 1, 1, 1, 1}));
+    const std::vector<FitBreak> breaks{{0.5, 3}};
+    const auto broken = open_fit_knots(breaks, 8, 3);
+    EXPECT_EQ(std::vector<double>(broken.begin(), broken.end()),
+              (std::vector<double>{0, 0, 0, 0, 0.25, 0.5, 0.5, 0.5, 1, 1, 1, 1}));
+    // Breaks alone may need more control points than asked for.
+    EXPECT_EQ(open_fit_knots(breaks, 2, 3).size(), 3U + 4U + 4U);
+}
+
+// The plane z = 0 as a NURBS surface of degree 3 in u on `knots_u`, whose
+// control points sit at the Greville abscissae so that its (u, v) are
+// exactly (x, y).
+Surface flat_cubic(std::vector<double> knots_u) {
+    const std::size_t nu = knots_u.size() - 4;
+    std::vector<Point3> points;
+    for (double y : {0.0, 1.0}) {
+        for (std::size_t i = 0; i < nu; ++i) {
+            const double greville = (knots_u[i + 1] + knots_u[i + 2] + knots_u[i + 3]) / 3.0;
+            points.push_back({greville, y, 0});
+        }
+    }
+    const std::vector<double> weights(points.size(), 1.0);
+    auto net = nurbs::ControlNet::from_cartesian(std::move(points), weights, nu, 2);
+    auto surface = nurbs::NurbsSurface::create(3, 1, std::move(*net), *nurbs::KnotVector::create(std::move(knots_u)),
+                                               *nurbs::KnotVector::create({0, 0, 1, 1}));
+    EXPECT_TRUE(surface.has_value());
+    return *surface;
+}
+
+// The line y = 0.3 on z = 0 (the plane y = 0.3 has (u, v) = (x, -z)).
+struct LineBranch {
+    std::vector<Point3> points;
+    std::vector<Point2> uv_a;
+    std::vector<Point2> uv_b;
+    std::vector<TraceState> trace;
+    std::vector<double> parameters;
+};
+
+LineBranch line_branch(std::size_t n) {
+    LineBranch branch;
+    branch.parameters = even_parameters(n);
+    for (const double x : branch.parameters) {
+        branch.points.push_back({x, 0.3, 0});
+        branch.uv_a.push_back({x, 0.3});
+        branch.uv_b.push_back({x, 0});
+        branch.trace.push_back({x, 0.3, x, 0, {x, 0.3, 0}, 0});
+    }
+    return branch;
+}
+
+const Plane cross_plane{Frame{{0, 0.3, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};
+
+TEST(ApproximateOpenBranch, BreaksWhereTheTraceCrossesARoughKnotLine) {
+    struct Row {
+        const char* name;
+        Surface floor;
+        std::size_t multiplicity;
+    };
+    // The fit is cubic: a knot line of continuity c asks for multiplicity
+    // 3 - c, so that the fit may bend as the surface does; surfaces without
+    // knot lines ask for nothing.
+    const Row rows[] = {
+        {"C0", flat_cubic({0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1}), 3},
+        {"C1", flat_cubic({0, 0, 0, 0, 0.5, 0.5, 1, 1, 1, 1}), 2},
+        {"C2", flat_cubic({0, 0, 0, 0, 0.5, 1, 1, 1, 1}), 1},
+        {"AnalyticPlane", fixtures::plane_at_height(0), 0},
+    };
+    const LineBranch branch = line_branch(21);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Surface& floor = row.floor;
+        const auto fit = approximate_open_branch(floor, cross_plane, branch.points, branch.uv_a, branch.uv_b,
+                                                 branch.trace, branch.parameters, 1e-9, 3e-5);
+        ASSERT_TRUE(fit.has_value());
+        EXPECT_EQ(multiplicity_of(fit->curve.knots(), 0.5), row.multiplicity);
+        EXPECT_EQ(fit->pcurve_a.knots(), fit->curve.knots());
+        EXPECT_EQ(fit->pcurve_b.knots(), fit->curve.knots());
+        const double deviation =
+            validate_fit(floor, cross_plane, {fit->curve, {{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                         dim2::TrimmedCurve2::whole(fit->pcurve_b), branch.trace, branch.parameters);
+        EXPECT_LE(deviation, 1e-12);
+    }
+}
+
+TEST(ApproximateOpenBranch, InterpolatesAFewPoints) {
+    const LineBranch branch = line_branch(5);
+    const auto fit = approximate_open_branch(fixtures::plane_at_height(0), cross_plane, branch.points, branch.uv_a,
+                                             branch.uv_b, branch.trace, branch.parameters, 1e-9, 3e-5);
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_EQ(fit->curve.control_points().size(), 5U);
+    EXPECT_EQ(fit->curve.degree(), 3U);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_LE(distance(fit->curve.point_at(branch.parameters[i]), branch.points[i]), 1e-12);
+    }
+}
+
+TEST(ApproximateOpenBranch, StopsAtTheFirstControlCountWithinTolerance) {
+    // A thousand points on a line: eight control points already fit it.
+    const LineBranch branch = line_branch(1000);
+    const auto fit = approximate_open_branch(fixtures::plane_at_height(0), cross_plane, branch.points, branch.uv_a,
+                                             branch.uv_b, branch.trace, branch.parameters, 1e-9, 3e-5);
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_EQ(fit->curve.control_points().size(), 8U);
+    EXPECT_EQ(fit->pcurve_a.control_points().size(), 8U);
+}
+
+TEST(ApproximateOpenBranch, FitsATracedArcWithExactEnds) {
+    // Half of the circle where x = -0.5 cuts the unit sphere, traced on the
+    // NURBS forms, whose quarter-turn knot lines are C0 in parameter.
+    const auto sphere = fixtures::nurbs_sphere();
+    const auto plane = fixtures::nurbs_of(fixtures::plane_x_minus_half().to_nurbs_over(-2, 2, -2, 2));
+    const auto trace = trace_from_seed(sphere, plane, fixtures::seed_at(sphere, plane, {-0.5, 0, std::sqrt(0.75)}), {});
+    ASSERT_TRUE(trace.has_value());
+    const std::vector<TraceState> half(trace->points.begin(), trace->points.begin() + trace->points.size() / 2);
+    LineBranch arc;
+    double length = 0.0;
+    for (std::size_t i = 0; i < half.size(); ++i) {
+        arc.points.push_back(half[i].point);
+        arc.uv_a.push_back({half[i].u_a, half[i].v_a});
+        arc.uv_b.push_back({half[i].u_b, half[i].v_b});
+        if (i > 0) length += distance(half[i].point, half[i - 1].point);
+        arc.parameters.push_back(length);
+    }
+    for (double& t : arc.parameters) t /= length;
+    arc.parameters.back() = 1.0;
+    const Surface a{sphere};
+    const Surface b{plane};
+    const auto fit = approximate_open_branch(a, b, arc.points, arc.uv_a, arc.uv_b, half, arc.parameters, 1e-9, 3e-5);
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_EQ(fit->curve.point_at(0.0), arc.points.front());
+    EXPECT_EQ(fit->curve.point_at(1.0), arc.points.back());
+    EXPECT_EQ(fit->pcurve_a.point_at(0.0), arc.uv_a.front());
+    EXPECT_EQ(fit->pcurve_b.point_at(1.0), arc.uv_b.back());
+    EXPECT_LE(fit->curve.control_points().size(), 256U + 3U * 4U);
+    const double deviation =
+        validate_fit(a, b, {fit->curve, {{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                     dim2::TrimmedCurve2::whole(fit->pcurve_b), half, arc.parameters);
+    EXPECT_LE(deviation, 3e-5);
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

@@ -1,0 +1,172 @@
+#include "geometry/dim3/intersections/surface_surface/tracer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "trace_fixtures.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+using fixtures::pi;
+
+// Every point lies on both surfaces within `tolerance`.
+void expect_on_both(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const std::vector<TraceState>& points,
+                    double tolerance) {
+    for (const TraceState& p : points) {
+        EXPECT_LE(p.gap, tolerance);
+        EXPECT_LE(distance(a.point_at(p.u_a, p.v_a), p.point), tolerance);
+        EXPECT_LE(distance(b.point_at(p.u_b, p.v_b), p.point), tolerance);
+    }
+}
+
+// The unit sphere cut by x = -0.5: a circle of radius sqrt(0.75) about
+// (-0.5, 0, 0) that stays away from every domain edge of both surfaces.
+class TracerOnSphere : public ::testing::Test {
+protected:
+    nurbs::NurbsSurface sphere = fixtures::nurbs_sphere();
+    nurbs::NurbsSurface plane = fixtures::nurbs_of(fixtures::plane_x_minus_half().to_nurbs_over(-2, 2, -2, 2));
+    TraceState seed = fixtures::seed_at(sphere, plane, {-0.5, 0, std::sqrt(0.75)});
+};
+
+TEST_F(TracerOnSphere, ClosesAnInteriorCircleInOneDirection) {
+    const auto trace = trace_from_seed(sphere, plane, seed, {});
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_TRUE(trace->closed);
+    EXPECT_TRUE(trace->incomplete.empty());
+    ASSERT_GE(trace->points.size(), 9U);
+    EXPECT_EQ(trace->points.front(), seed);
+    EXPECT_LE(distance(trace->points.back().point, seed.point), 1e-9);
+    expect_on_both(sphere, plane, trace->points, 1e-9);
+    for (const TraceState& p : trace->points) {
+        EXPECT_NEAR(distance(p.point, {-0.5, 0, 0}), std::sqrt(0.75), 1e-9);
+    }
+    // The loop is walked once: the angles about the circle's centre cover a
+    // full turn without coming back early.
+    double turned = 0.0;
+    for (std::size_t i = 1; i < trace->points.size(); ++i) {
+        const Point3& p = trace->points[i - 1].point;
+        const Point3& q = trace->points[i].point;
+        turned += std::remainder(std::atan2(q.z, q.y) - std::atan2(p.z, p.y), 2 * pi);
+    }
+    EXPECT_NEAR(std::fabs(turned), 2 * pi, 1e-6);
+}
+
+TEST_F(TracerOnSphere, BudgetOfOnePointEndsBothDirectionsIncomplete) {
+    IntersectionOptions options;
+    options.max_trace_points = 1;
+    const auto trace = trace_from_seed(sphere, plane, seed, options);
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_FALSE(trace->closed);
+    EXPECT_EQ(trace->points.size(), 3U);
+    EXPECT_EQ(trace->points[1], seed);
+    ASSERT_EQ(trace->incomplete.size(), 1U);
+    EXPECT_EQ(trace->incomplete[0], IntersectionIncompleteReason::TraceIncomplete);
+}
+
+TEST_F(TracerOnSphere, WithoutNewtonIterationsAcceptsOnlyPredictionsOnTheCurve) {
+    IntersectionOptions options;
+    options.max_newton_iterations = 0;
+    options.max_trace_points = 5;
+    const auto tangent = parameter_tangent(sphere, plane, seed, options.step_tolerance, options.angular_tolerance);
+    ASSERT_TRUE(tangent.has_value());
+    const DirectionTrace trace = trace_direction(sphere, plane, seed, *tangent, options);
+    // The chord of the nominal step misses the circle; only steps short
+    // enough for the prediction to stay within fit_tolerance are taken.
+    EXPECT_EQ(trace.end, TraceEnd::Budget);
+    EXPECT_EQ(trace.points.size(), 6U);
+    expect_on_both(sphere, plane, trace.points, 1e-9);
+    EXPECT_LT(distance(trace.points[1].point, seed.point), 1e-4);
+}
+
+TEST_F(TracerOnSphere, NotANumberInTheStepRangeEndsTheMarch) {
+    IntersectionOptions options;
+    options.min_step = std::numeric_limits<double>::quiet_NaN();
+    const auto tangent = parameter_tangent(sphere, plane, seed, options.step_tolerance, options.angular_tolerance);
+    ASSERT_TRUE(tangent.has_value());
+    const DirectionTrace trace = trace_direction(sphere, plane, seed, *tangent, options);
+    EXPECT_EQ(trace.end, TraceEnd::Stalled);
+}
+
+TEST(Tracer, WrapsAcrossTheSeamOfAClosedSurface) {
+    // z = 0.5 cuts the sphere along a parallel that crosses its u seam.
+    const auto sphere = fixtures::nurbs_sphere();
+    const auto plane = fixtures::nurbs_of(fixtures::plane_at_height(0.5).to_nurbs_over(-2, 2, -2, 2));
+    const TraceState seed = fixtures::seed_at(sphere, plane, {-std::sqrt(0.75), 0, 0.5});
+    const auto trace = trace_from_seed(sphere, plane, seed, {});
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_TRUE(trace->closed);
+    EXPECT_TRUE(trace->incomplete.empty());
+    expect_on_both(sphere, plane, trace->points, 1e-9);
+    std::size_t jumps = 0;
+    for (std::size_t i = 1; i < trace->points.size(); ++i) {
+        const double du = trace->points[i].u_a - trace->points[i - 1].u_a;
+        if (std::fabs(du) > pi) {
+            ++jumps;
+            EXPECT_NEAR(std::fabs(du), 2 * pi, 0.1);
+        }
+    }
+    EXPECT_EQ(jumps, 1U);
+}
+
+// z = 0 over [0, 1]^2 against x = 0.5: the segment x = 0.5, z = 0, y in
+// [0, 1], bounded by the first surface's domain.
+class TracerOnPlanes : public ::testing::Test {
+protected:
+    nurbs::NurbsSurface floor = fixtures::nurbs_of(fixtures::plane_at_height(0).to_nurbs_over(0, 1, 0, 1));
+    nurbs::NurbsSurface wall = fixtures::nurbs_of(fixtures::plane_x_half().to_nurbs_over(-1, 2, -1, 1));
+};
+
+TEST_F(TracerOnPlanes, LandsOnBothDomainEnds) {
+    const TraceState seed = fixtures::seed_at(floor, wall, {0.5, 0.5, 0});
+    const auto trace = trace_from_seed(floor, wall, seed, {});
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_FALSE(trace->closed);
+    EXPECT_TRUE(trace->incomplete.empty());
+    ASSERT_GE(trace->points.size(), 3U);
+    expect_on_both(floor, wall, trace->points, 1e-9);
+    // Traced along +y (N_a x N_b), so the backward end comes first.
+    EXPECT_NEAR(trace->points.front().point.y, 0.0, 1e-9);
+    EXPECT_NEAR(trace->points.back().point.y, 1.0, 1e-9);
+    for (std::size_t i = 1; i < trace->points.size(); ++i) {
+        EXPECT_GT(trace->points[i].point.y, trace->points[i - 1].point.y);
+        EXPECT_LE(distance(trace->points[i].point, trace->points[i - 1].point), 0.02 * std::sqrt(2.0) + 1e-12);
+    }
+}
+
+TEST_F(TracerOnPlanes, SeedOnTheBoundaryHeadingOutEndsAtOnce) {
+    const TraceState seed = fixtures::seed_at(floor, wall, {0.5, 0, 0});
+    const auto tangent = parameter_tangent(floor, wall, seed, 1e-10, 1e-8);
+    ASSERT_TRUE(tangent.has_value());
+    ASSERT_GT((*tangent)[1], 0.0);
+    const ParameterVector outwards{-(*tangent)[0], -(*tangent)[1], -(*tangent)[2], -(*tangent)[3]};
+    const DirectionTrace out = trace_direction(floor, wall, seed, outwards, {});
+    EXPECT_EQ(out.end, TraceEnd::Boundary);
+    ASSERT_EQ(out.points.size(), 1U);
+    EXPECT_EQ(out.points[0], seed);
+    const DirectionTrace in = trace_direction(floor, wall, seed, *tangent, {});
+    EXPECT_EQ(in.end, TraceEnd::Boundary);
+    EXPECT_NEAR(in.points.back().point.y, 1.0, 1e-9);
+}
+
+TEST_F(TracerOnPlanes, ZeroBudgetEndsBeforeTheFirstStep) {
+    IntersectionOptions options;
+    options.max_trace_points = 0;
+    const TraceState seed = fixtures::seed_at(floor, wall, {0.5, 0.5, 0});
+    const DirectionTrace trace = trace_direction(floor, wall, seed, {0, 1, 0, 0}, options);
+    EXPECT_EQ(trace.end, TraceEnd::Budget);
+    EXPECT_EQ(trace.points.size(), 1U);
+}
+
+TEST(Tracer, HasNoTraceAtATangentialSeed) {
+    const auto plane = fixtures::nurbs_of(fixtures::plane_at_height(0).to_nurbs_over(-2, 2, -2, 2));
+    const Cylinder resting{Frame{{0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, 1.0};
+    const auto cylinder = fixtures::nurbs_of(resting.to_nurbs_over(0, 2 * pi, -1, 1));
+    const TraceState seed = fixtures::seed_at(plane, cylinder, {0.25, 0, 0});
+    EXPECT_FALSE(trace_from_seed(plane, cylinder, seed, {}).has_value());
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::surface_surface
