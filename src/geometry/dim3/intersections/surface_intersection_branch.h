@@ -8,20 +8,20 @@
 
 namespace vorel::geometry::dim3::intersections {
 
-// One intersection curve of two surfaces: the 3D curve with its interval,
-// its image in each surface's parameter plane (both always present), the
-// points it was made from and how well it fits them.
+// One intersection curve of two surfaces: the 3D curve with a pcurve on
+// each surface, the samples it runs through and how well it fits them.
 struct SurfaceIntersectionBranch {
+    // The 3D curve with its parameter interval.
     TrimmedCurve curve;
     // Points along the branch, in the order of the curve.
     std::vector<BranchSample> samples;
-    // The branch in the (u, v) plane of the first and of the second surface.
+    // The branch in the parameter plane of the first and of the second surface.
     dim2::TrimmedCurve2 pcurve_a;
     dim2::TrimmedCurve2 pcurve_b;
     // The largest gap (mm) among the trace points the branch was fitted to;
     // 0 for closed-form sections and tangency branches.
     double max_gap = 0.0;
-    // The fit's deviation (mm) from the trace or section; 0 where exact.
+    // The fit's deviation (mm) from its trace or section; 0 where exact.
     double deviation = 0.0;
     // The fit met its tolerances.
     bool accepted = false;

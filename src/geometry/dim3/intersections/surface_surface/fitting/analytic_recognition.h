@@ -7,19 +7,19 @@
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/curve.h"
+#include "geometry/interval.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 
 // An analytic curve through the points of a branch: the curve, one
-// parameter per point normalised to [0, 1], and the native range
-// [start, end] of the curve onto which [0, 1] maps.
+// parameter per point normalised to [0, 1], and the native interval of the
+// curve onto which [0, 1] maps.
 struct RecognizedCurve {
     Curve curve;
     std::vector<double> parameters;
-    double start = 0.0;
-    double end = 1.0;
+    Interval interval;
 };
 
 // The straight line through the end points, when every point projects into

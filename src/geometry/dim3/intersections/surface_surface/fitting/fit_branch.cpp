@@ -187,9 +187,7 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
                     dim2::TrimmedCurve2::whole(fit->pcurve_b)};
     double deviation = 0.0;
     if (options.recognize_analytic) {
-        CurveSet candidate{recognition ? TrimmedCurve{recognition->curve,
-                                                      Interval{{recognition->start}, {recognition->end}}}
-                                       : chosen.curve,
+        CurveSet candidate{recognition ? TrimmedCurve{recognition->curve, recognition->interval} : chosen.curve,
                            simplified_pcurve(fit->pcurve_a, uv_a, *parameters, s),
                            simplified_pcurve(fit->pcurve_b, uv_b, *parameters, s)};
         const double candidate_deviation = deviation_of(candidate);

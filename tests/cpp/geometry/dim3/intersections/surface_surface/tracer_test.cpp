@@ -151,6 +151,19 @@ TEST_F(TracerOnPlanes, SeedOnTheBoundaryHeadingOutEndsAtOnce) {
     EXPECT_NEAR(in.points.back().point.y, 1.0, 1e-9);
 }
 
+TEST_F(TracerOnPlanes, SeedOnTheBoundaryStartsTheJoinedTrace) {
+    // The backward march holds only the seed, which the join keeps once.
+    const TraceState seed = fixtures::seed_at(floor, wall, {0.5, 0, 0});
+    const auto trace = trace_from_seed(floor, wall, seed, {});
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_FALSE(trace->closed);
+    EXPECT_TRUE(trace->incomplete.empty());
+    ASSERT_GE(trace->points.size(), 2U);
+    EXPECT_EQ(trace->points.front(), seed);
+    EXPECT_NE(trace->points[1], seed);
+    EXPECT_NEAR(trace->points.back().point.y, 1.0, 1e-9);
+}
+
 TEST_F(TracerOnPlanes, ZeroBudgetEndsBeforeTheFirstStep) {
     IntersectionOptions options;
     options.max_trace_points = 0;

@@ -18,8 +18,7 @@ TEST(RecognizeLine, TakesTheChordWhenEveryPointLiesOnIt) {
     EXPECT_EQ(record->axis.direction, (Vector3{1, 0, 0}));
     EXPECT_EQ(record->scale, 2.0);
     EXPECT_EQ(line->parameters, (std::vector<double>{0.0, 0.25, 0.75, 1.0}));
-    EXPECT_EQ(line->start, 0.0);
-    EXPECT_EQ(line->end, 1.0);
+    EXPECT_EQ(line->interval, (Interval{{0.0}, {1.0}}));
 }
 
 TEST(RecognizeLine, RejectsPointsOffOrBackAlongTheChord) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "geometry/point3.h"
+
+namespace vorel::geometry::dim3::intersections {
+
+// One point of a surface-surface trace, and the record of a seed from which
+// a trace starts. Parameters always follow the caller's order of the two
+// surfaces, whichever of them a search handled first.
+struct TraceState {
+    // (u, v) on the first surface.
+    double u_a = 0.0;
+    double v_a = 0.0;
+    // (u, v) on the second surface.
+    double u_b = 0.0;
+    double v_b = 0.0;
+    // The midpoint of the two surface points (mm).
+    Point3 point;
+    // The distance (mm) between the two surface points.
+    double gap = 0.0;
+
+    friend constexpr bool operator==(const TraceState&, const TraceState&) = default;
+};
+
+}  // namespace vorel::geometry::dim3::intersections
