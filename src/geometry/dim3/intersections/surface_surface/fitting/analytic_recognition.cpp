@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "geometry/axis.h"
+#include "geometry/dim3/intersections/surface_surface/circle_recognition.h"
+#include "geometry/dim3/intersections/surface_surface/simplify_curve_2d.h"
 #include "geometry/dim3/line.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
@@ -27,14 +29,16 @@ std::optional<RecognizedCurve> recognize_line(std::span<const Point3> points, do
                            Interval{{0.0}, {1.0}}};
 }
 
-std::optional<RecognizedCurve> recognize_circle(std::span<const Point3> /*points*/, bool /*closed*/,
-                                                double /*tolerance*/) {
-    return std::nullopt;
+std::optional<RecognizedCurve> recognize_circle(std::span<const Point3> points, bool closed, double tolerance) {
+    auto circle = recognize_circle_3d(points, closed, tolerance);
+    if (!circle) return std::nullopt;
+    return RecognizedCurve{std::move(circle->curve), std::move(circle->parameters), circle->interval.start.value,
+                           circle->interval.end.value};
 }
 
-dim2::TrimmedCurve2 simplified_pcurve(const dim2::NurbsCurve2& pcurve, std::span<const Point2> /*uv*/,
-                                      std::span<const double> /*parameters*/, double /*tolerance*/) {
-    return dim2::TrimmedCurve2::whole(pcurve);
+dim2::TrimmedCurve2 simplified_pcurve(const dim2::NurbsCurve2& pcurve, std::span<const Point2> uv,
+                                      std::span<const double> parameters, double tolerance) {
+    return simplify_curve_2d(pcurve, uv, parameters, tolerance);
 }
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

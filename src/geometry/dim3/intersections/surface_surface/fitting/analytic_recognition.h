@@ -29,16 +29,14 @@ struct RecognizedCurve {
 // projections. Absent for coincident end points.
 [[nodiscard]] std::optional<RecognizedCurve> recognize_line(std::span<const Point3> points, double tolerance);
 
-// The circle through the points of a branch, when they lie on one within
-// `tolerance`. Circle recognition is not built yet: this always answers
-// that no circle was recognised, so that fitting keeps its NURBS curve.
+// The circle through the points of a closed branch, when they go once
+// around one within `tolerance` (`recognize_circle_3d`), over [0, 2pi].
 [[nodiscard]] std::optional<RecognizedCurve> recognize_circle(std::span<const Point3> points, bool closed,
                                                               double tolerance);
 
-// The fitted pcurve as a straight line of the parameter plane when its
-// points lie on one within `tolerance`, else the pcurve over its knot
-// domain. Line recognition in the parameter plane is not built yet: this
-// always answers the pcurve over its knot domain.
+// The fitted pcurve as a straight line or a circle of the parameter plane
+// when its points lie on one within `tolerance` (`simplify_curve_2d`),
+// else the pcurve over its knot domain.
 [[nodiscard]] dim2::TrimmedCurve2 simplified_pcurve(const dim2::NurbsCurve2& pcurve, std::span<const Point2> uv,
                                                     std::span<const double> parameters, double tolerance);
 

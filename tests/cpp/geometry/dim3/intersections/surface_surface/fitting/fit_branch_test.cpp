@@ -138,8 +138,13 @@ TEST(FitBranch, ClosedTraceAcrossACylinderSeamGainsOnePeriod) {
     for (std::size_t i = 1; i < branch->samples.size(); ++i) {
         EXPECT_LT(std::fabs(branch->samples[i].uv_a.x - branch->samples[i - 1].uv_a.x), pi);
     }
-    // Circle recognition is not available, so the loop stays a NURBS curve.
-    EXPECT_TRUE(branch->curve.curve.is<nurbs::NurbsCurve>());
+    // The loop is recognised as the exact circle of the section, and its
+    // cylinder pcurve as the straight line of constant v.
+    const Circle* circle = branch->curve.curve.get_if<Circle>();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->radius, 1.0, 1e-9);
+    EXPECT_NEAR(distance(circle->plane.frame.origin, {0, 0, 0.5}), 0.0, 1e-9);
+    EXPECT_TRUE(branch->pcurve_a.curve.is<dim2::Line2>());
 }
 
 TEST(FitBranch, RejectsTracesWithoutExtent) {

@@ -1,0 +1,211 @@
+#include "geometry/dim3/intersections/analytic/surface_surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/intersections/surface_surface/section_trace.h"
+#include "support/float_order.h"
+
+namespace vorel::geometry::dim3::intersections::analytic {
+
+namespace {
+
+using surface_surface::SectionTrace;
+
+constexpr double full_turn = 2.0 * std::numbers::pi;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+// Half the u step of the central difference that measures the u-speed.
+constexpr double speed_step = 1e-6;
+// Steps of the ternary search for a minimum of the u-speed.
+constexpr int ternary_steps = 60;
+// Split fractions closer than this to an end, or to each other, are one.
+constexpr double fraction_slack = 1e-6;
+
+// The distance (mm) that the surface point moves when u changes by 2e-6 at
+// the trace point at fraction f: close to zero on a collapsed row. A point
+// whose (u, v) cannot be found counts as fast.
+double u_speed(const SectionTrace& trace, double f) {
+    const auto uv = trace.uv_at(f);
+    if (!uv) return infinity;
+    const Surface& s = trace.surface();
+    return distance(s.point_at(uv->x + speed_step, uv->y), s.point_at(uv->x - speed_step, uv->y));
+}
+
+// The fraction of least u-speed in [lo, hi], by ternary search.
+double slowest_fraction(const SectionTrace& trace, double lo, double hi) {
+    for (int step = 0; step < ternary_steps; ++step) {
+        const double lower = lo + (hi - lo) / 3.0;
+        const double upper = hi - (hi - lo) / 3.0;
+        if (!(u_speed(trace, upper) > u_speed(trace, lower))) {
+            lo = lower;
+        } else {
+            hi = upper;
+        }
+    }
+    return 0.5 * (lo + hi);
+}
+
+// The fractions at which the trace passes through a collapsed row of its
+// surface: local minima of the u-speed well below its largest value, refined
+// and confirmed by `Surface::is_degenerate_at`. Only surfaces that wrap in u
+// have such rows in their parametrisation.
+std::vector<double> collapsed_row_fractions(const SectionTrace& trace) {
+    std::vector<double> found;
+    if (!trace.u_period()) return found;
+    const auto& fractions = trace.fractions();
+    std::array<double, SectionTrace::sample_count> speeds{};
+    double fastest = -infinity;
+    for (std::size_t k = 0; k < speeds.size(); ++k) {
+        speeds[k] = u_speed(trace, fractions[k]);
+        fastest = support::max_ignoring_nan(fastest, speeds[k]);
+    }
+    if (!(fastest > std::numeric_limits<double>::epsilon())) return found;
+    for (std::size_t k = 1; k + 1 < speeds.size(); ++k) {
+        const double s = speeds[k];
+        if (!(s < fastest / 4.0 && s <= speeds[k - 1] && s <= speeds[k + 1])) continue;
+        const double f = slowest_fraction(trace, fractions[k - 1], fractions[k + 1]);
+        const auto uv = trace.uv_at(f);
+        if (uv && trace.surface().is_degenerate_at(uv->x, uv->y)) found.push_back(f);
+    }
+    return found;
+}
+
+// 0, 1 and the split fractions, snapped to the ends, sorted, with near
+// repeats dropped.
+std::vector<double> piece_ends(std::vector<double> fractions) {
+    fractions.push_back(0.0);
+    fractions.push_back(1.0);
+    for (double& f : fractions) {
+        if (f < fraction_slack) f = 0.0;
+        if (f > 1.0 - fraction_slack) f = 1.0;
+    }
+    std::sort(fractions.begin(), fractions.end(), [](double a, double b) { return support::total_cmp(a, b) < 0; });
+    std::vector<double> kept;
+    for (const double f : fractions) {
+        if (kept.empty() || !(f - kept.back() <= fraction_slack)) kept.push_back(f);
+    }
+    return kept;
+}
+
+std::optional<double> larger_deviation(std::optional<double> a, std::optional<double> b) {
+    if (!a && !b) return std::nullopt;
+    return support::max_ignoring_nan(support::max_ignoring_nan(a.value_or(0.0), b.value_or(0.0)), 0.0);
+}
+
+// The surfaces in the caller's operand order.
+std::pair<Surface, Surface> ordered(Surface plane, Surface curved, bool curved_first) {
+    if (curved_first) return {std::move(curved), std::move(plane)};
+    return {std::move(plane), std::move(curved)};
+}
+
+std::expected<AnalyticSurfaceIntersection, IntersectionError> conic_sections(const Curve& conic, const Plane& plane,
+                                                                             Surface curved, bool curved_first,
+                                                                             const IntersectionOptions& options) {
+    const auto [first, second] = ordered(plane, std::move(curved), curved_first);
+    auto sections = sections_for(conic, first, second, options, full_turn);
+    if (!sections) return std::unexpected(sections.error());
+    return AnalyticSurfaceIntersection::Sections{std::move(*sections)};
+}
+
+}  // namespace
+
+std::expected<std::vector<AnalyticSection>, IntersectionError> sections_for(const Curve& curve, const Surface& first,
+                                                                             const Surface& second,
+                                                                             const IntersectionOptions& options,
+                                                                             double end) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    auto trace_a = SectionTrace::build(curve, first, 0.0, end, options.linear_tolerance);
+    if (!trace_a) return std::unexpected(IntersectionError::Nurbs{trace_a.error()});
+    auto trace_b = SectionTrace::build(curve, second, 0.0, end, options.linear_tolerance);
+    if (!trace_b) return std::unexpected(IntersectionError::Nurbs{trace_b.error()});
+
+    std::vector<double> splits = collapsed_row_fractions(*trace_a);
+    for (const double f : collapsed_row_fractions(*trace_b)) splits.push_back(f);
+    const std::vector<double> ends = piece_ends(std::move(splits));
+
+    std::vector<AnalyticSection> pieces;
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
+        const double f = ends[i];
+        const double g = ends[i + 1];
+        if (!(g - f > fraction_slack)) continue;
+        const Interval range = ends.size() == 2 ? Interval{{0.0}, {end}} : Interval{{end * f}, {end * g}};
+        auto on_a = trace_a->pcurve_over(options, f, g);
+        if (!on_a) return std::unexpected(IntersectionError::Nurbs{on_a.error()});
+        auto on_b = trace_b->pcurve_over(options, f, g);
+        if (!on_b) return std::unexpected(IntersectionError::Nurbs{on_b.error()});
+        pieces.push_back({TrimmedCurve{curve, range}, std::move(on_a->pcurve), std::move(on_b->pcurve),
+                          larger_deviation(on_a->deviation, on_b->deviation)});
+    }
+    return pieces;
+}
+
+std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_sphere(const Plane& plane, const Sphere& sphere,
+                                                                           bool curved_first,
+                                                                           const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const double lin = options.linear_tolerance;
+    const Vector3& n = plane.frame.z_dir;
+    const Point3& c = sphere.frame.origin;
+    const double l = dot(c - plane.frame.origin, n);
+    const double d = sphere.radius - std::fabs(l);
+    if (d < -lin) return AnalyticSurfaceIntersection::Empty{};
+    const Point3 foot = c - l * n;
+    if (d <= lin) return AnalyticSurfaceIntersection::Point{foot};
+
+    const Frame frame = Frame::from_xz(foot, plane.frame.x_dir, n);
+    const Curve circle = Circle{Plane{frame}, std::sqrt(sphere.radius * sphere.radius - l * l)};
+    return conic_sections(circle, plane, sphere, curved_first, options);
+}
+
+std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(const Plane& plane,
+                                                                             const Cylinder& cylinder,
+                                                                             bool curved_first,
+                                                                             const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const double lin = options.linear_tolerance;
+    const double ang = options.angular_tolerance;
+    const Vector3& n = plane.frame.z_dir;
+    const Vector3& a = cylinder.frame.z_dir;
+    const Point3& q = cylinder.frame.origin;
+    const double radius = cylinder.radius;
+    const double g = dot(n, a);
+    const double w = dot(plane.frame.origin - q, n);
+
+    if (std::fabs(g) <= ang) {
+        if (std::fabs(w) > radius + lin) return AnalyticSurfaceIntersection::Empty{};
+        const Point3 middle = q + w * n;
+        std::vector<Point3> origins;
+        if (std::fabs(w) >= radius - lin) {
+            origins.push_back(middle);
+        } else {
+            const double h = std::sqrt(radius * radius - w * w);
+            const Vector3 across = cross(a, n).normalized();
+            origins.push_back(middle + h * across);
+            origins.push_back(middle - h * across);
+        }
+        const auto [first, second] = ordered(plane, cylinder, curved_first);
+        std::vector<AnalyticSection> all;
+        for (const Point3& origin : origins) {
+            const Curve line = Line{Axis{origin, a}, 1.0};
+            auto sections = sections_for(line, first, second, options, 1.0);
+            if (!sections) return std::unexpected(sections.error());
+            for (AnalyticSection& section : *sections) all.push_back(std::move(section));
+        }
+        return AnalyticSurfaceIntersection::Sections{std::move(all)};
+    }
+
+    const Point3 center = q + (w / g) * a;
+    if (std::fabs(std::fabs(g) - 1.0) <= ang) {
+        const Curve circle = Circle{Plane{Frame::from_xz(center, cylinder.frame.x_dir, a)}, radius};
+        return conic_sections(circle, plane, cylinder, curved_first, options);
+    }
+    const Vector3 minor = cross(a, n).normalized();
+    const Vector3 major = cross(n, minor).normalized();
+    const Curve ellipse = Ellipse{Frame::from_xy(center, major, minor), radius / std::fabs(g), radius};
+    return conic_sections(ellipse, plane, cylinder, curved_first, options);
+}
+
+}  // namespace vorel::geometry::dim3::intersections::analytic

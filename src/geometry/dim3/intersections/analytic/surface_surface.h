@@ -1,0 +1,115 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/curve.h"
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/intersections/intersection_error.h"
+#include "geometry/dim3/intersections/intersection_options.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/dim3/trimmed_curve.h"
+#include "geometry/point3.h"
+
+// Closed-form sections of pairs of analytic surfaces: the plane with the
+// sphere and with the cylinder, and the step that turns a known section
+// curve into pieces with a pcurve on each surface.
+namespace vorel::geometry::dim3::intersections::analytic {
+
+// One piece of an exact section curve.
+struct AnalyticSection {
+    // The full section curve (the same for every piece cut from it) over the
+    // piece's range of its native parameter.
+    TrimmedCurve curve;
+    // The piece in the parameter plane of the first and of the second surface.
+    dim2::TrimmedCurve2 pcurve_a;
+    dim2::TrimmedCurve2 pcurve_b;
+    // Absent when both pcurves are exact; otherwise the larger 3D deviation
+    // (mm) measured of the fitted ones.
+    std::optional<double> deviation;
+
+    friend bool operator==(const AnalyticSection&, const AnalyticSection&) = default;
+};
+
+// The closed-form answer for two analytic surfaces.
+struct AnalyticSurfaceIntersection {
+    // The surfaces do not meet.
+    struct Empty {
+        friend constexpr bool operator==(const Empty&, const Empty&) = default;
+    };
+    // The surfaces meet along these section pieces.
+    struct Sections {
+        std::vector<AnalyticSection> sections;
+        friend bool operator==(const Sections&, const Sections&) = default;
+    };
+    // The surfaces touch at one point.
+    struct Point {
+        Point3 point;
+        friend constexpr bool operator==(const Point&, const Point&) = default;
+    };
+    // The two surfaces are the same.
+    struct Coincident {
+        friend constexpr bool operator==(const Coincident&, const Coincident&) = default;
+    };
+
+    using Variant = std::variant<Empty, Sections, Point, Coincident>;
+
+    Variant value;
+
+    template <class Alternative>
+        requires std::is_constructible_v<Variant, Alternative&&> &&
+                 (!std::is_same_v<std::remove_cvref_t<Alternative>, AnalyticSurfaceIntersection>)
+    AnalyticSurfaceIntersection(Alternative&& alternative) : value(std::forward<Alternative>(alternative)) {}
+
+    friend bool operator==(const AnalyticSurfaceIntersection&, const AnalyticSurfaceIntersection&) = default;
+
+    template <class A>
+    [[nodiscard]] bool is() const {
+        return std::holds_alternative<A>(value);
+    }
+    // The alternative `A`, or null when the answer is another one.
+    template <class A>
+    [[nodiscard]] const A* get_if() const {
+        return std::get_if<A>(&value);
+    }
+};
+
+// The plane against the sphere: nothing when the sphere's centre lies
+// farther than radius + `linear_tolerance` from the plane, the foot of the
+// centre when it lies within the tolerance of the radius (touching),
+// otherwise the circle about that foot with the plane's x direction and
+// normal, over [0, 2pi], cut at the sphere's poles. `curved_first` puts the
+// sphere's pcurves first. Errors: InvalidOptions; Nurbs with the error of a
+// section trace or pcurve. A plane frame that is not orthonormal ends in an
+// internal failure with the FrameError text.
+[[nodiscard]] std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_sphere(
+    const Plane& plane, const Sphere& sphere, bool curved_first, const IntersectionOptions& options);
+
+// The plane against the cylinder: with the axis parallel to the plane
+// (within `angular_tolerance`) nothing, one tangent line or two lines along
+// the axis, each over one unit from its origin on the plane; with the axis
+// perpendicular the circle of the cylinder's radius and x direction; else
+// the ellipse with its minor radius, the cylinder's, across the axis and its
+// major radius along the plane's slope; the conics over [0, 2pi].
+// `curved_first` puts the cylinder's pcurves first. Errors as `plane_sphere`.
+[[nodiscard]] std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(
+    const Plane& plane, const Cylinder& cylinder, bool curved_first, const IntersectionOptions& options);
+
+// The pieces of the section curve `curve` over [0, end] of two surfaces,
+// with a pcurve on each: the curve is cut where its trace passes through a
+// collapsed row of a surface that wraps in u (a sphere's pole, a cone's
+// apex), found by the minima of the u-speed along the trace; each piece's
+// pcurves come from `SectionTrace::pcurve_over`. Pieces in ascending range
+// order. Errors: InvalidOptions; Nurbs with the error of a section trace or
+// pcurve, and then no piece at all.
+[[nodiscard]] std::expected<std::vector<AnalyticSection>, IntersectionError> sections_for(
+    const Curve& curve, const Surface& first, const Surface& second, const IntersectionOptions& options, double end);
+
+}  // namespace vorel::geometry::dim3::intersections::analytic

@@ -1,0 +1,186 @@
+#include "geometry/dim3/intersections/analytic/surface_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim3/curve_fixtures.h"
+
+namespace vorel::geometry::dim3::intersections::analytic {
+namespace {
+
+using fixtures::expect_near;
+
+constexpr double pi = std::numbers::pi;
+
+Plane plane_at_height(double z) { return {Frame{{0, 0, z}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
+// The plane x = c with chart axes y and z.
+Plane plane_at_x(double c) { return Plane::create({c, 0, 0}, {0, 1, 0}, {1, 0, 0}); }
+const Sphere sphere_r2{Frame::xyz(), 2.0};
+const Cylinder cylinder_r2{Frame::xyz(), 2.0};
+
+std::vector<AnalyticSection> sections_of(const std::expected<AnalyticSurfaceIntersection, IntersectionError>& r) {
+    EXPECT_TRUE(r.has_value());
+    if (!r) return {};
+    const auto* sections = r->get_if<AnalyticSurfaceIntersection::Sections>();
+    EXPECT_NE(sections, nullptr);
+    return sections != nullptr ? sections->sections : std::vector<AnalyticSection>{};
+}
+
+// Every pcurve point maps onto the section curve on its surface.
+void expect_pcurves_on_curve(const AnalyticSection& section, const Surface& a, const Surface& b, double tol) {
+    for (int j = 0; j <= 16; ++j) {
+        const double s = j / 16.0;
+        const Point3 p = section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{s}).value);
+        const Point2 uv_a = section.pcurve_a.point_at(s);
+        const Point2 uv_b = section.pcurve_b.point_at(s);
+        EXPECT_LE(distance(a.point_at(uv_a.x, uv_a.y), p), tol) << "first surface at " << s;
+        EXPECT_LE(distance(b.point_at(uv_b.x, uv_b.y), p), tol) << "second surface at " << s;
+    }
+}
+
+void expect_line2(const dim2::TrimmedCurve2& pcurve, const Point2& from, const Point2& to, double tol) {
+    EXPECT_TRUE(pcurve.curve.is<dim2::Line2>());
+    const Point2 start = pcurve.point_at(0.0);
+    const Point2 end = pcurve.point_at(1.0);
+    EXPECT_NEAR(start.x, from.x, tol);
+    EXPECT_NEAR(start.y, from.y, tol);
+    EXPECT_NEAR(end.x, to.x, tol);
+    EXPECT_NEAR(end.y, to.y, tol);
+}
+
+TEST(PlaneSphere, LevelPlaneCutsOneCircle) {
+    const IntersectionOptions options;
+    const auto sections = sections_of(plane_sphere(plane_at_height(1.0), sphere_r2, false, options));
+    ASSERT_EQ(sections.size(), 1u);
+    const AnalyticSection& section = sections[0];
+    const Circle* circle = section.curve.curve.get_if<Circle>();
+    ASSERT_NE(circle, nullptr);
+    expect_near(circle->plane.frame.origin, {0, 0, 1}, 1e-15);
+    EXPECT_NEAR(circle->radius, std::sqrt(3.0), 1e-15);
+    EXPECT_EQ(section.curve.interval, (Interval{{0.0}, {2.0 * pi}}));
+    EXPECT_TRUE(section.pcurve_a.curve.is<dim2::Circle2>());
+    expect_line2(section.pcurve_b, {0.0, pi / 6.0}, {2.0 * pi, pi / 6.0}, 1e-9);
+    EXPECT_FALSE(section.deviation.has_value());
+    expect_pcurves_on_curve(section, plane_at_height(1.0), sphere_r2, 1e-9);
+}
+
+TEST(PlaneSphere, TouchingAndDistantPlanes) {
+    const IntersectionOptions options;
+    const auto touching = plane_sphere(plane_at_height(2.0), sphere_r2, false, options);
+    ASSERT_TRUE(touching.has_value());
+    const auto* point = touching->get_if<AnalyticSurfaceIntersection::Point>();
+    ASSERT_NE(point, nullptr);
+    expect_near(point->point, {0, 0, 2}, 1e-15);
+    // Within the linear tolerance of touching still touches.
+    EXPECT_TRUE(plane_sphere(plane_at_height(2.0 + 0.5e-9), sphere_r2, false, options)
+                    ->is<AnalyticSurfaceIntersection::Point>());
+
+    const auto apart = plane_sphere(plane_at_height(3.0), sphere_r2, false, options);
+    ASSERT_TRUE(apart.has_value());
+    EXPECT_TRUE(apart->is<AnalyticSurfaceIntersection::Empty>());
+}
+
+TEST(PlaneSphere, CircleThroughBothPolesIsCutAtThePoles) {
+    const IntersectionOptions options;
+    for (const bool sphere_first : {false, true}) {
+        SCOPED_TRACE(sphere_first);
+        const auto sections = sections_of(plane_sphere(plane_at_x(0.0), sphere_r2, sphere_first, options));
+        ASSERT_EQ(sections.size(), 3u);
+        const double ends[] = {0.0, pi / 2.0, 3.0 * pi / 2.0, 2.0 * pi};
+        const double meridians[] = {pi / 2.0, 3.0 * pi / 2.0, pi / 2.0};
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const AnalyticSection& section = sections[i];
+            EXPECT_NEAR(section.curve.interval.start.value, ends[i], 1e-9);
+            EXPECT_NEAR(section.curve.interval.end.value, ends[i + 1], 1e-9);
+            const dim2::TrimmedCurve2& on_sphere = sphere_first ? section.pcurve_a : section.pcurve_b;
+            const dim2::TrimmedCurve2& on_plane = sphere_first ? section.pcurve_b : section.pcurve_a;
+            EXPECT_TRUE(on_sphere.curve.is<dim2::Line2>());
+            EXPECT_NEAR(on_sphere.point_at(0.0).x, meridians[i], 1e-9);
+            EXPECT_NEAR(on_sphere.point_at(1.0).x, meridians[i], 1e-9);
+            EXPECT_TRUE(on_plane.curve.is<dim2::Circle2>());
+            EXPECT_FALSE(section.deviation.has_value());
+            if (sphere_first) {
+                expect_pcurves_on_curve(section, sphere_r2, plane_at_x(0.0), 1e-9);
+            } else {
+                expect_pcurves_on_curve(section, plane_at_x(0.0), sphere_r2, 1e-9);
+            }
+        }
+    }
+}
+
+TEST(PlaneCylinder, PerpendicularPlaneCutsCircleWithCylinderAxes) {
+    const auto sections = sections_of(plane_cylinder(plane_at_height(0.0), cylinder_r2, true, {}));
+    ASSERT_EQ(sections.size(), 1u);
+    const Circle* circle = sections[0].curve.curve.get_if<Circle>();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->radius, 2.0);
+    expect_near(circle->plane.frame.x_dir, {1, 0, 0}, 1e-15);
+    expect_line2(sections[0].pcurve_a, {0.0, 0.0}, {2.0 * pi, 0.0}, 1e-9);
+    EXPECT_FALSE(sections[0].deviation.has_value());
+}
+
+TEST(PlaneCylinder, ParallelPlanesCutTwoLinesOneOrNone) {
+    const IntersectionOptions options;
+    const auto two = sections_of(plane_cylinder(plane_at_x(1.0), cylinder_r2, false, options));
+    ASSERT_EQ(two.size(), 2u);
+    const Point3 origins[] = {{1, std::sqrt(3.0), 0}, {1, -std::sqrt(3.0), 0}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(two[i].curve.curve.is<Line>());
+        expect_near(two[i].curve.curve.point_at(0.0), origins[i], 1e-12);
+        expect_near(two[i].curve.curve.point_at(1.0), origins[i] + Vector3{0, 0, 1}, 1e-12);
+        EXPECT_EQ(two[i].curve.interval, (Interval{{0.0}, {1.0}}));
+        expect_pcurves_on_curve(two[i], plane_at_x(1.0), cylinder_r2, 1e-9);
+    }
+
+    const auto tangent = sections_of(plane_cylinder(plane_at_x(2.0), cylinder_r2, false, options));
+    ASSERT_EQ(tangent.size(), 1u);
+    expect_near(tangent[0].curve.curve.point_at(0.0), {2, 0, 0}, 1e-12);
+    expect_line2(tangent[0].pcurve_a, {0.0, 0.0}, {0.0, 1.0}, 1e-12);
+    expect_line2(tangent[0].pcurve_b, {0.0, 0.0}, {0.0, 1.0}, 1e-12);
+
+    const auto apart = plane_cylinder(plane_at_x(3.0), cylinder_r2, false, options);
+    ASSERT_TRUE(apart.has_value());
+    EXPECT_TRUE(apart->is<AnalyticSurfaceIntersection::Empty>());
+}
+
+TEST(PlaneCylinder, ObliquePlaneCutsEllipseWithFittedCylinderPcurve) {
+    const double s = std::sqrt(0.5);
+    const Plane plane = Plane::create({0, 0, 0}, {1, 0, 0}, {0, -s, s});
+    const IntersectionOptions options;
+    const auto sections = sections_of(plane_cylinder(plane, cylinder_r2, false, options));
+    ASSERT_EQ(sections.size(), 1u);
+    const AnalyticSection& section = sections[0];
+    const Ellipse* ellipse = section.curve.curve.get_if<Ellipse>();
+    ASSERT_NE(ellipse, nullptr);
+    EXPECT_NEAR(ellipse->major_radius, 2.0 * std::sqrt(2.0), 1e-12);
+    EXPECT_EQ(ellipse->minor_radius, 2.0);
+    expect_near(ellipse->frame.x_dir, {0, s, s}, 1e-15);
+    expect_near(ellipse->frame.y_dir, {1, 0, 0}, 1e-15);
+
+    ASSERT_TRUE(section.pcurve_a.curve.is<dim2::Ellipse2>());
+    EXPECT_EQ(section.pcurve_a.interval, (Interval{{0.0}, {-2.0 * pi}}));
+    EXPECT_TRUE(section.pcurve_b.curve.is<dim2::NurbsCurve2>());
+    ASSERT_TRUE(section.deviation.has_value());
+    EXPECT_GE(*section.deviation, 0.0);
+    EXPECT_LE(*section.deviation, options.simplification_tolerance);
+    expect_pcurves_on_curve(section, plane, cylinder_r2, options.simplification_tolerance);
+}
+
+TEST(AnalyticSurfaceSections, RejectInvalidOptions) {
+    IntersectionOptions options;
+    options.linear_tolerance = std::numeric_limits<double>::quiet_NaN();
+    const IntersectionError invalid = IntersectionError::InvalidOptions{};
+    EXPECT_EQ(plane_sphere(plane_at_height(1.0), sphere_r2, false, options).error(), invalid);
+    EXPECT_EQ(plane_cylinder(plane_at_height(1.0), cylinder_r2, false, options).error(), invalid);
+    const Curve circle = fixtures::world_circle(2.0);
+    EXPECT_EQ(sections_for(circle, plane_at_height(0.0), cylinder_r2, options, 2.0 * pi).error(), invalid);
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::analytic

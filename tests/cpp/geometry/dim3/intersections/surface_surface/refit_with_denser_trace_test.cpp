@@ -1,0 +1,123 @@
+#include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "geometry/dim3/intersections/surface_surface/trace_fixtures.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+// The unit sphere cut by the plane x = -0.5: a circle of radius sqrt(0.75),
+// about 5.44 mm around, traced on the NURBS forms of both surfaces.
+class RefitWithDenserTrace : public ::testing::Test {
+protected:
+    const Surface sphere = fixtures::unit_sphere();
+    const Surface plane = fixtures::plane_x_minus_half();
+    const nurbs::NurbsSurface nurbs_sphere = fixtures::nurbs_sphere();
+    const nurbs::NurbsSurface nurbs_plane =
+        fixtures::nurbs_of(fixtures::plane_x_minus_half().to_nurbs_over(-2, 2, -2, 2));
+    const TraceState seed = fixtures::seed_at(nurbs_sphere, nurbs_plane, {-0.5, 0, std::sqrt(0.75)});
+
+    // A rejected branch standing in for a first fit.
+    static SurfaceIntersectionBranch rejected(double deviation) {
+        const dim2::TrimmedCurve2 pcurve{dim2::Line2{{0, 0}, {1, 0}, 1.0}, {{0.0}, {1.0}}};
+        SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 0, 0}, {1, 0, 0}}, 1.0}, {{0.0}, {1.0}}}, {},
+                                         pcurve, pcurve};
+        branch.deviation = deviation;
+        return branch;
+    }
+
+    static IntersectionOptions steps(double min_step, double max_step) {
+        IntersectionOptions options;
+        options.min_step = min_step;
+        options.max_step = max_step;
+        return options;
+    }
+};
+
+TEST_F(RefitWithDenserTrace, StopsAtTheFirstAcceptedRefit) {
+    // The plane z = 0.5 across the coaxial cylinder: the retraced loop is
+    // recognised as its circle and accepted at the first pass.
+    const Cylinder cylinder{Frame::xyz(), 1.0};
+    const Surface level = fixtures::plane_at_height(0.5);
+    const auto nurbs_tube = fixtures::nurbs_of(cylinder.to_nurbs_over(0, 2 * fixtures::pi, 0, 1));
+    const auto nurbs_level = fixtures::nurbs_of(fixtures::plane_at_height(0.5).to_nurbs_over(-2, 2, -2, 2));
+    const TraceState on_seam = fixtures::seed_at(nurbs_tube, nurbs_level, {-1, 0, 0.5});
+    for (const double initial : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(initial);
+        IntersectionOptions options = steps(0.2, 0.4);
+        const auto refit = refit_with_denser_trace(Surface{cylinder}, level, nurbs_tube, nurbs_level, on_seam,
+                                                   rejected(initial), options);
+        ASSERT_TRUE(refit.has_value());
+        EXPECT_TRUE(refit->accepted);
+        EXPECT_TRUE(refit->closed);
+        EXPECT_TRUE(refit->curve.curve.is<Circle>());
+        EXPECT_LE(refit->deviation, options.simplification_tolerance);
+        EXPECT_EQ(options.min_step, 0.1);
+        EXPECT_EQ(options.max_step, 0.2);
+    }
+}
+
+TEST_F(RefitWithDenserTrace, KeepsTheBestOfFourPassesWhenNoneIsAccepted) {
+    // On the sphere the pcurve of the circle stays an interpolation whose
+    // deviation falls with every halving but stays above the tolerance.
+    for (const double initial : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(initial);
+        IntersectionOptions options = steps(0.4, 0.8);
+        const auto refit = refit_with_denser_trace(sphere, plane, nurbs_sphere, nurbs_plane, seed, rejected(initial),
+                                                   options);
+        ASSERT_TRUE(refit.has_value());
+        EXPECT_FALSE(refit->accepted);
+        EXPECT_TRUE(refit->closed);
+        EXPECT_GT(refit->deviation, options.simplification_tolerance);
+        EXPECT_LT(refit->deviation, 1e-3);
+        EXPECT_EQ(options.min_step, 0.025);
+        EXPECT_EQ(options.max_step, 0.05);
+    }
+}
+
+TEST_F(RefitWithDenserTrace, KeepsTheBranchWhenTheRefitIsNoBetter) {
+    // No fit beats a deviation of 0: the first pass ends the refit.
+    IntersectionOptions options = steps(0.1, 0.2);
+    const SurfaceIntersectionBranch exact = rejected(0.0);
+    const auto refit = refit_with_denser_trace(sphere, plane, nurbs_sphere, nurbs_plane, seed, exact, options);
+    ASSERT_TRUE(refit.has_value());
+    EXPECT_EQ(*refit, exact);
+    EXPECT_EQ(options.max_step, 0.1);
+}
+
+TEST_F(RefitWithDenserTrace, KeepsTheBranchWhenTheRetraceIsTooLong) {
+    // Fixed steps of 0.009 mm around 5.44 mm give about 600 points.
+    IntersectionOptions options = steps(0.018, 0.018);
+    const SurfaceIntersectionBranch first = rejected(1.0);
+    const auto refit = refit_with_denser_trace(sphere, plane, nurbs_sphere, nurbs_plane, seed, first, options);
+    ASSERT_TRUE(refit.has_value());
+    EXPECT_EQ(*refit, first);
+    EXPECT_EQ(options.max_step, 0.009);
+}
+
+TEST_F(RefitWithDenserTrace, KeepsTheBranchWithoutAMarchingDirection) {
+    // The plane z = 1 touches the sphere at its pole: the normals are parallel.
+    const Surface top = fixtures::plane_at_height(1.0);
+    const auto nurbs_top = fixtures::nurbs_of(fixtures::plane_at_height(1.0).to_nurbs_over(-2, 2, -2, 2));
+    const TraceState pole = fixtures::seed_at(nurbs_sphere, nurbs_top, {0, 0, 1});
+    IntersectionOptions options;
+    const SurfaceIntersectionBranch first = rejected(1.0);
+    const auto refit = refit_with_denser_trace(sphere, top, nurbs_sphere, nurbs_top, pole, first, options);
+    ASSERT_TRUE(refit.has_value());
+    EXPECT_EQ(*refit, first);
+}
+
+TEST_F(RefitWithDenserTrace, RejectsInvalidOptionsBeforeTracing) {
+    IntersectionOptions options = steps(0.2, 0.1);
+    const auto refit = refit_with_denser_trace(sphere, plane, nurbs_sphere, nurbs_plane, seed, rejected(1.0), options);
+    ASSERT_FALSE(refit.has_value());
+    EXPECT_EQ(refit.error(), IntersectionError{IntersectionError::InvalidOptions{}});
+    EXPECT_EQ(options.max_step, 0.1);
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::surface_surface
