@@ -12,6 +12,7 @@
 #include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
 #include "geometry/vector2.h"
+#include "support/variant_access.h"
 
 namespace vorel::geometry::dim2 {
 
@@ -27,7 +28,7 @@ using geometry::nurbs::NurbsError;
 // kinds in this order: Line, Circle, Ellipse, Nurbs (a NurbsCurve2),
 // evaluated at native parameters. A plain value with deep copies; nothing is
 // validated when it is built.
-struct Curve2 {
+struct Curve2 : support::VariantAccess<Curve2> {
     using Variant = std::variant<Line2, Circle2, Ellipse2, NurbsCurve2>;
 
     Variant value;
@@ -39,17 +40,6 @@ struct Curve2 {
     Curve2(Kind&& kind) : value(std::forward<Kind>(kind)) {}
 
     friend bool operator==(const Curve2&, const Curve2&) = default;
-
-    // True when the curve is of the kind `K` (NurbsCurve2 for Nurbs).
-    template <class K>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<K>(value);
-    }
-    // The record of kind `K`, or null when the curve is of another kind.
-    template <class K>
-    [[nodiscard]] const K* get_if() const {
-        return std::get_if<K>(&value);
-    }
 
     // The natural domain: [0, 2pi] for circles and ellipses, the knot domain
     // for NURBS curves, (-infinity, +infinity) for lines.

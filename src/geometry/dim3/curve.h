@@ -14,6 +14,7 @@
 #include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point3.h"
 #include "geometry/vector3.h"
+#include "support/variant_access.h"
 
 namespace vorel::geometry {
 struct Rigid;
@@ -38,7 +39,7 @@ using geometry::nurbs::NurbsError;
 // value. The analytic kinds evaluate any parameter without clamping or
 // wrapping; the NURBS kind clamps into its knot domain. A plain value with
 // deep copies; nothing is validated when it is built.
-struct Curve {
+struct Curve : support::VariantAccess<Curve> {
     using Variant = std::variant<Line, Circle, Ellipse, Helix, nurbs::NurbsCurve>;
 
     Variant value;
@@ -50,17 +51,6 @@ struct Curve {
     Curve(Kind&& kind) : value(std::forward<Kind>(kind)) {}
 
     friend bool operator==(const Curve&, const Curve&) = default;
-
-    // True when the curve is of the kind `K` (nurbs::NurbsCurve for Nurbs).
-    template <class K>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<K>(value);
-    }
-    // The record of kind `K`, or null when the curve is of another kind.
-    template <class K>
-    [[nodiscard]] const K* get_if() const {
-        return std::get_if<K>(&value);
-    }
 
     // The natural domain: [0, 2pi] for circles and ellipses, the knot domain
     // for NURBS curves, (-infinity, +infinity) for lines and helices.

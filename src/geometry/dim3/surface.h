@@ -25,6 +25,7 @@
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
 #include "geometry/vector3.h"
+#include "support/variant_access.h"
 
 namespace vorel::geometry {
 struct Rigid;
@@ -42,7 +43,7 @@ static_assert(SurfaceGeometry<Plane>);
 // native; the analytic kinds evaluate any pair without clamping or wrapping,
 // the NURBS kind clamps into its knot domain. A plain value with deep
 // copies; nothing is validated when it is built.
-struct Surface {
+struct Surface : support::VariantAccess<Surface> {
     using Variant = std::variant<Plane, Cylinder, Sphere, Cone, Torus, RuledSurface, SurfaceOfRevolution,
                                  nurbs::NurbsSurface>;
 
@@ -55,17 +56,6 @@ struct Surface {
     Surface(Kind&& kind) : value(std::forward<Kind>(kind)) {}
 
     friend bool operator==(const Surface&, const Surface&) = default;
-
-    // True when the surface is of the kind `K` (nurbs::NurbsSurface for Nurbs).
-    template <class K>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<K>(value);
-    }
-    // The record of kind `K`, or null when the surface is of another kind.
-    template <class K>
-    [[nodiscard]] const K* get_if() const {
-        return std::get_if<K>(&value);
-    }
 
     // The point at (u, v). Allocates nothing for the analytic kinds.
     [[nodiscard]] Point3 point_at(double u, double v) const;

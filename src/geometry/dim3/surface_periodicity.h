@@ -5,13 +5,15 @@
 #include <utility>
 #include <variant>
 
+#include "support/variant_access.h"
+
 namespace vorel::geometry::dim3 {
 
 // Which parameter directions of a surface wrap around, and by how much: a
 // period is the shift of that parameter that does not move the point. Every
 // period is finite and positive; a direction whose period would not be is
 // not periodic.
-struct SurfacePeriodicity {
+struct SurfacePeriodicity : support::VariantAccess<SurfacePeriodicity> {
     struct None {
         friend constexpr bool operator==(const None&, const None&) = default;
     };
@@ -39,16 +41,6 @@ struct SurfacePeriodicity {
     SurfacePeriodicity(Alternative&& alternative) : value(std::forward<Alternative>(alternative)) {}
 
     friend constexpr bool operator==(const SurfacePeriodicity&, const SurfacePeriodicity&) = default;
-
-    template <class A>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<A>(value);
-    }
-    // The alternative `A`, or null when the value is another one.
-    template <class A>
-    [[nodiscard]] const A* get_if() const {
-        return std::get_if<A>(&value);
-    }
 
     // The period of u, absent when u does not wrap.
     [[nodiscard]] std::optional<double> period_u() const;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include "support/variant_access.h"
+
 namespace vorel::geometry::nurbs {
 
 // Why a skinning section does not match the first section.
@@ -25,7 +27,7 @@ enum class SkinningIncompatibility : std::uint8_t {
 // The one error of NURBS construction, editing, interpolation, conversion and
 // skinning. Each alternative renders as one fixed sentence without a closing
 // full stop; the alternatives' order is their tag (0 to 19).
-struct NurbsError {
+struct NurbsError : support::VariantAccess<NurbsError> {
     struct DegreeZero {
         friend constexpr bool operator==(const DegreeZero&, const DegreeZero&) = default;
     };
@@ -144,17 +146,6 @@ struct NurbsError {
 
     // The alternative's tag, 0 to 19 in declaration order.
     [[nodiscard]] std::size_t tag() const { return value.index(); }
-    // True when the error is the alternative `A`.
-    template <class A>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<A>(value);
-    }
-    // The alternative `A`, or null when the error is another one.
-    template <class A>
-    [[nodiscard]] const A* get_if() const {
-        return std::get_if<A>(&value);
-    }
-
     // The fixed sentence with the fields substituted: sizes in decimal, floats
     // in their shortest positional form ("2", "0.0000000001").
     [[nodiscard]] std::string message() const;

@@ -7,6 +7,7 @@
 
 #include "geometry/dim3/intersections/intersection_incomplete_reason.h"
 #include "geometry/point2.h"
+#include "support/variant_access.h"
 
 namespace vorel::geometry::dim2::intersections {
 
@@ -25,7 +26,7 @@ struct NormalizedRange {
 
 // One hit of two pcurves, in parameters normalised to each pcurve's interval
 // (0 at its start, 1 at its end).
-struct CurveIntersection2 {
+struct CurveIntersection2 : support::VariantAccess<CurveIntersection2> {
     // The pcurves cross or touch at one point.
     struct Point {
         double t_a = 0.0;
@@ -52,15 +53,6 @@ struct CurveIntersection2 {
 
     friend constexpr bool operator==(const CurveIntersection2&, const CurveIntersection2&) = default;
 
-    template <class A>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<A>(value);
-    }
-    // The alternative `A`, or null when the hit is the other one.
-    template <class A>
-    [[nodiscard]] const A* get_if() const {
-        return std::get_if<A>(&value);
-    }
 };
 
 // The answer of a pcurve intersection: the hits, and why the answer is

@@ -8,11 +8,12 @@
 #include "geometry/dim3/intersections/intersection_incomplete_reason.h"
 #include "geometry/interval.h"
 #include "geometry/point3.h"
+#include "support/variant_access.h"
 
 namespace vorel::geometry::dim3::intersections {
 
 // One hit of two 3D curves, in the curves' native parameters.
-struct CurveCurveIntersection {
+struct CurveCurveIntersection : support::VariantAccess<CurveCurveIntersection> {
     // The curves cross or touch at one point.
     struct Point {
         // The midpoint of the two curve points (mm).
@@ -41,15 +42,6 @@ struct CurveCurveIntersection {
 
     friend constexpr bool operator==(const CurveCurveIntersection&, const CurveCurveIntersection&) = default;
 
-    template <class A>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<A>(value);
-    }
-    // The alternative `A`, or null when the hit is the other one.
-    template <class A>
-    [[nodiscard]] const A* get_if() const {
-        return std::get_if<A>(&value);
-    }
 };
 
 // The answer of a curve-curve search: the hits found, and why the answer is

@@ -7,11 +7,12 @@
 
 #include "geometry/dim3/intersections/intersection_incomplete_reason.h"
 #include "geometry/point3.h"
+#include "support/variant_access.h"
 
 namespace vorel::geometry::dim3::intersections {
 
 // One hit of a 3D curve with a surface, in their native parameters.
-struct CurveSurfaceIntersection {
+struct CurveSurfaceIntersection : support::VariantAccess<CurveSurfaceIntersection> {
     // The curve meets the surface at one point.
     struct Point {
         // The midpoint of the curve point and the surface point (mm).
@@ -40,15 +41,6 @@ struct CurveSurfaceIntersection {
 
     friend constexpr bool operator==(const CurveSurfaceIntersection&, const CurveSurfaceIntersection&) = default;
 
-    template <class A>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<A>(value);
-    }
-    // The alternative `A`, or null when the hit is the other one.
-    template <class A>
-    [[nodiscard]] const A* get_if() const {
-        return std::get_if<A>(&value);
-    }
 };
 
 // The answer of a curve-surface search: all point hits first, then the

@@ -7,13 +7,14 @@
 #include <variant>
 
 #include "geometry/nurbs/nurbs_error.h"
+#include "support/variant_access.h"
 
 namespace vorel::geometry::dim3::intersections {
 
 // The failure of an intersection call. Every other difficulty of a search is
 // a partial answer with reasons, not an error. It has no sentence of its own:
 // callers that report it wrap it in their own error.
-struct IntersectionError {
+struct IntersectionError : support::VariantAccess<IntersectionError> {
     // An operand has no NURBS form, or its NURBS form cannot be split into
     // Bezier spans or patches.
     struct Nurbs {
@@ -40,16 +41,6 @@ struct IntersectionError {
 
     // The alternative's tag: 0 for Nurbs, 1 for InvalidOptions.
     [[nodiscard]] std::size_t tag() const { return value.index(); }
-    template <class A>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<A>(value);
-    }
-    // The alternative `A`, or null when the error is the other one.
-    template <class A>
-    [[nodiscard]] const A* get_if() const {
-        return std::get_if<A>(&value);
-    }
-
     // One-line debug form: "InvalidOptions", "Nurbs(EmptyKnotVector)".
     [[nodiscard]] std::string debug() const;
 };

@@ -8,12 +8,13 @@
 #include "geometry/dim3/intersections/intersection_incomplete_reason.h"
 #include "geometry/dim3/intersections/surface_intersection_branch.h"
 #include "geometry/dim3/intersections/surface_surface_intersection.h"
+#include "support/variant_access.h"
 
 namespace vorel::geometry::dim3::intersections {
 
 // One hit of two surfaces: an isolated point, an intersection curve, or a
 // region where they coincide, in that order of the alternatives.
-struct SurfaceSurfaceIntersection {
+struct SurfaceSurfaceIntersection : support::VariantAccess<SurfaceSurfaceIntersection> {
     using Point = SurfaceSurfacePoint;
     using Branch = SurfaceIntersectionBranch;
     using Coincident = SurfaceSurfaceCoincident;
@@ -29,15 +30,6 @@ struct SurfaceSurfaceIntersection {
 
     friend bool operator==(const SurfaceSurfaceIntersection&, const SurfaceSurfaceIntersection&) = default;
 
-    template <class A>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<A>(value);
-    }
-    // The alternative `A`, or null when the hit is another one.
-    template <class A>
-    [[nodiscard]] const A* get_if() const {
-        return std::get_if<A>(&value);
-    }
 };
 
 // The answer of a surface-surface intersection, and why it is partial when

@@ -17,6 +17,7 @@
 #include "geometry/dim3/surface.h"
 #include "geometry/dim3/trimmed_curve.h"
 #include "geometry/point3.h"
+#include "support/variant_access.h"
 
 // Closed-form sections of pairs of analytic surfaces: the plane with the
 // sphere and with the cylinder, and the step that turns a known section
@@ -39,7 +40,7 @@ struct AnalyticSection {
 };
 
 // The closed-form answer for two analytic surfaces.
-struct AnalyticSurfaceIntersection {
+struct AnalyticSurfaceIntersection : support::VariantAccess<AnalyticSurfaceIntersection> {
     // The surfaces do not meet.
     struct Empty {
         friend constexpr bool operator==(const Empty&, const Empty&) = default;
@@ -70,15 +71,6 @@ struct AnalyticSurfaceIntersection {
 
     friend bool operator==(const AnalyticSurfaceIntersection&, const AnalyticSurfaceIntersection&) = default;
 
-    template <class A>
-    [[nodiscard]] bool is() const {
-        return std::holds_alternative<A>(value);
-    }
-    // The alternative `A`, or null when the answer is another one.
-    template <class A>
-    [[nodiscard]] const A* get_if() const {
-        return std::get_if<A>(&value);
-    }
 };
 
 // The plane against the sphere: nothing when the sphere's centre lies
