@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/point3.h"
 #include "model/derived_cell_indexes.h"
 #include "model/once_cell.h"
 #include "model/realization_cache.h"
@@ -130,6 +131,19 @@ public:
     // owns cut faces inside its volume, the component of the solid's frontier
     // that holds the dart, joined across the cuts.
     [[nodiscard]] std::vector<Dart> sheet_component_darts(Dart dart) const;
+
+    // The orientation of `target` relative to `seed` within the seed's
+    // dim-cell: false when alike, true when opposite, none when the target is
+    // not in that cell. Steps along involutions below dim flip it, those
+    // above keep it. A dart outside the map is an internal failure.
+    [[nodiscard]] std::optional<bool> cell_orientation_from_seed(Dart seed, Dart target, topology::Dim dim) const;
+    // The point (mm) at `dart`: its vertex's point, else the start of the
+    // curve of the edge through it; none without either, and none for a line
+    // or helix edge, whose curve has no finite start.
+    [[nodiscard]] std::optional<geometry::Point3> point_at_dart(Dart dart) const;
+    // Drops the derived data, then removes the embedding records of every
+    // dart of the 0-cell of `dart`. Logs no event.
+    void disown_cell(Dart dart);
 
     // Which of two keys of one kind that name one cell holds it in the
     // indexes: outside a transaction the existing key `a`; inside one, the
