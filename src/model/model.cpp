@@ -32,8 +32,26 @@ Model& Model::operator=(const Model& other) {
     return *this;
 }
 
-Model::Model(Model&& other) noexcept = default;
-Model& Model::operator=(Model&& other) noexcept = default;
+Model::Model(Model&& other) : Model() { *this = std::move(other); }
+
+Model& Model::operator=(Model&& other) {
+    if (this == &other) return *this;
+    topology_ = std::exchange(other.topology_, {});
+    vertices_ = std::exchange(other.vertices_, {});
+    edges_ = std::exchange(other.edges_, {});
+    profiles_ = std::exchange(other.profiles_, {});
+    faces_ = std::exchange(other.faces_, {});
+    sheets_ = std::exchange(other.sheets_, {});
+    solids_ = std::exchange(other.solids_, {});
+    embedding_ = std::exchange(other.embedding_, {});
+    revision_ = std::exchange(other.revision_, 0);
+    derived_ = std::move(other.derived_);
+    embedding_index_ = std::move(other.embedding_index_);
+    cache_ = std::move(other.cache_);
+    transaction_ = std::move(other.transaction_);
+    other.reset_derived();
+    return *this;
+}
 Model::~Model() = default;
 
 void Model::reset_derived() {

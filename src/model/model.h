@@ -60,8 +60,9 @@ public:
     // A copy of the persistent state only (see `clone`).
     Model(const Model& other);
     Model& operator=(const Model& other);
-    Model(Model&& other) noexcept;
-    Model& operator=(Model&& other) noexcept;
+    // Moves leave `other` an empty, usable model.
+    Model(Model&& other);
+    Model& operator=(Model&& other);
     ~Model();
 
     // A copy of the map, every store slot by slot (vacant slots and their

@@ -29,7 +29,9 @@ template <class Key>
 struct RequestHash {
     std::size_t operator()(const Request<Key>& request) const noexcept {
         std::size_t seed = std::hash<std::uint64_t>{}(request.revision);
-        const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
+        const auto mix = [&seed](std::size_t value) {
+            seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+        };
         mix(std::hash<Key>{}(request.key));
         mix(request.reversed ? 1 : 0);
         mix(request.kind);

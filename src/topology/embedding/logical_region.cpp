@@ -15,7 +15,9 @@ std::expected<LogicalRegion, RegionError> recover_region(const GMap& map, const 
                 "index out of range: region start " + start.debug() + " in a map of " +
                     std::to_string(map.dart_count()) + " darts");
     const Dim dim = owner.dimension();
-    if (index.owner(dim, start) != owner) return std::unexpected(RegionError{RegionError::Kind::NotOwned, owner, start});
+    if (index.owner(dim, start) != owner) {
+        return std::unexpected(RegionError{RegionError::Kind::NotOwned, owner, start});
+    }
 
     LogicalRegion region{owner, {}, {}};
     std::deque<std::pair<Dart, bool>> queue{{start, true}};

@@ -82,6 +82,24 @@ TEST(Model, CopyCarriesThePersistentStateAndNothingDerived) {
     expect_valid_with_cells(copy.topology(), {3, 3, 1, 1});
 }
 
+TEST(Model, MoveTakesTheDerivedDataAndLeavesAnEmptyModel) {
+    Model model = model_of(topology::fixtures::triangle());
+    const auto vertex = model.edit_vertices().insert(vertex_at(0));
+    (void)model.get_key<Cell0>(Dart{0});
+    model.start_transaction();
+    Model moved = std::move(model);
+    EXPECT_TRUE(moved.has_derived_indexes());
+    EXPECT_TRUE(moved.has_active_transaction());
+    EXPECT_EQ(moved.get_key<Cell0>(Dart{0}), vertex);
+    // The moved-from model answers as a new one.
+    EXPECT_EQ(model.topology().dart_count(), 0u);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(model.vertices().size(), 0u);        // NOLINT(bugprone-use-after-move)
+    EXPECT_FALSE(model.has_active_transaction());  // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(model.entity_anchors().empty());   // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(model.embedding_index().empty());  // NOLINT(bugprone-use-after-move)
+    expect_valid_with_cells(moved.topology(), {3, 3, 1, 1});
+}
+
 TEST(Model, EditAccessAndInvalidationDropTheDerivedData) {
     Model model = model_of(topology::fixtures::triangle());
     model.invalidate_derived_indexes();

@@ -45,7 +45,8 @@ TEST_F(SolidManifoldTest, ClosedRegisteredShellPasses) {
 
 TEST_F(SolidManifoldTest, ReportsTheFirstBadShell) {
     const auto open = add_solid(Dart{26});
-    EXPECT_EQ(validate_solid_manifold(model, open).error(), (SolidValidationError{Kind::ShellNotClosed, {}, open, Dart{26}}));
+    EXPECT_EQ(validate_solid_manifold(model, open).error(),
+              (SolidValidationError{Kind::ShellNotClosed, {}, open, Dart{26}}));
     const auto out_of_range = add_solid(Dart{30});
     EXPECT_EQ(validate_solid_manifold(model, out_of_range).error(),
               (SolidValidationError{Kind::ShellDartOutOfRange, {}, out_of_range, Dart{30}}));

@@ -112,7 +112,8 @@ TEST(RecoverRegion, FailsWhereTheOwnerDoesNotHoldTheCell) {
     const auto index = index_of_map(map, {}, {{Dim::Two, Dart{0}, face(1)}, {Dim::Two, Dart{6}, face(2)}});
     const auto region = recover_region(map, index, face(1), Dart{11});
     ASSERT_FALSE(region.has_value());
-    EXPECT_EQ(region.error().display(), "Face(FaceKey(1v1)) does not own the cell at Dart(11), so no region starts there");
+    EXPECT_EQ(region.error().display(),
+              "Face(FaceKey(1v1)) does not own the cell at Dart(11), so no region starts there");
     EXPECT_EQ(region.error().debug(), "NotOwned { owner: Face(FaceKey(1v1)), dart: Dart(11) }");
     EXPECT_FALSE(recover_region(map, index, edge(1), Dart{0}).has_value());
     EXPECT_THROW((void)recover_region(map, index, face(1), Dart{12}), support::InternalFailure);
