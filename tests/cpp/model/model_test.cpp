@@ -102,8 +102,15 @@ TEST(Model, MoveTakesTheDerivedDataAndLeavesAnEmptyModel) {
 
 TEST(Model, EditAccessAndInvalidationDropTheDerivedData) {
     Model model = model_of(topology::fixtures::triangle());
+    const auto request = Request<topology::EdgeKey>{0, {1, 1}, false, 0};
+    const auto realized = model.realization_cache().edges.get_or_compute(request, [] {
+        return std::optional<geometry::dim3::TrimmedCurve>{
+            geometry::dim3::TrimmedCurve{geometry::dim3::Circle{fixtures::xy_plane(), 1.0}, {0.0, 1.0}}};
+    });
+    ASSERT_TRUE(realized.has_value());
     model.invalidate_derived_indexes();
     EXPECT_FALSE(model.has_derived_indexes());
+    EXPECT_EQ(model.realization_cache().edges.size(), 0u);
     (void)model.edit_vertices().insert(vertex_at(0));
     (void)model.get_key<Cell0>(Dart{0});
     (void)model.embedding_index();
