@@ -1,0 +1,239 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "geometry/point3.h"
+#include "model/derived_cell_indexes.h"
+#include "model/once_cell.h"
+#include "model/realization_cache.h"
+#include "support/slot_map.h"
+#include "topology/cell_attrs.h"
+#include "topology/cell_key.h"
+#include "topology/dart.h"
+#include "topology/embedding/embedding.h"
+#include "topology/embedding/embedding_index.h"
+#include "topology/face_attr.h"
+#include "topology/gmap.h"
+
+namespace vorel::model {
+
+using topology::Dart;
+
+using VertexStore = support::SlotMap<topology::VertexKey, topology::VertexAttr>;
+using EdgeStore = support::SlotMap<topology::EdgeKey, topology::EdgeAttr>;
+using ProfileStore = support::SlotMap<topology::ProfileKey, topology::ProfileAttr>;
+using FaceStore = support::SlotMap<topology::FaceKey, topology::FaceAttr>;
+using SheetStore = support::SlotMap<topology::SheetKey, topology::SheetAttr>;
+using SolidStore = support::SlotMap<topology::SolidKey, topology::SolidAttr>;
+
+// Markers naming the 0-, 1- and 2-cells in key lookups.
+struct Cell0 {
+    using Key = topology::VertexKey;
+};
+struct Cell1 {
+    using Key = topology::EdgeKey;
+};
+struct Cell2 {
+    using Key = topology::FaceKey;
+};
+
+struct TransactionState;
+
+// The store of one topology: the generalized map, one attribute store per
+// kind of cell, the embedding of entities on cells and a revision counter.
+// That is the persistent state, which a copy carries. Beside it the model
+// keeps derived data built on first use (the derived cell indexes, the
+// embedding index, a realization cache) and the active transaction; none of
+// it is ever copied, and every change of the persistent state through the
+// `edit_*` accessors drops the derived data first.
+//
+// A model is changed only with exclusive access; readers may share it, and
+// the derived data is built at most once per state even then.
+class Model {
+public:
+    // An empty map, six stores holding only their reserved slot 0, an empty
+    // embedding, revision 0, nothing derived and no transaction.
+    Model();
+    // A copy of the persistent state only (see `clone`).
+    Model(const Model& other);
+    Model& operator=(const Model& other);
+    // Moves leave `other` an empty, usable model.
+    Model(Model&& other);
+    Model& operator=(Model&& other);
+    ~Model();
+
+    // A copy of the map, every store slot by slot (vacant slots and their
+    // queue included, so that keys keep their meaning), the embedding and the
+    // revision; no derived data and no transaction, whatever this one holds.
+    [[nodiscard]] Model clone() const { return Model(*this); }
+
+    [[nodiscard]] const topology::GMap& topology() const { return topology_; }
+    [[nodiscard]] const VertexStore& vertices() const { return vertices_; }
+    [[nodiscard]] const EdgeStore& edges() const { return edges_; }
+    [[nodiscard]] const ProfileStore& profiles() const { return profiles_; }
+    [[nodiscard]] const FaceStore& faces() const { return faces_; }
+    [[nodiscard]] const SheetStore& sheets() const { return sheets_; }
+    [[nodiscard]] const SolidStore& solids() const { return solids_; }
+    [[nodiscard]] const topology::embedding::Embedding& embedding() const { return embedding_; }
+    [[nodiscard]] std::uint64_t revision() const { return revision_; }
+
+    // Mutable access to one part of the persistent state for the edit
+    // operations; each drops the derived data before handing it out.
+    [[nodiscard]] topology::GMap& edit_topology();
+    [[nodiscard]] VertexStore& edit_vertices();
+    [[nodiscard]] EdgeStore& edit_edges();
+    [[nodiscard]] ProfileStore& edit_profiles();
+    [[nodiscard]] FaceStore& edit_faces();
+    [[nodiscard]] SheetStore& edit_sheets();
+    [[nodiscard]] SolidStore& edit_solids();
+    [[nodiscard]] topology::embedding::Embedding& edit_embedding();
+    // Sets the revision (the commit's last step); the derived data stays.
+    void set_revision(std::uint64_t revision) { revision_ = revision; }
+
+    // Drops the derived cell indexes and the embedding index and replaces the
+    // realization cache by an empty one. Never fails.
+    void invalidate_derived_indexes();
+    [[nodiscard]] bool has_derived_indexes() const { return derived_->is_built(); }
+    [[nodiscard]] bool has_embedding_index() const { return embedding_index_->is_built(); }
+
+    // The derived cell indexes, built on first use and kept until the next
+    // invalidation.
+    [[nodiscard]] const DerivedCellIndexes& derived_indexes() const;
+    // One anchor per live vertex (its dart), edge (its dart), face (its
+    // seed) and solid (its outer shell's dart), kind by kind in slot order.
+    [[nodiscard]] std::vector<topology::embedding::EmbeddedCell> entity_anchors() const;
+    // The embedding index of the map, its embedding and its anchors, built on
+    // first use. A model whose records do not describe its map is an internal
+    // failure.
+    [[nodiscard]] const topology::embedding::EmbeddingIndex& embedding_index() const;
+    [[nodiscard]] RealizationCache& realization_cache() const { return *cache_; }
+
+    // The key registered on the cell whose representative is `dart` (the
+    // dart itself is looked up; callers pass the representative).
+    template <class Cell>
+    [[nodiscard]] std::optional<typename Cell::Key> get_key(Dart dart) const;
+    // The record of the vertex registered at the 0-cell representative
+    // `dart`, or null when there is none or its key is not live.
+    [[nodiscard]] const topology::VertexAttr* get(Cell0, Dart dart) const;
+    // The face registered on the 2-cell of `dart`; none is an internal
+    // failure "attribute should be in the model".
+    [[nodiscard]] topology::FaceKey attribute_unchecked(Cell2, Dart dart) const;
+    // The profile registered on the wire component of `dart`.
+    [[nodiscard]] std::optional<topology::ProfileKey> profile_key(Dart dart) const;
+    // The sheet whose shell holds `dart`.
+    [[nodiscard]] std::optional<topology::SheetKey> sheet_key(Dart dart) const;
+    // The solid registered on the 3-cell of `dart`.
+    [[nodiscard]] std::optional<topology::SolidKey> solid_key(Dart dart) const;
+
+    // The darts of the shell that holds `dart`: its 3-cell, or where a solid
+    // owns cut faces inside its volume, the component of the solid's frontier
+    // that holds the dart, joined across the cuts.
+    [[nodiscard]] std::vector<Dart> sheet_component_darts(Dart dart) const;
+
+    // The orientation of `target` relative to `seed` within the seed's
+    // dim-cell: false when alike, true when opposite, none when the target is
+    // not in that cell. Steps along involutions below dim flip it, those
+    // above keep it. A dart outside the map is an internal failure.
+    [[nodiscard]] std::optional<bool> cell_orientation_from_seed(Dart seed, Dart target, topology::Dim dim) const;
+    // The point (mm) at `dart`: its vertex's point, else the start of the
+    // curve of the edge through it; none without either, and none for a line
+    // or helix edge, whose curve has no finite start.
+    [[nodiscard]] std::optional<geometry::Point3> point_at_dart(Dart dart) const;
+    // Drops the derived data, then removes the embedding records of every
+    // dart of the 0-cell of `dart`. Logs no event.
+    void disown_cell(Dart dart);
+
+    // Which of two keys of one kind that name one cell holds it in the
+    // indexes: outside a transaction the existing key `a`; inside one, the
+    // key that existed before the transaction when only one did, else `a`.
+    template <class Key>
+    [[nodiscard]] Key prefer_transaction_key(Key existing, Key candidate) const;
+
+    // Starts a transaction: the snapshot becomes a copy of the model as it
+    // stands, replacing any earlier transaction without restoring it.
+    void start_transaction();
+    [[nodiscard]] bool has_active_transaction() const { return transaction_ != nullptr; }
+    // The active transaction, or null.
+    [[nodiscard]] const TransactionState* active_transaction() const { return transaction_.get(); }
+    // Takes the active transaction out of the model (the commit's first step).
+    [[nodiscard]] std::unique_ptr<TransactionState> take_transaction();
+
+    // Whether `key` is live in the store of its kind.
+    template <class Key>
+    [[nodiscard]] bool contains(Key key) const;
+
+private:
+    void reset_derived();
+
+    topology::GMap topology_;
+    VertexStore vertices_;
+    EdgeStore edges_;
+    ProfileStore profiles_;
+    FaceStore faces_;
+    SheetStore sheets_;
+    SolidStore solids_;
+    topology::embedding::Embedding embedding_;
+    std::uint64_t revision_ = 0;
+    std::unique_ptr<OnceCell<DerivedCellIndexes>> derived_;
+    std::unique_ptr<OnceCell<topology::embedding::EmbeddingIndex>> embedding_index_;
+    std::unique_ptr<RealizationCache> cache_;
+    std::unique_ptr<TransactionState> transaction_;
+};
+
+// The active transaction of a model: the copy of the model taken when it
+// began. The event log joins it with the edit operations.
+struct TransactionState {
+    Model snapshot;
+};
+
+template <class Cell>
+std::optional<typename Cell::Key> Model::get_key(Dart dart) const {
+    const auto& indexes = derived_indexes();
+    const auto find_in = [dart](const auto& map) -> std::optional<typename Cell::Key> {
+        const auto found = map.find(dart);
+        if (found == map.end()) return std::nullopt;
+        return found->second;
+    };
+    if constexpr (std::is_same_v<Cell, Cell0>) {
+        return find_in(indexes.vertices);
+    } else if constexpr (std::is_same_v<Cell, Cell1>) {
+        return find_in(indexes.edges);
+    } else {
+        static_assert(std::is_same_v<Cell, Cell2>, "key lookups exist for Cell0, Cell1 and Cell2");
+        return find_in(indexes.faces);
+    }
+}
+
+template <class Key>
+bool Model::contains(Key key) const {
+    if constexpr (std::is_same_v<Key, topology::VertexKey>) {
+        return vertices_.contains(key);
+    } else if constexpr (std::is_same_v<Key, topology::EdgeKey>) {
+        return edges_.contains(key);
+    } else if constexpr (std::is_same_v<Key, topology::ProfileKey>) {
+        return profiles_.contains(key);
+    } else if constexpr (std::is_same_v<Key, topology::FaceKey>) {
+        return faces_.contains(key);
+    } else if constexpr (std::is_same_v<Key, topology::SheetKey>) {
+        return sheets_.contains(key);
+    } else {
+        static_assert(std::is_same_v<Key, topology::SolidKey>, "a cell key of one of the six kinds");
+        return solids_.contains(key);
+    }
+}
+
+template <class Key>
+Key Model::prefer_transaction_key(Key existing, Key candidate) const {
+    if (!transaction_) return existing;
+    // Merges and creation order come from the event log, which the edit
+    // operations fill; without events, what existed before decides.
+    const bool existing_before = transaction_->snapshot.contains(existing);
+    const bool candidate_before = transaction_->snapshot.contains(candidate);
+    if (candidate_before && !existing_before) return candidate;
+    return existing;
+}
+
+}  // namespace vorel::model

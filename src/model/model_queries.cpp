@@ -1,0 +1,56 @@
+// The model's queries of orientation and points, and disowning a vertex cell.
+#include <cmath>
+#include <deque>
+#include <string>
+
+#include "model/model.h"
+#include "support/check.h"
+
+namespace vorel::model {
+
+using topology::Dim;
+
+std::optional<bool> Model::cell_orientation_from_seed(Dart seed, Dart target, Dim dim) const {
+    const std::size_t count = topology_.dart_count();
+    VOREL_CHECK(seed.value < count, "index out of range: orientation seed " + seed.debug());
+    VOREL_CHECK(target.value < count, "index out of range: orientation target " + target.debug());
+    const std::size_t cell_dim = topology::index_of(dim);
+    // One colour per dart: -1 for none yet, else 0 (as the seed) or 1.
+    std::vector<std::int8_t> colours(count, -1);
+    colours[seed.value] = 0;
+    std::deque<Dart> queue{seed};
+    while (!queue.empty()) {
+        const Dart dart = queue.front();
+        queue.pop_front();
+        const std::int8_t colour = colours[dart.value];
+        VOREL_CHECK(colour >= 0, "queued dart must have an orientation");
+        if (dart == target) return colour == 1;
+        for (std::size_t involution : topology::orbit_indices(dim)) {
+            const Dart image = topology_.alpha(involution, dart);
+            if (image == dart || colours[image.value] >= 0) continue;
+            colours[image.value] = involution > cell_dim ? colour : static_cast<std::int8_t>(1 - colour);
+            queue.push_back(image);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<geometry::Point3> Model::point_at_dart(Dart dart) const {
+    if (const auto* vertex = get(Cell0{}, topology_.cell_representative(dart, Dim::Zero))) return vertex->point;
+    const auto key = get_key<Cell1>(topology_.cell_representative(dart, Dim::One));
+    if (!key) return std::nullopt;
+    const auto* edge = edges_.get(*key);
+    if (edge == nullptr) return std::nullopt;
+    // Lines and helices start at minus infinity; they have no point to give.
+    const double start = edge->curve.domain().first;
+    if (!std::isfinite(start)) return std::nullopt;
+    return edge->curve.point_at(start);
+}
+
+void Model::disown_cell(Dart dart) {
+    invalidate_derived_indexes();
+    auto& vertex_records = embedding_.cells[0];
+    for (Dart walked : topology_.cell(dart, Dim::Zero)) vertex_records.erase(walked);
+}
+
+}  // namespace vorel::model

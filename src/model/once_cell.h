@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+namespace vorel::model {
+
+// A value computed at most once, on first use: concurrent first readers wait
+// while one of them computes, then all read the same value without locking.
+// A computation that throws leaves the cell empty for the next caller.
+template <class T>
+class OnceCell {
+public:
+    template <class Compute>
+    [[nodiscard]] const T& get_or_init(Compute compute) const {
+        std::call_once(flag_, [&] {
+            value_.emplace(compute());
+            built_.store(true, std::memory_order_release);
+        });
+        return *value_;
+    }
+
+    [[nodiscard]] bool is_built() const { return built_.load(std::memory_order_acquire); }
+
+private:
+    mutable std::once_flag flag_;
+    mutable std::optional<T> value_;
+    mutable std::atomic<bool> built_{false};
+};
+
+}  // namespace vorel::model

@@ -1,0 +1,65 @@
+#include "model/profile_iterator.h"
+
+#include <deque>
+
+#include "model/model.h"
+#include "support/check.h"
+#include "topology/embedding/walk.h"
+
+namespace vorel::model {
+
+using topology::Dart;
+
+ProfileIterator::ProfileIterator(const Model& model, Dart start) : model_(&model), pending_(start) {
+    VOREL_CHECK(start.value < model.topology().dart_count(),
+                "index out of range: profile walk from " + start.debug());
+}
+
+std::optional<Dart> ProfileIterator::next() {
+    if (!pending_) {
+        if (!last_) return std::nullopt;
+        const auto& map = model_->topology();
+        if (along_edge_) {
+            const Dart other = map.alpha(0, *last_);
+            if (other != *last_) pending_ = other;
+        } else {
+            pending_ = topology::embedding::turn_where(map, model_->embedding(), *last_);
+        }
+        along_edge_ = !along_edge_;
+        if (!pending_ || yielded_.contains(*pending_)) {
+            pending_.reset();
+            last_.reset();
+            return std::nullopt;
+        }
+    }
+    last_ = pending_;
+    pending_.reset();
+    yielded_.insert(*last_);
+    return last_;
+}
+
+std::vector<Dart> ProfileIterator::collect() {
+    std::vector<Dart> darts;
+    while (const auto dart = next()) darts.push_back(*dart);
+    return darts;
+}
+
+std::vector<Dart> ProfileIterator::component(const Model& model, Dart dart) {
+    const auto& map = model.topology();
+    std::unordered_set<Dart> visited;
+    std::vector<Dart> darts;
+    std::deque<Dart> queue{dart, map.alpha(0, dart)};
+    while (!queue.empty()) {
+        const Dart current = queue.front();
+        queue.pop_front();
+        if (!visited.insert(current).second) continue;
+        darts.push_back(current);
+        queue.push_back(map.alpha(0, current));
+        if (const auto turned = topology::embedding::turn_where(map, model.embedding(), current)) {
+            queue.push_back(*turned);
+        }
+    }
+    return darts;
+}
+
+}  // namespace vorel::model

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "topology/dart.h"
+
+namespace vorel::model {
+
+class Model;
+
+// The walk along a wire from a start dart: the start, then alternately the
+// other end of the last edge (alpha_0; the walk ends at a dart free along
+// it) and the next edge at the last vertex (a turn along alpha_1 over the
+// cut edges faces and solids own; the walk ends where none is found). It
+// ends before any dart it has already yielded. The model must outlive the
+// walk and stay unchanged.
+class ProfileIterator {
+public:
+    ProfileIterator(const Model& model, topology::Dart start);
+
+    // The next dart of the walk, or none when it has ended.
+    [[nodiscard]] std::optional<topology::Dart> next();
+    // The remaining darts of the walk, in walk order.
+    [[nodiscard]] std::vector<topology::Dart> collect();
+
+    // The darts of the wire component that holds `dart`, breadth-first from
+    // the dart and its alpha_0 image, joined by alpha_0 and by turns at
+    // vertices; never empty for a dart of the map, and its smallest dart
+    // names the component. A dart outside the map is an internal failure.
+    [[nodiscard]] static std::vector<topology::Dart> component(const Model& model, topology::Dart dart);
+
+private:
+    const Model* model_;
+    std::optional<topology::Dart> pending_;
+    std::optional<topology::Dart> last_;
+    bool along_edge_ = true;
+    std::unordered_set<topology::Dart> yielded_;
+};
+
+}  // namespace vorel::model

@@ -1,0 +1,272 @@
+#include "model/model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "model/model_fixtures.h"
+#include "support/check.h"
+#include "topology/embedding/entity_owner.h"
+
+namespace vorel::model {
+namespace {
+
+using fixtures::expect_valid_with_cells;
+using fixtures::model_of;
+using topology::Dim;
+using topology::FaceAttr;
+using topology::SheetAttr;
+using topology::SolidAttr;
+using topology::VertexAttr;
+using topology::embedding::EmbeddedCell;
+using topology::embedding::EntityOwner;
+
+VertexAttr vertex_at(std::size_t dart, double x = 0.0) { return VertexAttr{Dart{dart}, {x, 0.0, 0.0}, {}}; }
+
+template <class Store>
+void expect_only_reserved_slot(const Store& store) {
+    ASSERT_EQ(store.slots().size(), 1u);
+    EXPECT_EQ(store.slots()[0].version, 0u);
+    EXPECT_FALSE(store.slots()[0].value.has_value());
+    EXPECT_EQ(store.size(), 0u);
+}
+
+TEST(Model, NewModelIsEmptyAndItsFirstVertexTakesSlotOne) {
+    Model model;
+    EXPECT_EQ(model.topology().dart_count(), 0u);
+    expect_only_reserved_slot(model.vertices());
+    expect_only_reserved_slot(model.edges());
+    expect_only_reserved_slot(model.profiles());
+    expect_only_reserved_slot(model.faces());
+    expect_only_reserved_slot(model.sheets());
+    expect_only_reserved_slot(model.solids());
+    EXPECT_EQ(model.embedding(), topology::embedding::Embedding{});
+    EXPECT_EQ(model.revision(), 0u);
+    EXPECT_FALSE(model.has_derived_indexes());
+    EXPECT_FALSE(model.has_embedding_index());
+    EXPECT_FALSE(model.has_active_transaction());
+
+    model.edit_topology() = topology::fixtures::triangle();
+    EXPECT_EQ(model.edit_vertices().insert(vertex_at(0)), (topology::VertexKey{1, 1}));
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
+TEST(Model, CopyCarriesThePersistentStateAndNothingDerived) {
+    Model model = model_of(topology::fixtures::triangle());
+    const auto first = model.edit_vertices().insert(vertex_at(0));
+    const auto second = model.edit_vertices().insert(vertex_at(1));
+    (void)model.edit_vertices().remove(first);
+    model.edit_embedding().cells[1].emplace(Dart{4}, EntityOwner::face({1, 1}));
+    model.set_revision(7);
+    ASSERT_EQ(model.get_key<Cell0>(Dart{1}), second);
+    model.start_transaction();
+
+    const Model copy = model.clone();
+    EXPECT_EQ(copy.topology(), model.topology());
+    EXPECT_EQ(copy.vertices(), model.vertices());
+    EXPECT_EQ(copy.embedding(), model.embedding());
+    EXPECT_EQ(copy.revision(), 7u);
+    EXPECT_FALSE(copy.has_derived_indexes());
+    EXPECT_FALSE(copy.has_embedding_index());
+    EXPECT_FALSE(copy.has_active_transaction());
+    EXPECT_TRUE(model.has_derived_indexes());
+    EXPECT_TRUE(model.has_active_transaction());
+
+    // The vacated slot is reused first in the copy as in the original.
+    Model grown = copy;
+    EXPECT_EQ(grown.edit_vertices().insert(vertex_at(3)), (topology::VertexKey{first.index, first.version + 2}));
+    EXPECT_EQ(copy.get_key<Cell0>(Dart{1}), second);
+    EXPECT_TRUE(copy.has_derived_indexes());
+    expect_valid_with_cells(copy.topology(), {3, 3, 1, 1});
+}
+
+TEST(Model, MoveTakesTheDerivedDataAndLeavesAnEmptyModel) {
+    Model model = model_of(topology::fixtures::triangle());
+    const auto vertex = model.edit_vertices().insert(vertex_at(0));
+    (void)model.get_key<Cell0>(Dart{0});
+    model.start_transaction();
+    Model moved = std::move(model);
+    EXPECT_TRUE(moved.has_derived_indexes());
+    EXPECT_TRUE(moved.has_active_transaction());
+    EXPECT_EQ(moved.get_key<Cell0>(Dart{0}), vertex);
+    // The moved-from model answers as a new one.
+    EXPECT_EQ(model.topology().dart_count(), 0u);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(model.vertices().size(), 0u);        // NOLINT(bugprone-use-after-move)
+    EXPECT_FALSE(model.has_active_transaction());  // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(model.entity_anchors().empty());   // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(model.embedding_index().empty());  // NOLINT(bugprone-use-after-move)
+    expect_valid_with_cells(moved.topology(), {3, 3, 1, 1});
+}
+
+TEST(Model, EditAccessAndInvalidationDropTheDerivedData) {
+    Model model = model_of(topology::fixtures::triangle());
+    const auto request = Request<topology::EdgeKey>{0, {1, 1}, false, 0};
+    const auto realized = model.realization_cache().edges.get_or_compute(request, [] {
+        return std::optional<geometry::dim3::TrimmedCurve>{
+            geometry::dim3::TrimmedCurve{geometry::dim3::Circle{fixtures::xy_plane(), 1.0}, {0.0, 1.0}}};
+    });
+    ASSERT_TRUE(realized.has_value());
+    model.invalidate_derived_indexes();
+    EXPECT_FALSE(model.has_derived_indexes());
+    EXPECT_EQ(model.realization_cache().edges.size(), 0u);
+    (void)model.edit_vertices().insert(vertex_at(0));
+    (void)model.get_key<Cell0>(Dart{0});
+    (void)model.embedding_index();
+    ASSERT_TRUE(model.has_derived_indexes());
+    ASSERT_TRUE(model.has_embedding_index());
+    (void)model.edit_embedding();
+    EXPECT_FALSE(model.has_derived_indexes());
+    EXPECT_FALSE(model.has_embedding_index());
+    EXPECT_EQ(model.get_key<Cell0>(Dart{0}), (topology::VertexKey{1, 1}));
+    // Folding the edge {4, 5} onto itself joins its two ends.
+    model.edit_topology().link(Dim::Two, Dart{4}, Dart{5});
+    EXPECT_FALSE(model.has_derived_indexes());
+    expect_valid_with_cells(model.topology(), {2, 3, 1, 1});
+}
+
+TEST(Model, KeyLookupsAnswerAtRepresentatives) {
+    Model model = model_of(topology::fixtures::two_sewn_triangles());
+    const auto vertex = model.edit_vertices().insert(vertex_at(5, 2.0));
+    const auto edge = model.edit_edges().insert({Dart{7}, geometry::dim3::Circle{fixtures::xy_plane(), 1.0}, {}});
+    const auto face = model.edit_faces().insert(FaceAttr::closed(fixtures::xy_plane(), Dart{9}));
+    // Vertex {0, 5, 6, 11}, edge {0, 1, 6, 7}, face 6-11.
+    EXPECT_EQ(model.get_key<Cell0>(Dart{0}), vertex);
+    EXPECT_EQ(model.get_key<Cell0>(Dart{5}), std::nullopt);
+    EXPECT_EQ(model.get_key<Cell1>(Dart{0}), edge);
+    EXPECT_EQ(model.get_key<Cell2>(Dart{6}), face);
+    EXPECT_EQ(model.get_key<Cell2>(Dart{0}), std::nullopt);
+    ASSERT_NE(model.get(Cell0{}, Dart{0}), nullptr);
+    EXPECT_EQ(model.get(Cell0{}, Dart{0})->point.x, 2.0);
+    EXPECT_EQ(model.get(Cell0{}, Dart{1}), nullptr);
+    EXPECT_EQ(model.attribute_unchecked(Cell2{}, Dart{10}), face);
+    try {
+        (void)model.attribute_unchecked(Cell2{}, Dart{2});
+        ADD_FAILURE() << "a 2-cell without face";
+    } catch (const support::InternalFailure& failure) {
+        EXPECT_STREQ(failure.what(), "attribute should be in the model");
+    }
+    EXPECT_THROW((void)model.attribute_unchecked(Cell2{}, Dart{12}), support::InternalFailure);
+    expect_valid_with_cells(model.topology(), {4, 5, 2, 1});
+}
+
+TEST(Model, LowerSlotHoldsASharedCellOutsideATransaction) {
+    Model model = model_of(topology::fixtures::triangle());
+    const auto dropped = model.edit_vertices().insert(vertex_at(1));
+    const auto older = model.edit_vertices().insert(vertex_at(2));
+    (void)model.edit_vertices().remove(dropped);
+    model.start_transaction();
+    // Reuses slot 1, below the vertex that existed before the transaction.
+    const auto newer = model.edit_vertices().insert(vertex_at(1));
+    ASSERT_LT(newer.index, older.index);
+    EXPECT_EQ(model.get_key<Cell0>(Dart{1}), older);
+    EXPECT_EQ(model.prefer_transaction_key(newer, older), older);
+    EXPECT_EQ(model.prefer_transaction_key(older, newer), older);
+
+    const auto transaction = model.take_transaction();
+    ASSERT_NE(transaction, nullptr);
+    EXPECT_EQ(transaction->snapshot.vertices().size(), 1u);
+    model.invalidate_derived_indexes();
+    EXPECT_EQ(model.get_key<Cell0>(Dart{1}), newer);
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
+TEST(Model, StartingATransactionAgainSnapshotsTheCurrentState) {
+    Model model = model_of(topology::fixtures::triangle());
+    model.start_transaction();
+    (void)model.edit_vertices().insert(vertex_at(0));
+    model.start_transaction();
+    ASSERT_TRUE(model.has_active_transaction());
+    EXPECT_EQ(model.active_transaction()->snapshot.vertices().size(), 1u);
+    EXPECT_FALSE(model.active_transaction()->snapshot.has_active_transaction());
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
+TEST(Model, EntityAnchorsComeKindByKindInSlotOrder) {
+    Model model = model_of(topology::fixtures::triangle(topology::fixtures::triangle()));
+    const auto solid = model.edit_solids().insert(SolidAttr{{}, Dart{6}, std::vector<Dart>{Dart{0}}});
+    const auto face = model.edit_faces().insert(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{2}, {}, {}));
+    const auto edge = model.edit_edges().insert({Dart{3}, geometry::dim3::Circle{fixtures::xy_plane(), 1.0}, {}});
+    const auto vertex_b = model.edit_vertices().insert(vertex_at(4));
+    const auto vertex_a = model.edit_vertices().insert(vertex_at(1));
+    (void)model.edit_profiles().insert({Dart{0}, {}});
+    (void)model.edit_sheets().insert({Dart{0}, {}});
+    const std::vector<EmbeddedCell> expected{
+        {Dim::Zero, Dart{4}, EntityOwner::vertex(vertex_b)}, {Dim::Zero, Dart{1}, EntityOwner::vertex(vertex_a)},
+        {Dim::One, Dart{3}, EntityOwner::edge(edge)},        {Dim::Two, Dart{2}, EntityOwner::face(face)},
+        {Dim::Three, Dart{6}, EntityOwner::solid(solid)},
+    };
+    EXPECT_EQ(model.entity_anchors(), expected);
+    EXPECT_EQ(model.embedding_index().owner(Dim::Three, Dart{11}), EntityOwner::solid(solid));
+    expect_valid_with_cells(model.topology(), {6, 6, 2, 2});
+}
+
+TEST(Model, EmbeddingIndexThatCannotBeBuiltIsAnInternalFailure) {
+    Model model = model_of(topology::fixtures::triangle());
+    const auto edge = model.edit_edges().insert({Dart{0}, geometry::dim3::Circle{fixtures::xy_plane(), 1.0}, {}});
+    model.edit_embedding().cells[1].emplace(Dart{1}, EntityOwner::face({1, 1}));
+    try {
+        (void)model.embedding_index();
+        ADD_FAILURE() << "conflicting records";
+    } catch (const support::InternalFailure& failure) {
+        EXPECT_EQ(std::string(failure.what()),
+                  "a committed model's labelling should describe its own map: ConflictingOwnership { dimension: "
+                  "One, dart: Dart(1), held: Edge(" + edge.debug() + "), claimed: Face(FaceKey(1v1)) }");
+    }
+    EXPECT_FALSE(model.has_embedding_index());
+}
+
+TEST(Model, SolidHoldsTheCellsOfItsOuterAndInnerShells) {
+    Model model = model_of(topology::fixtures::triangle(topology::fixtures::triangle(topology::fixtures::triangle())));
+    const auto solid = model.edit_solids().insert(SolidAttr{{}, Dart{3}, std::vector<Dart>{Dart{9}}});
+    EXPECT_EQ(model.solid_key(Dart{5}), solid);
+    EXPECT_EQ(model.solid_key(Dart{11}), solid);
+    EXPECT_EQ(model.solid_key(Dart{6}), solid);
+    EXPECT_EQ(model.solid_key(Dart{12}), std::nullopt);
+    expect_valid_with_cells(model.topology(), {9, 9, 3, 3});
+}
+
+TEST(Model, LaterSheetHoldsADartTwoSheetsShare) {
+    Model model = model_of(topology::fixtures::triangle(topology::fixtures::triangle()));
+    (void)model.edit_sheets().insert(SheetAttr{Dart{0}, {}});
+    const auto later = model.edit_sheets().insert(SheetAttr{Dart{3}, {}});
+    for (std::size_t dart = 0; dart < 6; ++dart) EXPECT_EQ(model.sheet_key(Dart{dart}), later);
+    EXPECT_EQ(model.sheet_key(Dart{6}), std::nullopt);
+    expect_valid_with_cells(model.topology(), {6, 6, 2, 2});
+}
+
+TEST(Model, ShellOfADartWithoutSolidIsItsVolumeInWalkOrder) {
+    const Model model = model_of(topology::fixtures::two_sewn_triangles());
+    EXPECT_EQ(model.sheet_component_darts(Dart{3}), model.topology().cell(Dart{3}, Dim::Three).collect());
+    EXPECT_THROW((void)model.sheet_component_darts(Dart{12}), support::InternalFailure);
+}
+
+TEST(Model, ShellOfAClosedSolidRunsOverItsWholeBoundary) {
+    Model model = model_of(fixtures::tetrahedron());
+    expect_valid_with_cells(model.topology(), {4, 6, 4, 1});
+    const auto solid = model.edit_solids().insert(SolidAttr{{}, Dart{0}, std::nullopt});
+    const auto sheet = model.edit_sheets().insert(SheetAttr{Dart{0}, {}});
+    auto shell = model.sheet_component_darts(Dart{7});
+    EXPECT_EQ(shell.front(), Dart{7});
+    auto volume = model.topology().cell(Dart{0}, Dim::Three).collect();
+    std::ranges::sort(shell);
+    std::ranges::sort(volume);
+    EXPECT_EQ(shell, volume);
+    EXPECT_EQ(model.solid_key(Dart{23}), solid);
+    EXPECT_EQ(model.sheet_key(Dart{23}), sheet);
+}
+
+TEST(Model, ShellFallsBackToTheVolumeWhereATurnFindsNothing) {
+    // A triangle sewn to a second one that a solid owns as a cut face: the
+    // solid's frontier is the open first triangle, whose free edges stop the
+    // flood.
+    Model model = model_of(topology::fixtures::two_sewn_triangles());
+    (void)model.edit_solids().insert(SolidAttr{{}, Dart{0}, std::nullopt});
+    model.edit_embedding().cells[2].emplace(Dart{6}, EntityOwner::solid({1, 1}));
+    EXPECT_EQ(model.sheet_component_darts(Dart{2}), model.topology().cell(Dart{2}, Dim::Three).collect());
+    expect_valid_with_cells(model.topology(), {4, 5, 2, 1});
+}
+
+}  // namespace
+}  // namespace vorel::model

@@ -1,0 +1,123 @@
+#include "topology/embedding/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "support/check.h"
+#include "topology/gmap.h"
+#include "topology/gmap_fixtures.h"
+
+namespace vorel::topology::embedding {
+namespace {
+
+EntityOwner vertex(std::uint32_t i) { return EntityOwner::vertex({i, 1}); }
+EntityOwner face(std::uint32_t i) { return EntityOwner::face({i, 1}); }
+EntityOwner solid(std::uint32_t i) { return EntityOwner::solid({i, 1}); }
+
+EmbeddingIndex index_of_map(const GMap& map, const Embedding& embedding, std::vector<EmbeddedCell> anchors) {
+    auto index = EmbeddingIndex::build_with_anchors(map, embedding, anchors);
+    if (!index) support::fail(index.error().debug());
+    return *index;
+}
+
+// Four triangles: T1 (darts 0-5) sewn along alpha_2 to T2 (6-11), which is
+// joined along alpha_3 dart for dart to T3 (12-17), itself sewn along alpha_2
+// to T4 (18-23). The 2-cell T2/T3 is a cut face when a solid owns it.
+GMap triangles_through_a_cut_face() {
+    GMap map = fixtures::triangle(fixtures::triangle(fixtures::triangle(fixtures::triangle())));
+    map.link(Dim::Two, Dart{0}, Dart{6});
+    map.link(Dim::Two, Dart{1}, Dart{7});
+    for (std::size_t k = 0; k < 6; ++k) map.link(Dim::Three, Dart{6 + k}, Dart{12 + k});
+    map.link(Dim::Two, Dart{12}, Dart{18});
+    map.link(Dim::Two, Dart{13}, Dart{19});
+    return map;
+}
+
+TEST(Turn, GivesNoneAtAFreeDart) {
+    const GMap map = fixtures::triangle();
+    const auto index = index_of_map(map, {}, {});
+    EXPECT_EQ(turn(map, index, 2, Dart{0}), std::nullopt);
+    EXPECT_EQ(turn(map, index, 1, Dart{1}), Dart{2});
+}
+
+TEST(Turn, AcrossAnEdgeReachesTheNeighbourWithoutCrossingFaces) {
+    const GMap map = fixtures::two_sewn_triangles();
+    const auto index = index_of_map(map, {}, {{Dim::Two, Dart{0}, face(1)}, {Dim::Two, Dart{6}, face(2)}});
+    EXPECT_EQ(turn(map, index, 2, Dart{0}), Dart{6});
+    EXPECT_EQ(turn(map, index, 2, Dart{7}), Dart{1});
+}
+
+TEST(Turn, CrossesAFaceASolidOwns) {
+    const GMap map = triangles_through_a_cut_face();
+    fixtures::expect_valid_with_cells(map, {5, 7, 3, 2});
+    Embedding embedding;
+    embedding.cells[2].emplace(Dart{6}, solid(1));
+    const auto owned = index_of_map(map, embedding, {});
+    EXPECT_EQ(turn(map, owned, 2, Dart{0}), Dart{18});
+    EXPECT_EQ(turn(map, owned, 2, Dart{19}), Dart{1});
+    const auto plain = index_of_map(map, {}, {});
+    EXPECT_EQ(turn(map, plain, 2, Dart{0}), Dart{6});
+}
+
+TEST(Turn, AboutAVertexPassesOverTheFacesCutEdge) {
+    // Triangle 0-5 with its edge {2, 3} a cut of the face, sewn along alpha_2
+    // to a lone edge {6, 7} that alpha_1 leads on from.
+    GMap map = fixtures::triangle();
+    for (int i = 0; i < 4; ++i) map.add_dart();
+    map.link(Dim::Zero, Dart{6}, Dart{7});
+    map.link(Dim::Two, Dart{2}, Dart{6});
+    map.link(Dim::Two, Dart{3}, Dart{7});
+    map.link(Dim::Zero, Dart{8}, Dart{9});
+    map.link(Dim::One, Dart{6}, Dart{8});
+    fixtures::expect_valid_with_cells(map, {4, 4, 2, 1});
+    Embedding embedding;
+    embedding.cells[1].emplace(Dart{2}, face(1));
+    const auto index = index_of_map(map, embedding, {{Dim::Two, Dart{0}, face(1)}});
+    EXPECT_EQ(turn(map, index, 1, Dart{1}), Dart{8});
+    EXPECT_EQ(turn_where(map, embedding, Dart{1}), Dart{8});
+    // Across the cut at dart 3 the dart 7 is free along alpha_1.
+    EXPECT_EQ(turn(map, index, 1, Dart{4}), std::nullopt);
+    EXPECT_EQ(turn_where(map, embedding, Dart{4}), std::nullopt);
+}
+
+TEST(Turn, ComesBackToNoneAroundACycleOfCuts) {
+    // A triangle whose three edges are all cuts of its face and sewn to
+    // themselves: turning about its vertices never leaves the cuts.
+    GMap map = fixtures::triangle();
+    map.link(Dim::Two, Dart{0}, Dart{1});
+    map.link(Dim::Two, Dart{2}, Dart{3});
+    map.link(Dim::Two, Dart{4}, Dart{5});
+    Embedding embedding;
+    embedding.cells[1].emplace(Dart{0}, face(1));
+    embedding.cells[1].emplace(Dart{2}, face(1));
+    embedding.cells[1].emplace(Dart{4}, face(1));
+    const auto index = index_of_map(map, embedding, {{Dim::Two, Dart{0}, face(1)}});
+    EXPECT_EQ(turn(map, index, 1, Dart{0}), std::nullopt);
+}
+
+TEST(Turn, RejectsAnInvolutionAboveTwoAndADartOutsideTheMap) {
+    const GMap map = fixtures::triangle();
+    const auto index = index_of_map(map, {}, {});
+    EXPECT_THROW((void)turn(map, index, 3, Dart{0}), support::InternalFailure);
+    EXPECT_THROW((void)turn(map, index, 1, Dart{6}), support::InternalFailure);
+    EXPECT_THROW((void)turn_where(map, {}, Dart{6}), support::InternalFailure);
+}
+
+TEST(IsEmbeddedCell, CountsOnlyFaceAndSolidRecordsAnywhereOnTheEdge) {
+    const GMap map = fixtures::two_sewn_triangles();
+    std::map<Dart, EntityOwner> records;
+    EXPECT_FALSE(is_embedded_cell(map, records, Dart{0}));
+    records.emplace(Dart{7}, vertex(1));
+    EXPECT_FALSE(is_embedded_cell(map, records, Dart{0}));
+    records.emplace(Dart{6}, face(1));
+    EXPECT_TRUE(is_embedded_cell(map, records, Dart{1}));
+    EXPECT_FALSE(is_embedded_cell(map, records, Dart{2}));
+    records.clear();
+    records.emplace(Dart{1}, solid(1));
+    EXPECT_TRUE(is_embedded_cell(map, records, Dart{7}));
+}
+
+}  // namespace
+}  // namespace vorel::topology::embedding
