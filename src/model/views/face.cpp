@@ -1,0 +1,152 @@
+#include "model/views/face.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "model/model.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/edge.h"
+#include "model/views/loop.h"
+#include "model/views/vertex.h"
+#include "support/check.h"
+#include "topology/embedding/logical_region.h"
+
+namespace vorel::model::views {
+namespace {
+
+using topology::Dart;
+using topology::Dim;
+using topology::FaceAttr;
+using topology::LoopDefinition;
+
+const FaceAttr& face_record(const Model& model, topology::FaceKey key) {
+    const auto* record = model.faces().get(key);
+    VOREL_CHECK(record != nullptr, "face key should be in map");
+    return *record;
+}
+
+// The loop definitions of a face record; none for a closed face.
+std::vector<LoopDefinition> definitions_of(const FaceAttr& record) {
+    const auto* loops = record.boundary.loop_list();
+    return loops != nullptr ? *loops : std::vector<LoopDefinition>{};
+}
+
+// The kind of each traced cycle: the first definition not yet taken whose
+// seed lies on one of the cycle's edges, so that each definition names at
+// most one cycle; Outer for a cycle that no definition names.
+std::vector<LoopKind> cycle_kinds(const topology::GMap& map, const std::vector<std::vector<Dart>>& cycles,
+                                  const std::vector<LoopDefinition>& definitions) {
+    std::vector<Dart> seed_edges;
+    for (const auto& definition : definitions) seed_edges.push_back(map.cell_representative(definition.seed(), Dim::One));
+    std::vector<bool> taken(definitions.size(), false);
+    std::vector<LoopKind> kinds;
+    for (const auto& cycle : cycles) {
+        LoopKind kind{{}, LoopKind::Outer{}};
+        std::unordered_set<Dart> cycle_edges;
+        for (Dart dart : cycle) cycle_edges.insert(map.cell_representative(dart, Dim::One));
+        for (std::size_t i = 0; i < definitions.size(); ++i) {
+            if (taken[i] || !cycle_edges.contains(seed_edges[i])) continue;
+            taken[i] = true;
+            kind = LoopKind::of(definitions[i]);
+            break;
+        }
+        kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+}  // namespace
+
+std::optional<Face> Face::from_dart(const Model& model, Dart dart) {
+    const auto key = face_at(model, dart);
+    if (!key) return std::nullopt;
+    const auto& record = face_record(model, *key);
+    const auto opposite = model.cell_orientation_from_seed(record.seed(), dart, Dim::Two);
+    VOREL_CHECK(opposite.has_value(), "face orientation requires dart to belong to face");
+    return Face(model, *key, *opposite);
+}
+
+std::vector<Loop> Face::loops() const {
+    const auto& record = face_record(*model_, key_);
+    const auto& map = model_->topology();
+    const auto& index = model_->embedding_index();
+    const auto owner = topology::embedding::EntityOwner::face(key_);
+    const auto region = topology::embedding::recover_region(map, index, owner, record.seed());
+    if (!region) {
+        support::fail("face " + key_.debug() + " covers no recoverable region: " + region.error().display());
+    }
+    const auto cycles = region->boundary_cycles(index, map);
+    if (!cycles) support::fail("face " + key_.debug() + " has no walkable boundary: " + cycles.error().display());
+
+    const auto kinds = cycle_kinds(map, *cycles, definitions_of(record));
+    std::vector<Loop> loops;
+    loops.reserve(cycles->size());
+    for (std::size_t i = 0; i < cycles->size(); ++i) {
+        Loop loop(*model_, (*cycles)[i], kinds[i]);
+        loops.push_back(reversed_ ? loop.reversed() : std::move(loop));
+    }
+    std::ranges::stable_partition(loops, [](const Loop& loop) { return loop.kind().is_outer(); });
+    return loops;
+}
+
+std::optional<Loop> Face::outer_loop() const {
+    auto all = loops();
+    const auto outer = std::ranges::find_if(all, [](const Loop& loop) { return loop.kind().is_outer(); });
+    if (outer == all.end()) return std::nullopt;
+    return std::move(*outer);
+}
+
+Loop Face::loop_from_seed(Dart dart) const {
+    const auto& map = model_->topology();
+    const Dart edge = map.cell_representative(dart, Dim::One);
+    for (auto& loop : loops()) {
+        const bool runs_along = std::ranges::any_of(
+            loop.darts(), [&](Dart walked) { return map.cell_representative(walked, Dim::One) == edge; });
+        if (runs_along) return std::move(loop);
+    }
+    support::fail("face loop seed must lie on a boundary of its face");
+}
+
+std::vector<Dart> Face::region_darts() const {
+    const auto& record = face_record(*model_, key_);
+    const auto& map = model_->topology();
+    std::vector<Dart> seeds;
+    for (const auto& definition : definitions_of(record)) seeds.push_back(definition.seed());
+    if (seeds.empty()) seeds.push_back(record.seed());
+    static constexpr std::array<std::size_t, 3> face_involutions{0, 1, 3};
+    std::unordered_set<Dart> listed;
+    std::vector<Dart> darts;
+    for (Dart seed : seeds) {
+        for (Dart dart : map.orbit(seed, face_involutions)) {
+            if (listed.insert(dart).second) darts.push_back(dart);
+        }
+    }
+    return darts;
+}
+
+std::vector<Edge> Face::edges() const {
+    std::vector<Edge> edges;
+    for (const auto& loop : loops()) std::ranges::move(loop.edges(), std::back_inserter(edges));
+    return edges;
+}
+
+std::vector<Vertex> Face::vertices() const {
+    std::vector<Vertex> vertices;
+    for (const auto& loop : loops()) std::ranges::move(loop.vertices(), std::back_inserter(vertices));
+    return vertices;
+}
+
+std::optional<geometry::dim2::TrimmedCurve2> Face::pcurve(Dart dart) const {
+    const auto& record = face_record(*model_, key_);
+    if (record.pcurves.empty()) return std::nullopt;
+    const auto& map = model_->topology();
+    for (Dart candidate : {dart, map.alpha(0, dart), map.alpha(2, dart)}) {
+        const auto found = record.pcurves.find(candidate);
+        if (found == record.pcurves.end()) continue;
+        return reversed_ ? found->second.reversed() : found->second;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vorel::model::views

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/sheet.h"
+#include "model/views/vertex.h"
+#include "model/views/view_fixtures.h"
+
+namespace vorel::model::views {
+namespace {
+
+using fixtures::model_of;
+using model::fixtures::expect_valid_with_cells;
+using topology::Dart;
+using topology::EdgeAttr;
+using topology::VertexAttr;
+
+TEST(Vertex, InnerVertexOfAnOpenChainStartsBothEdges) {
+    Model model = model_of(fixtures::open_chain());
+    (void)model.edit_vertices().insert(VertexAttr{Dart{0}, {0, 0, 0}, {}});
+    const auto b = model.edit_vertices().insert(VertexAttr{Dart{1}, {1, 0, 0}, {}});
+    (void)model.edit_vertices().insert(VertexAttr{Dart{3}, {2, 0, 0}, {}});
+    const auto ab = model.edit_edges().insert(EdgeAttr{Dart{0}, fixtures::x_line(), {}});
+    const auto bc = model.edit_edges().insert(EdgeAttr{Dart{2}, fixtures::x_line(), {}});
+
+    const Vertex vertex(model, b, Dart{2});
+    const auto edges = vertex.edges();
+    // The walk starts at the vertex's dart, so bc comes first.
+    EXPECT_EQ(edges, (std::vector<Edge>{EdgeCore(model, bc, Dart{2}).classify(),
+                                        EdgeCore(model, ab, Dart{1}).classify()}));
+    for (const auto& edge : edges) {
+        ASSERT_NE(edge.bounded(), nullptr);
+        EXPECT_EQ(edge.bounded()->vertices().first.key(), b);
+    }
+    EXPECT_TRUE(vertex.faces().empty());
+    EXPECT_TRUE(vertex.sheets().empty());
+    expect_valid_with_cells(model.topology(), {3, 2, 1, 1});
+}
+
+TEST(Vertex, CornerOfAClosedShellMeetsEachFaceOnce) {
+    Model model = model_of(model::fixtures::tetrahedron());
+    const auto keys = fixtures::register_every_cell(model);
+    const auto sheet = model.edit_sheets().insert({Dart{0}, {}});
+    const Vertex corner(model, keys.vertices[0], Dart{0});
+
+    const auto edges = corner.edges();
+    ASSERT_EQ(edges.size(), 3u);
+    std::set<topology::EdgeKey> edge_keys;
+    for (const auto& edge : edges) {
+        edge_keys.insert(edge.core().key());
+        // Every edge starts at the corner.
+        EXPECT_EQ(edge.core().vertices().front().key(), corner.key());
+    }
+    EXPECT_EQ(edge_keys.size(), 3u);
+
+    const auto faces = corner.faces();
+    ASSERT_EQ(faces.size(), 3u);
+    std::set<topology::FaceKey> face_keys;
+    for (const auto& face : faces) face_keys.insert(face.key());
+    EXPECT_EQ(face_keys.size(), 3u);
+    EXPECT_EQ(faces.front(), Face::from_dart(model, Dart{0}));
+
+    EXPECT_EQ(corner.sheets(), (std::vector<Sheet>{{model, sheet, Dart{0}}}));
+    expect_valid_with_cells(model.topology(), {4, 6, 4, 1});
+}
+
+TEST(Vertex, EdgeClosedAtTheVertexIsListedOnce) {
+    Model model = model_of(fixtures::single_edge(true));
+    const auto key = model.edit_vertices().insert(VertexAttr{Dart{0}, {2, 0, 0}, {}});
+    const auto edge = model.edit_edges().insert(EdgeAttr{Dart{0}, fixtures::circle(2.0), {}});
+    const auto edges = Vertex(model, key, Dart{1}).edges();
+    ASSERT_EQ(edges.size(), 1u);
+    EXPECT_TRUE(edges[0].is<Edge::ClosedAtVertex>());
+    EXPECT_EQ(edges[0].core(), EdgeCore(model, edge, Dart{1}));
+    expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
+}
+
+}  // namespace
+}  // namespace vorel::model::views
