@@ -38,6 +38,13 @@ std::optional<Dart> ProfileIterator::next() {
     return last_;
 }
 
+std::optional<Dart> ProfileIterator::nth(std::size_t n) {
+    for (std::size_t skipped = 0; skipped < n; ++skipped) {
+        if (!next()) return std::nullopt;
+    }
+    return next();
+}
+
 std::vector<Dart> ProfileIterator::collect() {
     std::vector<Dart> darts;
     while (const auto dart = next()) darts.push_back(*dart);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +23,9 @@ public:
 
     // The next dart of the walk, or none when it has ended.
     [[nodiscard]] std::optional<topology::Dart> next();
+    // Passes over the next n darts and gives the one after them, or none
+    // when the walk ends first.
+    [[nodiscard]] std::optional<topology::Dart> nth(std::size_t n);
     // The remaining darts of the walk, in walk order.
     [[nodiscard]] std::vector<topology::Dart> collect();
 
