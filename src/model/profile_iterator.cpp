@@ -1,7 +1,5 @@
 #include "model/profile_iterator.h"
 
-#include <deque>
-
 #include "model/model.h"
 #include "support/check.h"
 #include "topology/embedding/walk.h"
@@ -52,19 +50,12 @@ std::vector<Dart> ProfileIterator::collect() {
 }
 
 std::vector<Dart> ProfileIterator::component(const Model& model, Dart dart) {
-    const auto& map = model.topology();
-    std::unordered_set<Dart> visited;
-    std::vector<Dart> darts;
-    std::deque<Dart> queue{dart, map.alpha(0, dart)};
-    while (!queue.empty()) {
-        const Dart current = queue.front();
-        queue.pop_front();
-        if (!visited.insert(current).second) continue;
-        darts.push_back(current);
-        queue.push_back(map.alpha(0, current));
-        if (const auto turned = topology::embedding::turn_where(map, model.embedding(), current)) {
-            queue.push_back(*turned);
-        }
+    // The walk from the dart covers the chain ahead of it; a walk from its
+    // alpha_0 image crosses back and turns the other way, covering the rest.
+    std::vector<Dart> darts = ProfileIterator(model, dart).collect();
+    std::unordered_set<Dart> listed(darts.begin(), darts.end());
+    for (Dart behind : ProfileIterator(model, model.topology().alpha(0, dart)).collect()) {
+        if (listed.insert(behind).second) darts.push_back(behind);
     }
     return darts;
 }

@@ -29,10 +29,11 @@ public:
     // The remaining darts of the walk, in walk order.
     [[nodiscard]] std::vector<topology::Dart> collect();
 
-    // The darts of the wire component that holds `dart`, breadth-first from
-    // the dart and its alpha_0 image, joined by alpha_0 and by turns at
-    // vertices; never empty for a dart of the map, and its smallest dart
-    // names the component. A dart outside the map is an internal failure.
+    // The darts of the wire component that holds `dart`, each once: the walk
+    // from the dart (the part ahead of it), then the darts of the walk from
+    // its alpha_0 image not yet listed (the part behind it). Never empty for a
+    // dart of the map, and its smallest dart names the component. A dart
+    // outside the map is an internal failure.
     [[nodiscard]] static std::vector<topology::Dart> component(const Model& model, topology::Dart dart);
 
 private:

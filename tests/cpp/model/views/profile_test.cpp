@@ -99,6 +99,21 @@ TEST(Profile, LoopAcrossASeamNeverListsTheSeam) {
     expect_valid_with_cells(model.topology(), {2, 3, 1, 1});
 }
 
+TEST(ProfileIterator, ComponentListsTheChainAheadThenBehind) {
+    // Three edges {0, 1}, {2, 3}, {4, 5} in a row.
+    topology::GMap map = fixtures::open_chain();
+    map.add_dart();
+    map.add_dart();
+    map.link(Dim::Zero, Dart{4}, Dart{5});
+    map.link(Dim::One, Dart{3}, Dart{4});
+    const Model model = model_of(std::move(map));
+    EXPECT_EQ(ProfileIterator::component(model, Dart{2}),
+              (std::vector<Dart>{Dart{2}, Dart{3}, Dart{4}, Dart{5}, Dart{1}, Dart{0}}));
+    EXPECT_EQ(ProfileIterator::component(model, Dart{3}),
+              (std::vector<Dart>{Dart{3}, Dart{2}, Dart{1}, Dart{0}, Dart{4}, Dart{5}}));
+    expect_valid_with_cells(model.topology(), {4, 3, 1, 1});
+}
+
 TEST(ProfileIterator, NthPassesOverDartsUntilTheWalkEnds) {
     const Model model = model_of(fixtures::open_chain());
     EXPECT_EQ(ProfileIterator(model, Dart{0}).nth(0), Dart{0});
