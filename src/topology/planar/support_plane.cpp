@@ -17,13 +17,16 @@ using geometry::dim3::Frame;
 constexpr double squared_length_tolerance = 1e-18;
 constexpr std::size_t curve_sample_intervals = 32;
 
-// The y direction of the plane: from the first point, from the third of the
-// list on, whose offset from the origin leaves the line of x.
-std::optional<Vector3> second_direction(std::span<const PointOnDart> points, const Point3& origin,
-                                        const Vector3& x) {
+// The frame whose y direction comes from the first point, from the third of
+// the list on, whose offset from the origin leaves the line of x. On very
+// large profiles a point that passes the absolute test can leave a y too
+// short or too skewed for a frame; such a point is passed over for the next.
+std::optional<Frame> frame_off_line(std::span<const PointOnDart> points, const Point3& origin, const Vector3& x) {
     for (std::size_t i = 2; i < points.size(); ++i) {
         const Vector3 v = points[i].point - origin;
-        if (cross(x, v).length() > planarity_tolerance) return v - x * (dot(x, v) / dot(x, x));
+        if (!(cross(x, v).length() > planarity_tolerance)) continue;
+        const auto frame = Frame::try_from_xy(origin, x, v - x * (dot(x, v) / dot(x, x)));
+        if (frame) return *frame;
     }
     return std::nullopt;
 }
@@ -61,8 +64,8 @@ std::expected<Frame, PlanarityError> plane_of_points(std::span<const PointOnDart
         }
     }
     if (!x) return std::unexpected(PlanarityError{TooFewDistinctPoints{1}});
-    const Vector3 y = second_direction(points, origin, *x).value_or(direction_off_line(*x));
-    const Frame frame = Frame::from_xy(origin, *x, y);
+    std::optional<Frame> found = frame_off_line(points, origin, *x);
+    const Frame frame = found ? *found : Frame::from_xy(origin, *x, direction_off_line(*x));
     for (const PointOnDart& p : points) {
         const double distance = distance_from_plane(frame, p.point);
         if (distance > planarity_tolerance) {

@@ -70,6 +70,16 @@ TEST(SupportPlane, TakesTheSecondDirectionFromTheThirdPointOn) {
     expect_vector(repeated->z_dir, {0, -1, 0});
 }
 
+TEST(SupportPlane, PassesOverANearlyCollinearPointOfAHugeProfileInsteadOfFailing) {
+    // The third point leaves the line of x by 1.5e-19 mm: its cross product
+    // with x (1.5e-9) passes the absolute test, yet the y it gives is far too
+    // short for a frame.
+    const auto frame = plane_of_points(numbered({{0, 0, 0}, {1e10, 0, 0}, {1e10, 1.5e-19, 0}, {0, 5, 0}}));
+    ASSERT_TRUE(frame.has_value()) << frame.error().display();
+    expect_vector(frame->x_dir, {1, 0, 0});
+    expect_vector(frame->y_dir, {0, 1, 0});
+}
+
 TEST(SupportPlane, ReportsTheFirstPointOffThePlaneAtItsDart) {
     const auto lifted = plane_of_points(numbered({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1e-6}}));
     ASSERT_FALSE(lifted.has_value());
