@@ -177,6 +177,11 @@ JsonResult<void> read_topology(JsonReader& reader, DocumentParts& parts) {
     });
 }
 
+JsonError slot_list_error(const JsonReader& reader, support::SlotListError::Kind kind) {
+    return reader.error(support::SlotListError{kind}.display());
+}
+
+// One entry of a slot list; a record must come exactly with an odd version.
 template <class Value>
 JsonResult<support::Slot<Value>> read_slot(JsonReader& reader) {
     support::Slot<Value> slot;
@@ -200,7 +205,7 @@ JsonResult<support::Slot<Value>> read_slot(JsonReader& reader) {
     });
     if (!read) return std::unexpected(read.error());
     if (slot.value.has_value() != ((slot.version & 1u) != 0)) {
-        return std::unexpected(reader.error(support::SlotListError{support::SlotListError::Kind::InconsistentOccupation}.display()));
+        return std::unexpected(slot_list_error(reader, support::SlotListError::Kind::InconsistentOccupation));
     }
     return slot;
 }
@@ -211,7 +216,7 @@ JsonResult<void> read_slots(JsonReader& reader, support::SlotMap<Key, Value>& ou
     std::vector<support::Slot<Value>> slots;
     auto read = support::read_sequence(reader, "a sequence", [&]() -> JsonResult<void> {
         if (slots.size() >= Store::null_index) {
-            return std::unexpected(reader.error(support::SlotListError{support::SlotListError::Kind::TooManySlots}.display()));
+            return std::unexpected(slot_list_error(reader, support::SlotListError::Kind::TooManySlots));
         }
         auto slot = read_slot<Value>(reader);
         if (!slot) return std::unexpected(slot.error());

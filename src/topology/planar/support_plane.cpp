@@ -39,7 +39,9 @@ Vector3 direction_off_line(const Vector3& x) {
 
 }  // namespace
 
-double distance_from_plane(const Frame& frame, const Point3& p) { return std::fabs(dot(p - frame.origin, frame.z_dir)); }
+double distance_from_plane(const Frame& frame, const Point3& p) {
+    return std::fabs(dot(p - frame.origin, frame.z_dir));
+}
 
 std::vector<Point3> sampled_curve_points(const geometry::dim3::Curve& curve, double t0, double t1) {
     if (curve.is<geometry::dim3::Line>()) return {curve.point_at(t0), curve.point_at(t1)};
