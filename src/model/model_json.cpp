@@ -15,6 +15,7 @@
 #include "support/json/json_reader.h"
 #include "support/json/json_record.h"
 #include "support/json/json_variant.h"
+#include "topology/embedding/embedding_index.h"
 #include "topology/json/cell_attr_json.h"
 #include "topology/validation.h"
 
@@ -328,7 +329,8 @@ public:
         if (auto valid = topology::validate_gmap(map); !valid) return "invalid map: " + valid.error().display();
         if (auto fault = free_slot_fault(map)) return fault;
         if (auto fault = record_fault()) return fault;
-        return embedding_fault();
+        if (auto fault = embedding_fault()) return fault;
+        return labelling_fault(map);
     }
 
 private:
@@ -423,6 +425,32 @@ private:
                 }
             }
         }
+        return std::nullopt;
+    }
+
+    // The embedding index that the model builds on first use must stand: a
+    // committed model's always does, and one that does not would end that
+    // first use in an internal failure. A face with an empty loop list has no
+    // seed to anchor it and is left out.
+    [[nodiscard]] std::optional<std::string> labelling_fault(const topology::GMap& map) const {
+        using topology::Dim;
+        std::vector<topology::embedding::EmbeddedCell> anchors;
+        for (const auto& [key, vertex] : parts_.vertices) {
+            anchors.push_back({Dim::Zero, vertex.dart, EntityOwner::vertex(key)});
+        }
+        for (const auto& [key, edge] : parts_.edges) {
+            anchors.push_back({Dim::One, edge.dart, EntityOwner::edge(key)});
+        }
+        for (const auto& [key, face] : parts_.faces) {
+            const auto* loops = face.boundary.loop_list();
+            if (loops != nullptr && loops->empty()) continue;
+            anchors.push_back({Dim::Two, face.seed(), EntityOwner::face(key)});
+        }
+        for (const auto& [key, solid] : parts_.solids) {
+            anchors.push_back({Dim::Three, solid.outer_shell, EntityOwner::solid(key)});
+        }
+        const auto index = topology::embedding::EmbeddingIndex::build_with_anchors(map, parts_.embedding, anchors);
+        if (!index) return "invalid embedding: " + index.error().display();
         return std::nullopt;
     }
 

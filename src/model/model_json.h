@@ -42,7 +42,8 @@ struct ModelWriteError {
 // be sound before anything walks it: equal involution lengths, every dart
 // (images, free slots, record darts, pcurve keys, embedding darts) below the
 // dart count, a map that passes `validate_gmap`, free slots that are
-// distinct isolated darts, and embedding owners that name live records.
+// distinct isolated darts, embedding owners that name live records, and an
+// embedding from which the model's embedding index can be built.
 // Every error is the reader's, with the line and column where it stopped
 // ("missing field `revision` at line 1 column 402").
 [[nodiscard]] std::expected<Model, support::JsonError> deserialize_model(std::string_view text);

@@ -128,6 +128,7 @@ TEST(ModelJson, RoundTripsEveryKindOfRecordAndLeavesNothingDerived) {
     EXPECT_FALSE(back->has_embedding_index());
     EXPECT_FALSE(back->has_active_transaction());
     EXPECT_EQ(serialize_model(*back).value(), text);
+    EXPECT_EQ(back->embedding_index().owner(topology::Dim::Zero, Dart{1}), EntityOwner::face(FaceKey{1, 1}));
     // The vacated slot stays dead and is the next one reused.
     EXPECT_FALSE(back->vertices().contains(VertexKey{2, 1}));
     EXPECT_EQ(back->edit_vertices().insert(vertex_at(5)), (VertexKey{2, 3}));
@@ -320,6 +321,26 @@ TEST(ModelJson, RejectsMapsAndDartsThatWouldIndexPastTheModel) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(read_error(document(row.members)), row.error);
     }
+}
+
+TEST(ModelJson, RejectsAnEmbeddingWhoseIndexCouldNotBeBuilt) {
+    const std::string edge = R"({"dart":4,"curve":{"Circle":{"plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]},"radius":1}}})";
+    const std::string face = R"({"surface":{"Plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]}},)"
+                             R"("boundary":{"Loops":[{"Outer":{"seed":0}}]},"pcurves":{}})";
+    const std::string edges = R"([{"version":0},{"value":)" + edge + R"(,"version":1}])";
+    const std::string faces = R"([{"version":0},{"value":)" + face + R"(,"version":1}])";
+    // The face claims the edge cell {4, 5}, which the registered edge holds.
+    EXPECT_EQ(read_error(document({{"edges", edges},
+                                   {"faces", faces},
+                                   {"embedding", R"({"cells":[{},{"5":{"Face":{"idx":1,"version":1}}},{},{}]})"}})),
+              "invalid embedding: Face(FaceKey(1v1)) claims the 1-cell of Dart(5), which Edge(EdgeKey(1v1)) already "
+              "holds");
+    // A vertex cannot own an edge cell.
+    const std::string vertices = R"([{"version":0},{"value":{"dart":0,"point":[0,0,0]},"version":1}])";
+    EXPECT_EQ(read_error(document({{"vertices", vertices},
+                                   {"embedding", R"({"cells":[{},{"2":{"Vertex":{"idx":1,"version":1}}},{},{}]})"}})),
+              "invalid embedding: Vertex(VertexKey(1v1)) cannot own the 1-cell of Dart(2): an owner must lie above "
+              "the cells it owns");
 }
 
 TEST(ModelJson, StopsDeepNestingAtTheRecursionLimit) {
