@@ -158,7 +158,7 @@ std::optional<topology::SolidKey> Model::solid_key(Dart dart) const {
 }
 
 void Model::start_transaction() {
-    auto state = std::make_unique<TransactionState>(TransactionState{clone()});
+    auto state = std::make_unique<TransactionState>(TransactionState{clone(), {}});
     transaction_ = std::move(state);
 }
 

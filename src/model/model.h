@@ -13,6 +13,7 @@
 #include "topology/cell_attrs.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
+#include "topology/edit/edit_event.h"
 #include "topology/embedding/embedding.h"
 #include "topology/embedding/embedding_index.h"
 #include "topology/face_attr.h"
@@ -184,9 +185,10 @@ private:
 };
 
 // The active transaction of a model: the copy of the model taken when it
-// began. The event log joins it with the edit operations.
+// began, and the log of the identity decisions of its edits in call order.
 struct TransactionState {
     Model snapshot;
+    topology::edit::EventLog events;
 };
 
 template <class Cell>
