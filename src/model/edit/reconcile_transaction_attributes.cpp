@@ -1,7 +1,6 @@
 #include "model/edit/reconcile_transaction_attributes.h"
 
 #include <algorithm>
-#include <set>
 #include <unordered_set>
 
 #include "model/edit/collision_components.h"
@@ -85,18 +84,6 @@ std::vector<EditKey> drop_profiles_without_edge(Model& edited) {
     return dropped;
 }
 
-// The key at the end of the merge chain from `key`. Merges whose keys were
-// all gone were never checked for cycles, so the walk stops before a key it
-// has passed and takes the key it stands on.
-EditKey final_survivor(const std::map<EditKey, EditKey>& merges, EditKey key) {
-    std::set<EditKey> passed{key};
-    for (auto next = merges.find(key); next != merges.end(); next = merges.find(key)) {
-        if (!passed.insert(next->second).second) break;
-        key = next->second;
-    }
-    return key;
-}
-
 }  // namespace
 
 std::expected<DroppedProfiles, ModelEditError> reconcile_transaction_attributes(Model& edited,
@@ -142,9 +129,9 @@ std::expected<DroppedProfiles, ModelEditError> reconcile_transaction_attributes(
         return std::unexpected(solids.error());
     }
 
-    std::set<EditKey> seen;
+    std::unordered_set<EditKey> seen;
     for (const auto& [removed, survivor] : lineage.merges) {
-        const EditKey last = final_survivor(lineage.merges, survivor);
+        const EditKey last = final_merge_survivor(lineage.merges, survivor);
         if (!seen.insert(last).second) continue;
         if (!vanished.contains(last) && !contains_edit_key(edited, last)) {
             return std::unexpected(InvalidLineageSurvivor{last});

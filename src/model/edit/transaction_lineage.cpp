@@ -133,6 +133,15 @@ TransactionLineage TransactionLineage::from_events(const Model& edited, const Mo
     return lineage;
 }
 
+EditKey final_merge_survivor(const std::map<EditKey, EditKey>& merges, EditKey key) {
+    std::unordered_set<EditKey> passed{key};
+    for (auto next = merges.find(key); next != merges.end(); next = merges.find(key)) {
+        if (!passed.insert(next->second).second) break;
+        key = next->second;
+    }
+    return key;
+}
+
 std::optional<EditKey> transaction_start_origin(const Model& snapshot,
                                                 const std::map<EditKey, CreationOrigin>& parents,
                                                 const EditKey& key) {

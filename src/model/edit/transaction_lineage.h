@@ -64,6 +64,12 @@ struct TransactionLineage {
                                                         std::span<const EditEvent> events);
 };
 
+// The key at the end of the chain of `merges` from `key`: while the key is a
+// removed key, its survivor. Merges whose keys were all gone at the commit
+// are never checked for cycles, so the walk stops before a key it has
+// passed and ends on the key it stands on.
+[[nodiscard]] EditKey final_merge_survivor(const std::map<EditKey, EditKey>& merges, EditKey key);
+
 // The first key along `key`'s chain of recorded single sources that existed
 // before the transaction: the key itself when it did; none when the chain
 // ends, has no parent or loops first.
