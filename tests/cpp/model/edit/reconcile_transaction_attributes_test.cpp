@@ -176,5 +176,32 @@ TEST(ReconcileTransactionAttributes, DropsAProfileWhoseEdgeWasRemoved) {
     EXPECT_TRUE(check_explained_removals(t.edited, t.snapshot, t.events, *dropped).has_value());
 }
 
+TEST(ReconcileTransactionAttributes, DropsAProfileWhoseEdgeWasMergedAwayFromItsCell) {
+    Model start = model::fixtures::model_of(topology::fixtures::two_sewn_triangles());
+    const EditKey survivor = start.edit_edges().insert(edge_on(2));
+    const EditKey merged_away = start.edit_edges().insert(edge_on(0));
+    const EditKey on_merged = start.edit_profiles().insert(topology::ProfileAttr{Dart{1}, {}});
+    const EditKey on_survivor = start.edit_profiles().insert(topology::ProfileAttr{Dart{9}, {}});
+    (void)start.edit_edges().insert(edge_on(8));
+    Transaction t(std::move(start));
+    t.merge(survivor, merged_away);
+    const auto dropped = reconcile(t);
+    ASSERT_TRUE(dropped.has_value()) << dropped.error().debug();
+    // The index is rebuilt from the records as they stand after the merge.
+    EXPECT_EQ(*dropped, DroppedProfiles{on_merged});
+    EXPECT_TRUE(contains_edit_key(t.edited, on_survivor));
+}
+
+TEST(ReconcileTransactionAttributes, SheetsOnOneShellKeepTheEarlierOne) {
+    Transaction t;
+    const EditKey later = t.edited.edit_sheets().insert(topology::SheetAttr{Dart{0}, {}});
+    const EditKey earlier = t.edited.edit_sheets().insert(topology::SheetAttr{Dart{9}, {}});
+    t.events.push_back(topology::edit::EditEvent::copied(earlier));
+    t.events.push_back(topology::edit::EditEvent::created(EditOrigin::fresh(), later));
+    ASSERT_TRUE(reconcile(t).has_value());
+    EXPECT_TRUE(contains_edit_key(t.edited, earlier));
+    EXPECT_FALSE(contains_edit_key(t.edited, later));
+}
+
 }  // namespace
 }  // namespace vorel::model::edit
