@@ -31,8 +31,9 @@ using DroppedProfiles = std::unordered_set<EditKey>;
 // solids, each kind in ascending slot index.
 [[nodiscard]] std::vector<EditKey> current_edit_keys(const Model& model);
 // Removes the record that `key` names and drops it; the map and the
-// embedding stay as they are. A key that is not live is an internal failure
-// "reconciled <kind> key must have an attribute".
+// embedding stay as they are, the derived data is dropped (later lookups see
+// the stores as they now stand). A key that is not live is an internal
+// failure "reconciled <kind> key must have an attribute".
 void remove_edit_key(Model& model, const EditKey& key);
 
 // The checks of a transaction's event log against the edited model and the
