@@ -13,6 +13,7 @@
 #include "topology/cell_attrs.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
+#include "topology/edit/edit_event.h"
 #include "topology/embedding/embedding.h"
 #include "topology/embedding/embedding_index.h"
 #include "topology/face_attr.h"
@@ -147,8 +148,11 @@ public:
     void disown_cell(Dart dart);
 
     // Which of two keys of one kind that name one cell holds it in the
-    // indexes: outside a transaction the existing key `a`; inside one, the
-    // key that existed before the transaction when only one did, else `a`.
+    // indexes. Outside a transaction the existing key; inside one, the key
+    // that the other was merged into so far, else the one that existed
+    // before the transaction when only one did, else the one created first
+    // (a key without a Created or Copied event counts as created last), the
+    // existing key on a tie.
     template <class Key>
     [[nodiscard]] Key prefer_transaction_key(Key existing, Key candidate) const;
 
@@ -158,6 +162,10 @@ public:
     [[nodiscard]] bool has_active_transaction() const { return transaction_ != nullptr; }
     // The active transaction, or null.
     [[nodiscard]] const TransactionState* active_transaction() const { return transaction_.get(); }
+    // Appends `event` to the active transaction's log and drops the derived
+    // data, whose tie-breaks read the log. Without a transaction an internal
+    // failure "model events require an active transaction".
+    void log_event(topology::edit::EditEvent event);
     // Takes the active transaction out of the model (the commit's first step).
     [[nodiscard]] std::unique_ptr<TransactionState> take_transaction();
 
@@ -167,6 +175,9 @@ public:
 
 private:
     void reset_derived();
+    // Whether `prefer_transaction_key` keeps the candidate.
+    [[nodiscard]] bool prefers_candidate(const topology::edit::EditKey& existing,
+                                         const topology::edit::EditKey& candidate) const;
 
     topology::GMap topology_;
     VertexStore vertices_;
@@ -184,9 +195,10 @@ private:
 };
 
 // The active transaction of a model: the copy of the model taken when it
-// began. The event log joins it with the edit operations.
+// began, and the log of the identity decisions of its edits in call order.
 struct TransactionState {
     Model snapshot;
+    topology::edit::EventLog events;
 };
 
 template <class Cell>
@@ -227,13 +239,7 @@ bool Model::contains(Key key) const {
 
 template <class Key>
 Key Model::prefer_transaction_key(Key existing, Key candidate) const {
-    if (!transaction_) return existing;
-    // Merges and creation order come from the event log, which the edit
-    // operations fill; without events, what existed before decides.
-    const bool existing_before = transaction_->snapshot.contains(existing);
-    const bool candidate_before = transaction_->snapshot.contains(candidate);
-    if (candidate_before && !existing_before) return candidate;
-    return existing;
+    return prefers_candidate(existing, candidate) ? candidate : existing;
 }
 
 }  // namespace vorel::model
