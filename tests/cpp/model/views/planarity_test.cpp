@@ -152,6 +152,42 @@ TEST(ProfileSupportPlane, ClosedCircleLiesInTheCirclesPlane) {
     expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
 }
 
+// A triangle of corners (0, -1, 0), (1, 0, 0) and (-1, 0, 0) at darts 0, 2
+// and 4 whose middle edge, at dart 2, is the half of `circle` (radius 1
+// about the origin) that runs forward from the second corner to the third.
+Model triangle_with_arc(const Circle& circle) {
+    const std::vector<Point3> corners{{0, -1, 0}, {1, 0, 0}, {-1, 0, 0}};
+    Model model = model_of(polygon(3));
+    for (std::size_t k = 0; k < 3; ++k) (void)model.edit_vertices().insert(VertexAttr{Dart{2 * k}, corners[k], {}});
+    (void)model.edit_edges().insert(EdgeAttr{Dart{0}, segment(corners[0], corners[1]), {}});
+    (void)model.edit_edges().insert(EdgeAttr{Dart{2}, circle, {}});
+    (void)model.edit_edges().insert(EdgeAttr{Dart{4}, segment(corners[2], corners[0]), {}});
+    return model;
+}
+
+TEST(ProfileSupportPlane, ArcSampleOffTheCornersPlaneIsReportedAtTheArcsDart) {
+    const Model flat = triangle_with_arc({Plane::create({0, 0, 0}, {1, 0, 0}, {0, 0, 1}), 1.0});
+    const auto frame = Profile(flat, Dart{0}).support_plane();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->origin, (Point3{0, -1, 0}));
+    expect_vector(frame->x_dir, Vector3{1, 1, 0}.normalized());
+    expect_vector(frame->z_dir, {0, 0, 1});
+
+    // Tilted about the line through its ends, the arc leaves the plane the
+    // three corners fix; its first sample past the corner is reported as a
+    // point at the arc's dart.
+    const Circle tilted_arc{Plane::create({0, 0, 0}, {1, 0, 0}, {0, -0.1, 1}), 1.0};
+    const Model tilted = triangle_with_arc(tilted_arc);
+    const auto off = Profile(tilted, Dart{0}).support_plane();
+    ASSERT_FALSE(off.has_value());
+    const auto* error = std::get_if<NonPlanarPoint>(&off.error().value);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->dart, Dart{2});
+    EXPECT_NEAR(error->distance, std::fabs(tilted_arc.point_at(std::numbers::pi / 32.0).z), 1e-12);
+    expect_valid_with_cells(flat.topology(), {3, 3, 1, 1});
+    expect_valid_with_cells(tilted.topology(), {3, 3, 1, 1});
+}
+
 TEST(ProfileSupportPlane, StraightProfileTakesTheFixedPlaneThroughItsLine) {
     struct Case {
         const char* name;
