@@ -4,8 +4,11 @@
 #include "model/profile_iterator.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
+#include "model/views/planarity.h"
 #include "model/views/vertex.h"
 #include "topology/embedding/walk.h"
+#include "topology/planar/planarity_check.h"
+#include "topology/planar/support_plane.h"
 
 namespace vorel::model::views {
 namespace {
@@ -16,6 +19,8 @@ std::optional<topology::Dart> turn_at_vertex(const Model& model, topology::Dart 
 }
 
 }  // namespace
+
+static_assert(topology::planar::PlanarityCheck<Profile>);
 
 std::optional<topology::ProfileKey> Profile::key() const { return model_->profile_key(dart_); }
 
@@ -42,6 +47,10 @@ std::vector<Vertex> Profile::vertices() const {
         add_vertex_at(darts.back());
     }
     return vertices;
+}
+
+std::expected<geometry::dim3::Frame, topology::planar::PlanarityError> Profile::support_plane() const {
+    return topology::planar::plane_of_points(profile_points(*this));
 }
 
 bool Profile::is_closed() const {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <expected>
 #include <optional>
 #include <vector>
 
+#include "geometry/dim3/frame.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
+#include "topology/planar/planarity_error.h"
 
 namespace vorel::model {
 class Model;
@@ -40,6 +43,13 @@ public:
     // Whether the walk comes back to its start without meeting a dart free
     // along alpha_0 or a vertex with no edge to turn to.
     [[nodiscard]] bool is_closed() const;
+
+    // The plane the profile lies in, from its corner points and the samples
+    // of its edges' curves (see `profile_points`): origin at the first point,
+    // x towards the first point distinct from it, z the plane's normal. Fails
+    // with TooFewDistinctPoints, or NonPlanarPoint at the first point farther
+    // than 1e-9 mm from the plane. Nothing in the model changes.
+    [[nodiscard]] std::expected<geometry::dim3::Frame, topology::planar::PlanarityError> support_plane() const;
 
     friend bool operator==(const Profile&, const Profile&) = default;
 

@@ -70,7 +70,8 @@ std::expected<Frame, PlanarityError> plane_of_points(std::span<const PointOnDart
     const Frame frame = found ? *found : Frame::from_xy(origin, *x, direction_off_line(*x));
     for (const PointOnDart& p : points) {
         const double distance = distance_from_plane(frame, p.point);
-        if (distance > planarity_tolerance) {
+        // Written so that a point without a finite distance fails too.
+        if (!(distance <= planarity_tolerance)) {
             return std::unexpected(PlanarityError{NonPlanarPoint{p.dart, distance, planarity_tolerance}});
         }
     }

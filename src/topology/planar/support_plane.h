@@ -40,7 +40,8 @@ struct PointOnDart {
 // farther than the tolerance from it, y from the first point, from the third
 // on, off the line of x; points all on one line take y = x cross Z (or
 // x cross Y when x runs along Z). Fails with TooFewDistinctPoints (0 or 1)
-// and with NonPlanarPoint at the first point, in order, off that plane.
+// and with NonPlanarPoint at the first point, in order, off that plane (a
+// non-finite point is never on it).
 [[nodiscard]] std::expected<geometry::dim3::Frame, PlanarityError> plane_of_points(
     std::span<const PointOnDart> points);
 

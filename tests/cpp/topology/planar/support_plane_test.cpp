@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -98,6 +99,18 @@ TEST(SupportPlane, ReportsTheFirstPointOffThePlaneAtItsDart) {
     EXPECT_EQ(curve.debug(),
               "NonPlanarCurve { dart: Dart(4), distance: 0.5, tolerance: 1e-9 }");
     EXPECT_EQ(PlanarityError{NonPlanarSurface{}}.display(), "surface is not planar");
+}
+
+TEST(SupportPlane, NonFinitePointIsNeverOnThePlane) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Point3 bad : {Point3{nan, 0, 0}, Point3{0, 0, inf}}) {
+        const auto frame = plane_of_points(numbered({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, bad}));
+        ASSERT_FALSE(frame.has_value());
+        const auto* error = std::get_if<NonPlanarPoint>(&frame.error().value);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->dart, Dart{6});
+    }
 }
 
 TEST(SupportPlane, SamplesLinesAtTheirEndsAndOtherCurvesAt33Points) {
