@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim2/line2.h"
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/line.h"
+#include "model/views/face.h"
+#include "model/views/unwrapped_face_domain.h"
+#include "model/views/view_fixtures.h"
+
+namespace vorel::model::views {
+namespace {
+
+using fixtures::model_of;
+using geometry::Point2;
+using geometry::Vector2;
+using geometry::dim2::TrimmedCurve2;
+using model::fixtures::expect_valid_with_cells;
+using topology::Dart;
+using topology::Dim;
+using topology::EdgeAttr;
+using topology::FaceAttr;
+using topology::VertexAttr;
+
+// A segment of the chart from a to b over [0, 1].
+TrimmedCurve2 chart_segment(Point2 a, Point2 b) { return {geometry::dim2::Line2{a, b - a, 1.0}, {{0.0}, {1.0}}}; }
+
+// One square 2-cell: edge e holds darts 2e and 2e + 1, alpha_1 joins 2e + 1
+// to 2e + 2 and 7 to 0, so the loop from dart 0 runs 0, 2, 4, 6.
+topology::GMap square() {
+    topology::GMap map;
+    for (int i = 0; i < 8; ++i) map.add_dart();
+    for (std::size_t e = 0; e < 4; ++e) {
+        map.link(Dim::Zero, Dart{2 * e}, Dart{2 * e + 1});
+        map.link(Dim::One, Dart{2 * e + 1}, Dart{(2 * e + 2) % 8});
+    }
+    return map;
+}
+
+// The square with its corners at `corners` (the corner of dart 2e is
+// corners[e]), straight edges between them and one face over `surface`
+// whose pcurve at dart 2e is `pcurves[e]` (none where absent).
+class SquareFace {
+public:
+    SquareFace(geometry::dim3::Surface surface, const std::array<geometry::Point3, 4>& corners,
+               const std::vector<std::optional<TrimmedCurve2>>& pcurves)
+        : model(model_of(square())) {
+        for (std::size_t e = 0; e < 4; ++e) {
+            (void)model.edit_vertices().insert(VertexAttr{Dart{2 * e}, corners[e], {}});
+        }
+        for (std::size_t e = 0; e < 4; ++e) {
+            const auto& a = corners[e];
+            const auto& b = corners[(e + 1) % 4];
+            const geometry::dim3::Line line{{a, (b - a).normalized()}, 1.0};
+            edges.push_back(model.edit_edges().insert(EdgeAttr{Dart{2 * e}, line, {}}));
+        }
+        topology::PcurveMap map;
+        for (std::size_t e = 0; e < pcurves.size(); ++e) {
+            if (pcurves[e]) map.emplace(Dart{2 * e}, *pcurves[e]);
+        }
+        key = model.edit_faces().insert(FaceAttr::with_pcurves(std::move(surface), Dart{0}, {}, std::move(map)));
+    }
+
+    Model model;
+    std::vector<topology::EdgeKey> edges;
+    topology::FaceKey key;
+};
+
+const std::array<Point2, 4> unit_corners{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+
+std::vector<std::optional<TrimmedCurve2>> square_pcurves(const std::array<Point2, 4>& corners) {
+    std::vector<std::optional<TrimmedCurve2>> pcurves;
+    for (std::size_t e = 0; e < 4; ++e) pcurves.push_back(chart_segment(corners[e], corners[(e + 1) % 4]));
+    return pcurves;
+}
+
+SquareFace planar_unit_square() {
+    return {fixtures::xy_plane(), {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, square_pcurves(unit_corners)};
+}
+
+TEST(UnwrappedFaceDomain, PlanarSquareNeedsNoOffsetsOrBridges) {
+    const auto square = planar_unit_square();
+    const auto domain = UnwrappedFaceDomain::of_face(Face(square.model, square.key, false));
+    ASSERT_TRUE(domain.has_value()) << domain.error().display();
+    EXPECT_EQ(domain->origins[0], std::nullopt);
+    EXPECT_EQ(domain->origins[1], std::nullopt);
+    ASSERT_EQ(domain->loops.size(), 1u);
+    const auto& pieces = domain->loops[0].curves;
+    ASSERT_EQ(pieces.size(), 4u);
+    for (std::size_t e = 0; e < 4; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(pieces[e].dart, Dart{2 * e});
+        EXPECT_EQ(pieces[e].offset, (Vector2{0, 0}));
+        EXPECT_TRUE(pieces[e].bridge.empty());
+    }
+    EXPECT_EQ(domain->min, (Point2{0, 0}));
+    EXPECT_EQ(domain->max, (Point2{1, 1}));
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(UnwrappedFaceDomain, BridgesAGapBetweenPcurves) {
+    auto pcurves = square_pcurves(unit_corners);
+    pcurves[2] = chart_segment({1, 1.5}, {0, 1});
+    const SquareFace square(fixtures::xy_plane(), {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, pcurves);
+    const auto domain = UnwrappedFaceDomain::of_face(Face(square.model, square.key, false));
+    ASSERT_TRUE(domain.has_value());
+    const auto& pieces = domain->loops[0].curves;
+    EXPECT_EQ(pieces[2].bridge, (std::vector<Point2>{{1, 1}}));
+    EXPECT_TRUE(pieces[3].bridge.empty());
+    EXPECT_EQ(domain->max, (Point2{1, 1.5}));
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(UnwrappedFaceDomain, CylinderPcurvesAWholeTurnApartAreShiftedBack) {
+    constexpr double turn = 2.0 * std::numbers::pi;
+    // A patch of the unit cylinder over u in [0, 1], v in [0, 1]; the third
+    // pcurve is stored one turn away.
+    const std::array<Point2, 4> chart{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    auto pcurves = square_pcurves(chart);
+    pcurves[2] = chart_segment({1 + turn, 1}, {turn, 1});
+    const geometry::dim3::Cylinder cylinder{geometry::dim3::Frame::xyz(), 1.0};
+    std::array<geometry::Point3, 4> corners;
+    for (std::size_t e = 0; e < 4; ++e) corners[e] = cylinder.point_at(chart[e].x, chart[e].y);
+    const SquareFace square(cylinder, corners, pcurves);
+
+    const auto domain = UnwrappedFaceDomain::of_face(Face(square.model, square.key, false));
+    ASSERT_TRUE(domain.has_value());
+    const auto& pieces = domain->loops[0].curves;
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[2].offset, (Vector2{-turn, 0}));
+    EXPECT_TRUE(pieces[2].bridge.empty());
+    // The next piece continues from the shifted one.
+    EXPECT_EQ(pieces[3].offset, (Vector2{0, 0}));
+    EXPECT_EQ(domain->origins[0], domain->min.x);
+    EXPECT_EQ(domain->origins[1], std::nullopt);
+    EXPECT_NEAR(*Face(square.model, square.key, false).boundary_signed_area(), 1.0, 1e-12);
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(UnwrappedFaceDomain, MissingPcurveNamesFaceAndEdge) {
+    auto pcurves = square_pcurves(unit_corners);
+    pcurves[1] = std::nullopt;
+    const SquareFace square(fixtures::xy_plane(), {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, pcurves);
+    const Face face(square.model, square.key, false);
+    const auto domain = UnwrappedFaceDomain::of_face(face);
+    ASSERT_FALSE(domain.has_value());
+    EXPECT_EQ(domain.error(), (UnwrappedFaceDomainError{square.key, square.edges[1]}));
+    EXPECT_EQ(domain.error().display(),
+              "face " + square.key.debug() + " has no pcurve for boundary edge " + square.edges[1].debug());
+    // Without an area the normal is the surface's, reversed view or not,
+    // since the face has loops.
+    EXPECT_EQ(face.boundary_signed_area(), std::nullopt);
+    EXPECT_EQ(face.reversed().normal_at(0.5, 0.5), (geometry::Vector3{0, 0, 1}));
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(FaceOrientation, UnitSquareAreaAndNormalFollowTheView) {
+    auto square = planar_unit_square();
+    const Face face(square.model, square.key, false);
+    EXPECT_DOUBLE_EQ(*face.boundary_signed_area(), 1.0);
+    EXPECT_DOUBLE_EQ(*face.reversed().boundary_signed_area(), -1.0);
+    EXPECT_EQ(face.normal_at(0.5, 0.5), (geometry::Vector3{0, 0, 1}));
+    EXPECT_EQ(face.reversed().normal_at(0.5, 0.5), (geometry::Vector3{0, 0, -1}));
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(FaceOrientation, CachesOneRealizationPerOrientationAndModelState) {
+    auto square = planar_unit_square();
+    const Face face(square.model, square.key, false);
+    auto& cache = square.model.realization_cache().faces;
+    (void)face.normal_at(0.2, 0.3);
+    (void)face.normal_at(0.7, 0.1);
+    (void)face.boundary_signed_area();
+    EXPECT_EQ(cache.size(), 1u);
+    const auto first = cache.find({square.model.revision(), square.key, false, 0});
+    ASSERT_TRUE(first.has_value());
+    (void)face.normal_at(0.5, 0.5);
+    // The same realization is handed out again rather than rebuilt.
+    EXPECT_EQ(cache.find({square.model.revision(), square.key, false, 0}), first);
+    (void)face.reversed().normal_at(0.5, 0.5);
+    EXPECT_EQ(square.model.realization_cache().faces.size(), 2u);
+    // A change of the model empties the cache.
+    (void)square.model.edit_faces();
+    EXPECT_EQ(square.model.realization_cache().faces.size(), 0u);
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(FaceOrientation, StaleKeyHasNoAreaAndNoNormal) {
+    auto square = planar_unit_square();
+    const Face face(square.model, square.key, false);
+    (void)square.model.edit_faces().remove(square.key);
+    EXPECT_EQ(face.boundary_signed_area(), std::nullopt);
+    EXPECT_THROW((void)face.normal_at(0, 0), support::InternalFailure);
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+}  // namespace
+}  // namespace vorel::model::views
