@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <tuple>
 
@@ -92,7 +93,43 @@ std::pair<Point2, Point2> chart_bounds(const std::vector<UnwrappedFaceDomainLoop
     return {lo, hi};
 }
 
+// The period shifts k (k != 0) whose images of coordinate x cover [lo, hi]
+// with one to spare: at least -1 and 1 either way, exactly those when any
+// of the three is not finite.
+std::vector<double> image_shifts(double x, double lo, double hi, double period) {
+    double first = -1.0;
+    double last = 1.0;
+    if (std::isfinite(x) && std::isfinite(lo) && std::isfinite(hi)) {
+        first = std::min(std::floor((lo - x) / period) - 1.0, -1.0);
+        last = std::max(std::ceil((hi - x) / period) + 1.0, 1.0);
+    }
+    // The chart's extent bounds the count; saturate so a huge ratio cannot
+    // drive the loop.
+    const auto count = support::saturating_cast<std::int64_t>(last - first);
+    VOREL_CHECK(count <= 1 << 20, "chart images exceed a sane count");
+    std::vector<double> shifts;
+    for (std::int64_t i = 0; i <= count; ++i) {
+        const double k = first + static_cast<double>(i);
+        if (k != 0.0) shifts.push_back(k);
+    }
+    return shifts;
+}
+
 }  // namespace
+
+std::vector<Point2> UnwrappedFaceDomain::images(Point2 point) const {
+    std::vector<Point2> images{point};
+    if (periods[0]) {
+        for (double k : image_shifts(point.x, min.x, max.x, *periods[0])) images.push_back({point.x + k * *periods[0], point.y});
+    }
+    if (periods[1]) {
+        const std::size_t gathered = images.size();
+        for (double k : image_shifts(point.y, min.y, max.y, *periods[1])) {
+            for (std::size_t i = 0; i < gathered; ++i) images.push_back({images[i].x, images[i].y + k * *periods[1]});
+        }
+    }
+    return images;
+}
 
 std::string UnwrappedFaceDomainError::display() const {
     return "face " + face.debug() + " has no pcurve for boundary edge " + edge.debug();
@@ -109,6 +146,17 @@ std::vector<Point2> UnwrappedFaceDomainLoop::polyline(std::size_t samples_per_pi
         auto samples = piece.pcurve.sample(samples_per_piece);
         if (!samples.empty()) samples.pop_back();
         for (const auto& p : samples) points.push_back(p + piece.offset);
+    }
+    return points;
+}
+
+std::vector<Point2> UnwrappedFaceDomainLoop::adaptive_polyline(std::size_t max_depth, double tolerance) const {
+    std::vector<Point2> points;
+    for (const auto& piece : curves) {
+        points.insert(points.end(), piece.bridge.begin(), piece.bridge.end());
+        auto samples = piece.pcurve.adaptive_samples(max_depth, tolerance);
+        if (!samples.empty()) samples.pop_back();
+        for (const auto& sample : samples) points.push_back(sample.point + piece.offset);
     }
     return points;
 }

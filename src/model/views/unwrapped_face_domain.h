@@ -54,6 +54,9 @@ struct UnwrappedFaceDomainLoop {
     // Per piece: its bridge points, then `samples_per_piece` + 1 even samples
     // of its pcurve without the last, which the next piece starts at.
     [[nodiscard]] std::vector<geometry::Point2> polyline(std::size_t samples_per_piece) const;
+    // The same with each pcurve's adaptive samples for `max_depth` and the
+    // chord `tolerance`, again without the last.
+    [[nodiscard]] std::vector<geometry::Point2> adaptive_polyline(std::size_t max_depth, double tolerance) const;
 };
 
 // The periods of the chart per direction (u, v); absent where the surface
@@ -71,6 +74,11 @@ struct UnwrappedFaceDomain {
     std::vector<UnwrappedFaceDomainLoop> loops;
     geometry::Point2 min;
     geometry::Point2 max;
+
+    // The point, then its images whole periods away that cover the chart
+    // with one period to spare on each side: u images in increasing shift,
+    // then for each v shift a copy of everything gathered so far.
+    [[nodiscard]] std::vector<geometry::Point2> images(geometry::Point2 point) const;
 
     // Lays the loops of `face` out in its surface's chart. A key that is not
     // live is an internal failure. Errors: a boundary edge without a pcurve

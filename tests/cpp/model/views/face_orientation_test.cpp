@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/line.h"
+#include "geometry/dim3/sphere.h"
 #include "model/views/face.h"
 #include "model/views/unwrapped_face_domain.h"
 #include "model/views/view_fixtures.h"
@@ -195,6 +197,87 @@ TEST(FaceOrientation, StaleKeyHasNoAreaAndNoNormal) {
     EXPECT_EQ(face.boundary_signed_area(), std::nullopt);
     EXPECT_THROW((void)face.normal_at(0, 0), support::InternalFailure);
     expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+}  // namespace
+}  // namespace vorel::model::views
+
+namespace vorel::model::views {
+namespace {
+
+using geometry::Point2;
+using geometry::Vector2;
+
+constexpr double half_pi = std::numbers::pi / 2.0;
+constexpr double turn = 2.0 * std::numbers::pi;
+
+// A piece along the chart segment a to b, placed with `offset`.
+UnwrappedFaceDomainCurve piece(Point2 a, Point2 b, std::size_t dart, Vector2 offset = {0, 0}) {
+    return {geometry::dim3::TrimmedCurve{fixtures::x_line(), {{0.0}, {1.0}}},
+            {},
+            chart_segment(a, b),
+            Dart{dart},
+            offset};
+}
+
+const geometry::dim3::Surface unit_sphere = geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 1.0};
+const ChartPeriods sphere_periods{turn, std::nullopt};
+
+TEST(UnwrappedFaceDomain, RebranchesALoopThatComesBackAWholeTurnAway) {
+    // Up to the north pole at u = 1, down from it at u = 3 to end one turn
+    // east of the start.
+    std::vector<UnwrappedFaceDomainCurve> pieces{piece({0, -half_pi}, {1, half_pi}, 0),
+                                                 piece({3, half_pi}, {turn, -half_pi}, 2)};
+    pieces[1].bridge = {{1, half_pi}};
+    rebranch_across_degenerate_row(unit_sphere, pieces, sphere_periods);
+    EXPECT_EQ(pieces[0].offset, (Vector2{0, 0}));
+    EXPECT_EQ(pieces[1].offset, (Vector2{-turn, 0}));
+    // The shifted piece's own bridge still joins the unshifted piece.
+    EXPECT_EQ(pieces[1].bridge, (std::vector<Point2>{{1, half_pi}}));
+    close_loop(pieces);
+    EXPECT_TRUE(pieces[0].bridge.empty());
+}
+
+TEST(UnwrappedFaceDomain, KeepsItsPlacementWhenRebranchingLeavesNoArea) {
+    // The seam used twice: up at u = 0, down at u = 2pi.
+    std::vector<UnwrappedFaceDomainCurve> pieces{piece({0, -half_pi}, {0, half_pi}, 0),
+                                                 piece({turn, half_pi}, {turn, -half_pi}, 2)};
+    rebranch_across_degenerate_row(unit_sphere, pieces, sphere_periods);
+    EXPECT_EQ(pieces[0].offset, (Vector2{0, 0}));
+    EXPECT_EQ(pieces[1].offset, (Vector2{0, 0}));
+}
+
+TEST(UnwrappedFaceDomain, ImagesCoverTheChartWithAPeriodToSpare) {
+    UnwrappedFaceDomain domain;
+    domain.periods = {turn, std::nullopt};
+    domain.min = {0, 0};
+    domain.max = {1, 1};
+    const Point2 p{0.5, 0.5};
+    EXPECT_EQ(domain.images(p), (std::vector<Point2>{p,
+                                                     {0.5 - 2 * turn, 0.5},
+                                                     {0.5 - turn, 0.5},
+                                                     {0.5 + turn, 0.5},
+                                                     {0.5 + 2 * turn, 0.5}}));
+
+    domain.periods = {1.0, 2.0};
+    domain.min = domain.max = {0, 0};
+    const auto images = domain.images({0, 0});
+    ASSERT_EQ(images.size(), 9u);
+    // u images first, then each v shift of everything gathered.
+    EXPECT_EQ(images[1], (Point2{-1, 0}));
+    EXPECT_EQ(images[3], (Point2{0, -2}));
+    EXPECT_EQ(images[8], (Point2{1, 2}));
+    // A point that is not finite gets the one-period images only.
+    EXPECT_EQ(domain.images({std::numeric_limits<double>::quiet_NaN(), 0}).size(), 9u);
+}
+
+TEST(UnwrappedFaceDomain, PolylinesStartEachPieceWithItsBridge) {
+    UnwrappedFaceDomainLoop loop;
+    loop.curves = {piece({0, 0}, {1, 0}, 0), piece({1, 1}, {0, 1}, 2, {0, 1})};
+    loop.curves[1].bridge = {{1, 0}};
+    EXPECT_EQ(loop.polyline(2), (std::vector<Point2>{{0, 0}, {0.5, 0}, {1, 0}, {1, 2}, {0.5, 2}}));
+    // Straight pieces need no subdivision: each gives its start only.
+    EXPECT_EQ(loop.adaptive_polyline(4, 1e-6), (std::vector<Point2>{{0, 0}, {1, 0}, {1, 2}}));
 }
 
 }  // namespace
