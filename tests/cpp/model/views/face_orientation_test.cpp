@@ -282,3 +282,49 @@ TEST(UnwrappedFaceDomain, PolylinesStartEachPieceWithItsBridge) {
 
 }  // namespace
 }  // namespace vorel::model::views
+
+namespace vorel::model::views {
+namespace {
+
+// A spherical cap bounded by one equator circle (a closed edge of darts 0
+// and 1 with a vertex at u = 0), its pcurve running u from 0 to 2pi at
+// v = 0, declared capping along u with the pole on `side`.
+TEST(UnwrappedFaceDomain, CappingLoopClosesOverThePoleRow) {
+    using geometry::dim2::Axis2;
+    using geometry::dim2::DomainSide;
+    struct Row {
+        const char* name;
+        DomainSide side;
+        double pole;
+        double area_sign;
+    };
+    const std::vector<Row> rows{{"north cap", DomainSide::High, half_pi, 1.0},
+                                {"south cap", DomainSide::Low, -half_pi, -1.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Model model = model_of(fixtures::single_edge(true));
+        (void)model.edit_vertices().insert(VertexAttr{Dart{0}, {1, 0, 0}, {}});
+        (void)model.edit_edges().insert(EdgeAttr{Dart{0}, fixtures::circle(1.0), {}});
+        topology::PcurveMap pcurves;
+        pcurves.emplace(Dart{0}, chart_segment({0, 0}, {turn, 0}));
+        const auto key = model.edit_faces().insert(FaceAttr::with_loops(
+            unit_sphere, {topology::LoopDefinition::capping(Dart{0}, Axis2::U, row.side)}, std::move(pcurves)));
+        const Face face(model, key, false);
+
+        const auto domain = UnwrappedFaceDomain::of_face(face);
+        ASSERT_TRUE(domain.has_value()) << domain.error().display();
+        ASSERT_EQ(domain->loops.size(), 1u);
+        const auto& pieces = domain->loops[0].curves;
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_EQ(pieces[0].bridge, (std::vector<Point2>{{turn, 0}, {turn, row.pole}, {0, row.pole}}));
+        // Along the equator and back over the pole row: a strip of height
+        // pi/2, counter-clockwise below the north pole.
+        const auto area = face.boundary_signed_area();
+        ASSERT_TRUE(area.has_value());
+        EXPECT_NEAR(*area, row.area_sign * turn * half_pi, 1e-9);
+        expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
+    }
+}
+
+}  // namespace
+}  // namespace vorel::model::views
