@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <tuple>
 
 #include "model/model.h"
@@ -50,6 +51,76 @@ const geometry::dim3::Surface& surface_of(const Face& face) {
     const auto* record = face.model().faces().get(face.key());
     VOREL_CHECK(record != nullptr, "face key should be in map");
     return record->surface;
+}
+
+// x wrapped over period p into (-p/2, p/2].
+double wrapped(double x, double p) {
+    double r = std::fmod(x, p);
+    if (r < 0.0) r += std::abs(p);
+    if (r > p / 2.0) r -= p;
+    return r;
+}
+
+// The loop's edges rotated to start at the first whose pcurve starts on the
+// anchor; unchanged without an anchor axis or such an edge.
+std::vector<Edge> anchored_edges(const Face& face, const Loop& loop, const PlacementAnchor& anchor) {
+    auto edges = loop.edges();
+    if (edges.size() < 2 || !anchor.axis) return edges;
+    const std::size_t d = *anchor.axis == Axis2::U ? 0 : 1;
+    const auto first = std::ranges::find_if(edges, [&](const Edge& edge) {
+        const auto pcurve = face.pcurve(edge.core().dart());
+        if (!pcurve) return false;
+        return std::abs(wrapped(coord(pcurve->point_at(0.0), d) - anchor.value, anchor.period)) <= period_tolerance;
+    });
+    if (first != edges.end()) std::ranges::rotate(edges, first);
+    return edges;
+}
+
+// The fraction g of the 3D interval at which the curve passes the surface
+// point at chart point p, 0 when that is within 1e-9 mm of either end.
+double curve_fraction_at(const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& curve,
+                         const Point2& p) {
+    const double lo = curve.interval.start.value;
+    const double hi = curve.interval.end.value;
+    double t = curve.curve.parameter_at(surface.point_at(p.x, p.y));
+    if (curve.curve.is<geometry::dim3::Circle>() || curve.curve.is<geometry::dim3::Ellipse>()) {
+        const double full = 2.0 * std::numbers::pi;
+        t += std::round(((lo + hi) / 2.0 - t) / full) * full;
+    }
+    double g = (t - lo) / (hi - lo);
+    g -= std::trunc(g);
+    if (g < 0.0) g += 1.0;
+    const double speed = curve.curve.derivative_at(t, 1).length();
+    const double tol = speed <= period_tolerance ? period_tolerance : period_tolerance / speed;
+    return tol < g && 1.0 - g > tol ? g : 0.0;
+}
+
+// Moves a closed edge that spans exactly one period so that its pcurve and
+// its 3D curve start where the pcurve crosses the anchor; left as it is
+// where that does not fall on a whole period, or where a NURBS curve would
+// have to be reparameterised inside its domain.
+void reanchor(const geometry::dim3::Surface& surface, const PlacementAnchor& anchor,
+              UnwrappedFaceDomainCurve& piece) {
+    const std::size_t d = *anchor.axis == Axis2::U ? 0 : 1;
+    const double s0 = coord(piece.pcurve.point_at(0.0), d);
+    const double s1 = coord(piece.pcurve.point_at(1.0), d);
+    if (std::abs(std::abs(s1 - s0) - anchor.period) > period_tolerance) return;
+    double f = (anchor.value - s0) / (s1 - s0);
+    f -= std::floor(f);
+    const Point2 p = piece.pcurve.point_at(f);
+    const double x = (coord(p, d) - anchor.value) / anchor.period;
+    if (std::abs(x - std::round(x)) * anchor.period > period_tolerance) return;
+    const double g = curve_fraction_at(surface, piece.curve, p);
+    const bool nurbs_pcurve = piece.pcurve.curve.is<geometry::dim2::NurbsCurve2>();
+    if (nurbs_pcurve && period_tolerance < f && f < 1.0 - period_tolerance) return;
+    if (piece.curve.curve.is<geometry::dim3::nurbs::NurbsCurve>() && g == 0.0) return;
+    const auto shifted = [](geometry::Interval interval, double fraction) {
+        const double length = interval.end.value - interval.start.value;
+        const double start = interval.start.value + fraction * length;
+        return geometry::Interval{{start}, {start + length}};
+    };
+    piece.pcurve.interval = shifted(piece.pcurve.interval, f);
+    piece.curve.interval = shifted(piece.curve.interval, g);
 }
 
 // Runs the chain from its end to the nearest degenerate row beyond its start
@@ -163,14 +234,17 @@ std::vector<Point2> UnwrappedFaceDomainLoop::adaptive_polyline(std::size_t max_d
 
 std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const Loop& loop,
                                                          const ChartPeriods& periods,
+                                                         const PlacementAnchor& anchor,
                                                          std::vector<UnwrappedFaceDomainCurve>& pieces,
                                                          Vector2& offset) {
     const auto& surface = surface_of(face);
-    for (const auto& edge : loop.edges()) {
+    const auto edges = anchored_edges(face, loop, anchor);
+    for (const auto& edge : edges) {
         const auto& core = edge.core();
         auto pcurve = face.pcurve(core.dart());
         if (!pcurve) return std::unexpected(UnwrappedFaceDomainError{face.key(), core.key()});
         UnwrappedFaceDomainCurve piece{core.trimmed_curve(), {}, std::move(*pcurve), core.dart(), offset};
+        if (edges.size() == 1 && anchor.axis) reanchor(surface, anchor, piece);
         if (!pieces.empty()) {
             const Point2 previous_end = pieces.back().chart_end();
             const Point2 start = piece.pcurve.point_at(0.0);
@@ -244,7 +318,7 @@ std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain
         if (!loop.kind().is<LoopKind::Inner>()) continue;
         UnwrappedFaceDomainLoop hole;
         Vector2 offset{0.0, 0.0};
-        if (auto placed = place_loop(face, loop, domain.periods, hole.curves, offset); !placed) {
+        if (auto placed = place_loop(face, loop, domain.periods, {}, hole.curves, offset); !placed) {
             return std::unexpected(placed.error());
         }
         rebranch_across_degenerate_row(surface, hole.curves, domain.periods);
@@ -260,7 +334,7 @@ std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain
     for (const auto& loop : loops) {
         if (loop.kind().is<LoopKind::Inner>()) continue;
         if (const auto* cap = loop.kind().get_if<LoopKind::Capping>()) capping = *cap;
-        if (auto placed = place_loop(face, loop, domain.periods, chain.curves, offset); !placed) {
+        if (auto placed = place_loop(face, loop, domain.periods, {}, chain.curves, offset); !placed) {
             return std::unexpected(placed.error());
         }
     }

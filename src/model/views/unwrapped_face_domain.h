@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/dim2/axis2.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/dim3/trimmed_curve.h"
@@ -86,11 +87,22 @@ struct UnwrappedFaceDomain {
     [[nodiscard]] static std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> of_face(const Face& face);
 };
 
+// Where a loop that wraps a ring face should start: at chart coordinate
+// `value` along `axis`, modulo `period`. Without an axis, anywhere.
+struct PlacementAnchor {
+    double value = 0.0;
+    double period = 0.0;
+    std::optional<geometry::dim2::Axis2> axis;
+};
+
 // Appends the pieces of `loop` to `pieces`, each moved by whole periods to
 // continue from the piece before it; `offset` carries the placement on to
-// the next loop of a chain.
+// the next loop of a chain. With an anchor axis, the loop starts at the
+// edge that starts on the anchor, and a loop of one edge spanning exactly
+// one period is re-anchored to start there.
 [[nodiscard]] std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const Loop& loop,
                                                                        const ChartPeriods& periods,
+                                                                       const PlacementAnchor& anchor,
                                                                        std::vector<UnwrappedFaceDomainCurve>& pieces,
                                                                        geometry::Vector2& offset);
 // Bridges the end of the last piece back to the start of the first where

@@ -10,6 +10,7 @@
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/sphere.h"
 #include "model/views/face.h"
+#include "model/views/loop.h"
 #include "model/views/unwrapped_face_domain.h"
 #include "model/views/view_fixtures.h"
 
@@ -324,6 +325,71 @@ TEST(UnwrappedFaceDomain, CappingLoopClosesOverThePoleRow) {
         EXPECT_NEAR(*area, row.area_sign * turn * half_pi, 1e-9);
         expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
     }
+}
+
+}  // namespace
+}  // namespace vorel::model::views
+
+namespace vorel::model::views {
+namespace {
+
+TEST(UnwrappedFaceDomain, AnchorRotatesALoopToTheEdgeStartingOnIt) {
+    const std::array<Point2, 4> chart{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    const geometry::dim3::Cylinder cylinder{geometry::dim3::Frame::xyz(), 1.0};
+    std::array<geometry::Point3, 4> corners;
+    for (std::size_t e = 0; e < 4; ++e) corners[e] = cylinder.point_at(chart[e].x, chart[e].y);
+    const SquareFace square(cylinder, corners, square_pcurves(chart));
+    const Face face(square.model, square.key, false);
+    const auto loops = face.loops();
+    ASSERT_EQ(loops.size(), 1u);
+
+    // u = 1 + 2pi is u = 1 a turn away.
+    const PlacementAnchor anchor{1.0 + turn, turn, geometry::dim2::Axis2::U};
+    std::vector<UnwrappedFaceDomainCurve> pieces;
+    Vector2 offset{0, 0};
+    ASSERT_TRUE(place_loop(face, loops[0], {turn, std::nullopt}, anchor, pieces, offset).has_value());
+    std::vector<Dart> darts;
+    for (const auto& placed : pieces) darts.push_back(placed.dart);
+    EXPECT_EQ(darts, (std::vector<Dart>{Dart{2}, Dart{4}, Dart{6}, Dart{0}}));
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(UnwrappedFaceDomain, AnchorReanchorsAOneEdgeLoopSpanningOnePeriod) {
+    Model model = model_of(fixtures::single_edge(true));
+    (void)model.edit_vertices().insert(VertexAttr{Dart{0}, {1, 0, 0}, {}});
+    (void)model.edit_edges().insert(EdgeAttr{Dart{0}, fixtures::circle(1.0), {}});
+    topology::PcurveMap pcurves;
+    pcurves.emplace(Dart{0}, chart_segment({0, 0}, {turn, 0}));
+    const auto key = model.edit_faces().insert(FaceAttr::with_loops(
+        unit_sphere, {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U)}, std::move(pcurves)));
+    const Face face(model, key, false);
+    const auto loops = face.loops();
+    ASSERT_EQ(loops.size(), 1u);
+
+    struct Row {
+        const char* name;
+        PlacementAnchor anchor;
+        double pcurve_start;
+        double curve_start;
+    };
+    const std::vector<Row> rows{
+        {"half a turn", {std::numbers::pi, turn, geometry::dim2::Axis2::U}, 0.5, std::numbers::pi},
+        {"no axis", {std::numbers::pi, turn, std::nullopt}, 0.0, 0.0},
+        {"not a whole period", {std::numbers::pi, 3.0, geometry::dim2::Axis2::U}, 0.0, 0.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<UnwrappedFaceDomainCurve> pieces;
+        Vector2 offset{0, 0};
+        ASSERT_TRUE(place_loop(face, loops[0], sphere_periods, row.anchor, pieces, offset).has_value());
+        ASSERT_EQ(pieces.size(), 1u);
+        const auto& placed = pieces[0];
+        EXPECT_NEAR(placed.pcurve.interval.start.value, row.pcurve_start, 1e-12);
+        EXPECT_NEAR(placed.pcurve.interval.end.value, row.pcurve_start + 1.0, 1e-12);
+        EXPECT_NEAR(placed.curve.interval.start.value, row.curve_start, 1e-9);
+        EXPECT_NEAR(placed.curve.interval.end.value, row.curve_start + turn, 1e-9);
+    }
+    expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
 }
 
 }  // namespace
