@@ -12,6 +12,7 @@
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
+#include "model/views/ring_cut.h"
 #include "support/check.h"
 #include "support/float_order.h"
 
@@ -326,6 +327,9 @@ std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain
         holes.push_back(std::move(hole));
     }
 
+    PlacementAnchor anchor;
+    if (const auto cut = ring_cut(face, loops, domain.periods, holes)) anchor = {cut->coordinate, cut->period, cut->axis};
+
     // Every loop but the holes continues one chain, so that the two
     // wrapping loops of a ring join into one closed loop.
     UnwrappedFaceDomainLoop chain;
@@ -334,7 +338,9 @@ std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain
     for (const auto& loop : loops) {
         if (loop.kind().is<LoopKind::Inner>()) continue;
         if (const auto* cap = loop.kind().get_if<LoopKind::Capping>()) capping = *cap;
-        if (auto placed = place_loop(face, loop, domain.periods, {}, chain.curves, offset); !placed) {
+        const bool wraps = loop.kind().is<LoopKind::Wrapping>();
+        if (auto placed = place_loop(face, loop, domain.periods, wraps ? anchor : PlacementAnchor{}, chain.curves, offset);
+            !placed) {
             return std::unexpected(placed.error());
         }
     }
