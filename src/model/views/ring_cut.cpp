@@ -78,8 +78,8 @@ bool is_blocked(const Point2& a, std::size_t d, double period, const std::vector
                 const double f = d1 / (d1 - d2);
                 y = {p.x + f * (q.x - p.x), p.y + f * (q.y - p.y)};
             }
-            const bool at_candidate =
-                std::abs(wrapped(coord(y, d) - x, period)) <= tolerance && std::abs(coord(y, o) - coord(a, o)) <= tolerance;
+            const bool at_candidate = std::abs(wrapped(coord(y, d) - x, period)) <= tolerance &&
+                                      std::abs(coord(y, o) - coord(a, o)) <= tolerance;
             if (at_candidate) continue;
             if (other_end) {
                 const double lo = std::min(coord(a, o), *other_end) - tolerance;
@@ -150,7 +150,8 @@ void move_holes(const RingCut& cut, std::vector<UnwrappedFaceDomainLoop>& holes)
 
 }  // namespace
 
-std::vector<std::pair<double, double>> RingCut::hole_spans(Axis2 axis, const std::vector<UnwrappedFaceDomainLoop>& loops) {
+std::vector<std::pair<double, double>> RingCut::hole_spans(Axis2 axis,
+                                                           const std::vector<UnwrappedFaceDomainLoop>& loops) {
     const std::size_t d = axis == Axis2::U ? 0 : 1;
     std::vector<std::pair<double, double>> spans;
     for (const auto& loop : loops) {

@@ -192,7 +192,9 @@ std::vector<double> image_shifts(double x, double lo, double hi, double period) 
 std::vector<Point2> UnwrappedFaceDomain::images(Point2 point) const {
     std::vector<Point2> images{point};
     if (periods[0]) {
-        for (double k : image_shifts(point.x, min.x, max.x, *periods[0])) images.push_back({point.x + k * *periods[0], point.y});
+        for (double k : image_shifts(point.x, min.x, max.x, *periods[0])) {
+            images.push_back({point.x + k * *periods[0], point.y});
+        }
     }
     if (periods[1]) {
         const std::size_t gathered = images.size();
@@ -328,7 +330,9 @@ std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain
     }
 
     PlacementAnchor anchor;
-    if (const auto cut = ring_cut(face, loops, domain.periods, holes)) anchor = {cut->coordinate, cut->period, cut->axis};
+    if (const auto cut = ring_cut(face, loops, domain.periods, holes)) {
+        anchor = {cut->coordinate, cut->period, cut->axis};
+    }
 
     // Every loop but the holes continues one chain, so that the two
     // wrapping loops of a ring join into one closed loop.
@@ -339,8 +343,8 @@ std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain
         if (loop.kind().is<LoopKind::Inner>()) continue;
         if (const auto* cap = loop.kind().get_if<LoopKind::Capping>()) capping = *cap;
         const bool wraps = loop.kind().is<LoopKind::Wrapping>();
-        if (auto placed = place_loop(face, loop, domain.periods, wraps ? anchor : PlacementAnchor{}, chain.curves, offset);
-            !placed) {
+        const PlacementAnchor loop_anchor = wraps ? anchor : PlacementAnchor{};
+        if (auto placed = place_loop(face, loop, domain.periods, loop_anchor, chain.curves, offset); !placed) {
             return std::unexpected(placed.error());
         }
     }

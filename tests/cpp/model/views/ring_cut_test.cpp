@@ -63,12 +63,14 @@ protected:
         const geometry::dim3::Cylinder cylinder{geometry::dim3::Frame::xyz(), 1.0};
         key = model.edit_faces().insert(topology::FaceAttr::with_loops(
             cylinder,
-            {topology::LoopDefinition::wrapping(Dart{0}, Axis2::U), topology::LoopDefinition::wrapping(Dart{2}, Axis2::U)},
+            {topology::LoopDefinition::wrapping(Dart{0}, Axis2::U),
+             topology::LoopDefinition::wrapping(Dart{2}, Axis2::U)},
             std::move(pcurves)));
     }
 
     [[nodiscard]] std::vector<Loop> band_loops(Axis2 axis = Axis2::U) const {
-        return {Loop(model, {Dart{0}}, {{}, LoopKind::Wrapping{axis}}), Loop(model, {Dart{2}}, {{}, LoopKind::Wrapping{axis}})};
+        return {Loop(model, {Dart{0}}, {{}, LoopKind::Wrapping{axis}}),
+                Loop(model, {Dart{2}}, {{}, LoopKind::Wrapping{axis}})};
     }
 
     static UnwrappedFaceDomainLoop hole(double lo, double hi) { return rectangular_hole(lo, hi); }
