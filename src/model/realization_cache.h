@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "geometry/dim3/trimmed_curve.h"
+#include "model/views/face_realization.h"
 #include "topology/cell_key.h"
 
 namespace vorel::model {
@@ -82,10 +83,11 @@ private:
 };
 
 // The computed realizations of a model's cells: edge realizations (trimmed
-// curves), created and emptied with the model's other derived data. Entries
+// curves) and face realizations (per face view orientation), created and emptied with the model's other derived data. Entries
 // carry the revision, so those of an earlier revision never match.
 struct RealizationCache {
     RealizationMap<topology::EdgeKey, geometry::dim3::TrimmedCurve> edges;
+    RealizationMap<topology::FaceKey, views::FaceRealization> faces;
 };
 
 }  // namespace vorel::model

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/vector3.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
 
@@ -61,6 +62,18 @@ public:
     // alpha_0, else its alpha_2 image), its interval swapped when the view
     // is reversed; none when the face has none there.
     [[nodiscard]] std::optional<geometry::dim2::TrimmedCurve2> pcurve(topology::Dart dart) const;
+
+    // The signed area of the outer boundary laid into one chart of the
+    // surface: positive when the view's boundary runs counter-clockwise in
+    // (u, v). None for a key that is not live, a face that cannot be laid
+    // out, or one with no boundary points. Caches the chart layout in the
+    // model's realization cache, once per model state and orientation.
+    [[nodiscard]] std::optional<double> boundary_signed_area() const;
+    // The surface normal at native (u, v), turned against the surface where
+    // the view's boundary runs clockwise in the chart; the point is not
+    // tested against the loops. A key that is not live is an internal
+    // failure.
+    [[nodiscard]] geometry::Vector3 normal_at(double u, double v) const;
 
     friend bool operator==(const Face&, const Face&) = default;
 

@@ -3,6 +3,7 @@
 #include "model/model.h"
 #include "model/profile_iterator.h"
 #include "model/views/cell_lookup.h"
+#include "model/views/closeable.h"
 #include "model/views/edge.h"
 #include "model/views/planarity.h"
 #include "model/views/vertex.h"
@@ -11,6 +12,8 @@
 #include "topology/planar/support_plane.h"
 
 namespace vorel::model::views {
+
+static_assert(Closeable<Profile>);
 namespace {
 
 // The turn at the vertex from `dart` over the cut edges, as the walk takes it.

@@ -1,0 +1,366 @@
+#include "model/views/unwrapped_face_domain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <tuple>
+
+#include "model/model.h"
+#include "model/views/boundary_orientation.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
+#include "model/views/ring_cut.h"
+#include "support/check.h"
+#include "support/float_order.h"
+
+namespace vorel::model::views {
+namespace {
+
+using geometry::Point2;
+using geometry::Vector2;
+using geometry::dim2::Axis2;
+using geometry::dim2::DomainSide;
+using geometry::dim3::SurfacePeriodicity;
+
+// Chart points closer than this to a whole period apart count as equal.
+constexpr double period_tolerance = 1e-9;
+
+double& coord(Point2& p, std::size_t d) { return d == 0 ? p.x : p.y; }
+double coord(const Point2& p, std::size_t d) { return d == 0 ? p.x : p.y; }
+double& coord(Vector2& v, std::size_t d) { return d == 0 ? v.x : v.y; }
+
+ChartPeriods periods_of(const SurfacePeriodicity& periodicity) {
+    return std::visit(
+        [](const auto& kind) -> ChartPeriods {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, SurfacePeriodicity::U>) return {kind.period, std::nullopt};
+            if constexpr (std::is_same_v<Kind, SurfacePeriodicity::V>) return {std::nullopt, kind.period};
+            if constexpr (std::is_same_v<Kind, SurfacePeriodicity::UV>) return {kind.period_u, kind.period_v};
+            return {std::nullopt, std::nullopt};
+        },
+        periodicity.value);
+}
+
+bool is_degenerate_at(const geometry::dim3::Surface& surface, const Point2& p) {
+    return surface.is_degenerate_at(p.x, p.y);
+}
+
+const geometry::dim3::Surface& surface_of(const Face& face) {
+    const auto* record = face.model().faces().get(face.key());
+    VOREL_CHECK(record != nullptr, "face key should be in map");
+    return record->surface;
+}
+
+// x wrapped over period p into (-p/2, p/2].
+double wrapped(double x, double p) {
+    double r = std::fmod(x, p);
+    if (r < 0.0) r += std::abs(p);
+    if (r > p / 2.0) r -= p;
+    return r;
+}
+
+// The loop's edges rotated to start at the first whose pcurve starts on the
+// anchor; unchanged without an anchor axis or such an edge.
+std::vector<Edge> anchored_edges(const Face& face, const Loop& loop, const PlacementAnchor& anchor) {
+    auto edges = loop.edges();
+    if (edges.size() < 2 || !anchor.axis) return edges;
+    const std::size_t d = *anchor.axis == Axis2::U ? 0 : 1;
+    const auto first = std::ranges::find_if(edges, [&](const Edge& edge) {
+        const auto pcurve = face.pcurve(edge.core().dart());
+        if (!pcurve) return false;
+        return std::abs(wrapped(coord(pcurve->point_at(0.0), d) - anchor.value, anchor.period)) <= period_tolerance;
+    });
+    if (first != edges.end()) std::ranges::rotate(edges, first);
+    return edges;
+}
+
+// The fraction g of the 3D interval at which the curve passes the surface
+// point at chart point p, 0 when that is within 1e-9 mm of either end.
+double curve_fraction_at(const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& curve,
+                         const Point2& p) {
+    const double lo = curve.interval.start.value;
+    const double hi = curve.interval.end.value;
+    double t = curve.curve.parameter_at(surface.point_at(p.x, p.y));
+    if (curve.curve.is<geometry::dim3::Circle>() || curve.curve.is<geometry::dim3::Ellipse>()) {
+        const double full = 2.0 * std::numbers::pi;
+        t += std::round(((lo + hi) / 2.0 - t) / full) * full;
+    }
+    double g = (t - lo) / (hi - lo);
+    g -= std::trunc(g);
+    if (g < 0.0) g += 1.0;
+    const double speed = curve.curve.derivative_at(t, 1).length();
+    const double tol = speed <= period_tolerance ? period_tolerance : period_tolerance / speed;
+    return tol < g && 1.0 - g > tol ? g : 0.0;
+}
+
+// Moves a closed edge that spans exactly one period so that its pcurve and
+// its 3D curve start where the pcurve crosses the anchor; left as it is
+// where that does not fall on a whole period, or where a NURBS curve would
+// have to be reparameterised inside its domain.
+void reanchor(const geometry::dim3::Surface& surface, const PlacementAnchor& anchor,
+              UnwrappedFaceDomainCurve& piece) {
+    const std::size_t d = *anchor.axis == Axis2::U ? 0 : 1;
+    const double s0 = coord(piece.pcurve.point_at(0.0), d);
+    const double s1 = coord(piece.pcurve.point_at(1.0), d);
+    if (std::abs(std::abs(s1 - s0) - anchor.period) > period_tolerance) return;
+    double f = (anchor.value - s0) / (s1 - s0);
+    f -= std::floor(f);
+    const Point2 p = piece.pcurve.point_at(f);
+    const double x = (coord(p, d) - anchor.value) / anchor.period;
+    if (std::abs(x - std::round(x)) * anchor.period > period_tolerance) return;
+    const double g = curve_fraction_at(surface, piece.curve, p);
+    const bool nurbs_pcurve = piece.pcurve.curve.is<geometry::dim2::NurbsCurve2>();
+    if (nurbs_pcurve && period_tolerance < f && f < 1.0 - period_tolerance) return;
+    if (piece.curve.curve.is<geometry::dim3::nurbs::NurbsCurve>() && g == 0.0) return;
+    const auto shifted = [](geometry::Interval interval, double fraction) {
+        const double length = interval.end.value - interval.start.value;
+        const double start = interval.start.value + fraction * length;
+        return geometry::Interval{{start}, {start + length}};
+    };
+    piece.pcurve.interval = shifted(piece.pcurve.interval, f);
+    piece.curve.interval = shifted(piece.curve.interval, g);
+}
+
+// Runs the chain from its end to the nearest degenerate row beyond its start
+// on `side`, along that row and back to its start. Left open without such a
+// row.
+void close_over_degenerate_row(const geometry::dim3::Surface& surface, std::vector<UnwrappedFaceDomainCurve>& chain,
+                               Axis2 axis, DomainSide side) {
+    if (chain.empty()) return;
+    const Point2 start = chain.front().chart_start();
+    const Point2 end = chain.back().chart_end();
+    const bool along_u = axis == Axis2::U;
+    const double x = along_u ? start.y : start.x;
+    std::optional<double> nearest;
+    for (double row : surface.degenerate_rows(along_u ? Axis2::V : Axis2::U)) {
+        const bool beyond = side == DomainSide::High ? row > x : row < x;
+        if (beyond && (!nearest || std::abs(row - x) < std::abs(*nearest - x))) nearest = row;
+    }
+    if (!nearest) return;
+    const double row = *nearest;
+    chain.front().bridge = along_u ? std::vector<Point2>{end, {end.x, row}, {start.x, row}}
+                                   : std::vector<Point2>{end, {row, end.y}, {row, start.y}};
+}
+
+// The componentwise bounds of the chart points at five parameters of every
+// piece and of every bridge point, NaN skipped; (0, 0) twice without points.
+std::pair<Point2, Point2> chart_bounds(const std::vector<UnwrappedFaceDomainLoop>& loops) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Point2 lo{inf, inf};
+    Point2 hi{-inf, -inf};
+    const auto include = [&](const Point2& p) {
+        lo = {support::min_ignoring_nan(lo.x, p.x), support::min_ignoring_nan(lo.y, p.y)};
+        hi = {support::max_ignoring_nan(hi.x, p.x), support::max_ignoring_nan(hi.y, p.y)};
+    };
+    for (const auto& loop : loops) {
+        for (const auto& piece : loop.curves) {
+            for (double s : {0.0, 0.25, 0.5, 0.75, 1.0}) include(piece.chart_point(s));
+            for (const auto& p : piece.bridge) include(p);
+        }
+    }
+    if (!std::isfinite(lo.x)) return {{0.0, 0.0}, {0.0, 0.0}};
+    return {lo, hi};
+}
+
+// The period shifts k (k != 0) whose images of coordinate x cover [lo, hi]
+// with one to spare: at least -1 and 1 either way, exactly those when any
+// of the three is not finite.
+std::vector<double> image_shifts(double x, double lo, double hi, double period) {
+    double first = -1.0;
+    double last = 1.0;
+    if (std::isfinite(x) && std::isfinite(lo) && std::isfinite(hi)) {
+        first = std::min(std::floor((lo - x) / period) - 1.0, -1.0);
+        last = std::max(std::ceil((hi - x) / period) + 1.0, 1.0);
+    }
+    // The chart's extent bounds the count; saturate so a huge ratio cannot
+    // drive the loop.
+    const auto count = support::saturating_cast<std::int64_t>(last - first);
+    VOREL_CHECK(count <= 1 << 20, "chart images exceed a sane count");
+    std::vector<double> shifts;
+    for (std::int64_t i = 0; i <= count; ++i) {
+        const double k = first + static_cast<double>(i);
+        if (k != 0.0) shifts.push_back(k);
+    }
+    return shifts;
+}
+
+}  // namespace
+
+std::vector<Point2> UnwrappedFaceDomain::images(Point2 point) const {
+    std::vector<Point2> images{point};
+    if (periods[0]) {
+        for (double k : image_shifts(point.x, min.x, max.x, *periods[0])) {
+            images.push_back({point.x + k * *periods[0], point.y});
+        }
+    }
+    if (periods[1]) {
+        const std::size_t gathered = images.size();
+        for (double k : image_shifts(point.y, min.y, max.y, *periods[1])) {
+            for (std::size_t i = 0; i < gathered; ++i) images.push_back({images[i].x, images[i].y + k * *periods[1]});
+        }
+    }
+    return images;
+}
+
+std::string UnwrappedFaceDomainError::display() const {
+    return "face " + face.debug() + " has no pcurve for boundary edge " + edge.debug();
+}
+
+std::string UnwrappedFaceDomainError::debug() const {
+    return "UnwrappedFaceDomainError { face: " + face.debug() + ", edge: " + edge.debug() + " }";
+}
+
+std::vector<Point2> UnwrappedFaceDomainLoop::polyline(std::size_t samples_per_piece) const {
+    std::vector<Point2> points;
+    for (const auto& piece : curves) {
+        points.insert(points.end(), piece.bridge.begin(), piece.bridge.end());
+        auto samples = piece.pcurve.sample(samples_per_piece);
+        if (!samples.empty()) samples.pop_back();
+        for (const auto& p : samples) points.push_back(p + piece.offset);
+    }
+    return points;
+}
+
+std::vector<Point2> UnwrappedFaceDomainLoop::adaptive_polyline(std::size_t max_depth, double tolerance) const {
+    std::vector<Point2> points;
+    for (const auto& piece : curves) {
+        points.insert(points.end(), piece.bridge.begin(), piece.bridge.end());
+        auto samples = piece.pcurve.adaptive_samples(max_depth, tolerance);
+        if (!samples.empty()) samples.pop_back();
+        for (const auto& sample : samples) points.push_back(sample.point + piece.offset);
+    }
+    return points;
+}
+
+std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const Loop& loop,
+                                                         const ChartPeriods& periods,
+                                                         const PlacementAnchor& anchor,
+                                                         std::vector<UnwrappedFaceDomainCurve>& pieces,
+                                                         Vector2& offset) {
+    const auto& surface = surface_of(face);
+    const auto edges = anchored_edges(face, loop, anchor);
+    for (const auto& edge : edges) {
+        const auto& core = edge.core();
+        auto pcurve = face.pcurve(core.dart());
+        if (!pcurve) return std::unexpected(UnwrappedFaceDomainError{face.key(), core.key()});
+        UnwrappedFaceDomainCurve piece{core.trimmed_curve(), {}, std::move(*pcurve), core.dart(), offset};
+        if (edges.size() == 1 && anchor.axis) reanchor(surface, anchor, piece);
+        if (!pieces.empty()) {
+            const Point2 previous_end = pieces.back().chart_end();
+            const Point2 start = piece.pcurve.point_at(0.0);
+            // Pieces that meet only through a degenerate row keep the offset:
+            // any u on the row is the same point.
+            if (!(is_degenerate_at(surface, previous_end) && is_degenerate_at(surface, start + offset))) {
+                for (std::size_t d = 0; d < 2; ++d) {
+                    if (!periods[d]) continue;
+                    const double period = *periods[d];
+                    const double jump = coord(start, d) + coord(offset, d) - coord(previous_end, d);
+                    coord(offset, d) -= std::round(jump / period) * period;
+                }
+            }
+            if (start + offset != previous_end) piece.bridge = {previous_end};
+            piece.offset = offset;
+        }
+        pieces.push_back(std::move(piece));
+    }
+    return {};
+}
+
+void close_loop(std::vector<UnwrappedFaceDomainCurve>& pieces) {
+    if (pieces.empty()) return;
+    const Point2 end = pieces.back().chart_end();
+    if (end != pieces.front().chart_start()) pieces.front().bridge = {end};
+}
+
+void rebranch_across_degenerate_row(const geometry::dim3::Surface& surface,
+                                    std::vector<UnwrappedFaceDomainCurve>& pieces, const ChartPeriods& periods) {
+    if (pieces.empty()) return;
+    const Point2 start = pieces.front().chart_start();
+    const Point2 end = pieces.back().chart_end();
+    Vector2 shift{0.0, 0.0};
+    for (std::size_t d = 0; d < 2; ++d) {
+        if (!periods[d] || !(*periods[d] > 0.0)) continue;
+        const double period = *periods[d];
+        const double gap = coord(start, d) - coord(end, d);
+        const double k = std::round(gap / period);
+        if (k != 0.0 && std::abs(gap - k * period) <= period_tolerance) coord(shift, d) = k * period;
+    }
+    if (pieces.size() == 1 || shift == Vector2{0.0, 0.0}) return;
+    std::size_t k = pieces.size() - 1;
+    while (k >= 1 && !(is_degenerate_at(surface, pieces[k - 1].chart_end()) &&
+                       is_degenerate_at(surface, pieces[k].chart_start()))) {
+        --k;
+    }
+    if (k == 0) return;
+    const auto move_by = [&](Vector2 by) {
+        for (std::size_t i = k; i < pieces.size(); ++i) {
+            pieces[i].offset = pieces[i].offset + by;
+            if (i == k) continue;  // its bridge still joins the unshifted piece before it
+            for (auto& p : pieces[i].bridge) p = p + by;
+        }
+    };
+    move_by(shift);
+    std::vector<Point2> test_polygon;
+    for (const auto& piece : pieces) {
+        for (int i = 0; i < 8; ++i) test_polygon.push_back(piece.chart_point(i / 8.0));
+    }
+    if (std::abs(closed_polyline_signed_area(test_polygon)) <= period_tolerance) move_by({-shift.x, -shift.y});
+}
+
+std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain::of_face(const Face& face) {
+    const auto& surface = surface_of(face);
+    UnwrappedFaceDomain domain;
+    domain.periods = periods_of(surface.periodicity());
+    const auto loops = face.loops();
+
+    std::vector<UnwrappedFaceDomainLoop> holes;
+    for (const auto& loop : loops) {
+        if (!loop.kind().is<LoopKind::Inner>()) continue;
+        UnwrappedFaceDomainLoop hole;
+        Vector2 offset{0.0, 0.0};
+        if (auto placed = place_loop(face, loop, domain.periods, {}, hole.curves, offset); !placed) {
+            return std::unexpected(placed.error());
+        }
+        rebranch_across_degenerate_row(surface, hole.curves, domain.periods);
+        close_loop(hole.curves);
+        holes.push_back(std::move(hole));
+    }
+
+    PlacementAnchor anchor;
+    if (const auto cut = ring_cut(face, loops, domain.periods, holes)) {
+        anchor = {cut->coordinate, cut->period, cut->axis};
+    }
+
+    // Every loop but the holes continues one chain, so that the two
+    // wrapping loops of a ring join into one closed loop.
+    UnwrappedFaceDomainLoop chain;
+    Vector2 offset{0.0, 0.0};
+    std::optional<LoopKind::Capping> capping;
+    for (const auto& loop : loops) {
+        if (loop.kind().is<LoopKind::Inner>()) continue;
+        if (const auto* cap = loop.kind().get_if<LoopKind::Capping>()) capping = *cap;
+        const bool wraps = loop.kind().is<LoopKind::Wrapping>();
+        const PlacementAnchor loop_anchor = wraps ? anchor : PlacementAnchor{};
+        if (auto placed = place_loop(face, loop, domain.periods, loop_anchor, chain.curves, offset); !placed) {
+            return std::unexpected(placed.error());
+        }
+    }
+    if (capping) {
+        close_over_degenerate_row(surface, chain.curves, capping->axis, capping->side);
+    } else {
+        rebranch_across_degenerate_row(surface, chain.curves, domain.periods);
+        close_loop(chain.curves);
+    }
+
+    domain.loops.push_back(std::move(chain));
+    for (auto& hole : holes) domain.loops.push_back(std::move(hole));
+    std::tie(domain.min, domain.max) = chart_bounds(domain.loops);
+    if (domain.periods[0]) domain.origins[0] = domain.min.x;
+    if (domain.periods[1]) domain.origins[1] = domain.min.y;
+    return domain;
+}
+
+}  // namespace vorel::model::views
