@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "geometry/dim3/line.h"
@@ -229,6 +230,66 @@ TEST(Transaction, FailingCommitRestoresTheModelAndReportsTheStage) {
         EXPECT_FALSE(model.has_derived_indexes());
         expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
     }
+}
+
+// A builder's own error, which holds the commit's error as one variant.
+struct BuilderError {
+    std::variant<std::string, ModelEditError> value;
+    BuilderError(ModelEditError error) : value(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+    explicit BuilderError(std::string reason) : value(std::move(reason)) {}
+};
+
+TEST(Transaction, CommitErrorBecomesTheBuildersError) {
+    Model model = triangle_model();
+    const Model before = model.clone();
+    const auto result = model.run_transaction([](ModelEdit& edit) -> std::expected<int, BuilderError> {
+        static_cast<void>(edit.link(Dim::Two, Dart{0}, Dart{3}));
+        return 7;
+    });
+    ASSERT_FALSE(result.has_value());
+    ASSERT_TRUE(std::holds_alternative<ModelEditError>(result.error().value));
+    EXPECT_TRUE(std::get<ModelEditError>(result.error().value).get_if<edit::InvalidTopology>() != nullptr);
+    expect_restored(model, before);
+
+    const auto value = model.run_transaction([](ModelEdit&) -> std::expected<int, BuilderError> { return 7; });
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, 7);
+    EXPECT_EQ(model.revision(), before.revision() + 1);
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
+TEST(Transaction, EmbeddingIsCheckedAfterReconciliationWithoutSheets) {
+    Model model;
+    const auto built = model.run_transaction([](ModelEdit& edit) -> StepResult {
+        register_triangle(edit, add_triangle(edit), false);
+        return {};
+    });
+    ASSERT_TRUE(built.has_value()) << built.error().debug();
+    const Model before = model.clone();
+    const auto face = (*model.faces().begin()).first;
+    const auto result = model.run_transaction([face](ModelEdit& edit) -> StepResult {
+        edit.own_cell(Dim::Zero, Dart{40}, EntityOwner::face(face));
+        return {};
+    });
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(),
+              ModelEditError{edit::InvalidEmbedding{topology::embedding::EmbeddingError::dangling(Dim::Zero, Dart{40})}});
+    expect_restored(model, before);
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
+TEST(Transaction, CommitEmptiesTheRealizationCache) {
+    Model model = triangle_model();
+    model.start_transaction();
+    const auto edge = (*model.edges().begin()).first;
+    const auto cached = model.realization_cache().edges.get_or_compute(
+        {model.revision(), edge, false, 0},
+        [] { return std::optional(geometry::dim3::TrimmedCurve{geometry::dim3::Line{}, {0.0, 1.0}}); });
+    ASSERT_TRUE(cached.has_value());
+    ASSERT_EQ(model.realization_cache().edges.size(), 1u);
+    ASSERT_TRUE(model.commit_active_transaction().has_value());
+    EXPECT_EQ(model.realization_cache().edges.size(), 0u);
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
 TEST(Transaction, ClosedFaceNeedsNoProfile) {
