@@ -163,6 +163,18 @@ const std::vector<FailingCommit>& failing_commits() {
                                                          EditOrigin::fresh());
              return ModelEditError{edit::MissingProfileRegistration{face, first}};
          }},
+        // The outer loop is checked before the loops listed ahead of it.
+        {"OuterLoopWithoutProfileListedLast",
+         [](ModelEdit& edit) {
+             const Dart hole = add_triangle(edit);
+             const Dart outer = add_triangle(edit);
+             const auto face = edit.add_face_with_origin(
+                 FaceAttr::with_loops(fixtures::xy_plane(),
+                                      {topology::LoopDefinition::inner(hole), topology::LoopDefinition::outer(outer)},
+                                      {}),
+                 EditOrigin::fresh());
+             return ModelEditError{edit::MissingProfileRegistration{face, outer}};
+         }},
         {"InnerShellWithoutSheet",
          [](ModelEdit& edit) {
              const Dart first = add_triangle(edit);
