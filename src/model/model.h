@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "geometry/point3.h"
 #include "model/derived_cell_indexes.h"
+#include "model/edit/model_edit_error.h"
 #include "model/once_cell.h"
 #include "model/realization_cache.h"
 #include "support/slot_map.h"
@@ -42,6 +44,10 @@ struct Cell2 {
 };
 
 struct TransactionState;
+
+namespace edit {
+class ModelEdit;
+}
 
 // The store of one topology: the generalized map, one attribute store per
 // kind of cell, the embedding of entities on cells and a revision counter.
@@ -168,6 +174,38 @@ public:
     void log_event(topology::edit::EditEvent event);
     // Takes the active transaction out of the model (the commit's first step).
     [[nodiscard]] std::unique_ptr<TransactionState> take_transaction();
+
+    // Runs `step` with an edit handle over this model inside a transaction:
+    // on the step's error the model is rolled back and the error returned; on
+    // success the transaction is committed, and a failed commit returns its
+    // error converted into the step's error type. `step` takes a
+    // `edit::ModelEdit&` and returns a `std::expected<T, E>` whose `E` can be
+    // made from an `edit::ModelEditError`. Defined beside `edit::ModelEdit`
+    // in "model/edit/model_edit.h".
+    template <class Step>
+    [[nodiscard]] auto run_transaction(Step&& step);
+    // Validates, reconciles and counts the changes of the active transaction:
+    // the map, the registration of face loops and solid shells, the event log
+    // and lineage, the embedding and the cell occupancy, then payload data;
+    // the revision becomes the snapshot's plus one. Any error restores the
+    // snapshot whole. The transaction is over either way. Without one an
+    // internal failure "an active transaction must exist while committing".
+    [[nodiscard]] std::expected<void, edit::ModelEditError> commit_active_transaction();
+    // Replaces the model by the active transaction's snapshot and ends the
+    // transaction; without one nothing happens.
+    void rollback_transaction();
+    // Logs `key` as copied with its datum (`data_copied`), or as created
+    // from `source` alone. Without a transaction an internal failure "model
+    // events require an active transaction".
+    void record_copied_or_derived_attribute(topology::edit::EditKey key, topology::edit::EditKey source,
+                                            bool data_copied);
+    // The key that `key` has been merged into so far in the active
+    // transaction (the key itself without one, or when no merge removes it).
+    // A chain that comes back to a key stops before it.
+    [[nodiscard]] topology::edit::EditKey staged_survivor(topology::edit::EditKey key) const;
+    // The staged survivor of a face, or the face itself when that is not a
+    // face key.
+    [[nodiscard]] topology::FaceKey staged_face_survivor(topology::FaceKey face) const;
 
     // Whether `key` is live in the store of its kind.
     template <class Key>
