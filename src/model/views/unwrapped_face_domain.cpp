@@ -28,7 +28,6 @@ using geometry::dim3::SurfacePeriodicity;
 // Chart points closer than this to a whole period apart count as equal.
 constexpr double period_tolerance = 1e-9;
 
-double& coord(Point2& p, std::size_t d) { return d == 0 ? p.x : p.y; }
 double coord(const Point2& p, std::size_t d) { return d == 0 ? p.x : p.y; }
 double& coord(Vector2& v, std::size_t d) { return d == 0 ? v.x : v.y; }
 
