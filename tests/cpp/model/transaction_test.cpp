@@ -52,7 +52,7 @@ Dart add_triangle(ModelEdit& edit) {
     const Dart first = edit.add_dart();
     for (int i = 1; i < 6; ++i) static_cast<void>(edit.add_dart());
     const auto d = [first](std::size_t k) { return Dart{first.value + k}; };
-    for (const auto [dim, a, b] : std::array<std::tuple<Dim, std::size_t, std::size_t>, 6>{
+    for (const auto& [dim, a, b] : std::array<std::tuple<Dim, std::size_t, std::size_t>, 6>{
              {{Dim::Zero, 0, 1}, {Dim::Zero, 2, 3}, {Dim::Zero, 4, 5}, {Dim::One, 1, 2}, {Dim::One, 3, 4},
               {Dim::One, 5, 0}}}) {
         EXPECT_TRUE(edit.link(dim, d(a), d(b)).has_value());
