@@ -8,38 +8,13 @@
 
 #include "topology/embedding/embedding_index.h"
 #include "topology/gmap.h"
+#include "topology/quad_grid.h"
 #include "topology/validation.h"
 
 namespace {
 
 using namespace vorel::topology;
-
-// An m-by-m grid of quads of eight darts each, sewn to their right and upper
-// neighbours.
-GMap quad_grid(std::size_t m) {
-    GMap map;
-    for (std::size_t i = 0; i < 8 * m * m; ++i) map.add_dart();
-    const auto dart = [m](std::size_t row, std::size_t column, std::size_t k) {
-        return Dart{8 * (row * m + column) + k};
-    };
-    for (std::size_t row = 0; row < m; ++row) {
-        for (std::size_t column = 0; column < m; ++column) {
-            for (std::size_t e = 0; e < 4; ++e) {
-                map.link(Dim::Zero, dart(row, column, 2 * e), dart(row, column, 2 * e + 1));
-                map.link(Dim::One, dart(row, column, 2 * e + 1), dart(row, column, (2 * e + 2) % 8));
-            }
-            if (column + 1 < m) {
-                map.link(Dim::Two, dart(row, column, 2), dart(row, column + 1, 7));
-                map.link(Dim::Two, dart(row, column, 3), dart(row, column + 1, 6));
-            }
-            if (row + 1 < m) {
-                map.link(Dim::Two, dart(row, column, 4), dart(row + 1, column, 1));
-                map.link(Dim::Two, dart(row, column, 5), dart(row + 1, column, 0));
-            }
-        }
-    }
-    return map;
-}
+using fixtures::quad_grid;
 
 void cells_of_every_dimension(benchmark::State& state) {
     const GMap map = quad_grid(static_cast<std::size_t>(state.range(0)));

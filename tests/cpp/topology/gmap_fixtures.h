@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "topology/gmap.h"
+#include "topology/quad_grid.h"
 #include "topology/validation.h"
 
 namespace vorel::topology {
@@ -39,35 +40,6 @@ inline GMap two_sewn_triangles() {
     GMap map = triangle(triangle());
     map.link(Dim::Two, Dart{0}, Dart{6});
     map.link(Dim::Two, Dart{1}, Dart{7});
-    return map;
-}
-
-// An m-by-m grid of quads, eight darts each (edge e of a quad holds darts 2e
-// and 2e + 1; edges run bottom, right, top, left), sewn along alpha_2 to
-// their right and upper neighbours: one sheet of (m + 1)^2 vertices,
-// 2m(m + 1) edges and m^2 faces.
-inline GMap quad_grid(std::size_t m) {
-    GMap map;
-    for (std::size_t i = 0; i < 8 * m * m; ++i) map.add_dart();
-    const auto dart = [m](std::size_t row, std::size_t column, std::size_t k) {
-        return Dart{8 * (row * m + column) + k};
-    };
-    for (std::size_t row = 0; row < m; ++row) {
-        for (std::size_t column = 0; column < m; ++column) {
-            for (std::size_t e = 0; e < 4; ++e) {
-                map.link(Dim::Zero, dart(row, column, 2 * e), dart(row, column, 2 * e + 1));
-                map.link(Dim::One, dart(row, column, 2 * e + 1), dart(row, column, (2 * e + 2) % 8));
-            }
-            if (column + 1 < m) {
-                map.link(Dim::Two, dart(row, column, 2), dart(row, column + 1, 7));
-                map.link(Dim::Two, dart(row, column, 3), dart(row, column + 1, 6));
-            }
-            if (row + 1 < m) {
-                map.link(Dim::Two, dart(row, column, 4), dart(row + 1, column, 1));
-                map.link(Dim::Two, dart(row, column, 5), dart(row + 1, column, 0));
-            }
-        }
-    }
     return map;
 }
 
