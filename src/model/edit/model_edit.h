@@ -1,6 +1,8 @@
 #pragma once
 
 #include <expected>
+#include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "topology/edit/edit_event.h"
 #include "topology/embedding/entity_owner.h"
 #include "topology/face_attr.h"
+#include "topology/gmap.h"
 
 namespace vorel::model::edit {
 
@@ -60,6 +63,39 @@ public:
     // The stored record of a live edge, to change in place; a stale key is an
     // internal failure "edge attribute should be in the map".
     [[nodiscard]] topology::EdgeAttr& edge_attr_mut_unchecked(topology::EdgeKey key);
+
+    // Hands every embedding record owned by `second` to `first` and logs
+    // that `second` was merged into `first`. Neither key is looked up: both
+    // may be stale or equal, and the second's record stays in its store for
+    // the commit to settle. Outside a transaction an internal failure.
+    void merge_vertices_into(topology::VertexKey first, topology::VertexKey second);
+    void merge_edges_into(topology::EdgeKey first, topology::EdgeKey second);
+    void merge_faces_into(topology::FaceKey first, topology::FaceKey second);
+
+    // Takes a live record out of its store, deletes the embedding records
+    // it owned and logs the removal; a stale key changes nothing and returns
+    // none. The cell's darts stay in the map, unowned.
+    std::optional<topology::VertexAttr> remove_vertex(topology::VertexKey key);
+    std::optional<topology::EdgeAttr> remove_edge(topology::EdgeKey key);
+    std::optional<topology::FaceAttr> remove_face(topology::FaceKey key);
+    void remove_profile(topology::ProfileKey key);
+
+    // Removes the faces with the darts of their regions, the profiles whose
+    // dart goes with them, and the edges and vertices left without a dart;
+    // edges and vertices that keep darts are re-seated on them, and a vertex
+    // split into pieces keeps the piece with its smallest dart while each
+    // other piece becomes a new vertex. Errors, with nothing changed:
+    // MissingLineageAttribute for a stale face key (list order first),
+    // ReferencedDartDeletion for a sheet root or solid shell dart inside the
+    // removed region.
+    [[nodiscard]] std::expected<void, ModelEditError> remove_faces(std::span<const topology::FaceKey> faces);
+
+    // Deletes the given darts, which must all be isolated, renumbering the
+    // rest densely in their order; the embedding records move to surviving
+    // darts of their cells (dropped when none survives) and every dart held
+    // by an attribute is rewritten. A dart still linked, or an attribute
+    // left naming a deleted dart, is an internal failure. Logs nothing.
+    topology::DartRenumbering remove_isolated_darts(std::span<const Dart> darts);
 
 private:
     // Drops the derived data and logs the creation of `key`.

@@ -1,0 +1,295 @@
+// The ModelEdit operations that merge registered cells and take cells and
+// darts out of the model.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/edit/model_edit.h"
+#include "support/check.h"
+
+namespace vorel::model::edit {
+namespace {
+
+using topology::DartRenumbering;
+using topology::EdgeKey;
+using topology::FaceKey;
+using topology::GMap;
+using topology::ProfileKey;
+using topology::VertexKey;
+using topology::edit::EditEvent;
+using topology::embedding::EntityOwner;
+
+using DartSet = std::unordered_set<Dart>;
+
+// The seeds of a face's region: its closed seed, or the seed of every loop.
+std::vector<Dart> region_seeds(const topology::FaceAttr& face) {
+    if (const auto* closed = std::get_if<topology::ClosedBoundary>(&face.boundary.value)) return {closed->seed};
+    std::vector<Dart> seeds;
+    for (const auto& loop : std::get<topology::BoundaryLoops>(face.boundary.value).loops) seeds.push_back(loop.seed());
+    return seeds;
+}
+
+// The first dart of the dim-cell of `dart`, in breadth-first order, that
+// `accept` takes.
+template <class Accept>
+std::optional<Dart> first_in_cell(const GMap& map, Dart dart, Dim dim, Accept&& accept) {
+    auto walk = map.cell(dart, dim);
+    while (const auto next = walk.next()) {
+        if (accept(*next)) return *next;
+    }
+    return std::nullopt;
+}
+
+// The smallest dart of every piece into which the removal splits the
+// 0-cell of `dart`, ascending; pieces are joined over alpha_1, alpha_2 and
+// alpha_3 through surviving darts only.
+std::vector<Dart> component_seeds(const GMap& map, Dart dart, const DartSet& removed) {
+    std::vector<Dart> remaining;
+    auto walk = map.cell(dart, Dim::Zero);
+    while (const auto next = walk.next()) {
+        if (!removed.contains(*next)) remaining.push_back(*next);
+    }
+    std::sort(remaining.begin(), remaining.end());
+    DartSet left(remaining.begin(), remaining.end());
+    const auto involutions = topology::orbit_indices(Dim::Zero);
+    std::vector<Dart> seeds;
+    for (const Dart seed : remaining) {
+        if (!left.contains(seed)) continue;
+        seeds.push_back(seed);
+        left.erase(seed);
+        std::deque<Dart> queue{seed};
+        while (!queue.empty()) {
+            const Dart at = queue.front();
+            queue.pop_front();
+            for (const std::size_t i : involutions) {
+                const Dart image = map.alpha(i, at);
+                if (left.erase(image) != 0) queue.push_back(image);
+            }
+        }
+    }
+    return seeds;
+}
+
+// The new number of `dart`; a removed dart is an internal failure.
+Dart renumbered(const DartRenumbering& renumbering, Dart dart) {
+    const auto moved = renumbering(dart);
+    VOREL_CHECK(moved.has_value(), "retained topology must not reference a removed dart");
+    return *moved;
+}
+
+}  // namespace
+
+void ModelEdit::merge_vertices_into(VertexKey first, VertexKey second) {
+    model_->invalidate_derived_indexes();
+    model_->edit_embedding().retarget(EntityOwner::vertex(second), EntityOwner::vertex(first));
+    model_->log_event(EditEvent::merged(first, second));
+}
+
+void ModelEdit::merge_edges_into(EdgeKey first, EdgeKey second) {
+    model_->invalidate_derived_indexes();
+    model_->edit_embedding().retarget(EntityOwner::edge(second), EntityOwner::edge(first));
+    model_->log_event(EditEvent::merged(first, second));
+}
+
+void ModelEdit::merge_faces_into(FaceKey first, FaceKey second) {
+    model_->invalidate_derived_indexes();
+    model_->edit_embedding().retarget(EntityOwner::face(second), EntityOwner::face(first));
+    model_->log_event(EditEvent::merged(first, second));
+}
+
+std::optional<topology::VertexAttr> ModelEdit::remove_vertex(VertexKey key) {
+    if (!model_->contains(key)) return std::nullopt;
+    auto removed = model_->edit_vertices().remove(key);
+    model_->invalidate_derived_indexes();
+    model_->edit_embedding().disown(EntityOwner::vertex(key));
+    model_->log_event(EditEvent::removed(key));
+    return removed;
+}
+
+std::optional<topology::EdgeAttr> ModelEdit::remove_edge(EdgeKey key) {
+    if (!model_->contains(key)) return std::nullopt;
+    auto removed = model_->edit_edges().remove(key);
+    model_->invalidate_derived_indexes();
+    model_->edit_embedding().disown(EntityOwner::edge(key));
+    model_->log_event(EditEvent::removed(key));
+    return removed;
+}
+
+std::optional<topology::FaceAttr> ModelEdit::remove_face(FaceKey key) {
+    if (!model_->contains(key)) return std::nullopt;
+    auto removed = model_->edit_faces().remove(key);
+    model_->invalidate_derived_indexes();
+    model_->edit_embedding().disown(EntityOwner::face(key));
+    model_->log_event(EditEvent::removed(key));
+    return removed;
+}
+
+void ModelEdit::remove_profile(ProfileKey key) {
+    if (!model_->contains(key)) return;
+    static_cast<void>(model_->edit_profiles().remove(key));
+    model_->invalidate_derived_indexes();
+    model_->log_event(EditEvent::removed(key));
+}
+
+std::expected<void, ModelEditError> ModelEdit::remove_faces(std::span<const FaceKey> faces) {
+    const Model& model = *model_;
+    const GMap& map = model.topology();
+
+    DartSet removed;
+    for (const FaceKey key : faces) {
+        const auto* face = model.faces().get(key);
+        if (face == nullptr) return std::unexpected(MissingLineageAttribute{key});
+        for (const Dart seed : region_seeds(*face)) {
+            auto walk = map.cell(seed, Dim::Two);
+            while (const auto next = walk.next()) removed.insert(*next);
+        }
+    }
+
+    if (!removed.empty()) {
+        std::vector<Dart> roots;
+        for (const auto& [key, sheet] : model.sheets()) roots.push_back(sheet.root);
+        for (const auto& [key, solid] : model.solids()) {
+            roots.push_back(solid.outer_shell);
+            if (solid.inner_shells) roots.insert(roots.end(), solid.inner_shells->begin(), solid.inner_shells->end());
+        }
+        for (const Dart root : roots) {
+            if (removed.contains(root)) return std::unexpected(ReferencedDartDeletion{root});
+        }
+    }
+
+    const auto vertex_at = [&](Dart dart) {
+        return model.get_key<Cell0>(map.cell_representative(dart, Dim::Zero));
+    };
+    std::vector<std::pair<EdgeKey, std::optional<Dart>>> edge_plan;
+    for (const auto& [key, edge] : model.edges()) {
+        const auto vertex = vertex_at(edge.dart);
+        const auto replacement = first_in_cell(map, edge.dart, Dim::One, [&](Dart dart) {
+            return !removed.contains(dart) && vertex_at(dart) == vertex;
+        });
+        edge_plan.emplace_back(key, replacement);
+    }
+    struct VertexPlan {
+        VertexKey key;
+        geometry::Point3 point;
+        std::vector<Dart> seeds;
+    };
+    std::vector<VertexPlan> vertex_plan;
+    for (const auto& [key, vertex] : model.vertices()) {
+        vertex_plan.push_back(VertexPlan{key, vertex.point, component_seeds(map, vertex.dart, removed)});
+    }
+    std::vector<ProfileKey> profile_plan;
+    for (const auto& [key, profile] : model.profiles()) {
+        if (removed.contains(profile.dart)) profile_plan.push_back(key);
+    }
+
+    for (const FaceKey key : faces) static_cast<void>(remove_face(key));
+    for (const ProfileKey key : profile_plan) remove_profile(key);
+    for (const auto& [key, replacement] : edge_plan) {
+        if (replacement) {
+            model_->invalidate_derived_indexes();
+            edge_attr_mut_unchecked(key).dart = *replacement;
+        } else {
+            static_cast<void>(remove_edge(key));
+        }
+    }
+    std::vector<std::pair<VertexKey, topology::VertexAttr>> set_aside;
+    for (const auto& plan : vertex_plan) {
+        if (plan.seeds.empty()) {
+            static_cast<void>(remove_vertex(plan.key));
+            continue;
+        }
+        model_->invalidate_derived_indexes();
+        auto* attr = model_->edit_vertices().get(plan.key);
+        VOREL_CHECK(attr != nullptr, "vertex attribute should be in the map");
+        attr->dart = plan.seeds.front();
+        for (std::size_t i = 1; i < plan.seeds.size(); ++i) {
+            set_aside.emplace_back(plan.key, topology::VertexAttr{plan.seeds[i], plan.point, {}});
+        }
+    }
+
+    std::vector<Dart> sorted(removed.begin(), removed.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (const Dart dart : sorted) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (model_->topology().is_free(i, dart)) continue;
+            model_->edit_topology().unlink(i, dart);
+        }
+    }
+    for (auto& [source, attr] : set_aside) {
+        static_cast<void>(add_vertex_with_origin(std::move(attr), EditOrigin::from(source)));
+    }
+    static_cast<void>(remove_isolated_darts(sorted));
+    return {};
+}
+
+DartRenumbering ModelEdit::remove_isolated_darts(std::span<const Dart> darts) {
+    model_->invalidate_derived_indexes();
+    const DartSet removed(darts.begin(), darts.end());
+    const GMap& map = model_->topology();
+
+    std::array<std::vector<std::pair<Dart, EntityOwner>>, 4> kept;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Dim dim = topology::dim_from_index(i);
+        for (const auto& [dart, owner] : model_->embedding().cells[i]) {
+            const auto target = first_in_cell(map, dart, dim, [&](Dart d) { return !removed.contains(d); });
+            if (target) kept[i].emplace_back(*target, owner);
+        }
+    }
+
+    DartRenumbering renumbering;
+    if (darts.empty()) {
+        renumbering.new_darts.reserve(map.dart_count());
+        for (std::size_t i = 0; i < map.dart_count(); ++i) {
+            renumbering.new_darts.emplace_back(Dart{static_cast<std::uint32_t>(i)});
+        }
+    } else {
+        renumbering = model_->edit_topology().remove_isolated_darts(darts);
+    }
+
+    auto& embedding = model_->edit_embedding();
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::map<Dart, EntityOwner> cells;
+        for (const auto& [dart, owner] : kept[i]) cells.insert_or_assign(renumbered(renumbering, dart), owner);
+        embedding.cells[i] = std::move(cells);
+    }
+
+    bool moved = false;
+    for (std::size_t i = 0; i < renumbering.new_darts.size() && !moved; ++i) {
+        moved = renumbering.new_darts[i] != std::optional<Dart>(Dart{static_cast<std::uint32_t>(i)});
+    }
+    if (!moved) return renumbering;
+
+    const auto rewrite = [&](Dart dart) { return renumbered(renumbering, dart); };
+    for (auto [key, vertex] : model_->edit_vertices()) vertex.dart = rewrite(vertex.dart);
+    for (auto [key, edge] : model_->edit_edges()) edge.dart = rewrite(edge.dart);
+    for (auto [key, profile] : model_->edit_profiles()) profile.dart = rewrite(profile.dart);
+    for (auto [key, face] : model_->edit_faces()) {
+        if (auto* closed = std::get_if<topology::ClosedBoundary>(&face.boundary.value)) {
+            closed->seed = rewrite(closed->seed);
+        } else {
+            for (auto& loop : std::get<topology::BoundaryLoops>(face.boundary.value).loops) {
+                loop.set_seed(rewrite(loop.seed()));
+            }
+        }
+        topology::PcurveMap pcurves;
+        for (auto& [dart, curve] : face.pcurves) pcurves.insert_or_assign(rewrite(dart), std::move(curve));
+        face.pcurves = std::move(pcurves);
+    }
+    for (auto [key, sheet] : model_->edit_sheets()) sheet.root = rewrite(sheet.root);
+    for (auto [key, solid] : model_->edit_solids()) {
+        solid.outer_shell = rewrite(solid.outer_shell);
+        if (solid.inner_shells) {
+            for (Dart& shell : *solid.inner_shells) shell = rewrite(shell);
+        }
+    }
+    return renumbering;
+}
+
+}  // namespace vorel::model::edit
