@@ -179,6 +179,44 @@ TEST(ModelEditRemoveFaces, RemovesAWholeTriangleAndRenumbersTheRest) {
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
+TEST(ModelEditRemoveFaces, SharedEdgeMovesToTheOtherFace) {
+    Model model;
+    const auto built = model.run_transaction([](ModelEdit& edit) -> StepResult {
+        const Dart a = add_triangle(edit);
+        const Dart b = add_triangle(edit);
+        if (auto sewn = edit.sew(Dim::Two, a, b); !sewn) return sewn;
+        const GMap& map = edit.model().topology();
+        for (const Dart v : map.cells(Dim::Zero)) {
+            static_cast<void>(edit.add_vertex_with_origin(VertexAttr{v, {}, {}}, EditOrigin::fresh()));
+        }
+        for (const Dart e : map.cells(Dim::One)) {
+            static_cast<void>(edit.add_edge_with_origin(EdgeAttr{e, geometry::dim3::Line{}, {}}, EditOrigin::fresh()));
+        }
+        for (const Dart seed : {a, b}) {
+            static_cast<void>(edit.add_profile_with_origin(seed, EditOrigin::fresh()));
+            static_cast<void>(edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), seed, {}, {}),
+                                                        EditOrigin::fresh()));
+        }
+        return {};
+    });
+    ASSERT_TRUE(built.has_value()) << built.error().debug();
+    expect_valid_with_cells(model.topology(), {4, 5, 2, 1});
+    const auto faces = keys_of<topology::FaceKey>(model.faces());
+    const auto shared = *model.get_key<Cell1>(Dart{0});
+    const auto result = model.run_transaction([&](ModelEdit& edit) -> StepResult {
+        const std::array<topology::FaceKey, 1> first{faces[0]};
+        return edit.remove_faces(first);
+    });
+    ASSERT_TRUE(result.has_value()) << result.error().debug();
+    EXPECT_EQ(model.topology().dart_count(), 6u);
+    EXPECT_EQ(model.edges().size(), 3u);
+    EXPECT_EQ(model.vertices().size(), 3u);
+    ASSERT_TRUE(model.contains(shared));
+    // Old dart 6, the other face's dart at the shared edge's vertex.
+    EXPECT_EQ(model.edges().get(shared)->dart, Dart{0});
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
 TEST(ModelEditRemoveFaces, EmptyListChangesNoCell) {
     Model model = triangles_model(1, false);
     const Model before = model.clone();
