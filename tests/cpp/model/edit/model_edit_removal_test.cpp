@@ -217,6 +217,55 @@ TEST(ModelEditRemoveFaces, SharedEdgeMovesToTheOtherFace) {
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
+// Triangles A (darts 0-5), B (6-11) and C (12-17), with A sewn to B's edge
+// {6, 7} and C to B's edge {10, 11}: A and C meet only at B's vertex
+// {6, 11}, held by the vertex registered at 0.
+TEST(ModelEditRemoveFaces, SplitsAVertexHeldTogetherOnlyByTheRemovedFace) {
+    Model model;
+    const auto built = model.run_transaction([](ModelEdit& edit) -> StepResult {
+        const Dart a = add_triangle(edit);
+        const Dart b = add_triangle(edit);
+        const Dart c = add_triangle(edit);
+        if (auto sewn = edit.sew(Dim::Two, a, b); !sewn) return sewn;
+        if (auto sewn = edit.sew(Dim::Two, c, Dart{11}); !sewn) return sewn;
+        const GMap& map = edit.model().topology();
+        for (const Dart v : map.cells(Dim::Zero)) {
+            static_cast<void>(edit.add_vertex_with_origin(VertexAttr{v, {}, {}}, EditOrigin::fresh()));
+        }
+        for (const Dart e : map.cells(Dim::One)) {
+            static_cast<void>(edit.add_edge_with_origin(EdgeAttr{e, geometry::dim3::Line{}, {}}, EditOrigin::fresh()));
+        }
+        for (const Dart seed : {a, b, c}) {
+            static_cast<void>(edit.add_profile_with_origin(seed, EditOrigin::fresh()));
+            static_cast<void>(edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), seed, {}, {}),
+                                                        EditOrigin::fresh()));
+        }
+        return {};
+    });
+    ASSERT_TRUE(built.has_value()) << built.error().debug();
+    expect_valid_with_cells(model.topology(), {5, 7, 3, 1});
+    const auto faces = keys_of<topology::FaceKey>(model.faces());
+    const auto shared = *model.get_key<Cell0>(Dart{0});
+    model.start_transaction();
+    ModelEdit edit(model);
+    const std::array<topology::FaceKey, 1> middle{faces[1]};
+    ASSERT_TRUE(edit.remove_faces(middle).has_value());
+    const auto& events = model.active_transaction()->events;
+    ASSERT_FALSE(events.empty());
+    const auto* created = std::get_if<topology::edit::CreatedEvent>(&events.back().value);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->origin, EditOrigin::from(shared));
+    const auto committed = model.commit_active_transaction();
+    ASSERT_TRUE(committed.has_value()) << committed.error().debug();
+    EXPECT_EQ(model.vertices().size(), 6u);
+    EXPECT_EQ(model.edges().size(), 6u);
+    ASSERT_TRUE(model.contains(shared));
+    EXPECT_EQ(model.vertices().get(shared)->dart, Dart{0});
+    // Old dart 12 of C, renumbered after B's six darts went.
+    EXPECT_TRUE(model.get_key<Cell0>(Dart{6}).has_value());
+    expect_valid_with_cells(model.topology(), {6, 6, 2, 2});
+}
+
 TEST(ModelEditRemoveFaces, EmptyListChangesNoCell) {
     Model model = triangles_model(1, false);
     const Model before = model.clone();
