@@ -7,6 +7,7 @@
 
 #include "geometry/dim3/line.h"
 #include "model/edit/model_edit.h"
+#include "model/edit/transaction_fixtures.h"
 #include "model/model_fixtures.h"
 #include "support/check.h"
 
@@ -24,47 +25,9 @@ using topology::embedding::EntityOwner;
 
 using StepResult = std::expected<void, ModelEditError>;
 
-void expect_restored(const Model& after, const Model& before) {
-    EXPECT_EQ(after.topology(), before.topology());
-    EXPECT_EQ(after.vertices(), before.vertices());
-    EXPECT_EQ(after.edges(), before.edges());
-    EXPECT_EQ(after.profiles(), before.profiles());
-    EXPECT_EQ(after.faces(), before.faces());
-    EXPECT_EQ(after.sheets(), before.sheets());
-    EXPECT_EQ(after.solids(), before.solids());
-    EXPECT_EQ(after.embedding(), before.embedding());
-    EXPECT_EQ(after.revision(), before.revision());
-    EXPECT_FALSE(after.has_active_transaction());
-}
-
-// Adds a triangle of six new darts: alpha_0 pairs 0-1, 2-3, 4-5 and alpha_1
-// pairs 1-2, 3-4, 5-0 (offsets from the returned first dart).
-Dart add_triangle(ModelEdit& edit) {
-    const Dart first = edit.add_dart();
-    for (int i = 1; i < 6; ++i) static_cast<void>(edit.add_dart());
-    const auto d = [first](std::size_t k) { return Dart{first.value + k}; };
-    for (const auto& [dim, a, b] : std::array<std::tuple<Dim, std::size_t, std::size_t>, 6>{
-             {{Dim::Zero, 0, 1}, {Dim::Zero, 2, 3}, {Dim::Zero, 4, 5}, {Dim::One, 1, 2}, {Dim::One, 3, 4},
-              {Dim::One, 5, 0}}}) {
-        EXPECT_TRUE(edit.link(dim, d(a), d(b)).has_value());
-    }
-    return first;
-}
-
-// Registers the vertices, edges, profile and face of the triangle at
-// `first`, and a sheet on it when asked.
-topology::FaceKey register_triangle(ModelEdit& edit, Dart first, bool with_sheet) {
-    for (std::size_t k = 0; k < 6; k += 2) {
-        static_cast<void>(edit.add_vertex_with_origin(VertexAttr{Dart{first.value + k}, {}, {}}, EditOrigin::fresh()));
-        static_cast<void>(
-            edit.add_edge_with_origin(EdgeAttr{Dart{first.value + k}, geometry::dim3::Line{}, {}}, EditOrigin::fresh()));
-    }
-    static_cast<void>(edit.add_profile_with_origin(first, EditOrigin::fresh()));
-    const auto face =
-        edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), first, {}, {}), EditOrigin::fresh());
-    if (with_sheet) static_cast<void>(edit.add_sheet_with_origin(first, EditOrigin::fresh()));
-    return face;
-}
+using fixtures::add_triangle;
+using fixtures::expect_restored;
+using fixtures::register_triangle;
 
 // A committed model of `count` separate registered triangles, darts 6k to
 // 6k + 5 for triangle k.
