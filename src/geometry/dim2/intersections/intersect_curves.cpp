@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "geometry/angle.h"
-#include "geometry/dim2/intersections/curve_piece.h"
+#include "geometry/dim2/intersections/curve_segment.h"
 #include "geometry/dim2/intersections/dedup_intersections.h"
 #include "geometry/dim2/intersections/search.h"
 #include "support/float_order.h"

@@ -6,7 +6,7 @@
 
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
 #include "geometry/dim2/intersections/curve_intersections2.h"
-#include "geometry/dim2/intersections/curve_piece.h"
+#include "geometry/dim2/intersections/curve_segment.h"
 #include "geometry/dim3/intersections/intersection_options.h"
 
 // The recursive subdivision search of two pcurves over their Bezier spans.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "geometry/dim3/curve.h"
-#include "geometry/dim3/intersections/curve_piece.h"
+#include "geometry/dim3/intersections/curve_segment.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/nurbs/nurbs_error.h"
 

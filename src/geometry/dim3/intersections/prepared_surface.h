@@ -3,7 +3,7 @@
 #include <expected>
 #include <vector>
 
-#include "geometry/dim3/intersections/surface_piece.h"
+#include "geometry/dim3/intersections/surface_segment.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/nurbs/nurbs_error.h"

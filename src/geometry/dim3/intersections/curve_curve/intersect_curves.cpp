@@ -8,7 +8,7 @@
 #include "geometry/dim3/intersections/curve_curve/coincident_circles.h"
 #include "geometry/dim3/intersections/curve_curve/dedup_intersections.h"
 #include "geometry/dim3/intersections/curve_curve/search.h"
-#include "geometry/dim3/intersections/curve_piece.h"
+#include "geometry/dim3/intersections/curve_segment.h"
 
 namespace vorel::geometry::dim3::intersections::curve_curve {
 

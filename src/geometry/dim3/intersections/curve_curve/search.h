@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geometry/dim3/intersections/curve_curve_intersections.h"
-#include "geometry/dim3/intersections/curve_piece.h"
+#include "geometry/dim3/intersections/curve_segment.h"
 #include "geometry/dim3/intersections/intersection_incomplete_reason.h"
 #include "geometry/dim3/intersections/intersection_options.h"
 

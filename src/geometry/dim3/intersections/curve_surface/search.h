@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/dim3/intersections/curve_piece.h"
+#include "geometry/dim3/intersections/curve_segment.h"
 #include "geometry/dim3/intersections/curve_surface_intersections.h"
 #include "geometry/dim3/intersections/intersection_incomplete_reason.h"
 #include "geometry/dim3/intersections/intersection_options.h"
 #include "geometry/dim3/intersections/prepared_curve.h"
 #include "geometry/dim3/intersections/prepared_surface.h"
-#include "geometry/dim3/intersections/surface_piece.h"
+#include "geometry/dim3/intersections/surface_segment.h"
 #include "geometry/dim3/nurbs/bezier.h"
 #include "geometry/dim3/nurbs/surface.h"
 

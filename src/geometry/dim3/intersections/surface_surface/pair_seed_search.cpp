@@ -5,7 +5,7 @@
 #include <numbers>
 #include <optional>
 
-#include "geometry/dim3/intersections/curve_piece.h"
+#include "geometry/dim3/intersections/curve_segment.h"
 #include "geometry/dim3/intersections/surface_surface/boundary_seeds.h"
 #include "geometry/dim3/intersections/surface_surface/normal_cone.h"
 #include "geometry/dim3/intersections/surface_surface/seed_patches.h"

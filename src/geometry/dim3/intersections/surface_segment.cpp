@@ -1,6 +1,6 @@
-#include "geometry/dim3/intersections/surface_piece.h"
+#include "geometry/dim3/intersections/surface_segment.h"
 
-#include "geometry/dim3/intersections/curve_piece.h"
+#include "geometry/dim3/intersections/curve_segment.h"
 #include "geometry/dim3/nurbs/bezier.h"
 
 namespace vorel::geometry::dim3::intersections {

@@ -1,4 +1,4 @@
-#include "geometry/dim3/intersections/surface_piece.h"
+#include "geometry/dim3/intersections/surface_segment.h"
 
 #include <gtest/gtest.h>
 

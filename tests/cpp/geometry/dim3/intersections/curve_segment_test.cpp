@@ -1,4 +1,4 @@
-#include "geometry/dim3/intersections/curve_piece.h"
+#include "geometry/dim3/intersections/curve_segment.h"
 
 #include <gtest/gtest.h>
 
