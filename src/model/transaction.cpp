@@ -133,8 +133,11 @@ void Model::rollback_transaction() {
     if (state) *this = std::move(state->snapshot);
 }
 
-void Model::record_copied_or_derived_attribute(EditKey key, EditKey source, bool data_copied) {
-    log_event(data_copied ? EditEvent::copied(key) : EditEvent::created(EditOrigin::from_many({source}), key));
+void Model::record_copied_or_derived_attribute(EditKey key, EditKey /*source*/, bool data_copied) {
+    // The source key belongs to the model copied from; as an origin the
+    // commit would judge it against this model's own keys, so a copy without
+    // payload data counts as fresh.
+    log_event(data_copied ? EditEvent::copied(key) : EditEvent::created(EditOrigin::fresh(), key));
 }
 
 EditKey Model::staged_survivor(EditKey key) const {

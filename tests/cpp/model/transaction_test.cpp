@@ -332,7 +332,7 @@ TEST(Transaction, RecordsCopiedOrDerivedAttributes) {
     model.record_copied_or_derived_attribute(topology::EdgeKey{1, 1}, topology::EdgeKey{5, 1}, false);
     model.record_copied_or_derived_attribute(topology::EdgeKey{2, 1}, topology::EdgeKey{6, 1}, true);
     const std::vector<EditEvent> expected{
-        EditEvent::created(EditOrigin::from_many({topology::EdgeKey{5, 1}}), topology::EdgeKey{1, 1}),
+        EditEvent::created(EditOrigin::fresh(), topology::EdgeKey{1, 1}),
         EditEvent::copied(topology::EdgeKey{2, 1})};
     EXPECT_EQ(model.active_transaction()->events, expected);
 }
