@@ -54,13 +54,17 @@ template <class Key, class Value>
 class SlotMap {
 public:
     static constexpr std::uint32_t null_index = 0xFFFFFFFFu;
+    // The last even version: a slot vacated at it is never reused.
+    static constexpr std::uint32_t retired_version = 0xFFFFFFFEu;
 
     SlotMap() : slots_(1) {}
 
     // A store over slots read from outside, validated: every slot's value
     // agrees with its version's parity, the list is shorter than the null
     // index, and its first slot is vacant (its version becomes 0). Later
-    // inserts reuse the vacant slots from the highest index down.
+    // inserts reuse the vacant slots from the highest index down. A vacant
+    // slot at the highest even version stays vacant for good: reusing it
+    // would leave no version to retire it with.
     [[nodiscard]] static std::expected<SlotMap, SlotListError> from_slots(std::vector<Slot<Value>> slots) {
         for (const auto& slot : slots) {
             if (slot.value.has_value() != is_occupied_version(slot.version)) {
@@ -77,7 +81,7 @@ public:
         for (std::size_t i = 1; i < map.slots_.size(); ++i) {
             if (map.slots_[i].value.has_value()) {
                 ++map.count_;
-            } else {
+            } else if (map.slots_[i].version != retired_version) {
                 map.vacant_.push_back(static_cast<std::uint32_t>(i));
             }
         }
