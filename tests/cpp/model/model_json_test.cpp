@@ -467,7 +467,7 @@ TEST(ModelJson, StopsDeepNestingAtTheRecursionLimit) {
               "recursion limit exceeded");
     std::string nested_slot = R"([{"version":0,"extra":)" + deep + "}]";
     EXPECT_EQ(read_error(document({{"edges", nested_slot}})), "recursion limit exceeded");
-    EXPECT_EQ(read_error(R"({"extra":)" + std::string(100000, '[')), "recursion limit exceeded");
+    EXPECT_EQ(read_error(R"({"extra":)" + std::string(1000000, '[')), "recursion limit exceeded");
 }
 
 }  // namespace
