@@ -6,6 +6,7 @@
 
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/intersections/surface_surface/detail/algebraic_circle_fit.h"
+#include "geometry/dim3/intersections/surface_surface/turn_angles.h"
 #include "support/float_order.h"
 #include "support/symmetric_eigen3.h"
 
@@ -158,9 +159,7 @@ std::optional<AnalyticalCurve3> recognize_circle_3d(std::span<const Point3> poin
     }
 
     Curve circle = Circle{Plane{*frame}, radius};
-    std::vector<double> angles_on_circle;
-    angles_on_circle.reserve(n);
-    for (const double t : parameters) angles_on_circle.push_back(full_turn * t);
+    const std::vector<double> angles_on_circle = turn_angles(parameters);
     if (!curve_3_matches_samples(circle, points, angles_on_circle, tolerance)) return std::nullopt;
 
     return AnalyticalCurve3{std::move(circle), std::move(parameters), Interval{{0.0}, {full_turn}}};
