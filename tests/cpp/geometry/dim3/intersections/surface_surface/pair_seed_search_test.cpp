@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/dim3/intersections/surface_surface/boundary_seeds.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -143,13 +144,37 @@ TEST(PairSeeds, CrossingOnASharedPatchBoundaryIsFoundFromBothPairsAndKeptOnce) {
     for (const TraceState& seed : seeds.seeds) expect_on_both(seed, wall, floor);
 }
 
-TEST(PairSeeds, SubdivisionErrorEndsTheSearchWithThatErrorAlone) {
-    // Touching bowls never part their cones, so the search splits a patch
-    // whose u domain is too narrow to hold a middle parameter.
+TEST(PairSeeds, StageErrorEndsTheSearchWithThatErrorAlone) {
+    // Domains too narrow to hold a middle parameter. Touching bowls never
+    // part their cones, so the search splits a patch; a floor and a wall
+    // part them at once, so their boundaries are intersected.
     const double tiny = std::numeric_limits<double>::denorm_min();
-    const auto result = pair_seeds(bowl(1.0, tiny), bowl(-1.0, tiny), {});
-    ASSERT_FALSE(result.has_value());
-    EXPECT_TRUE(result.error().is<IntersectionError::Nurbs>());
+    const auto narrow_quad = [tiny](Point3 c00, Point3 c10, Point3 c01, Point3 c11) {
+        return surface(1, 1, {c00, c10, c01, c11}, {1, 1, 1, 1}, 2, 2, {0, 0, tiny, tiny}, {0, 0, tiny, tiny});
+    };
+    const auto floor = narrow_quad({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0});
+    const auto wall = narrow_quad({1, -1, -1}, {1, 3, -1}, {1, -1, 1}, {1, 3, 1});
+    SurfaceSeeds boundary_only;
+    const auto boundary_error = collect_surface_boundaries(boundary_only, floor, wall, true, {});
+    ASSERT_FALSE(boundary_error.has_value());
+    struct Row {
+        const char* name;
+        nurbs::NurbsSurface a;
+        nurbs::NurbsSurface b;
+        IntersectionError error;
+    };
+    const Row rows[] = {
+        // The middle of [0, tiny] rounds to its start.
+        {"subdivision", bowl(1.0, tiny), bowl(-1.0, tiny),
+         IntersectionError::Nurbs{geometry::nurbs::NurbsError::DegenerateInterval{0.0, 0.0}}},
+        {"boundary seeding", floor, wall, boundary_error.error()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto result = pair_seeds(row.a, row.b, {});
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), row.error) << result.error().debug();
+    }
 }
 
 TEST(PairSeeds, SpentBudgetStopsTheSearchWithOneReason) {
