@@ -7,6 +7,7 @@
 
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/intersections/analytic/plane_pcurve.h"
+#include "geometry/dim3/surface_periodicity.h"
 #include "geometry/tolerance.h"
 #include "support/check.h"
 #include "support/float_order.h"
@@ -23,8 +24,6 @@ constexpr std::size_t first_fit_samples = 33;
 constexpr int fit_passes = 3;
 // Whole periods a rounded jump can still be off by.
 constexpr int settling_steps = 2;
-
-bool is_usable_period(double period) { return std::isfinite(period) && period > 0.0; }
 
 // The straight (u, v) line from `from` to `to` over [0, 1], with the
 // direction (1, 0) and scale 0 when the ends are within 1e-9.

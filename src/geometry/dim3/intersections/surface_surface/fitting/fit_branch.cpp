@@ -42,7 +42,7 @@ constexpr int max_settling_steps = 4;
 // period that is not finite and positive (a closed domain collapsed to
 // nothing) or a quotient that overflows leaves c as it is.
 double unwrapped(double c, double q, double period) {
-    if (!std::isfinite(c) || !std::isfinite(q) || !(std::isfinite(period) && period > 0.0)) return c;
+    if (!std::isfinite(c) || !std::isfinite(q) || !is_usable_period(period)) return c;
     const double periods = std::trunc((q - c) / period);
     if (!std::isfinite(periods)) return c;
     c += periods * period;

@@ -102,17 +102,20 @@ struct LineBranch {
     std::vector<double> parameters;
 };
 
-LineBranch line_branch(std::size_t n) {
+// The points of the line y = 0.3 on z = 0 at the given parameters (x = t).
+LineBranch line_branch_at(std::vector<double> parameters) {
     LineBranch branch;
-    branch.parameters = even_parameters(n);
-    for (const double x : branch.parameters) {
+    for (const double x : parameters) {
         branch.points.push_back({x, 0.3, 0});
         branch.uv_a.push_back({x, 0.3});
         branch.uv_b.push_back({x, 0});
         branch.trace.push_back({x, 0.3, x, 0, {x, 0.3, 0}, 0});
     }
+    branch.parameters = std::move(parameters);
     return branch;
 }
+
+LineBranch line_branch(std::size_t n) { return line_branch_at(even_parameters(n)); }
 
 const Plane cross_plane{Frame{{0, 0.3, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};
 
@@ -191,19 +194,6 @@ TEST(ApproximateOpenBranch, FitsAcrossDenseRoughKnotLines) {
                          dim2::TrimmedCurve2::whole(fit->pcurve_b), branch.trace, branch.parameters);
         EXPECT_LE(deviation, 1e-9);
     }
-}
-
-// n points of the line y = 0.3 at the given parameters (x = t).
-LineBranch line_branch_at(std::vector<double> parameters) {
-    LineBranch branch;
-    for (const double x : parameters) {
-        branch.points.push_back({x, 0.3, 0});
-        branch.uv_a.push_back({x, 0.3});
-        branch.uv_b.push_back({x, 0});
-        branch.trace.push_back({x, 0.3, x, 0, {x, 0.3, 0}, 0});
-    }
-    branch.parameters = std::move(parameters);
-    return branch;
 }
 
 TEST(ApproximateOpenBranch, SingularNormalMatrixIsAnError) {
