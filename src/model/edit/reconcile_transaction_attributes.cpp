@@ -73,8 +73,10 @@ std::expected<void, ModelEditError> reconcile_kind(Model& edited, const Model& s
 
 // Removes the profiles whose seed lies on no registered edge and returns
 // their keys. The edge index is rebuilt from the records as they stand, so
-// an edge merged away or lost in a collision no longer carries a profile.
+// an edge merged away or lost in a collision no longer carries a profile,
+// whatever was built before the pass.
 std::vector<EditKey> drop_profiles_without_edge(Model& edited) {
+    edited.invalidate_derived_indexes();
     std::vector<EditKey> dropped;
     for (const auto& [key, attr] : edited.profiles()) {
         const Dart edge = edited.topology().cell_representative(attr.dart, Dim::One);

@@ -61,6 +61,7 @@ TEST(PayloadPolicy, RestatesOriginsInKeysOfTheStart) {
     const EditKey of_fresh = t.create_edge(10, EditOrigin::from(fresh));
     const EditKey many = t.create_vertex(1, EditOrigin::from_many({fresh, old_vertex, b}));
     const EditKey none = t.create_vertex(3, EditOrigin::from_many({fresh}));
+    const EditKey second_only = t.create_vertex(9, EditOrigin::from_many({fresh, old_vertex, of_fresh}));
     const auto events = resolve(t);
     EXPECT_EQ(events, (std::vector<PolicyEvent>{
                           created(EditOrigin::from(old_edge), b),
@@ -69,6 +70,7 @@ TEST(PayloadPolicy, RestatesOriginsInKeysOfTheStart) {
                           created(EditOrigin::fresh(), of_fresh),
                           created(EditOrigin::from_many({old_vertex, old_edge}), many),
                           created(EditOrigin::fresh(), none),
+                          created(EditOrigin::from_many({old_vertex}), second_only),
                       }));
 }
 
@@ -89,6 +91,22 @@ TEST(PayloadPolicy, MergesOfStartRecordsNameTheFinalSurvivor) {
     auto events = resolve(t);
     EXPECT_EQ(events, (std::vector<PolicyEvent>{created(EditOrigin::fresh(), c), merged(c, b), merged(c, a),
                                                 removed(doomed)}));
+    EXPECT_TRUE(apply_policy_events(t.edited, t.snapshot, std::move(events), PreservePayload{}).has_value());
+}
+
+// A into B and B into A, both removed: no survivor is left to check, and
+// the walk along the merges must not go round the cycle for ever.
+TEST(PayloadPolicy, CycleOfMergesWhoseKeysAreGoneGivesOnlyTheRemovals) {
+    Model start = model::fixtures::model_of(topology::fixtures::two_sewn_triangles());
+    const EditKey a = start.edit_edges().insert(edge_on(0));
+    const EditKey b = start.edit_edges().insert(edge_on(2));
+    Transaction t(std::move(start));
+    t.merge(b, a);
+    t.merge(a, b);
+    t.remove(a);
+    t.remove(b);
+    auto events = resolve(t);
+    EXPECT_EQ(events, (std::vector<PolicyEvent>{removed(a), removed(b)}));
     EXPECT_TRUE(apply_policy_events(t.edited, t.snapshot, std::move(events), PreservePayload{}).has_value());
 }
 
