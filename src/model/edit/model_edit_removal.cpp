@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <string>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -15,10 +14,12 @@
 #include "model/edit/model_edit.h"
 #include "model/views/face.h"
 #include "support/check.h"
+#include "topology/cell_walker.h"
 
 namespace vorel::model::edit {
 namespace {
 
+using topology::CellWalker;
 using topology::DartRenumbering;
 using topology::EdgeKey;
 using topology::FaceKey;
@@ -29,40 +30,6 @@ using topology::edit::EditEvent;
 using topology::embedding::EntityOwner;
 
 using DartSet = std::unordered_set<Dart>;
-
-// Breadth-first walks of the cells of one unchanged map, in the order of
-// `GMap::cell`, sharing one visited mask that each walk clears behind it:
-// a walk costs the size of its cell, not of the map, so planning every edge
-// and vertex of a model stays linear in its size.
-class CellWalker {
-public:
-    explicit CellWalker(const GMap& map) : map_(&map), visited_(map.dart_count(), 0) {}
-
-    // The darts of the dim-cell of `dart`, the seed first.
-    std::vector<Dart> cell(Dart dart, Dim dim) {
-        VOREL_CHECK(dart.value < visited_.size(), "index out of range: cell seed " + dart.debug() + " in a map of " +
-                                                      std::to_string(visited_.size()) + " darts");
-        std::vector<Dart> walked{dart};
-        visited_[dart.value] = 1;
-        const auto involutions = topology::orbit_indices(dim);
-        for (std::size_t next = 0; next < walked.size(); ++next) {
-            for (const std::size_t i : involutions) {
-                const Dart image = map_->alpha(i, walked[next]);
-                if (visited_[image.value] != 0) continue;
-                visited_[image.value] = 1;
-                walked.push_back(image);
-            }
-        }
-        for (const Dart walked_dart : walked) visited_[walked_dart.value] = 0;
-        return walked;
-    }
-    // The smallest dart of the dim-cell of `dart`.
-    Dart representative(Dart dart, Dim dim) { return std::ranges::min(cell(dart, dim)); }
-
-private:
-    const GMap* map_;
-    std::vector<std::uint8_t> visited_;
-};
 
 // The first dart of the dim-cell of `dart`, in breadth-first order, that
 // `accept` takes.
