@@ -137,6 +137,17 @@ const std::vector<FailingCommit>& failing_commits() {
                  EditOrigin::fresh());
              return ModelEditError{edit::MissingProfileRegistration{face, outer}};
          }},
+        {"FaceSpanningTwoCells",
+         [](ModelEdit& edit) {
+             const Dart outer = add_triangle(edit);
+             const Dart hole = add_triangle(edit);
+             static_cast<void>(edit.add_profile_with_origin(outer, EditOrigin::fresh()));
+             static_cast<void>(edit.add_profile_with_origin(hole, EditOrigin::fresh()));
+             const auto face = edit.add_face_with_origin(
+                 FaceAttr::with_pcurves(fixtures::xy_plane(), outer, {hole}, {}), EditOrigin::fresh());
+             return ModelEditError{edit::InvalidCellOccupancy{
+                 {CellOccupancyError::Kind::SpansSeveralCells, EntityOwner::face(face), outer, hole}}};
+         }},
         {"InnerShellWithoutSheet",
          [](ModelEdit& edit) {
              const Dart first = add_triangle(edit);
@@ -404,6 +415,27 @@ TEST(Transaction, EditsOfRecordsReadBackCommit) {
         EXPECT_EQ(model->revision(), 2u);
         expect_valid_with_cells(model->topology(), row.cells);
     }
+}
+
+// A into B and B into A, then both removed: the merges name no live key, so
+// nothing checks them for a cycle before the walks to a final survivor.
+TEST(Transaction, CycleOfMergesBetweenRemovedEdgesCommits) {
+    Model model = triangle_model();
+    const auto a = *model.get_key<Cell1>(Dart{2});
+    const auto b = *model.get_key<Cell1>(Dart{4});
+    const auto committed = model.run_transaction([&](ModelEdit& edit) -> StepResult {
+        edit.merge_edges_into(b, a);
+        edit.merge_edges_into(a, b);
+        static_cast<void>(edit.remove_edge(a));
+        static_cast<void>(edit.remove_edge(b));
+        return {};
+    });
+    ASSERT_TRUE(committed.has_value()) << committed.error().debug();
+    EXPECT_FALSE(model.contains(a));
+    EXPECT_FALSE(model.contains(b));
+    EXPECT_EQ(model.edges().size(), 1u);
+    EXPECT_EQ(model.revision(), 2u);
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
 TEST(Transaction, CommitWithoutTransactionIsAnInternalFailure) {

@@ -7,12 +7,14 @@
 
 #include "model/edit/edit_fixtures.h"
 #include "model/edit/reconcile_transaction_attributes.h"
+#include "model/edit/transaction_fixtures.h"
 #include "support/check.h"
 
 namespace vorel::model::edit {
 namespace {
 
 using fixtures::edge_on;
+using model::fixtures::failure_text;
 using fixtures::Transaction;
 using topology::EdgeKey;
 
@@ -26,15 +28,6 @@ std::vector<PolicyEvent> resolve(Transaction& t) {
     const auto lineage = TransactionLineage::from_events(t.edited, t.snapshot, t.events);
     EXPECT_TRUE(reconcile_transaction_attributes(t.edited, t.snapshot, t.events, lineage).has_value());
     return resolve_policy_events(t.edited, t.snapshot, t.events, lineage);
-}
-
-std::string failure_text(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const support::InternalFailure& failure) {
-        return failure.what();
-    }
-    return "no failure";
 }
 
 TEST(PayloadPolicy, AssignsEveryCreatedRecordThatIsStillLive) {
