@@ -119,14 +119,28 @@ TEST(RecoverRegion, FailsOnACellReachedBothWaysRound) {
 }
 
 TEST(BoundaryCycles, RejectsARegionThatIsNotAFace) {
+    struct Row {
+        EntityOwner owner;
+        std::string text;
+        std::string debug;
+    };
+    const std::vector<Row> rows{
+        {edge(1), "this boundary walk needs a Two-dimensional region, not a One one",
+         "RegionDimension { needed: Two, found: One }"},
+        {fixtures::solid(1), "this boundary walk needs a Two-dimensional region, not a Three one",
+         "RegionDimension { needed: Two, found: Three }"},
+    };
     const GMap map = fixtures::triangle();
-    const auto index = index_of_map(map, {}, {{Dim::One, Dart{0}, edge(1)}});
-    const auto region = recover_region(map, index, edge(1), Dart{0});
-    ASSERT_TRUE(region.has_value()) << region.error().debug();
-    const auto cycles = region->boundary_cycles(index, map);
-    ASSERT_FALSE(cycles.has_value());
-    EXPECT_EQ(cycles.error().display(), "this boundary walk needs a Two-dimensional region, not a One one");
-    EXPECT_EQ(cycles.error().debug(), "RegionDimension { needed: Two, found: One }");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.debug);
+        const auto index = index_of_map(map, {}, {{row.owner.dimension(), Dart{0}, row.owner}});
+        const auto region = recover_region(map, index, row.owner, Dart{0});
+        ASSERT_TRUE(region.has_value()) << region.error().debug();
+        const auto cycles = region->boundary_cycles(index, map);
+        ASSERT_FALSE(cycles.has_value());
+        EXPECT_EQ(cycles.error().display(), row.text);
+        EXPECT_EQ(cycles.error().debug(), row.debug);
+    }
 }
 
 TEST(BoundaryCycles, FailsAtACutWithNothingAcross) {
