@@ -10,7 +10,6 @@
 #include "model/edit/transaction_lineage.h"
 #include "model/model.h"
 #include "support/check.h"
-#include "topology/cell_walker.h"
 #include "topology/validation.h"
 
 namespace vorel::model {
@@ -70,9 +69,9 @@ Stage check_embedding(const Model& model) {
 // Every vertex record names its 0-cell by the cell's smallest dart.
 void canonicalize_vertex_darts(Model& model) {
     std::vector<std::pair<topology::VertexKey, Dart>> representatives;
-    topology::CellWalker walker(model.topology());
+    topology::OrbitMarks marks;
     for (const auto& [key, vertex] : model.vertices()) {
-        representatives.emplace_back(key, walker.representative(vertex.dart, Dim::Zero));
+        representatives.emplace_back(key, model.topology().cell_representative(vertex.dart, Dim::Zero, marks));
     }
     auto& vertices = model.edit_vertices();
     for (const auto& [key, dart] : representatives) vertices.get(key)->dart = dart;
