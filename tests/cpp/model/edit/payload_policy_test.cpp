@@ -90,17 +90,11 @@ TEST(PayloadPolicy, MergesOfStartRecordsNameTheFinalSurvivor) {
 // A into B and B into A, both removed: no survivor is left to check, and
 // the walk along the merges must not go round the cycle for ever.
 TEST(PayloadPolicy, CycleOfMergesWhoseKeysAreGoneGivesOnlyTheRemovals) {
-    Model start = model::fixtures::model_of(topology::fixtures::two_sewn_triangles());
-    const EditKey a = start.edit_edges().insert(edge_on(0));
-    const EditKey b = start.edit_edges().insert(edge_on(2));
-    Transaction t(std::move(start));
-    t.merge(b, a);
-    t.merge(a, b);
-    t.remove(a);
-    t.remove(b);
-    auto events = resolve(t);
-    EXPECT_EQ(events, (std::vector<PolicyEvent>{removed(a), removed(b)}));
-    EXPECT_TRUE(apply_policy_events(t.edited, t.snapshot, std::move(events), PreservePayload{}).has_value());
+    fixtures::GoneMergeCycle cycle;
+    auto events = resolve(cycle.t);
+    EXPECT_EQ(events, (std::vector<PolicyEvent>{removed(cycle.a), removed(cycle.b)}));
+    EXPECT_TRUE(
+        apply_policy_events(cycle.t.edited, cycle.t.snapshot, std::move(events), PreservePayload{}).has_value());
 }
 
 TEST(PayloadPolicy, CopiedRecordsKeepTheirDatum) {

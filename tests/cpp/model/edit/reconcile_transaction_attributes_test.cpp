@@ -205,21 +205,16 @@ TEST(ReconcileTransactionAttributes, DropsAProfileWhoseEdgeWasMergedAwayFromItsC
 // A into B and B into A, both removed afterwards: the walk to the final
 // survivor comes back to where it started and must stop there.
 TEST(ReconcileTransactionAttributes, CycleOfMergesWhoseKeysAreGonePasses) {
-    Model start = model::fixtures::model_of(topology::fixtures::two_sewn_triangles());
-    const EditKey a = start.edit_edges().insert(edge_on(2));
-    const EditKey b = start.edit_edges().insert(edge_on(4));
-    Transaction t(std::move(start));
-    t.merge(b, a);
-    t.merge(a, b);
-    t.remove(a);
-    t.remove(b);
+    fixtures::GoneMergeCycle cycle;
+    Transaction& t = cycle.t;
     const auto lineage = TransactionLineage::from_events(t.edited, t.snapshot, t.events);
-    EXPECT_EQ(final_merge_survivor(lineage.merges, a), b);
-    EXPECT_EQ(final_merge_survivor(lineage.merges, b), a);
+    EXPECT_EQ(final_merge_survivor(lineage.merges, cycle.a), cycle.b);
+    EXPECT_EQ(final_merge_survivor(lineage.merges, cycle.b), cycle.a);
     const auto dropped = reconcile(t);
     ASSERT_TRUE(dropped.has_value()) << dropped.error().debug();
     EXPECT_TRUE(check_explained_removals(t.edited, t.snapshot, t.events, *dropped).has_value());
     EXPECT_TRUE(t.edited.edges().empty());
+    model::fixtures::expect_valid_with_cells(t.edited.topology(), {4, 5, 2, 1});
 }
 
 TEST(ReconcileTransactionAttributes, SheetsOnOneShellKeepTheEarlierOne) {
