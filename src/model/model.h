@@ -48,6 +48,9 @@ struct TransactionState;
 namespace edit {
 class ModelEdit;
 }
+namespace views {
+class Face;
+}
 
 // The store of one topology: the generalized map, one attribute store per
 // kind of cell, the embedding of entities on cells and a revision counter.
@@ -128,6 +131,10 @@ public:
     // The face registered on the 2-cell of `dart`; none is an internal
     // failure "attribute should be in the model".
     [[nodiscard]] topology::FaceKey attribute_unchecked(Cell2, Dart dart) const;
+    // The view of the face `key`, not reversed; a key that is not live is an
+    // internal failure "face should be in the model". Callers include
+    // "model/views/face.h".
+    [[nodiscard]] views::Face face_unchecked(topology::FaceKey key) const;
     // The profile registered on the wire component of `dart`.
     [[nodiscard]] std::optional<topology::ProfileKey> profile_key(Dart dart) const;
     // The sheet whose shell holds `dart`.
@@ -178,7 +185,8 @@ public:
     // Runs `step` with an edit handle over this model inside a transaction:
     // on the step's error the model is rolled back and the error returned; on
     // success the transaction is committed, and a failed commit returns its
-    // error converted into the step's error type. `step` takes a
+    // error converted into the step's error type. An internal failure thrown
+    // by the step or the commit restores the snapshot before it propagates. `step` takes a
     // `edit::ModelEdit&` and returns a `std::expected<T, E>` whose `E` can be
     // made from an `edit::ModelEditError`. Defined beside `edit::ModelEdit`
     // in "model/edit/model_edit.h".
@@ -187,16 +195,18 @@ public:
     // Validates, reconciles and counts the changes of the active transaction:
     // the map, the registration of face loops and solid shells, the event log
     // and lineage, the embedding and the cell occupancy, then payload data;
-    // the revision becomes the snapshot's plus one. Any error restores the
-    // snapshot whole. The transaction is over either way. Without one an
+    // the revision becomes the snapshot's plus one. Any error, and any
+    // internal failure of a stage, restores the snapshot whole. The
+    // transaction is over either way. Without one an
     // internal failure "an active transaction must exist while committing".
     [[nodiscard]] std::expected<void, edit::ModelEditError> commit_active_transaction();
     // Replaces the model by the active transaction's snapshot and ends the
     // transaction; without one nothing happens.
     void rollback_transaction();
-    // Logs `key` as copied with its datum (`data_copied`), or as created
-    // from `source` alone. Without a transaction an internal failure "model
-    // events require an active transaction".
+    // Logs `key`, copied from `source` of another model, as copied with its
+    // datum (`data_copied`), or else as created fresh: the source is no key
+    // of this model. Without a transaction an internal failure "model events
+    // require an active transaction".
     void record_copied_or_derived_attribute(topology::edit::EditKey key, topology::edit::EditKey source,
                                             bool data_copied);
     // The key that `key` has been merged into so far in the active
