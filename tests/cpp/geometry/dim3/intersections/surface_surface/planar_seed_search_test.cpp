@@ -130,6 +130,20 @@ TEST(PlanarSeeds, BothPlanarTakesTheFirstAsThePlane) {
     }
 }
 
+TEST(PlanarSeeds, CrossingEnteringThroughThePlanarBoundaryIsSeededThere) {
+    // A wall x = y crossing the floor over the floor's diagonal: its edge
+    // roots (-1, -1, 0) and (3, 3, 0) lie off the floor [0, 2]^2, so the
+    // floor's boundaries are crossed with the wall instead.
+    const auto floor = quad({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0});
+    const auto wall = quad({-1, -1, -1}, {3, 3, -1}, {-1, -1, 1}, {3, 3, 1});
+    const SurfaceSeeds seeds = seeds_of(floor, wall);
+    EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+    ASSERT_EQ(seeds.seeds.size(), 2u);
+    for (const TraceState& seed : seeds.seeds) expect_on_both(seed, floor, wall);
+    EXPECT_LE(distance(seeds.seeds[0].point, {0, 0, 0}), 1e-9);
+    EXPECT_LE(distance(seeds.seeds[1].point, {2, 2, 0}), 1e-9);
+}
+
 TEST(PlanarSeeds, OneEdgeRootOnThePlanarSurfaceIsUsedAlone) {
     const auto floor = surface(1, 1, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1},
                                {0, 0, 1, 1});
