@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/views/edge.h"
+#include "model/views/edge_core.h"
 #include "model/views/face.h"
 #include "model/views/sheet.h"
 #include "model/views/vertex.h"
@@ -76,6 +77,30 @@ TEST(Vertex, EdgeClosedAtTheVertexIsListedOnce) {
     EXPECT_TRUE(edges[0].is<Edge::ClosedAtVertex>());
     EXPECT_EQ(edges[0].core(), EdgeCore(model, edge, Dart{1}));
     expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
+}
+
+// Two triangles (darts 0-5 and 6-11) sewn along alpha_3 into two volumes,
+// with a one-way alpha_2 entry at 3 towards 9, so that the volume walked
+// from dart 0 takes in the second triangle while the one walked from 6
+// does not: one sheet rooted at 0 then holds the darts of both volumes.
+TEST(Vertex, SheetsAreListedPerVolumeNotPerKey) {
+    auto alphas = topology::fixtures::identity_alphas(12);
+    const auto map = topology::fixtures::triangle(topology::fixtures::triangle());
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t d = 0; d < 12; ++d) alphas[i][d] = map.alpha(i, Dart{d});
+    }
+    for (std::size_t d = 0; d < 6; ++d) {
+        alphas[3][d] = Dart{d + 6};
+        alphas[3][d + 6] = Dart{d};
+    }
+    alphas[2][3] = Dart{9};
+    Model model = model_of(topology::GMap(alphas, {}));
+    const auto sheet = model.edit_sheets().insert({Dart{0}, {}});
+    const auto vertex = model.edit_vertices().insert(VertexAttr{Dart{6}, {}, {}});
+    const auto edge = model.edit_edges().insert(EdgeAttr{Dart{6}, fixtures::x_line(), {}});
+    const std::vector<Sheet> both{{model, sheet, Dart{6}}, {model, sheet, Dart{0}}};
+    EXPECT_EQ(Vertex(model, vertex, Dart{6}).sheets(), both);
+    EXPECT_EQ(EdgeCore(model, edge, Dart{6}).sheets(), both);
 }
 
 }  // namespace
