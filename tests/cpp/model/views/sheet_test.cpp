@@ -12,6 +12,7 @@
 #include "model/views/profile.h"
 #include "model/views/solid.h"
 #include "model/views/vertex.h"
+#include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
 #include "support/check.h"
 
@@ -105,6 +106,37 @@ TEST_F(ClosedSheetTest, EdgesKeepTheDartOfTheirFirstFace) {
     // The first face contributes its three edges first, as it reads them.
     ASSERT_GE(first_face_edges.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(edges[i], first_face_edges[i]);
+}
+
+TEST(Sheet, BlockShellListsItsFacesOutwardOrAllInward) {
+    const auto block = fixtures::block_shell(1.0, 2.0, 3.0);
+    const std::set<topology::FaceKey> all_faces(block.faces.begin(), block.faces.end());
+    struct Row {
+        const char* name;
+        Dart dart;
+        bool reversed;
+    };
+    // Dart 1 is alpha_0 of the sheet's dart: the same shell inside out.
+    for (const Row& row : {Row{"outward", Dart{0}, false}, Row{"inward", Dart{1}, true}}) {
+        SCOPED_TRACE(row.name);
+        const Sheet sheet(block.model, block.sheet, row.dart);
+        const auto faces = sheet.faces();
+        ASSERT_EQ(faces.size(), 6u);
+        EXPECT_EQ(keys_of(faces, [](const Face& face) { return face.key(); }), all_faces);
+        for (const auto& face : faces) {
+            EXPECT_EQ(face.is_reversed(), row.reversed);
+            // Each plane's normal points out of the block, so the boundary
+            // runs counter-clockwise in its chart exactly when read outward.
+            const auto area = face.boundary_signed_area();
+            ASSERT_TRUE(area.has_value());
+            EXPECT_EQ(*area > 0.0, !row.reversed);
+        }
+        EXPECT_EQ(keys_of(sheet.edges(), [](const Edge& edge) { return edge.core().key(); }).size(), 12u);
+        EXPECT_EQ(sheet.edges().size(), 12u);
+        EXPECT_EQ(sheet.vertices().size(), 8u);
+        EXPECT_TRUE(sheet.is_closed());
+    }
+    expect_valid_with_cells(block.model.topology(), {8, 12, 6, 1});
 }
 
 TEST(Sheet, OneOpenFaceIsNotClosed) {

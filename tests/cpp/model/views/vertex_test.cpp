@@ -8,6 +8,7 @@
 #include "model/views/face.h"
 #include "model/views/sheet.h"
 #include "model/views/vertex.h"
+#include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
 
 namespace vorel::model::views {
@@ -66,6 +67,35 @@ TEST(Vertex, CornerOfAClosedShellMeetsEachFaceOnce) {
 
     EXPECT_EQ(corner.sheets(), (std::vector<Sheet>{{model, sheet, Dart{0}}}));
     expect_valid_with_cells(model.topology(), {4, 6, 4, 1});
+}
+
+TEST(Vertex, BlockCornerMeetsThreeEdgesThreeFacesAndItsSheet) {
+    const auto block = fixtures::block_shell(1.0, 2.0, 3.0);
+    // Dart 0 sits at the origin corner on the bottom face.
+    const Vertex corner(block.model, *block.model.get_key<Cell0>(Dart{0}), Dart{0});
+    const auto edges = corner.edges();
+    ASSERT_EQ(edges.size(), 3u);
+    std::set<topology::EdgeKey> edge_keys;
+    for (const auto& edge : edges) {
+        edge_keys.insert(edge.core().key());
+        ASSERT_TRUE(edge.bounded() != nullptr);
+        EXPECT_EQ(edge.bounded()->vertices().first.key(), corner.key());
+        // Each view runs from the origin, whichever end its record is
+        // stored at: its interval is (0, 1) or (1, 0).
+        const auto trimmed = edge.core().trimmed_curve();
+        EXPECT_EQ(trimmed.curve.point_at(trimmed.interval.start.value), (geometry::Point3{0, 0, 0}));
+        EXPECT_EQ(trimmed.interval.min(), 0.0);
+        EXPECT_EQ(trimmed.interval.max(), 1.0);
+    }
+    EXPECT_EQ(edge_keys.size(), 3u);
+    const auto faces = corner.faces();
+    ASSERT_EQ(faces.size(), 3u);
+    std::set<topology::FaceKey> face_keys;
+    for (const auto& face : faces) face_keys.insert(face.key());
+    EXPECT_EQ(face_keys.size(), 3u);
+    EXPECT_EQ(faces.front().key(), block.faces[0]);
+    EXPECT_EQ(corner.sheets(), (std::vector<Sheet>{{block.model, block.sheet, Dart{0}}}));
+    expect_valid_with_cells(block.model.topology(), {8, 12, 6, 1});
 }
 
 TEST(Vertex, EdgeClosedAtTheVertexIsListedOnce) {
