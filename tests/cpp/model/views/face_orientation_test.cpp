@@ -142,6 +142,22 @@ TEST(FaceOrientation, CachesOneRealizationPerOrientationAndModelState) {
     expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
 }
 
+TEST(FaceOrientation, ClosedFaceWithoutLoopsTurnsItsNormalOnlyWhenReversed) {
+    // A sphere face that owns the one edge of its 2-cell as its seam: no
+    // loop, so no boundary area to read.
+    Model model = model_of(fixtures::single_edge(true));
+    const geometry::dim3::Sphere sphere{geometry::dim3::Frame::xyz(), 2.0};
+    const auto key = model.edit_faces().insert(FaceAttr::closed(sphere, Dart{0}));
+    model.edit_embedding().cells[1].emplace(Dart{0}, topology::embedding::EntityOwner::face(key));
+    const Face face(model, key, false);
+    EXPECT_EQ(face.boundary_signed_area(), std::nullopt);
+    const double u = 0.7;
+    const double v = -0.3;
+    EXPECT_EQ(face.normal_at(u, v), sphere.normal_at(u, v));
+    EXPECT_EQ(face.reversed().normal_at(u, v), -sphere.normal_at(u, v));
+    expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
+}
+
 TEST(FaceOrientation, StaleKeyHasNoAreaAndNoNormal) {
     auto square = planar_unit_square();
     const Face face(square.model, square.key, false);
