@@ -35,8 +35,8 @@ using vorel::topology::PcurveMap;
 
 constexpr double half_pi = std::numbers::pi / 2.0;
 
-// Adds a clockwise square hole with corners `corners` (chart points, lying
-// on `surface` at `at`) to the face of `model`, joined by a bridge inserted
+// Adds a clockwise square hole with corners `corners` (chart points, each
+// put in space by `at`) to the face of `model`, joined by a bridge inserted
 // between `before` and its alpha_1 partner; the face owns the bridge. Its
 // edges and corners are registered and its pcurves added to `pcurves`.
 // Returns the bridge's dart back at `before`'s corner, where the next hole
@@ -44,24 +44,8 @@ constexpr double half_pi = std::numbers::pi / 2.0;
 template <class At>
 Dart add_bridged_hole(Model& model, Dart before, const std::array<Point2, 4>& corners, At at, PcurveMap& pcurves,
                       std::vector<Dart>& bridges) {
-    auto& map = model.edit_topology();
-    const Dart after = map.alpha(1, before);
-    const std::size_t ring = map.dart_count();
-    for (int i = 0; i < 12; ++i) map.add_dart();
+    const std::size_t ring = add_bridged_ring(model.edit_topology(), before);
     const std::size_t bridge = ring + 8;
-    for (std::size_t e = 0; e < 4; ++e) {
-        map.link(Dim::Zero, Dart{ring + 2 * e}, Dart{ring + 2 * e + 1});
-        if (e < 3) map.link(Dim::One, Dart{ring + 2 * e + 1}, Dart{ring + 2 * e + 2});
-    }
-    map.link(Dim::Zero, Dart{bridge}, Dart{bridge + 1});
-    map.link(Dim::Zero, Dart{bridge + 2}, Dart{bridge + 3});
-    map.unlink(Dim::One, before);
-    map.link(Dim::One, before, Dart{bridge});
-    map.link(Dim::One, Dart{bridge + 1}, Dart{ring});
-    map.link(Dim::One, Dart{ring + 7}, Dart{bridge + 2});
-    map.link(Dim::One, Dart{bridge + 3}, after);
-    map.link(Dim::Two, Dart{bridge}, Dart{bridge + 3});
-    map.link(Dim::Two, Dart{bridge + 1}, Dart{bridge + 2});
     for (std::size_t e = 0; e < 4; ++e) {
         const Point3 from = at(corners[e]);
         const Point3 to = at(corners[(e + 1) % 4]);

@@ -47,23 +47,10 @@ struct Unwrapped {
 // u in [-0.5, 0.5], v in [0.5, 1.5] across the first cut u = 0: hole edges
 // at darts 8, 10, 12, 14 (corners (0.5, 0.5), (-0.5, 0.5), (-0.5, 1.5),
 // (0.5, 1.5), clockwise), joined to the bottom vertex by a bridge (darts 16
-// to 19) that the face owns, as in `square_with_hole`.
+// to 19) that the face owns.
 Unwrapped band_with_hole() {
     GMap map = fixtures::cylinder_band_map();
-    for (int i = 0; i < 12; ++i) map.add_dart();
-    for (std::size_t e = 0; e < 4; ++e) {
-        map.link(Dim::Zero, Dart{8 + 2 * e}, Dart{9 + 2 * e});
-        if (e < 3) map.link(Dim::One, Dart{9 + 2 * e}, Dart{10 + 2 * e});
-    }
-    map.link(Dim::Zero, Dart{16}, Dart{17});
-    map.link(Dim::Zero, Dart{18}, Dart{19});
-    map.unlink(Dim::One, Dart{7});
-    map.link(Dim::One, Dart{7}, Dart{16});
-    map.link(Dim::One, Dart{17}, Dart{8});
-    map.link(Dim::One, Dart{15}, Dart{18});
-    map.link(Dim::One, Dart{19}, Dart{0});
-    map.link(Dim::Two, Dart{16}, Dart{19});
-    map.link(Dim::Two, Dart{17}, Dart{18});
+    (void)fixtures::add_bridged_ring(map, Dart{7});
 
     Unwrapped band{fixtures::model_of(std::move(map)), {}, {6, 8, 1, 1}};
     auto& model = band.model;

@@ -43,33 +43,6 @@ TEST(Vertex, InnerVertexOfAnOpenChainStartsBothEdges) {
 }
 
 TEST(Vertex, CornerOfAClosedShellMeetsEachFaceOnce) {
-    Model model = model_of(model::fixtures::tetrahedron());
-    const auto keys = fixtures::register_every_cell(model);
-    const auto sheet = model.edit_sheets().insert({Dart{0}, {}});
-    const Vertex corner(model, keys.vertices[0], Dart{0});
-
-    const auto edges = corner.edges();
-    ASSERT_EQ(edges.size(), 3u);
-    std::set<topology::EdgeKey> edge_keys;
-    for (const auto& edge : edges) {
-        edge_keys.insert(edge.core().key());
-        // Every edge starts at the corner.
-        EXPECT_EQ(edge.core().vertices().front().key(), corner.key());
-    }
-    EXPECT_EQ(edge_keys.size(), 3u);
-
-    const auto faces = corner.faces();
-    ASSERT_EQ(faces.size(), 3u);
-    std::set<topology::FaceKey> face_keys;
-    for (const auto& face : faces) face_keys.insert(face.key());
-    EXPECT_EQ(face_keys.size(), 3u);
-    EXPECT_EQ(faces.front(), Face::from_dart(model, Dart{0}));
-
-    EXPECT_EQ(corner.sheets(), (std::vector<Sheet>{{model, sheet, Dart{0}}}));
-    expect_valid_with_cells(model.topology(), {4, 6, 4, 1});
-}
-
-TEST(Vertex, BlockCornerMeetsThreeEdgesThreeFacesAndItsSheet) {
     const auto block = fixtures::block_shell(1.0, 2.0, 3.0);
     // Dart 0 sits at the origin corner on the bottom face.
     const Vertex corner(block.model, *block.model.get_key<Cell0>(Dart{0}), Dart{0});
@@ -92,8 +65,9 @@ TEST(Vertex, BlockCornerMeetsThreeEdgesThreeFacesAndItsSheet) {
     ASSERT_EQ(faces.size(), 3u);
     std::set<topology::FaceKey> face_keys;
     for (const auto& face : faces) face_keys.insert(face.key());
+    // Each face once, although the walk meets every face on two darts.
     EXPECT_EQ(face_keys.size(), 3u);
-    EXPECT_EQ(faces.front().key(), block.faces[0]);
+    EXPECT_EQ(faces.front(), Face::from_dart(block.model, Dart{0}));
     EXPECT_EQ(corner.sheets(), (std::vector<Sheet>{{block.model, block.sheet, Dart{0}}}));
     expect_valid_with_cells(block.model.topology(), {8, 12, 6, 1});
 }
