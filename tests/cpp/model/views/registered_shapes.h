@@ -76,18 +76,6 @@ inline VertexlessCircle vertexless_circle(double radius) {
     return circle_edge;
 }
 
-// One four-sided 2-cell: edge e holds darts 2e and 2e + 1, alpha_1 joins
-// 2e + 1 to 2e + 2 and 7 to 0, so the loop from dart 0 runs 0, 2, 4, 6.
-inline GMap square_map() {
-    GMap map;
-    for (int i = 0; i < 8; ++i) map.add_dart();
-    for (std::size_t e = 0; e < 4; ++e) {
-        map.link(Dim::Zero, Dart{2 * e}, Dart{2 * e + 1});
-        map.link(Dim::One, Dart{2 * e + 1}, Dart{(2 * e + 2) % 8});
-    }
-    return map;
-}
-
 // The square map with its corners at `corners` (the corner of dart 2e is
 // corners[e]), straight edges between them (edge e at dart 2e) and one face
 // over `surface` seeded at dart 0 whose pcurve at dart 2e is `pcurves[e]`

@@ -66,6 +66,18 @@ inline Registered register_every_cell(Model& model) {
     return keys;
 }
 
+// One four-sided 2-cell: edge e holds darts 2e and 2e + 1, alpha_1 joins
+// 2e + 1 to 2e + 2 and 7 to 0, so the loop from dart 0 runs 0, 2, 4, 6.
+inline GMap square_map() {
+    GMap map;
+    for (int i = 0; i < 8; ++i) map.add_dart();
+    for (std::size_t e = 0; e < 4; ++e) {
+        map.link(Dim::Zero, Dart{2 * e}, Dart{2 * e + 1});
+        map.link(Dim::One, Dart{2 * e + 1}, Dart{(2 * e + 2) % 8});
+    }
+    return map;
+}
+
 // Joins a new ring of four edges to the 2-cell of `before` by a bridge
 // inserted between `before` and its alpha_1 partner `after`. With r the
 // first new dart: ring edge e holds darts r + 2e and r + 2e + 1, alpha_1
@@ -101,12 +113,7 @@ inline std::size_t add_bridged_ring(GMap& map, Dart before) {
 // and 8, with the use 16 -> 17 inwards and 18 -> 19 outwards, sewn along
 // alpha_2 (16 with 19, 17 with 18). Nothing is registered.
 inline GMap square_with_hole() {
-    GMap map;
-    for (int i = 0; i < 8; ++i) map.add_dart();
-    for (std::size_t e = 0; e < 4; ++e) {
-        map.link(Dim::Zero, Dart{2 * e}, Dart{2 * e + 1});
-        map.link(Dim::One, Dart{2 * e + 1}, Dart{(2 * e + 2) % 8});
-    }
+    GMap map = square_map();
     (void)add_bridged_ring(map, Dart{7});
     return map;
 }
