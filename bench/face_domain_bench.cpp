@@ -88,7 +88,8 @@ FaceModel plane_with_holes(std::size_t n) {
     record = square.model.edit_faces().get(square.key);
     *record = vorel::topology::FaceAttr::with_pcurves(xy_plane(), Dart{0}, seeds, std::move(pcurves));
     for (Dart bridge : bridges) {
-        square.model.edit_embedding().cells[1].emplace(bridge, vorel::topology::embedding::EntityOwner::face(square.key));
+        const auto owner = vorel::topology::embedding::EntityOwner::face(square.key);
+        square.model.edit_embedding().cells[1].emplace(bridge, owner);
     }
     return {std::move(square.model), square.key};
 }

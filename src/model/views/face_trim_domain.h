@@ -58,7 +58,7 @@ public:
     // The polylines are sampled with the larger of the tolerance and 1e-4 of
     // the chart's diagonal. Errors: those of `UnwrappedFaceDomain::of_face`.
     [[nodiscard]] static std::expected<FaceTrimDomain, UnwrappedFaceDomainError> create(const Face& face,
-                                                                                       double tolerance);
+                                                                                        double tolerance);
 
     // On a boundary pcurve within the tolerance (any image of the point, the
     // first loop and piece in order), else inside or outside by the even-odd
@@ -73,8 +73,8 @@ public:
     // call, keeping what was appended; incomplete-search reasons are
     // dropped.
     [[nodiscard]] std::expected<void, geometry::dim2::intersections::IntersectionError> crossings(
-        const geometry::dim2::TrimmedCurve2& curve, const geometry::dim2::intersections::CurveIntersectionOptions2& options,
-        std::vector<double>& out) const;
+        const geometry::dim2::TrimmedCurve2& curve,
+        const geometry::dim2::intersections::CurveIntersectionOptions2& options, std::vector<double>& out) const;
 
     [[nodiscard]] const UnwrappedFaceDomain& domain() const { return domain_; }
     [[nodiscard]] const std::vector<std::vector<geometry::Point2>>& polylines() const { return polylines_; }

@@ -96,7 +96,8 @@ public:
         for (std::size_t e = 0; e < pcurves.size(); ++e) {
             if (pcurves[e]) map.emplace(Dart{2 * e}, *pcurves[e]);
         }
-        key = model.edit_faces().insert(topology::FaceAttr::with_pcurves(std::move(surface), Dart{0}, {}, std::move(map)));
+        key = model.edit_faces().insert(
+            topology::FaceAttr::with_pcurves(std::move(surface), Dart{0}, {}, std::move(map)));
     }
 
     Model model;
@@ -221,10 +222,13 @@ inline BlockShell block_shell(double x = 1.0, double y = 1.0, double z = 1.0) {
     const auto& map = block.model.topology();
     const auto vertex_darts = map.cells(Dim::Zero);
     const auto edge_darts = map.cells(Dim::One);
-    for (Dart dart : vertex_darts) block.vertices.push_back(block.model.edit_vertices().insert({dart, corner_of(dart), {}}));
+    for (Dart dart : vertex_darts) {
+        block.vertices.push_back(block.model.edit_vertices().insert({dart, corner_of(dart), {}}));
+    }
     for (Dart dart : edge_darts) {
         const Dart other = block.model.topology().alpha(0, dart);
-        block.edges.push_back(block.model.edit_edges().insert({dart, segment_line(corner_of(dart), corner_of(other)), {}}));
+        block.edges.push_back(
+            block.model.edit_edges().insert({dart, segment_line(corner_of(dart), corner_of(other)), {}}));
     }
     for (std::size_t k = 0; k < 6; ++k) {
         const auto& quad = block_quads()[k];
@@ -238,10 +242,11 @@ inline BlockShell block_shell(double x = 1.0, double y = 1.0, double z = 1.0) {
         };
         topology::PcurveMap pcurves;
         for (std::size_t e = 0; e < 4; ++e) {
-            pcurves.emplace(Dart{8 * k + 2 * e}, chart_segment(chart(corner(quad[e])), chart(corner(quad[(e + 1) % 4]))));
+            pcurves.emplace(Dart{8 * k + 2 * e},
+                            chart_segment(chart(corner(quad[e])), chart(corner(quad[(e + 1) % 4]))));
         }
-        block.faces.push_back(
-            block.model.edit_faces().insert(topology::FaceAttr::with_pcurves(plane, Dart{8 * k}, {}, std::move(pcurves))));
+        block.faces.push_back(block.model.edit_faces().insert(
+            topology::FaceAttr::with_pcurves(plane, Dart{8 * k}, {}, std::move(pcurves))));
     }
     block.sheet = block.model.edit_sheets().insert({Dart{0}, {}});
     return block;
@@ -294,11 +299,11 @@ inline CylinderBand cylinder_band(double radius, double height) {
     pcurves.emplace(Dart{4}, chart_segment({full_turn, 0.0}, {full_turn, height}));
     pcurves.emplace(Dart{2}, chart_segment({full_turn, height}, {0.0, height}));
     pcurves.emplace(Dart{6}, chart_segment({0.0, height}, {0.0, 0.0}));
-    band.face = band.model.edit_faces().insert(topology::FaceAttr::with_loops(
-        geometry::dim3::Cylinder{frame, radius},
-        {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U),
-         topology::LoopDefinition::wrapping(Dart{2}, geometry::dim2::Axis2::U)},
-        std::move(pcurves)));
+    band.face = band.model.edit_faces().insert(
+        topology::FaceAttr::with_loops(geometry::dim3::Cylinder{frame, radius},
+                                       {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U),
+                                        topology::LoopDefinition::wrapping(Dart{2}, geometry::dim2::Axis2::U)},
+                                       std::move(pcurves)));
     band.model.edit_embedding().cells[1].emplace(Dart{4}, topology::embedding::EntityOwner::face(band.face));
     return band;
 }
