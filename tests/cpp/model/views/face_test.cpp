@@ -250,13 +250,18 @@ TEST(Face, ClosedFaceWithoutFrontierHasNoLoops) {
     expect_valid_with_cells(model.topology(), {4, 6, 4, 1});
 }
 
-// A face registered over a map whose walk goes wrong, and the boundary text
-// that its loops must fail with.
+// A face registered over a map whose walk goes wrong, and the text that its
+// loops must fail with.
 struct CorruptFace {
     Model model;
     topology::FaceKey key;
-    std::string boundary_text;
+    std::string text;
 };
+
+// The text of a boundary walk that fails with `boundary_text`.
+std::string walk_failure(topology::FaceKey key, const std::string& boundary_text) {
+    return "face " + key.debug() + " has no walkable boundary: " + boundary_text;
+}
 
 // A face seeded at dart 0 over `map` owning the 1-cells of `cuts`.
 CorruptFace face_over(GMap map, std::initializer_list<std::size_t> cuts) {
@@ -281,7 +286,7 @@ CorruptFace cycle_without_return() {
     alphas[1][4] = Dart{3};
     alphas[1][5] = Dart{2};
     auto face = face_over(GMap(alphas, {}), {});
-    face.boundary_text = "the boundary cycle of Face(" + face.key.debug() + ") from Dart(0) does not close";
+    face.text = walk_failure(face.key, "the boundary cycle of Face(" + face.key.debug() + ") from Dart(0) does not close");
     return face;
 }
 
@@ -290,8 +295,9 @@ CorruptFace cycle_without_return() {
 CorruptFace cut_into_another_face() {
     auto face = face_over(topology::fixtures::two_sewn_triangles(), {0});
     const auto other = face.model.edit_faces().insert(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{6}, {}, {}));
-    face.boundary_text = "Face(" + face.key.debug() + ") owns the cut at Dart(6), which separates it from Some(Face(" +
-                         other.debug() + "))";
+    face.text = walk_failure(face.key, "Face(" + face.key.debug() +
+                                           ") owns the cut at Dart(6), which separates it from Some(Face(" +
+                                           other.debug() + "))");
     return face;
 }
 
@@ -308,11 +314,22 @@ CorruptFace cut_turning_in_place() {
     alphas[2][3] = Dart{2};
     alphas[2][4] = Dart{3};
     auto face = face_over(GMap(alphas, {}), {4});
-    face.boundary_text = "turning across cuts at Dart(4) never leaves Face(" + face.key.debug() + ")";
+    face.text = walk_failure(face.key, "turning across cuts at Dart(4) never leaves Face(" + face.key.debug() + ")");
     return face;
 }
 
-TEST(Face, CorruptBoundaryWalksEndInTheirTextsWithoutLooping) {
+// A second face registered on the triangle of a first one: the first keeps
+// the 2-cell, so no region of the second starts at its seed.
+CorruptFace face_on_a_taken_cell() {
+    auto face = face_over(topology::fixtures::triangle(), {});
+    const auto second = face.model.edit_faces().insert(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{2}, {}, {}));
+    face.key = second;
+    face.text = "face " + second.debug() + " covers no recoverable region: Face(" + second.debug() +
+                ") does not own the cell at Dart(2), so no region starts there";
+    return face;
+}
+
+TEST(Face, CorruptRegionsAndWalksEndInTheirTextsWithoutLooping) {
     const struct Row {
         const char* name;
         CorruptFace (*build)();
@@ -320,12 +337,12 @@ TEST(Face, CorruptBoundaryWalksEndInTheirTextsWithoutLooping) {
         {"cycle that reaches one dart more than the frontier holds", cycle_without_return},
         {"cut leading out of the face", cut_into_another_face},
         {"cut turn that meets the same cut twice", cut_turning_in_place},
+        {"seed on a cell another face holds", face_on_a_taken_cell},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const CorruptFace face = row.build();
-        EXPECT_EQ(failure_text([&] { return Face(face.model, face.key, false).loops(); }),
-                  "face " + face.key.debug() + " has no walkable boundary: " + face.boundary_text);
+        EXPECT_EQ(failure_text([&] { return Face(face.model, face.key, false).loops(); }), face.text);
     }
 }
 

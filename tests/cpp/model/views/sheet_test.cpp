@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/dim3/curve_fixtures.h"
 #include "model/views/closeable.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
@@ -20,6 +21,7 @@ namespace vorel::model::views {
 namespace {
 
 using fixtures::model_of;
+using geometry::dim3::fixtures::failure_text;
 using model::fixtures::expect_valid_with_cells;
 using topology::Dart;
 using topology::Dim;
@@ -229,11 +231,12 @@ TEST_F(SolidTest, CellsOfAVoidFollowTheOuterShell) {
 TEST_F(SolidTest, BrokenRecordsAreInternalFailures) {
     const Solid no_sheet = add_solid(Dart{0}, std::vector<Dart>{Dart{24}});
     (void)model.edit_sheets().remove(inner);
-    EXPECT_THROW((void)no_sheet.inner_shells(), support::InternalFailure);
+    EXPECT_EQ(failure_text([&] { return no_sheet.inner_shells(); }), "solid inner shell must have a sheet");
     (void)model.edit_sheets().remove(outer);
-    EXPECT_THROW((void)no_sheet.shells(), support::InternalFailure);
+    EXPECT_EQ(failure_text([&] { return no_sheet.shells(); }), "solid outer shell must have a sheet");
     (void)model.edit_solids().remove(no_sheet.key());
-    EXPECT_THROW((void)no_sheet.shells(), support::InternalFailure);
+    EXPECT_EQ(failure_text([&] { return no_sheet.shells(); }), "solid key should be in map");
+    EXPECT_EQ(failure_text([&] { return no_sheet.inner_shells(); }), "solid key should be in map");
     expect_valid_with_cells(model.topology(), {8, 12, 8, 2});
 }
 
