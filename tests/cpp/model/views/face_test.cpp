@@ -286,7 +286,8 @@ CorruptFace cycle_without_return() {
     alphas[1][4] = Dart{3};
     alphas[1][5] = Dart{2};
     auto face = face_over(GMap(alphas, {}), {});
-    face.text = walk_failure(face.key, "the boundary cycle of Face(" + face.key.debug() + ") from Dart(0) does not close");
+    face.text =
+        walk_failure(face.key, "the boundary cycle of Face(" + face.key.debug() + ") from Dart(0) does not close");
     return face;
 }
 
