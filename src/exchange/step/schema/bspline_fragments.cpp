@@ -21,25 +21,39 @@ SchemaResult<void> form(Attributes& attributes) {
     return {};
 }
 
-Value integer_list(const std::vector<std::int64_t>& values) {
+// A `List` of the values that `make` gives for each item.
+template <class T, class Make>
+Value list_of(const std::vector<T>& items, Make make) {
     Value::List out;
-    out.reserve(values.size());
-    for (const std::int64_t v : values) out.push_back(Value::integer(v));
+    out.reserve(items.size());
+    for (const T& item : items) out.push_back(make(item));
     return Value::list(std::move(out));
 }
 
-Value real_list(const std::vector<double>& values) {
-    Value::List out;
-    out.reserve(values.size());
-    for (const double v : values) out.push_back(Value::real(v));
-    return Value::list(std::move(out));
-}
+Value integer_list(const std::vector<std::int64_t>& values) { return list_of(values, Value::integer); }
+Value real_list(const std::vector<double>& values) { return list_of(values, Value::real); }
+Value reference_list(const std::vector<EntityId>& ids) { return list_of(ids, Value::ref); }
 
-Value reference_list(const std::vector<EntityId>& ids) {
-    Value::List out;
-    out.reserve(ids.size());
-    for (const EntityId id : ids) out.push_back(Value::ref(id));
-    return Value::list(std::move(out));
+// Rows of `element` values, each row a `List`; the first row or element
+// that does not fit fails with `detail`.
+template <class T, class Element>
+SchemaResult<std::vector<std::vector<T>>> grid(const Value::List& rows, const Origin& origin, const char* detail,
+                                               Element element) {
+    std::vector<std::vector<T>> out;
+    out.reserve(rows.size());
+    for (const Value& row : rows) {
+        const Value::List* elements = row.as_list();
+        if (elements == nullptr) return std::unexpected(invalid(origin, detail));
+        std::vector<T> items;
+        items.reserve(elements->size());
+        for (const Value& value : *elements) {
+            const T* item = element(value);
+            if (item == nullptr) return std::unexpected(invalid(origin, detail));
+            items.push_back(*item);
+        }
+        out.push_back(std::move(items));
+    }
+    return out;
 }
 
 Value flag(bool value) { return Value::enumeration(value ? "T" : "F"); }
@@ -148,42 +162,16 @@ std::vector<Value> SurfaceKnots::params() const {
 }
 
 SchemaResult<SurfaceWeights> real_grid(const Value::List& rows, const Origin& origin) {
-    SurfaceWeights out;
-    out.rows.reserve(rows.size());
-    for (const Value& row : rows) {
-        const Value::List* elements = row.as_list();
-        if (elements == nullptr) return std::unexpected(invalid(origin, "a weight list of lists of reals"));
-        std::vector<double> weights;
-        weights.reserve(elements->size());
-        for (const Value& element : *elements) {
-            // Unlike curve weights, an integer weight is refused here.
-            const double* weight = element.as_real();
-            if (weight == nullptr) return std::unexpected(invalid(origin, "a weight list of lists of reals"));
-            weights.push_back(*weight);
-        }
-        out.rows.push_back(std::move(weights));
-    }
-    return out;
+    // Unlike curve weights, an integer weight is refused here.
+    auto read = grid<double>(rows, origin, "a weight list of lists of reals",
+                             [](const Value& value) { return value.as_real(); });
+    if (!read) return std::unexpected(read.error());
+    return SurfaceWeights{std::move(*read)};
 }
 
 SchemaResult<std::vector<std::vector<EntityId>>> reference_grid(const Value::List& rows, const Origin& origin) {
-    std::vector<std::vector<EntityId>> out;
-    out.reserve(rows.size());
-    for (const Value& row : rows) {
-        const Value::List* elements = row.as_list();
-        if (elements == nullptr) {
-            return std::unexpected(invalid(origin, "a control-point list of lists of references"));
-        }
-        std::vector<EntityId> ids;
-        ids.reserve(elements->size());
-        for (const Value& element : *elements) {
-            const EntityId* id = element.as_ref();
-            if (id == nullptr) return std::unexpected(invalid(origin, "a control-point list of lists of references"));
-            ids.push_back(*id);
-        }
-        out.push_back(std::move(ids));
-    }
-    return out;
+    return grid<EntityId>(rows, origin, "a control-point list of lists of references",
+                          [](const Value& value) { return value.as_ref(); });
 }
 
 Record representation_item() { return Record{"REPRESENTATION_ITEM", {Value::text("")}}; }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "exchange/step/part21/part21_text.h"
+#include "exchange/step/schema/first_instance.h"
 #include "exchange/step/schema/locate.h"
 
 namespace vorel::exchange::step::schema {
@@ -16,15 +17,7 @@ using part21::EntityId;
 using part21::testing::file_with;
 using part21::testing::parsed;
 
-// A cursor over the first record of instance #1 of `data`, at `cursor`.
-struct OneRecord {
-    part21::StepExchange exchange;
-    explicit OneRecord(const std::string& data) : exchange(parsed(file_with(data))) {}
-    Attributes at(std::size_t cursor) const {
-        const part21::ParsedInstance& instance = exchange.instances()[0];
-        return Attributes(instance.instance.records[0], Origin::of(instance), cursor);
-    }
-};
+using OneRecord = testing::FirstInstance;
 
 TEST(Attributes, ReadsFixedLengthReals) {
     const struct {

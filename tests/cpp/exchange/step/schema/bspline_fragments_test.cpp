@@ -6,28 +6,19 @@
 
 #include "exchange/step/part21/part21_text.h"
 #include "exchange/step/part21/writer.h"
+#include "exchange/step/schema/first_instance.h"
 
 namespace vorel::exchange::step::schema {
 namespace {
 
 using part21::EntityId;
-using part21::testing::file_with;
-using part21::testing::parsed;
 
-// Instance #1 of `data` (on line 5), the record of `keyword`, cursor at `at`.
+// A cursor over the record of `keyword` in instance #1 of `data`.
 struct Fragment {
-    part21::StepExchange exchange;
+    testing::FirstInstance first;
     Attributes attributes;
     Fragment(const std::string& data, const char* keyword, std::size_t at)
-        : exchange(parsed(file_with(data))), attributes(record(keyword), Origin::of(exchange.instances()[0]), at) {}
-
-    const part21::Record& record(const char* keyword) const {
-        for (const auto& r : exchange.instances()[0].instance.records) {
-            if (r.is(keyword)) return r;
-        }
-        ADD_FAILURE() << "no " << keyword;
-        return exchange.instances()[0].instance.records[0];
-    }
+        : first(data), attributes(first.at(at, keyword)) {}
 };
 
 std::string written(const std::vector<part21::Value>& params) {
