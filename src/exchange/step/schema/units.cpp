@@ -133,10 +133,13 @@ std::vector<EntityId> assigned(const std::vector<Record>& records, std::string_v
 }
 
 SchemaResult<SiUnit> SiUnit::read(const Attributes& attributes) {
-    Attributes cursor = attributes;
-    auto prefix = cursor.optional_enumeration();
+    Attributes prefix_cursor = attributes;
+    auto prefix = prefix_cursor.optional_enumeration();
     if (!prefix) return std::unexpected(prefix.error());
-    auto name = cursor.enumeration();
+    // The name is the attribute after the prefix even when the prefix is
+    // missing altogether.
+    Attributes name_cursor(attributes.record(), attributes.origin(), attributes.cursor() + 1);
+    auto name = name_cursor.enumeration();
     if (!name) return std::unexpected(name.error());
     return SiUnit{std::move(*prefix), std::move(*name)};
 }

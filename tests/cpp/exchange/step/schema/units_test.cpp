@@ -83,6 +83,7 @@ TEST(Units, RefusesOtherSiUnits) {
         {"text_prefix", "#1=SI_UNIT('MILLI',.METRE.);", Kind::Length,
          "#1 on line 5: SI_UNIT attribute 0 is not an enumeration or $"},
         {"missing_name", "#1=SI_UNIT($);", Kind::Length, "#1 on line 5: SI_UNIT attribute 1 is not an enumeration"},
+        {"no_attributes", "#1=SI_UNIT();", Kind::Length, "#1 on line 5: SI_UNIT attribute 1 is not an enumeration"},
         {"neither", "#1=(LENGTH_UNIT()NAMED_UNIT(*));", Kind::Length,
          "#1 on line 5: neither an SI nor a conversion-based unit"},
     };
