@@ -10,6 +10,8 @@
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/part21_text.h"
 #include "exchange/step/part21/writer.h"
+#include "exchange/step/schema/bspline_fragments.h"
+#include "exchange/step/schema/units.h"
 #include "support/check.h"
 
 namespace vorel::exchange::step::part21 {
@@ -83,9 +85,29 @@ private:
     }
 };
 
+// Runs the schema readers over every record of an accepted exchange; they
+// may refuse anything but must not fail internally.
+void read_everything(const StepExchange& exchange) {
+    for (const ParsedInstance& instance : exchange.instances()) {
+        (void)schema::length_scale(exchange, instance);
+        (void)schema::angle_scale(exchange, instance);
+        for (const Record& record : instance.instance.records) {
+            for (std::size_t cursor = 0; cursor < 2; ++cursor) {
+                const schema::Attributes at(record, schema::Origin::of(instance), cursor);
+                auto curve = at;
+                if (schema::CurveSpline::read(curve)) (void)schema::CurveKnots::read(curve);
+                auto surface = at;
+                if (schema::SurfaceSpline::read(surface)) (void)schema::SurfaceKnots::read(surface);
+                auto point = at;
+                (void)point.reals<3>();
+            }
+        }
+    }
+}
+
 // Every mutated text either parses, writes and parses back to the same
 // exchange, or is refused with a syntax error; nothing ends in an internal
-// failure.
+// failure, and no schema reader fails internally on it.
 TEST(Part21Fuzz, MutatedTextsParseOrAreRefused) {
     Mutator mutator(0x5eed'2121, testing::step_corpus());
     std::size_t accepted = 0;
@@ -98,6 +120,7 @@ TEST(Part21Fuzz, MutatedTextsParseOrAreRefused) {
                 continue;
             }
             ++accepted;
+            read_everything(*exchange);
             const auto written = exchange_to_string(*exchange);
             ASSERT_TRUE(written.has_value()) << "input " << i;
             const auto again = parse_exchange(*written);
