@@ -48,6 +48,9 @@ struct TransactionState;
 namespace edit {
 class ModelEdit;
 }
+namespace views {
+class Face;
+}
 
 // The store of one topology: the generalized map, one attribute store per
 // kind of cell, the embedding of entities on cells and a revision counter.
@@ -128,6 +131,10 @@ public:
     // The face registered on the 2-cell of `dart`; none is an internal
     // failure "attribute should be in the model".
     [[nodiscard]] topology::FaceKey attribute_unchecked(Cell2, Dart dart) const;
+    // The view of the face `key`, not reversed; a key that is not live is an
+    // internal failure "face should be in the model". Callers include
+    // "model/views/face.h".
+    [[nodiscard]] views::Face face_unchecked(topology::FaceKey key) const;
     // The profile registered on the wire component of `dart`.
     [[nodiscard]] std::optional<topology::ProfileKey> profile_key(Dart dart) const;
     // The sheet whose shell holds `dart`.
