@@ -90,9 +90,9 @@ EntityId InstanceBuilder::add_complex(std::vector<Record> records) { return push
 EntityId InstanceBuilder::add_shared(Record record) {
     key_.clear();
     write_key_record(key_, record);
-    if (const auto found = shared_.find(key_); found != shared_.end()) return found->second;
+    if (const auto found = shared_.find(key_)) return *found;
     const EntityId id = add(std::move(record));
-    shared_.emplace(key_, id);
+    shared_.insert(key_, id);
     return id;
 }
 

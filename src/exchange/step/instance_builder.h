@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "exchange/step/detail/shared_key_index.h"
 #include "exchange/step/part21/instance.h"
 #include "exchange/step/part21/step_exchange.h"
 #include "exchange/step/part21/value.h"
@@ -33,7 +33,7 @@ public:
 
 private:
     std::vector<part21::ParsedInstance> instances_;
-    std::unordered_map<std::string, part21::EntityId> shared_;
+    detail::SharedKeyIndex shared_;
     // Reused key buffer, so that a lookup allocates only for new keys.
     std::string key_;
 

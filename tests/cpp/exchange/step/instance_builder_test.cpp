@@ -68,6 +68,13 @@ TEST(InstanceBuilder, SharesOnlyEqualSharedRecords) {
     }
 }
 
+TEST(InstanceBuilder, FindsEverySharedRecordAfterTheIndexGrows) {
+    InstanceBuilder builder;
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(builder.add_shared(point(i, -i, 0.5)), EntityId{i + 1u});
+    for (int i = 999; i >= 0; --i) EXPECT_EQ(builder.add_shared(point(i, -i, 0.5)), EntityId{i + 1u});
+    EXPECT_EQ(builder.instances().size(), 1000u);
+}
+
 TEST(InstanceBuilder, KeysCarryLengthsAndBitPatterns) {
     std::string key;
     write_key_record(key, Record{"AB", {Value::integer(-4), Value::real(1.0), Value::text("x:"), Value::enumeration("T"),
