@@ -87,6 +87,8 @@ private:
     std::size_t pos_ = 0;
     std::size_t depth_ = 0;
     std::vector<std::size_t> instance_starts_;
+    // Elements of the parameter lists still open, innermost last.
+    std::vector<Value> pending_;
 
     [[nodiscard]] bool at_end() const { return pos_ >= text_.size(); }
     [[nodiscard]] char peek() const { return at_end() ? '\0' : text_[pos_]; }
@@ -282,10 +284,12 @@ Parsed<Value::List> Parser::parameter_list() {
     if (depth_ == max_nesting) return fail(nesting_limit, true);
     ++depth_;
     symbol('(');
-    Value::List values;
+    // The elements gather on a stack shared by all open lists, so that each
+    // finished list is allocated once at its exact size.
+    const std::size_t first_element = pending_.size();
     auto first = value();
     if (first) {
-        values.push_back(std::move(*first));
+        pending_.push_back(std::move(*first));
         while (true) {
             const std::size_t comma = pos_;
             if (!symbol(',')) break;
@@ -295,13 +299,16 @@ Parsed<Value::List> Parser::parameter_list() {
                 pos_ = comma;
                 break;
             }
-            values.push_back(std::move(*next));
+            pending_.push_back(std::move(*next));
         }
     } else if (first.error().final) {
         return std::unexpected(first.error());
     }
     if (!symbol(')')) return fail(list_end, true);
     --depth_;
+    const auto begin = pending_.begin() + static_cast<std::ptrdiff_t>(first_element);
+    Value::List values(std::make_move_iterator(begin), std::make_move_iterator(pending_.end()));
+    pending_.erase(begin, pending_.end());
     return values;
 }
 
