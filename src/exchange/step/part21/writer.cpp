@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "exchange/step/part21/string_escapes.h"
+#include "support/check.h"
 #include "support/float_text.h"
 
 namespace vorel::exchange::step::part21 {
@@ -72,6 +73,21 @@ std::expected<void, WriteError> write_value(std::string& out, const Value& value
     return {};
 }
 
+// Strings are escaped to ASCII; keywords and enumeration names are written
+// as stored, so only they could carry other bytes.
+bool is_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = decode_utf8(text.substr(i)).length;
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::expected<void, WriteError> write_params(std::string& out, std::span<const Value> params) {
@@ -105,6 +121,7 @@ std::expected<std::string, WriteError> exchange_to_string(const StepExchange& ex
         out += ";\n";
     }
     out += "ENDSEC;\nEND-ISO-10303-21;\n";
+    VOREL_CHECK(is_utf8(out), "Part 21 output is written as UTF-8 text");
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/part21_text.h"
 #include "exchange/step/part21/string_escapes.h"
+#include "support/check.h"
 
 namespace vorel::exchange::step::part21 {
 namespace {
@@ -123,6 +124,14 @@ TEST(Writer, LaysOutTheWholeText) {
     const auto once = exchange_to_string(testing::parsed(testing::file_with("#1=(A(1));")));
     ASSERT_TRUE(once.has_value());
     EXPECT_NE(once->find("\n#1 = A(1);\n"), std::string::npos);
+}
+
+TEST(Writer, KeywordsThatAreNotUtf8AreAnInternalFailure) {
+    const StepExchange exchange = exchange_of({}, {simple(1, Record{"A\xFF", {}})});
+    EXPECT_THROW((void)exchange_to_string(exchange), support::InternalFailure);
+    const StepExchange accented = exchange_of({}, {simple(1, Record{"\xC3\xA9", {Value::enumeration("\xC3\xA8")}})});
+    EXPECT_EQ(exchange_to_string(accented).value(),
+              "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1 = \xC3\xA9(.\xC3\xA8.);\nENDSEC;\nEND-ISO-10303-21;\n");
 }
 
 // Random exchanges over every value kind, written and read back.
