@@ -27,6 +27,8 @@ TEST(StepError, PrefixesTheLayer) {
         std::string display;
     } cases[] = {
         {syntax.error(), "STEP syntax: line 6, column 1: expected ';' to close the instance"},
+        {part21::SyntaxError{part21::SyntaxError::Message{"expected ';' to close the instance", 3, 7}},
+         "STEP syntax: line 3, column 7: expected ';' to close the instance"},
         {part21::SyntaxError{part21::DuplicateEntityId{EntityId{5}, 12, 7}},
          "STEP syntax: entity #5 on line 12 was already defined on line 7"},
         {part21::WriteError{part21::WriteError::NonFiniteReal{std::nan("")}},
