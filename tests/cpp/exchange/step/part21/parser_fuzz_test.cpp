@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/step/part21/corpus.h"
@@ -44,10 +45,10 @@ private:
     void insert(std::string& text, const std::string& piece) { text.insert(pick(text.size() + 1), piece); }
 
     void mutate(std::string& text) {
-        static const char* const pieces[] = {
+        static const std::string_view pieces[] = {
             "99999999999999999999999",  "-9223372036854775809", "1E99999", "1.E-99999", "#18446744073709551616",
             "#0",  "'",  "''", "\\X2\\D83D", "\\X4\\FFFFFFFF\\X0\\", "\\S\\", "/*", "*/", "(", ")", ",", ";",
-            "=", "$", "*", ".T.", "..", "#1=A();", "ENDSEC;", "DATA;", "END-ISO-10303-21;", "\xC3", "\0",
+            "=", "$", "*", ".T.", "..", "#1=A();", "ENDSEC;", "DATA;", "END-ISO-10303-21;", "\xC3", std::string_view("\0", 1),
         };
         switch (pick(8)) {
             case 0:
