@@ -126,10 +126,8 @@ SchemaResult<std::int64_t> Attributes::integer() {
 SchemaResult<std::optional<std::string>> Attributes::optional_enumeration() {
     const std::size_t index = cursor_;
     const Value* value = next();
-    // A missing attribute counts as unset here.
-    if (value == nullptr || value->kind() == Value::Kind::Null || value->kind() == Value::Kind::Derived) {
-        return std::nullopt;
-    }
+    if (value == nullptr) return std::unexpected(bad(index, expectation::enumeration_or_null));
+    if (value->kind() == Value::Kind::Null || value->kind() == Value::Kind::Derived) return std::nullopt;
     if (const auto* name = value->as_enum()) return name->name;
     return std::unexpected(bad(index, expectation::enumeration_or_null));
 }

@@ -133,15 +133,20 @@ std::vector<EntityId> assigned(const std::vector<Record>& records, std::string_v
 }
 
 SchemaResult<SiUnit> SiUnit::read(const Attributes& attributes) {
-    Attributes prefix_cursor = attributes;
-    auto prefix = prefix_cursor.optional_enumeration();
-    if (!prefix) return std::unexpected(prefix.error());
+    // A missing prefix attribute means no prefix, like `$` and `*`.
+    std::optional<std::string> prefix;
+    if (attributes.cursor() < attributes.record().params.size()) {
+        Attributes prefix_cursor = attributes;
+        auto read = prefix_cursor.optional_enumeration();
+        if (!read) return std::unexpected(read.error());
+        prefix = std::move(*read);
+    }
     // The name is the attribute after the prefix even when the prefix is
     // missing altogether.
     Attributes name_cursor(attributes.record(), attributes.origin(), attributes.cursor() + 1);
     auto name = name_cursor.enumeration();
     if (!name) return std::unexpected(name.error());
-    return SiUnit{std::move(*prefix), std::move(*name)};
+    return SiUnit{std::move(prefix), std::move(*name)};
 }
 
 Record SiUnit::record() const {

@@ -123,6 +123,7 @@ TEST(Attributes, ReadsAcceptedValues) {
     // Past the end nothing is read and the cursor stays.
     const std::size_t end = a.cursor();
     EXPECT_EQ(a.integer().error().display(), "#2 on line 5: R attribute 14 is not an integer");
+    EXPECT_EQ(a.optional_enumeration().error().display(), "#2 on line 5: R attribute 14 is not an enumeration or $");
     EXPECT_EQ(a.cursor(), end);
 }
 
