@@ -185,7 +185,8 @@ public:
     // Runs `step` with an edit handle over this model inside a transaction:
     // on the step's error the model is rolled back and the error returned; on
     // success the transaction is committed, and a failed commit returns its
-    // error converted into the step's error type. `step` takes a
+    // error converted into the step's error type. An internal failure thrown
+    // by the step or the commit restores the snapshot before it propagates. `step` takes a
     // `edit::ModelEdit&` and returns a `std::expected<T, E>` whose `E` can be
     // made from an `edit::ModelEditError`. Defined beside `edit::ModelEdit`
     // in "model/edit/model_edit.h".
@@ -194,16 +195,18 @@ public:
     // Validates, reconciles and counts the changes of the active transaction:
     // the map, the registration of face loops and solid shells, the event log
     // and lineage, the embedding and the cell occupancy, then payload data;
-    // the revision becomes the snapshot's plus one. Any error restores the
-    // snapshot whole. The transaction is over either way. Without one an
+    // the revision becomes the snapshot's plus one. Any error, and any
+    // internal failure of a stage, restores the snapshot whole. The
+    // transaction is over either way. Without one an
     // internal failure "an active transaction must exist while committing".
     [[nodiscard]] std::expected<void, edit::ModelEditError> commit_active_transaction();
     // Replaces the model by the active transaction's snapshot and ends the
     // transaction; without one nothing happens.
     void rollback_transaction();
-    // Logs `key` as copied with its datum (`data_copied`), or as created
-    // from `source` alone. Without a transaction an internal failure "model
-    // events require an active transaction".
+    // Logs `key`, copied from `source` of another model, as copied with its
+    // datum (`data_copied`), or else as created fresh: the source is no key
+    // of this model. Without a transaction an internal failure "model events
+    // require an active transaction".
     void record_copied_or_derived_attribute(topology::edit::EditKey key, topology::edit::EditKey source,
                                             bool data_copied);
     // The key that `key` has been merged into so far in the active
