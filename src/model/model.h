@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -108,6 +109,9 @@ public:
     void invalidate_derived_indexes();
     [[nodiscard]] bool has_derived_indexes() const { return derived_->is_built(); }
     [[nodiscard]] bool has_embedding_index() const { return embedding_index_->is_built(); }
+    // How many times this model built its derived cell indexes or its
+    // embedding index: once each per state at most, however many readers.
+    [[nodiscard]] std::uint64_t derived_build_count() const { return derived_builds_.load(); }
 
     // The derived cell indexes, built on first use and kept until the next
     // invalidation.
@@ -240,6 +244,7 @@ private:
     std::unique_ptr<OnceCell<topology::embedding::EmbeddingIndex>> embedding_index_;
     std::unique_ptr<RealizationCache> cache_;
     std::unique_ptr<TransactionState> transaction_;
+    mutable std::atomic<std::uint64_t> derived_builds_{0};
 };
 
 // The active transaction of a model: the copy of the model taken when it

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/model.h"
 #include "model/edit/transaction_fixtures.h"
+#include "model/model.h"
 #include "model/model_fixtures.h"
 #include "support/check.h"
 
