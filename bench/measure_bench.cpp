@@ -26,6 +26,14 @@ void BM_SignedVolumeBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_SignedVolumeBlock);
 
+void BM_SignedVolumeCylinder(benchmark::State& state) {
+    const auto cylinder = measure::fixtures::cylinder_solid(2.0, 3.0);
+    std::vector<Face> faces;
+    for (const auto& key : cylinder.faces) faces.emplace_back(cylinder.model, key, false);
+    for (auto _ : state) benchmark::DoNotOptimize(signed_volume_of(faces));
+}
+BENCHMARK(BM_SignedVolumeCylinder);
+
 void BM_SignedVolumeSphere(benchmark::State& state) {
     const auto sphere = measure::fixtures::sphere_face({1, 2, 3}, 2.0);
     const std::vector<Face> faces{Face(sphere.model, sphere.face, false)};

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <numbers>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "geometry/dim2/circle2.h"
 #include "geometry/dim2/line2.h"
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
@@ -185,6 +191,68 @@ inline ClosedFace closed_face(geometry::dim3::Surface surface) {
 // A whole sphere face about `centre` as a `closed_face`.
 inline ClosedFace sphere_face(const Point3& centre, double radius) {
     return closed_face(geometry::dim3::Sphere{geometry::dim3::Frame::from_xz(centre, {1, 0, 0}, {0, 0, 1}), radius});
+}
+
+// The solid cylinder of `radius` about the z axis between heights 0 and
+// `height`, every face pointing out. The side (darts 0-7) runs the bottom
+// circle 0 -> 1 (u from 0 to 2pi at v = 0), the seam up 4 -> 5, the top
+// circle 2 -> 3 (u back to 0 at v = height) and the seam down 6 -> 7; the
+// seam's uses are sewn to each other and owned by the side as a cut. The
+// bottom cap (darts 8-9) and the top cap (10-11) each run their circle
+// once, sewn along alpha_2 to the side's circle darts so that every face
+// runs against its neighbours. Two vertices at (radius, 0, 0) and (radius,
+// 0, height), the two circle edges, three faces and the sheet at dart 0.
+struct CylinderSolid {
+    Model model;
+    std::vector<topology::FaceKey> faces;
+    topology::SheetKey sheet;
+};
+
+inline CylinderSolid cylinder_solid(double radius, double height) {
+    using geometry::dim2::TrimmedCurve2;
+    constexpr double turn = 2.0 * std::numbers::pi;
+    CylinderSolid cylinder;
+    auto& model = cylinder.model;
+    auto& map = model.edit_topology();
+    for (int i = 0; i < 12; ++i) (void)map.add_dart();
+    for (std::size_t e = 0; e < 6; ++e) map.link(Dim::Zero, Dart{2 * e}, Dart{2 * e + 1});
+    for (auto [a, b] : std::array<std::pair<std::size_t, std::size_t>, 6>{{{1, 4}, {5, 2}, {3, 6}, {7, 0}, {9, 8}, {11, 10}}}) {
+        map.link(Dim::One, Dart{a}, Dart{b});
+    }
+    for (auto [a, b] : std::array<std::pair<std::size_t, std::size_t>, 6>{{{4, 7}, {5, 6}, {0, 9}, {1, 8}, {2, 11}, {3, 10}}}) {
+        map.link(Dim::Two, Dart{a}, Dart{b});
+    }
+    const auto frame_at = [](double z, const Vector3& normal) {
+        return geometry::dim3::Frame::from_xz({0.0, 0.0, z}, {1.0, 0.0, 0.0}, normal);
+    };
+    (void)model.edit_vertices().insert({Dart{0}, {radius, 0.0, 0.0}, {}});
+    (void)model.edit_vertices().insert({Dart{2}, {radius, 0.0, height}, {}});
+    (void)model.edit_edges().insert({Dart{0}, geometry::dim3::Circle{frame_at(0.0, {0, 0, 1}), radius}, {}});
+    (void)model.edit_edges().insert({Dart{3}, geometry::dim3::Circle{frame_at(height, {0, 0, 1}), radius}, {}});
+    const auto line = [](geometry::Point2 a, geometry::Point2 b) {
+        return TrimmedCurve2{geometry::dim2::Line2{a, b - a, 1.0}, {{0.0}, {1.0}}};
+    };
+    topology::PcurveMap side;
+    side.emplace(Dart{0}, line({0.0, 0.0}, {turn, 0.0}));
+    side.emplace(Dart{4}, line({turn, 0.0}, {turn, height}));
+    side.emplace(Dart{2}, line({turn, height}, {0.0, height}));
+    side.emplace(Dart{6}, line({0.0, height}, {0.0, 0.0}));
+    cylinder.faces.push_back(model.edit_faces().insert(topology::FaceAttr::with_loops(
+        geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), radius},
+        {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U),
+         topology::LoopDefinition::wrapping(Dart{2}, geometry::dim2::Axis2::U)},
+        std::move(side))));
+    model.edit_embedding().cells[1].emplace(Dart{4}, topology::embedding::EntityOwner::face(cylinder.faces[0]));
+    // Each cap's circle runs counter-clockwise in its own plane's chart.
+    const TrimmedCurve2 rim{geometry::dim2::Circle2{{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, radius}, {{0.0}, {turn}}};
+    for (auto [seed, z, normal] : {std::tuple{Dart{8}, 0.0, Vector3{0, 0, -1}}, std::tuple{Dart{10}, height, Vector3{0, 0, 1}}}) {
+        topology::PcurveMap cap;
+        cap.emplace(seed, rim);
+        cylinder.faces.push_back(model.edit_faces().insert(
+            topology::FaceAttr::with_pcurves(geometry::dim3::Plane{frame_at(z, normal)}, seed, {}, std::move(cap))));
+    }
+    cylinder.sheet = model.edit_sheets().insert({Dart{0}, {}});
+    return cylinder;
 }
 
 }  // namespace vorel::measure::fixtures

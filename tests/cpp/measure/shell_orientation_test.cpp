@@ -67,6 +67,13 @@ TEST(SolidOrientation, ConsistentSolidsPass) {
     const BoxSolid with_void({}, all_faces);
     EXPECT_TRUE(validate_solid_orientation(with_void.model, with_void.solid).has_value());
     expect_valid_with_cells(with_void.model.topology(), {16, 24, 12, 2});
+    // The side's seam is a cut it owns: its sense is read across it.
+    auto cylinder = fixtures::cylinder_solid(1.0, 2.0);
+    const auto solid = cylinder.model.edit_solids().insert(SolidAttr{{}, Dart{0}, std::nullopt});
+    EXPECT_TRUE(validate_solid_orientation(cylinder.model, solid).has_value());
+    EXPECT_EQ(validate_shell_orientation(cylinder.model, solid, Dart{0}, true).error().kind,
+              Kind::InconsistentOrientation);
+    expect_valid_with_cells(cylinder.model.topology(), {2, 3, 3, 1});
 }
 
 TEST(SolidOrientation, FirstFailureOfEachShell) {

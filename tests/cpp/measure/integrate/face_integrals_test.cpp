@@ -106,6 +106,24 @@ TEST(SignedVolume, SphereShellFollowsTheDartItIsReachedBy) {
     expect_valid_with_cells(sphere.model.topology(), {2, 1, 1, 1});
 }
 
+TEST(SignedVolume, CylinderWithItsSeamAndCaps) {
+    const auto cylinder = fixtures::cylinder_solid(2.0, 3.0);
+    const double volume = pi * 4.0 * 3.0;
+    for (Dart start : {Dart{0}, Dart{9}}) {
+        SCOPED_TRACE(start.debug());
+        const auto measured = signed_shell_volume(cylinder.model, start);
+        ASSERT_TRUE(measured.has_value()) << measured.error().display();
+        EXPECT_NEAR(*measured, volume, 1e-13 * volume);
+    }
+    const auto area = sheet_faces_surface_properties(views_of(cylinder.model, cylinder.faces));
+    ASSERT_TRUE(area.has_value()) << area.error().display();
+    EXPECT_NEAR(area->amount, 2.0 * pi * 2.0 * 3.0 + 2.0 * pi * 4.0, 1e-9);
+    EXPECT_NEAR(area->centroid.x, 0.0, 1e-9);
+    EXPECT_NEAR(area->centroid.y, 0.0, 1e-9);
+    EXPECT_NEAR(area->centroid.z, 1.5, 1e-9);
+    expect_valid_with_cells(cylinder.model.topology(), {2, 3, 3, 1});
+}
+
 TEST(ShellFaces, FacesWithLoopsAreReadInStoredOrientation) {
     const auto cube = box(0.0, 1.0);
     const model::Model& model = cube.model;
