@@ -104,6 +104,8 @@ TEST(SolidOrientation, FirstFailureOfEachShell) {
                                         first_touching(row.solid.model, shell, shell.seeds[0], row.reversed_face)}));
         // The manifold check does not look at orientation.
         EXPECT_TRUE(model::validate_solid_manifold(row.solid.model, row.solid.solid).has_value());
+        const std::size_t shells = row.solid.inner ? 2 : 1;
+        expect_valid_with_cells(row.solid.model.topology(), {8 * shells, 12 * shells, 6 * shells, shells});
     }
 }
 
@@ -191,6 +193,7 @@ TEST(ShellOrientation, ManifoldFailuresComeFirst) {
     map.unlink(topology::Dim::Two, map.alpha(topology::Dim::Zero, seed));
     EXPECT_EQ(validate_solid_orientation(open.model, open.solid).error(),
               (SolidValidationError{Kind::ShellNotClosed, {}, open.solid, open.outer.seeds[0], {}}));
+    expect_valid_with_cells(open.model.topology(), {8, 13, 6, 1});
     const BoxSolid stale({});
     const topology::SolidKey gone{stale.solid.index, stale.solid.version + 1};
     EXPECT_EQ(validate_solid_orientation(stale.model, gone).error().kind, Kind::UnregisteredSolid);
