@@ -59,18 +59,23 @@ private:
     ModelEdit edit_{model_};
 };
 
-// A free straight edge from `start` to `end` with a vertex at each end,
+// A free edge on `curve` from `start` to `end` with a vertex at each end,
 // made from raw edits: darts d0 (at start) and d1, the edge at d0.
-inline topology::EdgeKey free_edge(ModelEdit& edit, const Point3& start, const Point3& end) {
+inline topology::EdgeKey free_edge(ModelEdit& edit, const Point3& start, const Point3& end,
+                                   geometry::dim3::Curve curve) {
     const Dart d0 = edit.add_dart();
     const Dart d1 = edit.add_dart();
     EXPECT_TRUE(edit.link(Dim::Zero, d0, d1).has_value());
     static_cast<void>(edit.add_vertex_with_origin({d0, start, {}}, EditOrigin::fresh()));
     static_cast<void>(edit.add_vertex_with_origin({d1, end, {}}, EditOrigin::fresh()));
+    return edit.add_edge_with_origin({d0, std::move(curve), {}}, EditOrigin::fresh());
+}
+
+// The same for the straight edge from `start` to `end`.
+inline topology::EdgeKey free_edge(ModelEdit& edit, const Point3& start, const Point3& end) {
     const auto chord = end - start;
     const double length = chord.length();
-    return edit.add_edge_with_origin({d0, geometry::dim3::Line{{start, chord / length}, length}, {}},
-                                     EditOrigin::fresh());
+    return free_edge(edit, start, end, geometry::dim3::Line{{start, chord / length}, length});
 }
 
 }  // namespace vorel::builders::fixtures
