@@ -23,6 +23,33 @@ std::uint8_t fixed_code(const Variant& value) {
 
 }  // namespace
 
+std::uint8_t model_edit_code(const ModelEditError& error) {
+    namespace e = model::edit;
+    struct Visitor {
+        std::uint8_t operator()(const e::ReferencedDartDeletion&) const { return 0; }
+        std::uint8_t operator()(const e::MissingLineageAttribute&) const { return 1; }
+        std::uint8_t operator()(const e::UnexplainedRemoval&) const { return 2; }
+        std::uint8_t operator()(const e::RepeatedMerge&) const { return 3; }
+        std::uint8_t operator()(const e::InvalidMerge&) const { return 4; }
+        std::uint8_t operator()(const e::MergeCycle&) const { return 5; }
+        std::uint8_t operator()(const e::UnresolvedPreExistingCollision&) const { return 6; }
+        std::uint8_t operator()(const e::InvalidLineageSurvivor&) const { return 7; }
+        std::uint8_t operator()(const e::MissingDart&) const { return 8; }
+        std::uint8_t operator()(const e::MissingProfileRegistration&) const { return 9; }
+        std::uint8_t operator()(const e::MissingSheetRegistration&) const { return 10; }
+        std::uint8_t operator()(const e::SameDart&) const { return 11; }
+        std::uint8_t operator()(const e::DartNotFree&) const { return 12; }
+        std::uint8_t operator()(const e::DartAlreadyFree&) const { return 13; }
+        std::uint8_t operator()(const e::NotSewable&) const { return 14; }
+        std::uint8_t operator()(const e::InvalidTopology&) const { return 15; }
+        std::uint8_t operator()(const e::InvalidEmbedding&) const { return 16; }
+        std::uint8_t operator()(const e::InvalidCellOccupancy&) const { return 17; }
+        std::uint8_t operator()(const e::DuplicateCellAttribute&) const { return 18; }
+        std::uint8_t operator()(const e::PolicyRejection&) const { return 19; }
+    };
+    return std::visit(Visitor{}, error.value);
+}
+
 std::string ModelEditFailure::debug() const { return "ModelEditFailure(" + error_->debug() + ")"; }
 
 std::uint8_t EdgeCreationError::code() const { return fixed_code(value); }

@@ -46,6 +46,11 @@ private:
     std::shared_ptr<const ModelEditError> error_;
 };
 
+// The code of an edit error, 0 to 19, which the builder errors that hold one
+// keep as their own: MissingDart 8, SameDart 11, DartNotFree 12,
+// DartAlreadyFree 13, NotSewable 14, and so on in the edit layer's order.
+[[nodiscard]] std::uint8_t model_edit_code(const ModelEditError& error);
+
 // The error of the edge builders, codes 0 to 4.
 struct EdgeCreationError : support::VariantAccess<EdgeCreationError> {
     struct CoincidentPoints {
