@@ -167,9 +167,9 @@ TEST(BoundaryCycles, FailsAtACutThatLeadsIntoAnotherFace) {
     const auto cycles = region->boundary_cycles(index, map);
     ASSERT_FALSE(cycles.has_value());
     EXPECT_EQ(cycles.error().display(),
-              "Face(FaceKey(1v1)) owns the cut at Dart(0), which separates it from Some(Face(FaceKey(2v1)))");
+              "Face(FaceKey(1v1)) owns the cut at Dart(6), which separates it from Some(Face(FaceKey(2v1)))");
     EXPECT_EQ(cycles.error().debug(),
-              "CutSeparatesRegion { owner: Face(FaceKey(1v1)), dart: Dart(0), other: Some(Face(FaceKey(2v1))) }");
+              "CutSeparatesRegion { owner: Face(FaceKey(1v1)), dart: Dart(6), other: Some(Face(FaceKey(2v1))) }");
 }
 
 // Two corrupt maps whose boundary walks never come back to their start.
