@@ -5,11 +5,14 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "geometry/point3.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
 #include "model/model_fixtures.h"
+#include "model/views/profile.h"
+#include "model/views/vertex.h"
 #include "topology/cell_attrs.h"
 #include "topology/edit/edit_event.h"
 
@@ -76,6 +79,23 @@ inline topology::EdgeKey free_edge(ModelEdit& edit, const Point3& start, const P
     const auto chord = end - start;
     const double length = chord.length();
     return free_edge(edit, start, end, geometry::dim3::Line{{start, chord / length}, length});
+}
+
+// The points of the vertices met by the walk of `profile` from its dart.
+inline std::vector<Point3> walked_points(const Model& model, topology::ProfileKey profile) {
+    std::vector<Point3> points;
+    const auto view = model::views::Profile(model, model.profiles().get(profile)->dart);
+    for (const auto& vertex : view.vertices()) points.push_back(model.vertices().get(vertex.key())->point);
+    return points;
+}
+
+// A cubic NURBS curve over [0, 1] with one inner knot at 0.5.
+inline geometry::dim3::nurbs::NurbsCurve cubic_spline() {
+    namespace nurbs = geometry::dim3::nurbs;
+    auto polygon =
+        nurbs::ControlPolygon::from_homogeneous({{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}, {5, 1, 0, 1}});
+    return *nurbs::NurbsCurve::create(3, std::move(*polygon),
+                                      *nurbs::KnotVector::create({0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
 }
 
 }  // namespace vorel::builders::fixtures

@@ -45,12 +45,6 @@ std::pair<Point3, Point3> ends(const model::Model& model, EdgeKey edge) {
     return {vertex_point(model, vertices.front().key()), vertex_point(model, vertices.back().key())};
 }
 
-dim3::nurbs::NurbsCurve cubic() {
-    auto polygon = dim3::nurbs::ControlPolygon::from_homogeneous(
-        {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}, {5, 1, 0, 1}});
-    return *dim3::nurbs::NurbsCurve::create(3, std::move(*polygon),
-                                            *dim3::nurbs::KnotVector::create({0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
-}
 
 TEST(EdgeSplitError, CodesAndTexts) {
     using E = EdgeSplitError;
@@ -200,7 +194,7 @@ TEST(SplitCurves, LinesAndConicsAreCopiedHelicesAndNurbsTrimmed) {
     EXPECT_EQ(refused.error().code(), 16);
     EXPECT_EQ(session.map(), map_before);
 
-    const dim3::Curve spline = cubic();
+    const dim3::Curve spline = fixtures::cubic_spline();
     const auto nurbs = free_edge(session.edit(), spline.point_at(0), spline.point_at(1), spline);
     const dim3::Curve ellipse = dim3::Ellipse{Frame::xyz(), 2.0, 1.0};
     const auto oval = free_edge(session.edit(), ellipse.point_at(0), ellipse.point_at(2), ellipse);
@@ -282,7 +276,7 @@ TEST(SplitFaceBoundaryEdge, CutsEveryFaceSideAtOnce) {
 }
 
 TEST(SplitFaceBoundaryEdge, TheReversedFlagSwapsAndReversesThePieces) {
-    const dim3::Curve spline = cubic();
+    const dim3::Curve spline = fixtures::cubic_spline();
     const auto pieces = split_curve_at_parameter({}, spline, 0.0, 1.0, 0.5);
     ASSERT_TRUE(pieces.has_value());
     for (bool reversed : {false, true}) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "builders/builder_fixtures.h"
 #include "geometry/dim3/frame.h"
 
 namespace vorel::builders::edges {
@@ -16,12 +17,6 @@ namespace dim3 = geometry::dim3;
 
 constexpr topology::EdgeKey edge{3, 1};
 
-dim3::nurbs::NurbsCurve cubic() {
-    auto polygon = dim3::nurbs::ControlPolygon::from_homogeneous(
-        {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}, {5, 1, 0, 1}});
-    return *dim3::nurbs::NurbsCurve::create(3, std::move(*polygon),
-                                            *dim3::nurbs::KnotVector::create({0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
-}
 
 TEST(SplitCurveAtParameter, AnalyticCurvesAreCopiedWhole) {
     const std::vector<std::pair<const char*, Curve>> cases{
@@ -39,7 +34,7 @@ TEST(SplitCurveAtParameter, AnalyticCurvesAreCopiedWhole) {
 }
 
 TEST(SplitCurveAtParameter, NurbsPiecesTraceTheirShareOfTheRange) {
-    const Curve curve = cubic();
+    const Curve curve = fixtures::cubic_spline();
     const auto pieces = split_curve_at_parameter(edge, curve, 0.0, 1.0, 0.25);
     ASSERT_TRUE(pieces.has_value());
     ASSERT_TRUE(pieces->first.is<dim3::nurbs::NurbsCurve>());

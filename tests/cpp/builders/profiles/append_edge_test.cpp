@@ -13,17 +13,12 @@ namespace vorel::builders::profiles {
 namespace {
 
 using fixtures::EditSession;
+using fixtures::walked_points;
 using fixtures::free_edge;
 using geometry::Point3;
 using topology::Dart;
 using topology::Dim;
 
-std::vector<Point3> walked_points(const model::Model& model, topology::ProfileKey profile) {
-    std::vector<Point3> points;
-    const auto view = model::views::Profile(model, model.profiles().get(profile)->dart);
-    for (const auto& vertex : view.vertices()) points.push_back(model.vertices().get(vertex.key())->point);
-    return points;
-}
 
 TEST(AppendEdgeEdit, AppendsAnEdgeInTheOrientationThatMeetsTheProfileEnd) {
     struct Case {

@@ -15,19 +15,13 @@ namespace vorel::builders::profiles {
 namespace {
 
 using fixtures::EditSession;
+using fixtures::walked_points;
 using geometry::Point3;
 using topology::Dart;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// The points of the vertices met by the walk of `profile`.
-std::vector<Point3> walked_points(const model::Model& model, topology::ProfileKey profile) {
-    std::vector<Point3> points;
-    const auto view = model::views::Profile(model, model.profiles().get(profile)->dart);
-    for (const auto& vertex : view.vertices()) points.push_back(model.vertices().get(vertex.key())->point);
-    return points;
-}
 
 TEST(AddPolylineEdit, RefusesFewerThanTwoPointsWithoutEditing) {
     for (const std::vector<Point3>& points : {std::vector<Point3>{}, std::vector<Point3>{{1, 2, 3}}}) {

@@ -15,6 +15,7 @@ namespace vorel::builders::profiles {
 namespace {
 
 using fixtures::EditSession;
+using fixtures::walked_points;
 using fixtures::free_edge;
 using geometry::Point3;
 using model::edit::EditOrigin;
@@ -30,12 +31,6 @@ std::vector<EdgeKey> add_edges(EditSession& session, const std::vector<Segment>&
     return keys;
 }
 
-std::vector<Point3> walked_points(const model::Model& model, topology::ProfileKey profile) {
-    std::vector<Point3> points;
-    const auto view = model::views::Profile(model, model.profiles().get(profile)->dart);
-    for (const auto& vertex : view.vertices()) points.push_back(model.vertices().get(vertex.key())->point);
-    return points;
-}
 
 TEST(AddProfileFromEdgesEdit, RefusesEdgesThatDoNotFormOneChain) {
     struct Case {
