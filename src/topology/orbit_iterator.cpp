@@ -1,11 +1,32 @@
 #include "topology/orbit_iterator.h"
 
+#include <algorithm>
 #include <string>
 
 #include "support/check.h"
 #include "topology/gmap.h"
 
 namespace vorel::topology {
+
+void OrbitMarks::begin_walk(std::size_t dart_count) {
+    if (stamps_.size() < dart_count) stamps_.resize(dart_count, 0);
+    size_ = dart_count;
+    // Stamps of earlier generations read as unmarked; when the counter wraps
+    // they are cleared once, so that no old stamp can match the new one.
+    if (++generation_ == 0) {
+        std::ranges::fill(stamps_, 0u);
+        generation_ = 1;
+    }
+}
+
+bool OrbitMarks::mark(Dart dart) {
+    VOREL_CHECK(dart.value < size_, "index out of range: " + dart.debug() + " outside an orbit mask of " +
+                                        std::to_string(size_) + " darts");
+    std::uint32_t& stamp = stamps_[dart.value];
+    if (stamp == generation_) return false;
+    stamp = generation_;
+    return true;
+}
 
 namespace {
 
@@ -18,14 +39,15 @@ std::vector<std::vector<std::uint8_t>>& spare_masks() {
 }  // namespace
 
 OrbitIterator::OrbitIterator(const GMap& map, Dart seed, std::span<const std::size_t> involutions) : map_(&map) {
-    for (std::size_t involution : involutions) {
-        VOREL_CHECK(involution <= 3, "index out of range: involution " + std::to_string(involution));
-        involutions_.push_back(involution);
-    }
-    VOREL_CHECK(seed.value < map.dart_count(), "index out of range: orbit seed " + seed.debug() + " in a map of " +
-                                                   std::to_string(map.dart_count()) + " darts");
     lease_mask();
-    mark(seed);
+    start(seed, involutions);
+}
+
+OrbitIterator::OrbitIterator(const GMap& map, Dart seed, std::span<const std::size_t> involutions,
+                             OrbitMarks& marks)
+    : map_(&map), marks_(&marks) {
+    marks.begin_walk(map.dart_count());
+    start(seed, involutions);
 }
 
 OrbitIterator::OrbitIterator(const OrbitIterator& other)
@@ -43,11 +65,10 @@ OrbitIterator::OrbitIterator(OrbitIterator&& other) noexcept
     : map_(other.map_),
       involutions_(other.involutions_),
       visited_(std::move(other.visited_)),
+      marks_(other.marks_),
       marked_(std::move(other.marked_)),
       next_(other.next_) {
-    other.visited_.clear();
-    other.marked_.clear();
-    other.next_ = 0;
+    other.forget();
 }
 
 OrbitIterator& OrbitIterator::operator=(OrbitIterator&& other) noexcept {
@@ -56,15 +77,21 @@ OrbitIterator& OrbitIterator::operator=(OrbitIterator&& other) noexcept {
     map_ = other.map_;
     involutions_ = other.involutions_;
     visited_ = std::move(other.visited_);
+    marks_ = other.marks_;
     marked_ = std::move(other.marked_);
     next_ = other.next_;
-    other.visited_.clear();
-    other.marked_.clear();
-    other.next_ = 0;
+    other.forget();
     return *this;
 }
 
 OrbitIterator::~OrbitIterator() { release_mask(); }
+
+void OrbitIterator::forget() {
+    visited_.clear();
+    marks_ = nullptr;
+    marked_.clear();
+    next_ = 0;
+}
 
 void OrbitIterator::lease_mask() {
     auto& spares = spare_masks();
@@ -78,28 +105,41 @@ void OrbitIterator::lease_mask() {
 void OrbitIterator::release_mask() {
     if (visited_.empty()) return;
     for (Dart dart : marked_) visited_[dart.value] = 0;
-    marked_.clear();
-    next_ = 0;
     // A mask is only worth keeping while few walks are open at once.
     auto& spares = spare_masks();
     if (spares.size() < 8) spares.push_back(std::move(visited_));
-    visited_.clear();
+    forget();
 }
 
-void OrbitIterator::mark(Dart dart) {
-    visited_[dart.value] = 1;
+void OrbitIterator::start(Dart seed, std::span<const std::size_t> involutions) {
+    for (std::size_t involution : involutions) {
+        VOREL_CHECK(involution <= 3, "index out of range: involution " + std::to_string(involution));
+        involutions_.push_back(involution);
+    }
+    VOREL_CHECK(seed.value < map_->dart_count(), "index out of range: orbit seed " + seed.debug() +
+                                                     " in a map of " + std::to_string(map_->dart_count()) +
+                                                     " darts");
+    (void)visit(seed);
+}
+
+bool OrbitIterator::visit(Dart dart) {
+    if (marks_ != nullptr) {
+        if (!marks_->mark(dart)) return false;
+    } else {
+        VOREL_CHECK(dart.value < map_->dart_count(), "index out of range: " + dart.debug() +
+                                                         " outside an orbit mask of " +
+                                                         std::to_string(map_->dart_count()) + " darts");
+        if (visited_[dart.value] != 0) return false;
+        visited_[dart.value] = 1;
+    }
     marked_.push_back(dart);
+    return true;
 }
 
 std::optional<Dart> OrbitIterator::next() {
     if (next_ == marked_.size()) return std::nullopt;
     const Dart dart = marked_[next_++];
-    for (std::size_t involution : involutions_) {
-        const Dart image = map_->alpha(involution, dart);
-        VOREL_CHECK(image.value < map_->dart_count(), "index out of range: image " + image.debug() + " of " +
-                                                          dart.debug() + " outside the orbit mask");
-        if (visited_[image.value] == 0) mark(image);
-    }
+    for (std::size_t involution : involutions_) (void)visit(map_->alpha(involution, dart));
     return dart;
 }
 

@@ -66,9 +66,8 @@ inline GMap tetrahedron() {
     return map;
 }
 
-// Adds one closed polygon per corner list to `map`: a polygon of n corners
-// holds 2n new darts, side k the darts 2k (at corner k) and 2k + 1, paired
-// by alpha_0, with alpha_1 joining consecutive sides. Sides that two
+// Adds one closed polygon (`polygon`) per corner list to `map`, side k of a
+// polygon running from its corner k to corner k + 1. Sides that two
 // polygons share (the same pair of corner numbers) are sewn along alpha_2,
 // corner to corner; a side met a third time stays free.
 inline GMap polyhedron(const std::vector<std::vector<int>>& faces, GMap map = {}) {
@@ -76,11 +75,7 @@ inline GMap polyhedron(const std::vector<std::vector<int>>& faces, GMap map = {}
     for (const auto& corners : faces) {
         const std::size_t first = map.dart_count();
         const std::size_t n = corners.size();
-        for (std::size_t i = 0; i < 2 * n; ++i) map.add_dart();
-        for (std::size_t side = 0; side < n; ++side) {
-            map.link(Dim::Zero, Dart{first + 2 * side}, Dart{first + 2 * side + 1});
-            map.link(Dim::One, Dart{first + 2 * side + 1}, Dart{first + (2 * side + 2) % (2 * n)});
-        }
+        map = topology::fixtures::polygon(n, std::move(map));
         for (std::size_t side = 0; side < n; ++side) {
             const int from = corners[side];
             const int to = corners[(side + 1) % n];
@@ -97,6 +92,39 @@ inline GMap polyhedron(const std::vector<std::vector<int>>& faces, GMap map = {}
             map.link(Dim::Two, open->second.second, at_to);
             open_sides.erase(open);
         }
+    }
+    return map;
+}
+
+// A solid's volume with a void, as one 3-cell of forty darts. The outer
+// shell (darts 0-11) and the void's shell (12-23) are each a pillow of two
+// triangles (darts 0-5 and 6-11 of the shell) sewn along their second and
+// third edges; along its first edge each pillow is slit open and the slit is
+// sewn to a quad cut face instead, side A (darts 24-31) to the first
+// triangle, side B (32-39, joined to side A dart for dart along alpha_3) to
+// the second. The quad's side 0 (A: 24-25) lies on the outer shell, its side
+// 2 (A: 28-29) on the void; its sides 1 and 3 fold side A onto side B along
+// alpha_2. Six vertices, eight edges, five faces (the cut face is one),
+// one volume.
+inline GMap solid_with_void_joined_by_cut() {
+    using topology::fixtures::polygon;
+    using topology::fixtures::triangle;
+    GMap map;
+    for (int shell = 0; shell < 2; ++shell) {
+        const std::size_t first = map.dart_count();
+        map = triangle(triangle(std::move(map)));
+        for (std::size_t k = 2; k < 6; ++k) map.link(Dim::Two, Dart{first + k}, Dart{first + 6 + k});
+    }
+    map = polygon(4, polygon(4, std::move(map)));
+    const auto a = [](std::size_t k) { return Dart{24 + k}; };
+    const auto b = [](std::size_t k) { return Dart{32 + k}; };
+    for (std::size_t k = 0; k < 8; ++k) map.link(Dim::Three, a(k), b(k));
+    for (std::size_t k : {2, 3, 6, 7}) map.link(Dim::Two, a(k), b(k));
+    for (std::size_t k = 0; k < 2; ++k) {
+        map.link(Dim::Two, a(k), Dart{k});
+        map.link(Dim::Two, b(k), Dart{6 + k});
+        map.link(Dim::Two, a(4 + k), Dart{12 + k});
+        map.link(Dim::Two, b(4 + k), Dart{18 + k});
     }
     return map;
 }

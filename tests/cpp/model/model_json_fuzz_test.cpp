@@ -1,7 +1,7 @@
 // Seeded mutation fuzzing of the model reader: documents of the fixture
 // models, damaged byte by byte and member by member, must either read as a
 // model that every view can walk or be refused with a reader error; nothing
-// may end in an internal failure. VOREL_FUZZ_INPUTS sets the number of
+// may end in an internal failure. VOREL_FUZZ_ITERATIONS sets the number of
 // inputs (the sanitizer run of `make fuzz` reads a million).
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ using fixtures::registered_model;
 using topology::Dart;
 
 std::size_t input_count() {
-    const char* configured = std::getenv("VOREL_FUZZ_INPUTS");
+    const char* configured = std::getenv("VOREL_FUZZ_ITERATIONS");
     return configured != nullptr ? std::strtoull(configured, nullptr, 10) : 3000;
 }
 
