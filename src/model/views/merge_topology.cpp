@@ -59,10 +59,19 @@ MergeSelection merge_topology(const Sheet& sheet) {
 
 MergeSelection merge_topology(const Solid& solid) {
     const Model& model = solid.model();
+    const auto shells = solid.shells();
     std::vector<Dart> darts;
-    for (const Sheet& shell : solid.shells()) {
+    for (const Sheet& shell : shells) {
         const auto component = model.sheet_component_darts(shell.dart());
         darts.insert(darts.end(), component.begin(), component.end());
+    }
+    // The shells' components leave out the cut faces that join a void to
+    // the outer shell inside the volume; without them the solid's volume,
+    // which a copy of the solid and of its sheets needs whole, would not be
+    // selected. They follow the shells.
+    for (const Sheet& shell : shells) {
+        const auto volume = model.topology().cell(shell.dart(), Dim::Three).collect();
+        darts.insert(darts.end(), volume.begin(), volume.end());
     }
     return {&model, first_occurrences(darts), solid.dart()};
 }

@@ -28,7 +28,8 @@ class Solid;
 // The component of the sheet's shell that holds the view's dart.
 [[nodiscard]] MergeSelection merge_topology(const Sheet& sheet);
 // The components of the outer shell, then of each inner shell in stored
-// order, each dart once; seeded at the view's dart.
+// order, then the rest of the shells' volumes (the cut faces that join
+// voids to the outer shell), each dart once; seeded at the view's dart.
 [[nodiscard]] MergeSelection merge_topology(const Solid& solid);
 
 }  // namespace vorel::model::views
