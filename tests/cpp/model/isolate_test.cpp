@@ -12,7 +12,7 @@ namespace vorel::model {
 namespace {
 
 using fixtures::expect_valid_with_cells;
-using fixtures::internal_failure_of;
+using fixtures::failure_text;
 using fixtures::Registration;
 using topology::Dart;
 using topology::Dim;
@@ -45,7 +45,7 @@ TEST(Isolate, CopyThatDoesNotCommitIsAnInternalFailure) {
     (void)source.edit_faces().insert(topology::FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{2}, {}, {}));
     const MergeSelection selection{&source, source.topology().cell(Dart{2}, Dim::Two).collect(), Dart{2}};
     const edit::ModelEditError expected = edit::MissingProfileRegistration{topology::FaceKey{1, 1}, Dart{0}};
-    EXPECT_EQ(internal_failure_of([&] { (void)isolate(selection); }),
+    EXPECT_EQ(failure_text([&] { (void)isolate(selection); }),
               "isolating valid topology should produce a valid model: " + expected.debug());
     expect_valid_with_cells(source.topology(), {3, 3, 1, 1});
 }

@@ -14,7 +14,6 @@
 #include "geometry/dim3/plane.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
-#include "support/check.h"
 #include "topology/gmap_fixtures.h"
 
 namespace vorel::model::fixtures {
@@ -33,38 +32,6 @@ inline Model model_of(GMap map) {
     return model;
 }
 
-// The boundary of a tetrahedron: four triangles of six darts (face k holds
-// darts 6k to 6k + 5 as in the triangle fixture), each edge sewn along
-// alpha_2 to the same edge of the face beyond it. One closed shell of four
-// vertices, six edges, four faces and one volume.
-inline GMap tetrahedron() {
-    GMap map;
-    const std::array<std::array<int, 3>, 4> faces{{{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}}};
-    // Per unordered pair of corners: the darts at the smaller and at the
-    // larger corner of each side met so far.
-    std::map<std::pair<int, int>, std::pair<Dart, Dart>> open_sides;
-    for (const auto& corners : faces) {
-        map = topology::fixtures::triangle(std::move(map));
-        const std::size_t first = map.dart_count() - 6;
-        for (std::size_t side = 0; side < 3; ++side) {
-            const int from = corners[side];
-            const int to = corners[(side + 1) % 3];
-            Dart at_from{first + 2 * side};
-            Dart at_to{first + 2 * side + 1};
-            if (from > to) std::swap(at_from, at_to);
-            const auto key = std::minmax(from, to);
-            const auto open = open_sides.find(key);
-            if (open == open_sides.end()) {
-                open_sides.emplace(key, std::pair{at_from, at_to});
-                continue;
-            }
-            map.link(Dim::Two, open->second.first, at_from);
-            map.link(Dim::Two, open->second.second, at_to);
-            open_sides.erase(open);
-        }
-    }
-    return map;
-}
 
 // Adds one closed polygon (`polygon`) per corner list to `map`, side k of a
 // polygon running from its corner k to corner k + 1. Sides that two
@@ -94,6 +61,14 @@ inline GMap polyhedron(const std::vector<std::vector<int>>& faces, GMap map = {}
         }
     }
     return map;
+}
+
+// The boundary of a tetrahedron: four triangles of six darts (face k holds
+// darts 6k to 6k + 5 as in the triangle fixture), each edge sewn along
+// alpha_2 to the same edge of the face beyond it. One closed shell of four
+// vertices, six edges, four faces and one volume, added to `map`.
+inline GMap tetrahedron(GMap map = {}) {
+    return polyhedron({{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}}, std::move(map));
 }
 
 // A solid's volume with a void, as one 3-cell of forty darts. The outer
@@ -178,16 +153,5 @@ inline Model registered_model(GMap map, Registration what) {
     return model;
 }
 
-// The text of the internal failure that `call` ends with, or "" when it
-// returns.
-template <class Call>
-std::string internal_failure_of(Call&& call) {
-    try {
-        call();
-    } catch (const support::InternalFailure& failure) {
-        return failure.what();
-    }
-    return {};
-}
 
 }  // namespace vorel::model::fixtures

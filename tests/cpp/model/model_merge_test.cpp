@@ -8,6 +8,7 @@
 
 #include "geometry/dim2/line2.h"
 #include "model/model.h"
+#include "model/edit/transaction_fixtures.h"
 #include "model/model_fixtures.h"
 #include "model/model_json.h"
 #include "topology/edit/edit_event.h"
@@ -16,7 +17,7 @@ namespace vorel::model {
 namespace {
 
 using fixtures::expect_valid_with_cells;
-using fixtures::internal_failure_of;
+using fixtures::failure_text;
 using fixtures::Registration;
 using fixtures::registered_model;
 using topology::Dart;
@@ -39,9 +40,6 @@ std::vector<Dart> dart_range(std::size_t first, std::size_t last) {
     for (std::size_t d = first; d < last; ++d) darts.push_back(Dart{d});
     return darts;
 }
-
-// The four corner lists of a tetrahedron, for `polyhedron`.
-const std::vector<std::vector<int>> tetrahedron_faces{{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
 
 // Merges `selection` into a fresh model inside a transaction that stays open.
 struct MergedInto {
@@ -186,7 +184,7 @@ TEST(ModelMerge, SolidKeepsTheInnerShellsWhoseWholeShellIsSelected) {
     // Two tetrahedra, darts 0-23 and 24-47; the solid's outer shell is the
     // first, the second stands for a void. Nothing is committed.
     Model source = fixtures::model_of(
-        fixtures::polyhedron(tetrahedron_faces, fixtures::polyhedron(tetrahedron_faces)));
+        fixtures::tetrahedron(fixtures::tetrahedron()));
     struct Row {
         const char* name;
         std::optional<std::vector<Dart>> inner;
@@ -247,7 +245,7 @@ TEST(ModelMerge, ReusesVacantSlotsAndCopiesTwiceIndependently) {
 TEST(ModelMerge, LogsOneEventPerCopiedRecordKindByKindAndCommits) {
     // A tetrahedron solid with every record, committed, and the same model
     // read back from its JSON form, whose records carry no datum.
-    const Model committed = registered_model(fixtures::polyhedron(tetrahedron_faces), Registration::Solids);
+    const Model committed = registered_model(fixtures::tetrahedron(), Registration::Solids);
     const auto text = serialize_model(committed);
     ASSERT_TRUE(text.has_value());
     const auto read_back = deserialize_model(*text);
@@ -305,7 +303,7 @@ TEST(ModelMerge, BrokenPreconditionsAreInternalFailures) {
         SCOPED_TRACE(row.name);
         Model target;
         if (row.transaction) target.start_transaction();
-        EXPECT_EQ(internal_failure_of([&] { (void)target.merge(row.selection); }), row.text);
+        EXPECT_EQ(failure_text([&] { (void)target.merge(row.selection); }), row.text);
     }
 }
 

@@ -212,8 +212,7 @@ TEST(SolidIsolation, CopiesTheVoidAndTheCutFaceThatJoinsIt) {
 TEST(SolidSelection, ListsTheOuterShellThenItsVoids) {
     // Two tetrahedra, darts 0-23 and 24-47, a sheet on each, and a solid
     // whose void is the second; copied into a transaction, not committed.
-    const std::vector<std::vector<int>> tetrahedron{{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
-    Model source = fixtures::model_of(model::fixtures::polyhedron(tetrahedron, model::fixtures::polyhedron(tetrahedron)));
+    Model source = fixtures::model_of(model::fixtures::tetrahedron(model::fixtures::tetrahedron()));
     (void)source.edit_sheets().insert({Dart{0}, {}});
     (void)source.edit_sheets().insert({Dart{24}, {}});
     const auto key = source.edit_solids().insert({{}, Dart{3}, std::vector<Dart>{Dart{30}}});
