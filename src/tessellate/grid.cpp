@@ -134,14 +134,9 @@ UvSteps grid_steps(const Surface& surface, GridCounts counts) {
 }
 
 double grid_sag(const Surface& surface, const PlaneLoop& polygon, GridCounts counts) {
-    Point2 lo{infinity, infinity};
-    Point2 hi{-infinity, -infinity};
+    const auto [lo, hi] = bounds_of(polygon);
     Point2 sum{0.0, 0.0};
-    for (const Point2& p : polygon) {
-        lo = {support::min_ignoring_nan(lo.x, p.x), support::min_ignoring_nan(lo.y, p.y)};
-        hi = {support::max_ignoring_nan(hi.x, p.x), support::max_ignoring_nan(hi.y, p.y)};
-        sum = {sum.x + p.x, sum.y + p.y};
-    }
+    for (const Point2& p : polygon) sum = {sum.x + p.x, sum.y + p.y};
     const UvSteps grid = grid_steps(surface, counts);
     // fmin gives the extent step for a NaN grid step.
     const UvSteps step{std::fmin(grid.u, (hi.x - lo.x) / count_of(counts.u)),

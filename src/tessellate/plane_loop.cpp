@@ -1,6 +1,20 @@
 #include "tessellate/plane_loop.h"
 
+#include <limits>
+
+#include "support/float_order.h"
+
 namespace vorel::tessellate {
+
+PlaneBounds bounds_of(const PlaneLoop& loop) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    PlaneBounds b{{infinity, infinity}, {-infinity, -infinity}};
+    for (const geometry::Point2& p : loop) {
+        b.min = {support::min_ignoring_nan(b.min.x, p.x), support::min_ignoring_nan(b.min.y, p.y)};
+        b.max = {support::max_ignoring_nan(b.max.x, p.x), support::max_ignoring_nan(b.max.y, p.y)};
+    }
+    return b;
+}
 
 double signed_area(const PlaneLoop& loop) {
     const std::size_t n = loop.size();

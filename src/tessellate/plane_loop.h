@@ -10,6 +10,15 @@ namespace vorel::tessellate {
 // joined back to the first (no repeated closing point).
 using PlaneLoop = std::vector<geometry::Point2>;
 
+// The extent of a loop's points: NaN coordinates skipped, +inf minima and
+// -inf maxima without points.
+struct PlaneBounds {
+    geometry::Point2 min;
+    geometry::Point2 max;
+};
+
+[[nodiscard]] PlaneBounds bounds_of(const PlaneLoop& loop);
+
 // Half the shoelace sum over every edge, the closing one included:
 // positive for a counter-clockwise loop, 0 below three points.
 [[nodiscard]] double signed_area(const PlaneLoop& loop);

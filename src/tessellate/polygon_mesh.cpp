@@ -186,22 +186,6 @@ FaceMesh lift_on(const Kind& kind, const std::vector<PlaneTriangle>& triangles) 
     return mesh;
 }
 
-struct Bounds {
-    double min_u, min_v, max_u, max_v;
-};
-
-Bounds bounds_of(const PlaneLoop& loop) {
-    constexpr double infinity = std::numeric_limits<double>::infinity();
-    Bounds b{infinity, infinity, -infinity, -infinity};
-    for (const Point2& p : loop) {
-        b.min_u = support::min_ignoring_nan(b.min_u, p.x);
-        b.min_v = support::min_ignoring_nan(b.min_v, p.y);
-        b.max_u = support::max_ignoring_nan(b.max_u, p.x);
-        b.max_v = support::max_ignoring_nan(b.max_v, p.y);
-    }
-    return b;
-}
-
 }  // namespace
 
 std::size_t PlaneEdgeKeyHash::operator()(const PlaneEdgeKey& key) const {
@@ -253,9 +237,9 @@ std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::di
                                                               bool keep_orientation, GridCounts counts, Sliced sliced,
                                                               const std::vector<SlabCut>& cuts) {
     const UvSteps grid = grid_steps(surface, counts);
-    const Bounds b = bounds_of(outer);
-    const double n_u = (b.max_u - b.min_u) / grid.u;
-    const double n_v = (b.max_v - b.min_v) / grid.v;
+    const PlaneBounds b = bounds_of(outer);
+    const double n_u = (b.max.x - b.min.x) / grid.u;
+    const double n_v = (b.max.y - b.min.y) / grid.v;
     const bool may_u = !sliced.u && n_u > 1.0;
     const bool may_v = !sliced.v && n_v > 1.0;
     if (!may_u && !may_v) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts);

@@ -17,6 +17,7 @@
 #include "support/check.h"
 #include "tessellate/curve.h"
 #include "tessellate/grid.h"
+#include "tessellate/tessellate_fixtures.h"
 
 namespace vorel::tessellate {
 namespace {
@@ -29,44 +30,12 @@ using model::Model;
 using model::views::Face;
 using topology::Dart;
 namespace fixtures = model::views::fixtures;
+using tessellate::fixtures::edge_uses;
+using tessellate::fixtures::expect_wound_with_normals;
+using tessellate::fixtures::mesh_area;
 
 constexpr double pi = std::numbers::pi;
 const TessellationSettings settings{64, 32, 64};
-
-double mesh_area(const FaceMesh& mesh) {
-    double area = 0.0;
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const Point3& a = mesh.positions[mesh.indices[t]];
-        area += 0.5 * geometry::cross(mesh.positions[mesh.indices[t + 1]] - a, mesh.positions[mesh.indices[t + 2]] - a)
-                          .length();
-    }
-    return area;
-}
-
-// How often each undirected edge of the mesh is used.
-std::map<std::pair<std::uint32_t, std::uint32_t>, int> edge_uses(const FaceMesh& mesh) {
-    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        for (std::size_t e = 0; e < 3; ++e) {
-            const std::uint32_t a = mesh.indices[t + e];
-            const std::uint32_t b = mesh.indices[t + (e + 1) % 3];
-            ++uses[{std::min(a, b), std::max(a, b)}];
-        }
-    }
-    return uses;
-}
-
-// Each triangle turns counter-clockwise about its corners' normals.
-void expect_wound_with_normals(const FaceMesh& mesh) {
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const Point3& a = mesh.positions[mesh.indices[t]];
-        const Point3& b = mesh.positions[mesh.indices[t + 1]];
-        const Point3& c = mesh.positions[mesh.indices[t + 2]];
-        const Vector3 n = mesh.normals[mesh.indices[t]] + mesh.normals[mesh.indices[t + 1]] +
-                          mesh.normals[mesh.indices[t + 2]];
-        ASSERT_GT(geometry::dot(geometry::cross(b - a, c - a), n), 0.0) << "triangle " << t / 3;
-    }
-}
 
 // A face without loops on `surface`: one triangle of a closed tetrahedron
 // whose three edges the face owns.

@@ -14,6 +14,7 @@
 
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/nurbs/surface.h"
+#include "tessellate/tessellate_fixtures.h"
 
 namespace vorel::tessellate {
 namespace {
@@ -34,18 +35,6 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 SurfaceDomain domain(double u0, double u1, double v0, double v1) { return {{{u0}, {u1}}, {{v0}, {v1}}}; }
 
 std::size_t triangle_count(const FaceMesh& mesh) { return mesh.indices.size() / 3; }
-
-// Each triangle's winding agrees with the mean of its corner normals.
-void expect_wound_with_normals(const FaceMesh& mesh) {
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const Point3& a = mesh.positions[mesh.indices[t]];
-        const Point3& b = mesh.positions[mesh.indices[t + 1]];
-        const Point3& c = mesh.positions[mesh.indices[t + 2]];
-        const Vector3 n = mesh.normals[mesh.indices[t]] + mesh.normals[mesh.indices[t + 1]] +
-                          mesh.normals[mesh.indices[t + 2]];
-        ASSERT_GT(geometry::dot(geometry::cross(b - a, c - a), n), 0.0) << "triangle " << t / 3;
-    }
-}
 
 geometry::dim3::nurbs::NurbsSurface nurbs_with_u_knots(std::vector<double> knots_u, std::size_t degree_u) {
     namespace nurbs = geometry::dim3::nurbs;
@@ -139,7 +128,7 @@ TEST(SurfaceGrid, SphereGridLiesOnTheSphereAndFansAtThePoles) {
     const auto uses = [&](std::uint32_t vertex) { return std::count(mesh.indices.begin(), mesh.indices.end(), vertex); };
     EXPECT_EQ(uses(0), 64);
     EXPECT_EQ(uses(static_cast<std::uint32_t>(mesh.positions.size() - 1)), 64);
-    expect_wound_with_normals(mesh);
+    fixtures::expect_wound_with_normals(mesh);
 }
 
 TEST(SurfaceGrid, ClosedTorusHasNoRepeatedSeamVertex) {
@@ -151,16 +140,8 @@ TEST(SurfaceGrid, ClosedTorusHasNoRepeatedSeamVertex) {
     }
     EXPECT_EQ(cells.size(), mesh.positions.size());
     // Every edge is shared by exactly two triangles: the grid closes both ways.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
-    for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
-        for (std::size_t e = 0; e < 3; ++e) {
-            const std::uint32_t a = mesh.indices[t + e];
-            const std::uint32_t b = mesh.indices[t + (e + 1) % 3];
-            ++edges[{std::min(a, b), std::max(a, b)}];
-        }
-    }
-    for (const auto& [edge, uses] : edges) EXPECT_EQ(uses, 2);
-    expect_wound_with_normals(mesh);
+    for (const auto& [edge, uses] : fixtures::edge_uses(mesh)) EXPECT_EQ(uses, 2);
+    fixtures::expect_wound_with_normals(mesh);
 }
 
 TEST(SurfaceGrid, ClearedOrientationTurnsTheGridOver) {
@@ -170,7 +151,7 @@ TEST(SurfaceGrid, ClearedOrientationTurnsTheGridOver) {
     EXPECT_NE(turned, kept);
     turn_over(turned);
     EXPECT_EQ(turned, kept);
-    expect_wound_with_normals(kept);
+    fixtures::expect_wound_with_normals(kept);
 }
 
 }  // namespace

@@ -83,7 +83,9 @@ TEST(Assemble, BlockGivesSixFacesTwelveEdgesAndEightVertices) {
             EXPECT_NEAR(geometry::dot(p - Point3{0.5, 0.5, 0.5}, n), 0.5, 1e-12);
             at_bottom = at_bottom && p.z == 0.0;
         }
-        if (at_bottom) EXPECT_EQ(n, (Vector3{0, 0, -1}));
+        if (at_bottom) {
+            EXPECT_EQ(n, (Vector3{0, 0, -1}));
+        }
     }
     // Every edge runs between two corners, and every vertex is a corner.
     for (const Point3& p : record->edge_points) {

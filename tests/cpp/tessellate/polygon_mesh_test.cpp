@@ -27,32 +27,9 @@ using geometry::dim3::Surface;
 constexpr double pi = std::numbers::pi;
 
 Surface xy_plane() { return geometry::dim3::Plane{Frame::xyz()}; }
-PlaneLoop box(double u0, double v0, double u1, double v1) { return {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}; }
-
-double mesh_area(const FaceMesh& mesh) {
-    double area = 0.0;
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const Point3& a = mesh.positions[mesh.indices[t]];
-        const Point3& b = mesh.positions[mesh.indices[t + 1]];
-        const Point3& c = mesh.positions[mesh.indices[t + 2]];
-        area += 0.5 * geometry::cross(b - a, c - a).length();
-    }
-    return area;
-}
-
-using EdgeUses = std::map<std::pair<std::uint32_t, std::uint32_t>, int>;
-
-EdgeUses edge_uses(const FaceMesh& mesh) {
-    EdgeUses uses;
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        for (std::size_t e = 0; e < 3; ++e) {
-            const std::uint32_t a = mesh.indices[t + e];
-            const std::uint32_t b = mesh.indices[t + (e + 1) % 3];
-            ++uses[{std::min(a, b), std::max(a, b)}];
-        }
-    }
-    return uses;
-}
+using fixtures::box;
+using fixtures::edge_uses;
+using fixtures::mesh_area;
 
 std::set<std::pair<double, double>> uv_of(const FaceMesh& mesh, std::size_t from, std::size_t to) {
     std::set<std::pair<double, double>> points;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tessellate/tessellate_fixtures.h"
+
 namespace vorel::tessellate::strips {
 namespace {
 
@@ -18,7 +20,7 @@ using geometry::Point2;
 
 constexpr double two_pi = 2.0 * std::numbers::pi;
 
-PlaneLoop box(double u0, double v0, double u1, double v1) { return {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}; }
+using tessellate::fixtures::box;
 
 struct Bounds {
     double min_u, min_v, max_u, max_v;

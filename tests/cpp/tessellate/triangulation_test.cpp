@@ -11,6 +11,7 @@
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
+#include "tessellate/tessellate_fixtures.h"
 
 namespace vorel::tessellate {
 namespace {
@@ -22,7 +23,7 @@ using geometry::dim3::Surface;
 constexpr double pi = std::numbers::pi;
 
 Surface xy_plane() { return geometry::dim3::Plane{Frame::xyz()}; }
-PlaneLoop box(double u0, double v0, double u1, double v1) { return {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}; }
+using fixtures::box;
 PlaneLoop reversed(PlaneLoop loop) {
     std::reverse(loop.begin(), loop.end());
     return loop;
