@@ -290,7 +290,9 @@ bool Face::contains(Point2 point) const {
     const double c = coordinate(point, axis);
     const double first = std::floor((min - c) / period) - 1.0;
     const double last = std::ceil((max - c) / period) + 1.0;
-    if (!(first <= last)) return false;
+    // A period that is not positive, or a face that spans more periods than
+    // an edge may cross lines, has no images worth trying.
+    if (!(first <= last) || last - first > max_crossed_lines) return false;
     const auto m_first = support::saturating_cast<std::int64_t>(first);
     const auto m_last = support::saturating_cast<std::int64_t>(last);
     for (std::int64_t m = m_first; m <= m_last; ++m) {

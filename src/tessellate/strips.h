@@ -10,6 +10,10 @@
 
 namespace vorel::tessellate::strips {
 
+// The most cut lines one edge may cross; a corrupted domain whose edge spans
+// more would otherwise ask for that many cuts.
+inline constexpr double max_crossed_lines = 1048576.0;
+
 // The loop's points in their order when its orientation already is the one
 // asked for (signed area > 0 for counter-clockwise), reversed otherwise; a
 // loop without area counts as clockwise.
@@ -34,6 +38,8 @@ struct Face {
 
     // Whether `point` lies inside the polygon: outside every hole and inside
     // the outer loop, for the first image (shifts ascending) that settles it.
+    // False when the images to try would number more than
+    // `max_crossed_lines` (a period that is not positive included).
     [[nodiscard]] bool contains(geometry::Point2 point) const;
 };
 
@@ -78,9 +84,5 @@ struct Cutter {
     // k give bit-identical positions.
     [[nodiscard]] double line(std::int64_t k) const { return static_cast<double>(k) * step + origin; }
 };
-
-// The most cut lines one edge may cross; a corrupted domain whose edge spans
-// more would otherwise ask for that many cuts.
-inline constexpr double max_crossed_lines = 1048576.0;
 
 }  // namespace vorel::tessellate::strips

@@ -101,6 +101,27 @@ TEST(StripFace, WindsTheOuterLoopCounterClockwiseAndHolesClockwiseAndIgnoresNan)
     EXPECT_EQ(empty.max, -INFINITY);
 }
 
+TEST(StripFace, ContainsTriesTheImagesOfAPeriodicFace) {
+    const Face face = Face::create(box(1, 0, 2, 1), {box(1.4, 0.4, 1.6, 0.6)}, 0, 3.0, true);
+    struct Row {
+        std::string name;
+        Point2 point;
+        bool inside;
+    };
+    const std::vector<Row> rows{
+        {"itself", {1.2, 0.5}, true},          {"one period left", {-1.8, 0.5}, true},
+        {"two periods right", {7.2, 0.5}, true}, {"in the hole's image", {4.5, 0.5}, false},
+        {"between images", {2.5, 0.5}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(face.contains(row.point), row.inside);
+    }
+    // A period of 0 or one far too short for the face tries no image.
+    EXPECT_FALSE(Face::create(box(1, 0, 2, 1), {}, 0, 0.0, true).contains({1.5, 0.5}));
+    EXPECT_FALSE(Face::create(box(0, 0, 1e12, 1), {}, 0, 1.0, true).contains({1.5, 0.5}));
+}
+
 TEST(StripCutter, FaceWithoutLoopsGivesNoStrips) {
     const Cutter cutter{Face{}, 0, 0.0, 1.0, 1e-9, false};
     const auto strips = cutter.run();
