@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "geometry/vector3.h"
@@ -171,16 +172,21 @@ FaceMesh surface_grid_over_bounds(const Surface& surface, const geometry::dim3::
     for (std::size_t j = 0; j < grid.count_u; ++j) u_values[j] = grid.u_at(j);
     mesh.positions.reserve(grid.count_u * grid.count_v);
     mesh.normals.reserve(grid.count_u * grid.count_v);
-    for (std::size_t i = 0; i < grid.count_v; ++i) {
-        const double v = grid.v_at(i);
-        degenerate[i] = is_degenerate_row(surface, grid, v);
-        row_start[i] = mesh.positions.size();
-        const std::size_t columns = degenerate[i] ? 1 : grid.count_u;
-        for (std::size_t j = 0; j < columns; ++j) {
-            mesh.positions.push_back(surface.point_at(u_values[j], v));
-            mesh.normals.push_back(surface.normal_at(u_values[j], v));
-        }
-    }
+    for (std::size_t i = 0; i < grid.count_v; ++i) degenerate[i] = is_degenerate_row(surface, grid, grid.v_at(i));
+    // The surface kind is chosen once for all grid points.
+    std::visit(
+        [&](const auto& kind) {
+            for (std::size_t i = 0; i < grid.count_v; ++i) {
+                const double v = grid.v_at(i);
+                row_start[i] = mesh.positions.size();
+                const std::size_t columns = degenerate[i] ? 1 : grid.count_u;
+                for (std::size_t j = 0; j < columns; ++j) {
+                    mesh.positions.push_back(kind.point_at(u_values[j], v));
+                    mesh.normals.push_back(kind.normal_at(u_values[j], v));
+                }
+            }
+        },
+        surface.value);
     (void)index_base(0, mesh.positions.size());
     const auto vertex = [&](std::size_t i, std::size_t j) {
         return static_cast<std::uint32_t>(degenerate[i] ? row_start[i] : row_start[i] + j);
