@@ -180,16 +180,36 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
         const std::size_t count = places.size();
         return TriangleIndices{places[(j + count - 1) % count], places[j], places[(j + 1) % count]};
     };
+    // What is known of each position as an ear tip. It holds while its
+    // neighbours stay: a convex corner blocked by a point stays blocked
+    // until that point is cut away, and removing points never spoils an
+    // ear, so the first ear in list order is found without retesting the
+    // places before it.
+    enum class Tip : unsigned char { Unknown, Ear, NotConvex, Blocked };
+    std::vector<Tip> tip(loop.size(), Tip::Unknown);
+    std::vector<std::size_t> blocker(loop.size(), 0);
+    std::vector<bool> removed(loop.size(), false);
     const auto is_ear = [&](std::size_t j) {
+        const std::size_t at = places[j];
+        if (tip[at] == Tip::Blocked && removed[blocker[at]]) tip[at] = Tip::Unknown;
+        if (tip[at] != Tip::Unknown) return tip[at] == Tip::Ear;
         const TriangleIndices t = corner(j);
         const Point2 p = loop[t[0]], c = loop[t[1]], n = loop[t[2]];
-        if (!(cross(c - p, n - p) > 0.0)) return false;
+        if (!(cross(c - p, n - p) > 0.0)) {
+            tip[at] = Tip::NotConvex;
+            return false;
+        }
         for (std::size_t other : places) {
             if (other == t[0] || other == t[1] || other == t[2]) continue;
             const Point2 g = loop[other];
             if (coincide(g, p) || coincide(g, c) || coincide(g, n)) continue;
-            if (is_inside_triangle(p, c, n, g)) return false;
+            if (is_inside_triangle(p, c, n, g)) {
+                tip[at] = Tip::Blocked;
+                blocker[at] = other;
+                return false;
+            }
         }
+        tip[at] = Tip::Ear;
         return true;
     };
     const auto is_collinear = [&](std::size_t j) {
@@ -206,7 +226,12 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
         }
         if (!cut) return std::nullopt;
         triangles.push_back(corner(*cut));
+        removed[places[*cut]] = true;
         places.erase(places.begin() + static_cast<std::ptrdiff_t>(*cut));
+        // The two neighbours of the cut tip have new triangles.
+        const std::size_t count = places.size();
+        tip[places[(*cut + count - 1) % count]] = Tip::Unknown;
+        tip[places[*cut % count]] = Tip::Unknown;
     }
     triangles.push_back({places[0], places[1], places[2]});
     return triangles;
