@@ -15,6 +15,7 @@
 #include "model/views/registered_shapes.h"
 #include "tessellate/face.h"
 #include "tessellate/keyed.h"
+#include "tessellate/tessellate_fixtures.h"
 
 namespace {
 
@@ -38,17 +39,6 @@ void run_face(benchmark::State& state, const model::views::Face& face) {
     }
 }
 
-// A face without loops on a closed surface: one triangle of a tetrahedron
-// whose edges it owns.
-Model closed_face(geometry::dim3::Surface surface, topology::FaceKey& key) {
-    Model model = fixtures::model_of(model::fixtures::tetrahedron());
-    key = model.edit_faces().insert(topology::FaceAttr::closed(std::move(surface), Dart{0}));
-    for (std::size_t dart : {0u, 2u, 4u}) {
-        model.edit_embedding().cells[1].emplace(Dart{dart}, topology::embedding::EntityOwner::face(key));
-    }
-    return model;
-}
-
 void BM_TessellateBlock(benchmark::State& state) {
     fixtures::BlockShell block = fixtures::block_shell();
     const auto key = block.model.edit_solids().insert({{}, Dart{0}, std::nullopt});
@@ -64,16 +54,14 @@ void BM_TessellateCylinderBand(benchmark::State& state) {
 BENCHMARK(BM_TessellateCylinderBand)->Unit(benchmark::kMicrosecond);
 
 void BM_TessellateSphere(benchmark::State& state) {
-    topology::FaceKey key;
-    const Model model = closed_face(geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 1.0}, key);
-    run_face(state, {model, key, false});
+    const auto face = tessellate::fixtures::closed_face(geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 1.0});
+    run_face(state, {face.model, face.key, false});
 }
 BENCHMARK(BM_TessellateSphere)->Unit(benchmark::kMicrosecond);
 
 void BM_TessellateTorus(benchmark::State& state) {
-    topology::FaceKey key;
-    const Model model = closed_face(geometry::dim3::Torus{geometry::dim3::Frame::xyz(), 3.0, 1.0}, key);
-    run_face(state, {model, key, false});
+    const auto face = tessellate::fixtures::closed_face(geometry::dim3::Torus{geometry::dim3::Frame::xyz(), 3.0, 1.0});
+    run_face(state, {face.model, face.key, false});
 }
 BENCHMARK(BM_TessellateTorus)->Unit(benchmark::kMicrosecond);
 

@@ -30,28 +30,14 @@ using model::Model;
 using model::views::Face;
 using topology::Dart;
 namespace fixtures = model::views::fixtures;
+using tessellate::fixtures::closed_face;
+using tessellate::fixtures::ClosedFace;
 using tessellate::fixtures::edge_uses;
 using tessellate::fixtures::expect_wound_with_normals;
 using tessellate::fixtures::mesh_area;
 
 constexpr double pi = std::numbers::pi;
 const TessellationSettings settings{64, 32, 64};
-
-// A face without loops on `surface`: one triangle of a closed tetrahedron
-// whose three edges the face owns.
-struct ClosedFace {
-    Model model;
-    topology::FaceKey key;
-};
-
-ClosedFace closed_face(geometry::dim3::Surface surface) {
-    ClosedFace face{fixtures::model_of(model::fixtures::tetrahedron()), {}};
-    face.key = face.model.edit_faces().insert(topology::FaceAttr::closed(std::move(surface), Dart{0}));
-    for (std::size_t dart : {0u, 2u, 4u}) {
-        face.model.edit_embedding().cells[1].emplace(Dart{dart}, topology::embedding::EntityOwner::face(face.key));
-    }
-    return face;
-}
 
 TEST(TessellateFace, SphereWithoutLoopsIsItsClosedGrid) {
     const ClosedFace sphere = closed_face(geometry::dim3::Sphere{Frame::xyz(), 2.0});

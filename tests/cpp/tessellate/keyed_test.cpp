@@ -10,7 +10,9 @@
 
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/helix.h"
+#include "geometry/dim3/sphere.h"
 #include "model/views/registered_shapes.h"
+#include "tessellate/tessellate_fixtures.h"
 
 namespace vorel::tessellate {
 namespace {
@@ -207,6 +209,20 @@ TEST(Assemble, FaceRecordsAndRepeatedRunsAgree) {
     EXPECT_EQ(first->vertices.size(), 2u);
     const BlockSolid solid = block_solid();
     EXPECT_EQ(tessellate_with(solid.view(), settings), tessellate_with(solid.view(), settings));
+}
+
+TEST(Assemble, FaceWithoutLoopsHasNoEdgesOrVerticesAndFailsOnAPlane) {
+    const auto sphere = tessellate::fixtures::closed_face(geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 1.0});
+    const auto record = tessellate_with(Face(sphere.model, sphere.key, false), settings);
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->faces.size(), 1u);
+    EXPECT_EQ(record->faces[0].count, 3u * 3968u);
+    EXPECT_EQ(record->positions.size(), 1986u);
+    EXPECT_TRUE(record->edges.empty() && record->edge_points.empty() && record->vertices.empty());
+    const auto plane = tessellate::fixtures::closed_face(fixtures::xy_plane());
+    const auto failed = tessellate_with(Face(plane.model, plane.key, false), settings);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), (FaceTessellationFailure{plane.key, TessellateError::UnboundedDomain}));
 }
 
 TEST(TessellateError, Texts) {

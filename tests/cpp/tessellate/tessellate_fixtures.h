@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "geometry/dim3/nurbs/surface.h"
+#include "geometry/dim3/surface.h"
 #include "geometry/point3.h"
+#include "model/model.h"
+#include "model/model_fixtures.h"
+#include "topology/embedding/entity_owner.h"
 #include "tessellate/face_mesh.h"
 #include "tessellate/plane_loop.h"
 
@@ -38,6 +42,23 @@ inline geometry::dim3::nurbs::NurbsSurface unit_knot_patch(std::size_t nu, std::
                                        nurbs::KnotVector::create(knots(nu)).value(),
                                        nurbs::KnotVector::create(knots(nv)).value())
         .value();
+}
+
+// A face without loops on `surface`: one triangle of a closed tetrahedron
+// whose three edges the face owns.
+struct ClosedFace {
+    model::Model model;
+    topology::FaceKey key;
+};
+
+inline ClosedFace closed_face(geometry::dim3::Surface surface) {
+    ClosedFace face{model::fixtures::model_of(model::fixtures::tetrahedron()), {}};
+    face.key = face.model.edit_faces().insert(topology::FaceAttr::closed(std::move(surface), topology::Dart{0}));
+    for (std::size_t dart : {0u, 2u, 4u}) {
+        face.model.edit_embedding().cells[1].emplace(topology::Dart{dart},
+                                                     topology::embedding::EntityOwner::face(face.key));
+    }
+    return face;
 }
 
 // The rectangle [u0, u1] x [v0, v1], counter-clockwise from (u0, v0).
