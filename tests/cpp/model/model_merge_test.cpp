@@ -298,6 +298,8 @@ TEST(ModelMerge, BrokenPreconditionsAreInternalFailures) {
         {"seed outside the selection", {&source, {Dart{0}, Dart{1}}, Dart{2}}, true,
          "merged dart reference must have a remapped dart"},
         {"empty selection", {&source, {}, Dart{0}}, true, "merged dart reference must have a remapped dart"},
+        {"dart beyond the source", {&source, {Dart{0}, Dart{99}}, Dart{0}}, true,
+         "index out of range: alpha_0 of Dart(99) in an array of 6 darts"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
