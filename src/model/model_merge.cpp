@@ -112,15 +112,18 @@ public:
     }
 
 private:
+    // New darts in selection order, then the links among them. The derived
+    // data is dropped once: nothing rebuilds it while the map grows.
     void copy_darts() {
-        for (Dart dart : order_) images_.emplace(dart, target_.edit_topology().add_dart());
+        auto& map = target_.edit_topology();
+        for (Dart dart : order_) images_.emplace(dart, map.add_dart());
         const auto& from = source_.topology();
         for (Dart dart : order_) {
             const Dart image = images_.at(dart);
             for (std::size_t i = 0; i < 4; ++i) {
                 const Dart partner = from.alpha(i, dart);
                 const bool linked = selected_.contains(partner);
-                target_.edit_topology().set_alpha(i, image, linked ? image_of(images_, partner) : image);
+                map.set_alpha(i, image, linked ? image_of(images_, partner) : image);
             }
         }
     }
