@@ -5,12 +5,16 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/plane.h"
+#include "model/edit/model_edit.h"
 #include "model/model.h"
+#include "support/check.h"
 #include "topology/gmap_fixtures.h"
 
 namespace vorel::model::fixtures {
@@ -93,6 +97,61 @@ inline GMap solid_with_void_joined_by_cut() {
         map.link(Dim::Two, b(4 + k), Dart{18 + k});
     }
     return map;
+}
+
+// The boundary of a block: six quadrilaterals of eight darts (face k holds
+// darts 8k to 8k + 7), one closed shell of 8 vertices, 12 edges, 6 faces.
+// Corners 0-3 are the bottom, 4-7 the top, each counter-clockwise.
+inline GMap block(GMap map = {}) {
+    return polyhedron({{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}},
+                      std::move(map));
+}
+
+// Registers, inside one committed transaction on a model over `map`, a
+// vertex on every 0-cell (at x = its smallest dart), an edge on every 1-cell
+// (a circle of radius 1 + its smallest dart), a profile and a face (outer
+// loop at the smallest dart of the 2-cell) on every 2-cell, and with
+// `solids` a sheet and a solid on every 3-cell. Every record then carries
+// its datum, as in any committed model.
+inline Model registered_model(GMap map, bool solids) {
+    Model model = model_of(std::move(map));
+    const auto registered = model.run_transaction([&](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
+        using topology::edit::EditOrigin;
+        const auto& cells = changes.model().topology();
+        const auto x = [](Dart dart) { return static_cast<double>(dart.value); };
+        for (Dart dart : cells.cells(Dim::Zero)) {
+            (void)changes.add_vertex_with_origin({dart, {x(dart), 0.0, 0.0}, {}}, EditOrigin::fresh());
+        }
+        for (Dart dart : cells.cells(Dim::One)) {
+            (void)changes.add_edge_with_origin({dart, geometry::dim3::Circle{xy_plane(), 1.0 + x(dart)}, {}},
+                                            EditOrigin::fresh());
+        }
+        for (Dart dart : cells.cells(Dim::Two)) {
+            (void)changes.add_profile_with_origin(dart, EditOrigin::fresh());
+            (void)changes.add_face_with_origin(topology::FaceAttr::with_pcurves(xy_plane(), dart, {}, {}),
+                                            EditOrigin::fresh());
+        }
+        if (!solids) return {};
+        for (Dart dart : cells.cells(Dim::Three)) {
+            (void)changes.add_sheet_with_origin(dart, EditOrigin::fresh());
+            (void)changes.add_solid_with_origin({{}, dart, std::nullopt}, EditOrigin::fresh());
+        }
+        return {};
+    });
+    EXPECT_TRUE(registered.has_value()) << registered.error().debug();
+    return model;
+}
+
+// The text of the internal failure that `call` ends with, or "" when it
+// returns.
+template <class Call>
+std::string internal_failure_of(Call&& call) {
+    try {
+        call();
+    } catch (const support::InternalFailure& failure) {
+        return failure.what();
+    }
+    return {};
 }
 
 }  // namespace vorel::model::fixtures
