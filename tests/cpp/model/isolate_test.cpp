@@ -13,11 +13,12 @@ namespace {
 
 using fixtures::expect_valid_with_cells;
 using fixtures::internal_failure_of;
+using fixtures::Registration;
 using topology::Dart;
 using topology::Dim;
 
 TEST(Isolate, VertexComesAloneInACommittedModel) {
-    const Model source = fixtures::registered_model(topology::fixtures::two_sewn_triangles(), false);
+    const Model source = fixtures::registered_model(topology::fixtures::two_sewn_triangles(), Registration::Faces);
     const Model before = source.clone();
     // The 0-cell of dart 1 holds darts 1, 2, 7 and 8; its vertex has x = 1
     // and the three edges at it start on darts 0, 2 and 8.
@@ -50,7 +51,7 @@ TEST(Isolate, CopyThatDoesNotCommitIsAnInternalFailure) {
 }
 
 TEST(Isolate, VertexOfAModelReadBackCommits) {
-    const Model committed = fixtures::registered_model(fixtures::block(), true);
+    const Model committed = fixtures::registered_model(fixtures::block(), Registration::Solids);
     const auto read_back = deserialize_model(serialize_model(committed).value());
     ASSERT_TRUE(read_back.has_value()) << read_back.error().text;
     const auto [model, dart] =

@@ -107,13 +107,18 @@ inline GMap block(GMap map = {}) {
                       std::move(map));
 }
 
+// What `registered_model` registers: vertices, edges and a profile on every
+// wire; with Faces also a face on every 2-cell; with Solids also a sheet and
+// a solid on every 3-cell.
+enum class Registration { Wires, Faces, Solids };
+
 // Registers, inside one committed transaction on a model over `map`, a
 // vertex on every 0-cell (at x = its smallest dart), an edge on every 1-cell
-// (a circle of radius 1 + its smallest dart), a profile and a face (outer
-// loop at the smallest dart of the 2-cell) on every 2-cell, and with
-// `solids` a sheet and a solid on every 3-cell. Every record then carries
+// (a circle of radius 1 + its smallest dart), a profile at the smallest dart
+// of every 2-cell and, as `what` asks, a face there (outer loop at that
+// dart) and a sheet and a solid on every 3-cell. Every record then carries
 // its datum, as in any committed model.
-inline Model registered_model(GMap map, bool solids) {
+inline Model registered_model(GMap map, Registration what) {
     Model model = model_of(std::move(map));
     const auto registered = model.run_transaction([&](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
         using topology::edit::EditOrigin;
@@ -128,10 +133,11 @@ inline Model registered_model(GMap map, bool solids) {
         }
         for (Dart dart : cells.cells(Dim::Two)) {
             (void)changes.add_profile_with_origin(dart, EditOrigin::fresh());
+            if (what == Registration::Wires) continue;
             (void)changes.add_face_with_origin(topology::FaceAttr::with_pcurves(xy_plane(), dart, {}, {}),
                                             EditOrigin::fresh());
         }
-        if (!solids) return {};
+        if (what != Registration::Solids) return {};
         for (Dart dart : cells.cells(Dim::Three)) {
             (void)changes.add_sheet_with_origin(dart, EditOrigin::fresh());
             (void)changes.add_solid_with_origin({{}, dart, std::nullopt}, EditOrigin::fresh());

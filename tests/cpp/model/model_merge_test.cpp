@@ -17,6 +17,7 @@ namespace {
 
 using fixtures::expect_valid_with_cells;
 using fixtures::internal_failure_of;
+using fixtures::Registration;
 using fixtures::registered_model;
 using topology::Dart;
 using topology::Dim;
@@ -55,7 +56,7 @@ struct MergedInto {
 
 TEST(ModelMerge, CopiesEachSelectedDartOnceWithTheLinksAmongThem) {
     // Two triangles sewn along {0, 1} and {6, 7}; dart 2 is named twice.
-    const Model source = registered_model(topology::fixtures::two_sewn_triangles(), false);
+    const Model source = registered_model(topology::fixtures::two_sewn_triangles(), Registration::Faces);
     const std::vector<Dart> darts{Dart{2}, Dart{0}, Dart{2}, Dart{1}, Dart{6}, Dart{7}};
     MergedInto merged(MergeSelection{&source, darts, Dart{1}});
     const auto& map = merged.target.topology();
@@ -90,7 +91,7 @@ TEST(ModelMerge, CopiesEachSelectedDartOnceWithTheLinksAmongThem) {
 TEST(ModelMerge, VerticesAndEdgesComeWithAnyDartOfTheirCell) {
     // Triangle darts 0-5: vertices at x = 0, 1, 3 on the 0-cells of 0, 1
     // and 3; edges of radius 1, 3, 5 on the 1-cells of 0, 2 and 4.
-    const Model source = registered_model(topology::fixtures::triangle(), false);
+    const Model source = registered_model(topology::fixtures::triangle(), Registration::Faces);
     struct Row {
         const char* name;
         std::size_t dart;
@@ -219,7 +220,7 @@ TEST(ModelMerge, SolidKeepsTheInnerShellsWhoseWholeShellIsSelected) {
 }
 
 TEST(ModelMerge, ReusesVacantSlotsAndCopiesTwiceIndependently) {
-    const Model source = registered_model(topology::fixtures::triangle(), false);
+    const Model source = registered_model(topology::fixtures::triangle(), Registration::Faces);
     Model target;
     const auto vacated = target.edit_vertices().insert({Dart{0}, {}, {}});
     (void)target.edit_vertices().remove(vacated);
@@ -246,7 +247,7 @@ TEST(ModelMerge, ReusesVacantSlotsAndCopiesTwiceIndependently) {
 TEST(ModelMerge, LogsOneEventPerCopiedRecordKindByKindAndCommits) {
     // A tetrahedron solid with every record, committed, and the same model
     // read back from its JSON form, whose records carry no datum.
-    const Model committed = registered_model(fixtures::polyhedron(tetrahedron_faces), true);
+    const Model committed = registered_model(fixtures::polyhedron(tetrahedron_faces), Registration::Solids);
     const auto text = serialize_model(committed);
     ASSERT_TRUE(text.has_value());
     const auto read_back = deserialize_model(*text);
@@ -287,7 +288,7 @@ TEST(ModelMerge, LogsOneEventPerCopiedRecordKindByKindAndCommits) {
 }
 
 TEST(ModelMerge, BrokenPreconditionsAreInternalFailures) {
-    const Model source = registered_model(topology::fixtures::triangle(), false);
+    const Model source = registered_model(topology::fixtures::triangle(), Registration::Faces);
     struct Row {
         const char* name;
         MergeSelection selection;
