@@ -66,6 +66,36 @@ inline GMap tetrahedron() {
     return map;
 }
 
+// Adds one closed polygon (`polygon`) per corner list to `map`, side k of a
+// polygon running from its corner k to corner k + 1. Sides that two
+// polygons share (the same pair of corner numbers) are sewn along alpha_2,
+// corner to corner; a side met a third time stays free.
+inline GMap polyhedron(const std::vector<std::vector<int>>& faces, GMap map = {}) {
+    std::map<std::pair<int, int>, std::pair<Dart, Dart>> open_sides;
+    for (const auto& corners : faces) {
+        const std::size_t first = map.dart_count();
+        const std::size_t n = corners.size();
+        map = topology::fixtures::polygon(n, std::move(map));
+        for (std::size_t side = 0; side < n; ++side) {
+            const int from = corners[side];
+            const int to = corners[(side + 1) % n];
+            Dart at_from{first + 2 * side};
+            Dart at_to{first + 2 * side + 1};
+            if (from > to) std::swap(at_from, at_to);
+            const auto key = std::minmax(from, to);
+            const auto open = open_sides.find(key);
+            if (open == open_sides.end()) {
+                open_sides.emplace(key, std::pair{at_from, at_to});
+                continue;
+            }
+            map.link(Dim::Two, open->second.first, at_from);
+            map.link(Dim::Two, open->second.second, at_to);
+            open_sides.erase(open);
+        }
+    }
+    return map;
+}
+
 // A solid's volume with a void, as one 3-cell of forty darts. The outer
 // shell (darts 0-11) and the void's shell (12-23) are each a pillow of two
 // triangles (darts 0-5 and 6-11 of the shell) sewn along their second and
