@@ -93,15 +93,38 @@ std::expected<model::IsolatedCopy, ExtrudeError> translate_face(const model::vie
 }
 
 // The laterals of one pair of cap loops, glued into a ring, onto both caps,
-// with their side edges registered; one record per lateral.
+// with their side edges registered; one record per lateral. Everything the
+// laterals read of the caps is looked up before the first lateral is made,
+// so that the model's derived indexes are built once per loop, not once per
+// lateral. With `reversed` every lateral is built facing the other way.
 std::expected<std::vector<Lateral>, ExtrudeError> sew_extruded_loop(ModelEdit& edit, const Vector3& vector,
                                                                     const std::vector<Dart>& bottom,
-                                                                    const std::vector<Dart>& top) {
-    std::vector<ExtrudedFaceLateral> laterals;
+                                                                    const std::vector<Dart>& top, bool reversed) {
     const std::size_t n = std::min(bottom.size(), top.size());
+    const auto& model = edit.model();
+    const auto& map = model.topology();
+    std::vector<LateralSupport> supports;
+    std::vector<topology::EdgeKey> sources;
+    std::vector<std::optional<topology::VertexKey>> end_vertices;
+    supports.reserve(n);
+    sources.reserve(n);
+    end_vertices.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto support = prepare_lateral_face(model, bottom[i], vector);
+        if (!support) return std::unexpected(support.error());
+        supports.push_back(std::move(*support));
+        const auto source = model.get_key<model::Cell1>(map.cell_representative(bottom[i], Dim::One));
+        VOREL_CHECK(source.has_value(), "lateral must have a source edge");
+        sources.push_back(*source);
+        // Sewn to the cap, the lateral's end corner joins the cap's corner
+        // at the far end of the source edge.
+        const Dart far = map.alpha(Dim::Zero, bottom[i]);
+        end_vertices.push_back(model.get_key<model::Cell0>(map.cell_representative(far, Dim::Zero)));
+    }
+    std::vector<ExtrudedFaceLateral> laterals;
     laterals.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        auto lateral = add_quad_lateral(edit, vector, bottom[i]);
+        auto lateral = add_quad_lateral(edit, supports[i], sources[i], vector, reversed);
         if (!lateral) return std::unexpected(lateral.error());
         laterals.push_back(*lateral);
     }
@@ -120,19 +143,15 @@ std::expected<std::vector<Lateral>, ExtrudeError> sew_extruded_loop(ModelEdit& e
     }
     std::vector<topology::EdgeKey> sides;
     sides.reserve(n);
-    for (const auto& lateral : laterals) {
-        auto side = add_side_edge(edit, lateral);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto side = add_side_edge(edit, laterals[i], end_vertices[i]);
         if (!side) return std::unexpected(side.error());
         sides.push_back(*side);
     }
     std::vector<Lateral> records;
     records.reserve(n);
-    const auto& model = edit.model();
     for (std::size_t l = 0; l < n; ++l) {
-        const auto source =
-            model.get_key<model::Cell1>(model.topology().cell_representative(bottom[l], Dim::One));
-        VOREL_CHECK(source.has_value(), "cell key should be in the model");
-        records.push_back({*source, laterals[l].face, sides[(l + n - 1) % n], sides[l]});
+        records.push_back({sources[l], laterals[l].face, sides[(l + n - 1) % n], sides[l]});
     }
     return records;
 }
@@ -141,7 +160,7 @@ std::expected<std::vector<Lateral>, ExtrudeError> sew_extruded_loop(ModelEdit& e
 // one closed edge on a support that wraps, else a ring of quadrilaterals.
 std::expected<std::vector<Lateral>, ExtrudeError> extrude_loop_pair(ModelEdit& edit, const Vector3& vector,
                                                                     const std::vector<Dart>& bottom,
-                                                                    const std::vector<Dart>& top) {
+                                                                    const std::vector<Dart>& top, bool reversed) {
     if (bottom.size() == 1 && top.size() == 1) {
         auto wrapping = add_wrapping_lateral(edit, vector, bottom[0], top[0]);
         if (!wrapping) return std::unexpected(wrapping.error());
@@ -152,10 +171,11 @@ std::expected<std::vector<Lateral>, ExtrudeError> extrude_loop_pair(ModelEdit& e
             VOREL_CHECK(source.has_value(), "wrapping lateral must have a source edge");
             const auto copied = model.get_key<model::Cell1>(map.cell_representative(top[0], Dim::One));
             VOREL_CHECK(copied.has_value(), "wrapping lateral must have a copied edge");
+            if (reversed) faces::reverse_face_winding_edit(edit, **wrapping);
             return std::vector<Lateral>{{*source, **wrapping, *source, *copied}};
         }
     }
-    return sew_extruded_loop(edit, vector, bottom, top);
+    return sew_extruded_loop(edit, vector, bottom, top, reversed);
 }
 
 }  // namespace
@@ -221,7 +241,7 @@ std::expected<FaceExtrusion, ExtrudeError> add_extruded_face_edit(ModelEdit& edi
 
     // Each cap turns to face out of the solid: the bottom against the
     // vector, the top along it. Laterals come out facing the bottom's
-    // original side and are turned when that side is the outside.
+    // original side and are built turned when that side is the inside.
     if (along > 0.0) {
         faces::reverse_face_winding_edit(edit, face);
     } else {
@@ -233,14 +253,10 @@ std::expected<FaceExtrusion, ExtrudeError> add_extruded_face_edit(ModelEdit& edi
     for (std::size_t i = 0; i < bottom_seeds.size() && i < top_seeds.size(); ++i) {
         const auto bottom_darts = cap_loop_edges(edit.model(), face, bottom_seeds[i]);
         const auto top_darts = cap_loop_edges(edit.model(), top, top_seeds[i]);
-        auto laterals = extrude_loop_pair(edit, vector, bottom_darts, top_darts);
+        auto laterals = extrude_loop_pair(edit, vector, bottom_darts, top_darts, !keep_laterals);
         if (!laterals) return std::unexpected(laterals.error());
         result.laterals.insert(result.laterals.end(), laterals->begin(), laterals->end());
     }
-    if (!keep_laterals) {
-        for (const auto& lateral : result.laterals) faces::reverse_face_winding_edit(edit, lateral.face);
-    }
-
     const Dart shell = face_record(edit.model(), face).outer_unchecked();
     const auto origin = EditOrigin::from(face);
     if (!edit.model().sheet_key(shell)) static_cast<void>(edit.add_sheet_with_origin(shell, origin));

@@ -111,10 +111,10 @@ geometry::dim2::TrimmedCurve2 corner_segment(const Point2& from, const Point2& t
     return {line, {{0.0}, {1.0}}};
 }
 
-std::expected<ExtrudedFaceLateral, ExtrudeError> add_quad_lateral(model::edit::ModelEdit& edit, const Vector3& vector,
-                                                                  Dart bottom) {
-    auto support = prepare_lateral_face(edit.model(), bottom, vector);
-    if (!support) return std::unexpected(support.error());
+std::expected<ExtrudedFaceLateral, ExtrudeError> add_quad_lateral(model::edit::ModelEdit& edit,
+                                                                  const LateralSupport& support,
+                                                                  topology::EdgeKey source, const Vector3& vector,
+                                                                  bool reversed) {
     std::array<Dart, 8> darts{};
     for (auto& dart : darts) dart = edit.add_dart();
     for (std::size_t k = 0; k < 8; k += 2) {
@@ -125,31 +125,30 @@ std::expected<ExtrudedFaceLateral, ExtrudeError> add_quad_lateral(model::edit::M
             return std::unexpected(sewn.error());
         }
     }
-    const auto& model = edit.model();
-    const auto source = model.get_key<model::Cell1>(model.topology().cell_representative(bottom, Dim::One));
-    VOREL_CHECK(source.has_value(), "lateral must have a source edge");
-    const auto origin = EditOrigin::from(*source);
+    const auto origin = EditOrigin::from(source);
     static_cast<void>(edit.add_profile_with_origin(darts[0], origin));
-    const auto& c = support->corners;
+    // Edge k runs from corner k to corner k + 1 on dart 2k; the reversed
+    // face reads it from its other dart, the other way.
+    const auto& c = support.corners;
+    const std::size_t shift = reversed ? 1 : 0;
     topology::PcurveMap pcurves;
     for (std::size_t side = 0; side < 4; ++side) {
-        pcurves.emplace(darts[2 * side], corner_segment(c[side], c[(side + 1) % 4]));
+        auto pcurve = corner_segment(c[side], c[(side + 1) % 4]);
+        pcurves.emplace(darts[2 * side + shift], reversed ? pcurve.reversed() : std::move(pcurve));
     }
     const auto face = edit.add_face_with_origin(
-        topology::FaceAttr::with_pcurves(support->surface, darts[0], {}, std::move(pcurves)), origin);
-    return ExtrudedFaceLateral{face, darts, support->end_point, support->end_point + vector};
+        topology::FaceAttr::with_pcurves(support.surface, darts[shift], {}, std::move(pcurves)), origin);
+    return ExtrudedFaceLateral{face, darts, support.end_point, support.end_point + vector};
 }
 
 std::expected<topology::EdgeKey, ExtrudeError> add_side_edge(model::edit::ModelEdit& edit,
-                                                             const ExtrudedFaceLateral& lateral) {
-    const Dart corner = lateral.end_side();
-    const auto& model = edit.model();
-    const auto vertex = model.get_key<model::Cell0>(model.topology().cell_representative(corner, Dim::Zero));
-    if (!vertex) return std::unexpected(ExtrudeError::MissingSideVertex{corner});
+                                                             const ExtrudedFaceLateral& lateral,
+                                                             std::optional<topology::VertexKey> vertex) {
+    if (!vertex) return std::unexpected(ExtrudeError::MissingSideVertex{lateral.end_side()});
     const Vector3 rise = lateral.end_point_top - lateral.end_point;
     const double length = rise.length();
     const dim3::Line line{{lateral.end_point, rise / length}, length};
-    return edit.add_edge_with_origin({corner, line, {}}, EditOrigin::from(*vertex));
+    return edit.add_edge_with_origin({lateral.end_side(), line, {}}, EditOrigin::from(*vertex));
 }
 
 std::expected<std::optional<topology::FaceKey>, ExtrudeError> add_wrapping_lateral(model::edit::ModelEdit& edit,

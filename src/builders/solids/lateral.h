@@ -2,6 +2,7 @@
 
 #include <array>
 #include <expected>
+#include <optional>
 
 #include "builders/extrude_error.h"
 #include "geometry/dim2/axis2.h"
@@ -59,20 +60,23 @@ struct ExtrudedFaceLateral {
     [[nodiscard]] topology::Dart end_side() const { return darts[2]; }
 };
 
-// Builds the quadrilateral lateral swept by the cap dart `bottom`: its
-// darts, its profile and its face with four segment pcurves, each with the
-// source edge as origin. The edges and corners get no record here. Errors:
-// those of `prepare_lateral_face`, SewFailed.
+// Builds the quadrilateral lateral on `support` swept by the edge `source`
+// along `vector`: its darts, its profile and its face with four segment
+// pcurves, each with the source edge as origin; with `reversed` the face
+// runs the other way (seed on dart 1, the pcurves on the odd darts). The
+// edges and corners get no record here. Error: SewFailed.
 [[nodiscard]] std::expected<ExtrudedFaceLateral, ExtrudeError> add_quad_lateral(model::edit::ModelEdit& edit,
+                                                                                const LateralSupport& support,
+                                                                                topology::EdgeKey source,
                                                                                 const geometry::Vector3& vector,
-                                                                                topology::Dart bottom);
+                                                                                bool reversed);
 
 // Registers the side edge at the lateral's end corner, a line from the
-// bottom corner (parameter 0) to the top one (1), with the corner's vertex
-// as origin. Error: MissingSideVertex with dart 2 when the corner has no
-// vertex.
-[[nodiscard]] std::expected<topology::EdgeKey, ExtrudeError> add_side_edge(model::edit::ModelEdit& edit,
-                                                                           const ExtrudedFaceLateral& lateral);
+// bottom corner (parameter 0) to the top one (1), with `vertex`, the
+// corner's vertex, as origin. Error: MissingSideVertex with dart 2 when the
+// corner has no vertex.
+[[nodiscard]] std::expected<topology::EdgeKey, ExtrudeError> add_side_edge(
+    model::edit::ModelEdit& edit, const ExtrudedFaceLateral& lateral, std::optional<topology::VertexKey> vertex);
 
 // The wrapping lateral of a cap loop of one closed edge at `bottom` whose
 // copy is `top`: one face whose two wrapping loops run along the two caps,
