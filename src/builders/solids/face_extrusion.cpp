@@ -8,6 +8,7 @@
 #include "builders/edges/edge_split.h"
 #include "builders/faces/polygon.h"
 #include "builders/solids/lateral.h"
+#include "builders/transform.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
@@ -76,15 +77,8 @@ bool is_finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.
 std::expected<model::IsolatedCopy, ExtrudeError> translate_face(const model::views::Face& face, const Vector3& vector) {
     auto copy = model::isolate(face);
     model::Model& moved = copy.model;
-    const auto key = moved.get_key<model::Cell2>(moved.topology().cell_representative(copy.dart, Dim::Two));
-    VOREL_CHECK(key.has_value(), "face attribute should be in the map");
-    const auto motion = geometry::Rigid::translation_by(vector);
     moved.start_transaction();
-    for (auto [vertex, attr] : moved.edit_vertices()) attr.point = attr.point + vector;
-    for (auto [edge, attr] : moved.edit_edges()) attr.curve = attr.curve.moved(motion);
-    auto* attr = moved.edit_faces().get(*key);
-    VOREL_CHECK(attr != nullptr, "face attribute should be in the map");
-    attr->surface = attr->surface.moved(motion);
+    transform::move_geometry(moved, geometry::Rigid::translation_by(vector));
     if (auto committed = moved.commit_active_transaction(); !committed) {
         moved.rollback_transaction();
         return std::unexpected(ExtrudeError(std::move(committed.error())));
