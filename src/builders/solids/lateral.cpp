@@ -57,7 +57,7 @@ bool is_conic(const dim3::Curve& curve) { return curve.is<dim3::Circle>() || cur
 }  // namespace
 
 std::expected<LateralSupport, ExtrudeError> prepare_lateral_face(const model::Model& model, Dart dart,
-                                                                 const Vector3& vector) {
+                                                                 const Vector3& vector, bool cylinders) {
     const auto& map = model.topology();
     const auto key = model.get_key<model::Cell1>(map.cell_representative(dart, Dim::One));
     if (!key) return std::unexpected(ExtrudeError::MissingEdgeCurve{dart});
@@ -80,6 +80,7 @@ std::expected<LateralSupport, ExtrudeError> prepare_lateral_face(const model::Mo
         const auto frame = straight_lateral_frame(start, chord, vector);
         if (!frame) return std::unexpected(ExtrudeError::DegenerateSweep{dart});
         return LateralSupport{dim3::Plane{*frame},
+                              start,
                               end,
                               {plane_coordinates(*frame, start), plane_coordinates(*frame, end),
                                plane_coordinates(*frame, end + vector), plane_coordinates(*frame, start + vector)}};
@@ -89,7 +90,7 @@ std::expected<LateralSupport, ExtrudeError> prepare_lateral_face(const model::Mo
     // circle keeps its arc rather than the one that completes the turn.
     const double u0 = is_conic(curve) ? curve.parameter_at(start) : t0;
     const double u1 = u0 + (t1 - t0);
-    if (const auto* circle = curve.get_if<dim3::Circle>()) {
+    if (const auto* circle = cylinders ? curve.get_if<dim3::Circle>() : nullptr) {
         const Vector3& axis = circle->plane.frame.z_dir;
         const double length = vector.length();
         if (length > tolerance::length && cross(vector, axis).length() <= tolerance::angle * length) {
@@ -97,10 +98,14 @@ std::expected<LateralSupport, ExtrudeError> prepare_lateral_face(const model::Mo
                                                     geometry::UnitVector3::assume_unit(circle->plane.frame.x_dir),
                                                     geometry::UnitVector3::assume_unit(axis));
             const double height = dot(vector, axis);
-            return LateralSupport{dim3::Cylinder{frame, circle->radius}, end, {{{u0, 0.0}, {u1, 0.0}, {u1, height}, {u0, height}}}};
+            return LateralSupport{dim3::Cylinder{frame, circle->radius},
+                                  start,
+                                  end,
+                                  {{{u0, 0.0}, {u1, 0.0}, {u1, height}, {u0, height}}}};
         }
     }
-    return LateralSupport{dim3::RuledSurface{curve, vector}, end, {{{u0, 0.0}, {u1, 0.0}, {u1, 1.0}, {u0, 1.0}}}};
+    return LateralSupport{
+        dim3::RuledSurface{curve, vector}, start, end, {{{u0, 0.0}, {u1, 0.0}, {u1, 1.0}, {u0, 1.0}}}};
 }
 
 geometry::dim2::TrimmedCurve2 corner_segment(const Point2& from, const Point2& to) {

@@ -25,14 +25,15 @@ namespace vorel::builders::solids {
 // bottom start, bottom end, top end, top start.
 struct LateralSupport {
     geometry::dim3::Surface surface;
-    // The source edge's end, in the sense of the swept dart.
+    // The source edge's start and end, in the sense of the swept dart.
+    geometry::Point3 start_point;
     geometry::Point3 end_point;
     std::array<geometry::Point2, 4> corners;
 };
 
 // The support that the edge at `dart` sweeps along `vector`: a plane for a
-// line, a cylinder for a circle swept along its axis, else a ruled surface
-// over the edge's curve. An arc's corners span its own signed interval, so
+// line, with `cylinders` a cylinder for a circle swept along its axis, else
+// a ruled surface over the edge's curve. An arc's corners span its own signed interval, so
 // that an edge read against its curve keeps its arc. Errors, naming `dart`:
 // MissingEdgeCurve (no classifiable edge), ZeroLengthEdge (a line whose
 // chord has squared length at most 1e-18), DegenerateSweep (a line along
@@ -40,7 +41,8 @@ struct LateralSupport {
 // the chord, at most 1e-18).
 [[nodiscard]] std::expected<LateralSupport, ExtrudeError> prepare_lateral_face(const model::Model& model,
                                                                                topology::Dart dart,
-                                                                               const geometry::Vector3& vector);
+                                                                               const geometry::Vector3& vector,
+                                                                               bool cylinders = true);
 
 // The pcurve segment over [0, 1] from `from` to `to`; corners within 1e-9
 // give direction (1, 0) and scale 0.
