@@ -69,8 +69,6 @@ bool has_outer_loop(const topology::FaceAttr& attr) {
     return loops != nullptr && std::ranges::any_of(*loops, [](const auto& loop) { return loop.is_outer(); });
 }
 
-bool is_finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // The face alone in a fresh model, carried by `vector`: every vertex point,
 // edge curve and the face's surface moved, pcurves, loops and darts as they
 // were. Returns that model and the copy's seed dart.
@@ -205,8 +203,7 @@ std::expected<FaceExtrusion, ExtrudeError> add_extruded_face_edit(ModelEdit& edi
                                                                   const Vector3& vector) {
     if (!edit.model().contains(face)) return std::unexpected(ExtrudeError::MissingFace{face});
     const auto bottom_view = seeded_view(edit.model(), face);
-    if (vector.length_squared() <= tolerance::squared_length) return std::unexpected(ExtrudeError::ZeroDirection{});
-    if (!is_finite(vector)) return std::unexpected(ExtrudeError::NonFiniteDirection{});
+    if (auto checked = check_direction(vector); !checked) return std::unexpected(checked.error());
     const auto& bottom_attr = face_record(edit.model(), bottom_view.key());
     if (!has_outer_loop(bottom_attr)) return std::unexpected(ExtrudeError::MissingOuterLoop{});
     // A vector in the face's plane sweeps no volume, and no cap could be

@@ -116,10 +116,15 @@ geometry::dim2::TrimmedCurve2 corner_segment(const Point2& from, const Point2& t
     return {line, {{0.0}, {1.0}}};
 }
 
-std::expected<ExtrudedFaceLateral, ExtrudeError> add_quad_lateral(model::edit::ModelEdit& edit,
-                                                                  const LateralSupport& support,
-                                                                  topology::EdgeKey source, const Vector3& vector,
-                                                                  bool reversed) {
+std::expected<void, ExtrudeError> check_direction(const Vector3& vector) {
+    if (vector.length_squared() <= tolerance::squared_length) return std::unexpected(ExtrudeError::ZeroDirection{});
+    if (!std::isfinite(vector.x) || !std::isfinite(vector.y) || !std::isfinite(vector.z)) {
+        return std::unexpected(ExtrudeError::NonFiniteDirection{});
+    }
+    return {};
+}
+
+std::expected<std::array<Dart, 8>, ExtrudeError> add_quad_darts(model::edit::ModelEdit& edit) {
     std::array<Dart, 8> darts{};
     for (auto& dart : darts) dart = edit.add_dart();
     for (std::size_t k = 0; k < 8; k += 2) {
@@ -130,20 +135,34 @@ std::expected<ExtrudedFaceLateral, ExtrudeError> add_quad_lateral(model::edit::M
             return std::unexpected(sewn.error());
         }
     }
-    const auto origin = EditOrigin::from(source);
-    static_cast<void>(edit.add_profile_with_origin(darts[0], origin));
-    // Edge k runs from corner k to corner k + 1 on dart 2k; the reversed
-    // face reads it from its other dart, the other way.
-    const auto& c = support.corners;
+    return darts;
+}
+
+topology::PcurveMap quad_pcurves(const std::array<Dart, 8>& darts, const std::array<Point2, 4>& corners,
+                                 bool reversed) {
     const std::size_t shift = reversed ? 1 : 0;
     topology::PcurveMap pcurves;
     for (std::size_t side = 0; side < 4; ++side) {
-        auto pcurve = corner_segment(c[side], c[(side + 1) % 4]);
+        auto pcurve = corner_segment(corners[side], corners[(side + 1) % 4]);
         pcurves.emplace(darts[2 * side + shift], reversed ? pcurve.reversed() : std::move(pcurve));
     }
+    return pcurves;
+}
+
+std::expected<ExtrudedFaceLateral, ExtrudeError> add_quad_lateral(model::edit::ModelEdit& edit,
+                                                                  const LateralSupport& support,
+                                                                  topology::EdgeKey source, const Vector3& vector,
+                                                                  bool reversed) {
+    const auto darts = add_quad_darts(edit);
+    if (!darts) return std::unexpected(darts.error());
+    const auto origin = EditOrigin::from(source);
+    static_cast<void>(edit.add_profile_with_origin((*darts)[0], origin));
+    // The reversed face reads each side from its other dart, the other way.
+    auto pcurves = quad_pcurves(*darts, support.corners, reversed);
     const auto face = edit.add_face_with_origin(
-        topology::FaceAttr::with_pcurves(support.surface, darts[shift], {}, std::move(pcurves)), origin);
-    return ExtrudedFaceLateral{face, darts, support.end_point, support.end_point + vector};
+        topology::FaceAttr::with_pcurves(support.surface, (*darts)[reversed ? 1 : 0], {}, std::move(pcurves)),
+        origin);
+    return ExtrudedFaceLateral{face, *darts, support.end_point, support.end_point + vector};
 }
 
 std::expected<topology::EdgeKey, ExtrudeError> add_side_edge(model::edit::ModelEdit& edit,

@@ -14,6 +14,7 @@
 #include "model/edit/model_edit.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
+#include "topology/face_attr.h"
 
 // The side walls of a face extrusion: one lateral face per edge of a cap
 // loop, swept along the extrusion vector. Everything runs inside the
@@ -47,6 +48,21 @@ struct LateralSupport {
 // The pcurve segment over [0, 1] from `from` to `to`; corners within 1e-9
 // give direction (1, 0) and scale 0.
 [[nodiscard]] geometry::dim2::TrimmedCurve2 corner_segment(const geometry::Point2& from, const geometry::Point2& to);
+
+// The extrusion vector's checks, in this order: ZeroDirection (squared
+// length at most 1e-18), NonFiniteDirection (a NaN or infinite component).
+[[nodiscard]] std::expected<void, ExtrudeError> check_direction(const geometry::Vector3& vector);
+
+// Eight fresh darts sewn into one quadrilateral: along alpha_0 the pairs
+// (0, 1), (2, 3), (4, 5), (6, 7), along alpha_1 (1, 2), (3, 4), (5, 6),
+// (7, 0). Error: SewFailed.
+[[nodiscard]] std::expected<std::array<topology::Dart, 8>, ExtrudeError> add_quad_darts(
+    model::edit::ModelEdit& edit);
+
+// The pcurves of a quadrilateral on `corners`: side k from corner k to
+// corner k + 1 on dart 2k, or with `reversed` read back on dart 2k + 1.
+[[nodiscard]] topology::PcurveMap quad_pcurves(const std::array<topology::Dart, 8>& darts,
+                                               const std::array<geometry::Point2, 4>& corners, bool reversed);
 
 // One quadrilateral lateral: darts 0 to 7, bottom edge 0-1 (source start to
 // end), end side 2-3, top edge 4-5 (back from end to start), start side 6-7.

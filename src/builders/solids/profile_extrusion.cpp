@@ -92,15 +92,9 @@ std::expected<SweptEdge, ExtrudeError> swept_edge(const model::Model& model, Dar
 // The face swept by one edge, with its four corners and four edges.
 std::expected<ExtrudedFace, ExtrudeError> add_sheet_face(ModelEdit& edit, const SweptEdge& swept,
                                                          const Vector3& vector, std::array<Dart, 8>& darts) {
-    for (auto& dart : darts) dart = edit.add_dart();
-    for (std::size_t k = 0; k < 8; k += 2) {
-        if (auto sewn = sew(edit, Dim::Zero, darts[k], darts[k + 1]); !sewn) return std::unexpected(sewn.error());
-    }
-    for (std::size_t k = 1; k < 8; k += 2) {
-        if (auto sewn = sew(edit, Dim::One, darts[k], darts[(k + 1) % 8]); !sewn) {
-            return std::unexpected(sewn.error());
-        }
-    }
+    const auto quad = add_quad_darts(edit);
+    if (!quad) return std::unexpected(quad.error());
+    darts = *quad;
     const Point3 m = swept.support.start_point;
     const Point3 n = swept.support.end_point;
     static_cast<void>(edit.add_vertex_with_origin({darts[0], m, {}}, swept.start));
@@ -112,25 +106,18 @@ std::expected<ExtrudedFace, ExtrudeError> add_sheet_face(ModelEdit& edit, const 
     static_cast<void>(edit.add_edge_with_origin({darts[4], swept.top, {}}, swept.source));
     static_cast<void>(edit.add_edge_with_origin({darts[6], side_line(m + vector, m), {}}, swept.start));
     static_cast<void>(edit.add_profile_with_origin(darts[0], swept.source));
-    const auto& c = swept.support.corners;
-    topology::PcurveMap pcurves;
-    for (std::size_t side = 0; side < 4; ++side) {
-        pcurves.emplace(darts[2 * side], corner_segment(c[side], c[(side + 1) % 4]));
-    }
+    auto pcurves = quad_pcurves(darts, swept.support.corners, false);
     const auto face = edit.add_face_with_origin(
         topology::FaceAttr::with_pcurves(swept.support.surface, darts[0], {}, std::move(pcurves)), swept.source);
     return ExtrudedFace{face, darts[7], darts[2]};
 }
-
-bool is_finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
 std::expected<topology::SheetKey, ExtrudeError> add_extruded_profile_edit(ModelEdit& edit,
                                                                           topology::ProfileKey profile,
                                                                           const Vector3& vector) {
-    if (vector.length_squared() <= tolerance::squared_length) return std::unexpected(ExtrudeError::ZeroDirection{});
-    if (!is_finite(vector)) return std::unexpected(ExtrudeError::NonFiniteDirection{});
+    if (auto checked = check_direction(vector); !checked) return std::unexpected(checked.error());
     const auto& model = edit.model();
     const auto* attr = model.profiles().get(profile);
     VOREL_CHECK(attr != nullptr, "profile should be in the model");
