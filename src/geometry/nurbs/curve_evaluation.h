@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <type_traits>
 
@@ -69,10 +71,28 @@ template <class H>
     return sum_with(basis.data());
 }
 
-// The cartesian point at t; no guard against a zero weight sum.
+// Whether the curve has a value at t: at least p + 1 control points (a
+// shorter polygon has no span whose points all exist) and a parameter that
+// is a number (a degree-0 curve would otherwise answer a control point for a
+// NaN, since its basis never reads t).
+template <class H>
+[[nodiscard]] bool is_evaluable_at(Degree p, std::span<const H> points, double t) {
+    return points.size() > p && !std::isnan(t);
+}
+
+// The homogeneous point whose every coordinate is NaN, the answer where the
+// curve has no value.
+template <class H>
+[[nodiscard]] H nan_homogeneous() {
+    return H::zero() * std::numeric_limits<double>::quiet_NaN();
+}
+
+// The cartesian point at t; no guard against a zero weight sum. NaN
+// coordinates for a NaN t or a polygon of at most p points.
 template <class H>
 [[nodiscard]] typename H::Point point_at(Degree p, std::span<const H> points, std::span<const double> knots,
                                          double t) {
+    if (!is_evaluable_at(p, points, t)) return nan_homogeneous<H>().cartesian();
     return homogeneous_point_at(p, points, knots, t).cartesian();
 }
 
@@ -144,14 +164,15 @@ template <class H, class DegreeValue, class OrderValue>
 }
 
 // The derivative of the given order (at most 7) at t, exact for the
-// rational curve; order 0 is the point as a vector. Lines, conics and
-// cubics with their first and second derivatives, the hot cases, run
-// unrolled.
+// rational curve; order 0 is the point as a vector. NaN coordinates where
+// `point_at` gives them. Lines, conics and cubics with their first and second
+// derivatives, the hot cases, run unrolled.
 template <class H>
 [[nodiscard]] typename H::Vector derivative_at(Degree p, std::span<const H> points, std::span<const double> knots,
                                                double t, std::size_t order) {
     using detail::Fixed;
     VOREL_CHECK(order <= max_derivative_order, "derivative orders above 7 are not formed");
+    if (!is_evaluable_at(p, points, t)) return nan_homogeneous<H>().weighted();
     const std::size_t span = curve_span(p, points.size(), knots, t);
     const H* active = points.data() + (span - p);
     if (p == 3 && order == 1) return rational_derivative(span, Fixed<3>{}, Fixed<1>{}, knots, t, active);
