@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "geometry/tolerance.h"
 #include "support/check.h"
@@ -55,10 +56,15 @@ BBox BBox::fit_points(std::span<const Point3> points) {
     // axes still give a box of the finite coordinates.
     if (!eigen) return fit_points_in_frame(points, Frame::xyz());
 
-    // Decreasing eigenvalues; a stable sort keeps equal ones in the order of
-    // the decomposition.
+    // Decreasing eigenvalues; a stable insertion sort (no scratch buffer:
+    // searches fit a box to every piece they make) keeps equal ones in the
+    // order of the decomposition.
     std::array<std::size_t, 3> order{0, 1, 2};
-    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return eigen->values[a] > eigen->values[b]; });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        for (std::size_t j = i; j > 0 && eigen->values[order[j]] > eigen->values[order[j - 1]]; --j) {
+            std::swap(order[j], order[j - 1]);
+        }
+    }
     const Vector3 e1 = from_array(eigen->vectors[order[0]]);
     const Vector3 e2 = from_array(eigen->vectors[order[1]]);
     return fit_points_in_frame(points, Frame::from_xy(centre, e1, e2));

@@ -109,7 +109,11 @@ template <class Span>
 
 // The spans on [start, t] and [t, end], sharing the point at t: t is
 // inserted p times into the NURBS form, whose 2p + 1 points split at point
-// p. ParameterOutOfRange { t, start, end } for t more than 1e-9 outside
+// p. On the knots of a span every insertion has the one ratio alpha =
+// (t - start) / (end - start), so the insertions run here directly on the
+// points (de Casteljau's scheme, step for step the arithmetic of
+// `insert_knot`), without the knot bookkeeping: recursive searches halve
+// spans all the time. ParameterOutOfRange { t, start, end } for t more than 1e-9 outside
 // the span or NaN; DegenerateInterval { start, t } for t within 1e-9 of
 // either end; the conversion error of a span that does not convert.
 template <class Span>
@@ -125,11 +129,16 @@ template <class Span>
     if (auto error = span_form_error(span)) return std::unexpected(*error);
 
     const std::size_t p = span.degree;
+    const double width = e - s;
+    const double alpha = width == 0.0 ? 0.0 : (t - s) / width;
     auto points = span.control_points;
-    std::vector<double> knots(2 * p + 2);
-    fill_span_knots(span, knots.data());
-    for (std::size_t i = 0; i < p; ++i) insert_knot(p, points, knots, t);
-    VOREL_CHECK(points.size() == 2 * p + 1, "subdividing a span inserts its degree in knots");
+    points.resize(2 * p + 1);
+    // Insertion j keeps points 0..j, blends j + 1..p with their left
+    // neighbours and moves the old points p..p + j one place up.
+    for (std::size_t j = 0; j < p; ++j) {
+        for (std::size_t i = p + j + 1; i > p; --i) points[i] = points[i - 1];
+        for (std::size_t i = p; i > j; --i) points[i] = (1.0 - alpha) * points[i - 1] + alpha * points[i];
+    }
 
     using Points = std::vector<typename Span::Homogeneous>;
     const auto middle = points.begin() + static_cast<std::ptrdiff_t>(p);

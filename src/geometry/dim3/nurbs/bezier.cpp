@@ -1,5 +1,6 @@
 #include "geometry/dim3/nurbs/bezier.h"
 
+#include <array>
 #include <vector>
 
 #include "geometry/dim3/nurbs/nurbs_curve.h"
@@ -16,6 +17,14 @@ Vector3 Bezier::derivative_at(double t, std::size_t order) const {
 }
 
 BBox Bezier::bbox(std::span<const HPoint> points) {
+    // Searches box every piece they make: the points of a span up to degree
+    // 7 stay on the stack.
+    constexpr std::size_t inline_points = 8;
+    if (points.size() <= inline_points) {
+        std::array<Point3, inline_points> cartesian;
+        for (std::size_t i = 0; i < points.size(); ++i) cartesian[i] = points[i].cartesian();
+        return BBox::fit_points(std::span<const Point3>(cartesian.data(), points.size()));
+    }
     std::vector<Point3> cartesian;
     cartesian.reserve(points.size());
     for (const HPoint& point : points) cartesian.push_back(point.cartesian());

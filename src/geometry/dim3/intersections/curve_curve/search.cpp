@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "geometry/nurbs/prepared_curve_evaluator.h"
 #include "support/float_order.h"
 #include "support/lu.h"
 
@@ -36,9 +37,46 @@ double chord_parameter(const nurbs::Bezier& span, double lambda) {
 
 double middle(const nurbs::Bezier& span) { return (span.start + span.end) / 2.0; }
 
+// The span's curve prepared for the Newton steps, which need its point and
+// first two derivatives together at every step.
+nurbs::PreparedNurbsCurve prepared_span(const nurbs::Bezier& span) {
+    const std::size_t p = span.degree;
+    std::vector<double> knots(p + 1, span.start);
+    knots.resize(2 * p + 2, span.end);
+    return nurbs::PreparedNurbsCurve(p, span.control_points, knots);
+}
+
+// The centre and the radius of the sphere around a box grown by `growth`
+// (full extents) and then by `margin` on every side.
+std::pair<Point3, double> enclosing_sphere(const BBox::Box& box, double growth, double margin) {
+    const auto& e = box.extents;
+    const double hx = (e[0] + growth) / 2 + margin;
+    const double hy = (e[1] + growth) / 2 + margin;
+    const double hz = (e[2] + growth) / 2 + margin;
+    return {box.frame.origin, std::sqrt(hx * hx + hy * hy + hz * hz)};
+}
+
+// Whether the spheres around the two boxes of a visit (a's grown by twice
+// the margin, both then by the margin) are clearly apart, so that the
+// boxes are too and the separating-axis test would say so. Far more pairs
+// end here than anywhere else, and this costs a fraction of that test. The
+// relative slack of 1e-9 keeps the answer off every pair that the test
+// could only decide by rounding.
+bool spheres_apart(const BBox& a, const BBox& b, double margin) {
+    const BBox::Box* box_a = a.box();
+    const BBox::Box* box_b = b.box();
+    if (box_a == nullptr || box_b == nullptr) return false;
+    const auto [centre_a, radius_a] = enclosing_sphere(*box_a, 2.0 * margin, margin);
+    const auto [centre_b, radius_b] = enclosing_sphere(*box_b, 0.0, margin);
+    const double gap = distance(centre_a, centre_b);
+    const double reach = radius_a + radius_b;
+    const double scale = gap + reach + centre_a.to_vector().length();
+    return gap - reach > 1e-9 * scale;
+}
+
 }  // namespace
 
-void Search::visit(CurvePiece a, CurvePiece b) {
+void Search::visit(const CurvePiece& a, const CurvePiece& b) {
     if (budget == 0) {
         incomplete.push(IntersectionIncompleteReason::SearchLimitReached);
         return;
@@ -46,6 +84,7 @@ void Search::visit(CurvePiece a, CurvePiece b) {
     --budget;
 
     const double margin = std::max(options.box_margin, 0.0);
+    if (spheres_apart(a.bbox(), b.bbox(), margin)) return;
     if (!a.bbox().grown(2.0 * margin).intersects(b.bbox(), margin)) return;
 
     const nurbs::Bezier& sa = a.span();
@@ -116,7 +155,7 @@ bool Search::visit_collinear_segments(const CurvePiece& a, const CurvePiece& b) 
     return true;
 }
 
-bool Search::visit_halves(CurvePiece& a, CurvePiece& b) {
+bool Search::visit_halves(const CurvePiece& a, const CurvePiece& b) {
     const double size_a = a.diagonal_length();
     const double size_b = b.diagonal_length();
     const bool can_split_a = a.depth() < options.max_depth && size_a > options.min_piece_size;
@@ -126,15 +165,15 @@ bool Search::visit_halves(CurvePiece& a, CurvePiece& b) {
     const bool a_first = can_split_a && (!can_split_b || !(size_a < size_b));
     if (a_first) {
         if (auto halves = a.split()) {
-            visit(std::move(halves->first), b);
-            visit(std::move(halves->second), std::move(b));
+            visit(halves->first, b);
+            visit(halves->second, b);
             return true;
         }
     }
     if (can_split_b) {
         if (auto halves = b.split()) {
-            visit(a, std::move(halves->first));
-            visit(std::move(a), std::move(halves->second));
+            visit(a, halves->first);
+            visit(a, halves->second);
             return true;
         }
     }
@@ -149,14 +188,20 @@ std::optional<CurveCurveIntersection::Point> refine_point(const CurvePiece& a, c
                                                           const IntersectionOptions& options) {
     const nurbs::Bezier& sa = a.span();
     const nurbs::Bezier& sb = b.span();
+    const nurbs::PreparedNurbsCurve curve_a = prepared_span(sa);
+    const nurbs::PreparedNurbsCurve curve_b = prepared_span(sb);
+    geometry::nurbs::SpanHint hint_a;
+    geometry::nurbs::SpanHint hint_b;
     double s = middle(sa);
     double t = middle(sb);
     for (std::size_t i = 0; i < options.max_newton_iterations; ++i) {
-        const Vector3 d = sa.point_at(s) - sb.point_at(t);
-        const Vector3 a1 = sa.derivative_at(s, 1);
-        const Vector3 a2 = sa.derivative_at(s, 2);
-        const Vector3 b1 = sb.derivative_at(t, 1);
-        const Vector3 b2 = sb.derivative_at(t, 2);
+        const auto on_a = curve_a.derivatives_at(s, 2, hint_a);
+        const auto on_b = curve_b.derivatives_at(t, 2, hint_b);
+        const Vector3 d = on_a.point - on_b.point;
+        const Vector3& a1 = on_a.first;
+        const Vector3& a2 = on_a.second;
+        const Vector3& b1 = on_b.first;
+        const Vector3& b2 = on_b.second;
         // Newton on the gradient of |a(s) - b(t)|² / 2 with its Hessian,
         // whose t row and right side are both negated.
         const double cross_term = dot(a1, b1);
@@ -169,8 +214,8 @@ std::optional<CurveCurveIntersection::Point> refine_point(const CurvePiece& a, c
         t = support::clamp_keep_nan(t - dt, sb.start, sb.end);
         if (std::sqrt(ds * ds + dt * dt) <= options.step_tolerance) break;
     }
-    const Point3 p = sa.point_at(s);
-    const Point3 q = sb.point_at(t);
+    const Point3 p = curve_a.point_at(s, hint_a);
+    const Point3 q = curve_b.point_at(t, hint_b);
     if (!(distance(p, q) <= options.linear_tolerance)) return std::nullopt;
     return CurveCurveIntersection::Point{midpoint(p, q), s, t};
 }
