@@ -131,8 +131,15 @@ template <class Span>
     const std::size_t p = span.degree;
     const double width = e - s;
     const double alpha = width == 0.0 ? 0.0 : (t - s) / width;
-    auto points = span.control_points;
-    points.resize(2 * p + 1);
+    // Stack room up to degree 7: halving is the step of recursive searches.
+    std::array<typename Span::Homogeneous, 2 * max_inline_degree + 1> inline_points;
+    std::vector<typename Span::Homogeneous> heap_points;
+    typename Span::Homogeneous* points = inline_points.data();
+    if (p > max_inline_degree) {
+        heap_points.resize(2 * p + 1);
+        points = heap_points.data();
+    }
+    std::copy(span.control_points.begin(), span.control_points.end(), points);
     // Insertion j keeps points 0..j, blends j + 1..p with their left
     // neighbours and moves the old points p..p + j one place up.
     for (std::size_t j = 0; j < p; ++j) {
@@ -141,9 +148,8 @@ template <class Span>
     }
 
     using Points = std::vector<typename Span::Homogeneous>;
-    const auto middle = points.begin() + static_cast<std::ptrdiff_t>(p);
-    Span left{Points(points.begin(), middle + 1), p, s, t};
-    Span right{Points(middle, points.end()), p, t, e};
+    Span left{Points(points, points + p + 1), p, s, t};
+    Span right{Points(points + p, points + 2 * p + 1), p, t, e};
     return std::pair<Span, Span>(std::move(left), std::move(right));
 }
 

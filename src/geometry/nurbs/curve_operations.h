@@ -78,7 +78,9 @@ template <class Curve>
 // vector where t has no span to refine (never on a valid curve).
 template <class H>
 void raise_multiplicity(Degree p, CurveLists<H>& lists, double t, std::size_t target) {
-    while (multiplicity(lists.knots, t) < target) {
+    // The copies of t by bisection (the knots are sorted): whole-curve
+    // refinements raise one knot after another.
+    while (std::ranges::equal_range(lists.knots, t).size() < target) {
         const std::size_t before = lists.knots.size();
         insert_knot(p, lists.points, lists.knots, t);
         if (lists.knots.size() == before) return;
