@@ -144,7 +144,12 @@ template <class Curve>
     const Degree p = clamped_curve->degree();
     const auto [lo, hi] = clamped_curve->domain();
     auto lists = lists_of(*clamped_curve);
-    for (double u : dim3::nurbs::distinct_interior_knots(lists.knots, lo, hi)) raise_multiplicity(p, lists, u, p);
+    const std::vector<double> interior = dim3::nurbs::distinct_interior_knots(lists.knots, lo, hi);
+    // Room for every insertion at once, so that the refinement moves each
+    // list once per knot instead of growing it.
+    lists.points.reserve(lists.points.size() + interior.size() * p);
+    lists.knots.reserve(lists.knots.size() + interior.size() * p);
+    for (double u : interior) raise_multiplicity(p, lists, u, p);
 
     const std::vector<double> breaks = dim3::nurbs::span_breaks(lists.knots, lo, hi);
     std::vector<typename Curve::Span> spans;

@@ -22,7 +22,13 @@ BBox Bezier::bbox(std::span<const HPoint> points) {
     constexpr std::size_t inline_points = 8;
     if (points.size() <= inline_points) {
         std::array<Point3, inline_points> cartesian;
-        for (std::size_t i = 0; i < points.size(); ++i) cartesian[i] = points[i].cartesian();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            // One division per point instead of three: the box only has to
+            // hold the points up to rounding.
+            const HPoint& h = points[i];
+            const double inverse = 1.0 / h.w;
+            cartesian[i] = {h.x * inverse, h.y * inverse, h.z * inverse};
+        }
         return BBox::fit_points(std::span<const Point3>(cartesian.data(), points.size()));
     }
     std::vector<Point3> cartesian;

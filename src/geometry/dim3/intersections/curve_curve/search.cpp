@@ -6,7 +6,6 @@
 #include <limits>
 #include <utility>
 
-#include "geometry/nurbs/prepared_curve_evaluator.h"
 #include "support/float_order.h"
 #include "support/lu.h"
 
@@ -36,15 +35,6 @@ double chord_parameter(const nurbs::Bezier& span, double lambda) {
 }
 
 double middle(const nurbs::Bezier& span) { return (span.start + span.end) / 2.0; }
-
-// The span's curve prepared for the Newton steps, which need its point and
-// first two derivatives together at every step.
-nurbs::PreparedNurbsCurve prepared_span(const nurbs::Bezier& span) {
-    const std::size_t p = span.degree;
-    std::vector<double> knots(p + 1, span.start);
-    knots.resize(2 * p + 2, span.end);
-    return nurbs::PreparedNurbsCurve(p, span.control_points, knots);
-}
 
 // The centre and the radius of the sphere around a box grown by `growth`
 // (full extents) and then by `margin` on every side.
@@ -200,20 +190,14 @@ std::optional<CurveCurveIntersection::Point> refine_point(const CurvePiece& a, c
                                                           const IntersectionOptions& options) {
     const nurbs::Bezier& sa = a.span();
     const nurbs::Bezier& sb = b.span();
-    const nurbs::PreparedNurbsCurve curve_a = prepared_span(sa);
-    const nurbs::PreparedNurbsCurve curve_b = prepared_span(sb);
-    geometry::nurbs::SpanHint hint_a;
-    geometry::nurbs::SpanHint hint_b;
     double s = middle(sa);
     double t = middle(sb);
     for (std::size_t i = 0; i < options.max_newton_iterations; ++i) {
-        const auto on_a = curve_a.derivatives_at(s, 2, hint_a);
-        const auto on_b = curve_b.derivatives_at(t, 2, hint_b);
-        const Vector3 d = on_a.point - on_b.point;
-        const Vector3& a1 = on_a.first;
-        const Vector3& a2 = on_a.second;
-        const Vector3& b1 = on_b.first;
-        const Vector3& b2 = on_b.second;
+        const Vector3 d = sa.point_at(s) - sb.point_at(t);
+        const Vector3 a1 = sa.derivative_at(s, 1);
+        const Vector3 a2 = sa.derivative_at(s, 2);
+        const Vector3 b1 = sb.derivative_at(t, 1);
+        const Vector3 b2 = sb.derivative_at(t, 2);
         // Newton on the gradient of |a(s) - b(t)|² / 2 with its Hessian,
         // whose t row and right side are both negated.
         const double cross_term = dot(a1, b1);
@@ -226,8 +210,8 @@ std::optional<CurveCurveIntersection::Point> refine_point(const CurvePiece& a, c
         t = support::clamp_keep_nan(t - dt, sb.start, sb.end);
         if (std::sqrt(ds * ds + dt * dt) <= options.step_tolerance) break;
     }
-    const Point3 p = curve_a.point_at(s, hint_a);
-    const Point3 q = curve_b.point_at(t, hint_b);
+    const Point3 p = sa.point_at(s);
+    const Point3 q = sb.point_at(t);
     if (!(distance(p, q) <= options.linear_tolerance)) return std::nullopt;
     return CurveCurveIntersection::Point{midpoint(p, q), s, t};
 }
