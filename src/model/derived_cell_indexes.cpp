@@ -24,11 +24,13 @@ void enter(const Model& model, std::unordered_map<Dart, Key>& map, Dart dart, Ke
 DerivedCellIndexes DerivedCellIndexes::build(const Model& model) {
     const auto& map = model.topology();
     DerivedCellIndexes indexes;
+    // One mask for every representative, so each costs its cell's size only.
+    topology::OrbitMarks marks;
     for (const auto& [key, vertex] : model.vertices()) {
-        enter(model, indexes.vertices, map.cell_representative(vertex.dart, Dim::Zero), key);
+        enter(model, indexes.vertices, map.cell_representative(vertex.dart, Dim::Zero, marks), key);
     }
     for (const auto& [key, edge] : model.edges()) {
-        enter(model, indexes.edges, map.cell_representative(edge.dart, Dim::One), key);
+        enter(model, indexes.edges, map.cell_representative(edge.dart, Dim::One, marks), key);
     }
     for (const auto& [key, profile] : model.profiles()) {
         const auto component = ProfileIterator::component(model, profile.dart);
@@ -36,17 +38,17 @@ DerivedCellIndexes DerivedCellIndexes::build(const Model& model) {
         enter(model, indexes.profiles, *std::ranges::min_element(component), key);
     }
     for (const auto& [key, face] : model.faces()) {
-        enter(model, indexes.faces, map.cell_representative(face.seed(), Dim::Two), key);
+        enter(model, indexes.faces, map.cell_representative(face.seed(), Dim::Two, marks), key);
     }
     for (const auto& [key, sheet] : model.sheets()) {
         // Of two sheets that share a dart the later in slot order holds it.
         for (Dart dart : model.sheet_component_darts(sheet.root)) indexes.sheets.insert_or_assign(dart, key);
     }
     for (const auto& [key, solid] : model.solids()) {
-        enter(model, indexes.solids, map.cell_representative(solid.outer_shell, Dim::Three), key);
+        enter(model, indexes.solids, map.cell_representative(solid.outer_shell, Dim::Three, marks), key);
         if (!solid.inner_shells) continue;
         for (Dart inner : *solid.inner_shells) {
-            enter(model, indexes.solids, map.cell_representative(inner, Dim::Three), key);
+            enter(model, indexes.solids, map.cell_representative(inner, Dim::Three, marks), key);
         }
     }
     return indexes;

@@ -50,6 +50,7 @@ Model& Model::operator=(Model&& other) {
     embedding_index_ = std::move(other.embedding_index_);
     cache_ = std::move(other.cache_);
     transaction_ = std::move(other.transaction_);
+    derived_builds_.store(other.derived_builds_.exchange(0));
     other.reset_derived();
     return *this;
 }
@@ -97,7 +98,10 @@ topology::embedding::Embedding& Model::edit_embedding() {
 }
 
 const DerivedCellIndexes& Model::derived_indexes() const {
-    return derived_->get_or_init([this] { return DerivedCellIndexes::build(*this); });
+    return derived_->get_or_init([this] {
+        ++derived_builds_;
+        return DerivedCellIndexes::build(*this);
+    });
 }
 
 std::vector<EmbeddedCell> Model::entity_anchors() const {
@@ -114,6 +118,7 @@ std::vector<EmbeddedCell> Model::entity_anchors() const {
 
 const EmbeddingIndex& Model::embedding_index() const {
     return embedding_index_->get_or_init([this] {
+        ++derived_builds_;
         const auto anchors = entity_anchors();
         auto index = EmbeddingIndex::build_with_anchors(topology_, embedding_, anchors);
         if (!index) {

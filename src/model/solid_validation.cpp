@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/views/sheet.h"
 #include "support/check.h"
 
 namespace vorel::model {
@@ -16,24 +17,15 @@ std::expected<void, SolidValidationError> check_shell(const Model& model, topolo
     if (dart.value >= model.topology().dart_count()) {
         return std::unexpected(SolidValidationError{SolidValidationError::Kind::ShellDartOutOfRange, {}, solid, dart});
     }
-    VOREL_CHECK(model.sheet_key(dart).has_value(), "solid shell must have a registered sheet");
-    if (!is_closed_sheet(model, dart)) {
+    const auto sheet = model.sheet_key(dart);
+    VOREL_CHECK(sheet.has_value(), "solid shell must have a registered sheet");
+    if (!views::Sheet(model, *sheet, dart).is_closed()) {
         return std::unexpected(SolidValidationError{SolidValidationError::Kind::ShellNotClosed, {}, solid, dart});
     }
     return {};
 }
 
 }  // namespace
-
-bool is_closed_sheet(const Model& model, Dart dart) {
-    const auto& map = model.topology();
-    for (Dart walked : model.sheet_component_darts(dart)) {
-        for (std::size_t involution = 0; involution < 3; ++involution) {
-            if (map.is_free(involution, walked)) return false;
-        }
-    }
-    return true;
-}
 
 std::expected<void, SolidValidationError> validate_solid_manifold(const Model& model, topology::SolidKey solid) {
     if (auto valid = topology::validate_gmap(model.topology()); !valid) {

@@ -41,8 +41,4 @@ struct SolidValidationError {
 [[nodiscard]] std::expected<void, SolidValidationError> validate_solid_manifold(const Model& model,
                                                                                 topology::SolidKey solid);
 
-// Whether the sheet that holds `dart` is closed: none of its darts is free
-// along alpha_0, alpha_1 or alpha_2.
-[[nodiscard]] bool is_closed_sheet(const Model& model, topology::Dart dart);
-
 }  // namespace vorel::model

@@ -38,8 +38,6 @@ protected:
 TEST_F(SolidManifoldTest, ClosedRegisteredShellPasses) {
     const auto solid = add_solid(Dart{5});
     EXPECT_TRUE(validate_solid_manifold(model, solid).has_value());
-    EXPECT_TRUE(is_closed_sheet(model, Dart{17}));
-    EXPECT_FALSE(is_closed_sheet(model, Dart{25}));
     expect_valid_with_cells(model.topology(), {7, 9, 5, 2});
 }
 
