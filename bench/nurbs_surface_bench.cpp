@@ -87,60 +87,49 @@ void comparison_arguments(benchmark::internal::Benchmark* b) {
     b->ArgNames({"rational", "monotone"})->ArgsProduct({{0, 1}, {0, 1}});
 }
 
-void point_at(benchmark::State& state) {
-    const NurbsSurface s = bicubic(20, state.range(0) != 0);
-    const auto& uv = state.range(1) != 0 ? sweep() : parameters();
-    std::size_t k = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.point_at(uv[k].x, uv[k].y));
-        k = (k + 1) & (parameter_count - 1);
-    }
-}
-BENCHMARK(point_at)->Apply(comparison_arguments);
-
-// Sweeps keep a hint; scattered pairs search from scratch.
-void prepared_point_at(benchmark::State& state) {
-    const PreparedNurbsSurface s(bicubic(20, state.range(0) != 0));
+// Times `evaluate` (surface, u, v, hint) over the pairs of the state's
+// arguments, on the surface that `make` builds from the bicubic. Sweeps keep
+// a hint; scattered pairs search from scratch.
+template <class Make, class Evaluate>
+void time_pairs(benchmark::State& state, const Make& make, const Evaluate& evaluate) {
+    const auto s = make(bicubic(20, state.range(0) != 0));
     const bool monotone = state.range(1) != 0;
     const auto& uv = monotone ? sweep() : parameters();
     SurfaceSpanHint hint;
     std::size_t k = 0;
     for (auto _ : state) {
-        if (monotone) {
-            benchmark::DoNotOptimize(s.point_at(uv[k].x, uv[k].y, hint));
-        } else {
-            benchmark::DoNotOptimize(s.point_at(uv[k].x, uv[k].y));
-        }
+        if (!monotone) hint = {};
+        benchmark::DoNotOptimize(evaluate(s, uv[k].x, uv[k].y, hint));
         k = (k + 1) & (parameter_count - 1);
     }
+}
+
+const auto as_is = [](NurbsSurface s) { return s; };
+const auto prepared = [](const NurbsSurface& s) { return PreparedNurbsSurface(s); };
+
+void point_at(benchmark::State& state) {
+    time_pairs(state, as_is, [](const NurbsSurface& s, double u, double v, SurfaceSpanHint&) { return s.point_at(u, v); });
+}
+BENCHMARK(point_at)->Apply(comparison_arguments);
+
+void prepared_point_at(benchmark::State& state) {
+    time_pairs(state, prepared, [](const PreparedNurbsSurface& s, double u, double v, SurfaceSpanHint& hint) {
+        return s.point_at(u, v, hint);
+    });
 }
 BENCHMARK(prepared_point_at)->Apply(comparison_arguments);
 
 void point_and_derivative_at(benchmark::State& state) {
-    const NurbsSurface s = bicubic(20, state.range(0) != 0);
-    const auto& uv = state.range(1) != 0 ? sweep() : parameters();
-    std::size_t k = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.point_and_derivative_at(uv[k].x, uv[k].y));
-        k = (k + 1) & (parameter_count - 1);
-    }
+    time_pairs(state, as_is, [](const NurbsSurface& s, double u, double v, SurfaceSpanHint&) {
+        return s.point_and_derivative_at(u, v);
+    });
 }
 BENCHMARK(point_and_derivative_at)->Apply(comparison_arguments);
 
 void prepared_point_and_derivative_at(benchmark::State& state) {
-    const PreparedNurbsSurface s(bicubic(20, state.range(0) != 0));
-    const bool monotone = state.range(1) != 0;
-    const auto& uv = monotone ? sweep() : parameters();
-    SurfaceSpanHint hint;
-    std::size_t k = 0;
-    for (auto _ : state) {
-        if (monotone) {
-            benchmark::DoNotOptimize(s.point_and_derivative_at(uv[k].x, uv[k].y, hint));
-        } else {
-            benchmark::DoNotOptimize(s.point_and_derivative_at(uv[k].x, uv[k].y));
-        }
-        k = (k + 1) & (parameter_count - 1);
-    }
+    time_pairs(state, prepared, [](const PreparedNurbsSurface& s, double u, double v, SurfaceSpanHint& hint) {
+        return s.point_and_derivative_at(u, v, hint);
+    });
 }
 BENCHMARK(prepared_point_and_derivative_at)->Apply(comparison_arguments);
 
