@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/nurbs/curve_operations.h"
 #include "support/check.h"
 
 namespace vorel::geometry::dim3::nurbs {
@@ -422,6 +423,33 @@ TEST(NurbsCurve, IntegrateLengthSpanStaysOnOneSideOfAKink) {
     const NurbsCurve polyline = make_curve(1, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {1, 1, 1}, {0, 0, 0.5, 1, 1});
     EXPECT_NEAR(polyline.integrate_length_span(0, 0.5), 1.0, 1e-10);
     EXPECT_NEAR(polyline.integrate_length_span(0.5, 1), 2.0, 1e-10);
+}
+
+TEST(NurbsCurve, BezierSpansOfOnePassEqualThoseOfWholeCurveRefinement) {
+    // The one-pass extraction must make the insertions of the refinement
+    // bit for bit: searches rely on spans that do not depend on the path.
+    struct Row {
+        const char* name;
+        NurbsCurve curve;
+    };
+    const Row rows[] = {
+        {"rational_cubic", rational_cubic()},
+        {"double_knot", cubic_with_double_knot()},
+        {"knot_of_multiplicity_p",
+         make_curve(3, {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 3, 0}, {4, 0, 2}, {5, 1, 1}, {6, 2, 0}, {7, 0, 1}},
+                    {1, 0.5, 2, 1, 1.5, 0.8, 1, 1.2}, {0, 0, 0, 0, 0.1, 0.1, 0.1, 0.3, 1, 1, 1, 1})},
+        {"degree_5", make_curve(5, {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 2, 0}, {4, 1, 1}, {5, 0, 0}, {6, 1, 2}, {7, 0, 0}},
+                                {1, 2, 1, 0.5, 1, 1.5, 1, 0.7}, {0, 0, 0, 0, 0, 0, 0.4, 0.7, 1, 1, 1, 1, 1, 1})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto [lo, hi] = row.curve.domain();
+        const auto one_pass = row.curve.bezier_spans();
+        const auto refined = geometry::nurbs::refined_spans<NurbsCurve>(row.curve, row.curve.degree(), lo, hi);
+        ASSERT_TRUE(geometry::nurbs::has_simple_spans(row.curve.knots().values(), row.curve.degree()));
+        ASSERT_TRUE(one_pass.has_value() && refined.has_value());
+        EXPECT_EQ(*one_pass, *refined);
+    }
 }
 
 bool is_all_nan(const Vector3& v) { return std::isnan(v.x) && std::isnan(v.y) && std::isnan(v.z); }
