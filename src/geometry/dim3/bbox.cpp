@@ -24,19 +24,30 @@ std::array<Vector3, 3> axes(const Frame& frame) { return {frame.x_dir, frame.y_d
 // The population covariance of the points about their mean, as rows. The
 // lower triangle mirrors the upper one (the products commute exactly).
 std::array<std::array<double, 3>, 3> covariance(std::span<const Point3> points, const Point3& mean) {
-    std::array<std::array<double, 3>, 3> c{};
+    // Six running sums kept apart, so that they stay in registers.
+    double xx = 0.0;
+    double xy = 0.0;
+    double xz = 0.0;
+    double yy = 0.0;
+    double yz = 0.0;
+    double zz = 0.0;
     for (const Point3& p : points) {
         const Vector3 d = p - mean;
-        const std::array<double, 3> e{d.x, d.y, d.z};
-        for (std::size_t r = 0; r < 3; ++r) {
-            for (std::size_t s = r; s < 3; ++s) c[r][s] += e[r] * e[s];
-        }
+        xx += d.x * d.x;
+        xy += d.x * d.y;
+        xz += d.x * d.z;
+        yy += d.y * d.y;
+        yz += d.y * d.z;
+        zz += d.z * d.z;
     }
     const double scale = 1.0 / static_cast<double>(points.size());
-    for (std::size_t r = 0; r < 3; ++r) {
-        for (std::size_t s = r; s < 3; ++s) c[s][r] = c[r][s] *= scale;
-    }
-    return c;
+    xx *= scale;
+    xy *= scale;
+    xz *= scale;
+    yy *= scale;
+    yz *= scale;
+    zz *= scale;
+    return {{{xx, xy, xz}, {xy, yy, yz}, {xz, yz, zz}}};
 }
 
 // The smallest box along the axes of an orthonormal frame (z_dir the
