@@ -107,6 +107,20 @@ template <class Span>
     });
 }
 
+// The derivatives of orders 0..2 at parent parameter t, clamped into
+// [start, end], from one basis triangle: entry r is `span_derivative_at`
+// (span, t, r) bit for bit.
+template <class Span>
+[[nodiscard]] auto span_derivatives_up_to_2(const Span& span, double t) {
+    using H = typename Span::Homogeneous;
+    check_span_converts(span);
+    return with_span_knots(span, [&](std::span<const double> knots) {
+        const auto rows = derivatives_up_to<H>(span.degree, std::span<const H>(span.control_points), knots,
+                                               support::clamp_keep_nan(t, span.start, span.end), 2);
+        return std::array<typename H::Vector, 3>{rows[0], rows[1], rows[2]};
+    });
+}
+
 // The spans on [start, t] and [t, end], sharing the point at t: t is
 // inserted p times into the NURBS form, whose 2p + 1 points split at point
 // p. On the knots of a span every insertion has the one ratio alpha =

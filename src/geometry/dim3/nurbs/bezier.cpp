@@ -12,6 +12,10 @@ std::expected<NurbsCurve, NurbsError> Bezier::to_nurbs() const { return geometry
 
 Point3 Bezier::point_at(double t) const { return geometry::nurbs::span_point_at(*this, t); }
 
+std::array<Vector3, 3> Bezier::derivatives_at(double t) const {
+    return geometry::nurbs::span_derivatives_up_to_2(*this, t);
+}
+
 Vector3 Bezier::derivative_at(double t, std::size_t order) const {
     return geometry::nurbs::span_derivative_at(*this, t, order);
 }

@@ -194,10 +194,8 @@ std::optional<CurveCurveIntersection::Point> refine_point(const CurvePiece& a, c
     double t = middle(sb);
     for (std::size_t i = 0; i < options.max_newton_iterations; ++i) {
         const Vector3 d = sa.point_at(s) - sb.point_at(t);
-        const Vector3 a1 = sa.derivative_at(s, 1);
-        const Vector3 a2 = sa.derivative_at(s, 2);
-        const Vector3 b1 = sb.derivative_at(t, 1);
-        const Vector3 b2 = sb.derivative_at(t, 2);
+        const auto [a0, a1, a2] = sa.derivatives_at(s);
+        const auto [b0, b1, b2] = sb.derivatives_at(t);
         // Newton on the gradient of |a(s) - b(t)|² / 2 with its Hessian,
         // whose t row and right side are both negated.
         const double cross_term = dot(a1, b1);

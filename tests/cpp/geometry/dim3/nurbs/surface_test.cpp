@@ -163,7 +163,7 @@ TEST(NurbsSurface, NanParameterGivesNanAtEveryDegreeInEitherDirection) {
                 return values;
             };
             const NurbsSurface s = surface(p, q, points, weights, p + 2, q + 2, knots_of_degree(p), knots_of_degree(q));
-            for (const auto [u, v] : {std::pair{nan, 0.25}, std::pair{0.25, nan}, std::pair{nan, nan}}) {
+            for (const auto& [u, v] : {std::pair{nan, 0.25}, std::pair{0.25, nan}, std::pair{nan, nan}}) {
                 SCOPED_TRACE(testing::Message() << "at (" << u << ", " << v << ")");
                 EXPECT_TRUE(is_all_nan(s.point_at(u, v).to_vector()));
                 const SurfaceDerivatives d = s.point_and_derivative_at(u, v);
