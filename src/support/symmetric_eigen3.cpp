@@ -1,7 +1,10 @@
 #include "support/symmetric_eigen3.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "support/float_order.h"
@@ -29,7 +32,12 @@ int scale_exponent(const Matrix3& a) {
         for (double value : row) largest = std::max(largest, std::fabs(value));
     }
     int exponent = 0;
-    if (largest > 0.0) (void)std::frexp(largest, &exponent);
+    if (largest >= std::numeric_limits<double>::min()) {
+        // frexp's exponent of a normal number, read from its bits.
+        exponent = static_cast<int>((std::bit_cast<std::uint64_t>(largest) >> 52) & 0x7ff) - 1022;
+    } else if (largest > 0.0) {
+        (void)std::frexp(largest, &exponent);
+    }
     return exponent;
 }
 
@@ -85,7 +93,7 @@ class PowerOfTwo {
 public:
     explicit PowerOfTwo(int exponent)
         : exponent_(exponent), normal_(exponent > -1000 && exponent < 1000),
-          factor_(normal_ ? std::ldexp(1.0, exponent) : 0.0) {}
+          factor_(normal_ ? std::bit_cast<double>(static_cast<std::uint64_t>(1023 + exponent) << 52) : 0.0) {}
     [[nodiscard]] double times(double x) const { return normal_ ? x * factor_ : std::ldexp(x, exponent_); }
 
 private:

@@ -64,16 +64,22 @@ bool spheres_apart(const BBox& a, const BBox& b, double margin) {
     return gap - reach > 1e-9 * scale;
 }
 
-// Whether the span of b may start (`reversed`: end) where the span of a
-// starts, the first sample that `same_bezier_samples` compares. The end
-// points of a span are its end control points, up to the rounding of the
+// The cartesian point of a homogeneous end control point, to the rounding
+// that `may_meet` allows for.
+Point3 end_point(const nurbs::HPoint& h) {
+    const double inverse = 1.0 / h.w;
+    return {h.x * inverse, h.y * inverse, h.z * inverse};
+}
+
+// Whether the span points p and q, the first pair of samples that
+// `same_bezier_samples` compares (the start of a with the start of b, or
+// with its end when reversed), may lie within the tolerance. The end points
+// of a span are its end control points, up to the rounding of the
 // evaluation, which the relative slack of 1e-9 covers; most pairs that
 // reach this test fail here without evaluating either span.
-bool may_start_together(const nurbs::Bezier& a, const nurbs::Bezier& b, bool reversed, double tolerance) {
-    const Point3 start_a = a.control_points.front().cartesian();
-    const Point3 start_b = (reversed ? b.control_points.back() : b.control_points.front()).cartesian();
-    const double slack = 1e-9 * (start_a.to_vector().length() + start_b.to_vector().length() + 1.0);
-    return !(distance(start_a, start_b) > tolerance + slack);
+bool may_meet(const Point3& p, const Point3& q, double tolerance) {
+    const double slack = 1e-9 * (p.to_vector().length() + q.to_vector().length() + 1.0);
+    return !(distance(p, q) > tolerance + slack);
 }
 
 }  // namespace
@@ -96,11 +102,14 @@ void Search::visit(const CurvePiece& a, const CurvePiece& b) {
     if (sa.degree == sb.degree) {
         const double tolerance = options.linear_tolerance;
         const Interval range_a{{sa.start}, {sa.end}};
-        if (may_start_together(sa, sb, false, tolerance) && same_bezier_samples(a, b, false, tolerance)) {
+        const Point3 start_a = end_point(sa.control_points.front());
+        if (may_meet(start_a, end_point(sb.control_points.front()), tolerance) &&
+            same_bezier_samples(a, b, false, tolerance)) {
             hits.push_back(CurveCurveIntersection::Overlap{range_a, {{sb.start}, {sb.end}}});
             return;
         }
-        if (may_start_together(sa, sb, true, tolerance) && same_bezier_samples(a, b, true, tolerance)) {
+        if (may_meet(start_a, end_point(sb.control_points.back()), tolerance) &&
+            same_bezier_samples(a, b, true, tolerance)) {
             // End for end: the start of a meets the end of b.
             hits.push_back(CurveCurveIntersection::Overlap{range_a, {{sb.end}, {sb.start}}});
             return;
