@@ -66,7 +66,8 @@ SchemaResult<Vector3> read_direction(const part21::StepExchange& exchange, const
     if (!xyz) return std::unexpected(xyz.error());
     Vector3 v{(*xyz)[0], (*xyz)[1], (*xyz)[2]};
     if (v.x == 0.0 && v.y == 0.0 && v.z == 0.0) {
-        return std::unexpected(SchemaError{SchemaError::Invalid{origin, "a direction with no length has no orientation"}});
+        return std::unexpected(
+            SchemaError{SchemaError::Invalid{origin, "a direction with no length has no orientation"}});
     }
     const double s = v.length_squared();
     if (s == 0.0 || !std::isfinite(s)) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/step/convert/curves.h"
+#include "exchange/step/convert/placement.h"
 #include "exchange/step/part21/corpus.h"
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/part21_text.h"
@@ -86,9 +88,27 @@ private:
     }
 };
 
+// Runs the geometry converters on every instance as a curve, point,
+// direction and placement, and writes back each curve read; they may refuse
+// anything but must not fail internally.
+void convert_everything(const StepExchange& exchange) {
+    const convert::ReadContext context{exchange, 25.4, 0.0174532925199433, 1e-6};
+    const schema::Origin referrer{EntityId{0}, 0};
+    for (const ParsedInstance& instance : exchange.instances()) {
+        (void)convert::read_point(exchange, referrer, instance.id, context.length_scale);
+        (void)convert::read_direction(exchange, referrer, instance.id);
+        (void)convert::read_placement(exchange, referrer, instance.id, context.length_scale);
+        if (auto curve = convert::read_curve(context, referrer, instance.id)) {
+            InstanceBuilder builder;
+            (void)convert::write_curve(builder, *curve);
+        }
+    }
+}
+
 // Runs the schema readers over every record of an accepted exchange; they
 // may refuse anything but must not fail internally.
 void read_everything(const StepExchange& exchange) {
+    convert_everything(exchange);
     for (const ParsedInstance& instance : exchange.instances()) {
         (void)schema::length_scale(exchange, instance);
         (void)schema::angle_scale(exchange, instance);
