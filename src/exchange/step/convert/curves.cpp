@@ -138,6 +138,9 @@ CurveResult assemble(const ReadContext& context, const Origin& origin, const sch
     }
     auto degree = usable_degree(spline.spline.degree, n, origin);
     if (!degree) return std::unexpected(degree.error());
+    if (auto order = check_knot_order(knots.multiplicities, knots.knots); !order) {
+        return std::unexpected(refused(order.error()));
+    }
     auto full = expand_knots(knots.multiplicities, knots.knots, origin, n + *degree + 1);
     if (!full) return std::unexpected(full.error());
 

@@ -50,6 +50,18 @@ std::expected<std::vector<double>, StepError> expand_knots(std::span<const std::
     return out;
 }
 
+std::expected<void, NurbsError> check_knot_order(std::span<const std::int64_t> multiplicities,
+                                                std::span<const double> knots) {
+    const double* last = nullptr;
+    for (std::size_t i = 0; i < knots.size() && i < multiplicities.size(); ++i) {
+        if (multiplicities[i] <= 0) continue;
+        if (last != nullptr && *last > knots[i]) return std::unexpected(NurbsError::UnsortedKnots{});
+        last = &knots[i];
+    }
+    if (last == nullptr) return std::unexpected(NurbsError::EmptyKnotVector{});
+    return {};
+}
+
 KnotList compress_knots(std::span<const double> knots) {
     KnotList out;
     for (const double knot : knots) {

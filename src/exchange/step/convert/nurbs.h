@@ -42,6 +42,12 @@ struct KnotList {
                                                                          const schema::Origin& origin,
                                                                          std::size_t usable);
 
+// What the NURBS types would refuse in the full vector of a checked knot
+// list, found on the list itself: EmptyKnotVector when no multiplicity is
+// positive, UnsortedKnots when the knots that occur decrease.
+[[nodiscard]] std::expected<void, geometry::nurbs::NurbsError> check_knot_order(
+    std::span<const std::int64_t> multiplicities, std::span<const double> knots);
+
 // The STEP knot list of a full knot vector: a knot exactly equal to the
 // last distinct one raises its multiplicity, any other value (NaN included)
 // starts a new one. No tolerance.

@@ -226,6 +226,13 @@ TEST(ReadCurve, ReportsCurvesItCannotMap) {
         {"decreasing knots", "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#105),.UNSPECIFIED.,.F.,.F.,(2,2),(1.,0.),"
                              ".UNSPECIFIED.);",
          "STEP geometry: a B-spline the NURBS types refuse: knot vector must be non-decreasing"},
+        // The knot vector's own checks come before its count is compared.
+        {"no knot used", "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#105),.UNSPECIFIED.,.F.,.F.,(0,0),(0.,1.),"
+                         ".UNSPECIFIED.);",
+         "STEP geometry: a B-spline the NURBS types refuse: knot vector is empty"},
+        {"decreasing knots and a wrong count", "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#105),.UNSPECIFIED.,.F.,.F.,"
+                                               "(1,1),(1.,0.),.UNSPECIFIED.);",
+         "STEP geometry: a B-spline the NURBS types refuse: knot vector must be non-decreasing"},
         {"control point a direction", "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#101),.UNSPECIFIED.,.F.,.F.,(2,2),"
                                       "(0.,1.),.UNSPECIFIED.);",
          "STEP schema: #101 on line 7 is a DIRECTION, but CARTESIAN_POINT was expected"},

@@ -9,6 +9,7 @@
 
 #include "exchange/step/convert/curves.h"
 #include "exchange/step/convert/placement.h"
+#include "exchange/step/convert/surfaces.h"
 #include "exchange/step/part21/corpus.h"
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/part21_text.h"
@@ -88,8 +89,8 @@ private:
     }
 };
 
-// Runs the geometry converters on every instance as a curve, point,
-// direction and placement, and writes back each curve read; they may refuse
+// Runs the geometry converters on every instance as a curve, surface,
+// point, direction and placement, and writes back each curve read; they may refuse
 // anything but must not fail internally.
 void convert_everything(const StepExchange& exchange) {
     const convert::ReadContext context{exchange, 25.4, 0.0174532925199433, 1e-6};
@@ -98,6 +99,7 @@ void convert_everything(const StepExchange& exchange) {
         (void)convert::read_point(exchange, referrer, instance.id, context.length_scale);
         (void)convert::read_direction(exchange, referrer, instance.id);
         (void)convert::read_placement(exchange, referrer, instance.id, context.length_scale);
+        (void)convert::read_surface(context, referrer, instance.id);
         if (auto curve = convert::read_curve(context, referrer, instance.id)) {
             InstanceBuilder builder;
             (void)convert::write_curve(builder, *curve);
