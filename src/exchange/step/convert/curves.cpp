@@ -163,15 +163,11 @@ CurveResult read_rational(const ReadContext& context, const ParsedInstance& inst
     const Record* with_knots = schema::first_record(records, "B_SPLINE_CURVE_WITH_KNOTS");
     if (curve == nullptr || with_knots == nullptr) return std::unexpected(unsupported(instance));
     const Origin origin = Origin::of(instance);
-    schema::BSplineCurve spline;
     Attributes spline_attributes(*curve, origin);
-    auto read_spline = schema::CurveSpline::read(spline_attributes);
-    if (!read_spline) return std::unexpected(read_spline.error());
-    spline.spline = std::move(*read_spline);
     Attributes knot_attributes(*with_knots, origin);
-    auto read_knots = schema::CurveKnots::read(knot_attributes);
-    if (!read_knots) return std::unexpected(read_knots.error());
-    spline.knots = std::move(*read_knots);
+    auto groups = read_groups<schema::CurveSpline, schema::CurveKnots>(spline_attributes, knot_attributes);
+    if (!groups) return std::unexpected(groups.error());
+    schema::BSplineCurve spline{std::move(groups->first), std::move(groups->second), std::nullopt};
     const Record* rational = schema::first_record(records, "RATIONAL_B_SPLINE_CURVE");
     if (rational == nullptr) {
         return std::unexpected(
@@ -193,14 +189,9 @@ CurveResult read_simple(const ReadContext& context, const ParsedInstance& instan
     if (record.is("B_SPLINE_CURVE_WITH_KNOTS")) {
         auto attributes = located.named_attributes();
         if (!attributes) return std::unexpected(attributes.error());
-        schema::BSplineCurve spline;
-        auto read_spline = schema::CurveSpline::read(*attributes);
-        if (!read_spline) return std::unexpected(read_spline.error());
-        spline.spline = std::move(*read_spline);
-        auto read_knots = schema::CurveKnots::read(*attributes);
-        if (!read_knots) return std::unexpected(read_knots.error());
-        spline.knots = std::move(*read_knots);
-        return assemble(context, located.origin, spline);
+        auto groups = read_groups<schema::CurveSpline, schema::CurveKnots>(*attributes, *attributes);
+        if (!groups) return std::unexpected(groups.error());
+        return assemble(context, located.origin, {std::move(groups->first), std::move(groups->second), std::nullopt});
     }
     return std::unexpected(unsupported(instance));
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "exchange/step/part21/entity_id.h"
@@ -64,6 +65,19 @@ struct KnotList {
 // number of points fails with "a degree of {}".
 [[nodiscard]] std::expected<std::size_t, StepError> usable_degree(std::int64_t degree, std::size_t points,
                                                                   const schema::Origin& origin);
+
+// The spline group and then the knot group of a B-spline (CurveSpline and
+// CurveKnots, or their surface forms): both from one cursor in a simple
+// record, or each from the start of its own member record.
+template <class Spline, class Knots>
+[[nodiscard]] schema::SchemaResult<std::pair<Spline, Knots>> read_groups(schema::Attributes& spline_at,
+                                                                         schema::Attributes& knots_at) {
+    auto spline = Spline::read(spline_at);
+    if (!spline) return std::unexpected(spline.error());
+    auto knots = Knots::read(knots_at);
+    if (!knots) return std::unexpected(knots.error());
+    return std::pair{std::move(*spline), std::move(*knots)};
+}
 
 // The geometry error of a B-spline that the NURBS types refuse.
 [[nodiscard]] GeometryError refused(const geometry::nurbs::NurbsError& error);

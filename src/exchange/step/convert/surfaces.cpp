@@ -202,15 +202,11 @@ SurfaceResult read_rational(const ReadContext& context, const ParsedInstance& in
     const Record* knot_record = schema::first_record(records, "B_SPLINE_SURFACE_WITH_KNOTS");
     if (spline_record == nullptr || knot_record == nullptr) return std::unexpected(unsupported(instance));
     const Origin origin = Origin::of(instance);
-    schema::BSplineSurface surface;
     Attributes spline_attributes(*spline_record, origin);
-    auto spline = schema::SurfaceSpline::read(spline_attributes);
-    if (!spline) return std::unexpected(spline.error());
-    surface.spline = std::move(*spline);
     Attributes knot_attributes(*knot_record, origin);
-    auto knots = schema::SurfaceKnots::read(knot_attributes);
-    if (!knots) return std::unexpected(knots.error());
-    surface.knots = std::move(*knots);
+    auto groups = read_groups<schema::SurfaceSpline, schema::SurfaceKnots>(spline_attributes, knot_attributes);
+    if (!groups) return std::unexpected(groups.error());
+    schema::BSplineSurface surface{std::move(groups->first), std::move(groups->second), std::nullopt};
     const Record* rational = schema::first_record(records, "RATIONAL_B_SPLINE_SURFACE");
     if (rational == nullptr) {
         return std::unexpected(invalid(origin, "a complex instance with no RATIONAL_B_SPLINE_SURFACE record"));
@@ -253,14 +249,10 @@ SurfaceResult read_simple(const ReadContext& context, const ParsedInstance& inst
     if (record.is("B_SPLINE_SURFACE_WITH_KNOTS")) {
         auto attributes = surface.named_attributes();
         if (!attributes) return std::unexpected(attributes.error());
-        schema::BSplineSurface spline;
-        auto read_spline = schema::SurfaceSpline::read(*attributes);
-        if (!read_spline) return std::unexpected(read_spline.error());
-        spline.spline = std::move(*read_spline);
-        auto read_knots = schema::SurfaceKnots::read(*attributes);
-        if (!read_knots) return std::unexpected(read_knots.error());
-        spline.knots = std::move(*read_knots);
-        return assemble(context, surface.origin, spline);
+        auto groups = read_groups<schema::SurfaceSpline, schema::SurfaceKnots>(*attributes, *attributes);
+        if (!groups) return std::unexpected(groups.error());
+        return assemble(context, surface.origin,
+                        {std::move(groups->first), std::move(groups->second), std::nullopt});
     }
     return std::unexpected(unsupported(instance));
 }
