@@ -10,6 +10,8 @@
 #include "exchange/step/convert/curves.h"
 #include "exchange/step/convert/placement.h"
 #include "exchange/step/convert/surfaces.h"
+#include "exchange/step/schema/locate.h"
+#include "exchange/step/topology/plan_face.h"
 #include "exchange/step/part21/corpus.h"
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/part21_text.h"
@@ -89,6 +91,26 @@ private:
     }
 };
 
+// Plans every ADVANCED_FACE whose attributes read, and reverses the plan.
+void plan_faces(const StepExchange& exchange, const convert::ReadContext& context) {
+    for (const ParsedInstance& instance : exchange.instances()) {
+        const Record* face = schema::first_record(instance.instance.records, "ADVANCED_FACE");
+        if (face == nullptr) continue;
+        schema::Attributes at(*face, schema::Origin::of(instance), 1);
+        auto bounds = at.references();
+        if (!bounds) continue;
+        auto geometry = at.reference();
+        if (!geometry) continue;
+        auto same_sense = at.boolean();
+        if (!same_sense) continue;
+        ImportReport report;
+        const auto planned = step::topology::plan_face(
+            context, step::topology::FaceInput{*bounds, *geometry, *same_sense, instance.id, instance.line}, report);
+        if (planned) (void)planned->reversed();
+        for (const ImportSkip& skip : report.skipped) (void)skip.display();
+    }
+}
+
 // Runs the geometry converters on every instance as a curve, surface,
 // point, direction and placement, and writes back each curve read; they may refuse
 // anything but must not fail internally.
@@ -105,6 +127,7 @@ void convert_everything(const StepExchange& exchange) {
             (void)convert::write_curve(builder, *curve);
         }
     }
+    plan_faces(exchange, context);
 }
 
 // Runs the schema readers over every record of an accepted exchange; they

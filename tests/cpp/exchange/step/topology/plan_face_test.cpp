@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "exchange/step/part21/corpus.h"
 #include "exchange/step/part21/part21_text.h"
+#include "exchange/step/schema/attributes.h"
 #include "exchange/step/topology/step_builder.h"
 
 namespace vorel::exchange::step::topology {
@@ -322,6 +324,37 @@ TEST(PlanFace, RecordsTheBestPcurveWhenNoneIsWithinTolerance) {
     EXPECT_TRUE(loose.skipped.empty());
     const auto& pcurve = std::get<PlannedFace::Bounded>(face->value).loops[0].uses[0].pcurve;
     EXPECT_TRUE(std::holds_alternative<geometry::dim2::Line2>(pcurve.curve.value));
+}
+
+// The faces of the hand-written corpus file, each read from its
+// ADVANCED_FACE: a unit square, a band of height 2 around a unit cylinder
+// whose seam edge is used twice, and a sphere with a vertex loop.
+TEST(PlanFace, PlansTheFacesOfAWholeFile) {
+    const auto texts = part21::testing::step_corpus();
+    const part21::StepExchange exchange = part21::testing::parsed(texts.back());
+    const convert::ReadContext context{exchange, 1.0, 1.0, 1e-7};
+    ImportReport report;
+    std::vector<PlannedFace> faces;
+    for (const part21::ParsedInstance& instance : exchange.instances()) {
+        const auto& record = instance.instance.records[0];
+        if (!record.is("ADVANCED_FACE")) continue;
+        schema::Attributes at(record, schema::Origin::of(instance), 1);
+        const auto bounds = at.references();
+        const auto geometry = at.reference();
+        const auto same_sense = at.boolean();
+        ASSERT_TRUE(bounds && geometry && same_sense);
+        auto face = plan_face(context, FaceInput{*bounds, *geometry, *same_sense, instance.id, instance.line}, report);
+        ASSERT_TRUE(face.has_value()) << face.error().display();
+        faces.push_back(std::move(*face));
+    }
+    ASSERT_EQ(faces.size(), 3u);
+    EXPECT_NEAR(std::get<PlannedFace::Bounded>(faces[0].value).loops[0].area, 1.0, 1e-12);
+    const auto& band = std::get<PlannedFace::Bounded>(faces[1].value).loops[0];
+    ASSERT_EQ(band.uses.size(), 4u);
+    EXPECT_EQ(band.uses[1].edge, band.uses[3].edge);
+    EXPECT_NEAR(band.area, 4 * pi, 1e-9);
+    EXPECT_TRUE(std::get<PlannedFace::Boundaryless>(faces[2].value).reversed);
+    EXPECT_TRUE(report.skipped.empty()) << report.skipped.front().display();
 }
 
 }  // namespace
