@@ -1,95 +1,65 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/schema/attributes.h"
 #include "exchange/step/topology/plan_face.h"
+#include "exchange/step/topology/step_builder.h"
 
 namespace {
 
 using namespace vorel::exchange::step;
 
+using topology::testing::StepBuilder;
+using Id = StepBuilder::Id;
+
 // The text of a closed column around the z axis: `bands` cylindrical faces
 // between ellipses cut by parallel tilted planes, and the two planar caps.
 // The ellipses are not lines in the cylinder's parameter plane, so every
 // band edge needs its pcurve fitted.
-class ColumnText {
-public:
-    explicit ColumnText(int bands) {
-        const double radius = 10.0;
-        const double tilt = 0.3;
-        const std::uint64_t z = add("DIRECTION('',(0.,0.,1.))");
-        const std::uint64_t x = add("DIRECTION('',(1.,0.,0.))");
-        const std::uint64_t normal = add("DIRECTION('',(" + number(std::sin(tilt)) + ",0.," +
-                                         number(std::cos(tilt)) + "))");
-        const std::uint64_t major = add("DIRECTION('',(" + number(std::cos(tilt)) + ",0.," +
-                                        number(-std::sin(tilt)) + "))");
-        const std::uint64_t axis = add("AXIS2_PLACEMENT_3D(''," + r(point(0, 0, 0)) + "," + r(z) + "," + r(x) + ")");
-        const std::uint64_t cylinder = add("CYLINDRICAL_SURFACE(''," + r(axis) + "," + number(radius) + ")");
-        std::vector<std::uint64_t> ellipses;
-        std::vector<std::uint64_t> vertices;
-        std::vector<std::uint64_t> planes;
-        for (int k = 0; k <= bands; ++k) {
-            const double height = 5.0 * k;
-            const std::uint64_t placement =
-                add("AXIS2_PLACEMENT_3D(''," + r(point(0, 0, height)) + "," + r(normal) + "," + r(major) + ")");
-            planes.push_back(add("PLANE(''," + r(placement) + ")"));
-            const std::uint64_t ellipse = add("ELLIPSE(''," + r(placement) + "," +
-                                              number(radius / std::cos(tilt)) + "," + number(radius) + ")");
-            const std::uint64_t vertex =
-                add("VERTEX_POINT(''," + r(point(radius, 0, height - radius * std::tan(tilt))) + ")");
-            ellipses.push_back(add("EDGE_CURVE(''," + r(vertex) + "," + r(vertex) + "," + r(ellipse) + ",.T.)"));
-            vertices.push_back(vertex);
-        }
-        for (int k = 0; k < bands; ++k) {
-            const std::uint64_t up = add("VECTOR(''," + r(z) + ",5.)");
-            const std::uint64_t line = add("LINE(''," + r(point(radius, 0, 5.0 * k - radius * std::tan(tilt))) +
-                                           "," + r(up) + ")");
-            const std::uint64_t seam =
-                add("EDGE_CURVE(''," + r(vertices[k]) + "," + r(vertices[k + 1]) + "," + r(line) + ",.T.)");
-            const std::uint64_t loop =
-                add("EDGE_LOOP('',(" + r(oriented(ellipses[k], true)) + "," + r(oriented(seam, true)) + "," +
-                    r(oriented(ellipses[k + 1], false)) + "," + r(oriented(seam, false)) + "))");
-            face(loop, cylinder, true);
-        }
-        face(add("EDGE_LOOP('',(" + r(oriented(ellipses.front(), false)) + "))"), planes.front(), true);
-        face(add("EDGE_LOOP('',(" + r(oriented(ellipses.back(), true)) + "))"), planes.back(), true);
+std::string column_text(int bands) {
+    StepBuilder text;
+    const auto r = StepBuilder::r;
+    const auto number = StepBuilder::number;
+    const double radius = 10.0;
+    const double tilt = 0.3;
+    const Id z = text.direction(0, 0, 1);
+    const Id normal = text.direction(std::sin(tilt), 0, std::cos(tilt));
+    const Id major = text.direction(std::cos(tilt), 0, -std::sin(tilt));
+    const Id cylinder = text.add("CYLINDRICAL_SURFACE(''," + r(text.placement()) + "," + number(radius) + ")");
+    const auto face = [&](Id loop, Id support) {
+        text.add("ADVANCED_FACE('',(" + r(text.bound(loop, true)) + ")," + r(support) + ",.T.)");
+    };
+    std::vector<Id> ellipses;
+    std::vector<Id> vertices;
+    std::vector<Id> planes;
+    for (int k = 0; k <= bands; ++k) {
+        const double height = 5.0 * k;
+        const Id placement =
+            text.add("AXIS2_PLACEMENT_3D(''," + r(text.point(0, 0, height)) + "," + r(normal) + "," + r(major) + ")");
+        planes.push_back(text.add("PLANE(''," + r(placement) + ")"));
+        const Id ellipse = text.add("ELLIPSE(''," + r(placement) + "," + number(radius / std::cos(tilt)) + "," +
+                                    number(radius) + ")");
+        const Id vertex = text.vertex(radius, 0, height - radius * std::tan(tilt));
+        ellipses.push_back(text.edge(vertex, vertex, ellipse));
+        vertices.push_back(vertex);
     }
-
-    [[nodiscard]] std::string text() const {
-        return "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n" + data_ + "ENDSEC;\nEND-ISO-10303-21;\n";
+    for (int k = 0; k < bands; ++k) {
+        const Id up = text.add("VECTOR(''," + r(z) + ",5.)");
+        const Id line = text.add("LINE(''," + r(text.point(radius, 0, 5.0 * k - radius * std::tan(tilt))) + "," +
+                                 r(up) + ")");
+        const Id seam = text.edge(vertices[k], vertices[k + 1], line);
+        face(text.loop({text.oriented(ellipses[k]), text.oriented(seam), text.oriented(ellipses[k + 1], false),
+                        text.oriented(seam, false)}),
+             cylinder);
     }
-
-private:
-    std::uint64_t next_ = 1;
-    std::string data_;
-
-    static std::string r(std::uint64_t id) { return "#" + std::to_string(id); }
-    static std::string number(double value) {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.17E", value);
-        return buffer;
-    }
-    std::uint64_t add(const std::string& body) {
-        data_ += r(next_) + "=" + body + ";\n";
-        return next_++;
-    }
-    std::uint64_t point(double x, double y, double z) {
-        return add("CARTESIAN_POINT('',(" + number(x) + "," + number(y) + "," + number(z) + "))");
-    }
-    std::uint64_t oriented(std::uint64_t edge, bool orientation) {
-        return add("ORIENTED_EDGE('',*,*," + r(edge) + (orientation ? ",.T.)" : ",.F.)"));
-    }
-    void face(std::uint64_t loop, std::uint64_t support, bool same_sense) {
-        const std::uint64_t bound = add("FACE_OUTER_BOUND(''," + r(loop) + ",.T.)");
-        add("ADVANCED_FACE('',(" + r(bound) + ")," + r(support) + (same_sense ? ",.T.)" : ",.F.)"));
-    }
-};
+    face(text.loop({text.oriented(ellipses.front(), false)}), planes.front());
+    face(text.loop({text.oriented(ellipses.back())}), planes.back());
+    return "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n" + text.data() + "ENDSEC;\nEND-ISO-10303-21;\n";
+}
 
 // Every face of the column, as shell planning would read it.
 std::vector<topology::FaceInput> faces_of(const part21::StepExchange& exchange) {
@@ -108,7 +78,7 @@ std::vector<topology::FaceInput> faces_of(const part21::StepExchange& exchange) 
 }
 
 void BM_PlanColumnFaces(benchmark::State& state) {
-    const auto exchange = part21::parse_exchange(ColumnText(static_cast<int>(state.range(0))).text());
+    const auto exchange = part21::parse_exchange(column_text(static_cast<int>(state.range(0))));
     if (!exchange) {
         state.SkipWithError(exchange.error().display().c_str());
         return;

@@ -9,8 +9,9 @@
 
 namespace vorel::exchange::step::topology::testing {
 
-// Writes the DATA section of a test text one instance per line, naming
-// them #1, #2, ... in order; instance #n stands on line n + 4 of the file.
+// Writes the DATA section of a STEP text for tests and benchmarks, one
+// instance per line, naming them #1, #2, ... in order; instance #n stands on
+// line n + 4 of the file.
 class StepBuilder {
 public:
     using Id = part21::EntityId;
