@@ -162,7 +162,20 @@ RemovalOutcome drop_inner_loop(ModelEdit& edit, const MergePlan::DropInnerLoop& 
     return RemovalOutcome::DroppedInnerLoop{plan.face, plan.doomed_profiles.front()};
 }
 
-RemovalOutcome close_face(ModelEdit& edit, const MergePlan::CloseFace& plan, std::span<const Dart> darts) {
+// The vertex of each dart of `darts` that has one, looked up before the
+// removal changes anything: re-seeding drops a closed edge's vertex, whose
+// darts all go, before the face can take its place.
+std::vector<std::pair<VertexKey, Dart>> vertices_at(const model::Model& model, std::span<const Dart> darts) {
+    std::vector<std::pair<VertexKey, Dart>> vertices;
+    for (Dart d : darts) {
+        const Dart representative = model.topology().cell_representative(d, Dim::Zero);
+        if (const auto key = model.get_key<model::Cell0>(representative)) vertices.emplace_back(*key, d);
+    }
+    return vertices;
+}
+
+RemovalOutcome close_face(ModelEdit& edit, const MergePlan::CloseFace& plan, std::span<const Dart> darts,
+                          std::span<const std::pair<VertexKey, Dart>> vertices) {
     auto& model = edit.model();
     VOREL_CHECK(!plan.doomed_profiles.empty() && !darts.empty(),
                 "index out of range: a closed face without profile or edge dart");
@@ -176,11 +189,6 @@ RemovalOutcome close_face(ModelEdit& edit, const MergePlan::CloseFace& plan, std
     }
     const EntityOwner owner = EntityOwner::face(plan.face);
     edit.own_cell(Dim::One, darts.front(), owner);
-    std::vector<std::pair<VertexKey, Dart>> vertices;
-    for (Dart d : darts) {
-        const Dart representative = model.topology().cell_representative(d, Dim::Zero);
-        if (const auto key = model.get_key<model::Cell0>(representative)) vertices.emplace_back(*key, d);
-    }
     for (const auto& [key, d] : vertices) {
         (void)edit.remove_vertex(key);
         edit.own_cell(Dim::Zero, d, owner);
@@ -211,10 +219,12 @@ RemovalOutcome split_wrapping(ModelEdit& edit, const MergePlan::SplitWrapping& p
     return RemovalOutcome::SplitWrappingLoop{plan.face, plan.profile, created};
 }
 
-RemovalOutcome carry_out(ModelEdit& edit, const Preflight& preflight) {
+RemovalOutcome carry_out(ModelEdit& edit, const Preflight& preflight,
+                         std::span<const std::pair<VertexKey, Dart>> closing_vertices) {
     struct Step {
         ModelEdit& edit;
         const Preflight& preflight;
+        std::span<const std::pair<VertexKey, Dart>> closing_vertices;
         RemovalOutcome operator()(const MergePlan::JoinEdges& plan) const {
             edit.merge_edges_into(plan.first, plan.second);
             return RemovalOutcome::JoinedEdges{plan.first, plan.second};
@@ -226,12 +236,12 @@ RemovalOutcome carry_out(ModelEdit& edit, const Preflight& preflight) {
         RemovalOutcome operator()(const MergePlan::MergeLoops& plan) const { return merge_loops(edit, plan); }
         RemovalOutcome operator()(const MergePlan::DropInnerLoop& plan) const { return drop_inner_loop(edit, plan); }
         RemovalOutcome operator()(const MergePlan::CloseFace& plan) const {
-            return close_face(edit, plan, preflight.darts);
+            return close_face(edit, plan, preflight.darts, closing_vertices);
         }
         RemovalOutcome operator()(const MergePlan::CapLoop& plan) const { return cap_loop(edit, plan); }
         RemovalOutcome operator()(const MergePlan::SplitWrapping& plan) const { return split_wrapping(edit, plan); }
     };
-    return std::visit(Step{edit, preflight}, preflight.plan.value);
+    return std::visit(Step{edit, preflight, closing_vertices}, preflight.plan.value);
 }
 
 }  // namespace
@@ -240,6 +250,9 @@ std::expected<CellRemoval, CellRemovalError> remove_cell_edit(ModelEdit& edit, D
     if (dim != Dim::Zero && dim != Dim::One) return std::unexpected(CellRemovalError::UnsupportedDimension{dim});
     auto preflight = Preflight::resolve(edit.model(), dart, dim);
     if (!preflight) return std::unexpected(std::move(preflight.error()));
+    const bool closes = preflight->plan.is<MergePlan::CloseFace>();
+    const auto closing_vertices =
+        closes ? vertices_at(edit.model(), preflight->darts) : std::vector<std::pair<VertexKey, Dart>>{};
     if (!remove_own_record(edit, preflight->removed, dim)) {
         return std::unexpected(CellRemovalError::MissingAttribute{dim, dart});
     }
@@ -247,11 +260,10 @@ std::expected<CellRemoval, CellRemovalError> remove_cell_edit(ModelEdit& edit, D
     reseed_attributes(edit, preflight->removed, preflight->partners);
     drop_pcurves(edit, preflight->removed);
 
-    const bool closes = preflight->plan.is<MergePlan::CloseFace>();
     if (!closes) {
         if (auto relinked = relink(edit, *preflight, dim); !relinked) return std::unexpected(relinked.error());
     }
-    RemovalOutcome outcome = carry_out(edit, *preflight);
+    RemovalOutcome outcome = carry_out(edit, *preflight, closing_vertices);
     if (closes) return CellRemoval{{}, {}, std::move(outcome)};
     std::vector<Dart> darts = preflight->darts;
     std::ranges::stable_sort(darts);

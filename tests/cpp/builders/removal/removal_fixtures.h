@@ -149,8 +149,12 @@ inline SlitSquare slit_square(const std::vector<bool>& cuts) {
 // face A = [0, 1] x [0, rows] (darts from 0), face B = [1, 2] x [0, rows]
 // (darts from `b_first`), each counter-clockwise with its own profile at its
 // first dart, the column sewn between them. A's side j (1 to rows) is column
-// segment j; B's side 2 + rows + 1 - j runs it downwards. With `b_registered_first`
-// face B and its profile take the smaller keys.
+// segment j; B's side 2 + rows + 1 - j runs it downwards. With
+// `b_registered_first` face B and its profile take the smaller keys. With
+// `hole_in_b` face B has the square hole [1.25, 1.75] x [0.25, 0.75] (ring
+// darts from `hole`, clockwise from (1.25, 0.25), its own profile at
+// `hole`), joined by a cut from (2, 0); with `b_seeded_against` B's outer
+// seed runs against A's.
 struct SideBySide {
     Model model;
     FaceKey a;
@@ -158,12 +162,15 @@ struct SideBySide {
     ProfileKey a_profile;
     ProfileKey b_profile;
     Dart b_first;
+    Dart hole{0};
+    ProfileKey hole_profile;
 
     // A's dart at the lower end of column segment j.
     [[nodiscard]] Dart column(std::size_t j) const { return Dart{2 * j}; }
 };
 
-inline SideBySide side_by_side(std::size_t rows, bool b_registered_first) {
+inline SideBySide side_by_side(std::size_t rows, bool b_registered_first, bool hole_in_b = false,
+                               bool b_seeded_against = false) {
     const std::size_t sides = rows + 3;
     GMap map = topology::fixtures::polygon(sides, topology::fixtures::polygon(sides));
     const std::size_t b = 2 * sides;
@@ -185,19 +192,42 @@ inline SideBySide side_by_side(std::size_t rows, bool b_registered_first) {
         map.link(Dim::Two, Dart{2 * j}, Dart{b + 2 * s + 1});
         map.link(Dim::Two, Dart{2 * j + 1}, Dart{b + 2 * s});
     }
+    std::optional<std::size_t> ring;
+    if (hole_in_b) {
+        ring = model::views::fixtures::add_bridged_ring(map, Dart{b + 1});
+        const std::vector<Point2> corners{{1.25, 0.25}, {1.25, 0.75}, {1.75, 0.75}, {1.75, 0.25}};
+        chart.resize(map.dart_count());
+        for (std::size_t e = 0; e < 4; ++e) {
+            chart[*ring + 2 * e] = corners[e];
+            chart[*ring + 2 * e + 1] = corners[(e + 1) % 4];
+        }
+        chart[*ring + 8] = {2, 0};
+        chart[*ring + 9] = corners[0];
+        chart[*ring + 10] = corners[0];
+        chart[*ring + 11] = {2, 0};
+    }
     SideBySide shape{model::fixtures::model_of(std::move(map)), {}, {}, {}, {}, Dart{b}};
     Model& model = shape.model;
     const auto point_of = [&](Dart d) { return on_plane(chart[d.value]); };
+    const auto is_cut = [&](Dart d) {
+        return ring && model.topology().cell_representative(d, Dim::One) == Dart{*ring + 8};
+    };
     register_vertices(model, point_of);
-    register_straight_edges(model, point_of, [](Dart) { return false; });
+    register_straight_edges(model, point_of, is_cut);
     std::vector<Dart> darts_a;
     std::vector<Dart> darts_b;
     for (std::size_t d = 0; d < b; ++d) {
         darts_a.push_back(Dart{d});
         darts_b.push_back(Dart{b + d});
     }
-    auto face_a = topology::FaceAttr::with_pcurves(xy_plane(), Dart{0}, {}, chart_pcurves(model.topology(), darts_a, chart));
-    auto face_b = topology::FaceAttr::with_pcurves(xy_plane(), Dart{b}, {}, chart_pcurves(model.topology(), darts_b, chart));
+    for (std::size_t d = 2 * b; d < model.topology().dart_count(); ++d) darts_b.push_back(Dart{d});
+    auto face_a =
+        topology::FaceAttr::with_pcurves(xy_plane(), Dart{0}, {}, chart_pcurves(model.topology(), darts_a, chart));
+    std::vector<Dart> b_inner;
+    if (ring) b_inner.push_back(Dart{*ring});
+    const Dart b_seed{b_seeded_against ? b + 1 : b};
+    auto face_b =
+        topology::FaceAttr::with_pcurves(xy_plane(), b_seed, b_inner, chart_pcurves(model.topology(), darts_b, chart));
     if (b_registered_first) {
         shape.b = model.edit_faces().insert(std::move(face_b));
         shape.a = model.edit_faces().insert(std::move(face_a));
@@ -208,6 +238,11 @@ inline SideBySide side_by_side(std::size_t rows, bool b_registered_first) {
         shape.b = model.edit_faces().insert(std::move(face_b));
         shape.a_profile = model.edit_profiles().insert({Dart{0}, {}});
         shape.b_profile = model.edit_profiles().insert({Dart{b}, {}});
+    }
+    if (ring) {
+        shape.hole = Dart{*ring};
+        shape.hole_profile = model.edit_profiles().insert({shape.hole, {}});
+        model.edit_embedding().cells[1].emplace(Dart{*ring + 8}, topology::embedding::EntityOwner::face(shape.b));
     }
     return shape;
 }
