@@ -89,7 +89,7 @@ struct ReadSurvivor {
     std::expected<Survivor, HealingError> operator()(const RemovalOutcome::MergedFaces& o) const {
         return Survivor{o.survivor, o.absorbed, o.flipped};
     }
-    std::expected<Survivor, HealingError> operator()(const auto& o) const { return Survivor{o.face}; }
+    std::expected<Survivor, HealingError> operator()(const auto& o) const { return Survivor{o.face, std::nullopt, false}; }
 };
 
 std::expected<Survivor, HealingError> survivor_of(const RemovalOutcome& outcome, FaceKey kept_face) {
