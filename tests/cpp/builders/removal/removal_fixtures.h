@@ -7,6 +7,7 @@
 // circle with a spur, and a cylinder side bounded by one loop.
 
 #include <cstddef>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -169,8 +170,17 @@ struct SideBySide {
     [[nodiscard]] Dart column(std::size_t j) const { return Dart{2 * j}; }
 };
 
+// The supports of the two faces side by side: their surfaces, where a chart
+// point lies in space, and B's chart coordinates of a chart point.
+struct SideSupports {
+    geometry::dim3::Surface a = xy_plane();
+    geometry::dim3::Surface b = xy_plane();
+    std::function<Point3(Point2)> point = on_plane;
+    std::function<Point2(Point2)> b_chart = [](Point2 p) { return p; };
+};
+
 inline SideBySide side_by_side(std::size_t rows, bool b_registered_first, bool hole_in_b = false,
-                               bool b_seeded_against = false) {
+                               bool b_seeded_against = false, const SideSupports& supports = {}) {
     const std::size_t sides = rows + 3;
     GMap map = topology::fixtures::polygon(sides, topology::fixtures::polygon(sides));
     const std::size_t b = 2 * sides;
@@ -206,9 +216,9 @@ inline SideBySide side_by_side(std::size_t rows, bool b_registered_first, bool h
         chart[*ring + 10] = corners[0];
         chart[*ring + 11] = {2, 0};
     }
-    SideBySide shape{model::fixtures::model_of(std::move(map)), {}, {}, {}, {}, Dart{b}};
+    SideBySide shape{model::fixtures::model_of(std::move(map)), {}, {}, {}, {}, Dart{b}, Dart{0}, {}};
     Model& model = shape.model;
-    const auto point_of = [&](Dart d) { return on_plane(chart[d.value]); };
+    const auto point_of = [&](Dart d) { return supports.point(chart[d.value]); };
     const auto is_cut = [&](Dart d) {
         return ring && model.topology().cell_representative(d, Dim::One) == Dart{*ring + 8};
     };
@@ -221,13 +231,15 @@ inline SideBySide side_by_side(std::size_t rows, bool b_registered_first, bool h
         darts_b.push_back(Dart{b + d});
     }
     for (std::size_t d = 2 * b; d < model.topology().dart_count(); ++d) darts_b.push_back(Dart{d});
-    auto face_a =
-        topology::FaceAttr::with_pcurves(xy_plane(), Dart{0}, {}, chart_pcurves(model.topology(), darts_a, chart));
+    auto face_a = topology::FaceAttr::with_pcurves(supports.a, Dart{0}, {},
+                                                   chart_pcurves(model.topology(), darts_a, chart));
+    std::vector<Point2> chart_b = chart;
+    for (auto& p : chart_b) p = supports.b_chart(p);
     std::vector<Dart> b_inner;
     if (ring) b_inner.push_back(Dart{*ring});
     const Dart b_seed{b_seeded_against ? b + 1 : b};
     auto face_b =
-        topology::FaceAttr::with_pcurves(xy_plane(), b_seed, b_inner, chart_pcurves(model.topology(), darts_b, chart));
+        topology::FaceAttr::with_pcurves(supports.b, b_seed, b_inner, chart_pcurves(model.topology(), darts_b, chart_b));
     if (b_registered_first) {
         shape.b = model.edit_faces().insert(std::move(face_b));
         shape.a = model.edit_faces().insert(std::move(face_a));
