@@ -6,6 +6,7 @@
 // segments, a hole with a face filling it, a loop of one closed edge, a
 // circle with a spur, and a cylinder side bounded by one loop.
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <numbers>
@@ -417,6 +418,14 @@ inline OneLoopBand one_loop_band(geometry::dim3::Surface surface, geometry::dim2
         topology::FaceAttr::with_pcurves(std::move(surface), Dart{0}, {}, std::move(pcurves)));
     shape.profile = model.edit_profiles().insert({Dart{0}, {}});
     return shape;
+}
+
+// Commits the model's transaction and checks the committed map and its
+// numbers of vertices, edges, faces and volumes.
+inline void expect_commits(Model& model, std::array<std::size_t, 4> counts) {
+    const auto committed = model.commit_active_transaction();
+    ASSERT_TRUE(committed.has_value()) << committed.error().display();
+    topology::fixtures::expect_valid_with_cells(model.topology(), counts);
 }
 
 // The persistent state of a model, to compare before and after a call.

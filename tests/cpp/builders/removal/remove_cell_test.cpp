@@ -21,16 +21,8 @@ using topology::edit::EditEvent;
 using topology::edit::EditKey;
 using topology::edit::EditOrigin;
 using topology::embedding::EntityOwner;
-using topology::fixtures::expect_valid_with_cells;
 
 const topology::edit::EventLog& events_of(const model::Model& model) { return model.active_transaction()->events; }
-
-// Commits the transaction and checks the committed map and its cells.
-void expect_commits(model::Model& model, std::array<std::size_t, 4> counts) {
-    const auto committed = model.commit_active_transaction();
-    ASSERT_TRUE(committed.has_value()) << committed.error().display();
-    expect_valid_with_cells(model.topology(), counts);
-}
 
 // Every surviving dart has a new number, and the new numbers are 0 to n - 1.
 void expect_dense(const topology::DartRenumbering& renumbering, std::span<const Dart> removed) {
@@ -63,7 +55,7 @@ TEST(RemoveCell, VertexBetweenTwoEdgesJoinsThem) {
     // The far ends of the two edges now bound one edge.
     const auto renumbered = [&](Dart d) { return *removal->renumbering(d); };
     EXPECT_EQ(model.topology().alpha(0, renumbered(slit.up(0, 0))), renumbered(slit.up(1, 1)));
-    expect_commits(model, {6, 6, 1, 1});
+    fixtures::expect_commits(model, {6, 6, 1, 1});
     EXPECT_FALSE(model.contains(upper));
 }
 
@@ -117,7 +109,7 @@ TEST(RemoveCell, FacesMergeAndCarryTheAbsorbedHoleAcrossWhenFlipped) {
         const Dart hole_seed = against ? model.topology().alpha(0, *removal->renumbering(shape.hole))
                                        : *removal->renumbering(shape.hole);
         EXPECT_EQ(model.faces().get(shape.a)->inner_vec(), (std::vector<Dart>{hole_seed}));
-        expect_commits(model, {10, 11, 1, 1});
+        fixtures::expect_commits(model, {10, 11, 1, 1});
     }
 }
 
@@ -142,7 +134,7 @@ TEST(RemoveCell, LastEdgeOfASphereFaceClosesIt) {
     EXPECT_FALSE(model.contains(loop.vertex));
     EXPECT_FALSE(model.contains(loop.edge));
     EXPECT_FALSE(model.contains(loop.profile));
-    expect_commits(model, {1, 1, 1, 1});
+    fixtures::expect_commits(model, {1, 1, 1, 1});
 }
 
 TEST(RemoveCell, SeamOfOneLoopBandSplitsItIntoTwoWrappingLoopsJoinedByACut) {
@@ -170,7 +162,7 @@ TEST(RemoveCell, SeamOfOneLoopBandSplitsItIntoTwoWrappingLoopsJoinedByACut) {
     const auto owned = std::ranges::count(model.embedding().cells[1], EntityOwner::face(band.face),
                                           [](const auto& record) { return record.second; });
     EXPECT_EQ(owned, 1);
-    expect_commits(model, {2, 3, 1, 1});
+    fixtures::expect_commits(model, {2, 3, 1, 1});
 }
 
 TEST(RemoveCell, SpurOfAWrappingLoopGoesAndTheLoopCapsThePole) {
@@ -189,7 +181,7 @@ TEST(RemoveCell, SpurOfAWrappingLoopGoesAndTheLoopCapsThePole) {
     EXPECT_EQ(model.faces().get(shape.face)->boundary,
               topology::FaceBoundary::loops({topology::LoopDefinition::capping(Dart{0}, Axis2::U,
                                                                                geometry::dim2::DomainSide::High)}));
-    expect_commits(model, {1, 1, 1, 1});
+    fixtures::expect_commits(model, {1, 1, 1, 1});
 }
 
 TEST(RemoveCell, EdgeWhoseCutGoesOnLeavesTheCutAtItsFoot) {
@@ -207,7 +199,7 @@ TEST(RemoveCell, EdgeWhoseCutGoesOnLeavesTheCutAtItsFoot) {
     const auto renumbered = [&](Dart d) { return *removal->renumbering(d); };
     EXPECT_EQ(model.topology().alpha(1, renumbered(Dart{1})), renumbered(slit.up(1, 0)));
     EXPECT_EQ(model.topology().alpha(1, renumbered(Dart{2})), renumbered(slit.down(1, 1)));
-    expect_commits(model, {6, 6, 1, 1});
+    fixtures::expect_commits(model, {6, 6, 1, 1});
 }
 
 }  // namespace

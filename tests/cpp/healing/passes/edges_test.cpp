@@ -20,16 +20,9 @@ using geometry::Point3;
 using geometry::dim3::Frame;
 using topology::Dart;
 using topology::Dim;
-using topology::fixtures::expect_valid_with_cells;
 
 topology::EdgeKey edge_at(const model::Model& model, Dart dart) {
     return *model.get_key<model::Cell1>(model.topology().cell_representative(dart, Dim::One));
-}
-
-void expect_commits(model::Model& model, std::array<std::size_t, 4> counts) {
-    const auto committed = model.commit_active_transaction();
-    ASSERT_TRUE(committed.has_value()) << committed.error().display();
-    expect_valid_with_cells(model.topology(), counts);
 }
 
 // B on a plane through (5, 0, 0) whose x axis is the world's y axis.
@@ -78,7 +71,7 @@ TEST(EdgePass, CoplanarFacesMergeAndTheirPcurvesAreProjectedOntoTheKeptFrame) {
         EXPECT_NEAR(pcurve.point_at(1.0).x, to.x, 1e-12);
         EXPECT_NEAR(pcurve.point_at(1.0).y, to.y, 1e-12);
     }
-    expect_commits(model, {6, 6, 1, 1});
+    fixtures::expect_commits(model, {6, 6, 1, 1});
 }
 
 TEST(EdgePass, IdenticalCylinderFacesCarryTheAbsorbedPcurvesOver) {
@@ -103,7 +96,7 @@ TEST(EdgePass, IdenticalCylinderFacesCarryTheAbsorbedPcurvesOver) {
         ASSERT_TRUE(merged.pcurves.contains(Dart{d - 2}));
         EXPECT_EQ(merged.pcurves.at(Dart{d - 2}), absorbed.at(Dart{d}));
     }
-    expect_commits(model, {6, 6, 1, 1});
+    fixtures::expect_commits(model, {6, 6, 1, 1});
 }
 
 TEST(EdgePass, RefusesEdgesItCannotRemove) {
@@ -151,6 +144,7 @@ TEST(EdgePass, FaceFillingAHoleMergesIntoTheHost) {
         ASSERT_TRUE(apply(edit, *planned, report).has_value());
         EXPECT_EQ(report.merged_faces,
                   (std::vector<std::pair<topology::FaceKey, topology::FaceKey>>{{hole.host, hole.filler}}));
+        fixtures::expect_commits(model, {8, 8, 1, 1});
     }
 }
 
@@ -176,7 +170,7 @@ TEST(EdgePass, SeamIsLeftToTheSeamPass) {
     ASSERT_TRUE(run_pass(edit, {}, report, true).has_value());
     EXPECT_EQ(report.removed_seams, (std::vector<topology::EdgeKey>{band.seam}));
     EXPECT_EQ(report.reshaped_faces, (std::vector<topology::FaceKey>{band.face}));
-    expect_commits(model, {2, 3, 1, 1});
+    fixtures::expect_commits(model, {2, 3, 1, 1});
 }
 
 TEST(ScopedEdges, ListsTheScopesEdges) {
