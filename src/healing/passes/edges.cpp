@@ -113,37 +113,20 @@ topology::FaceAttr& face_attr_mut(model::Model& model, FaceKey face) {
     return *attr;
 }
 
-// The edge uses of the loop seeded at `seed`, in loop order: every second
-// dart of its wire walk, one per edge.
-std::vector<Dart> loop_edge_uses(const model::Model& model, Dart seed) {
-    std::vector<Dart> uses;
-    model::ProfileIterator walk(model, seed);
-    for (auto next = walk.next(); next; next = walk.nth(1)) uses.push_back(*next);
-    return uses;
-}
-
 // Rebuilds the face's pcurves by projecting each boundary edge's curve onto
 // the plane of `frame`. The loops are walked from their seeds, so that a
 // face whose absorbed partner is still registered in the open edit is read
 // the same way as any other.
 std::expected<void, HealingError> project_pcurves(model::Model& model, FaceKey face,
                                                   const geometry::dim3::Frame& frame) {
-    const auto* attr = model.faces().get(face);
-    if (attr == nullptr) return std::unexpected(HealingError::PcurveRebuildFailed{face});
-    std::vector<Dart> seeds;
-    if (const auto* loops = attr->boundary.loop_list()) {
-        for (const auto& loop : *loops) seeds.push_back(loop.seed());
-    }
+    if (!model.contains(face)) return std::unexpected(HealingError::PcurveRebuildFailed{face});
     topology::PcurveMap pcurves;
-    for (Dart seed : seeds) {
-        for (Dart use : loop_edge_uses(model, seed)) {
-            const auto edge = model.get_key<model::Cell1>(model.topology().cell_representative(use, Dim::One));
-            if (!edge) return std::unexpected(HealingError::PcurveRebuildFailed{face});
-            const auto trimmed = model::views::EdgeCore(model, *edge, use).trimmed_curve();
-            auto pcurve = builders::profiles::curve_pcurve(trimmed, frame);
-            if (!pcurve) return std::unexpected(HealingError::PcurveRebuildFailed{face});
-            pcurves.insert_or_assign(use, std::move(*pcurve));
-        }
+    for (const auto& use : face_edge_uses(model, face)) {
+        if (!use.edge) return std::unexpected(HealingError::PcurveRebuildFailed{face});
+        const auto trimmed = model::views::EdgeCore(model, *use.edge, use.dart).trimmed_curve();
+        auto pcurve = builders::profiles::curve_pcurve(trimmed, frame);
+        if (!pcurve) return std::unexpected(HealingError::PcurveRebuildFailed{face});
+        pcurves.insert_or_assign(use.dart, std::move(*pcurve));
     }
     face_attr_mut(model, face).pcurves = std::move(pcurves);
     return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "model/profile_iterator.h"
 #include "model/views/edge.h"
 #include "model/views/solid.h"
 
@@ -53,6 +54,22 @@ std::optional<Dart> edge_dart_in_face(const model::Model& model, Dart dart, topo
         if (registered_face(model, d) == face) return d;
     }
     return std::nullopt;
+}
+
+std::vector<EdgeUse> face_edge_uses(const model::Model& model, topology::FaceKey face) {
+    std::vector<EdgeUse> uses;
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr) return uses;
+    const auto* loops = attr->boundary.loop_list();
+    if (loops == nullptr) return uses;
+    for (const auto& loop : *loops) {
+        model::ProfileIterator walk(model, loop.seed());
+        for (auto next = walk.next(); next; next = walk.nth(1)) {
+            const Dart representative = model.topology().cell_representative(*next, Dim::One);
+            uses.push_back({*next, model.get_key<model::Cell1>(representative)});
+        }
+    }
+    return uses;
 }
 
 }  // namespace vorel::healing::passes

@@ -28,4 +28,15 @@ namespace vorel::healing::passes {
 [[nodiscard]] std::optional<topology::Dart> edge_dart_in_face(const model::Model& model, topology::Dart dart,
                                                               topology::FaceKey face);
 
+// The edge uses of each loop of `face`, loop by loop from the loops' seeds
+// in boundary order: every second dart of the loop's wire walk, one per
+// edge, as (dart, edge key). Walking from the seeds reads a face the same
+// way while the face an earlier merge absorbed is still registered. Uses on
+// no registered edge are listed with no key.
+struct EdgeUse {
+    topology::Dart dart;
+    std::optional<topology::EdgeKey> edge;
+};
+[[nodiscard]] std::vector<EdgeUse> face_edge_uses(const model::Model& model, topology::FaceKey face);
+
 }  // namespace vorel::healing::passes
