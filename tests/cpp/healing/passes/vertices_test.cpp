@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "builders/removal/removal_fixtures.h"
+#include "geometry/dim2/line2.h"
 #include "geometry/dim3/circle.h"
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/line.h"
 #include "model/views/view_fixtures.h"
 #include "topology/gmap_fixtures.h"
@@ -66,6 +68,33 @@ TEST(VertexPass, StraightColumnSplitInTwoFusesIntoOneLine) {
             const auto to = entry.second.point_at(1.0);
             return std::abs(from.x - 1.0) < 1e-12 && std::abs(to.x - 1.0) < 1e-12 &&
                    std::abs(std::abs(to.y - from.y) - 2.0) < 1e-12;
+        });
+        EXPECT_NE(found, pcurves.end());
+    }
+    fixtures::expect_commits(model, {6, 7, 2, 1});
+}
+
+TEST(VertexPass, RulingOfACylinderFaceGetsALinePcurveInUV) {
+    fixtures::SideSupports supports;
+    const geometry::dim3::Surface cylinder = geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), 1.0};
+    supports.a = supports.b = cylinder;
+    supports.point = [cylinder](geometry::Point2 p) { return cylinder.point_at(p.x, p.y); };
+    auto shape = fixtures::side_by_side(2, false, false, false, supports);
+    auto& model = shape.model;
+    const auto middle = *model.get_key<model::Cell0>(model.topology().cell_representative(Dart{3}, Dim::Zero));
+    model.start_transaction();
+    model::edit::ModelEdit edit(model);
+    HealingReport report;
+    ASSERT_TRUE(run_pass(edit, only_vertices({middle}), report).has_value());
+    ASSERT_EQ(report.removed_vertices.size(), 1u);
+    // On each face the fused ruling runs along v at u = 1 between v = 0 and 2.
+    for (auto face : {shape.a, shape.b}) {
+        const auto& pcurves = model.faces().get(face)->pcurves;
+        const auto found = std::ranges::find_if(pcurves, [&](const auto& entry) {
+            const auto from = entry.second.point_at(0.0);
+            const auto to = entry.second.point_at(1.0);
+            return entry.second.curve.template is<geometry::dim2::Line2>() && std::abs(from.x - 1.0) < 1e-9 &&
+                   std::abs(to.x - 1.0) < 1e-9 && std::abs(std::abs(to.y - from.y) - 2.0) < 1e-9;
         });
         EXPECT_NE(found, pcurves.end());
     }
