@@ -4,6 +4,7 @@
 // unchanged, the getters of its own fields, identity hashing and equality,
 // and the translation of validation failures.
 
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,10 +36,15 @@ T explored(binding_common::ExploreResult<T> result) {
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
-// Per cell class: the message that refuses ordering ("edge ordering is not
-// defined; use == or !="). Specialised beside each class table.
+// Per cell class: its Python name, which also names it in the message that
+// refuses ordering. Specialised beside each class table.
 template <class Handle>
-struct HandleClass;
+extern const char* const handle_name;
+
+// The answer of a class with equality but no ordering: == and != from
+// `equal`, ValueError `ordering` for the four orderings, NotImplemented for
+// anything else.
+PyObject* equality_only(bool equal, int op, const std::string& ordering);
 
 // New list of ints from darts.
 PyObject* dart_list(const std::vector<topology::Dart>& darts);
@@ -94,16 +100,10 @@ PyObject* handle_compare(PyObject* self, PyObject* other, int op) {
         const Handle* that = value_of<Handle>(other);
         if (that == nullptr) return Py_NewRef(Py_NotImplemented);
         const Handle& handle = self_value<Handle>(self);
-        const bool equal = handle.model == that->model && handle.key == that->key;
-        switch (op) {
-            case Py_EQ: return Py_NewRef(equal ? Py_True : Py_False);
-            case Py_NE: return Py_NewRef(equal ? Py_False : Py_True);
-            case Py_LT:
-            case Py_LE:
-            case Py_GT:
-            case Py_GE: raise_value_error(HandleClass<Handle>::ordering);
-            default: return Py_NewRef(Py_NotImplemented);
-        }
+        std::string ordering = handle_name<Handle>;
+        for (char& c : ordering) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return equality_only(handle.model == that->model && handle.key == that->key, op,
+                             ordering + " ordering is not defined; use == or !=");
     });
 }
 
@@ -112,7 +112,7 @@ template <class Handle>
 PyObject* handle_repr(PyObject* self) {
     return guard([&] {
         const Handle& handle = self_value<Handle>(self);
-        return to_python(std::string(HandleClass<Handle>::name) + "(key=" + handle.key.debug() +
+        return to_python(std::string(handle_name<Handle>) + "(key=" + handle.key.debug() +
                          ", dart_id=" + some_dart_text(handle.dart) + ")");
     });
 }

@@ -20,45 +20,21 @@ using binding_common::SharedSolid;
 using binding_common::SharedVertex;
 
 template <>
-struct HandleClass<SharedVertex> {
-    static constexpr const char* name = "Vertex";
-    static constexpr const char* ordering = "vertex ordering is not defined; use == or !=";
-};
+const char* const handle_name<SharedVertex> = "Vertex";
 template <>
-struct HandleClass<SharedEdge> {
-    static constexpr const char* name = "Edge";
-    static constexpr const char* ordering = "edge ordering is not defined; use == or !=";
-};
+const char* const handle_name<SharedEdge> = "Edge";
 template <>
-struct HandleClass<SharedProfile> {
-    static constexpr const char* name = "Profile";
-    static constexpr const char* ordering = "profile ordering is not defined; use == or !=";
-};
+const char* const handle_name<SharedProfile> = "Profile";
 template <>
-struct HandleClass<SharedLoop> {
-    static constexpr const char* name = "Loop";
-    static constexpr const char* ordering = "loop ordering is not defined; use == or !=";
-};
+const char* const handle_name<SharedLoop> = "Loop";
 template <>
-struct HandleClass<SharedFace> {
-    static constexpr const char* name = "Face";
-    static constexpr const char* ordering = "face ordering is not defined; use == or !=";
-};
+const char* const handle_name<SharedFace> = "Face";
 template <>
-struct HandleClass<SharedSheet> {
-    static constexpr const char* name = "Sheet";
-    static constexpr const char* ordering = "sheet ordering is not defined; use == or !=";
-};
+const char* const handle_name<SharedSheet> = "Sheet";
 template <>
-struct HandleClass<SharedShell> {
-    static constexpr const char* name = "Shell";
-    static constexpr const char* ordering = "shell ordering is not defined; use == or !=";
-};
+const char* const handle_name<SharedShell> = "Shell";
 template <>
-struct HandleClass<SharedSolid> {
-    static constexpr const char* name = "Solid";
-    static constexpr const char* ordering = "solid ordering is not defined; use == or !=";
-};
+const char* const handle_name<SharedSolid> = "Solid";
 
 namespace {
 

@@ -186,16 +186,7 @@ PyObject* model_compare(PyObject* self, PyObject* other, int op) {
     return guard([&]() -> PyObject* {
         const SharedModel* that = value_of<SharedModel>(other);
         if (that == nullptr) return Py_NewRef(Py_NotImplemented);
-        const bool equal = shared(self) == *that;
-        switch (op) {
-            case Py_EQ: return Py_NewRef(equal ? Py_True : Py_False);
-            case Py_NE: return Py_NewRef(equal ? Py_False : Py_True);
-            case Py_LT:
-            case Py_LE:
-            case Py_GT:
-            case Py_GE: raise_value_error("Model ordering is not defined; use == or !=");
-            default: return Py_NewRef(Py_NotImplemented);
-        }
+        return equality_only(shared(self) == *that, op, "Model ordering is not defined; use == or !=");
     });
 }
 
