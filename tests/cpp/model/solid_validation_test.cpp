@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/edit/transaction_fixtures.h"
 #include "model/model.h"
 #include "model/model_fixtures.h"
 #include "support/check.h"
@@ -10,6 +11,7 @@ namespace vorel::model {
 namespace {
 
 using fixtures::expect_valid_with_cells;
+using fixtures::failure_text;
 using fixtures::model_of;
 using topology::SolidAttr;
 using Kind = SolidValidationError::Kind;
@@ -74,7 +76,8 @@ TEST_F(SolidManifoldTest, MapErrorComesFirst) {
 TEST_F(SolidManifoldTest, ShellWithoutSheetIsAnInternalFailure) {
     Model bare = model_of(fixtures::tetrahedron());
     const auto solid = bare.edit_solids().insert(SolidAttr{{}, Dart{0}, std::nullopt});
-    EXPECT_THROW((void)validate_solid_manifold(bare, solid), support::InternalFailure);
+    EXPECT_EQ(failure_text([&] { (void)validate_solid_manifold(bare, solid); }),
+              "solid shell must have a registered sheet");
 }
 
 }  // namespace
