@@ -42,6 +42,10 @@ def test_classes_are_registered_with_their_metadata():
 
 
 def test_method_docs():
+    for cls in (Vertex, Edge, Profile, Face, Sheet, Solid):
+        assert cls.isolated.__text_signature__ == "($self)"
+        assert cls.isolated.__doc__ == "This entity, copied into a model holding nothing else."
+    assert not hasattr(Loop, "isolated") and not hasattr(Shell, "isolated")
     assert core.Model.serialize.__text_signature__ == "($self)"
     assert core.Model.alpha.__text_signature__ == "($self, dimension, dart)"
     assert core.Model.deserialize.__text_signature__ == "(serialized)"
@@ -163,3 +167,30 @@ def test_hash_is_the_zero_seeded_bytes_hash_of_model_and_key():
         env={**os.environ, "PYTHONHASHSEED": "0"}, capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
     assert result.stdout.startswith("checked")
+
+
+def test_isolated_copies_the_cell_alone_into_a_new_model():
+    source = load("registered_block")
+    before = source.serialize()
+    lookups = [(Vertex, source.vertex), (Edge, source.edge), (Profile, source.profile), (Face, source.face),
+               (Sheet, source.sheet), (Solid, source.solid)]
+    for cls, lookup in lookups:
+        handle = lookup(9)
+        copy = handle.isolated()
+        assert type(copy) is cls, cls.__name__
+        assert copy.model != source and copy != handle
+        # The copy is registered in its own model at its own dart.
+        assert getattr(copy.model, lookup.__name__)(copy.dart_id) == copy
+    assert source.serialize() == before
+    face = source.face(9).isolated()
+    assert len(face.model.faces()) == 1 and face.model.solids() == []
+    solid = source.solid(9).isolated()
+    assert len(solid.model.solids()) == 1 and len(solid.model.faces()) == 6
+    assert len(source.faces()) == 6 and len(source.edges()) == 12
+
+
+def test_isolated_of_a_stale_handle_raises_its_validation_error():
+    model = load("shadowed_vertex")
+    stale = [v for v in model.vertices() if model.vertex(v.dart_id) != v][0]
+    with pytest.raises(ValueError, match=f"^missing vertex for {stale.dart_id}$"):
+        stale.isolated()

@@ -105,8 +105,7 @@ def test_identity_and_representation(block):
     assert not (first != second)
     again = Model.deserialize(block.serialize())
     assert again != block and not (again == block)
-    assert again.dart_count == block.dart_count
-    assert [f.key for f in again.faces()] == [f.key for f in block.faces()]
+    assert again.serialize() == block.serialize()
     assert (block == 5) is False and (block != 5) is True
     for compare in (lambda: block < block, lambda: block <= again, lambda: block > block, lambda: block >= block):
         with pytest.raises(ValueError, match=r"^Model ordering is not defined; use == or !=$"):
@@ -122,7 +121,7 @@ def test_deserialize_failures():
         Model.deserialize("{")
     inconsistent = text("empty").replace('"alphas":[[],[],[],[]]', '"alphas":[[7],[0],[0],[0]]')
     assert inconsistent != text("empty")
-    with pytest.raises(ValueError, match="^failed to serialize or deserialize model: invalid "):
+    with pytest.raises(ValueError, match="^failed to serialize or deserialize model: invalid generalized map: "):
         Model.deserialize(inconsistent)
 
 

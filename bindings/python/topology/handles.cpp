@@ -2,6 +2,8 @@
 // the order each class lists them (`model`, `key`, `dart_id`).
 #include <string>
 
+#include "binding_common/isolated.h"
+#include "python/frame/arguments.h"
 #include "python/frame/class.h"
 #include "python/frame/handle.h"
 #include "python/frame/module.h"
@@ -38,11 +40,33 @@ const char* const handle_name<SharedSolid> = "Solid";
 
 namespace {
 
-// The protocol's part of a class: its shared properties, hashing and
-// comparison; `repr` where the class has its own.
+// The cell alone, copied into a fresh model, as a handle of the same class.
+template <class Handle>
+PyObject* handle_isolated(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"isolated", {}};
+        Arguments bound(signature, args, kwargs);
+        return wrap(explored(binding_common::isolated(self_value<Handle>(self))));
+    });
+}
+
+template <class Handle>
+PyMethodDef isolated_method() {
+    return method("isolated", &handle_isolated<Handle>, "($self)",
+                  "This entity, copied into a model holding nothing else.");
+}
+
+// The protocol's part of a class: its shared properties, `isolated` where
+// the class has it, hashing and comparison; `repr` where the class has its
+// own.
 template <class Handle>
 ClassDef handle_class(const char* qualified_name, reprfunc repr = nullptr) {
+    std::vector<PyMethodDef> methods;
+    if constexpr (requires(const Handle& handle) { binding_common::isolated(handle); }) {
+        methods.push_back(isolated_method<Handle>());
+    }
     return {.qualified_name = qualified_name,
+            .methods = std::move(methods),
             .properties = handle_properties<Handle>(),
             .repr = repr,
             .compare = &handle_compare<Handle>,

@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
     ok = write(directory, "segment_profile", segment_profile()) && ok;
     ok = write(directory, "shadowed_vertex", shadowed_vertex()) && ok;
     ok = write(directory, "vertexless_circle", fixtures::vertexless_circle(1.0).model) && ok;
+    ok = write(directory, "registered_block",
+               model::fixtures::registered_model(model::fixtures::block(), model::fixtures::Registration::Solids)) &&
+         ok;
     ok = write(directory, "tetrahedron_map", fixtures::model_of(model::fixtures::tetrahedron())) && ok;
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }
