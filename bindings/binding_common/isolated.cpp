@@ -27,6 +27,14 @@ ExploreResult<Handle> handle_of_copy(model::IsolatedCopy copy, const char* kind,
     return Handle{shared, *key, copy.dart};
 }
 
+// The validated view of `handle` copied alone, as a handle of its class.
+template <class Handle, class Find>
+ExploreResult<Handle> isolated_view(const Handle& handle, const char* kind, Find find) {
+    const auto view = handle.view();
+    if (!view) return std::unexpected(view.error());
+    return handle_of_copy<Handle>(model::isolate(*view), kind, find);
+}
+
 template <class Tag, class Key>
 views::Shape<Tag> shape_of(model::IsolatedCopy copy, std::optional<Key> key) {
     VOREL_CHECK(key.has_value(), "cell key should be in the model");
@@ -79,36 +87,22 @@ ExploreResult<SharedVertex> isolated(const SharedVertex& vertex) {
 }
 
 ExploreResult<SharedEdge> isolated(const SharedEdge& edge) {
-    const auto view = edge.view();
-    if (!view) return std::unexpected(view.error());
-    return handle_of_copy<SharedEdge>(model::isolate(*view), "edge", &views::edge_at);
+    return isolated_view(edge, "edge", &views::edge_at);
 }
 
 ExploreResult<SharedProfile> isolated(const SharedProfile& profile) {
-    const auto view = profile.view();
-    if (!view) return std::unexpected(view.error());
-    return handle_of_copy<SharedProfile>(model::isolate(*view), "profile",
-                                         [](const model::Model& model, Dart dart) { return model.profile_key(dart); });
+    return isolated_view(profile, "profile",
+                         [](const model::Model& model, Dart dart) { return model.profile_key(dart); });
 }
 
-ExploreResult<SharedFace> isolated(const SharedFace& face) {
-    const auto view = face.view();
-    if (!view) return std::unexpected(view.error());
-    return handle_of_copy<SharedFace>(model::isolate(*view), "face", &views::face_at);
-}
+ExploreResult<SharedFace> isolated(const SharedFace& face) { return isolated_view(face, "face", &views::face_at); }
 
 ExploreResult<SharedSheet> isolated(const SharedSheet& sheet) {
-    const auto view = sheet.view();
-    if (!view) return std::unexpected(view.error());
-    return handle_of_copy<SharedSheet>(model::isolate(*view), "sheet",
-                                       [](const model::Model& model, Dart dart) { return model.sheet_key(dart); });
+    return isolated_view(sheet, "sheet", [](const model::Model& model, Dart dart) { return model.sheet_key(dart); });
 }
 
 ExploreResult<SharedSolid> isolated(const SharedSolid& solid) {
-    const auto view = solid.view();
-    if (!view) return std::unexpected(view.error());
-    return handle_of_copy<SharedSolid>(model::isolate(*view), "solid",
-                                       [](const model::Model& model, Dart dart) { return model.solid_key(dart); });
+    return isolated_view(solid, "solid", [](const model::Model& model, Dart dart) { return model.solid_key(dart); });
 }
 
 }  // namespace vorel::binding_common
