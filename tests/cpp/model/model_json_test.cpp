@@ -249,6 +249,20 @@ TEST(ModelJson, RebuildsTheFreeSlotsSoThatTheHighestVacantSlotIsReusedFirst) {
     EXPECT_EQ(model->edit_vertices().insert(vertex_at(0)), (VertexKey{7, 1}));
 }
 
+TEST(ModelJson, RefusesAnEdgeCurveWithTooFewPointsForItsDegree) {
+    // The knot count matches, so only the degree tells that the curve has no
+    // span to evaluate; the shortest valid line reads.
+    auto edges = [](const std::string& points, const std::string& knots) {
+        return R"([{"value":null,"version":0},{"value":{"dart":0,"curve":{"Nurbs":{"degree":1,"control_points":)" +
+               points + R"(,"knots":)" + knots + R"(}},"data":null},"version":1}])";
+    };
+    EXPECT_EQ(read_error(document({{"edges", edges("[[0,0,0,1]]", "[0,0,1]")}})),
+              "degree 1 needs at least 1 + 1 control points, got 1");
+    const auto model = deserialize_model(document({{"edges", edges("[[0,0,0,1],[2,0,0,1]]", "[0,0,1,1]")}}));
+    ASSERT_TRUE(model.has_value()) << model.error().display();
+    EXPECT_EQ(model->point_at_dart(Dart{0}), (geometry::Point3{0, 0, 0}));
+}
+
 TEST(ModelJson, ReadsEmbeddingKeysWithOddVersionsAndLaterDuplicatesWinning) {
     const std::string face = R"({"surface":{"Plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]}},)"
                              R"("boundary":{"Loops":[{"Outer":{"seed":0}}]},"pcurves":{}})";
