@@ -9,7 +9,9 @@
 #include "python/frame/python.h"
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
+#include "python/measurement/registration.h"
 #include "python/topology/registration.h"
+#include "python/visualization/registration.h"
 #ifdef VOREL_PYTHON_TEST_HOOKS
 #include "python/testing/hooks.h"
 #endif
@@ -29,6 +31,7 @@ void fill_modeling_child(PyObject* /*child*/, const std::string& /*name*/) {
 
 Ref make_measurement() {
     Ref module = new_submodule("measurement", "vorel.core");
+    measurement::register_members(module.get());
     return module;
 }
 
@@ -63,6 +66,7 @@ void core(PyObject* module) {
     add_submodule(module, make_modeling().get());
     add_submodule(module, make_tessellation().get());
     topology::register_classes(module);
+    visualization::register_functions(module);
 }
 
 namespace {
