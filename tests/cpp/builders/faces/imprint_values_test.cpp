@@ -108,51 +108,8 @@ TEST(LoopDefinitions, AppendsInnerLoopsAndCollectsSeedsInOrder) {
     EXPECT_EQ(loop_seeds(loops), (std::vector<Dart>{Dart{2}, Dart{9}, Dart{5}}));
 }
 
-// Two unit squares side by side, sewn along x = 1 with one edge and two
-// vertices there, committed; the left face and its dart at (1, 0) on the
-// shared side.
-struct SewnSquares {
-    model::Model model;
-    topology::FaceKey left;
-    Dart shared;
-};
-
-std::optional<Dart> dart_from_to(const model::Model& model, topology::FaceKey face, Point3 a, Point3 b) {
-    for (const Dart dart : face_edge_darts(model, face)) {
-        for (const Dart d : {dart, model.topology().alpha(Dim::Zero, dart)}) {
-            const auto p = model.point_at_dart(d);
-            const auto q = model.point_at_dart(model.topology().alpha(Dim::Zero, d));
-            if (p && q && distance(*p, a) < 1e-12 && distance(*q, b) < 1e-12) return d;
-        }
-    }
-    return std::nullopt;
-}
-
-SewnSquares sewn_squares() {
-    EditSession session;
-    auto& edit = session.edit();
-    const auto left = fixtures::polygon_face(session, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-    const auto right = fixtures::polygon_face(session, {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}});
-    const auto& model = session.model();
-    const auto a = dart_from_to(model, left, {1, 0, 0}, {1, 1, 0});
-    const auto b = dart_from_to(model, right, {1, 0, 0}, {1, 1, 0});
-    EXPECT_TRUE(a && b);
-    const auto va = *model::views::vertex_at(model, *a);
-    const auto vb = *model::views::vertex_at(model, *b);
-    const auto wa = *model::views::vertex_at(model, model.topology().alpha(Dim::Zero, *a));
-    const auto wb = *model::views::vertex_at(model, model.topology().alpha(Dim::Zero, *b));
-    const auto ea = *model::views::edge_at(model, *a);
-    const auto eb = *model::views::edge_at(model, *b);
-    EXPECT_TRUE(edit.sew(Dim::Two, *a, *b).has_value());
-    edit.merge_vertices_into(va, vb);
-    edit.merge_vertices_into(wa, wb);
-    edit.merge_edges_into(ea, eb);
-    session.commit_and_expect_cells({6, 7, 2, 1});
-    return {std::move(session.model()), left, *a};
-}
-
 TEST(WrappingLoopPcurves, TakesEachPcurveFromTheDartOrItsAlpha0OrAlpha2Partner) {
-    auto squares = sewn_squares();
+    auto squares = fixtures::sewn_squares();
     auto& model = squares.model;
     const Dart seed = model.faces().get(squares.left)->outer_unchecked();
     const auto walked = loop_edge_darts(model, seed);
@@ -164,9 +121,9 @@ TEST(WrappingLoopPcurves, TakesEachPcurveFromTheDartOrItsAlpha0OrAlpha2Partner) 
     // Store the shared side's pcurve under the alpha_2 partner of the dart
     // the walk enters that side by, and one other under its alpha_0 partner.
     const auto& map = model.topology();
-    const Dart shared = std::ranges::find(walked, squares.shared) != walked.end()
-                            ? squares.shared
-                            : map.alpha(Dim::Zero, squares.shared);
+    const Dart shared = std::ranges::find(walked, squares.left_dart) != walked.end()
+                            ? squares.left_dart
+                            : map.alpha(Dim::Zero, squares.left_dart);
     const Dart other = walked[0] == shared ? walked[1] : walked[0];
     auto& pcurves = model.edit_faces().get(squares.left)->pcurves;
     const auto rekey = [&pcurves](Dart from, Dart to) {
