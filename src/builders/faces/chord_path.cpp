@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "builders/faces/support.h"
+#include "model/views/boundary_orientation.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/face.h"
 #include "support/check.h"
@@ -26,13 +27,7 @@ double signed_area(std::span<const ChordStep> steps) {
             polygon.push_back(step.imprint.pcurve.point_at(static_cast<double>(k) / closing_samples));
         }
     }
-    double twice = 0.0;
-    for (std::size_t i = 0; i < polygon.size(); ++i) {
-        const Point2& a = polygon[i];
-        const Point2& b = polygon[(i + 1) % polygon.size()];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return twice / 2.0;
+    return model::views::closed_polyline_signed_area(polygon);
 }
 
 // `x` moved by whole periods towards `target`.
