@@ -1,5 +1,7 @@
 #include "builders/faces/loop_queries.h"
 
+#include <algorithm>
+
 #include "builders/faces/chord_path.h"
 #include "builders/faces/support.h"
 #include "model/views/face.h"
@@ -87,6 +89,67 @@ std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> face_boundary_
         corners.insert(corners.end(), found->begin(), found->end());
     }
     return corners;
+}
+
+bool SplitSide::is_bounded() const {
+    return kind.is<model::views::LoopKind::Outer>() || kind.is<model::views::LoopKind::Inner>();
+}
+
+bool polygon_holds(geometry::Point2 point, std::span<const geometry::Point2> polygon) {
+    // Sides shorter than this are points.
+    constexpr double degenerate_squared_length = 0x1p-52;
+    const std::size_t n = polygon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto a = polygon[i];
+        const auto side = polygon[(i + 1) % n] - a;
+        const double length_squared = side.length_squared();
+        double t = 0.0;
+        if (length_squared > degenerate_squared_length) {
+            t = std::clamp(((point - a).x * side.x + (point - a).y * side.y) / length_squared, 0.0, 1.0);
+        }
+        const geometry::Point2 foot{a.x + t * side.x, a.y + t * side.y};
+        if (geometry::distance(point, foot) <= imprint_tolerance) return true;
+    }
+    bool inside = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto a = polygon[i];
+        const auto b = polygon[(i + 1) % n];
+        if ((a.y > point.y) == (b.y > point.y)) continue;
+        const double crossing = a.x + (point.y - a.y) / (b.y - a.y) * (b.x - a.x);
+        if (point.x < crossing) inside = !inside;
+    }
+    return inside;
+}
+
+std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>, FaceImprintSplitError>
+partition_inner_loops(const model::Model& model, topology::FaceKey face, std::span<const topology::Dart> inner_seeds,
+                      const topology::PcurveMap& face_pcurves, const SplitSide& a, const SplitSide& b) {
+    std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>> parts;
+    if (inner_seeds.empty()) return parts;
+    const auto polygon_a = sampled_loop_uvs(model, face, a.seed, a.pcurves);
+    if (!polygon_a) return std::unexpected(polygon_a.error());
+    const auto polygon_b = sampled_loop_uvs(model, face, b.seed, b.pcurves);
+    if (!polygon_b) return std::unexpected(polygon_b.error());
+    const auto all_in = [](const std::vector<geometry::Point2>& samples, const std::vector<geometry::Point2>& polygon) {
+        return !polygon.empty() &&
+               std::ranges::all_of(samples, [&](geometry::Point2 p) { return polygon_holds(p, polygon); });
+    };
+    for (const topology::Dart seed : inner_seeds) {
+        const auto samples = sampled_loop_uvs(model, face, seed, face_pcurves);
+        if (!samples) return std::unexpected(samples.error());
+        if (a.is_bounded() != b.is_bounded()) {
+            const bool a_bounded = a.is_bounded();
+            const auto& bounded_polygon = a_bounded ? *polygon_a : *polygon_b;
+            const bool to_bounded = samples->empty() || all_in(*samples, bounded_polygon);
+            (to_bounded == a_bounded ? parts.first : parts.second).push_back(seed);
+            continue;
+        }
+        const bool in_a = !samples->empty() && all_in(*samples, *polygon_a);
+        const bool in_b = !samples->empty() && all_in(*samples, *polygon_b);
+        if (in_a == in_b) return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
+        (in_a ? parts.first : parts.second).push_back(seed);
+    }
+    return parts;
 }
 
 }  // namespace vorel::builders::faces

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <expected>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "builders/faces/imprint_records.h"
 #include "geometry/dim2/axis2.h"
 #include "geometry/point2.h"
+#include "model/views/loop_kind.h"
 #include "model/model.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
@@ -53,5 +56,33 @@ inline constexpr std::size_t loop_samples_per_edge = 64;
 // `loop_boundary_edges`, the first ending the call.
 [[nodiscard]] std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> face_boundary_edges(
     const model::Model& model, topology::FaceKey face);
+
+// One part of a loop divided by a chord: its pcurves, its seed and its kind.
+// It is bounded when it is an Outer or an Inner loop.
+struct SplitSide {
+    topology::PcurveMap pcurves;
+    topology::Dart seed;
+    model::views::LoopKind kind;
+
+    [[nodiscard]] bool is_bounded() const;
+};
+
+// Whether `point` lies in the closed polygon `polygon`: within 1e-9 of one
+// of its sides (a side of squared length at most 2^-52 measured from its
+// start), else by the even-odd rule along a ray towards +u. An empty
+// polygon holds nothing.
+[[nodiscard]] bool polygon_holds(geometry::Point2 point, std::span<const geometry::Point2> polygon);
+
+// The inner loops at `inner_seeds` shared between the two sides, each list
+// in input order. With one bounded side, a hole goes to it when all its
+// samples (from `face_pcurves`) lie in that side's polygon, else to the
+// other side; with both or neither bounded, to the only side whose polygon
+// holds all of them. Errors: those of `sampled_loop_uvs`, and
+// InnerLoopUnassigned (face) for a hole in both sides, in neither, or
+// without samples.
+[[nodiscard]] std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>,
+                            FaceImprintSplitError>
+partition_inner_loops(const model::Model& model, topology::FaceKey face, std::span<const topology::Dart> inner_seeds,
+                      const topology::PcurveMap& face_pcurves, const SplitSide& a, const SplitSide& b);
 
 }  // namespace vorel::builders::faces
