@@ -278,6 +278,61 @@ TEST(SplitFaceEdgeEdit, LaysThePiecesOfACircleClosedAtAVertexOnTheFacesSide) {
     }
 }
 
+// Two discs of radius 1 on the plane z = 0, back to back, sewn along their
+// one circle without vertex: a closed sheet of two faces and one edge.
+struct Pillow {
+    model::Model model;
+    topology::FaceKey top;
+    topology::FaceKey bottom;
+    topology::EdgeKey edge;
+};
+
+Pillow pillow() {
+    EditSession session;
+    auto& edit = session.edit();
+    const auto top = add_circle_edit(edit, geometry::dim3::Frame::xyz(), 1.0);
+    const auto bottom = add_circle_edit(edit, geometry::dim3::Frame::xyz(), 1.0);
+    EXPECT_TRUE(top && bottom);
+    reverse_face_winding_edit(edit, *bottom);
+    const auto& model = session.model();
+    const Dart top_dart = model.faces().get(*top)->seed();
+    const Dart bottom_dart = model.faces().get(*bottom)->seed();
+    const auto top_edge = *model::views::edge_at(model, top_dart);
+    const auto bottom_edge = *model::views::edge_at(model, bottom_dart);
+    // The bottom loop runs the other way: its seed meets the top seed's partner.
+    EXPECT_TRUE(edit.sew(Dim::Two, model.topology().alpha(Dim::Zero, top_dart), bottom_dart).has_value());
+    edit.merge_edges_into(top_edge, bottom_edge);
+    session.commit_and_expect_cells({1, 1, 2, 1});
+    return {std::move(session.model()), *top, *bottom, top_edge};
+}
+
+TEST(SplitFaceEdgeEdit, RestartsBothFacesPcurvesOfASharedCircleWithoutVertex) {
+    auto fixture = pillow();
+    const double top_area = boundary_area(fixture.model, fixture.top);
+    const double bottom_area = boundary_area(fixture.model, fixture.bottom);
+    EditSession session(std::move(fixture.model));
+    const auto split = split_face_edge_edit(session.edit(), fixture.top, fixture.edge, 0.75);
+    ASSERT_TRUE(split.has_value()) << int(split.error().code());
+    ASSERT_FALSE(split->is_separated());
+    const auto& model = session.model();
+    const Point3 vertex = model.vertices().get(split->vertex())->point;
+    EXPECT_LE(distance(vertex, Point3{0.0, -1.0, 0.0}), 1e-9);
+    EXPECT_EQ(model.edges().size(), 1u);
+    for (const auto face : {fixture.top, fixture.bottom}) {
+        SCOPED_TRACE(face.debug());
+        const auto& pcurves = model.faces().get(face)->pcurves;
+        ASSERT_EQ(pcurves.size(), 1u);
+        const auto& restarted = pcurves.begin()->second;
+        EXPECT_NEAR(std::abs(restarted.interval.end.value - restarted.interval.start.value), 2 * pi, 1e-9);
+        const auto uv = restarted.point_at(0.0);
+        EXPECT_LE(distance(Point3{uv.x, uv.y, 0.0}, vertex), 1e-9);
+        expect_pcurves_follow_edges(model, face);
+    }
+    session.commit_and_expect_cells({1, 1, 2, 1});
+    EXPECT_GT(boundary_area(session.model(), fixture.top) * top_area, 0.0);
+    EXPECT_GT(boundary_area(session.model(), fixture.bottom) * bottom_area, 0.0);
+}
+
 TEST(EdgeFaceOccurrences, ListsEachFaceUseOfTheEdge) {
     const auto squares = fixtures::sewn_squares();
     const auto occurrences = edge_face_occurrences(squares.model, squares.edge);
