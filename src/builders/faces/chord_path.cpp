@@ -30,11 +30,6 @@ double signed_area(std::span<const ChordStep> steps) {
     return model::views::closed_polyline_signed_area(polygon);
 }
 
-// `x` moved by whole periods towards `target`.
-double towards(double x, double target, std::optional<double> period) {
-    return period ? x + std::round((target - x) / *period) * *period : x;
-}
-
 }  // namespace
 
 // One imprint on the explicit stack of the walk: entered once, then its
@@ -179,13 +174,11 @@ std::vector<topology::LoopDefinition> bounding_loops(std::span<const topology::L
 
 std::optional<std::size_t> snap_boundary_corner_on(const geometry::dim3::Surface& surface,
                                                    std::span<const BoundaryCorner> corners, Point2 uv) {
-    const auto periods = surface.periodicity();
     std::optional<std::size_t> candidate;
     double candidate_distance = 0.0;
     for (std::size_t c = 0; c < corners.size(); ++c) {
         const Point2 corner = corners[c].uv;
-        const Point2 image{towards(uv.x, corner.x, periods.period_u()), towards(uv.y, corner.y, periods.period_v())};
-        const double d = geometry::distance(image, corner);
+        const double d = geometry::distance(periodic_image_near(surface, uv, corner), corner);
         if (d <= imprint_tolerance && (!candidate || d < candidate_distance)) {
             candidate = c;
             candidate_distance = d;

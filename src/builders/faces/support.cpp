@@ -76,14 +76,17 @@ std::vector<FaceOccurrence> in_key_order(std::vector<FaceOccurrence> occurrences
 
 }  // namespace
 
+Point2 periodic_image_near(const geometry::dim3::Surface& surface, Point2 uv, Point2 target) {
+    const auto periods = surface.periodicity();
+    if (const auto period = periods.period_u()) uv.x = shifted_towards(uv.x, target.x, *period);
+    if (const auto period = periods.period_v()) uv.y = shifted_towards(uv.y, target.y, *period);
+    return uv;
+}
+
 Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, Point2 uv) {
     const Point2 start = pcurve.point_at(0.0);
     const Point2 end = pcurve.point_at(1.0);
-    const Point2 middle{(start.x + end.x) / 2.0, (start.y + end.y) / 2.0};
-    const auto periods = surface.periodicity();
-    if (const auto period = periods.period_u()) uv.x = shifted_towards(uv.x, middle.x, *period);
-    if (const auto period = periods.period_v()) uv.y = shifted_towards(uv.y, middle.y, *period);
-    return uv;
+    return periodic_image_near(surface, uv, {(start.x + end.x) / 2.0, (start.y + end.y) / 2.0});
 }
 
 std::expected<std::vector<IncidentFacePcurve>, FaceEdgeSplitError> incident_face_pcurves(

@@ -42,6 +42,11 @@ struct RebasedFacePcurve {
 };
 
 // `uv` moved by whole periods of `surface`, in each periodic direction, to
+// the image nearest `target` (halves rounded away from zero).
+[[nodiscard]] geometry::Point2 periodic_image_near(const geometry::dim3::Surface& surface, geometry::Point2 uv,
+                                                   geometry::Point2 target);
+
+// `uv` moved by whole periods of `surface`, in each periodic direction, to
 // the image nearest the midpoint of the pcurve's end points (halves rounded
 // away from zero). Unchanged on a surface without periods.
 [[nodiscard]] geometry::Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface,
