@@ -11,7 +11,7 @@
 #include "python/frame/module.h"
 #include "python/topology/registration.h"
 #include "python/visualization/registration.h"
-#include "tcv/tcv_export.h"
+#include "tessellate/viewer/tcv_export.h"
 
 namespace vorel::python::visualization {
 namespace {
@@ -19,8 +19,8 @@ namespace {
 // The document of the handle's cell as a str, or the export error raised
 // as ValueError.
 template <class Handle>
-PyObject* document(const Handle& handle, const tcv::TcvOptions& options) {
-    const auto text = tcv::to_tcv_json(*handle.model, handle.key, options);
+PyObject* document(const Handle& handle, const tessellate::viewer::TcvOptions& options) {
+    const auto text = tessellate::viewer::to_tcv_json(*handle.model, handle.key, options);
     if (!text) raise_value_error(text.error().display());
     return to_python(*text);
 }
@@ -29,7 +29,7 @@ PyObject* to_tcv_json(PyObject*, PyObject* args, PyObject* kwargs) {
     return guard([&]() -> PyObject* {
         static const Signature signature{"_to_tcv_json", {"obj", "name", "color", "alpha"}, 1};
         Arguments bound(signature, args, kwargs);
-        tcv::TcvOptions options;
+        tessellate::viewer::TcvOptions options;
         options.name = bound.is_none(1) ? "shape" : bound.text(1);
         options.color = bound[2] == nullptr ? "#e8b024" : bound.text(2);
         options.alpha = bound[3] == nullptr ? 1.0 : bound.number(3);

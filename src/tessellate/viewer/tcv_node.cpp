@@ -1,10 +1,10 @@
-#include "tcv/tcv_node.h"
+#include "tessellate/viewer/tcv_node.h"
 
 #include <cmath>
 #include <span>
 #include <utility>
 
-namespace vorel::tcv {
+namespace vorel::tessellate::viewer {
 namespace {
 
 using support::JsonWriter;
@@ -225,4 +225,4 @@ std::expected<std::string, support::JsonWriteError> write_tcv_json(const TcvNode
     return std::move(writer).finish();
 }
 
-}  // namespace vorel::tcv
+}  // namespace vorel::tessellate::viewer

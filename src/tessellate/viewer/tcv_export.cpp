@@ -1,4 +1,4 @@
-#include "tcv/tcv_export.h"
+#include "tessellate/viewer/tcv_export.h"
 
 #include <optional>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "model/views/solid.h"
 #include "support/check.h"
 
-namespace vorel::tcv {
+namespace vorel::tessellate::viewer {
 namespace {
 
 // How the leaf of one kind of cell is typed.
@@ -75,4 +75,4 @@ std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model
     return document_of(tessellate::tessellate_with(solid, options.settings), options, {"shapes", "solid", 1, 1});
 }
 
-}  // namespace vorel::tcv
+}  // namespace vorel::tessellate::viewer

@@ -7,13 +7,13 @@
 #include "model/model.h"
 #include "support/json/json_writer.h"
 #include "support/variant_access.h"
-#include "tcv/tcv_node.h"
+#include "tessellate/viewer/tcv_node.h"
 #include "tessellate/keyed.h"
 #include "topology/cell_key.h"
 
 // One edge, profile, face or solid of a model meshed and written as the
 // viewer's JSON document.
-namespace vorel::tcv {
+namespace vorel::tessellate::viewer {
 
 // Why an export gave no text: a face that cannot be triangulated, or a
 // string that the JSON writer refused.
@@ -49,4 +49,4 @@ struct TcvExportError : support::VariantAccess<TcvExportError> {
                                                                     topology::SolidKey key,
                                                                     const TcvOptions& options);
 
-}  // namespace vorel::tcv
+}  // namespace vorel::tessellate::viewer

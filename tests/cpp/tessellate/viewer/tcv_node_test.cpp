@@ -1,4 +1,4 @@
-#include "tcv/tcv_node.h"
+#include "tessellate/viewer/tcv_node.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vorel::tcv {
+namespace vorel::tessellate::viewer {
 namespace {
 
 using geometry::Point3;
@@ -149,4 +149,4 @@ TEST(TcvDocument, WritesNumbersStringsAndOptionalKeys) {
 }
 
 }  // namespace
-}  // namespace vorel::tcv
+}  // namespace vorel::tessellate::viewer

@@ -1,4 +1,4 @@
-#include "tcv/tcv_export.h"
+#include "tessellate/viewer/tcv_export.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "modeling/solids.h"
 #include "topology/gmap_fixtures.h"
 
-namespace vorel::tcv {
+namespace vorel::tessellate::viewer {
 namespace {
 
 using geometry::Point3;
@@ -127,4 +127,4 @@ TEST(TcvExport, AFaceThatCannotBeMeshedNamesItself) {
 }
 
 }  // namespace
-}  // namespace vorel::tcv
+}  // namespace vorel::tessellate::viewer

@@ -13,7 +13,7 @@
 
 // The JSON tree that the web viewer loads: a root group with one leaf
 // carrying a keyed mesh flattened into number lists, with display settings.
-namespace vorel::tcv {
+namespace vorel::tessellate::viewer {
 
 // What the caller chose for one exported object.
 struct TcvOptions {
@@ -107,4 +107,4 @@ struct TcvNode {
 // infinities as null. Fails only for a string that is not UTF-8.
 [[nodiscard]] std::expected<std::string, support::JsonWriteError> write_tcv_json(const TcvNode& node);
 
-}  // namespace vorel::tcv
+}  // namespace vorel::tessellate::viewer
