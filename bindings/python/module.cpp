@@ -9,6 +9,7 @@
 #include "python/frame/python.h"
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
+#include "python/modeling/common.h"
 #include "python/topology/registration.h"
 #ifdef VOREL_PYTHON_TEST_HOOKS
 #include "python/testing/hooks.h"
@@ -23,8 +24,9 @@ constexpr const char* modeling_children[] = {
     "transform", "faces", "heal", "loft", "solids",
 };
 
-void fill_modeling_child(PyObject* /*child*/, const std::string& /*name*/) {
+void fill_modeling_child(PyObject* child, const std::string& name) {
     // Each child's members are registered here as the operations land.
+    if (name == "solids") modeling::register_solids(child);
 }
 
 Ref make_measurement() {
