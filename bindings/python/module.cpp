@@ -10,6 +10,7 @@
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
 #include "python/modeling/common.h"
+#include "python/tessellation/registration.h"
 #include "python/topology/registration.h"
 #ifdef VOREL_PYTHON_TEST_HOOKS
 #include "python/testing/hooks.h"
@@ -49,6 +50,7 @@ Ref make_modeling() {
 
 Ref make_tessellation() {
     Ref module = new_submodule("tessellation", "vorel.core");
+    tessellation::register_members(module.get());
     return module;
 }
 
