@@ -51,6 +51,14 @@ PyObject* range_list(const std::vector<tessellate::CellRange<Key>>& ranges) {
     return object_list(std::move(values));
 }
 
+// New list of one new object per item, made by `item`.
+PyObject* list_of(const auto& items, auto&& item) {
+    Ref list = Ref::steal(check(PyList_New(static_cast<Py_ssize_t>(items.size()))));
+    Py_ssize_t i = 0;
+    for (const auto& value : items) check_status(PyList_SetItem(list.get(), i++, item(value)));
+    return list.release();
+}
+
 PyObject* point_list(const auto& points) {
     std::vector<double> values;
     values.reserve(points.size() * 3);
@@ -91,13 +99,8 @@ PyObject* mesh_normals(PyObject* self, void*) {
 }
 PyObject* mesh_indices(PyObject* self, void*) {
     return guard([&] {
-        const auto& indices = self_value<Tessellation>(self).indices;
-        Ref list = Ref::steal(check(PyList_New(static_cast<Py_ssize_t>(indices.size()))));
-        Py_ssize_t i = 0;
-        for (const std::uint32_t index : indices) {
-            check_status(PyList_SetItem(list.get(), i++, to_python(static_cast<std::uint64_t>(index))));
-        }
-        return list.release();
+        return list_of(self_value<Tessellation>(self).indices,
+                       [](std::uint32_t index) { return to_python(static_cast<std::uint64_t>(index)); });
     });
 }
 PyObject* mesh_faces(PyObject* self, void*) {
@@ -120,11 +123,8 @@ PyObject* mesh_vertex_points(PyObject* self, void*) {
 }
 PyObject* mesh_vertices(PyObject* self, void*) {
     return guard([&] {
-        const auto& vertices = self_value<Tessellation>(self).vertices;
-        Ref list = Ref::steal(check(PyList_New(static_cast<Py_ssize_t>(vertices.size()))));
-        Py_ssize_t i = 0;
-        for (const auto& [key, point] : vertices) check_status(PyList_SetItem(list.get(), i++, to_python(key.debug())));
-        return list.release();
+        return list_of(self_value<Tessellation>(self).vertices,
+                       [](const auto& vertex) { return to_python(vertex.first.debug()); });
     });
 }
 
