@@ -66,9 +66,15 @@ PyObject* point_list(const auto& points) {
     return float_list(values);
 }
 
-PyObject* range_key(PyObject* self, void*) { return guard([&] { return to_python(self_value<KeyedRange>(self).key); }); }
-PyObject* range_start(PyObject* self, void*) { return guard([&] { return to_python(self_value<KeyedRange>(self).start); }); }
-PyObject* range_count(PyObject* self, void*) { return guard([&] { return to_python(self_value<KeyedRange>(self).count); }); }
+PyObject* range_key(PyObject* self, void*) {
+    return guard([&] { return to_python(self_value<KeyedRange>(self).key); });
+}
+PyObject* range_start(PyObject* self, void*) {
+    return guard([&] { return to_python(self_value<KeyedRange>(self).start); });
+}
+PyObject* range_count(PyObject* self, void*) {
+    return guard([&] { return to_python(self_value<KeyedRange>(self).count); });
+}
 
 // "Range(key=\"FaceKey(1v1)\", start=0, count=6)": the key quoted with escapes.
 PyObject* range_repr(PyObject* self) {
