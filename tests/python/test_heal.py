@@ -72,6 +72,15 @@ def test_odd_tolerances_end_in_skips_or_a_fixed_point(make, tolerance):
     assert result.solid.model.solids() == [result.solid]
 
 
+def test_iteration_limits_past_the_counter_are_accepted(block):
+    class Count:
+        def __index__(self):
+            return 2**40
+
+    for limit in (2**40, 2**64 - 1, Count()):
+        assert heal.solid(block, heal.HealingOptions(max_iterations=limit)).report.changes == 0
+
+
 def test_seams_only_and_flags_off_leave_a_clean_solid(block):
     for options in (heal.HealingOptions.seams_only(),
                     heal.HealingOptions(False, False, False, False, 1e-6, 1e-6, 3)):
