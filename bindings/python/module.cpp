@@ -10,6 +10,8 @@
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
 #include "python/measurement/registration.h"
+#include "python/modeling/common.h"
+#include "python/tessellation/registration.h"
 #include "python/topology/registration.h"
 #include "python/visualization/registration.h"
 #ifdef VOREL_PYTHON_TEST_HOOKS
@@ -25,8 +27,11 @@ constexpr const char* modeling_children[] = {
     "transform", "faces", "heal", "loft", "solids",
 };
 
-void fill_modeling_child(PyObject* /*child*/, const std::string& /*name*/) {
+void fill_modeling_child(PyObject* child, const std::string& name) {
     // Each child's members are registered here as the operations land.
+    if (name == "transform") modeling::register_transform(child);
+    if (name == "heal") modeling::register_heal(child);
+    if (name == "solids") modeling::register_solids(child);
 }
 
 Ref make_measurement() {
@@ -48,6 +53,7 @@ Ref make_modeling() {
 
 Ref make_tessellation() {
     Ref module = new_submodule("tessellation", "vorel.core");
+    tessellation::register_members(module.get());
     return module;
 }
 
