@@ -6,6 +6,9 @@
 #include <variant>
 
 #include "builders/boolean/inputs.h"
+#include "builders/faces/imprint_records.h"
+#include "geometry/dim3/trimmed_curve.h"
+#include "geometry/point3.h"
 #include "support/variant_access.h"
 #include "topology/cell_key.h"
 
@@ -70,6 +73,52 @@ struct PairKind : support::VariantAccess<PairKind> {
 
     // "EdgeFace(EdgeKey(3v1), FaceKey(7v2))".
     [[nodiscard]] std::string debug() const;
+};
+
+// One finding of a probe, in the form in which it is recorded.
+struct Contact : support::VariantAccess<Contact> {
+    // The two cells meet at an isolated point; `tangential` for a touching
+    // contact.
+    struct Point {
+        geometry::Point3 point;
+        bool tangential = false;
+        friend bool operator==(const Point&, const Point&) = default;
+    };
+    // The two edges of an edge-edge pair share a stretch; each range runs
+    // over that edge's native curve parameter, in corresponding order.
+    struct EdgeOverlap {
+        std::pair<double, double> first_range;
+        std::pair<double, double> second_range;
+        friend bool operator==(const EdgeOverlap&, const EdgeOverlap&) = default;
+    };
+    // A stretch of the named edge lies on the other cell.
+    struct EdgeCurve {
+        geometry::dim3::TrimmedCurve curve;
+        ContactCell cell = ContactCell::Edge;
+        friend bool operator==(const EdgeCurve&, const EdgeCurve&) = default;
+    };
+    // A curve to imprint on the named face.
+    struct Imprint {
+        faces::FaceImprint imprint;
+        bool tangential = false;
+        ContactCell cell = ContactCell::Face;
+        friend bool operator==(const Imprint&, const Imprint&) = default;
+    };
+    // The two faces of a face-face pair lie on one surface and overlap.
+    struct CoincidentFaces {
+        friend constexpr bool operator==(const CoincidentFaces&, const CoincidentFaces&) = default;
+    };
+
+    using Variant = std::variant<Point, EdgeOverlap, EdgeCurve, Imprint, CoincidentFaces>;
+    Variant value;
+
+    template <class Alternative>
+        requires std::is_constructible_v<Variant, Alternative&&> &&
+                 (!std::is_same_v<std::remove_cvref_t<Alternative>, Contact>)
+    Contact(Alternative&& alternative)  // NOLINT(google-explicit-constructor)
+        : value(std::forward<Alternative>(alternative)) {}
+
+    friend bool operator==(const Contact&, const Contact&) = default;
 };
 
 }  // namespace vorel::builders::boolean

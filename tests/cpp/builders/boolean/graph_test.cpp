@@ -243,10 +243,9 @@ struct RegionFixture {
         for (const FaceKey face : cells->faces) {
             const auto& surface = block.model.faces().get(face)->surface;
             const auto uv = surface.param_at({0.5, 0.5, 1.0});
-            const auto on = surface.point_at(uv->x, uv->y);
-            if (std::fabs(on.z - 1.0) < 1e-12) top = face;
+            if (geometry::distance(surface.point_at(uv->x, uv->y), {0.5, 0.5, 1.0}) < 1e-12) top = face;
             const auto uv0 = surface.param_at({0.5, 0.5, 0.0});
-            if (std::fabs(surface.point_at(uv0->x, uv0->y).z) < 1e-12) bottom = face;
+            if (geometry::distance(surface.point_at(uv0->x, uv0->y), {0.5, 0.5, 0.0}) < 1e-12) bottom = face;
         }
     }
 
