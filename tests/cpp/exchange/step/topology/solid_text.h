@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exchange/step/topology/step_builder.h"
+
+namespace vorel::exchange::step::topology::testing {
+
+// "(#a,#b,...)" of a list of names.
+inline std::string refs_of(const std::vector<StepBuilder::Id>& ids) {
+    std::string out = "(";
+    for (const auto id : ids) out += (out.size() > 1 ? "," : "") + StepBuilder::r(id);
+    return out + ")";
+}
+
+// The instances of a hand-written box solid: its corners, its edges keyed
+// by the corner pair (lower index first) and its faces.
+struct BoxText {
+    std::array<StepBuilder::Id, 8> corners{};
+    std::map<std::pair<int, int>, StepBuilder::Id> edges;
+    std::vector<StepBuilder::Id> faces;
+    StepBuilder::Id shell;
+};
+
+// An axis-aligned box from (x, y, z) with sides (a, b, c): corner k has
+// the bits x, y, z of k. Every face is planar, its loop counter-clockwise
+// seen from outside, and the shell a CLOSED_SHELL of the six faces in the
+// order -z, +z, -y, +y, -x, +x. `inward` turns every face to face inside
+// (a void's shell written as it bounds the cavity).
+inline BoxText box_text(StepBuilder& text, double x, double y, double z, double a, double b, double c,
+                        bool inward = false) {
+    using Id = StepBuilder::Id;
+    BoxText box;
+    std::array<std::array<double, 3>, 8> at{};
+    for (int k = 0; k < 8; ++k) {
+        at[k] = {x + ((k & 1) ? a : 0.0), y + ((k & 2) ? b : 0.0), z + ((k & 4) ? c : 0.0)};
+        box.corners[k] = text.vertex(at[k][0], at[k][1], at[k][2]);
+    }
+    // Corner orders counter-clockwise seen from outside.
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const auto edge = [&](int p, int q) {
+        const auto key = std::pair(std::min(p, q), std::max(p, q));
+        if (const auto found = box.edges.find(key); found != box.edges.end()) return found->second;
+        const auto& s = at[key.first];
+        const auto& e = at[key.second];
+        const double d[3] = {e[0] - s[0], e[1] - s[1], e[2] - s[2]};
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const Id line = text.line(s[0], s[1], s[2], d[0] / length, d[1] / length, d[2] / length);
+        return box.edges[key] = text.edge(box.corners[key.first], box.corners[key.second], line);
+    };
+    for (const auto& quad : quads) {
+        int order[4] = {quad[0], quad[1], quad[2], quad[3]};
+        if (inward) std::swap(order[1], order[3]);
+        std::vector<Id> oriented;
+        for (int k = 0; k < 4; ++k) {
+            const int p = order[k];
+            const int q = order[(k + 1) % 4];
+            oriented.push_back(text.oriented(edge(p, q), p < q));
+        }
+        const Id loop = text.add("EDGE_LOOP(''," + refs_of(oriented) + ")");
+        const Id bound = text.bound(loop, true);
+        // The plane's x axis along the first side, its normal out of the loop.
+        const auto& p0 = at[order[0]];
+        const auto& p1 = at[order[1]];
+        const auto& p2 = at[order[2]];
+        const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+        const double w[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+        double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        const Id placement = text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(p0[0], p0[1], p0[2])) +
+                                      "," + StepBuilder::r(text.direction(n[0] / nl, n[1] / nl, n[2] / nl)) + "," +
+                                      StepBuilder::r(text.direction(u[0] / ul, u[1] / ul, u[2] / ul)) + ")");
+        const Id plane = text.add("PLANE(''," + StepBuilder::r(placement) + ")");
+        box.faces.push_back(text.add("ADVANCED_FACE(''," + refs_of({bound}) + "," + StepBuilder::r(plane) + ",.T.)"));
+    }
+    box.shell = text.add("CLOSED_SHELL(''," + refs_of(box.faces) + ")");
+    return box;
+}
+
+// A whole sphere of radius `radius` about (x, y, z): one face bounded by a
+// VERTEX_LOOP only, in its own CLOSED_SHELL; answers the shell.
+inline StepBuilder::Id sphere_shell_text(StepBuilder& text, double x, double y, double z, double radius,
+                                         bool same_sense = true) {
+    const auto placement = text.placement(x, y, z);
+    const auto sphere = text.add("SPHERICAL_SURFACE(''," + StepBuilder::r(placement) + "," + StepBuilder::number(radius) + ")");
+    const auto vertex = text.vertex(x, y, z + radius);
+    const auto loop = text.add("VERTEX_LOOP(''," + StepBuilder::r(vertex) + ")");
+    const auto bound = text.bound(loop, false);
+    const auto face = text.add("ADVANCED_FACE(''," + refs_of({bound}) + "," + StepBuilder::r(sphere) + "," +
+                               StepBuilder::flag(same_sense) + ")");
+    return text.add("CLOSED_SHELL(''," + refs_of({face}) + ")");
+}
+
+}  // namespace vorel::exchange::step::topology::testing
