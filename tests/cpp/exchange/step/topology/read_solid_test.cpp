@@ -9,6 +9,7 @@
 #include "exchange/step/part21/part21_text.h"
 #include "exchange/step/topology/solid_text.h"
 #include "model/solid_validation.h"
+#include "topology/embedding/entity_owner.h"
 
 namespace vorel::exchange::step::topology {
 namespace {
@@ -227,6 +228,57 @@ TEST(ReadSolid, VoidsAreJoinedToTheOuterShell) {
     EXPECT_TRUE(model::validate_solid_manifold(shape.model, shape.key).has_value());
     EXPECT_EQ(shape.model.vertices().size(), 24u);
     EXPECT_EQ(shape.model.solids().size(), 1u);
+    EXPECT_TRUE(read.report.skipped.empty());
+}
+
+// The seam of a cylinder face is sewn to itself, healed away, and the
+// circles' vertices, where nothing else meets, are demoted.
+TEST(ReadSolid, CylinderSeamIsHealedAndClosureVerticesDemoted) {
+    StepBuilder text;
+    const Id shell = testing::cylinder_shell_text(text, 2, 5);
+    const Id solid = brep(text, shell);
+    const Read read(text, solid, shell, {}, true);
+    const SolidShape& shape = read.solid();
+    expect_solid(shape, 0, 2, 3);
+    EXPECT_TRUE(read.report.skipped.empty());
+    // Each circle owns the point at which it closes.
+    for (const auto& [key, edge] : shape.model.edges()) {
+        std::size_t points = 0;
+        for (const auto& record :
+             shape.model.embedding().records_of(vorel::topology::embedding::EntityOwner::edge(key)))
+            points += record.dimension == vorel::topology::Dim::Zero ? 1 : 0;
+        EXPECT_EQ(points, 1u);
+    }
+}
+
+// A face with two holes, each filled by a face of its own: both inner
+// loops are cut to the outer one and the solid closes.
+TEST(ReadSolid, InnerLoopsAreCutToTheOuterLoop) {
+    std::vector<std::array<double, 3>> at;
+    for (int k = 0; k < 8; ++k) at.push_back({(k & 1) ? 10.0 : 0.0, (k & 2) ? 10.0 : 0.0, (k & 4) ? 10.0 : 0.0});
+    // Two square holes in the top face (z = 10), corners 8 to 15.
+    for (const double x : {2.0, 6.0}) {
+        at.push_back({x, 2, 10});
+        at.push_back({x + 2, 2, 10});
+        at.push_back({x + 2, 4, 10});
+        at.push_back({x, 4, 10});
+    }
+    const std::vector<std::vector<std::vector<int>>> faces{
+        {{0, 2, 3, 1}},
+        {{4, 5, 7, 6}, {8, 11, 10, 9}, {12, 15, 14, 13}},
+        {{0, 1, 5, 4}},
+        {{2, 6, 7, 3}},
+        {{0, 4, 6, 2}},
+        {{1, 3, 7, 5}},
+        {{8, 9, 10, 11}},
+        {{12, 13, 14, 15}},
+    };
+    StepBuilder text;
+    const Id shell = testing::polyhedron_text(text, at, faces);
+    const Id solid = brep(text, shell);
+    const Read read(text, solid, shell, {}, true);
+    const SolidShape& shape = read.solid();
+    expect_solid(shape, 16, 20, 8);
     EXPECT_TRUE(read.report.skipped.empty());
 }
 

@@ -97,4 +97,88 @@ inline StepBuilder::Id sphere_shell_text(StepBuilder& text, double x, double y, 
     return text.add("CLOSED_SHELL(''," + refs_of({face}) + ")");
 }
 
+// A polyhedral CLOSED_SHELL: `faces` lists each face's loops of corner
+// indices, the outer loop first and counter-clockwise seen from outside,
+// inner loops clockwise. Corners and edges are shared by index; each plane's
+// frame starts at the outer loop's first corner with its x axis along the
+// first side. Answers the shell.
+inline StepBuilder::Id polyhedron_text(StepBuilder& text, const std::vector<std::array<double, 3>>& at,
+                                       const std::vector<std::vector<std::vector<int>>>& faces) {
+    using Id = StepBuilder::Id;
+    std::vector<Id> corners;
+    for (const auto& p : at) corners.push_back(text.vertex(p[0], p[1], p[2]));
+    std::map<std::pair<int, int>, Id> edges;
+    const auto edge = [&](int p, int q) {
+        const auto key = std::pair(std::min(p, q), std::max(p, q));
+        if (const auto found = edges.find(key); found != edges.end()) return found->second;
+        const auto& s = at[key.first];
+        const auto& e = at[key.second];
+        const double d[3] = {e[0] - s[0], e[1] - s[1], e[2] - s[2]};
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const Id line = text.line(s[0], s[1], s[2], d[0] / length, d[1] / length, d[2] / length);
+        return edges[key] = text.edge(corners[key.first], corners[key.second], line);
+    };
+    std::vector<Id> face_ids;
+    for (const auto& loops : faces) {
+        std::vector<Id> bounds;
+        for (std::size_t l = 0; l < loops.size(); ++l) {
+            const auto& loop = loops[l];
+            std::vector<Id> oriented;
+            for (std::size_t k = 0; k < loop.size(); ++k) {
+                const int p = loop[k];
+                const int q = loop[(k + 1) % loop.size()];
+                oriented.push_back(text.oriented(edge(p, q), p < q));
+            }
+            bounds.push_back(text.bound(text.add("EDGE_LOOP(''," + refs_of(oriented) + ")"), l == 0));
+        }
+        const auto& p0 = at[loops[0][0]];
+        const auto& p1 = at[loops[0][1]];
+        const auto& p2 = at[loops[0][2]];
+        const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+        const double w[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        const Id placement = text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(p0[0], p0[1], p0[2])) +
+                                      "," + StepBuilder::r(text.direction(n[0] / nl, n[1] / nl, n[2] / nl)) + "," +
+                                      StepBuilder::r(text.direction(u[0] / ul, u[1] / ul, u[2] / ul)) + ")");
+        const Id plane = text.add("PLANE(''," + StepBuilder::r(placement) + ")");
+        face_ids.push_back(text.add("ADVANCED_FACE(''," + refs_of(bounds) + "," + StepBuilder::r(plane) + ",.T.)"));
+    }
+    return text.add("CLOSED_SHELL(''," + refs_of(face_ids) + ")");
+}
+
+// A cylinder of radius `radius` and height `height` on the z axis: two
+// discs bounded by one closed circle edge each, and a lateral face whose
+// loop runs the bottom circle, up the seam edge, back along the top circle
+// and down the seam again. Answers the shell.
+inline StepBuilder::Id cylinder_shell_text(StepBuilder& text, double radius, double height) {
+    using Id = StepBuilder::Id;
+    const auto frame = [&](double z, double nz) {
+        return text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(0, 0, z)) + "," +
+                        StepBuilder::r(text.direction(0, 0, nz)) + "," + StepBuilder::r(text.direction(1, 0, 0)) +
+                        ")");
+    };
+    const Id bottom_vertex = text.vertex(radius, 0, 0);
+    const Id top_vertex = text.vertex(radius, 0, height);
+    const auto circle = [&](double z) {
+        return text.add("CIRCLE(''," + StepBuilder::r(frame(z, 1)) + "," + StepBuilder::number(radius) + ")");
+    };
+    const Id bottom = text.edge(bottom_vertex, bottom_vertex, circle(0));
+    const Id top = text.edge(top_vertex, top_vertex, circle(height));
+    const Id seam = text.edge(bottom_vertex, top_vertex, text.line(radius, 0, 0, 0, 0, 1));
+    const auto face = [&](std::vector<Id> oriented, Id surface) {
+        const Id bound = text.bound(text.add("EDGE_LOOP(''," + refs_of(oriented) + ")"), true);
+        return text.add("ADVANCED_FACE(''," + refs_of({bound}) + "," + StepBuilder::r(surface) + ",.T.)");
+    };
+    const Id lower = face({text.oriented(bottom, false)}, text.add("PLANE(''," + StepBuilder::r(frame(0, -1)) + ")"));
+    const Id upper = face({text.oriented(top, true)}, text.add("PLANE(''," + StepBuilder::r(frame(height, 1)) + ")"));
+    const Id cylinder = text.add("CYLINDRICAL_SURFACE(''," + StepBuilder::r(frame(0, 1)) + "," +
+                                 StepBuilder::number(radius) + ")");
+    const Id lateral = face({text.oriented(bottom, true), text.oriented(seam, true), text.oriented(top, false),
+                             text.oriented(seam, false)},
+                            cylinder);
+    return text.add("CLOSED_SHELL(''," + refs_of({lower, upper, lateral}) + ")");
+}
+
 }  // namespace vorel::exchange::step::topology::testing
