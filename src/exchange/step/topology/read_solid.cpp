@@ -86,8 +86,6 @@ std::expected<PlannedShell, StepError> plan_void(const convert::ReadContext& con
     return planned;
 }
 
-std::string sew_detail(const SolidSewError& error) { return error.display(); }
-
 }  // namespace
 
 std::expected<PlannedShell, StepError> plan_shell(const convert::ReadContext& context, const Origin& referrer,
@@ -141,21 +139,27 @@ std::expected<std::optional<SolidShape>, StepError> read_solid(const convert::Re
             return std::unexpected(std::move(checked.error()));
     }
 
+    auto built = build_solid(origin, shells);
+    if (!built) return std::unexpected(std::move(built.error()));
+    return std::optional<SolidShape>(std::move(*built));
+}
+
+std::expected<SolidShape, TopologyError> build_solid(const Origin& solid, const std::vector<PlannedShell>& shells) {
     model::Model model;
     model.start_transaction();
     model::edit::ModelEdit edit(model);
     const auto sewn = sew_solid(edit, shells);
     if (!sewn) {
         model.rollback_transaction();
-        return std::unexpected(sewing_failed(origin, sew_detail(sewn.error())));
+        return std::unexpected(sewing_failed(solid, sewn.error().display()));
     }
     if (auto committed = model.commit_active_transaction(); !committed) {
         model.rollback_transaction();
-        return std::unexpected(sewing_failed(origin, committed.error().display()));
+        return std::unexpected(sewing_failed(solid, committed.error().display()));
     }
     if (auto demoted = demote_closure_vertices(model); !demoted)
-        return std::unexpected(sewing_failed(origin, demoted.error().display()));
-    return std::optional<SolidShape>(SolidShape(std::move(model), *sewn));
+        return std::unexpected(sewing_failed(solid, demoted.error().display()));
+    return SolidShape(std::move(model), *sewn);
 }
 
 std::optional<StepError> collect(std::expected<std::optional<SolidShape>, StepError> result, EntityId solid,

@@ -37,6 +37,13 @@ using SolidShape = model::views::Shape<model::views::SolidTag>;
     const convert::ReadContext& context, part21::EntityId solid, std::uint32_t line, part21::EntityId outer,
     const std::vector<part21::EntityId>& voids, bool strict, ImportReport& report);
 
+// The cells of planned shells (the first the outer one, none empty, each
+// checked for its edge uses) in a fresh model: sewn in one transaction and
+// committed, then closure vertices demoted. Any failure discards the model
+// and is a `SewingFailed` of `solid` with the failure's text.
+[[nodiscard]] std::expected<SolidShape, TopologyError> build_solid(const schema::Origin& solid,
+                                                                   const std::vector<PlannedShell>& shells);
+
 // Files a solid's result into `import`: a solid is appended, nothing adds
 // nothing, and an error is answered when `strict` or recorded as a
 // `SolidNotConstructible` skip of the solid otherwise.
