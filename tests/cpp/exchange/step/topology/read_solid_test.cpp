@@ -234,20 +234,26 @@ TEST(ReadSolid, VoidsAreJoinedToTheOuterShell) {
 // The seam of a cylinder face is sewn to itself, healed away, and the
 // circles' vertices, where nothing else meets, are demoted.
 TEST(ReadSolid, CylinderSeamIsHealedAndClosureVerticesDemoted) {
-    StepBuilder text;
-    const Id shell = testing::cylinder_shell_text(text, 2, 5);
-    const Id solid = brep(text, shell);
-    const Read read(text, solid, shell, {}, true);
-    const SolidShape& shape = read.solid();
-    expect_solid(shape, 0, 2, 3);
-    EXPECT_TRUE(read.report.skipped.empty());
-    // Each circle owns the point at which it closes.
-    for (const auto& [key, edge] : shape.model.edges()) {
-        std::size_t points = 0;
-        for (const auto& record :
-             shape.model.embedding().records_of(vorel::topology::embedding::EntityOwner::edge(key)))
-            points += record.dimension == vorel::topology::Dim::Zero ? 1 : 0;
-        EXPECT_EQ(points, 1u);
+    // Stacked bands on one cylinder share their circles: after the seams go,
+    // no band has an outer loop, and the circle between two bands is kept.
+    for (const int bands : {1, 3}) {
+        SCOPED_TRACE(bands);
+        StepBuilder text;
+        const Id shell = testing::cylinder_shell_text(text, 2, 6, bands);
+        const Id solid = brep(text, shell);
+        const Read read(text, solid, shell, {}, true);
+        const SolidShape& shape = read.solid();
+        const auto circles = static_cast<std::size_t>(bands + 1);
+        expect_solid(shape, 0, circles, circles + 1);
+        EXPECT_TRUE(read.report.skipped.empty());
+        // Each circle owns the point at which it closes.
+        for (const auto& [key, edge] : shape.model.edges()) {
+            std::size_t points = 0;
+            for (const auto& record :
+                 shape.model.embedding().records_of(vorel::topology::embedding::EntityOwner::edge(key)))
+                points += record.dimension == vorel::topology::Dim::Zero ? 1 : 0;
+            EXPECT_EQ(points, 1u);
+        }
     }
 }
 

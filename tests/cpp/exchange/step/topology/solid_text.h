@@ -148,37 +148,43 @@ inline StepBuilder::Id polyhedron_text(StepBuilder& text, const std::vector<std:
     return text.add("CLOSED_SHELL(''," + refs_of(face_ids) + ")");
 }
 
-// A cylinder of radius `radius` and height `height` on the z axis: two
-// discs bounded by one closed circle edge each, and a lateral face whose
-// loop runs the bottom circle, up the seam edge, back along the top circle
-// and down the seam again. Answers the shell.
-inline StepBuilder::Id cylinder_shell_text(StepBuilder& text, double radius, double height) {
+// A cylinder of radius `radius` and height `height` on the z axis, its
+// side split into `bands` stacked faces: two discs bounded by one closed
+// circle edge each, and per band a face whose loop runs its lower circle, up
+// its own seam edge, back along its upper circle and down the seam again.
+// Answers the shell.
+inline StepBuilder::Id cylinder_shell_text(StepBuilder& text, double radius, double height, int bands = 1) {
     using Id = StepBuilder::Id;
     const auto frame = [&](double z, double nz) {
         return text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(0, 0, z)) + "," +
                         StepBuilder::r(text.direction(0, 0, nz)) + "," + StepBuilder::r(text.direction(1, 0, 0)) +
                         ")");
     };
-    const Id bottom_vertex = text.vertex(radius, 0, 0);
-    const Id top_vertex = text.vertex(radius, 0, height);
-    const auto circle = [&](double z) {
-        return text.add("CIRCLE(''," + StepBuilder::r(frame(z, 1)) + "," + StepBuilder::number(radius) + ")");
-    };
-    const Id bottom = text.edge(bottom_vertex, bottom_vertex, circle(0));
-    const Id top = text.edge(top_vertex, top_vertex, circle(height));
-    const Id seam = text.edge(bottom_vertex, top_vertex, text.line(radius, 0, 0, 0, 0, 1));
+    std::vector<Id> vertices;
+    std::vector<Id> circles;
+    for (int k = 0; k <= bands; ++k) {
+        const double z = height * k / bands;
+        vertices.push_back(text.vertex(radius, 0, z));
+        const Id circle =
+            text.add("CIRCLE(''," + StepBuilder::r(frame(z, 1)) + "," + StepBuilder::number(radius) + ")");
+        circles.push_back(text.edge(vertices.back(), vertices.back(), circle));
+    }
     const auto face = [&](std::vector<Id> oriented, Id surface) {
         const Id bound = text.bound(text.add("EDGE_LOOP(''," + refs_of(oriented) + ")"), true);
         return text.add("ADVANCED_FACE(''," + refs_of({bound}) + "," + StepBuilder::r(surface) + ",.T.)");
     };
-    const Id lower = face({text.oriented(bottom, false)}, text.add("PLANE(''," + StepBuilder::r(frame(0, -1)) + ")"));
-    const Id upper = face({text.oriented(top, true)}, text.add("PLANE(''," + StepBuilder::r(frame(height, 1)) + ")"));
+    std::vector<Id> faces{
+        face({text.oriented(circles.front(), false)}, text.add("PLANE(''," + StepBuilder::r(frame(0, -1)) + ")")),
+        face({text.oriented(circles.back(), true)}, text.add("PLANE(''," + StepBuilder::r(frame(height, 1)) + ")"))};
     const Id cylinder = text.add("CYLINDRICAL_SURFACE(''," + StepBuilder::r(frame(0, 1)) + "," +
                                  StepBuilder::number(radius) + ")");
-    const Id lateral = face({text.oriented(bottom, true), text.oriented(seam, true), text.oriented(top, false),
-                             text.oriented(seam, false)},
-                            cylinder);
-    return text.add("CLOSED_SHELL(''," + refs_of({lower, upper, lateral}) + ")");
+    for (int k = 0; k < bands; ++k) {
+        const Id seam = text.edge(vertices[k], vertices[k + 1], text.line(radius, 0, height * k / bands, 0, 0, 1));
+        faces.push_back(face({text.oriented(circles[k], true), text.oriented(seam, true),
+                              text.oriented(circles[k + 1], false), text.oriented(seam, false)},
+                             cylinder));
+    }
+    return text.add("CLOSED_SHELL(''," + refs_of(faces) + ")");
 }
 
 }  // namespace vorel::exchange::step::topology::testing
