@@ -18,6 +18,38 @@ inline std::string refs_of(const std::vector<StepBuilder::Id>& ids) {
     return out + ")";
 }
 
+// The EDGE_CURVE on a line between corners p and q, written once per pair
+// in `edges` and running from the lower index to the higher.
+inline StepBuilder::Id line_edge_text(StepBuilder& text, const std::vector<std::array<double, 3>>& at,
+                                      const std::vector<StepBuilder::Id>& corners,
+                                      std::map<std::pair<int, int>, StepBuilder::Id>& edges, int p, int q) {
+    const auto key = std::pair(std::min(p, q), std::max(p, q));
+    if (const auto found = edges.find(key); found != edges.end()) return found->second;
+    const auto& s = at[key.first];
+    const auto& e = at[key.second];
+    const double d[3] = {e[0] - s[0], e[1] - s[1], e[2] - s[2]};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const auto line = text.line(s[0], s[1], s[2], d[0] / length, d[1] / length, d[2] / length);
+    return edges[key] = text.edge(corners[key.first], corners[key.second], line);
+}
+
+// An ADVANCED_FACE over `bounds` on the plane through p0 whose x axis runs
+// to p1 and whose normal makes p0, p1, p2 counter-clockwise.
+inline StepBuilder::Id planar_face_text(StepBuilder& text, const std::vector<StepBuilder::Id>& bounds,
+                                        const std::array<double, 3>& p0, const std::array<double, 3>& p1,
+                                        const std::array<double, 3>& p2) {
+    const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const double w[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    const auto placement = text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(p0[0], p0[1], p0[2])) +
+                                    "," + StepBuilder::r(text.direction(n[0] / nl, n[1] / nl, n[2] / nl)) + "," +
+                                    StepBuilder::r(text.direction(u[0] / ul, u[1] / ul, u[2] / ul)) + ")");
+    const auto plane = text.add("PLANE(''," + StepBuilder::r(placement) + ")");
+    return text.add("ADVANCED_FACE(''," + refs_of(bounds) + "," + StepBuilder::r(plane) + ",.T.)");
+}
+
 // The instances of a hand-written box solid: its corners, its edges keyed
 // by the corner pair (lower index first) and its faces.
 struct BoxText {
@@ -43,16 +75,9 @@ inline BoxText box_text(StepBuilder& text, double x, double y, double z, double 
     }
     // Corner orders counter-clockwise seen from outside.
     const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    const auto edge = [&](int p, int q) {
-        const auto key = std::pair(std::min(p, q), std::max(p, q));
-        if (const auto found = box.edges.find(key); found != box.edges.end()) return found->second;
-        const auto& s = at[key.first];
-        const auto& e = at[key.second];
-        const double d[3] = {e[0] - s[0], e[1] - s[1], e[2] - s[2]};
-        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        const Id line = text.line(s[0], s[1], s[2], d[0] / length, d[1] / length, d[2] / length);
-        return box.edges[key] = text.edge(box.corners[key.first], box.corners[key.second], line);
-    };
+    const std::vector<std::array<double, 3>> points(at.begin(), at.end());
+    const std::vector<Id> corners(box.corners.begin(), box.corners.end());
+    const auto edge = [&](int p, int q) { return line_edge_text(text, points, corners, box.edges, p, q); };
     for (const auto& quad : quads) {
         int order[4] = {quad[0], quad[1], quad[2], quad[3]};
         if (inward) std::swap(order[1], order[3]);
@@ -64,20 +89,7 @@ inline BoxText box_text(StepBuilder& text, double x, double y, double z, double 
         }
         const Id loop = text.add("EDGE_LOOP(''," + refs_of(oriented) + ")");
         const Id bound = text.bound(loop, true);
-        // The plane's x axis along the first side, its normal out of the loop.
-        const auto& p0 = at[order[0]];
-        const auto& p1 = at[order[1]];
-        const auto& p2 = at[order[2]];
-        const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-        const double w[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
-        double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-        const Id placement = text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(p0[0], p0[1], p0[2])) +
-                                      "," + StepBuilder::r(text.direction(n[0] / nl, n[1] / nl, n[2] / nl)) + "," +
-                                      StepBuilder::r(text.direction(u[0] / ul, u[1] / ul, u[2] / ul)) + ")");
-        const Id plane = text.add("PLANE(''," + StepBuilder::r(placement) + ")");
-        box.faces.push_back(text.add("ADVANCED_FACE(''," + refs_of({bound}) + "," + StepBuilder::r(plane) + ",.T.)"));
+        box.faces.push_back(planar_face_text(text, {bound}, at[order[0]], at[order[1]], at[order[2]]));
     }
     box.shell = text.add("CLOSED_SHELL(''," + refs_of(box.faces) + ")");
     return box;
@@ -108,16 +120,7 @@ inline StepBuilder::Id polyhedron_text(StepBuilder& text, const std::vector<std:
     std::vector<Id> corners;
     for (const auto& p : at) corners.push_back(text.vertex(p[0], p[1], p[2]));
     std::map<std::pair<int, int>, Id> edges;
-    const auto edge = [&](int p, int q) {
-        const auto key = std::pair(std::min(p, q), std::max(p, q));
-        if (const auto found = edges.find(key); found != edges.end()) return found->second;
-        const auto& s = at[key.first];
-        const auto& e = at[key.second];
-        const double d[3] = {e[0] - s[0], e[1] - s[1], e[2] - s[2]};
-        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        const Id line = text.line(s[0], s[1], s[2], d[0] / length, d[1] / length, d[2] / length);
-        return edges[key] = text.edge(corners[key.first], corners[key.second], line);
-    };
+    const auto edge = [&](int p, int q) { return line_edge_text(text, at, corners, edges, p, q); };
     std::vector<Id> face_ids;
     for (const auto& loops : faces) {
         std::vector<Id> bounds;
@@ -131,19 +134,7 @@ inline StepBuilder::Id polyhedron_text(StepBuilder& text, const std::vector<std:
             }
             bounds.push_back(text.bound(text.add("EDGE_LOOP(''," + refs_of(oriented) + ")"), l == 0));
         }
-        const auto& p0 = at[loops[0][0]];
-        const auto& p1 = at[loops[0][1]];
-        const auto& p2 = at[loops[0][2]];
-        const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-        const double w[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
-        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-        const Id placement = text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(p0[0], p0[1], p0[2])) +
-                                      "," + StepBuilder::r(text.direction(n[0] / nl, n[1] / nl, n[2] / nl)) + "," +
-                                      StepBuilder::r(text.direction(u[0] / ul, u[1] / ul, u[2] / ul)) + ")");
-        const Id plane = text.add("PLANE(''," + StepBuilder::r(placement) + ")");
-        face_ids.push_back(text.add("ADVANCED_FACE(''," + refs_of(bounds) + "," + StepBuilder::r(plane) + ",.T.)"));
+        face_ids.push_back(planar_face_text(text, bounds, at[loops[0][0]], at[loops[0][1]], at[loops[0][2]]));
     }
     return text.add("CLOSED_SHELL(''," + refs_of(face_ids) + ")");
 }
