@@ -8,6 +8,7 @@
 
 #include "exchange/step/part21/part21_text.h"
 #include "exchange/step/topology/solid_text.h"
+#include "measure/shell_orientation.h"
 #include "model/solid_validation.h"
 #include "topology/embedding/entity_owner.h"
 
@@ -64,6 +65,7 @@ TEST(ReadSolid, BlockBecomesOneSolidWithItsCorners) {
     const Read read(text, solid, box.shell, {}, true);
     const SolidShape& shape = read.solid();
     expect_solid(shape, 8, 12, 6);
+    EXPECT_TRUE(measure::validate_solid_orientation(shape.model, shape.key).has_value());
     EXPECT_TRUE(read.report.skipped.empty());
     std::vector<geometry::Point3> corners;
     for (const auto& [key, vertex] : shape.model.vertices()) corners.push_back(vertex.point);
@@ -208,6 +210,20 @@ TEST(ReadSolid, TwoBoundarylessFacesInOneShellFail) {
               "STEP topology: " + origin(solid) + " could not be sewn: a shell holds a boundaryless face beside others");
 }
 
+// A void written facing out and used as written faces the wrong way.
+TEST(ReadSolid, VoidUsedAlongItsOrientationKeepsItsFaces) {
+    StepBuilder text;
+    const BoxText outer = box_text(text, 0, 0, 0, 10, 10, 10);
+    const BoxText cavity = box_text(text, 1, 1, 1, 2, 2, 2);
+    const Id kept = text.add("ORIENTED_CLOSED_SHELL('',*," + StepBuilder::r(cavity.shell) + ",.T.)");
+    const Id solid = text.add("BREP_WITH_VOIDS(''," + StepBuilder::r(outer.shell) + "," + refs_of({kept}) + ")");
+    const Read read(text, solid, outer.shell, {kept}, true);
+    const SolidShape& shape = read.solid();
+    EXPECT_TRUE(model::validate_solid_manifold(shape.model, shape.key).has_value());
+    EXPECT_FALSE(measure::validate_solid_orientation(shape.model, shape.key).has_value());
+    EXPECT_EQ(shape.model.faces().size(), 12u);
+}
+
 TEST(ReadSolid, VoidsAreJoinedToTheOuterShell) {
     // A void written facing outward and used .F., and one written facing
     // the cavity and used .T.: both bound the cavity.
@@ -226,6 +242,8 @@ TEST(ReadSolid, VoidsAreJoinedToTheOuterShell) {
     ASSERT_TRUE(record->inner_shells.has_value());
     EXPECT_EQ(record->inner_shells->size(), 2u);
     EXPECT_TRUE(model::validate_solid_manifold(shape.model, shape.key).has_value());
+    // Both voids bound the cavity: the one written facing out was reversed.
+    EXPECT_TRUE(measure::validate_solid_orientation(shape.model, shape.key).has_value());
     EXPECT_EQ(shape.model.vertices().size(), 24u);
     EXPECT_EQ(shape.model.solids().size(), 1u);
     EXPECT_TRUE(read.report.skipped.empty());
@@ -286,6 +304,43 @@ TEST(ReadSolid, InnerLoopsAreCutToTheOuterLoop) {
     const SolidShape& shape = read.solid();
     expect_solid(shape, 16, 20, 8);
     EXPECT_TRUE(read.report.skipped.empty());
+}
+
+// A void's ORIENTED_CLOSED_SHELL that cannot be read ends the solid in
+// both modes.
+TEST(ReadSolid, MalformedVoidReferencesFail) {
+    struct Row {
+        const char* name;
+        std::string body;
+        std::string ending;
+    };
+    const std::vector<Row> rows{
+        {"no attribute", "ORIENTED_CLOSED_SHELL()", "ORIENTED_CLOSED_SHELL attribute 0 is not a name"},
+        {"a name alone", "ORIENTED_CLOSED_SHELL('')", "ORIENTED_CLOSED_SHELL attribute 1 is not a derived attribute"},
+        {"no shell", "ORIENTED_CLOSED_SHELL('',*)", "ORIENTED_CLOSED_SHELL attribute 2 is not a reference"},
+        {"an unset shell", "ORIENTED_CLOSED_SHELL('',*,$,.T.)", "ORIENTED_CLOSED_SHELL attribute 2 is not a reference"},
+    };
+    for (const Row& row : rows) {
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (strict ? ", strict" : ""));
+            StepBuilder text;
+            const BoxText outer = box_text(text, 0, 0, 0, 10, 10, 10);
+            const Id oriented = text.add(row.body);
+            const Id solid =
+                text.add("BREP_WITH_VOIDS(''," + StepBuilder::r(outer.shell) + "," + refs_of({oriented}) + ")");
+            const Read read(text, solid, outer.shell, {oriented}, strict);
+            const std::string error = read.error();
+            EXPECT_TRUE(error.starts_with("STEP schema: " + origin(oriented))) << error;
+            EXPECT_TRUE(error.ends_with(row.ending)) << error;
+        }
+    }
+    // A void that names a CLOSED_SHELL directly is the wrong entity.
+    StepBuilder text;
+    const BoxText outer = box_text(text, 0, 0, 0, 10, 10, 10);
+    const BoxText cavity = box_text(text, 1, 1, 1, 1, 1, 1);
+    const Id solid = text.add("BREP_WITH_VOIDS(''," + StepBuilder::r(outer.shell) + "," + refs_of({cavity.shell}) + ")");
+    const Read read(text, solid, outer.shell, {cavity.shell}, false);
+    EXPECT_NE(read.error().find("ORIENTED_CLOSED_SHELL"), std::string::npos) << read.error();
 }
 
 }  // namespace
