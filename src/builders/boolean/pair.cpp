@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "builders/boolean/operations.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean {
@@ -66,5 +67,53 @@ std::string PairKind::debug() const {
         },
         value);
 }
+
+namespace pair {
+
+namespace {
+
+// The key of `cell` when it is of kind `Key`; else the internal failure
+// "First of EdgeFace(..) is Face(FaceKey(..)), not an edge".
+template <class Key>
+Key cell_key(const PairKind& pair, ContactCell selector, const BooleanCell& cell, std::string_view kind) {
+    const auto* key = cell.get_if<Key>();
+    if (key == nullptr) {
+        support::fail(debug(selector) + " of " + pair.debug() + " is " + cell.debug() + ", not " + std::string(kind));
+    }
+    return *key;
+}
+
+}  // namespace
+
+void record(ContactRecorder& recorder, const PairKind& pair, std::vector<Contact> contacts) {
+    for (auto& contact : contacts) {
+        if (const auto* point = contact.get_if<Contact::Point>()) {
+            recorder.raw.push_back(RawIntersection::Point{point->point, pair.first(), pair.second(), point->tangential});
+        } else if (const auto* overlap = contact.get_if<Contact::EdgeOverlap>()) {
+            const auto first = cell_key<topology::EdgeKey>(pair, ContactCell::First, pair.first(), "an edge");
+            const auto second = cell_key<topology::EdgeKey>(pair, ContactCell::Second, pair.second(), "an edge");
+            recorder.raw.push_back(
+                RawIntersection::EdgeOverlap{first, second, overlap->first_range, overlap->second_range});
+        } else if (auto* along = std::get_if<Contact::EdgeCurve>(&contact.value)) {
+            const auto [cell, side] = pair.resolve(along->cell);
+            const auto edge = cell_key<topology::EdgeKey>(pair, along->cell, cell, "an edge");
+            recorder.raw.push_back(RawIntersection::EdgeCurve{std::move(along->curve), edge, side});
+        } else if (auto* imprint = std::get_if<Contact::Imprint>(&contact.value)) {
+            const auto cell = pair.resolve(imprint->cell).first;
+            const auto face = cell_key<topology::FaceKey>(pair, imprint->cell, cell, "a face");
+            auto& imprints = imprint->tangential ? recorder.tangential_imprints : recorder.imprints;
+            imprints[face].push_back(std::move(imprint->imprint));
+        } else {
+            const auto* faces = pair.get_if<PairKind::FaceFace>();
+            if (faces == nullptr) {
+                support::fail("a region contact needs two faces, got " + pair.first().debug() + " and " +
+                              pair.second().debug());
+            }
+            recorder.raw.push_back(RawIntersection::CoincidentFaces{faces->first, faces->second});
+        }
+    }
+}
+
+}  // namespace pair
 
 }  // namespace vorel::builders::boolean

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "builders/boolean/inputs.h"
 #include "builders/faces/imprint_records.h"
@@ -120,5 +121,17 @@ struct Contact : support::VariantAccess<Contact> {
 
     friend bool operator==(const Contact&, const Contact&) = default;
 };
+
+struct ContactRecorder;
+
+namespace pair {
+
+// Files `contacts` of `pair` in order: points, edge overlaps, edge curves
+// and coincident faces into the raw list, imprints into the imprint map of
+// their face (the tangential map for tangential ones). A contact whose cell
+// is of the wrong kind for its variant is an internal failure.
+void record(ContactRecorder& recorder, const PairKind& pair, std::vector<Contact> contacts);
+
+}  // namespace pair
 
 }  // namespace vorel::builders::boolean
