@@ -1,12 +1,17 @@
 #pragma once
 
 #include <array>
+#include <expected>
 #include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "builders/boolean/diagnostics.h"
+#include "builders/boolean/errors.h"
+#include "builders/boolean/graph.h"
+#include "builders/boolean/options.h"
+#include "model/model.h"
 #include "builders/boolean/inputs.h"
 #include "builders/boolean/operand.h"
 #include "builders/faces/imprint_records.h"
@@ -71,5 +76,48 @@ struct ContactRecorder {
     // Imprints from tangential contacts, per face.
     std::unordered_map<topology::FaceKey, std::vector<faces::FaceImprint>> tangential_imprints;
 };
+
+// A piece of a span imprint in the noded network: its span, its ends as
+// normalised positions along the imprint (start may exceed end), and whether
+// it runs against the imprint.
+struct SpanRefinement {
+    IntersectionSpanId span;
+    double start = 0.0;
+    double end = 0.0;
+    bool reversed = false;
+
+    friend bool operator==(const SpanRefinement&, const SpanRefinement&) = default;
+};
+
+// One intersection curve to imprint on one face, in the direction of its
+// span of the first network; `side` false for a face of the first operand.
+struct SpanImprint {
+    faces::FaceImprint face_imprint;
+    std::vector<SpanRefinement> refinement;
+    IntersectionSpanId span;
+    bool side = false;
+};
+
+// The intersection of one operand pair.
+struct CellIntersections {
+    // The caller's options with the six intersection tolerances replaced by
+    // the pair's budgets.
+    BooleanOptions options;
+    IntersectionNetwork network;
+    BooleanDiagnostics diagnostics;
+    std::array<OperandCells, 2> cells;
+    std::unordered_map<topology::FaceKey, std::vector<SpanImprint>> span_imprints;
+    std::array<BooleanOperand, 2> operands;
+};
+
+// The intersection stage of one operand pair: checks the options, measures
+// the pair's scale, resolves the pair's budgets and nodes what the cells
+// have in common into one network. Reads the model only. Errors:
+// IntersectionFailed for invalid intersection options; ContactCurveFailed
+// and InvalidTolerancePolicy from measuring the scale and resolving the
+// budgets; those of the later stages.
+[[nodiscard]] std::expected<CellIntersections, BooleanError> compute_cell_intersections(
+    const model::Model& model, std::array<BooleanOperand, 2> operands, std::array<OperandCells, 2> cells,
+    const BooleanOptions& options);
 
 }  // namespace vorel::builders::boolean

@@ -94,15 +94,19 @@ std::expected<BooleanTolerances, BooleanError> BooleanTolerances::resolve(const 
 
 std::expected<BooleanTolerances, BooleanError> BooleanTolerances::from_operands(
     const model::Model& model, std::span<const OperandCells> operands, const BooleanTolerancePolicy& policy) {
+    const auto scale = operand_scale(model, operands);
+    if (!scale) return std::unexpected(scale.error());
+    return resolve(policy, *scale);
+}
+
+std::expected<double, BooleanError> operand_scale(const model::Model& model, std::span<const OperandCells> operands) {
     std::vector<Point3> points;
     for (const auto& cells : operands) {
         if (auto appended = append_scale_points(model, cells, points); !appended) {
             return std::unexpected(std::move(appended.error()));
         }
     }
-    const auto scale = scale_of(points);
-    if (!scale) return std::unexpected(scale.error());
-    return resolve(policy, *scale);
+    return scale_of(points);
 }
 
 }  // namespace vorel::builders::boolean

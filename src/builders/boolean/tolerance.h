@@ -67,4 +67,12 @@ struct BooleanTolerancePolicy : support::VariantAccess<BooleanTolerancePolicy> {
     friend bool operator==(const BooleanTolerancePolicy&, const BooleanTolerancePolicy&) = default;
 };
 
+// The size of operands with these cells (mm): the diagonal of the box of
+// their vertices, their edges' control points and the corners of their
+// faces' surface boxes, 1.0 when every point is the same. Errors:
+// ContactCurveFailed for an edge curve without a NURBS form;
+// InvalidTolerancePolicy for no point or a non-finite one.
+[[nodiscard]] std::expected<double, BooleanError> operand_scale(const model::Model& model,
+                                                              std::span<const OperandCells> operands);
+
 }  // namespace vorel::builders::boolean
