@@ -1,4 +1,4 @@
-#include "builders/faces/annulus.h"
+#include "builders/faces/edge_uses.h"
 
 #include <algorithm>
 
