@@ -120,7 +120,9 @@ std::expected<EdgeUse, StepError> FaceCut::seam(InstanceBuilder& builder, const 
     const double dv = std::abs(stretch.to.y - stretch.from.y);
     const bool along_v = du <= tolerance && dv > tolerance;
     const bool along_u = dv <= tolerance && du > tolerance;
-    const auto missing = [&] { return std::unexpected(StepError{TopologyError{TopologyError::MissingSeamCurve{face_}}}); };
+    const auto missing = [&] {
+        return std::unexpected(StepError{TopologyError{TopologyError::MissingSeamCurve{face_}}});
+    };
     if (!along_v && !along_u) return missing();
     const double a = along_v ? stretch.from.y : stretch.from.x;
     const double b = along_v ? stretch.to.y : stretch.to.x;

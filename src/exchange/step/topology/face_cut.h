@@ -30,8 +30,9 @@ struct SeamKey {
 
 struct SeamKeyHash {
     std::size_t operator()(const SeamKey& key) const noexcept {
-        const std::size_t h = std::hash<std::uint64_t>{}(key.low.value) * 31 + std::hash<std::uint64_t>{}(key.high.value);
-        return h * 2 + (key.along_v ? 1 : 0);
+        const std::size_t low = std::hash<std::uint64_t>{}(key.low.value);
+        const std::size_t high = std::hash<std::uint64_t>{}(key.high.value);
+        return (low * 31 + high) * 2 + (key.along_v ? 1 : 0);
     }
 };
 
@@ -66,9 +67,8 @@ public:
     // written on the first use of its key, and this use's orientation.
     // Errors: MissingSeamCurve for a stretch along neither parameter or a
     // seam the support has no analytic curve for; those of `write_curve`.
-    [[nodiscard]] std::expected<EdgeUse, StepError> seam(InstanceBuilder& builder,
-                                                        const SeamedEdge::Stretch& stretch, part21::EntityId start,
-                                                        part21::EntityId end);
+    [[nodiscard]] std::expected<EdgeUse, StepError> seam(InstanceBuilder& builder, const SeamedEdge::Stretch& stretch,
+                                                         part21::EntityId start, part21::EntityId end);
 
 private:
     struct Corner {

@@ -92,7 +92,8 @@ std::expected<EdgeUse, StepError> real_edge_use(InstanceBuilder& builder, const 
     if (!key) return std::unexpected(key.error());
     const auto edge = edge_curve(builder, model, *key, memo);
     if (!edge) return std::unexpected(edge.error());
-    const auto opposite = model.cell_orientation_from_seed(model.edges().get(*key)->dart, dart, vorel::topology::Dim::One);
+    const Dart seed = model.edges().get(*key)->dart;
+    const auto opposite = model.cell_orientation_from_seed(seed, dart, vorel::topology::Dim::One);
     VOREL_CHECK(opposite.has_value(), "edge orientation requires dart to belong to edge");
     return EdgeUse{*edge, !*opposite};
 }
