@@ -7,6 +7,7 @@
 
 #include "exchange/step/convert/curves.h"
 #include "exchange/step/schema/units.h"
+#include "exchange/step/topology/bridge.h"
 #include "exchange/step/topology/face_cut.h"
 #include "exchange/step/topology/seamed_face.h"
 #include "exchange/step/topology/support_surface.h"
@@ -131,6 +132,9 @@ IdResult write_face(InstanceBuilder& builder, const model::Model& model, const m
     VOREL_CHECK(attr != nullptr, "face key should be in map");
     auto seamed = SeamedFace::of_face(face);
     if (!seamed) return std::unexpected(TopologyError{TopologyError::NoSeamedBoundary{face.key(), seamed.error()}});
+    if (auto bridged = bridge_crossing_holes(face, *seamed); !bridged) {
+        return std::unexpected(TopologyError{TopologyError::NoSeamedBoundary{face.key(), std::move(bridged.error())}});
+    }
 
     const double d = geometry::dot(face.normal_at(0.0, 0.0), attr->surface.normal_at(0.0, 0.0));
     if (d == 0.0 || !std::isfinite(d)) return std::unexpected(TopologyError{TopologyError::UnknownSense{face.key()}});
