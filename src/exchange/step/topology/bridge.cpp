@@ -139,8 +139,8 @@ bool is_blocked(const UnwrappedFaceDomain& domain, const std::vector<std::vector
             for (std::size_t i = 1; i < samples.size(); ++i) {
                 const Point2 a = samples[i - 1].point + piece.offset;
                 const Point2 b = samples[i].point + piece.offset;
-                const bool finite = std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
-                if (!finite) continue;
+                const auto finite = [](Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+                if (!finite(a) || !finite(b)) continue;
                 segments.emplace_back(a, b);
             }
         }
