@@ -4,39 +4,25 @@
 // writer. A ring of torus faces adds seamed faces without boundary.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <numbers>
-#include <vector>
+#include <cstddef>
 
-#include "builders/faces/face.h"
-#include "builders/faces/polygon.h"
 #include "builders/solids/face_extrusion.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/step_export.h"
 #include "geometry/dim3/frame.h"
-#include "model/edit/model_edit.h"
 #include "model/model.h"
 #include "modeling/solids.h"
+#include "regular_polygon.h"
 
 namespace {
 
-using vorel::geometry::Point3;
 using vorel::model::Model;
 
 // The prism over the regular polygon of `sides` corners on the unit circle.
 Model prism(std::size_t sides, vorel::topology::SolidKey& solid) {
-    std::vector<Point3> corners;
-    corners.reserve(sides);
-    for (std::size_t k = 0; k < sides; ++k) {
-        const double angle = 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(sides);
-        corners.push_back({std::cos(angle), std::sin(angle), 0.0});
-    }
-    Model model;
-    const auto face = model.run_transaction([&](vorel::model::edit::ModelEdit& edit) {
-        const auto profile = vorel::builders::faces::add_polygon_edit(edit, corners);
-        return vorel::builders::faces::add_face_edit(edit, *profile);
-    });
-    solid = vorel::builders::solids::add_extruded_face(model, *face, {0.0, 0.0, 1.0})->solid;
+    vorel::topology::FaceKey face;
+    Model model = vorel::bench::regular_polygon_face(sides, face);
+    solid = vorel::builders::solids::add_extruded_face(model, face, {0.0, 0.0, 1.0})->solid;
     return model;
 }
 

@@ -19,11 +19,17 @@ using vorel::topology::Dart;
 
 }  // namespace
 
-std::expected<std::pair<Corner, Corner>, TopologyError> edge_corners(const model::Model& model, Dart dart) {
+std::expected<vorel::topology::EdgeKey, TopologyError> registered_edge(const model::Model& model, Dart dart) {
     const std::optional<vorel::topology::EdgeKey> key = model::views::edge_at(model, dart);
     if (!key || !model.edges().contains(*key)) {
         return std::unexpected(TopologyError{TopologyError::UnregisteredEdgeDart{dart}});
     }
+    return *key;
+}
+
+std::expected<std::pair<Corner, Corner>, TopologyError> edge_corners(const model::Model& model, Dart dart) {
+    const auto key = registered_edge(model, dart);
+    if (!key) return std::unexpected(key.error());
     const model::views::Edge edge = model::views::EdgeCore(model, *key, dart).classify();
     if (const auto* bounded = edge.bounded()) {
         const auto [start, end] = bounded->vertices();

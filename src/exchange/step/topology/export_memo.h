@@ -44,6 +44,11 @@ struct ExportMemo {
     std::unordered_map<vorel::topology::EdgeKey, part21::EntityId> edge_curves;
 };
 
+// The key of the registered edge on the 1-cell of `dart`. Errors:
+// UnregisteredEdgeDart when there is none.
+[[nodiscard]] std::expected<vorel::topology::EdgeKey, TopologyError> registered_edge(const model::Model& model,
+                                                                                     vorel::topology::Dart dart);
+
 // (start, end) of the edge use of `dart`, in the direction the dart fixes.
 // Errors: UnregisteredEdgeDart when the dart's 1-cell carries no edge.
 [[nodiscard]] std::expected<std::pair<Corner, Corner>, TopologyError> edge_corners(const model::Model& model,

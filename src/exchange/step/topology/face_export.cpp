@@ -27,14 +27,6 @@ using vorel::topology::EdgeKey;
 
 using IdResult = std::expected<EntityId, StepError>;
 
-std::expected<EdgeKey, StepError> registered_edge(const model::Model& model, Dart dart) {
-    const std::optional<EdgeKey> key = model::views::edge_at(model, dart);
-    if (!key || !model.edges().contains(*key)) {
-        return std::unexpected(TopologyError{TopologyError::UnregisteredEdgeDart{dart}});
-    }
-    return *key;
-}
-
 // The EDGE_CURVE of a real edge, written on its first use in the export,
 // in the edge's own direction from its seed dart.
 IdResult edge_curve(InstanceBuilder& builder, const model::Model& model, EdgeKey key, ExportMemo& memo) {
@@ -63,26 +55,25 @@ std::expected<std::vector<EntityId>, StepError> start_vertices(InstanceBuilder& 
     std::vector<EntityId> starts;
     starts.reserve(bound.edges.size());
     const std::size_t n = bound.edges.size();
+    // The vertex point at the start (or the end) of a real edge use.
+    const auto edge_end = [&](Dart dart, bool at_end) -> std::expected<EntityId, TopologyError> {
+        const auto corners = edge_corners(model, dart);
+        if (!corners) return std::unexpected(corners.error());
+        return write_corner(builder, model, at_end ? corners->second : corners->first, memo);
+    };
+    // An edge use starts at its start corner; a stretch after an edge use
+    // at that use's end corner, any other at its own chart corner.
+    const auto start_of = [&](std::size_t j) -> std::expected<EntityId, TopologyError> {
+        if (const auto* edge = bound.edges[j].get_if<SeamedEdge::Edge>()) return edge_end(edge->dart, false);
+        if (const auto* before = bound.edges[(j + n - 1) % n].get_if<SeamedEdge::Edge>()) {
+            return edge_end(before->dart, true);
+        }
+        return cut.corner(builder, bound.edges[j].get_if<SeamedEdge::Stretch>()->from);
+    };
     for (std::size_t j = 0; j < n; ++j) {
-        const SeamedEdge& element = bound.edges[j];
-        if (const auto* edge = element.get_if<SeamedEdge::Edge>()) {
-            const auto corners = edge_corners(model, edge->dart);
-            if (!corners) return std::unexpected(corners.error());
-            const auto id = write_corner(builder, model, corners->first, memo);
-            if (!id) return std::unexpected(id.error());
-            starts.push_back(*id);
-            continue;
-        }
-        const SeamedEdge& previous = bound.edges[(j + n - 1) % n];
-        if (const auto* edge = previous.get_if<SeamedEdge::Edge>()) {
-            const auto corners = edge_corners(model, edge->dart);
-            if (!corners) return std::unexpected(corners.error());
-            const auto id = write_corner(builder, model, corners->second, memo);
-            if (!id) return std::unexpected(id.error());
-            starts.push_back(*id);
-            continue;
-        }
-        starts.push_back(cut.corner(builder, element.get_if<SeamedEdge::Stretch>()->from));
+        const auto id = start_of(j);
+        if (!id) return std::unexpected(id.error());
+        starts.push_back(*id);
     }
     return starts;
 }
