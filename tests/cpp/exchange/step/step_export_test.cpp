@@ -7,7 +7,11 @@
 
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/writer.h"
+#include "builders/faces/face.h"
+#include "builders/faces/polygon.h"
+#include "builders/solids/face_extrusion.h"
 #include "geometry/dim3/frame.h"
+#include "model/edit/model_edit.h"
 #include "modeling/solids.h"
 
 namespace vorel::exchange::step {
@@ -125,6 +129,73 @@ TEST(StepExport, OptionsFillTheProductAndTheHeader) {
         EXPECT_EQ(record_of(*exchange, *(*record.params[3].as_list())[0].as_ref()).keyword, "PRODUCT_CONTEXT");
     }
     EXPECT_TRUE(found);
+}
+
+// A square prism of side `size` at `corner`, extruded by `height`, in
+// `model`.
+vorel::topology::SolidKey add_prism(model::Model& model, geometry::Point3 corner, double size, double height) {
+    const std::vector<geometry::Point3> corners{corner,
+                                                {corner.x + size, corner.y, corner.z},
+                                                {corner.x + size, corner.y + size, corner.z},
+                                                {corner.x, corner.y + size, corner.z}};
+    const auto face = model.run_transaction([&](model::edit::ModelEdit& edit) {
+        const auto profile = builders::faces::add_polygon_edit(edit, corners);
+        return builders::faces::add_face_edit(edit, *profile);
+    });
+    return builders::solids::add_extruded_face(model, *face, {0.0, 0.0, height})->solid;
+}
+
+TEST(StepExport, VoidsAreOrientedShellsInInnerShellOrder) {
+    model::Model model;
+    const auto outer = add_prism(model, {0.0, 0.0, 0.0}, 10.0, 10.0);
+    const auto first = add_prism(model, {6.0, 6.0, 2.0}, 2.0, 2.0);
+    const auto second = add_prism(model, {1.0, 1.0, 1.0}, 3.0, 3.0);
+    const auto shell_of = [&](vorel::topology::SolidKey key) { return model.solids().get(key)->outer_shell; };
+    const std::vector<vorel::topology::Dart> voids{shell_of(first), shell_of(second)};
+    model.edit_solids().get(outer)->inner_shells = voids;
+
+    const auto exchange = map_to_exchange(model, outer, StepWriteOptions{});
+    ASSERT_TRUE(exchange.has_value()) << exchange.error().display();
+    EXPECT_EQ(count_keyword(*exchange, "MANIFOLD_SOLID_BREP"), 0u);
+    EXPECT_EQ(count_keyword(*exchange, "CLOSED_SHELL"), 3u);
+    EXPECT_EQ(count_keyword(*exchange, "ADVANCED_FACE"), 18u);
+    std::vector<EntityId> shells;
+    std::vector<EntityId> oriented;
+    const Record* brep = nullptr;
+    for (const auto& instance : exchange->instances()) {
+        const Record& record = instance.instance.records[0];
+        if (record.keyword == "CLOSED_SHELL") shells.push_back(instance.id);
+        if (record.keyword == "ORIENTED_CLOSED_SHELL") {
+            oriented.push_back(instance.id);
+            EXPECT_EQ(record.params[3].as_enum()->name, "T");
+            // Right after its shell's own instances.
+            EXPECT_EQ(*record.params[2].as_ref(), shells.back());
+            EXPECT_EQ(record.params[2].as_ref()->value + 1, instance.id.value);
+        }
+        if (record.keyword == "BREP_WITH_VOIDS") brep = &record;
+    }
+    ASSERT_NE(brep, nullptr);
+    ASSERT_EQ(shells.size(), 3u);
+    EXPECT_EQ(*brep->params[1].as_ref(), shells[0]);
+    const auto& listed = *brep->params[2].as_list();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(*listed[0].as_ref(), oriented.at(0));
+    EXPECT_EQ(*listed[1].as_ref(), oriented.at(1));
+    // Each void's corner point is written between the shell before it and
+    // its own CLOSED_SHELL: (6, 6, 2) first, (1, 1, 1) second.
+    const auto point_named = [&](double x, double y, double z) {
+        const Record point{"CARTESIAN_POINT",
+                           {Value::text(""), Value::list({Value::real(x), Value::real(y), Value::real(z)})}};
+        for (const auto& instance : exchange->instances()) {
+            if (instance.instance.records[0] == point) return instance.id;
+        }
+        ADD_FAILURE() << "no point";
+        return EntityId{};
+    };
+    EXPECT_LT(shells[0], point_named(6.0, 6.0, 2.0));
+    EXPECT_LT(point_named(6.0, 6.0, 2.0), shells[1]);
+    EXPECT_LT(shells[1], point_named(1.0, 1.0, 1.0));
+    EXPECT_LT(point_named(1.0, 1.0, 1.0), shells[2]);
 }
 
 TEST(StepExport, FailuresReturnTheFirstError) {
