@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/writer.h"
+#include "exchange/step/step_reader.h"
 #include "builders/faces/face.h"
 #include "builders/faces/polygon.h"
 #include "builders/solids/face_extrusion.h"
 #include "geometry/dim3/frame.h"
 #include "model/edit/model_edit.h"
+#include "model/views/solid.h"
+#include "model/views/vertex.h"
 #include "modeling/solids.h"
 
 namespace vorel::exchange::step {
@@ -32,7 +37,9 @@ std::size_t count_keyword(const StepExchange& exchange, const std::string& keywo
 }
 
 void expect_earlier_references(const Value& value, EntityId owner) {
-    if (const auto* id = value.as_ref()) EXPECT_LT(id->value, owner.value) << owner.display();
+    if (const auto* id = value.as_ref()) {
+        EXPECT_LT(id->value, owner.value) << owner.display();
+    }
     if (const auto* list = value.as_list()) {
         for (const auto& element : *list) expect_earlier_references(element, owner);
     }
@@ -129,6 +136,50 @@ TEST(StepExport, OptionsFillTheProductAndTheHeader) {
         EXPECT_EQ(record_of(*exchange, *(*record.params[3].as_list())[0].as_ref()).keyword, "PRODUCT_CONTEXT");
     }
     EXPECT_TRUE(found);
+}
+
+// The vertex locations of the model's one solid, sorted.
+std::vector<std::array<double, 3>> corners_of(const model::Model& model, vorel::topology::SolidKey key) {
+    std::vector<std::array<double, 3>> out;
+    const model::views::Solid solid(model, key, model.solids().get(key)->outer_shell);
+    for (const auto& vertex : solid.vertices()) {
+        const auto p = model.vertices().get(vertex.key())->point;
+        out.push_back({p.x, p.y, p.z});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(StepExport, PrimitivesReadBackAsOneSolidEach) {
+    const struct {
+        const char* name;
+        model::views::Shape<model::views::SolidTag> solid;
+        std::size_t faces;
+    } rows[] = {
+        {"block", modeling::block_at_with(Frame::xyz(), 1.0, 2.0, 3.0).value(), 6},
+        {"cylinder", modeling::cylinder_at_with(Frame::xyz(), 2.0, 5.0).value(), 3},
+        {"sphere", modeling::sphere_at_with(Frame::xyz(), 3.0).value(), 1},
+        {"torus", modeling::torus_at_with(Frame::xyz(), 5.0, 1.0).value(), 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto exchange = map_to_exchange(row.solid.model, row.solid.key, StepWriteOptions{});
+        ASSERT_TRUE(exchange.has_value()) << exchange.error().display();
+        const auto read = step_from_string(text_of(*exchange), true);
+        ASSERT_TRUE(read.has_value()) << read.error().display();
+        ASSERT_EQ(read->solids.size(), 1u);
+        EXPECT_EQ(read->report.lines(), std::vector<std::string>{});
+        const auto& back = read->solids[0];
+        EXPECT_EQ(model::views::Solid(back.model, back.key, back.model.solids().get(back.key)->outer_shell)
+                      .faces()
+                      .size(),
+                  row.faces);
+        if (std::string(row.name) == "block") {
+            const auto written = corners_of(row.solid.model, row.solid.key);
+            ASSERT_EQ(written.size(), 8u);
+            EXPECT_EQ(corners_of(back.model, back.key), written);
+        }
+    }
 }
 
 // A square prism of side `size` at `corner`, extruded by `height`, in

@@ -46,7 +46,9 @@ TEST(FaceCut, CornersMatchModuloThePeriodOnly) {
         const EntityId id = cut.corner(builder, row.point);
         EXPECT_EQ(id == first, row.reused);
         EXPECT_EQ(builder.instances().size() == before, row.reused);
-        if (!row.reused) EXPECT_EQ(record_of(builder, id).keyword, "VERTEX_POINT");
+        if (!row.reused) {
+            EXPECT_EQ(record_of(builder, id).keyword, "VERTEX_POINT");
+        }
     }
 }
 

@@ -38,7 +38,9 @@ std::size_t count_keyword(const InstanceBuilder& builder, const std::string& key
 }
 
 void expect_earlier_references(const Value& value, EntityId owner) {
-    if (const auto* id = value.as_ref()) EXPECT_LT(id->value, owner.value) << owner.display();
+    if (const auto* id = value.as_ref()) {
+        EXPECT_LT(id->value, owner.value) << owner.display();
+    }
     if (const auto* list = value.as_list()) {
         for (const auto& element : *list) expect_earlier_references(element, owner);
     }
