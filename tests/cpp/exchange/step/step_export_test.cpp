@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/step/export_records.h"
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/step_reader.h"
@@ -36,14 +37,7 @@ std::size_t count_keyword(const StepExchange& exchange, const std::string& keywo
     return n;
 }
 
-void expect_earlier_references(const Value& value, EntityId owner) {
-    if (const auto* id = value.as_ref()) {
-        EXPECT_LT(id->value, owner.value) << owner.display();
-    }
-    if (const auto* list = value.as_list()) {
-        for (const auto& element : *list) expect_earlier_references(element, owner);
-    }
-}
+using testing::expect_earlier_references;
 
 std::string text_of(const StepExchange& exchange) {
     const auto text = part21::exchange_to_string(exchange);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/step/export_records.h"
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/writer.h"
 #include "geometry/dim3/frame.h"
@@ -37,14 +38,7 @@ std::size_t count_keyword(const InstanceBuilder& builder, const std::string& key
     return n;
 }
 
-void expect_earlier_references(const Value& value, EntityId owner) {
-    if (const auto* id = value.as_ref()) {
-        EXPECT_LT(id->value, owner.value) << owner.display();
-    }
-    if (const auto* list = value.as_list()) {
-        for (const auto& element : *list) expect_earlier_references(element, owner);
-    }
-}
+using testing::expect_earlier_references;
 
 // Every reference names an earlier instance, and every edge curve is used
 // by exactly two oriented edges, in opposite directions: the shells are
