@@ -5,19 +5,32 @@
 #include "builders/faces/chord_path.h"
 #include "builders/faces/support.h"
 #include "model/views/face.h"
+#include "model/profile_iterator.h"
 #include "model/views/loop.h"
 #include "support/check.h"
 
 namespace vorel::builders::faces {
 namespace {
 
-// The darts of the loop walk from `seed`, one per edge use.
+}  // namespace
+
 std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dart seed) {
     VOREL_CHECK(model.profile_key(seed).has_value(), "face loop must have a registered profile");
-    return loop_edge_darts(model, seed);
+    // The wire walk passes over the cuts a face owns, so a hole joined to the
+    // loop by a cut is not part of its walk.
+    const auto walk = model::ProfileIterator(model, seed).collect();
+    std::vector<topology::Dart> uses;
+    for (std::size_t k = 0; k < walk.size(); k += 2) uses.push_back(walk[k]);
+    return uses;
 }
 
-}  // namespace
+std::optional<model::views::Loop> face_loop_at(const model::Model& model, topology::FaceKey face,
+                                               topology::Dart seed) {
+    for (const auto& candidate : model::views::Face(model, face, false).loops()) {
+        if (std::ranges::find(candidate.darts(), seed) != candidate.darts().end()) return candidate.starting_at(seed);
+    }
+    return std::nullopt;
+}
 
 std::expected<std::vector<geometry::Point2>, FaceImprintSplitError> sampled_loop_uvs(
     const model::Model& model, topology::FaceKey face, topology::Dart seed, const topology::PcurveMap& pcurves) {
@@ -59,13 +72,7 @@ std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> loop_boundary_
                                                                                        topology::FaceKey face,
                                                                                        topology::Dart seed) {
     if (!model.contains(face)) return std::unexpected(FaceImprintSplitError::MissingFace{face});
-    std::optional<model::views::Loop> loop;
-    for (const auto& candidate : model::views::Face(model, face, false).loops()) {
-        if (std::ranges::find(candidate.darts(), seed) != candidate.darts().end()) {
-            loop = candidate.starting_at(seed);
-            break;
-        }
-    }
+    const auto loop = face_loop_at(model, face, seed);
     if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
     std::vector<BoundaryCorner> corners;
     for (const topology::Dart outgoing : loop->darts()) {
