@@ -170,8 +170,8 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     const CornerDarts end = corner_darts(model, darts, cut.end);
 
     const auto chord = add_chord_darts(edit, face, attr, cut);
-    // The start corner's cut ends up on the a-side, the end corner's on the
-    // other.
+    // The start corner's cut ends up on the side through the chord's a-side,
+    // the end corner's on the other.
     const auto [other_seed, chord_seed] = attach_chord(edit, start, end, same_corner, chord);
 
     const auto first_profile = model.profile_key(other_seed);
@@ -243,7 +243,7 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
         Dart side;
     };
     std::vector<CornerCut> corner_cuts;
-    if (start.cut) corner_cuts.push_back({*start.cut, same_corner ? other_seed : chord_seed});
+    if (start.cut) corner_cuts.push_back({*start.cut, chord_seed});
     if (end.cut && !same_corner) corner_cuts.push_back({*end.cut, other_seed});
     for (const auto& [attachment, side] : corner_cuts) {
         const Dart reached = CutAttachment::across(attachment.first, edit.model());

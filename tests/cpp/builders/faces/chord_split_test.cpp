@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <optional>
 #include <vector>
 
+#include "builders/faces/circle.h"
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/faces/polygon.h"
 #include "builders/profiles/planar_pcurves.h"
 #include "builders/scaffold.h"
+#include "builders/solids/face_extrusion.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
@@ -312,6 +315,73 @@ TEST(ApplyFaceChordSplit, RefusesAHoleOrACutThatNeitherPartHolds) {
         session.model().rollback_transaction();
         model::fixtures::expect_valid_with_cells(session.model().topology(), {10, 11, 1, 1});
     }
+}
+
+// The wall of a unit cylinder of height 1 (u the angle from 0 to 2 pi, v the
+// height), bounded by two wrapping loops of one circle each, joined by a
+// seam the wall owns; committed.
+struct Band {
+    model::Model model;
+    topology::FaceKey wall;
+    topology::LoopDefinition bottom;
+    topology::LoopDefinition top;
+};
+
+Band cylinder_wall() {
+    model::Model model;
+    const auto disc = model.run_transaction(
+        [](model::edit::ModelEdit& edit) { return add_circle_edit(edit, geometry::dim3::Frame::xyz(), 1.0); });
+    EXPECT_TRUE(disc.has_value());
+    const auto cylinder = solids::add_extruded_face(model, *disc, {0, 0, 1});
+    EXPECT_TRUE(cylinder.has_value());
+    model::fixtures::expect_valid_with_cells(model.topology(), {2, 3, 3, 1});
+    const auto wall = cylinder->laterals.at(0).face;
+    const auto& loops = *model.faces().get(wall)->boundary.loop_list();
+    const bool first_is_bottom = (*loop_boundary_edges(model, wall, loops[0].seed()))[0].uv.y == 0.0;
+    return {std::move(model), wall, loops[first_is_bottom ? 0 : 1], loops[first_is_bottom ? 1 : 0]};
+}
+
+// The imprint on the wall from (u, v) = a to b: straight in (u, v), a
+// straight 3D piece between the surface points.
+FaceImprint wall_imprint(const geometry::dim3::Surface& surface, Point2 a, Point2 b) {
+    return {fixtures::segment3(surface.point_at(a.x, a.y), surface.point_at(b.x, b.y)), fixtures::segment2(a, b)};
+}
+
+TEST(ApplyFaceChordSplit, RingLoopChordLeavesTheWrappingPartWithTheOtherLoopAndTheSeam) {
+    constexpr double pi = std::numbers::pi;
+    auto band = cylinder_wall();
+    EditSession session(std::move(band.model));
+    const auto attr = *session.model().faces().get(band.wall);
+    // From the bottom corner once around against the bottom loop, up to
+    // v = 0.5 and back down: the tent between the chord and the bottom circle
+    // is a disc, the rest of the wall a band.
+    FaceImprintCut cut;
+    cut.pieces.push_back({0, false, wall_imprint(attr.surface, {2 * pi, 0}, {pi, 0.5})});
+    cut.pieces.push_back({1, false, wall_imprint(attr.surface, {pi, 0.5}, {0, 0})});
+    const auto split = apply_face_chord_split(session.edit(), band.wall, attr, band.bottom, cut);
+    ASSERT_TRUE(split.has_value());
+    const auto& model = session.model();
+    const auto& kept = *model.faces().get(split->face)->boundary.loop_list();
+    const auto& made = *model.faces().get(split->new_face)->boundary.loop_list();
+    EXPECT_EQ(kept, (std::vector<topology::LoopDefinition>{topology::LoopDefinition::outer(band.bottom.seed())}));
+    ASSERT_EQ(made.size(), 2u);
+    const auto* wraps = std::get_if<topology::WrappingLoop>(&made[0].value);
+    ASSERT_NE(wraps, nullptr);
+    EXPECT_EQ(wraps->axis, geometry::dim2::Axis2::U);
+    EXPECT_EQ(made[1], band.top);
+    // The new face's wrapping loop is the chord alone, run backwards.
+    EXPECT_EQ(walked_loop(model, made[0].seed()).size(), 2u);
+    EXPECT_NEAR(loop_travel(model, model.faces().get(split->new_face)->pcurves, made[0].seed(), geometry::dim2::Axis2::U),
+                2 * pi, 1e-12);
+    session.commit_and_expect_cells({3, 5, 4, 1});
+    const auto& committed = session.model();
+    // The seam now joins the top circle to the chord, inside the band.
+    EXPECT_EQ(model::views::face_at(committed, band.top.seed()), split->new_face);
+    for (const auto& [dart, entity] : committed.embedding().cells[topology::index_of(topology::Dim::One)]) {
+        EXPECT_EQ(entity, topology::embedding::EntityOwner::face(split->new_face));
+        EXPECT_EQ(model::views::face_at(committed, dart), split->new_face);
+    }
+    for (const auto face : {split->face, split->new_face}) expect_sound_face(committed, face);
 }
 
 TEST(ApplyFaceChordSplit, ReportsAMissingFaceOrLoop) {
