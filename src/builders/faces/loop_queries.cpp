@@ -128,6 +128,31 @@ bool polygon_holds(geometry::Point2 point, std::span<const geometry::Point2> pol
     return inside;
 }
 
+namespace {
+
+// The samples moved together by the whole periods of `surface` that bring
+// the first to the image nearest the middle of the polygon's bounding box.
+// A hole's pcurves and a side's may lie in different periodic images of a
+// periodic face; compared as stored, a hole inside a side would be found
+// outside it.
+std::vector<geometry::Point2> near_polygon(const geometry::dim3::Surface* surface,
+                                           std::vector<geometry::Point2> samples,
+                                           const std::vector<geometry::Point2>& polygon) {
+    if (surface == nullptr || samples.empty() || polygon.empty()) return samples;
+    geometry::Point2 low = polygon.front();
+    geometry::Point2 high = polygon.front();
+    for (const auto& p : polygon) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    const geometry::Point2 middle{(low.x + high.x) / 2.0, (low.y + high.y) / 2.0};
+    const auto shift = periodic_image_near(*surface, samples.front(), middle) - samples.front();
+    for (auto& p : samples) p = p + shift;
+    return samples;
+}
+
+}  // namespace
+
 std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>, FaceImprintSplitError>
 partition_inner_loops(const model::Model& model, topology::FaceKey face, std::span<const topology::Dart> inner_seeds,
                       const topology::PcurveMap& face_pcurves, const SplitSide& a, const SplitSide& b) {
@@ -137,9 +162,12 @@ partition_inner_loops(const model::Model& model, topology::FaceKey face, std::sp
     if (!polygon_a) return std::unexpected(polygon_a.error());
     const auto polygon_b = sampled_loop_uvs(model, face, b.seed, b.pcurves);
     if (!polygon_b) return std::unexpected(polygon_b.error());
-    const auto all_in = [](const std::vector<geometry::Point2>& samples, const std::vector<geometry::Point2>& polygon) {
-        return !polygon.empty() &&
-               std::ranges::all_of(samples, [&](geometry::Point2 p) { return polygon_holds(p, polygon); });
+    const auto* attr = model.faces().get(face);
+    const geometry::dim3::Surface* surface = attr != nullptr ? &attr->surface : nullptr;
+    const auto all_in = [&](const std::vector<geometry::Point2>& samples, const std::vector<geometry::Point2>& polygon) {
+        return !polygon.empty() && std::ranges::all_of(near_polygon(surface, samples, polygon), [&](geometry::Point2 p) {
+                   return polygon_holds(p, polygon);
+               });
     };
     for (const topology::Dart seed : inner_seeds) {
         const auto samples = sampled_loop_uvs(model, face, seed, face_pcurves);

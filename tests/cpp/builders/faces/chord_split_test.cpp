@@ -384,6 +384,82 @@ TEST(ApplyFaceChordSplit, RingLoopChordLeavesTheWrappingPartWithTheOtherLoopAndT
     for (const auto face : {split->face, split->new_face}) expect_sound_face(committed, face);
 }
 
+// The tent chord of the bottom loop: from the bottom corner once around
+// against the loop, up to v = 0.5 and back down.
+FaceImprintCut tent_chord(const geometry::dim3::Surface& surface) {
+    constexpr double pi = std::numbers::pi;
+    FaceImprintCut cut;
+    cut.pieces.push_back({0, false, wall_imprint(surface, {2 * pi, 0}, {pi, 0.5})});
+    cut.pieces.push_back({1, false, wall_imprint(surface, {pi, 0.5}, {0, 0})});
+    return cut;
+}
+
+// A square hole of half-width 0.1 about `centre` on the wall, run clockwise
+// in (u, v), with its pcurves added to `pcurves`; its seed.
+Dart wall_hole(EditSession& session, const geometry::dim3::Surface& surface, Point2 centre,
+               topology::PcurveMap& pcurves) {
+    const std::vector<Point2> corners = {{centre.x - 0.1, centre.y - 0.1},
+                                         {centre.x - 0.1, centre.y + 0.1},
+                                         {centre.x + 0.1, centre.y + 0.1},
+                                         {centre.x + 0.1, centre.y - 0.1}};
+    std::vector<Point3> points;
+    for (const auto& c : corners) points.push_back(surface.point_at(c.x, c.y));
+    const auto profile = add_polygon_edit(session.edit(), points);
+    EXPECT_TRUE(profile.has_value());
+    const Dart seed = session.model().profiles().get(*profile)->dart;
+    const auto uses = walked_loop(session.model(), seed);
+    EXPECT_EQ(uses.size(), 4u);
+    for (std::size_t k = 0; k < uses.size(); ++k) {
+        pcurves.insert_or_assign(uses[k], fixtures::segment2(corners[k], corners[(k + 1) % 4]));
+    }
+    return seed;
+}
+
+TEST(ApplyFaceChordSplit, HolesOfARingLoopSplitFindTheirPartInAnyPeriodicImage) {
+    constexpr double pi = std::numbers::pi;
+    struct Row {
+        const char* name;
+        Point2 centre;
+        bool in_tent;
+    };
+    const Row rows[] = {
+        {"under the tent", {pi, 0.2}, true},
+        {"under the tent one period on", {3 * pi, 0.2}, true},
+        {"under the tent one period back", {-pi, 0.2}, true},
+        {"above the tent", {pi, 0.8}, false},
+        {"above the tent one period back", {-pi, 0.8}, false},
+        {"beside the tent", {0.3, 0.7}, false},
+    };
+    auto band = cylinder_wall();
+    EditSession session(std::move(band.model));
+    const auto attr = *session.model().faces().get(band.wall);
+    const auto split = apply_face_chord_split(session.edit(), band.wall, attr, band.bottom, tent_chord(attr.surface));
+    ASSERT_TRUE(split.has_value());
+    session.commit_and_expect_cells({3, 5, 4, 1});
+    EditSession query(std::move(session.model()));
+    const auto& tent = *query.model().faces().get(split->face);
+    const auto& rest = *query.model().faces().get(split->new_face);
+    using Kind = model::views::LoopKind;
+    const SplitSide a{tent.pcurves, tent.seed(), Kind{{}, Kind::Outer{}}};
+    const SplitSide b{rest.pcurves, rest.seed(), Kind{{}, Kind::Wrapping{geometry::dim2::Axis2::U}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        topology::PcurveMap pcurves;
+        const Dart hole = wall_hole(query, attr.surface, row.centre, pcurves);
+        const std::vector<Dart> holes = {hole};
+        for (const bool tent_first : {true, false}) {
+            const auto parts = tent_first ? partition_inner_loops(query.model(), split->face, holes, pcurves, a, b)
+                                          : partition_inner_loops(query.model(), split->face, holes, pcurves, b, a);
+            ASSERT_TRUE(parts.has_value());
+            const auto& tent_part = tent_first ? parts->first : parts->second;
+            const auto& rest_part = tent_first ? parts->second : parts->first;
+            EXPECT_EQ(tent_part.size(), row.in_tent ? 1u : 0u);
+            EXPECT_EQ(rest_part.size(), row.in_tent ? 0u : 1u);
+        }
+    }
+    query.commit_and_expect_cells({3 + 4 * 6, 5 + 4 * 6, 4 + 6, 1 + 6});
+}
+
 TEST(ApplyFaceChordSplit, ReportsAMissingFaceOrLoop) {
     auto fixture = planar_face({{0, 0}, {2, 0}, {2, 1}, {0, 1}}, {}, {4, 4, 1, 1});
     EditSession session(std::move(fixture.model));
