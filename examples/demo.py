@@ -5,6 +5,8 @@ import sys
 
 import vorel.core as core
 from vorel.core import Axis, Frame, Point, Rigid, Vector
+from vorel.core.modeling import heal, solids, transform
+from vorel.core.tessellation import tessellate
 
 
 def main() -> None:
@@ -28,6 +30,26 @@ def main() -> None:
         Frame(Point(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0))
     except ValueError as error:
         print("refused frame:", error)
+
+    block = solids.block(10, 20, 5)
+    cylinder = solids.cylinder(3, 8, Frame(Point(5, 10, 5), Vector(1, 0, 0), Vector(0, 1, 0)))
+    print("block:", block, "with", len(block.model.faces()), "faces")
+    print("cylinder:", cylinder, "with", len(cylinder.model.faces()), "faces")
+    raised = transform.moved_solid(block, Rigid.translation(Vector(0, 0, 100)))
+    print("moved block lives in its own model:", raised.model is not block.model)
+    healed = heal.solid(block)
+    print("healing the block changed", healed.report.changes, "cells in", healed.report.iterations, "iteration(s)")
+
+    mesh = tessellate(cylinder)
+    points = [mesh.positions[i:i + 3] for i in range(0, len(mesh.positions), 3)]
+    low = [min(p[k] for p in points) for k in range(3)]
+    high = [max(p[k] for p in points) for k in range(3)]
+    print("cylinder mesh:", len(mesh.indices) // 3, "triangles within", low, "to", high)
+
+    try:
+        solids.torus(1, 2)
+    except ValueError as error:
+        print("refused torus:", error)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,11 @@
 #include "python/frame/python.h"
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
+#include "python/measurement/registration.h"
+#include "python/modeling/common.h"
+#include "python/tessellation/registration.h"
 #include "python/topology/registration.h"
+#include "python/visualization/registration.h"
 #ifdef VOREL_PYTHON_TEST_HOOKS
 #include "python/testing/hooks.h"
 #endif
@@ -23,12 +27,16 @@ constexpr const char* modeling_children[] = {
     "transform", "faces", "heal", "loft", "solids",
 };
 
-void fill_modeling_child(PyObject* /*child*/, const std::string& /*name*/) {
+void fill_modeling_child(PyObject* child, const std::string& name) {
     // Each child's members are registered here as the operations land.
+    if (name == "transform") modeling::register_transform(child);
+    if (name == "heal") modeling::register_heal(child);
+    if (name == "solids") modeling::register_solids(child);
 }
 
 Ref make_measurement() {
     Ref module = new_submodule("measurement", "vorel.core");
+    measurement::register_members(module.get());
     return module;
 }
 
@@ -45,6 +53,7 @@ Ref make_modeling() {
 
 Ref make_tessellation() {
     Ref module = new_submodule("tessellation", "vorel.core");
+    tessellation::register_members(module.get());
     return module;
 }
 
@@ -63,6 +72,7 @@ void core(PyObject* module) {
     add_submodule(module, make_modeling().get());
     add_submodule(module, make_tessellation().get());
     topology::register_classes(module);
+    visualization::register_functions(module);
 }
 
 namespace {

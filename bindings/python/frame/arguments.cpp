@@ -113,6 +113,13 @@ std::vector<std::uint64_t> Arguments::unsigned_integers(std::size_t i) const {
     });
 }
 
+bool Arguments::flag(std::size_t i) const {
+    return convert(i, [&] {
+        if (!PyBool_Check(values_[i])) raise_conversion_error(values_[i], "bool");
+        return values_[i] == Py_True;
+    });
+}
+
 std::string Arguments::text(std::size_t i) const {
     return convert(i, [&]() -> std::string {
         if (!PyUnicode_Check(values_[i])) raise_conversion_error(values_[i], "str");

@@ -45,6 +45,8 @@ public:
     // A sequence of non-negative integers; a str (never read as a sequence
     // of integers) or any other non-sequence raises TypeError.
     std::vector<std::uint64_t> unsigned_integers(std::size_t i) const;
+    // A bool object (no other object counts as true or false).
+    bool flag(std::size_t i) const;
     // A str argument.
     std::string text(std::size_t i) const;
     // An instance of T's class (or a subclass); the value stays owned by the

@@ -196,7 +196,19 @@ PyObject* shell(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
+// The Solid handle on the same model and dart with the next version of its
+// key, which the model does not hold.
+PyObject* stale_solid(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"stale_solid", {"solid"}};
+        Arguments bound(signature, args, kwargs);
+        const auto& solid = bound.object<binding_common::SharedSolid>(0);
+        return wrap(binding_common::SharedSolid{solid.model, {solid.key.index, solid.key.version + 1}, solid.dart});
+    });
+}
+
 PyMethodDef loops_def = function("loops", &loops, "(face)");
+PyMethodDef stale_solid_def = function("stale_solid", &stale_solid, "(solid)");
 PyMethodDef shell_def = function("shell", &shell, "(sheet)");
 PyMethodDef fail_def = function("fail", &fail, "(message)");
 PyMethodDef surface_def = function("surface", &surface, "(kind, frame, a=None, b=None)");
@@ -214,7 +226,7 @@ PyMethodDef nurbs_surface_def =
 void attach_hooks(PyObject* core) {
     Ref module = Ref::steal(check(PyModule_New("_testing")));
     for (PyMethodDef* def : {&fail_def, &line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def, &surface_def,
-                            &ruled_line_def, &revolved_line_def, &loops_def, &shell_def}) {
+                            &ruled_line_def, &revolved_line_def, &loops_def, &shell_def, &stale_solid_def}) {
         Ref function = Ref::steal(check(PyCFunction_NewEx(def, module.get(), nullptr)));
         check_status(PyObject_SetAttrString(module.get(), def->ml_name, function.get()));
     }

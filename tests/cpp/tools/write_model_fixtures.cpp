@@ -8,9 +8,11 @@
 #include <iostream>
 #include <string>
 
+#include "geometry/dim3/frame.h"
 #include "model/model_json.h"
 #include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
+#include "modeling/solids.h"
 
 namespace {
 
@@ -51,6 +53,14 @@ model::Model shadowed_vertex() {
     return std::move(segment.model);
 }
 
+// A primitive solid's model; a refused primitive is an empty model, which
+// the tests that load it notice.
+template <class Made>
+model::Model primitive(Made made) {
+    if (!made) return model::Model();
+    return std::move(made->model);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,5 +80,11 @@ int main(int argc, char** argv) {
                model::fixtures::registered_model(model::fixtures::block(), model::fixtures::Registration::Solids)) &&
          ok;
     ok = write(directory, "tetrahedron_map", fixtures::model_of(model::fixtures::tetrahedron())) && ok;
+    ok = write(directory, "line_edge", fixtures::segment({0, 0, 0}, {1, 0, 0}).model) && ok;
+    const auto centred = geometry::dim3::Frame::from_xz({1, 2, 3}, {1, 0, 0}, {0, 0, 1});
+    ok = write(directory, "sphere_solid", primitive(modeling::sphere_at_with(centred, 2.0))) && ok;
+    ok = write(directory, "cylinder_solid",
+               primitive(modeling::cylinder_at_with(geometry::dim3::Frame::xyz(), 1.0, 3.0))) &&
+         ok;
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <expected>
+#include <span>
+
+#include "geometry/dim3/trimmed_curve.h"
+#include "measure/measure_error.h"
+#include "measure/measured_properties.h"
+#include "topology/cell_key.h"
+
+namespace vorel::measure {
+
+// One edge's piece of curve: the edge's key and its 3D curve over the
+// native interval [t0, t1] in the edge's direction. Both ends must be
+// finite; the callers reject an unbounded edge first.
+struct Span {
+    topology::EdgeKey edge;
+    geometry::dim3::TrimmedCurve curve;
+};
+
+// Length (mm), centroid and inertia of `spans` as one wire of unit density
+// per length; each span counts with its length whatever the direction of
+// its interval, and a piece listed twice counts twice. Conics and helices
+// are integrated quarter turn by quarter turn, NURBS curves knot span by
+// knot span, a line in one panel, each at the measuring tolerance.
+// DegenerateMeasure for no span or when all sample points coincide,
+// EdgeToleranceNotReached naming the first span that does not converge,
+// and the errors of the assembly.
+[[nodiscard]] std::expected<MeasuredProperties, MeasureError> linear_properties_for_spans(
+    std::span<const Span> spans);
+
+}  // namespace vorel::measure
