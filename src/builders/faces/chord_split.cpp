@@ -148,6 +148,52 @@ bool reaches_later_loop(const model::Model& model, Dart dart, const std::vector<
     return false;
 }
 
+// One of the two faces of a split: its key, its side's seed and its loops.
+struct SplitPart {
+    topology::FaceKey face;
+    Dart seed;
+    const std::vector<LoopDefinition>* loops;
+};
+
+// Gives the cut at a chord corner, now hanging on the side seeded `side`, to
+// the part whose later loops it reaches, moving it after that part's seed
+// edge use when it hangs on the other side. Errors: CutUnassigned (face, cut
+// dart), ModelEdit when the move fails.
+std::expected<void, FaceImprintSplitError> settle_corner_cut(model::edit::ModelEdit& edit, topology::FaceKey face,
+                                                             const CutAttachment& cut, Dart side,
+                                                             const SplitPart& kept, const SplitPart& made) {
+    const Dart reached = CutAttachment::across(cut.first, edit.model());
+    const SplitPart* receiver = nullptr;
+    if (reaches_later_loop(edit.model(), reached, *kept.loops)) {
+        receiver = &kept;
+    } else if (reaches_later_loop(edit.model(), reached, *made.loops)) {
+        receiver = &made;
+    } else {
+        return std::unexpected(FaceImprintSplitError::CutUnassigned{face, cut.first});
+    }
+    if (side != receiver->seed) {
+        if (auto moved = cut.move_after(edit, receiver->seed); !moved) {
+            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        }
+    }
+    const Dart representative = edit.model().topology().cell_representative(cut.first, Dim::One);
+    edit.own_cell(Dim::One, representative, EntityOwner::face(receiver->face));
+    return {};
+}
+
+// Hands the cells `face` owns outside the region of `retained_seed` to
+// `new_face`.
+void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face, Dart retained_seed,
+                           topology::FaceKey new_face) {
+    const auto& map = edit.model().topology();
+    const Dart root = map.cell_representative(retained_seed, Dim::Two);
+    for (const auto& record : edit.model().embedding().records_of(EntityOwner::face(face))) {
+        if (map.cell_representative(record.dart, Dim::Two) != root) {
+            edit.own_cell(record.dimension, record.dart, EntityOwner::face(new_face));
+        }
+    }
+}
+
 }  // namespace
 
 std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(model::edit::ModelEdit& edit,
@@ -238,40 +284,19 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     }
     const auto new_face = edit.add_face_with_origin(fresh_attr, EditOrigin::from(EditKey(face)));
 
-    struct CornerCut {
-        CutAttachment cut;
-        Dart side;
-    };
-    std::vector<CornerCut> corner_cuts;
-    if (start.cut) corner_cuts.push_back({*start.cut, chord_seed});
-    if (end.cut && !same_corner) corner_cuts.push_back({*end.cut, other_seed});
-    for (const auto& [attachment, side] : corner_cuts) {
-        const Dart reached = CutAttachment::across(attachment.first, edit.model());
-        topology::FaceKey receiver;
-        Dart receiver_seed;
-        if (reaches_later_loop(edit.model(), reached, retained_loops)) {
-            receiver = face;
-            receiver_seed = retained_seed;
-        } else if (reaches_later_loop(edit.model(), reached, fresh_loops)) {
-            receiver = new_face;
-            receiver_seed = fresh_seed;
-        } else {
-            return std::unexpected(FaceImprintSplitError::CutUnassigned{face, attachment.first});
-        }
-        if (side != receiver_seed) {
-            if (auto moved = attachment.move_after(edit, receiver_seed); !moved) {
-                return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
-            }
-        }
-        edit.own_cell(Dim::One, map.cell_representative(attachment.first, Dim::One), EntityOwner::face(receiver));
-    }
-
-    const Dart retained_root = map.cell_representative(retained_seed, Dim::Two);
-    for (const auto& record : edit.model().embedding().records_of(EntityOwner::face(face))) {
-        if (map.cell_representative(record.dart, Dim::Two) != retained_root) {
-            edit.own_cell(record.dimension, record.dart, EntityOwner::face(new_face));
+    const SplitPart kept{face, retained_seed, &retained_loops};
+    const SplitPart made{new_face, fresh_seed, &fresh_loops};
+    if (start.cut) {
+        if (auto settled = settle_corner_cut(edit, face, *start.cut, chord_seed, kept, made); !settled) {
+            return std::unexpected(settled.error());
         }
     }
+    if (end.cut && !same_corner) {
+        if (auto settled = settle_corner_cut(edit, face, *end.cut, other_seed, kept, made); !settled) {
+            return std::unexpected(settled.error());
+        }
+    }
+    hand_over_owned_cells(edit, face, retained_seed, new_face);
     return FaceImprintSplit{std::move(sections), face, new_face};
 }
 
