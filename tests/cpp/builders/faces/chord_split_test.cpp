@@ -476,6 +476,15 @@ TEST(ApplyFaceChordSplit, ReportsAMissingFaceOrLoop) {
                   .error(),
               FaceImprintSplitError(FaceImprintSplitError::LoopNotOnFace{fixture.face, foreign}));
     session.commit_and_expect_cells({7, 7, 2, 2});
+    // A use of the loop without its pcurve in the face record given.
+    EditSession missing(session.model().clone());
+    auto partial = *missing.model().faces().get(fixture.face);
+    const Dart bare = walked_loop(missing.model(), partial.outer_unchecked())[2];
+    partial.pcurves.erase(bare);
+    EXPECT_EQ(apply_face_chord_split(missing.edit(), fixture.face, partial, outer, cut).error(),
+              FaceImprintSplitError(FaceImprintSplitError::MissingPcurve{fixture.face, bare}));
+    missing.model().rollback_transaction();
+    model::fixtures::expect_valid_with_cells(missing.model().topology(), {7, 7, 2, 2});
 }
 
 TEST(ApplyFaceChordSplit, BreaksOfTheContractAreInternalFailures) {
