@@ -14,27 +14,6 @@ namespace {
 
 using topology::FaceKey;
 
-// The corner of `corners` at which an imprint end lies: the first carrying
-// its vertex, else the nearest within 1e-9 of `point`.
-std::optional<std::size_t> corner_of_end(std::span<const BoundaryCorner> corners,
-                                         const std::optional<topology::VertexKey>& vertex, geometry::Point2 point) {
-    if (vertex) {
-        for (std::size_t c = 0; c < corners.size(); ++c) {
-            if (corners[c].vertex == vertex) return c;
-        }
-    }
-    std::optional<std::size_t> nearest;
-    double nearest_distance = 0.0;
-    for (std::size_t c = 0; c < corners.size(); ++c) {
-        const double d = geometry::distance(corners[c].uv, point);
-        if (d <= imprint_tolerance && (!nearest || d < nearest_distance)) {
-            nearest = c;
-            nearest_distance = d;
-        }
-    }
-    return nearest;
-}
-
 // The first chord from a corner of `loop` where an imprint ends, searched
 // without branching first and then with it; none when there is none.
 std::expected<std::optional<FaceImprintCut>, FaceImprintSplitError> find_chord(
