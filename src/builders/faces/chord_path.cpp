@@ -112,21 +112,7 @@ void ChordPath::leave() {
 std::optional<std::size_t> ChordPath::end_corner(const ChordStep& step) const {
     VOREL_CHECK(step.index < ends_.size(), "imprint end vertices out of range");
     const auto& ends = ends_[step.index];
-    if (const auto& vertex = step.reversed ? ends.first : ends.second) {
-        const auto found = std::ranges::find(corners_, vertex, &BoundaryCorner::vertex);
-        if (found != corners_.end()) return static_cast<std::size_t>(found - corners_.begin());
-    }
-    const Point2 end = step.imprint.pcurve.point_at(1.0);
-    std::optional<std::size_t> nearest;
-    double nearest_distance = 0.0;
-    for (std::size_t c = 0; c < corners_.size(); ++c) {
-        const double d = geometry::distance(corners_[c].uv, end);
-        if (d <= imprint_tolerance && (!nearest || d < nearest_distance)) {
-            nearest = c;
-            nearest_distance = d;
-        }
-    }
-    return nearest;
+    return corner_of_end(corners_, step.reversed ? ends.first : ends.second, step.imprint.pcurve.point_at(1.0));
 }
 
 std::vector<std::pair<std::size_t, bool>> ChordPath::candidates_at(Point2 point) const {
@@ -202,6 +188,24 @@ std::expected<BoundaryCorner, FaceImprintSplitError> boundary_corner_at(const mo
     const auto uv = attr->surface.param_at(record->point);
     VOREL_CHECK(uv.has_value(), "surface inversion must answer");
     return BoundaryCorner{periodic_image_near_pcurve(attr->surface, *pcurve, *uv), *vertex};
+}
+
+std::optional<std::size_t> corner_of_end(std::span<const BoundaryCorner> corners,
+                                         const std::optional<topology::VertexKey>& vertex, Point2 point) {
+    if (vertex) {
+        const auto found = std::ranges::find(corners, vertex, &BoundaryCorner::vertex);
+        if (found != corners.end()) return static_cast<std::size_t>(found - corners.begin());
+    }
+    std::optional<std::size_t> nearest;
+    double nearest_distance = 0.0;
+    for (std::size_t c = 0; c < corners.size(); ++c) {
+        const double d = geometry::distance(corners[c].uv, point);
+        if (d <= imprint_tolerance && (!nearest || d < nearest_distance)) {
+            nearest = c;
+            nearest_distance = d;
+        }
+    }
+    return nearest;
 }
 
 bool has_profile_among(const model::Model& model, std::optional<topology::ProfileKey> profile,

@@ -106,6 +106,13 @@ private:
                                                                                       topology::FaceKey face,
                                                                                       topology::Dart outgoing);
 
+// The corner at which an imprint end lies: the first carrying `vertex`,
+// else the nearest within 1e-9 of `point` (the first such corner, replaced
+// only by a strictly nearer one); none when no corner is that near.
+[[nodiscard]] std::optional<std::size_t> corner_of_end(std::span<const BoundaryCorner> corners,
+                                                       const std::optional<topology::VertexKey>& vertex,
+                                                       geometry::Point2 point);
+
 // Whether `profile` is present and holds the profile of one of `darts`.
 [[nodiscard]] bool has_profile_among(const model::Model& model, std::optional<topology::ProfileKey> profile,
                                      std::span<const topology::Dart> darts);

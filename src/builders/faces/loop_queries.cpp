@@ -5,19 +5,32 @@
 #include "builders/faces/chord_path.h"
 #include "builders/faces/support.h"
 #include "model/views/face.h"
+#include "model/profile_iterator.h"
 #include "model/views/loop.h"
 #include "support/check.h"
 
 namespace vorel::builders::faces {
 namespace {
 
-// The darts of the loop walk from `seed`, one per edge use.
+}  // namespace
+
 std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dart seed) {
     VOREL_CHECK(model.profile_key(seed).has_value(), "face loop must have a registered profile");
-    return loop_edge_darts(model, seed);
+    // The wire walk passes over the cuts a face owns, so a hole joined to the
+    // loop by a cut is not part of its walk.
+    const auto walk = model::ProfileIterator(model, seed).collect();
+    std::vector<topology::Dart> uses;
+    for (std::size_t k = 0; k < walk.size(); k += 2) uses.push_back(walk[k]);
+    return uses;
 }
 
-}  // namespace
+std::optional<model::views::Loop> face_loop_at(const model::Model& model, topology::FaceKey face,
+                                               topology::Dart seed) {
+    for (const auto& candidate : model::views::Face(model, face, false).loops()) {
+        if (std::ranges::find(candidate.darts(), seed) != candidate.darts().end()) return candidate.starting_at(seed);
+    }
+    return std::nullopt;
+}
 
 std::expected<std::vector<geometry::Point2>, FaceImprintSplitError> sampled_loop_uvs(
     const model::Model& model, topology::FaceKey face, topology::Dart seed, const topology::PcurveMap& pcurves) {
@@ -59,13 +72,7 @@ std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> loop_boundary_
                                                                                        topology::FaceKey face,
                                                                                        topology::Dart seed) {
     if (!model.contains(face)) return std::unexpected(FaceImprintSplitError::MissingFace{face});
-    std::optional<model::views::Loop> loop;
-    for (const auto& candidate : model::views::Face(model, face, false).loops()) {
-        if (std::ranges::find(candidate.darts(), seed) != candidate.darts().end()) {
-            loop = candidate.starting_at(seed);
-            break;
-        }
-    }
+    const auto loop = face_loop_at(model, face, seed);
     if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
     std::vector<BoundaryCorner> corners;
     for (const topology::Dart outgoing : loop->darts()) {
@@ -121,6 +128,31 @@ bool polygon_holds(geometry::Point2 point, std::span<const geometry::Point2> pol
     return inside;
 }
 
+namespace {
+
+// The samples moved together by the whole periods of `surface` that bring
+// the first to the image nearest the middle of the polygon's bounding box.
+// A hole's pcurves and a side's may lie in different periodic images of a
+// periodic face; compared as stored, a hole inside a side would be found
+// outside it.
+std::vector<geometry::Point2> near_polygon(const geometry::dim3::Surface* surface,
+                                           std::vector<geometry::Point2> samples,
+                                           const std::vector<geometry::Point2>& polygon) {
+    if (surface == nullptr || samples.empty() || polygon.empty()) return samples;
+    geometry::Point2 low = polygon.front();
+    geometry::Point2 high = polygon.front();
+    for (const auto& p : polygon) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    const geometry::Point2 middle{(low.x + high.x) / 2.0, (low.y + high.y) / 2.0};
+    const auto shift = periodic_image_near(*surface, samples.front(), middle) - samples.front();
+    for (auto& p : samples) p = p + shift;
+    return samples;
+}
+
+}  // namespace
+
 std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>, FaceImprintSplitError>
 partition_inner_loops(const model::Model& model, topology::FaceKey face, std::span<const topology::Dart> inner_seeds,
                       const topology::PcurveMap& face_pcurves, const SplitSide& a, const SplitSide& b) {
@@ -130,9 +162,12 @@ partition_inner_loops(const model::Model& model, topology::FaceKey face, std::sp
     if (!polygon_a) return std::unexpected(polygon_a.error());
     const auto polygon_b = sampled_loop_uvs(model, face, b.seed, b.pcurves);
     if (!polygon_b) return std::unexpected(polygon_b.error());
-    const auto all_in = [](const std::vector<geometry::Point2>& samples, const std::vector<geometry::Point2>& polygon) {
-        return !polygon.empty() &&
-               std::ranges::all_of(samples, [&](geometry::Point2 p) { return polygon_holds(p, polygon); });
+    const auto* attr = model.faces().get(face);
+    const geometry::dim3::Surface* surface = attr != nullptr ? &attr->surface : nullptr;
+    const auto all_in = [&](const std::vector<geometry::Point2>& samples, const std::vector<geometry::Point2>& polygon) {
+        return !polygon.empty() && std::ranges::all_of(near_polygon(surface, samples, polygon), [&](geometry::Point2 p) {
+                   return polygon_holds(p, polygon);
+               });
     };
     for (const topology::Dart seed : inner_seeds) {
         const auto samples = sampled_loop_uvs(model, face, seed, face_pcurves);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "builders/faces/imprint_records.h"
 #include "geometry/dim2/axis2.h"
 #include "geometry/point2.h"
+#include "model/views/loop.h"
 #include "model/views/loop_kind.h"
 #include "model/model.h"
 #include "topology/cell_key.h"
@@ -20,6 +22,15 @@
 // per edge use; a seed without a registered profile is an internal failure
 // "face loop must have a registered profile".
 namespace vorel::builders::faces {
+
+// The darts of the wire walk from `seed` that start its edge uses: the seed
+// and every second dart after it, the face's cuts passed over.
+[[nodiscard]] std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dart seed);
+
+// The loop of the live face `face` that holds `seed`, rotated to start at
+// it; none when no loop of the face holds it.
+[[nodiscard]] std::optional<model::views::Loop> face_loop_at(const model::Model& model, topology::FaceKey face,
+                                                             topology::Dart seed);
 
 // The number of samples per edge use in `sampled_loop_uvs`.
 inline constexpr std::size_t loop_samples_per_edge = 64;
@@ -77,7 +88,9 @@ struct SplitSide {
 // in input order. With one bounded side, a hole goes to it when all its
 // samples (from `face_pcurves`) lie in that side's polygon, else to the
 // other side; with both or neither bounded, to the only side whose polygon
-// holds all of them. Errors: those of `sampled_loop_uvs`, and
+// holds all of them. On a periodic face the hole's samples are first moved
+// by whole periods towards each polygon, as their pcurves may lie in
+// another image than the side's. Errors: those of `sampled_loop_uvs`, and
 // InnerLoopUnassigned (face) for a hole in both sides, in neither, or
 // without samples.
 [[nodiscard]] std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>,

@@ -10,6 +10,7 @@
 #include "builders/faces/polygon.h"
 #include "builders/faces/support.h"
 #include "builders/profiles/planar_pcurves.h"
+#include "builders/scaffold.h"
 #include "model/views/profile.h"
 #include "model/views/cell_lookup.h"
 
@@ -56,6 +57,36 @@ TEST(SampledLoopUvs, TakesSixtyFourSamplesPerEdgeUseWithoutTheEnds) {
         const auto missing = sampled_loop_uvs(fixture.model, fixture.face, seed, {});
         ASSERT_FALSE(missing.has_value());
         EXPECT_EQ(missing.error(), FaceImprintSplitError(FaceImprintSplitError::MissingPcurve{fixture.face, seed}));
+    }
+}
+
+TEST(SampledLoopUvs, PassesOverACutToAHole) {
+    EditSession session;
+    const auto face = fixtures::polygon_face(session, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    const std::vector<geometry::Point3> corners = {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}};
+    const auto hole = add_polygon_edit(session.edit(), corners);
+    ASSERT_TRUE(hole.has_value());
+    const Dart hole_seed = session.model().profiles().get(*hole)->dart;
+    const auto pcurves = profiles::profile_pcurves(model::views::Profile(session.model(), hole_seed),
+                                                   geometry::dim3::Frame::xyz());
+    ASSERT_TRUE(pcurves.has_value());
+    auto* record = session.model().edit_faces().get(face);
+    record->extend_inner({hole_seed});
+    record->pcurves.insert(pcurves->begin(), pcurves->end());
+    const Dart outer = record->seed();
+    ASSERT_TRUE(scaffold::cut_between_loops(session.edit(), face, outer, hole_seed).has_value());
+    session.commit_and_expect_cells({8, 9, 1, 1});
+    const auto& model = session.model();
+    const auto* attr = model.faces().get(face);
+    for (const Dart seed : {outer, hole_seed}) {
+        const auto uses = walked_loop(model, seed);
+        EXPECT_EQ(uses.size(), 4u);
+        const auto samples = sampled_loop_uvs(model, face, seed, attr->pcurves);
+        ASSERT_TRUE(samples.has_value());
+        EXPECT_EQ(samples->size(), 4 * loop_samples_per_edge);
+        // Only the loop's own uses: the outer square stays outside the hole.
+        const bool is_outer = seed == outer;
+        EXPECT_EQ(std::ranges::all_of(*samples, [](geometry::Point2 p) { return p.x >= 1 && p.x <= 2; }), !is_outer);
     }
 }
 
