@@ -1,0 +1,235 @@
+#include "builders/faces/closed_loops.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "builders/faces/chord_path.h"
+#include "builders/faces/imprint_values.h"
+#include "builders/faces/open_imprints.h"
+#include "builders/scaffold.h"
+#include "support/check.h"
+#include "topology/edit/edit_event.h"
+#include "topology/embedding/entity_owner.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using topology::Dart;
+using topology::Dim;
+using topology::edit::EditKey;
+using topology::edit::EditOrigin;
+
+EditOrigin from_face(topology::FaceKey face) { return EditOrigin::from_many({EditKey(face)}); }
+
+// Twice the signed area of the closed polygon, halved; zero for two points
+// or fewer.
+double polygon_area(std::span<const geometry::Point2> points) {
+    if (points.size() <= 2) return 0.0;
+    double sum = 0.0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const auto& p = points[k];
+        const auto& q = points[(k + 1) % points.size()];
+        sum += p.x * q.y - p.y * q.x;
+    }
+    return 0.5 * sum;
+}
+
+}  // namespace
+
+SectionLoop add_section_loop(model::edit::ModelEdit& edit, topology::FaceKey face,
+                             const geometry::dim3::Surface& surface, std::span<const FaceImprint> loop) {
+    VOREL_CHECK(!loop.empty(), "a section loop needs at least one imprint");
+    const std::size_t n = loop.size();
+    std::vector<Dart> darts;
+    darts.reserve(2 * n);
+    for (std::size_t k = 0; k < 2 * n; ++k) darts.push_back(edit.add_dart());
+    for (std::size_t k = 0; k < n; ++k) {
+        VOREL_CHECK(edit.link(Dim::Zero, darts[2 * k], darts[2 * k + 1]).has_value(),
+                    "fresh section edge darts must be alpha0-free");
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+        VOREL_CHECK(edit.link(Dim::One, darts[2 * k - 1], darts[(2 * k) % (2 * n)]).has_value(),
+                    "fresh section loop darts must be alpha1-free");
+    }
+    SectionLoop section;
+    section.seed = darts[0];
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto start = loop[k].pcurve.point_at(0.0);
+        if (n > 1) {
+            static_cast<void>(edit.add_vertex_with_origin({darts[2 * k], surface.point_at(start.x, start.y), {}},
+                                                          from_face(face)));
+        }
+        section.edges.push_back({loop[k].clone(), darts[2 * k], start, loop[k].pcurve.point_at(1.0)});
+        section.pcurves.insert_or_assign(darts[2 * k], loop[k].pcurve);
+    }
+    return section;
+}
+
+std::expected<std::vector<topology::EdgeKey>, FaceImprintSplitError> sew_section_loops(
+    model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const SectionLoopEdge> first,
+    const SectionLoop& second) {
+    const auto pairs = section_loop_partners(edit.model(), face, first, second.edges);
+    if (!pairs) return std::unexpected(pairs.error());
+    std::vector<topology::EdgeKey> edges;
+    edges.reserve(first.size());
+    for (std::size_t k = 0; k < pairs->size(); ++k) {
+        const auto [dart, partner] = (*pairs)[k];
+        if (auto sewn = edit.sew(Dim::Two, dart, partner); !sewn) {
+            return std::unexpected(FaceImprintSplitError::SewFailed{ModelEditFailure(sewn.error()), face});
+        }
+        const auto edge =
+            edit.add_edge_with_origin({dart, support_along(first[k].imprint.curve), {}}, from_face(face));
+        if (first.size() == 1) edit.own_cell(Dim::Zero, dart, topology::embedding::EntityOwner::edge(edge));
+        edges.push_back(edge);
+    }
+    return edges;
+}
+
+std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_split(
+    model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const SectionLoop& hole,
+    const SectionLoop& cap) {
+    const auto edges = sew_section_loops(edit, face, hole.edges, cap);
+    if (!edges) return std::unexpected(edges.error());
+    static_cast<void>(edit.add_profile_with_origin(hole.seed, from_face(face)));
+    static_cast<void>(edit.add_profile_with_origin(cap.seed, from_face(face)));
+    if (auto cut = scaffold::cut_between_loops(edit, face, attr.seed(), hole.seed); !cut) {
+        return std::unexpected(FaceImprintSplitError(cut.error()));
+    }
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a closed-loop split");
+        if (record->boundary.is_closed()) {
+            record->set_boundary({topology::LoopDefinition::inner(hole.seed)}, hole.seed);
+        } else {
+            record->extend_inner({hole.seed});
+        }
+        for (const auto& [dart, pcurve] : hole.pcurves) record->pcurves.insert_or_assign(dart, pcurve);
+    }
+    topology::PcurveMap cap_pcurves(cap.pcurves.begin(), cap.pcurves.end());
+    auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, {}, std::move(cap_pcurves));
+    const auto new_face = edit.add_face_with_origin(std::move(cap_attr), EditOrigin::from(EditKey(face)));
+    FaceImprintSplit split{{}, face, new_face};
+    for (std::size_t j = 0; j < edges->size(); ++j) split.sections.push_back({(*edges)[j], j, {0.0, 1.0}});
+    return split;
+}
+
+bool orient_imprint_loop_against_boundary(std::span<const FaceImprint> loop, double boundary_sign) {
+    const auto samples = imprint_loop_samples(loop);
+    const double area = polygon_area(samples);
+    if (std::abs(area) <= imprint_tolerance) return false;
+    return (area > 0.0) == (boundary_sign > 0.0);
+}
+
+std::optional<std::vector<LoopPiece>> ordered_closed_component(const FaceImprintGraph& graph,
+                                                               const std::unordered_set<std::size_t>& component) {
+    if (component.empty()) return std::nullopt;
+    const std::size_t start = *std::ranges::min_element(component);
+    std::vector<LoopPiece> walk;
+    std::size_t node = start;
+    std::optional<std::size_t> last;
+    while (walk.size() < component.size()) {
+        std::optional<std::size_t> next;
+        for (std::size_t p = 0; p < graph.pieces.size(); ++p) {
+            const auto& piece = graph.pieces[p];
+            if ((piece.a == node || piece.b == node) && is_component_piece(last, p, graph, component)) {
+                next = p;
+                break;
+            }
+        }
+        if (!next) return std::nullopt;
+        const auto& piece = graph.pieces[*next];
+        const bool reversed = piece.b == node;
+        walk.push_back({*next, reversed});
+        node = reversed ? piece.a : piece.b;
+        last = next;
+        if (node == start) return walk.size() == component.size() ? std::optional(walk) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_imprint_loops(
+    model::edit::ModelEdit& edit, topology::FaceKey face, const FaceImprintGraph& graph,
+    std::span<const FaceImprint> placed) {
+    const auto found = boundary_corners(edit.model(), face);
+    if (!found) return std::unexpected(found.error());
+    const auto& [surface, corners] = *found;
+    const double sign = boundary_orientation_sign(edit.model(), face);
+
+    std::vector<std::vector<std::size_t>> ends_of(graph.nodes.size());
+    for (std::size_t p = 0; p < graph.pieces.size(); ++p) {
+        const auto& piece = graph.pieces[p];
+        VOREL_CHECK(piece.a < graph.nodes.size() && piece.b < graph.nodes.size(), "imprint graph node out of range");
+        VOREL_CHECK(piece.imprint < placed.size(), "imprint graph piece names no placed imprint");
+        ends_of[piece.a].push_back(p);
+        if (piece.b != piece.a) ends_of[piece.b].push_back(p);
+    }
+    // The number of piece ends at each node, a piece from a node to itself
+    // counting twice.
+    std::vector<std::size_t> degree(graph.nodes.size(), 0);
+    for (const auto& piece : graph.pieces) {
+        ++degree[piece.a];
+        ++degree[piece.b];
+    }
+
+    std::vector<std::vector<LoopPiece>> loops;
+    std::vector<bool> visited(graph.nodes.size(), false);
+    for (std::size_t start = 0; start < graph.nodes.size(); ++start) {
+        if (visited[start]) continue;
+        visited[start] = true;
+        std::unordered_set<std::size_t> component{start};
+        std::vector<std::size_t> stack{start};
+        while (!stack.empty()) {
+            const std::size_t node = stack.back();
+            stack.pop_back();
+            for (const std::size_t p : ends_of[node]) {
+                const auto& piece = graph.pieces[p];
+                const std::size_t other = piece.a == node ? piece.b : piece.a;
+                if (visited[other]) continue;
+                visited[other] = true;
+                component.insert(other);
+                stack.push_back(other);
+            }
+        }
+        const bool closed = component.size() >= 2 && !graph.pieces.empty() &&
+                            std::ranges::all_of(component, [&](std::size_t node) { return degree[node] == 2; });
+        if (!closed) continue;
+        if (auto walk = ordered_closed_component(graph, component)) loops.push_back(std::move(*walk));
+    }
+
+    std::vector<FaceImprintSplit> splits;
+    for (const auto& walk : loops) {
+        std::vector<FaceImprint> loop;
+        std::vector<std::pair<std::size_t, std::pair<double, double>>> records;
+        for (const auto& [p, reversed] : walk) {
+            const auto& piece = graph.pieces[p];
+            const auto trimmed = placed[piece.imprint].trimmed(piece.t0, piece.t1);
+            loop.push_back(reversed ? trimmed.reversed() : trimmed);
+            records.emplace_back(piece.imprint, reversed ? std::pair{piece.t1, piece.t0} : std::pair{piece.t0, piece.t1});
+        }
+        const bool on_corner = std::ranges::any_of(loop, [&](const FaceImprint& imprint) {
+            return snap_boundary_corner_on(surface, corners, imprint.pcurve.point_at(0.0)).has_value();
+        });
+        if (loop.size() < 2 || on_corner) continue;
+        if (orient_imprint_loop_against_boundary(loop, sign)) {
+            loop = reversed_imprint_loop(loop);
+            std::ranges::reverse(records);
+            for (auto& record : records) std::swap(record.second.first, record.second.second);
+        }
+        const auto* attr = edit.model().faces().get(face);
+        if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+        auto copy = *attr;
+        const auto reverse = reversed_imprint_loop(loop);
+        const auto hole = add_section_loop(edit, face, copy.surface, loop);
+        const auto cap = add_section_loop(edit, face, copy.surface, reverse);
+        auto split = finish_closed_imprint_split(edit, face, std::move(copy), hole, cap);
+        if (!split) return std::unexpected(split.error());
+        for (std::size_t j = 0; j < split->sections.size() && j < records.size(); ++j) {
+            split->sections[j].imprint = records[j].first;
+            split->sections[j].range = records[j].second;
+        }
+        splits.push_back(std::move(*split));
+    }
+    return splits;
+}
+
+}  // namespace vorel::builders::faces

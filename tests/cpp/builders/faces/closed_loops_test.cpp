@@ -1,0 +1,160 @@
+#include "builders/faces/closed_loops.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <unordered_set>
+#include <vector>
+
+#include "builders/faces/face_fixtures.h"
+#include "builders/faces/imprint_fixtures.h"
+#include "builders/scaffold.h"
+#include "model/views/cell_lookup.h"
+#include "geometry/dim2/circle2.h"
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
+#include "topology/edit/edit_event.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using builders::fixtures::EditSession;
+using fixtures::flat_imprint;
+using geometry::Point2;
+using geometry::Point3;
+using topology::Dart;
+using topology::Dim;
+
+constexpr double tau = 2.0 * std::numbers::pi;
+
+// The square (0, 0) to (4, 4) on z = 0, committed.
+struct Square {
+    model::Model model;
+    topology::FaceKey face;
+};
+
+Square square() {
+    EditSession session;
+    const auto face = builders::faces::fixtures::polygon_face(session, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    session.commit_and_expect_cells({4, 4, 1, 1});
+    return {std::move(session.model()), face};
+}
+
+// The whole circle about (cx, cy) on z = 0 (u = x, v = y), counterclockwise
+// seen from +z.
+FaceImprint circle_imprint(double cx, double cy, double radius) {
+    const auto frame = geometry::dim3::Frame::from_xz({cx, cy, 0.0}, geometry::Vector3{1, 0, 0},
+                                                      geometry::Vector3{0, 0, 1});
+    return {{geometry::dim3::Circle{geometry::dim3::Plane{frame}, radius}, {{0.0}, {tau}}},
+            {geometry::dim2::Circle2{{cx, cy}, {1, 0}, {0, 1}, radius}, {{0.0}, {tau}}}};
+}
+
+// The number of darts of the cycle through `seed` along alpha_0 and alpha_1.
+std::size_t cycle_length(const model::Model& model, Dart seed) {
+    const auto& map = model.topology();
+    std::size_t count = 0;
+    Dart dart = seed;
+    do {
+        dart = map.alpha(Dim::One, map.alpha(Dim::Zero, dart));
+        count += 2;
+    } while (dart != seed && count < 1000);
+    return count;
+}
+
+TEST(ClosedImprintSplit, OneClosedImprintMakesAHoleAndACap) {
+    auto fixture = square();
+    EditSession session(std::move(fixture.model));
+    const std::vector<FaceImprint> loop = {circle_imprint(2, 2, 1)};
+    const auto reverse = reversed_imprint_loop(loop);
+    auto attr = *session.model().faces().get(fixture.face);
+    const auto hole = add_section_loop(session.edit(), fixture.face, attr.surface, loop);
+    const auto cap = add_section_loop(session.edit(), fixture.face, attr.surface, reverse);
+    EXPECT_EQ(cycle_length(session.model(), hole.seed), 2u);
+    EXPECT_EQ(cycle_length(session.model(), cap.seed), 2u);
+    const auto split = finish_closed_imprint_split(session.edit(), fixture.face, attr, hole, cap);
+    ASSERT_TRUE(split.has_value());
+    ASSERT_EQ(split->sections.size(), 1u);
+    const auto& model = session.model();
+    const auto edge = split->sections[0].edge;
+    // The lone closed edge has no vertex and owns its own 0-cell.
+    EXPECT_FALSE(model::views::vertex_at(model, hole.seed).has_value());
+    const auto face_attr = *model.faces().get(fixture.face);
+    ASSERT_EQ(face_attr.inner_vec(), std::vector<Dart>{hole.seed});
+    const auto cap_attr = *model.faces().get(split->new_face);
+    EXPECT_EQ(cap_attr.outer_unchecked(), cap.seed);
+    EXPECT_TRUE(cap_attr.inner_vec().empty());
+    ASSERT_NE(cap_attr.boundary.loop_list(), nullptr);
+    EXPECT_EQ(cap_attr.boundary.loop_list()->size(), 1u);
+    // Both loops run along the one edge, from either side.
+    EXPECT_EQ(model::views::edge_at(model, hole.seed), edge);
+    EXPECT_EQ(model::views::edge_at(model, cap.seed), edge);
+    EXPECT_EQ(model.topology().alpha(Dim::Two, hole.seed), model.topology().alpha(Dim::Zero, cap.seed));
+    session.commit_and_expect_cells({5, 6, 2, 1});
+}
+
+TEST(ClosedImprintSplit, SewingNeedsAPartnerForEveryEdge) {
+    auto fixture = square();
+    EditSession session(std::move(fixture.model));
+    const auto& surface = session.model().faces().get(fixture.face)->surface;
+    const std::vector<FaceImprint> loop = {flat_imprint({1, 1}, {3, 1}), flat_imprint({3, 1}, {2, 3}),
+                                           flat_imprint({2, 3}, {1, 1})};
+    const auto hole = add_section_loop(session.edit(), fixture.face, surface, loop);
+    // The partner loop runs the same way: no edge of it faces any edge of A.
+    const auto same = add_section_loop(session.edit(), fixture.face, surface, loop);
+    const auto sewn = sew_section_loops(session.edit(), fixture.face, hole.edges, same);
+    ASSERT_FALSE(sewn.has_value());
+    EXPECT_EQ(sewn.error(), (FaceImprintSplitError::MissingPcurve{fixture.face, hole.edges[0].dart}));
+    // Nothing was sewn.
+    for (const auto& edge : hole.edges) EXPECT_EQ(session.model().topology().alpha(Dim::Two, edge.dart), edge.dart);
+}
+
+TEST(ClosedImprintSplit, ARefusedSewIsReportedWithTheFace) {
+    auto fixture = square();
+    EditSession session(std::move(fixture.model));
+    const auto& surface = session.model().faces().get(fixture.face)->surface;
+    const std::vector<FaceImprint> loop = {flat_imprint({1, 1}, {3, 1}), flat_imprint({3, 1}, {1, 1})};
+    const auto hole = add_section_loop(session.edit(), fixture.face, surface, loop);
+    const auto cap = add_section_loop(session.edit(), fixture.face, surface, reversed_imprint_loop(loop));
+    // A dart already sewn in dimension 2 cannot be sewn again.
+    const auto partner = session.model().topology().alpha(Dim::Zero, cap.edges[1].dart);
+    const Dart stray = session.edit().add_dart();
+    ASSERT_TRUE(session.edit().link(Dim::Two, partner, stray).has_value());
+    const auto sewn = sew_section_loops(session.edit(), fixture.face, hole.edges, cap);
+    ASSERT_FALSE(sewn.has_value());
+    EXPECT_TRUE(sewn.error().is<FaceImprintSplitError::SewFailed>());
+    EXPECT_EQ(sewn.error().get_if<FaceImprintSplitError::SewFailed>()->face, fixture.face);
+}
+
+TEST(ClosedImprintSplit, AClosedFaceKeepsOnlyTheHole) {
+    EditSession session;
+    const geometry::dim3::Sphere sphere{
+        geometry::dim3::Frame::from_xz({0, 0, 0}, geometry::Vector3{1, 0, 0}, geometry::Vector3{0, 0, 1}), 2.0};
+    const geometry::dim3::Surface surface{sphere};
+    const auto cell = scaffold::add_closed_face_cell(session.edit(), surface);
+    ASSERT_TRUE(cell.has_value());
+    const auto face = session.edit().add_face_with_origin(topology::FaceAttr::closed(surface, cell->seed),
+                                                          topology::edit::EditOrigin::fresh());
+    cell->own(session.edit(), face);
+    // The circle of latitude 0.5, once around.
+    const double v = 0.5;
+    const auto frame = geometry::dim3::Frame::from_xz({0, 0, 2.0 * std::sin(v)}, geometry::Vector3{1, 0, 0},
+                                                      geometry::Vector3{0, 0, 1});
+    const std::vector<FaceImprint> loop = {
+        {{geometry::dim3::Circle{geometry::dim3::Plane{frame}, 2.0 * std::cos(v)}, {{0.0}, {tau}}},
+         fixtures::segment2({0.0, v}, {tau, v})}};
+    auto attr = *session.model().faces().get(face);
+    const auto hole = add_section_loop(session.edit(), face, surface, loop);
+    const auto cap = add_section_loop(session.edit(), face, surface, reversed_imprint_loop(loop));
+    const auto split = finish_closed_imprint_split(session.edit(), face, attr, hole, cap);
+    ASSERT_TRUE(split.has_value());
+    const auto* loops = session.model().faces().get(face)->boundary.loop_list();
+    ASSERT_NE(loops, nullptr);
+    ASSERT_EQ(loops->size(), 1u);
+    EXPECT_EQ((*loops)[0], topology::LoopDefinition::inner(hole.seed));
+    EXPECT_EQ(session.model().faces().size(), 2u);
+    session.commit_and_expect_cells({3, 3, 2, 1});
+}
+
+}  // namespace
+}  // namespace vorel::builders::faces
