@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numbers>
 #include <unordered_set>
 #include <vector>
@@ -154,6 +155,86 @@ TEST(ClosedImprintSplit, AClosedFaceKeepsOnlyTheHole) {
     EXPECT_EQ((*loops)[0], topology::LoopDefinition::inner(hole.seed));
     EXPECT_EQ(session.model().faces().size(), 2u);
     session.commit_and_expect_cells({3, 3, 2, 1});
+}
+
+
+// The arc of `circle` between the fractions a and b of its turn.
+FaceImprint arc(const FaceImprint& circle, double a, double b) { return circle.trimmed(a, b); }
+
+TEST(ClosedImprintLoops, SplitsAlongTheClosedComponentsOfTheGraph) {
+    struct Row {
+        const char* name;
+        std::vector<FaceImprint> placed;
+        FaceImprintGraph graph;
+        // (imprint, range) of each section of the one expected split; no
+        // split when empty.
+        std::vector<std::pair<std::size_t, std::pair<double, double>>> sections;
+        std::array<std::size_t, 4> cells;
+    };
+    const auto circle = circle_imprint(2, 2, 1);
+    const auto clockwise = circle.reversed();
+    const auto left = circle_imprint(1.5, 2, 0.5);
+    const auto right = circle_imprint(2.5, 2, 0.5);
+    const Row rows[] = {
+        {"a counterclockwise lens, reversed against the boundary",
+         {arc(circle, 0.0, 0.5), arc(circle, 0.5, 1.0)},
+         {{{3, 2}, {1, 2}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}}},
+         {{1, {1.0, 0.0}}, {0, {1.0, 0.0}}},
+         {6, 7, 2, 1}},
+        {"a clockwise lens is kept as walked",
+         {arc(clockwise, 0.0, 0.5), arc(clockwise, 0.5, 1.0)},
+         {{{3, 2}, {1, 2}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}}},
+         {{0, {0.0, 1.0}}, {1, {0.0, 1.0}}},
+         {6, 7, 2, 1}},
+        {"a lens walked from the smaller node, both pieces backwards, then reversed",
+         {arc(clockwise, 0.0, 0.5), arc(clockwise, 0.5, 1.0)},
+         {{{1, 2}, {3, 2}}, {{0.0, 1.0, 1, 0, 0}, {0.0, 1.0, 0, 1, 1}}},
+         {{1, {0.0, 1.0}}, {0, {0.0, 1.0}}},
+         {6, 7, 2, 1}},
+        {"a loop without area is not reoriented",
+         {flat_imprint({1, 1}, {3, 1}), flat_imprint({3, 1}, {1, 1})},
+         {{{1, 1}, {3, 1}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}}},
+         {{0, {0.0, 1.0}}, {1, {0.0, 1.0}}},
+         {6, 7, 2, 1}},
+        {"a figure-eight is no loop",
+         {arc(left, 0.0, 0.5), arc(left, 0.5, 1.0), arc(right, 0.0, 0.5), arc(right, 0.5, 1.0)},
+         {{{2, 2}, {1, 2}, {3, 2}},
+          {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}, {0.0, 1.0, 2, 0, 2}, {0.0, 1.0, 0, 2, 3}}},
+         {},
+         {4, 4, 1, 1}},
+        {"a loop through a boundary corner is left to the chords",
+         {flat_imprint({0, 0}, {2, 1}), flat_imprint({2, 1}, {1, 2}), flat_imprint({1, 2}, {0, 0})},
+         {{{0, 0}, {2, 1}, {1, 2}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 2, 1}, {0.0, 1.0, 2, 0, 2}}},
+         {},
+         {4, 4, 1, 1}},
+        {"a part of an imprint",
+         {arc(circle, 0.0, 0.5), arc(circle, 0.25, 1.0)},
+         {{{3, 2}, {1, 2}}, {{0.0, 1.0, 0, 1, 0}, {1.0 / 3.0, 1.0, 1, 0, 1}}},
+         {{1, {1.0, 1.0 / 3.0}}, {0, {1.0, 0.0}}},
+         {6, 7, 2, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = square();
+        EditSession session(std::move(fixture.model));
+        const auto splits = add_closed_imprint_loops(session.edit(), fixture.face, row.graph, row.placed);
+        ASSERT_TRUE(splits.has_value());
+        if (row.sections.empty()) {
+            EXPECT_TRUE(splits->empty());
+        } else {
+            ASSERT_EQ(splits->size(), 1u);
+            const auto& split = splits->front();
+            ASSERT_EQ(split.sections.size(), row.sections.size());
+            for (std::size_t j = 0; j < row.sections.size(); ++j) {
+                EXPECT_EQ(split.sections[j].imprint, row.sections[j].first);
+                EXPECT_NEAR(split.sections[j].range.first, row.sections[j].second.first, 1e-12);
+                EXPECT_NEAR(split.sections[j].range.second, row.sections[j].second.second, 1e-12);
+            }
+            EXPECT_EQ(split.face, fixture.face);
+            EXPECT_EQ(session.model().faces().get(fixture.face)->inner_vec().size(), 1u);
+        }
+        session.commit_and_expect_cells(row.cells);
+    }
 }
 
 }  // namespace
