@@ -89,7 +89,7 @@ void check_no_nul(const PathArgument& path) {
     if (path.bytes.find('\0') != std::string::npos) raise_path_error(path, "path holds a NUL character");
 }
 
-// Closes the descriptor when the read ends, however it ends.
+// Closes the descriptor when it goes out of scope, however the call ends.
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
