@@ -202,3 +202,185 @@ def test_reading_members_come_first_in_core():
                if n in names]
     assert names[:len(present)] == present
     assert "read_step" in present and "StepImport" in present
+
+
+# Writing.
+
+from vorel.core import step_to_string, write_step  # noqa: E402
+from vorel.core.modeling import solids  # noqa: E402
+
+
+def block_corners(x, y, z):
+    return [(a, b, c) for a in (0.0, x) for b in (0.0, y) for c in (0.0, z)]
+
+
+def sorted_points(solid):
+    return sorted(vertex_points(solid.model))
+
+
+def test_a_block_survives_a_round_trip_through_text():
+    text = step_to_string(solids.block(1, 2, 3))
+    assert text.startswith("ISO-10303-21;\n")
+    assert text.endswith("ENDSEC;\nEND-ISO-10303-21;\n")
+    imported = step_from_string(text, strict=True)
+    assert len(imported) == 1
+    assert imported.skipped == []
+    assert repr(imported) == "StepImport(solids=1, skipped=0)"
+    assert imported.solids[0] is not imported.solids[0]
+    assert sorted_points(imported.solids[0]) == sorted(block_corners(1.0, 2.0, 3.0))
+    assert len(imported.solids[0].model.faces()) == 6
+    # Metres in place of millimetres put every vertex a thousand times farther out.
+    assert "SI_UNIT(.MILLI.,.METRE.)" in text
+    metres = step_from_string(text.replace("SI_UNIT(.MILLI.,.METRE.)", "SI_UNIT($,.METRE.)"))
+    assert sorted_points(metres.solids[0]) == sorted(block_corners(1000.0, 2000.0, 3000.0))
+
+
+NAMES = [
+    # name argument, expected product name
+    ({}, "vorel"),
+    ({"name": None}, "vorel"),
+    ({"name": "bracket"}, "bracket"),
+]
+
+
+@pytest.mark.parametrize("kwargs,product", NAMES, ids=["omitted", "None", "bracket"])
+def test_the_name_names_product_and_file(tmp_path, kwargs, product):
+    block = solids.block(1, 1, 1)
+    text = step_to_string(block, **kwargs)
+    path = write_step(block, tmp_path / "named.step", **kwargs)
+    assert pathlib.Path(path).read_text(encoding="utf-8") == text
+    assert f"PRODUCT('{product}','{product}','',(#" in text
+    assert f"FILE_NAME('{product}'," in text
+
+
+@pytest.fixture
+def tmpdir_env(tmp_path, monkeypatch):
+    directory = tmp_path / "out"
+    directory.mkdir()
+    monkeypatch.setenv("TMPDIR", str(directory))
+    return directory
+
+
+def unnamed_number(path, directory):
+    prefix = f"vorel_{os.getpid()}_"
+    name = pathlib.Path(path).name
+    assert pathlib.Path(path).parent == directory
+    assert name.startswith(prefix) and name.endswith(".step")
+    return int(name[len(prefix):-len(".step")])
+
+
+def test_unnamed_files_are_numbered_in_tmpdir(tmpdir_env):
+    block = solids.block(1, 2, 3)
+    first = write_step(block)
+    second = write_step(block)
+    assert isinstance(first, str)
+    k = unnamed_number(first, tmpdir_env)
+    assert unnamed_number(second, tmpdir_env) == k + 1
+    assert pathlib.Path(first).read_text(encoding="utf-8") == step_to_string(block)
+    assert repr(read_step(second)) == "StepImport(solids=1, skipped=0)"
+
+
+def test_a_planted_file_or_link_is_passed_over(tmpdir_env, tmp_path):
+    block = solids.block(1, 2, 3)
+    k = unnamed_number(write_step(block), tmpdir_env)
+    planted = tmpdir_env / f"vorel_{os.getpid()}_{k + 1}.step"
+    planted.write_text("keep me")
+    target = tmp_path / "target.txt"
+    target.write_text("keep me too")
+    linked = tmpdir_env / f"vorel_{os.getpid()}_{k + 2}.step"
+    linked.symlink_to(target)
+    written = write_step(block)
+    assert unnamed_number(written, tmpdir_env) == k + 3
+    assert planted.read_text() == "keep me"
+    assert target.read_text() == "keep me too"
+    assert linked.is_symlink()
+
+
+def test_unnamed_files_give_up_after_a_hundred_taken_names(tmpdir_env):
+    block = solids.block(1, 2, 3)
+    k = unnamed_number(write_step(block), tmpdir_env)
+    for n in range(k + 1, k + 101):
+        (tmpdir_env / f"vorel_{os.getpid()}_{n}.step").write_text("taken")
+    with pytest.raises(OSError) as raised:
+        write_step(block)
+    last = tmpdir_env / f"vorel_{os.getpid()}_{k + 100}.step"
+    assert str(raised.value).startswith(f"{last}: ")
+    assert all(p.read_text() == "taken" for p in tmpdir_env.glob("vorel_*") if p.name != f"vorel_{os.getpid()}_{k}.step")
+    # The counter moved past every name tried.
+    assert unnamed_number(write_step(block), tmpdir_env) == k + 101
+
+
+def test_a_given_path_is_created_or_truncated(tmp_path):
+    block = solids.block(1, 2, 3)
+    target = tmp_path / "given.step"
+    target.write_text("x" * 100000)
+    assert write_step(block, target) == str(target)
+    assert target.read_text(encoding="utf-8") == step_to_string(block)
+    assert write_step(block, path=str(target)) == str(target)
+    assert target.read_text(encoding="utf-8") == step_to_string(block)
+
+
+def test_relative_output_paths_follow_the_working_directory(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    assert write_step(solids.block(1, 1, 1), "relative.step") == "relative.step"
+    assert repr(read_step(tmp_path / "relative.step")) == "StepImport(solids=1, skipped=0)"
+
+
+def test_write_step_path_failures(tmp_path, tmpdir_env):
+    block = solids.block(1, 2, 3)
+    missing = str(tmp_path / "no" / "such" / "dir.step")
+    with pytest.raises(OSError) as raised:
+        write_step(block, missing)
+    assert str(raised.value).startswith(f"{missing}: ")
+    nul = str(tmp_path / "cut\0here.step")
+    with pytest.raises(OSError) as raised:
+        write_step(block, nul)
+    assert str(raised.value) == f"{nul}: path holds a NUL character"
+    assert not (tmp_path / "cut").exists()
+    assert list(tmp_path.glob("cut*")) == []
+
+
+def test_a_stale_solid_is_refused_before_any_file(tmpdir_env):
+    block = solids.block(1, 2, 3)
+    stale = core._testing.stale_solid(block)
+    with pytest.raises(ValueError) as raised:
+        step_to_string(stale)
+    assert str(raised.value) == f"STEP topology: solid {stale.key} is not registered in this map"
+    k = unnamed_number(write_step(block), tmpdir_env)
+    with pytest.raises(ValueError) as raised:
+        write_step(stale)
+    assert str(raised.value).endswith("is not registered in this map")
+    # No file was made and no number was used up.
+    assert len(list(tmpdir_env.iterdir())) == 1
+    assert unnamed_number(write_step(block), tmpdir_env) == k + 1
+
+
+WRITE_TYPE_ERRORS = [
+    ("solid", lambda: step_to_string("block"), "solid"),
+    ("name", lambda: step_to_string(solids.block(1, 1, 1), name=3), "name"),
+    ("path", lambda: write_step(solids.block(1, 1, 1), 3.5), "path"),
+    ("write solid", lambda: write_step(None), "solid"),
+]
+
+
+@pytest.mark.parametrize("name,call,parameter", WRITE_TYPE_ERRORS, ids=[row[0] for row in WRITE_TYPE_ERRORS])
+def test_writing_argument_types(name, call, parameter):
+    with pytest.raises(TypeError, match=f"^argument '{parameter}': "):
+        call()
+
+
+WRITE_DOCS = [
+    (write_step, "(solid, path=None, name=None)",
+     "Writes a solid to a STEP file and returns the path it was written to."),
+    (step_to_string, "(solid, name=None)", "Writes a solid as STEP text, without touching the filesystem."),
+]
+
+
+@pytest.mark.parametrize("function,signature,doc", WRITE_DOCS, ids=lambda v: getattr(v, "__name__", None))
+def test_writing_signatures_and_docs(function, signature, doc):
+    assert function.__text_signature__ == signature
+    assert function.__doc__ == doc
+
+
+def test_step_members_open_core():
+    assert core.__all__[:5] == ["write_step", "step_to_string", "read_step", "step_from_string", "StepImport"]

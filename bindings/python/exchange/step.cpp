@@ -1,9 +1,15 @@
-// The STEP functions of vorel.core: reading a file or a text into solids,
-// returned together with what the read had to give up as a StepImport.
+// The STEP functions of vorel.core: writing one solid as a STEP file or
+// text, and reading a file or a text into solids, returned together with
+// what the read had to give up as a StepImport.
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -12,6 +18,8 @@
 #include <unistd.h>
 
 #include "binding_common/result_handles.h"
+#include "exchange/step/part21/writer.h"
+#include "exchange/step/step_export.h"
 #include "exchange/step/step_reader.h"
 #include "python/exchange/registration.h"
 #include "python/frame/arguments.h"
@@ -135,6 +143,119 @@ std::string read_file(const PathArgument& path) {
     return text;
 }
 
+// The STEP text of one solid: the default write options, with `name` as
+// the product name when given.
+std::string step_text(const binding_common::SharedSolid& solid, const std::optional<std::string>& name) {
+    auto options = vorel::exchange::step::StepWriteOptions{};
+    if (name) options.name = *name;
+    const binding_common::SharedModel model = solid.model;
+    auto exchange = vorel::exchange::step::map_to_exchange(*model, solid.key, options);
+    if (!exchange) step_err(exchange.error());
+    auto text = vorel::exchange::step::part21::exchange_to_string(*exchange);
+    // The writer's own text, without the layer prefix.
+    if (!text) raise_value_error(text.error().display());
+    return std::move(*text);
+}
+
+std::optional<std::string> name_argument(const Arguments& bound, std::size_t i) {
+    if (bound.is_none(i)) return std::nullopt;
+    return bound.text(i);
+}
+
+// Numbers the unnamed output files of the process; never reset.
+std::atomic<std::uint64_t> unnamed_files{0};
+
+// Where unnamed output goes: TMPDIR, else the user's own temporary
+// directory where the system keeps one, else /tmp.
+std::string temporary_directory() {
+    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && *tmpdir != '\0') return tmpdir;
+#ifdef _CS_DARWIN_USER_TEMP_DIR
+    char buffer[PATH_MAX];
+    const std::size_t size = ::confstr(_CS_DARWIN_USER_TEMP_DIR, buffer, sizeof buffer);
+    if (size > 0 && size <= sizeof buffer) return buffer;
+#endif
+    return "/tmp";
+}
+
+// Writes every byte of `text`; false with errno set when a write fails or
+// accepts nothing.
+bool write_all(int fd, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (count == 0) {
+            errno = EIO;
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+// Opens a new file under the next free number in the temporary directory.
+// The name is predictable, so the file is created exclusively and a link
+// planted there is never followed; a taken name moves on to the next
+// number, a bounded number of times.
+std::pair<PathArgument, int> create_unnamed_file() {
+    constexpr int attempts = 100;
+    const std::string directory = temporary_directory();
+    const std::string separator = directory.ends_with('/') ? "" : "/";
+    PathArgument path;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::uint64_t n = unnamed_files.fetch_add(1);
+        path.bytes = directory + separator + "vorel_" + std::to_string(::getpid()) + "_" + std::to_string(n) + ".step";
+        path.text = path.bytes;
+        const int fd = ::open(path.bytes.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return {std::move(path), fd};
+        if (errno != EEXIST) break;
+    }
+    raise_errno(path, errno);
+}
+
+// A new str of the path's bytes, with the replacement character for any
+// that are not UTF-8.
+PyObject* path_object(const std::string& bytes) {
+    return check(PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "replace"));
+}
+
+PyObject* write_step(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"write_step", {"solid", "path", "name"}, 1};
+        const Arguments bound(signature, args, kwargs);
+        const auto& solid = bound.object<binding_common::SharedSolid>(0);
+        std::optional<PathArgument> given;
+        if (!bound.is_none(1)) given = path_argument(bound, 1);
+        const std::optional<std::string> name = name_argument(bound, 2);
+        const std::string text = step_text(solid, name);
+        PathArgument path;
+        int opened = -1;
+        if (given) {
+            path = std::move(*given);
+            check_no_nul(path);
+            opened = ::open(path.bytes.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (opened < 0) raise_errno(path, errno);
+        } else {
+            std::tie(path, opened) = create_unnamed_file();
+        }
+        const FileDescriptor file(opened);
+        if (!write_all(file.get(), text)) raise_errno(path, errno);
+        return path_object(path.bytes);
+    });
+}
+
+PyObject* step_to_string(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"step_to_string", {"solid", "name"}, 1};
+        const Arguments bound(signature, args, kwargs);
+        const auto& solid = bound.object<binding_common::SharedSolid>(0);
+        return to_python(step_text(solid, name_argument(bound, 1)));
+    });
+}
+
 bool strict_argument(const Arguments& bound, std::size_t i) { return bound[i] != nullptr && bound.flag(i); }
 
 // Runs the reading pipeline and wraps each solid on a shared model of its own.
@@ -198,6 +319,11 @@ PyObject* import_repr(PyObject* self) {
     });
 }
 
+PyMethodDef write_step_def =
+    function("write_step", &write_step, "(solid, path=None, name=None)",
+             "Writes a solid to a STEP file and returns the path it was written to.");
+PyMethodDef step_to_string_def = function("step_to_string", &step_to_string, "(solid, name=None)",
+                                          "Writes a solid as STEP text, without touching the filesystem.");
 PyMethodDef read_step_def =
     function("read_step", &read_step, "(path, strict=False)",
              "Reads a STEP file into solids.\n"
@@ -211,6 +337,8 @@ PyMethodDef step_from_string_def = function("step_from_string", &step_from_strin
 }  // namespace
 
 void register_step(PyObject* module) {
+    add_function(module, write_step_def);
+    add_function(module, step_to_string_def);
     add_function(module, read_step_def);
     add_function(module, step_from_string_def);
     add_class(module, type_object<ReadOutcome>());
