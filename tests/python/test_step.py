@@ -4,7 +4,8 @@ import pathlib
 import pytest
 
 from vorel import core
-from vorel.core import StepImport, read_step, step_from_string
+from vorel.core import StepImport, read_step, step_from_string, step_to_string, write_step
+from vorel.core.modeling import solids
 
 from modeling_support import close, vertex_points
 
@@ -143,6 +144,10 @@ TYPE_ERRORS = [
     ("text bytes", lambda: step_from_string(solids_text().encode()), "text"),
     ("strict int", lambda: step_from_string(solids_text(), 1), "strict"),
     ("strict None", lambda: read_step(SOLIDS, strict=None), "strict"),
+    ("solid", lambda: step_to_string("block"), "solid"),
+    ("name", lambda: step_to_string(solids.block(1, 1, 1), name=3), "name"),
+    ("path", lambda: write_step(solids.block(1, 1, 1), 3.5), "path"),
+    ("write solid", lambda: write_step(None), "solid"),
 ]
 
 
@@ -180,6 +185,9 @@ def test_step_import_class_metadata():
 
 
 FUNCTION_DOCS = [
+    (write_step, "(solid, path=None, name=None)",
+     "Writes a solid to a STEP file and returns the path it was written to."),
+    (step_to_string, "(solid, name=None)", "Writes a solid as STEP text, without touching the filesystem."),
     (read_step, "(path, strict=False)",
      "Reads a STEP file into solids.\n\n"
      "Best-effort by default: a face that cannot be assembled is dropped and\n"
@@ -194,20 +202,6 @@ def test_function_signatures_and_docs(function, signature, doc):
     assert function.__text_signature__ == signature
     assert function.__doc__ == doc
     assert function.__module__ == "vorel.core"
-
-
-def test_reading_members_come_first_in_core():
-    names = core.__all__
-    present = [n for n in ("write_step", "step_to_string", "read_step", "step_from_string", "StepImport")
-               if n in names]
-    assert names[:len(present)] == present
-    assert "read_step" in present and "StepImport" in present
-
-
-# Writing.
-
-from vorel.core import step_to_string, write_step  # noqa: E402
-from vorel.core.modeling import solids  # noqa: E402
 
 
 def block_corners(x, y, z):
@@ -353,33 +347,6 @@ def test_a_stale_solid_is_refused_before_any_file(tmpdir_env):
     # No file was made and no number was used up.
     assert len(list(tmpdir_env.iterdir())) == 1
     assert unnamed_number(write_step(block), tmpdir_env) == k + 1
-
-
-WRITE_TYPE_ERRORS = [
-    ("solid", lambda: step_to_string("block"), "solid"),
-    ("name", lambda: step_to_string(solids.block(1, 1, 1), name=3), "name"),
-    ("path", lambda: write_step(solids.block(1, 1, 1), 3.5), "path"),
-    ("write solid", lambda: write_step(None), "solid"),
-]
-
-
-@pytest.mark.parametrize("name,call,parameter", WRITE_TYPE_ERRORS, ids=[row[0] for row in WRITE_TYPE_ERRORS])
-def test_writing_argument_types(name, call, parameter):
-    with pytest.raises(TypeError, match=f"^argument '{parameter}': "):
-        call()
-
-
-WRITE_DOCS = [
-    (write_step, "(solid, path=None, name=None)",
-     "Writes a solid to a STEP file and returns the path it was written to."),
-    (step_to_string, "(solid, name=None)", "Writes a solid as STEP text, without touching the filesystem."),
-]
-
-
-@pytest.mark.parametrize("function,signature,doc", WRITE_DOCS, ids=lambda v: getattr(v, "__name__", None))
-def test_writing_signatures_and_docs(function, signature, doc):
-    assert function.__text_signature__ == signature
-    assert function.__doc__ == doc
 
 
 def test_step_members_open_core():
