@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "python/exchange/registration.h"
 #include "python/frame/errors.h"
 #include "python/frame/module.h"
 #include "python/frame/python.h"
@@ -63,6 +64,7 @@ Ref make_tessellation() {
 // Fills a freshly created `core` module; throws PythonError at the first
 // step that fails.
 void core(PyObject* module) {
+    exchange::register_step(module);
     geometry::register_values(module);
     geometry::register_rigid(module);
     geometry::register_curves(module);
