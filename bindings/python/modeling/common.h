@@ -38,5 +38,6 @@ T value_or_raise(std::expected<T, E> result) {
 void register_solids(PyObject* module);
 void register_heal(PyObject* module);
 void register_transform(PyObject* module);
+void register_sweep(PyObject* module);
 
 }  // namespace vorel::python::modeling
