@@ -1,7 +1,9 @@
 #include "python/frame/arguments.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "builders/message_text.h"
 #include "python/frame/ref.h"
 
 namespace vorel::python {
@@ -100,15 +102,53 @@ std::uint64_t Arguments::unsigned_integer(std::size_t i) const {
     return convert(i, [&] { return index_value(values_[i]); });
 }
 
+Ref Arguments::sequence_items(PyObject* value) {
+    if (PyUnicode_Check(value) || PySequence_Check(value) == 0) raise_conversion_error(value, "Sequence");
+    return Ref::steal(check(PySequence_List(value)));
+}
+
 std::vector<std::uint64_t> Arguments::unsigned_integers(std::size_t i) const {
     return convert(i, [&] {
-        PyObject* value = values_[i];
-        if (PyUnicode_Check(value) || PySequence_Check(value) == 0) raise_conversion_error(value, "Sequence");
-        Ref items = Ref::steal(check(PySequence_List(value)));
-        const Py_ssize_t size = PyList_Size(items.get());
         std::vector<std::uint64_t> values;
-        values.reserve(static_cast<std::size_t>(size));
-        for (Py_ssize_t k = 0; k < size; ++k) values.push_back(index_value(PyList_GetItem(items.get(), k)));
+        for_each_item(values_[i], [&](PyObject* item) { values.push_back(index_value(item)); });
+        return values;
+    });
+}
+
+namespace {
+
+double coordinate(PyObject* item) {
+    const double value = PyFloat_AsDouble(item);
+    if (value == -1.0 && PyErr_Occurred() != nullptr) throw PythonError{};
+    return value;
+}
+
+// A tuple of three finite numbers. A non-finite coordinate would give
+// vertices that no coincidence test can catch.
+vorel::geometry::Point3 point_value(PyObject* object) {
+    if (!PyTuple_Check(object)) raise_conversion_error(object, "tuple");
+    const Py_ssize_t length = PyTuple_Size(object);
+    if (length != 3) {
+        raise_value_error("expected tuple of length 3, but got tuple of length " + std::to_string(length));
+    }
+    const vorel::geometry::Point3 point{coordinate(PyTuple_GetItem(object, 0)), coordinate(PyTuple_GetItem(object, 1)),
+                                 coordinate(PyTuple_GetItem(object, 2))};
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+        raise_value_error("point must contain three finite coordinates, got " + builders::point_text(point));
+    }
+    return point;
+}
+
+}  // namespace
+
+vorel::geometry::Point3 Arguments::point(std::size_t i) const {
+    return convert(i, [&] { return point_value(values_[i]); });
+}
+
+std::vector<vorel::geometry::Point3> Arguments::points(std::size_t i) const {
+    return convert(i, [&] {
+        std::vector<vorel::geometry::Point3> values;
+        for_each_item(values_[i], [&](PyObject* item) { values.push_back(point_value(item)); });
         return values;
     });
 }
