@@ -15,6 +15,8 @@ from vorel.core.measurement import (
     solid_properties,
 )
 
+from vorel.core.modeling import edges, profiles
+
 from model_fixtures import load, text
 
 PI = math.pi
@@ -151,6 +153,12 @@ def test_cells_measure_their_closed_forms(function, name, cell, amount, centroid
     assert_measured(properties, amount, centroid, diagonal, off_diagonal)
     assert properties.centroid is not properties.centroid
     assert model.serialize() == before
+
+
+def test_a_made_edge_and_its_profile_measure_alike():
+    edge = edges.line((0, 0, 0), (10, 0, 0))
+    assert_measured(edge_properties(edge), 10.0, (5, 0, 0), (0, 1000 / 12, 1000 / 12))
+    assert_measured(profile_properties(profiles.from_edge(edge)), 10.0, (5, 0, 0), (0, 1000 / 12, 1000 / 12))
 
 
 def test_a_profile_of_one_edge_measures_as_its_edge():
