@@ -89,26 +89,11 @@ std::expected<EdgeShape, EdgeCreationError> circle_with(const geometry::dim3::Fr
 
 std::expected<SplitEdgeShape, builders::edges::EdgeSplitError> split_with(EdgeShape edge, double fraction) {
     using builders::edges::EdgeSplitError;
-    model::Model& model = edge.model;
-    model.start_transaction();
-    model::edit::ModelEdit edit(model);
-    auto split = [&] {
-        try {
-            return builders::edges::split_edge_edit(edit, edge.key, fraction);
-        } catch (...) {
-            model.rollback_transaction();
-            throw;
-        }
-    }();
-    if (!split) {
-        model.rollback_transaction();
-        return std::unexpected(std::move(split.error()));
-    }
-    if (auto committed = model.commit_active_transaction(); !committed) {
-        model.rollback_transaction();
-        return std::unexpected(EdgeSplitError(std::move(committed.error())));
-    }
-    return SplitEdgeShape{std::move(model), *split};
+    auto split = detail::in_transaction(
+        edge.model, [&](model::edit::ModelEdit& edit) { return builders::edges::split_edge_edit(edit, edge.key, fraction); },
+        [](model::edit::ModelEditError error) { return EdgeSplitError(std::move(error)); });
+    if (!split) return std::unexpected(std::move(split.error()));
+    return SplitEdgeShape{std::move(edge.model), *split};
 }
 
 }  // namespace vorel::modeling
