@@ -86,14 +86,21 @@ std::expected<Shape<ProfileTag>, PolylineError> appended_with(Shape<ProfileTag> 
     return Shape<ProfileTag>(std::move(profile.model), *key);
 }
 
-Shape<ProfileTag> into_profile(Shape<model::views::EdgeTag> edge) {
+std::expected<Shape<ProfileTag>, PolylineError> edge_into_profile(EdgeShape edge) {
     model::Model model = std::move(edge.model);
     const std::array keys{edge.key};
-    const auto profile = model.run_transaction([&](model::edit::ModelEdit& edit) {
-        return builders::profiles::add_profile_from_edges_edit(edit, keys);
-    });
+    auto profile = detail::in_transaction(
+        model,
+        [&](model::edit::ModelEdit& edit) { return builders::profiles::add_profile_from_edges_edit(edit, keys); },
+        &profile_commit_error);
+    if (!profile) return std::unexpected(std::move(profile.error()));
+    return Shape<ProfileTag>(std::move(model), *profile);
+}
+
+Shape<ProfileTag> into_profile(EdgeShape edge) {
+    auto profile = edge_into_profile(std::move(edge));
     VOREL_CHECK(profile.has_value(), "valid edge can always be converted in a profile");
-    return {std::move(model), *profile};
+    return std::move(*profile);
 }
 
 }  // namespace vorel::modeling

@@ -44,6 +44,12 @@ profile_from_edges_with(std::span<const model::views::Shape<model::views::EdgeTa
     model::views::Shape<model::views::ProfileTag> profile, const model::views::Shape<model::views::EdgeTag>& edge);
 
 // The edge of `edge` made a profile of one edge on the same model, in a
+// transaction of its own. Errors those of `add_profile_from_edges_edit`:
+// MissingVertexPoint for an edge without vertex, such as a full circle.
+[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError>
+edge_into_profile(model::views::Shape<model::views::EdgeTag> edge);
+
+// The edge of `edge` made a profile of one edge on the same model, in a
 // transaction of its own. A profile that cannot be added or committed is an
 // internal failure "valid edge can always be converted in a profile",
 // raised after the model is rolled back.

@@ -112,6 +112,11 @@ def test_arc_and_from_edge_make_one_edge_profiles():
     assert profile_properties(profile).amount == pytest.approx(5.0, rel=1e-12)
 
 
+def test_from_edge_refuses_an_edge_without_vertex():
+    with pytest.raises(ValueError, match=r"^missing vertex point for dart Dart\(\d+\)$"):
+        profiles.from_edge(edges.circle(Plane.xy(), 1))
+
+
 def test_from_edges_chains_copies_in_a_new_model():
     first = edges.line((1, 0, 0), (2, 0, 0))
     second = edges.line((0, 0, 0), (1, 0, 0))

@@ -6,6 +6,7 @@ import pytest
 import vorel.core as core
 from vorel.core import Sheet, Vector, _testing
 from vorel.core.measurement import sheet_properties
+from vorel.core.modeling import profiles
 from vorel.core.modeling.sweep import extrude_profile
 
 from model_fixtures import load
@@ -56,6 +57,27 @@ def test_a_closed_loop_sweeps_a_ring():
     # side edges: 4 bottom, 4 top and 4 side edges on 8 corners.
     assert len(sheet.model.sheets()) == 1
     assert len(live(sheet.model, "edges")) == 16 and len(live(sheet.model, "vertices")) == 12
+
+
+# Each edge sweeps a face with four edges of its own; neighbours share the
+# side edge between them, so a ring has one side edge per face and an open
+# chain of n faces n + 1. The copied profile adds its own edges and corners.
+CHAINS = [
+    pytest.param(lambda: profiles.rectangle(2, 1), 4, 4 + 4 + 4 + 4, 4 + 8, 8, id="closed rectangle"),
+    pytest.param(lambda: profiles.polyline([(0, 0, 0), (1, 0, 0), (1, 1, 0), (2, 1, 0)]), 3, 3 + 3 + 3 + 4,
+                 4 + 8, 7, id="open chain of three"),
+]
+
+
+@pytest.mark.parametrize("make, faces, edges, vertices, area", CHAINS)
+def test_neighbouring_faces_share_their_side_edges(make, faces, edges, vertices, area):
+    profile = make()
+    before = profile.model.serialize()
+    sheet = extrude_profile(profile, Vector(0, 0, 1))
+    assert profile.model.serialize() == before
+    assert [list(face["surface"]) for face in live(sheet.model, "faces")] == [["Plane"]] * faces
+    assert len(live(sheet.model, "edges")) == edges and len(live(sheet.model, "vertices")) == vertices
+    assert sheet_properties(sheet).amount == pytest.approx(area, rel=1e-10)
 
 
 DIRECTION_ERRORS = [

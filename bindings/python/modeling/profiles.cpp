@@ -101,7 +101,8 @@ PyObject* from_edge(PyObject*, PyObject* args, PyObject* kwargs) {
         static const Signature signature{"from_edge", {"edge"}};
         const Arguments bound(signature, args, kwargs);
         const SharedEdge& edge = bound.object<SharedEdge>(0);
-        return profile_object(vorel::modeling::into_profile(explored(binding_common::isolated_shape(edge))));
+        auto copy = explored(binding_common::isolated_shape(edge));
+        return profile_object(value_or_raise(vorel::modeling::edge_into_profile(std::move(copy))));
     });
 }
 
