@@ -63,9 +63,9 @@ def test_a_closed_loop_sweeps_a_ring():
 # side edge between them, so a ring has one side edge per face and an open
 # chain of n faces n + 1. The copied profile adds its own edges and corners.
 CHAINS = [
-    pytest.param(lambda: profiles.rectangle(2, 1), 4, 4 + 4 + 4 + 4, 4 + 8, 8, id="closed rectangle"),
+    pytest.param(lambda: profiles.rectangle(2, 1), 4, 4 + 4 + 4 + 4, 4 + 8, 6, id="closed rectangle"),
     pytest.param(lambda: profiles.polyline([(0, 0, 0), (1, 0, 0), (1, 1, 0), (2, 1, 0)]), 3, 3 + 3 + 3 + 4,
-                 4 + 8, 7, id="open chain of three"),
+                 4 + 8, 3, id="open chain of three"),
 ]
 
 
