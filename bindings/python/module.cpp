@@ -35,6 +35,7 @@ void fill_modeling_child(PyObject* child, const std::string& name) {
     if (name == "transform") modeling::register_transform(child);
     if (name == "heal") modeling::register_heal(child);
     if (name == "solids") modeling::register_solids(child);
+    if (name == "faces") modeling::register_faces(child);
 }
 
 Ref make_measurement() {

@@ -167,6 +167,18 @@ std::string Arguments::text(std::size_t i) const {
     });
 }
 
+std::vector<std::vector<vorel::geometry::Point3>> Arguments::point_lists(std::size_t i) const {
+    return convert(i, [&] {
+        std::vector<std::vector<vorel::geometry::Point3>> lists;
+        for_each_item(values_[i], [&](PyObject* list) {
+            std::vector<vorel::geometry::Point3> points;
+            for_each_item(list, [&](PyObject* item) { points.push_back(point_value(item)); });
+            lists.push_back(std::move(points));
+        });
+        return lists;
+    });
+}
+
 void Arguments::reword_type_error(std::size_t i) const {
     PyObject* raised = PyErr_GetRaisedException();
     if (raised == nullptr) return;

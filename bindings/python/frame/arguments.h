@@ -70,6 +70,9 @@ public:
     bool flag(std::size_t i) const;
     // A str argument.
     std::string text(std::size_t i) const;
+    // A sequence of sequences of point tuples, each read as `points` reads
+    // its own; a str at either level raises TypeError.
+    std::vector<std::vector<vorel::geometry::Point3>> point_lists(std::size_t i) const;
     // An instance of T's class (or a subclass); the value stays owned by the
     // argument object, which the caller holds for the call.
     template <class T>

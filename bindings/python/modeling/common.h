@@ -45,6 +45,7 @@ T value_or_raise(std::expected<T, E> result) {
 
 // Registration of the submodules' members, each in its table's order.
 void register_solids(PyObject* module);
+void register_faces(PyObject* module);
 void register_heal(PyObject* module);
 void register_transform(PyObject* module);
 void register_edges(PyObject* module);

@@ -1,28 +1,26 @@
 #pragma once
 
 #include <expected>
-#include <vector>
 
-#include "builders/edges/edge_split.h"
-#include "builders/faces/support.h"
-#include "geometry/point3.h"
-#include "model/model.h"
+#include "builders/builder_errors.h"
+#include "geometry/dim3/frame.h"
+#include "model/edit/model_edit.h"
 #include "topology/cell_key.h"
 
 namespace vorel::builders::faces {
 
-// The point (mm) of the edge's curve at `fraction` of the parameter range
-// read from the edge record's dart. Error: MissingEdge for a key that is not
-// live.
-[[nodiscard]] std::expected<geometry::Point3, edges::EdgeSplitError> edge_point_at(const model::Model& model,
-                                                                                 topology::EdgeKey edge,
-                                                                                 double fraction);
-
-// Every use of the edge by a face: (face, the face's dart on the edge) for
-// each edge use of each incident face, in ascending (face, dart) order, each
-// once; a seam appears twice for its face. Error: MissingEdge for a key that
-// is not live. An incident face that is not live is an internal failure.
-[[nodiscard]] std::expected<std::vector<FaceOccurrence>, edges::EdgeSplitError> edge_face_occurrences(
-    const model::Model& model, topology::EdgeKey edge);
+// The ring between the circles of `outer` and `inner` radius (mm) about the
+// frame's origin in its x-y plane: one face of eight darts, with the outer
+// circle counter-clockwise and the inner one clockwise about the frame's z
+// direction, both edges without vertex, and the two loops joined by a
+// two-sided cut that the face owns. On a fresh model the darts are 0 to 7:
+// the outer edge at 6, the inner edge at 2, the cut at (0, 1) and (4, 5).
+// Errors, before any dart is made: EdgeCreationFailed holding InvalidRadius
+// for a radius that is not positive and finite, outer first; then
+// InvalidAnnulusRadii unless outer > inner. ModelEditFailed for a refused
+// link; ProfileCreationFailed for a circle with no planar pcurve.
+[[nodiscard]] std::expected<topology::FaceKey, FaceCreationError> add_annulus_edit(model::edit::ModelEdit& edit,
+                                                                                   const geometry::dim3::Frame& frame,
+                                                                                   double outer, double inner);
 
 }  // namespace vorel::builders::faces

@@ -3,7 +3,7 @@
 #include <variant>
 #include <vector>
 
-#include "builders/faces/annulus.h"
+#include "builders/faces/edge_uses.h"
 #include "builders/faces/support.h"
 #include "model/views/edge.h"
 #include "model/views/cell_lookup.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "builders/faces/annulus.h"
+#include "builders/faces/edge_uses.h"
 #include "builders/faces/circle.h"
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/polygon.h"
