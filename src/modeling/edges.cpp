@@ -81,7 +81,7 @@ std::expected<EdgeShape, EdgeCreationError> helix_with(const geometry::Axis& axi
         &edge_commit_error);
 }
 
-std::expected<EdgeShape, EdgeCreationError> circle_with(const geometry::dim3::Frame& frame, double radius) {
+std::expected<EdgeShape, EdgeCreationError> circle_edge_with(const geometry::dim3::Frame& frame, double radius) {
     return detail::fresh_shape<model::views::EdgeTag>(
         [&](model::edit::ModelEdit& edit) { return builders::edges::add_circle_edit(edit, frame, radius); },
         &edge_commit_error);

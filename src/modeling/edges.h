@@ -47,7 +47,7 @@ namespace vorel::modeling {
 // The full circle of `radius` (mm) about the frame's origin in its x-y
 // plane as one closed edge without vertex, alone in a fresh model. Errors:
 // InvalidRadius unless the radius is positive and finite; ModelEditFailed.
-[[nodiscard]] std::expected<model::views::Shape<model::views::EdgeTag>, builders::EdgeCreationError> circle_with(
+[[nodiscard]] std::expected<model::views::Shape<model::views::EdgeTag>, builders::EdgeCreationError> circle_edge_with(
     const geometry::dim3::Frame& frame, double radius);
 
 // A model after an edge split, with the split's outcome.

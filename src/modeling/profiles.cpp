@@ -45,14 +45,14 @@ std::expected<Shape<ProfileTag>, PolylineError> polyline_with(std::span<const ge
         &profile_commit_error);
 }
 
-std::expected<Shape<ProfileTag>, PolylineError> rectangle_with(const geometry::dim3::Frame& frame, double x,
+std::expected<Shape<ProfileTag>, PolylineError> rectangle_profile_with(const geometry::dim3::Frame& frame, double x,
                                                                double y) {
     return detail::fresh_shape<ProfileTag>(
         [&](model::edit::ModelEdit& edit) { return builders::profiles::add_rectangle_edit(edit, frame, x, y); },
         &profile_commit_error);
 }
 
-std::expected<Shape<ProfileTag>, PolylineError> polygon_with(std::span<const geometry::Point3> points) {
+std::expected<Shape<ProfileTag>, PolylineError> polygon_profile_with(std::span<const geometry::Point3> points) {
     if (points.size() < 3) return std::unexpected(PolylineError::InvalidPolygon{points.size()});
     std::vector<geometry::Point3> closed(points.begin(), points.end());
     closed.push_back(points.front());

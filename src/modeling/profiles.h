@@ -21,13 +21,13 @@ namespace vorel::modeling {
 // origin + x X + y Y and origin + y Y (mm), alone in a fresh model. Errors:
 // InvalidRectangleSize for a size that is not positive and finite (x
 // first); a refused commit as `polyline_edit_error` maps it.
-[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError> rectangle_with(
+[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError> rectangle_profile_with(
     const geometry::dim3::Frame& frame, double x, double y);
 
 // The closed polyline through `points` and back to the first, alone in a
 // fresh model: n points give n edges. InvalidPolygon for fewer than three
 // points, before any model is made; else the errors of `polyline_with`.
-[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError> polygon_with(
+[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError> polygon_profile_with(
     std::span<const geometry::Point3> points);
 
 // One profile chaining the edges of `edges`, each copied into a new model

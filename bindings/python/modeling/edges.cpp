@@ -74,7 +74,7 @@ PyObject* circle(PyObject*, PyObject* args, PyObject* kwargs) {
         const Arguments bound(signature, args, kwargs);
         const Plane& plane = bound.object<Plane>(0);
         const double radius = bound.number(1);
-        return edge_object(modeling::value_or_raise(vorel::modeling::circle_with(plane.frame, radius)));
+        return edge_object(modeling::value_or_raise(vorel::modeling::circle_edge_with(plane.frame, radius)));
     });
 }
 

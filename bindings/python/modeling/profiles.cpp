@@ -40,7 +40,7 @@ PyObject* rectangle(PyObject*, PyObject* args, PyObject* kwargs) {
         const double x = bound.number(0);
         const double y = bound.number(1);
         const Frame frame = plane_frame(bound, 2);
-        return profile_object(value_or_raise(vorel::modeling::rectangle_with(frame, x, y)));
+        return profile_object(value_or_raise(vorel::modeling::rectangle_profile_with(frame, x, y)));
     });
 }
 
@@ -50,7 +50,7 @@ PyObject* square(PyObject*, PyObject* args, PyObject* kwargs) {
         const Arguments bound(signature, args, kwargs);
         const double size = bound.number(0);
         const Frame frame = plane_frame(bound, 1);
-        return profile_object(value_or_raise(vorel::modeling::rectangle_with(frame, size, size)));
+        return profile_object(value_or_raise(vorel::modeling::rectangle_profile_with(frame, size, size)));
     });
 }
 
@@ -68,7 +68,7 @@ PyObject* polygon(PyObject*, PyObject* args, PyObject* kwargs) {
         static const Signature signature{"polygon", {"points"}};
         const Arguments bound(signature, args, kwargs);
         const auto points = bound.points(0);
-        return profile_object(value_or_raise(vorel::modeling::polygon_with(points)));
+        return profile_object(value_or_raise(vorel::modeling::polygon_profile_with(points)));
     });
 }
 

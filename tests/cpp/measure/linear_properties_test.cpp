@@ -188,7 +188,7 @@ TEST(EdgeSpans, FollowTheEdgeAndTheProfileInTheirOwnDirection) {
 }
 
 TEST(EdgeSpans, AnEdgeWithoutVertexOnALineIsUnbounded) {
-    auto circle = modeling::circle_with(Frame::xyz(), 1.0);
+    auto circle = modeling::circle_edge_with(Frame::xyz(), 1.0);
     ASSERT_TRUE(circle.has_value());
     const auto closed = edge_span(model::views::EdgeCore(circle->model, circle->key,
                                                          circle->model.edges().get(circle->key)->dart));

@@ -179,7 +179,7 @@ TEST(SplitWith, CutsAnEdgeOrPlacesAVertexOnAClosedOne) {
     EXPECT_FALSE(cut->model.has_active_transaction());
     model::fixtures::expect_valid_with_cells(cut->model.topology(), {3, 2, 1, 1});
 
-    auto circle = circle_with(Frame::xyz(), 1.0);
+    auto circle = circle_edge_with(Frame::xyz(), 1.0);
     ASSERT_TRUE(circle.has_value());
     model::fixtures::expect_valid_with_cells(circle->model.topology(), {1, 1, 1, 1});
     const auto placed = split_with(std::move(*circle), 0.5);

@@ -56,27 +56,27 @@ model::views::Profile profile_view(const model::views::Shape<model::views::Profi
 }
 
 TEST(RectangleWith, StartsAtTheFrameOriginAndRefusesBadSizesXFirst) {
-    const auto rectangle = rectangle_with(geometry::dim3::Frame::xyz(), 2.0, 1.0);
+    const auto rectangle = rectangle_profile_with(geometry::dim3::Frame::xyz(), 2.0, 1.0);
     ASSERT_TRUE(rectangle.has_value()) << rectangle.error().display();
     EXPECT_TRUE(profile_view(*rectangle).is_closed());
     EXPECT_EQ(rectangle->model.edges().size(), 4u);
     model::fixtures::expect_valid_with_cells(rectangle->model.topology(), {4, 4, 1, 1});
 
-    const auto refused = rectangle_with(geometry::dim3::Frame::xyz(), -1.0, 0.0);
+    const auto refused = rectangle_profile_with(geometry::dim3::Frame::xyz(), -1.0, 0.0);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().display(), "rectangle x size must be greater than 0, got -1");
 }
 
 TEST(PolygonWith, ClosesThroughEveryPointAndNeedsThree) {
     const std::vector<Point3> triangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    const auto polygon = polygon_with(triangle);
+    const auto polygon = polygon_profile_with(triangle);
     ASSERT_TRUE(polygon.has_value()) << polygon.error().display();
     EXPECT_TRUE(profile_view(*polygon).is_closed());
     EXPECT_EQ(profile_view(*polygon).edges().size(), 3u);
     model::fixtures::expect_valid_with_cells(polygon->model.topology(), {3, 3, 1, 1});
 
     const std::vector<Point3> two(triangle.begin(), triangle.begin() + 2);
-    const auto refused = polygon_with(two);
+    const auto refused = polygon_profile_with(two);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), PolylineError(PolylineError::InvalidPolygon{2}));
 }
@@ -128,7 +128,7 @@ TEST(AppendedWith, ExtendsTheOpenEndEitherWayRoundAndClosesOnTheStart) {
 }
 
 TEST(AppendedWith, RefusesAClosedProfileBeforeAnyChange) {
-    auto square = rectangle_with(geometry::dim3::Frame::xyz(), 1.0, 1.0);
+    auto square = rectangle_profile_with(geometry::dim3::Frame::xyz(), 1.0, 1.0);
     auto edge = line_with({0, 0, 0}, {0, -1, 0});
     ASSERT_TRUE(square.has_value() && edge.has_value());
     const auto dart = square->model.profiles().get(square->key)->dart;
