@@ -30,6 +30,9 @@ constexpr const char* modeling_children[] = {
 
 void fill_modeling_child(PyObject* child, const std::string& name) {
     // Each child's members are registered here as the operations land.
+    if (name == "edges") modeling::register_edges(child);
+    if (name == "profiles") modeling::register_profiles(child);
+    if (name == "sweep") modeling::register_sweep(child);
     if (name == "transform") modeling::register_transform(child);
     if (name == "heal") modeling::register_heal(child);
     if (name == "solids") modeling::register_solids(child);
