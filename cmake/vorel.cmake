@@ -6,6 +6,9 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 # Results must not depend on whether the compiler fuses multiply-adds.
 target_compile_options(vorel_options INTERFACE
   -Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math)
+if(VOREL_WERROR)
+  target_compile_options(vorel_options INTERFACE -Werror)
+endif()
 if(VOREL_SANITIZE)
   target_compile_options(vorel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(vorel_options INTERFACE -fsanitize=address,undefined)
