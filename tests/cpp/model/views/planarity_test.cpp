@@ -123,6 +123,8 @@ TEST(ProfileSupportPlane, SquareWithALiftedFourthCornerFailsAtThatCorner) {
     EXPECT_EQ(error->dart, Dart{6});
     EXPECT_NEAR(error->distance, 1e-6, 1e-15);
     EXPECT_EQ(error->tolerance, 1e-9);
+    EXPECT_EQ(frame.error().display(),
+              "point at dart Dart(6) is not planar: distance 0.000001 exceeds tolerance 0.000000001");
 
     // Within the tolerance the same square is planar.
     const Model nearly = straight_polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 5e-10}});
