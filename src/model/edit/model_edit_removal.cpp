@@ -42,7 +42,7 @@ template <class Accept>
 std::optional<Dart> first_in_cell(const GMap& map, Dart dart, Dim dim, Accept&& accept) {
     auto walk = map.cell(dart, dim);
     while (const auto next = walk.next()) {
-        if (accept(*next)) return *next;
+        if (accept(*next)) return next;
     }
     return std::nullopt;
 }
