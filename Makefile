@@ -12,7 +12,7 @@ CXX_FILES     = $(shell find $(CXX_DIRS) -name '*.cpp' -o -name '*.h')
 # Warnings are errors in CI builds (CI is set there), not while working.
 WERROR       := $(if $(CI),ON,OFF)
 
-.PHONY: demo test build cpp-test py-test bench sanitize setup clean format format-check lint
+.PHONY: demo test build cpp-test py-test bench sanitize fuzz setup clean format format-check lint
 
 demo: setup
 	$(PYTHON) -m pip install -q --no-build-isolation -Cbuild-dir=$(BUILD)/wheel .
@@ -58,6 +58,16 @@ sanitize: setup
 	    -DCMAKE_BUILD_TYPE=Debug -DVOREL_SANITIZE=ON -DVOREL_BUILD_PYTHON=OFF
 	$(VENV)/bin/cmake --build $(BUILD)/sanitize -j $(JOBS)
 	$(VENV)/bin/ctest --test-dir $(BUILD)/sanitize --output-on-failure -j $(JOBS)
+
+# Long mutation fuzz run of the STEP reader under the sanitizers (not in CI):
+# a million mutated texts instead of the few thousand of `make test`.
+FUZZ_ITERATIONS ?= 1000000
+fuzz: setup
+	$(VENV)/bin/cmake -S . -B $(BUILD)/sanitize -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
+	    -DCMAKE_BUILD_TYPE=Debug -DVOREL_SANITIZE=ON -DVOREL_BUILD_PYTHON=OFF
+	$(VENV)/bin/cmake --build $(BUILD)/sanitize -j $(JOBS) --target vorel_exchange_step_tests
+	VOREL_FUZZ_ITERATIONS=$(FUZZ_ITERATIONS) $(BUILD)/sanitize/tests/cpp/vorel_exchange_step_tests \
+	    --gtest_filter='*Fuzz*'
 
 # Rewrites the C++ sources and headers in the layout of .clang-format.
 format:

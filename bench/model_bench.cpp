@@ -28,6 +28,33 @@ void BM_DerivedIndexesBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_DerivedIndexesBuild)->RangeMultiplier(2)->Range(4, 32)->Complexity();
 
+// 10^5 darts and more (m = 112 holds 100,352 darts): every representative
+// is walked over one shared mask, so the build stays linear in the darts.
+void BM_DerivedIndexesBuildLarge(benchmark::State& state) {
+    const Model model = registered_grid(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Model copy = model;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(copy.derived_indexes().vertices.size());
+    }
+    state.counters["darts"] = static_cast<double>(model.topology().dart_count());
+}
+BENCHMARK(BM_DerivedIndexesBuildLarge)->Arg(112)->Arg(224)->Unit(benchmark::kMillisecond);
+
+// The model's own embedding index: its anchors, one per registered cell.
+void BM_EmbeddingIndexBuild(benchmark::State& state) {
+    const Model model = registered_grid(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Model copy = model;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(copy.embedding_index().empty());
+    }
+    state.counters["darts"] = static_cast<double>(model.topology().dart_count());
+}
+BENCHMARK(BM_EmbeddingIndexBuild)->Arg(32)->Arg(112)->Arg(224)->Unit(benchmark::kMillisecond);
+
 void BM_VertexKeyLookup(benchmark::State& state) {
     const Model model = registered_grid(static_cast<std::size_t>(state.range(0)));
     const auto vertices = model.topology().cells(Dim::Zero);
@@ -37,6 +64,6 @@ void BM_VertexKeyLookup(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(vertices.size()));
 }
-BENCHMARK(BM_VertexKeyLookup)->Arg(32);
+BENCHMARK(BM_VertexKeyLookup)->Arg(32)->Arg(112);
 
 }  // namespace

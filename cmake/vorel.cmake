@@ -26,15 +26,17 @@ function(vorel_layer name)
 endfunction()
 
 # vorel_layer_tests(<layer> [DEPS <targets>...]): one GoogleTest executable per
-# layer from tests/cpp/<layer>/**/*_test.cpp, registered with ctest.
+# layer from tests/cpp/<layer>/**/*_test.cpp, registered with ctest. A layer
+# in a nested folder (exchange/step) names its targets with underscores.
 function(vorel_layer_tests layer)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*_test.cpp")
   if(NOT sources)
     return()
   endif()
-  add_executable(vorel_${layer}_tests ${sources})
-  target_include_directories(vorel_${layer}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-  target_link_libraries(vorel_${layer}_tests PRIVATE vorel_${layer} ${ARG_DEPS} GTest::gtest_main)
-  gtest_discover_tests(vorel_${layer}_tests DISCOVERY_MODE PRE_TEST)
+  string(REPLACE "/" "_" name "${layer}")
+  add_executable(vorel_${name}_tests ${sources})
+  target_include_directories(vorel_${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(vorel_${name}_tests PRIVATE vorel_${name} ${ARG_DEPS} GTest::gtest_main)
+  gtest_discover_tests(vorel_${name}_tests DISCOVERY_MODE PRE_TEST)
 endfunction()

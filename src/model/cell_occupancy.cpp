@@ -36,12 +36,13 @@ std::vector<Dart> solid_seeds(const topology::SolidAttr& solid) {
 }
 
 // The check of one entity: its seeds inside the map lie in one dim-cell.
-std::optional<CellOccupancyError> occupancy_error(const topology::GMap& map, const EntityOwner& entity,
-                                                  const std::vector<Dart>& seeds, Dim dim) {
+std::optional<CellOccupancyError> occupancy_error(const topology::GMap& map, topology::OrbitMarks& marks,
+                                                  const EntityOwner& entity, const std::vector<Dart>& seeds,
+                                                  Dim dim) {
     std::optional<std::pair<Dart, Dart>> reference;  // (seed, representative)
     for (Dart seed : seeds) {
         if (seed.value >= map.dart_count()) continue;
-        const Dart representative = map.cell_representative(seed, dim);
+        const Dart representative = map.cell_representative(seed, dim, marks);
         if (!reference) {
             reference.emplace(seed, representative);
         } else if (representative != reference->second) {
@@ -71,11 +72,13 @@ std::expected<void, CellOccupancyError> validate_cell_occupancy(const Model& mod
     const auto note = [&first_error](std::optional<CellOccupancyError> error) {
         if (error && !first_error) first_error = std::move(error);
     };
+    // One mask for every walk, so each costs its cell's size only.
+    topology::OrbitMarks marks;
     for (const auto& [key, face] : model.faces()) {
-        note(occupancy_error(map, EntityOwner::face(key), face_seeds(face), Dim::Two));
+        note(occupancy_error(map, marks, EntityOwner::face(key), face_seeds(face), Dim::Two));
     }
     for (const auto& [key, solid] : model.solids()) {
-        note(occupancy_error(map, EntityOwner::solid(key), solid_seeds(solid), Dim::Three));
+        note(occupancy_error(map, marks, EntityOwner::solid(key), solid_seeds(solid), Dim::Three));
     }
     if (first_error) return std::unexpected(*first_error);
     return {};

@@ -1,4 +1,5 @@
 #include "model/model.h"
+#include "model/transaction_key_order.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,6 +51,7 @@ Model& Model::operator=(Model&& other) noexcept {
     embedding_index_ = std::move(other.embedding_index_);
     cache_ = std::move(other.cache_);
     transaction_ = std::move(other.transaction_);
+    derived_builds_.store(other.derived_builds_.exchange(0));
     other.reset_derived();
     return *this;
 }
@@ -97,7 +99,10 @@ topology::embedding::Embedding& Model::edit_embedding() {
 }
 
 const DerivedCellIndexes& Model::derived_indexes() const {
-    return derived_->get_or_init([this] { return DerivedCellIndexes::build(*this); });
+    return derived_->get_or_init([this] {
+        ++derived_builds_;
+        return DerivedCellIndexes::build(*this);
+    });
 }
 
 std::vector<EmbeddedCell> Model::entity_anchors() const {
@@ -114,6 +119,7 @@ std::vector<EmbeddedCell> Model::entity_anchors() const {
 
 const EmbeddingIndex& Model::embedding_index() const {
     return embedding_index_->get_or_init([this] {
+        ++derived_builds_;
         const auto anchors = entity_anchors();
         auto index = EmbeddingIndex::build_with_anchors(topology_, embedding_, anchors);
         if (!index) {
@@ -163,54 +169,10 @@ void Model::start_transaction() {
     transaction_ = std::move(state);
 }
 
-namespace {
-
-using topology::edit::EditKey;
-
-// The key that `key` has been merged into so far: the survivor of the first
-// Merged event of the log that removes it, searched again from the start of
-// the log for each survivor, until none applies or a key comes back.
-EditKey merged_into(const topology::edit::EventLog& events, EditKey key) {
-    std::vector<EditKey> met{key};
-    while (true) {
-        const auto merge = std::ranges::find_if(events, [&key](const auto& event) {
-            const auto* merged = event.template get_if<topology::edit::MergedEvent>();
-            return merged != nullptr && merged->removed == key;
-        });
-        if (merge == events.end()) return key;
-        key = merge->template get_if<topology::edit::MergedEvent>()->survivor;
-        if (std::ranges::find(met, key) != met.end()) return key;
-        met.push_back(key);
-    }
-}
-
-// The position of the first Created or Copied event naming `key`, or the
-// length of the log when there is none.
-std::size_t creation_position(const topology::edit::EventLog& events, const EditKey& key) {
-    for (std::size_t position = 0; position < events.size(); ++position) {
-        const auto& event = events[position];
-        const auto* created = event.get_if<topology::edit::CreatedEvent>();
-        const auto* copied = event.get_if<topology::edit::CopiedEvent>();
-        if ((created != nullptr && created->key == key) || (copied != nullptr && copied->key == key)) return position;
-    }
-    return events.size();
-}
-
-bool is_live(const Model& model, const EditKey& key) {
-    return std::visit([&model](const auto& k) { return model.contains(k); }, key.value);
-}
-
-}  // namespace
-
-bool Model::prefers_candidate(const EditKey& existing, const EditKey& candidate) const {
+bool Model::prefers_candidate(const topology::edit::EditKey& existing,
+                              const topology::edit::EditKey& candidate) const {
     if (!transaction_) return false;
-    const auto& events = transaction_->events;
-    if (merged_into(events, existing) == candidate) return true;
-    if (merged_into(events, candidate) == existing) return false;
-    const bool existing_before = is_live(transaction_->snapshot, existing);
-    const bool candidate_before = is_live(transaction_->snapshot, candidate);
-    if (existing_before != candidate_before) return candidate_before;
-    return creation_position(events, candidate) < creation_position(events, existing);
+    return TransactionKeyOrder(transaction_->events, transaction_->snapshot).prefers_candidate(existing, candidate);
 }
 
 void Model::log_event(topology::edit::EditEvent event) {

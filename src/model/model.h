@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -47,6 +48,9 @@ struct TransactionState;
 
 namespace edit {
 class ModelEdit;
+}
+namespace views {
+class Face;
 }
 
 // The store of one topology: the generalized map, one attribute store per
@@ -108,6 +112,9 @@ public:
     void invalidate_derived_indexes();
     [[nodiscard]] bool has_derived_indexes() const { return derived_->is_built(); }
     [[nodiscard]] bool has_embedding_index() const { return embedding_index_->is_built(); }
+    // How many times this model built its derived cell indexes or its
+    // embedding index: once each per state at most, however many readers.
+    [[nodiscard]] std::uint64_t derived_build_count() const { return derived_builds_.load(); }
 
     // The derived cell indexes, built on first use and kept until the next
     // invalidation.
@@ -131,6 +138,10 @@ public:
     // The face registered on the 2-cell of `dart`; none is an internal
     // failure "attribute should be in the model".
     [[nodiscard]] topology::FaceKey attribute_unchecked(Cell2, Dart dart) const;
+    // The view of the face `key`, not reversed; a key that is not live is an
+    // internal failure "face should be in the model". Callers include
+    // "model/views/face.h".
+    [[nodiscard]] views::Face face_unchecked(topology::FaceKey key) const;
     // The profile registered on the wire component of `dart`.
     [[nodiscard]] std::optional<topology::ProfileKey> profile_key(Dart dart) const;
     // The sheet whose shell holds `dart`.
@@ -181,7 +192,8 @@ public:
     // Runs `step` with an edit handle over this model inside a transaction:
     // on the step's error the model is rolled back and the error returned; on
     // success the transaction is committed, and a failed commit returns its
-    // error converted into the step's error type. `step` takes a
+    // error converted into the step's error type. An internal failure thrown
+    // by the step or the commit restores the snapshot before it propagates. `step` takes a
     // `edit::ModelEdit&` and returns a `std::expected<T, E>` whose `E` can be
     // made from an `edit::ModelEditError`. Defined beside `edit::ModelEdit`
     // in "model/edit/model_edit.h".
@@ -190,16 +202,18 @@ public:
     // Validates, reconciles and counts the changes of the active transaction:
     // the map, the registration of face loops and solid shells, the event log
     // and lineage, the embedding and the cell occupancy, then payload data;
-    // the revision becomes the snapshot's plus one. Any error restores the
-    // snapshot whole. The transaction is over either way. Without one an
+    // the revision becomes the snapshot's plus one. Any error, and any
+    // internal failure of a stage, restores the snapshot whole. The
+    // transaction is over either way. Without one an
     // internal failure "an active transaction must exist while committing".
     [[nodiscard]] std::expected<void, edit::ModelEditError> commit_active_transaction();
     // Replaces the model by the active transaction's snapshot and ends the
     // transaction; without one nothing happens.
     void rollback_transaction();
-    // Logs `key` as copied with its datum (`data_copied`), or as created
-    // from `source` alone. Without a transaction an internal failure "model
-    // events require an active transaction".
+    // Logs `key`, copied from `source` of another model, as copied with its
+    // datum (`data_copied`), or else as created fresh: the source is no key
+    // of this model. Without a transaction an internal failure "model events
+    // require an active transaction".
     void record_copied_or_derived_attribute(topology::edit::EditKey key, topology::edit::EditKey source,
                                             bool data_copied);
     // The key that `key` has been merged into so far in the active
@@ -233,6 +247,7 @@ private:
     std::unique_ptr<OnceCell<topology::embedding::EmbeddingIndex>> embedding_index_;
     std::unique_ptr<RealizationCache> cache_;
     std::unique_ptr<TransactionState> transaction_;
+    mutable std::atomic<std::uint64_t> derived_builds_{0};
 };
 
 // The active transaction of a model: the copy of the model taken when it

@@ -1,14 +1,21 @@
-// The model's queries of orientation and points, and disowning a vertex cell.
+// The model's queries of faces, orientation and points, and disowning a vertex
+// cell.
 #include <cmath>
 #include <deque>
 #include <string>
 
 #include "model/model.h"
+#include "model/views/face.h"
 #include "support/check.h"
 
 namespace vorel::model {
 
 using topology::Dim;
+
+views::Face Model::face_unchecked(topology::FaceKey key) const {
+    VOREL_CHECK(faces_.contains(key), "face should be in the model");
+    return views::Face(*this, key, false);
+}
 
 std::optional<bool> Model::cell_orientation_from_seed(Dart seed, Dart target, Dim dim) const {
     const std::size_t count = topology_.dart_count();

@@ -8,6 +8,10 @@ namespace vorel::model {
 
 using topology::Dart;
 
+std::optional<Dart> turn_where(const Model& model, Dart dart) {
+    return topology::embedding::turn_where(model.topology(), model.embedding(), dart);
+}
+
 ProfileIterator::ProfileIterator(const Model& model, Dart start) : model_(&model), pending_(start) {
     VOREL_CHECK(start.value < model.topology().dart_count(),
                 "index out of range: profile walk from " + start.debug());
@@ -21,7 +25,7 @@ std::optional<Dart> ProfileIterator::next() {
             const Dart other = map.alpha(0, *last_);
             if (other != *last_) pending_ = other;
         } else {
-            pending_ = topology::embedding::turn_where(map, model_->embedding(), *last_);
+            pending_ = turn_where(*model_, *last_);
         }
         along_edge_ = !along_edge_;
         if (!pending_ || yielded_.contains(*pending_)) {

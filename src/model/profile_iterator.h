@@ -11,6 +11,12 @@ namespace vorel::model {
 
 class Model;
 
+// The step of a wire walk at the vertex of `dart` on the model's map: along
+// alpha_1, over the edges that the model's embedding records as cuts or
+// seams of a face or solid (crossed along alpha_2). None where the walk
+// finds no dart or comes back to one it passed.
+[[nodiscard]] std::optional<topology::Dart> turn_where(const Model& model, topology::Dart dart);
+
 // The walk along a wire from a start dart: the start, then alternately the
 // other end of the last edge (alpha_0; the walk ends at a dart free along
 // it) and the next edge at the last vertex (a turn along alpha_1 over the

@@ -1,4 +1,5 @@
 // The shell of a dart, joined across the cut faces a solid owns.
+#include <algorithm>
 #include <deque>
 #include <unordered_set>
 
@@ -45,19 +46,20 @@ std::optional<std::vector<std::vector<Dart>>> frontier_components(const Model& m
 
 std::vector<Dart> Model::sheet_component_darts(Dart dart) const {
     const auto& index = embedding_index();
-    std::vector<Dart> fallback = topology_.cell(dart, Dim::Three).collect();
+    // The dart's 3-cell in walk order, where no solid's region says more.
+    const auto volume = [&] { return topology_.cell(dart, Dim::Three).collect(); };
     const auto owner = index.owner(Dim::Three, dart);
-    if (!owner || owner->dimension() != Dim::Three) return fallback;
+    if (!owner || owner->dimension() != Dim::Three) return volume();
     const auto region = topology::embedding::recover_region(topology_, index, *owner, dart);
-    if (!region) return fallback;
+    if (!region) return volume();
     const auto frontier = region->frontier(index);
-    if (frontier.empty()) return fallback;
+    if (frontier.empty()) return volume();
     auto components = frontier_components(*this, frontier);
-    if (!components) return fallback;
+    if (!components) return volume();
     for (auto& component : *components) {
         if (std::ranges::find(component, dart) != component.end()) return std::move(component);
     }
-    return fallback;
+    return volume();
 }
 
 }  // namespace vorel::model

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 
+#include "topology/cell_attrs.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
 #include "topology/validation.h"
@@ -23,26 +24,45 @@ struct SolidValidationError {
         ShellDartOutOfRange,
         // The sheet of the shell dart `dart` is not closed.
         ShellNotClosed,
+        // The sheet of the shell dart `dart` has no face.
+        EmptyShell,
+        // Measuring the signed volume of the shell of `dart` failed; `face`
+        // is the face the measuring error names, else the shell's first.
+        ShellNotMeasurable,
+        // `face` meets a neighbour with the same sense, or the shell's
+        // volume has the wrong sign or is not finite (`face` then the
+        // shell's first face).
+        InconsistentOrientation,
     };
 
     Kind kind = Kind::UnregisteredSolid;
     topology::GMapValidationError map_error;
     topology::SolidKey solid;
+    // The shell dart for the shell kinds.
     topology::Dart dart;
+    topology::FaceKey face;
 
     friend bool operator==(const SolidValidationError&, const SolidValidationError&) = default;
 };
 
+// The record of `solid` when the map passes its structural check and the
+// key names a live solid: InvalidMap, else UnregisteredSolid.
+[[nodiscard]] std::expected<const topology::SolidAttr*, SolidValidationError> validated_solid_record(
+    const Model& model, topology::SolidKey solid);
+
+// The tests every shell dart of `solid` passes: inside the map
+// (ShellDartOutOfRange), on a registered sheet (an internal failure "solid
+// shell must have a registered sheet" otherwise) that is closed
+// (ShellNotClosed).
+[[nodiscard]] std::expected<void, SolidValidationError> validate_solid_shell(const Model& model,
+                                                                             topology::SolidKey solid,
+                                                                             topology::Dart dart);
+
 // Whether `solid` is a registered solid over a valid map whose outer and
 // inner shells are registered, closed sheets (no dart of a shell free along
 // alpha_0, alpha_1 or alpha_2); the first failure wins: map, key, then each
-// shell from the outer one on. A shell dart without a registered sheet is an
-// internal failure "solid shell must have a registered sheet".
+// shell from the outer one on.
 [[nodiscard]] std::expected<void, SolidValidationError> validate_solid_manifold(const Model& model,
                                                                                 topology::SolidKey solid);
-
-// Whether the sheet that holds `dart` is closed: none of its darts is free
-// along alpha_0, alpha_1 or alpha_2.
-[[nodiscard]] bool is_closed_sheet(const Model& model, topology::Dart dart);
 
 }  // namespace vorel::model

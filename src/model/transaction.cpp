@@ -69,8 +69,9 @@ Stage check_embedding(const Model& model) {
 // Every vertex record names its 0-cell by the cell's smallest dart.
 void canonicalize_vertex_darts(Model& model) {
     std::vector<std::pair<topology::VertexKey, Dart>> representatives;
+    topology::OrbitMarks marks;
     for (const auto& [key, vertex] : model.vertices()) {
-        representatives.emplace_back(key, model.topology().cell_representative(vertex.dart, Dim::Zero));
+        representatives.emplace_back(key, model.topology().cell_representative(vertex.dart, Dim::Zero, marks));
     }
     auto& vertices = model.edit_vertices();
     for (const auto& [key, dart] : representatives) vertices.get(key)->dart = dart;
@@ -118,12 +119,19 @@ Stage run_commit_stages(Model& edited, const TransactionState& state) {
 std::expected<void, ModelEditError> Model::commit_active_transaction() {
     auto state = take_transaction();
     VOREL_CHECK(state != nullptr, "an active transaction must exist while committing");
-    if (auto committed = run_commit_stages(*this, *state); !committed) {
+    try {
+        if (auto committed = run_commit_stages(*this, *state); !committed) {
+            *this = std::move(state->snapshot);
+            return committed;
+        }
+        invalidate_derived_indexes();
+        static_cast<void>(derived_indexes());
+    } catch (...) {
+        // A stage that ends in an internal failure may have changed records
+        // already; the caller must not see a half-committed model.
         *this = std::move(state->snapshot);
-        return committed;
+        throw;
     }
-    invalidate_derived_indexes();
-    static_cast<void>(derived_indexes());
     revision_ = state->snapshot.revision() + 1;
     return {};
 }
@@ -133,8 +141,10 @@ void Model::rollback_transaction() {
     if (state) *this = std::move(state->snapshot);
 }
 
-void Model::record_copied_or_derived_attribute(EditKey key, EditKey source, bool data_copied) {
-    log_event(data_copied ? EditEvent::copied(key) : EditEvent::created(EditOrigin::from_many({source}), key));
+void Model::record_copied_or_derived_attribute(EditKey key, EditKey /*source*/, bool data_copied) {
+    // The source names a record of the model copied from, which this model's
+    // lineage cannot judge: a record copied without its datum counts as new.
+    log_event(data_copied ? EditEvent::copied(key) : EditEvent::created(EditOrigin::fresh(), key));
 }
 
 EditKey Model::staged_survivor(EditKey key) const {

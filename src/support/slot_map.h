@@ -60,7 +60,8 @@ public:
     // A store over slots read from outside, validated: every slot's value
     // agrees with its version's parity, the list is shorter than the null
     // index, and its first slot is vacant (its version becomes 0). Later
-    // inserts reuse the vacant slots from the highest index down.
+    // inserts reuse the vacant slots from the highest index down, except a
+    // retired slot (vacant at `retired_version`), which is never reused.
     [[nodiscard]] static std::expected<SlotMap, SlotListError> from_slots(std::vector<Slot<Value>> slots) {
         for (const auto& slot : slots) {
             if (slot.value.has_value() != is_occupied_version(slot.version)) {
@@ -77,7 +78,7 @@ public:
         for (std::size_t i = 1; i < map.slots_.size(); ++i) {
             if (map.slots_[i].value.has_value()) {
                 ++map.count_;
-            } else {
+            } else if (map.slots_[i].version != retired_version) {
                 map.vacant_.push_back(static_cast<std::uint32_t>(i));
             }
         }
@@ -107,13 +108,16 @@ public:
     }
 
     // Removes and returns the value of a live key; a stale key changes nothing.
+    // A slot whose version cannot grow past a reuse is retired instead of
+    // being queued: it stays vacant at `retired_version`, because counting on
+    // would wrap to 0 and make the keys of its first records live again.
     std::optional<Value> remove(Key key) {
         if (!contains(key)) return std::nullopt;
         Slot<Value>& slot = slots_[key.index];
         std::optional<Value> removed = std::move(slot.value);
         slot.value.reset();
-        ++slot.version;
-        vacant_.push_back(key.index);
+        slot.version = slot.version == last_version ? retired_version : slot.version + 1;
+        if (slot.version != retired_version) vacant_.push_back(key.index);
         --count_;
         return removed;
     }
@@ -170,6 +174,11 @@ public:
     [[nodiscard]] iterator end() { return iterator(this, slots_.size()); }
 
 private:
+    // The highest version a slot can hold, and the version at which a slot
+    // vacated from it stays vacant for good.
+    static constexpr std::uint32_t last_version = 0xFFFFFFFFu;
+    static constexpr std::uint32_t retired_version = last_version - 1;
+
     [[nodiscard]] static bool is_occupied_version(std::uint32_t version) { return (version & 1u) != 0; }
 
     std::vector<Slot<Value>> slots_;

@@ -88,13 +88,28 @@ OrbitIterator GMap::cell(Dart dart, Dim dim) const {
     return orbit(dart, involutions);
 }
 
-Dart GMap::cell_representative(Dart dart, Dim dim) const {
+OrbitIterator GMap::cell(Dart dart, Dim dim, OrbitMarks& marks) const {
+    const auto involutions = orbit_indices(dim);
+    return orbit(dart, involutions, marks);
+}
+
+namespace {
+
+Dart smallest_of(OrbitIterator walk) {
     std::optional<Dart> smallest;
-    for (Dart walked : cell(dart, dim)) {
+    for (Dart walked : walk) {
         if (!smallest || walked < *smallest) smallest = walked;
     }
     VOREL_CHECK(smallest.has_value(), "Orbit cannot be empty");
     return *smallest;
+}
+
+}  // namespace
+
+Dart GMap::cell_representative(Dart dart, Dim dim) const { return smallest_of(cell(dart, dim)); }
+
+Dart GMap::cell_representative(Dart dart, Dim dim, OrbitMarks& marks) const {
+    return smallest_of(cell(dart, dim, marks));
 }
 
 void GMap::mark_orbit(Dart dart, std::span<const std::size_t> involutions, std::vector<std::uint8_t>& mask) const {
@@ -148,13 +163,14 @@ std::vector<Dart> GMap::adjacent_cells(Dart dart, Dim dim) const {
     const auto involutions = orbit_indices(dim);
     std::vector<std::uint8_t> reached(dart_count(), 0);
     std::vector<Dart> found;
+    OrbitMarks marks;
     for (Dart walked : cell(dart, dim)) {
         const Dart across = alpha(dim, walked);
         VOREL_CHECK(across.value < reached.size(), "index out of range: image " + across.debug() + " of " +
                                                        walked.debug() + " outside the cell mask");
         if (reached[across.value] != 0) continue;
         mark_orbit(across, involutions, reached);
-        found.push_back(cell_representative(across, dim));
+        found.push_back(cell_representative(across, dim, marks));
     }
     return found;
 }

@@ -81,10 +81,17 @@ public:
     [[nodiscard]] OrbitIterator orbit(Dart dart, std::span<const std::size_t> involutions) const {
         return OrbitIterator(*this, dart, involutions);
     }
+    // The same walk over the caller's shared marks (see `OrbitMarks`).
+    [[nodiscard]] OrbitIterator orbit(Dart dart, std::span<const std::size_t> involutions, OrbitMarks& marks) const {
+        return OrbitIterator(*this, dart, involutions, marks);
+    }
     // A breadth-first walk of the dim-cell of `dart`.
     [[nodiscard]] OrbitIterator cell(Dart dart, Dim dim) const;
+    [[nodiscard]] OrbitIterator cell(Dart dart, Dim dim, OrbitMarks& marks) const;
     // The smallest dart of the dim-cell of `dart`; walks the whole cell.
     [[nodiscard]] Dart cell_representative(Dart dart, Dim dim) const;
+    // The same over shared marks, for callers that ask for many cells.
+    [[nodiscard]] Dart cell_representative(Dart dart, Dim dim, OrbitMarks& marks) const;
     // Marks every dart of the orbit of `dart` in `mask` (one byte per dart).
     // The seed is marked whatever its state; other darts already marked are
     // neither marked again nor walked past, so marking orbits one after

@@ -14,6 +14,26 @@ namespace vorel::topology {
 
 class GMap;
 
+// A visited mask that many walks over one map can share: each walk starts a
+// new generation instead of clearing n bytes, so a caller that walks many
+// small orbits one after another pays for the mask once. A walk over shared
+// marks yields exactly what a walk with a fresh mask yields.
+class OrbitMarks {
+public:
+    // Begins a new walk over a map of `dart_count` darts: none is marked.
+    void begin_walk(std::size_t dart_count);
+    // The number of darts of the current walk's map.
+    [[nodiscard]] std::size_t size() const { return size_; }
+    // Marks `dart` and tells whether it was unmarked. A dart at or past
+    // `size()` is an internal failure.
+    bool mark(Dart dart);
+
+private:
+    std::vector<std::uint32_t> stamps_;
+    std::uint32_t generation_ = 0;
+    std::size_t size_ = 0;
+};
+
 // One breadth-first orbit walk: the seed first, then the images of each
 // walked dart under the involutions in list order, level by level; every
 // dart of the orbit is yielded once. It holds a visited mask of one byte per
@@ -23,6 +43,9 @@ public:
     // Starts a walk at `seed`; a seed outside the map or an involution index
     // above 3 is an internal failure.
     OrbitIterator(const GMap& map, Dart seed, std::span<const std::size_t> involutions);
+    // The same walk over the caller's `marks`, which begin a new walk here
+    // and must outlive this one; no other walk may use them meanwhile.
+    OrbitIterator(const GMap& map, Dart seed, std::span<const std::size_t> involutions, OrbitMarks& marks);
 
     // The next dart of the walk, or none when the orbit is exhausted.
     [[nodiscard]] std::optional<Dart> next();
@@ -56,9 +79,15 @@ public:
     [[nodiscard]] std::vector<Dart> collect();
 
 private:
+    void start(Dart seed, std::span<const std::size_t> involutions);
+    // Marks `dart` visited and tells whether it was not yet.
+    bool visit(Dart dart);
+
     const GMap* map_;
     support::SmallVector<std::size_t, 4> involutions_;
+    // The walk's own mask, unless it walks over the caller's marks.
     std::vector<std::uint8_t> visited_;
+    OrbitMarks* marks_ = nullptr;
     std::deque<Dart> queue_;
 };
 

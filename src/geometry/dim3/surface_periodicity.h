@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -47,5 +48,10 @@ struct SurfacePeriodicity : support::VariantAccess<SurfacePeriodicity> {
     // The period of v, absent when v does not wrap.
     [[nodiscard]] std::optional<double> period_v() const;
 };
+
+// Whether `period` can move a parameter by whole periods: finite and
+// positive. Periods handed in from elsewhere (a collapsed closed domain, a
+// caller's record) are checked with it before any shift.
+[[nodiscard]] inline bool is_usable_period(double period) { return std::isfinite(period) && period > 0.0; }
 
 }  // namespace vorel::geometry::dim3

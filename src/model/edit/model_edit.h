@@ -114,7 +114,15 @@ auto Model::run_transaction(Step&& step) {
     using Error = typename Result::error_type;
     start_transaction();
     edit::ModelEdit edit(*this);
-    Result result = step(edit);
+    Result result = [&]() -> Result {
+        try {
+            return step(edit);
+        } catch (...) {
+            // The step may have stopped halfway through its edits.
+            rollback_transaction();
+            throw;
+        }
+    }();
     if (!result) {
         rollback_transaction();
         return result;

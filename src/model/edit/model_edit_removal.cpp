@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/edit/model_edit.h"
+#include "model/views/face.h"
 #include "support/check.h"
 
 namespace vorel::model::edit {
@@ -21,6 +22,7 @@ using topology::DartRenumbering;
 using topology::EdgeKey;
 using topology::FaceKey;
 using topology::GMap;
+using topology::OrbitMarks;
 using topology::ProfileKey;
 using topology::VertexKey;
 using topology::edit::EditEvent;
@@ -28,21 +30,12 @@ using topology::embedding::EntityOwner;
 
 using DartSet = std::unordered_set<Dart>;
 
-// The seeds of a face's region: its closed seed, or the seed of every loop.
-std::vector<Dart> region_seeds(const topology::FaceAttr& face) {
-    if (const auto* closed = std::get_if<topology::ClosedBoundary>(&face.boundary.value)) return {closed->seed};
-    std::vector<Dart> seeds;
-    for (const auto& loop : std::get<topology::BoundaryLoops>(face.boundary.value).loops) seeds.push_back(loop.seed());
-    return seeds;
-}
-
 // The first dart of the dim-cell of `dart`, in breadth-first order, that
-// `accept` takes.
+// `accept` takes. The walk uses `marks`, which `accept` must leave alone.
 template <class Accept>
-std::optional<Dart> first_in_cell(const GMap& map, Dart dart, Dim dim, Accept&& accept) {
-    auto walk = map.cell(dart, dim);
-    while (const auto next = walk.next()) {
-        if (accept(*next)) return next;
+std::optional<Dart> first_in_cell(const GMap& map, OrbitMarks& marks, Dart dart, Dim dim, Accept&& accept) {
+    for (const Dart walked : map.cell(dart, dim, marks)) {
+        if (accept(walked)) return walked;
     }
     return std::nullopt;
 }
@@ -50,13 +43,12 @@ std::optional<Dart> first_in_cell(const GMap& map, Dart dart, Dim dim, Accept&& 
 // The smallest dart of every piece into which the removal splits the
 // 0-cell of `dart`, ascending; pieces are joined over alpha_1, alpha_2 and
 // alpha_3 through surviving darts only.
-std::vector<Dart> component_seeds(const GMap& map, Dart dart, const DartSet& removed) {
+std::vector<Dart> component_seeds(const GMap& map, OrbitMarks& marks, Dart dart, const DartSet& removed) {
     std::vector<Dart> remaining;
-    auto walk = map.cell(dart, Dim::Zero);
-    while (const auto next = walk.next()) {
-        if (!removed.contains(*next)) remaining.push_back(*next);
+    for (const Dart walked : map.cell(dart, Dim::Zero, marks)) {
+        if (!removed.contains(walked)) remaining.push_back(walked);
     }
-    std::sort(remaining.begin(), remaining.end());
+    std::ranges::sort(remaining);
     DartSet left(remaining.begin(), remaining.end());
     const auto involutions = topology::orbit_indices(Dim::Zero);
     std::vector<Dart> seeds;
@@ -144,12 +136,8 @@ std::expected<void, ModelEditError> ModelEdit::remove_faces(std::span<const Face
 
     DartSet removed;
     for (const FaceKey key : faces) {
-        const auto* face = model.faces().get(key);
-        if (face == nullptr) return std::unexpected(MissingLineageAttribute{key});
-        for (const Dart seed : region_seeds(*face)) {
-            auto walk = map.cell(seed, Dim::Two);
-            while (const auto next = walk.next()) removed.insert(*next);
-        }
+        if (!model.contains(key)) return std::unexpected(MissingLineageAttribute{key});
+        for (const Dart dart : views::Face(model, key, false).region_darts()) removed.insert(dart);
     }
 
     if (!removed.empty()) {
@@ -164,13 +152,17 @@ std::expected<void, ModelEditError> ModelEdit::remove_faces(std::span<const Face
         }
     }
 
+    // Each walk costs its cell's size only; the vertex lookups run inside
+    // the edge walks, so they keep marks of their own.
+    OrbitMarks cell_marks;
+    OrbitMarks vertex_marks;
     const auto vertex_at = [&](Dart dart) {
-        return model.get_key<Cell0>(map.cell_representative(dart, Dim::Zero));
+        return model.get_key<Cell0>(map.cell_representative(dart, Dim::Zero, vertex_marks));
     };
     std::vector<std::pair<EdgeKey, std::optional<Dart>>> edge_plan;
     for (const auto& [key, edge] : model.edges()) {
         const auto vertex = vertex_at(edge.dart);
-        const auto replacement = first_in_cell(map, edge.dart, Dim::One, [&](Dart dart) {
+        const auto replacement = first_in_cell(map, cell_marks, edge.dart, Dim::One, [&](Dart dart) {
             return !removed.contains(dart) && vertex_at(dart) == vertex;
         });
         edge_plan.emplace_back(key, replacement);
@@ -182,7 +174,7 @@ std::expected<void, ModelEditError> ModelEdit::remove_faces(std::span<const Face
     };
     std::vector<VertexPlan> vertex_plan;
     for (const auto& [key, vertex] : model.vertices()) {
-        vertex_plan.push_back(VertexPlan{key, vertex.point, component_seeds(map, vertex.dart, removed)});
+        vertex_plan.push_back(VertexPlan{key, vertex.point, component_seeds(map, cell_marks, vertex.dart, removed)});
     }
     std::vector<ProfileKey> profile_plan;
     for (const auto& [key, profile] : model.profiles()) {
@@ -234,11 +226,12 @@ DartRenumbering ModelEdit::remove_isolated_darts(std::span<const Dart> darts) {
     const DartSet removed(darts.begin(), darts.end());
     const GMap& map = model_->topology();
 
+    OrbitMarks marks;
     std::array<std::vector<std::pair<Dart, EntityOwner>>, 4> kept;
     for (std::size_t i = 0; i < 4; ++i) {
         const Dim dim = topology::dim_from_index(i);
         for (const auto& [dart, owner] : model_->embedding().cells[i]) {
-            const auto target = first_in_cell(map, dart, dim, [&](Dart d) { return !removed.contains(d); });
+            const auto target = first_in_cell(map, marks, dart, dim, [&](Dart d) { return !removed.contains(d); });
             if (target) kept[i].emplace_back(*target, owner);
         }
     }

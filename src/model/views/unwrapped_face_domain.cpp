@@ -164,24 +164,47 @@ std::pair<Point2, Point2> chart_bounds(const std::vector<UnwrappedFaceDomainLoop
     return {lo, hi};
 }
 
-// The period shifts k (k != 0) whose images of coordinate x cover [lo, hi]
-// with one to spare: at least -1 and 1 either way, exactly those when any
-// of the three is not finite.
+// Most period shifts per direction besides the point itself: a chart many
+// periods wide must not multiply the images without bound.
+constexpr double max_image_shifts = 1024.0;
+// Beyond this a whole number of periods is no longer exact in a double.
+constexpr double exact_shift_limit = 9007199254740992.0;  // 2^53
+
+// The period shifts k != 0 of coordinate x, in increasing order, whose
+// images cover [lo, hi] with one period to spare: every k from
+// floor((lo - x)/P) - 1 to ceil((hi - x)/P) + 1 whose image lies within
+// [lo - 2P, hi + 2P], and -1 and 1 always. For x inside [lo, hi] that is
+// the whole range; for x far outside it only the few shifts that reach the
+// chart, so the count follows the chart's width in periods and never x's
+// distance. Past `max_image_shifts` the shifts nearest 0 are kept. Only -1
+// and 1 when any of the three is not finite.
 std::vector<double> image_shifts(double x, double lo, double hi, double period) {
-    double first = -1.0;
-    double last = 1.0;
-    if (std::isfinite(x) && std::isfinite(lo) && std::isfinite(hi)) {
-        first = std::min(std::floor((lo - x) / period) - 1.0, -1.0);
-        last = std::max(std::ceil((hi - x) / period) + 1.0, 1.0);
-    }
-    // The chart's extent bounds the count; saturate so a huge ratio cannot
-    // drive the loop.
-    const auto count = support::saturating_cast<std::int64_t>(last - first);
-    VOREL_CHECK(count <= 1 << 20, "chart images exceed a sane count");
     std::vector<double> shifts;
-    for (std::int64_t i = 0; i <= count; ++i) {
-        const double k = first + static_cast<double>(i);
-        if (k != 0.0) shifts.push_back(k);
+    const double below = (lo - x) / period;
+    const double above = (hi - x) / period;
+    if (std::isfinite(below) && std::isfinite(above)) {
+        // ceil(q - 2) and floor(q + 2) bound the images to the spare window.
+        const double first = std::max(std::floor(below) - 1.0, std::ceil(below) - 2.0);
+        const double last = std::min(std::ceil(above) + 1.0, std::floor(above) + 2.0);
+        const bool exact = std::fabs(first) <= exact_shift_limit && std::fabs(last) <= exact_shift_limit;
+        if (exact && first <= last) {
+            double from = first;
+            double to = last;
+            if (to - from > max_image_shifts) {
+                from = std::clamp(-max_image_shifts / 2.0, first, last - max_image_shifts);
+                to = from + max_image_shifts;
+                // Without 0 among them one shift too many remains.
+                if (from > 0.0) to -= 1.0;
+                if (to < 0.0) from += 1.0;
+            }
+            for (double k = from; k <= to; k += 1.0) {
+                if (k != 0.0) shifts.push_back(k);
+            }
+        }
+    }
+    for (double k : {-1.0, 1.0}) {
+        const auto at = std::ranges::lower_bound(shifts, k);
+        if (at == shifts.end() || *at != k) shifts.insert(at, k);
     }
     return shifts;
 }

@@ -23,8 +23,10 @@ std::expected<Dart, BoundaryError> next_boundary_dart(const GMap& map, const Emb
         }
         const auto across = turn(map, index, 2, candidate);
         if (!across) return std::unexpected(BoundaryError::unpaired_cut(owner, candidate));
+        // Reported at the dart reached across the cut, which names the cell
+        // that lies beyond it.
         const auto beyond = index.owner(Dim::Two, *across);
-        if (beyond != owner) return std::unexpected(BoundaryError::cut_separates_region(owner, candidate, beyond));
+        if (beyond != owner) return std::unexpected(BoundaryError::cut_separates_region(owner, *across, beyond));
         from = *across;
     }
 }

@@ -71,8 +71,9 @@ void Embedding::extend_remapped(const Embedding& other, const std::unordered_map
 std::vector<EmbeddedCell> Embedding::surviving_records(const GMap& map,
                                                        const std::unordered_set<Dart>& removed) const {
     std::vector<EmbeddedCell> surviving;
+    OrbitMarks marks;
     for (const auto& record : records()) {
-        for (Dart dart : map.cell(record.dart, record.dimension)) {
+        for (Dart dart : map.cell(record.dart, record.dimension, marks)) {
             if (removed.contains(dart)) continue;
             surviving.push_back({record.dimension, dart, record.owner});
             break;

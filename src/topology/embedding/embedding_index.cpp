@@ -7,6 +7,8 @@ namespace vorel::topology::embedding {
 std::expected<EmbeddingIndex, EmbeddingError> EmbeddingIndex::build_with_anchors(
     const GMap& map, const Embedding& embedding, std::span<const EmbeddedCell> anchors) {
     EmbeddingIndex index;
+    // One mask for all the walks, so each costs its cell's size only.
+    OrbitMarks marks;
     const auto lay_down = [&](const EmbeddedCell& item, bool is_anchor) -> std::expected<void, EmbeddingError> {
         if (item.dart.value >= map.dart_count()) {
             return std::unexpected(EmbeddingError::dangling(item.dimension, item.dart));
@@ -16,7 +18,7 @@ std::expected<EmbeddingIndex, EmbeddingError> EmbeddingIndex::build_with_anchors
         const bool placed = is_anchor ? owner_dim == cell_dim : owner_dim > cell_dim;
         if (!placed) return std::unexpected(EmbeddingError::not_above(item.dimension, item.dart, item.owner));
         auto& owners = index.owners_[cell_dim];
-        for (Dart dart : map.cell(item.dart, item.dimension)) {
+        for (Dart dart : map.cell(item.dart, item.dimension, marks)) {
             const auto [held, inserted] = owners.try_emplace(dart, item.owner);
             if (inserted || held->second == item.owner) continue;
             // Where two registered entities share a cell the first anchor

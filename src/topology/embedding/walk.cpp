@@ -1,6 +1,5 @@
 #include "topology/embedding/walk.h"
 
-#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -26,18 +25,22 @@ bool is_cut(const std::optional<EntityOwner>& owner, std::size_t involution) {
 
 // The shared loop of `turn` and `turn_where`: step along `involution`, and
 // while the reached dart is on a cut cross it along the next involution.
-std::optional<Dart> turn_over_cuts(const GMap& map, std::size_t involution, Dart dart,
-                                   const std::function<bool(Dart)>& on_cut) {
+// The darts passed are remembered only once a cut is crossed, so the common
+// step that meets no cut allocates nothing.
+template <class OnCut>
+std::optional<Dart> turn_over_cuts(const GMap& map, std::size_t involution, Dart dart, const OnCut& on_cut) {
     std::unordered_set<Dart> visited;
-    while (visited.insert(dart).second) {
-        const Dart reached = map.alpha(involution, dart);
-        if (reached == dart) return std::nullopt;
+    Dart current = dart;
+    while (true) {
+        const Dart reached = map.alpha(involution, current);
+        if (reached == current) return std::nullopt;
         if (!on_cut(reached)) return reached;
         const Dart across = map.alpha(involution + 1, reached);
         if (across == reached) return std::nullopt;
-        dart = across;
+        if (visited.empty()) visited.insert(dart);
+        if (!visited.insert(across).second) return std::nullopt;
+        current = across;
     }
-    return std::nullopt;
 }
 
 }  // namespace

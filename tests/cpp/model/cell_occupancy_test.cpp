@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "geometry/dim2/line2.h"
 #include "model/model.h"
 #include "model/model_fixtures.h"
+#include "model/views/view_fixtures.h"
 
 namespace vorel::model {
 namespace {
 
 using fixtures::expect_valid_with_cells;
 using fixtures::model_of;
+using topology::Dim;
+using topology::GMap;
 using topology::FaceAttr;
 using topology::LoopDefinition;
 using topology::SolidAttr;
@@ -48,6 +53,43 @@ TEST(CellOccupancy, InnerLoopInAnotherCellSpansSeveralCells) {
     EXPECT_EQ(result.error().debug(), "SpansSeveralCells { entity: Face(" + face.debug() +
                                           "), first: Dart(2), second: Dart(6) }");
     expect_valid_with_cells(model.topology(), {6, 6, 2, 2});
+}
+
+// A square face with a square hole, its outer seed 0 and its hole seed 8:
+// one 2-cell while the bridge joins them, two once the bridge is taken out
+// and both rings are closed on themselves.
+TEST(CellOccupancy, HoleJoinedByACutShareTheFacesCell) {
+    struct Row {
+        const char* name;
+        bool joined;
+        std::array<std::size_t, 4> cells;
+    };
+    const std::array<Row, 2> rows{{{"JoinedByTheBridge", true, {8, 9, 1, 1}},
+                                   {"SeparateRings", false, {12, 12, 6, 6}}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        GMap map = views::fixtures::square_with_hole();
+        if (!row.joined) {
+            for (std::size_t dart = 16; dart < 20; ++dart) {
+                for (const Dim dim : {Dim::Zero, Dim::One, Dim::Two}) {
+                    if (!map.is_free(dim, Dart{dart})) map.unlink(dim, Dart{dart});
+                }
+            }
+            map.link(Dim::One, Dart{7}, Dart{0});
+            map.link(Dim::One, Dart{15}, Dart{8});
+        }
+        Model model = model_of(map);
+        const auto face = model.edit_faces().insert(face_with(Dart{0}, {Dart{8}}));
+        const auto result = validate_cell_occupancy(model);
+        if (row.joined) {
+            EXPECT_TRUE(result.has_value()) << result.error().debug();
+        } else {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error(), (CellOccupancyError{CellOccupancyError::Kind::SpansSeveralCells,
+                                                          EntityOwner::face(face), Dart{0}, Dart{8}}));
+        }
+        expect_valid_with_cells(model.topology(), row.cells);
+    }
 }
 
 TEST(CellOccupancy, FirstSeedInsideTheMapIsTheReference) {

@@ -62,4 +62,37 @@ inline GMap tetrahedron() {
     return map;
 }
 
+// A solid's volume with a void, as one 3-cell of forty darts. The outer
+// shell (darts 0-11) and the void's shell (12-23) are each a pillow of two
+// triangles (darts 0-5 and 6-11 of the shell) sewn along their second and
+// third edges; along its first edge each pillow is slit open and the slit is
+// sewn to a quad cut face instead, side A (darts 24-31) to the first
+// triangle, side B (32-39, joined to side A dart for dart along alpha_3) to
+// the second. The quad's side 0 (A: 24-25) lies on the outer shell, its side
+// 2 (A: 28-29) on the void; its sides 1 and 3 fold side A onto side B along
+// alpha_2. Six vertices, eight edges, five faces (the cut face is one),
+// one volume.
+inline GMap solid_with_void_joined_by_cut() {
+    using topology::fixtures::polygon;
+    using topology::fixtures::triangle;
+    GMap map;
+    for (int shell = 0; shell < 2; ++shell) {
+        const std::size_t first = map.dart_count();
+        map = triangle(triangle(std::move(map)));
+        for (std::size_t k = 2; k < 6; ++k) map.link(Dim::Two, Dart{first + k}, Dart{first + 6 + k});
+    }
+    map = polygon(4, polygon(4, std::move(map)));
+    const auto a = [](std::size_t k) { return Dart{24 + k}; };
+    const auto b = [](std::size_t k) { return Dart{32 + k}; };
+    for (std::size_t k = 0; k < 8; ++k) map.link(Dim::Three, a(k), b(k));
+    for (std::size_t k : {2, 3, 6, 7}) map.link(Dim::Two, a(k), b(k));
+    for (std::size_t k = 0; k < 2; ++k) {
+        map.link(Dim::Two, a(k), Dart{k});
+        map.link(Dim::Two, b(k), Dart{6 + k});
+        map.link(Dim::Two, a(4 + k), Dart{12 + k});
+        map.link(Dim::Two, b(4 + k), Dart{18 + k});
+    }
+    return map;
+}
+
 }  // namespace vorel::model::fixtures

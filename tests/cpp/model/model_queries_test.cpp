@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "geometry/dim3/helix.h"
 #include "geometry/dim3/line.h"
 #include "model/copied_cell_dart.h"
 #include "model/incident_cells.h"
@@ -64,7 +65,10 @@ TEST(PointAtDart, PrefersTheVertexThenTheStartOfTheEdgeCurve) {
     EXPECT_EQ(model.point_at_dart(Dart{2}), (geometry::Point3{1.0, 2.0, 3.0}));
     // Dart 0 has only its circle edge: the circle's point at parameter 0.
     EXPECT_EQ(model.point_at_dart(Dart{0}), (geometry::Point3{2.0, 0.0, 0.0}));
-    // A line has no finite start.
+    // A line has no finite start, nor has a helix.
+    EXPECT_EQ(model.point_at_dart(Dart{5}), std::nullopt);
+    (void)model.edit_edges().remove(*model.get_key<Cell1>(Dart{4}));
+    (void)model.edit_edges().insert({Dart{4}, geometry::dim3::Helix{geometry::dim3::Frame::xyz(), 2.0, 0.5}, {}});
     EXPECT_EQ(model.point_at_dart(Dart{5}), std::nullopt);
     EXPECT_THROW((void)model.point_at_dart(Dart{6}), support::InternalFailure);
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});

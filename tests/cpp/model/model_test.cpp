@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/model_fixtures.h"
+#include "model/views/face.h"
 #include "support/check.h"
 #include "topology/embedding/entity_owner.h"
 
@@ -61,6 +65,10 @@ TEST(Model, CopyCarriesThePersistentStateAndNothingDerived) {
     model.edit_embedding().cells[1].emplace(Dart{4}, EntityOwner::face({1, 1}));
     model.set_revision(7);
     ASSERT_EQ(model.get_key<Cell0>(Dart{1}), second);
+    (void)model.realization_cache().edges.get_or_compute({7, {1, 1}, false, 0}, [] {
+        return std::optional<geometry::dim3::TrimmedCurve>{
+            geometry::dim3::TrimmedCurve{geometry::dim3::Circle{fixtures::xy_plane(), 1.0}, {0.0, 1.0}}};
+    });
     model.start_transaction();
 
     const Model copy = model.clone();
@@ -71,6 +79,8 @@ TEST(Model, CopyCarriesThePersistentStateAndNothingDerived) {
     EXPECT_FALSE(copy.has_derived_indexes());
     EXPECT_FALSE(copy.has_embedding_index());
     EXPECT_FALSE(copy.has_active_transaction());
+    EXPECT_EQ(copy.realization_cache().edges.size(), 0u);
+    EXPECT_EQ(model.realization_cache().edges.size(), 1u);
     EXPECT_TRUE(model.has_derived_indexes());
     EXPECT_TRUE(model.has_active_transaction());
 
@@ -187,6 +197,48 @@ TEST(Model, LowerSlotHoldsASharedCellOutsideATransaction) {
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
+TEST(Model, ConcurrentFirstReadersShareOneBuildOfEachIndex) {
+    Model model = model_of(topology::fixtures::quad_grid(6));
+    const auto vertex = model.edit_vertices().insert(vertex_at(9));
+    const auto face = model.edit_faces().insert(FaceAttr::closed(fixtures::xy_plane(), Dart{12}));
+    constexpr std::size_t readers = 8;
+    std::array<const DerivedCellIndexes*, readers> derived{};
+    std::array<const topology::embedding::EmbeddingIndex*, readers> embedded{};
+    std::latch start(readers);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < readers; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            derived[i] = &model.derived_indexes();
+            embedded[i] = &model.embedding_index();
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (std::size_t i = 1; i < readers; ++i) {
+        EXPECT_EQ(derived[i], derived[0]);
+        EXPECT_EQ(embedded[i], embedded[0]);
+    }
+    EXPECT_EQ(model.get_key<Cell0>(model.topology().cell_representative(Dart{9}, Dim::Zero)), vertex);
+    EXPECT_EQ(model.embedding_index().owner(Dim::Two, Dart{15}), EntityOwner::face(face));
+    expect_valid_with_cells(model.topology(), {49, 84, 36, 1});
+}
+
+TEST(Model, FaceUncheckedGivesTheForwardViewOfALiveFace) {
+    Model model = model_of(topology::fixtures::triangle());
+    const auto face = model.edit_faces().insert(FaceAttr::closed(fixtures::xy_plane(), Dart{0}));
+    EXPECT_EQ(model.face_unchecked(face), views::Face(model, face, false));
+    (void)model.edit_faces().remove(face);
+    for (const auto key : {face, topology::FaceKey{7, 1}}) {
+        try {
+            (void)model.face_unchecked(key);
+            ADD_FAILURE() << key.debug() << " is not live";
+        } catch (const support::InternalFailure& failure) {
+            EXPECT_STREQ(failure.what(), "face should be in the model");
+        }
+    }
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
 TEST(Model, StartingATransactionAgainSnapshotsTheCurrentState) {
     Model model = model_of(topology::fixtures::triangle());
     model.start_transaction();
@@ -270,6 +322,30 @@ TEST(Model, ShellOfAClosedSolidRunsOverItsWholeBoundary) {
     EXPECT_EQ(shell, volume);
     EXPECT_EQ(model.solid_key(Dart{23}), solid);
     EXPECT_EQ(model.sheet_key(Dart{23}), sheet);
+}
+
+TEST(Model, ShellOfASolidWithAVoidRunsAcrossTheCutFace) {
+    Model model = model_of(fixtures::solid_with_void_joined_by_cut());
+    expect_valid_with_cells(model.topology(), {6, 8, 5, 1});
+    const auto solid = model.edit_solids().insert(SolidAttr{{}, Dart{0}, std::vector<Dart>{Dart{12}}});
+    model.edit_embedding().cells[2].emplace(Dart{24}, EntityOwner::solid(solid));
+    const auto outer = model.edit_sheets().insert(SheetAttr{Dart{0}, {}});
+    const auto inner = model.edit_sheets().insert(SheetAttr{Dart{12}, {}});
+
+    // Breadth-first over alpha_0, alpha_1 and the turn across edges: dart 0
+    // reaches dart 6 of the other triangle at once, through the cut face.
+    const auto darts = [](std::initializer_list<std::size_t> values) {
+        std::vector<Dart> result;
+        for (std::size_t v : values) result.push_back(Dart{v});
+        return result;
+    };
+    EXPECT_EQ(model.sheet_component_darts(Dart{0}), darts({0, 1, 5, 6, 2, 7, 4, 11, 3, 8, 10, 9}));
+    EXPECT_EQ(model.sheet_component_darts(Dart{12}), darts({12, 13, 17, 18, 14, 19, 16, 23, 15, 20, 22, 21}));
+    EXPECT_EQ(model.sheet_key(Dart{9}), outer);
+    EXPECT_EQ(model.sheet_key(Dart{21}), inner);
+    EXPECT_EQ(model.sheet_key(Dart{30}), std::nullopt);
+    EXPECT_EQ(model.solid_key(Dart{21}), solid);
+    expect_valid_with_cells(model.topology(), {6, 8, 5, 1});
 }
 
 TEST(Model, ShellFallsBackToTheVolumeWhereATurnFindsNothing) {

@@ -58,6 +58,27 @@ TEST(ProfileIterator, TurnsOverAFacesCutEdge) {
     expect_valid_with_cells(model.topology(), {2, 3, 1, 1});
 }
 
+// A quad (sides 0-3: bottom, right, top, left) rolled into a cylinder: its
+// right side is sewn to its left one along alpha_2 and the face owns that
+// seam. The bottom and top sides are the two circles of the cylinder, each
+// a closed wire of one edge whose walk turns over the seam back to its start.
+TEST(ProfileIterator, CirclesOfARolledFaceCloseOverTheSeam) {
+    GMap map = topology::fixtures::polygon(4);
+    map.link(Dim::Two, Dart{2}, Dart{7});
+    map.link(Dim::Two, Dart{3}, Dart{6});
+    Model model = fixtures::model_of(std::move(map));
+    model.edit_embedding().cells[1].emplace(Dart{2}, topology::embedding::EntityOwner::face({1, 1}));
+    EXPECT_EQ(ProfileIterator(model, Dart{0}).collect(), (std::vector<Dart>{Dart{0}, Dart{1}}));
+    EXPECT_EQ(ProfileIterator(model, Dart{5}).collect(), (std::vector<Dart>{Dart{5}, Dart{4}}));
+    EXPECT_EQ(ProfileIterator::component(model, Dart{1}), (std::vector<Dart>{Dart{1}, Dart{0}}));
+    EXPECT_EQ(turn_where(model, Dart{1}), Dart{0});
+    // Without the record the seam is an edge of the wire like any other.
+    (void)model.edit_embedding().cells[1].erase(Dart{2});
+    EXPECT_EQ(ProfileIterator(model, Dart{0}).collect(),
+              (std::vector<Dart>{Dart{0}, Dart{1}, Dart{2}, Dart{3}, Dart{4}, Dart{5}, Dart{6}, Dart{7}}));
+    expect_valid_with_cells(model.topology(), {2, 3, 1, 1});
+}
+
 TEST(Model, ProfileKeyNamesTheWholeWireComponent) {
     Model model = fixtures::model_of(two_wires());
     const auto profile = model.edit_profiles().insert({Dart{2}, {}});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/edit/transaction_fixtures.h"
 #include "model/model.h"
 #include "model/model_fixtures.h"
 #include "support/check.h"
@@ -10,6 +11,7 @@ namespace vorel::model {
 namespace {
 
 using fixtures::expect_valid_with_cells;
+using fixtures::failure_text;
 using fixtures::model_of;
 using topology::SolidAttr;
 using Kind = SolidValidationError::Kind;
@@ -38,8 +40,6 @@ protected:
 TEST_F(SolidManifoldTest, ClosedRegisteredShellPasses) {
     const auto solid = add_solid(Dart{5});
     EXPECT_TRUE(validate_solid_manifold(model, solid).has_value());
-    EXPECT_TRUE(is_closed_sheet(model, Dart{17}));
-    EXPECT_FALSE(is_closed_sheet(model, Dart{25}));
     expect_valid_with_cells(model.topology(), {7, 9, 5, 2});
 }
 
@@ -76,7 +76,8 @@ TEST_F(SolidManifoldTest, MapErrorComesFirst) {
 TEST_F(SolidManifoldTest, ShellWithoutSheetIsAnInternalFailure) {
     Model bare = model_of(fixtures::tetrahedron());
     const auto solid = bare.edit_solids().insert(SolidAttr{{}, Dart{0}, std::nullopt});
-    EXPECT_THROW((void)validate_solid_manifold(bare, solid), support::InternalFailure);
+    EXPECT_EQ(failure_text([&] { (void)validate_solid_manifold(bare, solid); }),
+              "solid shell must have a registered sheet");
 }
 
 }  // namespace

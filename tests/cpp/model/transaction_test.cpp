@@ -12,6 +12,7 @@
 #include "model/edit/model_edit.h"
 #include "model/edit/transaction_fixtures.h"
 #include "model/model_fixtures.h"
+#include "model/model_json.h"
 #include "support/check.h"
 
 namespace vorel::model {
@@ -136,6 +137,17 @@ const std::vector<FailingCommit>& failing_commits() {
                  EditOrigin::fresh());
              return ModelEditError{edit::MissingProfileRegistration{face, outer}};
          }},
+        {"FaceSpanningTwoCells",
+         [](ModelEdit& edit) {
+             const Dart outer = add_triangle(edit);
+             const Dart hole = add_triangle(edit);
+             static_cast<void>(edit.add_profile_with_origin(outer, EditOrigin::fresh()));
+             static_cast<void>(edit.add_profile_with_origin(hole, EditOrigin::fresh()));
+             const auto face = edit.add_face_with_origin(
+                 FaceAttr::with_pcurves(fixtures::xy_plane(), outer, {hole}, {}), EditOrigin::fresh());
+             return ModelEditError{edit::InvalidCellOccupancy{
+                 {CellOccupancyError::Kind::SpansSeveralCells, EntityOwner::face(face), outer, hole}}};
+         }},
         {"InnerShellWithoutSheet",
          [](ModelEdit& edit) {
              const Dart first = add_triangle(edit);
@@ -162,6 +174,16 @@ const std::vector<FailingCommit>& failing_commits() {
          }},
         // The sheet's shell is found through the embedding index, which a
         // record outside the map would keep from being built.
+        // An edge anchors its 1-cell, so a face cannot claim it as a cut.
+        {"FaceRecordOnAnAnchoredEdgeBesideASheet",
+         [](ModelEdit& edit) {
+             const auto face = edit.model().faces().begin();
+             const auto owner = EntityOwner::face((*face).first);
+             const auto edge = EntityOwner::edge(*edit.model().get_key<Cell1>(Dart{0}));
+             edit.own_cell(Dim::One, Dart{0}, owner);
+             return ModelEditError{edit::InvalidEmbedding{
+                 topology::embedding::EmbeddingError::conflict(Dim::One, Dart{0}, edge, owner)}};
+         }},
         {"RecordOutsideTheMapBesideASheet",
          [](ModelEdit& edit) {
              const auto face = edit.model().faces().begin();
@@ -203,6 +225,62 @@ TEST(Transaction, FailingCommitRestoresTheModelAndReportsTheStage) {
         EXPECT_FALSE(model.has_derived_indexes());
         expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
     }
+}
+
+// An edit that ends in an internal failure, in the builder's step or in a
+// commit stage, after it has changed the registered triangle.
+struct ThrowingEdit {
+    std::string name;
+    std::function<StepResult(ModelEdit&)> step;
+    std::string text;
+};
+
+TEST(Transaction, InternalFailureRestoresTheSnapshotAndPropagates) {
+    const std::vector<ThrowingEdit> rows{
+        {"StepAfterEdits",
+         [](ModelEdit& edit) -> StepResult {
+             register_triangle(edit, add_triangle(edit), false);
+             const auto edge = (*edit.model().edges().begin()).first;
+             static_cast<void>(edit.remove_edge(edge));
+             static_cast<void>(edit.edge_attr_mut_unchecked(edge));
+             return {};
+         },
+         "edge attribute should be in the map"},
+        // The old edge at 2 is merged into a record registered without an
+        // event, so it never gets its datum: the payload stage fails after
+        // reconciliation has removed the old record.
+        {"PayloadStageAfterReconciliation",
+         [](ModelEdit& edit) -> StepResult {
+             const auto old_edge = *edit.model().get_key<Cell1>(Dart{2});
+             const auto quiet = edit.model().edit_edges().insert(EdgeAttr{Dart{2}, geometry::dim3::Line{}, {}});
+             edit.merge_edges_into(quiet, old_edge);
+             return {};
+         },
+         "edge attribute data should be assigned by commit before being read"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Model model = triangle_model();
+        const Model before = model.clone();
+        EXPECT_EQ(fixtures::failure_text([&] { static_cast<void>(model.run_transaction(row.step)); }), row.text);
+        expect_restored(model, before);
+        EXPECT_FALSE(model.has_derived_indexes());
+        expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+    }
+}
+
+TEST(Transaction, CommitStageFailureRestoresTheSnapshotOutsideRunTransaction) {
+    Model model = triangle_model();
+    const Model before = model.clone();
+    model.start_transaction();
+    ModelEdit edit(model);
+    const auto old_edge = *model.get_key<Cell1>(Dart{2});
+    const auto quiet = model.edit_edges().insert(EdgeAttr{Dart{2}, geometry::dim3::Line{}, {}});
+    edit.merge_edges_into(quiet, old_edge);
+    EXPECT_EQ(fixtures::failure_text([&] { static_cast<void>(model.commit_active_transaction()); }),
+              "edge attribute data should be assigned by commit before being read");
+    expect_restored(model, before);
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
 // A builder's own error, which holds the commit's error as one variant.
@@ -265,6 +343,20 @@ TEST(Transaction, CommitEmptiesTheRealizationCache) {
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
+TEST(Transaction, CommitWithoutSheetsLeavesOnlyTheDerivedIndexes) {
+    Model model;
+    const auto built = model.run_transaction([](ModelEdit& edit) -> StepResult {
+        register_triangle(edit, add_triangle(edit), false);
+        return {};
+    });
+    ASSERT_TRUE(built.has_value()) << built.error().debug();
+    EXPECT_TRUE(model.has_derived_indexes());
+    EXPECT_FALSE(model.has_embedding_index());
+    EXPECT_EQ(model.realization_cache().edges.size(), 0u);
+    for (const auto& [key, profile] : model.profiles()) EXPECT_TRUE(profile.data.has_value());
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
 TEST(Transaction, ClosedFaceNeedsNoProfile) {
     Model model;
     const auto built = model.run_transaction([](ModelEdit& edit) -> StepResult {
@@ -275,6 +367,74 @@ TEST(Transaction, ClosedFaceNeedsNoProfile) {
     });
     ASSERT_TRUE(built.has_value()) << built.error().debug();
     EXPECT_EQ(model.faces().size(), 1u);
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
+// Records read from a model's JSON form carry no datum; edits that remove,
+// merge away or derive from such a record of the start still commit.
+TEST(Transaction, EditsOfRecordsReadBackCommit) {
+    struct Row {
+        std::string name;
+        std::function<void(ModelEdit&)> step;
+        std::array<std::size_t, 4> cells;
+    };
+    const auto first = [](const auto& store) { return (*store.begin()).first; };
+    const auto second = [](const auto& store) {
+        auto entry = store.begin();
+        ++entry;
+        return (*entry).first;
+    };
+    const std::vector<Row> rows{
+        {"RemoveVertex",
+         [&](ModelEdit& edit) { static_cast<void>(edit.remove_vertex(first(edit.model().vertices()))); },
+         {3, 3, 1, 1}},
+        {"MergeVertices",
+         [&](ModelEdit& edit) {
+             edit.merge_vertices_into(first(edit.model().vertices()), second(edit.model().vertices()));
+         },
+         {3, 3, 1, 1}},
+        {"DeriveEdge",
+         [&](ModelEdit& edit) {
+             const Dart dart = edit.add_dart();
+             static_cast<void>(edit.add_edge_with_origin(EdgeAttr{dart, geometry::dim3::Line{}, {}},
+                                                         EditOrigin::from(first(edit.model().edges()))));
+         },
+         {4, 4, 2, 2}},
+    };
+    const auto text = serialize_model(triangle_model());
+    ASSERT_TRUE(text.has_value());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto model = deserialize_model(*text);
+        ASSERT_TRUE(model.has_value()) << model.error().display();
+        const auto committed = model->run_transaction([&](ModelEdit& edit) -> StepResult {
+            row.step(edit);
+            return {};
+        });
+        ASSERT_TRUE(committed.has_value()) << committed.error().debug();
+        EXPECT_EQ(model->revision(), 2u);
+        expect_valid_with_cells(model->topology(), row.cells);
+    }
+}
+
+// A into B and B into A, then both removed: the merges name no live key, so
+// nothing checks them for a cycle before the walks to a final survivor.
+TEST(Transaction, CycleOfMergesBetweenRemovedEdgesCommits) {
+    Model model = triangle_model();
+    const auto a = *model.get_key<Cell1>(Dart{2});
+    const auto b = *model.get_key<Cell1>(Dart{4});
+    const auto committed = model.run_transaction([&](ModelEdit& edit) -> StepResult {
+        edit.merge_edges_into(b, a);
+        edit.merge_edges_into(a, b);
+        static_cast<void>(edit.remove_edge(a));
+        static_cast<void>(edit.remove_edge(b));
+        return {};
+    });
+    ASSERT_TRUE(committed.has_value()) << committed.error().debug();
+    EXPECT_FALSE(model.contains(a));
+    EXPECT_FALSE(model.contains(b));
+    EXPECT_EQ(model.edges().size(), 1u);
+    EXPECT_EQ(model.revision(), 2u);
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
@@ -332,7 +492,7 @@ TEST(Transaction, RecordsCopiedOrDerivedAttributes) {
     model.record_copied_or_derived_attribute(topology::EdgeKey{1, 1}, topology::EdgeKey{5, 1}, false);
     model.record_copied_or_derived_attribute(topology::EdgeKey{2, 1}, topology::EdgeKey{6, 1}, true);
     const std::vector<EditEvent> expected{
-        EditEvent::created(EditOrigin::from_many({topology::EdgeKey{5, 1}}), topology::EdgeKey{1, 1}),
+        EditEvent::created(EditOrigin::fresh(), topology::EdgeKey{1, 1}),
         EditEvent::copied(topology::EdgeKey{2, 1})};
     EXPECT_EQ(model.active_transaction()->events, expected);
 }

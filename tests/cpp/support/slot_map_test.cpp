@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,47 @@ TEST(SlotMap, FromSlotsRebuildsCountAndFreeSlotsHighestFirst) {
     EXPECT_EQ(store->insert("x"), (Key{4, 7}));
     EXPECT_EQ(store->insert("y"), (Key{2, 3}));
     EXPECT_EQ(store->insert("z"), (Key{5, 1}));
+}
+
+// Versions never wrap: a slot whose next reuse would run past the last
+// version is retired, vacant at 4294967294, and new values go to new slots.
+TEST(SlotMap, RetiresASlotInsteadOfWrappingItsVersion) {
+    constexpr std::uint32_t last = 0xFFFFFFFFu;
+    struct Row {
+        const char* name;
+        std::vector<Slot<std::string>> slots;
+        std::optional<Key> removed;
+        std::uint32_t retired_index;
+    };
+    const std::vector<Row> rows{
+        {"removal_at_the_last_version", {{std::nullopt, 0}, {"a", last}}, Key{1, last}, 1},
+        {"removal_one_below_the_last_version", {{std::nullopt, 0}, {"a", last - 2}}, Key{1, last - 2}, 1},
+        {"read_vacant_at_the_retired_version", {{std::nullopt, 0}, {std::nullopt, last - 1}}, std::nullopt, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto store = Store::from_slots(row.slots);
+        ASSERT_TRUE(store.has_value()) << store.error().display();
+        if (row.removed) {
+            EXPECT_EQ(store->remove(*row.removed), "a");
+            EXPECT_FALSE(store->contains(*row.removed));
+        }
+        EXPECT_EQ(store->slots()[row.retired_index].version, last - 1);
+        EXPECT_EQ(store->insert("new"), (Key{2, 1}));
+        EXPECT_EQ(store->insert("newer"), (Key{3, 1}));
+        // The wrapped versions would have named these.
+        EXPECT_FALSE(store->contains(Key{1, 1}));
+        EXPECT_FALSE(store->contains(Key{1, 0}));
+        EXPECT_EQ(store->slots()[row.retired_index].version, last - 1);
+        EXPECT_EQ(store->size(), 2u);
+    }
+}
+
+TEST(SlotMap, ReusesASlotBelowTheRetiredVersion) {
+    constexpr std::uint32_t last = 0xFFFFFFFFu;
+    auto store = Store::from_slots({{std::nullopt, 0}, {std::nullopt, last - 3}});
+    ASSERT_TRUE(store.has_value()) << store.error().display();
+    EXPECT_EQ(store->insert("a"), (Key{1, last - 2}));
 }
 
 TEST(SlotMap, FromSlotsRejectsInconsistentLists) {

@@ -35,6 +35,21 @@ inline GMap triangle(GMap map = {}) {
     return map;
 }
 
+// A face of `sides` edges appended to `map`: side k holds the darts 2k and
+// 2k + 1 (alpha_0) counted from the first new dart, and alpha_1 joins the end
+// of each side to the start of the next (2k + 1 to 2k + 2, the last to the
+// first). `polygon(3)` is the triangle above.
+inline GMap polygon(std::size_t sides, GMap map = {}) {
+    const std::size_t first = map.dart_count();
+    for (std::size_t i = 0; i < 2 * sides; ++i) map.add_dart();
+    const auto d = [first](std::size_t k) { return Dart{first + k}; };
+    for (std::size_t side = 0; side < sides; ++side) {
+        map.link(Dim::Zero, d(2 * side), d(2 * side + 1));
+        map.link(Dim::One, d(2 * side + 1), d((2 * side + 2) % (2 * sides)));
+    }
+    return map;
+}
+
 // Two triangles (darts 0-5 and 6-11) sewn along their edges {0, 1} and {6, 7}.
 inline GMap two_sewn_triangles() {
     GMap map = triangle(triangle());

@@ -95,6 +95,32 @@ TEST(GMap, OrbitWalksBreadthFirstInInvolutionOrder) {
     EXPECT_EQ(walked, darts({3, 2}));
 }
 
+// Walks over one shared set of marks, across maps of different sizes and
+// cells of every dimension, see what walks with fresh masks see.
+TEST(GMap, WalksOverSharedMarksMatchFreshWalks) {
+    const std::vector<std::pair<const char*, GMap>> maps{
+        {"quad_grid", fixtures::quad_grid(3)},
+        {"triangle", triangle()},
+        {"two_sewn_triangles", two_sewn_triangles()},
+    };
+    OrbitMarks marks;
+    for (const auto& [name, map] : maps) {
+        SCOPED_TRACE(name);
+        for (std::size_t dim = 0; dim < 4; ++dim) {
+            for (std::size_t d = 0; d < map.dart_count(); ++d) {
+                const Dim cell_dim = dim_from_index(dim);
+                EXPECT_EQ(map.cell(Dart{d}, cell_dim, marks).collect(), map.cell(Dart{d}, cell_dim).collect());
+                EXPECT_EQ(map.cell_representative(Dart{d}, cell_dim, marks), map.cell_representative(Dart{d}, cell_dim));
+            }
+        }
+    }
+    // A walk over marks left larger by an earlier map still stops at its own.
+    auto alphas = identity_alphas(3);
+    alphas[0][0] = Dart{5};
+    const GMap broken(alphas, {});
+    EXPECT_THROW((void)broken.cell_representative(Dart{0}, Dim::One, marks), InternalFailure);
+}
+
 TEST(GMap, MarkOrbitStopsAtMarkedDarts) {
     const GMap map = triangle();
     std::vector<std::uint8_t> mask(map.dart_count(), 0);

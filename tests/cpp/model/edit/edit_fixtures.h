@@ -52,4 +52,23 @@ struct Transaction {
     }
 };
 
+// Two edges of the start, A at dart 2 and B at dart 4, each merged into the
+// other and then both removed: a cycle of merges whose keys are all gone.
+struct GoneMergeCycle {
+    EditKey a;
+    EditKey b;
+    Transaction t;
+
+    GoneMergeCycle() : GoneMergeCycle(model::fixtures::model_of(topology::fixtures::two_sewn_triangles())) {}
+
+private:
+    explicit GoneMergeCycle(Model start)
+        : a(start.edit_edges().insert(edge_on(2))), b(start.edit_edges().insert(edge_on(4))), t(std::move(start)) {
+        t.merge(b, a);
+        t.merge(a, b);
+        t.remove(a);
+        t.remove(b);
+    }
+};
+
 }  // namespace vorel::model::edit::fixtures

@@ -67,6 +67,14 @@ TEST(ModelEditError, DisplaysAndDebugsEachVariant) {
         {"InvalidTopology", InvalidTopology{topology::GMapValidationError::out_of_bounds(0, Dart{3}, Dart{8})},
          "this edit produced an invalid generalized map",
          "InvalidTopology(AlphaOutOfBounds { dim: 0, dart: Dart(3), linked: Dart(8) })"},
+        {"InvalidEmbedding", InvalidEmbedding{topology::embedding::EmbeddingError::dangling(Dim::One, Dart{6})},
+         "this edit produced a embedding that does not describe its map",
+         "InvalidEmbedding(DanglingRecord { dimension: One, representative: Dart(6) })"},
+        {"InvalidCellOccupancy",
+         InvalidCellOccupancy{{CellOccupancyError::Kind::SpansSeveralCells,
+                               topology::embedding::EntityOwner::face(FaceKey{2, 1}), Dart{3}, Dart{9}}},
+         "this edit broke logical cell occupancy",
+         "InvalidCellOccupancy(SpansSeveralCells { entity: Face(FaceKey(2v1)), first: Dart(3), second: Dart(9) })"},
         {"Policy", PolicyRejection{"Rejected"}, "topology edit policy rejected the edit", "Policy(Rejected)"},
     };
     for (const auto& row : cases) {

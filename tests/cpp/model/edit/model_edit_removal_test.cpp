@@ -2,9 +2,11 @@
 
 #include <array>
 #include <expected>
+#include <string>
 #include <tuple>
 #include <vector>
 
+#include "geometry/dim2/line2.h"
 #include "geometry/dim3/line.h"
 #include "model/edit/model_edit.h"
 #include "model/edit/transaction_fixtures.h"
@@ -35,6 +37,38 @@ Model triangles_model(std::size_t count, bool with_sheets) {
     Model model;
     const auto built = model.run_transaction([&](ModelEdit& edit) -> StepResult {
         for (std::size_t k = 0; k < count; ++k) register_triangle(edit, add_triangle(edit), with_sheets);
+        return {};
+    });
+    EXPECT_TRUE(built.has_value()) << built.error().debug();
+    return model;
+}
+
+// A committed strip of registered triangles, each with its profile and
+// face, one vertex per 0-cell and one edge per 1-cell: A (darts 0-5) sewn
+// along {0, 1} to B's edge {6, 7}, and with three triangles C (12-17) sewn
+// along {12, 13} to B's edge {10, 11}. With three, A and C meet only at B's
+// vertex {0, 5, 6, 11, 12, 17}.
+Model strip_model(std::size_t count) {
+    Model model;
+    const auto built = model.run_transaction([count](ModelEdit& edit) -> StepResult {
+        std::vector<Dart> seeds;
+        for (std::size_t k = 0; k < count; ++k) seeds.push_back(add_triangle(edit));
+        if (auto sewn = edit.sew(Dim::Two, seeds[0], seeds[1]); !sewn) return sewn;
+        if (count > 2) {
+            if (auto sewn = edit.sew(Dim::Two, seeds[2], Dart{11}); !sewn) return sewn;
+        }
+        const GMap& map = edit.model().topology();
+        for (const Dart v : map.cells(Dim::Zero)) {
+            static_cast<void>(edit.add_vertex_with_origin(VertexAttr{v, {}, {}}, EditOrigin::fresh()));
+        }
+        for (const Dart e : map.cells(Dim::One)) {
+            static_cast<void>(edit.add_edge_with_origin(EdgeAttr{e, geometry::dim3::Line{}, {}}, EditOrigin::fresh()));
+        }
+        for (const Dart seed : seeds) {
+            static_cast<void>(edit.add_profile_with_origin(seed, EditOrigin::fresh()));
+            static_cast<void>(edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), seed, {}, {}),
+                                                        EditOrigin::fresh()));
+        }
         return {};
     });
     EXPECT_TRUE(built.has_value()) << built.error().debug();
@@ -82,11 +116,37 @@ TEST(ModelEditMerge, RetargetsEveryRecordOfTheSecondKey) {
     model.rollback_transaction();
 }
 
+TEST(ModelEditMerge, AcceptsStaleAndEqualKeysForTheCommitToJudge) {
+    Model model = triangles_model(1, false);
+    const auto faces = keys_of<topology::FaceKey>(model.faces());
+    const auto vertices = keys_of<topology::VertexKey>(model.vertices());
+    const topology::FaceKey stale{9, 3};
+    model.start_transaction();
+    ModelEdit edit(model);
+    edit.merge_faces_into(stale, faces[0]);
+    edit.merge_faces_into(faces[0], stale);
+    edit.merge_vertices_into(vertices[1], vertices[1]);
+    const std::vector<EditEvent> expected{EditEvent::merged(stale, faces[0]), EditEvent::merged(faces[0], stale),
+                                          EditEvent::merged(vertices[1], vertices[1])};
+    EXPECT_EQ(model.active_transaction()->events, expected);
+    EXPECT_TRUE(model.contains(faces[0]));
+    const auto committed = model.commit_active_transaction();
+    ASSERT_FALSE(committed.has_value());
+    EXPECT_EQ(committed.error(), ModelEditError(MissingLineageAttribute{stale}));
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
 TEST(ModelEditMerge, NeedsAnActiveTransaction) {
     Model model = triangles_model(1, false);
     ModelEdit edit(model);
     const auto vertices = keys_of<topology::VertexKey>(model.vertices());
-    EXPECT_THROW(edit.merge_vertices_into(vertices[0], vertices[1]), support::InternalFailure);
+    const auto edges = keys_of<topology::EdgeKey>(model.edges());
+    const auto faces = keys_of<topology::FaceKey>(model.faces());
+    const std::string text = "model events require an active transaction";
+    EXPECT_EQ(fixtures::failure_text([&] { edit.merge_vertices_into(vertices[0], vertices[1]); }), text);
+    EXPECT_EQ(fixtures::failure_text([&] { edit.merge_edges_into(edges[0], edges[1]); }), text);
+    EXPECT_EQ(fixtures::failure_text([&] { edit.merge_faces_into(faces[0], topology::FaceKey{7, 1}); }), text);
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
 TEST(ModelEditRemove, StaleKeyChangesNothingAndLogsNothing) {
@@ -143,89 +203,69 @@ TEST(ModelEditRemoveFaces, RemovesAWholeTriangleAndRenumbersTheRest) {
 }
 
 TEST(ModelEditRemoveFaces, SharedEdgeMovesToTheOtherFace) {
-    Model model;
-    const auto built = model.run_transaction([](ModelEdit& edit) -> StepResult {
-        const Dart a = add_triangle(edit);
-        const Dart b = add_triangle(edit);
-        if (auto sewn = edit.sew(Dim::Two, a, b); !sewn) return sewn;
-        const GMap& map = edit.model().topology();
-        for (const Dart v : map.cells(Dim::Zero)) {
-            static_cast<void>(edit.add_vertex_with_origin(VertexAttr{v, {}, {}}, EditOrigin::fresh()));
-        }
-        for (const Dart e : map.cells(Dim::One)) {
-            static_cast<void>(edit.add_edge_with_origin(EdgeAttr{e, geometry::dim3::Line{}, {}}, EditOrigin::fresh()));
-        }
-        for (const Dart seed : {a, b}) {
-            static_cast<void>(edit.add_profile_with_origin(seed, EditOrigin::fresh()));
-            static_cast<void>(edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), seed, {}, {}),
-                                                        EditOrigin::fresh()));
-        }
-        return {};
-    });
-    ASSERT_TRUE(built.has_value()) << built.error().debug();
+    Model model = strip_model(2);
     expect_valid_with_cells(model.topology(), {4, 5, 2, 1});
     const auto faces = keys_of<topology::FaceKey>(model.faces());
     const auto shared = *model.get_key<Cell1>(Dart{0});
-    const auto result = model.run_transaction([&](ModelEdit& edit) -> StepResult {
-        const std::array<topology::FaceKey, 1> first{faces[0]};
-        return edit.remove_faces(first);
-    });
-    ASSERT_TRUE(result.has_value()) << result.error().debug();
-    EXPECT_EQ(model.topology().dart_count(), 6u);
+    const auto kept_edge = *model.get_key<Cell1>(Dart{8});
+    const std::vector<EditEvent> expected{
+        EditEvent::removed(faces[0]),
+        EditEvent::removed(*model.profile_key(Dart{0})),
+        EditEvent::removed(*model.get_key<Cell1>(Dart{2})),
+        EditEvent::removed(*model.get_key<Cell1>(Dart{4})),
+        EditEvent::removed(*model.get_key<Cell0>(Dart{3})),
+    };
+    model.start_transaction();
+    ModelEdit edit(model);
+    const std::array<topology::FaceKey, 1> first{faces[0]};
+    ASSERT_TRUE(edit.remove_faces(first).has_value());
+    EXPECT_EQ(model.active_transaction()->events, expected);
+    // A's six darts go; B's darts 6-11 become 0-5 in their old order, so the
+    // map is a lone triangle again.
+    EXPECT_EQ(model.topology(), topology::fixtures::triangle());
+    // Old dart 6, B's dart at the shared edge's vertex {0, 5, 6, 11}.
+    EXPECT_EQ(model.edges().get(shared)->dart, Dart{0});
+    EXPECT_EQ(model.edges().get(kept_edge)->dart, Dart{2});
+    EXPECT_EQ(model.faces().get(faces[1])->seed(), Dart{0});
+    const auto committed = model.commit_active_transaction();
+    ASSERT_TRUE(committed.has_value()) << committed.error().debug();
     EXPECT_EQ(model.edges().size(), 3u);
     EXPECT_EQ(model.vertices().size(), 3u);
-    ASSERT_TRUE(model.contains(shared));
-    // Old dart 6, the other face's dart at the shared edge's vertex.
-    EXPECT_EQ(model.edges().get(shared)->dart, Dart{0});
+    EXPECT_EQ(model.profiles().size(), 1u);
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
-// Triangles A (darts 0-5), B (6-11) and C (12-17), with A sewn to B's edge
-// {6, 7} and C to B's edge {10, 11}: A and C meet only at B's vertex
-// {6, 11}, held by the vertex registered at 0.
 TEST(ModelEditRemoveFaces, SplitsAVertexHeldTogetherOnlyByTheRemovedFace) {
-    Model model;
-    const auto built = model.run_transaction([](ModelEdit& edit) -> StepResult {
-        const Dart a = add_triangle(edit);
-        const Dart b = add_triangle(edit);
-        const Dart c = add_triangle(edit);
-        if (auto sewn = edit.sew(Dim::Two, a, b); !sewn) return sewn;
-        if (auto sewn = edit.sew(Dim::Two, c, Dart{11}); !sewn) return sewn;
-        const GMap& map = edit.model().topology();
-        for (const Dart v : map.cells(Dim::Zero)) {
-            static_cast<void>(edit.add_vertex_with_origin(VertexAttr{v, {}, {}}, EditOrigin::fresh()));
-        }
-        for (const Dart e : map.cells(Dim::One)) {
-            static_cast<void>(edit.add_edge_with_origin(EdgeAttr{e, geometry::dim3::Line{}, {}}, EditOrigin::fresh()));
-        }
-        for (const Dart seed : {a, b, c}) {
-            static_cast<void>(edit.add_profile_with_origin(seed, EditOrigin::fresh()));
-            static_cast<void>(edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), seed, {}, {}),
-                                                        EditOrigin::fresh()));
-        }
-        return {};
-    });
-    ASSERT_TRUE(built.has_value()) << built.error().debug();
+    Model model = strip_model(3);
     expect_valid_with_cells(model.topology(), {5, 7, 3, 1});
     const auto faces = keys_of<topology::FaceKey>(model.faces());
     const auto shared = *model.get_key<Cell0>(Dart{0});
+    const geometry::Point3 point{1.0, 2.0, 3.0};
+    model.edit_vertices().get(shared)->point = point;
+    const std::vector<EditEvent> removals{
+        EditEvent::removed(faces[1]),
+        EditEvent::removed(*model.profile_key(Dart{6})),
+        EditEvent::removed(*model.get_key<Cell1>(Dart{8})),
+    };
     model.start_transaction();
     ModelEdit edit(model);
     const std::array<topology::FaceKey, 1> middle{faces[1]};
     ASSERT_TRUE(edit.remove_faces(middle).has_value());
-    const auto& events = model.active_transaction()->events;
-    ASSERT_FALSE(events.empty());
-    const auto* created = std::get_if<topology::edit::CreatedEvent>(&events.back().value);
-    ASSERT_NE(created, nullptr);
-    EXPECT_EQ(created->origin, EditOrigin::from(shared));
+    // C's piece {12, 17} of the split vertex, renumbered to {6, 11}.
+    const auto split_off = model.get_key<Cell0>(Dart{6});
+    ASSERT_TRUE(split_off.has_value());
+    EXPECT_NE(*split_off, shared);
+    EXPECT_EQ(model.vertices().get(*split_off)->point, point);
+    EXPECT_EQ(model.vertices().get(*split_off)->dart, Dart{6});
+    auto expected = removals;
+    expected.push_back(EditEvent::created(EditOrigin::from(shared), *split_off));
+    EXPECT_EQ(model.active_transaction()->events, expected);
     const auto committed = model.commit_active_transaction();
     ASSERT_TRUE(committed.has_value()) << committed.error().debug();
     EXPECT_EQ(model.vertices().size(), 6u);
     EXPECT_EQ(model.edges().size(), 6u);
     ASSERT_TRUE(model.contains(shared));
     EXPECT_EQ(model.vertices().get(shared)->dart, Dart{0});
-    // Old dart 12 of C, renumbered after B's six darts went.
-    EXPECT_TRUE(model.get_key<Cell0>(Dart{6}).has_value());
     expect_valid_with_cells(model.topology(), {6, 6, 2, 2});
 }
 
@@ -282,9 +322,14 @@ TEST(ModelEditRemoveIsolatedDarts, RenumbersTheRestInEveryArrayRecordAndAttribut
     ModelEdit edit(model);
     const auto vertex = edit.add_vertex_with_origin(VertexAttr{Dart{4}, {}, {}}, EditOrigin::fresh());
     const auto edge = edit.add_edge_with_origin(EdgeAttr{Dart{2}, geometry::dim3::Line{}, {}}, EditOrigin::fresh());
-    const auto face = edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{4}, {Dart{2}}, {}),
-                                                EditOrigin::fresh());
+    topology::PcurveMap pcurves;
+    pcurves.emplace(Dart{2}, geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{}, {0.0, 1.0}});
+    const auto face = edit.add_face_with_origin(
+        FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{4}, {Dart{2}}, pcurves), EditOrigin::fresh());
     const auto sheet = edit.add_sheet_with_origin(Dart{4}, EditOrigin::fresh());
+    const auto solid =
+        edit.add_solid_with_origin(topology::SolidAttr{{}, Dart{4}, std::vector<Dart>{Dart{2}, Dart{0}}},
+                                   EditOrigin::fresh());
     edit.own_cell(Dim::Two, Dart{4}, EntityOwner::vertex(vertex));
     const std::array<Dart, 2> removed{Dart{3}, Dart{1}};
     const auto renumbering = edit.remove_isolated_darts(removed);
@@ -302,7 +347,14 @@ TEST(ModelEditRemoveIsolatedDarts, RenumbersTheRestInEveryArrayRecordAndAttribut
     EXPECT_EQ(model.faces().get(face)->seed(), Dart{2});
     EXPECT_EQ(model.faces().get(face)->inner_vec(), std::vector<Dart>{Dart{1}});
     EXPECT_EQ(model.sheets().get(sheet)->root, Dart{2});
+    const auto& moved_pcurves = model.faces().get(face)->pcurves;
+    ASSERT_EQ(moved_pcurves.size(), 1u);
+    EXPECT_EQ(moved_pcurves.begin()->first, Dart{1});
+    EXPECT_EQ(moved_pcurves.begin()->second, pcurves.at(Dart{2}));
+    EXPECT_EQ(model.solids().get(solid)->outer_shell, Dart{2});
+    EXPECT_EQ(model.solids().get(solid)->inner_shells, (std::vector<Dart>{Dart{1}, Dart{0}}));
     EXPECT_EQ(model.embedding().cells[2].at(Dart{2}), EntityOwner::vertex(vertex));
+    expect_valid_with_cells(map, {3, 2, 2, 2});
     model.rollback_transaction();
 }
 
@@ -318,9 +370,31 @@ TEST(ModelEditRemoveIsolatedDarts, RejectsALinkedDartBeforeDeletingAny) {
     Model model = fixtures::model_of(topology::fixtures::triangle());
     const GMap before = model.topology();
     ModelEdit edit(model);
-    const std::array<Dart, 1> linked{Dart{0}};
-    EXPECT_THROW(static_cast<void>(edit.remove_isolated_darts(linked)), support::InternalFailure);
+    const std::array<Dart, 2> linked{Dart{0}, Dart{5}};
+    EXPECT_EQ(fixtures::failure_text([&] { static_cast<void>(edit.remove_isolated_darts(linked)); }),
+              "bulk dart removal requires every removed dart to be isolated");
     EXPECT_EQ(model.topology(), before);
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
+}
+
+// Deleting an isolated dart that a record still names, with darts after it
+// to renumber, fails after the map has changed; the transaction restores it.
+TEST(ModelEditRemoveIsolatedDarts, DanglingRecordInsideATransactionLeavesTheModelRestored) {
+    Model model = triangles_model(1, false);
+    const Model before = model.clone();
+    EXPECT_EQ(fixtures::failure_text([&] {
+                  static_cast<void>(model.run_transaction([](ModelEdit& edit) -> StepResult {
+                      const Dart named = edit.add_dart();
+                      static_cast<void>(edit.add_dart());
+                      static_cast<void>(edit.add_vertex_with_origin(VertexAttr{named, {}, {}}, EditOrigin::fresh()));
+                      const std::array<Dart, 1> removed{named};
+                      static_cast<void>(edit.remove_isolated_darts(removed));
+                      return {};
+                  }));
+              }),
+              "retained topology must not reference a removed dart");
+    expect_restored(model, before);
+    expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/edit/edit_fixtures.h"
+#include "model/edit/transaction_fixtures.h"
 #include "support/check.h"
 
 namespace vorel::model::edit {
@@ -192,10 +193,13 @@ TEST(ModelEditRegister, ReusesTheSlotOfARemovedRecord) {
 TEST(ModelEditRegister, NeedsAnActiveTransactionWhereLinkingDoesNot) {
     Model model = model::fixtures::model_of(topology::fixtures::triangle(topology::fixtures::triangle()));
     ModelEdit edit(model);
-    EXPECT_THROW(static_cast<void>(edit.add_vertex_with_origin(vertex_on(0), EditOrigin::fresh())),
-                 support::InternalFailure);
-    EXPECT_THROW(static_cast<void>(edit.add_sheet_with_origin(Dart{0}, EditOrigin::fresh())),
-                 support::InternalFailure);
+    const std::string text = "model events require an active transaction";
+    EXPECT_EQ(model::fixtures::failure_text(
+                  [&] { static_cast<void>(edit.add_vertex_with_origin(vertex_on(0), EditOrigin::fresh())); }),
+              text);
+    EXPECT_EQ(model::fixtures::failure_text(
+                  [&] { static_cast<void>(edit.add_sheet_with_origin(Dart{0}, EditOrigin::fresh())); }),
+              text);
     EXPECT_TRUE(edit.sew(Dim::Two, Dart{0}, Dart{6}).has_value());
     EXPECT_TRUE(edit.unlink(Dim::Two, Dart{1}).has_value());
     EXPECT_TRUE(edit.link(Dim::Two, Dart{1}, Dart{7}).has_value());

@@ -7,12 +7,14 @@
 
 #include "model/edit/edit_fixtures.h"
 #include "model/edit/reconcile_transaction_attributes.h"
+#include "model/edit/transaction_fixtures.h"
 #include "support/check.h"
 
 namespace vorel::model::edit {
 namespace {
 
 using fixtures::edge_on;
+using model::fixtures::failure_text;
 using fixtures::Transaction;
 using topology::EdgeKey;
 
@@ -26,15 +28,6 @@ std::vector<PolicyEvent> resolve(Transaction& t) {
     const auto lineage = TransactionLineage::from_events(t.edited, t.snapshot, t.events);
     EXPECT_TRUE(reconcile_transaction_attributes(t.edited, t.snapshot, t.events, lineage).has_value());
     return resolve_policy_events(t.edited, t.snapshot, t.events, lineage);
-}
-
-std::string failure_text(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const support::InternalFailure& failure) {
-        return failure.what();
-    }
-    return "no failure";
 }
 
 TEST(PayloadPolicy, AssignsEveryCreatedRecordThatIsStillLive) {
@@ -61,6 +54,7 @@ TEST(PayloadPolicy, RestatesOriginsInKeysOfTheStart) {
     const EditKey of_fresh = t.create_edge(10, EditOrigin::from(fresh));
     const EditKey many = t.create_vertex(1, EditOrigin::from_many({fresh, old_vertex, b}));
     const EditKey none = t.create_vertex(3, EditOrigin::from_many({fresh}));
+    const EditKey second_only = t.create_vertex(9, EditOrigin::from_many({fresh, old_vertex, of_fresh}));
     const auto events = resolve(t);
     EXPECT_EQ(events, (std::vector<PolicyEvent>{
                           created(EditOrigin::from(old_edge), b),
@@ -69,6 +63,7 @@ TEST(PayloadPolicy, RestatesOriginsInKeysOfTheStart) {
                           created(EditOrigin::fresh(), of_fresh),
                           created(EditOrigin::from_many({old_vertex, old_edge}), many),
                           created(EditOrigin::fresh(), none),
+                          created(EditOrigin::from_many({old_vertex}), second_only),
                       }));
 }
 
@@ -90,6 +85,16 @@ TEST(PayloadPolicy, MergesOfStartRecordsNameTheFinalSurvivor) {
     EXPECT_EQ(events, (std::vector<PolicyEvent>{created(EditOrigin::fresh(), c), merged(c, b), merged(c, a),
                                                 removed(doomed)}));
     EXPECT_TRUE(apply_policy_events(t.edited, t.snapshot, events, PreservePayload{}).has_value());
+}
+
+// A into B and B into A, both removed: no survivor is left to check, and
+// the walk along the merges must not go round the cycle for ever.
+TEST(PayloadPolicy, CycleOfMergesWhoseKeysAreGoneGivesOnlyTheRemovals) {
+    fixtures::GoneMergeCycle cycle;
+    auto events = resolve(cycle.t);
+    EXPECT_EQ(events, (std::vector<PolicyEvent>{removed(cycle.a), removed(cycle.b)}));
+    EXPECT_TRUE(
+        apply_policy_events(cycle.t.edited, cycle.t.snapshot, std::move(events), PreservePayload{}).has_value());
 }
 
 TEST(PayloadPolicy, CopiedRecordsKeepTheirDatum) {

@@ -176,20 +176,45 @@ TEST(ReconcileTransactionAttributes, DropsAProfileWhoseEdgeWasRemoved) {
     EXPECT_TRUE(check_explained_removals(t.edited, t.snapshot, t.events, *dropped).has_value());
 }
 
+// The edge lookup reads the records as they stand after the merges and
+// edge collisions, whether or not an index was built before the pass.
 TEST(ReconcileTransactionAttributes, DropsAProfileWhoseEdgeWasMergedAwayFromItsCell) {
-    Model start = model::fixtures::model_of(topology::fixtures::two_sewn_triangles());
-    const EditKey survivor = start.edit_edges().insert(edge_on(2));
-    const EditKey merged_away = start.edit_edges().insert(edge_on(0));
-    const EditKey on_merged = start.edit_profiles().insert(topology::ProfileAttr{Dart{1}, {}});
-    const EditKey on_survivor = start.edit_profiles().insert(topology::ProfileAttr{Dart{9}, {}});
-    (void)start.edit_edges().insert(edge_on(8));
-    Transaction t(std::move(start));
-    t.merge(survivor, merged_away);
+    for (const bool index_built_before : {false, true}) {
+        SCOPED_TRACE(index_built_before ? "IndexBuiltBefore" : "NoIndexBefore");
+        Model start = model::fixtures::model_of(topology::fixtures::two_sewn_triangles());
+        const EditKey survivor = start.edit_edges().insert(edge_on(2));
+        const EditKey merged_away = start.edit_edges().insert(edge_on(0));
+        const EditKey on_merged = start.edit_profiles().insert(topology::ProfileAttr{Dart{1}, {}});
+        const EditKey on_survivor = start.edit_profiles().insert(topology::ProfileAttr{Dart{9}, {}});
+        (void)start.edit_edges().insert(edge_on(8));
+        Transaction t(std::move(start));
+        t.merge(survivor, merged_away);
+        if (index_built_before) {
+            ASSERT_TRUE(t.edited.get_key<Cell1>(Dart{0}).has_value());
+            ASSERT_TRUE(t.edited.has_derived_indexes());
+        }
+        const auto dropped = reconcile(t);
+        ASSERT_TRUE(dropped.has_value()) << dropped.error().debug();
+        EXPECT_EQ(*dropped, DroppedProfiles{on_merged});
+        EXPECT_FALSE(contains_edit_key(t.edited, merged_away));
+        EXPECT_TRUE(contains_edit_key(t.edited, on_survivor));
+        model::fixtures::expect_valid_with_cells(t.edited.topology(), {4, 5, 2, 1});
+    }
+}
+
+// A into B and B into A, both removed afterwards: the walk to the final
+// survivor comes back to where it started and must stop there.
+TEST(ReconcileTransactionAttributes, CycleOfMergesWhoseKeysAreGonePasses) {
+    fixtures::GoneMergeCycle cycle;
+    Transaction& t = cycle.t;
+    const auto lineage = TransactionLineage::from_events(t.edited, t.snapshot, t.events);
+    EXPECT_EQ(final_merge_survivor(lineage.merges, cycle.a), cycle.b);
+    EXPECT_EQ(final_merge_survivor(lineage.merges, cycle.b), cycle.a);
     const auto dropped = reconcile(t);
     ASSERT_TRUE(dropped.has_value()) << dropped.error().debug();
-    // The index is rebuilt from the records as they stand after the merge.
-    EXPECT_EQ(*dropped, DroppedProfiles{on_merged});
-    EXPECT_TRUE(contains_edit_key(t.edited, on_survivor));
+    EXPECT_TRUE(check_explained_removals(t.edited, t.snapshot, t.events, *dropped).has_value());
+    EXPECT_TRUE(t.edited.edges().empty());
+    model::fixtures::expect_valid_with_cells(t.edited.topology(), {4, 5, 2, 1});
 }
 
 TEST(ReconcileTransactionAttributes, SheetsOnOneShellKeepTheEarlierOne) {

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <tuple>
 
 #include "geometry/dim3/line.h"
 #include "model/edit/model_edit.h"
 #include "model/model_fixtures.h"
+#include "support/check.h"
 
 // Helpers for the tests that edit a model inside a transaction.
 namespace vorel::model::fixtures {
@@ -26,6 +28,17 @@ inline void expect_restored(const Model& after, const Model& before) {
     EXPECT_EQ(after.embedding(), before.embedding());
     EXPECT_EQ(after.revision(), before.revision());
     EXPECT_FALSE(after.has_active_transaction());
+}
+
+// The text of the internal failure that `call` ends with, or "no failure".
+template <class Call>
+std::string failure_text(Call&& call) {
+    try {
+        call();
+    } catch (const support::InternalFailure& failure) {
+        return failure.what();
+    }
+    return "no failure";
 }
 
 // Adds a triangle of six new darts: alpha_0 pairs 0-1, 2-3, 4-5 and alpha_1

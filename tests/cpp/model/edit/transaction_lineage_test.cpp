@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,12 +42,27 @@ TEST(EditKeyHelpers, ListsKindsInOrderAndSlotsAscending) {
 }
 
 TEST(EditKeyHelpers, RemovalNamesTheKindOfAMissingKey) {
-    Model model;
-    try {
-        remove_edit_key(model, topology::SheetKey{1, 1});
-        FAIL() << "expected an internal failure";
-    } catch (const support::InternalFailure& failure) {
-        EXPECT_NE(std::string(failure.what()).find("reconciled sheet key must have an attribute"), std::string::npos);
+    struct Row {
+        EditKey key;
+        const char* text;
+    };
+    const std::vector<Row> rows{
+        {topology::VertexKey{1, 1}, "reconciled vertex key must have an attribute"},
+        {topology::EdgeKey{1, 1}, "reconciled edge key must have an attribute"},
+        {topology::ProfileKey{1, 1}, "reconciled profile key must have an attribute"},
+        {topology::FaceKey{1, 1}, "reconciled face key must have an attribute"},
+        {topology::SheetKey{1, 1}, "reconciled sheet key must have an attribute"},
+        {topology::SolidKey{1, 1}, "reconciled solid key must have an attribute"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        Model model;
+        try {
+            remove_edit_key(model, row.key);
+            ADD_FAILURE() << "expected an internal failure";
+        } catch (const support::InternalFailure& failure) {
+            EXPECT_NE(std::string(failure.what()).find(row.text), std::string::npos) << failure.what();
+        }
     }
 }
 
@@ -162,6 +178,34 @@ TEST(TransactionLineage, RanksKeysWithoutEventsAfterTheLog) {
     EXPECT_EQ(lineage.parents.size(), lineage.ranks.size());
 }
 
+TEST(TransactionLineage, EmptyLogRanksNewLiveKeysInKeyOrder) {
+    Model start = model::fixtures::model_of(topology::fixtures::two_sewn_triangles());
+    const EditKey old_edge = start.edit_edges().insert(edge_on(0));
+    Transaction t(std::move(start));
+    const EditKey face = t.edited.edit_faces().insert(topology::FaceAttr::closed(model::fixtures::xy_plane(), Dart{0}));
+    const EditKey edge = t.edited.edit_edges().insert(edge_on(2));
+    const EditKey vertex = t.edited.edit_vertices().insert(vertex_on(0));
+    const auto lineage = TransactionLineage::from_events(t.edited, t.snapshot, t.events);
+    // current_edit_keys order: vertices, then edges, then faces.
+    EXPECT_EQ(lineage.ranks, (std::map<EditKey, std::size_t>{{vertex, 0}, {edge, 1}, {face, 2}}));
+    EXPECT_EQ(lineage.parents,
+              (std::map<EditKey, CreationOrigin>{{vertex, std::nullopt}, {edge, std::nullopt}, {face, std::nullopt}}));
+    EXPECT_FALSE(lineage.ranks.contains(old_edge));
+    EXPECT_TRUE(lineage.merges.empty());
+}
+
+TEST(TransactionLineage, RecordsEachLinkOfAMergeChain) {
+    Transaction t;
+    const EditKey a = t.create_edge(0);
+    const EditKey b = t.create_edge(2);
+    const EditKey c = t.create_edge(4);
+    t.merge(a, b);
+    t.merge(c, a);
+    const auto lineage = TransactionLineage::from_events(t.edited, t.snapshot, t.events);
+    EXPECT_EQ(lineage.merges, (std::map<EditKey, EditKey>{{b, a}, {a, c}}));
+    EXPECT_EQ(final_merge_survivor(lineage.merges, b), c);
+}
+
 TEST(TransactionLineage, KeepsFirstRankAndLastSingleSource) {
     Model start = model::fixtures::model_of(topology::fixtures::two_sewn_triangles());
     const EditKey a = start.edit_edges().insert(edge_on(0));
@@ -189,6 +233,8 @@ TEST(TransactionLineage, StartOriginFollowsSingleSourcesToTheSnapshot) {
     const EditKey fresh = t.create_edge(8);
     const EditKey many = t.create_edge(10, EditOrigin::from_many({a}));
     const EditKey quiet = t.edited.edit_vertices().insert(vertex_on(0));
+    const EditKey copied = t.edited.edit_edges().insert(edge_on(6));
+    t.events.push_back(topology::edit::EditEvent::copied(copied));
     // Two new keys naming each other as sources never reach the snapshot.
     const EditKey x = EdgeKey{40, 1};
     const EditKey y = EdgeKey{41, 1};
@@ -202,6 +248,7 @@ TEST(TransactionLineage, StartOriginFollowsSingleSourcesToTheSnapshot) {
     EXPECT_EQ(origin(fresh), std::nullopt);
     EXPECT_EQ(origin(many), std::nullopt);
     EXPECT_EQ(origin(quiet), std::nullopt);
+    EXPECT_EQ(origin(copied), std::nullopt);
     EXPECT_EQ(origin(x), std::nullopt);
 }
 

@@ -12,6 +12,7 @@
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "model/views/unwrapped_face_domain.h"
+#include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
 
 namespace vorel::model::views {
@@ -28,61 +29,11 @@ using topology::EdgeAttr;
 using topology::FaceAttr;
 using topology::VertexAttr;
 
-// A segment of the chart from a to b over [0, 1].
-TrimmedCurve2 chart_segment(Point2 a, Point2 b) { return {geometry::dim2::Line2{a, b - a, 1.0}, {{0.0}, {1.0}}}; }
-
-// One square 2-cell: edge e holds darts 2e and 2e + 1, alpha_1 joins 2e + 1
-// to 2e + 2 and 7 to 0, so the loop from dart 0 runs 0, 2, 4, 6.
-topology::GMap square() {
-    topology::GMap map;
-    for (int i = 0; i < 8; ++i) map.add_dart();
-    for (std::size_t e = 0; e < 4; ++e) {
-        map.link(Dim::Zero, Dart{2 * e}, Dart{2 * e + 1});
-        map.link(Dim::One, Dart{2 * e + 1}, Dart{(2 * e + 2) % 8});
-    }
-    return map;
-}
-
-// The square with its corners at `corners` (the corner of dart 2e is
-// corners[e]), straight edges between them and one face over `surface`
-// whose pcurve at dart 2e is `pcurves[e]` (none where absent).
-class SquareFace {
-public:
-    SquareFace(geometry::dim3::Surface surface, const std::array<geometry::Point3, 4>& corners,
-               const std::vector<std::optional<TrimmedCurve2>>& pcurves)
-        : model(model_of(square())) {
-        for (std::size_t e = 0; e < 4; ++e) {
-            (void)model.edit_vertices().insert(VertexAttr{Dart{2 * e}, corners[e], {}});
-        }
-        for (std::size_t e = 0; e < 4; ++e) {
-            const auto& a = corners[e];
-            const auto& b = corners[(e + 1) % 4];
-            const geometry::dim3::Line line{{a, (b - a).normalized()}, 1.0};
-            edges.push_back(model.edit_edges().insert(EdgeAttr{Dart{2 * e}, line, {}}));
-        }
-        topology::PcurveMap map;
-        for (std::size_t e = 0; e < pcurves.size(); ++e) {
-            if (pcurves[e]) map.emplace(Dart{2 * e}, *pcurves[e]);
-        }
-        key = model.edit_faces().insert(FaceAttr::with_pcurves(std::move(surface), Dart{0}, {}, std::move(map)));
-    }
-
-    Model model;
-    std::vector<topology::EdgeKey> edges;
-    topology::FaceKey key;
-};
-
-const std::array<Point2, 4> unit_corners{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
-
-std::vector<std::optional<TrimmedCurve2>> square_pcurves(const std::array<Point2, 4>& corners) {
-    std::vector<std::optional<TrimmedCurve2>> pcurves;
-    for (std::size_t e = 0; e < 4; ++e) pcurves.push_back(chart_segment(corners[e], corners[(e + 1) % 4]));
-    return pcurves;
-}
-
-SquareFace planar_unit_square() {
-    return {fixtures::xy_plane(), {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, square_pcurves(unit_corners)};
-}
+using fixtures::chart_segment;
+using fixtures::planar_unit_square;
+using fixtures::square_pcurves;
+using fixtures::SquareFace;
+using fixtures::unit_corners;
 
 TEST(UnwrappedFaceDomain, PlanarSquareNeedsNoOffsetsOrBridges) {
     const auto square = planar_unit_square();
@@ -191,6 +142,22 @@ TEST(FaceOrientation, CachesOneRealizationPerOrientationAndModelState) {
     expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
 }
 
+TEST(FaceOrientation, ClosedFaceWithoutLoopsTurnsItsNormalOnlyWhenReversed) {
+    // A sphere face that owns the one edge of its 2-cell as its seam: no
+    // loop, so no boundary area to read.
+    Model model = model_of(fixtures::single_edge(true));
+    const geometry::dim3::Sphere sphere{geometry::dim3::Frame::xyz(), 2.0};
+    const auto key = model.edit_faces().insert(FaceAttr::closed(sphere, Dart{0}));
+    model.edit_embedding().cells[1].emplace(Dart{0}, topology::embedding::EntityOwner::face(key));
+    const Face face(model, key, false);
+    EXPECT_EQ(face.boundary_signed_area(), std::nullopt);
+    const double u = 0.7;
+    const double v = -0.3;
+    EXPECT_EQ(face.normal_at(u, v), sphere.normal_at(u, v));
+    EXPECT_EQ(face.reversed().normal_at(u, v), -sphere.normal_at(u, v));
+    expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
+}
+
 TEST(FaceOrientation, StaleKeyHasNoAreaAndNoNormal) {
     auto square = planar_unit_square();
     const Face face(square.model, square.key, false);
@@ -270,6 +237,43 @@ TEST(UnwrappedFaceDomain, ImagesCoverTheChartWithAPeriodToSpare) {
     EXPECT_EQ(images[8], (Point2{1, 2}));
     // A point that is not finite gets the one-period images only.
     EXPECT_EQ(domain.images({std::numeric_limits<double>::quiet_NaN(), 0}).size(), 9u);
+}
+
+TEST(UnwrappedFaceDomain, ImagesFollowTheChartWidthNotThePointsDistance) {
+    UnwrappedFaceDomain domain;
+    domain.periods = {turn, std::nullopt};
+    domain.min = {0, 0};
+    domain.max = {1, 1};
+    // A finite point far away (a stray intersection point) keeps only the
+    // one-period images: none of its many shifts reaches the chart exactly.
+    const Point2 far{1e300, 0.5};
+    EXPECT_EQ(domain.images(far), (std::vector<Point2>{far, {1e300 - turn, 0.5}, {1e300 + turn, 0.5}}));
+    // Ten periods to the right of the chart: the images that land within
+    // two periods of it, with -1 and 1 in their places.
+    const Point2 right{0.5 + 10 * turn, 0.5};
+    const auto images = domain.images(right);
+    ASSERT_EQ(images.size(), 8u);
+    EXPECT_EQ(images[0], right);
+    const std::vector<double> shifts{-12, -11, -10, -9, -8, -1, 1};
+    for (std::size_t i = 0; i < shifts.size(); ++i) {
+        SCOPED_TRACE(shifts[i]);
+        EXPECT_EQ(images[i + 1].x, right.x + shifts[i] * turn);
+        EXPECT_GE(images[i + 1].x, domain.min.x - 2 * turn);
+        if (shifts[i] < -1) {
+            EXPECT_LE(images[i + 1].x, domain.max.x + 2 * turn);
+        }
+    }
+
+    // A chart 2,000 periods wide in both directions: at most 1,024 shifts
+    // per direction, those nearest the point.
+    domain.periods = {1.0, 1.0};
+    domain.min = {0, 0};
+    domain.max = {2000, 2000};
+    const auto wide = domain.images({1000.5, 1000.5});
+    ASSERT_EQ(wide.size(), 1025u * 1025u);
+    EXPECT_EQ(wide[1], (Point2{1000.5 - 512, 1000.5}));
+    EXPECT_EQ(wide[1024], (Point2{1000.5 + 512, 1000.5}));
+    EXPECT_EQ(wide.back(), (Point2{1000.5 + 512, 1000.5 + 512}));
 }
 
 TEST(UnwrappedFaceDomain, PolylinesStartEachPieceWithItsBridge) {

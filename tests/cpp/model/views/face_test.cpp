@@ -10,6 +10,8 @@
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "model/views/vertex.h"
+#include "model/views/registered_shapes.h"
+#include "model/views/sheet.h"
 #include "model/views/view_fixtures.h"
 
 namespace vorel::model::views {
@@ -23,6 +25,7 @@ using geometry::dim3::fixtures::failure_text;
 using model::fixtures::expect_valid_with_cells;
 using topology::Dart;
 using topology::Dim;
+using topology::GMap;
 using topology::EdgeAttr;
 using topology::FaceAttr;
 using topology::LoopDefinition;
@@ -245,6 +248,155 @@ TEST(Face, ClosedFaceWithoutFrontierHasNoLoops) {
     EXPECT_EQ(sorted(face.region_darts()), darts({0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(face.region_darts().front(), Dart{0});
     expect_valid_with_cells(model.topology(), {4, 6, 4, 1});
+}
+
+// A face registered over a map whose walk goes wrong, and the text that its
+// loops must fail with.
+struct CorruptFace {
+    Model model;
+    topology::FaceKey key;
+    std::string text;
+};
+
+// The text of a boundary walk that fails with `boundary_text`.
+std::string walk_failure(topology::FaceKey key, const std::string& boundary_text) {
+    return "face " + key.debug() + " has no walkable boundary: " + boundary_text;
+}
+
+// A face seeded at dart 0 over `map` owning the 1-cells of `cuts`.
+CorruptFace face_over(GMap map, std::initializer_list<std::size_t> cuts) {
+    CorruptFace face{model_of(std::move(map)), {}, {}};
+    face.key = face.model.edit_faces().insert(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{0}, {}, {}));
+    for (std::size_t cut : cuts) face.model.edit_embedding().cells[1].emplace(Dart{cut}, EntityOwner::face(face.key));
+    return face;
+}
+
+// Three edges (0-1, 2-3, 4-5) whose alpha_1 entry at 5 leads back to 2
+// without 2 leading to 5: the cycle from 0 runs 0, 2, 4, 2, ... and never
+// returns.
+CorruptFace cycle_without_return() {
+    auto alphas = topology::fixtures::identity_alphas(6);
+    for (auto [a, b] : {std::pair{0, 1}, {2, 3}, {4, 5}}) {
+        alphas[0][a] = Dart{std::size_t(b)};
+        alphas[0][b] = Dart{std::size_t(a)};
+    }
+    alphas[1][1] = Dart{2};
+    alphas[1][2] = Dart{1};
+    alphas[1][3] = Dart{4};
+    alphas[1][4] = Dart{3};
+    alphas[1][5] = Dart{2};
+    auto face = face_over(GMap(alphas, {}), {});
+    face.text =
+        walk_failure(face.key, "the boundary cycle of Face(" + face.key.debug() + ") from Dart(0) does not close");
+    return face;
+}
+
+// Two sewn triangles; the first face owns the shared edge as a cut, which
+// leads into the second face at dart 6.
+CorruptFace cut_into_another_face() {
+    auto face = face_over(topology::fixtures::two_sewn_triangles(), {0});
+    const auto other = face.model.edit_faces().insert(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{6}, {}, {}));
+    face.text = walk_failure(face.key, "Face(" + face.key.debug() +
+                                           ") owns the cut at Dart(6), which separates it from Some(Face(" +
+                                           other.debug() + "))");
+    return face;
+}
+
+// The square map with its second and third edges made one cut 1-cell by an
+// alpha_2 entry at 4 towards 3 (3 still pairing with 2): turning across
+// the cut from 2 reaches 3, then 4, then 3 and 4 again.
+CorruptFace cut_turning_in_place() {
+    auto alphas = topology::fixtures::identity_alphas(8);
+    const GMap square = fixtures::square_map();
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t d = 0; d < 8; ++d) alphas[i][d] = square.alpha(i, Dart{d});
+    }
+    alphas[2][2] = Dart{3};
+    alphas[2][3] = Dart{2};
+    alphas[2][4] = Dart{3};
+    auto face = face_over(GMap(alphas, {}), {4});
+    face.text = walk_failure(face.key, "turning across cuts at Dart(4) never leaves Face(" + face.key.debug() + ")");
+    return face;
+}
+
+// A second face registered on the triangle of a first one: the first keeps
+// the 2-cell, so no region of the second starts at its seed.
+CorruptFace face_on_a_taken_cell() {
+    auto face = face_over(topology::fixtures::triangle(), {});
+    const auto second = face.model.edit_faces().insert(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{2}, {}, {}));
+    face.key = second;
+    face.text = "face " + second.debug() + " covers no recoverable region: Face(" + second.debug() +
+                ") does not own the cell at Dart(2), so no region starts there";
+    return face;
+}
+
+TEST(Face, CorruptRegionsAndWalksEndInTheirTextsWithoutLooping) {
+    const struct Row {
+        const char* name;
+        CorruptFace (*build)();
+    } rows[] = {
+        {"cycle that reaches one dart more than the frontier holds", cycle_without_return},
+        {"cut leading out of the face", cut_into_another_face},
+        {"cut turn that meets the same cut twice", cut_turning_in_place},
+        {"seed on a cell another face holds", face_on_a_taken_cell},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CorruptFace face = row.build();
+        EXPECT_EQ(failure_text([&] { return Face(face.model, face.key, false).loops(); }), face.text);
+    }
+}
+
+TEST(Face, CylinderBandCrossesItsSeamWithoutListingIt) {
+    const auto band = fixtures::cylinder_band(1.0, 2.0);
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "forward");
+        const Face face(band.model, band.face, reversed);
+        const auto loops = face.loops();
+        ASSERT_EQ(loops.size(), 2u);
+        // Each loop is one circle; the declared kinds follow the seeds.
+        const std::vector<Dart> bottom = reversed ? darts({1}) : darts({0});
+        const std::vector<Dart> top = reversed ? darts({3}) : darts({2});
+        EXPECT_EQ(loops[0].darts(), bottom);
+        EXPECT_EQ(loops[1].darts(), top);
+        for (const auto& loop : loops) EXPECT_EQ(loop.kind(), (LoopKind{{}, LoopKind::Wrapping{Axis2::U}}));
+        const auto edges = face.edges();
+        ASSERT_EQ(edges.size(), 2u);
+        EXPECT_EQ(edges[0].core().key(), band.bottom);
+        EXPECT_EQ(edges[1].core().key(), band.top);
+        EXPECT_TRUE(edges[0].is<Edge::ClosedAtVertex>());
+        EXPECT_EQ(face.outer_loop(), std::nullopt);
+    }
+    expect_valid_with_cells(band.model.topology(), {2, 3, 1, 1});
+}
+
+TEST(Face, ViewsBuildTheDerivedIndexesOncePerModelState) {
+    auto shape = fixtures::rectangle_with_hole();
+    const auto read_everything = [&] {
+        const auto face = Face::from_dart(shape.model, Dart{2});
+        ASSERT_TRUE(face.has_value());
+        for (const auto& edge : face->edges()) {
+            (void)edge.core().parameter_interval();
+            (void)edge.core().faces();
+            (void)edge.core().sheets();
+        }
+        for (const auto& vertex : face->reversed().vertices()) {
+            (void)vertex.edges();
+            (void)vertex.faces();
+        }
+        (void)face->loop_from_seed(Dart{9});
+    };
+    read_everything();
+    // The cell indexes and the embedding index, once each.
+    EXPECT_EQ(shape.model.derived_build_count(), 2u);
+    read_everything();
+    EXPECT_EQ(shape.model.derived_build_count(), 2u);
+    // A change drops both; the next reads build them once again.
+    (void)shape.model.edit_vertices();
+    read_everything();
+    read_everything();
+    EXPECT_EQ(shape.model.derived_build_count(), 4u);
+    expect_valid_with_cells(shape.model.topology(), {8, 9, 1, 1});
 }
 
 }  // namespace

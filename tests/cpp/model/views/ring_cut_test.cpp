@@ -11,6 +11,7 @@
 #include "geometry/dim3/cylinder.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
+#include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
 
 namespace vorel::model::views {
@@ -26,7 +27,7 @@ using topology::Dim;
 
 constexpr double turn = 2.0 * std::numbers::pi;
 
-TrimmedCurve2 chart_segment(Point2 a, Point2 b) { return {geometry::dim2::Line2{a, b - a, 1.0}, {{0.0}, {1.0}}}; }
+using fixtures::chart_segment;
 
 // A rectangular hole over u in [lo, hi], v in [0.2, 0.8].
 UnwrappedFaceDomainLoop rectangular_hole(double lo, double hi) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/dim3/curve_fixtures.h"
+
 #include "model/views/edge.h"
 #include "model/views/view_fixtures.h"
 #include "support/check.h"
@@ -38,7 +40,7 @@ TEST(Shape, FaceViewIsTheShapesFaceNotReversed) {
 TEST(Shape, FaceOfARemovedKeyIsAnInternalFailure) {
     auto shape = triangle_shape(Dart{0});
     (void)shape.model.edit_faces().remove(shape.key);
-    EXPECT_THROW((void)shape.face(), support::InternalFailure);
+    EXPECT_EQ(geometry::dim3::fixtures::failure_text([&] { return shape.face(); }), "face key should be in map");
     expect_valid_with_cells(shape.model.topology(), {3, 3, 1, 1});
 }
 

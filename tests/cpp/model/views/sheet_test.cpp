@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/dim3/curve_fixtures.h"
 #include "model/views/closeable.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/profile.h"
 #include "model/views/solid.h"
 #include "model/views/vertex.h"
+#include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
 #include "support/check.h"
 
@@ -19,6 +21,7 @@ namespace vorel::model::views {
 namespace {
 
 using fixtures::model_of;
+using geometry::dim3::fixtures::failure_text;
 using model::fixtures::expect_valid_with_cells;
 using topology::Dart;
 using topology::Dim;
@@ -105,6 +108,37 @@ TEST_F(ClosedSheetTest, EdgesKeepTheDartOfTheirFirstFace) {
     // The first face contributes its three edges first, as it reads them.
     ASSERT_GE(first_face_edges.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(edges[i], first_face_edges[i]);
+}
+
+TEST(Sheet, BlockShellListsItsFacesOutwardOrAllInward) {
+    const auto block = fixtures::block_shell(1.0, 2.0, 3.0);
+    const std::set<topology::FaceKey> all_faces(block.faces.begin(), block.faces.end());
+    struct Row {
+        const char* name;
+        Dart dart;
+        bool reversed;
+    };
+    // Dart 1 is alpha_0 of the sheet's dart: the same shell inside out.
+    for (const Row& row : {Row{"outward", Dart{0}, false}, Row{"inward", Dart{1}, true}}) {
+        SCOPED_TRACE(row.name);
+        const Sheet sheet(block.model, block.sheet, row.dart);
+        const auto faces = sheet.faces();
+        ASSERT_EQ(faces.size(), 6u);
+        EXPECT_EQ(keys_of(faces, [](const Face& face) { return face.key(); }), all_faces);
+        for (const auto& face : faces) {
+            EXPECT_EQ(face.is_reversed(), row.reversed);
+            // Each plane's normal points out of the block, so the boundary
+            // runs counter-clockwise in its chart exactly when read outward.
+            const auto area = face.boundary_signed_area();
+            ASSERT_TRUE(area.has_value());
+            EXPECT_EQ(*area > 0.0, !row.reversed);
+        }
+        EXPECT_EQ(keys_of(sheet.edges(), [](const Edge& edge) { return edge.core().key(); }).size(), 12u);
+        EXPECT_EQ(sheet.edges().size(), 12u);
+        EXPECT_EQ(sheet.vertices().size(), 8u);
+        EXPECT_TRUE(sheet.is_closed());
+    }
+    expect_valid_with_cells(block.model.topology(), {8, 12, 6, 1});
 }
 
 TEST(Sheet, OneOpenFaceIsNotClosed) {
@@ -197,11 +231,12 @@ TEST_F(SolidTest, CellsOfAVoidFollowTheOuterShell) {
 TEST_F(SolidTest, BrokenRecordsAreInternalFailures) {
     const Solid no_sheet = add_solid(Dart{0}, std::vector<Dart>{Dart{24}});
     (void)model.edit_sheets().remove(inner);
-    EXPECT_THROW((void)no_sheet.inner_shells(), support::InternalFailure);
+    EXPECT_EQ(failure_text([&] { return no_sheet.inner_shells(); }), "solid inner shell must have a sheet");
     (void)model.edit_sheets().remove(outer);
-    EXPECT_THROW((void)no_sheet.shells(), support::InternalFailure);
+    EXPECT_EQ(failure_text([&] { return no_sheet.shells(); }), "solid outer shell must have a sheet");
     (void)model.edit_solids().remove(no_sheet.key());
-    EXPECT_THROW((void)no_sheet.shells(), support::InternalFailure);
+    EXPECT_EQ(failure_text([&] { return no_sheet.shells(); }), "solid key should be in map");
+    EXPECT_EQ(failure_text([&] { return no_sheet.inner_shells(); }), "solid key should be in map");
     expect_valid_with_cells(model.topology(), {8, 12, 8, 2});
 }
 

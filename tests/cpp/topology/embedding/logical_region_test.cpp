@@ -2,43 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "support/check.h"
+#include "topology/embedding/embedding_fixtures.h"
 #include "topology/gmap.h"
 #include "topology/gmap_fixtures.h"
 
 namespace vorel::topology::embedding {
 namespace {
 
-EntityOwner vertex(std::uint32_t i) { return EntityOwner::vertex({i, 1}); }
-EntityOwner edge(std::uint32_t i) { return EntityOwner::edge({i, 1}); }
-EntityOwner face(std::uint32_t i) { return EntityOwner::face({i, 1}); }
+using fixtures::edge;
+using fixtures::face;
+using fixtures::index_of_map;
+using fixtures::square_with_hole;
+using fixtures::vertex;
 
 using Cycles = std::vector<std::vector<Dart>>;
-
-EmbeddingIndex index_of_map(const GMap& map, const Embedding& embedding, std::vector<EmbeddedCell> anchors) {
-    auto index = EmbeddingIndex::build_with_anchors(map, embedding, anchors);
-    if (!index) support::fail(index.error().debug());
-    return *index;
-}
-
-// One face with a square hole as a single 2-cell of twenty darts: side k
-// holds darts 2k and 2k + 1 (alpha_0), alpha_1 joins side k to side k + 1.
-// Sides 0-3 run round the outside, side 4 is the cut from the outer corner
-// in, sides 5-8 run round the hole and side 9 is the cut back out; the two
-// cut sides are sewn along alpha_2 (8-19, 9-18).
-GMap square_with_hole() {
-    GMap map;
-    for (int i = 0; i < 20; ++i) map.add_dart();
-    for (std::size_t side = 0; side < 10; ++side) {
-        map.link(Dim::Zero, Dart{2 * side}, Dart{2 * side + 1});
-        map.link(Dim::One, Dart{2 * side + 1}, Dart{(2 * side + 2) % 20});
-    }
-    map.link(Dim::Two, Dart{8}, Dart{19});
-    map.link(Dim::Two, Dart{9}, Dart{18});
-    return map;
-}
 
 class LogicalRegionTest : public ::testing::Test {
 protected:
@@ -138,14 +119,28 @@ TEST(RecoverRegion, FailsOnACellReachedBothWaysRound) {
 }
 
 TEST(BoundaryCycles, RejectsARegionThatIsNotAFace) {
+    struct Row {
+        EntityOwner owner;
+        std::string text;
+        std::string debug;
+    };
+    const std::vector<Row> rows{
+        {edge(1), "this boundary walk needs a Two-dimensional region, not a One one",
+         "RegionDimension { needed: Two, found: One }"},
+        {fixtures::solid(1), "this boundary walk needs a Two-dimensional region, not a Three one",
+         "RegionDimension { needed: Two, found: Three }"},
+    };
     const GMap map = fixtures::triangle();
-    const auto index = index_of_map(map, {}, {{Dim::One, Dart{0}, edge(1)}});
-    const auto region = recover_region(map, index, edge(1), Dart{0});
-    ASSERT_TRUE(region.has_value()) << region.error().debug();
-    const auto cycles = region->boundary_cycles(index, map);
-    ASSERT_FALSE(cycles.has_value());
-    EXPECT_EQ(cycles.error().display(), "this boundary walk needs a Two-dimensional region, not a One one");
-    EXPECT_EQ(cycles.error().debug(), "RegionDimension { needed: Two, found: One }");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.debug);
+        const auto index = index_of_map(map, {}, {{row.owner.dimension(), Dart{0}, row.owner}});
+        const auto region = recover_region(map, index, row.owner, Dart{0});
+        ASSERT_TRUE(region.has_value()) << region.error().debug();
+        const auto cycles = region->boundary_cycles(index, map);
+        ASSERT_FALSE(cycles.has_value());
+        EXPECT_EQ(cycles.error().display(), row.text);
+        EXPECT_EQ(cycles.error().debug(), row.debug);
+    }
 }
 
 TEST(BoundaryCycles, FailsAtACutWithNothingAcross) {
@@ -172,9 +167,62 @@ TEST(BoundaryCycles, FailsAtACutThatLeadsIntoAnotherFace) {
     const auto cycles = region->boundary_cycles(index, map);
     ASSERT_FALSE(cycles.has_value());
     EXPECT_EQ(cycles.error().display(),
-              "Face(FaceKey(1v1)) owns the cut at Dart(0), which separates it from Some(Face(FaceKey(2v1)))");
+              "Face(FaceKey(1v1)) owns the cut at Dart(6), which separates it from Some(Face(FaceKey(2v1)))");
     EXPECT_EQ(cycles.error().debug(),
-              "CutSeparatesRegion { owner: Face(FaceKey(1v1)), dart: Dart(0), other: Some(Face(FaceKey(2v1))) }");
+              "CutSeparatesRegion { owner: Face(FaceKey(1v1)), dart: Dart(6), other: Some(Face(FaceKey(2v1))) }");
+}
+
+// Two corrupt maps whose boundary walks never come back to their start.
+// In the first, a side {6, 7} leads by alpha_1 into a triangle whose three
+// edges are cuts of the face, each sewn to itself, while alpha_1 of the
+// triangle never leads back out: the walk turns round the cuts for ever.
+// In the second, a triangle's alpha_1 sends dart 5 to dart 2 (but 2 back to
+// 1), so the walk from 0 runs 0, 2, 4, 2, ... and never closes.
+TEST(BoundaryCycles, ReportsWalksThatNeverCloseOnCorruptMaps) {
+    auto turning = fixtures::identity_alphas(8);
+    const auto pair = [](std::vector<Dart>& alpha, std::size_t a, std::size_t b) {
+        alpha[a] = Dart{b};
+        alpha[b] = Dart{a};
+    };
+    for (std::size_t k : {0, 2, 4, 6}) pair(turning[0], k, k + 1);
+    for (std::size_t k : {1, 3}) pair(turning[1], k, k + 1);
+    pair(turning[1], 5, 0);
+    turning[1][7] = Dart{0};
+    for (std::size_t k : {0, 2, 4}) pair(turning[2], k, k + 1);
+    Embedding cuts;
+    for (std::size_t k : {0, 2, 4}) cuts.cells[1].emplace(Dart{k}, face(1));
+
+    auto open = fixtures::identity_alphas(6);
+    for (std::size_t k : {0, 2, 4}) pair(open[0], k, k + 1);
+    for (std::size_t k : {1, 3}) pair(open[1], k, k + 1);
+    pair(open[1], 5, 0);
+    open[1][5] = Dart{2};
+
+    struct Row {
+        const char* name;
+        GMap map;
+        Embedding embedding;
+        Dart start;
+        BoundaryError expected;
+        std::string text;
+    };
+    const std::vector<Row> rows{
+        {"cuts_all_round_a_vertex", GMap(turning, {}), cuts, Dart{6},
+         BoundaryError::cut_turns_forever(Dart{0}, face(1)),
+         "turning across cuts at Dart(0) never leaves Face(FaceKey(1v1))"},
+        {"alpha_one_not_an_involution", GMap(open, {}), {}, Dart{0}, BoundaryError::cycle_not_closed(face(1), Dart{0}),
+         "the boundary cycle of Face(FaceKey(1v1)) from Dart(0) does not close"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto index = index_of_map(row.map, row.embedding, {{Dim::Two, row.start, face(1)}});
+        const auto region = recover_region(row.map, index, face(1), row.start);
+        ASSERT_TRUE(region.has_value()) << region.error().debug();
+        const auto cycles = region->boundary_cycles(index, row.map);
+        ASSERT_FALSE(cycles.has_value());
+        EXPECT_EQ(cycles.error(), row.expected) << cycles.error().debug();
+        EXPECT_EQ(cycles.error().display(), row.text);
+    }
 }
 
 TEST(BoundaryError, TextsOfTheWalkFailures) {

@@ -6,40 +6,52 @@
 #include <vector>
 
 #include "support/check.h"
+#include "topology/embedding/embedding_fixtures.h"
 #include "topology/gmap.h"
 #include "topology/gmap_fixtures.h"
 
 namespace vorel::topology::embedding {
 namespace {
 
-EntityOwner vertex(std::uint32_t i) { return EntityOwner::vertex({i, 1}); }
-EntityOwner face(std::uint32_t i) { return EntityOwner::face({i, 1}); }
-EntityOwner solid(std::uint32_t i) { return EntityOwner::solid({i, 1}); }
+using fixtures::face;
+using fixtures::index_of_map;
+using fixtures::solid;
+using fixtures::triangles_through_a_cut_face;
+using fixtures::vertex;
 
-EmbeddingIndex index_of_map(const GMap& map, const Embedding& embedding, std::vector<EmbeddedCell> anchors) {
-    auto index = EmbeddingIndex::build_with_anchors(map, embedding, anchors);
-    if (!index) support::fail(index.error().debug());
-    return *index;
-}
-
-// Four triangles: T1 (darts 0-5) sewn along alpha_2 to T2 (6-11), which is
-// joined along alpha_3 dart for dart to T3 (12-17), itself sewn along alpha_2
-// to T4 (18-23). The 2-cell T2/T3 is a cut face when a solid owns it.
-GMap triangles_through_a_cut_face() {
-    GMap map = fixtures::triangle(fixtures::triangle(fixtures::triangle(fixtures::triangle())));
-    map.link(Dim::Two, Dart{0}, Dart{6});
-    map.link(Dim::Two, Dart{1}, Dart{7});
-    for (std::size_t k = 0; k < 6; ++k) map.link(Dim::Three, Dart{6 + k}, Dart{12 + k});
-    map.link(Dim::Two, Dart{12}, Dart{18});
-    map.link(Dim::Two, Dart{13}, Dart{19});
+// A lone edge {0, 1}: both darts free along alpha_1 and alpha_2.
+GMap lone_edge() {
+    GMap map;
+    map.link(Dim::Zero, map.add_dart(), map.add_dart());
     return map;
 }
 
-TEST(Turn, GivesNoneAtAFreeDart) {
-    const GMap map = fixtures::triangle();
-    const auto index = index_of_map(map, {}, {});
-    EXPECT_EQ(turn(map, index, 2, Dart{0}), std::nullopt);
-    EXPECT_EQ(turn(map, index, 1, Dart{1}), Dart{2});
+TEST(Turn, GivesNoneWhereTheWalkFindsNoDart) {
+    Embedding cut_23;
+    cut_23.cells[1].emplace(Dart{2}, face(1));
+    struct Row {
+        const char* name;
+        GMap map;
+        Embedding embedding;
+        std::size_t involution;
+        Dart dart;
+    };
+    const std::vector<Row> rows{
+        {"free_along_alpha_two", fixtures::triangle(), {}, 2, Dart{0}},
+        {"free_along_alpha_one", lone_edge(), {}, 1, Dart{0}},
+        // alpha_1(1) = 2 lies on the face's cut {2, 3}, which nothing is sewn to.
+        {"cut_with_nothing_across", fixtures::triangle(), cut_23, 1, Dart{1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto index = index_of_map(row.map, row.embedding, {{Dim::Two, Dart{0}, face(1)}});
+        EXPECT_EQ(turn(row.map, index, row.involution, row.dart), std::nullopt);
+        if (row.involution == 1) EXPECT_EQ(turn_where(row.map, row.embedding, row.dart), std::nullopt);
+    }
+    // Without the cut the same turn reaches the next side.
+    const GMap plain = fixtures::triangle();
+    EXPECT_EQ(turn(plain, index_of_map(plain, {}, {}), 1, Dart{1}), Dart{2});
+    fixtures::expect_valid_with_cells(lone_edge(), {2, 1, 1, 1});
 }
 
 TEST(Turn, AcrossAnEdgeReachesTheNeighbourWithoutCrossingFaces) {

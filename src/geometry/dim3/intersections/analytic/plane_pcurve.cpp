@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/dim3/surface_periodicity.h"
 #include "geometry/tolerance.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
@@ -77,6 +78,10 @@ std::expected<dim2::TrimmedCurve2, NurbsError> shifted_into_period(dim2::Trimmed
                                                                    std::optional<double> u_period) {
     if (!u_period) return pcurve;
     const double period = *u_period;
+    // A period that is not finite and positive (a collapsed closed domain) has
+    // no base range to move into; the whole number of periods stays a double
+    // so that no integer conversion can overflow.
+    if (!is_usable_period(period)) return pcurve;
     const double shift = -std::floor(pcurve.point_at(0.5).x / period) * period;
     if (!std::isfinite(shift) || shift == 0.0) return pcurve;
     return pcurve.translated(shift, 0.0);

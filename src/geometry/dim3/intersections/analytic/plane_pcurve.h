@@ -27,8 +27,8 @@ namespace vorel::geometry::dim3::intersections::analytic {
 
 // `pcurve` moved in u by the whole number of periods `u_period` that brings
 // the u of its middle point (normalised parameter 0.5) into [0, period);
-// unchanged when the period is absent, when no move is needed or when the
-// middle is not finite. Errors: those of `TrimmedCurve2::translated`.
+// unchanged when the period is absent, not finite or not positive, when no
+// move is needed or when the middle is not finite. Errors: those of `TrimmedCurve2::translated`.
 [[nodiscard]] std::expected<dim2::TrimmedCurve2, NurbsError> shifted_into_period(dim2::TrimmedCurve2 pcurve,
                                                                                  std::optional<double> u_period);
 

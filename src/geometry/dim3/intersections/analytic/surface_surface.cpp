@@ -23,6 +23,9 @@ constexpr double speed_step = 1e-6;
 constexpr int ternary_steps = 60;
 // Split fractions closer than this to an end, or to each other, are one.
 constexpr double fraction_slack = 1e-6;
+// A minimum of the u-speed at most this fraction of the fastest sample is a
+// collapsed row on surfaces whose rows collapse to points of their axis.
+constexpr double relative_collapse = 1e-9;
 
 // The distance (mm) that the surface point moves when u changes by 2e-6 at
 // the trace point at fraction f: close to zero on a collapsed row. A point
@@ -48,10 +51,20 @@ double slowest_fraction(const SectionTrace& trace, double lo, double hi) {
     return 0.5 * (lo + hi);
 }
 
+// Whether the surface's rows collapse only onto its axis (a sphere's poles, a
+// cone's apex, a point of a revolution's axis on its profile).
+bool collapses_onto_axis(const Surface& surface) {
+    return surface.is<Sphere>() || surface.is<Cone>() || surface.is<SurfaceOfRevolution>();
+}
+
 // The fractions at which the trace passes through a collapsed row of its
 // surface: local minima of the u-speed well below its largest value, refined
 // and confirmed by `Surface::is_degenerate_at`. Only surfaces that wrap in u
-// have such rows in their parametrisation.
+// have such rows in their parametrisation. The refined minimum lies only
+// within a fraction of the range of the true one, so on a large surface it
+// can miss the absolute test of `is_degenerate_at` by far more than
+// rounding; where rows collapse onto an axis a speed negligible against the
+// fastest sample confirms it too.
 std::vector<double> collapsed_row_fractions(const SectionTrace& trace) {
     std::vector<double> found;
     if (!trace.u_period()) return found;
@@ -63,12 +76,15 @@ std::vector<double> collapsed_row_fractions(const SectionTrace& trace) {
         fastest = support::max_ignoring_nan(fastest, speeds[k]);
     }
     if (!(fastest > std::numeric_limits<double>::epsilon())) return found;
+    const bool axial = collapses_onto_axis(trace.surface());
     for (std::size_t k = 1; k + 1 < speeds.size(); ++k) {
         const double s = speeds[k];
         if (!(s < fastest / 4.0 && s <= speeds[k - 1] && s <= speeds[k + 1])) continue;
         const double f = slowest_fraction(trace, fractions[k - 1], fractions[k + 1]);
         const auto uv = trace.uv_at(f);
-        if (uv && trace.surface().is_degenerate_at(uv->x, uv->y)) found.push_back(f);
+        if (!uv) continue;
+        const bool negligible = axial && u_speed(trace, f) <= relative_collapse * fastest;
+        if (negligible || trace.surface().is_degenerate_at(uv->x, uv->y)) found.push_back(f);
     }
     return found;
 }

@@ -9,9 +9,11 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 
 // Whether a branch with these `samples` repeats a branch among `items`: its
 // first and last sample points lie within 10 `tolerance` (mm) of the first
-// and last, or of the last and first, sample points of a branch there.
-// Points and coincident regions are passed over; a new branch without
-// samples repeats nothing, and NaN points match nothing.
+// and last, or of the last and first, sample points of a branch there, and,
+// with three samples or more, its middle sample (index n/2) lies within 10
+// `tolerance` plus that branch's deviation of its 3D curve over its
+// interval. Points and coincident regions are passed over; a new branch
+// without samples repeats nothing, and NaN points match nothing.
 [[nodiscard]] bool contains_equivalent_branch(std::span<const SurfaceSurfaceIntersection> items,
                                               std::span<const BranchSample> samples, double tolerance);
 

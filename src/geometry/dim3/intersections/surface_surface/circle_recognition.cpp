@@ -6,6 +6,8 @@
 
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/intersections/surface_surface/detail/algebraic_circle_fit.h"
+#include "geometry/dim3/intersections/surface_surface/detail/turning_sum.h"
+#include "geometry/dim3/intersections/surface_surface/turn_angles.h"
 #include "support/float_order.h"
 #include "support/symmetric_eigen3.h"
 
@@ -128,13 +130,8 @@ std::optional<AnalyticalCurve3> recognize_circle_3d(std::span<const Point3> poin
     const Vector3 start = points[0] - center;
     if (!(start.length() > tolerance)) return std::nullopt;
 
-    // Orient the normal so that the trace runs counter-clockwise about it:
-    // the unwrapped sweep about the provisional normal tells the sense.
-    {
-        const Vector3 x = start.normalized();
-        const Vector3 y = cross(normal, x).normalized();
-        if (unwrapped_angles(points, center, x, y).back() < 0.0) normal = -normal;
-    }
+    // Orient the normal so that the trace runs counter-clockwise about it.
+    if (detail::turning_sum(points, center, normal) < 0.0) normal = -normal;
 
     // The first radius vector is perpendicular to the normal only within the
     // in-plane tolerance; the frame needs it within 1e-9 after normalising,
@@ -158,9 +155,7 @@ std::optional<AnalyticalCurve3> recognize_circle_3d(std::span<const Point3> poin
     }
 
     Curve circle = Circle{Plane{*frame}, radius};
-    std::vector<double> angles_on_circle;
-    angles_on_circle.reserve(n);
-    for (const double t : parameters) angles_on_circle.push_back(full_turn * t);
+    const std::vector<double> angles_on_circle = turn_angles(parameters);
     if (!curve_3_matches_samples(circle, points, angles_on_circle, tolerance)) return std::nullopt;
 
     return AnalyticalCurve3{std::move(circle), std::move(parameters), Interval{{0.0}, {full_turn}}};

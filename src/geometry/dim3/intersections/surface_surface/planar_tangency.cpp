@@ -137,8 +137,11 @@ std::expected<SurfaceIntersectionBranch, IntersectionError> PlanarSeedSearch::ed
     auto on_plane = planar_pcurve(planar_, *curve);
     if (!on_plane) return wrap(std::move(on_plane.error()));
     // The corner frame is exact only on an affine planar surface: measure
-    // how far the planar pcurve strays instead of taking it as exact.
-    const double deviation = pcurve_deviation(planar_, *on_plane, *curve);
+    // how far the planar pcurve strays instead of taking it as exact. Within
+    // the linear tolerance the pcurve counts as exact and its rounding is
+    // not reported.
+    const double measured = pcurve_deviation(planar_, *on_plane, *curve);
+    const double deviation = measured <= options_.linear_tolerance ? 0.0 : measured;
 
     SurfaceIntersectionBranch branch{
         .curve = TrimmedCurve{Curve{*curve}, Interval{NativeParam{0.0}, NativeParam{1.0}}},

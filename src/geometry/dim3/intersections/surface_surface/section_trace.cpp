@@ -7,6 +7,7 @@
 
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/intersections/analytic/plane_pcurve.h"
+#include "geometry/dim3/surface_periodicity.h"
 #include "geometry/tolerance.h"
 #include "support/check.h"
 #include "support/float_order.h"
@@ -21,6 +22,8 @@ constexpr int deviation_intervals = 132;
 // Sample counts of the fitting passes: 33, 65, 129.
 constexpr std::size_t first_fit_samples = 33;
 constexpr int fit_passes = 3;
+// Whole periods a rounded jump can still be off by.
+constexpr int settling_steps = 2;
 
 // The straight (u, v) line from `from` to `to` over [0, 1], with the
 // direction (1, 0) and scale 0 when the ends are within 1e-9.
@@ -34,19 +37,22 @@ dim2::TrimmedCurve2 uv_line(const Point2& from, const Point2& to) {
 
 // `u` moved by whole periods to within half a period of `previous`, keeping
 // `shift` (the total move so far) up to date. The bulk of the move is made
-// at once, so that the loops that settle the strict half-period bounds run
-// at most a step or two; values that are not finite are left alone.
+// at once in doubles; the loops that settle the strict half-period bounds
+// then take a step or two, and are bounded, since a period below the
+// rounding of u would never move it. Values that are not finite, and a
+// period that is not finite and positive, are left alone.
 double continued_u(double u, double previous, double period, double& shift) {
     double h = u + shift;
-    if (!std::isfinite(h) || !std::isfinite(previous)) return h;
+    if (!std::isfinite(h) || !std::isfinite(previous) || !is_usable_period(period)) return h;
     const double jump = std::round((h - previous) / period) * period;
+    if (!std::isfinite(jump)) return h;
     h -= jump;
     shift -= jump;
-    while (h - previous > period / 2.0) {
+    for (int step = 0; step < settling_steps && h - previous > period / 2.0; ++step) {
         h -= period;
         shift -= period;
     }
-    while (previous - h > period / 2.0) {
+    for (int step = 0; step < settling_steps && previous - h > period / 2.0; ++step) {
         h += period;
         shift += period;
     }
@@ -103,7 +109,7 @@ double SectionTrace::trace_u_at(double f) const {
 std::expected<Point2, NurbsError> SectionTrace::uv_at(double f) const {
     auto uv = surface_.param_at(curve_point_at(f));
     if (!uv) return uv;
-    if (u_period_) {
+    if (u_period_ && is_usable_period(*u_period_)) {
         const double periods = std::round((trace_u_at(f) - uv->x) / *u_period_);
         if (std::isfinite(periods)) uv->x += periods * *u_period_;
     }

@@ -11,7 +11,7 @@
 #include "geometry/nurbs/basis.h"
 #include "support/check.h"
 #include "support/float_order.h"
-#include "support/lu.h"
+#include "support/banded_lu.h"
 #include "support/matrix.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
@@ -19,8 +19,9 @@ namespace {
 
 using geometry::nurbs::NurbsError;
 
-// The control counts tried: from at most 8, doubling, to at most 256, so
-// the dense normal matrix stays small however long the trace is.
+// The control counts tried: from at most 8, doubling, to at most 256. Break
+// knots may add more; the normal matrix is banded, so its cost grows
+// linearly with the control count either way.
 constexpr std::size_t first_control_count = 8;
 constexpr std::size_t max_control_count = 256;
 constexpr std::size_t max_fit_degree = 3;
@@ -86,7 +87,9 @@ std::expected<SynchronizedNurbsFit, NurbsError> least_squares_fit(std::span<cons
     const Row first = row_of(points.front(), uv_a.front(), uv_b.front());
     const Row last = row_of(points.back(), uv_a.back(), uv_b.back());
 
-    support::Matrix normal(inner, inner);
+    // Basis functions i and j share a span only when |i - j| <= degree: the
+    // normal matrix is a band of that half-width.
+    support::BandMatrix normal(inner, degree, degree);
     support::Matrix rhs(inner, coordinate_count);
     for (std::size_t k = 0; k < n; ++k) {
         const double t = parameters[k];
@@ -105,15 +108,20 @@ std::expected<SynchronizedNurbsFit, NurbsError> least_squares_fit(std::span<cons
             for (std::size_t i = 0; i <= degree; ++i) {
                 const std::size_t other = span - degree + i;
                 if (other == 0 || other == control_count - 1) continue;
-                normal(index - 1, other - 1) += basis[j] * basis[i];
+                normal.set(index - 1, other - 1, normal(index - 1, other - 1) + basis[j] * basis[i]);
             }
             for (std::size_t d = 0; d < coordinate_count; ++d) rhs(index - 1, d) += basis[j] * r[d];
         }
     }
     if (inner > 0) {
-        const auto factors = support::factor_lu(std::move(normal));
+        const auto factors = support::factor_banded_lu(std::move(normal));
         if (!factors) return std::unexpected(NurbsError::SingularInterpolationSystem{});
-        factors->solve_in_place(rhs);
+        std::vector<double> column(inner);
+        for (std::size_t d = 0; d < coordinate_count; ++d) {
+            for (std::size_t i = 0; i < inner; ++i) column[i] = rhs(i, d);
+            factors->solve(column, column);
+            for (std::size_t i = 0; i < inner; ++i) rhs(i, d) = column[i];
+        }
     }
 
     std::vector<Point3> curve_points;
@@ -162,6 +170,33 @@ std::expected<SynchronizedNurbsFit, NurbsError> interpolating_fit(std::span<cons
     return SynchronizedNurbsFit{std::move(*curve), std::move(*pcurve_a), std::move(*pcurve_b)};
 }
 
+// The number of parameters strictly between a and b.
+std::size_t parameters_between(std::span<const double> parameters, double a, double b) {
+    const auto from = std::ranges::upper_bound(parameters, a);
+    const auto to = std::ranges::lower_bound(parameters, b);
+    return to > from ? static_cast<std::size_t>(to - from) : 0;
+}
+
+// The sorted breaks with every span between kept break knots (and the ends
+// 0 and 1) holding at least degree + 1 parameters strictly inside: a break
+// closer than that to the one kept before it is dropped, and then the last
+// ones while the span up to 1 holds too few. Every span then has data for
+// the basis functions it carries, so the least-squares system meets the
+// Schoenberg-Whitney condition however dense the knot lines of a surface
+// are (a faceted degree-1 surface has a C0 line at every facet).
+std::vector<FitBreak> with_filled_spans(std::vector<FitBreak> breaks, std::span<const double> parameters,
+                                        std::size_t degree) {
+    std::vector<FitBreak> kept;
+    double previous = 0.0;
+    for (const FitBreak& b : breaks) {
+        if (parameters_between(parameters, previous, b.value) < degree + 1) continue;
+        kept.push_back(b);
+        previous = b.value;
+    }
+    while (!kept.empty() && parameters_between(parameters, kept.back().value, 1.0) < degree + 1) kept.pop_back();
+    return kept;
+}
+
 }  // namespace
 
 std::vector<FitBreak> merge_breaks(std::vector<FitBreak> breaks, std::span<const double> parameters,
@@ -180,6 +215,7 @@ std::vector<FitBreak> merge_breaks(std::vector<FitBreak> breaks, std::span<const
             merged.push_back(b);
         }
     }
+    merged = with_filled_spans(std::move(merged), parameters, degree);
     std::size_t multiplicities = 0;
     for (const FitBreak& b : merged) multiplicities += b.continuity;
     while (!merged.empty() && multiplicities + degree + 1 > point_count) {

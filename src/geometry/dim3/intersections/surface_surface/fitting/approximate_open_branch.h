@@ -21,9 +21,11 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 // `breaks` (parameter, needed multiplicity) in any order: with h the largest
 // parameter gap (at least the smallest normal double), crossings within h
 // of either end are dropped, the rest sorted, crossings within h of the
-// previous retained one merged into it (the larger multiplicity wins), and
-// the last ones dropped while the multiplicities leave fewer than
-// degree + 1 points to spare.
+// previous retained one merged into it (the larger multiplicity wins),
+// those dropped that would leave a span between kept breaks (or an end)
+// with fewer than degree + 1 parameters strictly inside, and the last ones
+// dropped while the multiplicities leave fewer than degree + 1 points to
+// spare.
 [[nodiscard]] std::vector<FitBreak> merge_breaks(std::vector<FitBreak> breaks, std::span<const double> parameters,
                                                  std::size_t degree, std::size_t point_count);
 
@@ -38,7 +40,7 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 // Fits one open branch: the 3D curve and both pcurves on one knot vector
 // on [0, 1], through the first and last points exactly and through the
 // others by least squares of all seven coordinates (x, y, z, u_a, v_a,
-// u_b, v_b) at once. Break knots go where the trace crosses a knot line of
+// u_b, v_b) at once, the banded normal equations solved once by banded LU. Break knots go where the trace crosses a knot line of
 // a surface that is less smooth than the fit. The control count starts at
 // min(n, 8) and doubles up to min(n, 256) until `validate_fit` is within
 // min(fit_tolerance, simplification_tolerance); the best attempt is kept.

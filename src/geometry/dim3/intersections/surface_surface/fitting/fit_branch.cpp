@@ -38,10 +38,14 @@ constexpr int max_settling_steps = 4;
 // c moved by whole periods to within half a period of q. The whole periods
 // of the difference are jumped at once, so that a far outlier costs no long
 // loop; the steps then settle the last period exactly as stepping all the
-// way would, leaving a value exactly half a period away where it is.
+// way would, leaving a value exactly half a period away where it is. A
+// period that is not finite and positive (a closed domain collapsed to
+// nothing) or a quotient that overflows leaves c as it is.
 double unwrapped(double c, double q, double period) {
-    if (!std::isfinite(c) || !std::isfinite(q)) return c;
-    c += std::trunc((q - c) / period) * period;
+    if (!std::isfinite(c) || !std::isfinite(q) || !is_usable_period(period)) return c;
+    const double periods = std::trunc((q - c) / period);
+    if (!std::isfinite(periods)) return c;
+    c += periods * period;
     for (int step = 0; step < max_settling_steps && q > c + period / 2; ++step) c += period;
     for (int step = 0; step < max_settling_steps && c - period / 2 > q; ++step) c -= period;
     return c;

@@ -18,7 +18,8 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 // component at `u_index` (and `v_index`) is moved by whole periods of the
 // `periodicity` to within half a period of the previous, already unwrapped
 // point. Indices count the parameters of a TraceState: 0 and 1 for the
-// first surface, 2 and 3 for the second. Non-finite values stay as they are.
+// first surface, 2 and 3 for the second. Non-finite values stay as they
+// are, and so does every value when a period is not finite and positive.
 void unwrap_surface_parameters(std::span<TraceState> points, const SurfacePeriodicity& periodicity,
                                std::size_t u_index, std::size_t v_index);
 

@@ -29,6 +29,18 @@ TEST(PlanePcurve, LineBecomesChartLineBetweenItsEnds) {
     EXPECT_EQ(pcurve->interval, (Interval{{0.0}, {1.0}}));
 }
 
+TEST(PlanePcurve, CoincidentLineEndsGiveAPointLineOfScaleZero) {
+    const Curve line = Line{Axis{{1, 2, 0}, {0, 1, 0}}, 1.0};
+    const auto pcurve = plane_pcurve(Frame::xyz(), line, 0.7, 0.7, 1e-9);
+    ASSERT_TRUE(pcurve.has_value());
+    const dim2::Line2* chart = pcurve->curve.get_if<dim2::Line2>();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->direction, (Vector2{1, 0}));
+    EXPECT_EQ(chart->scale, 0.0);
+    EXPECT_NEAR(chart->origin.x, 1.0, 1e-15);
+    EXPECT_NEAR(chart->origin.y, 2.7, 1e-15);
+}
+
 TEST(PlanePcurve, CircleSweepFollowsTheSenseOfItsNormal) {
     for (const double sense : {1.0, -1.0}) {
         SCOPED_TRACE(sense);
@@ -73,20 +85,28 @@ TEST(ShiftedIntoPeriod, MovesTheMiddleIntoTheBasePeriod) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Row rows[] = {
-        {"below", -pi / 2.0, 2.0 * pi, 2.0 * pi},
+        {"below", -0.1, 2.0 * pi, 2.0 * pi},
+        {"one period above", 2.0 * pi + 0.5, 2.0 * pi, -2.0 * pi},
         {"two periods above", 4.0 * pi + 1.0, 2.0 * pi, -4.0 * pi},
         {"inside", 1.0, 2.0 * pi, 0.0},
         {"at the period", 2.0 * pi, 2.0 * pi, -2.0 * pi},
         {"no period", -5.0, std::nullopt, 0.0},
         {"NaN middle", nan, 2.0 * pi, 0.0},
+        {"zero period", -5.0, 0.0, 0.0},
+        {"negative period", -5.0, -2.0 * pi, 0.0},
+        {"infinite period", -5.0, std::numeric_limits<double>::infinity(), 0.0},
+        {"NaN period", -5.0, nan, 0.0},
+        {"subnormal period", -5.0, std::numeric_limits<double>::denorm_min(), 0.0},
+        {"infinite middle", -std::numeric_limits<double>::infinity(), 2.0 * pi, 0.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const dim2::TrimmedCurve2 pcurve{dim2::Line2{{row.middle_u - 1.0, 0.5}, {1, 0}, 2.0}, {{0.0}, {1.0}}};
         const auto shifted = shifted_into_period(pcurve, row.period);
         ASSERT_TRUE(shifted.has_value());
-        if (std::isnan(row.middle_u)) {
-            EXPECT_TRUE(std::isnan(shifted->point_at(0.5).x));
+        if (!std::isfinite(row.middle_u)) {
+            const double middle = shifted->point_at(0.5).x;
+            EXPECT_TRUE(std::isnan(row.middle_u) ? std::isnan(middle) : middle == row.middle_u);
             EXPECT_EQ(shifted->curve.get_if<dim2::Line2>()->origin.y, 0.5);
             continue;
         }
@@ -94,6 +114,15 @@ TEST(ShiftedIntoPeriod, MovesTheMiddleIntoTheBasePeriod) {
         EXPECT_EQ(shifted->point_at(0.5).y, 0.5);
         EXPECT_EQ(shifted->interval, pcurve.interval);
     }
+}
+
+TEST(ShiftedIntoPeriod, TinyPeriodBringsTheMiddleNearZero) {
+    const dim2::TrimmedCurve2 pcurve{dim2::Line2{{0.5, 0.5}, {1, 0}, 1.0}, {{0.0}, {1.0}}};
+    const auto shifted = shifted_into_period(pcurve, 1e-300);
+    ASSERT_TRUE(shifted.has_value());
+    const double middle = shifted->point_at(0.5).x;
+    EXPECT_TRUE(std::isfinite(middle));
+    EXPECT_LE(std::fabs(middle), 1e-15);
 }
 
 }  // namespace

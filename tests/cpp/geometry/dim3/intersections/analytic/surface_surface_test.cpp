@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "geometry/dim3/curve_fixtures.h"
+#include "support/check.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
 namespace {
@@ -111,6 +113,74 @@ TEST(PlaneSphere, CircleThroughBothPolesIsCutAtThePoles) {
             }
         }
     }
+}
+
+TEST(PlaneSphere, PolesAreSplitAtEveryScale) {
+    // The plane through the sphere's axis with normal x, its x axis along y
+    // or turned about the normal: the section circle passes the poles at the
+    // angles pi/2 - turn and 3pi/2 - turn.
+    struct Row {
+        const char* name;
+        double radius;
+        Point3 center;
+        double turn;
+    };
+    const Row rows[] = {
+        {"radius 2", 2.0, {0, 0, 0}, 0.0},
+        {"radius 2 off the origin, turned", 2.0, {3, -7, 11}, 0.3},
+        {"radius 1000", 1000.0, {0, 0, 0}, 0.0},
+        {"radius 1000 turned", 1000.0, {0, 0, 0}, 0.3},
+        {"radius 1000 off the origin", 1000.0, {3, -7, 11}, 0.0},
+        {"radius 1e4", 1e4, {0, 0, 0}, 0.0},
+        {"radius 1e4 off the origin, turned", 1e4, {3, -7, 11}, 0.3},
+    };
+    const IntersectionOptions options;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Sphere sphere{Frame{row.center, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, row.radius};
+        const Plane plane = Plane::create(row.center, {0, std::cos(row.turn), std::sin(row.turn)}, {1, 0, 0});
+        const auto sections = sections_of(plane_sphere(plane, sphere, false, options));
+        ASSERT_EQ(sections.size(), 3u);
+        const double poles[] = {pi / 2.0 - row.turn, 3.0 * pi / 2.0 - row.turn};
+        EXPECT_NEAR(sections[0].curve.interval.end.value, poles[0], 1e-6);
+        EXPECT_NEAR(sections[1].curve.interval.start.value, poles[0], 1e-6);
+        EXPECT_NEAR(sections[1].curve.interval.end.value, poles[1], 1e-6);
+        EXPECT_NEAR(sections[2].curve.interval.start.value, poles[1], 1e-6);
+        for (const AnalyticSection& section : sections) {
+            // A meridian: constant u on the sphere.
+            const dim2::TrimmedCurve2& on_sphere = section.pcurve_b;
+            EXPECT_TRUE(on_sphere.curve.is<dim2::Line2>());
+            EXPECT_NEAR(on_sphere.point_at(0.0).x, on_sphere.point_at(1.0).x, 1e-9);
+            EXPECT_FALSE(section.deviation.has_value());
+            expect_pcurves_on_curve(section, plane, sphere, 1e-9 * row.radius);
+        }
+    }
+}
+
+TEST(PlaneSphere, PlaneFrameWithParallelAxesIsAnInternalFailure) {
+    const Plane broken{Frame{{0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 0, 1}}};
+    try {
+        (void)plane_sphere(broken, sphere_r2, false, {});
+        FAIL() << "no internal failure";
+    } catch (const support::InternalFailure& failure) {
+        EXPECT_NE(std::string_view{failure.what()}.find("frame directions are parallel"), std::string_view::npos)
+            << failure.what();
+    }
+}
+
+TEST(SectionsFor, RulingThroughAConeApexIsSplitThere) {
+    // The cone of reference radius 1 and half angle pi/4 about z has its apex
+    // at (0, 0, -1); the ruling x - z = 1 of the plane y = 0 passes it at the
+    // middle of [0, 1].
+    const Cone cone{Frame::xyz(), 1.0, pi / 4.0};
+    const Plane plane = Plane::create({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    const Curve ruling = Line{Axis{{-1, 0, -2}, Vector3{1, 0, 1}.normalized()}, 2.0 * std::sqrt(2.0)};
+    const auto sections = sections_for(ruling, plane, cone, {}, 1.0);
+    ASSERT_TRUE(sections.has_value());
+    ASSERT_EQ(sections->size(), 2u);
+    EXPECT_NEAR((*sections)[0].curve.interval.end.value, 0.5, 1e-6);
+    EXPECT_NEAR((*sections)[1].curve.interval.start.value, 0.5, 1e-6);
+    for (const AnalyticSection& section : *sections) expect_pcurves_on_curve(section, plane, cone, 1e-9);
 }
 
 TEST(PlaneCylinder, PerpendicularPlaneCutsCircleWithCylinderAxes) {

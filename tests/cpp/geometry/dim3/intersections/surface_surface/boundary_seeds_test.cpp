@@ -104,6 +104,17 @@ TEST(CollectSurfaceBoundaries, BoundaryLyingOnTheOtherSurfaceSetsOverlap) {
     for (const TraceState& seed : acc.seeds) expect_seed_on_both(seed, a, wall);
 }
 
+TEST(CollectSurfaceBoundaries, OverlapAloneAddsNoSeed) {
+    const auto a = floor_square();
+    // A strip of the wall x = 0 over y in [0.5, 1.5]: it holds the middle of
+    // a's boundary u = u_min, and no other boundary of a reaches it.
+    const auto strip = quad({0, 0.5, -1}, {0, 1.5, -1}, {0, 0.5, 1}, {0, 1.5, 1});
+    SurfaceSeeds acc;
+    ASSERT_TRUE(collect_surface_boundaries(acc, a, strip, true, {}).has_value());
+    EXPECT_TRUE(acc.boundary_overlap);
+    EXPECT_TRUE(acc.seeds.empty());
+}
+
 TEST(CollectSurfaceBoundaries, SurfacesApartGiveNothing) {
     const auto a = floor_square();
     const auto far = quad({10, 0, 1}, {12, 0, 1}, {10, 2, 1}, {12, 2, 1});

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -17,12 +19,25 @@ std::vector<BranchSample> samples_through(const std::vector<Point3>& points) {
     return samples;
 }
 
+const dim2::TrimmedCurve2 any_pcurve{dim2::Line2{{0, 0}, {1, 0}, 1.0}, {{0.0}, {1.0}}};
+
+// A branch along the segment from (0, 0, 0) to (2, 0, 0) with these samples.
 SurfaceIntersectionBranch branch_through(std::vector<Point3> points) {
-    const dim2::TrimmedCurve2 pcurve{dim2::Line2{{0, 0}, {1, 0}, 1.0}, {{0.0}, {1.0}}};
-    SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 0, 0}, {1, 0, 0}}, 1.0}, {{0.0}, {1.0}}}, {}, pcurve,
-                                     pcurve};
+    SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 0, 0}, {1, 0, 0}}, 2.0}, {{0.0}, {1.0}}}, {}, any_pcurve,
+                                     any_pcurve};
     branch.samples = samples_through(std::move(points));
     return branch;
+}
+
+// Points of the unit circle about the origin in z = 0 at n + 1 even angles
+// from `from` to `to`.
+std::vector<Point3> circle_points(double from, double to, int n) {
+    std::vector<Point3> points;
+    for (int i = 0; i <= n; ++i) {
+        const double a = from + (to - from) * i / n;
+        points.push_back({std::cos(a), std::sin(a), 0});
+    }
+    return points;
 }
 
 TEST(ContainsEquivalentBranch, MatchesEndsInEitherDirectionWithinTenTolerances) {
@@ -38,7 +53,11 @@ TEST(ContainsEquivalentBranch, MatchesEndsInEitherDirectionWithinTenTolerances) 
     };
     const Row rows[] = {
         {"same ends", {{0, 0, 0}, {2, 0, 0}}, true},
-        {"reversed", {{2, 0, 0}, {1, 1, 0}, {0, 0, 0}}, true},
+        {"reversed", {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}}, true},
+        {"another curve between the same ends", {{2, 0, 0}, {1, 1, 0}, {0, 0, 0}}, false},
+        {"middle within ten tolerances", {{0, 0, 0}, {0.5, 0, 0}, {1.2, 0, 10 * tol}, {1.5, 0, 0}, {2, 0, 0}}, true},
+        {"middle beyond the curve's end", {{0, 0, 0}, {3, 0, 0}, {2, 0, 0}}, false},
+        {"two samples: ends alone", {{2, 0, 0}, {0, 0, 0}}, true},
         {"ends 10 tolerances apart", {{0, 10 * tol, 0}, {2, 0, -10 * tol}}, true},
         {"one end farther", {{0, 10.5 * tol, 0}, {2, 0, 0}}, false},
         {"one end shared only", {{0, 0, 0}, {3, 0, 0}}, false},
@@ -49,6 +68,37 @@ TEST(ContainsEquivalentBranch, MatchesEndsInEitherDirectionWithinTenTolerances) 
         SCOPED_TRACE(row.name);
         EXPECT_EQ(contains_equivalent_branch(items, samples_through(row.points), tol), row.equivalent);
     }
+}
+
+TEST(ContainsEquivalentBranch, MiddleSampleMustLieOnTheExistingCurve) {
+    // The upper half circle, interval [0, pi].
+    const double pi = std::numbers::pi;
+    SurfaceIntersectionBranch upper{TrimmedCurve{Circle{Plane{Frame::xyz()}, 1.0}, {{0.0}, {pi}}}, {}, any_pcurve,
+                                    any_pcurve};
+    upper.samples = samples_through(circle_points(0.0, pi, 8));
+    std::vector<SurfaceSurfaceIntersection> items{upper};
+    struct Row {
+        std::string name;
+        std::vector<Point3> points;
+        bool equivalent;
+    };
+    std::vector<Point3> sagging = circle_points(pi, 0.0, 4);
+    sagging[2] = {0, 0.9, 0};
+    const Row rows[] = {
+        // The lower half joins the same two points: both are kept.
+        {"two half circles", circle_points(pi, 2 * pi, 8), false},
+        {"one half circle again, sampled otherwise", circle_points(pi, 0.0, 5), true},
+        {"middle off by 0.1", sagging, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(contains_equivalent_branch(items, samples_through(row.points), tol), row.equivalent);
+    }
+    // Within the existing branch's deviation the sagging middle still lies
+    // on it.
+    upper.deviation = 0.1;
+    const std::vector<SurfaceSurfaceIntersection> loose{upper};
+    EXPECT_TRUE(contains_equivalent_branch(loose, samples_through(sagging), tol));
 }
 
 TEST(ContainsEquivalentBranch, PassesOverPointsCoincidencesAndEmptyBranches) {

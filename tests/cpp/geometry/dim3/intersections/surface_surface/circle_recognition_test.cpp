@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/dim3/curve_fixtures.h"
+#include "geometry/dim3/intersections/surface_surface/turn_angles.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
@@ -79,6 +80,24 @@ TEST(CircleRecognition, RecognisesTiltedCircle) {
     expect_near(circle.plane.frame.origin, {5, -3, 2}, 1e-10);
     expect_near(circle.plane.frame.z_dir, cross(x, y), 1e-10);
     EXPECT_NEAR(circle.radius, 0.75, 1e-12);
+}
+
+TEST(CircleRecognition, FirstPointOffThePlaneNeverEndsInAnInternalFailure) {
+    // The first radius vector of a radius-100 circle leaves the fitted plane
+    // by more than 1e-9 of its length: the frame's x axis must be made
+    // perpendicular before the frame is built.
+    for (const double lift : {1e-8, 1e-6, 2e-5}) {
+        SCOPED_TRACE(lift);
+        std::vector<Point3> points = arc_points({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 100.0, 0.0, 2.0 * pi, 64);
+        points.front().z += lift;
+        std::optional<AnalyticalCurve3> recognised;
+        EXPECT_NO_THROW(recognised = recognize_circle_3d(points, true, tol));
+        if (!recognised) continue;
+        const Circle& circle = *recognised->curve.get_if<Circle>();
+        EXPECT_NEAR(circle.radius, 100.0, tol);
+        EXPECT_NEAR(std::fabs(dot(circle.plane.frame.x_dir, circle.plane.frame.z_dir)), 0.0, 1e-12);
+        EXPECT_TRUE(curve_3_matches_samples(recognised->curve, points, turn_angles(recognised->parameters), tol));
+    }
 }
 
 TEST(CircleRecognition, RefusesTracesThatAreNotOneTurnOfACircle) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/dim3/intersections/surface_surface/boundary_seeds.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -27,13 +28,14 @@ nurbs::NurbsSurface crossing_cylinder() {
 
 // z = +-(f(u) + f(v)), f the parabola 0.5, -0.5, 0.5: a bowl (or a dome)
 // touching z = 0 at its centre (0, 0, 0) only.
-nurbs::NurbsSurface bowl(double sign) {
+nurbs::NurbsSurface bowl(double sign, double domain_end = 1.0) {
     std::vector<Point3> points;
     const double f[] = {0.5, -0.5, 0.5};
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) points.push_back({i - 1.0, j - 1.0, sign * (f[i] + f[j])});
     }
-    return surface(2, 2, points, std::vector<double>(9, 1.0), 3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    const double e = domain_end;
+    return surface(2, 2, points, std::vector<double>(9, 1.0), 3, 3, {0, 0, 0, e, e, e}, {0, 0, 0, e, e, e});
 }
 
 // A degree-1 strip of n patches along u at height z.
@@ -111,6 +113,68 @@ TEST(PairSeeds, BoundaryLyingOnTheOtherPatchSetsOverlap) {
     EXPECT_TRUE(seeds.boundary_overlap);
     ASSERT_EQ(seeds.seeds.size(), 2u);
     for (const TraceState& seed : seeds.seeds) expect_on_both(seed, floor, wall);
+}
+
+TEST(PairSeeds, CrossingOnASharedPatchBoundaryIsFoundFromBothPairsAndKeptOnce) {
+    // The wall y = 0.5 reaches past both ends of a two-patch strip, so the
+    // crossing at x = 1 lies on the boundary the strip's patches share.
+    const auto wall = quad({-0.5, 0.5, -1}, {2.5, 0.5, -1}, {-0.5, 0.5, 1}, {2.5, 0.5, 1});
+    const auto floor = strip(2, 0.0);
+    const Point3 shared{1.0, 0.5, 0.0};
+    const auto seeds_near = [](const SurfaceSeeds& found, const Point3& q) {
+        return std::ranges::count_if(found.seeds,
+                                     [&](const TraceState& s) { return distance(s.point, q) <= 1e-9; });
+    };
+    const auto wall_patches = wall.bezier_spans().value();
+    const auto floor_patches = floor.bezier_spans().value();
+    ASSERT_EQ(wall_patches.size(), 1u);
+    ASSERT_EQ(floor_patches.size(), 2u);
+    for (const auto& patch : floor_patches) {
+        PairSeedSearch search{{}};
+        ASSERT_TRUE(search.visit(wall_patches[0], patch, 0).has_value());
+        EXPECT_GE(seeds_near(search.results(), shared), 1);
+    }
+
+    const SurfaceSeeds seeds = seeds_of(wall, floor);
+    EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+    EXPECT_EQ(seeds_near(seeds, shared), 1);
+    EXPECT_EQ(seeds_near(seeds, {0.0, 0.5, 0.0}), 1);
+    EXPECT_EQ(seeds_near(seeds, {2.0, 0.5, 0.0}), 1);
+    EXPECT_EQ(seeds.seeds.size(), 3u);
+    for (const TraceState& seed : seeds.seeds) expect_on_both(seed, wall, floor);
+}
+
+TEST(PairSeeds, StageErrorEndsTheSearchWithThatErrorAlone) {
+    // Domains too narrow to hold a middle parameter. Touching bowls never
+    // part their cones, so the search splits a patch; a floor and a wall
+    // part them at once, so their boundaries are intersected.
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const auto narrow_quad = [tiny](Point3 c00, Point3 c10, Point3 c01, Point3 c11) {
+        return surface(1, 1, {c00, c10, c01, c11}, {1, 1, 1, 1}, 2, 2, {0, 0, tiny, tiny}, {0, 0, tiny, tiny});
+    };
+    const auto floor = narrow_quad({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0});
+    const auto wall = narrow_quad({1, -1, -1}, {1, 3, -1}, {1, -1, 1}, {1, 3, 1});
+    SurfaceSeeds boundary_only;
+    const auto boundary_error = collect_surface_boundaries(boundary_only, floor, wall, true, {});
+    ASSERT_FALSE(boundary_error.has_value());
+    struct Row {
+        const char* name;
+        nurbs::NurbsSurface a;
+        nurbs::NurbsSurface b;
+        IntersectionError error;
+    };
+    const Row rows[] = {
+        // The middle of [0, tiny] rounds to its start.
+        {"subdivision", bowl(1.0, tiny), bowl(-1.0, tiny),
+         IntersectionError::Nurbs{geometry::nurbs::NurbsError::DegenerateInterval{0.0, 0.0}}},
+        {"boundary seeding", floor, wall, boundary_error.error()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto result = pair_seeds(row.a, row.b, {});
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), row.error) << result.error().debug();
+    }
 }
 
 TEST(PairSeeds, SpentBudgetStopsTheSearchWithOneReason) {

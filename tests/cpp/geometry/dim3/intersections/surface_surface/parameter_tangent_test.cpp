@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "geometry/dim3/nurbs/surface_fixtures.h"
 #include "trace_fixtures.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -21,6 +22,11 @@ TEST(MapTangent, SolvesTheNormalEquations) {
     ASSERT_TRUE(projected.has_value());
     EXPECT_DOUBLE_EQ(projected->x, 0.6);
     EXPECT_DOUBLE_EQ(projected->y, 0.0);
+    // |su . sv| = 10 > |su . su| = 1: the rows are swapped for the pivot.
+    const auto pivoted = map_tangent({1, 0, 0}, {10, 1, 0}, {32, 3, 0});
+    ASSERT_TRUE(pivoted.has_value());
+    EXPECT_DOUBLE_EQ(pivoted->x, 2.0);
+    EXPECT_DOUBLE_EQ(pivoted->y, 3.0);
     // Parallel partials leave the normal matrix singular.
     EXPECT_FALSE(map_tangent({1, 0, 0}, {2, 0, 0}, {1, 0, 0}).has_value());
 }
@@ -70,6 +76,17 @@ TEST(ParameterTangent, HasNoneWhereTheCurveHasNoDirection) {
         ASSERT_LE(state.gap, 1e-9);
         EXPECT_FALSE(parameter_tangent(*row.a, *row.b, state, 1e-10, 1e-8).has_value());
     }
+    // Planes over a parameter square of side 1e-12: the curve moves 1e12 mm
+    // per parameter unit, so its parameter velocity is below the step
+    // tolerance.
+    const auto tiny_floor = nurbs::fixtures::surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {1, 1, 1, 1}, 2,
+                                                     2, {0, 0, 1e-12, 1e-12}, {0, 0, 1e-12, 1e-12});
+    const auto tiny_wall = nurbs::fixtures::surface(1, 1, {{0.5, 0, -1}, {0.5, 1, -1}, {0.5, 0, 1}, {0.5, 1, 1}},
+                                                    {1, 1, 1, 1}, 2, 2, {0, 0, 1e-12, 1e-12}, {0, 0, 1e-12, 1e-12});
+    const TraceState on_tiny{0.5e-12, 0.5e-12, 0.5e-12, 0.5e-12, {0.5, 0.5, 0}, 0.0};
+    EXPECT_FALSE(parameter_tangent(tiny_floor, tiny_wall, on_tiny, 1e-10, 1e-8).has_value());
+    EXPECT_TRUE(parameter_tangent(tiny_floor, tiny_wall, on_tiny, 1e-13, 1e-8).has_value());
+
     const TraceState nan_state{std::nan(""), 0.0, 0.0, 0.0, {}, 0.0};
     EXPECT_FALSE(parameter_tangent(plane, cylinder, nan_state, 1e-10, 1e-8).has_value());
 }

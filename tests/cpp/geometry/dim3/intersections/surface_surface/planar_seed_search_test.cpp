@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -96,12 +97,44 @@ TEST(PlanarSeeds, CylinderCrossingThePlaneIsSeededOnItsPatchEdges) {
     }
 }
 
+// A planar strip in y = 0 of n degree-1 patches along u, each crossing z = 0.
+nurbs::NurbsSurface crossing_strip(std::size_t n) {
+    std::vector<Point3> points;
+    for (std::size_t j = 0; j < 2; ++j) {
+        for (std::size_t i = 0; i <= n; ++i) {
+            points.push_back({static_cast<double>(i) * 1e-3 - 2.5, 0.0, j == 0 ? -1.0 : 1.0});
+        }
+    }
+    std::vector<double> knots_u{0.0};
+    for (std::size_t i = 0; i <= n; ++i) knots_u.push_back(static_cast<double>(i));
+    knots_u.push_back(static_cast<double>(n));
+    return surface(1, 1, points, std::vector<double>(2 * (n + 1), 1.0), n + 1, 2, knots_u, {0, 0, 1, 1});
+}
+
 TEST(PlanarSeeds, BothPlanarTakesTheFirstAsThePlane) {
+    // Both are planar; only the surface that is not taken as the plane is
+    // cut into patches. The strip has more patches than the visit budget,
+    // the floor one: the budget runs out exactly when the floor is the plane.
+    // The floor's crossing with y = 0 ends on the strip, so no boundary
+    // seeding runs when the strip is the plane.
+    const auto floor = quad({-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0});
+    const auto strip = crossing_strip(5000);
+    for (const bool floor_first : {true, false}) {
+        SCOPED_TRACE(floor_first);
+        const auto& a = floor_first ? floor : strip;
+        const auto& b = floor_first ? strip : floor;
+        const SurfaceSeeds seeds = seeds_of(a, b);
+        EXPECT_EQ(seeds.incomplete.contains(Reason::SearchLimitReached), floor_first) << seeds.incomplete.debug();
+        ASSERT_FALSE(seeds.seeds.empty());
+        for (const TraceState& seed : seeds.seeds) expect_on_both(seed, a, b);
+    }
+}
+
+TEST(PlanarSeeds, CrossingEnteringThroughThePlanarBoundaryIsSeededThere) {
     // A wall x = y crossing the floor over the floor's diagonal: its edge
-    // roots (-1, -1, 0) and (3, 3, 0)... lie off the floor [0, 2]^2, so the
+    // roots (-1, -1, 0) and (3, 3, 0) lie off the floor [0, 2]^2, so the
     // floor's boundaries are crossed with the wall instead.
-    const auto floor = surface(1, 1, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1},
-                               {0, 0, 1, 1});
+    const auto floor = quad({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0});
     const auto wall = quad({-1, -1, -1}, {3, 3, -1}, {-1, -1, 1}, {3, 3, 1});
     const SurfaceSeeds seeds = seeds_of(floor, wall);
     EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
@@ -213,16 +246,66 @@ TEST(PlanarSeeds, TwoTangentialEdgesGiveTwoBranchesInEdgeOrder) {
     EXPECT_EQ(seeds.branches[1].samples[0].uv_b, (Point2{1.0, 0.0}));
 }
 
-TEST(PlanarSeeds, TangentialEdgeOnANonAffinePlanarSurfaceIsNotAccepted) {
-    // A planar trapezoid whose bilinear parameterisation is not affine: the
-    // corner frame puts the pcurve off the contact line, which the branch
-    // must own up to.
-    const auto trapezoid = quad({-5, -5, 0}, {5, -5, 0}, {-1, 5, 0}, {1, 5, 0});
-    const SurfaceSeeds seeds = seeds_of(trapezoid, trough());
+TEST(PlanarSeeds, TangentialEdgeDeviationIsMeasuredOnThePlanarSurface) {
+    // The corner frame is exact on an affine planar surface (square,
+    // parallelogram); on a bilinear trapezoid it puts the pcurve off the
+    // contact line, which the branch must own up to.
+    struct Row {
+        const char* name;
+        nurbs::NurbsSurface planar;
+        bool affine;
+    };
+    const Row rows[] = {
+        {"square", floor_at(0.0), true},
+        {"parallelogram", quad({-5, -5, 0}, {5, -5, 0}, {-3, 5, 0}, {7, 5, 0}), true},
+        {"trapezoid", quad({-5, -5, 0}, {5, -5, 0}, {-1, 5, 0}, {1, 5, 0}), false},
+    };
+    const IntersectionOptions options;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SurfaceSeeds seeds = seeds_of(row.planar, trough());
+        ASSERT_FALSE(seeds.branches.empty());
+        for (const SurfaceIntersectionBranch& branch : seeds.branches) {
+            if (row.affine) {
+                EXPECT_EQ(branch.deviation, 0.0);
+                EXPECT_TRUE(branch.accepted);
+                continue;
+            }
+            double measured = 0.0;
+            for (int i = 0; i <= 16; ++i) {
+                const double s = i / 16.0;
+                const Point2 uv = branch.pcurve_a.point_at(s);
+                measured = std::max(measured, distance(row.planar.point_at(uv.x, uv.y), branch.curve.curve.point_at(s)));
+            }
+            EXPECT_GT(measured, options.simplification_tolerance);
+            EXPECT_DOUBLE_EQ(branch.deviation, measured);
+            EXPECT_FALSE(branch.accepted);
+        }
+    }
+}
+
+TEST(PlanarSeeds, InPlaneEdgeWithATiltedControlPointGivesNoBranch) {
+    // A twisted bilinear patch: its edges v = v_min and u = u_min lie in
+    // z = 0, but at their far ends the patch is tilted against the plane.
+    const auto twisted = quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), twisted);
+    EXPECT_TRUE(seeds.branches.empty());
+    EXPECT_TRUE(seeds.seeds.empty());
+    EXPECT_TRUE(seeds.incomplete.contains(Reason::UnresolvedTangency)) << seeds.incomplete.debug();
+}
+
+TEST(PlanarSeeds, TangentialEdgeOfTinyParameterLengthHasAPointPcurve) {
+    // The trough over a v domain of 1e-10: the contact edge runs along v.
+    const auto thin = surface(2, 1, {{-1, 0, 1}, {0, 0, -1}, {1, 0, 1}, {-1, 2, 1}, {0, 2, -1}, {1, 2, 1}},
+                              std::vector<double>(6, 1.0), 3, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 1e-10, 1e-10});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), thin);
     ASSERT_FALSE(seeds.branches.empty());
     for (const SurfaceIntersectionBranch& branch : seeds.branches) {
-        EXPECT_GT(branch.deviation, 1e-3);
-        EXPECT_FALSE(branch.accepted);
+        const dim2::Line2* on_patch = branch.pcurve_b.curve.get_if<dim2::Line2>();
+        ASSERT_NE(on_patch, nullptr);
+        EXPECT_EQ(on_patch->scale, 0.0);
+        EXPECT_EQ(on_patch->direction, (Vector2{1.0, 0.0}));
+        EXPECT_NEAR(on_patch->origin.x, 0.5, 1e-15);
     }
 }
 
@@ -235,6 +318,43 @@ TEST(PlanarSeeds, TangentialEdgeOnACollapsedCornerFrameFailsTheSearch) {
     const auto* nurbs_error = result.error().get_if<IntersectionError::Nurbs>();
     ASSERT_NE(nurbs_error, nullptr);
     EXPECT_EQ(nurbs_error->error, (geometry::nurbs::NurbsError{geometry::nurbs::NurbsError::DegenerateInterval{0.0, 1.0}}));
+
+    // Without a tangential edge the frame is never built: a crossing wall
+    // is seeded on the same triangle.
+    const auto wall = quad({0, 0, -1}, {0, 3, -1}, {0, 0, 1}, {0, 3, 1});
+    const SurfaceSeeds seeds = seeds_of(triangle, wall);
+    EXPECT_FALSE(seeds.seeds.empty());
+    for (const TraceState& seed : seeds.seeds) expect_on_both(seed, triangle, wall);
+}
+
+TEST(PlanarSeeds, EdgeEndWithinTheFitToleranceIsTheRoot) {
+    // The wall's corner (0, 0) lies 1e-4 below the plane: beyond the linear
+    // tolerance, within the fit tolerance. Bisection would stop near v =
+    // 5e-5 on the edge u = u_min; the end itself is the root.
+    IntersectionOptions options;
+    options.fit_tolerance = 1e-3;
+    const auto wall = quad({0, 0, -1e-4}, {1, 0, -1}, {0, 1, 1}, {1, 1, 1});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), wall, options);
+    EXPECT_TRUE(std::ranges::any_of(seeds.seeds, [](const TraceState& s) { return s.u_b == 0.0 && s.v_b == 0.0; }));
+    EXPECT_TRUE(std::ranges::any_of(seeds.seeds, [](const TraceState& s) { return s.u_b == 1.0 && s.v_b == 0.5; }));
+    EXPECT_EQ(seeds.seeds.size(), 2u);
+}
+
+TEST(PlanarSeeds, PatchAtTheDepthLimitLeavesItsNeighboursSearched) {
+    // Two spans along u: the first dips through the plane and back (it must
+    // be split), the second crosses it once, at x = 2.
+    const auto two_spans = surface(
+        2, 1,
+        {{-1, 0, 1}, {0, 0, -2}, {1, 0, 4}, {2, 0, 0}, {3, 0, -4}, {-1, 2, 1}, {0, 2, -2}, {1, 2, 4}, {2, 2, 0}, {3, 2, -4}},
+        std::vector<double>(10, 1.0), 5, 2, {0, 0, 0, 1, 1, 2, 2, 2}, {0, 0, 1, 1});
+    IntersectionOptions options;
+    options.max_depth = 1;
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), two_spans, options);
+    EXPECT_EQ(seeds.incomplete.debug(), "[SearchLimitReached]");
+    for (const Point3 q : {Point3{2, 0, 0}, Point3{2, 2, 0}}) {
+        EXPECT_TRUE(std::ranges::any_of(seeds.seeds, [&](const TraceState& s) { return distance(s.point, q) <= 1e-9; }));
+    }
+    for (const TraceState& seed : seeds.seeds) expect_on_both(seed, floor_at(0.0), two_spans);
 }
 
 TEST(PlanarSeeds, PointContactIsAnUnresolvedTangency) {
@@ -284,17 +404,7 @@ TEST(PlanarSeeds, EdgeBisectionEndsWhenItsBracketCannotShrink) {
 
 TEST(PlanarSeeds, SpentBudgetIsReportedOnceAndTheSearchEnds) {
     // A strip of 5000 degree-1 patches along u, every one crossing z = 0.
-    const std::size_t n = 5001;
-    std::vector<Point3> points;
-    for (std::size_t j = 0; j < 2; ++j) {
-        for (std::size_t i = 0; i < n; ++i) {
-            points.push_back({static_cast<double>(i) * 1e-3 - 2.5, 0.0, j == 0 ? -1.0 : 1.0});
-        }
-    }
-    std::vector<double> knots_u{0.0};
-    for (std::size_t i = 0; i < n; ++i) knots_u.push_back(static_cast<double>(i));
-    knots_u.push_back(static_cast<double>(n - 1));
-    const auto strip = surface(1, 1, points, std::vector<double>(2 * n, 1.0), n, 2, knots_u, {0, 0, 1, 1});
+    const auto strip = crossing_strip(5000);
     const SurfaceSeeds seeds = seeds_of(floor_at(0.0), strip);
     EXPECT_EQ(seeds.incomplete.debug(), "[SearchLimitReached]");
     // One visit per patch while the budget lasts, each seeding its two edge

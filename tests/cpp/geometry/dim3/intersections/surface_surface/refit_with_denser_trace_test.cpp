@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "geometry/dim3/intersections/surface_surface/trace_fixtures.h"
+#include "geometry/dim3/intersections/surface_surface/tracer.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
@@ -109,6 +110,28 @@ TEST_F(RefitWithDenserTrace, KeepsTheBranchWithoutAMarchingDirection) {
     const auto refit = refit_with_denser_trace(sphere, top, nurbs_sphere, nurbs_top, pole, first, options);
     ASSERT_TRUE(refit.has_value());
     EXPECT_EQ(*refit, first);
+}
+
+TEST_F(RefitWithDenserTrace, KeepsTheBranchWhenTheRetraceHoldsOnePoint) {
+    // The wall x + y = 0 meets the floor [0, 1]^2 at its corner alone: both
+    // marches end on the boundary at once, and the retrace is the seed.
+    const Surface floor = fixtures::plane_at_height(0.0);
+    const auto nurbs_floor = fixtures::nurbs_of(fixtures::plane_at_height(0.0).to_nurbs_over(0, 1, 0, 1));
+    const double r = std::sqrt(0.5);
+    const Plane wall_plane{Frame{{0, 0, 0}, {r, -r, 0}, {0, 0, 1}, {-r, -r, 0}}};
+    const Surface wall = wall_plane;
+    const auto nurbs_wall = fixtures::nurbs_of(wall_plane.to_nurbs_over(-2, 2, -2, 2));
+    const TraceState corner = fixtures::seed_at(nurbs_floor, nurbs_wall, {0, 0, 0});
+    const auto retrace = trace_from_seed(nurbs_floor, nurbs_wall, corner, {});
+    ASSERT_TRUE(retrace.has_value());
+    ASSERT_EQ(retrace->points.size(), 1u);
+
+    IntersectionOptions options;
+    const SurfaceIntersectionBranch first = rejected(1.0);
+    const auto refit = refit_with_denser_trace(floor, wall, nurbs_floor, nurbs_wall, corner, first, options);
+    ASSERT_TRUE(refit.has_value());
+    EXPECT_EQ(*refit, first);
+    EXPECT_EQ(options.max_step, IntersectionOptions{}.max_step / 2.0);
 }
 
 TEST_F(RefitWithDenserTrace, RejectsInvalidOptionsBeforeTracing) {

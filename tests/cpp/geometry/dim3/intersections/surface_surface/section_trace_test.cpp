@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "geometry/dim3/curve_fixtures.h"
@@ -107,6 +108,65 @@ TEST(SectionTrace, FitStopsAfterThreePassesAndKeepsTheBest) {
     const auto first_pass = trace.pcurve_over(IntersectionOptions{}, 0.0, 1.0);
     ASSERT_TRUE(first_pass.has_value());
     EXPECT_LT(*fitted->deviation, *first_pass->deviation);
+}
+
+TEST(SectionTrace, RefitsOnlyWhileTheDeviationExceedsTheTolerance) {
+    // An interpolation of n samples has n control points, which tells the
+    // pass that made the returned fit.
+    const SectionTrace trace = built(oblique_ellipse(), cylinder_r2, 0.0, 2.0 * pi);
+    const auto fitted_with = [&](double tolerance) {
+        IntersectionOptions options;
+        options.simplification_tolerance = tolerance;
+        auto fitted = trace.pcurve_over(options, 0.0, 1.0);
+        EXPECT_TRUE(fitted.has_value());
+        return std::move(*fitted);
+    };
+    const SectionPcurve first = fitted_with(1.0);
+    ASSERT_TRUE(first.deviation.has_value());
+    const double first_deviation = *first.deviation;
+    struct Row {
+        const char* name;
+        double tolerance;
+        std::size_t control_points;
+    };
+    const Row rows[] = {
+        {"first fit within", first_deviation, 33},
+        {"second fit needed", first_deviation / 2.0, 65},
+        {"never within", 1e-300, 129},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SectionPcurve fitted = fitted_with(row.tolerance);
+        const auto* nurbs = fitted.pcurve.curve.get_if<dim2::NurbsCurve2>();
+        ASSERT_NE(nurbs, nullptr);
+        EXPECT_EQ(nurbs->control_points().size(), row.control_points);
+        ASSERT_TRUE(fitted.deviation.has_value());
+        EXPECT_LE(*fitted.deviation, first_deviation);
+    }
+}
+
+TEST(SectionTrace, NonFiniteSamplesStayAndMeasureInfinite) {
+    // A line on the cylinder along its axis whose points overflow from the
+    // fraction 0.18 on (x becomes 2 + 0 inf): the samples from k = 6 on are
+    // not numbers, and the unwrapping in u leaves them so.
+    const Curve runaway = Line{Axis{{2, 0, 0}, {0, 0, 1}}, 1e308};
+    const auto trace = SectionTrace::build(runaway, cylinder_r2, 0.0, 10.0, 1e-9);
+    ASSERT_TRUE(trace.has_value());
+    for (std::size_t k = 0; k < SectionTrace::sample_count; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(trace->uvs()[k].x == 0.0, k < 6);
+        EXPECT_EQ(std::isnan(trace->uvs()[k].x), k >= 6);
+    }
+    EXPECT_FALSE(trace->pcurve().has_value());
+    const auto fitted = trace->pcurve_over(IntersectionOptions{}, 0.0, 1.0);
+    ASSERT_TRUE(fitted.has_value());
+    ASSERT_TRUE(fitted->deviation.has_value());
+    EXPECT_EQ(*fitted->deviation, std::numeric_limits<double>::infinity());
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const SectionTrace finite = built(level_circle(0.0, 0.0), cylinder_r2, 0.0, 2.0 * pi);
+    const dim2::TrimmedCurve2 broken{dim2::Line2{{nan, 0.0}, {1, 0}, 1.0}, {{0.0}, {1.0}}};
+    EXPECT_EQ(finite.deviation(broken, 0.0, 1.0), std::numeric_limits<double>::infinity());
 }
 
 TEST(SectionTrace, PlaneGivesExactImageAndFitsNurbsCurves) {

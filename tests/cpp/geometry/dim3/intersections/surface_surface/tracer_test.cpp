@@ -181,5 +181,50 @@ TEST(Tracer, HasNoTraceAtATangentialSeed) {
     EXPECT_FALSE(trace_from_seed(plane, cylinder, seed, {}).has_value());
 }
 
+// Two cylinders of radius 1 about z and about x: they meet in the ellipses
+// z = x and z = -x, which cross where the cylinders touch, at (0, +-1, 0).
+class TracerOnCrossingCylinders : public ::testing::Test {
+protected:
+    nurbs::NurbsSurface about_z = fixtures::nurbs_of(Cylinder{Frame::xyz(), 1.0}.to_nurbs_over(0, 2 * pi, -2, 2));
+    nurbs::NurbsSurface about_x = fixtures::nurbs_of(
+        Cylinder{Frame{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, 1.0}.to_nurbs_over(0, 2 * pi, -2, 2));
+
+    // The point of the ellipse z = x at angle theta about z.
+    TraceState seed_on_ellipse(double theta) const {
+        return fixtures::seed_at(about_z, about_x, {std::cos(theta), std::sin(theta), std::cos(theta)});
+    }
+};
+
+TEST_F(TracerOnCrossingCylinders, MinimumStepTooLargeToFollowTheCurveStalls) {
+    IntersectionOptions options;
+    options.min_step = 1.0;
+    options.max_step = 1.0;
+    const TraceState seed = seed_on_ellipse(1.0);
+    const auto tangent = parameter_tangent(about_z, about_x, seed, options.step_tolerance, options.angular_tolerance);
+    ASSERT_TRUE(tangent.has_value());
+    const DirectionTrace direction = trace_direction(about_z, about_x, seed, *tangent, options);
+    EXPECT_EQ(direction.end, TraceEnd::Stalled);
+    expect_on_both(about_z, about_x, direction.points, 1e-9);
+
+    const auto trace = trace_from_seed(about_z, about_x, seed, options);
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_EQ(trace->incomplete.debug(), "[TraceStalled]");
+    expect_on_both(about_z, about_x, trace->points, 1e-9);
+}
+
+TEST_F(TracerOnCrossingCylinders, ReasonsComeBackwardEndFirst) {
+    // Seeded 0.1 short of the touching point (0, 1, 0): the backward march
+    // runs into it and stalls where the normals turn parallel, the forward
+    // one spends its budget on the long way round.
+    IntersectionOptions options;
+    options.max_trace_points = 20;
+    const TraceState seed = seed_on_ellipse(pi / 2 - 0.1);
+    const auto trace = trace_from_seed(about_z, about_x, seed, options);
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_EQ(trace->incomplete.debug(), "[TraceStalled, TraceIncomplete]");
+    EXPECT_LE(distance(trace->points.front().point, {0, 1, 0}), 1e-6);
+    expect_on_both(about_z, about_x, trace->points, 1e-9);
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -24,15 +25,40 @@ std::vector<double> even_parameters(std::size_t n) {
 }
 
 TEST(MergeBreaks, DropsEndsMergesNeighboursAndKeepsWithinThePointCount) {
-    const std::vector<double> parameters = even_parameters(11);  // gaps of 0.1
-    const std::vector<FitBreak> crossings{{0.55, 3}, {0.05, 3}, {0.3, 1}, {0.5, 2}, {0.95, 1}, {0.62, 1}};
-    // 0.05 and 0.95 lie within one gap of an end; 0.55 merges into 0.5
+    const std::vector<double> parameters = even_parameters(101);  // gaps of 0.01
+    const std::vector<FitBreak> crossings{{0.505, 3}, {0.005, 3}, {0.3, 1}, {0.5, 2}, {0.995, 1}, {0.62, 1}};
+    // 0.005 and 0.995 lie within one gap of an end; 0.505 merges into 0.5
     // with the larger multiplicity; 0.62 is more than a gap past 0.5.
-    EXPECT_EQ(merge_breaks(crossings, parameters, 3, 11),
+    EXPECT_EQ(merge_breaks(crossings, parameters, 3, 101),
               (std::vector<FitBreak>{{0.3, 1}, {0.5, 3}, {0.62, 1}}));
     // Eight points leave room for multiplicities of 4 beside degree + 1.
     EXPECT_EQ(merge_breaks(crossings, parameters, 3, 8), (std::vector<FitBreak>{{0.3, 1}, {0.5, 3}}));
     EXPECT_TRUE(merge_breaks(crossings, parameters, 3, 4).empty());
+}
+
+TEST(MergeBreaks, KeepsDegreePlusOneParametersInsideEverySpan) {
+    struct Row {
+        const char* name;
+        std::vector<double> parameters;
+        std::vector<FitBreak> crossings;
+        std::vector<FitBreak> kept;
+    };
+    const Row rows[] = {
+        // Gaps of 0.1: (0, 0.3) holds 0.1 and 0.2 only, (0.5, 0.62) only 0.6.
+        {"sparse", even_parameters(11), {{0.3, 1}, {0.5, 3}, {0.62, 1}}, {{0.5, 3}}},
+        // Gaps of 0.05: (0.85, 1) holds 0.9 and 0.95, so the last break goes
+        // and (0.5, 1) holds nine.
+        {"short last span", even_parameters(21), {{0.5, 3}, {0.85, 3}}, {{0.5, 3}}},
+        // A knot line at every other gap: one in three is kept, and the last
+        // kept one goes again for the short span up to 1.
+        {"dense lines", even_parameters(21),
+         {{0.1, 3}, {0.2, 3}, {0.3, 3}, {0.4, 3}, {0.5, 3}, {0.6, 3}, {0.7, 3}, {0.8, 3}, {0.9, 3}},
+         {{0.3, 3}, {0.6, 3}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(merge_breaks(row.crossings, row.parameters, 3, row.parameters.size()), row.kept);
+    }
 }
 
 TEST(OpenFitKnots, SpreadsFreeKnotsBetweenTheBreaks) {
@@ -76,17 +102,20 @@ struct LineBranch {
     std::vector<double> parameters;
 };
 
-LineBranch line_branch(std::size_t n) {
+// The points of the line y = 0.3 on z = 0 at the given parameters (x = t).
+LineBranch line_branch_at(std::vector<double> parameters) {
     LineBranch branch;
-    branch.parameters = even_parameters(n);
-    for (const double x : branch.parameters) {
+    for (const double x : parameters) {
         branch.points.push_back({x, 0.3, 0});
         branch.uv_a.push_back({x, 0.3});
         branch.uv_b.push_back({x, 0});
         branch.trace.push_back({x, 0.3, x, 0, {x, 0.3, 0}, 0});
     }
+    branch.parameters = std::move(parameters);
     return branch;
 }
+
+LineBranch line_branch(std::size_t n) { return line_branch_at(even_parameters(n)); }
 
 const Plane cross_plane{Frame{{0, 0.3, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};
 
@@ -119,6 +148,115 @@ TEST(ApproximateOpenBranch, BreaksWhereTheTraceCrossesARoughKnotLine) {
             validate_fit(floor, cross_plane, {fit->curve, {{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
                          dim2::TrimmedCurve2::whole(fit->pcurve_b), branch.trace, branch.parameters);
         EXPECT_LE(deviation, 1e-12);
+    }
+}
+
+// The plane z = 0 as a faceted NURBS surface of degree 1 with `spans`
+// equal spans along u, so that (u, v) = (x, y) and every interior knot line
+// is only C0.
+Surface faceted_floor(std::size_t spans) {
+    std::vector<Point3> points;
+    for (double y : {0.0, 1.0}) {
+        for (std::size_t i = 0; i <= spans; ++i) points.push_back({static_cast<double>(i) / spans, y, 0});
+    }
+    std::vector<double> knots_u{0.0};
+    for (std::size_t i = 0; i <= spans; ++i) knots_u.push_back(static_cast<double>(i) / spans);
+    knots_u.push_back(1.0);
+    const std::vector<double> weights(points.size(), 1.0);
+    auto net = nurbs::ControlNet::from_cartesian(std::move(points), weights, spans + 1, 2);
+    auto surface = nurbs::NurbsSurface::create(1, 1, std::move(*net), *nurbs::KnotVector::create(std::move(knots_u)),
+                                               *nurbs::KnotVector::create({0, 0, 1, 1}));
+    EXPECT_TRUE(surface.has_value());
+    return *surface;
+}
+
+TEST(ApproximateOpenBranch, FitsAcrossDenseRoughKnotLines) {
+    struct Row {
+        const char* name;
+        std::size_t spans;
+        std::size_t points;
+    };
+    const Row rows[] = {
+        {"250 lines, 500 points", 250, 500},
+        {"3000 lines, 8000 points", 3000, 8000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Surface floor = faceted_floor(row.spans);
+        const LineBranch branch = line_branch(row.points);
+        const auto fit = approximate_open_branch(floor, cross_plane, branch.points, branch.uv_a, branch.uv_b,
+                                                 branch.trace, branch.parameters, 1e-9, 3e-5);
+        ASSERT_TRUE(fit.has_value());
+        EXPECT_EQ(fit->curve.point_at(0.0), branch.points.front());
+        EXPECT_EQ(fit->curve.point_at(1.0), branch.points.back());
+        const double deviation =
+            validate_fit(floor, cross_plane, {fit->curve, {{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                         dim2::TrimmedCurve2::whole(fit->pcurve_b), branch.trace, branch.parameters);
+        EXPECT_LE(deviation, 1e-9);
+    }
+}
+
+TEST(ApproximateOpenBranch, SingularNormalMatrixIsAnError) {
+    struct Row {
+        const char* name;
+        std::vector<double> parameters;
+    };
+    // All inner points at one parameter: the basis functions clear of it
+    // meet no data, already with eight control points.
+    std::vector<double> bunched(20, 0.5);
+    bunched.front() = 0.0;
+    bunched.back() = 1.0;
+    // Ten points on each side of the gap (0.3, 0.65): eight control points
+    // fit, but among sixteen one basis function lies wholly in the gap, so
+    // the second attempt fails and the first fit is not returned.
+    std::vector<double> gapped;
+    for (int i = 0; i < 10; ++i) gapped.push_back(0.3 * i / 9.0);
+    for (int i = 0; i < 10; ++i) gapped.push_back(0.65 + 0.35 * i / 9.0);
+    const Row rows[] = {{"bunched", bunched}, {"gap in the second attempt", gapped}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LineBranch branch = line_branch_at(row.parameters);
+        // Off the second plane, so that no attempt is within tolerance.
+        for (Point3& p : branch.points) p.z = 1.0;
+        const auto fit = approximate_open_branch(fixtures::plane_at_height(0), cross_plane, branch.points,
+                                                 branch.uv_a, branch.uv_b, branch.trace, branch.parameters, 1e-9, 3e-5);
+        ASSERT_FALSE(fit.has_value());
+        EXPECT_EQ(fit.error(), (geometry::nurbs::NurbsError{geometry::nurbs::NurbsError::SingularInterpolationSystem{}}));
+    }
+}
+
+TEST(ApproximateOpenBranch, DoublesTheControlCountUpToItsCap) {
+    // n points of the half circle where z = 0 cuts the cylinder of radius 1
+    // about z: every doubling fits it strictly better, and no cubic fit of
+    // at most 256 control points reaches 1e-12.
+    struct Row {
+        const char* name;
+        std::size_t points;
+        double tolerance;
+        std::size_t control_count;
+    };
+    const Row rows[] = {
+        {"within at once", 1000, 1e-2, 8},
+        {"1000 points: 8, 16, ..., 256", 1000, 1e-12, 256},
+    };
+    const Surface cylinder = Cylinder{Frame::xyz(), 1.0};
+    const Surface floor = fixtures::plane_at_height(0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LineBranch arc;
+        arc.parameters = even_parameters(row.points);
+        for (const double t : arc.parameters) {
+            const double theta = fixtures::pi * t;
+            const Point3 p{std::cos(theta), std::sin(theta), 0};
+            arc.points.push_back(p);
+            arc.uv_a.push_back({p.x, p.y});
+            arc.uv_b.push_back({theta, 0});
+            arc.trace.push_back({p.x, p.y, theta, 0, p, 0});
+        }
+        const auto fit = approximate_open_branch(floor, cylinder, arc.points, arc.uv_a, arc.uv_b, arc.trace,
+                                                 arc.parameters, row.tolerance, row.tolerance);
+        ASSERT_TRUE(fit.has_value());
+        EXPECT_EQ(fit->curve.control_points().size(), row.control_count);
     }
 }
 

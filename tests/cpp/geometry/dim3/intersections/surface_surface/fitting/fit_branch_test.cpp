@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "../trace_fixtures.h"
@@ -211,6 +212,47 @@ TEST(UnwrapSurfaceParameters, KeepsWrappedParametersWithinHalfAPeriod) {
             EXPECT_NEAR(points[i].v_a, row.v_after[i], 1e-12);
             // The second surface's components are not touched.
             EXPECT_EQ(points[i].u_b, row.values[i]);
+        }
+    }
+}
+
+TEST(UnwrapSurfaceParameters, LeavesValuesWithoutAUsablePeriodAlone) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        const char* name;
+        double period;
+        std::vector<double> values;
+        std::vector<double> after;
+        double within = 0.0;
+    };
+    const Row rows[] = {
+        {"zero period", 0.0, {0.1, 6.0}, {0.1, 6.0}},
+        {"NaN period", nan, {0.1, 6.0}, {0.1, 6.0}},
+        {"infinite period", inf, {0.1, 6.0}, {0.1, 6.0}},
+        {"negative period", -2 * pi, {0.1, 6.0}, {0.1, 6.0}},
+        {"infinite value", 2 * pi, {0.1, inf, 6.0}, {0.1, inf, 6.0}},
+        // (q - c) / period overflows: nothing to jump by.
+        {"subnormal period", std::numeric_limits<double>::denorm_min(), {0.1, 6.0}, {0.1, 6.0}},
+        // The quotient stays finite: a whole number of tiny periods is
+        // jumped at once, and the settling steps end though none moves 6.
+        {"tiny period", 1e-300, {0.1, 6.0}, {0.1, 0.1}, 1e-15},
+        // One period back, exactly as a single step of the loop.
+        {"one period", 2 * pi, {0.1, 0.3 + 2 * pi}, {0.1, (0.3 + 2 * pi) - 2 * pi}},
+        // Exactly half a period away: the loop leaves it.
+        {"half a period", 2.0, {0.5, 1.5}, {0.5, 1.5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<TraceState> points;
+        for (const double u : row.values) points.push_back({u, 0, 0, 0, {}, 0});
+        unwrap_surface_parameters(points, SurfacePeriodicity::U{row.period}, 0, 1);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (row.within > 0.0) {
+                EXPECT_NEAR(points[i].u_a, row.after[i], row.within);
+            } else {
+                EXPECT_EQ(points[i].u_a, row.after[i]);
+            }
         }
     }
 }

@@ -1,0 +1,90 @@
+#include "builders/faces/polygon.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "builders/edges/segment_line.h"
+#include "geometry/tolerance.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "support/check.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using geometry::Point3;
+using model::edit::EditOrigin;
+using topology::Dart;
+using topology::Dim;
+
+bool is_finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The first side that cannot be a straight edge, as the edge builders word it.
+std::optional<EdgeCreationError> degenerate_side(std::span<const Point3> corners) {
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        const Point3& start = corners[k];
+        const Point3& end = corners[(k + 1) % corners.size()];
+        if (!is_finite(start) || !is_finite(end) ||
+            geometry::distance_squared(start, end) <= geometry::tolerance::squared_length) {
+            return EdgeCreationError::CoincidentPoints{start, end};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<topology::ProfileKey, PolylineError> add_polygon_edit(model::edit::ModelEdit& edit,
+                                                                    std::span<const Point3> corners) {
+    const std::size_t n = corners.size();
+    VOREL_CHECK(n >= 3, "add_polygon requires at least 3 corners, got " + std::to_string(n));
+    if (auto refused = degenerate_side(corners)) return std::unexpected(PolylineError::EdgeCreationFailed{*refused});
+    std::vector<Dart> darts;
+    darts.reserve(2 * n);
+    for (std::size_t i = 0; i < 2 * n; ++i) darts.push_back(edit.add_dart());
+    for (std::size_t k = 0; k < n; ++k) {
+        VOREL_CHECK(edit.sew(Dim::Zero, darts[2 * k], darts[2 * k + 1]).has_value(),
+                    "fresh polygon edge darts must be alpha0-free");
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        VOREL_CHECK(edit.sew(Dim::One, darts[2 * k + 1], darts[(2 * k + 2) % (2 * n)]).has_value(),
+                    "fresh polygon boundary darts must be alpha1-free");
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const Dart corner = edit.model().topology().cell_representative(darts[2 * k], Dim::Zero);
+        static_cast<void>(edit.add_vertex_with_origin({corner, corners[k], {}}, EditOrigin::fresh()));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        static_cast<void>(edit.add_edge_with_origin(
+            {darts[2 * k], edges::segment_line(corners[k], corners[(k + 1) % n]), {}}, EditOrigin::fresh()));
+    }
+    return edit.add_profile_with_origin(darts[0], EditOrigin::fresh());
+}
+
+void reverse_face_winding_edit(model::edit::ModelEdit& edit, topology::FaceKey face) {
+    const auto& model = edit.model();
+    const auto* stored = model.faces().get(face);
+    if (stored == nullptr) return;
+    const auto& map = model.topology();
+    auto boundary = stored->boundary;
+    if (const auto* loops = std::get_if<topology::BoundaryLoops>(&boundary.value)) {
+        auto reversed = *loops;
+        for (auto& loop : reversed.loops) loop.set_seed(map.alpha(Dim::Zero, loop.seed()));
+        boundary.value = std::move(reversed);
+    }
+    const auto key = model.get_key<model::Cell2>(map.cell_representative(stored->seed(), Dim::Two));
+    VOREL_CHECK(key.has_value(), "FaceAttr must be registered to produce a Face view");
+    topology::PcurveMap pcurves;
+    for (const auto& edge : model::views::Face(model, *key, false).edges()) {
+        const Dart dart = edge.core().dart();
+        const auto found = stored->pcurves.find(dart);
+        if (found == stored->pcurves.end()) continue;
+        pcurves.insert_or_assign(map.alpha(Dim::Zero, dart), found->second.reversed());
+    }
+    auto* attr = edit.model().edit_faces().get(face);
+    attr->boundary = std::move(boundary);
+    attr->pcurves = std::move(pcurves);
+}
+
+}  // namespace vorel::builders::faces

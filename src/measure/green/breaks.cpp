@@ -1,0 +1,96 @@
+#include "measure/green/breaks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "support/float_order.h"
+
+namespace vorel::measure::green {
+namespace {
+
+constexpr double quarter_turn = 1.5707963267948966;
+
+// The interior u breaks of a generating curve over [lo, hi].
+std::vector<double> curve_breaks(const geometry::dim3::Curve& curve, double lo, double hi) {
+    using namespace geometry::dim3;
+    if (curve.is<Circle>() || curve.is<Ellipse>() || curve.is<Helix>()) return quarter_turns(lo, hi);
+    if (const auto* nurbs = curve.get_if<nurbs::NurbsCurve>()) return distinct_knots(nurbs->knots().values(), lo, hi);
+    return {};
+}
+
+}  // namespace
+
+std::vector<double> quarter_turns(double a, double b) {
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
+    // Bound the count before walking, and keep k within range as it steps:
+    // (hi - lo) / q + 2 covers every multiple the walk can pass.
+    if ((hi - lo) / quarter_turn > static_cast<double>(max_quarter_turns) + 2.0) return {};
+    const auto first = support::saturating_cast<std::int64_t>(std::floor(lo / quarter_turn));
+    constexpr std::int64_t last_safe = std::numeric_limits<std::int64_t>::max() - 2 * max_quarter_turns - 8;
+    if (first > last_safe) return {};
+    std::vector<double> turns;
+    for (std::int64_t k = first + 1;; ++k) {
+        const double x = static_cast<double>(k) * quarter_turn;
+        if (!(x < hi)) break;
+        if (x > lo) {
+            if (turns.size() == max_quarter_turns) return {};
+            turns.push_back(x);
+        }
+        if (k - first > static_cast<std::int64_t>(2 * max_quarter_turns) + 4) return {};
+    }
+    return turns;
+}
+
+std::vector<double> distinct_knots(std::span<const double> knots, double a, double b) {
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    std::vector<double> inside;
+    for (double k : knots) {
+        if (lo < k && k < hi && (inside.empty() || inside.back() != k)) inside.push_back(k);
+    }
+    return inside;
+}
+
+void normalize_fractions(std::vector<double>& fractions) {
+    std::erase_if(fractions, [](double f) { return !(0.0 < f && f < 1.0); });
+    std::ranges::sort(fractions, [](double x, double y) { return support::total_cmp(x, y) < 0; });
+    const auto [first, last] = std::ranges::unique(fractions);
+    fractions.erase(first, last);
+}
+
+std::vector<double> u_breaks(const geometry::dim3::Surface& surface, double u_origin, geometry::Point2 point) {
+    using namespace geometry::dim3;
+    const double u1 = point.x;
+    std::vector<double> inner;
+    if (surface.is<Cylinder>() || surface.is<Sphere>() || surface.is<Cone>() || surface.is<Torus>()) {
+        inner = quarter_turns(u_origin, u1);
+    } else if (const auto* ruled = surface.get_if<RuledSurface>()) {
+        inner = curve_breaks(ruled->curve, u_origin, u1);
+    } else if (const auto* revolution = surface.get_if<SurfaceOfRevolution>()) {
+        inner = curve_breaks(revolution->curve, u_origin, u1);
+    } else if (const auto* nurbs = surface.get_if<nurbs::NurbsSurface>()) {
+        inner = distinct_knots(nurbs->knots_u().values(), u_origin, u1);
+    }
+    if (u_origin > u1) std::ranges::reverse(inner);
+    std::vector<double> breaks;
+    breaks.reserve(inner.size() + 2);
+    breaks.push_back(u_origin);
+    breaks.insert(breaks.end(), inner.begin(), inner.end());
+    breaks.push_back(u1);
+    return breaks;
+}
+
+std::vector<double> v_breaks(const geometry::dim3::Surface& surface, double lo, double hi) {
+    using namespace geometry::dim3;
+    if (surface.is<Torus>() || surface.is<SurfaceOfRevolution>()) return quarter_turns(lo, hi);
+    if (const auto* nurbs = surface.get_if<nurbs::NurbsSurface>()) {
+        return distinct_knots(nurbs->knots_v().values(), lo, hi);
+    }
+    return {};
+}
+
+}  // namespace vorel::measure::green

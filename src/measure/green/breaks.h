@@ -1,0 +1,39 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "geometry/dim3/surface.h"
+#include "geometry/point2.h"
+
+namespace vorel::measure::green {
+
+// The most breaks `quarter_turns` hands out; a longer range gets none, so
+// that imported spans of absurd length cannot allocate without bound.
+inline constexpr std::size_t max_quarter_turns = 65536;
+
+// The multiples of pi/2 strictly between a and b (in either order),
+// ascending. None when an end is not finite or when more than
+// `max_quarter_turns` would result.
+[[nodiscard]] std::vector<double> quarter_turns(double a, double b);
+
+// The knots strictly between a and b (in either order), in knot order, equal
+// neighbours collapsed.
+[[nodiscard]] std::vector<double> distinct_knots(std::span<const double> knots, double a, double b);
+
+// Keeps the fractions strictly inside (0, 1) (no NaN), sorted ascending in
+// total order without equal neighbours.
+void normalize_fractions(std::vector<double>& fractions);
+
+// The breaks of an inner integral along u at the v of `point`: u_origin,
+// the support's u breaks between u_origin and the point's u in the
+// direction of integration, then that u.
+[[nodiscard]] std::vector<double> u_breaks(const geometry::dim3::Surface& surface, double u_origin,
+                                           geometry::Point2 point);
+
+// The support's v breaks strictly between lo and hi: quarter turns where v
+// is an angle (torus, surface of revolution), the distinct interior knots
+// of a NURBS surface, none otherwise.
+[[nodiscard]] std::vector<double> v_breaks(const geometry::dim3::Surface& surface, double lo, double hi);
+
+}  // namespace vorel::measure::green

@@ -1,0 +1,185 @@
+#include "measure/green/face_domain.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "support/check.h"
+
+namespace vorel::measure::green {
+namespace {
+
+using geometry::Point2;
+using geometry::Vector2;
+using geometry::dim2::Curve2;
+using geometry::dim2::TrimmedCurve2;
+
+// The curve's own breaks over its interval as fractions, unnormalised.
+std::vector<double> own_breaks(const TrimmedCurve2& pcurve) {
+    const double t0 = pcurve.interval.start.value;
+    const double t1 = pcurve.interval.end.value;
+    std::vector<double> natives;
+    if (pcurve.curve.is<geometry::dim2::Circle2>() || pcurve.curve.is<geometry::dim2::Ellipse2>()) {
+        natives = quarter_turns(t0, t1);
+    } else if (const auto* nurbs = pcurve.curve.get_if<geometry::dim2::NurbsCurve2>()) {
+        natives = distinct_knots(nurbs->knots().values(), t0, t1);
+    }
+    const double width = t1 - t0;
+    for (double& x : natives) x = width == 0.0 ? 0.0 : (x - t0) / width;
+    return natives;
+}
+
+// Whether v stays put along the piece: a segment with equal end v, or a
+// line pcurve with equal v at both ends.
+bool runs_at_constant_v(const Piece& piece) {
+    if (const auto* segment = piece.get_if<Piece::Segment>()) return segment->start.y == segment->end.y;
+    const auto& placed = *piece.get_if<Piece::Pcurve>();
+    if (!placed.pcurve.curve.is<geometry::dim2::Line2>()) return false;
+    return placed.pcurve.point_at(0.0).y == placed.pcurve.point_at(1.0).y;
+}
+
+// The fraction in (lo, hi) where v(s) - w changes sign, bisected until the
+// midpoint equals an end; v_lo is v at lo.
+double bisect_crossing(const Piece& piece, double lo, double hi, double v_lo, double w) {
+    double m = (lo + hi) / 2.0;
+    if (m == lo || m == hi) return m;
+    while (true) {
+        const double v = piece.point_at(m).y;
+        if ((v - w) * (v_lo - w) > 0.0) {
+            lo = m;
+        } else {
+            hi = m;
+        }
+        const double next = (lo + hi) / 2.0;
+        if (next == lo || next == hi) return next;
+        m = next;
+    }
+}
+
+}  // namespace
+
+PiecePoint Piece::at(double s) const {
+    if (const auto* segment = get_if<Segment>()) {
+        const Vector2 d = segment->end - segment->start;
+        return {segment->start + s * d, d};
+    }
+    const auto& placed = *get_if<Pcurve>();
+    const double t0 = placed.pcurve.interval.start.value;
+    const double t1 = placed.pcurve.interval.end.value;
+    const double t = placed.pcurve.native_at(s);
+    return {placed.pcurve.curve.point_at(t) + placed.offset, placed.pcurve.curve.derivative_at(t) * (t1 - t0)};
+}
+
+Point2 Piece::point_at(double s) const {
+    if (const auto* segment = get_if<Segment>()) return segment->start + s * (segment->end - segment->start);
+    const auto& placed = *get_if<Pcurve>();
+    return placed.pcurve.point_at(s) + placed.offset;
+}
+
+std::vector<double> Piece::v_crossings(const geometry::dim3::Surface& surface,
+                                       const std::vector<double>& own_breaks) const {
+    std::vector<double> marks{0.0};
+    marks.insert(marks.end(), own_breaks.begin(), own_breaks.end());
+    marks.push_back(1.0);
+    std::vector<double> samples;
+    samples.reserve(4 * marks.size());
+    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+        const double a = marks[i];
+        const double b = marks[i + 1];
+        for (int j = 0; j < 4; ++j) samples.push_back(a + static_cast<double>(j) * (b - a) * 0.25);
+    }
+    samples.push_back(1.0);
+    std::vector<double> vs;
+    vs.reserve(samples.size());
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    double vmin = inf;
+    double vmax = -inf;
+    for (double s : samples) {
+        vs.push_back(point_at(s).y);
+        vmin = support::min_ignoring_nan(vmin, vs.back());
+        vmax = support::max_ignoring_nan(vmax, vs.back());
+    }
+    if (!(vmax > vmin) || !std::isfinite(vmin) || !std::isfinite(vmax)) return {};
+    const auto walls = v_breaks(surface, vmin, vmax);
+    std::vector<double> crossings;
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+        for (double w : walls) {
+            if (vs[i] == w) {
+                crossings.push_back(samples[i]);
+            } else if ((vs[i + 1] - w) * (vs[i] - w) < 0.0) {
+                crossings.push_back(bisect_crossing(*this, samples[i], samples[i + 1], vs[i], w));
+            }
+        }
+    }
+    return crossings;
+}
+
+std::vector<double> Piece::breaks(const geometry::dim3::Surface& surface) const {
+    std::vector<double> fractions;
+    if (const auto* placed = get_if<Pcurve>()) fractions = own_breaks(placed->pcurve);
+    normalize_fractions(fractions);
+    const auto crossings = v_crossings(surface, fractions);
+    fractions.insert(fractions.end(), crossings.begin(), crossings.end());
+    normalize_fractions(fractions);
+    return fractions;
+}
+
+void push_loop(std::vector<Piece>& pieces, const model::views::UnwrappedFaceDomainLoop& loop) {
+    if (loop.curves.empty()) return;
+    Point2 current = loop.curves.back().chart_end();
+    const auto reach = [&](Point2 target) {
+        // Exact comparison, NaN counting as different.
+        if (!(target.x == current.x) || !(target.y == current.y)) {
+            pieces.push_back(Piece::Segment{current, target});
+            current = target;
+        }
+    };
+    for (const auto& curve : loop.curves) {
+        for (const auto& p : curve.bridge) reach(p);
+        reach(curve.chart_start());
+        pieces.push_back(Piece::Pcurve{curve.pcurve, curve.offset});
+        current = curve.chart_end();
+    }
+}
+
+FaceDomain::FaceDomain(std::vector<Piece> pieces, const geometry::dim3::Surface& surface, double u_origin)
+    : pieces_(std::move(pieces)), surface_(&surface), u_origin_(u_origin) {
+    std::erase_if(pieces_, runs_at_constant_v);
+}
+
+std::vector<geometry::Point3> FaceDomain::sample_points() const {
+    std::vector<geometry::Point3> points;
+    points.reserve(4 * pieces_.size());
+    for (const auto& piece : pieces_) {
+        for (double s : {0.0, 0.25, 0.5, 0.75}) {
+            const Point2 uv = piece.point_at(s);
+            points.push_back(surface_->point_at(uv.x, uv.y));
+        }
+    }
+    return points;
+}
+
+std::vector<double> FaceDomain::outer_breaks() const {
+    std::vector<double> breaks{0.0};
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const double base = static_cast<double>(i);
+        for (double f : pieces_[i].breaks(*surface_)) breaks.push_back(f + base);
+        breaks.push_back(base + 1.0);
+    }
+    return breaks;
+}
+
+PiecePoint FaceDomain::boundary_at(double t) const {
+    VOREL_CHECK(!pieces_.empty(), "a boundary parameter needs a piece to fall on");
+    auto i = support::saturating_cast<std::size_t>(std::floor(t));
+    i = std::min(i, pieces_.size() - 1);
+    return pieces_[i].at(t - static_cast<double>(i));
+}
+
+double FaceDomain::parameter_area() const {
+    const auto one = [](double, double, const geometry::SurfaceDerivatives&) { return Values<1>{1.0}; };
+    const auto area = integrate<1>(one, IntegrationRule::fixed());
+    VOREL_CHECK(area.has_value(), "the fixed rule never fails");
+    return (*area)[0];
+}
+
+}  // namespace vorel::measure::green

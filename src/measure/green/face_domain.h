@@ -1,0 +1,163 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <expected>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/point2.h"
+#include "geometry/point3.h"
+#include "geometry/surface_geometry.h"
+#include "geometry/vector2.h"
+#include "measure/green/breaks.h"
+#include "measure/quadrature.h"
+#include "model/views/unwrapped_face_domain.h"
+#include "support/float_order.h"
+#include "support/variant_access.h"
+
+namespace vorel::measure::green {
+
+// A point of a boundary piece with its derivative by the piece's fraction.
+struct PiecePoint {
+    geometry::Point2 point;
+    geometry::Vector2 derivative;
+};
+
+// One piece of a face boundary in the continuous (u, v) chart: a straight
+// segment from start to end, or a face pcurve over its own interval placed
+// by a whole-period offset.
+struct Piece : support::VariantAccess<Piece> {
+    struct Segment {
+        geometry::Point2 start;
+        geometry::Point2 end;
+        friend bool operator==(const Segment&, const Segment&) = default;
+    };
+    struct Pcurve {
+        geometry::dim2::TrimmedCurve2 pcurve;
+        geometry::Vector2 offset;
+        friend bool operator==(const Pcurve&, const Pcurve&) = default;
+    };
+
+    using Variant = std::variant<Segment, Pcurve>;
+    Variant value;
+
+    Piece(Segment segment) : value(std::move(segment)) {}
+    Piece(Pcurve pcurve) : value(std::move(pcurve)) {}
+
+    friend bool operator==(const Piece&, const Piece&) = default;
+
+    // The chart point at fraction s in [0, 1] with its derivative by s.
+    [[nodiscard]] PiecePoint at(double s) const;
+    // Only the chart point at s.
+    [[nodiscard]] geometry::Point2 point_at(double s) const;
+
+    // The fractions strictly inside (0, 1) where an integrand along the
+    // piece may lose smoothness: a conic pcurve's quarter turns, a NURBS
+    // pcurve's knots, and the crossings of the support's v breaks, sorted
+    // without repeats.
+    [[nodiscard]] std::vector<double> breaks(const geometry::dim3::Surface& surface) const;
+    // The fractions where the piece's v crosses a v break of the support,
+    // each bracketed among samples around `own_breaks` and bisected to the
+    // last representable fraction, in sample order.
+    [[nodiscard]] std::vector<double> v_crossings(const geometry::dim3::Surface& surface,
+                                                  const std::vector<double>& own_breaks) const;
+};
+
+// Appends the pieces of one unwrapped loop: before each placed curve
+// straight segments from the current point through its bridge points to
+// its start, where they differ, then the curve itself. The current point
+// starts at the end of the loop's last curve, so a loop whose curves meet
+// exactly gets no segment.
+void push_loop(std::vector<Piece>& pieces, const model::views::UnwrappedFaceDomainLoop& loop);
+
+// Which quadrature the integrals of a face domain use.
+struct IntegrationRule {
+    enum class Kind { Fixed, Adaptive };
+    Kind kind = Kind::Fixed;
+    // The relative tolerance of the boundary integral; inner integrals take
+    // one tenth of it. Read only by the adaptive rule.
+    double tolerance = 0.0;
+
+    // The 8-point rule once on every break interval; never fails.
+    [[nodiscard]] static IntegrationRule fixed() { return {Kind::Fixed, 0.0}; }
+    // Adaptive Gauss-Kronrod panels at `tolerance`.
+    [[nodiscard]] static IntegrationRule adaptive(double tolerance) { return {Kind::Adaptive, tolerance}; }
+};
+
+// The region of a face in one continuous (u, v) chart of its support, as
+// the boundary pieces of its loops one after another. Borrows the surface,
+// which must outlive it.
+class FaceDomain {
+public:
+    // Keeps the pieces in order but drops those along which v cannot change
+    // (a segment with equal end v, a line pcurve with equal v at both ends):
+    // they add nothing to an integral against dv.
+    FaceDomain(std::vector<Piece> pieces, const geometry::dim3::Surface& surface, double u_origin);
+
+    [[nodiscard]] const std::vector<Piece>& pieces() const { return pieces_; }
+    [[nodiscard]] const geometry::dim3::Surface& surface() const { return *surface_; }
+    [[nodiscard]] double u_origin() const { return u_origin_; }
+
+    // Per piece its 3D points at the fractions 0, 0.25, 0.5 and 0.75.
+    [[nodiscard]] std::vector<geometry::Point3> sample_points() const;
+
+    // 0, then per piece i its breaks plus i followed by i + 1.
+    [[nodiscard]] std::vector<double> outer_breaks() const;
+    // The piece point at boundary parameter t in [0, n]: piece floor(t)
+    // (saturated into 0 .. n - 1) at the fraction t minus that index.
+    [[nodiscard]] PiecePoint boundary_at(double t) const;
+
+    // The integral of `f` over the enclosed region of the chart by Green's
+    // theorem: along the boundary, v' times the integral of f along u from
+    // u_origin at the boundary point's v. `f` takes (u, v) and the support's
+    // point and first partials there and returns N values. The loops'
+    // direction gives the sign. Only the adaptive rule can fail.
+    template <std::size_t N, class F>
+    [[nodiscard]] std::expected<Values<N>, QuadratureFailure> integrate(F&& f, IntegrationRule rule) const;
+
+    // The signed area of the enclosed region of the chart, positive where
+    // the loops run counter-clockwise in (u, v).
+    [[nodiscard]] double parameter_area() const;
+
+private:
+    std::vector<Piece> pieces_;
+    const geometry::dim3::Surface* surface_;
+    double u_origin_;
+};
+
+template <std::size_t N, class F>
+std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, IntegrationRule rule) const {
+    using Result = std::expected<Values<N>, IntegrandFailure>;
+    const bool adaptive = rule.kind == IntegrationRule::Kind::Adaptive;
+    const double inner_tolerance = rule.tolerance / 10.0;
+    const auto inner_integral = [&](geometry::Point2 uv) -> Result {
+        const auto breaks = u_breaks(*surface_, u_origin_, uv);
+        const double v = uv.y;
+        const auto inner = [&](double u) -> Result { return f(u, v, surface_->point_and_derivative_at(u, v)); };
+        if (!adaptive) return integrate_fixed<N>(inner, breaks);
+        const auto value = integrate_adaptive<N>(inner, breaks, inner_tolerance);
+        if (!value) return std::unexpected(IntegrandFailure{});
+        return *value;
+    };
+    const auto boundary = [&](double t) -> Result {
+        const auto at = boundary_at(t);
+        if (at.derivative.y == 0.0) return Values<N>{};
+        auto value = inner_integral(at.point);
+        if (!value) return value;
+        for (auto& component : *value) component = at.derivative.y * component;
+        return value;
+    };
+    const auto breaks = outer_breaks();
+    if (!adaptive) {
+        const auto value = integrate_fixed<N>(boundary, breaks);
+        if (!value) return std::unexpected(QuadratureFailure::IntegrandFailed);
+        return *value;
+    }
+    return integrate_adaptive<N>(boundary, breaks, rule.tolerance);
+}
+
+}  // namespace vorel::measure::green

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "geometry/point3.h"
+#include "geometry/surface_geometry.h"
+#include "measure/green/face_domain.h"
+#include "measure/measure_error.h"
+#include "measure/measured_properties.h"
+#include "model/views/face.h"
+#include "topology/cell_key.h"
+#include "topology/dart.h"
+
+namespace vorel::model {
+class Model;
+}
+
+namespace vorel::measure::integrate {
+
+// The relative tolerance of adaptive face integrals.
+inline constexpr double measuring_tolerance = 1e-10;
+
+// A face's domain with the key of its face; the domain borrows the face's
+// support from the model.
+struct KeyedDomain {
+    topology::FaceKey key;
+    green::FaceDomain domain;
+};
+
+// The domains of `faces` in order: each face unwrapped once, its loops as
+// boundary pieces; a face without outer boundary gets its support's whole
+// rectangle run against its holes (or, without holes, by the view's
+// orientation). The first failing face ends the list with
+// UnreadableFaceDomain or UnboundedFace.
+[[nodiscard]] std::expected<std::vector<KeyedDomain>, MeasureError> face_domains(
+    std::span<const model::views::Face> faces);
+
+// `Reference::around` the sample points of every domain in order.
+[[nodiscard]] std::expected<Reference, MeasureError> domains_reference(std::span<const KeyedDomain> domains);
+
+// The ten area moments at a surface point: J = |S_u x S_v| times 1, q_x,
+// q_y, q_z, q_x^2, q_y^2, q_z^2, q_x q_y, q_x q_z, q_y q_z with q = (P - c)
+// / s.
+[[nodiscard]] std::array<double, 10> face_area_moments(const Reference& reference,
+                                                       const geometry::SurfaceDerivatives& at);
+// The ten flux terms against n = S_u x S_v whose divergences are the
+// volume moment densities in normalised coordinates: over a closed outward
+// shell component 0 times s is the volume, components 1 to 3 times s^2 the
+// first and 4 to 9 times s^3 the second moments about c.
+[[nodiscard]] std::array<double, 10> face_volume_moments(const Reference& reference,
+                                                         const geometry::SurfaceDerivatives& at);
+
+// The flux of (x - c_x, 0, 0) through `faces` with the sense their loops
+// carry, by the fixed rule: the enclosed volume (mm^3) for a closed shell,
+// positive when its faces point outward. The errors of `face_domains` and
+// `domains_reference`, NonFiniteResult for a non-finite sum.
+[[nodiscard]] std::expected<double, MeasureError> signed_volume_of(std::span<const model::views::Face> faces);
+
+// The faces of the shell that holds `dart`, each once: a face with loops in
+// its stored orientation, a face without loops as the sheet reaches it. A
+// dart without a sheet is an internal failure.
+[[nodiscard]] std::vector<model::views::Face> shell_faces(const model::Model& model, topology::Dart dart);
+
+// `signed_volume_of` the `shell_faces` of `dart`.
+[[nodiscard]] std::expected<double, MeasureError> signed_shell_volume(const model::Model& model,
+                                                                     topology::Dart dart);
+
+// Area (mm^2), centroid and inertia of `faces` as one surface, each face
+// counted with its area whatever its sense, by the adaptive rule.
+// FaceToleranceNotReached for a face that does not converge, and the
+// errors of the domains and of the assembly.
+[[nodiscard]] std::expected<MeasuredProperties, MeasureError> sheet_faces_surface_properties(
+    std::span<const model::views::Face> faces);
+
+}  // namespace vorel::measure::integrate

@@ -1,0 +1,95 @@
+#include "measure/shell_orientation.h"
+
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include "measure/integrate/face_integrals.h"
+#include "model/model.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
+#include "support/check.h"
+#include "topology/embedding/walk.h"
+
+namespace vorel::measure {
+namespace {
+
+using model::SolidValidationError;
+using Kind = SolidValidationError::Kind;
+using topology::Dart;
+
+SolidValidationError shell_error(Kind kind, topology::SolidKey solid, Dart shell, topology::FaceKey face) {
+    return {kind, {}, solid, shell, face};
+}
+
+// The boundary darts of each face, loop by loop; a dart on no registered
+// edge is an internal failure of the loop's edge views.
+std::vector<std::vector<Dart>> boundary_darts(const std::vector<model::views::Face>& faces) {
+    std::vector<std::vector<Dart>> darts;
+    darts.reserve(faces.size());
+    for (const auto& face : faces) {
+        auto& of_face = darts.emplace_back();
+        for (const auto& loop : face.loops()) {
+            for (const auto& edge : loop.edges()) of_face.push_back(edge.core().dart());
+        }
+    }
+    return darts;
+}
+
+}  // namespace
+
+std::expected<void, SolidValidationError> validate_shell_orientation(const model::Model& model,
+                                                                     topology::SolidKey solid, Dart shell,
+                                                                     bool inner) {
+    VOREL_CHECK(model.sheet_key(shell).has_value(), "validated shell");
+    const auto faces = integrate::shell_faces(model, shell);
+    if (faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));
+    const topology::FaceKey first = faces.front().key();
+
+    const auto darts = boundary_darts(faces);
+    std::unordered_set<Dart> boundary;
+    for (const auto& of_face : darts) boundary.insert(of_face.begin(), of_face.end());
+    // Across each boundary edge the neighbour's dart at the same corner runs
+    // the other way, so its alpha_0 partner is the neighbour's boundary dart.
+    const auto& map = model.topology();
+    const auto& index = model.embedding_index();
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        for (Dart d : darts[f]) {
+            const auto across = topology::embedding::turn(map, index, 2, d);
+            if (!across || !boundary.contains(map.alpha(topology::Dim::Zero, *across))) {
+                return std::unexpected(shell_error(Kind::InconsistentOrientation, solid, shell, faces[f].key()));
+            }
+        }
+    }
+
+    const auto volume = integrate::signed_volume_of(faces);
+    if (!volume) {
+        return std::unexpected(
+            shell_error(Kind::ShellNotMeasurable, solid, shell, volume.error().face().value_or(first)));
+    }
+    const bool right_side = inner ? *volume < 0.0 : *volume > 0.0;
+    if (!std::isfinite(*volume) || !right_side) {
+        return std::unexpected(shell_error(Kind::InconsistentOrientation, solid, shell, first));
+    }
+    return {};
+}
+
+std::expected<void, SolidValidationError> validate_solid_orientation(const model::Model& model,
+                                                                     topology::SolidKey solid) {
+    const auto record = model::validated_solid_record(model, solid);
+    if (!record) return std::unexpected(record.error());
+    const auto check = [&](Dart shell, bool inner) -> std::expected<void, SolidValidationError> {
+        if (auto manifold = model::validate_solid_shell(model, solid, shell); !manifold) return manifold;
+        return validate_shell_orientation(model, solid, shell, inner);
+    };
+    if (auto outer = check((*record)->outer_shell, false); !outer) return outer;
+    if ((*record)->inner_shells) {
+        for (Dart inner : *(*record)->inner_shells) {
+            if (auto checked = check(inner, true); !checked) return checked;
+        }
+    }
+    return {};
+}
+
+}  // namespace vorel::measure

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <expected>
+
+#include "model/solid_validation.h"
+#include "topology/cell_key.h"
+#include "topology/dart.h"
+
+namespace vorel::model {
+class Model;
+}
+
+namespace vorel::measure {
+
+// The orientation check of the shell that holds `shell` in `solid`: it has
+// a face (EmptyShell); across every boundary edge of every face the
+// neighbour runs the other way (InconsistentOrientation naming the face);
+// its signed volume measures (ShellNotMeasurable) and is strictly positive
+// for an outer shell, strictly negative for an inner one
+// (InconsistentOrientation naming the shell's first face). A shell dart
+// without a sheet is an internal failure "validated shell".
+[[nodiscard]] std::expected<void, model::SolidValidationError> validate_shell_orientation(
+    const model::Model& model, topology::SolidKey solid, topology::Dart shell, bool inner);
+
+// `validate_solid_manifold` with every shell, the outer one first, also
+// passing `validate_shell_orientation` before the next shell is looked at.
+[[nodiscard]] std::expected<void, model::SolidValidationError> validate_solid_orientation(const model::Model& model,
+                                                                                         topology::SolidKey solid);
+
+}  // namespace vorel::measure

@@ -1,0 +1,142 @@
+#include "model/views/face_trim_domain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/model.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
+
+namespace vorel::model::views {
+namespace {
+
+using geometry::Point2;
+namespace intersections = geometry::dim2::intersections;
+
+// The share of the chart's diagonal below which the polylines need not
+// follow the boundary: a large face is not sampled to a tiny tolerance.
+constexpr double relative_polyline_tolerance = 1e-4;
+
+double diagonal_of(const UnwrappedFaceDomain& domain) {
+    const double diagonal = std::hypot(domain.max.x - domain.min.x, domain.max.y - domain.min.y);
+    return std::isfinite(diagonal) ? diagonal : 0.0;
+}
+
+// The surface's natural domain, each range in increasing order.
+std::pair<Point2, Point2> natural_box(const geometry::dim3::Surface& surface) {
+    const auto domain = surface.domain();
+    return {{domain.u.min(), domain.v.min()}, {domain.u.max(), domain.v.max()}};
+}
+
+double segment_distance(Point2 p, Point2 a, Point2 b) {
+    const geometry::Vector2 ab = b - a;
+    const double length_squared = ab.x * ab.x + ab.y * ab.y;
+    if (length_squared == 0.0) return std::hypot(p.x - a.x, p.y - a.y);
+    const double t = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length_squared, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * ab.x), p.y - (a.y + t * ab.y));
+}
+
+double clamp_unit(double t) { return std::clamp(t, 0.0, 1.0); }
+
+}  // namespace
+
+bool is_inside_polyline(Point2 point, const std::vector<Point2>& polyline) {
+    bool inside = false;
+    const std::size_t n = polyline.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2 a = polyline[i];
+        const Point2 b = polyline[(i + 1) % n];
+        if ((a.y > point.y) == (b.y > point.y)) continue;
+        if (point.x < (point.y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(const Face& face, double tolerance) {
+    auto domain = UnwrappedFaceDomain::of_face(face);
+    if (!domain) return std::unexpected(domain.error());
+    FaceTrimDomain trim;
+    trim.domain_ = std::move(*domain);
+    trim.tolerance_ = tolerance;
+    const double diagonal = diagonal_of(trim.domain_);
+    trim.effective_tolerance_ =
+        diagonal > 0.0 ? std::max(tolerance, relative_polyline_tolerance * diagonal) : tolerance;
+    for (const auto& loop : trim.domain_.loops) {
+        trim.polylines_.push_back(loop.adaptive_polyline(polyline_depth, trim.effective_tolerance_));
+    }
+    const auto loops = face.loops();
+    const bool only_holes =
+        std::ranges::all_of(loops, [](const Loop& loop) { return loop.kind().is<LoopKind::Inner>(); });
+    if (only_holes) trim.surface_box_ = natural_box(face.model().faces().get(face.key())->surface);
+    return trim;
+}
+
+TrimClassification FaceTrimDomain::classify(Point2 point) const {
+    const auto images = domain_.images(point);
+    for (const Point2& image : images) {
+        for (std::size_t loop = 0; loop < domain_.loops.size(); ++loop) {
+            for (const auto& piece : domain_.loops[loop].curves) {
+                if (!piece.pcurve.contains(image, tolerance_)) continue;
+                const double lo = piece.pcurve.interval.start.value;
+                const double hi = piece.pcurve.interval.end.value;
+                const double t = hi == lo ? 0.0 : (piece.pcurve.native_parameter_at(image) - lo) / (hi - lo);
+                return {{}, TrimClassification::OnBoundary{loop, clamp_unit(t)}};
+            }
+        }
+    }
+    const double distance = boundary_distance(point);
+    const auto inside_any = [&](std::size_t first_polyline) {
+        for (const Point2& image : images) {
+            for (std::size_t i = first_polyline; i < polylines_.size(); ++i) {
+                if (is_inside_polyline(image, polylines_[i])) return true;
+            }
+        }
+        return false;
+    };
+    if (surface_box_) {
+        if (inside_any(0)) return {{}, TrimClassification::Outside{distance}};
+        return {{}, TrimClassification::Inside{distance}};
+    }
+    if (polylines_.empty() || polylines_.front().empty()) return {{}, TrimClassification::Outside{distance}};
+    const bool in_outer =
+        std::ranges::any_of(images, [&](const Point2& image) { return is_inside_polyline(image, polylines_.front()); });
+    if (!in_outer || inside_any(1)) return {{}, TrimClassification::Outside{distance}};
+    return {{}, TrimClassification::Inside{distance}};
+}
+
+double FaceTrimDomain::boundary_distance(Point2 point) const {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const Point2& image : domain_.images(point)) {
+        for (const auto& polyline : polylines_) {
+            const std::size_t n = polyline.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const double distance = segment_distance(image, polyline[i], polyline[(i + 1) % n]);
+                if (!std::isnan(distance)) nearest = std::min(nearest, distance);
+            }
+        }
+    }
+    return nearest;
+}
+
+std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
+    const geometry::dim2::TrimmedCurve2& curve, const intersections::CurveIntersectionOptions2& options,
+    std::vector<double>& out) const {
+    for (const auto& loop : domain_.loops) {
+        for (const auto& piece : loop.curves) {
+            const auto hits = intersections::intersect_curves_with_options(curve, piece.pcurve, options);
+            if (!hits) return std::unexpected(hits.error());
+            for (const auto& hit : hits->intersections) {
+                if (const auto* point = hit.get_if<intersections::CurveIntersection2::Point>()) {
+                    out.push_back(clamp_unit(point->t_a));
+                } else if (const auto* overlap = hit.get_if<intersections::CurveIntersection2::Overlap>()) {
+                    out.push_back(clamp_unit(overlap->range_a.start));
+                    out.push_back(clamp_unit(overlap->range_a.end));
+                }
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace vorel::model::views

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "geometry/dim2/intersections/intersect_curves.h"
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/point2.h"
+#include "model/views/unwrapped_face_domain.h"
+#include "support/variant_access.h"
+
+namespace vorel::model::views {
+
+class Face;
+
+// Where a parameter point lies against a face: inside or outside with the
+// distance to the nearest boundary polyline, or on a boundary piece.
+struct TrimClassification : support::VariantAccess<TrimClassification> {
+    struct Inside {
+        double distance = 0.0;
+        friend bool operator==(const Inside&, const Inside&) = default;
+    };
+    struct Outside {
+        double distance = 0.0;
+        friend bool operator==(const Outside&, const Outside&) = default;
+    };
+    // Within the tolerance of a piece of loop `loop` (an index into the
+    // domain's loops); `t` is the normalised parameter on that piece's
+    // pcurve, in [0, 1].
+    struct OnBoundary {
+        std::size_t loop = 0;
+        double t = 0.0;
+        friend bool operator==(const OnBoundary&, const OnBoundary&) = default;
+    };
+
+    using Variant = std::variant<Inside, Outside, OnBoundary>;
+    Variant value;
+
+    friend bool operator==(const TrimClassification&, const TrimClassification&) = default;
+};
+
+// A face's parameter domain for classifying many points: its boundary
+// unwrapped into one chart, one closed polyline per loop sampled once, and
+// the periodic images of each point tested against them. Owns its data; no
+// reference into the model.
+class FaceTrimDomain {
+public:
+    // The chart depth of the boundary polylines: at most 2^20 + 1 points per
+    // piece, whatever the curve.
+    static constexpr std::size_t polyline_depth = 20;
+
+    // The domain of `face` with the on-boundary `tolerance` (chart units).
+    // The polylines are sampled with the larger of the tolerance and 1e-4 of
+    // the chart's diagonal. Errors: those of `UnwrappedFaceDomain::of_face`.
+    [[nodiscard]] static std::expected<FaceTrimDomain, UnwrappedFaceDomainError> create(const Face& face,
+                                                                                        double tolerance);
+
+    // On a boundary pcurve within the tolerance (any image of the point, the
+    // first loop and piece in order), else inside or outside by the even-odd
+    // rule over the images, with the distance to the nearest polyline.
+    [[nodiscard]] TrimClassification classify(geometry::Point2 point) const;
+    // The distance from the nearest image of `point` to the nearest boundary
+    // polyline segment; +infinity without boundary points.
+    [[nodiscard]] double boundary_distance(geometry::Point2 point) const;
+    // Appends to `out` the normalised parameters on `curve` (clamped to
+    // [0, 1]) where it meets each boundary pcurve as stored: a point's
+    // parameter, both ends of an overlap. An intersection error ends the
+    // call, keeping what was appended; incomplete-search reasons are
+    // dropped.
+    [[nodiscard]] std::expected<void, geometry::dim2::intersections::IntersectionError> crossings(
+        const geometry::dim2::TrimmedCurve2& curve,
+        const geometry::dim2::intersections::CurveIntersectionOptions2& options, std::vector<double>& out) const;
+
+    [[nodiscard]] const UnwrappedFaceDomain& domain() const { return domain_; }
+    [[nodiscard]] const std::vector<std::vector<geometry::Point2>>& polylines() const { return polylines_; }
+    // The surface's natural domain (min, max), present exactly when the face
+    // has no loop but inner ones: then every polyline is a hole.
+    [[nodiscard]] const std::optional<std::pair<geometry::Point2, geometry::Point2>>& surface_box() const {
+        return surface_box_;
+    }
+    [[nodiscard]] double tolerance() const { return tolerance_; }
+    [[nodiscard]] double effective_tolerance() const { return effective_tolerance_; }
+
+private:
+    FaceTrimDomain() = default;
+
+    UnwrappedFaceDomain domain_;
+    std::optional<std::pair<geometry::Point2, geometry::Point2>> surface_box_;
+    std::vector<std::vector<geometry::Point2>> polylines_;
+    double tolerance_ = 0.0;
+    double effective_tolerance_ = 0.0;
+};
+
+// Even-odd test of `point` against the closed polyline `polyline` (the last
+// point joins the first); a single point never encloses anything.
+[[nodiscard]] bool is_inside_polyline(geometry::Point2 point, const std::vector<geometry::Point2>& polyline);
+
+}  // namespace vorel::model::views

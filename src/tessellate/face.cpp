@@ -1,0 +1,321 @@
+#include "tessellate/face.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "model/model.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/loop.h"
+#include "support/check.h"
+#include "support/float_order.h"
+#include "tessellate/grid.h"
+#include "tessellate/polygon_mesh.h"
+#include "tessellate/strips.h"
+
+namespace vorel::tessellate {
+
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+using geometry::dim3::Surface;
+
+// The golden ratio's fractional part, the step of the section search.
+constexpr double golden = 0.6180339887498949;
+constexpr int golden_steps = 40;
+// A chart wider than a period by more than this is cut into strips.
+constexpr double period_slack_factor = 1.000000001;
+constexpr double period_slack = 1e-9;
+constexpr double weld_cell = 4e-9;
+constexpr double weld_squared_distance = 1e-18;
+
+const Surface& support_of(const model::views::Face& face) {
+    const topology::FaceAttr* attr = face.model().faces().get(face.key());
+    VOREL_CHECK(attr != nullptr, "face key should be in map");
+    return attr->surface;
+}
+
+GridCounts counts_of(const TessellationSettings& settings) { return {settings.grid_u, settings.grid_v}; }
+
+// The normalised pcurve parameter in [lo, hi] whose surface point lies
+// nearest to `target`, by golden-section search.
+template <class Kind>
+double nearest_on_pcurve(const Kind& kind, const geometry::dim2::TrimmedCurve2& pcurve, const Point3& target,
+                         double lo, double hi) {
+    const auto f = [&](double s) {
+        const Point2 uv = pcurve.point_at(s);
+        return geometry::distance(kind.point_at(uv.x, uv.y), target);
+    };
+    double x1 = hi - golden * (hi - lo);
+    double x2 = lo + golden * (hi - lo);
+    double f1 = f(x1);
+    double f2 = f(x2);
+    for (int i = 0; i < golden_steps; ++i) {
+        if (f1 <= f2) {
+            hi = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = hi - golden * (hi - lo);
+            f1 = f(x1);
+        } else {
+            lo = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = lo + golden * (hi - lo);
+            f2 = f(x2);
+        }
+    }
+    return (lo + hi) / 2.0;
+}
+
+template <class Kind>
+void append_piece(const Kind& kind, const model::views::UnwrappedFaceDomainCurve& piece, std::size_t segments,
+                  PlaneLoop& polygon) {
+    polygon.insert(polygon.end(), piece.bridge.begin(), piece.bridge.end());
+    const std::size_t n = std::max<std::size_t>(segments, 1);
+    const double step = 1.0 / static_cast<double>(n);
+    const double t0 = piece.curve.interval.start.value;
+    const double t1 = piece.curve.interval.end.value;
+    polygon.push_back(piece.chart_point(0.0));
+    double previous = 0.0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double fraction = static_cast<double>(k) * step;
+        const Point3 target = piece.curve.curve.point_at((t1 - t0) * fraction + t0);
+        const double lo = std::max(previous, fraction - step);
+        const double hi = std::min(fraction + step, 1.0);
+        previous = nearest_on_pcurve(kind, piece.pcurve, target, lo, hi);
+        polygon.push_back(piece.chart_point(previous));
+    }
+}
+
+PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
+                              const model::views::UnwrappedFaceDomainLoop& loop, SegmentCounts& counts) {
+    PlaneLoop polygon;
+    std::visit(
+        [&](const auto& kind) {
+            for (const auto& piece : loop.curves) {
+                const std::size_t segments = counts.of(model::views::edge_at(model, piece.dart), piece.curve);
+                append_piece(kind, piece, segments, polygon);
+            }
+        },
+        surface.value);
+    return polygon;
+}
+
+// The mesh of a face that an outer (or wrapping, or capping) loop bounds.
+std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& face, const Surface& support,
+                                                     const TessellationSettings& settings, SegmentCounts& counts) {
+    const auto domain = model::views::UnwrappedFaceDomain::of_face(face);
+    if (!domain || domain->loops.empty()) return std::unexpected(TessellateError::UnreadableBoundary);
+    const PlaneLoop outer = boundary_polygon_on(support, face.model(), domain->loops.front(), counts);
+    if (outer.size() < 3) return std::unexpected(TessellateError::UnreadableBoundary);
+    std::vector<PlaneLoop> holes;
+    for (std::size_t l = 1; l < domain->loops.size(); ++l) {
+        PlaneLoop hole = boundary_polygon_on(support, face.model(), domain->loops[l], counts);
+        if (!hole.empty()) holes.push_back(std::move(hole));
+    }
+    const bool keep_orientation = signed_area(outer) > 0.0;
+    const GridCounts grid = counts_of(settings);
+    const double tolerance = grid_sag(support, outer, grid);
+    std::optional<std::size_t> wrap_axis;
+    for (std::size_t axis : {0u, 1u}) {
+        const auto& period = domain->periods[axis];
+        const double extent = axis == 0 ? domain->max.x - domain->min.x : domain->max.y - domain->min.y;
+        if (period && extent > *period * period_slack_factor + period_slack) {
+            wrap_axis = axis;
+            break;
+        }
+    }
+    if (!wrap_axis) return slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {});
+
+    const std::size_t axis = *wrap_axis;
+    const double period = *domain->periods[axis];
+    double origin = std::numeric_limits<double>::infinity();
+    for (const Point2& p : outer) origin = support::min_ignoring_nan(origin, axis == 0 ? p.x : p.y);
+    const strips::Face strip_face = strips::Face::create(outer, holes, axis, period, true);
+    const strips::Cutter cutter{strip_face, axis, origin, period, 1e-9, true};
+    const auto pieces = cutter.run();
+    if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
+    const std::vector<SlabCut> cuts{{axis, origin, period}};
+    FaceMesh mesh;
+    for (const strips::Strip& strip : *pieces) {
+        auto piece = slabbed_polygon_mesh(support, strip.outer, strip.holes, tolerance, keep_orientation, grid, {},
+                                          cuts);
+        if (!piece) return std::unexpected(piece.error());
+        append_mesh(mesh, std::move(*piece));
+    }
+    return mesh;
+}
+
+// `x` moved by whole periods next to `mean`.
+double nearest_image(double x, double mean, double period) { return x + period * std::round((mean - x) / period); }
+
+// The grid triangles whose centroids fall in no hole, with every grid
+// vertex.
+FaceMesh cut_holes(FaceMesh grid, const Surface& support, const std::vector<PlaneLoop>& holes) {
+    const auto periodicity = support.periodicity();
+    const std::array<std::optional<double>, 2> periods{periodicity.period_u(), periodicity.period_v()};
+    std::vector<Point2> means;
+    for (const PlaneLoop& hole : holes) {
+        Point2 sum{0.0, 0.0};
+        for (const Point2& p : hole) sum = {sum.x + p.x, sum.y + p.y};
+        const double n = static_cast<double>(hole.size());
+        means.push_back({sum.x / n, sum.y / n});
+    }
+    std::vector<std::uint32_t> kept;
+    kept.reserve(grid.indices.size());
+    for (std::size_t t = 0; t + 2 < grid.indices.size(); t += 3) {
+        Point3 centroid{0.0, 0.0, 0.0};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t index = grid.indices[t + k];
+            VOREL_CHECK(index < grid.positions.size(), "a grid index lies beyond its positions");
+            const Point3& p = grid.positions[index];
+            centroid = {centroid.x + p.x, centroid.y + p.y, centroid.z + p.z};
+        }
+        centroid = {centroid.x / 3.0, centroid.y / 3.0, centroid.z / 3.0};
+        const auto uv = support.param_at(centroid);
+        bool in_hole = false;
+        for (std::size_t h = 0; h < holes.size() && !in_hole && uv; ++h) {
+            Point2 moved = *uv;
+            if (periods[0] && *periods[0] > 0.0) moved.x = nearest_image(moved.x, means[h].x, *periods[0]);
+            if (periods[1] && *periods[1] > 0.0) moved.y = nearest_image(moved.y, means[h].y, *periods[1]);
+            in_hole = point_in_polygon(holes[h], moved);
+        }
+        if (!in_hole) kept.insert(kept.end(), grid.indices.begin() + static_cast<std::ptrdiff_t>(t),
+                                  grid.indices.begin() + static_cast<std::ptrdiff_t>(t) + 3);
+    }
+    grid.indices = std::move(kept);
+    return grid;
+}
+
+// The mesh of a face without an enclosing loop: the whole support domain
+// as a grid, its inner loops cut out.
+std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& face, const Surface& support,
+                                                   bool has_loops, const TessellationSettings& settings,
+                                                   SegmentCounts& counts) {
+    const geometry::dim3::SurfaceDomain domain = support.domain();
+    for (double bound : {domain.u.start.value, domain.u.end.value, domain.v.start.value, domain.v.end.value}) {
+        if (!std::isfinite(bound)) return std::unexpected(TessellateError::UnboundedDomain);
+    }
+    if (!has_loops) return surface_grid_over_bounds(support, domain, !face.is_reversed(), counts_of(settings));
+    const auto area = face.boundary_signed_area();
+    const bool keep_orientation = area ? *area > 0.0 : !face.is_reversed();
+    FaceMesh grid = surface_grid_over_bounds(support, domain, keep_orientation, counts_of(settings));
+    const auto unwrapped = model::views::UnwrappedFaceDomain::of_face(face);
+    if (!unwrapped) return std::unexpected(TessellateError::UnreadableBoundary);
+    std::vector<PlaneLoop> holes;
+    for (const auto& loop : unwrapped->loops) holes.push_back(boundary_polygon_on(support, face.model(), loop, counts));
+    return cut_holes(std::move(grid), support, holes);
+}
+
+using WeldCell = std::array<std::int64_t, 3>;
+
+struct WeldCellHash {
+    std::size_t operator()(const WeldCell& cell) const {
+        std::size_t h = 0x9e3779b97f4a7c15ULL;
+        for (std::int64_t c : cell) h = (h ^ std::hash<std::int64_t>{}(c)) * 0x100000001b3ULL;
+        return h;
+    }
+};
+
+std::int64_t weld_coordinate(double x) { return support::saturating_cast<std::int64_t>(std::floor(x / weld_cell)); }
+
+// c + offset, held at the ends of the range.
+std::int64_t neighbour(std::int64_t c, int offset) {
+    if (offset > 0 && c == std::numeric_limits<std::int64_t>::max()) return c;
+    if (offset < 0 && c == std::numeric_limits<std::int64_t>::min()) return c;
+    return c + offset;
+}
+
+}  // namespace
+
+PlaneLoop boundary_polygon(const model::views::Face& face, const model::views::UnwrappedFaceDomainLoop& loop,
+                           SegmentCounts& counts) {
+    return boundary_polygon_on(support_of(face), face.model(), loop, counts);
+}
+
+FaceMesh weld_vertices(const FaceMesh& mesh) {
+    const std::size_t count = std::min(mesh.positions.size(), mesh.normals.size());
+    FaceMesh welded;
+    // Output vertices of a cell in the order they were recorded: the first
+    // and last of its chain, linked through `next`.
+    std::unordered_map<WeldCell, std::pair<std::uint32_t, std::uint32_t>, WeldCellHash> cells;
+    std::vector<std::uint32_t> next;
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> new_index(count);
+    cells.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Point3& p = mesh.positions[i];
+        const WeldCell cell{weld_coordinate(p.x), weld_coordinate(p.y), weld_coordinate(p.z)};
+        std::optional<std::uint32_t> match;
+        for (int dz = -1; dz <= 1 && !match; ++dz) {
+            for (int dy = -1; dy <= 1 && !match; ++dy) {
+                for (int dx = -1; dx <= 1 && !match; ++dx) {
+                    const auto found =
+                        cells.find({neighbour(cell[0], dx), neighbour(cell[1], dy), neighbour(cell[2], dz)});
+                    if (found == cells.end()) continue;
+                    for (std::uint32_t v = found->second.first; v != none; v = next[v]) {
+                        if (geometry::distance_squared(welded.positions[v], p) <= weld_squared_distance) {
+                            match = v;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        if (match) {
+            new_index[i] = *match;
+            continue;
+        }
+        const std::uint32_t added = index_base(welded.positions.size(), 1);
+        welded.positions.push_back(p);
+        welded.normals.push_back(mesh.normals[i]);
+        next.push_back(none);
+        const auto [at, inserted] = cells.try_emplace(cell, added, added);
+        if (!inserted) {
+            next[at->second.second] = added;
+            at->second.second = added;
+        }
+        new_index[i] = added;
+    }
+    welded.indices.reserve(mesh.indices.size());
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        std::array<std::uint32_t, 3> corners{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t index = mesh.indices[t + k];
+            VOREL_CHECK(index < count, "a mesh index lies beyond its vertices");
+            corners[k] = new_index[index];
+        }
+        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) continue;
+        welded.indices.insert(welded.indices.end(), corners.begin(), corners.end());
+    }
+    return welded;
+}
+
+std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Face& face,
+                                                         const TessellationSettings& settings) {
+    SegmentCounts counts(settings.segments_per_turn);
+    return tessellate_face(face, settings, counts);
+}
+
+std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Face& face,
+                                                         const TessellationSettings& settings,
+                                                         SegmentCounts& counts) {
+    const Surface& support = support_of(face);
+    const auto loops = face.loops();
+    const bool enclosed = std::any_of(loops.begin(), loops.end(), [](const model::views::Loop& loop) {
+        return !loop.kind().is<model::views::LoopKind::Inner>();
+    });
+    auto mesh = enclosed ? mesh_domain(face, support, settings, counts)
+                         : mesh_grid(face, support, !loops.empty(), settings, counts);
+    if (!mesh) return mesh;
+    return weld_vertices(*mesh);
+}
+
+}  // namespace vorel::tessellate

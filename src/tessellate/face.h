@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+
+#include "model/views/face.h"
+#include "model/views/unwrapped_face_domain.h"
+#include "tessellate/face_mesh.h"
+#include "tessellate/plane_loop.h"
+#include "tessellate/segment_counts.h"
+#include "tessellate/tessellate_error.h"
+
+namespace vorel::tessellate {
+
+// The three counts of a tessellation: grid cells along u and v of a face
+// domain, and segments per full turn of a curve's tangent.
+struct TessellationSettings {
+    std::size_t grid_u = 64;
+    std::size_t grid_v = 32;
+    std::size_t segments_per_turn = 64;
+};
+
+// The boundary polygon of one unwrapped loop in the face's chart: per piece
+// its connecting points, then its edge's polyline points (all but the last)
+// carried onto the pcurve by the nearest surface point, plus the piece's
+// chart offset. The pieces' edges are sampled as `counts` says.
+[[nodiscard]] PlaneLoop boundary_polygon(const model::views::Face& face,
+                                         const model::views::UnwrappedFaceDomainLoop& loop, SegmentCounts& counts);
+
+// The mesh with vertices closer than 1e-9 mm merged into the first of them
+// (searched in cells of 4e-9 mm), and triangles that lose a corner to the
+// merge dropped; vertices no triangle uses stay.
+[[nodiscard]] FaceMesh weld_vertices(const FaceMesh& mesh);
+
+// The triangle mesh of one face of a committed model, meshed in its
+// support's parameter plane and welded. Errors: UnreadableBoundary,
+// EmptyBoundary, NotSimplePolygon, UnboundedDomain.
+[[nodiscard]] std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Face& face,
+                                                                       const TessellationSettings& settings);
+// As above, with the edges' segment counts shared with the caller.
+[[nodiscard]] std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Face& face,
+                                                                       const TessellationSettings& settings,
+                                                                       SegmentCounts& counts);
+
+}  // namespace vorel::tessellate

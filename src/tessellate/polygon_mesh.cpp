@@ -1,0 +1,266 @@
+#include "tessellate/polygon_mesh.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <variant>
+
+#include "support/check.h"
+#include "support/float_order.h"
+#include "tessellate/strips.h"
+#include "tessellate/triangulation.h"
+
+namespace vorel::tessellate {
+
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+
+constexpr double area_tolerance = 1e-9;
+constexpr std::size_t base_passes = 6;
+constexpr double max_extra_passes = 16.0;
+
+using PointBits = std::array<std::uint64_t, 2>;
+
+PointBits bits_of(Point2 p) { return {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)}; }
+
+struct PointBitsHash {
+    std::size_t operator()(const PointBits& bits) const {
+        return std::hash<std::uint64_t>{}(bits[0] ^ (bits[1] * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL));
+    }
+};
+
+double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
+
+// A directed edge, ends in their order.
+PlaneEdgeKey directed_key(Point2 a, Point2 b) {
+    const PointBits from = bits_of(a);
+    const PointBits to = bits_of(b);
+    return {{from[0], from[1], to[0], to[1]}};
+}
+
+Point2 middle(Point2 a, Point2 b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
+
+// Whether the edge lies on a line of one of the cuts, exactly.
+bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
+    for (const SlabCut& cut : cuts) {
+        VOREL_CHECK(cut.axis == 0 || cut.axis == 1, "slab cut axis must be 0 or 1");
+        const double a = coordinate(p, cut.axis);
+        const double line = cut.origin + cut.width * std::round((a - cut.origin) / cut.width);
+        if (a == line && coordinate(q, cut.axis) == line) return true;
+    }
+    return false;
+}
+
+// The edges of the merged loop that are the face's own boundary: neither
+// one copy of a bridge run both ways nor a piece of a cut line.
+PlaneEdgeSet boundary_set(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
+    const std::size_t n = merged.size();
+    PlaneEdgeSet directed;
+    directed.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) directed.insert(directed_key(merged[i], merged[(i + 1) % n]));
+    PlaneEdgeSet boundary;
+    boundary.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2 p = merged[i];
+        const Point2 q = merged[(i + 1) % n];
+        if (directed.contains(directed_key(q, p)) || lies_on_cut(p, q, cuts)) continue;
+        boundary.insert(edge_key(p, q));
+    }
+    return boundary;
+}
+
+// The reach of an edge in support steps, the larger of its two parts (a
+// NaN part skipped).
+double reach_of(Point2 p, Point2 q, UvSteps steps) {
+    return std::fmax(std::fabs(q.x - p.x) / steps.u, std::fabs(q.y - p.y) / steps.v);
+}
+
+std::size_t pass_count(const std::vector<PlaneTriangle>& triangles, UvSteps steps) {
+    double largest = 1.0;
+    for (const PlaneTriangle& t : triangles) {
+        for (std::size_t e = 0; e < 3; ++e) largest = std::fmax(largest, reach_of(t[e], t[(e + 1) % 3], steps));
+    }
+    const double extra = std::min(max_extra_passes, std::fmax(0.0, std::ceil(std::log2(largest))));
+    return base_passes + static_cast<std::size_t>(extra);
+}
+
+// The pieces of one triangle by its marked edges (0: p0p1, 1: p1p2, 2: p2p0),
+// each piece in the triangle's orientation.
+void split_triangle(const PlaneTriangle& t, const std::array<bool, 3>& marked, std::vector<PlaneTriangle>& out) {
+    const int count = int{marked[0]} + int{marked[1]} + int{marked[2]};
+    if (count == 0) {
+        out.push_back(t);
+        return;
+    }
+    if (count == 3) {
+        const Point2 m01 = middle(t[0], t[1]);
+        const Point2 m12 = middle(t[1], t[2]);
+        const Point2 m20 = middle(t[2], t[0]);
+        out.push_back({t[0], m01, m20});
+        out.push_back({m01, t[1], m12});
+        out.push_back({m20, m12, t[2]});
+        out.push_back({m01, m12, m20});
+        return;
+    }
+    if (count == 1) {
+        const std::size_t e = marked[0] ? 0 : (marked[1] ? 1 : 2);
+        const Point2 a = t[e];
+        const Point2 b = t[(e + 1) % 3];
+        const Point2 c = t[(e + 2) % 3];
+        const Point2 m = middle(a, b);
+        out.push_back({a, m, c});
+        out.push_back({m, b, c});
+        return;
+    }
+    const std::size_t e = !marked[0] ? 0 : (!marked[1] ? 1 : 2);
+    const Point2 a = t[e];
+    const Point2 b = t[(e + 1) % 3];
+    const Point2 x = t[(e + 2) % 3];
+    const Point2 m1 = middle(b, x);
+    const Point2 m2 = middle(x, a);
+    out.push_back({m1, x, m2});
+    out.push_back({a, b, m1});
+    out.push_back({a, m1, m2});
+}
+
+template <class Kind>
+std::vector<PlaneTriangle> refine_on(const Kind& kind, std::vector<PlaneTriangle> triangles,
+                                     const PlaneEdgeSet& boundary, UvSteps steps, double tolerance) {
+    const auto strays = [&](Point2 p, Point2 q) {
+        const Point3 a = kind.point_at(p.x, p.y);
+        const Point3 b = kind.point_at(q.x, q.y);
+        const Point2 m{(p.x + q.x) * 0.5, (p.y + q.y) * 0.5};
+        const Point3 chord{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0};
+        return geometry::distance(chord, kind.point_at(m.x, m.y)) > tolerance;
+    };
+    const std::size_t passes = pass_count(triangles, steps);
+    PlaneEdgeSet split;
+    std::vector<PlaneTriangle> next;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        split.clear();
+        for (const PlaneTriangle& t : triangles) {
+            for (std::size_t e = 0; e < 3; ++e) {
+                const Point2 p = t[e];
+                const Point2 q = t[(e + 1) % 3];
+                const PlaneEdgeKey key = edge_key(p, q);
+                if (boundary.contains(key) || split.contains(key)) continue;
+                if (std::fabs(q.x - p.x) > steps.u || std::fabs(q.y - p.y) > steps.v || strays(p, q)) split.insert(key);
+            }
+        }
+        if (split.empty()) break;
+        next.clear();
+        next.reserve(triangles.size() * 2);
+        for (const PlaneTriangle& t : triangles) {
+            const std::array<bool, 3> marked{split.contains(edge_key(t[0], t[1])), split.contains(edge_key(t[1], t[2])),
+                                             split.contains(edge_key(t[2], t[0]))};
+            split_triangle(t, marked, next);
+        }
+        triangles.swap(next);
+    }
+    return triangles;
+}
+
+// One vertex per distinct point in order of first use, lifted onto the
+// surface with its normal.
+template <class Kind>
+FaceMesh lift_on(const Kind& kind, const std::vector<PlaneTriangle>& triangles) {
+    FaceMesh mesh;
+    std::unordered_map<PointBits, std::uint32_t, PointBitsHash> index_of;
+    index_of.reserve(triangles.size());
+    mesh.indices.reserve(triangles.size() * 3);
+    for (const PlaneTriangle& t : triangles) {
+        for (const Point2& p : t) {
+            const auto [at, added] = index_of.try_emplace(bits_of(p), 0);
+            if (added) {
+                at->second = index_base(mesh.positions.size(), 1);
+                mesh.positions.push_back(kind.point_at(p.x, p.y));
+                mesh.normals.push_back(kind.normal_at(p.x, p.y));
+            }
+            mesh.indices.push_back(at->second);
+        }
+    }
+    return mesh;
+}
+
+}  // namespace
+
+std::size_t PlaneEdgeKeyHash::operator()(const PlaneEdgeKey& key) const {
+    std::size_t h = 0x84222325cbf29ce4ULL;
+    for (std::uint64_t word : key.bits) h = (h ^ std::hash<std::uint64_t>{}(word)) * 0x100000001b3ULL;
+    return h;
+}
+
+PlaneEdgeKey edge_key(Point2 a, Point2 b) {
+    const PointBits first = bits_of(a);
+    const PointBits second = bits_of(b);
+    if (second < first) return {{second[0], second[1], first[0], first[1]}};
+    return {{first[0], first[1], second[0], second[1]}};
+}
+
+std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangles, const PlaneEdgeSet& boundary,
+                                             const geometry::dim3::Surface& surface, double tolerance) {
+    const UvSteps steps = support_steps(surface);
+    return std::visit(
+        [&](const auto& kind) { return refine_on(kind, std::move(triangles), boundary, steps, tolerance); },
+        surface.value);
+}
+
+std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::dim3::Surface& surface,
+                                                              const PlaneLoop& outer,
+                                                              const std::vector<PlaneLoop>& holes, double tolerance,
+                                                              bool keep_orientation,
+                                                              const std::vector<SlabCut>& cuts) {
+    if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > area_tolerance)) {
+        return std::unexpected(TessellateError::EmptyBoundary);
+    }
+    const auto merged = build_simple_polygon(surface, outer, holes);
+    if (!merged) return std::unexpected(TessellateError::NotSimplePolygon);
+    const auto clipped = ear_clip(*merged);
+    if (!clipped) return std::unexpected(TessellateError::NotSimplePolygon);
+    std::vector<PlaneTriangle> triangles;
+    triangles.reserve(clipped->size());
+    for (const TriangleIndices& t : *clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
+    const PlaneEdgeSet boundary = boundary_set(*merged, cuts);
+    triangles = refine_to_surface(std::move(triangles), boundary, surface, tolerance);
+    FaceMesh mesh = std::visit([&](const auto& kind) { return lift_on(kind, triangles); }, surface.value);
+    if (!keep_orientation) turn_over(mesh);
+    return mesh;
+}
+
+std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::dim3::Surface& surface,
+                                                              const PlaneLoop& outer,
+                                                              const std::vector<PlaneLoop>& holes, double tolerance,
+                                                              bool keep_orientation, GridCounts counts, Sliced sliced,
+                                                              const std::vector<SlabCut>& cuts) {
+    const UvSteps grid = grid_steps(surface, counts);
+    const PlaneBounds b = bounds_of(outer);
+    const double n_u = (b.max.x - b.min.x) / grid.u;
+    const double n_v = (b.max.y - b.min.y) / grid.v;
+    const bool may_u = !sliced.u && n_u > 1.0;
+    const bool may_v = !sliced.v && n_v > 1.0;
+    if (!may_u && !may_v) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts);
+    const std::size_t axis = may_u && may_v ? (n_v >= n_u ? 1 : 0) : (may_u ? 0 : 1);
+    const double width = axis == 0 ? grid.u : grid.v;
+    const strips::Face face = strips::Face::create(outer, holes, axis, width, false);
+    const strips::Cutter cutter{face, axis, face.min - 0.5 * width, width, 1e-9, false};
+    const auto pieces = cutter.run();
+    if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
+    Sliced deeper = sliced;
+    (axis == 0 ? deeper.u : deeper.v) = true;
+    std::vector<SlabCut> deeper_cuts = cuts;
+    deeper_cuts.push_back({axis, cutter.origin, width});
+    FaceMesh mesh;
+    for (const strips::Strip& strip : *pieces) {
+        auto slab = slabbed_polygon_mesh(surface, strip.outer, strip.holes, tolerance, keep_orientation, counts,
+                                         deeper, deeper_cuts);
+        if (!slab) return std::unexpected(slab.error());
+        append_mesh(mesh, std::move(*slab));
+    }
+    return mesh;
+}
+
+}  // namespace vorel::tessellate

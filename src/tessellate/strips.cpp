@@ -1,0 +1,322 @@
+#include "tessellate/strips.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "support/check.h"
+#include "support/float_order.h"
+
+namespace vorel::tessellate::strips {
+
+namespace {
+
+using geometry::Point2;
+using Windows = std::map<std::int64_t, Window>;
+
+double coordinate(const Point2& p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
+double other_coordinate(const Point2& p, std::size_t axis) { return axis == 0 ? p.y : p.x; }
+void set_coordinate(Point2& p, std::size_t axis, double value) { (axis == 0 ? p.x : p.y) = value; }
+Point2 on_axis(std::size_t axis, double along, double across) {
+    return axis == 0 ? Point2{along, across} : Point2{across, along};
+}
+
+void check_axis(std::size_t axis) { VOREL_CHECK(axis == 0 || axis == 1, "strip axis must be 0 or 1"); }
+
+// A run of one loop's pieces inside one slab; a marker stands for a piece
+// that ran along a cut line and keeps the chains on its two sides apart.
+struct Chain {
+    std::int64_t slab = 0;
+    std::vector<Point2> points;
+    bool marker = false;
+};
+
+struct Crossing {
+    double fraction;
+    double position;
+};
+
+// The upper line of slab k; a saturated slab index stays where it is.
+std::int64_t upper(std::int64_t slab) {
+    return slab == std::numeric_limits<std::int64_t>::max() ? slab : slab + 1;
+}
+
+// The line nearest to x, halves away from zero, saturated.
+std::int64_t nearest_line(const Cutter& cutter, double x) {
+    return support::saturating_cast<std::int64_t>(std::round((x - cutter.origin) / cutter.step));
+}
+
+bool is_on_line(const Cutter& cutter, double x) {
+    return std::fabs(x - cutter.line(nearest_line(cutter, x))) <= cutter.tolerance;
+}
+
+// Appends to `polyline` the points where the edge a -> b crosses lines
+// strictly inside it (beyond the tolerance from both ends), ordered along
+// the edge, and then b. False when the edge would cross too many lines.
+bool add_crossings(const Cutter& cutter, Point2 a, Point2 b, std::vector<Crossing>& crossings,
+                   std::vector<Point2>& polyline) {
+    const std::size_t axis = cutter.axis;
+    const double ca = coordinate(a, axis);
+    const double cb = coordinate(b, axis);
+    const double lo = std::min(ca, cb);
+    const double hi = std::max(ca, cb);
+    const double first = std::floor((lo - cutter.origin) / cutter.step) + 1.0;
+    const double last = std::ceil((hi - cutter.origin) / cutter.step) - 1.0;
+    crossings.clear();
+    if (last - first + 1.0 > max_crossed_lines) return false;
+    if (first <= last) {
+        const auto k_first = support::saturating_cast<std::int64_t>(first);
+        const auto k_last = support::saturating_cast<std::int64_t>(last);
+        for (std::int64_t k = k_first; k <= k_last; ++k) {
+            const double x = cutter.line(k);
+            if (x - lo > cutter.tolerance && hi - x > cutter.tolerance) crossings.push_back({(x - ca) / (cb - ca), x});
+            if (k == k_last) break;
+        }
+    }
+    std::stable_sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) {
+        return support::total_cmp(l.fraction, r.fraction) < 0;
+    });
+    for (const Crossing& crossing : crossings) {
+        Point2 c = a + (b - a) * crossing.fraction;
+        set_coordinate(c, axis, crossing.position);
+        polyline.push_back(c);
+    }
+    polyline.push_back(b);
+    return true;
+}
+
+// Places the sub-segment s -> e of a loop into the chains of its slab.
+void place_piece(const Cutter& cutter, Point2 s, Point2 e, std::vector<Chain>& chains) {
+    const std::size_t axis = cutter.axis;
+    const double cs = coordinate(s, axis);
+    const double ce = coordinate(e, axis);
+    const double middle = (cs + ce) / 2.0;
+    if (is_on_line(cutter, cs) && is_on_line(cutter, ce) && is_on_line(cutter, middle)) {
+        chains.push_back({0, {}, true});
+        return;
+    }
+    const auto slab = support::saturating_cast<std::int64_t>(std::floor((middle - cutter.origin) / cutter.step));
+    if (!chains.empty() && !chains.back().marker && chains.back().slab == slab) {
+        chains.back().points.push_back(e);
+        return;
+    }
+    chains.push_back({slab, {s, e}, false});
+}
+
+void shift_into_slab_zero(const Cutter& cutter, std::int64_t slab, std::vector<Point2>& points) {
+    const double shift = static_cast<double>(slab) * cutter.step;
+    for (Point2& p : points) set_coordinate(p, cutter.axis, coordinate(p, cutter.axis) - shift);
+}
+
+// Phase 1: splits every loop at the lines and files its pieces by slab.
+bool split(const Cutter& cutter, Windows& windows) {
+    std::vector<Crossing> crossings;
+    std::vector<Point2> polyline;
+    for (const PlaneLoop& loop : cutter.face.loops) {
+        std::vector<Chain> chains;
+        const std::size_t n = loop.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            polyline.assign(1, loop[i]);
+            if (!add_crossings(cutter, loop[i], loop[(i + 1) % n], crossings, polyline)) return false;
+            for (std::size_t j = 0; j + 1 < polyline.size(); ++j) place_piece(cutter, polyline[j], polyline[j + 1], chains);
+        }
+        std::erase_if(chains, [](const Chain& chain) { return chain.marker || chain.points.size() < 2; });
+        // Rejoin the chain that the loop's start point cut in two.
+        if (chains.size() >= 2 && chains.front().slab == chains.back().slab &&
+            chains.back().points.back() == chains.front().points.front()) {
+            auto& tail = chains.back().points;
+            tail.insert(tail.end(), chains.front().points.begin() + 1, chains.front().points.end());
+            chains.erase(chains.begin());
+        }
+        if (chains.size() == 1 && !is_on_line(cutter, coordinate(chains.front().points.front(), cutter.axis))) {
+            Chain& chain = chains.front();
+            chain.points.pop_back();
+            std::int64_t slab = chain.slab;
+            if (cutter.wrap) {
+                shift_into_slab_zero(cutter, slab, chain.points);
+                slab = 0;
+            }
+            windows[slab].rings.push_back(std::move(chain.points));
+            continue;
+        }
+        for (Chain& chain : chains) {
+            std::int64_t slab = chain.slab;
+            if (cutter.wrap) {
+                shift_into_slab_zero(cutter, slab, chain.points);
+                slab = 0;
+            }
+            const double below = cutter.line(slab);
+            const double above = cutter.line(upper(slab));
+            for (Point2* end : {&chain.points.front(), &chain.points.back()}) {
+                const double c = coordinate(*end, cutter.axis);
+                set_coordinate(*end, cutter.axis, std::fabs(c - above) < std::fabs(c - below) ? above : below);
+            }
+            windows[slab].edges.push_back({std::move(chain.points)});
+        }
+    }
+    return true;
+}
+
+// Phase 2: closes the window's pieces along line `j` of slab `slab` (0 the
+// lower, 1 the upper) wherever the gap between two piece ends lies inside
+// the face.
+void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window) {
+    const std::size_t axis = cutter.axis;
+    const double line = cutter.line(j == 0 ? slab : upper(slab));
+    const double inward = j == 0 ? 1e-6 * cutter.step : -1e-6 * cutter.step;
+    std::vector<double> values;
+    for (const Edge& edge : window.edges) {
+        for (const Point2* end : {&edge.points.front(), &edge.points.back()}) {
+            if (coordinate(*end, axis) == line) values.push_back(other_coordinate(*end, axis));
+        }
+    }
+    std::sort(values.begin(), values.end(), [](double l, double r) { return support::total_cmp(l, r) < 0; });
+    std::vector<double> kept;
+    for (double value : values) {
+        if (kept.empty() || value - kept.back() > cutter.tolerance) kept.push_back(value);
+    }
+    const bool forward = static_cast<std::size_t>(j) == 1 - axis;
+    for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+        const Point2 probe = on_axis(axis, line + inward, (kept[i] + kept[i + 1]) / 2.0);
+        if (!cutter.face.contains(probe)) continue;
+        const Point2 p = on_axis(axis, line, kept[i]);
+        const Point2 q = on_axis(axis, line, kept[i + 1]);
+        window.edges.push_back({forward ? std::vector<Point2>{p, q} : std::vector<Point2>{q, p}});
+    }
+}
+
+// Phase 3, first step: the window's edges joined end to start into closed
+// rings; none when an open ring finds no continuation.
+std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, const Window& window) {
+    const double tolerance_squared = cutter.tolerance * cutter.tolerance;
+    const auto near = [&](Point2 a, Point2 b) { return distance_squared(a, b) <= tolerance_squared; };
+    std::vector<PlaneLoop> rings;
+    std::vector<bool> taken(window.edges.size(), false);
+    for (std::size_t start = 0; start < window.edges.size(); ++start) {
+        if (taken[start]) continue;
+        taken[start] = true;
+        VOREL_CHECK(!window.edges[start].points.empty(), "a strip edge has points");
+        PlaneLoop ring = window.edges[start].points;
+        while (!near(ring.back(), ring.front())) {
+            std::size_t next = start + 1;
+            for (; next < window.edges.size(); ++next) {
+                if (taken[next]) continue;
+                VOREL_CHECK(!window.edges[next].points.empty(), "a strip edge has points");
+                if (near(window.edges[next].points.front(), ring.back())) break;
+            }
+            if (next == window.edges.size()) return std::nullopt;
+            taken[next] = true;
+            ring.insert(ring.end(), window.edges[next].points.begin() + 1, window.edges[next].points.end());
+        }
+        ring.pop_back();
+        rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+
+// Phase 3: the window's rings as strips, each hole in the smallest strip
+// that contains its first point.
+bool assemble(const Cutter& cutter, const Window& window, std::vector<Strip>& result) {
+    auto joined = join_edges(cutter, window);
+    if (!joined) return false;
+    std::vector<PlaneLoop> rings = std::move(*joined);
+    rings.insert(rings.end(), window.rings.begin(), window.rings.end());
+    std::vector<Strip> strips;
+    std::vector<double> areas;
+    std::vector<PlaneLoop> holes;
+    for (PlaneLoop& ring : rings) {
+        if (ring.size() < 3) continue;
+        const double area = signed_area(ring);
+        if (area > 0.0) {
+            strips.push_back({std::move(ring), {}});
+            areas.push_back(area);
+        } else {
+            holes.push_back(std::move(ring));
+        }
+    }
+    for (PlaneLoop& hole : holes) {
+        std::optional<std::size_t> home;
+        for (std::size_t s = 0; s < strips.size(); ++s) {
+            if (!point_in_polygon(strips[s].outer, hole.front())) continue;
+            if (!home || areas[s] < areas[*home]) home = s;
+        }
+        if (!home) return false;
+        strips[*home].holes.push_back(std::move(hole));
+    }
+    for (Strip& strip : strips) result.push_back(std::move(strip));
+    return true;
+}
+
+}  // namespace
+
+PlaneLoop wound(const PlaneLoop& loop, bool counter_clockwise) {
+    PlaneLoop result = loop;
+    if ((signed_area(loop) > 0.0) != counter_clockwise) std::reverse(result.begin(), result.end());
+    return result;
+}
+
+Face Face::create(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, std::size_t axis, double period,
+                  bool periodic) {
+    check_axis(axis);
+    Face face;
+    face.periodic = periodic;
+    face.period = period;
+    face.axis = axis;
+    face.loops.reserve(holes.size() + 1);
+    face.loops.push_back(wound(outer, true));
+    for (const PlaneLoop& hole : holes) face.loops.push_back(wound(hole, false));
+    face.min = std::numeric_limits<double>::infinity();
+    face.max = -std::numeric_limits<double>::infinity();
+    for (const PlaneLoop& loop : face.loops) {
+        for (const Point2& p : loop) {
+            face.min = support::min_ignoring_nan(face.min, coordinate(p, axis));
+            face.max = support::max_ignoring_nan(face.max, coordinate(p, axis));
+        }
+    }
+    return face;
+}
+
+bool Face::contains(Point2 point) const {
+    if (loops.empty()) return false;
+    const auto settles = [&](Point2 moved) -> std::optional<bool> {
+        for (std::size_t h = 1; h < loops.size(); ++h) {
+            if (point_in_polygon(loops[h], moved)) return false;
+        }
+        if (point_in_polygon(loops.front(), moved)) return true;
+        return std::nullopt;
+    };
+    if (!periodic) return settles(point).value_or(false);
+    const double c = coordinate(point, axis);
+    const double first = std::floor((min - c) / period) - 1.0;
+    const double last = std::ceil((max - c) / period) + 1.0;
+    // A period that is not positive, or a face that spans more periods than
+    // an edge may cross lines, has no images worth trying.
+    if (!(first <= last) || last - first > max_crossed_lines) return false;
+    const auto m_first = support::saturating_cast<std::int64_t>(first);
+    const auto m_last = support::saturating_cast<std::int64_t>(last);
+    for (std::int64_t m = m_first; m <= m_last; ++m) {
+        Point2 moved = point;
+        set_coordinate(moved, axis, c + static_cast<double>(m) * period);
+        if (const auto settled = settles(moved)) return *settled;
+        if (m == m_last) break;
+    }
+    return false;
+}
+
+std::optional<std::vector<Strip>> Cutter::run() const {
+    check_axis(axis);
+    Windows windows;
+    if (!split(*this, windows)) return std::nullopt;
+    for (auto& [slab, window] : windows) {
+        close_along(*this, slab, 0, window);
+        close_along(*this, slab, 1, window);
+    }
+    std::vector<Strip> result;
+    for (const auto& [slab, window] : windows) {
+        if (!assemble(*this, window, result)) return std::nullopt;
+    }
+    return result;
+}
+
+}  // namespace vorel::tessellate::strips

@@ -1,0 +1,240 @@
+#include "tessellate/triangulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "support/float_order.h"
+
+namespace vorel::tessellate {
+
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+using geometry::Vector2;
+using geometry::cross;
+using geometry::dot;
+
+constexpr double tolerance = 1e-9;
+constexpr double squared_tolerance = 1e-18;
+
+bool coincide(Point2 a, Point2 b) { return distance_squared(a, b) <= squared_tolerance; }
+
+// Whether C adds nothing between P and N, in the plane and on the surface.
+bool is_redundant(const geometry::dim3::Surface& surface, Point2 p, Point2 c, Point2 n) {
+    if (!(dot(n - c, c - p) >= -tolerance)) return false;
+    if (!(std::fabs(cross(c - p, n - p)) <= tolerance)) return false;
+    const double span = distance(n, p);
+    if (span <= tolerance) return true;
+    const double s = distance(c, p) / span;
+    const double t = 1.0 - s;
+    const Point3 sp = surface.point_at(p.x, p.y);
+    const Point3 sn = surface.point_at(n.x, n.y);
+    const Point3 blend{t * sp.x + s * sn.x, t * sp.y + s * sn.y, t * sp.z + s * sn.z};
+    return geometry::distance(surface.point_at(c.x, c.y), blend) <= tolerance;
+}
+
+// The position of the loop's rightmost point: largest u, then smaller v,
+// then the later one.
+std::size_t rightmost(const PlaneLoop& loop) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < loop.size(); ++i) {
+        const Point2 p = loop[i];
+        const Point2 b = loop[best];
+        if (p.x > b.x || (p.x == b.x && p.y <= b.y)) best = i;
+    }
+    return best;
+}
+
+bool in_widened_box(Point2 p, Point2 a, Point2 b) {
+    return p.x >= std::min(a.x, b.x) - tolerance && p.x <= std::max(a.x, b.x) + tolerance &&
+           p.y >= std::min(a.y, b.y) - tolerance && p.y <= std::max(a.y, b.y) + tolerance;
+}
+
+// Whether segment m-p crosses an edge of `loop`, the edges at position
+// `skip` (those ending there) excepted.
+bool crosses_loop(Point2 m, Point2 p, const PlaneLoop& loop, std::optional<std::size_t> skip) {
+    const std::size_t n = loop.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t next = (i + 1) % n;
+        if (skip && (i == *skip || next == *skip)) continue;
+        if (segments_intersect_strict(m, p, loop[i], loop[next])) return true;
+    }
+    return false;
+}
+
+bool is_inside_triangle(Point2 p, Point2 c, Point2 n, Point2 g) {
+    return cross(c - p, g - p) >= -tolerance && cross(n - c, g - c) >= -tolerance && cross(p - n, g - n) >= -tolerance;
+}
+
+}  // namespace
+
+PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& loop) {
+    PlaneLoop points;
+    points.reserve(loop.size());
+    for (const Point2& p : loop) {
+        if (points.empty() || !coincide(points.back(), p)) points.push_back(p);
+    }
+    if (points.size() > 1 && coincide(points.back(), points.front())) points.pop_back();
+    std::vector<bool> redundant;
+    PlaneLoop kept;
+    while (points.size() > 2) {
+        const std::size_t n = points.size();
+        redundant.assign(n, false);
+        bool any = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            redundant[i] = is_redundant(surface, points[(i + n - 1) % n], points[i], points[(i + 1) % n]);
+            any = any || redundant[i];
+        }
+        if (!any) break;
+        kept.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!redundant[i]) kept.push_back(points[i]);
+        }
+        points.swap(kept);
+    }
+    return points;
+}
+
+bool segments_intersect_strict(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
+    if (coincide(p1, p2) || coincide(p1, q2) || coincide(q1, p2) || coincide(q1, q2)) return false;
+    const double o1 = cross(q1 - p1, p2 - p1);
+    const double o2 = cross(q1 - p1, q2 - p1);
+    const double o3 = cross(q2 - p2, p1 - p2);
+    const double o4 = cross(q2 - p2, q1 - p2);
+    if (std::fabs(o1) <= tolerance && in_widened_box(p2, p1, q1)) return true;
+    if (std::fabs(o2) <= tolerance && in_widened_box(q2, p1, q1)) return true;
+    if (std::fabs(o3) <= tolerance && in_widened_box(p1, p2, q2)) return true;
+    if (std::fabs(o4) <= tolerance && in_widened_box(q1, p2, q2)) return true;
+    if ((o1 > tolerance) == (o2 > tolerance)) return false;
+    return (o4 > tolerance) != (o3 > tolerance);
+}
+
+std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& hole,
+                                     const std::vector<PlaneLoop>& remaining) {
+    if (hole.empty()) return merged;
+    const std::size_t m_at = rightmost(hole);
+    const Point2 m = hole[m_at];
+    std::vector<std::size_t> order(merged.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<double> distances(merged.size());
+    for (std::size_t i = 0; i < merged.size(); ++i) distances[i] = distance_squared(merged[i], m);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return support::total_cmp(distances[a], distances[b]) < 0;
+    });
+    for (std::size_t k : order) {
+        const Point2 p = merged[k];
+        if (coincide(p, m)) continue;
+        if (crosses_loop(m, p, merged, k) || crosses_loop(m, p, hole, m_at)) continue;
+        if (std::any_of(remaining.begin(), remaining.end(),
+                        [&](const PlaneLoop& other) { return crosses_loop(m, p, other, std::nullopt); })) {
+            continue;
+        }
+        PlaneLoop joined;
+        joined.reserve(merged.size() + hole.size() + 2);
+        joined.insert(joined.end(), merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        for (std::size_t i = 0; i < hole.size(); ++i) joined.push_back(hole[(m_at + i) % hole.size()]);
+        joined.push_back(m);
+        joined.push_back(p);
+        joined.insert(joined.end(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1, merged.end());
+        return joined;
+    }
+    return std::nullopt;
+}
+
+std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& surface, const PlaneLoop& outer,
+                                              const std::vector<PlaneLoop>& holes) {
+    PlaneLoop merged = clean_loop(surface, outer);
+    if (merged.size() < 3) return std::nullopt;
+    if (signed_area(merged) < 0.0) std::reverse(merged.begin(), merged.end());
+    std::vector<PlaneLoop> cleaned;
+    for (const PlaneLoop& hole : holes) {
+        PlaneLoop c = clean_loop(surface, hole);
+        if (c.size() < 3) continue;
+        if (signed_area(c) > 0.0) std::reverse(c.begin(), c.end());
+        cleaned.push_back(std::move(c));
+    }
+    std::stable_sort(cleaned.begin(), cleaned.end(), [](const PlaneLoop& a, const PlaneLoop& b) {
+        return support::total_cmp(a[rightmost(a)].x, b[rightmost(b)].x) > 0;
+    });
+    std::vector<PlaneLoop> remaining;
+    for (std::size_t h = 0; h < cleaned.size(); ++h) {
+        remaining.assign(cleaned.begin() + static_cast<std::ptrdiff_t>(h) + 1, cleaned.end());
+        auto joined = bridge_hole(merged, cleaned[h], remaining);
+        if (!joined) return std::nullopt;
+        merged = std::move(*joined);
+    }
+    if (merged.size() < 3) return std::nullopt;
+    if (signed_area(merged) < 0.0) std::reverse(merged.begin(), merged.end());
+    return merged;
+}
+
+std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
+    if (loop.size() < 3) return std::nullopt;
+    std::vector<std::size_t> places(loop.size());
+    std::iota(places.begin(), places.end(), std::size_t{0});
+    std::vector<TriangleIndices> triangles;
+    triangles.reserve(loop.size() - 2);
+    const auto corner = [&](std::size_t j) {
+        const std::size_t count = places.size();
+        return TriangleIndices{places[(j + count - 1) % count], places[j], places[(j + 1) % count]};
+    };
+    // What is known of each position as an ear tip. It holds while its
+    // neighbours stay: a convex corner blocked by a point stays blocked
+    // until that point is cut away, and removing points never spoils an
+    // ear, so the first ear in list order is found without retesting the
+    // places before it.
+    enum class Tip : unsigned char { Unknown, Ear, NotConvex, Blocked };
+    std::vector<Tip> tip(loop.size(), Tip::Unknown);
+    std::vector<std::size_t> blocker(loop.size(), 0);
+    std::vector<bool> removed(loop.size(), false);
+    const auto is_ear = [&](std::size_t j) {
+        const std::size_t at = places[j];
+        if (tip[at] == Tip::Blocked && removed[blocker[at]]) tip[at] = Tip::Unknown;
+        if (tip[at] != Tip::Unknown) return tip[at] == Tip::Ear;
+        const TriangleIndices t = corner(j);
+        const Point2 p = loop[t[0]], c = loop[t[1]], n = loop[t[2]];
+        if (!(cross(c - p, n - p) > 0.0)) {
+            tip[at] = Tip::NotConvex;
+            return false;
+        }
+        for (std::size_t other : places) {
+            if (other == t[0] || other == t[1] || other == t[2]) continue;
+            const Point2 g = loop[other];
+            if (coincide(g, p) || coincide(g, c) || coincide(g, n)) continue;
+            if (is_inside_triangle(p, c, n, g)) {
+                tip[at] = Tip::Blocked;
+                blocker[at] = other;
+                return false;
+            }
+        }
+        tip[at] = Tip::Ear;
+        return true;
+    };
+    const auto is_collinear = [&](std::size_t j) {
+        const TriangleIndices t = corner(j);
+        return std::fabs(cross(loop[t[1]] - loop[t[0]], loop[t[2]] - loop[t[0]])) <= tolerance;
+    };
+    while (places.size() > 3) {
+        std::optional<std::size_t> cut;
+        for (std::size_t j = 0; j < places.size() && !cut; ++j) {
+            if (is_ear(j)) cut = j;
+        }
+        for (std::size_t j = 0; j < places.size() && !cut; ++j) {
+            if (is_collinear(j)) cut = j;
+        }
+        if (!cut) return std::nullopt;
+        triangles.push_back(corner(*cut));
+        removed[places[*cut]] = true;
+        places.erase(places.begin() + static_cast<std::ptrdiff_t>(*cut));
+        // The two neighbours of the cut tip have new triangles.
+        const std::size_t count = places.size();
+        tip[places[(*cut + count - 1) % count]] = Tip::Unknown;
+        tip[places[*cut % count]] = Tip::Unknown;
+    }
+    triangles.push_back({places[0], places[1], places[2]});
+    return triangles;
+}
+
+}  // namespace vorel::tessellate

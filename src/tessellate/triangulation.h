@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "geometry/dim3/surface.h"
+#include "geometry/point2.h"
+#include "tessellate/plane_loop.h"
+
+namespace vorel::tessellate {
+
+// Three positions of a loop, counter-clockwise.
+using TriangleIndices = std::array<std::size_t, 3>;
+
+// The loop without repeated points and without points that add nothing:
+// a point goes when it continues straight on between its neighbours in the
+// plane and its surface point lies on the 3D chord between theirs (within
+// 1e-9), repeated until nothing more goes. A point in the middle of a
+// straight (u, v) segment that bulges off the chord stays.
+[[nodiscard]] PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& loop);
+
+// Whether the segments touch or cross anywhere but at a shared end point:
+// true for a T-junction and for collinear overlap (tolerance 1e-9).
+[[nodiscard]] bool segments_intersect_strict(geometry::Point2 p1, geometry::Point2 q1, geometry::Point2 p2,
+                                             geometry::Point2 q2);
+
+// The hole joined into `merged` by a bridge from the hole's rightmost point
+// to the nearest point of `merged` that it reaches without crossing any
+// loop, the bridge run once each way; none when no point qualifies.
+[[nodiscard]] std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& hole,
+                                                   const std::vector<PlaneLoop>& remaining);
+
+// The outer loop and the holes cleaned and joined by bridges into one
+// counter-clockwise simple loop, the holes rightmost first; none when the
+// outer loop cleans below 3 points or a hole cannot be bridged.
+[[nodiscard]] std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& surface,
+                                                            const PlaneLoop& outer,
+                                                            const std::vector<PlaneLoop>& holes);
+
+// The n - 2 triangles of a counter-clockwise loop of n >= 3 points by ear
+// clipping, each ear the first in loop order; a collinear corner is cut
+// when no ear is left. None when neither is found.
+[[nodiscard]] std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop);
+
+}  // namespace vorel::tessellate

@@ -1,0 +1,74 @@
+#include "measure/green/breaks.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/plane.h"
+
+namespace vorel::measure::green {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+TEST(QuarterTurns, MultiplesStrictlyInsideTheRange) {
+    struct Row {
+        const char* name;
+        double a;
+        double b;
+        std::vector<double> turns;
+    };
+    const std::vector<Row> rows{
+        {"one turn without its ends", 0.0, 2.0 * pi, {pi / 2, pi, 3 * pi / 2}},
+        {"reversed ends", 3.0, 1.0, {pi / 2}},
+        {"no multiple inside", 0.1, 0.2, {}},
+        {"negative range", -3.5, -1.0, {-pi, -pi / 2}},
+        {"infinite end", 0.0, inf, {}},
+        {"NaN end", std::numeric_limits<double>::quiet_NaN(), 4.0, {}},
+        {"huge span", 0.0, 1e12, {}},
+        {"far beyond an integer's range", 1e300, 1e300, {}},
+        {"far below an integer's range", -1e300, -1e300, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(quarter_turns(row.a, row.b), row.turns);
+    }
+}
+
+TEST(QuarterTurns, LongestRangeStillBroken) {
+    const auto turns = quarter_turns(0.0, 65536.5 * (pi / 2));
+    ASSERT_EQ(turns.size(), max_quarter_turns);
+    EXPECT_EQ(turns.back(), 65536.0 * 1.5707963267948966);
+    EXPECT_TRUE(quarter_turns(0.0, 65537.5 * (pi / 2)).empty());
+}
+
+TEST(DistinctKnots, InteriorKnotsOnce) {
+    const std::vector<double> knots{0, 0, 0, 1, 1, 2, 2, 2};
+    EXPECT_EQ(distinct_knots(knots, 0.0, 2.0), (std::vector<double>{1.0}));
+    EXPECT_EQ(distinct_knots(knots, 2.0, 0.5), (std::vector<double>{1.0}));
+    EXPECT_EQ(distinct_knots(knots, -1.0, 3.0), (std::vector<double>{0.0, 1.0, 2.0}));
+    EXPECT_TRUE(distinct_knots(knots, 1.0, 2.0).empty());
+}
+
+TEST(NormalizeFractions, KeepsSortedInteriorValuesOnce) {
+    std::vector<double> fractions{0.5, 1.0, -0.0, std::numeric_limits<double>::quiet_NaN(), 0.25, 0.5, 0.0, 2.0, 0.75};
+    normalize_fractions(fractions);
+    EXPECT_EQ(fractions, (std::vector<double>{0.25, 0.5, 0.75}));
+}
+
+TEST(UBreaks, RunFromTheOriginToThePoint) {
+    const geometry::dim3::Surface cylinder = geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), 1.0};
+    const geometry::dim3::Surface plane = geometry::dim3::Plane{geometry::dim3::Frame::xyz()};
+    EXPECT_EQ(u_breaks(cylinder, 0.0, {2 * pi, 0.3}), (std::vector<double>{0, pi / 2, pi, 3 * pi / 2, 2 * pi}));
+    EXPECT_EQ(u_breaks(cylinder, 2 * pi, {0.0, 0.3}), (std::vector<double>{2 * pi, 3 * pi / 2, pi, pi / 2, 0}));
+    EXPECT_EQ(u_breaks(plane, -3.0, {40.0, 1.0}), (std::vector<double>{-3.0, 40.0}));
+    EXPECT_EQ(u_breaks(cylinder, 1.0, {1.0, 0.0}), (std::vector<double>{1.0, 1.0}));
+}
+
+}  // namespace
+}  // namespace vorel::measure::green

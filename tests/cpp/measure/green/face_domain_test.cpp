@@ -1,0 +1,197 @@
+#include "measure/green/face_domain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim2/circle2.h"
+#include "geometry/dim2/line2.h"
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/line.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/torus.h"
+
+namespace vorel::measure::green {
+namespace {
+
+using geometry::Point2;
+using geometry::Vector2;
+using geometry::dim2::TrimmedCurve2;
+using geometry::dim3::Frame;
+using geometry::dim3::Surface;
+using model::views::UnwrappedFaceDomainCurve;
+using model::views::UnwrappedFaceDomainLoop;
+
+constexpr double pi = std::numbers::pi;
+
+const Surface plane = geometry::dim3::Plane{Frame::xyz()};
+const Surface cylinder = geometry::dim3::Cylinder{Frame::xyz(), 1.0};
+
+// A pcurve segment from a to b over [0, 1].
+TrimmedCurve2 chart_line(Point2 a, Point2 b) { return {geometry::dim2::Line2{a, b - a, 1.0}, {{0.0}, {1.0}}}; }
+
+// The unit circle about `centre` over [t0, t1].
+TrimmedCurve2 chart_circle(Point2 centre, double t0, double t1) {
+    return {geometry::dim2::Circle2{centre, {1.0, 0.0}, {0.0, 1.0}, 1.0}, {{t0}, {t1}}};
+}
+
+// The closed polygon through `corners` as segments.
+std::vector<Piece> polygon(const std::vector<Point2>& corners) {
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        pieces.push_back(Piece::Segment{corners[i], corners[(i + 1) % corners.size()]});
+    }
+    return pieces;
+}
+
+std::vector<Piece> joined(std::vector<Piece> a, const std::vector<Piece>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A placed curve over `pcurve` with the given bridge and offset.
+UnwrappedFaceDomainCurve placed(TrimmedCurve2 pcurve, std::vector<Point2> bridge = {}, Vector2 offset = {0, 0}) {
+    return {{geometry::dim3::Line{}, {{0.0}, {1.0}}}, std::move(bridge), std::move(pcurve), topology::Dart{0}, offset};
+}
+
+TEST(FaceDomain, DropsPiecesAlongWhichVStays) {
+    const TrimmedCurve2 full_circle = chart_circle({0, 0}, 0.0, 2 * pi);
+    const FaceDomain domain({Piece::Segment{{0, 1}, {2, 1}}, Piece::Pcurve{chart_line({0, 3}, {5, 3}), {1, 1}},
+                             Piece::Pcurve{full_circle, {0, 0}}, Piece::Segment{{0, 1}, {0, 2}}},
+                            plane, 0.0);
+    EXPECT_EQ(domain.pieces(), (std::vector<Piece>{Piece::Pcurve{full_circle, {0, 0}},
+                                                   Piece::Segment{{0, 1}, {0, 2}}}));
+}
+
+TEST(PushLoop, SegmentsCloseOnlyTheGaps) {
+    const auto a = chart_line({0, 0}, {1, 0});
+    const auto b = chart_line({1, 0}, {1, 1});
+    const auto c = chart_line({1, 1}, {0, 0});
+    struct Row {
+        const char* name;
+        UnwrappedFaceDomainLoop loop;
+        std::vector<Piece> pieces;
+    };
+    const std::vector<Row> rows{
+        {"curves that meet", {{placed(a), placed(b), placed(c)}},
+         {Piece::Pcurve{a, {0, 0}}, Piece::Pcurve{b, {0, 0}}, Piece::Pcurve{c, {0, 0}}}},
+        {"a gap before the second curve", {{placed(a), placed(chart_line({2, 0}, {1, 1})), placed(c)}},
+         {Piece::Pcurve{a, {0, 0}}, Piece::Segment{{1, 0}, {2, 0}}, Piece::Pcurve{chart_line({2, 0}, {1, 1}), {0, 0}},
+          Piece::Pcurve{c, {0, 0}}}},
+        {"a bridge through a point", {{placed(a), placed(b, {{1, 0}, {3, 0}, {1, 0}}), placed(c)}},
+         {Piece::Pcurve{a, {0, 0}}, Piece::Segment{{1, 0}, {3, 0}}, Piece::Segment{{3, 0}, {1, 0}},
+          Piece::Pcurve{b, {0, 0}}, Piece::Pcurve{c, {0, 0}}}},
+        {"an offset last curve that leaves a gap to the first", {{placed(a), placed(b), placed(chart_line({1, 1}, {0, 0}), {}, {0, 0}),
+                              placed(chart_line({-6, 0}, {-5, 0}), {}, {6, 0})}},
+         {Piece::Segment{{1, 0}, {0, 0}}, Piece::Pcurve{a, {0, 0}}, Piece::Pcurve{b, {0, 0}},
+          Piece::Pcurve{c, {0, 0}}, Piece::Pcurve{chart_line({-6, 0}, {-5, 0}), {6, 0}}}},
+        {"an empty loop", {}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Piece> pieces;
+        push_loop(pieces, row.loop);
+        EXPECT_EQ(pieces, row.pieces);
+    }
+}
+
+TEST(FaceDomain, SamplesFourPointsPerPiece) {
+    const FaceDomain domain({Piece::Segment{{0, 0}, {0, 4}}, Piece::Pcurve{chart_line({2, 0}, {2, 8}), {1, 0}}},
+                            plane, 0.0);
+    const std::vector<geometry::Point3> expected{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0},
+                                                 {3, 0, 0}, {3, 2, 0}, {3, 4, 0}, {3, 6, 0}};
+    EXPECT_EQ(domain.sample_points(), expected);
+}
+
+TEST(PieceBreaks, ConicQuarterTurnsAndTorusCrossings) {
+    const Piece circle = Piece::Pcurve{chart_circle({5, 5}, 0.0, 2 * pi), {0, 0}};
+    EXPECT_EQ(circle.breaks(plane), (std::vector<double>{0.25, 0.5, 0.75}));
+    EXPECT_TRUE(Piece(Piece::Segment{{0, 0}, {3, 9}}).breaks(plane).empty());
+    // A span from imported data too long to break gets none.
+    EXPECT_TRUE(Piece(Piece::Pcurve{chart_circle({0, 0}, 0.0, 1e12), {0, 0}}).breaks(plane).empty());
+
+    const Surface torus = geometry::dim3::Torus{Frame::xyz(), 3.0, 1.0};
+    const Piece rising = Piece::Segment{{0.5, 1.0}, {0.5, 2.0}};
+    const auto breaks = rising.breaks(torus);
+    ASSERT_EQ(breaks.size(), 1u);
+    // The last fraction on the near side of v = pi/2 or the first beyond it.
+    const double s = breaks[0];
+    const double below = std::nextafter(s, 0.0);
+    const double above = std::nextafter(s, 1.0);
+    const double w = pi / 2;
+    EXPECT_TRUE((rising.point_at(below).y - w) * (rising.point_at(above).y - w) <= 0.0 ||
+                std::abs(rising.point_at(s).y - w) <= std::nextafter(w, 4.0) - w)
+        << s;
+    EXPECT_NEAR(s, w - 1.0, 4e-16);
+    EXPECT_TRUE(Piece(Piece::Segment{{0.0, 1.0}, {6.0, 1.0}}).breaks(torus).empty());
+    EXPECT_TRUE(rising.breaks(cylinder).empty());
+}
+
+TEST(ParameterArea, SignedAreaOfTheLoops) {
+    const auto square = polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const auto clockwise = polygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    const auto hole = polygon({{0.25, 0.25}, {0.25, 0.75}, {0.75, 0.75}, {0.75, 0.25}});
+    struct Row {
+        const char* name;
+        std::vector<Piece> pieces;
+        double u_origin;
+        double area;
+    };
+    const std::vector<Row> rows{
+        {"unit square", square, 0.0, 1.0},
+        {"clockwise square", clockwise, 0.0, -1.0},
+        {"square with a hole", joined(square, hole), 0.0, 0.75},
+        {"origin to the left", joined(square, hole), -3.0, 0.75},
+        {"origin to the right", joined(square, hole), 5.0, 0.75},
+        {"only constant v", {Piece::Segment{{0, 1}, {2, 1}}, Piece::Segment{{2, 1}, {0, 1}}}, 0.0, 0.0},
+        {"unit circle", {Piece::Pcurve{chart_circle({2, 2}, 0.0, 2 * pi), {0, 0}}}, 0.0, pi},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(FaceDomain(row.pieces, plane, row.u_origin).parameter_area(), row.area, 1e-14);
+    }
+}
+
+TEST(GreenIntegration, InnerIntegralsBreakAtQuarterTurns) {
+    const FaceDomain band(polygon({{0, 0}, {2 * pi, 0}, {2 * pi, 1}, {0, 1}}), cylinder, 0.0);
+    const auto cosine = [](double u, double, const geometry::SurfaceDerivatives&) { return Values<1>{std::cos(u)}; };
+    const auto value = band.integrate<1>(cosine, IntegrationRule::fixed());
+    ASSERT_TRUE(value.has_value());
+    EXPECT_NEAR((*value)[0], 0.0, 1e-15);
+    // The lateral area of the unit cylinder of height 1 from |S_u x S_v|.
+    const auto jacobian = [](double, double, const geometry::SurfaceDerivatives& d) {
+        return Values<1>{geometry::cross(d.d_u, d.d_v).length()};
+    };
+    const auto area = band.integrate<1>(jacobian, IntegrationRule::adaptive(1e-10));
+    ASSERT_TRUE(area.has_value());
+    EXPECT_NEAR((*area)[0], 2 * pi, 1e-12);
+}
+
+TEST(GreenIntegration, BoundaryPointAtTheOriginContributesNothing) {
+    int calls = 0;
+    const auto counted = [&](double, double, const geometry::SurfaceDerivatives&) {
+        ++calls;
+        return Values<1>{1.0};
+    };
+    const FaceDomain edge({Piece::Segment{{2, 0}, {2, 1}}}, plane, 2.0);
+    const auto value = edge.integrate<1>(counted, IntegrationRule::adaptive(1e-10));
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ((*value)[0], 0.0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ((*FaceDomain({}, plane, 0.0).integrate<1>(counted, IntegrationRule::fixed()))[0], 0.0);
+}
+
+TEST(GreenIntegration, AdaptiveRuleReportsAnUnreachableTolerance) {
+    const FaceDomain square(polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), plane, 0.0);
+    const auto nan = [](double, double, const geometry::SurfaceDerivatives&) {
+        return Values<1>{std::numeric_limits<double>::quiet_NaN()};
+    };
+    EXPECT_FALSE(square.integrate<1>(nan, IntegrationRule::adaptive(1e-10)).has_value());
+    EXPECT_TRUE(std::isnan((*square.integrate<1>(nan, IntegrationRule::fixed()))[0]));
+}
+
+}  // namespace
+}  // namespace vorel::measure::green

@@ -1,0 +1,192 @@
+#include "model/views/face_trim_domain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "geometry/dim3/sphere.h"
+#include "geometry/dim3/torus.h"
+#include "model/views/face.h"
+#include "model/views/registered_shapes.h"
+
+namespace vorel::model::views {
+namespace {
+
+using geometry::Point2;
+using geometry::dim2::intersections::CurveIntersectionOptions2;
+using model::fixtures::expect_valid_with_cells;
+using topology::Dart;
+using topology::LoopDefinition;
+
+constexpr double tolerance = 1e-9;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+using Inside = TrimClassification::Inside;
+using Outside = TrimClassification::Outside;
+using OnBoundary = TrimClassification::OnBoundary;
+
+FaceTrimDomain trim_of(const Face& face, double given = tolerance) {
+    auto trim = FaceTrimDomain::create(face, given);
+    EXPECT_TRUE(trim.has_value()) << trim.error().display();
+    return std::move(*trim);
+}
+
+struct ClassifyCase {
+    const char* name;
+    Point2 point;
+    TrimClassification expected;
+};
+
+void expect_classes(const FaceTrimDomain& trim, const std::vector<ClassifyCase>& rows) {
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto found = trim.classify(row.point);
+        ASSERT_EQ(found.value.index(), row.expected.value.index());
+        if (const auto* on = row.expected.get_if<OnBoundary>()) {
+            EXPECT_EQ(found.get_if<OnBoundary>()->loop, on->loop);
+            EXPECT_NEAR(found.get_if<OnBoundary>()->t, on->t, 1e-12);
+        } else if (const auto* inside = row.expected.get_if<Inside>()) {
+            EXPECT_NEAR(found.get_if<Inside>()->distance, inside->distance, 1e-9);
+        } else {
+            EXPECT_NEAR(found.get_if<Outside>()->distance, row.expected.get_if<Outside>()->distance, 1e-9);
+        }
+    }
+}
+
+TEST(FaceTrimDomain, ClassifiesAPlaneWithAHole) {
+    const auto shape = fixtures::rectangle_with_hole();
+    const auto trim = trim_of(Face(shape.model, shape.face, false));
+    EXPECT_EQ(trim.surface_box(), std::nullopt);
+    ASSERT_EQ(trim.polylines().size(), 2u);
+    expect_classes(trim, {
+                             {"inside, nearest the hole", {2.5, 1.5}, {{}, Inside{0.5}}},
+                             {"inside the hole", {1.5, 1.25}, {{}, Outside{0.25}}},
+                             {"beyond the outer boundary", {5, 1}, {{}, Outside{1}}},
+                             // Outside the outer polyline by less than the
+                             // tolerance: on the bottom edge at its middle.
+                             {"on the bottom edge", {2, -0.5e-9}, {{}, OnBoundary{0, 0.5}}},
+                             {"on a hole edge", {1.5, 2}, {{}, OnBoundary{1, 0.5}}},
+                             // The corner ends one piece and starts the next:
+                             // the first piece in loop order answers.
+                             {"on the first corner", {0, 0}, {{}, OnBoundary{0, 0}}},
+                             {"on the far corner", {4, 3}, {{}, OnBoundary{0, 1}}},
+                         });
+    EXPECT_EQ(trim.boundary_distance({2, 4}), 1.0);
+    expect_valid_with_cells(shape.model.topology(), {8, 9, 1, 1});
+}
+
+TEST(FaceTrimDomain, CylinderBandClassifiesEveryPeriodicImageAlike) {
+    const auto band = fixtures::cylinder_band(1.0, 2.0);
+    const auto trim = trim_of(Face(band.model, band.face, false));
+    for (const double u : {1.0, 1.0 + fixtures::full_turn, 1.0 - 3 * fixtures::full_turn}) {
+        SCOPED_TRACE(u);
+        expect_classes(trim, {
+                                 {"between the circles", {u, 0.5}, {{}, Inside{0.5}}},
+                                 {"above the top", {u, 2.5}, {{}, Outside{0.5}}},
+                                 {"on the bottom circle", {u, 0.0}, {{}, OnBoundary{0, 1 / fixtures::full_turn}}},
+                             });
+    }
+    expect_valid_with_cells(band.model.topology(), {2, 3, 1, 1});
+}
+
+TEST(FaceTrimDomain, FaceOfHolesOnlyIsInsideAwayFromThem) {
+    // A torus face bounded only by one hole, the square [1, 2] x [1, 2] of
+    // its chart, run clockwise.
+    const geometry::dim3::Torus torus{geometry::dim3::Frame::xyz(), 3.0, 1.0};
+    const std::array<Point2, 4> hole{{{1, 1}, {1, 2}, {2, 2}, {2, 1}}};
+    std::array<geometry::Point3, 4> corners;
+    for (std::size_t e = 0; e < 4; ++e) corners[e] = torus.point_at(hole[e].x, hole[e].y);
+    fixtures::SquareFace face(torus, corners, fixtures::square_pcurves(hole));
+    face.model.edit_faces().get(face.key)->set_boundary({LoopDefinition::inner(Dart{0})}, Dart{0});
+    const auto trim = trim_of(Face(face.model, face.key, false));
+    ASSERT_TRUE(trim.surface_box().has_value());
+    EXPECT_EQ(trim.surface_box()->first, (Point2{0, 0}));
+    EXPECT_EQ(trim.surface_box()->second, (Point2{fixtures::full_turn, fixtures::full_turn}));
+    ASSERT_EQ(trim.domain().loops.size(), 2u);
+    EXPECT_TRUE(trim.domain().loops[0].curves.empty());
+    expect_classes(trim, {
+                             {"above the hole", {1.5, 3}, {{}, Inside{1}}},
+                             {"inside the hole", {1.5, 1.5}, {{}, Outside{0.5}}},
+                             {"inside the hole a turn away", {1.5 + fixtures::full_turn, 1.5}, {{}, Outside{0.5}}},
+                         });
+    expect_valid_with_cells(face.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(FaceTrimDomain, FaceWithoutLoopsIsInsideAtNoDistance) {
+    Model model = fixtures::model_of(fixtures::single_edge(true));
+    const geometry::dim3::Sphere sphere{geometry::dim3::Frame::xyz(), 1.0};
+    // A sphere face that owns the one edge of its 2-cell as its seam.
+    const auto key = model.edit_faces().insert(topology::FaceAttr::closed(sphere, Dart{0}));
+    model.edit_embedding().cells[1].emplace(Dart{0}, topology::embedding::EntityOwner::face(key));
+    const auto trim = trim_of(Face(model, key, false));
+    EXPECT_EQ(trim.classify({0.3, 0.2}), (TrimClassification{{}, Inside{infinity}}));
+    EXPECT_EQ(trim.boundary_distance({0.3, 0.2}), infinity);
+    expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
+}
+
+TEST(FaceTrimDomain, LargeFaceSamplesCoarselyButKeepsItsBoundaryTolerance) {
+    const double side = 1e6;
+    const std::array<Point2, 4> chart{{{0, 0}, {side, 0}, {side, side}, {0, side}}};
+    const fixtures::SquareFace square(fixtures::xy_plane(), {{{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}}},
+                                      fixtures::square_pcurves(chart));
+    const auto trim = trim_of(Face(square.model, square.key, false));
+    EXPECT_EQ(trim.tolerance(), tolerance);
+    EXPECT_DOUBLE_EQ(trim.effective_tolerance(), 1e-4 * std::hypot(side, side));
+    // A point a micron off the edge is beyond the given tolerance, however
+    // coarse the polylines.
+    expect_classes(trim, {{"just below the bottom edge", {side / 2, -1e-6}, {{}, Outside{1e-6}}},
+                          {"on the bottom edge", {side / 2, 0}, {{}, OnBoundary{0, 0.5}}}});
+    // A small face keeps the given tolerance for its polylines as well.
+    const auto unit = fixtures::planar_unit_square();
+    EXPECT_DOUBLE_EQ(trim_of(Face(unit.model, unit.key, false), 0.1).effective_tolerance(), 0.1);
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(FaceTrimDomain, MissingPcurveIsTheDomainError) {
+    auto pcurves = fixtures::square_pcurves(fixtures::unit_corners);
+    pcurves[3] = std::nullopt;
+    const fixtures::SquareFace square(fixtures::xy_plane(), {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, pcurves);
+    const auto trim = FaceTrimDomain::create(Face(square.model, square.key, false), tolerance);
+    ASSERT_FALSE(trim.has_value());
+    EXPECT_EQ(trim.error(), (UnwrappedFaceDomainError{square.key, square.edges[3]}));
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(FaceTrimDomain, CrossingsAppendTheCurvesParametersPieceByPiece) {
+    const auto square = fixtures::planar_unit_square();
+    const auto trim = trim_of(Face(square.model, square.key, false));
+    CurveIntersectionOptions2 options{1e-9, 1e-10, 1e-9, 32, 1e-8, 48};
+
+    // Across the square at v = 0.5 from u = -1 to u = 2: the right side
+    // (second piece) first, then the left side.
+    std::vector<double> out{7.0};
+    ASSERT_TRUE(trim.crossings(fixtures::chart_segment({-1, 0.5}, {2, 0.5}), options, out).has_value());
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], 7.0);
+    EXPECT_NEAR(out[1], 2.0 / 3.0, 1e-9);
+    EXPECT_NEAR(out[2], 1.0 / 3.0, 1e-9);
+
+    // Along the top side from u = 1.5 back to u = -0.5: an overlap with the
+    // third piece gives both its ends on the curve.
+    out.clear();
+    ASSERT_TRUE(trim.crossings(fixtures::chart_segment({1.5, 1}, {-0.5, 1}), options, out).has_value());
+    for (double t : out) {
+        EXPECT_GE(t, 0.0);
+        EXPECT_LE(t, 1.0);
+    }
+    EXPECT_NE(std::ranges::find_if(out, [](double t) { return std::fabs(t - 0.25) < 1e-9; }), out.end());
+    EXPECT_NE(std::ranges::find_if(out, [](double t) { return std::fabs(t - 0.75) < 1e-9; }), out.end());
+
+    // Options the search refuses end the call with its error; what was
+    // there stays.
+    options.linear_tolerance = -1.0;
+    out = {0.5};
+    const auto refused = trim.crossings(fixtures::chart_segment({-1, 0.5}, {2, 0.5}), options, out);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(out, (std::vector<double>{0.5}));
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+}  // namespace
+}  // namespace vorel::model::views

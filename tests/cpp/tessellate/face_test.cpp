@@ -1,0 +1,257 @@
+#include "tessellate/face.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/sphere.h"
+#include "model/views/face.h"
+#include "model/views/registered_shapes.h"
+#include "support/check.h"
+#include "tessellate/curve.h"
+#include "tessellate/grid.h"
+#include "tessellate/tessellate_fixtures.h"
+
+namespace vorel::tessellate {
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+using geometry::Vector3;
+using geometry::dim3::Frame;
+using model::Model;
+using model::views::Face;
+using topology::Dart;
+namespace fixtures = model::views::fixtures;
+using tessellate::fixtures::closed_face;
+using tessellate::fixtures::ClosedFace;
+using tessellate::fixtures::edge_uses;
+using tessellate::fixtures::expect_wound_with_normals;
+using tessellate::fixtures::mesh_area;
+
+constexpr double pi = std::numbers::pi;
+const TessellationSettings settings{64, 32, 64};
+
+TEST(TessellateFace, SphereWithoutLoopsIsItsClosedGrid) {
+    const ClosedFace sphere = closed_face(geometry::dim3::Sphere{Frame::xyz(), 2.0});
+    const auto mesh = tessellate_face(Face(sphere.model, sphere.key, false), settings);
+    ASSERT_TRUE(mesh.has_value());
+    EXPECT_EQ(mesh->positions.size(), 1986u);
+    EXPECT_EQ(mesh->indices.size(), 3u * 3968u);
+    for (const Point3& p : mesh->positions) EXPECT_NEAR(geometry::distance(p, {0, 0, 0}), 2.0, 1e-12);
+    for (const auto& [edge, uses] : edge_uses(*mesh)) EXPECT_EQ(uses, 2);
+    expect_wound_with_normals(*mesh);
+    // The reversed view turns it inside out.
+    const auto reversed = tessellate_face(Face(sphere.model, sphere.key, true), settings);
+    ASSERT_TRUE(reversed.has_value());
+    EXPECT_EQ(reversed->normals.front(), -mesh->normals.front());
+    expect_wound_with_normals(*reversed);
+}
+
+TEST(TessellateFace, FaceWithoutLoopsOnAnUnboundedSupportFails) {
+    struct Row {
+        std::string name;
+        geometry::dim3::Surface surface;
+    };
+    const std::vector<Row> rows{{"plane", fixtures::xy_plane()}, {"cylinder", geometry::dim3::Cylinder{Frame::xyz(), 1.0}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ClosedFace face = closed_face(row.surface);
+        const auto mesh = tessellate_face(Face(face.model, face.key, false), settings);
+        ASSERT_FALSE(mesh.has_value());
+        EXPECT_EQ(mesh.error(), TessellateError::UnboundedDomain);
+    }
+}
+
+TEST(TessellateFace, PlanarFacesAreTheEarClippingOfTheirBoundary) {
+    struct Row {
+        std::string name;
+        Model model;
+        topology::FaceKey key;
+        bool reversed;
+        std::size_t positions;
+        std::size_t triangles;
+        double area;
+        Vector3 normal;
+    };
+    auto square = fixtures::planar_unit_square();
+    auto reversed_square = fixtures::planar_unit_square();
+    auto holed = fixtures::rectangle_with_hole();
+    std::vector<Row> rows;
+    rows.push_back({"unit square", std::move(square.model), square.key, false, 4, 2, 1.0, {0, 0, 1}});
+    // The reversed view runs clockwise in the chart: turned over.
+    rows.push_back({"reversed square", std::move(reversed_square.model), reversed_square.key, true, 4, 2, 1.0, {0, 0, -1}});
+    rows.push_back({"rectangle with hole", std::move(holed.model), holed.face, false, 8, 8, 11.0, {0, 0, 1}});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto mesh = tessellate_face(Face(row.model, row.key, row.reversed), settings);
+        ASSERT_TRUE(mesh.has_value());
+        EXPECT_EQ(mesh->positions.size(), row.positions);
+        EXPECT_EQ(mesh->indices.size(), 3 * row.triangles);
+        EXPECT_NEAR(mesh_area(*mesh), row.area, 1e-12);
+        for (const Vector3& n : mesh->normals) EXPECT_EQ(n, row.normal);
+        for (const Point3& p : mesh->positions) EXPECT_EQ(p.z, 0.0);
+        expect_wound_with_normals(*mesh);
+    }
+}
+
+TEST(TessellateFace, CylinderBandMeetsItsEdgePolylinesAndClosesAtTheSeam) {
+    const double r = 1.5;
+    const double h = 2.0;
+    const auto band = fixtures::cylinder_band(r, h);
+    const auto mesh = tessellate_face(Face(band.model, band.face, false), settings);
+    ASSERT_TRUE(mesh.has_value());
+    for (const Point3& p : mesh->positions) {
+        EXPECT_NEAR(std::hypot(p.x, p.y), r, 1e-12);
+        EXPECT_GE(p.z, -1e-12);
+        EXPECT_LE(p.z, h + 1e-12);
+    }
+    // The slab lines fall halfway between the 64 polyline points of each
+    // circle, so the mesh is at least as fine as a prism over a 128-gon and
+    // inscribed in the cylinder.
+    EXPECT_GE(mesh_area(*mesh), 128.0 * 2.0 * r * std::sin(pi / 128.0) * h - 1e-9);
+    EXPECT_LE(mesh_area(*mesh), 2.0 * pi * r * h);
+    expect_wound_with_normals(*mesh);
+    // Welded across the seam: only the two circles are open, along 128
+    // sides each, through every point of the circles' own polylines.
+    const auto bottom =
+        tessellate_span({band.model.edges().get(band.bottom)->curve, {{0.0}, {2.0 * pi}}}, settings.segments_per_turn);
+    int open_edges = 0;
+    std::vector<Point3> open_ends;
+    for (const auto& [edge, uses] : edge_uses(*mesh)) {
+        ASSERT_LE(uses, 2);
+        if (uses == 2) continue;
+        ++open_edges;
+        for (std::uint32_t end : {edge.first, edge.second}) {
+            const Point3& p = mesh->positions[end];
+            ASSERT_TRUE(std::fabs(p.z) < 1e-12 || std::fabs(p.z - h) < 1e-12);
+            open_ends.push_back(p);
+        }
+    }
+    EXPECT_EQ(open_edges, 2 * 128);
+    for (const Point3& q : bottom) {
+        for (double z : {0.0, h}) {
+            EXPECT_TRUE(std::any_of(open_ends.begin(), open_ends.end(), [&](const Point3& p) {
+                return geometry::distance(p, {q.x, q.y, z}) <= 1e-9;
+            })) << q.x << ", " << q.y << ", " << z;
+        }
+    }
+}
+
+// A quadrilateral face on the cylinder of radius 1 about z with the chart
+// quadrilateral `chart` as its pcurves and chords as its edges.
+fixtures::SquareFace chart_quad_on_cylinder(const std::array<Point2, 4>& chart) {
+    std::array<Point3, 4> corners;
+    for (std::size_t i = 0; i < 4; ++i) corners[i] = {std::cos(chart[i].x), std::sin(chart[i].x), chart[i].y};
+    return {geometry::dim3::Cylinder{Frame::xyz(), 1.0}, corners, fixtures::square_pcurves(chart)};
+}
+
+std::array<Point2, 4> chart_box(double width, double height) {
+    return {{{0, 0}, {width, 0}, {width, height}, {0, height}}};
+}
+
+TEST(TessellateFace, ChartsWiderThanAPeriodAreCutIntoStripsOfOnePeriod) {
+    struct Row {
+        std::string name;
+        std::array<Point2, 4> chart;
+        double area;
+    };
+    // The area of a chart region on the unit cylinder is its (u, v) area.
+    const std::vector<Row> rows{
+        {"one period", chart_box(2.0 * pi, 1.0), 2.0 * pi},
+        // 5e-9 beyond the period lies within the slack: meshed whole.
+        {"within the slack", chart_box(2.0 * pi + 5e-9, 1.0), 2.0 * pi + 5e-9},
+        // u from 0 to 7 but 4 wide at every v: the strip beyond 2pi comes
+        // back without overlapping.
+        {"helical band", {{{0, 0}, {4, 0}, {7, 1}, {3, 1}}}, 4.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto face = chart_quad_on_cylinder(row.chart);
+        const auto mesh = tessellate_face(Face(face.model, face.key, false), settings);
+        ASSERT_TRUE(mesh.has_value());
+        for (const Point3& p : mesh->positions) EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-12);
+        // Inscribed facets no wider than a grid step in angle.
+        EXPECT_LE(mesh_area(*mesh), row.area + 1e-12);
+        EXPECT_GE(mesh_area(*mesh), row.area * (1.0 - (pi / 64.0) * (pi / 64.0) / 6.0));
+        expect_wound_with_normals(*mesh);
+    }
+    // 1e-8 beyond the period is cut into strips, whose overlap of 1e-8
+    // along u = 0 cannot close.
+    const auto overlapping = chart_quad_on_cylinder(chart_box(2.0 * pi + 1e-8, 1.0));
+    const auto mesh = tessellate_face(Face(overlapping.model, overlapping.key, false), settings);
+    ASSERT_FALSE(mesh.has_value());
+    EXPECT_EQ(mesh.error(), TessellateError::NotSimplePolygon);
+}
+
+TEST(TessellateFace, InnerLoopsOnASphereCutGridTrianglesByTheirCentroids) {
+    Model model = fixtures::model_of(fixtures::square_map());
+    const geometry::dim3::Sphere sphere{Frame::xyz(), 1.0};
+    const std::array<Point2, 4> chart{{{1.0, 0.2}, {1.0, 0.6}, {1.5, 0.6}, {1.5, 0.2}}};
+    std::vector<Point3> corners;
+    for (Point2 c : chart) corners.push_back(sphere.point_at(c.x, c.y));
+    topology::PcurveMap pcurves;
+    for (std::size_t e = 0; e < 4; ++e) {
+        (void)model.edit_vertices().insert({Dart{2 * e}, corners[e], {}});
+        (void)model.edit_edges().insert({Dart{2 * e}, fixtures::segment_line(corners[e], corners[(e + 1) % 4]), {}});
+        pcurves.emplace(Dart{2 * e}, fixtures::chart_segment(chart[e], chart[(e + 1) % 4]));
+    }
+    const auto key = model.edit_faces().insert(
+        topology::FaceAttr::with_loops(sphere, {topology::LoopDefinition::inner(Dart{0})}, std::move(pcurves)));
+    const auto mesh = tessellate_face(Face(model, key, false), settings);
+    ASSERT_TRUE(mesh.has_value());
+
+    // The grid, less the triangles whose centroid's latitude and longitude
+    // fall inside the square.
+    const FaceMesh grid = surface_grid_over_bounds(sphere, sphere.domain(), true, {64, 32});
+    std::vector<std::uint32_t> expected;
+    for (std::size_t t = 0; t < grid.indices.size(); t += 3) {
+        Point3 c{0, 0, 0};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Point3& p = grid.positions[grid.indices[t + k]];
+            c = {c.x + p.x / 3.0, c.y + p.y / 3.0, c.z + p.z / 3.0};
+        }
+        const double u = std::atan2(c.y, c.x);
+        const double v = std::atan2(c.z, std::hypot(c.x, c.y));
+        const bool inside = u > 1.0 && u < 1.5 && v > 0.2 && v < 0.6;
+        if (!inside) expected.insert(expected.end(), grid.indices.begin() + t, grid.indices.begin() + t + 3);
+    }
+    EXPECT_LT(expected.size(), grid.indices.size());
+    EXPECT_EQ(mesh->positions, grid.positions);
+    EXPECT_EQ(mesh->indices, expected);
+}
+
+TEST(TessellateFace, FaceKeyOutsideTheModelIsAnInternalFailure) {
+    auto square = fixtures::planar_unit_square();
+    EXPECT_THROW((void)tessellate_face(Face(square.model, topology::FaceKey{7, 1}, false), settings),
+                 support::InternalFailure);
+}
+
+TEST(WeldVertices, MergesCoincidentVerticesIntoTheFirst) {
+    FaceMesh mesh;
+    mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1 + 5e-10, 0, 0}, {4e-9 - 2e-10, 2, 0},
+                      {4e-9 + 2e-10, 2, 0},  {5, 5, 5}, {1, 2e-9, 0}};
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) mesh.normals.push_back({0, 0, static_cast<double>(i)});
+    // The second triangle loses a corner to the merge of 1 and 3; the third
+    // joins vertices across a weld cell border; 6 is used by none.
+    mesh.indices = {0, 1, 2, 1, 3, 2, 4, 5, 0, 3, 7, 2};
+    const FaceMesh welded = weld_vertices(mesh);
+    const std::vector<Point3> positions{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {4e-9 - 2e-10, 2, 0}, {5, 5, 5}, {1, 2e-9, 0}};
+    EXPECT_EQ(welded.positions, positions);
+    // Each kept vertex keeps the normal of its first occurrence.
+    EXPECT_EQ(welded.normals[1], (Vector3{0, 0, 1}));
+    EXPECT_EQ(welded.normals[3], (Vector3{0, 0, 4}));
+    // 1 and 3 merge (5e-10 apart); 4 and 5 (4e-10 apart, in two cells) drop
+    // the third triangle; 7 lies 2e-9 from 1 and stays apart.
+    EXPECT_EQ(welded.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, 5, 2}));
+}
+
+}  // namespace
+}  // namespace vorel::tessellate

@@ -1,0 +1,246 @@
+#include "tessellate/keyed.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/helix.h"
+#include "geometry/dim3/sphere.h"
+#include "model/views/registered_shapes.h"
+#include "tessellate/tessellate_fixtures.h"
+
+namespace vorel::tessellate {
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+using geometry::Vector3;
+using model::Model;
+using model::views::Face;
+using topology::Dart;
+namespace fixtures = model::views::fixtures;
+namespace views = model::views;
+
+constexpr double pi = std::numbers::pi;
+const TessellationSettings settings{64, 32, 64};
+
+// The block shell of `fixtures::block_shell` registered as a solid.
+struct BlockSolid {
+    fixtures::BlockShell block;
+    topology::SolidKey key;
+
+    [[nodiscard]] views::Solid view() const { return {block.model, key, Dart{0}}; }
+};
+
+BlockSolid block_solid() {
+    BlockSolid solid{fixtures::block_shell(), {}};
+    solid.key = solid.block.model.edit_solids().insert({{}, Dart{0}, std::nullopt});
+    return solid;
+}
+
+// The ranges tile their buffer in order from 0.
+template <class Key>
+void expect_tiling(const std::vector<CellRange<Key>>& ranges, std::size_t buffer) {
+    std::uint64_t next = 0;
+    for (const auto& range : ranges) {
+        EXPECT_EQ(range.start, next);
+        next += range.count;
+    }
+    EXPECT_EQ(next, buffer);
+}
+
+TEST(Assemble, BlockGivesSixFacesTwelveEdgesAndEightVertices) {
+    const BlockSolid solid = block_solid();
+    const auto record = tessellate_with(solid.view(), settings);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->positions.size(), 24u);
+    EXPECT_EQ(record->normals.size(), 24u);
+    EXPECT_EQ(record->indices.size(), 36u);
+    ASSERT_EQ(record->faces.size(), 6u);
+    ASSERT_EQ(record->edges.size(), 12u);
+    ASSERT_EQ(record->vertices.size(), 8u);
+    expect_tiling(record->faces, record->indices.size());
+    expect_tiling(record->edges, record->edge_points.size());
+    for (const auto& range : record->faces) EXPECT_EQ(range.count, 6u);
+    for (const auto& range : record->edges) EXPECT_EQ(range.count, 2u);
+    // Each face's indices point into the four positions it brought, and
+    // those lie on one side of the cube with the side's outward normal.
+    for (std::size_t f = 0; f < record->faces.size(); ++f) {
+        SCOPED_TRACE(f);
+        const auto& range = record->faces[f];
+        for (std::uint64_t i = range.start; i < range.start + range.count; ++i) {
+            EXPECT_GE(record->indices[i], 4 * f);
+            EXPECT_LT(record->indices[i], 4 * f + 4);
+        }
+        const Vector3 n = record->normals[4 * f];
+        bool at_bottom = true;
+        for (std::size_t v = 4 * f; v < 4 * f + 4; ++v) {
+            EXPECT_EQ(record->normals[v], n);
+            const Point3& p = record->positions[v];
+            EXPECT_NEAR(geometry::dot(p - Point3{0.5, 0.5, 0.5}, n), 0.5, 1e-12);
+            at_bottom = at_bottom && p.z == 0.0;
+        }
+        if (at_bottom) {
+            EXPECT_EQ(n, (Vector3{0, 0, -1}));
+        }
+    }
+    // Every edge runs between two corners, and every vertex is a corner.
+    for (const Point3& p : record->edge_points) {
+        for (double c : {p.x, p.y, p.z}) EXPECT_TRUE(c == 0.0 || c == 1.0);
+    }
+    std::set<topology::VertexKey> keys;
+    for (const auto& [key, point] : record->vertices) {
+        keys.insert(key);
+        EXPECT_EQ(point, solid.block.model.vertices().get(key)->point);
+    }
+    EXPECT_EQ(keys.size(), 8u);
+}
+
+TEST(Assemble, RepeatedCellsOccurOnceAtTheirFirstOccurrence) {
+    const BlockSolid solid = block_solid();
+    const auto faces = solid.view().faces();
+    const auto edges = solid.view().edges();
+    const auto vertices = solid.view().vertices();
+    const std::vector<Face> listed{faces[1], faces[0], faces[1]};
+    const std::vector<views::Edge> listed_edges{edges[2], edges[2], edges[0]};
+    const std::vector<views::Vertex> listed_vertices{vertices[3], vertices[3]};
+    const auto record = assemble(listed, listed_edges, listed_vertices, settings);
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->faces.size(), 2u);
+    EXPECT_EQ(record->faces[0].key, faces[1].key());
+    EXPECT_EQ(record->faces[0].start, 0u);
+    EXPECT_EQ(record->faces[1].key, faces[0].key());
+    ASSERT_EQ(record->edges.size(), 2u);
+    EXPECT_EQ(record->edges[0].key, edges[2].core().key());
+    EXPECT_EQ(record->edges[1].key, edges[0].core().key());
+    ASSERT_EQ(record->vertices.size(), 1u);
+    expect_tiling(record->faces, record->indices.size());
+    expect_tiling(record->edges, record->edge_points.size());
+}
+
+TEST(Assemble, TheFirstFaceThatFailsEndsTheCall) {
+    BlockSolid solid = block_solid();
+    // Flatten the third face's chart onto a line: no area.
+    const Face third = solid.view().faces()[2];
+    topology::FaceAttr* attr = solid.block.model.edit_faces().get(third.key());
+    ASSERT_NE(attr, nullptr);
+    std::size_t e = 0;
+    for (auto& [dart, pcurve] : attr->pcurves) {
+        pcurve = fixtures::chart_segment({static_cast<double>(e), 0.0}, {static_cast<double>(e + 1), 0.0});
+        ++e;
+    }
+    const auto record = tessellate_with(solid.view(), settings);
+    ASSERT_FALSE(record.has_value());
+    EXPECT_EQ(record.error(), (FaceTessellationFailure{third.key(), TessellateError::EmptyBoundary}));
+}
+
+// One edge between two registered vertices over `curve` from a to b.
+struct CurveEdge {
+    Model model;
+    topology::EdgeKey edge;
+};
+
+CurveEdge curve_edge(geometry::dim3::Curve curve, double a, double b) {
+    CurveEdge shape{fixtures::model_of(fixtures::single_edge(false)), {}};
+    (void)shape.model.edit_vertices().insert({Dart{0}, curve.point_at(a), {}});
+    (void)shape.model.edit_vertices().insert({Dart{1}, curve.point_at(b), {}});
+    shape.edge = shape.model.edit_edges().insert({Dart{0}, std::move(curve), {}});
+    return shape;
+}
+
+TEST(Assemble, EdgesAndProfilesGiveOnlyPolylinesAndVertices) {
+    struct Row {
+        std::string name;
+        CurveEdge shape;
+        std::size_t points;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"straight", curve_edge(fixtures::x_line(), 0.0, 2.0), 2});
+    rows.push_back({"quarter arc", curve_edge(fixtures::circle(2.0), 0.0, pi / 2.0), 17});
+    rows.push_back({"helix of 900 turns",
+                    curve_edge(geometry::dim3::Helix{geometry::dim3::Frame::xyz(), 1.0, 0.5}, 0.0, 1800.0 * pi), 8193});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const views::EdgeCore core(row.shape.model, row.shape.edge, Dart{0});
+        const auto from_edge = tessellate_with(core, {0, 0, 64});
+        const auto from_profile = tessellate_with(views::Profile(row.shape.model, Dart{0}), {0, 0, 64});
+        for (const auto* record : {&from_edge, &from_profile}) {
+            ASSERT_TRUE(record->has_value());
+            const Tessellation& t = **record;
+            EXPECT_TRUE(t.positions.empty() && t.normals.empty() && t.indices.empty() && t.faces.empty());
+            ASSERT_EQ(t.edges.size(), 1u);
+            EXPECT_EQ(t.edges[0].count, row.points);
+            ASSERT_EQ(t.edge_points.size(), row.points);
+            const auto ends = core.trimmed_curve();
+            EXPECT_LE(geometry::distance(t.edge_points.front(), ends.curve.point_at(ends.interval.start.value)), 1e-9);
+            EXPECT_LE(geometry::distance(t.edge_points.back(), ends.curve.point_at(ends.interval.end.value)), 1e-9);
+            EXPECT_EQ(t.vertices.size(), 2u);
+        }
+    }
+}
+
+TEST(Assemble, ClosedEdgeWithoutVerticesGivesOneRangeAndNoVertex) {
+    const auto circle = fixtures::vertexless_circle(1.0);
+    const auto record = tessellate_with(views::EdgeCore(circle.model, circle.edge, Dart{0}), settings);
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->edges.size(), 1u);
+    EXPECT_EQ(record->edges[0].count, 65u);
+    EXPECT_TRUE(record->vertices.empty());
+    for (const Point3& p : record->edge_points) EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-12);
+}
+
+TEST(Assemble, FaceRecordsAndRepeatedRunsAgree) {
+    const auto band = fixtures::cylinder_band(1.0, 2.0);
+    const Face face(band.model, band.face, false);
+    const auto first = tessellate_with(face, settings);
+    const auto second = tessellate_with(face, settings);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*first, *second);
+    ASSERT_EQ(first->faces.size(), 1u);
+    // The two circles, each once, with 65 points.
+    ASSERT_EQ(first->edges.size(), 2u);
+    for (const auto& range : first->edges) EXPECT_EQ(range.count, 65u);
+    EXPECT_EQ(first->vertices.size(), 2u);
+    const BlockSolid solid = block_solid();
+    EXPECT_EQ(tessellate_with(solid.view(), settings), tessellate_with(solid.view(), settings));
+}
+
+TEST(Assemble, FaceWithoutLoopsHasNoEdgesOrVerticesAndFailsOnAPlane) {
+    const auto sphere = tessellate::fixtures::closed_face(geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 1.0});
+    const auto record = tessellate_with(Face(sphere.model, sphere.key, false), settings);
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->faces.size(), 1u);
+    EXPECT_EQ(record->faces[0].count, 3u * 3968u);
+    EXPECT_EQ(record->positions.size(), 1986u);
+    EXPECT_TRUE(record->edges.empty() && record->edge_points.empty() && record->vertices.empty());
+    const auto plane = tessellate::fixtures::closed_face(fixtures::xy_plane());
+    const auto failed = tessellate_with(Face(plane.model, plane.key, false), settings);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), (FaceTessellationFailure{plane.key, TessellateError::UnboundedDomain}));
+}
+
+TEST(TessellateError, Texts) {
+    struct Row {
+        TessellateError error;
+        std::string text;
+    };
+    const std::vector<Row> rows{
+        {TessellateError::UnreadableBoundary, "the face's boundary could not be read in parameter space"},
+        {TessellateError::EmptyBoundary, "the face's boundary encloses no area in parameter space"},
+        {TessellateError::NotSimplePolygon, "the face's boundary would not reduce to a triangulable simple polygon"},
+        {TessellateError::UnboundedDomain, "a face with no enclosing loop needs a bounded support domain"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(debug(row.error));
+        EXPECT_EQ(display(row.error), row.text);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::tessellate

@@ -1,0 +1,263 @@
+#include "tessellate/polygon_mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
+#include "tessellate/tessellate_fixtures.h"
+
+namespace vorel::tessellate {
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+using geometry::dim3::Frame;
+using geometry::dim3::Surface;
+
+constexpr double pi = std::numbers::pi;
+
+Surface xy_plane() { return geometry::dim3::Plane{Frame::xyz()}; }
+using fixtures::box;
+using fixtures::edge_uses;
+using fixtures::mesh_area;
+
+std::set<std::pair<double, double>> uv_of(const FaceMesh& mesh, std::size_t from, std::size_t to) {
+    std::set<std::pair<double, double>> points;
+    for (std::size_t i = from; i < to; ++i) points.insert({mesh.positions[i].x, mesh.positions[i].y});
+    return points;
+}
+
+TEST(ClippedPolygonMesh, PlanarPolygonIsItsEarClipping) {
+    for (std::size_t k : {3u, 5u, 12u}) {
+        SCOPED_TRACE(k);
+        PlaneLoop polygon;
+        for (std::size_t i = 0; i < k; ++i) {
+            const double a = 2.0 * pi * static_cast<double>(i) / static_cast<double>(k);
+            polygon.push_back({2.0 * std::cos(a), 2.0 * std::sin(a)});
+        }
+        const auto mesh = slabbed_polygon_mesh(xy_plane(), polygon, {}, 1e-9, true, {64, 32}, {}, {});
+        ASSERT_TRUE(mesh.has_value());
+        EXPECT_EQ(mesh->positions.size(), k);
+        EXPECT_EQ(mesh->indices.size(), 3 * (k - 2));
+        EXPECT_NEAR(mesh_area(*mesh), signed_area(polygon), 1e-12);
+        // The vertices are the polygon's own points, lifted.
+        std::set<std::pair<double, double>> expected;
+        for (Point2 p : polygon) expected.insert({p.x, p.y});
+        EXPECT_EQ(uv_of(*mesh, 0, k), expected);
+        for (std::size_t i = 0; i < k; ++i) {
+            EXPECT_EQ(mesh->positions[i].z, 0.0);
+            EXPECT_EQ(mesh->normals[i], (geometry::Vector3{0, 0, 1}));
+        }
+    }
+}
+
+TEST(ClippedPolygonMesh, ClearedOrientationTurnsTheMeshOver) {
+    auto kept = clipped_polygon_mesh(xy_plane(), box(0, 0, 1, 1), {}, 1e-9, true, {});
+    auto turned = clipped_polygon_mesh(xy_plane(), box(0, 0, 1, 1), {}, 1e-9, false, {});
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_TRUE(turned.has_value());
+    turn_over(*turned);
+    EXPECT_EQ(*turned, *kept);
+}
+
+// A 1000 x 1.5e-12 rectangle with 100 points along each long side.
+PlaneLoop thin_sliver() {
+    PlaneLoop loop;
+    for (int i = 0; i <= 100; ++i) loop.push_back({10.0 * i, 0.0});
+    for (int i = 100; i >= 0; --i) loop.push_back({10.0 * i, 1.5e-12});
+    return loop;
+}
+
+TEST(ClippedPolygonMesh, ReportsPolygonsWithoutAreaOrSimpleForm) {
+    struct Row {
+        std::string name;
+        PlaneLoop outer;
+        std::vector<PlaneLoop> holes;
+        TessellateError error;
+    };
+    const std::vector<Row> rows{
+        {"two points", {{0, 0}, {1, 0}}, {}, TessellateError::EmptyBoundary},
+        {"area 1e-10", {{0, 0}, {1, 0}, {1, 1e-10}, {0, 1e-10}}, {}, TessellateError::EmptyBoundary},
+        {"collinear", {{0, 0}, {1, 0}, {2, 0}}, {}, TessellateError::EmptyBoundary},
+        // Area 1.5e-9, but every corner turns by less than 1e-9: cleaning
+        // leaves nothing to triangulate.
+        {"thin sliver", thin_sliver(), {}, TessellateError::NotSimplePolygon},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto mesh = clipped_polygon_mesh(xy_plane(), row.outer, row.holes, 1e-9, true, {});
+        ASSERT_FALSE(mesh.has_value());
+        EXPECT_EQ(mesh.error(), row.error);
+    }
+}
+
+TEST(SlabbedPolygonMesh, CutsSlabsHalfAStepBeforeTheDomain) {
+    // One knot per unit, so a grid step is 1 both ways.
+    const Surface patch = fixtures::unit_knot_patch(4, 4);
+    const auto mesh = slabbed_polygon_mesh(patch, box(0, 0, 3, 0.5), {}, 1e-9, true, {8, 8}, {}, {});
+    ASSERT_TRUE(mesh.has_value());
+    // Four slabs of 0.5, 1, 1 and 0.5 steps, two triangles each.
+    ASSERT_EQ(mesh->positions.size(), 16u);
+    ASSERT_EQ(mesh->indices.size(), 24u);
+    const std::vector<std::pair<double, double>> slabs{{0, 0.5}, {0.5, 1.5}, {1.5, 2.5}, {2.5, 3}};
+    for (std::size_t s = 0; s < slabs.size(); ++s) {
+        SCOPED_TRACE(s);
+        const auto [u0, u1] = slabs[s];
+        EXPECT_EQ(uv_of(*mesh, 4 * s, 4 * s + 4),
+                  (std::set<std::pair<double, double>>{{u0, 0}, {u1, 0}, {u1, 0.5}, {u0, 0.5}}));
+    }
+    EXPECT_NEAR(mesh_area(*mesh), 1.5, 1e-12);
+}
+
+TEST(SlabbedPolygonMesh, SlicesAlongTheDirectionOfMoreStepsFirst) {
+    struct Row {
+        std::string name;
+        PlaneLoop outer;
+        std::set<std::pair<double, double>> second_piece;
+        std::size_t pieces;
+    };
+    const std::vector<Row> rows{
+        // Wider in u: u slabs, each cut along v; the second piece is the
+        // first u slab's middle v slab.
+        {"more steps in u", box(0, 0, 3, 2), {{0, 0.5}, {0.5, 0.5}, {0.5, 1.5}, {0, 1.5}}, 12},
+        // A tie goes to v: the second piece is the first v slab's middle u
+        // slab.
+        {"tie", box(0, 0, 2, 2), {{0.5, 0}, {1.5, 0}, {1.5, 0.5}, {0.5, 0.5}}, 9},
+    };
+    const Surface patch = fixtures::unit_knot_patch(4, 4);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto mesh = slabbed_polygon_mesh(patch, row.outer, {}, 1e-9, true, {8, 8}, {}, {});
+        ASSERT_TRUE(mesh.has_value());
+        ASSERT_EQ(mesh->positions.size(), 4 * row.pieces);
+        EXPECT_EQ(uv_of(*mesh, 4, 8), row.second_piece);
+        EXPECT_NEAR(mesh_area(*mesh), signed_area(row.outer), 1e-12);
+    }
+}
+
+TEST(SlabbedPolygonMesh, AFailedCutIsNotASimplePolygon) {
+    struct Row {
+        std::string name;
+        PlaneLoop outer;
+    };
+    const std::vector<Row> rows{
+        // Its halves wind opposite ways; the cut at u = 0.5 cannot close.
+        {"bow tie", {{0, 0}, {2, 1}, {2, 0}, {0, 1}}},
+        // One side would cross three million slab lines.
+        {"three million steps", box(0, 0, 3e6, 0.5)},
+    };
+    const Surface patch = fixtures::unit_knot_patch(4, 4);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto mesh = slabbed_polygon_mesh(patch, row.outer, {}, 1e-9, true, {8, 8}, {}, {});
+        ASSERT_FALSE(mesh.has_value());
+        EXPECT_EQ(mesh.error(), TessellateError::NotSimplePolygon);
+    }
+}
+
+// The rectangle [u0, u1] x [v0, v1] with its sides sampled every `step`
+// or closer, counter-clockwise.
+PlaneLoop sampled_box(double u0, double v0, double u1, double v1, double step) {
+    PlaneLoop loop;
+    const auto side = [&](Point2 a, Point2 b) {
+        const int n = static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / step));
+        for (int i = 0; i < n; ++i) {
+            const double f = static_cast<double>(i) / n;
+            loop.push_back({a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)});
+        }
+    };
+    side({u0, v0}, {u1, v0});
+    side({u1, v0}, {u1, v1});
+    side({u1, v1}, {u0, v1});
+    side({u0, v1}, {u0, v0});
+    return loop;
+}
+
+// A patch of the unit sphere with a hole, its sides sampled finely as
+// edge polylines would be, meshed whole: refinement adds points, but only
+// inside.
+struct SpherePatch {
+    Surface sphere = geometry::dim3::Sphere{Frame::xyz(), 1.0};
+    PlaneLoop outer = sampled_box(0.0, -0.6, 1.6, 0.6, 0.05);
+    PlaneLoop hole = sampled_box(0.6, -0.2, 1.0, 0.2, 0.05);
+    double tolerance = 1e-4;
+};
+
+TEST(RefineToSurface, SplitsInnerEdgesWithoutCracksAndKeepsTheBoundary) {
+    const SpherePatch patch;
+    const auto mesh = clipped_polygon_mesh(patch.sphere, patch.outer, {patch.hole}, patch.tolerance, true, {});
+    ASSERT_TRUE(mesh.has_value());
+    const std::size_t loop_points = patch.outer.size() + patch.hole.size();
+    EXPECT_GT(mesh->positions.size(), loop_points);
+    for (const Point3& p : mesh->positions) EXPECT_NEAR(geometry::distance(p, {0, 0, 0}), 1.0, 1e-12);
+    // The sides of the two loops are used once each and are not split;
+    // every other edge is shared by two triangles with the same ends.
+    std::set<std::pair<double, double>> corners;
+    for (const PlaneLoop* loop : {&patch.outer, &patch.hole}) {
+        for (Point2 p : *loop) corners.insert({p.x, p.y});
+    }
+    const auto chart = [&](std::uint32_t i) {
+        const auto uv = patch.sphere.param_at(mesh->positions[i]).value();
+        return std::pair{uv.x, uv.y};
+    };
+    int boundary_edges = 0;
+    for (const auto& [edge, uses] : edge_uses(*mesh)) {
+        ASSERT_LE(uses, 2);
+        if (uses == 1) {
+            ++boundary_edges;
+            // Both ends are loop corners.
+            for (std::uint32_t end : {edge.first, edge.second}) {
+                const auto [u, v] = chart(end);
+                EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [&](const auto& c) {
+                    return std::fabs(c.first - u) < 1e-9 && std::fabs(c.second - v) < 1e-9;
+                })) << u << ", " << v;
+            }
+        }
+    }
+    EXPECT_EQ(boundary_edges, static_cast<int>(loop_points));
+    // The sphere's patch minus its hole, by the integral of cos v.
+    const double area = 1.6 * (2.0 * std::sin(0.6)) - 0.4 * (2.0 * std::sin(0.2));
+    EXPECT_NEAR(mesh_area(*mesh), area, 2e-3 * area);
+}
+
+TEST(RefineToSurface, SplitsAnInnerEdgeThatStraysFromTheSurface) {
+    // Two triangles of the sphere whose shared diagonal sags by far more
+    // than the tolerance; the outer sides are boundary.
+    const SpherePatch patch;
+    const Point2 a{0.0, -0.6}, b{0.5, -0.6}, c{0.5, 0.6}, d{0.0, 0.6};
+    const std::vector<PlaneTriangle> triangles{{a, b, c}, {a, c, d}};
+    PlaneEdgeSet boundary{edge_key(a, b), edge_key(b, c), edge_key(c, d), edge_key(d, a)};
+    const auto refined = refine_to_surface(triangles, boundary, patch.sphere, patch.tolerance);
+    ASSERT_GT(refined.size(), triangles.size());
+    // The diagonal's midpoint is now a corner, and every triangle keeps its
+    // counter-clockwise turn.
+    const Point2 m{(a.x + c.x) * 0.5, (a.y + c.y) * 0.5};
+    bool has_middle = false;
+    double total = 0.0;
+    for (const PlaneTriangle& t : refined) {
+        EXPECT_GT(signed_area({t[0], t[1], t[2]}), 0.0);
+        total += signed_area({t[0], t[1], t[2]});
+        has_middle = has_middle || std::find(t.begin(), t.end(), m) != t.end();
+    }
+    EXPECT_TRUE(has_middle);
+    EXPECT_NEAR(total, 0.5 * 1.2, 1e-12);
+}
+
+TEST(RefineToSurface, NothingToSplitLeavesTheTrianglesAsTheyAre) {
+    const std::vector<PlaneTriangle> triangles{{Point2{0, 0}, Point2{5, 0}, Point2{5, 5}},
+                                               {Point2{0, 0}, Point2{5, 5}, Point2{0, 5}}};
+    EXPECT_EQ(refine_to_surface(triangles, {}, xy_plane(), 1e-9), triangles);
+}
+
+}  // namespace
+}  // namespace vorel::tessellate
