@@ -59,15 +59,17 @@ sanitize: setup
 	$(VENV)/bin/cmake --build $(BUILD)/sanitize -j $(JOBS)
 	$(VENV)/bin/ctest --test-dir $(BUILD)/sanitize --output-on-failure -j $(JOBS)
 
-# Long mutation fuzz run of the STEP reader under the sanitizers (not in CI):
-# a million mutated texts instead of the few thousand of `make test`.
+# Long mutation fuzz runs of the STEP and model JSON readers under the
+# sanitizers (not in CI): a million mutated texts each instead of the few
+# thousand of `make test`.
 FUZZ_ITERATIONS ?= 1000000
 fuzz: setup
 	$(VENV)/bin/cmake -S . -B $(BUILD)/sanitize -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
 	    -DCMAKE_BUILD_TYPE=Debug -DVOREL_SANITIZE=ON -DVOREL_BUILD_PYTHON=OFF
-	$(VENV)/bin/cmake --build $(BUILD)/sanitize -j $(JOBS) --target vorel_exchange_step_tests
+	$(VENV)/bin/cmake --build $(BUILD)/sanitize -j $(JOBS) --target vorel_exchange_step_tests vorel_model_tests
 	VOREL_FUZZ_ITERATIONS=$(FUZZ_ITERATIONS) $(BUILD)/sanitize/tests/cpp/vorel_exchange_step_tests \
 	    --gtest_filter='*Fuzz*'
+	VOREL_FUZZ_ITERATIONS=$(FUZZ_ITERATIONS) $(BUILD)/sanitize/tests/cpp/vorel_model_tests --gtest_filter='*Fuzz*'
 
 # Rewrites the C++ sources and headers in the layout of .clang-format.
 format:

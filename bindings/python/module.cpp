@@ -9,6 +9,7 @@
 #include "python/frame/python.h"
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
+#include "python/topology/registration.h"
 #ifdef VOREL_PYTHON_TEST_HOOKS
 #include "python/testing/hooks.h"
 #endif
@@ -61,6 +62,7 @@ void core(PyObject* module) {
     add_submodule(module, make_measurement().get());
     add_submodule(module, make_modeling().get());
     add_submodule(module, make_tessellation().get());
+    topology::register_classes(module);
 }
 
 namespace {

@@ -38,6 +38,7 @@ std::string ExtrudeError::display() const {
         }
         std::string operator()(const ModelEditFailed&) const { return "extrusion model edit failed"; }
         std::string operator()(const NonFiniteDirection&) const { return "extrusion direction must be finite"; }
+        std::string operator()(const MissingOuterLoop&) const { return "face has no outer loop to extrude"; }
     };
     return std::visit(Visitor{}, value);
 }

@@ -23,7 +23,7 @@ namespace vorel::builders {
 
 // The one error of every extrusion and of the sheet sewing. Each variant
 // displays as one fixed sentence; the two that keep a lower error never
-// print it. Codes are the positions 0 to 11, given explicitly.
+// print it. Codes are the positions 0 to 12, given explicitly.
 struct ExtrudeError : support::VariantAccess<ExtrudeError> {
     struct EmptyProfile {
         static constexpr std::uint8_t code = 0;
@@ -91,10 +91,16 @@ struct ExtrudeError : support::VariantAccess<ExtrudeError> {
         static constexpr std::uint8_t code = 11;
         friend bool operator==(const NonFiniteDirection&, const NonFiniteDirection&) = default;
     };
+    // A face with no outer loop (one without boundary, or one bounded only by
+    // wrapping loops), which has no cap loop to sweep.
+    struct MissingOuterLoop {
+        static constexpr std::uint8_t code = 12;
+        friend bool operator==(const MissingOuterLoop&, const MissingOuterLoop&) = default;
+    };
 
     using Variant = std::variant<EmptyProfile, MissingVertexPoint, MissingEdgeCurve, ZeroDirection, ZeroLengthEdge,
                                  DegenerateSweep, SewFailed, MissingFace, SeamCornerUnavailable, MissingSideVertex,
-                                 ModelEditFailed, NonFiniteDirection>;
+                                 ModelEditFailed, NonFiniteDirection, MissingOuterLoop>;
     Variant value;
 
     template <class Alternative>

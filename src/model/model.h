@@ -10,6 +10,7 @@
 #include "geometry/point3.h"
 #include "model/derived_cell_indexes.h"
 #include "model/edit/model_edit_error.h"
+#include "model/merge_selection.h"
 #include "model/once_cell.h"
 #include "model/realization_cache.h"
 #include "support/slot_map.h"
@@ -216,6 +217,20 @@ public:
     // require an active transaction".
     void record_copied_or_derived_attribute(topology::edit::EditKey key, topology::edit::EditKey source,
                                             bool data_copied);
+    // Copies the cells of another model's entity into this model's active
+    // transaction: fresh darts in selection order linked as in the source,
+    // the records whose cells the selection covers (vertices and edges when
+    // any dart of their cell is selected, profiles, faces, sheets and solids
+    // when their whole orbit is) under new keys with one event each, and the
+    // embedding records of the copied darts and owners. Returns the copy of
+    // the selection's seed. The source is only read and nothing already in
+    // this model is touched. No transaction, or a seed outside the
+    // selection, is an internal failure.
+    Dart merge(const MergeSelection& selection);
+    template <MergeTopology Entity>
+    Dart merge(const Entity& entity) {
+        return merge(MergeSelection(merge_topology(entity)));
+    }
     // The key that `key` has been merged into so far in the active
     // transaction (the key itself without one, or when no merge removes it).
     // A chain that comes back to a key stops before it.

@@ -11,6 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/solid.h"
+#include "model/views/vertex.h"
+#include "support/check.h"
 #include "support/json/json_array.h"
 #include "support/json/json_reader.h"
 #include "support/json/json_record.h"
@@ -320,44 +325,41 @@ public:
 
     [[nodiscard]] std::optional<std::string> first_fault() const {
         for (std::size_t i = 1; i < 4; ++i) {
-            if (parts_.alphas[i].size() != dart_count_) {
-                return "alpha_" + std::to_string(i) + " lists " + std::to_string(parts_.alphas[i].size()) +
-                       " images for " + std::to_string(dart_count_) + " darts";
-            }
+            if (parts_.alphas[i].size() != dart_count_) return "involution arrays differ in length";
         }
         const topology::GMap map(parts_.alphas, {});
-        if (auto valid = topology::validate_gmap(map); !valid) return "invalid map: " + valid.error().display();
+        if (auto valid = topology::validate_gmap(map); !valid) return "invalid generalized map: " + valid.error().debug();
         if (auto fault = free_slot_fault(map)) return fault;
         if (auto fault = record_fault()) return fault;
         if (auto fault = embedding_fault()) return fault;
+        if (auto fault = loop_list_fault()) return fault;
         return labelling_fault(map);
     }
 
 private:
-    [[nodiscard]] std::optional<std::string> outside(Dart dart, const std::string& place) const {
+    [[nodiscard]] std::optional<std::string> outside(Dart dart) const {
         if (dart.value < dart_count_) return std::nullopt;
-        return "dart " + std::to_string(dart.value) + " of " + place + " is outside the map of " +
-               std::to_string(dart_count_) + " darts";
+        return "invalid dart " + std::to_string(dart.value) + "; map contains " + std::to_string(dart_count_) +
+               " darts";
     }
 
     [[nodiscard]] std::optional<std::string> free_slot_fault(const topology::GMap& map) const {
         std::vector<std::uint8_t> listed(dart_count_, 0);
         for (Dart dart : parts_.free_slots) {
-            if (auto fault = outside(dart, "free_slots")) return fault;
-            if (!map.is_isolated(dart)) return "free dart " + std::to_string(dart.value) + " is not isolated";
-            if (listed[dart.value]++ != 0) return "free dart " + std::to_string(dart.value) + " is listed twice";
+            if (auto fault = outside(dart)) return fault;
+            const std::string slot = "free slot " + std::to_string(dart.value);
+            if (!map.is_isolated(dart)) return slot + " is not an isolated dart";
+            if (listed[dart.value]++ != 0) return slot + " is listed twice";
         }
         return std::nullopt;
     }
 
     template <class Key, class Value, class Darts>
-    [[nodiscard]] std::optional<std::string> store_fault(std::string_view name,
-                                                         const support::SlotMap<Key, Value>& store,
+    [[nodiscard]] std::optional<std::string> store_fault(const support::SlotMap<Key, Value>& store,
                                                          Darts&& darts_of) const {
         for (const auto& [key, value] : store) {
-            const std::string place = std::string(name) + "[" + std::to_string(key.index) + "]";
             for (Dart dart : darts_of(value)) {
-                if (auto fault = outside(dart, place)) return fault;
+                if (auto fault = outside(dart)) return fault;
             }
         }
         return std::nullopt;
@@ -366,20 +368,12 @@ private:
     [[nodiscard]] std::optional<std::string> record_fault() const {
         using namespace topology;
         const auto one = [](Dart dart) { return std::vector<Dart>{dart}; };
-        if (auto f = store_fault(model_fields[1], parts_.vertices, [&](const VertexAttr& v) { return one(v.dart); })) {
-            return f;
-        }
-        if (auto f = store_fault(model_fields[2], parts_.edges, [&](const EdgeAttr& e) { return one(e.dart); })) {
-            return f;
-        }
-        if (auto f = store_fault(model_fields[3], parts_.profiles, [&](const ProfileAttr& p) { return one(p.dart); })) {
-            return f;
-        }
-        if (auto f = store_fault(model_fields[4], parts_.faces, face_darts)) return f;
-        if (auto f = store_fault(model_fields[5], parts_.sheets, [&](const SheetAttr& s) { return one(s.root); })) {
-            return f;
-        }
-        return store_fault(model_fields[6], parts_.solids, [](const SolidAttr& solid) {
+        if (auto f = store_fault(parts_.vertices, [&](const VertexAttr& v) { return one(v.dart); })) return f;
+        if (auto f = store_fault(parts_.edges, [&](const EdgeAttr& e) { return one(e.dart); })) return f;
+        if (auto f = store_fault(parts_.profiles, [&](const ProfileAttr& p) { return one(p.dart); })) return f;
+        if (auto f = store_fault(parts_.faces, face_darts)) return f;
+        if (auto f = store_fault(parts_.sheets, [&](const SheetAttr& s) { return one(s.root); })) return f;
+        return store_fault(parts_.solids, [](const SolidAttr& solid) {
             std::vector<Dart> darts{solid.outer_shell};
             if (solid.inner_shells) darts.insert(darts.end(), solid.inner_shells->begin(), solid.inner_shells->end());
             return darts;
@@ -417,21 +411,25 @@ private:
     [[nodiscard]] std::optional<std::string> embedding_fault() const {
         for (std::size_t dim = 0; dim < 4; ++dim) {
             for (const auto& [dart, owner] : parts_.embedding.cells[dim]) {
-                const std::string place = "embedding cells[" + std::to_string(dim) + "]";
-                if (auto fault = outside(dart, place)) return fault;
-                if (!is_live(owner)) {
-                    return "owner " + owner.debug() + " of dart " + std::to_string(dart.value) + " in " + place +
-                           " names no live record";
-                }
+                if (auto fault = outside(dart)) return fault;
+                if (!is_live(owner)) return "embedding owner " + owner.debug() + " is not in the model";
             }
+        }
+        return std::nullopt;
+    }
+
+    // A face must have a seed: a closed one, or at least one loop.
+    [[nodiscard]] std::optional<std::string> loop_list_fault() const {
+        for (const auto& [key, face] : parts_.faces) {
+            const auto* loops = face.boundary.loop_list();
+            if (loops != nullptr && loops->empty()) return "face " + key.debug() + " has an empty loop list";
         }
         return std::nullopt;
     }
 
     // The embedding index that the model builds on first use must stand: a
     // committed model's always does, and one that does not would end that
-    // first use in an internal failure. A face with an empty loop list has no
-    // seed to anchor it and is left out.
+    // first use in an internal failure.
     [[nodiscard]] std::optional<std::string> labelling_fault(const topology::GMap& map) const {
         using topology::Dim;
         std::vector<topology::embedding::EmbeddedCell> anchors;
@@ -442,8 +440,6 @@ private:
             anchors.push_back({Dim::One, edge.dart, EntityOwner::edge(key)});
         }
         for (const auto& [key, face] : parts_.faces) {
-            const auto* loops = face.boundary.loop_list();
-            if (loops != nullptr && loops->empty()) continue;
             anchors.push_back({Dim::Two, face.seed(), EntityOwner::face(key)});
         }
         for (const auto& [key, solid] : parts_.solids) {
@@ -457,6 +453,25 @@ private:
     const DocumentParts& parts_;
     std::size_t dart_count_;
 };
+
+// Whether the views can walk what the model registers: every face's loops
+// with their edges and vertices, and every solid's shells with their faces.
+// The views treat a model they cannot walk as broken, with an internal
+// failure; a document read from outside that leads there is refused with
+// the first walk's text instead.
+std::optional<std::string> walk_fault(const Model& model) {
+    try {
+        for (const auto& [key, face] : model.faces()) {
+            const views::Face view(model, key, false);
+            (void)view.edges();
+            (void)view.vertices();
+        }
+        for (const auto& [key, solid] : model.solids()) (void)views::Solid(model, key, solid.outer_shell).faces();
+    } catch (const support::InternalFailure& failure) {
+        return failure.what();
+    }
+    return std::nullopt;
+}
 
 Model model_of(DocumentParts&& parts) {
     Model model;
@@ -491,8 +506,14 @@ std::expected<Model, JsonError> deserialize_model(std::string_view text) {
     DocumentParts parts;
     if (auto read = read_document(reader, parts); !read) return std::unexpected(read.error());
     if (auto end = reader.finish(); !end) return std::unexpected(end.error());
-    if (auto fault = DocumentCheck(parts).first_fault()) return std::unexpected(reader.error(*fault));
-    return model_of(std::move(parts));
+    // Faults of what was read lie in no one place of the text: they have no position.
+    const auto refused = [](std::string text) { return std::unexpected(JsonError{std::move(text), 0, 0, false}); };
+    if (auto fault = DocumentCheck(parts).first_fault()) return refused(*std::move(fault));
+    Model model = model_of(std::move(parts));
+    if (auto fault = walk_fault(model)) return refused(*std::move(fault));
+    // The walks built derived data; a freshly read model starts without it.
+    model.invalidate_derived_indexes();
+    return model;
 }
 
 }  // namespace vorel::model

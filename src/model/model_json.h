@@ -38,14 +38,18 @@ struct ModelWriteError {
 
 // A new model read from a document. Records come in object form (members in
 // any order, unknown ones skipped) or array form; text after the document
-// fails with "trailing characters". Beyond the reading rules, the model must
-// be sound before anything walks it: equal involution lengths, every dart
-// (images, free slots, record darts, pcurve keys, embedding darts) below the
-// dart count, a map that passes `validate_gmap`, free slots that are
-// distinct isolated darts, embedding owners that name live records, and an
-// embedding from which the model's embedding index can be built.
-// Every error is the reader's, with the line and column where it stopped
-// ("missing field `revision` at line 1 column 402").
+// fails with "trailing characters", and such errors of the text carry the
+// line and column where reading stopped ("missing field `revision` at line
+// 1 column 402"). Beyond the reading rules, the model must be sound before
+// anything walks it, and a fault of what was read is reported without a
+// position: involution arrays of one length, a map that passes
+// `validate_gmap` ("invalid generalized map: " and its debug form), every
+// dart below the dart count ("invalid dart 7; map contains 5 darts"), free
+// slots that are isolated darts listed once, embedding owners that name live
+// records, no face with an empty loop list, an embedding from which the
+// model's embedding index can be built, and faces and solids that the views
+// can walk (the walk's own sentence). A model read back carries no datum in
+// its records and no derived data.
 [[nodiscard]] std::expected<Model, support::JsonError> deserialize_model(std::string_view text);
 
 }  // namespace vorel::model

@@ -1,6 +1,10 @@
 #include "support/symmetric_eigen3.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "support/float_order.h"
@@ -24,10 +28,16 @@ bool is_finite(const Matrix3& a) {
 int scale_exponent(const Matrix3& a) {
     double largest = 0.0;
     for (const auto& row : a) {
-        for (double value : row) largest = std::fmax(largest, std::fabs(value));
+        // The entries are finite here, so a plain comparison does.
+        for (double value : row) largest = std::max(largest, std::fabs(value));
     }
     int exponent = 0;
-    if (largest > 0.0) (void)std::frexp(largest, &exponent);
+    if (largest >= std::numeric_limits<double>::min()) {
+        // frexp's exponent of a normal number, read from its bits.
+        exponent = static_cast<int>((std::bit_cast<std::uint64_t>(largest) >> 52) & 0x7ff) - 1022;
+    } else if (largest > 0.0) {
+        (void)std::frexp(largest, &exponent);
+    }
     return exponent;
 }
 
@@ -76,14 +86,31 @@ void rotate(Matrix3& a, Matrix3& v, int p, int q) {
 
 bool is_diagonal(const Matrix3& a) { return a[0][1] == 0.0 && a[0][2] == 0.0 && a[1][2] == 0.0; }
 
+// Multiplication by 2^exponent. A product with a normal power of two rounds
+// exactly as ldexp does, without a library call per entry: box fits
+// decompose a matrix for every piece of a search.
+class PowerOfTwo {
+public:
+    explicit PowerOfTwo(int exponent)
+        : exponent_(exponent), normal_(exponent > -1000 && exponent < 1000),
+          factor_(normal_ ? std::bit_cast<double>(static_cast<std::uint64_t>(1023 + exponent) << 52) : 0.0) {}
+    [[nodiscard]] double times(double x) const { return normal_ ? x * factor_ : std::ldexp(x, exponent_); }
+
+private:
+    int exponent_;
+    bool normal_;
+    double factor_;
+};
+
 }  // namespace
 
 std::expected<SymmetricEigen3, LinearAlgebraError> symmetric_eigen3(const Matrix3& matrix) {
     if (!is_finite(matrix)) return std::unexpected(LinearAlgebraError::non_finite());
     const int exponent = scale_exponent(matrix);
+    const PowerOfTwo down(-exponent);
     Matrix3 a{};
     for (int i = 0; i < 3; ++i) {
-        for (int j = i; j < 3; ++j) a[i][j] = a[j][i] = std::ldexp(matrix[i][j], -exponent);
+        for (int j = i; j < 3; ++j) a[i][j] = a[j][i] = down.times(matrix[i][j]);
     }
     Matrix3 v{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
     for (int sweep = 0; sweep < symmetric_eigen3_max_sweeps && !is_diagonal(a); ++sweep) {
@@ -99,10 +126,11 @@ std::expected<SymmetricEigen3, LinearAlgebraError> symmetric_eigen3(const Matrix
             std::swap(order[j], order[j - 1]);
         }
     }
+    const PowerOfTwo up(exponent);
     SymmetricEigen3 result;
     for (int k = 0; k < 3; ++k) {
         const int column = order[k];
-        result.values[k] = std::ldexp(a[column][column], exponent);
+        result.values[k] = up.times(a[column][column]);
         for (int i = 0; i < 3; ++i) result.vectors[k][i] = v[i][column];
     }
     return result;

@@ -28,8 +28,18 @@ bool OrbitMarks::mark(Dart dart) {
     return true;
 }
 
-OrbitIterator::OrbitIterator(const GMap& map, Dart seed, std::span<const std::size_t> involutions)
-    : map_(&map), visited_(map.dart_count(), 0) {
+namespace {
+
+// Cleared masks that finished walks left behind on this thread.
+std::vector<std::vector<std::uint8_t>>& spare_masks() {
+    thread_local std::vector<std::vector<std::uint8_t>> spares;
+    return spares;
+}
+
+}  // namespace
+
+OrbitIterator::OrbitIterator(const GMap& map, Dart seed, std::span<const std::size_t> involutions) : map_(&map) {
+    lease_mask();
     start(seed, involutions);
 }
 
@@ -38,6 +48,67 @@ OrbitIterator::OrbitIterator(const GMap& map, Dart seed, std::span<const std::si
     : map_(&map), marks_(&marks) {
     marks.begin_walk(map.dart_count());
     start(seed, involutions);
+}
+
+OrbitIterator::OrbitIterator(const OrbitIterator& other)
+    : map_(other.map_), involutions_(other.involutions_), marked_(other.marked_), next_(other.next_) {
+    lease_mask();
+    for (Dart dart : marked_) visited_[dart.value] = 1;
+}
+
+OrbitIterator& OrbitIterator::operator=(const OrbitIterator& other) {
+    if (this != &other) *this = OrbitIterator(other);
+    return *this;
+}
+
+OrbitIterator::OrbitIterator(OrbitIterator&& other) noexcept
+    : map_(other.map_),
+      involutions_(other.involutions_),
+      visited_(std::move(other.visited_)),
+      marks_(other.marks_),
+      marked_(std::move(other.marked_)),
+      next_(other.next_) {
+    other.forget();
+}
+
+OrbitIterator& OrbitIterator::operator=(OrbitIterator&& other) noexcept {
+    if (this == &other) return *this;
+    release_mask();
+    map_ = other.map_;
+    involutions_ = other.involutions_;
+    visited_ = std::move(other.visited_);
+    marks_ = other.marks_;
+    marked_ = std::move(other.marked_);
+    next_ = other.next_;
+    other.forget();
+    return *this;
+}
+
+OrbitIterator::~OrbitIterator() { release_mask(); }
+
+void OrbitIterator::forget() {
+    visited_.clear();
+    marks_ = nullptr;
+    marked_.clear();
+    next_ = 0;
+}
+
+void OrbitIterator::lease_mask() {
+    auto& spares = spare_masks();
+    if (!spares.empty()) {
+        visited_ = std::move(spares.back());
+        spares.pop_back();
+    }
+    if (visited_.size() < map_->dart_count()) visited_.resize(map_->dart_count(), 0);
+}
+
+void OrbitIterator::release_mask() {
+    if (visited_.empty()) return;
+    for (Dart dart : marked_) visited_[dart.value] = 0;
+    // A mask is only worth keeping while few walks are open at once.
+    auto& spares = spare_masks();
+    if (spares.size() < 8) spares.push_back(std::move(visited_));
+    forget();
 }
 
 void OrbitIterator::start(Dart seed, std::span<const std::size_t> involutions) {
@@ -49,26 +120,26 @@ void OrbitIterator::start(Dart seed, std::span<const std::size_t> involutions) {
                                                      " in a map of " + std::to_string(map_->dart_count()) +
                                                      " darts");
     (void)visit(seed);
-    queue_.push_back(seed);
 }
 
 bool OrbitIterator::visit(Dart dart) {
-    if (marks_ != nullptr) return marks_->mark(dart);
-    VOREL_CHECK(dart.value < visited_.size(), "index out of range: " + dart.debug() + " outside an orbit mask of " +
-                                                  std::to_string(visited_.size()) + " darts");
-    if (visited_[dart.value] != 0) return false;
-    visited_[dart.value] = 1;
+    if (marks_ != nullptr) {
+        if (!marks_->mark(dart)) return false;
+    } else {
+        VOREL_CHECK(dart.value < map_->dart_count(), "index out of range: " + dart.debug() +
+                                                         " outside an orbit mask of " +
+                                                         std::to_string(map_->dart_count()) + " darts");
+        if (visited_[dart.value] != 0) return false;
+        visited_[dart.value] = 1;
+    }
+    marked_.push_back(dart);
     return true;
 }
 
 std::optional<Dart> OrbitIterator::next() {
-    if (queue_.empty()) return std::nullopt;
-    const Dart dart = queue_.front();
-    queue_.pop_front();
-    for (std::size_t involution : involutions_) {
-        const Dart image = map_->alpha(involution, dart);
-        if (visit(image)) queue_.push_back(image);
-    }
+    if (next_ == marked_.size()) return std::nullopt;
+    const Dart dart = marked_[next_++];
+    for (std::size_t involution : involutions_) (void)visit(map_->alpha(involution, dart));
     return dart;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,6 +37,11 @@ private:
 // walked dart under the involutions in list order, level by level; every
 // dart of the orbit is yielded once. It holds a visited mask of one byte per
 // dart of the map, so the map must outlive the walk and stay unchanged.
+//
+// Without the caller's marks a walk takes a cleared mask from those that
+// finished walks of its thread left behind, and clears what it marked when
+// it ends, so that it costs the size of its orbit rather than that of the
+// map.
 class OrbitIterator {
 public:
     // Starts a walk at `seed`; a seed outside the map or an involution index
@@ -46,6 +50,12 @@ public:
     // The same walk over the caller's `marks`, which begin a new walk here
     // and must outlive this one; no other walk may use them meanwhile.
     OrbitIterator(const GMap& map, Dart seed, std::span<const std::size_t> involutions, OrbitMarks& marks);
+    // A copy walks on with a mask of its own.
+    OrbitIterator(const OrbitIterator& other);
+    OrbitIterator& operator=(const OrbitIterator& other);
+    OrbitIterator(OrbitIterator&& other) noexcept;
+    OrbitIterator& operator=(OrbitIterator&& other) noexcept;
+    ~OrbitIterator();
 
     // The next dart of the walk, or none when the orbit is exhausted.
     [[nodiscard]] std::optional<Dart> next();
@@ -80,15 +90,25 @@ public:
 
 private:
     void start(Dart seed, std::span<const std::size_t> involutions);
-    // Marks `dart` visited and tells whether it was not yet.
+    // Marks `dart` visited and tells whether it was not yet; a newly marked
+    // dart joins the queue.
     bool visit(Dart dart);
+    // Takes a cleared mask of at least the map's size from the thread's spares.
+    void lease_mask();
+    // Clears the marks of this walk and gives its own mask back to the spares.
+    void release_mask();
+    // Forgets everything of this walk but the map and the involutions.
+    void forget();
 
     const GMap* map_;
     support::SmallVector<std::size_t, 4> involutions_;
     // The walk's own mask, unless it walks over the caller's marks.
     std::vector<std::uint8_t> visited_;
     OrbitMarks* marks_ = nullptr;
-    std::deque<Dart> queue_;
+    // Every dart marked so far, in marking order; those from `next_` on are
+    // still to be yielded.
+    std::vector<Dart> marked_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace vorel::topology

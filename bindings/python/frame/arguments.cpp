@@ -75,6 +75,19 @@ Arguments::Arguments(const Signature& signature, PyObject* args, PyObject* kwarg
     }
 }
 
+namespace {
+
+// A non-negative int, or an object with __index__; negative values raise
+// the host's OverflowError.
+std::uint64_t index_value(PyObject* object) {
+    Ref index = Ref::steal(check(PyNumber_Index(object)));
+    const unsigned long long value = PyLong_AsUnsignedLongLong(index.get());
+    if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred() != nullptr) throw PythonError{};
+    return static_cast<std::uint64_t>(value);
+}
+
+}  // namespace
+
 double Arguments::number(std::size_t i) const {
     return convert(i, [&] {
         const double value = PyFloat_AsDouble(values_[i]);
@@ -84,11 +97,19 @@ double Arguments::number(std::size_t i) const {
 }
 
 std::uint64_t Arguments::unsigned_integer(std::size_t i) const {
+    return convert(i, [&] { return index_value(values_[i]); });
+}
+
+std::vector<std::uint64_t> Arguments::unsigned_integers(std::size_t i) const {
     return convert(i, [&] {
-        Ref index = Ref::steal(check(PyNumber_Index(values_[i])));
-        const unsigned long long value = PyLong_AsUnsignedLongLong(index.get());
-        if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred() != nullptr) throw PythonError{};
-        return static_cast<std::uint64_t>(value);
+        PyObject* value = values_[i];
+        if (PyUnicode_Check(value) || PySequence_Check(value) == 0) raise_conversion_error(value, "Sequence");
+        Ref items = Ref::steal(check(PySequence_List(value)));
+        const Py_ssize_t size = PyList_Size(items.get());
+        std::vector<std::uint64_t> values;
+        values.reserve(static_cast<std::size_t>(size));
+        for (Py_ssize_t k = 0; k < size; ++k) values.push_back(index_value(PyList_GetItem(items.get(), k)));
+        return values;
     });
 }
 

@@ -42,6 +42,9 @@ public:
     // A non-negative integer (an int, or an object with __index__); negative
     // values raise the host's OverflowError.
     std::uint64_t unsigned_integer(std::size_t i) const;
+    // A sequence of non-negative integers; a str (never read as a sequence
+    // of integers) or any other non-sequence raises TypeError.
+    std::vector<std::uint64_t> unsigned_integers(std::size_t i) const;
     // A str argument.
     std::string text(std::size_t i) const;
     // An instance of T's class (or a subclass); the value stays owned by the

@@ -14,7 +14,9 @@
 #include "python/frame/class.h"
 #include "python/frame/errors.h"
 #include "python/frame/ref.h"
+#include "python/frame/handle.h"
 #include "python/geometry/registration.h"
+#include "python/topology/registration.h"
 #include "support/check.h"
 
 namespace vorel::python::testing {
@@ -169,6 +171,33 @@ PyObject* fail(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
+// The loops of a face as Loop handles, outer loops first: the cell classes
+// that hand loops out land separately.
+PyObject* loops(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"loops", {"face"}};
+        Arguments bound(signature, args, kwargs);
+        const auto& face = bound.object<binding_common::SharedFace>(0);
+        std::vector<binding_common::SharedLoop> handles;
+        for (const auto& loop : explored(face.view()).loops()) {
+            handles.push_back(binding_common::SharedLoop::from_view(face.model, loop));
+        }
+        return object_list(std::move(handles));
+    });
+}
+
+// The Shell handle on a sheet's key and dart.
+PyObject* shell(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"shell", {"sheet"}};
+        Arguments bound(signature, args, kwargs);
+        const auto& sheet = bound.object<binding_common::SharedSheet>(0);
+        return wrap(binding_common::SharedShell{sheet.model, sheet.key, sheet.dart});
+    });
+}
+
+PyMethodDef loops_def = function("loops", &loops, "(face)");
+PyMethodDef shell_def = function("shell", &shell, "(sheet)");
 PyMethodDef fail_def = function("fail", &fail, "(message)");
 PyMethodDef surface_def = function("surface", &surface, "(kind, frame, a=None, b=None)");
 PyMethodDef ruled_line_def = function("ruled_line", &ruled_line, "(origin, x, direction)");
@@ -185,7 +214,7 @@ PyMethodDef nurbs_surface_def =
 void attach_hooks(PyObject* core) {
     Ref module = Ref::steal(check(PyModule_New("_testing")));
     for (PyMethodDef* def : {&fail_def, &line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def, &surface_def,
-                            &ruled_line_def, &revolved_line_def}) {
+                            &ruled_line_def, &revolved_line_def, &loops_def, &shell_def}) {
         Ref function = Ref::steal(check(PyCFunction_NewEx(def, module.get(), nullptr)));
         check_status(PyObject_SetAttrString(module.get(), def->ml_name, function.get()));
     }

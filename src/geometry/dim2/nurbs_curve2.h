@@ -65,11 +65,12 @@ public:
         return {knots_[degree_], knots_[knots_.size() - 1 - degree_]};
     }
 
-    // The point at t, clamped into the domain first. Allocates nothing up to
-    // degree 7.
+    // The point at t, clamped into the domain first. NaN coordinates for a
+    // NaN t, and for a curve of at most p control points (which only code can
+    // build: readers refuse it). Allocates nothing up to degree 7.
     [[nodiscard]] Point2 point_at(double t) const;
     // The exact derivative of the given order (at most 7) at t, clamped into
-    // the domain.
+    // the domain; NaN where `point_at` is.
     [[nodiscard]] Vector2 derivative_at(double t, std::size_t order) const;
 
     // The parameter of the curve point nearest to `point`, when that curve

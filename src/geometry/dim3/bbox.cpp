@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "geometry/tolerance.h"
 #include "support/check.h"
@@ -20,51 +21,39 @@ Vector3 from_array(const std::array<double, 3>& v) { return {v[0], v[1], v[2]}; 
 
 std::array<Vector3, 3> axes(const Frame& frame) { return {frame.x_dir, frame.y_dir, frame.z_dir}; }
 
-// The population covariance of the points about their mean, as rows.
+// The population covariance of the points about their mean, as rows. The
+// lower triangle mirrors the upper one (the products commute exactly).
 std::array<std::array<double, 3>, 3> covariance(std::span<const Point3> points, const Point3& mean) {
-    std::array<std::array<double, 3>, 3> c{};
+    // Six running sums kept apart, so that they stay in registers.
+    double xx = 0.0;
+    double xy = 0.0;
+    double xz = 0.0;
+    double yy = 0.0;
+    double yz = 0.0;
+    double zz = 0.0;
     for (const Point3& p : points) {
         const Vector3 d = p - mean;
-        const std::array<double, 3> e{d.x, d.y, d.z};
-        for (std::size_t r = 0; r < 3; ++r) {
-            for (std::size_t s = 0; s < 3; ++s) c[r][s] += e[r] * e[s];
-        }
+        xx += d.x * d.x;
+        xy += d.x * d.y;
+        xz += d.x * d.z;
+        yy += d.y * d.y;
+        yz += d.y * d.z;
+        zz += d.z * d.z;
     }
-    const auto n = static_cast<double>(points.size());
-    for (auto& row : c) {
-        for (double& entry : row) entry /= n;
-    }
-    return c;
+    const double scale = 1.0 / static_cast<double>(points.size());
+    xx *= scale;
+    xy *= scale;
+    xz *= scale;
+    yy *= scale;
+    yz *= scale;
+    zz *= scale;
+    return {{{xx, xy, xz}, {xy, yy, yz}, {xz, yz, zz}}};
 }
 
-Point3 mean_of(std::span<const Point3> points) {
-    Vector3 sum;
-    for (const Point3& p : points) sum = sum + p.to_vector();
-    return Point3::from_vector(sum / static_cast<double>(points.size()));
-}
-
-}  // namespace
-
-BBox BBox::fit_points(std::span<const Point3> points) {
-    if (points.empty()) return {Empty{}};
-    if (points.size() == 1) return {Box{{0.0, 0.0, 0.0}, Frame::from_xy(points[0], {1, 0, 0}, {0, 1, 0})}};
-
-    const Point3 centre = mean_of(points);
-    const auto eigen = support::symmetric_eigen3(covariance(points, centre));
-    // Without a finite covariance there are no principal axes; the world
-    // axes still give a box of the finite coordinates.
-    if (!eigen) return fit_points_in_frame(points, Frame::xyz());
-
-    // Decreasing eigenvalues; a stable sort keeps equal ones in the order of
-    // the decomposition.
-    std::array<std::size_t, 3> order{0, 1, 2};
-    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return eigen->values[a] > eigen->values[b]; });
-    const Vector3 e1 = from_array(eigen->vectors[order[0]]);
-    const Vector3 e2 = from_array(eigen->vectors[order[1]]);
-    return fit_points_in_frame(points, Frame::from_xy(centre, e1, e2));
-}
-
-BBox BBox::fit_points_in_frame(std::span<const Point3> points, const Frame& frame) {
+// The smallest box along the axes of an orthonormal frame (z_dir the
+// normalised x_dir x y_dir) that holds the points: `Empty` when an axis has
+// no projection that is a number. The frame is not checked.
+BBox fit_in_orthonormal_frame(std::span<const Point3> points, const Frame& frame) {
     const std::array<Vector3, 3> frame_axes = axes(frame);
     std::array<double, 3> low;
     std::array<double, 3> high;
@@ -79,7 +68,69 @@ BBox BBox::fit_points_in_frame(std::span<const Point3> points, const Frame& fram
             high[i] = std::max(high[i], projection);
         }
     }
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!(low[i] <= high[i])) return {BBox::Empty{}};
+    }
+    const Point3 centre = frame.origin + ((low[0] + high[0]) / 2) * frame.x_dir +
+                          ((low[1] + high[1]) / 2) * frame.y_dir + ((low[2] + high[2]) / 2) * frame.z_dir;
+    return {BBox::Box{{high[0] - low[0], high[1] - low[1], high[2] - low[2]},
+                      Frame{centre, frame.x_dir, frame.y_dir, frame.z_dir}}};
+}
 
+// Fits run for every piece of a recursive search, so the scalings below
+// multiply by reciprocals instead of dividing coordinate by coordinate.
+Point3 mean_of(std::span<const Point3> points) {
+    Vector3 sum;
+    for (const Point3& p : points) sum = sum + p.to_vector();
+    return Point3::from_vector(sum * (1.0 / static_cast<double>(points.size())));
+}
+
+// The frame at `origin` along the unit-length-to-rounding principal axes
+// e1, e2 (and their cross product), each scaled to unit length; the checks
+// and the internal failure of `Frame::from_xy` for axes that do not make a
+// frame.
+Frame principal_frame(const Point3& origin, const Vector3& e1, const Vector3& e2) {
+    const double length_x = e1.length();
+    const double length_y = e2.length();
+    if (length_x > 0.0 && length_y > 0.0) {
+        const Vector3 x = e1 * (1.0 / length_x);
+        const Vector3 y = e2 * (1.0 / length_y);
+        const Vector3 z = cross(x, y);
+        const double length_z = z.length();
+        if (length_z > tolerance::angle && !(std::fabs(dot(x, y)) > tolerance::angle)) {
+            return Frame{origin, x, y, z * (1.0 / length_z)};
+        }
+    }
+    return Frame::from_xy(origin, e1, e2);
+}
+
+}  // namespace
+
+BBox BBox::fit_points(std::span<const Point3> points) {
+    if (points.empty()) return {Empty{}};
+    if (points.size() == 1) return {Box{{0.0, 0.0, 0.0}, Frame::from_xy(points[0], {1, 0, 0}, {0, 1, 0})}};
+
+    const Point3 centre = mean_of(points);
+    const auto eigen = support::symmetric_eigen3(covariance(points, centre));
+    // Without a finite covariance there are no principal axes; the world
+    // axes still give a box of the finite coordinates.
+    if (!eigen) return fit_points_in_frame(points, Frame::xyz());
+
+    // Decreasing eigenvalues; a stable insertion sort (no scratch buffer:
+    // searches fit a box to every piece they make) keeps equal ones in the
+    // order of the decomposition.
+    std::array<std::size_t, 3> order{0, 1, 2};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        for (std::size_t j = i; j > 0 && eigen->values[order[j]] > eigen->values[order[j - 1]]; --j) {
+            std::swap(order[j], order[j - 1]);
+        }
+    }
+    const Vector3 e1 = from_array(eigen->vectors[order[0]]);
+    const Vector3 e2 = from_array(eigen->vectors[order[1]]);
+    return fit_in_orthonormal_frame(points, principal_frame(centre, e1, e2));
+}
+
+BBox BBox::fit_points_in_frame(std::span<const Point3> points, const Frame& frame) {
     const Vector3& x = frame.x_dir;
     const Vector3& y = frame.y_dir;
     const Vector3 z = cross(x, y);
@@ -87,13 +138,11 @@ BBox BBox::fit_points_in_frame(std::span<const Point3> points, const Frame& fram
     if (std::fabs(dot(x, y)) > tolerance::angle) {
         support::fail(FrameError{FrameError::Kind::NotPerpendicular}.message());
     }
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (!(low[i] <= high[i])) return {Empty{}};
-    }
-
-    const Point3 centre = frame.origin + ((low[0] + high[0]) / 2) * x + ((low[1] + high[1]) / 2) * y +
-                          ((low[2] + high[2]) / 2) * frame.z_dir;
-    return {Box{{high[0] - low[0], high[1] - low[1], high[2] - low[2]}, Frame{centre, x, y, z / z.length()}}};
+    // The projections run on the frame's own z_dir, the result carries the
+    // normalised x_dir x y_dir.
+    BBox fitted = fit_in_orthonormal_frame(points, frame);
+    if (Box* b = std::get_if<Box>(&fitted.value)) b->frame.z_dir = z / z.length();
+    return fitted;
 }
 
 BBox BBox::grown(double growth) const {

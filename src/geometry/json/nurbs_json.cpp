@@ -81,6 +81,24 @@ std::optional<std::string> knot_count_fault(std::size_t points, Degree degree, s
     return NurbsError(NurbsError::KnotCountMismatch{expected, knots}).message();
 }
 
+// Why `points` control points (along one direction, named by `direction`
+// for a surface) are too few for the degree: a span needs p + 1 of them.
+// The knot count alone does not tell, since p + 1 + N knots can hold no span
+// whose points all exist when N <= p.
+std::optional<std::string> short_polygon_fault(std::string_view direction, std::size_t points, Degree degree) {
+    if (points > degree) return std::nullopt;
+    const std::string prefix = direction.empty() ? "degree " : std::string(direction) + "-degree ";
+    const std::string along = direction.empty() ? "" : " along " + std::string(direction);
+    return prefix + std::to_string(degree) + " needs at least " + std::to_string(degree) + " + 1 control points" +
+           along + ", got " + std::to_string(points);
+}
+
+// The first direction of a surface whose net is too short for its degree.
+std::optional<std::string> short_net_fault(const NurbsSurface& surface) {
+    if (auto fault = short_polygon_fault("u", surface.control_points().nu(), surface.degree_u())) return fault;
+    return short_polygon_fault("v", surface.control_points().nv(), surface.degree_v());
+}
+
 // ---- writing
 
 WriteResult check_degree(std::string_view type_text, Degree degree) {
@@ -123,13 +141,23 @@ WriteResult check_knot_count(std::string_view type_text, std::size_t points, Deg
     return {};
 }
 
+WriteResult check_fault(std::string_view type_text, const std::optional<std::string>& fault) {
+    if (fault) return std::unexpected(detail::invalid_value(type_text, *fault));
+    return {};
+}
+
 // The rules of a curve of either dimension, all under the curve's name.
 template <class Curve>
 WriteResult check_curve(std::string_view type_text, const Curve& curve) {
     if (auto checked = check_degree(type_text, curve.degree()); !checked) return checked;
     if (auto checked = check_knots(type_text, curve.knots().values()); !checked) return checked;
     if (auto checked = check_points(type_text, curve.control_points().points()); !checked) return checked;
-    return check_knot_count(type_text, curve.control_points().size(), curve.degree(), curve.knots().size());
+    if (auto checked = check_knot_count(type_text, curve.control_points().size(), curve.degree(),
+                                        curve.knots().size());
+        !checked) {
+        return checked;
+    }
+    return check_fault(type_text, short_polygon_fault({}, curve.control_points().size(), curve.degree()));
 }
 
 void write_numbers(JsonWriter& writer, std::span<const double> values) {
@@ -202,6 +230,18 @@ template <class T>
 JsonResult<T> built(const JsonReader& reader, std::expected<T, NurbsError> value) {
     if (!value) return std::unexpected(reader.error(value.error().message()));
     return std::move(*value);
+}
+
+// A curve of either dimension as built, refused when its polygon is too
+// short for its degree (it would have no span to evaluate).
+template <class Curve>
+JsonResult<Curve> built_curve(const JsonReader& reader, std::expected<Curve, NurbsError> value) {
+    auto curve = built(reader, std::move(value));
+    if (!curve) return curve;
+    if (auto fault = short_polygon_fault({}, curve->control_points().size(), curve->degree())) {
+        return std::unexpected(reader.error(*fault));
+    }
+    return curve;
 }
 
 }  // namespace
@@ -281,6 +321,7 @@ WriteResult serialize(JsonWriter& writer, const NurbsSurface& surface) {
         !checked) {
         return checked;
     }
+    if (auto checked = check_fault(type_text, short_net_fault(surface)); !checked) return checked;
     writer.begin_object();
     writer.key(surface_fields[0]);
     writer.unsigned_integer(surface.degree_u());
@@ -381,7 +422,7 @@ JsonResult<NurbsCurve> deserialize<NurbsCurve>(JsonReader& reader) {
         }
     });
     if (!read) return std::unexpected(read.error());
-    return built(reader, NurbsCurve::create(degree, std::move(*points), std::move(*knots)));
+    return built_curve(reader, NurbsCurve::create(degree, std::move(*points), std::move(*knots)));
 }
 
 template <>
@@ -401,8 +442,11 @@ JsonResult<NurbsSurface> deserialize<NurbsSurface>(JsonReader& reader) {
         }
     });
     if (!read) return std::unexpected(read.error());
-    return built(reader,
-                 NurbsSurface::create(degree_u, degree_v, std::move(*net), std::move(*knots_u), std::move(*knots_v)));
+    auto surface = built(
+        reader, NurbsSurface::create(degree_u, degree_v, std::move(*net), std::move(*knots_u), std::move(*knots_v)));
+    if (!surface) return surface;
+    if (auto fault = short_net_fault(*surface)) return std::unexpected(reader.error(*fault));
+    return surface;
 }
 
 template <>
@@ -420,7 +464,8 @@ JsonResult<NurbsCurve2> deserialize<NurbsCurve2>(JsonReader& reader) {
         }
     });
     if (!read) return std::unexpected(read.error());
-    return built(reader, NurbsCurve2::create(degree, std::move(*points), std::move(*knots), std::move(parameters)));
+    return built_curve(reader,
+                       NurbsCurve2::create(degree, std::move(*points), std::move(*knots), std::move(parameters)));
 }
 
 }  // namespace vorel::geometry::json

@@ -11,7 +11,9 @@
 // Reading checks what the types promise before anything indexes with the
 // values: knot vectors non-empty and non-decreasing, control polygons and
 // nets non-empty, a net of exactly nu * nv points, knot counts of points +
-// degree + 1, degrees below `degree_limit`; every count in saturating or
+// degree + 1, at least degree + 1 points along each direction (so that
+// every curve and surface has a span to evaluate), degrees below
+// `degree_limit`; every count in saturating or
 // overflow-checked arithmetic. Writing refuses a value that breaks one of
 // these rules, so that what is written can always be read back.
 

@@ -107,9 +107,27 @@ template <class Span>
     });
 }
 
+// The derivatives of orders 0..2 at parent parameter t, clamped into
+// [start, end], from one basis triangle: entry r is `span_derivative_at`
+// (span, t, r) bit for bit.
+template <class Span>
+[[nodiscard]] auto span_derivatives_up_to_2(const Span& span, double t) {
+    using H = typename Span::Homogeneous;
+    check_span_converts(span);
+    return with_span_knots(span, [&](std::span<const double> knots) {
+        const auto rows = derivatives_up_to<H>(span.degree, std::span<const H>(span.control_points), knots,
+                                               support::clamp_keep_nan(t, span.start, span.end), 2);
+        return std::array<typename H::Vector, 3>{rows[0], rows[1], rows[2]};
+    });
+}
+
 // The spans on [start, t] and [t, end], sharing the point at t: t is
 // inserted p times into the NURBS form, whose 2p + 1 points split at point
-// p. ParameterOutOfRange { t, start, end } for t more than 1e-9 outside
+// p. On the knots of a span every insertion has the one ratio alpha =
+// (t - start) / (end - start), so the insertions run here directly on the
+// points (de Casteljau's scheme, step for step the arithmetic of
+// `insert_knot`), without the knot bookkeeping: recursive searches halve
+// spans all the time. ParameterOutOfRange { t, start, end } for t more than 1e-9 outside
 // the span or NaN; DegenerateInterval { start, t } for t within 1e-9 of
 // either end; the conversion error of a span that does not convert.
 template <class Span>
@@ -125,16 +143,27 @@ template <class Span>
     if (auto error = span_form_error(span)) return std::unexpected(*error);
 
     const std::size_t p = span.degree;
-    auto points = span.control_points;
-    std::vector<double> knots(2 * p + 2);
-    fill_span_knots(span, knots.data());
-    for (std::size_t i = 0; i < p; ++i) insert_knot(p, points, knots, t);
-    VOREL_CHECK(points.size() == 2 * p + 1, "subdividing a span inserts its degree in knots");
+    const double width = e - s;
+    const double alpha = width == 0.0 ? 0.0 : (t - s) / width;
+    // Stack room up to degree 7: halving is the step of recursive searches.
+    std::array<typename Span::Homogeneous, 2 * max_inline_degree + 1> inline_points;
+    std::vector<typename Span::Homogeneous> heap_points;
+    typename Span::Homogeneous* points = inline_points.data();
+    if (p > max_inline_degree) {
+        heap_points.resize(2 * p + 1);
+        points = heap_points.data();
+    }
+    std::copy(span.control_points.begin(), span.control_points.end(), points);
+    // Insertion j keeps points 0..j, blends j + 1..p with their left
+    // neighbours and moves the old points p..p + j one place up.
+    for (std::size_t j = 0; j < p; ++j) {
+        for (std::size_t i = p + j + 1; i > p; --i) points[i] = points[i - 1];
+        for (std::size_t i = p; i > j; --i) points[i] = (1.0 - alpha) * points[i - 1] + alpha * points[i];
+    }
 
     using Points = std::vector<typename Span::Homogeneous>;
-    const auto middle = points.begin() + static_cast<std::ptrdiff_t>(p);
-    Span left{Points(points.begin(), middle + 1), p, s, t};
-    Span right{Points(middle, points.end()), p, t, e};
+    Span left{Points(points, points + p + 1), p, s, t};
+    Span right{Points(points + p, points + 2 * p + 1), p, t, e};
     return std::pair<Span, Span>(std::move(left), std::move(right));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <type_traits>
 
@@ -69,10 +71,28 @@ template <class H>
     return sum_with(basis.data());
 }
 
-// The cartesian point at t; no guard against a zero weight sum.
+// Whether the curve has a value at t: at least p + 1 control points (a
+// shorter polygon has no span whose points all exist) and a parameter that
+// is a number (a degree-0 curve would otherwise answer a control point for a
+// NaN, since its basis never reads t).
+template <class H>
+[[nodiscard]] bool is_evaluable_at(Degree p, std::span<const H> points, double t) {
+    return points.size() > p && !std::isnan(t);
+}
+
+// The homogeneous point whose every coordinate is NaN, the answer where the
+// curve has no value.
+template <class H>
+[[nodiscard]] H nan_homogeneous() {
+    return H::zero() * std::numeric_limits<double>::quiet_NaN();
+}
+
+// The cartesian point at t; no guard against a zero weight sum. NaN
+// coordinates for a NaN t or a polygon of at most p points.
 template <class H>
 [[nodiscard]] typename H::Point point_at(Degree p, std::span<const H> points, std::span<const double> knots,
                                          double t) {
+    if (!is_evaluable_at(p, points, t)) return nan_homogeneous<H>().cartesian();
     return homogeneous_point_at(p, points, knots, t).cartesian();
 }
 
@@ -88,13 +108,15 @@ inline constexpr auto binomials = [] {
 
 // The weighted sums A[r] (weighted coordinates) and W[r] (weights) of the
 // active control points with the basis derivatives of rows 0..formed, and
-// from them the rational derivative C[order]: C[r] = (A[r] - sum over
+// from them the rational derivatives C[0..order]: C[r] = (A[r] - sum over
 // i = 1..r of binomial(r, i) W[i] C[r - i]) / W[0], where A and W vanish
-// above the degree. The degree and the order are sizes or `Fixed` sizes (the
-// order at most the degree then), so that the hot cases unroll.
+// above the degree (entries above `order` are left unset). The degree and
+// the order are sizes or `Fixed` sizes (the order at most the degree then),
+// so that the hot cases unroll.
 template <class H, class DegreeValue, class OrderValue>
-[[nodiscard]] typename H::Vector rational_derivative(std::size_t span, DegreeValue degree, OrderValue order_value,
-                                                     std::span<const double> knots, double t, const H* active) {
+[[nodiscard]] std::array<typename H::Vector, max_derivative_order + 1> rational_derivatives(
+    std::size_t span, DegreeValue degree, OrderValue order_value, std::span<const double> knots, double t,
+    const H* active) {
     using Vector = typename H::Vector;
     const std::size_t p = degree;
     const std::size_t order = order_value;
@@ -140,26 +162,42 @@ template <class H, class DegreeValue, class OrderValue>
         for (std::size_t i = 1; i <= r; ++i) numerator = numerator - c[r - i] * (binomials[r][i] * weights[i]);
         c[r] = numerator / weights[0];
     }
-    return c[order];
+    return c;
+}
+
+// The derivatives of orders 0..order (at most 7) at t, exact for the
+// rational curve, from one basis triangle: entry r is `derivative_at` (t, r)
+// bit for bit (entries above `order` unset). NaN where `point_at` gives it.
+template <class H>
+[[nodiscard]] std::array<typename H::Vector, max_derivative_order + 1> derivatives_up_to(
+    Degree p, std::span<const H> points, std::span<const double> knots, double t, std::size_t order) {
+    using detail::Fixed;
+    VOREL_CHECK(order <= max_derivative_order, "derivative orders above 7 are not formed");
+    if (!is_evaluable_at(p, points, t)) {
+        std::array<typename H::Vector, max_derivative_order + 1> nan_rows;
+        nan_rows.fill(nan_homogeneous<H>().weighted());
+        return nan_rows;
+    }
+    const std::size_t span = curve_span(p, points.size(), knots, t);
+    const H* active = points.data() + (span - p);
+    if (p == 3 && order == 1) return rational_derivatives(span, Fixed<3>{}, Fixed<1>{}, knots, t, active);
+    if (p == 3 && order == 2) return rational_derivatives(span, Fixed<3>{}, Fixed<2>{}, knots, t, active);
+    if (p == 2 && order == 1) return rational_derivatives(span, Fixed<2>{}, Fixed<1>{}, knots, t, active);
+    if (p == 2 && order == 2) return rational_derivatives(span, Fixed<2>{}, Fixed<2>{}, knots, t, active);
+    if (p == 1 && order == 1) return rational_derivatives(span, Fixed<1>{}, Fixed<1>{}, knots, t, active);
+    return rational_derivatives(span, p, order, knots, t, active);
 }
 
 // The derivative of the given order (at most 7) at t, exact for the
-// rational curve; order 0 is the point as a vector. Lines, conics and
-// cubics with their first and second derivatives, the hot cases, run
-// unrolled.
+// rational curve; order 0 is the point as a vector. NaN coordinates where
+// `point_at` gives them. Lines, conics and cubics with their first and second
+// derivatives, the hot cases, run unrolled.
 template <class H>
 [[nodiscard]] typename H::Vector derivative_at(Degree p, std::span<const H> points, std::span<const double> knots,
                                                double t, std::size_t order) {
     using detail::Fixed;
     VOREL_CHECK(order <= max_derivative_order, "derivative orders above 7 are not formed");
-    const std::size_t span = curve_span(p, points.size(), knots, t);
-    const H* active = points.data() + (span - p);
-    if (p == 3 && order == 1) return rational_derivative(span, Fixed<3>{}, Fixed<1>{}, knots, t, active);
-    if (p == 3 && order == 2) return rational_derivative(span, Fixed<3>{}, Fixed<2>{}, knots, t, active);
-    if (p == 2 && order == 1) return rational_derivative(span, Fixed<2>{}, Fixed<1>{}, knots, t, active);
-    if (p == 2 && order == 2) return rational_derivative(span, Fixed<2>{}, Fixed<2>{}, knots, t, active);
-    if (p == 1 && order == 1) return rational_derivative(span, Fixed<1>{}, Fixed<1>{}, knots, t, active);
-    return rational_derivative(span, p, order, knots, t, active);
+    return derivatives_up_to(p, points, knots, t, order)[order];
 }
 
 }  // namespace vorel::geometry::nurbs

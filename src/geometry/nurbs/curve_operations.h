@@ -78,7 +78,9 @@ template <class Curve>
 // vector where t has no span to refine (never on a valid curve).
 template <class H>
 void raise_multiplicity(Degree p, CurveLists<H>& lists, double t, std::size_t target) {
-    while (multiplicity(lists.knots, t) < target) {
+    // The copies of t by bisection (the knots are sorted): whole-curve
+    // refinements raise one knot after another.
+    while (std::ranges::equal_range(lists.knots, t).size() < target) {
         const std::size_t before = lists.knots.size();
         insert_knot(p, lists.points, lists.knots, t);
         if (lists.knots.size() == before) return;
@@ -127,22 +129,91 @@ template <class Curve>
     return curve_from_lists<Curve>(p, std::move(points), std::move(kept));
 }
 
-// The Bezier spans between consecutive distinct knots of the domain, in
-// parameter order. The curve is clamped first (a copy when it already is),
-// each interior knot is raised to multiplicity p, and each span takes the
-// p + 1 points of its own knot span (`span_offsets`): spans share their
-// joint point where the end has multiplicity p, and points that act on no
-// span (under a run of more than p + 1 equal knots) are passed over.
-// DegenerateInterval { a, b } for a span of width at most 1e-9.
+// Whether the knots have exactly p + 1 copies of each end and no interior
+// run longer than p: the knot vectors on which `extract_spans` runs.
+[[nodiscard]] inline bool has_simple_spans(std::span<const double> knots, Degree p) {
+    const std::size_t len = knots.size();
+    if (len < 2 * p + 2) return false;
+    if (knots[p + 1] == knots[p] || knots[len - p - 2] == knots[len - p - 1]) return false;
+    for (std::size_t i = 0; i < p; ++i) {
+        if (knots[i] != knots[p] || knots[len - 1 - i] != knots[len - 1 - p]) return false;
+    }
+    std::size_t run = 1;
+    for (std::size_t i = p + 2; i < len - p - 1; ++i) {
+        run = knots[i] == knots[i - 1] ? run + 1 : 1;
+        if (run > p) return false;
+    }
+    return true;
+}
+
+// The Bezier spans of a curve whose knots pass `has_simple_spans`, in one
+// pass from left to right: each interior knot is raised to multiplicity p
+// on a window of p + 1 points, the insertions that the whole-curve
+// refinement makes with the same ratios and the same blends (so the same
+// bits), without moving the rest of the polygon for every knot.
+// DegenerateInterval { a, b } for the first span of width at most 1e-9.
 template <class Curve>
-[[nodiscard]] std::expected<std::vector<typename Curve::Span>, NurbsError> bezier_spans(const Curve& curve) {
+[[nodiscard]] std::expected<std::vector<typename Curve::Span>, NurbsError> extract_spans(
+    Degree p, std::span<const typename Curve::Homogeneous> points, std::span<const double> knots) {
     using H = typename Curve::Homogeneous;
-    auto clamped_curve = clamped(curve);
-    if (!clamped_curve) return std::unexpected(clamped_curve.error());
-    const Degree p = clamped_curve->degree();
-    const auto [lo, hi] = clamped_curve->domain();
-    auto lists = lists_of(*clamped_curve);
-    for (double u : dim3::nurbs::distinct_interior_knots(lists.knots, lo, hi)) raise_multiplicity(p, lists, u, p);
+    using Span = typename Curve::Span;
+    const std::size_t m = knots.size() - 1;
+    std::vector<Span> spans;
+    std::vector<H> window(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(p + 1));
+    std::vector<H> next(p + 1);
+    std::vector<double> alphas(p);
+    std::size_t a = p;
+    std::size_t b = p + 1;
+    while (b < m) {
+        const std::size_t first = b;
+        while (b < m && knots[b + 1] == knots[b]) ++b;
+        const std::size_t multiplicity = b - first + 1;
+        const double start = knots[a];
+        const double end = knots[b];
+        if (std::fabs(end - start) <= tolerance::parameter) return std::unexpected(NurbsError::DegenerateInterval{start, end});
+        if (multiplicity < p) {
+            const double numerator = end - start;
+            for (std::size_t j = p; j > multiplicity; --j) {
+                const double width = knots[a + j] - start;
+                alphas[j - multiplicity - 1] = width == 0.0 ? 0.0 : numerator / width;
+            }
+            const std::size_t r = p - multiplicity;
+            for (std::size_t j = 1; j <= r; ++j) {
+                const std::size_t save = r - j;
+                const std::size_t s = multiplicity + j;
+                for (std::size_t k = p; k >= s; --k) {
+                    const double alpha = alphas[k - s];
+                    window[k] = (1.0 - alpha) * window[k - 1] + alpha * window[k];
+                }
+                if (b < m) next[save] = window[p];
+            }
+        }
+        spans.push_back(Span{window, p, start, end});
+        if (b < m) {
+            for (std::size_t i = p - multiplicity; i <= p; ++i) next[i] = points[b - p + i];
+            std::swap(window, next);
+            a = b;
+            ++b;
+        }
+    }
+    return spans;
+}
+
+// The spans of a clamped curve by whole-curve refinement: every interior
+// knot raised to multiplicity p, then each span taken at its offset. Serves
+// every knot vector, also those with idle points under long end runs.
+template <class Curve>
+[[nodiscard]] std::expected<std::vector<typename Curve::Span>, NurbsError> refined_spans(const Curve& clamped_curve,
+                                                                                        Degree p, double lo,
+                                                                                        double hi) {
+    using H = typename Curve::Homogeneous;
+    auto lists = lists_of(clamped_curve);
+    const std::vector<double> interior = dim3::nurbs::distinct_interior_knots(lists.knots, lo, hi);
+    // Room for every insertion at once, so that the refinement moves each
+    // list once per knot instead of growing it.
+    lists.points.reserve(lists.points.size() + interior.size() * p);
+    lists.knots.reserve(lists.knots.size() + interior.size() * p);
+    for (double u : interior) raise_multiplicity(p, lists, u, p);
 
     const std::vector<double> breaks = dim3::nurbs::span_breaks(lists.knots, lo, hi);
     std::vector<typename Curve::Span> spans;
@@ -158,6 +229,25 @@ template <class Curve>
         spans.push_back({std::vector<H>(begin, begin + static_cast<std::ptrdiff_t>(p + 1)), p, a, b});
     }
     return spans;
+}
+
+// The Bezier spans between consecutive distinct knots of the domain, in
+// parameter order. The curve is clamped first (a copy when it already is),
+// each interior knot is raised to multiplicity p, and each span takes the
+// p + 1 points of its own knot span (`span_offsets`): spans share their
+// joint point where the end has multiplicity p, and points that act on no
+// span (under a run of more than p + 1 equal knots) are passed over.
+// DegenerateInterval { a, b } for a span of width at most 1e-9.
+template <class Curve>
+[[nodiscard]] std::expected<std::vector<typename Curve::Span>, NurbsError> bezier_spans(const Curve& curve) {
+    auto clamped_curve = clamped(curve);
+    if (!clamped_curve) return std::unexpected(clamped_curve.error());
+    const Degree p = clamped_curve->degree();
+    const auto [lo, hi] = clamped_curve->domain();
+    if (p > 0 && has_simple_spans(clamped_curve->knots().values(), p)) {
+        return extract_spans<Curve>(p, clamped_curve->control_points().points(), clamped_curve->knots().values());
+    }
+    return refined_spans<Curve>(*clamped_curve, p, lo, hi);
 }
 
 // The two curves on [lo, t] and [t, hi], sharing the point at t: t is raised

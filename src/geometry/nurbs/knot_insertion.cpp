@@ -35,7 +35,10 @@ std::expected<KnotInsertion, NurbsError> KnotInsertion::plan(std::span<const dou
     if (t < lo) t = lo;
     if (t > hi) t = hi;
 
-    const std::size_t s = multiplicity(knots, t);
+    // The copies of t by bisection (a knot vector is sorted): whole-curve
+    // refinements plan one insertion per knot.
+    const auto copies = std::ranges::equal_range(knots, t);
+    const auto s = static_cast<std::size_t>(copies.size());
     if (s > p) return KnotInsertion(p, t, count, 0, s, false);
 
     const std::optional<std::size_t> found = insertion_span(knots, t);

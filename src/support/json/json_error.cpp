@@ -3,6 +3,7 @@
 namespace vorel::support {
 
 std::string JsonError::display() const {
+    if (!positioned) return text;
     return text + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 

@@ -15,8 +15,12 @@ struct JsonError {
     // Characters from the start of that line up to and including the one at
     // which reading stopped; 0 when it stopped before the line's first one.
     std::size_t column = 0;
+    // Whether the error has a place in the text: a fault of what was read,
+    // found once reading is done, has none.
+    bool positioned = true;
 
-    // "missing field `origin` at line 1 column 42".
+    // "missing field `origin` at line 1 column 42"; the text alone when not
+    // positioned.
     [[nodiscard]] std::string display() const;
 
     friend bool operator==(const JsonError&, const JsonError&) = default;

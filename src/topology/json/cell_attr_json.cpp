@@ -1,5 +1,7 @@
 #include "topology/json/cell_attr_json.h"
 
+#include <algorithm>
+
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -235,10 +237,16 @@ WriteResult serialize(JsonWriter& writer, const LoopDefinition& loop) {
 }
 
 WriteResult serialize(JsonWriter& writer, const PcurveMap& pcurves) {
+    // In dart order, so that one face always writes one text whatever the
+    // map's iteration order.
+    std::vector<const PcurveMap::value_type*> entries;
+    entries.reserve(pcurves.size());
+    for (const auto& entry : pcurves) entries.push_back(&entry);
+    std::ranges::sort(entries, {}, [](const auto* entry) { return entry->first.value; });
     writer.begin_object();
-    for (const auto& [dart, pcurve] : pcurves) {
-        writer.key(static_cast<std::uint64_t>(dart.value));
-        if (auto written = geometry::json::serialize(writer, pcurve); !written) return written;
+    for (const auto* entry : entries) {
+        writer.key(static_cast<std::uint64_t>(entry->first.value));
+        if (auto written = geometry::json::serialize(writer, entry->second); !written) return written;
     }
     writer.end_object();
     return {};

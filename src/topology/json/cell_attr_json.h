@@ -7,7 +7,7 @@
 // "outer_shell", "inner_shells"}; a face's boundary as {"Loops": [...]} or
 // {"Closed": seed}, each loop as {"Outer": {"seed"}}, {"Inner": {"seed"}},
 // {"Wrapping": {"seed", "axis"}} or {"Capping": {"seed", "axis", "side"}};
-// the pcurves as an object keyed by the dart's decimal digits.
+// the pcurves as an object keyed by the dart's decimal digits, in dart order.
 //
 // Darts are plain integers; "data" is always written as null and read as an
 // unset datum (null is the only value it takes). "data" and a solid's

@@ -42,6 +42,7 @@ TEST(ExtrudeError, CodesAndTexts) {
         {"failed commit", ExtrudeError(ModelEditError(model::edit::MissingSheetRegistration{{1, 1}, Dart{0}})), 10,
          "extrusion model edit failed"},
         {"non-finite", E::NonFiniteDirection{}, 11, "extrusion direction must be finite"},
+        {"no outer loop", E::MissingOuterLoop{}, 12, "face has no outer loop to extrude"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/circle.h"
+#include "model/edit/model_edit.h"
 #include "model/model_fixtures.h"
 
 namespace vorel::model {
@@ -56,6 +58,16 @@ std::string document(const std::map<std::string, std::string>& overrides = {}) {
     }
     return text + "}";
 }
+
+// The edge records of the triangle of `document`, on darts 0, 2 and 4.
+const std::string triangle_edges = [] {
+    std::string slots = R"([{"value":null,"version":0})";
+    for (int dart : {0, 2, 4}) {
+        slots += R"(,{"value":{"dart":)" + std::to_string(dart) +
+                 R"(,"curve":{"Circle":{"plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]},"radius":1}}},"version":1})";
+    }
+    return slots + "]";
+}();
 
 // The reader's text of the failure, without its position, or "" when it reads.
 std::string read_error(std::string_view text) {
@@ -236,16 +248,31 @@ TEST(ModelJson, RebuildsTheFreeSlotsSoThatTheHighestVacantSlotIsReusedFirst) {
     EXPECT_EQ(model->edit_vertices().insert(vertex_at(0)), (VertexKey{7, 1}));
 }
 
+TEST(ModelJson, RefusesAnEdgeCurveWithTooFewPointsForItsDegree) {
+    // The knot count matches, so only the degree tells that the curve has no
+    // span to evaluate; the shortest valid line reads.
+    auto edges = [](const std::string& points, const std::string& knots) {
+        return R"([{"value":null,"version":0},{"value":{"dart":0,"curve":{"Nurbs":{"degree":1,"control_points":)" +
+               points + R"(,"knots":)" + knots + R"(}},"data":null},"version":1}])";
+    };
+    EXPECT_EQ(read_error(document({{"edges", edges("[[0,0,0,1]]", "[0,0,1]")}})),
+              "degree 1 needs at least 1 + 1 control points, got 1");
+    const auto model = deserialize_model(document({{"edges", edges("[[0,0,0,1],[2,0,0,1]]", "[0,0,1,1]")}}));
+    ASSERT_TRUE(model.has_value()) << model.error().display();
+    EXPECT_EQ(model->point_at_dart(Dart{0}), (geometry::Point3{0, 0, 0}));
+}
+
 TEST(ModelJson, ReadsEmbeddingKeysWithOddVersionsAndLaterDuplicatesWinning) {
     const std::string face = R"({"surface":{"Plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]}},)"
                              R"("boundary":{"Loops":[{"Outer":{"seed":0}}]},"pcurves":{}})";
     const std::string faces = R"([{"version":0},{"version":2},{"version":2},{"value":)" + face + R"(,"version":3}])";
     auto model = deserialize_model(document(
         {{"faces", faces},
-         {"embedding", R"({"cells":[{},{"5":{"Face":{"idx":1,"version":1}},"5":{"Face":{"idx":3,"version":2}}},{},{}]})"}}));
+         {"edges", triangle_edges},
+         {"embedding", R"({"cells":[{"1":{"Face":{"idx":1,"version":1}},"1":{"Face":{"idx":3,"version":2}}},{},{},{}]})"}}));
     ASSERT_TRUE(model.has_value()) << model.error().display();
-    ASSERT_EQ(model->embedding().cells[1].size(), 1u);
-    EXPECT_EQ(model->embedding().cells[1].at(Dart{5}), EntityOwner::face(FaceKey{3, 3}));
+    ASSERT_EQ(model->embedding().cells[0].size(), 1u);
+    EXPECT_EQ(model->embedding().cells[0].at(Dart{1}), EntityOwner::face(FaceKey{3, 3}));
 
     struct Row {
         const char* name;
@@ -265,15 +292,16 @@ TEST(ModelJson, ReadsEmbeddingKeysWithOddVersionsAndLaterDuplicatesWinning) {
         {"bare owner kind", R"({"cells":[{"1":"Face"},{},{},{}]})",
          "invalid type: string \"Face\", expected enum EntityOwner"},
         {"dead key", R"({"cells":[{},{"5":{"Face":{"idx":1,"version":2}}},{},{}]})",
-         "owner Face(FaceKey(1v3)) of dart 5 in embedding cells[1] names no live record"},
+         "embedding owner Face(FaceKey(1v3)) is not in the model"},
         {"null index", R"({"cells":[{},{"5":{"Face":{"idx":4294967295,"version":8}}},{},{}]})",
-         "owner Face(FaceKey(null)) of dart 5 in embedding cells[1] names no live record"},
+         "embedding owner Face(FaceKey(null)) is not in the model"},
         {"dart beyond the map", R"({"cells":[{},{"6":{"Face":{"idx":3,"version":3}}},{},{}]})",
-         "dart 6 of embedding cells[1] is outside the map of 6 darts"},
+         "invalid dart 6; map contains 6 darts"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(read_error(document({{"faces", faces}, {"embedding", row.embedding}})), row.error);
+        EXPECT_EQ(read_error(document({{"faces", faces}, {"edges", triangle_edges}, {"embedding", row.embedding}})),
+                  row.error);
     }
 }
 
@@ -288,28 +316,35 @@ TEST(ModelJson, RejectsMapsAndDartsThatWouldIndexPastTheModel) {
         {"three involutions", {{"topology", R"({"alphas":[[],[],[]],"free_slots":[]})"}},
          "invalid length 3, expected an array of length 4"},
         {"unequal lengths", {{"topology", R"({"alphas":[[0,1],[0],[0,1],[0,1]],"free_slots":[]})"}},
-         "alpha_1 lists 1 images for 2 darts"},
+         "involution arrays differ in length"},
         {"image beyond the map", {{"topology", R"({"alphas":[[0,)" + huge + R"(],[0,1],[0,1],[0,1]],"free_slots":[]})"}},
-         "invalid map: " + topology::GMapValidationError::out_of_bounds(0, Dart{1}, Dart{std::numeric_limits<std::size_t>::max()}).display()},
+         "invalid generalized map: AlphaOutOfBounds { dim: 0, dart: Dart(1), linked: Dart(" + huge + ") }"},
+        {"image beyond a short map", {{"topology", R"({"alphas":[[7],[0],[0],[0]],"free_slots":[]})"}},
+         "invalid generalized map: AlphaOutOfBounds { dim: 0, dart: Dart(0), linked: Dart(7) }"},
         {"not an involution", {{"topology", R"({"alphas":[[1,1],[0,1],[0,1],[0,1]],"free_slots":[]})"}},
-         "invalid map: " + topology::GMapValidationError::not_involution(0, Dart{0}, Dart{1}, Dart{1}).display()},
+         "invalid generalized map: " + topology::GMapValidationError::not_involution(0, Dart{0}, Dart{1}, Dart{1}).debug()},
         {"free slot beyond the map",
          {{"topology", R"({"alphas":[[0],[0],[0],[0]],"free_slots":[1]})"}},
-         "dart 1 of free_slots is outside the map of 1 darts"},
+         "invalid dart 1; map contains 1 darts"},
         {"free slot in use",
-         {{"topology", R"({"alphas":[[1,0],[0,1],[0,1],[0,1]],"free_slots":[0]})"}}, "free dart 0 is not isolated"},
+         {{"topology", R"({"alphas":[[1,0],[0,1],[0,1],[0,1]],"free_slots":[0]})"}}, "free slot 0 is not an isolated dart"},
         {"free slot twice",
-         {{"topology", R"({"alphas":[[0],[0],[0],[0]],"free_slots":[0,0]})"}}, "free dart 0 is listed twice"},
+         {{"topology", R"({"alphas":[[0,1,2],[0,1,2],[0,1,2],[0,1,2]],"free_slots":[2,0,2]})"}},
+         "free slot 2 is listed twice"},
         {"vertex dart beyond the map",
          {{"vertices", R"([{"version":0},{"value":{"dart":)" + huge + R"(,"point":[0,0,0]},"version":1}])"}},
-         "dart " + huge + " of vertices[1] is outside the map of 6 darts"},
+         "invalid dart " + huge + "; map contains 6 darts"},
+        {"vertex dart beyond a map of five",
+         {{"topology", R"({"alphas":[[0,1,2,3,4],[0,1,2,3,4],[0,1,2,3,4],[0,1,2,3,4]],"free_slots":[]})"},
+          {"vertices", R"([{"version":0},{"value":{"dart":7,"point":[0,0,0]},"version":1}])"}},
+         "invalid dart 7; map contains 5 darts"},
         {"loop seed beyond the map",
          {{"faces", R"([{"version":0},{"value":{"surface":{"Plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]}},)"
                     R"("boundary":{"Loops":[{"Inner":{"seed":9}}]},"pcurves":{}},"version":1}])"}},
-         "dart 9 of faces[1] is outside the map of 6 darts"},
+         "invalid dart 9; map contains 6 darts"},
         {"inner shell beyond the map",
          {{"solids", R"([{"version":0},{"value":{"outer_shell":0,"inner_shells":[1,6]},"version":1}])"}},
-         "dart 6 of solids[1] is outside the map of 6 darts"},
+         "invalid dart 6; map contains 6 darts"},
         {"negative image", {{"topology", R"({"alphas":[[-1],[0],[0],[0]],"free_slots":[]})"}},
          "invalid value: integer `-1`, expected usize"},
         {"dart beyond 64 bits", {{"topology", R"({"alphas":[[18446744073709551616],[0],[0],[0]],"free_slots":[]})"}},
@@ -341,13 +376,110 @@ TEST(ModelJson, RejectsAnEmbeddingWhoseIndexCouldNotBeBuilt) {
               "the cells it owns");
 }
 
+TEST(ModelJson, RefusesWithoutAPositionWhatTheViewsCouldNotWalk) {
+    const std::string plane = R"({"Plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]}})";
+    const std::string triangle_face = R"([{"version":0},{"value":{"surface":)" + plane +
+                                      R"(,"boundary":{"Loops":[{"Outer":{"seed":0}}]},"pcurves":{}},"version":1}])";
+    struct Row {
+        const char* name;
+        std::map<std::string, std::string> members;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"empty loop list",
+         {{"faces", R"([{"version":0},{"value":{"surface":)" + plane + R"(,"boundary":{"Loops":[]},"pcurves":{}},"version":1}])"}},
+         "face FaceKey(1v1) has an empty loop list"},
+        {"face without edge records", {{"faces", triangle_face}},
+         "a face's boundary dart names the edge it runs along"},
+        {"solid shell on no sheet",
+         {{"solids", R"([{"version":0},{"value":{"outer_shell":0,"inner_shells":null},"version":1}])"}},
+         "solid outer shell must have a sheet"},
+        {"inner shell on no sheet",
+         {{"topology", R"({"alphas":[[1,0,2],[0,1,2],[0,1,2],[0,1,2]],"free_slots":[]})"},
+          {"sheets", R"([{"version":0},{"value":{"root":0},"version":1}])"},
+          {"solids", R"([{"version":0},{"value":{"outer_shell":0,"inner_shells":[2]},"version":1}])"}},
+         "solid inner shell must have a sheet"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto model = deserialize_model(document(row.members));
+        ASSERT_FALSE(model.has_value());
+        EXPECT_EQ(model.error().display(), row.error);
+    }
+    // The same face with its edges reads, and its walks leave nothing derived behind.
+    const auto model = deserialize_model(document({{"faces", triangle_face}, {"edges", triangle_edges}}));
+    ASSERT_TRUE(model.has_value()) << model.error().display();
+    EXPECT_FALSE(model->has_derived_indexes());
+    EXPECT_FALSE(model->has_embedding_index());
+    // Errors of the text itself keep their position.
+    EXPECT_EQ(deserialize_model("[").error().display(), read_error("[") + " at line 1 column 1");
+}
+
+TEST(ModelJson, WritesPcurvesInDartOrder) {
+    Model model = triangle_model();
+    // The face holds a pcurve at dart 0; the others go in out of order.
+    topology::FaceAttr& face = (*model.edit_faces().begin()).second;
+    for (std::size_t dart : {5, 3, 1, 4, 2}) {
+        face.pcurves.emplace(Dart{dart}, geometry::dim2::TrimmedCurve2{Line2{{0, 0}, {1, 0}, 1.0}, {{0.0}, {1.0}}});
+    }
+    const std::string text = serialize_model(model).value();
+    std::size_t last = 0;
+    for (std::size_t dart = 0; dart <= 5; ++dart) {
+        SCOPED_TRACE(dart);
+        const std::size_t at = text.find("\"" + std::to_string(dart) + "\":{\"curve\"");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_GT(at, last);
+        last = at;
+    }
+    EXPECT_EQ(serialize_model(deserialize_model(text).value()).value(), text);
+}
+
+TEST(ModelJson, KeepsASlotVacatedAtTheLastEvenVersionOffTheFreeList) {
+    auto model = deserialize_model(
+        document({{"vertices", R"([{"version":0},{"value":null,"version":4294967294},{"value":null,"version":4}])"}}));
+    ASSERT_TRUE(model.has_value()) << model.error().display();
+    EXPECT_EQ(model->edit_vertices().insert(vertex_at(0)), (VertexKey{2, 5}));
+    EXPECT_EQ(model->edit_vertices().insert(vertex_at(0)), (VertexKey{3, 1}));
+    EXPECT_EQ(model->vertices().slots()[1].version, 4294967294u);
+}
+
+TEST(ModelJson, RecordsOfAModelReadBackCanBeRemovedAndMerged) {
+    // A committed block read back: its records carry no datum.
+    const auto read_back = deserialize_model(
+        serialize_model(fixtures::registered_model(fixtures::block(), fixtures::Registration::Solids)).value());
+    ASSERT_TRUE(read_back.has_value()) << read_back.error().display();
+    std::vector<VertexKey> vertices;
+    for (const auto& [key, vertex] : read_back->vertices()) vertices.push_back(key);
+    struct Row {
+        const char* name;
+        std::function<void(edit::ModelEdit&)> change;
+        std::size_t vertices;
+    };
+    const Row rows[] = {
+        {"vertex removed", [&](edit::ModelEdit& changes) { (void)changes.remove_vertex(vertices[3]); }, 7},
+        {"vertex merged into another", [&](edit::ModelEdit& changes) { changes.merge_vertices_into(vertices[0], vertices[1]); }, 7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Model model = read_back->clone();
+        const auto committed = model.run_transaction([&](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
+            row.change(changes);
+            return {};
+        });
+        ASSERT_TRUE(committed.has_value()) << committed.error().debug();
+        EXPECT_EQ(model.vertices().size(), row.vertices);
+        EXPECT_EQ(model.revision(), read_back->revision() + 1);
+        fixtures::expect_valid_with_cells(model.topology(), {8, 12, 6, 1});
+    }
+}
+
 TEST(ModelJson, StopsDeepNestingAtTheRecursionLimit) {
     const std::string deep = std::string(500, '[') + std::string(500, ']');
     EXPECT_EQ(read_error(document({{"extra", deep}}).insert(1, "\"extra\":" + deep + ",")),
               "recursion limit exceeded");
     std::string nested_slot = R"([{"version":0,"extra":)" + deep + "}]";
     EXPECT_EQ(read_error(document({{"edges", nested_slot}})), "recursion limit exceeded");
-    EXPECT_EQ(read_error(R"({"extra":)" + std::string(100000, '[')), "recursion limit exceeded");
+    EXPECT_EQ(read_error(R"({"extra":)" + std::string(1000000, '[')), "recursion limit exceeded");
 }
 
 }  // namespace

@@ -95,6 +95,37 @@ TEST(GMap, OrbitWalksBreadthFirstInInvolutionOrder) {
     EXPECT_EQ(walked, darts({3, 2}));
 }
 
+TEST(GMap, OrbitWalksOpenAtOnceOrOneAfterAnotherStayApart) {
+    const std::vector<std::size_t> face{0, 1};
+    const GMap small = triangle();
+    const GMap large = triangle(triangle());
+    // Two walks of one map, advanced in turn, each yield their whole orbit.
+    auto first = small.orbit(Dart{0}, face);
+    auto second = small.orbit(Dart{3}, face);
+    std::vector<Dart> from_first;
+    std::vector<Dart> from_second;
+    while (true) {
+        const auto a = first.next();
+        const auto b = second.next();
+        if (!a && !b) break;
+        if (a) from_first.push_back(*a);
+        if (b) from_second.push_back(*b);
+    }
+    EXPECT_EQ(from_first, darts({0, 1, 5, 2, 4, 3}));
+    EXPECT_EQ(from_second, darts({3, 2, 4, 1, 5, 0}));
+    // A walk moved or copied halfway goes on where it was.
+    auto walk = large.orbit(Dart{6}, face);
+    (void)walk.next();
+    auto copy = walk;
+    auto moved = std::move(walk);
+    EXPECT_EQ(moved.collect(), darts({7, 11, 8, 10, 9}));
+    EXPECT_EQ(copy.collect(), darts({7, 11, 8, 10, 9}));
+    // Walks after finished ones, on a larger or a smaller map, start clean.
+    EXPECT_EQ(large.orbit(Dart{0}, face).collect(), darts({0, 1, 5, 2, 4, 3}));
+    EXPECT_EQ(small.orbit(Dart{2}, face).collect(), darts({2, 3, 1, 4, 0, 5}));
+    expect_valid_with_cells(large, {6, 6, 2, 2});
+}
+
 // Walks over one shared set of marks, across maps of different sizes and
 // cells of every dimension, see what walks with fresh masks see.
 TEST(GMap, WalksOverSharedMarksMatchFreshWalks) {

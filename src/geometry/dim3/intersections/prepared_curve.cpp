@@ -8,7 +8,7 @@ namespace vorel::geometry::dim3::intersections {
 bool is_usable_weight(double weight) { return std::isfinite(weight) && weight > 0.0; }
 
 PreparedCurve::PreparedCurve(nurbs::NurbsCurve nurbs, std::vector<CurvePiece> spans)
-    : nurbs_(std::move(nurbs)), spans_(std::move(spans)) {
+    : nurbs_(std::move(nurbs)), evaluator_(nurbs_), spans_(std::move(spans)) {
     const auto points = nurbs_.control_points().points();
     usable_weights_ =
         std::ranges::all_of(points, [](const nurbs::HPoint& point) { return is_usable_weight(point.w); });

@@ -49,7 +49,7 @@ Window default_window(const Surface& surface) {
 }  // namespace
 
 PreparedSurface::PreparedSurface(Surface surface, nurbs::NurbsSurface nurbs, std::vector<SurfacePiece> patches)
-    : surface_(std::move(surface)), nurbs_(std::move(nurbs)), patches_(std::move(patches)) {
+    : surface_(std::move(surface)), nurbs_(std::move(nurbs)), evaluator_(nurbs_), patches_(std::move(patches)) {
     usable_weights_ = std::ranges::all_of(patches_, [](const SurfacePiece& piece) {
         return std::ranges::all_of(piece.patch().control_points().points(),
                                    [](const nurbs::HPoint& point) { return is_usable_weight(point.w); });

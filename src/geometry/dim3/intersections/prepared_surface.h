@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/dim3/intersections/surface_segment.h"
+#include "geometry/dim3/nurbs/prepared_nurbs_surface.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/nurbs/nurbs_error.h"
@@ -11,8 +12,9 @@
 namespace vorel::geometry::dim3::intersections {
 
 // A surface made ready for curve-surface intersection once and reused: a
-// copy of the surface, a NURBS form of a bounded window of it and the Bezier
-// patches of that form, each a piece of depth 0 with its box. Search
+// copy of the surface, a NURBS form of a bounded window of it, the prepared
+// evaluator of that form for the Newton steps, and the Bezier patches of
+// that form, each a piece of depth 0 with its box. Search
 // parameters are those of the NURBS form, which for the analytic kinds are
 // the surface's own (u, v) over the window.
 class PreparedSurface {
@@ -35,6 +37,8 @@ public:
 
     [[nodiscard]] const Surface& surface() const { return surface_; }
     [[nodiscard]] const nurbs::NurbsSurface& nurbs() const { return nurbs_; }
+    // The NURBS form prepared for repeated evaluation.
+    [[nodiscard]] const nurbs::PreparedNurbsSurface& evaluator() const { return evaluator_; }
     // The patches, u running fastest.
     [[nodiscard]] const std::vector<SurfacePiece>& patches() const { return patches_; }
     // Whether every control point of every patch has a finite, positive weight.
@@ -45,6 +49,7 @@ private:
 
     Surface surface_;
     nurbs::NurbsSurface nurbs_;
+    nurbs::PreparedNurbsSurface evaluator_;
     std::vector<SurfacePiece> patches_;
     bool usable_weights_ = false;
 };

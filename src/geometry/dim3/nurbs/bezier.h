@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <expected>
 #include <span>
@@ -50,6 +51,9 @@ struct Bezier {
     // The derivative of the given order (at most 7) at parent parameter t,
     // as the NURBS form gives it, without allocating up to degree 7.
     [[nodiscard]] Vector3 derivative_at(double t, std::size_t order) const;
+    // `derivative_at` (t, r) for r = 0, 1, 2 from one evaluation, for
+    // Newton steps that need all three.
+    [[nodiscard]] std::array<Vector3, 3> derivatives_at(double t) const;
 
     // The oriented box of homogeneous control points divided by their
     // weights (no guard for a zero weight): it holds a span or a patch whose

@@ -57,12 +57,14 @@ public:
         return {knots_[degree_], knots_[knots_.size() - 1 - degree_]};
     }
 
-    // The point at t, clamped into the domain first (a NaN t stays NaN). No
-    // guard against a zero weight sum. Allocates nothing up to degree 7.
+    // The point at t, clamped into the domain first. NaN coordinates for a
+    // NaN t, and for a curve of at most p control points (which only code can
+    // build: readers refuse it). No guard against a zero weight sum.
+    // Allocates nothing up to degree 7.
     [[nodiscard]] Point3 point_at(double t) const;
     // The exact derivative of the rational curve of the given order (at most
     // 7) at t, clamped into the domain first; order 0 is the point as a
-    // vector. Allocates nothing up to degree 7.
+    // vector. NaN where `point_at` is. Allocates nothing up to degree 7.
     [[nodiscard]] Vector3 derivative_at(double t, std::size_t order) const;
 
     // Inserts the knot t (clamped into the domain) once, in place, keeping the

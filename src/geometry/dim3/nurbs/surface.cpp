@@ -127,7 +127,7 @@ std::expected<NurbsSurface, NurbsError> NurbsSurface::create(Degree degree_u, De
 }
 
 Point3 NurbsSurface::point_at(double u, double v) const {
-    if (!is_evaluable()) return cartesian(nan_hpoint);
+    if (!is_evaluable_at(u, v)) return cartesian(nan_hpoint);
     const std::size_t nu = control_points_.nu();
     const Degree p = degree_u_;
     const Degree q = degree_v_;
@@ -158,7 +158,7 @@ Vector3 NurbsSurface::normal_at(double u, double v) const {
 }
 
 SurfaceDerivatives NurbsSurface::point_and_derivative_at(double u, double v) const {
-    if (!is_evaluable()) {
+    if (!is_evaluable_at(u, v)) {
         const Vector3 nan_vector{nan, nan, nan};
         return {cartesian(nan_hpoint), nan_vector, nan_vector};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <expected>
 #include <span>
@@ -92,7 +93,8 @@ public:
     // parameter gives NaN coordinates. Allocates nothing up to degree 7.
     [[nodiscard]] Point3 point_at(double u, double v) const;
     // The point and the partial derivatives S_u, S_v at (u, v), clamped as in
-    // `point_at`. Allocates nothing up to degree 7.
+    // `point_at`; all NaN for a NaN parameter. Allocates nothing up to
+    // degree 7.
     [[nodiscard]] SurfaceDerivatives point_and_derivative_at(double u, double v) const;
     // The unit normal (S_u x S_v) / |S_u x S_v| at the clamped parameters;
     // not-a-number where the cross product vanishes (a collapsed row).
@@ -163,10 +165,13 @@ private:
           knots_u_(std::move(knots_u)),
           knots_v_(std::move(knots_v)) {}
 
-    // Whether every evaluation index lies inside the net: at least p + 1
-    // points in u and q + 1 in v.
-    [[nodiscard]] bool is_evaluable() const {
-        return control_points_.nu() > degree_u_ && control_points_.nv() > degree_v_;
+    // Whether every evaluation index lies inside the net (at least p + 1
+    // points in u and q + 1 in v) and both parameters are numbers: a
+    // degree-0 direction never reads its parameter, so a NaN there would
+    // otherwise go unnoticed.
+    [[nodiscard]] bool is_evaluable_at(double u, double v) const {
+        return control_points_.nu() > degree_u_ && control_points_.nv() > degree_v_ && !std::isnan(u) &&
+               !std::isnan(v);
     }
 
     // The two halves of `clamped`, each working in place on a copy.

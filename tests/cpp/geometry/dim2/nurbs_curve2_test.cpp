@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -164,6 +165,39 @@ TEST(NurbsCurve2, BezierSpansEvaluateLikeTheCurve) {
         for (double f : {0.0, 0.4, 1.0}) {
             const double t = span.start + (span.end - span.start) * f;
             EXPECT_LE(distance(span.point_at(t), curve.point_at(t)), 1e-14);
+        }
+    }
+}
+
+bool is_all_nan(const Vector2& v) { return std::isnan(v.x) && std::isnan(v.y); }
+bool is_all_nan(const Point2& p) { return is_all_nan(p.to_vector()); }
+
+TEST(NurbsCurve2, NanParameterGivesNanAtEveryDegree) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (Degree p = 0; p <= 3; ++p) {
+        SCOPED_TRACE(testing::Message() << "degree " << p);
+        // p + 2 points with the interior knot 0.5.
+        std::vector<Point2> points;
+        for (Degree i = 0; i < p + 2; ++i) points.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
+        std::vector<double> knots(p + 1, 0.0);
+        knots.push_back(0.5);
+        knots.insert(knots.end(), p + 1, 1.0);
+        const NurbsCurve2 curve = make_curve(p, points, std::vector<double>(p + 2, 2.0), knots);
+        EXPECT_TRUE(is_all_nan(curve.point_at(nan)));
+        for (std::size_t order = 0; order <= 2; ++order) EXPECT_TRUE(is_all_nan(curve.derivative_at(nan, order)));
+        EXPECT_EQ(curve.point_at(1.0), points.back());
+    }
+}
+
+TEST(NurbsCurve2, TooFewPointsForTheDegreeEvaluateToNan) {
+    // Matching knot counts, but no span with all of its points.
+    const NurbsCurve2 line = make_curve(1, {{1, 2}}, {1}, {0, 0, 1});
+    const NurbsCurve2 cubic = make_curve(3, {{1, 2}, {3, 4}}, {1, 1}, {0, 0, 0, 0, 1, 1});
+    for (const NurbsCurve2* curve : {&line, &cubic}) {
+        SCOPED_TRACE(testing::Message() << "degree " << curve->degree());
+        for (const double t : {-1.0, 0.0, 0.5, 1.0}) {
+            EXPECT_TRUE(is_all_nan(curve->point_at(t)));
+            EXPECT_TRUE(is_all_nan(curve->derivative_at(t, 1)));
         }
     }
 }

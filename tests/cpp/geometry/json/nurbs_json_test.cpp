@@ -135,6 +135,55 @@ TEST(NurbsJson, RefusesSurfacesWhoseNetOrKnotsDoNotFit) {
     }
 }
 
+TEST(NurbsJson, RefusesFewerControlPointsThanTheDegreeNeeds) {
+    // The knot counts match in every row, so only the point count against
+    // the degree decides; an empty error means the text reads.
+    struct Row {
+        const char* name;
+        std::string (*read)(std::string_view);
+        const char* text;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"curve_one_point_for_a_line", read_error<NurbsCurve>,
+         R"({"degree":1,"control_points":[[0,0,0,1]],"knots":[0,0,1]})",
+         "degree 1 needs at least 1 + 1 control points, got 1 at line 1 column 57"},
+        {"curve_two_points_for_a_line", read_error<NurbsCurve>,
+         R"({"degree":1,"control_points":[[0,0,0,1],[1,0,0,1]],"knots":[0,0,1,1]})", ""},
+        {"curve_array_three_points_for_a_cubic", read_error<NurbsCurve>,
+         R"([3,[[0,0,0,1],[1,0,0,1],[2,0,0,1]],[0,0,0,0,1,1,1]])",
+         "degree 3 needs at least 3 + 1 control points, got 3 at line 1 column 51"},
+        {"curve_array_four_points_for_a_cubic", read_error<NurbsCurve>,
+         R"([3,[[0,0,0,1],[1,0,0,1],[2,0,0,1],[3,0,0,1]],[0,0,0,0,1,1,1,1]])", ""},
+        {"curve2_two_points_for_a_quadratic", read_error<NurbsCurve2>,
+         R"({"degree":2,"control_points":[[0,0,1],[1,0,1]],"knots":[0,0,0,1,1],"interpolation_parameters":[]})",
+         "degree 2 needs at least 2 + 1 control points, got 2 at line 1 column 97"},
+        {"curve2_three_points_for_a_quadratic", read_error<NurbsCurve2>,
+         R"({"degree":2,"control_points":[[0,0,1],[1,0,1],[2,1,1]],"knots":[0,0,0,1,1,1],)"
+         R"("interpolation_parameters":[]})",
+         ""},
+        {"curve2_array_one_point_for_a_line", read_error<NurbsCurve2>, R"([1,[[0,0,1]],[0,0,1],[]])",
+         "degree 1 needs at least 1 + 1 control points, got 1 at line 1 column 24"},
+        {"curve2_array_two_points_for_a_line", read_error<NurbsCurve2>, R"([1,[[0,0,1],[1,0,1]],[0,0,1,1],[]])", ""},
+        {"surface_two_columns_for_a_quadratic_u", read_error<NurbsSurface>,
+         R"({"degree_u":2,"degree_v":1,"control_points":{"points":[[0,0,0,1],[1,0,0,1],[0,1,0,1],[1,1,0,1]],)"
+         R"("nu":2,"nv":2},"knots_u":[0,0,0,1,1],"knots_v":[0,0,1,1]})",
+         "u-degree 2 needs at least 2 + 1 control points along u, got 2 at line 1 column 153"},
+        {"surface_array_one_row_for_a_linear_v", read_error<NurbsSurface>,
+         R"([1,1,[[[0,0,0,1],[1,0,0,1]],2,1],[0,0,1,1],[0,0,1]])",
+         "v-degree 1 needs at least 1 + 1 control points along v, got 1 at line 1 column 51"},
+        {"surface_array_short_in_both_reports_u", read_error<NurbsSurface>,
+         R"([1,1,[[[0,0,0,1]],1,1],[0,0,1],[0,0,1]])",
+         "u-degree 1 needs at least 1 + 1 control points along u, got 1 at line 1 column 39"},
+        {"surface_array_two_by_two_for_bilinear", read_error<NurbsSurface>,
+         R"([1,1,[[[0,0,0,1],[1,0,0,1],[0,1,0,1],[1,1,0,1]],2,2],[0,0,1,1],[0,0,1,1]])", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.read(row.text), row.error);
+    }
+}
+
 TEST(NurbsJson, ReadsAndWritesTheParameterPlaneCurveWithItsInterpolationParameters) {
     const auto curve = NurbsCurve2::create(1, ControlPolygon2::from_homogeneous({{0, 0, 1}, {2, 1, 2}}).value(),
                                            KnotVector::create({0, 0, 1, 1}).value(), {0.0, 1.0});
@@ -157,7 +206,14 @@ TEST(NurbsJson, RefusesToWriteWhatTheReaderWouldReject) {
     const auto empty_net = ControlNet::from_cartesian({}, {}, 0, 0);
     const auto parameters = NurbsCurve2::create(0, ControlPolygon2::from_homogeneous({{0, 0, 1}}).value(),
                                                 KnotVector::create({0, 1}).value(), {0.5, std::nan("")});
-    ASSERT_TRUE(unsorted && weightless && empty_net && parameters);
+    const auto short_line = NurbsCurve::create(1, ControlPolygon::from_homogeneous({{0, 0, 0, 1}}).value(),
+                                               KnotVector::create({0, 0, 1}).value());
+    const auto short_line2 = NurbsCurve2::create(1, ControlPolygon2::from_homogeneous({{0, 0, 1}}).value(),
+                                                 KnotVector::create({0, 0, 1}).value(), {});
+    const auto short_surface =
+        NurbsSurface::create(0, 2, ControlNet::from_homogeneous({{0, 0, 0, 1}, {0, 1, 0, 1}}, 1, 2).value(),
+                             KnotVector::create({0, 1}).value(), KnotVector::create({0, 0, 0, 1, 1}).value());
+    ASSERT_TRUE(unsorted && weightless && empty_net && parameters && short_line && short_line2 && short_surface);
 
     struct Row {
         const char* name;
@@ -178,6 +234,12 @@ TEST(NurbsJson, RefusesToWriteWhatTheReaderWouldReject) {
         {"empty_net", write_text(*empty_net), "cannot write struct ControlNet as JSON: control polygon is empty"},
         {"non_finite_interpolation_parameter", write_text(*parameters),
          "cannot write the non-finite number NaN in struct NurbsCurve2 as JSON"},
+        {"curve_too_short_for_its_degree", write_text(*short_line),
+         "cannot write struct NurbsCurve as JSON: degree 1 needs at least 1 + 1 control points, got 1"},
+        {"curve2_too_short_for_its_degree", write_text(*short_line2),
+         "cannot write struct NurbsCurve2 as JSON: degree 1 needs at least 1 + 1 control points, got 1"},
+        {"surface_too_short_for_its_v_degree", write_text(*short_surface),
+         "cannot write struct NurbsSurface as JSON: v-degree 2 needs at least 2 + 1 control points along v, got 2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -36,9 +36,55 @@ double chord_parameter(const nurbs::Bezier& span, double lambda) {
 
 double middle(const nurbs::Bezier& span) { return (span.start + span.end) / 2.0; }
 
+// The centre and the radius of the sphere around a box grown by `growth`
+// (full extents) and then by `margin` on every side.
+std::pair<Point3, double> enclosing_sphere(const BBox::Box& box, double growth, double margin) {
+    const auto& e = box.extents;
+    const double hx = (e[0] + growth) / 2 + margin;
+    const double hy = (e[1] + growth) / 2 + margin;
+    const double hz = (e[2] + growth) / 2 + margin;
+    return {box.frame.origin, std::sqrt(hx * hx + hy * hy + hz * hz)};
+}
+
+// Whether the spheres around the two boxes of a visit (a's grown by twice
+// the margin, both then by the margin) are clearly apart, so that the
+// boxes are too and the separating-axis test would say so. Far more pairs
+// end here than anywhere else, and this costs a fraction of that test. The
+// relative slack of 1e-9 keeps the answer off every pair that the test
+// could only decide by rounding.
+bool spheres_apart(const BBox& a, const BBox& b, double margin) {
+    const BBox::Box* box_a = a.box();
+    const BBox::Box* box_b = b.box();
+    if (box_a == nullptr || box_b == nullptr) return false;
+    const auto [centre_a, radius_a] = enclosing_sphere(*box_a, 2.0 * margin, margin);
+    const auto [centre_b, radius_b] = enclosing_sphere(*box_b, 0.0, margin);
+    const double gap = distance(centre_a, centre_b);
+    const double reach = radius_a + radius_b;
+    const double scale = gap + reach + centre_a.to_vector().length();
+    return gap - reach > 1e-9 * scale;
+}
+
+// The cartesian point of a homogeneous end control point, to the rounding
+// that `may_meet` allows for.
+Point3 end_point(const nurbs::HPoint& h) {
+    const double inverse = 1.0 / h.w;
+    return {h.x * inverse, h.y * inverse, h.z * inverse};
+}
+
+// Whether the span points p and q, the first pair of samples that
+// `same_bezier_samples` compares (the start of a with the start of b, or
+// with its end when reversed), may lie within the tolerance. The end points
+// of a span are its end control points, up to the rounding of the
+// evaluation, which the relative slack of 1e-9 covers; most pairs that
+// reach this test fail here without evaluating either span.
+bool may_meet(const Point3& p, const Point3& q, double tolerance) {
+    const double slack = 1e-9 * (p.to_vector().length() + q.to_vector().length() + 1.0);
+    return !(distance(p, q) > tolerance + slack);
+}
+
 }  // namespace
 
-void Search::visit(CurvePiece a, CurvePiece b) {
+void Search::visit(const CurvePiece& a, const CurvePiece& b) {
     if (budget == 0) {
         incomplete.push(IntersectionIncompleteReason::SearchLimitReached);
         return;
@@ -46,6 +92,7 @@ void Search::visit(CurvePiece a, CurvePiece b) {
     --budget;
 
     const double margin = std::max(options.box_margin, 0.0);
+    if (spheres_apart(a.bbox(), b.bbox(), margin)) return;
     if (!a.bbox().grown(2.0 * margin).intersects(b.bbox(), margin)) return;
 
     const nurbs::Bezier& sa = a.span();
@@ -55,11 +102,14 @@ void Search::visit(CurvePiece a, CurvePiece b) {
     if (sa.degree == sb.degree) {
         const double tolerance = options.linear_tolerance;
         const Interval range_a{{sa.start}, {sa.end}};
-        if (same_bezier_samples(a, b, false, tolerance)) {
+        const Point3 start_a = end_point(sa.control_points.front());
+        if (may_meet(start_a, end_point(sb.control_points.front()), tolerance) &&
+            same_bezier_samples(a, b, false, tolerance)) {
             hits.push_back(CurveCurveIntersection::Overlap{range_a, {{sb.start}, {sb.end}}});
             return;
         }
-        if (same_bezier_samples(a, b, true, tolerance)) {
+        if (may_meet(start_a, end_point(sb.control_points.back()), tolerance) &&
+            same_bezier_samples(a, b, true, tolerance)) {
             // End for end: the start of a meets the end of b.
             hits.push_back(CurveCurveIntersection::Overlap{range_a, {{sb.end}, {sb.start}}});
             return;
@@ -116,7 +166,7 @@ bool Search::visit_collinear_segments(const CurvePiece& a, const CurvePiece& b) 
     return true;
 }
 
-bool Search::visit_halves(CurvePiece& a, CurvePiece& b) {
+bool Search::visit_halves(const CurvePiece& a, const CurvePiece& b) {
     const double size_a = a.diagonal_length();
     const double size_b = b.diagonal_length();
     const bool can_split_a = a.depth() < options.max_depth && size_a > options.min_piece_size;
@@ -126,15 +176,15 @@ bool Search::visit_halves(CurvePiece& a, CurvePiece& b) {
     const bool a_first = can_split_a && (!can_split_b || !(size_a < size_b));
     if (a_first) {
         if (auto halves = a.split()) {
-            visit(std::move(halves->first), b);
-            visit(std::move(halves->second), std::move(b));
+            visit(halves->first, b);
+            visit(halves->second, b);
             return true;
         }
     }
     if (can_split_b) {
         if (auto halves = b.split()) {
-            visit(a, std::move(halves->first));
-            visit(std::move(a), std::move(halves->second));
+            visit(a, halves->first);
+            visit(a, halves->second);
             return true;
         }
     }
@@ -153,10 +203,8 @@ std::optional<CurveCurveIntersection::Point> refine_point(const CurvePiece& a, c
     double t = middle(sb);
     for (std::size_t i = 0; i < options.max_newton_iterations; ++i) {
         const Vector3 d = sa.point_at(s) - sb.point_at(t);
-        const Vector3 a1 = sa.derivative_at(s, 1);
-        const Vector3 a2 = sa.derivative_at(s, 2);
-        const Vector3 b1 = sb.derivative_at(t, 1);
-        const Vector3 b2 = sb.derivative_at(t, 2);
+        const auto [a0, a1, a2] = sa.derivatives_at(s);
+        const auto [b0, b1, b2] = sb.derivatives_at(t);
         // Newton on the gradient of |a(s) - b(t)|² / 2 with its Hessian,
         // whose t row and right side are both negated.
         const double cross_term = dot(a1, b1);

@@ -25,20 +25,21 @@ struct Search {
 
     explicit Search(const IntersectionOptions& search_options) : options(search_options) {}
 
-    // One step of the search on a pair of pieces, consuming both: pairs
-    // whose boxes are apart are dropped; parallel overlapping straight
-    // segments and coincident spans are answered at once; otherwise the
-    // larger piece is halved and both halves are visited, left first, until
-    // the pieces are too small or too deep, where Newton refinement decides.
-    // An exhausted budget raises SearchLimitReached and visits nothing.
-    void visit(CurvePiece a, CurvePiece b);
+    // One step of the search on a pair of pieces: pairs whose boxes are
+    // apart are dropped; parallel overlapping straight segments and
+    // coincident spans are answered at once; otherwise the larger piece is
+    // halved and both halves are visited, left first, until the pieces are
+    // too small or too deep, where Newton refinement decides. An exhausted
+    // budget raises SearchLimitReached and visits nothing. The pieces are
+    // only read, so that no visit copies one (most pairs end at the boxes).
+    void visit(const CurvePiece& a, const CurvePiece& b);
 
 private:
     // The point or overlap of two straight segments on one line, or false
     // when they are not parallel, not on one line or do not meet.
     bool visit_collinear_segments(const CurvePiece& a, const CurvePiece& b);
     // Halves a or b and visits the halves; false when neither splits.
-    bool visit_halves(CurvePiece& a, CurvePiece& b);
+    bool visit_halves(const CurvePiece& a, const CurvePiece& b);
     void add_refined_point(const CurvePiece& a, const CurvePiece& b);
 };
 

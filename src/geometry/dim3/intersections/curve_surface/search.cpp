@@ -130,8 +130,12 @@ void Search::visit_last_resort(const CurvePiece& c, const SurfacePiece& s) {
 }
 
 Refinement Search::refine(const SurfacePiece& s, double a, double b) {
-    const nurbs::NurbsCurve& curve = curve_.nurbs();
-    const nurbs::NurbsSurface& surface = surface_.nurbs();
+    // The Newton steps stay near one span and patch: the hints spare most
+    // span searches.
+    const nurbs::PreparedNurbsCurve& curve = curve_.evaluator();
+    const nurbs::PreparedNurbsSurface& surface = surface_.evaluator();
+    geometry::nurbs::SpanHint curve_hint;
+    nurbs::SurfaceSpanHint surface_hint;
     const auto [t_lo, t_hi] = curve.domain();
     const auto [u_lo, u_hi] = surface.domain_u();
     const auto [v_lo, v_hi] = surface.domain_v();
@@ -143,9 +147,10 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
     double u = (pu0 + pu1) / 2.0;
     double v = (pv0 + pv1) / 2.0;
     for (std::size_t i = 0; i < options_.max_newton_iterations; ++i) {
-        const Vector3 c1 = curve.derivative_at(t, 1);
-        const SurfaceDerivatives sd = surface.point_and_derivative_at(u, v);
-        const Vector3 gap = sd.point - curve.point_at(t);
+        const auto c = curve.derivatives_at(t, 1, curve_hint);
+        const Vector3& c1 = c.first;
+        const SurfaceDerivatives sd = surface.point_and_derivative_at(u, v, surface_hint);
+        const Vector3 gap = sd.point - c.point;
         // C(t + dt) - S(u + du, v + dv) = 0 to first order.
         const support::SquareArray<3> jacobian{{{c1.x, -sd.d_u.x, -sd.d_v.x},
                                                 {c1.y, -sd.d_u.y, -sd.d_v.y},
@@ -159,8 +164,8 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
         if (std::sqrt(dt * dt + du * du + dv * dv) <= step_tolerance) break;
     }
 
-    const Point3 on_curve = curve.point_at(t);
-    const Point3 on_surface = surface.point_at(u, v);
+    const Point3 on_curve = curve.point_at(t, curve_hint);
+    const Point3 on_surface = surface.point_at(u, v, surface_hint);
     const double tolerance = options_.linear_tolerance;
     if (!(distance(on_curve, on_surface) <= tolerance)) return Refinement::NotConverged;
 

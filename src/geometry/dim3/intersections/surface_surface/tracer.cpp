@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "geometry/dim2/axis2.h"
+#include "geometry/dim3/nurbs/prepared_nurbs_surface.h"
 #include "geometry/dim3/intersections/surface_surface/closed_period.h"
 #include "support/float_order.h"
 #include "support/lu.h"
@@ -16,6 +17,14 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
 
 using Params = ParameterVector;
+// The marching evaluates both surfaces several times per step, through
+// forms prepared once per trace.
+using Evaluator = nurbs::PreparedNurbsSurface;
+
+struct PreparedPair {
+    Evaluator a;
+    Evaluator b;
+};
 
 // Backtracking factors of the damped Newton steps: 1, 1/2, ..., 1/128.
 constexpr int damping_trials = 8;
@@ -55,7 +64,7 @@ Params clamped_step(const Params& p, double s, const Params& d, const Domains& d
     return q;
 }
 
-TraceState state_at(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const Params& p) {
+TraceState state_at(const Evaluator& a, const Evaluator& b, const Params& p) {
     const Point3 on_a = a.point_at(p[0], p[1]);
     const Point3 on_b = b.point_at(p[2], p[3]);
     return {p[0], p[1], p[2], p[3], midpoint(on_a, on_b), distance(on_a, on_b)};
@@ -68,13 +77,13 @@ struct PairEvaluation {
     Vector3 difference;
 };
 
-PairEvaluation evaluate(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const Params& p) {
+PairEvaluation evaluate(const Evaluator& a, const Evaluator& b, const Params& p) {
     PairEvaluation e{a.point_and_derivative_at(p[0], p[1]), b.point_and_derivative_at(p[2], p[3]), {}};
     e.difference = e.a.point - e.b.point;
     return e;
 }
 
-double gap_at(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const Params& p) {
+double gap_at(const Evaluator& a, const Evaluator& b, const Params& p) {
     return distance(a.point_at(p[0], p[1]), b.point_at(p[2], p[3]));
 }
 
@@ -106,7 +115,7 @@ std::optional<std::pair<Params, double>> damped_step(const Params& c, const Para
 
 // Newton's method from the predicted point q onto the intersection, held
 // on the hyperplane through q normal to tau.
-std::optional<Params> correct(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const Params& q,
+std::optional<Params> correct(const Evaluator& a, const Evaluator& b, const Params& q,
                               const Params& tau, const Domains& domains, const IntersectionOptions& options) {
     const auto offset = [&](const Params& c) {
         return dot4({c[0] - q[0], c[1] - q[1], c[2] - q[2], c[3] - q[3]}, tau);
@@ -156,7 +165,7 @@ std::pair<std::size_t, double> nearest_bound(const Params& q, const Domains& dom
 
 // Lands the predicted point q on the domain boundary: the parameter nearest
 // to a bound is fixed there and the other three solve S_a = S_b by Newton.
-std::optional<Params> land(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, Params q,
+std::optional<Params> land(const Evaluator& a, const Evaluator& b, Params q,
                            const Domains& domains, const IntersectionOptions& options) {
     const auto [fixed, bound] = nearest_bound(q, domains);
     q[fixed] = bound;
@@ -239,11 +248,9 @@ bool closes_loop(const TraceState& state, const TraceState& last, const TraceSta
 // Points a trace must hold before the return to the seed is tested.
 constexpr std::size_t min_points_before_closure = 9;
 
-}  // namespace
-
-DirectionTrace trace_direction(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSurface& surface_b,
-                               const TraceState& seed, const ParameterVector& tangent,
-                               const IntersectionOptions& options) {
+DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSurface& surface_b,
+                     const PreparedPair& prepared, const TraceState& seed, const ParameterVector& tangent,
+                     const IntersectionOptions& options) {
     const Domains domains = domains_of(surface_a, surface_b, options.linear_tolerance);
     const double tolerance = options.step_tolerance;
     DirectionTrace trace{{seed}, TraceEnd::Boundary};
@@ -262,7 +269,7 @@ DirectionTrace trace_direction(const nurbs::NurbsSurface& surface_a, const nurbs
         if (t <= tolerance) {
             const auto wrapped = wrapped_at_seam(p, tau, domains, tolerance);
             if (!wrapped) return finish(TraceEnd::Boundary);
-            trace.points.back() = state_at(surface_a, surface_b, *wrapped);
+            trace.points.back() = state_at(prepared.a, prepared.b, *wrapped);
             if (trace.points.size() > 2 && parameter_distance(trace.points.back(), seed) <= tolerance) {
                 return finish(TraceEnd::Closed);
             }
@@ -276,14 +283,14 @@ DirectionTrace trace_direction(const nurbs::NurbsSurface& surface_a, const nurbs
         std::optional<Params> next;
         while (true) {
             const Params q = clamped_step(p, s, tau, domains);
-            next = correct(surface_a, surface_b, q, tau, domains, options);
-            if (!next && h >= t) next = land(surface_a, surface_b, q, domains, options);
+            next = correct(prepared.a, prepared.b, q, tau, domains, options);
+            if (!next && h >= t) next = land(prepared.a, prepared.b, q, domains, options);
             if (next) break;
             s *= 0.5;
             if (!can_step(s, t, h, options)) return finish(TraceEnd::Stalled);
         }
 
-        const TraceState state = state_at(surface_a, surface_b, *next);
+        const TraceState state = state_at(prepared.a, prepared.b, *next);
         const TraceState& last = trace.points.back();
         const double chord = distance(state.point, last.point);
         // No progress: the march is stuck, or stands on the boundary.
@@ -308,15 +315,25 @@ DirectionTrace trace_direction(const nurbs::NurbsSurface& surface_a, const nurbs
     }
 }
 
+}  // namespace
+
+DirectionTrace trace_direction(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSurface& surface_b,
+                               const TraceState& seed, const ParameterVector& tangent,
+                               const IntersectionOptions& options) {
+    const PreparedPair prepared{Evaluator(surface_a), Evaluator(surface_b)};
+    return march(surface_a, surface_b, prepared, seed, tangent, options);
+}
+
 std::optional<SeedTrace> trace_from_seed(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSurface& surface_b,
                                          const TraceState& seed, const IntersectionOptions& options) {
     const auto tau0 = parameter_tangent(surface_a, surface_b, seed, options.step_tolerance, options.angular_tolerance);
     if (!tau0) return std::nullopt;
-    DirectionTrace forward = trace_direction(surface_a, surface_b, seed, *tau0, options);
+    const PreparedPair prepared{Evaluator(surface_a), Evaluator(surface_b)};
+    DirectionTrace forward = march(surface_a, surface_b, prepared, seed, *tau0, options);
     if (forward.end == TraceEnd::Closed) return SeedTrace{std::move(forward.points), {}, true};
 
     const Params backward_tangent{-(*tau0)[0], -(*tau0)[1], -(*tau0)[2], -(*tau0)[3]};
-    DirectionTrace backward = trace_direction(surface_a, surface_b, seed, backward_tangent, options);
+    DirectionTrace backward = march(surface_a, surface_b, prepared, seed, backward_tangent, options);
     std::vector<TraceState> joined = std::move(backward.points);
     std::ranges::reverse(joined);
     if (!joined.empty() && parameter_distance(joined.back(), seed) <= options.step_tolerance) joined.pop_back();

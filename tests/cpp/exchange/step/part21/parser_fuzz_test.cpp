@@ -7,6 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/step/convert/curves.h"
+#include "exchange/step/convert/placement.h"
+#include "exchange/step/convert/surfaces.h"
+#include "exchange/step/schema/locate.h"
+#include "exchange/step/topology/plan_face.h"
 #include "exchange/step/part21/corpus.h"
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/part21_text.h"
@@ -86,9 +91,49 @@ private:
     }
 };
 
+// Plans every ADVANCED_FACE whose attributes read, and reverses the plan.
+void plan_faces(const StepExchange& exchange, const convert::ReadContext& context) {
+    for (const ParsedInstance& instance : exchange.instances()) {
+        const Record* face = schema::first_record(instance.instance.records, "ADVANCED_FACE");
+        if (face == nullptr) continue;
+        schema::Attributes at(*face, schema::Origin::of(instance), 1);
+        auto bounds = at.references();
+        if (!bounds) continue;
+        auto geometry = at.reference();
+        if (!geometry) continue;
+        auto same_sense = at.boolean();
+        if (!same_sense) continue;
+        ImportReport report;
+        const auto planned = step::topology::plan_face(
+            context, step::topology::FaceInput{*bounds, *geometry, *same_sense, instance.id, instance.line}, report);
+        if (planned) (void)planned->reversed();
+        for (const ImportSkip& skip : report.skipped) (void)skip.display();
+    }
+}
+
+// Runs the geometry converters on every instance as a curve, surface,
+// point, direction and placement, and writes back each curve read; they may refuse
+// anything but must not fail internally.
+void convert_everything(const StepExchange& exchange) {
+    const convert::ReadContext context{exchange, 25.4, 0.0174532925199433, 1e-6};
+    const schema::Origin referrer{EntityId{0}, 0};
+    for (const ParsedInstance& instance : exchange.instances()) {
+        (void)convert::read_point(exchange, referrer, instance.id, context.length_scale);
+        (void)convert::read_direction(exchange, referrer, instance.id);
+        (void)convert::read_placement(exchange, referrer, instance.id, context.length_scale);
+        (void)convert::read_surface(context, referrer, instance.id);
+        if (auto curve = convert::read_curve(context, referrer, instance.id)) {
+            InstanceBuilder builder;
+            (void)convert::write_curve(builder, *curve);
+        }
+    }
+    plan_faces(exchange, context);
+}
+
 // Runs the schema readers over every record of an accepted exchange; they
 // may refuse anything but must not fail internally.
 void read_everything(const StepExchange& exchange) {
+    convert_everything(exchange);
     for (const ParsedInstance& instance : exchange.instances()) {
         (void)schema::length_scale(exchange, instance);
         (void)schema::angle_scale(exchange, instance);

@@ -39,6 +39,29 @@ TEST(Bezier, EvaluationGivesTheBitsOfTheNurbsForm) {
     }
 }
 
+TEST(Bezier, DerivativesTogetherGiveTheBitsOfEachOrder) {
+    // Degrees whose triangles run unrolled (1 to 3) and one that does not.
+    const Bezier quintic{{{0, 0, 0, 1}, {1, 2, 0, 0.5}, {2, 0, 1, 2}, {3, 3, 0, 1}, {4, 1, 2, 1.5}, {5, 0, 0, 1}},
+                         5, -1.0, 2.0};
+    const Bezier quadratic{{{0, 0, 0, 1}, {0.7, 0.7, 0, 0.7}, {0, 1, 0, 1}}, 2, 0.0, 1.5};
+    const Bezier line{{{0, 0, 0, 1}, {2, 2, 2, 2}}, 1, 0.0, 1.0};
+    for (const Bezier& span : {cubic_span(), quintic, quadratic, line}) {
+        SCOPED_TRACE(testing::Message() << "degree " << span.degree);
+        for (const double t : {span.start - 1.0, span.start, (2 * span.start + span.end) / 3, span.end, nan}) {
+            SCOPED_TRACE(testing::Message() << "t = " << t);
+            const auto rows = span.derivatives_at(t);
+            for (std::size_t order = 0; order <= 2; ++order) {
+                const Vector3 alone = span.derivative_at(t, order);
+                if (std::isnan(t)) {
+                    EXPECT_TRUE(std::isnan(rows[order].x) && std::isnan(alone.x));
+                } else {
+                    EXPECT_EQ(rows[order], alone);
+                }
+            }
+        }
+    }
+}
+
 TEST(Bezier, PointAtClampsToTheSpan) {
     const Bezier span = cubic_span();
     EXPECT_EQ(span.point_at(-1.0), (Point3{0, 0, 0}));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/nurbs/curve_operations.h"
 #include "support/check.h"
 
 namespace vorel::geometry::dim3::nurbs {
@@ -424,11 +425,89 @@ TEST(NurbsCurve, IntegrateLengthSpanStaysOnOneSideOfAKink) {
     EXPECT_NEAR(polyline.integrate_length_span(0.5, 1), 2.0, 1e-10);
 }
 
-TEST(NurbsCurve, EvaluatingTooFewPointsForTheDegreeIsAnInternalFailure) {
-    // Two points for a cubic pass the count check but have no full span.
-    const NurbsCurve curve = make_curve(3, {{0, 0, 0}, {1, 0, 0}}, {1, 1}, {0, 0, 0, 1, 1, 1});
-    EXPECT_THROW((void)curve.point_at(0.5), support::InternalFailure);
-    EXPECT_THROW((void)curve.derivative_at(0.5, 1), support::InternalFailure);
+TEST(NurbsCurve, BezierSpansOfOnePassEqualThoseOfWholeCurveRefinement) {
+    // The one-pass extraction must make the insertions of the refinement
+    // bit for bit: searches rely on spans that do not depend on the path.
+    struct Row {
+        const char* name;
+        NurbsCurve curve;
+    };
+    const Row rows[] = {
+        {"rational_cubic", rational_cubic()},
+        {"double_knot", cubic_with_double_knot()},
+        {"knot_of_multiplicity_p",
+         make_curve(3, {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 3, 0}, {4, 0, 2}, {5, 1, 1}, {6, 2, 0}, {7, 0, 1}},
+                    {1, 0.5, 2, 1, 1.5, 0.8, 1, 1.2}, {0, 0, 0, 0, 0.1, 0.1, 0.1, 0.3, 1, 1, 1, 1})},
+        {"degree_5", make_curve(5, {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 2, 0}, {4, 1, 1}, {5, 0, 0}, {6, 1, 2}, {7, 0, 0}},
+                                {1, 2, 1, 0.5, 1, 1.5, 1, 0.7}, {0, 0, 0, 0, 0, 0, 0.4, 0.7, 1, 1, 1, 1, 1, 1})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto [lo, hi] = row.curve.domain();
+        const auto one_pass = row.curve.bezier_spans();
+        const auto refined = geometry::nurbs::refined_spans<NurbsCurve>(row.curve, row.curve.degree(), lo, hi);
+        ASSERT_TRUE(geometry::nurbs::has_simple_spans(row.curve.knots().values(), row.curve.degree()));
+        ASSERT_TRUE(one_pass.has_value() && refined.has_value());
+        EXPECT_EQ(*one_pass, *refined);
+    }
+}
+
+bool is_all_nan(const Vector3& v) { return std::isnan(v.x) && std::isnan(v.y) && std::isnan(v.z); }
+bool is_all_nan(const Point3& p) { return is_all_nan(p.to_vector()); }
+
+// A clamped rational curve of degree p through p + 2 points with the one
+// interior knot 0.5 (for degree 0: two steps meeting at 0.5).
+NurbsCurve curve_of_degree(Degree p) {
+    std::vector<Point3> points;
+    std::vector<double> weights;
+    for (Degree i = 0; i < p + 2; ++i) {
+        points.push_back({static_cast<double>(i), static_cast<double>(i * i % 3), 1.0});
+        weights.push_back(1.0 + 0.25 * static_cast<double>(i % 2));
+    }
+    std::vector<double> knots(p + 1, 0.0);
+    knots.push_back(0.5);
+    knots.insert(knots.end(), p + 1, 1.0);
+    return make_curve(p, std::move(points), std::move(weights), std::move(knots));
+}
+
+TEST(NurbsCurve, NanParameterGivesNanAtEveryDegree) {
+    // A degree-0 curve never reads t in its basis, so the NaN must not
+    // fall through to a control point there either.
+    for (Degree p = 0; p <= 3; ++p) {
+        SCOPED_TRACE(testing::Message() << "degree " << p);
+        const NurbsCurve curve = curve_of_degree(p);
+        EXPECT_TRUE(is_all_nan(curve.point_at(nan)));
+        for (std::size_t order = 0; order <= 2; ++order) {
+            SCOPED_TRACE(testing::Message() << "order " << order);
+            EXPECT_TRUE(is_all_nan(curve.derivative_at(nan, order)));
+        }
+        EXPECT_EQ(curve.point_at(0.0), (Point3{0, 0, 1}));
+    }
+}
+
+TEST(NurbsCurve, TooFewPointsForTheDegreeEvaluateToNan) {
+    // The knot counts match (p + 1 zeros, then one 1 per point), but no span
+    // has all of its p + 1 points.
+    struct Row {
+        const char* name;
+        Degree degree;
+        std::size_t points;
+    };
+    const Row rows[] = {{"line_of_one_point", 1, 1}, {"cubic_of_two_points", 3, 2}, {"cubic_of_three_points", 3, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Point3> points;
+        for (std::size_t i = 0; i < row.points; ++i) points.push_back({static_cast<double>(i), 1, 0});
+        std::vector<double> knots(row.degree + 1, 0.0);
+        knots.insert(knots.end(), row.points, 1.0);
+        const NurbsCurve curve = make_curve(row.degree, points, std::vector<double>(row.points, 1.0), knots);
+        for (const double t : {-1.0, 0.0, 0.5, 1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "t = " << t);
+            EXPECT_TRUE(is_all_nan(curve.point_at(t)));
+            EXPECT_TRUE(is_all_nan(curve.derivative_at(t, 1)));
+            EXPECT_TRUE(is_all_nan(curve.derivative_at(t, 2)));
+        }
+    }
 }
 
 }  // namespace

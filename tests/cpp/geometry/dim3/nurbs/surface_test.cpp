@@ -133,10 +133,47 @@ TEST(NurbsSurface, CylinderTangentsAreExact) {
     expect_near(d.d_v, {0, 0, 3}, 1e-14);
 }
 
+bool is_all_nan(const Vector3& v) { return std::isnan(v.x) && std::isnan(v.y) && std::isnan(v.z); }
+
 TEST(NurbsSurface, NanParameterGivesNanCoordinates) {
     const NurbsSurface s = wavy_bicubic();
     EXPECT_TRUE(std::isnan(s.point_at(nan, 0.5).x));
     EXPECT_TRUE(std::isnan(s.point_and_derivative_at(0.5, nan).d_v.z));
+}
+
+TEST(NurbsSurface, NanParameterGivesNanAtEveryDegreeInEitherDirection) {
+    // A degree-0 direction never reads its parameter in the basis, so a NaN
+    // there must not fall through to a row of control points.
+    for (Degree p = 0; p <= 3; ++p) {
+        for (Degree q = 0; q <= 3; ++q) {
+            SCOPED_TRACE(testing::Message() << "degrees " << p << " x " << q);
+            // (p + 2) x (q + 2) points, each direction with the interior knot 0.5.
+            std::vector<Point3> points;
+            std::vector<double> weights;
+            for (Degree j = 0; j < q + 2; ++j) {
+                for (Degree i = 0; i < p + 2; ++i) {
+                    points.push_back({static_cast<double>(i), static_cast<double>(j), static_cast<double>(i * j % 3)});
+                    weights.push_back(1.0 + 0.5 * static_cast<double>((i + j) % 2));
+                }
+            }
+            auto knots_of_degree = [](Degree d) {
+                std::vector<double> values(d + 1, 0.0);
+                values.push_back(0.5);
+                values.insert(values.end(), d + 1, 1.0);
+                return values;
+            };
+            const NurbsSurface s = surface(p, q, points, weights, p + 2, q + 2, knots_of_degree(p), knots_of_degree(q));
+            for (const auto& [u, v] : {std::pair{nan, 0.25}, std::pair{0.25, nan}, std::pair{nan, nan}}) {
+                SCOPED_TRACE(testing::Message() << "at (" << u << ", " << v << ")");
+                EXPECT_TRUE(is_all_nan(s.point_at(u, v).to_vector()));
+                const SurfaceDerivatives d = s.point_and_derivative_at(u, v);
+                EXPECT_TRUE(is_all_nan(d.point.to_vector()));
+                EXPECT_TRUE(is_all_nan(d.d_u));
+                EXPECT_TRUE(is_all_nan(d.d_v));
+            }
+            EXPECT_EQ(s.point_at(0.0, 0.0), (Point3{0, 0, 0}));
+        }
+    }
 }
 
 TEST(NurbsSurface, EmptyNetEvaluatesToNanAndRefusesEdits) {

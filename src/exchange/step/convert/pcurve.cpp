@@ -1,0 +1,158 @@
+#include "exchange/step/convert/pcurve.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+
+namespace vorel::exchange::step::convert {
+
+using geometry::Point2;
+using geometry::Point3;
+using geometry::dim2::Axis2;
+using geometry::dim3::Surface;
+using geometry::dim3::TrimmedCurve;
+
+namespace {
+
+// Parameter-space tolerance for matching a collapsed row or a domain bound.
+constexpr double parameter_tolerance = 1e-9;
+// Squared model-space distance under which two points coincide.
+constexpr double coincident_squared = 1e-18;
+
+double& coordinate(Point2& p, Axis2 direction) { return direction == Axis2::U ? p.x : p.y; }
+double coordinate(const Point2& p, Axis2 direction) { return direction == Axis2::U ? p.x : p.y; }
+
+bool near_any(double value, const std::vector<double>& rows) {
+    for (const double row : rows) {
+        if (std::abs(value - row) <= parameter_tolerance) return true;
+    }
+    return false;
+}
+
+// The index of the nearest sample for which `usable` holds, trying k - m
+// before k + m at each distance m; nothing when no other sample qualifies.
+template <class Usable>
+std::optional<std::size_t> nearest(std::size_t k, std::size_t n, Usable usable) {
+    for (std::size_t m = 1; m < n; ++m) {
+        if (m <= k && usable(k - m)) return k - m;
+        if (k + m < n && usable(k + m)) return k + m;
+    }
+    return std::nullopt;
+}
+
+// A sample on a row that collapses to a point has a free coordinate (v on
+// a collapsed u row, u on a collapsed v row): it takes that coordinate
+// from its nearest sample off every collapsed row.
+void fill_collapsed_rows(const Surface& surface, std::vector<Point2>& uv) {
+    const std::size_t n = uv.size();
+    std::vector<bool> degenerate(n);
+    bool any = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        degenerate[k] = surface.is_degenerate_at(uv[k].x, uv[k].y);
+        any = any || degenerate[k];
+    }
+    if (!any) return;
+    const std::vector<double> u_rows = surface.degenerate_rows(Axis2::U);
+    const std::vector<double> v_rows = surface.degenerate_rows(Axis2::V);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!degenerate[k]) continue;
+        Axis2 free;
+        if (near_any(uv[k].x, u_rows)) {
+            free = Axis2::V;
+        } else if (near_any(uv[k].y, v_rows)) {
+            free = Axis2::U;
+        } else {
+            continue;
+        }
+        const auto regular = nearest(k, n, [&](std::size_t i) { return !degenerate[i]; });
+        if (regular) coordinate(uv[k], free) = coordinate(uv[*regular], free);
+    }
+}
+
+// Each coordinate moved by whole periods next to the one before it.
+void unwrap(std::vector<Point2>& uv, Axis2 direction, double period) {
+    for (std::size_t k = 1; k < uv.size(); ++k) {
+        double& x = coordinate(uv[k], direction);
+        x -= period * std::round((x - coordinate(uv[k - 1], direction)) / period);
+    }
+}
+
+// On a direction that is not periodic but whose two bounds meet in space,
+// a sample on one bound goes to the other when that lies nearer to its
+// nearest sample off the bounds.
+void settle_closing_bound(const Surface& surface, std::vector<Point2>& uv, Axis2 direction, double lo, double hi) {
+    const std::size_t n = uv.size();
+    std::vector<std::optional<double>> partner(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = coordinate(uv[k], direction);
+        std::optional<double> other;
+        if (std::abs(x - lo) <= parameter_tolerance) {
+            other = hi;
+        } else if (std::abs(x - hi) <= parameter_tolerance) {
+            other = lo;
+        }
+        if (!other) continue;
+        Point2 moved = uv[k];
+        coordinate(moved, direction) = *other;
+        const Point3 here = surface.point_at(uv[k].x, uv[k].y);
+        const Point3 there = surface.point_at(moved.x, moved.y);
+        if (geometry::distance_squared(here, there) <= coincident_squared) partner[k] = other;
+    }
+    const double first = coordinate(uv.front(), direction);
+    for (std::size_t l = 0; l < n; ++l) {
+        if (!partner[l]) continue;
+        const auto unmarked = nearest(l, n, [&](std::size_t i) { return !partner[i]; });
+        const double reference = unmarked ? coordinate(uv[*unmarked], direction) : first;
+        double& x = coordinate(uv[l], direction);
+        if (std::abs(reference - *partner[l]) < std::abs(reference - x)) x = *partner[l];
+    }
+}
+
+}  // namespace
+
+std::expected<std::vector<Point2>, geometry::nurbs::NurbsError> invert(const Surface& surface,
+                                                                       const TrimmedCurve& edge,
+                                                                       std::span<const double> samples) {
+    std::vector<Point2> uv;
+    uv.reserve(samples.size());
+    for (const double s : samples) {
+        auto p = surface.param_at(edge.curve.point_at(edge.interval.at(geometry::NormalizedParam{s}).value));
+        if (!p) return std::unexpected(p.error());
+        uv.push_back(*p);
+    }
+    if (uv.empty()) return uv;
+    fill_collapsed_rows(surface, uv);
+
+    const auto periodicity = surface.periodicity();
+    const std::optional<double> periods[] = {periodicity.period_u(), periodicity.period_v()};
+    for (const Axis2 direction : {Axis2::U, Axis2::V}) {
+        if (const auto period = periods[static_cast<std::size_t>(direction)]) unwrap(uv, direction, *period);
+    }
+    const auto domain = surface.domain();
+    const geometry::Interval ranges[] = {domain.u, domain.v};
+    for (const Axis2 direction : {Axis2::U, Axis2::V}) {
+        if (periods[static_cast<std::size_t>(direction)]) continue;
+        const double lo = ranges[static_cast<std::size_t>(direction)].start.value;
+        const double hi = ranges[static_cast<std::size_t>(direction)].end.value;
+        if (std::isfinite(lo) && std::isfinite(hi) && lo <= hi) settle_closing_bound(surface, uv, direction, lo, hi);
+    }
+    return uv;
+}
+
+double deviation(const Surface& surface, const TrimmedCurve& edge, const geometry::dim2::TrimmedCurve2& pcurve) {
+    constexpr int segments = 64;
+    double largest = 0.0;
+    for (int i = 0; i <= segments; ++i) {
+        const double s = static_cast<double>(i) / segments;
+        const Point2 uv = pcurve.point_at(s);
+        const Point3 on_surface = surface.point_at(uv.x, uv.y);
+        const Point3 on_edge = edge.curve.point_at(edge.interval.at(geometry::NormalizedParam{s}).value);
+        const double d = geometry::distance(on_surface, on_edge);
+        if (!std::isfinite(d)) return std::numeric_limits<double>::infinity();
+        if (d > largest) largest = d;
+    }
+    return largest;
+}
+
+}  // namespace vorel::exchange::step::convert

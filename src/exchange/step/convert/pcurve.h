@@ -1,0 +1,32 @@
+#pragma once
+
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/dim3/trimmed_curve.h"
+#include "geometry/nurbs/nurbs_error.h"
+#include "geometry/point2.h"
+
+namespace vorel::exchange::step::convert {
+
+// The (u, v) of `edge` on `surface` at each normalised sample parameter s
+// (the edge point at start + s (end - start)), made continuous along the
+// samples: a sample on a collapsed row takes the free coordinate of its
+// nearest regular sample, periodic coordinates are unwrapped from the
+// first sample on, and a sample on a bound where a non-periodic direction
+// closes on itself moves to the other bound when its neighbours lie there.
+// Fails only with the error of the surface inversion, returned unchanged.
+[[nodiscard]] std::expected<std::vector<geometry::Point2>, geometry::nurbs::NurbsError> invert(
+    const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge,
+    std::span<const double> samples);
+
+// The largest distance (mm) between `edge` and `pcurve` mapped through
+// `surface`, at 65 even values of the normalised parameter; +infinity when
+// any distance is not finite, so that every tolerance rejects the pcurve.
+[[nodiscard]] double deviation(const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge,
+                               const geometry::dim2::TrimmedCurve2& pcurve);
+
+}  // namespace vorel::exchange::step::convert

@@ -1,0 +1,154 @@
+#include "exchange/step/topology/loop_area.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "geometry/dim2/axis2.h"
+
+namespace vorel::exchange::step::topology {
+
+using geometry::Point2;
+using geometry::Vector2;
+using geometry::dim3::Surface;
+
+namespace {
+
+// Parameter-space distance under which two pcurve ends join.
+constexpr double join_tolerance = 1e-9;
+// Squared model-space distance under which two points coincide.
+constexpr double coincident_squared = 1e-18;
+// The smallest absolute area that makes a loop wind.
+constexpr double least_area = 1e-9;
+
+// Whole periods to take off `from` so that it comes next to `to`.
+double period_shift(double from, double to, std::optional<double> period) {
+    if (!period) return 0.0;
+    return -*period * std::round((from - to) / *period);
+}
+
+// Whether the two edges of the domain across `direction` meet in space, at
+// six samples along the other direction.
+bool closes(const Surface& support, geometry::dim2::Axis2 direction, double lo, double hi, double other_lo,
+            double other_hi) {
+    for (int k = 0; k <= 5; ++k) {
+        const double other = other_lo + (k / 5.0) * (other_hi - other_lo);
+        const bool along_u = direction == geometry::dim2::Axis2::U;
+        const auto a = along_u ? support.point_at(lo, other) : support.point_at(other, lo);
+        const auto b = along_u ? support.point_at(hi, other) : support.point_at(other, hi);
+        if (!(geometry::distance_squared(a, b) <= coincident_squared)) return false;
+    }
+    return true;
+}
+
+bool joins(const Point2& a, const Point2& b) { return geometry::distance(a, b) <= join_tolerance; }
+
+// The position of the first use whose edge an earlier use of the loop
+// already runs along.
+std::optional<std::size_t> first_repeated_edge(const std::vector<PlannedUse>& uses) {
+    for (std::size_t j = 1; j < uses.size(); ++j) {
+        for (std::size_t i = 0; i < j; ++i) {
+            if (uses[i].edge == uses[j].edge) return j;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense) {
+    if (std::abs(loop.area) > least_area) return;
+    const auto repeated = first_repeated_edge(loop.uses);
+    if (!repeated) return;
+    const auto periodicity = support.periodicity();
+    const std::optional<double> periods[] = {periodicity.period_u(), periodicity.period_v()};
+    for (std::size_t direction = 0; direction < 2; ++direction) {
+        if (!periods[direction]) continue;
+        for (const double shift : {*periods[direction], -*periods[direction]}) {
+            std::vector<PlannedUse> candidate(loop.uses.begin(), loop.uses.end());
+            bool translated = true;
+            for (std::size_t k = *repeated; k < candidate.size() && translated; ++k) {
+                auto moved = direction == 0 ? candidate[k].pcurve.translated(shift, 0.0)
+                                            : candidate[k].pcurve.translated(0.0, shift);
+                if (moved) {
+                    candidate[k].pcurve = std::move(*moved);
+                } else {
+                    translated = false;
+                }
+            }
+            if (!translated) continue;
+            const double area = signed_area(candidate, support);
+            if (std::abs(area) > least_area && (area > 0.0) == same_sense) {
+                loop.uses = std::move(candidate);
+                loop.area = area;
+                return;
+            }
+        }
+    }
+}
+
+
+double signed_area(std::span<const PlannedUse> uses, const Surface& support) {
+    if (uses.empty()) return 0.0;
+    const auto periodicity = support.periodicity();
+    const auto period_u = periodicity.period_u();
+    const auto period_v = periodicity.period_v();
+    Vector2 offset{0.0, 0.0};
+    std::vector<Point2> samples;
+    samples.reserve(uses.size() * 8);
+    Point2 end{};
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        const auto& pcurve = uses[i].pcurve;
+        const Point2 start = pcurve.point_at(0.0) + offset;
+        if (i > 0 && !(support.is_degenerate_at(end.x, end.y) && support.is_degenerate_at(start.x, start.y))) {
+            offset.x += period_shift(start.x, end.x, period_u);
+            offset.y += period_shift(start.y, end.y, period_v);
+        }
+        for (int k = 0; k < 8; ++k) samples.push_back(pcurve.point_at(k / 8.0) + offset);
+        end = pcurve.point_at(1.0) + offset;
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const Point2& a = samples[i];
+        const Point2& b = samples[(i + 1) % samples.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return 0.5 * sum;
+}
+
+void join_across_closing_edges(std::vector<PlannedUse>& uses, const Surface& support) {
+    const std::size_t n = uses.size();
+    if (n < 2) return;
+    const auto domain = support.domain();
+    const double u_min = domain.u.min();
+    const double u_max = domain.u.max();
+    const double v_min = domain.v.min();
+    const double v_max = domain.v.max();
+    if (!std::isfinite(u_min) || !std::isfinite(u_max) || !std::isfinite(v_min) || !std::isfinite(v_max)) return;
+    const auto periodicity = support.periodicity();
+    std::vector<Vector2> shifts;
+    if (!periodicity.period_u() && closes(support, geometry::dim2::Axis2::U, u_min, u_max, v_min, v_max)) {
+        shifts.push_back({u_max - u_min, 0.0});
+        shifts.push_back({u_min - u_max, 0.0});
+    }
+    if (!periodicity.period_v() && closes(support, geometry::dim2::Axis2::V, v_min, v_max, u_min, u_max)) {
+        shifts.push_back({0.0, v_max - v_min});
+        shifts.push_back({0.0, v_min - v_max});
+    }
+    if (shifts.empty()) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2 previous_end = uses[(i + n - 1) % n].pcurve.point_at(1.0);
+        const Point2 next_start = uses[(i + 1) % n].pcurve.point_at(0.0);
+        auto& pcurve = uses[i].pcurve;
+        const Point2 start = pcurve.point_at(0.0);
+        const Point2 end = pcurve.point_at(1.0);
+        if (joins(previous_end, start) && joins(end, next_start)) continue;
+        for (const Vector2& shift : shifts) {
+            if (!joins(previous_end, start + shift) || !joins(end + shift, next_start)) continue;
+            if (auto moved = pcurve.translated(shift.x, shift.y)) pcurve = std::move(*moved);
+            break;
+        }
+    }
+}
+
+}  // namespace vorel::exchange::step::topology

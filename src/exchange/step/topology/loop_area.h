@@ -1,0 +1,32 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "exchange/step/topology/plan_records.h"
+#include "geometry/dim3/surface.h"
+
+namespace vorel::exchange::step::topology {
+
+// The signed area a chain of uses encloses in the support's parameter
+// space, counter-clockwise positive: half the shoelace sum over 8 samples
+// of each pcurve, each use first moved by whole periods so that it starts
+// next to where the one before ended (not between two points on a
+// collapsed row). 0 for no uses.
+[[nodiscard]] double signed_area(std::span<const PlannedUse> uses, const geometry::dim3::Surface& support);
+
+// On a support whose domain closes on itself along a direction that is not
+// periodic, moves the pcurve of each use that does not join its neighbours
+// by the domain's width (or height) when that makes it join both. Loops of
+// one use are left alone.
+void join_across_closing_edges(std::vector<PlannedUse>& uses, const geometry::dim3::Surface& support);
+
+// A loop of no area (at most 1e-9) that runs along one edge twice went
+// around a periodic support across its seam: its uses from the second run
+// of that edge on are moved by +period, then -period, along u and then v;
+// the first move that gives an area above 1e-9 with the sign same_sense
+// asks for (positive when true) replaces the uses and the area. Otherwise
+// the loop stays.
+void unwrap_seam_loop(PlannedLoop& loop, const geometry::dim3::Surface& support, bool same_sense);
+
+}  // namespace vorel::exchange::step::topology

@@ -1,0 +1,150 @@
+#include "exchange/step/topology/plan_face.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "exchange/step/convert/surfaces.h"
+#include "exchange/step/schema/locate.h"
+#include "exchange/step/topology/edge_use.h"
+#include "exchange/step/topology/loop_area.h"
+
+namespace vorel::exchange::step::topology {
+
+using geometry::dim3::Surface;
+using part21::EntityId;
+using part21::ParsedInstance;
+using schema::Origin;
+using schema::SchemaError;
+
+namespace {
+
+SchemaError invalid(const Origin& origin, std::string detail) {
+    return SchemaError{SchemaError::Invalid{origin, std::move(detail)}};
+}
+
+// A planned bound: its loop, or nothing for a VERTEX_LOOP, and whether it
+// was the outer bound.
+struct PlannedBound {
+    std::optional<PlannedLoop> loop;
+    bool outer = false;
+};
+
+// Each use must start where the one before it ended, and a loop of two or
+// more uses must end where it began.
+std::expected<void, StepError> check_chain(const std::vector<PlannedUse>& uses, const Origin& loop) {
+    for (std::size_t k = 1; k < uses.size(); ++k) {
+        if (uses[k].start_vertex != uses[k - 1].end_vertex) {
+            return std::unexpected(invalid(loop, "edge " + std::to_string(k) + " starts at " +
+                                                     uses[k].start_vertex.display() +
+                                                     ", but the one before it ended at " +
+                                                     uses[k - 1].end_vertex.display()));
+        }
+    }
+    if (uses.size() >= 2 && uses.back().end_vertex != uses.front().start_vertex) {
+        return std::unexpected(invalid(loop, "the loop ends at " + uses.back().end_vertex.display() + " but began at " +
+                                                 uses.front().start_vertex.display()));
+    }
+    return {};
+}
+
+std::expected<PlannedBound, StepError> plan_bound(const convert::ReadContext& context, const Surface& support,
+                                                  const Origin& face, EntityId id, ImportReport& report) {
+    const ParsedInstance* instance = context.exchange.get(id);
+    if (instance == nullptr) return std::unexpected(SchemaError{SchemaError::UndefinedReference{face, id}});
+    const Origin origin = Origin::of(*instance);
+    const auto& records = instance->instance.records;
+    PlannedBound out;
+    const part21::Record* record = schema::first_record(records, "FACE_OUTER_BOUND");
+    out.outer = record != nullptr;
+    if (record == nullptr) record = schema::first_record(records, "FACE_BOUND");
+    if (record == nullptr) {
+        return std::unexpected(SchemaError{
+            SchemaError::WrongEntity{origin, "one of FACE_OUTER_BOUND, FACE_BOUND", schema::found_name(records)}});
+    }
+    const schema::Located bound{instance, record, origin};
+    auto attributes = bound.named_attributes();
+    if (!attributes) return std::unexpected(attributes.error());
+    auto loop_id = attributes->reference();
+    if (!loop_id) return std::unexpected(loop_id.error());
+    auto orientation = attributes->boolean();
+    if (!orientation) return std::unexpected(orientation.error());
+
+    const ParsedInstance* loop_instance = context.exchange.get(*loop_id);
+    if (loop_instance == nullptr) {
+        return std::unexpected(SchemaError{SchemaError::UndefinedReference{origin, *loop_id}});
+    }
+    const auto& loop_records = loop_instance->instance.records;
+    if (loop_records.size() > 1) {
+        return std::unexpected(
+            SchemaError{SchemaError::ComplexInstance{Origin::of(*loop_instance), loop_records.size()}});
+    }
+    if (loop_records[0].is("VERTEX_LOOP")) return PlannedBound{};
+    auto loop = schema::locate_in(*loop_instance, "EDGE_LOOP");
+    if (!loop) return std::unexpected(loop.error());
+    auto loop_attributes = loop->named_attributes();
+    if (!loop_attributes) return std::unexpected(loop_attributes.error());
+    auto edges = loop_attributes->references();
+    if (!edges) return std::unexpected(edges.error());
+    if (edges->empty()) return std::unexpected(invalid(loop->origin, "an edge loop with no edges bounds nothing"));
+    if (!*orientation) std::ranges::reverse(*edges);
+
+    PlannedLoop planned;
+    planned.uses.reserve(edges->size());
+    for (const EntityId oriented : *edges) {
+        auto use = plan_use(context, support, loop->origin, oriented, *orientation, report);
+        if (!use) return std::unexpected(use.error());
+        planned.uses.push_back(std::move(*use));
+    }
+    if (auto chain = check_chain(planned.uses, loop->origin); !chain) return std::unexpected(chain.error());
+    join_across_closing_edges(planned.uses, support);
+    planned.area = signed_area(planned.uses, support);
+    out.loop = std::move(planned);
+    return out;
+}
+
+}  // namespace
+
+std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& context, const FaceInput& face,
+                                                ImportReport& report) {
+    const Origin origin{face.face, face.line};
+    auto support = convert::read_surface(context, origin, face.geometry);
+    if (!support) return std::unexpected(support.error());
+
+    std::vector<PlannedLoop> loops;
+    std::optional<std::size_t> outer;
+    for (const EntityId id : face.bounds) {
+        auto bound = plan_bound(context, *support, origin, id, report);
+        if (!bound) return std::unexpected(bound.error());
+        if (!bound->loop) continue;
+        if (bound->outer) outer = loops.size();
+        loops.push_back(std::move(*bound->loop));
+    }
+    if (loops.empty()) {
+        if (!support->is_closed()) {
+            return std::unexpected(invalid(origin, "a face bounded by nothing needs a support that closes"));
+        }
+        return PlannedFace::Boundaryless{std::move(*support), !face.same_sense};
+    }
+    if (!outer) {
+        if (loops.size() == 1) {
+            outer = 0;
+        } else {
+            std::size_t largest = 0;
+            for (std::size_t i = 1; i < loops.size(); ++i) {
+                if (std::abs(loops[i].area) >= std::abs(loops[largest].area)) largest = i;
+            }
+            outer = largest;
+            report.record({face.face, face.line, ImportSkipReason::GuessedOuterBound{loops.size()}});
+        }
+    }
+    PlannedLoop& outer_loop = loops[*outer];
+    unwrap_seam_loop(outer_loop, *support, face.same_sense);
+    if (outer_loop.area != 0.0 && (outer_loop.area > 0.0) != face.same_sense) {
+        report.record({face.face, face.line, ImportSkipReason::SenseMismatch{}});
+    }
+    return PlannedFace::Bounded{std::move(*support), std::move(loops), *outer};
+}
+
+}  // namespace vorel::exchange::step::topology

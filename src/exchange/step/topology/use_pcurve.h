@@ -1,0 +1,26 @@
+#pragma once
+
+#include <expected>
+
+#include "exchange/step/convert/read_context.h"
+#include "exchange/step/import_report.h"
+#include "exchange/step/schema/origin.h"
+#include "exchange/step/step_error.h"
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/dim3/trimmed_curve.h"
+
+namespace vorel::exchange::step::topology {
+
+// The pcurve of the piece of an edge that a use runs along, on `support`:
+// exact on a plane; elsewhere the line between the inverted ends, or the
+// curve interpolated through 17, 33, 65 and then 129 inverted samples,
+// whichever first deviates from the piece by at most the context's
+// tolerance. When none does, the least deviating candidate serves and an
+// `ApproximatedPcurve` skip names the edge. Any failure of the projection,
+// inversion or interpolation is a `PlaneProjection` error naming the edge.
+[[nodiscard]] std::expected<geometry::dim2::TrimmedCurve2, StepError> use_pcurve(
+    const convert::ReadContext& context, const geometry::dim3::Surface& support,
+    const geometry::dim3::TrimmedCurve& piece, const schema::Origin& edge, ImportReport& report);
+
+}  // namespace vorel::exchange::step::topology

@@ -1,0 +1,293 @@
+#include "healing/passes/edges.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "builders/profiles/planar_pcurves.h"
+#include "builders/removal/preflight.h"
+#include "builders/removal/remove_cell.h"
+#include "healing/passes/passes.h"
+#include "model/profile_iterator.h"
+#include "model/views/edge.h"
+#include "model/views/edge_core.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
+#include "support/check.h"
+
+namespace vorel::healing::passes::edges {
+
+namespace {
+
+using builders::removal::CellRemovalError;
+using builders::removal::MergePlan;
+using builders::removal::RemovalOutcome;
+using topology::Dart;
+using topology::Dim;
+using topology::EdgeKey;
+using topology::FaceKey;
+
+constexpr std::array<std::size_t, 3> edge_involutions{0, 2, 3};
+
+// The profile of a loop's first dart.
+std::optional<topology::ProfileKey> loop_profile(const model::Model& model, const model::views::Loop& loop) {
+    VOREL_CHECK(!loop.darts().empty(), "a walked boundary cycle has at least one dart");
+    return model.profile_key(loop.darts().front());
+}
+
+std::vector<EdgeKey> sorted_unique(std::vector<EdgeKey> keys) {
+    std::ranges::sort(keys);
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+std::vector<EdgeKey> edge_keys(const std::vector<model::views::Edge>& edges) {
+    std::vector<EdgeKey> keys;
+    for (const auto& edge : edges) keys.push_back(edge.core().key());
+    return sorted_unique(std::move(keys));
+}
+
+SkipReason skip_for(const CellRemovalError& error) {
+    using E = CellRemovalError;
+    if (error.is<E::NotRemovable>()) return SkipReason::NotRemovable;
+    if (error.is<E::LoopWouldSplit>()) return SkipReason::LoopWouldSplit;
+    if (error.is<E::LoneWrappingLoop>()) return SkipReason::PeriodicSurface;
+    if (error.is<E::WouldUnboundFace>()) return SkipReason::WouldUnboundFace;
+    return SkipReason::Unregistered;
+}
+
+bool is_seam_plan(const MergePlan& plan) {
+    return plan.is<MergePlan::CloseFace>() || plan.is<MergePlan::CapLoop>() || plan.is<MergePlan::SplitWrapping>();
+}
+
+std::optional<geometry::dim3::Frame> plane_frame(const geometry::dim3::Surface& surface) {
+    if (const auto* plane = surface.get_if<geometry::dim3::Plane>()) return plane->frame;
+    return std::nullopt;
+}
+
+// Whether some dart of the edge of `dart` is free along alpha_2.
+bool has_free_side(const model::Model& model, Dart dart) {
+    for (Dart d : model.topology().orbit(dart, edge_involutions)) {
+        if (model.topology().is_free(2, d)) return true;
+    }
+    return false;
+}
+
+// The surviving face after a removal, (survivor, absorbed, flipped) for a
+// face merge.
+struct Survivor {
+    FaceKey face;
+    std::optional<FaceKey> absorbed;
+    bool flipped = false;
+};
+
+struct ReadSurvivor {
+    FaceKey kept;
+    std::expected<Survivor, HealingError> operator()(const RemovalOutcome::JoinedEdges&) const {
+        // Only a vertex removal joins edges.
+        return std::unexpected(HealingError::ModelEdit{model::edit::MissingLineageAttribute{kept}});
+    }
+    std::expected<Survivor, HealingError> operator()(const RemovalOutcome::MergedFaces& o) const {
+        return Survivor{o.survivor, o.absorbed, o.flipped};
+    }
+    std::expected<Survivor, HealingError> operator()(const auto& o) const { return Survivor{o.face, std::nullopt, false}; }
+};
+
+std::expected<Survivor, HealingError> survivor_of(const RemovalOutcome& outcome, FaceKey kept_face) {
+    return std::visit(ReadSurvivor{kept_face}, outcome.value);
+}
+
+// The key the derived index holds at the face's seed, else `face` itself.
+FaceKey reread_face(const model::Model& model, FaceKey face) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face key should be in map");
+    const Dart seed = attr->seed();
+    return model.get_key<model::Cell2>(model.topology().cell_representative(seed, Dim::Two)).value_or(face);
+}
+
+topology::FaceAttr& face_attr_mut(model::Model& model, FaceKey face) {
+    model.invalidate_derived_indexes();
+    auto* attr = model.edit_faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face attribute should be in the map");
+    return *attr;
+}
+
+// Rebuilds the face's pcurves by projecting each boundary edge's curve onto
+// the plane of `frame`. The loops are walked from their seeds, so that a
+// face whose absorbed partner is still registered in the open edit is read
+// the same way as any other.
+std::expected<void, HealingError> project_pcurves(model::Model& model, FaceKey face,
+                                                  const geometry::dim3::Frame& frame) {
+    if (!model.contains(face)) return std::unexpected(HealingError::PcurveRebuildFailed{face});
+    topology::PcurveMap pcurves;
+    for (const auto& use : face_edge_uses(model, face)) {
+        if (!use.edge) return std::unexpected(HealingError::PcurveRebuildFailed{face});
+        const auto trimmed = model::views::EdgeCore(model, *use.edge, use.dart).trimmed_curve();
+        auto pcurve = builders::profiles::curve_pcurve(trimmed, frame);
+        if (!pcurve) return std::unexpected(HealingError::PcurveRebuildFailed{face});
+        pcurves.insert_or_assign(use.dart, std::move(*pcurve));
+    }
+    face_attr_mut(model, face).pcurves = std::move(pcurves);
+    return {};
+}
+
+// The copied pcurves under their new darts; on a flipped merge under the
+// alpha_0 image, running the other way.
+void carry_pcurves(model::Model& model, FaceKey face, const topology::PcurveMap& copied,
+                   const topology::DartRenumbering& renumbering, bool flipped) {
+    if (renumbering.new_darts.empty()) return;
+    std::vector<Dart> darts;
+    for (const auto& entry : copied) darts.push_back(entry.first);
+    std::ranges::sort(darts);
+    for (Dart old : darts) {
+        auto pcurve = copied.at(old);
+        if (old.value >= renumbering.new_darts.size() || !renumbering.new_darts[old.value]) continue;
+        const Dart renumbered = *renumbering.new_darts[old.value];
+        if (flipped) {
+            std::swap(pcurve.interval.start, pcurve.interval.end);
+            const Dart image = model.topology().alpha(0, renumbered);
+            face_attr_mut(model, face).pcurves.insert_or_assign(image, pcurve);
+        } else {
+            face_attr_mut(model, face).pcurves.insert_or_assign(renumbered, pcurve);
+        }
+    }
+}
+
+}  // namespace
+
+bool fuses_outer_loop(const model::Model& model, Dart dart, FaceKey face) {
+    const auto d = edge_dart_in_face(model, dart, face);
+    if (!d || !model.contains(face)) return false;
+    const auto profile = model.profile_key(*d);
+    if (!profile) return false;
+    for (const auto& loop : model::views::Face(model, face, false).loops()) {
+        if (loop.kind().is<model::views::LoopKind::Inner>()) continue;
+        if (loop_profile(model, loop) == profile) return true;
+    }
+    return false;
+}
+
+bool fills_inner_loop(const model::Model& model, Dart dart, FaceKey host, FaceKey filler) {
+    if (fuses_outer_loop(model, dart, host) || !fuses_outer_loop(model, dart, filler)) return false;
+    const auto d = edge_dart_in_face(model, dart, host);
+    if (!d || !model.contains(host)) return false;
+    const auto profile = model.profile_key(*d);
+    if (!profile) return false;
+    std::optional<model::views::Loop> hole;
+    for (auto& loop : model::views::Face(model, host, false).loops()) {
+        if (!loop.kind().is<model::views::LoopKind::Inner>()) continue;
+        if (loop_profile(model, loop) == profile) {
+            hole = std::move(loop);
+            break;
+        }
+    }
+    if (!hole || !model.contains(filler)) return false;
+    const auto ring = hole->edges();
+    if (edge_keys(ring) != edge_keys(model::views::Face(model, filler, false).edges())) return false;
+    const std::pair pair = std::minmax(host, filler);
+    const std::vector<FaceKey> expected{pair.first, pair.second};
+    return std::ranges::all_of(ring, [&](const model::views::Edge& edge) {
+        auto around = incident_faces(model, edge.core().dart());
+        std::ranges::sort(around);
+        return around == expected;
+    });
+}
+
+std::expected<EdgeRemovalPlan, SkipReason> plan(const model::Model& model, EdgeKey edge,
+                                                const HealingOptions& options) {
+    const auto* attr = model.edges().get(edge);
+    if (attr == nullptr) return std::unexpected(SkipReason::Unregistered);
+    const Dart dart = attr->dart;
+    if (!builders::removal::is_removable(model.topology(), dart, Dim::One)) {
+        return std::unexpected(SkipReason::NotRemovable);
+    }
+    const auto faces = incident_faces(model, dart);
+    FaceKey kept;
+    std::optional<FaceKey> removed;
+    if (faces.size() == 2) {
+        const bool fill = options.remove_filled_inner_loops;
+        if (fill && fills_inner_loop(model, dart, faces[0], faces[1])) {
+            kept = faces[0];
+            removed = faces[1];
+        } else if (fill && fills_inner_loop(model, dart, faces[1], faces[0])) {
+            kept = faces[1];
+            removed = faces[0];
+        } else {
+            kept = std::min(faces[0], faces[1]);
+            removed = std::max(faces[0], faces[1]);
+        }
+    } else if (faces.size() == 1) {
+        if (has_free_side(model, dart)) return std::unexpected(SkipReason::NotBetweenTwoCells);
+        kept = faces[0];
+    } else {
+        return std::unexpected(SkipReason::NotBetweenTwoCells);
+    }
+    const auto* kept_attr = model.faces().get(kept);
+    if (kept_attr == nullptr) return std::unexpected(SkipReason::Unregistered);
+
+    EdgeRemovalPlan result{plane_frame(kept_attr->surface), edge, kept, dart, removed, SurfaceMatch::Identical, false};
+    if (removed) {
+        const bool outer = fuses_outer_loop(model, dart, kept) && fuses_outer_loop(model, dart, *removed);
+        const bool passes = outer || (options.remove_filled_inner_loops && fills_inner_loop(model, dart, kept, *removed));
+        if (!passes) return std::unexpected(SkipReason::NotOuterLoop);
+        const auto* removed_attr = model.faces().get(*removed);
+        if (removed_attr == nullptr) return std::unexpected(SkipReason::Unregistered);
+        const auto match = predicates::surface::surfaces_match(kept_attr->surface, removed_attr->surface,
+                                                               options.linear_tolerance, options.angular_tolerance);
+        if (match == SurfaceMatch::Different) return std::unexpected(SkipReason::SurfacesNotJoinable);
+        if (!result.plane && match != SurfaceMatch::Identical) return std::unexpected(SkipReason::SurfacesNotJoinable);
+        result.surface_match = match;
+    }
+    const auto preflight = builders::removal::Preflight::resolve(model, dart, Dim::One);
+    if (!preflight) return std::unexpected(skip_for(preflight.error()));
+    result.is_seam = is_seam_plan(preflight->plan);
+    return result;
+}
+
+std::expected<void, HealingError> apply(model::edit::ModelEdit& edit, const EdgeRemovalPlan& plan,
+                                        HealingReport& report) {
+    auto& model = edit.model();
+    topology::PcurveMap copied;
+    if (plan.removed_face && plan.surface_match == SurfaceMatch::Identical) {
+        const auto* removed = model.faces().get(*plan.removed_face);
+        VOREL_CHECK(removed != nullptr, "face key should be in map");
+        copied = removed->pcurves;
+    }
+    auto removal = builders::removal::remove_cell_edit(edit, plan.dart, Dim::One);
+    if (!removal) return std::unexpected(HealingError::Removal{std::move(removal.error())});
+    auto survivor = survivor_of(removal->outcome, plan.kept_face);
+    if (!survivor) return std::unexpected(std::move(survivor.error()));
+    const FaceKey face = reread_face(model, survivor->face);
+    if (plan.plane) {
+        if (auto rebuilt = project_pcurves(model, face, *plan.plane); !rebuilt) return rebuilt;
+    } else if (!copied.empty()) {
+        carry_pcurves(model, face, copied, removal->renumbering, survivor->flipped);
+    }
+    (plan.is_seam ? report.removed_seams : report.removed_edges).push_back(plan.edge);
+    if (survivor->absorbed) {
+        report.merged_faces.emplace_back(face, *survivor->absorbed);
+    } else {
+        report.reshaped_faces.push_back(face);
+    }
+    return {};
+}
+
+std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
+                                           HealingReport& report, bool seams) {
+    const auto edges = scoped_edges(edit.model(), options);
+    if (!edges) return std::unexpected(edges.error());
+    for (EdgeKey key : *edges) {
+        if (!edit.model().contains(key)) continue;
+        const auto planned = plan(edit.model(), key, options);
+        if (!planned) {
+            report.skipped.emplace_back(HealedCell::edge(key), planned.error());
+            continue;
+        }
+        if (planned->is_seam != seams) continue;
+        if (auto applied = apply(edit, *planned, report); !applied) return applied;
+    }
+    return {};
+}
+
+}  // namespace vorel::healing::passes::edges

@@ -1,0 +1,417 @@
+#include "healing/passes/vertices.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "builders/profiles/planar_pcurves.h"
+#include "builders/removal/remove_cell.h"
+#include "geometry/dim2/circle2.h"
+#include "geometry/dim2/line2.h"
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/line.h"
+#include "geometry/dim3/plane.h"
+#include "healing/passes/passes.h"
+#include "healing/predicates/curve.h"
+#include "healing/predicates/pcurve.h"
+#include "model/views/edge_core.h"
+#include "model/views/solid.h"
+#include "model/views/vertex.h"
+#include "support/check.h"
+
+namespace vorel::healing::passes::vertices {
+
+namespace {
+
+using builders::removal::DartSet;
+using geometry::Point2;
+using geometry::Point3;
+using geometry::Vector3;
+using geometry::dim3::Curve;
+using topology::Dart;
+using topology::Dim;
+using topology::EdgeKey;
+using topology::FaceKey;
+using topology::VertexKey;
+
+constexpr std::array<std::size_t, 3> edge_involutions{0, 2, 3};
+constexpr std::array<std::size_t, 3> vertex_involutions{1, 2, 3};
+constexpr double full_turn = 2.0 * std::numbers::pi;
+constexpr double coincident_squared = 1e-18;
+constexpr double short_pcurve = 1e-9;
+
+std::expected<std::vector<VertexKey>, HealingError> scoped_vertices(const model::Model& model,
+                                                                    const HealingOptions& options) {
+    if (const auto* cells = options.scope.get_if<HealingScope::Cells>()) return cells->vertices;
+    std::vector<VertexKey> vertices;
+    if (const auto* scope = options.scope.get_if<HealingScope::Solid>()) {
+        const auto* solid = model.solids().get(scope->solid);
+        if (solid == nullptr) return std::unexpected(HealingError::UnregisteredScopeSolid{scope->solid});
+        for (const auto& vertex : model::views::Solid(model, scope->solid, solid->outer_shell).vertices()) {
+            vertices.push_back(vertex.key());
+        }
+        return vertices;
+    }
+    for (const auto& [key, vertex] : model.vertices()) vertices.push_back(key);
+    return vertices;
+}
+
+double distance_from_line(const Vector3& offset, const Vector3& u) {
+    return (offset - u * geometry::dot(offset, u)).length();
+}
+
+// The line from q1 to q2 through p and every sample, or none.
+std::optional<Curve> fused_line(std::span<const Point3> samples, const Point3& q1, const Point3& p, const Point3& q2,
+                                double l) {
+    const double c = (q2 - q1).length();
+    if (!(c > l)) return std::nullopt;
+    const Vector3 u = (q2 - q1) / c;
+    const double t = geometry::dot(u, p - q1);
+    if (!(l < t && t < c - l) || !(distance_from_line(p - q1, u) <= l)) return std::nullopt;
+    for (const auto& s : samples) {
+        const double along = geometry::dot(u, s - q1);
+        if (!(-l <= along && along <= c + l) || !(distance_from_line(s - q1, u) <= l)) return std::nullopt;
+    }
+    return Curve{geometry::dim3::Line{{q1, u}, c}};
+}
+
+// The sample farthest from both q1 and p, for a closing arc.
+std::optional<Point3> third_point(std::span<const Point3> samples, const Point3& q1, const Point3& p) {
+    if (samples.empty()) return std::nullopt;
+    const auto spread = [&](const Point3& s) {
+        return std::fmin((s - q1).length(), (s - p).length());
+    };
+    Point3 best = samples.front();
+    double best_spread = spread(best);
+    for (std::size_t k = 1; k < samples.size(); ++k) {
+        const double value = spread(samples[k]);
+        if (value >= best_spread) {
+            best = samples[k];
+            best_spread = value;
+        }
+    }
+    if (!((best - q1).length_squared() > 0.0) || !((best - p).length_squared() > 0.0)) return std::nullopt;
+    return best;
+}
+
+double angle_in(const geometry::dim3::Frame& frame, const Point3& point) {
+    const Vector3 offset = point - frame.origin;
+    return std::atan2(geometry::dot(offset, frame.y_dir), geometry::dot(offset, frame.x_dir));
+}
+
+// The angle in [0, 2 pi).
+double positive_angle(double angle) { return angle < 0.0 ? angle + full_turn : angle; }
+
+bool clear_of_full_turn(double angle, double a) { return angle > a && full_turn - angle > a; }
+
+// The circle through q1, p and the third point with every sample on it, or
+// none. `leaves_against_y` tells whether the first edge leaves q1 against
+// the circle frame's y direction, which orients a closing circle.
+template <class LeavesAgainstY>
+std::optional<Curve> fused_arc(std::span<const Point3> samples, const Point3& q1, const Point3& p, const Point3& q2,
+                               double l, double a, LeavesAgainstY leaves_against_y) {
+    const bool closes = !((q2 - q1).length() > l);
+    std::optional<Point3> b = closes ? third_point(samples, q1, p) : std::optional<Point3>(q2);
+    if (!b) return std::nullopt;
+    const Vector3 va = p - q1;
+    const Vector3 vb = *b - q1;
+    const Vector3 n = geometry::cross(va, vb);
+    const double n2 = n.length_squared();
+    if (!(n2 > l * l)) return std::nullopt;
+    const Point3 centre = q1 + geometry::cross(vb * va.length_squared() - va * vb.length_squared(), n) / (2.0 * n2);
+    const double radius = (q1 - centre).length();
+    if (!std::isfinite(radius) || !(radius > l)) return std::nullopt;
+    const Vector3 normal = n / std::sqrt(n2);
+    for (const auto& s : samples) {
+        const Vector3 offset = s - centre;
+        const double height = geometry::dot(normal, offset);
+        if (!(std::abs(height) <= l) || !(std::abs((offset - normal * height).length() - radius) <= l)) {
+            return std::nullopt;
+        }
+    }
+    const auto frame = geometry::dim3::Frame::from_xz(centre, q1 - centre, normal);
+    const Curve circle = geometry::dim3::Circle{geometry::dim3::Plane{frame}, radius};
+    const double theta_p = angle_in(frame, p);
+    if (!(std::abs(theta_p) > a)) return std::nullopt;
+    if (closes) return leaves_against_y(frame.y_dir) ? circle.reversed() : circle;
+    // The frame's z makes the positive sense run q1, p, q2: both angles lie
+    // in (0, 2 pi), p before q2, and the circle is never reversed.
+    const double p_angle = positive_angle(theta_p);
+    const double q_angle = positive_angle(angle_in(frame, q2));
+    if (!clear_of_full_turn(p_angle, a) || !clear_of_full_turn(q_angle, a)) return std::nullopt;
+    return circle;
+}
+
+// Shifts `value` by whole periods to within half a period of `previous`;
+// a value that is not finite stays as it is.
+double unwrapped(double value, double previous, double period) {
+    if (!std::isfinite(value) || !std::isfinite(previous)) return value;
+    if (previous > value + period / 2.0) value += std::ceil((previous - value - period / 2.0) / period) * period;
+    if (value - period / 2.0 > previous) value -= std::ceil((value - period / 2.0 - previous) / period) * period;
+    return value;
+}
+
+geometry::dim2::TrimmedCurve2 chart_line(Point2 from, Point2 to) {
+    const geometry::Vector2 d = to - from;
+    const double length = std::hypot(d.x, d.y);
+    const geometry::dim2::Line2 line = length <= short_pcurve ? geometry::dim2::Line2{from, {1.0, 0.0}, 0.0}
+                                                              : geometry::dim2::Line2{from, d / length, length};
+    return {line, {{0.0}, {1.0}}};
+}
+
+std::optional<geometry::dim2::TrimmedCurve2> chart_circle(Point2 first, Point2 middle, Point2 last, double l) {
+    const double d = 2.0 * (first.x * (middle.y - last.y) + middle.x * (last.y - first.y) + last.x * (first.y - middle.y));
+    if (!(std::abs(d) > l)) return std::nullopt;
+    const auto sq = [](Point2 p) { return p.x * p.x + p.y * p.y; };
+    const Point2 centre{(sq(first) * (middle.y - last.y) + sq(middle) * (last.y - first.y) + sq(last) * (first.y - middle.y)) / d,
+                        (sq(first) * (last.x - middle.x) + sq(middle) * (first.x - last.x) + sq(last) * (middle.x - first.x)) / d};
+    const double radius = std::hypot(first.x - centre.x, first.y - centre.y);
+    if (!(radius > l)) return std::nullopt;
+    const geometry::Vector2 x = (first - centre) / radius;
+    const geometry::Vector2 y{-x.y, x.x};
+    const auto angle = [&](Point2 p) {
+        const geometry::Vector2 offset = p - centre;
+        return std::atan2(offset.x * y.x + offset.y * y.y, offset.x * x.x + offset.y * x.y);
+    };
+    const double middle_angle = angle(middle);
+    if (middle_angle == 0.0) return std::nullopt;
+    double last_angle = angle(last);
+    if (middle_angle > 0.0 && last_angle <= middle_angle) last_angle += full_turn;
+    if (middle_angle < 0.0 && last_angle >= middle_angle) last_angle -= full_turn;
+    return geometry::dim2::TrimmedCurve2{geometry::dim2::Circle2{centre, x, y, radius}, {{0.0}, {last_angle}}};
+}
+
+// The pcurve of `curve` from `from` to `to` on a face that is not planar.
+std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geometry::dim3::Surface& surface,
+                                                                      const Curve& curve, const Point3& from,
+                                                                      const Point3& to, double l) {
+    const auto samples = predicates::curve::sample_between(curve, from, to);
+    std::vector<Point2> uv;
+    uv.reserve(samples.size());
+    for (const auto& s : samples) {
+        const auto found = surface.param_at(s);
+        if (!found) return std::unexpected(SkipReason::PcurveNotJoinable);
+        uv.push_back(*found);
+    }
+    const auto periodicity = surface.periodicity();
+    for (std::size_t i = 1; i < uv.size(); ++i) {
+        if (const auto period = periodicity.period_u()) uv[i].x = unwrapped(uv[i].x, uv[i - 1].x, *period);
+        if (const auto period = periodicity.period_v()) uv[i].y = unwrapped(uv[i].y, uv[i - 1].y, *period);
+    }
+    const auto line = chart_line(uv.front(), uv.back());
+    if (predicates::pcurve::traces(surface, line, samples, l)) return line;
+    const auto circle = chart_circle(uv.front(), uv[6], uv.back(), l);
+    if (circle && predicates::pcurve::traces(surface, *circle, samples, l)) return *circle;
+    return std::unexpected(SkipReason::PcurveNotJoinable);
+}
+
+// The parameter run of `curve` from `from` to `to`: a conic runs forwards,
+// a whole turn when the two coincide.
+geometry::Interval run_of(const Curve& curve, const Point3& from, const Point3& to) {
+    const double t0 = curve.parameter_at(from);
+    double t1 = curve.parameter_at(to);
+    if (curve.is<geometry::dim3::Circle>() || curve.is<geometry::dim3::Ellipse>()) {
+        if ((to - from).length_squared() <= coincident_squared) {
+            t1 = t0 + full_turn;
+        } else {
+            double span = std::fmod(t1 - t0, full_turn);
+            if (span < 0.0) span += full_turn;
+            t1 = t0 + span;
+        }
+    }
+    return {{t0}, {t1}};
+}
+
+std::optional<FaceKey> face_at(const model::Model& model, Dart dart) {
+    return model.get_key<model::Cell2>(model.topology().cell_representative(dart, Dim::Two));
+}
+
+// The smallest dart's 0-cell vertex point.
+const topology::VertexAttr* vertex_at(const model::Model& model, Dart dart) {
+    const auto key = model.get_key<model::Cell0>(model.topology().cell_representative(dart, Dim::Zero));
+    return key ? model.vertices().get(*key) : nullptr;
+}
+
+// Whether the first edge leaves q1 against `y`: the direction of its trimmed
+// curve seen from d1, along its interval.
+bool leaves_against(const model::Model& model, EdgeKey edge, Dart d1, const Vector3& y) {
+    const auto trimmed = model::views::EdgeCore(model, edge, d1).trimmed_curve();
+    const double t0 = trimmed.interval.start.value;
+    const double t1 = trimmed.interval.end.value;
+    const Vector3 tangent = trimmed.curve.derivative_at(t0, 1) * (t1 >= t0 ? 1.0 : -1.0);
+    return geometry::dot(tangent, y) < 0.0;
+}
+
+topology::edit::EditKey lineage_edge(EdgeKey edge) { return edge; }
+
+}  // namespace
+
+std::optional<Dart> surviving_dart(const model::Model& model, EdgeKey edge, const DartSet& vertex) {
+    const auto* attr = model.edges().get(edge);
+    if (attr == nullptr) return std::nullopt;
+    std::optional<Dart> smallest;
+    for (Dart d : model.topology().orbit(attr->dart, edge_involutions)) {
+        if (vertex.contains(d)) continue;
+        if (!smallest || d < *smallest) smallest = d;
+    }
+    return smallest;
+}
+
+std::expected<std::vector<FacePcurve>, SkipReason> fused_pcurves(double linear_tolerance, const model::Model& model,
+                                                                 const DartSet& vertex, const FusedEdge& fused) {
+    std::vector<FacePcurve> entries;
+    for (FaceKey face : incident_faces(model, fused.first_dart)) {
+        const auto* attr = model.faces().get(face);
+        if (attr == nullptr) return std::unexpected(SkipReason::Unregistered);
+        const auto uses = face_edge_uses(model, face);
+        const auto use = std::ranges::find_if(uses, [&](const EdgeUse& u) { return u.edge == fused.edge; });
+        if (use == uses.end()) return std::unexpected(SkipReason::Unregistered);
+        const Dart e = use->dart;
+        if (!attr->pcurves.contains(e) && !attr->pcurves.contains(model.topology().alpha(0, e))) continue;
+        Dart key = e;
+        Curve curve = fused.curve;
+        Point3 from = fused.start;
+        Point3 to = fused.end;
+        if (vertex.contains(e)) {
+            std::optional<Dart> across;
+            for (Dart x : model.topology().orbit(fused.second_dart, edge_involutions)) {
+                if (!vertex.contains(x) && face_at(model, x) == face) {
+                    across = x;
+                    break;
+                }
+            }
+            if (!across) return std::unexpected(SkipReason::Unregistered);
+            key = *across;
+            curve = fused.curve.reversed();
+            std::swap(from, to);
+        }
+        if (const auto* plane = attr->surface.get_if<geometry::dim3::Plane>()) {
+            const geometry::dim3::TrimmedCurve run{curve, run_of(curve, from, to)};
+            auto pcurve = builders::profiles::curve_pcurve(run, plane->frame);
+            if (!pcurve) return std::unexpected(SkipReason::PcurveNotJoinable);
+            entries.push_back({face, key, std::move(*pcurve)});
+            continue;
+        }
+        auto pcurve = fitted_pcurve(attr->surface, curve, from, to, linear_tolerance);
+        if (!pcurve) return std::unexpected(pcurve.error());
+        entries.push_back({face, key, std::move(*pcurve)});
+    }
+    return entries;
+}
+
+namespace {
+
+// What the pass needs to fuse the two edges at one vertex, or the skip.
+struct Fusion {
+    FusedEdge fused;
+    EdgeKey second;
+    DartSet vertex;
+    std::vector<FacePcurve> pcurves;
+};
+
+std::expected<Fusion, SkipReason> plan_vertex(const model::Model& model, const topology::VertexAttr& attr,
+                                              const HealingOptions& options) {
+    const double l = options.linear_tolerance;
+    const double a = options.angular_tolerance;
+    const auto& map = model.topology();
+    const Dart d = attr.dart;
+    if (!builders::removal::is_removable(map, d, Dim::Zero)) return std::unexpected(SkipReason::NotRemovable);
+    DartSet vertex;
+    for (Dart x : map.orbit(d, vertex_involutions)) vertex.insert(x);
+    std::vector<EdgeKey> edges;
+    for (Dart cell : map.incident_cells(d, Dim::Zero, Dim::One)) {
+        const auto key = model.get_key<model::Cell1>(map.cell_representative(cell, Dim::One));
+        if (!key) return std::unexpected(SkipReason::Unregistered);
+        if (std::ranges::find(edges, *key) == edges.end()) edges.push_back(*key);
+    }
+    if (edges.size() != 2) return std::unexpected(SkipReason::NotBetweenTwoCells);
+    const EdgeKey first = std::min(edges[0], edges[1]);
+    const EdgeKey second = std::max(edges[0], edges[1]);
+    const auto d1 = surviving_dart(model, first, vertex);
+    const auto d2 = surviving_dart(model, second, vertex);
+    if (!d1 || !d2) return std::unexpected(SkipReason::NotRemovable);
+    const auto* v1 = vertex_at(model, *d1);
+    const auto* v2 = vertex_at(model, *d2);
+    const auto* e1 = model.edges().get(first);
+    const auto* e2 = model.edges().get(second);
+    if (v1 == nullptr || v2 == nullptr || e1 == nullptr || e2 == nullptr) {
+        return std::unexpected(SkipReason::MissingGeometry);
+    }
+    const Point3 q1 = v1->point;
+    const Point3 q2 = v2->point;
+    const Point3 p = attr.point;
+    auto samples = predicates::curve::sample_between(e1->curve, q1, p);
+    const auto second_samples = predicates::curve::sample_between(e2->curve, p, q2);
+    samples.insert(samples.end(), second_samples.begin(), second_samples.end());
+    auto curve = fused_line(samples, q1, p, q2, l);
+    if (!curve) {
+        curve = fused_arc(samples, q1, p, q2, l, a,
+                          [&](const Vector3& y) { return leaves_against(model, first, *d1, y); });
+    }
+    if (!curve) return std::unexpected(SkipReason::CurvesNotJoinable);
+    Fusion fusion{{first, *curve, *d1, *d2, q1, q2}, second, std::move(vertex), {}};
+    auto pcurves = fused_pcurves(l, model, fusion.vertex, fusion.fused);
+    if (!pcurves) return std::unexpected(pcurves.error());
+    fusion.pcurves = std::move(*pcurves);
+    return fusion;
+}
+
+Dart renumbered(const topology::DartRenumbering& renumbering, Dart dart) {
+    const bool held = dart.value < renumbering.new_darts.size() && renumbering.new_darts[dart.value].has_value();
+    VOREL_CHECK(held, "a dart outside the removed vertex must survive");
+    return *renumbering.new_darts[dart.value];
+}
+
+std::expected<void, HealingError> fuse(model::edit::ModelEdit& edit, VertexKey key, Dart dart, const Fusion& fusion,
+                                       HealingReport& report) {
+    auto& model = edit.model();
+    auto removal = builders::removal::remove_cell_edit(edit, dart, Dim::Zero);
+    if (!removal) return std::unexpected(HealingError::Removal{std::move(removal.error())});
+    const auto* joined = removal->outcome.get_if<builders::removal::RemovalOutcome::JoinedEdges>();
+    if (joined == nullptr) {
+        return std::unexpected(
+            HealingError::ModelEdit{model::edit::MissingLineageAttribute{lineage_edge(fusion.fused.edge)}});
+    }
+    const Dart d1 = renumbered(removal->renumbering, fusion.fused.first_dart);
+    model.invalidate_derived_indexes();
+    auto& edge = edit.edge_attr_mut_unchecked(joined->survivor);
+    edge.dart = d1;
+    edge.curve = fusion.fused.curve;
+    DartSet along;
+    for (Dart x : model.topology().orbit(d1, edge_involutions)) along.insert(x);
+    for (const auto& entry : fusion.pcurves) {
+        const Dart key = renumbered(removal->renumbering, entry.dart);
+        model.invalidate_derived_indexes();
+        auto* face = model.edit_faces().get(entry.face);
+        VOREL_CHECK(face != nullptr, "face attribute should be in the map");
+        if (!along.empty()) std::erase_if(face->pcurves, [&](const auto& pcurve) { return along.contains(pcurve.first); });
+        face->pcurves.insert_or_assign(key, entry.pcurve);
+    }
+    report.removed_vertices.push_back(key);
+    report.merged_edges.emplace_back(joined->survivor, joined->absorbed);
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
+                                           HealingReport& report) {
+    const auto keys = scoped_vertices(edit.model(), options);
+    if (!keys) return std::unexpected(keys.error());
+    for (VertexKey key : *keys) {
+        const auto* attr = edit.model().vertices().get(key);
+        if (attr == nullptr) continue;
+        const Dart dart = attr->dart;
+        const auto fusion = plan_vertex(edit.model(), *attr, options);
+        if (!fusion) {
+            report.skipped.emplace_back(HealedCell::vertex(key), fusion.error());
+            continue;
+        }
+        if (auto fused = fuse(edit, key, dart, *fusion, report); !fused) return fused;
+    }
+    return {};
+}
+
+}  // namespace vorel::healing::passes::vertices

@@ -1,0 +1,361 @@
+#include "exchange/step/topology/plan_face.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "exchange/step/part21/corpus.h"
+#include "exchange/step/part21/part21_text.h"
+#include "exchange/step/schema/attributes.h"
+#include "exchange/step/topology/step_builder.h"
+
+namespace vorel::exchange::step::topology {
+namespace {
+
+using part21::EntityId;
+using testing::StepBuilder;
+using Id = StepBuilder::Id;
+
+constexpr double pi = std::numbers::pi;
+
+// A face of the builder's text planned with the given tolerance (mm).
+struct Planned {
+    part21::StepExchange exchange;
+    ImportReport report;
+    std::expected<PlannedFace, StepError> face;
+
+    Planned(const StepBuilder& text, std::vector<Id> bounds, Id support, bool same_sense = true,
+            double tolerance = 1e-7)
+        : exchange(part21::testing::parsed(part21::testing::file_with(text.data()))),
+          face(plan(bounds, support, same_sense, tolerance)) {}
+
+    std::expected<PlannedFace, StepError> plan(const std::vector<Id>& bounds, Id support, bool same_sense,
+                                               double tolerance) {
+        const convert::ReadContext context{exchange, 1.0, 1.0, tolerance};
+        // The face is named after its support: no ADVANCED_FACE is needed.
+        return plan_face(context, FaceInput{bounds, support, same_sense, support, StepBuilder::line_of(support)},
+                         report);
+    }
+
+    [[nodiscard]] const PlannedFace::Bounded& bounded() const {
+        EXPECT_TRUE(face.has_value()) << face.error().display();
+        return std::get<PlannedFace::Bounded>(face->value);
+    }
+};
+
+// A square loop of side `size` from (x, y) on z = 0, counter-clockwise
+// seen from +z unless `clockwise`.
+Id square(StepBuilder& text, double x, double y, double size, bool clockwise = false) {
+    const Id corners[] = {text.vertex(x, y, 0), text.vertex(x + size, y, 0), text.vertex(x + size, y + size, 0),
+                          text.vertex(x, y + size, 0)};
+    const double directions[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const double starts[][2] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+    Id sides[4];
+    for (int k = 0; k < 4; ++k) {
+        const Id line = text.line(starts[k][0], starts[k][1], 0, directions[k][0], directions[k][1], 0);
+        sides[k] = text.oriented(text.edge(corners[k], corners[(k + 1) % 4], line), !clockwise);
+    }
+    if (clockwise) return text.loop({sides[3], sides[2], sides[1], sides[0]});
+    return text.loop({sides[0], sides[1], sides[2], sides[3]});
+}
+
+Id plane(StepBuilder& text) { return text.add("PLANE(''," + StepBuilder::r(text.placement()) + ")"); }
+
+TEST(PlanFace, GivesASupportWithoutLoopsOnlyWhenItCloses) {
+    StepBuilder text;
+    const Id sphere = text.add("SPHERICAL_SURFACE(''," + StepBuilder::r(text.placement()) + ",2.)");
+    const Id flat = plane(text);
+    const Id vertex_loop = text.add("VERTEX_LOOP(''," + StepBuilder::r(text.vertex(0, 0, 2)) + ")");
+    const Id bound = text.bound(vertex_loop, true);
+    for (const bool same_sense : {true, false}) {
+        const Planned planned(text, {bound}, sphere, same_sense);
+        ASSERT_TRUE(planned.face.has_value()) << planned.face.error().display();
+        const auto& face = std::get<PlannedFace::Boundaryless>(planned.face->value);
+        EXPECT_EQ(face.reversed, !same_sense);
+        EXPECT_TRUE(planned.report.skipped.empty());
+    }
+    const Planned on_plane(text, {bound}, flat);
+    ASSERT_FALSE(on_plane.face.has_value());
+    EXPECT_EQ(on_plane.face.error().display(), "STEP schema: " + flat.display() + " on line " +
+                                                   std::to_string(StepBuilder::line_of(flat)) +
+                                                   ": a face bounded by nothing needs a support that closes");
+}
+
+TEST(PlanFace, ChoosesTheOuterLoop) {
+    StepBuilder text;
+    const Id flat = plane(text);
+    const Id big = text.bound(square(text, 0, 0, 2));
+    const Id small = text.bound(square(text, 0.5, 0.5, 1));
+    const Id twin = text.bound(square(text, 5, 5, 1));
+    const Id marked = text.bound(square(text, 0.5, 0.5, 1), true);
+    struct Row {
+        const char* name;
+        std::vector<Id> bounds;
+        std::size_t outer;
+        bool guessed;
+    };
+    const Row rows[] = {
+        {"larger second", {small, big}, 1, true},
+        {"larger first", {big, small}, 0, true},
+        {"equal areas: the later", {small, twin}, 1, true},
+        {"one loop", {small}, 0, false},
+        {"marked outer though smaller", {big, marked}, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Planned planned(text, row.bounds, flat);
+        const auto& face = planned.bounded();
+        EXPECT_EQ(face.outer, row.outer);
+        std::vector<ImportSkip> expected;
+        if (row.guessed) {
+            expected.push_back(
+                {flat, StepBuilder::line_of(flat), ImportSkipReason::GuessedOuterBound{row.bounds.size()}});
+        }
+        // Planar pcurves are exact: nothing is approximated.
+        EXPECT_EQ(planned.report.skipped, expected);
+    }
+    const Planned planned(text, {big, small}, flat);
+    EXPECT_NEAR(planned.bounded().loops[0].area, 4.0, 1e-12);
+    EXPECT_NEAR(planned.bounded().loops[1].area, 1.0, 1e-12);
+}
+
+TEST(PlanFace, RecordsAWindingAgainstTheSenseAndKeepsIt) {
+    StepBuilder text;
+    const Id flat = plane(text);
+    const Id clockwise = text.bound(square(text, 0, 0, 1, true), true);
+    const Planned planned(text, {clockwise}, flat, true);
+    EXPECT_NEAR(planned.bounded().loops[0].area, -1.0, 1e-12);
+    EXPECT_EQ(planned.report.skipped,
+              (std::vector<ImportSkip>{{flat, StepBuilder::line_of(flat), ImportSkipReason::SenseMismatch{}}}));
+    const Planned agreeing(text, {clockwise}, flat, false);
+    EXPECT_TRUE(agreeing.report.skipped.empty());
+}
+
+// One edge on the unit circle of the plane z = 0 from `from` to `to`
+// (degrees), in a loop of its own; the pcurve's interval is the span.
+struct ArcCase {
+    const char* name;
+    double from;
+    double to;
+    bool same_sense;
+    bool orientation;
+    double start;
+    double end;
+};
+
+TEST(PlanFace, SpansConicsAtMostOneTurnInTheirRunningDirection) {
+    const double degree = pi / 180;
+    const ArcCase rows[] = {
+        {"along the circle", 350, 10, true, true, -10 * degree, 10 * degree},
+        {"against the circle", 350, 10, false, true, 350 * degree, 10 * degree},
+        {"against the edge", 350, 10, true, false, 10 * degree, -10 * degree},
+        {"full turn along", 0, 0, true, true, 0, 2 * pi},
+        {"full turn against", 0, 0, false, true, 2 * pi, 0},
+    };
+    for (const ArcCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        StepBuilder text;
+        const Id flat = plane(text);
+        const Id circle = text.add("CIRCLE(''," + StepBuilder::r(text.placement()) + ",1.)");
+        const Id a = text.vertex(std::cos(row.from * degree), std::sin(row.from * degree), 0);
+        const Id b = row.from == row.to ? a : text.vertex(std::cos(row.to * degree), std::sin(row.to * degree), 0);
+        const Id edge = text.edge(a, b, circle, row.same_sense);
+        const Id bound = text.bound(text.loop({text.oriented(edge, row.orientation)}), true);
+        const Planned planned(text, {bound}, flat, true);
+        const auto& use = planned.bounded().loops[0].uses[0];
+        EXPECT_NEAR(use.pcurve.interval.start.value, row.start, 1e-12);
+        EXPECT_NEAR(use.pcurve.interval.end.value, row.end, 1e-12);
+        EXPECT_EQ(use.forward, row.same_sense == row.orientation);
+        EXPECT_EQ(use.start_vertex, row.orientation ? a : b);
+        if (row.from == row.to) {
+            EXPECT_EQ(std::abs(use.pcurve.interval.end.value - use.pcurve.interval.start.value), 2 * pi);
+        }
+    }
+}
+
+TEST(PlanFace, ClosedEdgesNeedACurveThatClosesThere) {
+    StepBuilder text;
+    const Id flat = plane(text);
+    // A closed quadratic through (0, 0) whose knot domain is [0, 3].
+    const Id p0 = text.point(0, 0, 0);
+    const std::string points =
+        StepBuilder::refs({p0, text.point(2, 0, 0), text.point(2, 2, 0), text.point(0, 2, 0), p0});
+    const Id spline = text.add("B_SPLINE_CURVE_WITH_KNOTS('',2," + points +
+                               ",.UNSPECIFIED.,.T.,.F.,(3,1,1,3),(0.,1.,2.,3.),.UNSPECIFIED.)");
+    const Id corner = text.add("VERTEX_POINT(''," + StepBuilder::r(p0) + ")");
+    for (const bool same_sense : {true, false}) {
+        SCOPED_TRACE(same_sense);
+        StepBuilder copy = text;
+        const Id edge = copy.edge(corner, corner, spline, same_sense);
+        const Id bound = copy.bound(copy.loop({copy.oriented(edge)}), true);
+        const Planned planned(copy, {bound}, flat, same_sense);
+        const auto& interval = planned.bounded().loops[0].uses[0].pcurve.interval;
+        EXPECT_EQ(interval.start.value, same_sense ? 0.0 : 3.0);
+        EXPECT_EQ(interval.end.value, same_sense ? 3.0 : 0.0);
+    }
+    const Id line = text.line(0, 0, 0, 1, 0, 0);
+    const Id edge = text.edge(corner, corner, line);
+    const Id bound = text.bound(text.loop({text.oriented(edge)}), true);
+    const Planned planned(text, {bound}, flat);
+    ASSERT_FALSE(planned.face.has_value());
+    EXPECT_EQ(planned.face.error().display(),
+              "STEP schema: " + edge.display() + " on line " + std::to_string(StepBuilder::line_of(edge)) +
+                  ": a closed edge on a curve with no period has its corner                              "
+                  "somewhere other than where the curve closes");
+}
+
+TEST(PlanFace, OrientationsDecideTheOrderAndDirectionOfUses) {
+    StepBuilder text;
+    const Id flat = plane(text);
+    const Id a = text.vertex(0, 0, 0);
+    const Id b = text.vertex(1, 0, 0);
+    const Id c = text.vertex(0, 1, 0);
+    const Id ab = text.edge(a, b, text.line(0, 0, 0, 1, 0, 0));
+    const Id bc = text.edge(b, c, text.line(1, 0, 0, -1, 1, 0));
+    const Id ca = text.edge(c, a, text.line(0, 1, 0, 0, -1, 0));
+    // The bound runs against its loop: the oriented edges come in reverse
+    // order, and each, oriented as its edge, runs against the bound.
+    const Id loop = text.loop({text.oriented(ab), text.oriented(bc), text.oriented(ca)});
+    const Planned planned(text, {text.bound(loop, true, false)}, flat, false);
+    const auto& uses = planned.bounded().loops[0].uses;
+    ASSERT_EQ(uses.size(), 3u);
+    const Id expected[][3] = {{ca, a, c}, {bc, c, b}, {ab, b, a}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(uses[k].edge, expected[k][0]);
+        EXPECT_EQ(uses[k].start_vertex, expected[k][1]);
+        EXPECT_EQ(uses[k].end_vertex, expected[k][2]);
+        EXPECT_FALSE(uses[k].forward);
+        EXPECT_NEAR(uses[k].pcurve.point_at(0.0).x, uses[k].start_point.x, 1e-12);
+        EXPECT_NEAR(uses[k].pcurve.point_at(1.0).y, uses[k].end_point.y, 1e-12);
+    }
+    EXPECT_NEAR(planned.bounded().loops[0].area, -0.5, 1e-12);
+    EXPECT_TRUE(planned.report.skipped.empty());
+}
+
+TEST(PlanFace, ReportsBoundsItCannotPlan) {
+    StepBuilder text;
+    const Id flat = plane(text);
+    const Id a = text.vertex(0, 0, 0);
+    const Id b = text.vertex(1, 0, 0);
+    const Id c = text.vertex(1, 1, 0);
+    const Id d = text.vertex(0, 1, 0);
+    const Id ab = text.oriented(text.edge(a, b, text.line(0, 0, 0, 1, 0, 0)));
+    const Id bc = text.oriented(text.edge(b, c, text.line(1, 0, 0, 0, 1, 0)));
+    const Id cd = text.oriented(text.edge(c, d, text.line(1, 1, 0, -1, 0, 0)));
+    const Id ad = text.oriented(text.edge(a, d, text.line(0, 0, 0, 0, 1, 0)));
+    const Id broken = text.loop({ab, bc, ad});
+    const Id open = text.loop({ab, bc, cd});
+    const Id empty = text.add("EDGE_LOOP('',())");
+    const Id complex = text.add("(EDGE_LOOP('',(" + StepBuilder::r(ab) + "))REPRESENTATION_ITEM(''))");
+    const Id short_edge = text.add("ORIENTED_EDGE('',*,*)");
+    const Id short_bound = text.bound(text.loop({short_edge}), true);
+    const auto at = [](Id id) { return id.display() + " on line " + std::to_string(StepBuilder::line_of(id)); };
+    struct Row {
+        const char* name;
+        Id bound;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"chain broken", text.bound(broken, true),
+         "STEP schema: " + at(broken) + ": edge 2 starts at " + a.display() + ", but the one before it ended at " +
+             c.display()},
+        {"loop open", text.bound(open, true),
+         "STEP schema: " + at(open) + ": the loop ends at " + d.display() + " but began at " + a.display()},
+        {"no edges", text.bound(empty, true),
+         "STEP schema: " + at(empty) + ": an edge loop with no edges bounds nothing"},
+        {"bound of another kind", a,
+         "STEP schema: " + at(a) + " is a VERTEX_POINT, but one of FACE_OUTER_BOUND, FACE_BOUND was expected"},
+        {"complex loop", text.bound(complex), "STEP schema: " + at(complex) +
+                                                  " is a complex instance of 2 records"},
+        {"loop of another kind", text.bound(ab),
+         "STEP schema: " + at(ab) + " is a ORIENTED_EDGE, but EDGE_LOOP was expected"},
+        {"oriented edge too short", short_bound,
+         "STEP schema: " + at(short_edge) + ": ORIENTED_EDGE attribute 3 is not a reference"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Planned planned(text, {row.bound}, flat);
+        ASSERT_FALSE(planned.face.has_value());
+        EXPECT_EQ(planned.face.error().display(), row.error);
+    }
+}
+
+// A chord of a cylinder of radius 2 between the angles -0.5 and 0.5 does
+// not lie on it: no pcurve is within a tight tolerance, and the best one
+// is recorded for each face that uses the chord.
+TEST(PlanFace, RecordsTheBestPcurveWhenNoneIsWithinTolerance) {
+    StepBuilder text;
+    const Id cylinder = text.add("CYLINDRICAL_SURFACE(''," + StepBuilder::r(text.placement()) + ",2.)");
+    const Id other = text.add("CYLINDRICAL_SURFACE(''," + StepBuilder::r(text.placement()) + ",2.)");
+    const double c = 2 * std::cos(0.5);
+    const double s = 2 * std::sin(0.5);
+    const Id a = text.vertex(c, -s, 0);
+    const Id b = text.vertex(c, s, 0);
+    const Id chord = text.edge(a, b, text.line(c, -s, 0, 0, 1, 0));
+    const Id arc = text.edge(b, a, text.add("CIRCLE(''," + StepBuilder::r(text.placement()) + ",2.)"));
+    const Id bound = text.bound(text.loop({text.oriented(chord), text.oriented(arc)}), true);
+    part21::StepExchange exchange = part21::testing::parsed(part21::testing::file_with(text.data()));
+    const convert::ReadContext context{exchange, 1.0, 1.0, 1e-7};
+    ImportReport report;
+    for (const Id support : {cylinder, other}) {
+        const auto face = plan_face(context, FaceInput{{bound}, support, true, support, StepBuilder::line_of(support)},
+                                    report);
+        ASSERT_TRUE(face.has_value()) << face.error().display();
+    }
+    // The arc lies on the cylinder: only the chord is approximated, once per
+    // face, by a curve whose distance is the chord's sagitta.
+    ASSERT_EQ(report.skipped.size(), 2u);
+    for (const ImportSkip& skip : report.skipped) {
+        EXPECT_EQ(skip.entity, chord);
+        EXPECT_EQ(skip.line, StepBuilder::line_of(chord));
+        const auto* approximated = std::get_if<ImportSkipReason::ApproximatedPcurve>(&skip.reason.value);
+        ASSERT_NE(approximated, nullptr);
+        EXPECT_NEAR(approximated->deviation, 2 - c, 1e-4);
+    }
+    // With a tolerance the sagitta meets, the line between the ends serves.
+    ImportReport loose;
+    const convert::ReadContext tolerant{exchange, 1.0, 1.0, 0.3};
+    const auto face = plan_face(tolerant, FaceInput{{bound}, cylinder, true, cylinder, 5}, loose);
+    ASSERT_TRUE(face.has_value());
+    EXPECT_TRUE(loose.skipped.empty());
+    const auto& pcurve = std::get<PlannedFace::Bounded>(face->value).loops[0].uses[0].pcurve;
+    EXPECT_TRUE(std::holds_alternative<geometry::dim2::Line2>(pcurve.curve.value));
+}
+
+// The faces of the hand-written corpus file, each read from its
+// ADVANCED_FACE: a unit square, a band of height 2 around a unit cylinder
+// whose seam edge is used twice, and a sphere with a vertex loop.
+TEST(PlanFace, PlansTheFacesOfAWholeFile) {
+    const auto texts = part21::testing::step_corpus();
+    const part21::StepExchange exchange = part21::testing::parsed(texts.back());
+    const convert::ReadContext context{exchange, 1.0, 1.0, 1e-7};
+    ImportReport report;
+    std::vector<PlannedFace> faces;
+    for (const part21::ParsedInstance& instance : exchange.instances()) {
+        const auto& record = instance.instance.records[0];
+        if (!record.is("ADVANCED_FACE")) continue;
+        schema::Attributes at(record, schema::Origin::of(instance), 1);
+        const auto bounds = at.references();
+        const auto geometry = at.reference();
+        const auto same_sense = at.boolean();
+        ASSERT_TRUE(bounds && geometry && same_sense);
+        auto face = plan_face(context, FaceInput{*bounds, *geometry, *same_sense, instance.id, instance.line}, report);
+        ASSERT_TRUE(face.has_value()) << face.error().display();
+        faces.push_back(std::move(*face));
+    }
+    ASSERT_EQ(faces.size(), 3u);
+    EXPECT_NEAR(std::get<PlannedFace::Bounded>(faces[0].value).loops[0].area, 1.0, 1e-12);
+    const auto& band = std::get<PlannedFace::Bounded>(faces[1].value).loops[0];
+    ASSERT_EQ(band.uses.size(), 4u);
+    EXPECT_EQ(band.uses[1].edge, band.uses[3].edge);
+    EXPECT_NEAR(band.area, 4 * pi, 1e-9);
+    EXPECT_TRUE(std::get<PlannedFace::Boundaryless>(faces[2].value).reversed);
+    EXPECT_TRUE(report.skipped.empty()) << report.skipped.front().display();
+}
+
+}  // namespace
+}  // namespace vorel::exchange::step::topology

@@ -1,0 +1,74 @@
+// Writes the models that the Python tests load with Model.deserialize, from
+// the C++ fixture library, into the directory given as the one argument:
+//   vorel_write_model_fixtures tests/data/models
+// Each file is one compact model document; tests/data/models/README.md
+// says what each holds.
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "model/model_json.h"
+#include "model/views/registered_shapes.h"
+#include "model/views/view_fixtures.h"
+
+namespace {
+
+using namespace vorel;
+namespace fixtures = model::views::fixtures;
+using topology::Dart;
+
+bool write(const std::string& directory, const std::string& name, const model::Model& model) {
+    const auto text = model::serialize_model(model);
+    if (!text) {
+        std::cerr << name << ": " << text.error().display() << "\n";
+        return false;
+    }
+    std::ofstream out(directory + "/" + name + ".json");
+    out << *text << "\n";
+    return static_cast<bool>(out);
+}
+
+// The unit block shell with a solid on it.
+model::Model block_solid() {
+    fixtures::BlockShell block = fixtures::block_shell();
+    static_cast<void>(block.model.edit_solids().insert({{}, Dart{0}, std::nullopt}));
+    return std::move(block.model);
+}
+
+// A segment from (0, 0, 0) to (1, 0.5, 0) with a profile on it.
+model::Model segment_profile() {
+    fixtures::Segment segment = fixtures::segment({0, 0, 0}, {1, 0.5, 0});
+    static_cast<void>(segment.model.edit_profiles().insert({Dart{0}, {}}));
+    return std::move(segment.model);
+}
+
+// A segment whose start corner carries a second vertex record, which the
+// derived index does not hold: its handle never validates.
+model::Model shadowed_vertex() {
+    fixtures::Segment segment = fixtures::segment({0, 0, 0}, {1, 0, 0});
+    static_cast<void>(segment.model.edit_vertices().insert({Dart{0}, {2, 0, 0}, {}}));
+    return std::move(segment.model);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: vorel_write_model_fixtures <directory>\n";
+        return EXIT_FAILURE;
+    }
+    const std::string directory = argv[1];
+    bool ok = write(directory, "empty", model::Model());
+    ok = write(directory, "block_solid", block_solid()) && ok;
+    ok = write(directory, "unit_square", fixtures::planar_unit_square().model) && ok;
+    ok = write(directory, "rectangle_with_hole", fixtures::rectangle_with_hole().model) && ok;
+    ok = write(directory, "segment_profile", segment_profile()) && ok;
+    ok = write(directory, "shadowed_vertex", shadowed_vertex()) && ok;
+    ok = write(directory, "vertexless_circle", fixtures::vertexless_circle(1.0).model) && ok;
+    ok = write(directory, "registered_block",
+               model::fixtures::registered_model(model::fixtures::block(), model::fixtures::Registration::Solids)) &&
+         ok;
+    ok = write(directory, "tetrahedron_map", fixtures::model_of(model::fixtures::tetrahedron())) && ok;
+    return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+}
