@@ -7,7 +7,9 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_options(vorel_options INTERFACE
   -Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math)
 if(VOREL_WERROR)
-  target_compile_options(vorel_options INTERFACE -Werror)
+  # GCC's maybe-uninitialized analysis reports false positives inside
+  # std::variant at -O2; it stays a warning.
+  target_compile_options(vorel_options INTERFACE -Werror -Wno-error=maybe-uninitialized)
 endif()
 if(VOREL_SANITIZE)
   target_compile_options(vorel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
