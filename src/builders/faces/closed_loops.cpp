@@ -7,6 +7,7 @@
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/open_imprints.h"
 #include "builders/scaffold.h"
+#include "model/views/boundary_orientation.h"
 #include "support/check.h"
 #include "topology/edit/edit_event.h"
 #include "topology/embedding/entity_owner.h"
@@ -20,19 +21,6 @@ using topology::edit::EditKey;
 using topology::edit::EditOrigin;
 
 EditOrigin from_face(topology::FaceKey face) { return EditOrigin::from_many({EditKey(face)}); }
-
-// Twice the signed area of the closed polygon, halved; zero for two points
-// or fewer.
-double polygon_area(std::span<const geometry::Point2> points) {
-    if (points.size() <= 2) return 0.0;
-    double sum = 0.0;
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        const auto& p = points[k];
-        const auto& q = points[(k + 1) % points.size()];
-        sum += p.x * q.y - p.y * q.x;
-    }
-    return 0.5 * sum;
-}
 
 }  // namespace
 
@@ -115,7 +103,7 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_spl
 
 bool orient_imprint_loop_against_boundary(std::span<const FaceImprint> loop, double boundary_sign) {
     const auto samples = imprint_loop_samples(loop);
-    const double area = polygon_area(samples);
+    const double area = model::views::closed_polyline_signed_area(samples);
     if (std::abs(area) <= imprint_tolerance) return false;
     return (area > 0.0) == (boundary_sign > 0.0);
 }
