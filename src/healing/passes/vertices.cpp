@@ -13,6 +13,7 @@
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/trimmed_curve.h"
 #include "healing/passes/passes.h"
 #include "healing/predicates/curve.h"
 #include "healing/predicates/pcurve.h"
@@ -183,6 +184,29 @@ std::optional<geometry::dim2::TrimmedCurve2> chart_circle(Point2 first, Point2 m
     return geometry::dim2::TrimmedCurve2{geometry::dim2::Circle2{centre, x, y, radius}, {{0.0}, {last_angle}}};
 }
 
+geometry::Interval run_of(const Curve& curve, const Point3& from, const Point3& to);
+
+// Whether `pcurve` maps onto the run of `curve` from `from` to `to`: its
+// ends onto the two points and every one of its samples onto the run. The
+// polyline comparison of `traces` measures chords, which stray from a
+// curved run by more than a tight tolerance; this test measures against the
+// curve itself. A continuous pcurve that starts and ends on the run's ends
+// and never leaves it covers it whole.
+bool maps_onto_run(const geometry::dim3::Surface& surface, const geometry::dim2::TrimmedCurve2& pcurve,
+                   const Curve& curve, const Point3& from, const Point3& to, double l) {
+    const geometry::dim3::TrimmedCurve run{curve, run_of(curve, from, to)};
+    const auto mapped = [&](double s) {
+        const auto uv = pcurve.point_at(s);
+        return surface.point_at(uv.x, uv.y);
+    };
+    if (!((mapped(0.0) - from).length() <= l) || !((mapped(1.0) - to).length() <= l)) return false;
+    constexpr int samples = 48;
+    for (int i = 1; i < samples; ++i) {
+        if (!run.contains(mapped(static_cast<double>(i) / samples), l)) return false;
+    }
+    return true;
+}
+
 // The pcurve of `curve` from `from` to `to` on a face that is not planar.
 std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geometry::dim3::Surface& surface,
                                                                       const Curve& curve, const Point3& from,
@@ -201,9 +225,13 @@ std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geo
         if (const auto period = periodicity.period_v()) uv[i].y = unwrapped(uv[i].y, uv[i - 1].y, *period);
     }
     const auto line = chart_line(uv.front(), uv.back());
-    if (predicates::pcurve::traces(surface, line, samples, l)) return line;
+    const auto fits = [&](const geometry::dim2::TrimmedCurve2& candidate) {
+        return predicates::pcurve::traces(surface, candidate, samples, l) ||
+               maps_onto_run(surface, candidate, curve, from, to, l);
+    };
+    if (fits(line)) return line;
     const auto circle = chart_circle(uv.front(), uv[6], uv.back(), l);
-    if (circle && predicates::pcurve::traces(surface, *circle, samples, l)) return *circle;
+    if (circle && fits(*circle)) return *circle;
     return std::unexpected(SkipReason::PcurveNotJoinable);
 }
 

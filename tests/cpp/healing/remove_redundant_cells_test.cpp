@@ -2,10 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <limits>
+#include <numbers>
 
+#include "builders/edges/operations.h"
+#include "builders/edges/segment_line.h"
+#include "builders/faces/face.h"
+#include "builders/profiles/profile_from_edges.h"
 #include "builders/removal/removal_fixtures.h"
+#include "builders/solids/face_extrusion.h"
+#include "geometry/dim3/circle.h"
+#include "measure/integrate/face_integrals.h"
+#include "model/views/edge_core.h"
+#include "model/views/face.h"
 #include "model/views/registered_shapes.h"
+#include "topology/gmap_fixtures.h"
 
 namespace vorel::healing {
 namespace {
@@ -97,6 +110,124 @@ TEST(RemoveRedundantCells, EdgeSkippedBySeamAndEdgePassIsListedTwice) {
     ASSERT_TRUE(report.has_value());
     const std::pair skip{HealedCell::edge(border), SkipReason::NotBetweenTwoCells};
     EXPECT_EQ(report->skipped, (std::vector{skip, skip}));
+}
+
+constexpr double pi = std::numbers::pi;
+constexpr double degree = pi / 180.0;
+
+geometry::Point3 on_unit_circle(double degrees, double z = 0.0) {
+    return {std::cos(degrees * degree), std::sin(degrees * degree), z};
+}
+
+// A face of the x-y plane bounded by arcs of the unit circle through the
+// angles `arcs` (degrees, counter-clockwise), closed by segments through the
+// origin unless the arcs make a whole turn, extruded by (0, 0, 1).
+struct ArcSolid {
+    model::Model model;
+    builders::solids::FaceExtrusion extrusion;
+};
+
+ArcSolid extruded_arcs(std::vector<double> arcs) {
+    ArcSolid out;
+    auto& model = out.model;
+    model.start_transaction();
+    model::edit::ModelEdit edit(model);
+    const geometry::dim3::Curve circle = geometry::dim3::Circle{geometry::dim3::Frame::xyz(), 1.0};
+    const bool closes = std::abs(arcs.back() - arcs.front() - 360.0) < 1e-12;
+    std::vector<topology::EdgeKey> edges;
+    const geometry::Point3 centre{0, 0, 0};
+    auto segment = [&](const geometry::Point3& from, const geometry::Point3& to) {
+        const auto edge = builders::edges::add_edge_edit(edit, from, to, builders::edges::segment_line(from, to));
+        EXPECT_TRUE(edge.has_value());
+        edges.push_back(*edge);
+    };
+    if (!closes) segment(centre, on_unit_circle(arcs.front()));
+    for (std::size_t i = 0; i + 1 < arcs.size(); ++i) {
+        const auto edge = builders::edges::add_edge_edit(edit, on_unit_circle(arcs[i]),
+                                                         closes && i + 2 == arcs.size() ? on_unit_circle(arcs.front())
+                                                                                         : on_unit_circle(arcs[i + 1]),
+                                                         circle);
+        EXPECT_TRUE(edge.has_value());
+        edges.push_back(*edge);
+    }
+    if (!closes) segment(on_unit_circle(arcs.back()), centre);
+    const auto profile = builders::profiles::add_profile_from_edges_edit(edit, edges);
+    EXPECT_TRUE(profile.has_value());
+    const auto face = builders::faces::add_face_edit(edit, *profile);
+    EXPECT_TRUE(face.has_value());
+    const auto extrusion = builders::solids::add_extruded_face_edit(edit, *face, {0, 0, 1});
+    EXPECT_TRUE(extrusion.has_value());
+    out.extrusion = *extrusion;
+    EXPECT_TRUE(model.commit_active_transaction().has_value());
+    return out;
+}
+
+double enclosed_volume(const model::Model& model, topology::SolidKey solid) {
+    const auto volume = measure::integrate::signed_shell_volume(model, model.solids().get(solid)->outer_shell);
+    EXPECT_TRUE(volume.has_value());
+    return volume.value_or(std::nan(""));
+}
+
+TEST(RemoveRedundantCells, ExtrudedArcsHealOverTheSolidAndKeepTheirVolume) {
+    struct Case {
+        const char* name;
+        std::vector<double> arcs;
+        double volume;
+        // Edges left on the top cap, and the length of its arc edges.
+        std::size_t cap_edges;
+        double arc_length;
+        std::array<std::size_t, 4> cells;
+    };
+    const Case cases[] = {
+        {"pac-man, 200 then 100 degrees", {0, 200, 300}, 5 * pi / 6, 3, 5 * pi / 3, {6, 9, 5, 1}},
+        {"pac-man, 100 then 200 degrees", {0, 100, 300}, 5 * pi / 6, 3, 5 * pi / 3, {6, 9, 5, 1}},
+        {"disc, 250 then 110 degrees", {0, 250, 360}, pi, 1, 2 * pi, {2, 3, 3, 1}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto shape = extruded_arcs(row.arcs);
+        auto& model = shape.model;
+        const auto solid = shape.extrusion.solid;
+        const auto top = shape.extrusion.top;
+        EXPECT_NEAR(enclosed_volume(model, solid), row.volume, 1e-9);
+        const auto normal_before = model::views::Face(model, top, false).normal_at(0.0, 0.0);
+        model.start_transaction();
+        model::edit::ModelEdit edit(model);
+        HealingOptions options;
+        options.scope = HealingScope::Solid{solid};
+        const auto report = remove_redundant_cells_edit(edit, options);
+        ASSERT_TRUE(report.has_value()) << report.error().display();
+        // Both caps lose the vertex between the arcs, the two arc walls
+        // merge across their side edge.
+        EXPECT_EQ(report->removed_vertices.size(), 2u);
+        EXPECT_EQ(report->removed_edges.size(), 1u);
+        EXPECT_EQ(report->merged_faces.size(), 1u);
+        // At least one iteration heals and a later one finds nothing. What
+        // is left is skipped only for corners and creases.
+        EXPECT_GE(report->iterations, 2u);
+        for (const auto& [cell, reason] : report->skipped) {
+            EXPECT_TRUE(reason == SkipReason::NotRemovable || reason == SkipReason::SurfacesNotJoinable)
+                << debug(reason);
+        }
+        ASSERT_TRUE(model.commit_active_transaction().has_value());
+        EXPECT_NEAR(enclosed_volume(model, solid), row.volume, 1e-9);
+        const auto normal_after = model::views::Face(model, top, false).normal_at(0.0, 0.0);
+        EXPECT_NEAR(normal_after.z, normal_before.z, 1e-12);
+        // The top cap's edges: its arcs measured along their own interval.
+        std::size_t cap_edges = 0;
+        double arc_length = 0.0;
+        for (const auto& [key, edge] : model.edges()) {
+            const auto curve = model::views::EdgeCore(model, key, edge.dart).trimmed_curve();
+            const double mid = 0.5 * (curve.interval.start.value + curve.interval.end.value);
+            if (std::abs(curve.curve.point_at(mid).z - 1.0) > 1e-12) continue;
+            ++cap_edges;
+            if (curve.curve.is<geometry::dim3::Circle>())
+                arc_length += curve.length();
+        }
+        EXPECT_EQ(cap_edges, row.cap_edges);
+        EXPECT_NEAR(arc_length, row.arc_length, 1e-9);
+        topology::fixtures::expect_valid_with_cells(model.topology(), row.cells);
+    }
 }
 
 }  // namespace
