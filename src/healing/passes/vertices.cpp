@@ -14,6 +14,7 @@
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/trimmed_curve.h"
+#include "topology/face_attr.h"
 #include "healing/passes/passes.h"
 #include "healing/predicates/curve.h"
 #include "healing/predicates/pcurve.h"
@@ -207,10 +208,25 @@ bool maps_onto_run(const geometry::dim3::Surface& surface, const geometry::dim2:
     return true;
 }
 
-// The pcurve of `curve` from `from` to `to` on a face that is not planar.
+// The end of a pcurve of `face` whose surface point lies within `l` of
+// `point`, if any: where the face's loop already passes that point in
+// (u, v), in the turn the loop uses.
+std::optional<Point2> loop_point_at(const topology::FaceAttr& face, const Point3& point, double l) {
+    for (const auto& [dart, pcurve] : face.pcurves) {
+        for (double s : {0.0, 1.0}) {
+            const Point2 uv = pcurve.point_at(s);
+            if ((face.surface.point_at(uv.x, uv.y) - point).length() <= l) return uv;
+        }
+    }
+    return std::nullopt;
+}
+
+// The pcurve of `curve` from `from` to `to` on a face that is not planar,
+// its start moved by whole periods onto `anchor` when one is given.
 std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geometry::dim3::Surface& surface,
                                                                       const Curve& curve, const Point3& from,
-                                                                      const Point3& to, double l) {
+                                                                      const Point3& to, double l,
+                                                                      std::optional<Point2> anchor = std::nullopt) {
     const auto samples = predicates::curve::sample_between(curve, from, to);
     std::vector<Point2> uv;
     uv.reserve(samples.size());
@@ -220,6 +236,10 @@ std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geo
         uv.push_back(*found);
     }
     const auto periodicity = surface.periodicity();
+    if (anchor && !uv.empty()) {
+        if (const auto period = periodicity.period_u()) uv[0].x = unwrapped(uv[0].x, anchor->x, *period);
+        if (const auto period = periodicity.period_v()) uv[0].y = unwrapped(uv[0].y, anchor->y, *period);
+    }
     for (std::size_t i = 1; i < uv.size(); ++i) {
         if (const auto period = periodicity.period_u()) uv[i].x = unwrapped(uv[i].x, uv[i - 1].x, *period);
         if (const auto period = periodicity.period_v()) uv[i].y = unwrapped(uv[i].y, uv[i - 1].y, *period);
@@ -322,7 +342,8 @@ std::expected<std::vector<FacePcurve>, SkipReason> fused_pcurves(double linear_t
             entries.push_back({face, key, std::move(*pcurve)});
             continue;
         }
-        auto pcurve = fitted_pcurve(attr->surface, curve, from, to, linear_tolerance);
+        auto pcurve = fitted_pcurve(attr->surface, curve, from, to, linear_tolerance,
+                                    loop_point_at(*attr, from, linear_tolerance));
         if (!pcurve) return std::unexpected(pcurve.error());
         entries.push_back({face, key, std::move(*pcurve)});
     }

@@ -13,7 +13,9 @@
 #include "builders/profiles/profile_from_edges.h"
 #include "builders/removal/removal_fixtures.h"
 #include "builders/solids/face_extrusion.h"
+#include "geometry/dim2/line2.h"
 #include "geometry/dim3/circle.h"
+#include "geometry/dim3/cylinder.h"
 #include "measure/integrate/face_integrals.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
@@ -181,6 +183,7 @@ TEST(RemoveRedundantCells, ExtrudedArcsHealOverTheSolidAndKeepTheirVolume) {
     const Case cases[] = {
         {"pac-man, 200 then 100 degrees", {0, 200, 300}, 5 * pi / 6, 3, 5 * pi / 3, {6, 9, 5, 1}},
         {"pac-man, 100 then 200 degrees", {0, 100, 300}, 5 * pi / 6, 3, 5 * pi / 3, {6, 9, 5, 1}},
+        {"pac-man across 0 degrees, 200 to 300 to 420", {200, 300, 420}, 11 * pi / 18, 3, 11 * pi / 9, {6, 9, 5, 1}},
         {"disc, 250 then 110 degrees", {0, 250, 360}, pi, 1, 2 * pi, {2, 3, 3, 1}},
     };
     for (const auto& row : cases) {
@@ -228,6 +231,58 @@ TEST(RemoveRedundantCells, ExtrudedArcsHealOverTheSolidAndKeepTheirVolume) {
         EXPECT_NEAR(arc_length, row.arc_length, 1e-9);
         topology::fixtures::expect_valid_with_cells(model.topology(), row.cells);
     }
+}
+
+TEST(RemoveRedundantCells, FusedCircleOnACylinderGetsAnUnwrappedLinePcurve) {
+    // The wall's angle runs from 200 degrees to 420, past a whole turn.
+    auto shape = extruded_arcs({200, 300, 420});
+    auto& model = shape.model;
+    model.start_transaction();
+    model::edit::ModelEdit edit(model);
+    HealingOptions options;
+    options.scope = HealingScope::Solid{shape.extrusion.solid};
+    const auto report = remove_redundant_cells_edit(edit, options);
+    ASSERT_TRUE(report.has_value()) << report.error().display();
+    ASSERT_EQ(report->merged_faces.size(), 1u);
+    const auto wall = report->merged_faces.front().first;
+    const auto& attr = *model.faces().get(wall);
+    const auto* cylinder = attr.surface.get_if<geometry::dim3::Cylinder>();
+    ASSERT_NE(cylinder, nullptr);
+    ASSERT_GT(geometry::dot(cylinder->frame.x_dir, geometry::Vector3{1, 0, 0}), 1.0 - 1e-12);
+    // The bottom and the top circle: each a straight run of 220 degrees in
+    // u at constant v, reaching past 2 pi, whose ends map onto the arc ends.
+    std::size_t circles = 0;
+    for (const auto& [dart, pcurve] : attr.pcurves) {
+        const auto a = pcurve.point_at(0.0);
+        const auto b = pcurve.point_at(1.0);
+        if (std::abs(a.y - b.y) > 1e-12) continue;
+        ++circles;
+        EXPECT_TRUE(pcurve.curve.is<geometry::dim2::Line2>());
+        EXPECT_NEAR(std::abs(b.x - a.x), 220 * degree, 1e-9);
+        const auto ends = std::array{attr.surface.point_at(a.x, a.y), attr.surface.point_at(b.x, b.y)};
+        for (const auto& end : ends) {
+            const double nearest = std::min((end - on_unit_circle(200, a.y)).length(), (end - on_unit_circle(420, a.y)).length());
+            EXPECT_LT(nearest, 1e-9);
+        }
+        EXPECT_GT((ends[0] - ends[1]).length(), 0.5);
+    }
+    EXPECT_EQ(circles, 2u);
+    // The wall's pcurves still close up in (u, v): every end meets another
+    // pcurve's end, so the circles sit in the same turn as the side edges.
+    std::vector<geometry::Point2> ends;
+    for (const auto& [dart, pcurve] : attr.pcurves) {
+        ends.push_back(pcurve.point_at(0.0));
+        ends.push_back(pcurve.point_at(1.0));
+    }
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        std::size_t meets = 0;
+        for (std::size_t j = 0; j < ends.size(); ++j) {
+            if (j != i && std::hypot(ends[i].x - ends[j].x, ends[i].y - ends[j].y) < 1e-9) ++meets;
+        }
+        EXPECT_GE(meets, 1u) << "end " << i << " at (" << ends[i].x << ", " << ends[i].y << ")";
+    }
+    ASSERT_TRUE(model.commit_active_transaction().has_value());
+    topology::fixtures::expect_valid_with_cells(model.topology(), {6, 9, 5, 1});
 }
 
 }  // namespace
