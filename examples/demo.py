@@ -1,10 +1,13 @@
 """A short tour of what vorel offers so far."""
 
 import math
+import os
 import sys
+import tempfile
 
 import vorel.core as core
-from vorel.core import Axis, Frame, Point, Rigid, Vector
+from vorel.core import Axis, Frame, Point, Rigid, Vector, read_step, write_step
+from vorel.core.measurement import solid_properties
 from vorel.core.modeling import heal, solids, transform
 from vorel.core.tessellation import tessellate
 
@@ -39,6 +42,13 @@ def main() -> None:
     print("moved block lives in its own model:", raised.model is not block.model)
     healed = heal.solid(block)
     print("healing the block changed", healed.report.changes, "cells in", healed.report.iterations, "iteration(s)")
+
+    with tempfile.TemporaryDirectory() as directory:
+        path = write_step(block, os.path.join(directory, "block.step"), name="block")
+        imported = read_step(path)
+        print("STEP round trip:", imported)
+        print("volume written:", solid_properties(block).amount,
+              "read back:", solid_properties(imported.solids[0]).amount)
 
     mesh = tessellate(cylinder)
     points = [mesh.positions[i:i + 3] for i in range(0, len(mesh.positions), 3)]

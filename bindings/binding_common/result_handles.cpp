@@ -17,6 +17,12 @@ std::unexpected<MissingResult> missing_result(const char* kind, Key key) {
 
 }  // namespace
 
+WrapResult<SharedVertex> vertex_handle(const SharedModel& holder, topology::VertexKey key) {
+    const topology::VertexAttr* record = holder->vertices().get(key);
+    if (record == nullptr) return missing_result("vertex", key);
+    return SharedVertex{holder, key, record->dart};
+}
+
 WrapResult<SharedEdge> edge_handle(const SharedModel& holder, topology::EdgeKey key) {
     const topology::EdgeAttr* record = holder->edges().get(key);
     if (record == nullptr) return missing_result("edge", key);

@@ -14,7 +14,7 @@
 namespace vorel::binding_common {
 
 // A result key that the finished model does not hold: the cell's kind
-// ("edge", "profile", "face", "sheet", "solid") and the key's debug text.
+// ("vertex", "edge", "profile", "face", "sheet", "solid") and the key's debug text.
 struct MissingResult {
     const char* kind;
     std::string key;
@@ -42,6 +42,7 @@ using WrapResult = std::expected<T, MissingResult>;
 
 // The same on a holder that already owns the finished model, for calls that
 // return several cells of one model.
+[[nodiscard]] WrapResult<SharedVertex> vertex_handle(const SharedModel& holder, topology::VertexKey key);
 [[nodiscard]] WrapResult<SharedEdge> edge_handle(const SharedModel& holder, topology::EdgeKey key);
 [[nodiscard]] WrapResult<SharedProfile> profile_handle(const SharedModel& holder, topology::ProfileKey key);
 [[nodiscard]] WrapResult<SharedFace> face_handle(const SharedModel& holder, topology::FaceKey key);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "python/exchange/registration.h"
 #include "python/frame/errors.h"
 #include "python/frame/module.h"
 #include "python/frame/python.h"
@@ -29,6 +30,9 @@ constexpr const char* modeling_children[] = {
 
 void fill_modeling_child(PyObject* child, const std::string& name) {
     // Each child's members are registered here as the operations land.
+    if (name == "edges") modeling::register_edges(child);
+    if (name == "profiles") modeling::register_profiles(child);
+    if (name == "sweep") modeling::register_sweep(child);
     if (name == "transform") modeling::register_transform(child);
     if (name == "heal") modeling::register_heal(child);
     if (name == "solids") modeling::register_solids(child);
@@ -63,6 +67,7 @@ Ref make_tessellation() {
 // Fills a freshly created `core` module; throws PythonError at the first
 // step that fails.
 void core(PyObject* module) {
+    exchange::register_step(module);
     geometry::register_values(module);
     geometry::register_rigid(module);
     geometry::register_curves(module);

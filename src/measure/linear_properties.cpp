@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "measure/green/breaks.h"
+#include "model/views/edge.h"
 #include "measure/integrate/face_integrals.h"
 #include "measure/quadrature.h"
 #include "support/float_order.h"
@@ -63,6 +65,24 @@ std::expected<MeasuredProperties, MeasureError> linear_properties_for_spans(std:
         sums.add(*value, s, 1.0);
     }
     return assemble_properties(*reference, sums);
+}
+
+std::expected<Span, MeasureError> edge_span(const model::views::EdgeCore& edge) {
+    const auto interval = edge.parameter_interval();
+    if (!std::isfinite(interval.start.value) || !std::isfinite(interval.end.value)) {
+        return std::unexpected(MeasureError::UnboundedEdge{edge.key()});
+    }
+    return Span{edge.key(), edge.trimmed_curve()};
+}
+
+std::expected<std::vector<Span>, MeasureError> profile_spans(const model::views::Profile& profile) {
+    std::vector<Span> spans;
+    for (const auto& edge : profile.edges()) {
+        auto span = edge_span(edge.core());
+        if (!span) return std::unexpected(span.error());
+        spans.push_back(std::move(*span));
+    }
+    return spans;
 }
 
 }  // namespace vorel::measure

@@ -2,10 +2,13 @@
 
 #include <expected>
 #include <span>
+#include <vector>
 
 #include "geometry/dim3/trimmed_curve.h"
 #include "measure/measure_error.h"
 #include "measure/measured_properties.h"
+#include "model/views/edge_core.h"
+#include "model/views/profile.h"
 #include "topology/cell_key.h"
 
 namespace vorel::measure {
@@ -28,5 +31,13 @@ struct Span {
 // and the errors of the assembly.
 [[nodiscard]] std::expected<MeasuredProperties, MeasureError> linear_properties_for_spans(
     std::span<const Span> spans);
+
+// The edge as one span over its parameter interval in its own direction;
+// UnboundedEdge when an end of that interval is not finite.
+[[nodiscard]] std::expected<Span, MeasureError> edge_span(const model::views::EdgeCore& edge);
+
+// One span per edge of the profile, in the profile's order; the first
+// unbounded edge ends the gathering with its UnboundedEdge.
+[[nodiscard]] std::expected<std::vector<Span>, MeasureError> profile_spans(const model::views::Profile& profile);
 
 }  // namespace vorel::measure

@@ -7,10 +7,19 @@
 #include <string>
 #include <utility>
 
+#include "binding_common/edge_split_result.h"
 #include "binding_common/result_handles.h"
 #include "python/frame/class.h"
 #include "python/frame/errors.h"
 #include "python/frame/python.h"
+
+namespace vorel::python {
+
+// The result class of an edge split, defined with the edge functions.
+template <>
+ClassDef Binding<binding_common::EdgeSplitResult>::def();
+
+}  // namespace vorel::python
 
 namespace vorel::python::modeling {
 
@@ -39,5 +48,8 @@ void register_solids(PyObject* module);
 void register_faces(PyObject* module);
 void register_heal(PyObject* module);
 void register_transform(PyObject* module);
+void register_edges(PyObject* module);
+void register_profiles(PyObject* module);
+void register_sweep(PyObject* module);
 
 }  // namespace vorel::python::modeling

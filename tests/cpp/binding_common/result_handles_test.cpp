@@ -61,6 +61,8 @@ TEST(ResultHandles, KeysThatAreNotLiveNameKindAndKey) {
         {"edge", py_edge(source.clone(), edge).error().display(), "missing edge EdgeKey(900v1)"},
         {"sheet", py_sheet(source.clone(), stale(first_key(source.sheets()))).error().display(),
          "missing sheet " + stale(first_key(source.sheets())).debug()},
+        {"vertex", vertex_handle(SharedModel::make(source.clone()), topology::VertexKey{40, 1}).error().display(),
+         "missing vertex VertexKey(40v1)"},
         {"profile", py_profile(source.clone(), topology::ProfileKey::null()).error().display(),
          "missing profile " + topology::ProfileKey::null().debug()},
     };
@@ -80,6 +82,18 @@ TEST(ResultHandles, HandlesOfOneHolderShareItsModel) {
     ASSERT_TRUE(face.has_value());
     EXPECT_TRUE(solid->model == face->model);
     EXPECT_EQ(holder.use_count(), 3u);
+    expect_valid_with_cells(holder->topology(), {8, 12, 6, 1});
+}
+
+TEST(ResultHandles, AVertexHandleSitsAtItsRecordsDart) {
+    const SharedModel holder = SharedModel::make(registered_block());
+    const auto key = first_key(holder->vertices());
+    const auto vertex = vertex_handle(holder, key);
+    ASSERT_TRUE(vertex.has_value()) << vertex.error().display();
+    EXPECT_EQ(vertex->dart, holder->vertices().get(key)->dart);
+    const auto view = vertex->view();
+    ASSERT_TRUE(view.has_value()) << view.error().display();
+    EXPECT_EQ(view->key(), key);
     expect_valid_with_cells(holder->topology(), {8, 12, 6, 1});
 }
 

@@ -12,6 +12,11 @@
 #include "geometry/dim3/helix.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
+#include "model/model_fixtures.h"
+#include "model/views/edge.h"
+#include "model/views/profile.h"
+#include "modeling/edges.h"
+#include "modeling/profiles.h"
 
 namespace vorel::measure {
 namespace {
@@ -154,6 +159,52 @@ TEST(LinearProperties, RefusesWhatCannotBeMeasured) {
         ASSERT_FALSE(properties.has_value());
         EXPECT_EQ(properties.error(), row.error) << properties.error().display();
     }
+}
+
+TEST(EdgeSpans, FollowTheEdgeAndTheProfileInTheirOwnDirection) {
+    const std::vector<Point3> corner{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}};
+    const auto profile = modeling::polyline_with(corner);
+    ASSERT_TRUE(profile.has_value());
+    const model::Model& model = profile->model;
+    const auto view = model::views::Profile(model, model.profiles().get(profile->key)->dart);
+    const auto spans = profile_spans(view);
+    ASSERT_TRUE(spans.has_value()) << spans.error().display();
+    ASSERT_EQ(spans->size(), 2u);
+    const auto walked = view.edges();
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto& span = (*spans)[i];
+        EXPECT_EQ(span.edge, walked[i].core().key());
+        const auto& t = span.curve.interval;
+        const Point3 from = span.curve.curve.point_at(t.start.value);
+        const Point3 to = span.curve.curve.point_at(t.end.value);
+        EXPECT_NEAR(std::sqrt(distance_squared(from, corner[i])) + std::sqrt(distance_squared(to, corner[i + 1])),
+                    0.0, 1e-12);
+    }
+    const auto measured = linear_properties_for_spans(*spans);
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_NEAR(measured->amount, 3.0, 1e-12);
+    model::fixtures::expect_valid_with_cells(model.topology(), {3, 2, 1, 1});
+}
+
+TEST(EdgeSpans, AnEdgeWithoutVertexOnALineIsUnbounded) {
+    auto circle = modeling::circle_edge_with(Frame::xyz(), 1.0);
+    ASSERT_TRUE(circle.has_value());
+    const auto closed = edge_span(model::views::EdgeCore(circle->model, circle->key,
+                                                         circle->model.edges().get(circle->key)->dart));
+    ASSERT_TRUE(closed.has_value()) << closed.error().display();
+    EXPECT_NEAR(std::fabs(closed->curve.interval.end.value - closed->curve.interval.start.value), 2 * pi, 1e-12);
+
+    // The same map with the circle swapped for a line has the line's whole,
+    // unbounded domain.
+    model::Model model = circle->model.clone();
+    model.start_transaction();
+    model.edit_edges().get(circle->key)->curve = dim3::Line{{{0, 0, 0}, {1, 0, 0}}, 1.0};
+    ASSERT_TRUE(model.commit_active_transaction().has_value());
+    const auto unbounded = edge_span(model::views::EdgeCore(model, circle->key, model.edges().get(circle->key)->dart));
+    ASSERT_FALSE(unbounded.has_value());
+    EXPECT_EQ(unbounded.error(), MeasureError(MeasureError::UnboundedEdge{circle->key}));
+    model::fixtures::expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST(JsonWriter, MisuseIsAnInternalFailure) {
         writer.begin_array();
         EXPECT_THROW(writer.key("a"), InternalFailure);
         EXPECT_THROW(writer.end_object(), InternalFailure);
-        EXPECT_THROW(std::move(writer).finish(), InternalFailure);  // still open
+        EXPECT_THROW((void)std::move(writer).finish(), InternalFailure);  // still open
     }
     {
         JsonWriter writer;
