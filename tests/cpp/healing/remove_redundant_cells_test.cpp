@@ -17,6 +17,7 @@
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/cylinder.h"
 #include "measure/integrate/face_integrals.h"
+#include "modeling/faces.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
 #include "model/views/registered_shapes.h"
@@ -283,6 +284,44 @@ TEST(RemoveRedundantCells, FusedCircleOnACylinderGetsAnUnwrappedLinePcurve) {
     }
     ASSERT_TRUE(model.commit_active_transaction().has_value());
     topology::fixtures::expect_valid_with_cells(model.topology(), {6, 9, 5, 1});
+}
+
+TEST(RemoveRedundantCells, BoxWithASplitSideHealsOverItsSolid) {
+    // The outline of [0, 2] x [0, 1] with a point at (1, 0), extruded: the
+    // side at y = 0 is two coplanar faces with a straight edge between.
+    const std::array<geometry::Point3, 5> outline{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}};
+    auto face = modeling::polygon_with(outline);
+    ASSERT_TRUE(face.has_value());
+    auto& model = face->model;
+    const auto extrusion = builders::solids::add_extruded_face(model, face->key, {0, 0, 1});
+    ASSERT_TRUE(extrusion.has_value());
+    const auto solid = extrusion->solid;
+    {
+        SCOPED_TRACE("a solid that is not registered");
+        model::Model copy = model.clone();
+        copy.start_transaction();
+        model::edit::ModelEdit edit(copy);
+        HealingOptions options;
+        const topology::SolidKey stale{solid.index, solid.version + 1};
+        options.scope = HealingScope::Solid{stale};
+        EXPECT_EQ(remove_redundant_cells_edit(edit, options),
+                  std::unexpected(HealingError(HealingError::UnregisteredScopeSolid{stale})));
+    }
+    model.start_transaction();
+    model::edit::ModelEdit edit(model);
+    HealingOptions options;
+    options.scope = HealingScope::Solid{solid};
+    const auto report = remove_redundant_cells_edit(edit, options);
+    ASSERT_TRUE(report.has_value()) << report.error().display();
+    // The edge pass removes the edge, the vertex pass its two ends, both in
+    // the first iteration; the second finds nothing.
+    EXPECT_EQ(report->iterations, 2u);
+    EXPECT_EQ(report->removed_edges.size(), 1u);
+    EXPECT_EQ(report->merged_faces.size(), 1u);
+    EXPECT_EQ(report->removed_vertices.size(), 2u);
+    ASSERT_TRUE(model.commit_active_transaction().has_value());
+    EXPECT_NEAR(enclosed_volume(model, solid), 2.0, 1e-12);
+    topology::fixtures::expect_valid_with_cells(model.topology(), {8, 12, 6, 1});
 }
 
 }  // namespace
