@@ -77,6 +77,6 @@ void BM_HealSplitBox(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HealSplitBox)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_HealSplitBox)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
