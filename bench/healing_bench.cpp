@@ -4,6 +4,7 @@
 // renumbers the map, so a pass costs about removals times model size.
 #include <benchmark/benchmark.h>
 
+#include <expected>
 #include <vector>
 
 #include "builders/solids/face_extrusion.h"
@@ -17,15 +18,22 @@ namespace {
 using vorel::bench::subdivided_square;
 using vorel::model::Model;
 
+// Heals a fresh copy of `start` with the default options, the copy made
+// outside the timing.
+std::expected<vorel::healing::HealingReport, vorel::healing::HealingError> heal_copy(benchmark::State& state,
+                                                                                     const Model& start) {
+    state.PauseTiming();
+    Model model = start.clone();
+    model.start_transaction();
+    state.ResumeTiming();
+    vorel::model::edit::ModelEdit edit(model);
+    return vorel::healing::remove_redundant_cells_edit(edit, {});
+}
+
 void BM_HealSubdividedSquare(benchmark::State& state) {
     const Model start = subdivided_square(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        state.PauseTiming();
-        Model model = start.clone();
-        model.start_transaction();
-        state.ResumeTiming();
-        vorel::model::edit::ModelEdit edit(model);
-        const auto report = vorel::healing::remove_redundant_cells_edit(edit, {});
+        const auto report = heal_copy(state, start);
         if (!report || report->removed_vertices.size() + 4 != static_cast<std::size_t>(state.range(0))) {
             state.SkipWithError("healing did not remove every redundant vertex");
             break;
@@ -62,12 +70,7 @@ void BM_HealSplitBox(benchmark::State& state) {
     const auto per_side = static_cast<std::size_t>(state.range(0));
     const Model start = split_box(per_side);
     for (auto _ : state) {
-        state.PauseTiming();
-        Model model = start.clone();
-        model.start_transaction();
-        state.ResumeTiming();
-        vorel::model::edit::ModelEdit edit(model);
-        const auto report = vorel::healing::remove_redundant_cells_edit(edit, {});
+        const auto report = heal_copy(state, start);
         // Every split edge goes, and both its ends on the two caps.
         if (!report || report->removed_edges.size() != 4 * per_side ||
             report->removed_vertices.size() != 8 * per_side) {

@@ -171,6 +171,16 @@ double enclosed_volume(const model::Model& model, topology::SolidKey solid) {
     return volume.value_or(std::nan(""));
 }
 
+// Heals `solid` with the default options in a transaction left open for
+// the caller's commit.
+std::expected<HealingReport, HealingError> heal_solid(model::Model& model, topology::SolidKey solid) {
+    model.start_transaction();
+    model::edit::ModelEdit edit(model);
+    HealingOptions options;
+    options.scope = HealingScope::Solid{solid};
+    return remove_redundant_cells_edit(edit, options);
+}
+
 TEST(RemoveRedundantCells, ExtrudedArcsHealOverTheSolidAndKeepTheirVolume) {
     struct Case {
         const char* name;
@@ -195,11 +205,7 @@ TEST(RemoveRedundantCells, ExtrudedArcsHealOverTheSolidAndKeepTheirVolume) {
         const auto top = shape.extrusion.top;
         EXPECT_NEAR(enclosed_volume(model, solid), row.volume, 1e-9);
         const auto normal_before = model::views::Face(model, top, false).normal_at(0.0, 0.0);
-        model.start_transaction();
-        model::edit::ModelEdit edit(model);
-        HealingOptions options;
-        options.scope = HealingScope::Solid{solid};
-        const auto report = remove_redundant_cells_edit(edit, options);
+        const auto report = heal_solid(model, solid);
         ASSERT_TRUE(report.has_value()) << report.error().display();
         // Both caps lose the vertex between the arcs, the two arc walls
         // merge across their side edge.
@@ -238,11 +244,7 @@ TEST(RemoveRedundantCells, FusedCircleOnACylinderGetsAnUnwrappedLinePcurve) {
     // The wall's angle runs from 200 degrees to 420, past a whole turn.
     auto shape = extruded_arcs({200, 300, 420});
     auto& model = shape.model;
-    model.start_transaction();
-    model::edit::ModelEdit edit(model);
-    HealingOptions options;
-    options.scope = HealingScope::Solid{shape.extrusion.solid};
-    const auto report = remove_redundant_cells_edit(edit, options);
+    const auto report = heal_solid(model, shape.extrusion.solid);
     ASSERT_TRUE(report.has_value()) << report.error().display();
     ASSERT_EQ(report->merged_faces.size(), 1u);
     const auto wall = report->merged_faces.front().first;
@@ -307,11 +309,7 @@ TEST(RemoveRedundantCells, BoxWithASplitSideHealsOverItsSolid) {
         EXPECT_EQ(remove_redundant_cells_edit(edit, options),
                   std::unexpected(HealingError(HealingError::UnregisteredScopeSolid{stale})));
     }
-    model.start_transaction();
-    model::edit::ModelEdit edit(model);
-    HealingOptions options;
-    options.scope = HealingScope::Solid{solid};
-    const auto report = remove_redundant_cells_edit(edit, options);
+    const auto report = heal_solid(model, solid);
     ASSERT_TRUE(report.has_value()) << report.error().display();
     // The edge pass removes the edge, the vertex pass its two ends, both in
     // the first iteration; the second finds nothing.
