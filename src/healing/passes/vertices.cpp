@@ -13,6 +13,8 @@
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/trimmed_curve.h"
+#include "topology/face_attr.h"
 #include "healing/passes/passes.h"
 #include "healing/predicates/curve.h"
 #include "healing/predicates/pcurve.h"
@@ -183,10 +185,48 @@ std::optional<geometry::dim2::TrimmedCurve2> chart_circle(Point2 first, Point2 m
     return geometry::dim2::TrimmedCurve2{geometry::dim2::Circle2{centre, x, y, radius}, {{0.0}, {last_angle}}};
 }
 
-// The pcurve of `curve` from `from` to `to` on a face that is not planar.
+geometry::Interval run_of(const Curve& curve, const Point3& from, const Point3& to);
+
+// Whether `pcurve` maps onto the run of `curve` from `from` to `to`: its
+// ends onto the two points and every one of its samples onto the run. The
+// polyline comparison of `traces` measures chords, which stray from a
+// curved run by more than a tight tolerance; this test measures against the
+// curve itself. A continuous pcurve that starts and ends on the run's ends
+// and never leaves it covers it whole.
+bool maps_onto_run(const geometry::dim3::Surface& surface, const geometry::dim2::TrimmedCurve2& pcurve,
+                   const Curve& curve, const Point3& from, const Point3& to, double l) {
+    const geometry::dim3::TrimmedCurve run{curve, run_of(curve, from, to)};
+    const auto mapped = [&](double s) {
+        const auto uv = pcurve.point_at(s);
+        return surface.point_at(uv.x, uv.y);
+    };
+    if (!((mapped(0.0) - from).length() <= l) || !((mapped(1.0) - to).length() <= l)) return false;
+    constexpr int samples = 48;
+    for (int i = 1; i < samples; ++i) {
+        if (!run.contains(mapped(static_cast<double>(i) / samples), l)) return false;
+    }
+    return true;
+}
+
+// The end of a pcurve of `face` whose surface point lies within `l` of
+// `point`, if any: where the face's loop already passes that point in
+// (u, v), in the turn the loop uses.
+std::optional<Point2> loop_point_at(const topology::FaceAttr& face, const Point3& point, double l) {
+    for (const auto& [dart, pcurve] : face.pcurves) {
+        for (double s : {0.0, 1.0}) {
+            const Point2 uv = pcurve.point_at(s);
+            if ((face.surface.point_at(uv.x, uv.y) - point).length() <= l) return uv;
+        }
+    }
+    return std::nullopt;
+}
+
+// The pcurve of `curve` from `from` to `to` on a face that is not planar,
+// its start moved by whole periods onto `anchor` when one is given.
 std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geometry::dim3::Surface& surface,
                                                                       const Curve& curve, const Point3& from,
-                                                                      const Point3& to, double l) {
+                                                                      const Point3& to, double l,
+                                                                      std::optional<Point2> anchor = std::nullopt) {
     const auto samples = predicates::curve::sample_between(curve, from, to);
     std::vector<Point2> uv;
     uv.reserve(samples.size());
@@ -196,14 +236,22 @@ std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geo
         uv.push_back(*found);
     }
     const auto periodicity = surface.periodicity();
+    if (anchor && !uv.empty()) {
+        if (const auto period = periodicity.period_u()) uv[0].x = unwrapped(uv[0].x, anchor->x, *period);
+        if (const auto period = periodicity.period_v()) uv[0].y = unwrapped(uv[0].y, anchor->y, *period);
+    }
     for (std::size_t i = 1; i < uv.size(); ++i) {
         if (const auto period = periodicity.period_u()) uv[i].x = unwrapped(uv[i].x, uv[i - 1].x, *period);
         if (const auto period = periodicity.period_v()) uv[i].y = unwrapped(uv[i].y, uv[i - 1].y, *period);
     }
     const auto line = chart_line(uv.front(), uv.back());
-    if (predicates::pcurve::traces(surface, line, samples, l)) return line;
+    const auto fits = [&](const geometry::dim2::TrimmedCurve2& candidate) {
+        return predicates::pcurve::traces(surface, candidate, samples, l) ||
+               maps_onto_run(surface, candidate, curve, from, to, l);
+    };
+    if (fits(line)) return line;
     const auto circle = chart_circle(uv.front(), uv[6], uv.back(), l);
-    if (circle && predicates::pcurve::traces(surface, *circle, samples, l)) return *circle;
+    if (circle && fits(*circle)) return *circle;
     return std::unexpected(SkipReason::PcurveNotJoinable);
 }
 
@@ -294,7 +342,8 @@ std::expected<std::vector<FacePcurve>, SkipReason> fused_pcurves(double linear_t
             entries.push_back({face, key, std::move(*pcurve)});
             continue;
         }
-        auto pcurve = fitted_pcurve(attr->surface, curve, from, to, linear_tolerance);
+        auto pcurve = fitted_pcurve(attr->surface, curve, from, to, linear_tolerance,
+                                    loop_point_at(*attr, from, linear_tolerance));
         if (!pcurve) return std::unexpected(pcurve.error());
         entries.push_back({face, key, std::move(*pcurve)});
     }
