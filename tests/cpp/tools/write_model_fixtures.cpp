@@ -6,11 +6,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "model/model_json.h"
 #include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
+#include "modeling/profiles.h"
+#include "modeling/solids.h"
+#include "support/check.h"
 
 namespace {
 
@@ -51,6 +56,20 @@ model::Model shadowed_vertex() {
     return std::move(segment.model);
 }
 
+// A primitive solid alone in its model; the writer's sizes are valid, so a
+// refusal is a fault of the fixture.
+template <class Built>
+model::Model shape_model(Built built) {
+    VOREL_CHECK(built.has_value(), "fixture shape should build");
+    return std::move(built->model);
+}
+
+// The polyline through `points`, closed when the last point is the first.
+model::Model polyline(std::initializer_list<geometry::Point3> points) {
+    const std::vector<geometry::Point3> corners(points);
+    return shape_model(modeling::polyline_with(corners));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,5 +89,10 @@ int main(int argc, char** argv) {
                model::fixtures::registered_model(model::fixtures::block(), model::fixtures::Registration::Solids)) &&
          ok;
     ok = write(directory, "tetrahedron_map", fixtures::model_of(model::fixtures::tetrahedron())) && ok;
+    const geometry::dim3::Frame xyz = geometry::dim3::Frame::xyz();
+    ok = write(directory, "block_1x2x3", shape_model(modeling::block_at_with(xyz, 1, 2, 3))) && ok;
+    ok = write(directory, "cylinder_r1_h2", shape_model(modeling::cylinder_at_with(xyz, 1, 2))) && ok;
+    ok = write(directory, "open_polyline", polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}})) && ok;
+    ok = write(directory, "closed_polyline", polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}})) && ok;
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }
