@@ -56,6 +56,29 @@ model::Model shadowed_vertex() {
     return std::move(segment.model);
 }
 
+// A second record, copied from the first, of every kind in `store`: the
+// derived indexes keep the first on its cell, so the copy's handle never
+// validates.
+template <class Store>
+void shadow_first(Store& store) {
+    VOREL_CHECK(!store.empty(), "fixture store should hold a record");
+    const auto first = (*store.begin()).second;
+    static_cast<void>(store.insert(first));
+}
+
+// The registered block with a shadowing second vertex, edge, profile,
+// sheet and solid record (the reader refuses a face record without a region).
+model::Model shadowed_cells() {
+    model::Model model =
+        model::fixtures::registered_model(model::fixtures::block(), model::fixtures::Registration::Solids);
+    shadow_first(model.edit_vertices());
+    shadow_first(model.edit_edges());
+    shadow_first(model.edit_profiles());
+    shadow_first(model.edit_sheets());
+    shadow_first(model.edit_solids());
+    return model;
+}
+
 // A primitive solid alone in its model; the writer's sizes are valid, so a
 // refusal is a fault of the fixture.
 template <class Built>
@@ -94,5 +117,6 @@ int main(int argc, char** argv) {
     ok = write(directory, "cylinder_r1_h2", shape_model(modeling::cylinder_at_with(xyz, 1, 2))) && ok;
     ok = write(directory, "open_polyline", polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}})) && ok;
     ok = write(directory, "closed_polyline", polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}})) && ok;
+    ok = write(directory, "shadowed_cells", shadowed_cells()) && ok;
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }
