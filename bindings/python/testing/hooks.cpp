@@ -196,6 +196,22 @@ PyObject* shell(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
+// A Loop handle on any dart of a model, keyed like a loop that starts
+// there, so that tests reach the loop validation failures.
+PyObject* loop(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"loop", {"model", "dart"}};
+        Arguments bound(signature, args, kwargs);
+        const auto& model = bound.object<binding_common::SharedModel>(0);
+        const vorel::topology::Dart dart{static_cast<std::size_t>(bound.unsigned_integer(1))};
+        const vorel::topology::ProfileKey null_key{vorel::topology::ProfileKey::null_index, 1};
+        const bool held = dart.value < model->topology().dart_count();
+        const vorel::topology::ProfileKey key = held ? model->profile_key(dart).value_or(null_key) : null_key;
+        return wrap(binding_common::SharedLoop{model, key, dart});
+    });
+}
+
+PyMethodDef loop_def = function("loop", &loop, "(model, dart)");
 PyMethodDef loops_def = function("loops", &loops, "(face)");
 PyMethodDef shell_def = function("shell", &shell, "(sheet)");
 PyMethodDef fail_def = function("fail", &fail, "(message)");
@@ -214,7 +230,7 @@ PyMethodDef nurbs_surface_def =
 void attach_hooks(PyObject* core) {
     Ref module = Ref::steal(check(PyModule_New("_testing")));
     for (PyMethodDef* def : {&fail_def, &line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def, &surface_def,
-                            &ruled_line_def, &revolved_line_def, &loops_def, &shell_def}) {
+                            &ruled_line_def, &revolved_line_def, &loops_def, &loop_def, &shell_def}) {
         Ref function = Ref::steal(check(PyCFunction_NewEx(def, module.get(), nullptr)));
         check_status(PyObject_SetAttrString(module.get(), def->ml_name, function.get()));
     }

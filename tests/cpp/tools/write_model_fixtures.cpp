@@ -56,6 +56,21 @@ model::Model shadowed_vertex() {
     return std::move(segment.model);
 }
 
+// The unit square face with a profile on its loop and a sheet on it.
+model::Model square_sheet() {
+    model::Model model = fixtures::planar_unit_square().model;
+    static_cast<void>(model.edit_profiles().insert({Dart{0}, {}}));
+    static_cast<void>(model.edit_sheets().insert({Dart{0}, {}}));
+    return model;
+}
+
+// The circle edge without vertices with a profile on it.
+model::Model vertexless_circle_profile() {
+    model::Model model = fixtures::vertexless_circle(1.0).model;
+    static_cast<void>(model.edit_profiles().insert({Dart{0}, {}}));
+    return model;
+}
+
 // A second record, copied from the first, of every kind in `store`: the
 // derived indexes keep the first on its cell, so the copy's handle never
 // validates.
@@ -117,6 +132,8 @@ int main(int argc, char** argv) {
     ok = write(directory, "cylinder_r1_h2", shape_model(modeling::cylinder_at_with(xyz, 1, 2))) && ok;
     ok = write(directory, "open_polyline", polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}})) && ok;
     ok = write(directory, "closed_polyline", polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}})) && ok;
+    ok = write(directory, "square_sheet", square_sheet()) && ok;
+    ok = write(directory, "vertexless_circle_profile", vertexless_circle_profile()) && ok;
     ok = write(directory, "shadowed_cells", shadowed_cells()) && ok;
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }
