@@ -4,18 +4,25 @@ PYTHON   := $(VENV)/bin/python
 BUILD    := build
 JOBS     ?= $(shell nproc)
 SYSTEM_PACKAGES := g++ libgtest-dev
+# One pinned version: other versions lay out some constructs differently.
+CLANG_FORMAT := clang-format-19
+CLANG_TIDY   := clang-tidy-19
+CXX_DIRS     := src bindings tests bench
+CXX_FILES     = $(shell find $(CXX_DIRS) -name '*.cpp' -o -name '*.h')
+# Warnings are errors in CI builds (CI is set there), not while working.
+WERROR       := $(if $(CI),ON,OFF)
 
-.PHONY: demo test build cpp-test py-test bench sanitize fuzz setup clean
+.PHONY: demo test build cpp-test py-test bench sanitize fuzz setup clean format format-check lint
 
 demo: setup
 	$(PYTHON) -m pip install -q --no-build-isolation -Cbuild-dir=$(BUILD)/wheel .
 	$(PYTHON) examples/demo.py
 
-test: cpp-test py-test
+test: format-check cpp-test py-test
 
 build: setup
 	$(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
-	    -DPython_EXECUTABLE=$(abspath $(PYTHON))
+	    -DPython_EXECUTABLE=$(abspath $(PYTHON)) -DVOREL_WERROR=$(WERROR)
 	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS)
 
 cpp-test: build
@@ -27,7 +34,8 @@ py-test: build
 bench: setup
 	scripts/system-packages libbenchmark-dev
 	$(VENV)/bin/cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
-	    -DCMAKE_BUILD_TYPE=Release -DVOREL_BUILD_BENCH=ON -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_PYTHON=OFF
+	    -DCMAKE_BUILD_TYPE=Release -DVOREL_BUILD_BENCH=ON -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_PYTHON=OFF \
+	    -DVOREL_WERROR=$(WERROR)
 	$(VENV)/bin/cmake --build $(BUILD)/bench -j $(JOBS)
 
 setup: $(VENV)/.ready
@@ -62,3 +70,26 @@ fuzz: setup
 	VOREL_FUZZ_ITERATIONS=$(FUZZ_ITERATIONS) $(BUILD)/sanitize/tests/cpp/vorel_exchange_step_tests \
 	    --gtest_filter='*Fuzz*'
 	VOREL_FUZZ_ITERATIONS=$(FUZZ_ITERATIONS) $(BUILD)/sanitize/tests/cpp/vorel_model_tests --gtest_filter='*Fuzz*'
+
+# Rewrites the C++ sources and headers in the layout of .clang-format.
+format:
+	scripts/system-packages $(CLANG_FORMAT)
+	@echo "$(CLANG_FORMAT) -i <the .cpp and .h files in $(CXX_DIRS)>"
+	@$(CLANG_FORMAT) -i $(CXX_FILES)
+
+# Fails on any C++ file that `make format` would change; part of `make test`.
+format-check:
+	scripts/system-packages $(CLANG_FORMAT)
+	@echo "$(CLANG_FORMAT) --dry-run -Werror <the .cpp and .h files in $(CXX_DIRS)>"
+	@$(CLANG_FORMAT) --dry-run -Werror $(CXX_FILES) || \
+	    { echo "error: C++ files not in the layout of .clang-format; run 'make format'" >&2; exit 1; }
+
+# The format check, then the checks of .clang-tidy over every translation unit
+# of the compile database (tests, bindings and benchmarks included). Slower
+# than a build: not part of `make test`.
+lint: format-check setup
+	scripts/system-packages $(CLANG_TIDY) libbenchmark-dev
+	$(VENV)/bin/cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
+	    -DPython_EXECUTABLE=$(abspath $(PYTHON)) -DVOREL_BUILD_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	run-$(CLANG_TIDY) -p $(BUILD)/lint -j $(JOBS) -quiet -clang-tidy-binary $$(command -v $(CLANG_TIDY)) \
+	    '^$(CURDIR)/(src|bindings|tests|bench)/'

@@ -6,6 +6,11 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 # Results must not depend on whether the compiler fuses multiply-adds.
 target_compile_options(vorel_options INTERFACE
   -Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math)
+if(VOREL_WERROR)
+  # GCC's maybe-uninitialized analysis reports false positives inside
+  # std::variant at -O2; it stays a warning.
+  target_compile_options(vorel_options INTERFACE -Werror -Wno-error=maybe-uninitialized)
+endif()
 if(VOREL_SANITIZE)
   target_compile_options(vorel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(vorel_options INTERFACE -fsanitize=address,undefined)

@@ -1,10 +1,15 @@
 """A short tour of what vorel offers so far."""
 
 import math
+import os
 import sys
+import tempfile
 
 import vorel.core as core
-from vorel.core import Axis, Frame, Point, Rigid, Vector
+from vorel.core import Axis, Frame, Point, Rigid, Vector, read_step, write_step
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import heal, solids, transform
+from vorel.core.tessellation import tessellate
 
 
 def main() -> None:
@@ -28,6 +33,33 @@ def main() -> None:
         Frame(Point(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0))
     except ValueError as error:
         print("refused frame:", error)
+
+    block = solids.block(10, 20, 5)
+    cylinder = solids.cylinder(3, 8, Frame(Point(5, 10, 5), Vector(1, 0, 0), Vector(0, 1, 0)))
+    print("block:", block, "with", len(block.model.faces()), "faces")
+    print("cylinder:", cylinder, "with", len(cylinder.model.faces()), "faces")
+    raised = transform.moved_solid(block, Rigid.translation(Vector(0, 0, 100)))
+    print("moved block lives in its own model:", raised.model is not block.model)
+    healed = heal.solid(block)
+    print("healing the block changed", healed.report.changes, "cells in", healed.report.iterations, "iteration(s)")
+
+    with tempfile.TemporaryDirectory() as directory:
+        path = write_step(block, os.path.join(directory, "block.step"), name="block")
+        imported = read_step(path)
+        print("STEP round trip:", imported)
+        print("volume written:", solid_properties(block).amount,
+              "read back:", solid_properties(imported.solids[0]).amount)
+
+    mesh = tessellate(cylinder)
+    points = [mesh.positions[i:i + 3] for i in range(0, len(mesh.positions), 3)]
+    low = [min(p[k] for p in points) for k in range(3)]
+    high = [max(p[k] for p in points) for k in range(3)]
+    print("cylinder mesh:", len(mesh.indices) // 3, "triangles within", low, "to", high)
+
+    try:
+        solids.torus(1, 2)
+    except ValueError as error:
+        print("refused torus:", error)
 
 
 if __name__ == "__main__":

@@ -105,4 +105,16 @@ ExploreResult<SharedSolid> isolated(const SharedSolid& solid) {
     return isolated_view(solid, "solid", [](const model::Model& model, Dart dart) { return model.solid_key(dart); });
 }
 
+ExploreResult<std::vector<model::views::Shape<model::views::EdgeTag>>> isolated_shapes(
+    std::span<const SharedEdge> edges) {
+    std::vector<model::views::Shape<model::views::EdgeTag>> copies;
+    copies.reserve(edges.size());
+    for (const SharedEdge& edge : edges) {
+        auto copy = isolated_shape(edge);
+        if (!copy) return std::unexpected(std::move(copy.error()));
+        copies.push_back(std::move(*copy));
+    }
+    return copies;
+}
+
 }  // namespace vorel::binding_common

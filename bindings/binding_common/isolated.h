@@ -4,6 +4,9 @@
 // operations that take one, and as a handle of the same class for Python's
 // `isolated`. The handle's own model is never touched.
 
+#include <span>
+#include <vector>
+
 #include "binding_common/explore.h"
 #include "model/views/shape.h"
 
@@ -18,6 +21,11 @@ namespace vorel::binding_common {
     const SharedProfile& profile);
 [[nodiscard]] ExploreResult<model::views::Shape<model::views::FaceTag>> isolated_shape(const SharedFace& face);
 [[nodiscard]] ExploreResult<model::views::Shape<model::views::SolidTag>> isolated_shape(const SharedSolid& solid);
+
+// Each edge alone in a fresh model of its own, in order; the first handle
+// that fails validation ends the copying with its error.
+[[nodiscard]] ExploreResult<std::vector<model::views::Shape<model::views::EdgeTag>>> isolated_shapes(
+    std::span<const SharedEdge> edges);
 
 // A handle of the same class on a fresh shared model holding a copy of the
 // cell alone, at the copy of the handle's dart (a vertex copies its 0-cell).

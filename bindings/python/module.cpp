@@ -4,12 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "python/exchange/registration.h"
 #include "python/frame/errors.h"
 #include "python/frame/module.h"
 #include "python/frame/python.h"
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
+#include "python/measurement/registration.h"
+#include "python/modeling/common.h"
+#include "python/tessellation/registration.h"
 #include "python/topology/registration.h"
+#include "python/visualization/registration.h"
 #ifdef VOREL_PYTHON_TEST_HOOKS
 #include "python/testing/hooks.h"
 #endif
@@ -23,12 +28,20 @@ constexpr const char* modeling_children[] = {
     "transform", "faces", "heal", "loft", "solids",
 };
 
-void fill_modeling_child(PyObject* /*child*/, const std::string& /*name*/) {
+void fill_modeling_child(PyObject* child, const std::string& name) {
     // Each child's members are registered here as the operations land.
+    if (name == "edges") modeling::register_edges(child);
+    if (name == "profiles") modeling::register_profiles(child);
+    if (name == "sweep") modeling::register_sweep(child);
+    if (name == "transform") modeling::register_transform(child);
+    if (name == "heal") modeling::register_heal(child);
+    if (name == "solids") modeling::register_solids(child);
+    if (name == "faces") modeling::register_faces(child);
 }
 
 Ref make_measurement() {
     Ref module = new_submodule("measurement", "vorel.core");
+    measurement::register_members(module.get());
     return module;
 }
 
@@ -45,6 +58,7 @@ Ref make_modeling() {
 
 Ref make_tessellation() {
     Ref module = new_submodule("tessellation", "vorel.core");
+    tessellation::register_members(module.get());
     return module;
 }
 
@@ -53,6 +67,7 @@ Ref make_tessellation() {
 // Fills a freshly created `core` module; throws PythonError at the first
 // step that fails.
 void core(PyObject* module) {
+    exchange::register_step(module);
     geometry::register_values(module);
     geometry::register_rigid(module);
     geometry::register_curves(module);
@@ -63,6 +78,7 @@ void core(PyObject* module) {
     add_submodule(module, make_modeling().get());
     add_submodule(module, make_tessellation().get());
     topology::register_classes(module);
+    visualization::register_functions(module);
 }
 
 namespace {

@@ -21,6 +21,21 @@ std::expected<Reference, MeasureError> Reference::around(std::span<const geometr
     return Reference{center, scale};
 }
 
+std::array<double, 10> weighted_moments(const Reference& reference, const geometry::Point3& point, double weight) {
+    const geometry::Vector3 d = point - reference.center;
+    const geometry::Vector3 q{d.x / reference.scale, d.y / reference.scale, d.z / reference.scale};
+    const double j = weight;
+    return {j, j * q.x, j * q.y, j * q.z, j * q.x * q.x, j * q.y * q.y, j * q.z * q.z,
+            j * q.x * q.y, j * q.x * q.z, j * q.y * q.z};
+}
+
+Moments& Moments::operator+=(const Moments& other) {
+    amount += other.amount;
+    first = first + other.first;
+    for (std::size_t i = 0; i < 6; ++i) second[i] += other.second[i];
+    return *this;
+}
+
 void Moments::add(const std::array<double, 10>& components, double scale, double amount_scale) {
     const double s1 = amount_scale * scale;
     const double s2 = s1 * scale;

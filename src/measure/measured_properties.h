@@ -34,6 +34,12 @@ struct Reference {
     [[nodiscard]] static std::expected<Reference, MeasureError> around(std::span<const geometry::Point3> points);
 };
 
+// The ten moment components of a point P carrying `weight` (a length or
+// area element): weight times 1, q_x, q_y, q_z, q_x^2, q_y^2, q_z^2,
+// q_x q_y, q_x q_z, q_y q_z with q = (P - center) / scale.
+[[nodiscard]] std::array<double, 10> weighted_moments(const Reference& reference, const geometry::Point3& point,
+                                                      double weight);
+
 // Moments summed about a reference centre c, scaled back from normalised
 // coordinates: the amount, the first moments int(P - c) and the second
 // moments int(x - c_x)^2, (y - c_y)^2, (z - c_z)^2, (x - c_x)(y - c_y),
@@ -48,6 +54,8 @@ struct Moments {
     // first moments times `amount_scale` s and the second times
     // `amount_scale` s^2.
     void add(const std::array<double, 10>& components, double scale, double amount_scale);
+    // Adds the sums of `other`, taken about the same centre.
+    Moments& operator+=(const Moments& other);
 };
 
 // The properties from moments about `reference`'s centre by the

@@ -19,7 +19,8 @@ struct MergeSelection {
     topology::Dart seed;
 };
 
-// A plain selection copies as itself.
+// A plain selection copies as itself (the caller keeps it alive).
+// NOLINTNEXTLINE(bugprone-return-const-ref-from-parameter)
 [[nodiscard]] inline const MergeSelection& merge_topology(const MergeSelection& selection) { return selection; }
 
 // An entity that can be copied into another model: `merge_topology(entity)`,

@@ -34,9 +34,9 @@ Model& Model::operator=(const Model& other) {
     return *this;
 }
 
-Model::Model(Model&& other) : Model() { *this = std::move(other); }
+Model::Model(Model&& other) noexcept : Model() { *this = std::move(other); }
 
-Model& Model::operator=(Model&& other) {
+Model& Model::operator=(Model&& other) noexcept {
     if (this == &other) return *this;
     topology_ = std::exchange(other.topology_, {});
     vertices_ = std::exchange(other.vertices_, {});

@@ -72,9 +72,12 @@ public:
     // A copy of the persistent state only (see `clone`).
     Model(const Model& other);
     Model& operator=(const Model& other);
-    // Moves leave `other` an empty, usable model.
-    Model(Model&& other);
-    Model& operator=(Model&& other);
+    // Moves leave `other` an empty, usable model. They are noexcept so that
+    // containers move models rather than copy them (a copy drops the
+    // transaction and the derived data); only running out of memory while
+    // refilling `other` can end them, and it ends the process.
+    Model(Model&& other) noexcept;
+    Model& operator=(Model&& other) noexcept;
     ~Model();
 
     // A copy of the map, every store slot by slot (vacant slots and their

@@ -111,7 +111,7 @@ Stage run_commit_stages(Model& edited, const TransactionState& state) {
     // built before them.
     edited.invalidate_derived_indexes();
     auto policy_events = edit::resolve_policy_events(edited, snapshot, events, lineage);
-    return edit::apply_policy_events(edited, snapshot, std::move(policy_events), edit::PreservePayload{});
+    return edit::apply_policy_events(edited, snapshot, policy_events, edit::PreservePayload{});
 }
 
 }  // namespace

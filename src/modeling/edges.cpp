@@ -4,7 +4,9 @@
 #include <numbers>
 
 #include "builders/edges/operations.h"
+#include "builders/edges/segment_line.h"
 #include "geometry/dim3/circle.h"
+#include "geometry/dim3/helix.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/tolerance.h"
 #include "modeling/fresh_shape.h"
@@ -12,6 +14,16 @@
 namespace vorel::modeling {
 
 using builders::EdgeCreationError;
+using EdgeShape = model::views::Shape<model::views::EdgeTag>;
+
+namespace {
+
+// The least pitch (mm per turn) of a helix that still climbs.
+constexpr double least_pitch = 1e-9;
+
+EdgeCreationError edge_commit_error(model::edit::ModelEditError error) { return EdgeCreationError(std::move(error)); }
+
+}  // namespace
 
 std::expected<model::views::Shape<model::views::EdgeTag>, EdgeCreationError> arc_with(
     const geometry::dim3::Frame& frame, double radius, double start, double end) {
@@ -32,7 +44,56 @@ std::expected<model::views::Shape<model::views::EdgeTag>, EdgeCreationError> arc
                                                             : geometry::dim3::Curve(circle);
             return builders::edges::add_edge_edit(edit, circle.point_at(start), circle.point_at(end), curve);
         },
-        [](model::edit::ModelEditError error) { return EdgeCreationError(std::move(error)); });
+        &edge_commit_error);
+}
+
+std::expected<EdgeShape, EdgeCreationError> line_with(const geometry::Point3& start, const geometry::Point3& end) {
+    return detail::fresh_shape<model::views::EdgeTag>(
+        [&](model::edit::ModelEdit& edit) {
+            return builders::edges::add_edge_edit(edit, start, end, builders::edges::segment_line(start, end));
+        },
+        &edge_commit_error);
+}
+
+std::expected<void, EdgeCreationError> check_helix_numbers(double radius, double pitch, double start, double end) {
+    if (!(std::isfinite(radius) && radius > 0.0)) return std::unexpected(EdgeCreationError::InvalidRadius{radius});
+    if (!(std::isfinite(pitch) && std::fabs(pitch) > least_pitch)) {
+        return std::unexpected(EdgeCreationError::InvalidPitch{pitch});
+    }
+    if (!std::isfinite(start)) return std::unexpected(EdgeCreationError::InvalidAngle{"start", start});
+    if (!std::isfinite(end)) return std::unexpected(EdgeCreationError::InvalidAngle{"end", end});
+    return {};
+}
+
+std::expected<EdgeShape, EdgeCreationError> helix_with(const geometry::Axis& axis, double radius, double pitch,
+                                                       double start, double end) {
+    return detail::fresh_shape<model::views::EdgeTag>(
+        [&](model::edit::ModelEdit& edit) -> std::expected<topology::EdgeKey, EdgeCreationError> {
+            if (auto checked = check_helix_numbers(radius, pitch, start, end); !checked) {
+                return std::unexpected(checked.error());
+            }
+            const auto helix = geometry::dim3::Helix::from_axis(axis, radius, pitch);
+            // Running downwards in angle, the reversed helix passes P(t) at
+            // -t, so its parameter grows from the start point to the end.
+            const auto curve = end < start ? helix.reversed() : helix;
+            return builders::edges::add_edge_edit(edit, helix.point_at(start), helix.point_at(end), curve);
+        },
+        &edge_commit_error);
+}
+
+std::expected<EdgeShape, EdgeCreationError> circle_edge_with(const geometry::dim3::Frame& frame, double radius) {
+    return detail::fresh_shape<model::views::EdgeTag>(
+        [&](model::edit::ModelEdit& edit) { return builders::edges::add_circle_edit(edit, frame, radius); },
+        &edge_commit_error);
+}
+
+std::expected<SplitEdgeShape, builders::edges::EdgeSplitError> split_with(EdgeShape edge, double fraction) {
+    using builders::edges::EdgeSplitError;
+    auto split = detail::in_transaction(
+        edge.model, [&](model::edit::ModelEdit& edit) { return builders::edges::split_edge_edit(edit, edge.key, fraction); },
+        [](model::edit::ModelEditError error) { return EdgeSplitError(std::move(error)); });
+    if (!split) return std::unexpected(std::move(split.error()));
+    return SplitEdgeShape{std::move(edge.model), *split};
 }
 
 }  // namespace vorel::modeling

@@ -47,8 +47,11 @@ template <class Integer>
 [[nodiscard]] Integer saturating_cast(double x) {
     static_assert(std::is_integral_v<Integer>);
     if (std::isnan(x)) return 0;
-    // Both limits are powers of two (or zero) and so exact as doubles.
+    // Both limits are powers of two (or zero) and so exact as doubles; max + 1
+    // is formed as (max / 2 + 1) * 2, with a whole-number halving, so that it
+    // does not overflow the integer type.
     constexpr double lower = static_cast<double>(std::numeric_limits<Integer>::min());
+    // NOLINTNEXTLINE(bugprone-integer-division)
     constexpr double upper_exclusive = static_cast<double>(std::numeric_limits<Integer>::max() / 2 + 1) * 2.0;
     if (x <= lower) return std::numeric_limits<Integer>::min();
     if (x >= upper_exclusive) return std::numeric_limits<Integer>::max();

@@ -128,7 +128,8 @@ public:
     // Shrinks by destroying the tail or grows with copies of `value`.
     void resize(size_type count, const T& value) {
         if (count > capacity_) {
-            const T copy(value);  // `value` may be one of ours, moved by the growth
+            // `value` may be one of ours, moved by the growth.
+            const T copy(value);  // NOLINT(performance-unnecessary-copy-initialization)
             resize_with(count, [&copy](T* slot) { std::construct_at(slot, copy); });
             return;
         }

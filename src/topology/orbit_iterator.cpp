@@ -61,9 +61,11 @@ OrbitIterator& OrbitIterator::operator=(const OrbitIterator& other) {
     return *this;
 }
 
+// The involution list (at most four indices) always sits inline, so a copy
+// costs what a move would.
 OrbitIterator::OrbitIterator(OrbitIterator&& other) noexcept
     : map_(other.map_),
-      involutions_(other.involutions_),
+      involutions_(other.involutions_),  // NOLINT(performance-move-constructor-init)
       visited_(std::move(other.visited_)),
       marks_(other.marks_),
       marked_(std::move(other.marked_)),

@@ -1,7 +1,9 @@
 #include "python/frame/arguments.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "builders/message_text.h"
 #include "python/frame/ref.h"
 
 namespace vorel::python {
@@ -100,16 +102,61 @@ std::uint64_t Arguments::unsigned_integer(std::size_t i) const {
     return convert(i, [&] { return index_value(values_[i]); });
 }
 
+Ref Arguments::sequence_items(PyObject* value) {
+    if (PyUnicode_Check(value) || PySequence_Check(value) == 0) raise_conversion_error(value, "Sequence");
+    return Ref::steal(check(PySequence_List(value)));
+}
+
 std::vector<std::uint64_t> Arguments::unsigned_integers(std::size_t i) const {
     return convert(i, [&] {
-        PyObject* value = values_[i];
-        if (PyUnicode_Check(value) || PySequence_Check(value) == 0) raise_conversion_error(value, "Sequence");
-        Ref items = Ref::steal(check(PySequence_List(value)));
-        const Py_ssize_t size = PyList_Size(items.get());
         std::vector<std::uint64_t> values;
-        values.reserve(static_cast<std::size_t>(size));
-        for (Py_ssize_t k = 0; k < size; ++k) values.push_back(index_value(PyList_GetItem(items.get(), k)));
+        for_each_item(values_[i], [&](PyObject* item) { values.push_back(index_value(item)); });
         return values;
+    });
+}
+
+namespace {
+
+double coordinate(PyObject* item) {
+    const double value = PyFloat_AsDouble(item);
+    if (value == -1.0 && PyErr_Occurred() != nullptr) throw PythonError{};
+    return value;
+}
+
+// A tuple of three finite numbers. A non-finite coordinate would give
+// vertices that no coincidence test can catch.
+vorel::geometry::Point3 point_value(PyObject* object) {
+    if (!PyTuple_Check(object)) raise_conversion_error(object, "tuple");
+    const Py_ssize_t length = PyTuple_Size(object);
+    if (length != 3) {
+        raise_value_error("expected tuple of length 3, but got tuple of length " + std::to_string(length));
+    }
+    const vorel::geometry::Point3 point{coordinate(PyTuple_GetItem(object, 0)), coordinate(PyTuple_GetItem(object, 1)),
+                                 coordinate(PyTuple_GetItem(object, 2))};
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+        raise_value_error("point must contain three finite coordinates, got " + builders::point_text(point));
+    }
+    return point;
+}
+
+}  // namespace
+
+vorel::geometry::Point3 Arguments::point(std::size_t i) const {
+    return convert(i, [&] { return point_value(values_[i]); });
+}
+
+std::vector<vorel::geometry::Point3> Arguments::points(std::size_t i) const {
+    return convert(i, [&] {
+        std::vector<vorel::geometry::Point3> values;
+        for_each_item(values_[i], [&](PyObject* item) { values.push_back(point_value(item)); });
+        return values;
+    });
+}
+
+bool Arguments::flag(std::size_t i) const {
+    return convert(i, [&] {
+        if (!PyBool_Check(values_[i])) raise_conversion_error(values_[i], "bool");
+        return values_[i] == Py_True;
     });
 }
 
@@ -117,6 +164,18 @@ std::string Arguments::text(std::size_t i) const {
     return convert(i, [&]() -> std::string {
         if (!PyUnicode_Check(values_[i])) raise_conversion_error(values_[i], "str");
         return utf8(values_[i]);
+    });
+}
+
+std::vector<std::vector<vorel::geometry::Point3>> Arguments::point_lists(std::size_t i) const {
+    return convert(i, [&] {
+        std::vector<std::vector<vorel::geometry::Point3>> lists;
+        for_each_item(values_[i], [&](PyObject* list) {
+            std::vector<vorel::geometry::Point3> points;
+            for_each_item(list, [&](PyObject* item) { points.push_back(point_value(item)); });
+            lists.push_back(std::move(points));
+        });
+        return lists;
     });
 }
 

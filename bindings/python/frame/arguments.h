@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "geometry/point3.h"
 #include "python/frame/class.h"
 #include "python/frame/errors.h"
 #include "python/frame/python.h"
+#include "python/frame/ref.h"
 
 namespace vorel::python {
 
@@ -45,8 +47,32 @@ public:
     // A sequence of non-negative integers; a str (never read as a sequence
     // of integers) or any other non-sequence raises TypeError.
     std::vector<std::uint64_t> unsigned_integers(std::size_t i) const;
+    // A point tuple: a tuple of exactly three numbers. Another object raises
+    // TypeError, another length ValueError "expected tuple of length 3, but
+    // got tuple of length {}", a coordinate that is not finite ValueError
+    // "point must contain three finite coordinates, got [x, y, z]".
+    vorel::geometry::Point3 point(std::size_t i) const;
+    // A sequence of point tuples, read as `point` reads each; a str or a
+    // non-sequence raises TypeError.
+    std::vector<vorel::geometry::Point3> points(std::size_t i) const;
+    // A sequence of instances of T's class; a str, a non-sequence or an item
+    // of another class raises TypeError. The values stay owned by the items,
+    // which the returned list holds.
+    template <class T>
+    std::vector<T> objects(std::size_t i) const {
+        return convert(i, [&] {
+            std::vector<T> values;
+            for_each_item(values_[i], [&](PyObject* item) { values.push_back(extract<T>(item)); });
+            return values;
+        });
+    }
+    // A bool object (no other object counts as true or false).
+    bool flag(std::size_t i) const;
     // A str argument.
     std::string text(std::size_t i) const;
+    // A sequence of sequences of point tuples, each read as `points` reads
+    // its own; a str at either level raises TypeError.
+    std::vector<std::vector<vorel::geometry::Point3>> point_lists(std::size_t i) const;
     // An instance of T's class (or a subclass); the value stays owned by the
     // argument object, which the caller holds for the call.
     template <class T>
@@ -66,6 +92,16 @@ public:
     }
 
 private:
+    // Calls `each` on every item of the sequence `value`; a str or a
+    // non-sequence raises TypeError.
+    template <class Each>
+    static void for_each_item(PyObject* value, Each&& each) {
+        Ref items = sequence_items(value);
+        const Py_ssize_t size = PyList_Size(items.get());
+        for (Py_ssize_t k = 0; k < size; ++k) each(PyList_GetItem(items.get(), k));
+    }
+    static Ref sequence_items(PyObject* value);
+
     void reword_type_error(std::size_t i) const;
 
     const Signature& signature_;

@@ -45,6 +45,7 @@ PyTypeObject* make_type(const ClassDef& def, int basicsize, destructor dealloc) 
     if (def.repr != nullptr) slots.push_back({Py_tp_repr, reinterpret_cast<void*>(def.repr)});
     if (def.compare != nullptr) slots.push_back({Py_tp_richcompare, reinterpret_cast<void*>(def.compare)});
     if (def.hash != nullptr) slots.push_back({Py_tp_hash, reinterpret_cast<void*>(def.hash)});
+    if (def.length != nullptr) slots.push_back({Py_sq_length, reinterpret_cast<void*>(def.length)});
     slots.push_back({0, nullptr});
 
     unsigned int flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;

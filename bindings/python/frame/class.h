@@ -23,6 +23,7 @@ struct ClassDef {
     reprfunc repr = nullptr;
     richcmpfunc compare = nullptr;
     hashfunc hash = nullptr;
+    lenfunc length = nullptr;  // null: no len()
     bool subclassable = false;
 };
 

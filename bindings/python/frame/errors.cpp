@@ -18,7 +18,12 @@ const char* utf8(PyObject* text) {
 }
 
 void raise(PyObject* type, const std::string& message) {
-    PyErr_SetString(type, message.c_str());
+    // Sized, so that a message quoting text with a NUL in it is not cut there.
+    PyObject* text = PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size()));
+    if (text != nullptr) {
+        PyErr_SetObject(type, text);
+        Py_DECREF(text);
+    }
     throw PythonError{};
 }
 

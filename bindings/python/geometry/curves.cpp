@@ -136,7 +136,7 @@ ClassDef Binding<Ellipse>::def() {
 }
 
 PyObject* curve_to_py(Curve curve) {
-    return std::visit([](auto&& kind) { return wrap(std::move(kind)); }, std::move(curve.value));
+    return std::visit([](auto&& kind) { return wrap(std::forward<decltype(kind)>(kind)); }, std::move(curve.value));
 }
 
 namespace geometry {

@@ -293,7 +293,7 @@ ClassDef Binding<SurfaceOfRevolution>::def() {
 }
 
 PyObject* surface_to_py(vorel::geometry::dim3::Surface surface) {
-    return std::visit([](auto&& kind) { return wrap(std::move(kind)); }, std::move(surface.value));
+    return std::visit([](auto&& kind) { return wrap(std::forward<decltype(kind)>(kind)); }, std::move(surface.value));
 }
 
 namespace geometry {

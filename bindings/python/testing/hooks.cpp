@@ -212,7 +212,25 @@ PyObject* loop(PyObject*, PyObject* args, PyObject* kwargs) {
 }
 
 PyMethodDef loop_def = function("loop", &loop, "(model, dart)");
+
+// The handle on the same model and dart with the next version of its key,
+// which the model does not hold.
+template <class Handle>
+PyObject* stale(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"stale", {"handle"}};
+        Arguments bound(signature, args, kwargs);
+        const auto& handle = bound.object<Handle>(0);
+        return wrap(Handle{handle.model, {handle.key.index, handle.key.version + 1}, handle.dart});
+    });
+}
+
 PyMethodDef loops_def = function("loops", &loops, "(face)");
+PyMethodDef stale_edge_def = function("stale_edge", &stale<binding_common::SharedEdge>, "(edge)");
+PyMethodDef stale_profile_def = function("stale_profile", &stale<binding_common::SharedProfile>, "(profile)");
+PyMethodDef stale_face_def = function("stale_face", &stale<binding_common::SharedFace>, "(face)");
+PyMethodDef stale_sheet_def = function("stale_sheet", &stale<binding_common::SharedSheet>, "(sheet)");
+PyMethodDef stale_solid_def = function("stale_solid", &stale<binding_common::SharedSolid>, "(solid)");
 PyMethodDef shell_def = function("shell", &shell, "(sheet)");
 PyMethodDef fail_def = function("fail", &fail, "(message)");
 PyMethodDef surface_def = function("surface", &surface, "(kind, frame, a=None, b=None)");
@@ -230,7 +248,8 @@ PyMethodDef nurbs_surface_def =
 void attach_hooks(PyObject* core) {
     Ref module = Ref::steal(check(PyModule_New("_testing")));
     for (PyMethodDef* def : {&fail_def, &line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def, &surface_def,
-                            &ruled_line_def, &revolved_line_def, &loops_def, &loop_def, &shell_def}) {
+                            &ruled_line_def, &revolved_line_def, &loops_def, &loop_def, &shell_def, &stale_edge_def,
+                            &stale_profile_def, &stale_face_def, &stale_sheet_def, &stale_solid_def}) {
         Ref function = Ref::steal(check(PyCFunction_NewEx(def, module.get(), nullptr)));
         check_status(PyObject_SetAttrString(module.get(), def->ml_name, function.get()));
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builders/edges/segment_line.h"
@@ -60,6 +61,22 @@ std::expected<topology::ProfileKey, PolylineError> add_polygon_edit(model::edit:
             {darts[2 * k], edges::segment_line(corners[k], corners[(k + 1) % n]), {}}, EditOrigin::fresh()));
     }
     return edit.add_profile_with_origin(darts[0], EditOrigin::fresh());
+}
+
+double signed_loop_area(const geometry::dim3::Frame& frame, std::span<const Point3> points) {
+    const std::size_t n = points.size();
+    if (n < 3) return 0.0;
+    const auto uv = [&](std::size_t k) {
+        const auto offset = points[k % n] - frame.origin;
+        return std::pair{geometry::dot(offset, frame.x_dir), geometry::dot(offset, frame.y_dir)};
+    };
+    double twice = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto [u0, v0] = uv(k);
+        const auto [u1, v1] = uv(k + 1);
+        twice += u0 * v1 - u1 * v0;
+    }
+    return 0.5 * twice;
 }
 
 void reverse_face_winding_edit(model::edit::ModelEdit& edit, topology::FaceKey face) {

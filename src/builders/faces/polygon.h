@@ -4,6 +4,7 @@
 #include <span>
 
 #include "builders/builder_errors.h"
+#include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
 #include "model/edit/model_edit.h"
 #include "topology/cell_key.h"
@@ -20,6 +21,12 @@ namespace vorel::builders::faces {
 // holding CoincidentPoints with the side's two corners.
 [[nodiscard]] std::expected<topology::ProfileKey, PolylineError> add_polygon_edit(
     model::edit::ModelEdit& edit, std::span<const geometry::Point3> corners);
+
+// The signed area (mm^2) of the closed loop through `points` in the frame's
+// x-y coordinates, the last point joined to the first: positive when the
+// loop turns counter-clockwise about the frame's z direction, 0 for fewer
+// than three points.
+[[nodiscard]] double signed_loop_area(const geometry::dim3::Frame& frame, std::span<const geometry::Point3> points);
 
 // Turns the live face `face` around in place: every loop seed and every
 // pcurve of a boundary dart moves to its alpha_0 partner, the pcurve's

@@ -47,6 +47,12 @@ bool wire_leaves_edge(const model::Model& model, ProfileKey key, const DartSet& 
 // The merge of the two faces on either side of the edge.
 PlanResult plan_two_faces(const model::Model& model, Dart dart, std::span<const Dart> edge_darts,
                           const DartSet& edge_set, FaceKey f0, FaceKey f1) {
+    // A face bounded by wrapping loops alone (a band around a periodic
+    // support) has no outer loop to carry a merge.
+    for (const FaceKey face : {f0, f1}) {
+        const auto* attr = model.faces().get(face);
+        if (attr != nullptr && !first_outer_seed(*attr)) return std::unexpected(Error::NotRemovable{Dim::One, dart});
+    }
     const auto o0 = incident_loop_is_outer(model, edge_darts, f0);
     const auto o1 = incident_loop_is_outer(model, edge_darts, f1);
     FaceKey survivor = std::min(f0, f1);

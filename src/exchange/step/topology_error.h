@@ -14,28 +14,28 @@ namespace vorel::exchange::step {
 // and darts in their debug form) or instances of a text being read.
 struct TopologyError {
     struct UnregisteredSolid {
-        topology::SolidKey solid;
+        vorel::topology::SolidKey solid;
         friend bool operator==(const UnregisteredSolid&, const UnregisteredSolid&) = default;
     };
     struct UnregisteredEdgeDart {
-        topology::Dart dart;
+        vorel::topology::Dart dart;
         friend bool operator==(const UnregisteredEdgeDart&, const UnregisteredEdgeDart&) = default;
     };
     struct EdgeWithoutCurve {
-        topology::EdgeKey edge;
+        vorel::topology::EdgeKey edge;
         friend bool operator==(const EdgeWithoutCurve&, const EdgeWithoutCurve&) = default;
     };
     struct VertexWithoutPoint {
-        topology::VertexKey vertex;
+        vorel::topology::VertexKey vertex;
         friend bool operator==(const VertexWithoutPoint&, const VertexWithoutPoint&) = default;
     };
     struct NoSeamedBoundary {
-        topology::FaceKey face;
+        vorel::topology::FaceKey face;
         std::string detail;
         friend bool operator==(const NoSeamedBoundary&, const NoSeamedBoundary&) = default;
     };
     struct MissingSeamCurve {
-        topology::FaceKey face;
+        vorel::topology::FaceKey face;
         friend bool operator==(const MissingSeamCurve&, const MissingSeamCurve&) = default;
     };
     // `edge` names an EDGE_CURVE instance of the text being read.
@@ -55,7 +55,7 @@ struct TopologyError {
         friend bool operator==(const SewingFailed&, const SewingFailed&) = default;
     };
     struct UnknownSense {
-        topology::FaceKey face;
+        vorel::topology::FaceKey face;
         friend bool operator==(const UnknownSense&, const UnknownSense&) = default;
     };
 

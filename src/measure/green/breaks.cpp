@@ -12,15 +12,14 @@ namespace {
 
 constexpr double quarter_turn = 1.5707963267948966;
 
-// The interior u breaks of a generating curve over [lo, hi].
-std::vector<double> curve_breaks(const geometry::dim3::Curve& curve, double lo, double hi) {
+}  // namespace
+
+std::vector<double> curve_breaks(const geometry::dim3::Curve& curve, double a, double b) {
     using namespace geometry::dim3;
-    if (curve.is<Circle>() || curve.is<Ellipse>() || curve.is<Helix>()) return quarter_turns(lo, hi);
-    if (const auto* nurbs = curve.get_if<nurbs::NurbsCurve>()) return distinct_knots(nurbs->knots().values(), lo, hi);
+    if (curve.is<Circle>() || curve.is<Ellipse>() || curve.is<Helix>()) return quarter_turns(a, b);
+    if (const auto* nurbs = curve.get_if<nurbs::NurbsCurve>()) return distinct_knots(nurbs->knots().values(), a, b);
     return {};
 }
-
-}  // namespace
 
 std::vector<double> quarter_turns(double a, double b) {
     const double lo = std::min(a, b);

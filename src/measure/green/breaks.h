@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "geometry/dim3/curve.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/point2.h"
 
@@ -20,6 +21,12 @@ inline constexpr std::size_t max_quarter_turns = 65536;
 // The knots strictly between a and b (in either order), in knot order, equal
 // neighbours collapsed.
 [[nodiscard]] std::vector<double> distinct_knots(std::span<const double> knots, double a, double b);
+
+// The parameters strictly between a and b (in either order), ascending,
+// where a 3D curve's derivatives may lose smoothness: the quarter turns of a
+// circle, an ellipse or a helix, the distinct interior knots of a NURBS
+// curve, none for a line.
+[[nodiscard]] std::vector<double> curve_breaks(const geometry::dim3::Curve& curve, double a, double b);
 
 // Keeps the fractions strictly inside (0, 1) (no NaN), sorted ascending in
 // total order without equal neighbours.

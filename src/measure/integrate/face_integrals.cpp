@@ -94,10 +94,7 @@ std::expected<Reference, MeasureError> domains_reference(std::span<const KeyedDo
 }
 
 std::array<double, 10> face_area_moments(const Reference& reference, const geometry::SurfaceDerivatives& at) {
-    const double j = geometry::cross(at.d_u, at.d_v).length();
-    const auto q = normalised(reference, at.point);
-    return {j, j * q.x, j * q.y, j * q.z, j * q.x * q.x, j * q.y * q.y, j * q.z * q.z,
-            j * q.x * q.y, j * q.x * q.z, j * q.y * q.z};
+    return weighted_moments(reference, at.point, geometry::cross(at.d_u, at.d_v).length());
 }
 
 std::array<double, 10> face_volume_moments(const Reference& reference, const geometry::SurfaceDerivatives& at) {

@@ -101,7 +101,8 @@ std::vector<PolicyEvent> resolve_policy_events(const Model& edited, const Model&
 }
 
 std::expected<void, ModelEditError> apply_policy_events(Model& edited, const Model& snapshot,
-                                                        std::vector<PolicyEvent> events, PreservePayload /*policy*/) {
+                                                        const std::vector<PolicyEvent>& events,
+                                                        PreservePayload /*policy*/) {
     // Every created record is assigned before any check, so that a merge
     // into a record created later in the log finds its survivor assigned.
     for (const auto& event : events) {

@@ -65,7 +65,7 @@ struct PreservePayload {};
 // missing or unassigned record where one is required is an internal
 // failure; this policy returns no error value.
 [[nodiscard]] std::expected<void, ModelEditError> apply_policy_events(Model& edited, const Model& snapshot,
-                                                                      std::vector<PolicyEvent> events,
+                                                                      const std::vector<PolicyEvent>& events,
                                                                       PreservePayload policy);
 
 }  // namespace vorel::model::edit

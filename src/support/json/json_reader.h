@@ -122,7 +122,7 @@ private:
     [[nodiscard]] JsonResult<std::uint64_t> unsigned_of(const Number& number, std::uint64_t max,
                                                         std::string_view expected);
 
-    [[nodiscard]] JsonResult<void> read_literal(std::string_view rest);
+    [[nodiscard]] JsonResult<void> read_literal(std::string_view word);
     [[nodiscard]] JsonResult<Number> scan_number();
     [[nodiscard]] JsonResult<double> value_of(const Number& number) const;
     // Reads a string at the opening quote; escapes are decoded into

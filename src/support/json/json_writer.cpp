@@ -67,7 +67,7 @@ std::string JsonWriteError::display() const {
     fail("unknown JSON write error");
 }
 
-JsonWriter::JsonWriter() { out_.reserve(128); }
+JsonWriter::JsonWriter(NonFinite non_finite) : non_finite_(non_finite) { out_.reserve(128); }
 
 void JsonWriter::before_value() {
     VOREL_CHECK(!complete_, "JSON writer: a second value after the complete one");
@@ -129,8 +129,10 @@ void JsonWriter::number(double value) {
     if (std::isfinite(value)) {
         append_number(out_, value);
     } else {
-        refuse({JsonWriteError::Kind::non_finite_number, value});
-        out_ += "null";  // keeps the structure; the text is never handed out
+        // As null either way: refused, it only keeps the structure, since
+        // the text is never handed out.
+        if (non_finite_ == NonFinite::refuse) refuse({JsonWriteError::Kind::non_finite_number, value});
+        out_ += "null";
     }
     after_value();
 }

@@ -40,7 +40,12 @@ struct JsonWriteError {
 // internal failures.
 class JsonWriter {
 public:
-    JsonWriter();
+    // What a NaN or an infinity becomes: refused (the model document, which
+    // must read back), or written as null (display documents that are only
+    // ever read by others).
+    enum class NonFinite : char { refuse, null };
+
+    explicit JsonWriter(NonFinite non_finite = NonFinite::refuse);
 
     void begin_object();
     void end_object();
@@ -51,7 +56,8 @@ public:
     void begin_array();
     void end_array();
 
-    // A finite number; a non-finite one is refused (see finish()).
+    // A finite number; a non-finite one is refused (see finish()) or
+    // written as null, as the writer was made.
     void number(double value);
     void unsigned_integer(std::uint64_t value);
     void string(std::string_view text);
@@ -76,6 +82,7 @@ private:
     bool need_comma_ = false;
     bool after_key_ = false;
     bool complete_ = false;
+    NonFinite non_finite_;
     std::optional<JsonWriteError> error_;
 };
 

@@ -50,6 +50,9 @@ struct EditKey {
 
 template <>
 struct std::hash<vorel::topology::edit::EditKey> {
+    // std::visit throws only for a valueless variant, and a key, whose kinds
+    // are all trivially copyable, is never valueless.
+    // NOLINTNEXTLINE(bugprone-exception-escape)
     std::size_t operator()(const vorel::topology::edit::EditKey& key) const noexcept {
         const std::uint64_t word = std::visit([](const auto& k) { return k.word(); }, key.value);
         return std::hash<std::uint64_t>{}(word) ^ (key.value.index() * 0x9E3779B97F4A7C15ull);

@@ -75,6 +75,26 @@ TEST_F(Isolated, EdgeAndProfileShapesCarryTheCopysKey) {
     expect_source_whole(*block);
 }
 
+TEST_F(Isolated, EdgeShapesCopyEachEdgeAloneAndStopAtTheFirstStaleOne) {
+    const Dart other_dart{17};
+    const SharedEdge first{block, *model::views::edge_at(*block, dart), dart};
+    const SharedEdge second{block, *model::views::edge_at(*block, other_dart), other_dart};
+    const std::array edges{first, second, first};
+    const auto copies = isolated_shapes(edges);
+    ASSERT_TRUE(copies.has_value()) << error_text(copies);
+    ASSERT_EQ(copies->size(), 3u);
+    for (const auto& copy : *copies) {
+        EXPECT_EQ(copy.model.edges().size(), 1u);
+        EXPECT_TRUE(copy.model.edges().contains(copy.key));
+        expect_valid_with_cells(copy.model.topology(), {2, 1, 2, 1});
+    }
+
+    const SharedEdge stale{block, topology::EdgeKey{first.key.index, first.key.version + 1}, dart};
+    const std::array with_stale{first, stale, second};
+    EXPECT_EQ(error_text(isolated_shapes(with_stale)), error_text(isolated_shape(stale)));
+    expect_source_whole(*block);
+}
+
 TEST_F(Isolated, StaleHandlesFailWithTheirValidationError) {
     const topology::ProfileKey profile = *block->profile_key(dart);
     const topology::ProfileKey other{profile.index, profile.version + 2};

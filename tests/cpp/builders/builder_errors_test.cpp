@@ -11,7 +11,6 @@
 namespace vorel::builders {
 namespace {
 
-using geometry::Point3;
 using model::edit::ModelEditError;
 using topology::Dart;
 using topology::Dim;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "geometry/dim3/sphere.h"
 #include "model/model.h"
 #include "topology/embedding/entity_owner.h"
+#include "topology/cell_attrs.h"
 #include "topology/face_attr.h"
 #include "topology/gmap.h"
 
@@ -161,6 +163,27 @@ inline Box box(double lo, double hi, const std::vector<std::size_t>& reversed = 
     box.shell = add_shell(box.model, box_corners(lo, hi), box_faces_reversing(reversed));
     return box;
 }
+
+// A solid over a box [0, 2]^3 and, when present, a void [0.5, 1.5]^3
+// whose faces point into the void, with the faces listed in each
+// `reversed` turned the other way.
+struct BoxSolid {
+    Model model;
+    Shell outer;
+    std::optional<Shell> inner;
+    topology::SolidKey solid;
+
+    explicit BoxSolid(const std::vector<std::size_t>& reversed_outer,
+                      std::optional<std::vector<std::size_t>> reversed_inner = std::nullopt) {
+        outer = add_shell(model, box_corners(0.0, 2.0), box_faces_reversing(reversed_outer));
+        std::optional<std::vector<Dart>> inner_darts;
+        if (reversed_inner) {
+            inner = add_shell(model, box_corners(0.5, 1.5), box_faces_reversing(*reversed_inner));
+            inner_darts = std::vector<Dart>{inner->seeds[0]};
+        }
+        solid = model.edit_solids().insert(topology::SolidAttr{{}, outer.seeds[0], std::move(inner_darts)});
+    }
+};
 
 // A face without boundary over `surface`, with its sheet, in a fresh
 // model: a bigon of darts 0-1 and 2-3 folded onto itself along alpha_2, its

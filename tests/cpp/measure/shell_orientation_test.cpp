@@ -19,6 +19,7 @@ using fixtures::add_shell;
 using fixtures::box_corners;
 using fixtures::box_faces;
 using fixtures::box_faces_reversing;
+using fixtures::BoxSolid;
 using fixtures::Shell;
 using model::SolidValidationError;
 using model::fixtures::failure_text;
@@ -26,26 +27,6 @@ using topology::Dart;
 using topology::SolidAttr;
 using topology::fixtures::expect_valid_with_cells;
 using Kind = SolidValidationError::Kind;
-
-// Faces reversed per shell of a box [0, 2]^3 and, when present, a void
-// [0.5, 1.5]^3 whose faces point into the void.
-struct BoxSolid {
-    model::Model model;
-    Shell outer;
-    std::optional<Shell> inner;
-    topology::SolidKey solid;
-
-    explicit BoxSolid(const std::vector<std::size_t>& reversed_outer,
-                      std::optional<std::vector<std::size_t>> reversed_inner = std::nullopt) {
-        outer = add_shell(model, box_corners(0.0, 2.0), box_faces_reversing(reversed_outer));
-        std::optional<std::vector<Dart>> inner_darts;
-        if (reversed_inner) {
-            inner = add_shell(model, box_corners(0.5, 1.5), box_faces_reversing(*reversed_inner));
-            inner_darts = std::vector<Dart>{inner->seeds[0]};
-        }
-        solid = model.edit_solids().insert(SolidAttr{{}, outer.seeds[0], std::move(inner_darts)});
-    }
-};
 
 const std::vector<std::size_t> all_faces{0, 1, 2, 3, 4, 5};
 

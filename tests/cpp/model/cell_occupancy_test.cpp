@@ -25,7 +25,7 @@ using topology::embedding::EntityOwner;
 // apiece.
 Model two_triangles() { return model_of(topology::fixtures::triangle(topology::fixtures::triangle())); }
 
-FaceAttr face_with(Dart outer, std::vector<Dart> inner) {
+FaceAttr face_with(Dart outer, const std::vector<Dart>& inner) {
     return FaceAttr::with_pcurves(fixtures::xy_plane(), outer, inner, {});
 }
 

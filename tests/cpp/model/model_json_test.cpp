@@ -17,7 +17,6 @@ namespace vorel::model {
 namespace {
 
 using geometry::dim2::Line2;
-using topology::EdgeAttr;
 using topology::FaceAttr;
 using topology::FaceKey;
 using topology::LoopDefinition;
@@ -307,7 +306,6 @@ TEST(ModelJson, ReadsEmbeddingKeysWithOddVersionsAndLaterDuplicatesWinning) {
 }
 
 TEST(ModelJson, RejectsMapsAndDartsThatWouldIndexPastTheModel) {
-    const std::string involution = "[0,1,2,3,4,5]";
     const std::string huge = std::to_string(std::numeric_limits<std::uint64_t>::max());
     struct Row {
         const char* name;

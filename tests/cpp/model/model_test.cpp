@@ -110,6 +110,21 @@ TEST(Model, MoveTakesTheDerivedDataAndLeavesAnEmptyModel) {
     expect_valid_with_cells(moved.topology(), {3, 3, 1, 1});
 }
 
+TEST(Model, GrowingVectorOfModelsKeepsTheirTransactionsAndDerivedData) {
+    // A vector moves its elements when it grows only if their moves cannot
+    // throw; otherwise it copies them, and a copy drops the transaction.
+    std::vector<Model> models;
+    models.push_back(model_of(topology::fixtures::triangle()));
+    const auto vertex = models[0].edit_vertices().insert(vertex_at(0));
+    (void)models[0].get_key<Cell0>(Dart{0});
+    models[0].start_transaction();
+    models.reserve(models.capacity() + 1);
+    EXPECT_TRUE(models[0].has_active_transaction());
+    EXPECT_TRUE(models[0].has_derived_indexes());
+    EXPECT_EQ(models[0].get_key<Cell0>(Dart{0}), vertex);
+    expect_valid_with_cells(models[0].topology(), {3, 3, 1, 1});
+}
+
 TEST(Model, EditAccessAndInvalidationDropTheDerivedData) {
     Model model = model_of(topology::fixtures::triangle());
     const auto request = Request<topology::EdgeKey>{0, {1, 1}, false, 0};

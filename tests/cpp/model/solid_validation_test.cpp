@@ -46,15 +46,15 @@ TEST_F(SolidManifoldTest, ClosedRegisteredShellPasses) {
 TEST_F(SolidManifoldTest, ReportsTheFirstBadShell) {
     const auto open = add_solid(Dart{26});
     EXPECT_EQ(validate_solid_manifold(model, open).error(),
-              (SolidValidationError{Kind::ShellNotClosed, {}, open, Dart{26}}));
+              (SolidValidationError{Kind::ShellNotClosed, {}, open, Dart{26}, {}}));
     const auto out_of_range = add_solid(Dart{30});
     EXPECT_EQ(validate_solid_manifold(model, out_of_range).error(),
-              (SolidValidationError{Kind::ShellDartOutOfRange, {}, out_of_range, Dart{30}}));
+              (SolidValidationError{Kind::ShellDartOutOfRange, {}, out_of_range, Dart{30}, {}}));
     // A solid anchored outside the map leaves no embedding index to build.
     (void)model.edit_solids().remove(out_of_range);
     const auto bad_inner = add_solid(Dart{0}, std::vector<Dart>{Dart{3}, Dart{24}});
     EXPECT_EQ(validate_solid_manifold(model, bad_inner).error(),
-              (SolidValidationError{Kind::ShellNotClosed, {}, bad_inner, Dart{24}}));
+              (SolidValidationError{Kind::ShellNotClosed, {}, bad_inner, Dart{24}, {}}));
     expect_valid_with_cells(model.topology(), {7, 9, 5, 2});
 }
 

@@ -8,6 +8,9 @@
 #include <optional>
 
 #include "geometry/dim3/circle.h"
+#include "geometry/dim3/helix.h"
+#include "model/views/vertex.h"
+#include "support/check.h"
 #include "model/model_fixtures.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
@@ -94,6 +97,105 @@ TEST(ArcWith, RefusesBadRadiiAndAnglesInOrder) {
         }
         EXPECT_EQ(arc.error(), row.error);
     }
+}
+
+// The points of the vertices at the view's two ends, start first.
+std::pair<Point3, Point3> end_points(const model::Model& model, topology::EdgeKey key) {
+    const auto edge = model::views::EdgeCore(model, key, model.edges().get(key)->dart).classify();
+    const auto* bounded = edge.bounded();
+    VOREL_CHECK(bounded != nullptr, "a bounded edge");
+    const auto [start, end] = bounded->vertices();
+    return {model.vertices().get(start.key())->point, model.vertices().get(end.key())->point};
+}
+
+TEST(LineWith, RunsFromParameterZeroAtStartToOneAtEnd) {
+    const auto line = line_with({1, 2, 3}, {4, 6, 3});
+    ASSERT_TRUE(line.has_value()) << line.error().display();
+    const auto trimmed = model::views::EdgeCore(line->model, line->key, line->model.edges().get(line->key)->dart)
+                             .trimmed_curve();
+    EXPECT_NEAR(trimmed.interval.start.value, 0.0, 1e-15);
+    EXPECT_NEAR(trimmed.interval.end.value, 1.0, 1e-15);
+    EXPECT_NEAR(std::sqrt(distance_squared(trimmed.curve.point_at(0.5), {2.5, 4, 3})), 0.0, 1e-12);
+    model::fixtures::expect_valid_with_cells(line->model.topology(), {2, 1, 1, 1});
+
+    const auto coincident = line_with({1, 1, 1}, {1, 1, 1 + 1e-10});
+    ASSERT_FALSE(coincident.has_value());
+    EXPECT_TRUE(coincident.error().is<EdgeCreationError::CoincidentPoints>());
+}
+
+TEST(HelixWith, EndsAtTheAnglesEitherWayAbout) {
+    const geometry::Axis axis{{1, 0, 0}, {0, 0, 1}};
+    for (const auto& [start, end] : {std::pair{0.0, 4.0}, {4.0, 0.0}, {-1.0, -7.0}}) {
+        SCOPED_TRACE(start);
+        const auto helix = helix_with(axis, 2.0, 3.0, start, end);
+        ASSERT_TRUE(helix.has_value()) << helix.error().display();
+        const auto reference = geometry::dim3::Helix::from_axis(axis, 2.0, 3.0);
+        const auto [from, to] = end_points(helix->model, helix->key);
+        EXPECT_NEAR(std::sqrt(distance_squared(from, reference.point_at(start))), 0.0, 1e-12);
+        EXPECT_NEAR(std::sqrt(distance_squared(to, reference.point_at(end))), 0.0, 1e-12);
+        // The curve climbs from the start to the end with its parameter.
+        const auto trimmed =
+            model::views::EdgeCore(helix->model, helix->key, helix->model.edges().get(helix->key)->dart)
+                .trimmed_curve();
+        EXPECT_LT(trimmed.interval.start.value, trimmed.interval.end.value);
+        EXPECT_NEAR(std::sqrt(distance_squared(trimmed.curve.point_at(trimmed.interval.at({0.5}).value),
+                                               reference.point_at((start + end) / 2))),
+                    0.0, 1e-12);
+        model::fixtures::expect_valid_with_cells(helix->model.topology(), {2, 1, 1, 1});
+    }
+}
+
+TEST(HelixWith, ChecksItsNumbersInOrder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* name;
+        double radius, pitch, start, end;
+        EdgeCreationError error;
+    };
+    const Row rows[] = {
+        {"radius before pitch", 0.0, 0.0, 0, 1, EdgeCreationError::InvalidRadius{0.0}},
+        {"NaN radius", nan, 1.0, 0, 1, EdgeCreationError::InvalidRadius{nan}},
+        {"tiny pitch", 1.0, -1e-10, 0, 1, EdgeCreationError::InvalidPitch{-1e-10}},
+        {"infinite pitch", 1.0, inf, 0, 1, EdgeCreationError::InvalidPitch{inf}},
+        {"start before end", 1.0, 1.0, inf, nan, EdgeCreationError::InvalidAngle{"start", inf}},
+        {"end", 1.0, 1.0, 0, -inf, EdgeCreationError::InvalidAngle{"end", -inf}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto helix = helix_with({{0, 0, 0}, {0, 0, 1}}, row.radius, row.pitch, row.start, row.end);
+        ASSERT_FALSE(helix.has_value());
+        EXPECT_EQ(helix.error().display(), row.error.display());
+    }
+}
+
+TEST(SplitWith, CutsAnEdgeOrPlacesAVertexOnAClosedOne) {
+    auto line = line_with({0, 0, 0}, {2, 0, 0});
+    ASSERT_TRUE(line.has_value());
+    const auto cut = split_with(std::move(*line), 0.25);
+    ASSERT_TRUE(cut.has_value()) << cut.error().display();
+    ASSERT_TRUE(cut->split.is_separated());
+    EXPECT_EQ(end_points(cut->model, cut->split.edge()).second, (Point3{0.5, 0, 0}));
+    EXPECT_FALSE(cut->model.has_active_transaction());
+    model::fixtures::expect_valid_with_cells(cut->model.topology(), {3, 2, 1, 1});
+
+    auto circle = circle_edge_with(Frame::xyz(), 1.0);
+    ASSERT_TRUE(circle.has_value());
+    model::fixtures::expect_valid_with_cells(circle->model.topology(), {1, 1, 1, 1});
+    const auto placed = split_with(std::move(*circle), 0.5);
+    ASSERT_TRUE(placed.has_value()) << placed.error().display();
+    EXPECT_FALSE(placed->split.is_separated());
+    EXPECT_NEAR(std::sqrt(distance_squared(placed->model.vertices().get(placed->split.vertex())->point, {-1, 0, 0})),
+                0.0, 1e-12);
+    model::fixtures::expect_valid_with_cells(placed->model.topology(), {1, 1, 1, 1});
+}
+
+TEST(SplitWith, RefusesAFractionAtAnEndAndKeepsNoTransaction) {
+    auto line = line_with({0, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(line.has_value());
+    const auto refused = split_with(std::move(*line), 1.0);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().display(), "split parameter 1 is too close to an edge boundary");
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(SmallVectorTest, MovesStealTheHeapBlockOrMoveInlineValues) {
         Counted::moves = 0;
         List target = std::move(source);
         EXPECT_EQ(values_of(target), iota(count));
-        EXPECT_TRUE(source.empty());
+        EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move)
         EXPECT_TRUE(source.is_inline());
         if (count > 8) {
             EXPECT_EQ(target.data(), old_data);
@@ -163,7 +163,7 @@ TEST_F(SmallVectorTest, AssignmentsReplaceContentsInEveryCombinationOfStates) {
                 List target = filled(to);
                 target = std::move(source);
                 EXPECT_EQ(values_of(target), iota(from));
-                EXPECT_TRUE(source.empty());
+                EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move)
                 EXPECT_EQ(Counted::live, from);
             }
             EXPECT_EQ(Counted::live, 0);

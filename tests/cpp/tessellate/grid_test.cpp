@@ -20,7 +20,6 @@ namespace vorel::tessellate {
 namespace {
 
 using geometry::Point3;
-using geometry::Vector3;
 using geometry::dim3::Cone;
 using geometry::dim3::Cylinder;
 using geometry::dim3::Frame;

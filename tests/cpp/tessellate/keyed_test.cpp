@@ -17,7 +17,6 @@
 namespace vorel::tessellate {
 namespace {
 
-using geometry::Point2;
 using geometry::Point3;
 using geometry::Vector3;
 using model::Model;

@@ -27,7 +27,8 @@ struct Bounds {
 };
 
 Bounds bounds_of(const PlaneLoop& loop) {
-    Bounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Bounds b{inf, inf, -inf, -inf};
     for (const Point2& p : loop) {
         b.min_u = std::min(b.min_u, p.x);
         b.min_v = std::min(b.min_v, p.y);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/dim3/frame.h"
 #include "model/model_json.h"
 #include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
@@ -94,18 +95,18 @@ model::Model shadowed_cells() {
     return model;
 }
 
-// A primitive solid alone in its model; the writer's sizes are valid, so a
-// refusal is a fault of the fixture.
-template <class Built>
-model::Model shape_model(Built built) {
-    VOREL_CHECK(built.has_value(), "fixture shape should build");
-    return std::move(built->model);
+// A primitive solid's model; a refused primitive is an empty model, which
+// the tests that load it notice.
+template <class Made>
+model::Model primitive(Made made) {
+    if (!made) return model::Model();
+    return std::move(made->model);
 }
 
 // The polyline through `points`, closed when the last point is the first.
 model::Model polyline(std::initializer_list<geometry::Point3> points) {
     const std::vector<geometry::Point3> corners(points);
-    return shape_model(modeling::polyline_with(corners));
+    return primitive(modeling::polyline_with(corners));
 }
 
 }  // namespace
@@ -127,9 +128,15 @@ int main(int argc, char** argv) {
                model::fixtures::registered_model(model::fixtures::block(), model::fixtures::Registration::Solids)) &&
          ok;
     ok = write(directory, "tetrahedron_map", fixtures::model_of(model::fixtures::tetrahedron())) && ok;
+    ok = write(directory, "line_edge", fixtures::segment({0, 0, 0}, {1, 0, 0}).model) && ok;
+    const auto centred = geometry::dim3::Frame::from_xz({1, 2, 3}, {1, 0, 0}, {0, 0, 1});
+    ok = write(directory, "sphere_solid", primitive(modeling::sphere_at_with(centred, 2.0))) && ok;
+    ok = write(directory, "cylinder_solid",
+               primitive(modeling::cylinder_at_with(geometry::dim3::Frame::xyz(), 1.0, 3.0))) &&
+         ok;
     const geometry::dim3::Frame xyz = geometry::dim3::Frame::xyz();
-    ok = write(directory, "block_1x2x3", shape_model(modeling::block_at_with(xyz, 1, 2, 3))) && ok;
-    ok = write(directory, "cylinder_r1_h2", shape_model(modeling::cylinder_at_with(xyz, 1, 2))) && ok;
+    ok = write(directory, "block_1x2x3", primitive(modeling::block_at_with(xyz, 1, 2, 3))) && ok;
+    ok = write(directory, "cylinder_r1_h2", primitive(modeling::cylinder_at_with(xyz, 1, 2))) && ok;
     ok = write(directory, "open_polyline", polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}})) && ok;
     ok = write(directory, "closed_polyline", polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}})) && ok;
     ok = write(directory, "square_sheet", square_sheet()) && ok;

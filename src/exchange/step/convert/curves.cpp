@@ -201,14 +201,6 @@ CurveResult read_instance(const ReadContext& context, const ParsedInstance& inst
     return read_simple(context, instance);
 }
 
-// The shared AXIS2_PLACEMENT_3D of a frame, with both directions written.
-EntityId write_frame(InstanceBuilder& builder, const Frame& frame) {
-    const EntityId location = write_point(builder, frame.origin);
-    const EntityId axis = write_direction(builder, frame.z_dir);
-    const EntityId reference = write_direction(builder, frame.x_dir);
-    return builder.add_shared(schema::Axis2Placement3d{location, axis, reference}.record());
-}
-
 std::expected<EntityId, GeometryError> write_line(InstanceBuilder& builder, const Line& line) {
     const Point3 p0 = line.point_at(0.0);
     const Vector3 d = line.point_at(1.0) - p0;
@@ -276,12 +268,12 @@ std::expected<Curve, StepError> read_curve(const ReadContext& context, const Ori
 std::expected<EntityId, GeometryError> write_curve(InstanceBuilder& builder, const Curve& curve) {
     if (const auto* line = std::get_if<Line>(&curve.value)) return write_line(builder, *line);
     if (const auto* circle = std::get_if<Circle>(&curve.value)) {
-        const EntityId placement = write_frame(builder, circle->plane.frame);
+        const EntityId placement = write_placement(builder, circle->plane.frame);
         return builder.add_shared(
             Record{"CIRCLE", {Value::text(""), Value::ref(placement), Value::real(circle->radius)}});
     }
     if (const auto* ellipse = std::get_if<Ellipse>(&curve.value)) {
-        const EntityId placement = write_frame(builder, ellipse->frame);
+        const EntityId placement = write_placement(builder, ellipse->frame);
         return builder.add_shared(Record{"ELLIPSE",
                                          {Value::text(""), Value::ref(placement), Value::real(ellipse->major_radius),
                                           Value::real(ellipse->minor_radius)}});

@@ -21,7 +21,6 @@ constexpr double parameter_tolerance = 1e-9;
 constexpr double coincident_squared = 1e-18;
 
 double& coordinate(Point2& p, Axis2 direction) { return direction == Axis2::U ? p.x : p.y; }
-double coordinate(const Point2& p, Axis2 direction) { return direction == Axis2::U ? p.x : p.y; }
 
 bool near_any(double value, const std::vector<double>& rows) {
     for (const double row : rows) {

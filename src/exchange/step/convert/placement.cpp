@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "exchange/step/schema/locate.h"
+#include "exchange/step/schema/units.h"
 
 namespace vorel::exchange::step::convert {
 
@@ -134,6 +135,13 @@ EntityId write_point(InstanceBuilder& builder, const Point3& point) {
 
 EntityId write_direction(InstanceBuilder& builder, const Vector3& direction) {
     return builder.add_shared(triple_record("DIRECTION", direction.x, direction.y, direction.z));
+}
+
+EntityId write_placement(InstanceBuilder& builder, const Frame& frame) {
+    const EntityId location = write_point(builder, frame.origin);
+    const EntityId axis = write_direction(builder, frame.z_dir);
+    const EntityId reference = write_direction(builder, frame.x_dir);
+    return builder.add_shared(schema::Axis2Placement3d{location, axis, reference}.record());
 }
 
 }  // namespace vorel::exchange::step::convert

@@ -38,5 +38,8 @@ using geometry::Vector3;
 part21::EntityId write_point(InstanceBuilder& builder, const Point3& point);
 // A shared DIRECTION('', (x, y, z)), not normalised.
 part21::EntityId write_direction(InstanceBuilder& builder, const Vector3& direction);
+// The shared AXIS2_PLACEMENT_3D of a frame over its shared parts, written in
+// this order: the origin, z_dir as the axis, x_dir as the reference.
+part21::EntityId write_placement(InstanceBuilder& builder, const geometry::dim3::Frame& frame);
 
 }  // namespace vorel::exchange::step::convert

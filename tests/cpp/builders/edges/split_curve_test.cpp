@@ -10,7 +10,6 @@
 namespace vorel::builders::edges {
 namespace {
 
-using geometry::Point3;
 using geometry::dim3::Curve;
 using geometry::dim3::Frame;
 namespace dim3 = geometry::dim3;

@@ -146,3 +146,35 @@ TEST(ReverseFaceWindingEdit, LeavesClosedFacesAndStaleKeysAlone) {
 
 }  // namespace
 }  // namespace vorel::builders::faces
+
+namespace vorel::builders::faces {
+namespace {
+
+TEST(SignedLoopArea, IsPositiveCounterClockwiseAboutTheFramesNormal) {
+    using geometry::Point3;
+    using geometry::dim3::Frame;
+    const Frame flipped = Frame::from_xz({0, 0, 0}, {1, 0, 0}, {0, 0, -1});
+    const Frame raised = Frame::from_xy({5, 5, 7}, {0, 1, 0}, {-1, 0, 0});
+    struct Row {
+        const char* name;
+        Frame frame;
+        std::vector<Point3> points;
+        double area;
+    };
+    const Row rows[] = {
+        {"two points", Frame::xyz(), {{0, 0, 0}, {1, 0, 0}}, 0.0},
+        {"no points", Frame::xyz(), {}, 0.0},
+        {"unit square", Frame::xyz(), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1.0},
+        {"unit square reversed", Frame::xyz(), {{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}}, -1.0},
+        {"seen from below", flipped, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, -1.0},
+        {"off the plane and away from the origin", raised, {{2, 3, 9}, {2, 6, -4}, {0, 6, 1}}, 3.0},
+        {"collinear", Frame::xyz(), {{0, 0, 0}, {1, 1, 0}, {3, 3, 0}}, 0.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(signed_loop_area(row.frame, row.points), row.area, 1e-12);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::faces

@@ -22,7 +22,6 @@ using dim3::Helix;
 using dim3::Line;
 using dim3::Plane;
 using dim3::nurbs::ControlPolygon;
-using dim3::nurbs::HPoint;
 using dim3::nurbs::KnotVector;
 using dim3::nurbs::NurbsCurve;
 using testing::read_error;

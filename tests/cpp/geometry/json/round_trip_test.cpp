@@ -19,7 +19,6 @@ namespace vorel::geometry::json {
 namespace {
 
 using dim2::Circle2;
-using dim2::Curve2;
 using dim2::Ellipse2;
 using dim2::Line2;
 using dim2::NurbsCurve2;

@@ -13,7 +13,6 @@ namespace vorel::geometry::json {
 namespace {
 
 using dim3::Cone;
-using dim3::Curve;
 using dim3::Cylinder;
 using dim3::Frame;
 using dim3::Line;

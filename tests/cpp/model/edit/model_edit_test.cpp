@@ -17,7 +17,6 @@ using fixtures::vertex_on;
 using model::fixtures::expect_valid_with_cells;
 using topology::GMap;
 using topology::edit::EditEvent;
-using topology::edit::EditKey;
 using topology::embedding::EntityOwner;
 
 // An edit over a model of `map`, inside a transaction.

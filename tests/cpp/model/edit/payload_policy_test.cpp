@@ -38,7 +38,7 @@ TEST(PayloadPolicy, AssignsEveryCreatedRecordThatIsStillLive) {
     t.remove(gone);
     auto events = resolve(t);
     EXPECT_EQ(events, (std::vector<PolicyEvent>{created(EditOrigin::fresh(), a), created(EditOrigin::fresh(), v)}));
-    ASSERT_TRUE(apply_policy_events(t.edited, t.snapshot, std::move(events), PreservePayload{}).has_value());
+    ASSERT_TRUE(apply_policy_events(t.edited, t.snapshot, events, PreservePayload{}).has_value());
     for (const auto& [key, edge] : t.edited.edges()) EXPECT_TRUE(edge.data.has_value());
     for (const auto& [key, vertex] : t.edited.vertices()) EXPECT_TRUE(vertex.data.has_value());
 }
@@ -84,7 +84,7 @@ TEST(PayloadPolicy, MergesOfStartRecordsNameTheFinalSurvivor) {
     auto events = resolve(t);
     EXPECT_EQ(events, (std::vector<PolicyEvent>{created(EditOrigin::fresh(), c), merged(c, b), merged(c, a),
                                                 removed(doomed)}));
-    EXPECT_TRUE(apply_policy_events(t.edited, t.snapshot, std::move(events), PreservePayload{}).has_value());
+    EXPECT_TRUE(apply_policy_events(t.edited, t.snapshot, events, PreservePayload{}).has_value());
 }
 
 // A into B and B into A, both removed: no survivor is left to check, and
@@ -103,7 +103,7 @@ TEST(PayloadPolicy, CopiedRecordsKeepTheirDatum) {
     t.events.push_back(topology::edit::EditEvent::copied(copy));
     auto events = resolve(t);
     EXPECT_TRUE(events.empty());
-    ASSERT_TRUE(apply_policy_events(t.edited, t.snapshot, std::move(events), PreservePayload{}).has_value());
+    ASSERT_TRUE(apply_policy_events(t.edited, t.snapshot, events, PreservePayload{}).has_value());
     EXPECT_FALSE(t.edited.edges().get(*copy.get_if<EdgeKey>())->data.has_value());
 }
 
@@ -114,7 +114,7 @@ TEST(PayloadPolicy, SurvivorCreatedLaterInTheLogIsAssignedBeforeTheCheck) {
     const EditKey survivor = EdgeKey{2, 1};
     std::vector<PolicyEvent> events{merged(survivor, old_edge), created(EditOrigin::fresh(), survivor)};
     ASSERT_EQ(t.edited.edit_edges().insert(edge_on(2)), *survivor.get_if<EdgeKey>());
-    EXPECT_TRUE(apply_policy_events(t.edited, t.snapshot, std::move(events), PreservePayload{}).has_value());
+    EXPECT_TRUE(apply_policy_events(t.edited, t.snapshot, events, PreservePayload{}).has_value());
 }
 
 TEST(PayloadPolicy, BrokenEventsAreInternalFailures) {

@@ -26,9 +26,7 @@ using geometry::dim3::Curve;
 using geometry::dim3::fixtures::failure_text;
 using model::fixtures::expect_valid_with_cells;
 using topology::Dart;
-using topology::Dim;
 using topology::EdgeAttr;
-using topology::FaceAttr;
 using topology::VertexAttr;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();

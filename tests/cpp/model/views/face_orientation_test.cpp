@@ -24,7 +24,6 @@ using geometry::Vector2;
 using geometry::dim2::TrimmedCurve2;
 using model::fixtures::expect_valid_with_cells;
 using topology::Dart;
-using topology::Dim;
 using topology::EdgeAttr;
 using topology::FaceAttr;
 using topology::VertexAttr;

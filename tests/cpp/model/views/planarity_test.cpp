@@ -123,6 +123,8 @@ TEST(ProfileSupportPlane, SquareWithALiftedFourthCornerFailsAtThatCorner) {
     EXPECT_EQ(error->dart, Dart{6});
     EXPECT_NEAR(error->distance, 1e-6, 1e-15);
     EXPECT_EQ(error->tolerance, 1e-9);
+    EXPECT_EQ(frame.error().display(),
+              "point at dart Dart(6) is not planar: distance 0.000001 exceeds tolerance 0.000000001");
 
     // Within the tolerance the same square is planar.
     const Model nearly = straight_polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 5e-10}});
@@ -186,6 +188,40 @@ TEST(ProfileSupportPlane, ArcSampleOffTheCornersPlaneIsReportedAtTheArcsDart) {
     EXPECT_NEAR(error->distance, std::fabs(tilted_arc.point_at(std::numbers::pi / 32.0).z), 1e-12);
     expect_valid_with_cells(flat.topology(), {3, 3, 1, 1});
     expect_valid_with_cells(tilted.topology(), {3, 3, 1, 1});
+}
+
+TEST(ProfileSupportPlane, FarRectangleWithACollinearMiddleVertexKeepsItsPlane) {
+    // A 7000 x 3000 mm rectangle with a corner at (1e4, 1e4, 0) and a vertex
+    // in the middle of its first side, which fixes x. The next corner is on
+    // the line of x but for rounding: its cross product with x passes the
+    // absolute 1e-9 test, yet it lies about 1e-12 mm off that line, so the
+    // direction it would give is noise (too short for a frame, or tilted out
+    // of the rectangle). The plane must come from the far side instead.
+    struct Case {
+        const char* name;
+        double heading;  // rad, of the first side about Z
+        double tilt;     // rad, of the first side out of the XY plane
+    };
+    const Case cases[] = {{"flat", 0.3, 0.0}, {"tilted", 0.7, 0.4}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const Vector3 along{std::cos(row.heading) * std::cos(row.tilt), std::sin(row.heading) * std::cos(row.tilt),
+                            std::sin(row.tilt)};
+        const Vector3 across{-std::sin(row.heading), std::cos(row.heading), 0.0};
+        const Point3 first{1e4, 1e4, 0};
+        const Point3 second = first + along * 7000.0;
+        const Point3 middle{(first.x + second.x) * 0.5, (first.y + second.y) * 0.5, (first.z + second.z) * 0.5};
+        ASSERT_GT(cross(middle - first, second - first).length(), 1e-9);
+
+        const Model model = straight_polygon(
+            {first, middle, second, second + across * 3000.0, first + across * 3000.0});
+        const auto frame = Profile(model, Dart{0}).support_plane();
+        ASSERT_TRUE(frame.has_value()) << frame.error().display();
+        EXPECT_EQ(frame->origin, first);
+        expect_vector(frame->x_dir, along);
+        EXPECT_NEAR(std::fabs(dot(frame->z_dir, cross(along, across))), 1.0, 1e-12);
+        expect_valid_with_cells(model.topology(), {5, 5, 1, 1});
+    }
 }
 
 TEST(ProfileSupportPlane, StraightProfileTakesTheFixedPlaneThroughItsLine) {

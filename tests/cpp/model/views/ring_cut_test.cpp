@@ -20,7 +20,6 @@ namespace {
 using fixtures::model_of;
 using geometry::Point2;
 using geometry::dim2::Axis2;
-using geometry::dim2::TrimmedCurve2;
 using model::fixtures::expect_valid_with_cells;
 using topology::Dart;
 using topology::Dim;

@@ -139,6 +139,23 @@ TEST(JsonWriter, RefusesNonFiniteNumbersByName) {
     }
 }
 
+TEST(JsonWriter, WritesNonFiniteNumbersAsNullWhenMadeSo) {
+    JsonWriter writer(JsonWriter::NonFinite::null);
+    writer.begin_array();
+    writer.number(std::nan(""));
+    writer.number(std::numeric_limits<double>::infinity());
+    writer.number(-std::numeric_limits<double>::infinity());
+    writer.number(1e20);
+    writer.end_array();
+    const auto text = std::move(writer).finish();
+    ASSERT_TRUE(text.has_value()) << text.error().display();
+    EXPECT_EQ(*text, "[null,null,null,1e+20]");
+    // A string that is not UTF-8 is still refused.
+    JsonWriter strings(JsonWriter::NonFinite::null);
+    strings.string("\xff");
+    EXPECT_EQ(std::move(strings).finish().error().kind, JsonWriteError::Kind::invalid_utf8);
+}
+
 TEST(JsonWriter, KeepsTheFirstRefusal) {
     JsonWriter writer;
     writer.begin_array();
@@ -220,7 +237,7 @@ TEST(JsonWriter, MisuseIsAnInternalFailure) {
         writer.begin_array();
         EXPECT_THROW(writer.key("a"), InternalFailure);
         EXPECT_THROW(writer.end_object(), InternalFailure);
-        EXPECT_THROW(std::move(writer).finish(), InternalFailure);  // still open
+        EXPECT_THROW((void)std::move(writer).finish(), InternalFailure);  // still open
     }
     {
         JsonWriter writer;

@@ -46,7 +46,9 @@ TEST(Turn, GivesNoneWhereTheWalkFindsNoDart) {
         SCOPED_TRACE(row.name);
         const auto index = index_of_map(row.map, row.embedding, {{Dim::Two, Dart{0}, face(1)}});
         EXPECT_EQ(turn(row.map, index, row.involution, row.dart), std::nullopt);
-        if (row.involution == 1) EXPECT_EQ(turn_where(row.map, row.embedding, row.dart), std::nullopt);
+        if (row.involution == 1) {
+            EXPECT_EQ(turn_where(row.map, row.embedding, row.dart), std::nullopt);
+        }
     }
     // Without the cut the same turn reaches the next side.
     const GMap plain = fixtures::triangle();

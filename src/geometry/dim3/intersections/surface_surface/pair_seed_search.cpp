@@ -57,8 +57,8 @@ SurfaceSeeds PairSeedSearch::finish() && {
     return std::move(results_);
 }
 
-std::expected<void, IntersectionError> PairSeedSearch::visit(nurbs::BezierSurface patch_a,
-                                                             nurbs::BezierSurface patch_b, std::size_t depth) {
+std::expected<void, IntersectionError> PairSeedSearch::visit(const nurbs::BezierSurface& patch_a,
+                                                             const nurbs::BezierSurface& patch_b, std::size_t depth) {
     if (budget_ == 0) {
         report(IntersectionIncompleteReason::SearchLimitReached);
         return {};
@@ -101,7 +101,7 @@ std::expected<void, IntersectionError> PairSeedSearch::visit_quarters(const nurb
     auto parts = quarters(split_a ? patch_a : patch_b);
     if (!parts) return std::unexpected(IntersectionError::Nurbs{std::move(parts.error())});
     for (nurbs::BezierSurface& part : *parts) {
-        auto visited = split_a ? visit(std::move(part), patch_b, depth + 1) : visit(patch_a, std::move(part), depth + 1);
+        auto visited = split_a ? visit(part, patch_b, depth + 1) : visit(patch_a, part, depth + 1);
         if (!visited) return visited;
     }
     return {};

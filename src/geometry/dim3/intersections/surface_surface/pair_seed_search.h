@@ -40,8 +40,8 @@ public:
     // split into quarters, each visited with the other patch one level
     // deeper. Every call spends a visit; with none left it only raises
     // SearchLimitReached.
-    [[nodiscard]] std::expected<void, IntersectionError> visit(nurbs::BezierSurface patch_a,
-                                                               nurbs::BezierSurface patch_b, std::size_t depth);
+    [[nodiscard]] std::expected<void, IntersectionError> visit(const nurbs::BezierSurface& patch_a,
+                                                               const nurbs::BezierSurface& patch_b, std::size_t depth);
 
     // Adds `reason` to the results unless they hold it.
     void report(IntersectionIncompleteReason reason) { results_.incomplete.push(reason); }

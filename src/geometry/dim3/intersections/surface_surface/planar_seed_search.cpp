@@ -98,14 +98,14 @@ std::expected<SurfaceSeeds, IntersectionError> PlanarSeedSearch::run() && {
             report(IntersectionIncompleteReason::SearchLimitReached);
             break;
         }
-        auto visited = visit(std::move(patch), 0);
+        auto visited = visit(patch, 0);
         if (!visited) return std::unexpected(std::move(visited.error()));
     }
     dedup_seeds(results_.seeds, options_.linear_tolerance, options_.step_tolerance);
     return std::move(results_);
 }
 
-std::expected<void, IntersectionError> PlanarSeedSearch::visit(nurbs::BezierSurface patch, std::size_t depth) {
+std::expected<void, IntersectionError> PlanarSeedSearch::visit(const nurbs::BezierSurface& patch, std::size_t depth) {
     if (budget_ == 0) {
         report(IntersectionIncompleteReason::SearchLimitReached);
         return {};
@@ -174,7 +174,7 @@ std::expected<void, IntersectionError> PlanarSeedSearch::visit_quarters(const nu
     auto parts = quarters(patch);
     if (!parts) return std::unexpected(IntersectionError::Nurbs{std::move(parts.error())});
     for (nurbs::BezierSurface& part : *parts) {
-        auto visited = visit(std::move(part), depth + 1);
+        auto visited = visit(part, depth + 1);
         if (!visited) return visited;
     }
     return {};

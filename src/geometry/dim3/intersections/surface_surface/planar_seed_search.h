@@ -60,7 +60,7 @@ public:
     // reported as lying in the plane, seeded on its edges, resolved as a
     // tangential contact, or split into quarters one level deeper. Every
     // call spends a visit; with none left it only raises SearchLimitReached.
-    [[nodiscard]] std::expected<void, IntersectionError> visit(nurbs::BezierSurface patch, std::size_t depth);
+    [[nodiscard]] std::expected<void, IntersectionError> visit(const nurbs::BezierSurface& patch, std::size_t depth);
 
     // Adds `reason` to the results unless they hold it.
     void report(IntersectionIncompleteReason reason) { results_.incomplete.push(reason); }

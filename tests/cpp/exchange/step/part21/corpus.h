@@ -10,7 +10,7 @@ namespace vorel::exchange::step::part21::testing {
 // The hand-written STEP texts held in tests/data/step.
 inline std::vector<std::string> step_corpus() {
     std::vector<std::string> texts;
-    for (const char* name : {"block.step", "inch_spline.step", "curves_surfaces.step", "faces.step"}) {
+    for (const char* name : {"block.step", "inch_spline.step", "curves_surfaces.step", "solids.step", "faces.step"}) {
         std::ifstream file(std::string(VOREL_TEST_DATA) + "/step/" + name, std::ios::binary);
         texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }

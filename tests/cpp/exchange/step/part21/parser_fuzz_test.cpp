@@ -18,6 +18,7 @@
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/schema/bspline_fragments.h"
 #include "exchange/step/schema/units.h"
+#include "exchange/step/step_reader.h"
 #include "support/check.h"
 
 namespace vorel::exchange::step::part21 {
@@ -179,6 +180,36 @@ TEST(Part21Fuzz, MutatedTextsParseOrAreRefused) {
     // The mutations must leave some inputs readable, or the round trip above
     // is never exercised.
     EXPECT_GT(accepted, 0u);
+}
+
+// The whole reading pipeline over mutated texts, best effort and strict:
+// every input gives solids or a STEP error, never an internal failure, and
+// every solid it returns is registered in its own model.
+TEST(Part21Fuzz, MutatedTextsReadOrAreRefused) {
+    Mutator mutator(0x5eed'1500, testing::step_corpus());
+    std::size_t solids = 0;
+    for (std::size_t i = 0, n = iterations(); i < n; ++i) {
+        const std::string text = mutator.next();
+        for (const bool strict : {false, true}) {
+            try {
+                const auto read = step_from_string(text, strict);
+                if (!read) {
+                    EXPECT_FALSE(read.error().display().empty());
+                    continue;
+                }
+                for (const auto& solid : read->solids) {
+                    ASSERT_NE(solid.model.solids().get(solid.key), nullptr) << "input " << i;
+                    ++solids;
+                }
+                EXPECT_EQ(read->report.lines().size(), read->report.skipped.size());
+            } catch (const support::InternalFailure& failure) {
+                FAIL() << "input " << i << (strict ? " (strict)" : "") << " ended in an internal failure: "
+                       << failure.what();
+            }
+        }
+    }
+    // Some mutated solids must still be read, or the sewing is never driven.
+    EXPECT_GT(solids, 0u);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 constexpr double tol = 1e-6;
 
-std::vector<BranchSample> samples_through(std::vector<Point3> points) {
+std::vector<BranchSample> samples_through(const std::vector<Point3>& points) {
     std::vector<BranchSample> samples;
     for (const Point3& p : points) samples.push_back({p, {}, {}, 0.0, false});
     return samples;

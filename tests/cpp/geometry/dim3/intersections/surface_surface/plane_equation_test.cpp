@@ -8,7 +8,7 @@
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
 
-std::vector<nurbs::HPoint> weighted(std::vector<Point3> points, double w = 2.0) {
+std::vector<nurbs::HPoint> weighted(const std::vector<Point3>& points, double w = 2.0) {
     std::vector<nurbs::HPoint> out;
     for (const Point3& p : points) out.push_back(nurbs::HPoint::from_cartesian(p, w));
     return out;

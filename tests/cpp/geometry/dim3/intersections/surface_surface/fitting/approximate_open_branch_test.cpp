@@ -289,7 +289,8 @@ TEST(ApproximateOpenBranch, FitsATracedArcWithExactEnds) {
     const auto plane = fixtures::nurbs_of(fixtures::plane_x_minus_half().to_nurbs_over(-2, 2, -2, 2));
     const auto trace = trace_from_seed(sphere, plane, fixtures::seed_at(sphere, plane, {-0.5, 0, std::sqrt(0.75)}), {});
     ASSERT_TRUE(trace.has_value());
-    const std::vector<TraceState> half(trace->points.begin(), trace->points.begin() + trace->points.size() / 2);
+    const std::vector<TraceState> half(trace->points.begin(),
+                                       trace->points.begin() + static_cast<std::ptrdiff_t>(trace->points.size() / 2));
     LineBranch arc;
     double length = 0.0;
     for (std::size_t i = 0; i < half.size(); ++i) {

@@ -183,7 +183,7 @@ TEST(FitBranch, GapsThatAreNotNumbersAreNeverAccepted) {
 }
 
 TEST(UnwrapSurfaceParameters, KeepsWrappedParametersWithinHalfAPeriod) {
-    const auto states = [](std::vector<double> us) {
+    const auto states = [](const std::vector<double>& us) {
         std::vector<TraceState> points;
         for (const double u : us) points.push_back({u, u, u, u, {}, 0});
         return points;

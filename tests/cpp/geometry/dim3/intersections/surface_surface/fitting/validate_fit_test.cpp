@@ -22,7 +22,7 @@ protected:
     dim2::TrimmedCurve2 pcurve_b{dim2::Line2{{0, 0}, {1, 0}, 1.0}, {{0.0}, {1.0}}};
     std::vector<double> parameters{0.0, 0.5, 1.0};
 
-    std::vector<TraceState> points_at(std::vector<double> ys) const {
+    std::vector<TraceState> points_at(const std::vector<double>& ys) const {
         std::vector<TraceState> points;
         for (const double y : ys) points.push_back({0.5, y, y, 0, {0.5, y, 0}, 0});
         return points;

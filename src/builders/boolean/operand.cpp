@@ -1,0 +1,159 @@
+#include "builders/boolean/operand.h"
+
+#include <unordered_set>
+
+#include "model/views/edge.h"
+#include "model/views/edge_core.h"
+#include "model/views/face.h"
+#include "model/views/profile.h"
+#include "model/views/sheet.h"
+#include "model/views/solid.h"
+#include "model/views/vertex.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+using topology::EdgeKey;
+using topology::FaceKey;
+using topology::VertexKey;
+
+// The keys of `views` in order, each once: the first occurrence keeps its
+// place.
+template <class Key, class View>
+std::vector<Key> distinct_keys(const std::vector<View>& views, auto key_of) {
+    std::vector<Key> keys;
+    keys.reserve(views.size());
+    std::unordered_set<Key> seen;
+    seen.reserve(views.size());
+    for (const View& view : views) {
+        const Key key = key_of(view);
+        if (seen.insert(key).second) keys.push_back(key);
+    }
+    return keys;
+}
+
+// The three lists of a view with vertices(), edges() and, when `with_faces`,
+// faces().
+template <class View>
+OperandCells cells_of_view(const View& view) {
+    OperandCells cells;
+    cells.vertices = distinct_keys<VertexKey>(view.vertices(), [](const auto& v) { return v.key(); });
+    cells.edges = distinct_keys<EdgeKey>(view.edges(), [](const auto& e) { return e.core().key(); });
+    if constexpr (requires { view.faces(); }) {
+        cells.faces = distinct_keys<FaceKey>(view.faces(), [](const auto& f) { return f.key(); });
+    }
+    return cells;
+}
+
+struct CollectCells {
+    const model::Model& model;
+
+    std::optional<OperandCells> operator()(topology::VertexKey key) const {
+        if (!model.contains(key)) return std::nullopt;
+        return OperandCells{{key}, {}, {}};
+    }
+    std::optional<OperandCells> operator()(topology::EdgeKey key) const {
+        const auto* attr = model.edges().get(key);
+        if (attr == nullptr) return std::nullopt;
+        const auto edge = model::views::EdgeCore(model, key, attr->dart).classify();
+        OperandCells cells;
+        for (const auto& vertex : edge.core().vertices()) cells.vertices.push_back(vertex.key());
+        cells.edges.push_back(key);
+        return cells;
+    }
+    std::optional<OperandCells> operator()(topology::ProfileKey key) const {
+        const auto* attr = model.profiles().get(key);
+        if (attr == nullptr) return std::nullopt;
+        return cells_of_view(model::views::Profile(model, attr->dart));
+    }
+    std::optional<OperandCells> operator()(topology::FaceKey key) const {
+        if (!model.contains(key)) return std::nullopt;
+        OperandCells cells = cells_of_view(model::views::Face(model, key, false));
+        cells.faces = {key};
+        return cells;
+    }
+    std::optional<OperandCells> operator()(topology::SheetKey key) const {
+        const auto* attr = model.sheets().get(key);
+        if (attr == nullptr) return std::nullopt;
+        return cells_of_view(model::views::Sheet(model, key, attr->root));
+    }
+    std::optional<OperandCells> operator()(topology::SolidKey key) const {
+        const auto* attr = model.solids().get(key);
+        if (attr == nullptr) return std::nullopt;
+        return cells_of_view(model::views::Solid(model, key, attr->outer_shell));
+    }
+};
+
+template <class Key>
+std::expected<std::vector<OperandCells>, BooleanError> cells_of_operands(const model::Model& model,
+                                                                         std::span<const Operand<Key>> operands) {
+    std::vector<OperandCells> all;
+    all.reserve(operands.size());
+    for (const auto& operand : operands) {
+        auto cells = operand_cells(model, BooleanOperand::of(operand.key));
+        if (!cells) {
+            if (cells.error().template is<BooleanError::UnregisteredOperand>()) {
+                return std::unexpected(BooleanError::UnregisteredInput{operand.input});
+            }
+            return std::unexpected(std::move(cells.error()));
+        }
+        all.push_back(std::move(*cells));
+    }
+    return all;
+}
+
+// The split list of `key`, or the one-element list of the key itself.
+template <class Key>
+void fill_lineage(std::unordered_map<Key, std::vector<Key>>& lineage, const std::vector<Key>& keys,
+                  const std::unordered_map<Key, std::vector<Key>>& splits) {
+    lineage.reserve(keys.size());
+    for (const Key key : keys) {
+        const auto split = splits.find(key);
+        lineage.insert_or_assign(key, split != splits.end() ? split->second : std::vector<Key>{key});
+    }
+}
+
+}  // namespace
+
+std::expected<OperandCells, BooleanError> operand_cells(const model::Model& model, const BooleanOperand& operand) {
+    auto cells = std::visit(CollectCells{model}, operand.value);
+    if (!cells) return std::unexpected(BooleanError::UnregisteredOperand{operand});
+    return std::move(*cells);
+}
+
+std::expected<std::vector<OperandCells>, BooleanError> operands_cells(
+    const model::Model& model, std::span<const Operand<topology::SolidKey>> operands) {
+    return cells_of_operands(model, operands);
+}
+
+std::expected<std::vector<OperandCells>, BooleanError> operands_cells(
+    const model::Model& model, std::span<const Operand<topology::FaceKey>> operands) {
+    return cells_of_operands(model, operands);
+}
+
+BooleanLineage lineage_for(const OperandCells& cells,
+                           const std::unordered_map<topology::EdgeKey, std::vector<topology::EdgeKey>>& edge_splits,
+                           const std::unordered_map<topology::FaceKey, std::vector<topology::FaceKey>>& face_splits) {
+    BooleanLineage lineage;
+    lineage.vertices.reserve(cells.vertices.size());
+    for (const VertexKey key : cells.vertices) lineage.vertices.insert_or_assign(key, std::vector<VertexKey>{key});
+    fill_lineage(lineage.edges, cells.edges, edge_splits);
+    fill_lineage(lineage.faces, cells.faces, face_splits);
+    return lineage;
+}
+
+std::pair<BooleanLineage, std::vector<BooleanLineage>> distribute_lineages(
+    std::span<const std::size_t> tool_operands, std::vector<BooleanLineage> per_operand) {
+    VOREL_CHECK(!per_operand.empty(), "the operand list holds the target first");
+    std::vector<BooleanLineage> tools;
+    tools.reserve(tool_operands.size());
+    for (const std::size_t index : tool_operands) {
+        VOREL_CHECK(index < per_operand.size(), "tool operand index should be in range");
+        tools.push_back(per_operand[index]);
+    }
+    return {std::move(per_operand.front()), std::move(tools)};
+}
+
+}  // namespace vorel::builders::boolean

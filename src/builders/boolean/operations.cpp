@@ -1,0 +1,50 @@
+#include "builders/boolean/operations.h"
+
+#include <utility>
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+using geometry::dim3::intersections::IntersectionError;
+
+// The caller's options with the six intersection tolerances taken from the
+// pair's budgets.
+BooleanOptions pair_options(const BooleanOptions& options, const BooleanTolerances& budgets) {
+    BooleanOptions paired = options;
+    auto& intersection = paired.intersection;
+    intersection.linear_tolerance = budgets.linear_tolerance;
+    intersection.fit_tolerance = budgets.fit_tolerance;
+    intersection.simplification_tolerance = budgets.simplification_tolerance;
+    intersection.step_tolerance = budgets.step_tolerance;
+    intersection.angular_tolerance = budgets.angular_tolerance;
+    intersection.box_margin = budgets.box_margin;
+    return paired;
+}
+
+}  // namespace
+
+std::expected<CellIntersections, BooleanError> compute_cell_intersections(const model::Model& model,
+                                                                          std::array<BooleanOperand, 2> operands,
+                                                                          std::array<OperandCells, 2> cells,
+                                                                          const BooleanOptions& options) {
+    // Checked before the model is read, so stale cells cannot mask it.
+    if (!options.intersection.is_valid()) {
+        return std::unexpected(BooleanError::IntersectionFailed{IntersectionError::InvalidOptions{}});
+    }
+    const auto scale = operand_scale(model, cells);
+    if (!scale) return std::unexpected(scale.error());
+    const auto budgets = BooleanTolerances::resolve(options.tolerance_policy, *scale);
+    if (!budgets) return std::unexpected(budgets.error());
+
+    ContactRecorder recorder{BooleanDiagnostics::fresh(*budgets), {}, std::move(cells), {}, {}};
+    IntersectionNetworkBuilder builder(model, budgets->linear_tolerance);
+    auto network = std::move(builder).finish();
+    if (!network) return std::unexpected(BooleanError::InconsistentNetwork{network.error()});
+    if (auto closed = close_regions(*network, model); !closed) return std::unexpected(closed.error());
+
+    return CellIntersections{pair_options(options, *budgets), std::move(*network), std::move(recorder.diagnostics),
+                             std::move(recorder.cells), {}, std::move(operands)};
+}
+
+}  // namespace vorel::builders::boolean

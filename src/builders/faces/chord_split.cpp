@@ -1,0 +1,303 @@
+#include "builders/faces/chord_split.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "builders/faces/chord_path.h"
+#include "builders/faces/imprint_values.h"
+#include "builders/faces/loop_queries.h"
+#include "builders/scaffold.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/loop_kind.h"
+#include "support/check.h"
+#include "topology/edit/edit_event.h"
+#include "topology/embedding/entity_owner.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using model::views::LoopKind;
+using scaffold::CutAttachment;
+using topology::Dart;
+using topology::Dim;
+using topology::LoopDefinition;
+using topology::edit::EditKey;
+using topology::edit::EditOrigin;
+using topology::embedding::EntityOwner;
+
+// The darts at one loop corner where the chord attaches: x ends the
+// incoming edge use (or the cut's return side when a cut hangs there), y
+// starts the outgoing one.
+struct CornerDarts {
+    Dart x;
+    Dart y;
+    std::optional<CutAttachment> cut;
+};
+
+CornerDarts corner_darts(const model::Model& model, const std::vector<Dart>& loop, std::size_t corner) {
+    const auto& map = model.topology();
+    const std::size_t n = loop.size();
+    const Dart y = loop[corner];
+    VOREL_CHECK(model::views::edge_at(model, y).has_value(), "LoopCorner outgoing dart must have an edge");
+    const Dart incoming = loop[(corner + n - 1) % n];
+    VOREL_CHECK(model::views::edge_at(model, incoming).has_value(), "LoopCorner incoming dart must have an edge");
+    const Dart x = map.alpha(Dim::Zero, incoming);
+    const Dart next = map.alpha(Dim::One, x);
+    if (next == y) return {x, y, std::nullopt};
+    // A cut leaves the corner between the two uses: the chord goes in on the
+    // loop's side of it, where the boundary comes back along the cut.
+    const Dart back = map.alpha(Dim::Two, next);
+    return {back, y, CutAttachment{next, back}};
+}
+
+void check_done(const std::expected<void, model::edit::ModelEditError>& done, const char* message) {
+    VOREL_CHECK(done.has_value(), message);
+}
+
+// The four darts of each chord piece, a and b on one side (a at the piece's
+// start), c and d on the other (d at the piece's start), chained piece to
+// piece; each piece's pcurve goes into `pcurves` at a, reversed at c, and a
+// vertex at the start of every piece after the first.
+std::vector<std::array<Dart, 4>> add_chord_darts(model::edit::ModelEdit& edit, topology::FaceKey face,
+                                                 topology::FaceAttr& attr, const FaceImprintCut& cut) {
+    std::vector<std::array<Dart, 4>> chord;
+    for (std::size_t k = 0; k < cut.pieces.size(); ++k) {
+        const auto& pcurve = cut.pieces[k].imprint.pcurve;
+        const Dart a = edit.add_dart();
+        const Dart b = edit.add_dart();
+        const Dart c = edit.add_dart();
+        const Dart d = edit.add_dart();
+        check_done(edit.link(Dim::Zero, a, b), "fresh section edge");
+        check_done(edit.link(Dim::Zero, c, d), "fresh section edge");
+        check_done(edit.link(Dim::Two, a, d), "fresh section sides");
+        check_done(edit.link(Dim::Two, b, c), "fresh section sides");
+        attr.pcurves.insert_or_assign(a, pcurve);
+        attr.pcurves.insert_or_assign(c, pcurve.reversed());
+        if (k > 0) {
+            check_done(edit.link(Dim::One, chord.back()[1], a), "chain vertex");
+            check_done(edit.link(Dim::One, d, chord.back()[2]), "reverse chain vertex");
+            const auto uv = pcurve.point_at(0.0);
+            static_cast<void>(edit.add_vertex_with_origin({a, attr.surface.point_at(uv.x, uv.y), {}},
+                                                          EditOrigin::from(EditKey(face))));
+        }
+        chord.push_back({a, b, c, d});
+    }
+    return chord;
+}
+
+// Joins the chord to the loop at its corners; the seeds of the two sides,
+// the one through the chord's a-side second.
+std::pair<Dart, Dart> attach_chord(model::edit::ModelEdit& edit, const CornerDarts& start, const CornerDarts& end,
+                                   bool same_corner, const std::vector<std::array<Dart, 4>>& chord) {
+    const auto& map = edit.model().topology();
+    const auto& first = chord.front();
+    const auto& last = chord.back();
+    VOREL_CHECK(map.alpha(Dim::One, start.x) != start.x, "split start corner must be alpha1-linked");
+    check_done(edit.unlink(Dim::One, start.x), "split start corner must be alpha1-linked");
+    if (!same_corner) {
+        VOREL_CHECK(map.alpha(Dim::One, end.x) != end.x, "split end corner must be alpha1-linked");
+        check_done(edit.unlink(Dim::One, end.x), "split end corner must be alpha1-linked");
+    }
+    check_done(edit.link(Dim::One, start.x, first[0]), "split start must be alpha1-free after unlink");
+    check_done(edit.link(Dim::One, last[1], end.y), "section endpoint must be alpha1-free");
+    if (same_corner) {
+        check_done(edit.link(Dim::One, first[3], last[2]), "section endpoint must be alpha1-free");
+        return {last[2], start.y};
+    }
+    check_done(edit.link(Dim::One, end.x, last[2]), "split end must be alpha1-free after unlink");
+    check_done(edit.link(Dim::One, first[3], start.y), "section endpoint must be alpha1-free");
+    return {start.y, end.y};
+}
+
+// The kinds of the retained and the new side.
+std::pair<LoopKind, LoopKind> side_kinds(const model::Model& model, const LoopDefinition& loop,
+                                         const SplitSide& retained, const SplitSide& fresh) {
+    const auto kind = LoopKind::of(loop);
+    if (kind.is<LoopKind::Outer>() || kind.is<LoopKind::Inner>()) return {kind, kind};
+    const auto* wraps = kind.get_if<LoopKind::Wrapping>();
+    const auto axis = wraps != nullptr ? wraps->axis : kind.get_if<LoopKind::Capping>()->axis;
+    const double retained_travel = std::abs(loop_travel(model, retained.pcurves, retained.seed, axis));
+    const double fresh_travel = std::abs(loop_travel(model, fresh.pcurves, fresh.seed, axis));
+    const LoopKind wrapping{{}, LoopKind::Wrapping{axis}};
+    const LoopKind outer{{}, LoopKind::Outer{}};
+    if (fresh_travel > retained_travel) return {outer, wrapping};
+    return {wrapping, outer};
+}
+
+LoopDefinition definition_of(const SplitSide& side) {
+    if (const auto* wrapping = side.kind.get_if<LoopKind::Wrapping>()) {
+        return LoopDefinition::wrapping(side.seed, wrapping->axis);
+    }
+    if (const auto* capping = side.kind.get_if<LoopKind::Capping>()) {
+        return LoopDefinition::capping(side.seed, capping->axis, capping->side);
+    }
+    return side.kind.is<LoopKind::Inner>() ? LoopDefinition::inner(side.seed) : LoopDefinition::outer(side.seed);
+}
+
+// Whether the profile of `dart` is the profile of one of `loops` after the
+// first.
+bool reaches_later_loop(const model::Model& model, Dart dart, const std::vector<LoopDefinition>& loops) {
+    const auto profile = model.profile_key(dart);
+    if (!profile) return false;
+    for (std::size_t i = 1; i < loops.size(); ++i) {
+        if (model.profile_key(loops[i].seed()) == profile) return true;
+    }
+    return false;
+}
+
+// One of the two faces of a split: its key, its side's seed and its loops.
+struct SplitPart {
+    topology::FaceKey face;
+    Dart seed;
+    const std::vector<LoopDefinition>* loops;
+};
+
+// Gives the cut at a chord corner, now hanging on the side seeded `side`, to
+// the part whose later loops it reaches, moving it after that part's seed
+// edge use when it hangs on the other side. Errors: CutUnassigned (face, cut
+// dart), ModelEdit when the move fails.
+std::expected<void, FaceImprintSplitError> settle_corner_cut(model::edit::ModelEdit& edit, topology::FaceKey face,
+                                                             const CutAttachment& cut, Dart side,
+                                                             const SplitPart& kept, const SplitPart& made) {
+    const Dart reached = CutAttachment::across(cut.first, edit.model());
+    const SplitPart* receiver = nullptr;
+    if (reaches_later_loop(edit.model(), reached, *kept.loops)) {
+        receiver = &kept;
+    } else if (reaches_later_loop(edit.model(), reached, *made.loops)) {
+        receiver = &made;
+    } else {
+        return std::unexpected(FaceImprintSplitError::CutUnassigned{face, cut.first});
+    }
+    if (side != receiver->seed) {
+        if (auto moved = cut.move_after(edit, receiver->seed); !moved) {
+            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        }
+    }
+    const Dart representative = edit.model().topology().cell_representative(cut.first, Dim::One);
+    edit.own_cell(Dim::One, representative, EntityOwner::face(receiver->face));
+    return {};
+}
+
+// Hands the cells `face` owns outside the region of `retained_seed` to
+// `new_face`.
+void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face, Dart retained_seed,
+                           topology::FaceKey new_face) {
+    const auto& map = edit.model().topology();
+    const Dart root = map.cell_representative(retained_seed, Dim::Two);
+    for (const auto& record : edit.model().embedding().records_of(EntityOwner::face(face))) {
+        if (map.cell_representative(record.dart, Dim::Two) != root) {
+            edit.own_cell(record.dimension, record.dart, EntityOwner::face(new_face));
+        }
+    }
+}
+
+}  // namespace
+
+std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(model::edit::ModelEdit& edit,
+                                                                             topology::FaceKey face,
+                                                                             topology::FaceAttr attr,
+                                                                             const LoopDefinition& loop,
+                                                                             const FaceImprintCut& cut) {
+    const auto& model = edit.model();
+    const auto& map = model.topology();
+    const auto source_profile = model.profile_key(loop.seed());
+    VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
+    if (!model.contains(face)) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto walked = face_loop_at(model, face, loop.seed());
+    if (!walked) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, loop.seed()});
+    const std::vector<Dart> darts = walked->darts();
+    VOREL_CHECK(cut.start < darts.size() && cut.end < darts.size(), "chord corner must be a corner of the loop");
+    VOREL_CHECK(!cut.pieces.empty(), "a chord needs at least one piece");
+    const bool same_corner = cut.start == cut.end;
+    const CornerDarts start = corner_darts(model, darts, cut.start);
+    const CornerDarts end = corner_darts(model, darts, cut.end);
+
+    const auto chord = add_chord_darts(edit, face, attr, cut);
+    // The start corner's cut ends up on the side through the chord's a-side,
+    // the end corner's on the other.
+    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, same_corner, chord);
+
+    const auto first_profile = model.profile_key(other_seed);
+    const auto second_profile = model.profile_key(chord_seed);
+    VOREL_CHECK((first_profile == source_profile && !second_profile) ||
+                    (second_profile == source_profile && !first_profile),
+                "a chord split must retain one source profile and create one split profile");
+    static_cast<void>(edit.add_profile_with_origin(first_profile ? chord_seed : other_seed,
+                                                   EditOrigin::from(EditKey(*source_profile))));
+
+    const Dart root = map.cell_representative(loop.seed(), Dim::Two);
+    const bool other_holds_root = map.cell_representative(other_seed, Dim::Two) == root;
+    const bool chord_holds_root = map.cell_representative(chord_seed, Dim::Two) == root;
+    VOREL_CHECK(other_holds_root != chord_holds_root, "exactly one split region must contain the source face root");
+    const Dart retained_seed = other_holds_root ? other_seed : chord_seed;
+    const Dart fresh_seed = other_holds_root ? chord_seed : other_seed;
+
+    SplitSide retained{{}, retained_seed, LoopKind::of(loop)};
+    SplitSide fresh{{}, fresh_seed, LoopKind::of(loop)};
+    for (SplitSide* side : {&retained, &fresh}) {
+        if (auto copied = extend_loop_pcurves(model, face, side->seed, attr.pcurves, side->pcurves); !copied) {
+            return std::unexpected(copied.error());
+        }
+    }
+    std::tie(retained.kind, fresh.kind) = side_kinds(model, loop, retained, fresh);
+
+    const auto inner = attr.inner_vec();
+    const auto holes = partition_inner_loops(model, face, inner, attr.pcurves, retained, fresh);
+    if (!holes) return std::unexpected(holes.error());
+    topology::PcurveMap retained_map = retained.pcurves;
+    topology::PcurveMap fresh_map = fresh.pcurves;
+    for (const auto& [seeds, target] : {std::pair{&holes->first, &retained_map}, std::pair{&holes->second, &fresh_map}}) {
+        for (const Dart seed : *seeds) {
+            if (auto copied = extend_loop_pcurves(model, face, seed, attr.pcurves, *target); !copied) {
+                return std::unexpected(copied.error());
+            }
+        }
+    }
+
+    auto sections = chord_sections(edit, face, cut.pieces, chord);
+
+    std::vector<LoopDefinition> retained_loops{definition_of(retained)};
+    std::vector<LoopDefinition> fresh_loops{definition_of(fresh)};
+    const auto* loops = attr.boundary.loop_list();
+    VOREL_CHECK(loops != nullptr, "a face with a loop to split has loops");
+    const bool to_fresh = retained.is_bounded();
+    for (const auto& other : bounding_loops(*loops)) {
+        if (other == loop) continue;
+        auto& target = to_fresh ? fresh_map : retained_map;
+        if (auto copied = extend_loop_pcurves(model, face, other.seed(), attr.pcurves, target); !copied) {
+            return std::unexpected(copied.error());
+        }
+        (to_fresh ? fresh_loops : retained_loops).push_back(other);
+    }
+    append_inner_loops(retained_loops, holes->first);
+    append_inner_loops(fresh_loops, holes->second);
+
+    const auto fresh_attr = topology::FaceAttr::with_loops(attr.surface, fresh_loops, std::move(fresh_map));
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a chord split");
+        record->set_boundary(retained_loops, record->seed());
+        record->pcurves = std::move(retained_map);
+    }
+    const auto new_face = edit.add_face_with_origin(fresh_attr, EditOrigin::from(EditKey(face)));
+
+    const SplitPart kept{face, retained_seed, &retained_loops};
+    const SplitPart made{new_face, fresh_seed, &fresh_loops};
+    if (start.cut) {
+        if (auto settled = settle_corner_cut(edit, face, *start.cut, chord_seed, kept, made); !settled) {
+            return std::unexpected(settled.error());
+        }
+    }
+    if (end.cut && !same_corner) {
+        if (auto settled = settle_corner_cut(edit, face, *end.cut, other_seed, kept, made); !settled) {
+            return std::unexpected(settled.error());
+        }
+    }
+    hand_over_owned_cells(edit, face, retained_seed, new_face);
+    return FaceImprintSplit{std::move(sections), face, new_face};
+}
+
+}  // namespace vorel::builders::faces

@@ -1,0 +1,37 @@
+#include "builders/faces/edge_uses.h"
+
+#include <algorithm>
+
+#include "model/views/edge.h"
+#include "model/views/edge_core.h"
+#include "model/views/face.h"
+#include "support/check.h"
+
+namespace vorel::builders::faces {
+
+std::expected<geometry::Point3, edges::EdgeSplitError> edge_point_at(const model::Model& model,
+                                                                   topology::EdgeKey edge, double fraction) {
+    const auto* attr = model.edges().get(edge);
+    if (attr == nullptr) return std::unexpected(edges::EdgeSplitError::MissingEdge{edge});
+    const auto interval = model::views::EdgeCore(model, edge, attr->dart).parameter_interval();
+    return attr->curve.point_at(interval.at(geometry::NormalizedParam{fraction}).value);
+}
+
+std::expected<std::vector<FaceOccurrence>, edges::EdgeSplitError> edge_face_occurrences(const model::Model& model,
+                                                                                      topology::EdgeKey edge) {
+    const auto* attr = model.edges().get(edge);
+    if (attr == nullptr) return std::unexpected(edges::EdgeSplitError::MissingEdge{edge});
+    std::vector<FaceOccurrence> occurrences;
+    for (const auto& face : model::views::EdgeCore(model, edge, attr->dart).faces()) {
+        VOREL_CHECK(model.contains(face.key()), "face should be in the model");
+        for (const auto& use : model::views::Face(model, face.key(), false).edges()) {
+            if (use.core().key() == edge) occurrences.emplace_back(face.key(), use.core().dart());
+        }
+    }
+    std::ranges::sort(occurrences);
+    const auto repeated = std::ranges::unique(occurrences);
+    occurrences.erase(repeated.begin(), repeated.end());
+    return occurrences;
+}
+
+}  // namespace vorel::builders::faces

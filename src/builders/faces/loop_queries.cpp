@@ -1,0 +1,190 @@
+#include "builders/faces/loop_queries.h"
+
+#include <algorithm>
+
+#include "builders/faces/chord_path.h"
+#include "builders/faces/support.h"
+#include "model/views/face.h"
+#include "model/profile_iterator.h"
+#include "model/views/loop.h"
+#include "support/check.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+}  // namespace
+
+std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dart seed) {
+    VOREL_CHECK(model.profile_key(seed).has_value(), "face loop must have a registered profile");
+    // The wire walk passes over the cuts a face owns, so a hole joined to the
+    // loop by a cut is not part of its walk.
+    const auto walk = model::ProfileIterator(model, seed).collect();
+    std::vector<topology::Dart> uses;
+    for (std::size_t k = 0; k < walk.size(); k += 2) uses.push_back(walk[k]);
+    return uses;
+}
+
+std::optional<model::views::Loop> face_loop_at(const model::Model& model, topology::FaceKey face,
+                                               topology::Dart seed) {
+    for (const auto& candidate : model::views::Face(model, face, false).loops()) {
+        if (std::ranges::find(candidate.darts(), seed) != candidate.darts().end()) return candidate.starting_at(seed);
+    }
+    return std::nullopt;
+}
+
+std::expected<std::vector<geometry::Point2>, FaceImprintSplitError> sampled_loop_uvs(
+    const model::Model& model, topology::FaceKey face, topology::Dart seed, const topology::PcurveMap& pcurves) {
+    std::vector<geometry::Point2> samples;
+    for (const topology::Dart dart : walked_loop(model, seed)) {
+        const auto found = pcurves.find(dart);
+        if (found == pcurves.end()) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, dart});
+        for (std::size_t k = 0; k < loop_samples_per_edge; ++k) {
+            samples.push_back(found->second.point_at(static_cast<double>(k) / loop_samples_per_edge));
+        }
+    }
+    return samples;
+}
+
+std::expected<void, FaceImprintSplitError> extend_loop_pcurves(const model::Model& model, topology::FaceKey face,
+                                                               topology::Dart seed, const topology::PcurveMap& source,
+                                                               topology::PcurveMap& target) {
+    for (const topology::Dart dart : walked_loop(model, seed)) {
+        const auto found = source.find(dart);
+        if (found == source.end()) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, dart});
+        target.insert_or_assign(dart, found->second);
+    }
+    return {};
+}
+
+double loop_travel(const model::Model& model, const topology::PcurveMap& pcurves, topology::Dart seed,
+                   geometry::dim2::Axis2 axis) {
+    double travel = -0.0;
+    for (const topology::Dart dart : walked_loop(model, seed)) {
+        const auto found = pcurves.find(dart);
+        if (found == pcurves.end()) continue;
+        const auto step = found->second.point_at(1.0) - found->second.point_at(0.0);
+        travel += axis == geometry::dim2::Axis2::U ? step.x : step.y;
+    }
+    return travel;
+}
+
+std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> loop_boundary_edges(const model::Model& model,
+                                                                                       topology::FaceKey face,
+                                                                                       topology::Dart seed) {
+    if (!model.contains(face)) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto loop = face_loop_at(model, face, seed);
+    if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
+    std::vector<BoundaryCorner> corners;
+    for (const topology::Dart outgoing : loop->darts()) {
+        auto corner = boundary_corner_at(model, face, outgoing);
+        if (!corner) return std::unexpected(corner.error());
+        corners.push_back(*corner);
+    }
+    return corners;
+}
+
+std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> face_boundary_edges(const model::Model& model,
+                                                                                       topology::FaceKey face) {
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    std::vector<BoundaryCorner> corners;
+    const auto* loops = attr->boundary.loop_list();
+    if (loops == nullptr) return corners;
+    for (const auto& loop : bounding_loops(*loops)) {
+        auto found = loop_boundary_edges(model, face, loop.seed());
+        if (!found) return std::unexpected(found.error());
+        corners.insert(corners.end(), found->begin(), found->end());
+    }
+    return corners;
+}
+
+bool SplitSide::is_bounded() const {
+    return kind.is<model::views::LoopKind::Outer>() || kind.is<model::views::LoopKind::Inner>();
+}
+
+bool polygon_holds(geometry::Point2 point, std::span<const geometry::Point2> polygon) {
+    // Sides shorter than this are points.
+    constexpr double degenerate_squared_length = 0x1p-52;
+    const std::size_t n = polygon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto a = polygon[i];
+        const auto side = polygon[(i + 1) % n] - a;
+        const double length_squared = side.length_squared();
+        double t = 0.0;
+        if (length_squared > degenerate_squared_length) {
+            t = std::clamp(((point - a).x * side.x + (point - a).y * side.y) / length_squared, 0.0, 1.0);
+        }
+        const geometry::Point2 foot{a.x + t * side.x, a.y + t * side.y};
+        if (geometry::distance(point, foot) <= imprint_tolerance) return true;
+    }
+    bool inside = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto a = polygon[i];
+        const auto b = polygon[(i + 1) % n];
+        if ((a.y > point.y) == (b.y > point.y)) continue;
+        const double crossing = a.x + (point.y - a.y) / (b.y - a.y) * (b.x - a.x);
+        if (point.x < crossing) inside = !inside;
+    }
+    return inside;
+}
+
+namespace {
+
+// The samples moved together by the whole periods of `surface` that bring
+// the first to the image nearest the middle of the polygon's bounding box.
+// A hole's pcurves and a side's may lie in different periodic images of a
+// periodic face; compared as stored, a hole inside a side would be found
+// outside it.
+std::vector<geometry::Point2> near_polygon(const geometry::dim3::Surface* surface,
+                                           std::vector<geometry::Point2> samples,
+                                           const std::vector<geometry::Point2>& polygon) {
+    if (surface == nullptr || samples.empty() || polygon.empty()) return samples;
+    geometry::Point2 low = polygon.front();
+    geometry::Point2 high = polygon.front();
+    for (const auto& p : polygon) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    const geometry::Point2 middle{(low.x + high.x) / 2.0, (low.y + high.y) / 2.0};
+    const auto shift = periodic_image_near(*surface, samples.front(), middle) - samples.front();
+    for (auto& p : samples) p = p + shift;
+    return samples;
+}
+
+}  // namespace
+
+std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>, FaceImprintSplitError>
+partition_inner_loops(const model::Model& model, topology::FaceKey face, std::span<const topology::Dart> inner_seeds,
+                      const topology::PcurveMap& face_pcurves, const SplitSide& a, const SplitSide& b) {
+    std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>> parts;
+    if (inner_seeds.empty()) return parts;
+    const auto polygon_a = sampled_loop_uvs(model, face, a.seed, a.pcurves);
+    if (!polygon_a) return std::unexpected(polygon_a.error());
+    const auto polygon_b = sampled_loop_uvs(model, face, b.seed, b.pcurves);
+    if (!polygon_b) return std::unexpected(polygon_b.error());
+    const auto* attr = model.faces().get(face);
+    const geometry::dim3::Surface* surface = attr != nullptr ? &attr->surface : nullptr;
+    const auto all_in = [&](const std::vector<geometry::Point2>& samples, const std::vector<geometry::Point2>& polygon) {
+        return !polygon.empty() && std::ranges::all_of(near_polygon(surface, samples, polygon), [&](geometry::Point2 p) {
+                   return polygon_holds(p, polygon);
+               });
+    };
+    for (const topology::Dart seed : inner_seeds) {
+        const auto samples = sampled_loop_uvs(model, face, seed, face_pcurves);
+        if (!samples) return std::unexpected(samples.error());
+        if (a.is_bounded() != b.is_bounded()) {
+            const bool a_bounded = a.is_bounded();
+            const auto& bounded_polygon = a_bounded ? *polygon_a : *polygon_b;
+            const bool to_bounded = samples->empty() || all_in(*samples, bounded_polygon);
+            (to_bounded == a_bounded ? parts.first : parts.second).push_back(seed);
+            continue;
+        }
+        const bool in_a = !samples->empty() && all_in(*samples, *polygon_a);
+        const bool in_b = !samples->empty() && all_in(*samples, *polygon_b);
+        if (in_a == in_b) return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
+        (in_a ? parts.first : parts.second).push_back(seed);
+    }
+    return parts;
+}
+
+}  // namespace vorel::builders::faces

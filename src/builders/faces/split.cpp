@@ -1,0 +1,137 @@
+#include "builders/faces/split.h"
+
+#include <variant>
+#include <vector>
+
+#include "builders/faces/edge_uses.h"
+#include "builders/faces/support.h"
+#include "model/views/edge.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/edge_core.h"
+#include "model/views/face.h"
+#include "support/check.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using topology::Dart;
+using topology::Dim;
+
+// Where the reversed flag samples the curve and the face's pcurve: close to
+// the ends, yet clear of a vertex that both ends may share.
+constexpr double end_sample = 0.0001;
+
+FaceEdgeSplitError edge_split_failed(edges::EdgeSplitError error) {
+    return FaceEdgeSplitError::BoundaryEdgeSplitFailed{std::move(error)};
+}
+
+// The first dart of the face's loops that lies on the edge's 1-cell.
+std::optional<Dart> dart_on_edge(const model::Model& model, topology::FaceKey face, Dart edge_seed) {
+    const auto& map = model.topology();
+    const Dart cell = map.cell_representative(edge_seed, Dim::One);
+    for (const Dart dart : face_edge_darts(model, face)) {
+        if (map.cell_representative(dart, Dim::One) == cell) return dart;
+    }
+    return std::nullopt;
+}
+
+// Whether the edge split must run the pieces against the curve: for an edge
+// closed at one vertex or without one, exactly when the face's dart runs
+// against the edge's seed or the face's pcurve starts near the curve's end.
+std::expected<bool, FaceEdgeSplitError> split_runs_reversed(const model::Model& model, topology::FaceKey face,
+                                                            const topology::EdgeAttr& edge_attr,
+                                                            topology::EdgeKey edge, Dart dart) {
+    if (model::views::EdgeCore(model, edge, dart).classify().bounded() != nullptr) return false;
+    const auto pcurve = model::views::Face(model, face, false).pcurve(dart);
+    if (!pcurve) return std::unexpected(FaceEdgeSplitError::MissingPcurve{face, dart});
+    const auto& surface = model.faces().get(face)->surface;
+    const auto uv = pcurve->point_at(end_sample);
+    const auto s = surface.point_at(uv.x, uv.y);
+    const auto interval = model::views::EdgeCore(model, edge, edge_attr.dart).parameter_interval();
+    const auto a = edge_attr.curve.point_at(interval.at(geometry::NormalizedParam{end_sample}).value);
+    const auto b = edge_attr.curve.point_at(interval.at(geometry::NormalizedParam{1.0 - end_sample}).value);
+    const auto opposite = model.cell_orientation_from_seed(edge_attr.dart, dart, Dim::One);
+    VOREL_CHECK(opposite.has_value(), "edge orientation requires dart to belong to edge");
+    const bool starts_near_end = distance_squared(s, b) < distance_squared(s, a);
+    return *opposite != starts_near_end;
+}
+
+// The pcurve records, all computed before the edge changes.
+using PcurveRecords = std::variant<std::vector<IncidentFacePcurve>, std::vector<RebasedFacePcurve>>;
+
+std::expected<PcurveRecords, FaceEdgeSplitError> pcurve_records(const model::Model& model,
+                                                                const topology::EdgeAttr& edge_attr,
+                                                                topology::EdgeKey edge, double fraction) {
+    const auto point = edge_point_at(model, edge, fraction);
+    if (!point) return std::unexpected(edge_split_failed(point.error()));
+    auto occurrences = edge_face_occurrences(model, edge);
+    if (!occurrences) return std::unexpected(edge_split_failed(occurrences.error()));
+    const bool vertexless =
+        model::views::EdgeCore(model, edge, edge_attr.dart).classify().is<model::views::Edge::Vertexless>();
+    if (vertexless) {
+        auto rebased = rebased_face_pcurves(model, std::move(*occurrences), *point);
+        if (!rebased) return std::unexpected(rebased.error());
+        return PcurveRecords{std::move(*rebased)};
+    }
+    auto incident = incident_face_pcurves(model, std::move(*occurrences), *point);
+    if (!incident) return std::unexpected(incident.error());
+    return PcurveRecords{std::move(*incident)};
+}
+
+topology::FaceAttr* live_face(model::edit::ModelEdit& edit, topology::FaceKey face) {
+    return edit.model().edit_faces().get(face);
+}
+
+std::expected<void, FaceEdgeSplitError> store(model::edit::ModelEdit& edit,
+                                              const std::vector<IncidentFacePcurve>& records) {
+    for (const auto& record : records) {
+        const Dart second_dart =
+            edit.model().topology().alpha(Dim::One, edit.model().topology().alpha(Dim::Zero, record.dart));
+        auto* attr = live_face(edit, record.face);
+        if (attr == nullptr) return std::unexpected(FaceEdgeSplitError::MissingFace{record.face});
+        const auto& interval = record.pcurve.interval;
+        const geometry::NativeParam middle = interval.at(geometry::NormalizedParam{record.fraction});
+        attr->pcurves.insert_or_assign(record.dart,
+                                       geometry::dim2::TrimmedCurve2{record.pcurve.curve, {interval.start, middle}});
+        attr->pcurves.insert_or_assign(second_dart,
+                                       geometry::dim2::TrimmedCurve2{record.pcurve.curve, {middle, interval.end}});
+    }
+    return {};
+}
+
+std::expected<void, FaceEdgeSplitError> store(model::edit::ModelEdit& edit,
+                                              const std::vector<RebasedFacePcurve>& records) {
+    for (const auto& record : records) {
+        auto* attr = live_face(edit, record.face);
+        if (attr == nullptr) return std::unexpected(FaceEdgeSplitError::MissingFace{record.face});
+        attr->pcurves.insert_or_assign(record.dart, record.pcurve);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_face_edge_edit(model::edit::ModelEdit& edit,
+                                                                       topology::FaceKey face,
+                                                                       topology::EdgeKey edge, double fraction) {
+    const auto& model = edit.model();
+    if (!model.contains(face)) return std::unexpected(FaceEdgeSplitError::MissingFace{face});
+    const auto* edge_attr = model.edges().get(edge);
+    if (edge_attr == nullptr) return std::unexpected(edge_split_failed(edges::EdgeSplitError::MissingEdge{edge}));
+    const auto dart = dart_on_edge(model, face, edge_attr->dart);
+    if (!dart || !model::views::edge_at(model, *dart)) {
+        return std::unexpected(FaceEdgeSplitError::EdgeNotOnFace{edge, face});
+    }
+    const auto reversed = split_runs_reversed(model, face, *edge_attr, edge, *dart);
+    if (!reversed) return std::unexpected(reversed.error());
+    auto records = pcurve_records(model, *edge_attr, edge, fraction);
+    if (!records) return std::unexpected(records.error());
+
+    auto split = edges::split_face_boundary_edge(edit, edge, *reversed, fraction);
+    if (!split) return std::unexpected(edge_split_failed(split.error()));
+    const auto stored = std::visit([&edit](const auto& list) { return store(edit, list); }, *records);
+    if (!stored) return std::unexpected(stored.error());
+    return *split;
+}
+
+}  // namespace vorel::builders::faces

@@ -1,0 +1,161 @@
+#include "builders/faces/support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "builders/faces/imprint_records.h"
+#include "model/views/face.h"
+#include "support/check.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using geometry::Point2;
+using geometry::dim2::TrimmedCurve2;
+using topology::Dart;
+using topology::Dim;
+
+// `x` moved by k whole periods, k the integer nearest (target - x) / period.
+double shifted_towards(double x, double target, double period) {
+    return x + std::round((target - x) / period) * period;
+}
+
+// The face's stored pcurve at the occurrence with the image of `point` near
+// it, after the checks both collections share.
+struct LocatedPoint {
+    TrimmedCurve2 pcurve;
+    // The native parameter of the point's image on the pcurve.
+    double parameter = 0.0;
+};
+
+std::expected<LocatedPoint, FaceEdgeSplitError> locate(const model::Model& model, const FaceOccurrence& occurrence,
+                                                        const geometry::Point3& point) {
+    const auto [face, dart] = occurrence;
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceEdgeSplitError::MissingFace{face});
+    auto pcurve = model::views::Face(model, face, false).pcurve(dart);
+    if (!pcurve) return std::unexpected(FaceEdgeSplitError::MissingPcurve{face, dart});
+    const auto uv = attr->surface.param_at(point);
+    if (!uv) return std::unexpected(FaceEdgeSplitError::PcurveSplitFailed{uv.error()});
+    const Point2 image = periodic_image_near_pcurve(attr->surface, *pcurve, *uv);
+    if (!pcurve->contains(image, imprint_tolerance)) {
+        return std::unexpected(FaceEdgeSplitError::PointOffPcurve{face, dart});
+    }
+    const double parameter = pcurve->native_parameter_at(image);
+    return LocatedPoint{std::move(*pcurve), parameter};
+}
+
+// Whether the pcurve comes back to its start: its ends coincide, or it runs
+// once around one period while staying put in the other direction.
+bool closes(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve) {
+    const auto step = pcurve.point_at(1.0) - pcurve.point_at(0.0);
+    if (step.length() <= imprint_tolerance) return true;
+    const auto periods = surface.periodicity();
+    const auto wraps = [](double along, double across, std::optional<double> period) {
+        return period && std::abs(std::abs(along) - *period) <= imprint_tolerance &&
+               std::abs(across) <= imprint_tolerance;
+    };
+    return wraps(step.x, step.y, periods.period_u()) || wraps(step.y, step.x, periods.period_v());
+}
+
+// The dart under which the face stores the pcurve met at `dart`: the dart,
+// else its alpha_0, else its alpha_2 partner, else the dart itself.
+Dart stored_pcurve_dart(const model::Model& model, const topology::FaceAttr& attr, Dart dart) {
+    const auto& map = model.topology();
+    for (const Dart candidate : {dart, map.alpha(Dim::Zero, dart), map.alpha(Dim::Two, dart)}) {
+        if (attr.pcurves.contains(candidate)) return candidate;
+    }
+    return dart;
+}
+
+std::vector<FaceOccurrence> in_key_order(std::vector<FaceOccurrence> occurrences) {
+    std::ranges::sort(occurrences);
+    return occurrences;
+}
+
+}  // namespace
+
+Point2 periodic_image_near(const geometry::dim3::Surface& surface, Point2 uv, Point2 target) {
+    const auto periods = surface.periodicity();
+    if (const auto period = periods.period_u()) uv.x = shifted_towards(uv.x, target.x, *period);
+    if (const auto period = periods.period_v()) uv.y = shifted_towards(uv.y, target.y, *period);
+    return uv;
+}
+
+Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, Point2 uv) {
+    const Point2 start = pcurve.point_at(0.0);
+    const Point2 end = pcurve.point_at(1.0);
+    return periodic_image_near(surface, uv, {(start.x + end.x) / 2.0, (start.y + end.y) / 2.0});
+}
+
+std::expected<std::vector<IncidentFacePcurve>, FaceEdgeSplitError> incident_face_pcurves(
+    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point) {
+    std::vector<IncidentFacePcurve> result;
+    for (const auto& occurrence : in_key_order(std::move(occurrences))) {
+        auto located = locate(model, occurrence, point);
+        if (!located) return std::unexpected(located.error());
+        const auto& interval = located->pcurve.interval;
+        const double width = interval.end.value - interval.start.value;
+        const double fraction =
+            width == 0.0 ? 0.0 : std::clamp((located->parameter - interval.start.value) / width, 0.0, 1.0);
+        result.push_back({std::move(located->pcurve), occurrence.first, occurrence.second, fraction});
+    }
+    return result;
+}
+
+std::expected<std::vector<RebasedFacePcurve>, FaceEdgeSplitError> rebased_face_pcurves(
+    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point) {
+    std::vector<RebasedFacePcurve> result;
+    for (const auto& occurrence : in_key_order(std::move(occurrences))) {
+        const auto [face, dart] = occurrence;
+        const auto* attr = model.faces().get(face);
+        if (attr == nullptr) return std::unexpected(FaceEdgeSplitError::MissingFace{face});
+        const auto pcurve = model::views::Face(model, face, false).pcurve(dart);
+        if (!pcurve) return std::unexpected(FaceEdgeSplitError::MissingPcurve{face, dart});
+        const double start = pcurve->interval.start.value;
+        const double span = pcurve->interval.end.value - start;
+        // A pcurve of zero span passes the closing test yet has no position
+        // to restart at: dividing by its span would store a NaN interval.
+        if (span == 0.0 || !closes(attr->surface, *pcurve)) continue;
+        auto located = locate(model, occurrence, point);
+        if (!located) return std::unexpected(located.error());
+        double w = (located->parameter - start) / span;
+        w -= std::floor(w);
+        if (std::abs(span) * (1.0 - w) <= imprint_tolerance) w = 0.0;
+        const double new_start = start + w * span;
+        TrimmedCurve2 restarted{located->pcurve.curve, {{new_start}, {new_start + span}}};
+        result.push_back({std::move(restarted), face, stored_pcurve_dart(model, *attr, dart)});
+    }
+    return result;
+}
+
+std::vector<Dart> loop_edge_darts(const model::Model& model, Dart seed) {
+    const auto& map = model.topology();
+    std::vector<Dart> darts;
+    Dart dart = seed;
+    do {
+        darts.push_back(dart);
+        const Dart end = map.alpha(Dim::Zero, dart);
+        const Dart next = map.alpha(Dim::One, end);
+        if (next == end) break;
+        dart = next;
+    } while (dart != seed);
+    return darts;
+}
+
+std::vector<Dart> face_edge_darts(const model::Model& model, topology::FaceKey face) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face key should be in map");
+    std::vector<Dart> darts;
+    const auto* loops = attr->boundary.loop_list();
+    if (loops == nullptr) return darts;
+    for (const auto& loop : *loops) {
+        VOREL_CHECK(model.profile_key(loop.seed()).has_value(), "face loop must have a registered profile");
+        const auto walked = loop_edge_darts(model, loop.seed());
+        darts.insert(darts.end(), walked.begin(), walked.end());
+    }
+    return darts;
+}
+
+}  // namespace vorel::builders::faces

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <utility>
+#include <vector>
+
+#include "builders/faces/face_edge_split_error.h"
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/point2.h"
+#include "geometry/point3.h"
+#include "model/model.h"
+#include "topology/cell_key.h"
+#include "topology/dart.h"
+
+// Where a 3D point on a boundary edge lies on the pcurves that the incident
+// faces store for that edge, up to whole periods of periodic supports, and
+// the darts of a face's loops: the questions a cut of a face edge asks.
+namespace vorel::builders::faces {
+
+// One use of an edge by a face: the face and its boundary dart on the edge.
+using FaceOccurrence = std::pair<topology::FaceKey, topology::Dart>;
+
+// A face's pcurve for an edge that is cut, as stored, with the cut's
+// position `fraction` in [0, 1] along the pcurve's interval.
+struct IncidentFacePcurve {
+    geometry::dim2::TrimmedCurve2 pcurve;
+    topology::FaceKey face;
+    topology::Dart dart;
+    double fraction = 0.0;
+    friend bool operator==(const IncidentFacePcurve&, const IncidentFacePcurve&) = default;
+};
+
+// A face's closed pcurve restarted at the cut, under the dart at which the
+// face stores it.
+struct RebasedFacePcurve {
+    geometry::dim2::TrimmedCurve2 pcurve;
+    topology::FaceKey face;
+    topology::Dart dart;
+    friend bool operator==(const RebasedFacePcurve&, const RebasedFacePcurve&) = default;
+};
+
+// `uv` moved by whole periods of `surface`, in each periodic direction, to
+// the image nearest `target` (halves rounded away from zero).
+[[nodiscard]] geometry::Point2 periodic_image_near(const geometry::dim3::Surface& surface, geometry::Point2 uv,
+                                                   geometry::Point2 target);
+
+// `uv` moved by whole periods of `surface`, in each periodic direction, to
+// the image nearest the midpoint of the pcurve's end points (halves rounded
+// away from zero). Unchanged on a surface without periods.
+[[nodiscard]] geometry::Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface,
+                                                          const geometry::dim2::TrimmedCurve2& pcurve,
+                                                          geometry::Point2 uv);
+
+// For every occurrence, in ascending (face, dart) order, the face's pcurve at
+// its dart and the position of `point` along it. Errors, the first in that
+// order: MissingFace, MissingPcurve, PcurveSplitFailed (the inversion),
+// PointOffPcurve (more than 1e-9 off the pcurve).
+[[nodiscard]] std::expected<std::vector<IncidentFacePcurve>, FaceEdgeSplitError> incident_face_pcurves(
+    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point);
+
+// For every occurrence whose pcurve closes (ends within 1e-9, or once around
+// a period), in ascending (face, dart) order, the pcurve restarted at the
+// image of `point` with its span kept; an image within 1e-9 of the end keeps
+// the interval. Pcurves that do not close, or whose span is zero, are
+// skipped. Errors as for `incident_face_pcurves`.
+[[nodiscard]] std::expected<std::vector<RebasedFacePcurve>, FaceEdgeSplitError> rebased_face_pcurves(
+    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point);
+
+// The dart by which the walk of the loop at `seed` enters each edge, from
+// the seed on: the seed, then alpha_1 of alpha_0 of the last, until the walk
+// comes back to the seed or ends at a free dart.
+[[nodiscard]] std::vector<topology::Dart> loop_edge_darts(const model::Model& model, topology::Dart seed);
+
+// One dart per edge use of every loop of the live face `face`, loop by loop
+// in the face record's order, each loop from its seed on: the dart by which
+// the loop's walk enters each edge. A face without boundary has none. A loop
+// seed without a registered profile is an internal failure.
+[[nodiscard]] std::vector<topology::Dart> face_edge_darts(const model::Model& model, topology::FaceKey face);
+
+}  // namespace vorel::builders::faces

@@ -1,0 +1,327 @@
+#include "exchange/step/topology/bridge.h"
+
+#include <algorithm>
+#include <compare>
+#include <functional>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "model/views/loop.h"
+#include "model/views/unwrapped_face_domain.h"
+#include "support/check.h"
+
+namespace vorel::exchange::step::topology {
+
+namespace {
+
+using geometry::Point2;
+using geometry::dim2::Axis2;
+using model::views::UnwrappedFaceDomain;
+using vorel::topology::Dart;
+
+constexpr double tiny = 1e-9;
+constexpr std::size_t sample_depth = 12;
+// More copies of one boundary segment than this along one leg means the
+// coordinates are too large or the period too small to tell a crossing.
+constexpr std::int64_t max_copies = 64;
+
+const char* const blocked =
+    "no bridge along parameter lines reaches a hole the cut runs across without crossing the face's boundary";
+
+double wrap_of(Point2 p, Axis2 axis) { return axis == Axis2::U ? p.x : p.y; }
+double cross_of(Point2 p, Axis2 axis) { return axis == Axis2::U ? p.y : p.x; }
+Point2 with(Axis2 axis, double wrap, double cross) {
+    return axis == Axis2::U ? Point2{wrap, cross} : Point2{cross, wrap};
+}
+double length(Point2 a, Point2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// Floats by their total order, NaN after everything.
+bool total_less(double a, double b) { return std::strong_order(a, b) < 0; }
+
+// A value rounded toward the nearest integer, saturated into int64 and NaN
+// taken as 0.
+std::int64_t saturated(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double limit = 9.0e18;
+    return static_cast<std::int64_t>(std::clamp(value, -limit, limit));
+}
+
+struct Crossing {
+    std::vector<Point2> corners;
+    std::vector<Dart> darts;
+    std::size_t hole = 0;
+    std::size_t entry = 0;
+    std::size_t exit = 0;
+};
+
+struct Ring {
+    Axis2 axis = Axis2::U;
+};
+
+// The wrap axis of a face bounded by exactly two wrapping loops and no
+// outer or capping loop.
+std::optional<Ring> ring_of(const model::views::Face& face) {
+    std::size_t wrapping = 0;
+    Axis2 axis = Axis2::U;
+    for (const auto& loop : face.loops()) {
+        const auto& kind = loop.kind();
+        if (kind.is<model::views::LoopKind::Outer>() || kind.is<model::views::LoopKind::Capping>()) {
+            return std::nullopt;
+        }
+        if (const auto* w = kind.get_if<model::views::LoopKind::Wrapping>()) {
+            ++wrapping;
+            axis = w->axis;
+        }
+    }
+    if (wrapping != 2) return std::nullopt;
+    return Ring{axis};
+}
+
+// A hit of the boundary on a leg, unless it lies at the bridge's own ends.
+struct LegTest {
+    const Leg* leg;
+    Point2 start;
+    Point2 end;
+    Axis2 axis;
+    double period;
+    double tol;
+
+    bool harmless(Point2 hit) const {
+        const auto near = [&](Point2 end_point) {
+            double dw = wrap_of(hit, axis) - wrap_of(end_point, axis);
+            dw -= std::round(dw / period) * period;
+            const double dc = cross_of(hit, axis) - cross_of(end_point, axis);
+            return std::hypot(dw, dc) <= tol;
+        };
+        return near(start) || near(end);
+    }
+
+    // Whether the segment q0-q1, already moved to one copy, hits the leg
+    // away from the bridge's ends.
+    bool hits(Point2 q0, Point2 q1) const {
+        const bool along_v = std::abs(leg->to.y - leg->from.y) >= std::abs(leg->to.x - leg->from.x);
+        const auto running = [&](Point2 p) { return along_v ? p.y : p.x; };
+        const auto fixed = [&](Point2 p) { return along_v ? p.x : p.y; };
+        const auto point = [&](double r) {
+            return along_v ? Point2{fixed(leg->from), r} : Point2{r, fixed(leg->from)};
+        };
+        const double lo = std::min(running(leg->from), running(leg->to));
+        const double hi = std::max(running(leg->from), running(leg->to));
+        const double d0 = fixed(q0) - fixed(leg->from);
+        const double d1 = fixed(q1) - fixed(leg->from);
+        if (std::abs(d0) <= tiny && std::abs(d1) <= tiny) {
+            const double o_lo = std::max(lo, std::min(running(q0), running(q1)));
+            const double o_hi = std::min(hi, std::max(running(q0), running(q1)));
+            if (!(o_lo <= o_hi + tiny)) return false;
+            double r = (o_lo + o_hi) / 2.0;
+            if (!(o_hi - o_lo > tiny)) r = running(leg->to) < running(leg->from) ? o_hi : o_lo;
+            return !harmless(point(r));
+        }
+        if (d0 * d1 > 0.0) return false;
+        const double t = d0 / (d0 - d1);
+        const double r = running(q0) + t * (running(q1) - running(q0));
+        if (!(r >= lo - tiny && r <= hi + tiny)) return false;
+        return !harmless(point(r));
+    }
+};
+
+// Whether any boundary segment of the domain, in any copy along the wrap
+// direction, hits one of the bridges' legs away from that bridge's ends.
+bool is_blocked(const UnwrappedFaceDomain& domain, const std::vector<std::vector<Leg>>& bridges, Axis2 axis,
+                double period, double tol) {
+    std::vector<std::pair<Point2, Point2>> segments;
+    for (const auto& loop : domain.loops) {
+        for (const auto& piece : loop.curves) {
+            const auto samples = piece.pcurve.adaptive_samples(sample_depth, tol);
+            for (std::size_t i = 1; i < samples.size(); ++i) {
+                const Point2 a = samples[i - 1].point + piece.offset;
+                const Point2 b = samples[i].point + piece.offset;
+                const auto finite = [](Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+                if (!finite(a) || !finite(b)) continue;
+                segments.emplace_back(a, b);
+            }
+        }
+    }
+    for (const auto& legs : bridges) {
+        if (legs.empty()) continue;
+        for (const Leg& leg : legs) {
+            const LegTest test{&leg, legs.front().from, legs.back().to, axis, period, tol};
+            const double leg_min = std::min(wrap_of(leg.from, axis), wrap_of(leg.to, axis));
+            const double leg_max = std::max(wrap_of(leg.from, axis), wrap_of(leg.to, axis));
+            for (const auto& [a, b] : segments) {
+                const double seg_min = std::min(wrap_of(a, axis), wrap_of(b, axis));
+                const double seg_max = std::max(wrap_of(a, axis), wrap_of(b, axis));
+                const double first = std::floor((leg_min - seg_max) / period);
+                const double last = std::ceil((leg_max - seg_min) / period);
+                if (!std::isfinite(first) || !std::isfinite(last)) return true;
+                const std::int64_t k0 = saturated(first);
+                const std::int64_t k1 = saturated(last);
+                if (k1 >= k0 && k1 - k0 >= max_copies) return true;
+                for (std::int64_t k = k0; k <= k1; ++k) {
+                    const double shift = static_cast<double>(k) * period;
+                    const Point2 q0 = with(axis, wrap_of(a, axis) + shift, cross_of(a, axis));
+                    const Point2 q1 = with(axis, wrap_of(b, axis) + shift, cross_of(b, axis));
+                    if (test.hits(q0, q1)) return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+double tolerance_of(const UnwrappedFaceDomain& domain) {
+    const double d = std::hypot(domain.max.x - domain.min.x, domain.max.y - domain.min.y);
+    const double tol = std::isfinite(d) ? 1e-4 * std::max(d, 1.0) : 1e-4;
+    return std::max(tol, tiny);
+}
+
+}  // namespace
+
+std::vector<Leg> bridge(Point2 from, bool from_hole, Point2 to, Axis2 axis, double period) {
+    const double k = std::round((wrap_of(to, axis) - wrap_of(from, axis)) / period);
+    const Point2 target = with(axis, wrap_of(to, axis) - k * period, cross_of(to, axis));
+    const double level = from_hole ? cross_of(from, axis) : cross_of(target, axis);
+    const Point2 p1 = with(axis, wrap_of(from, axis), level);
+    const Point2 p2 = with(axis, wrap_of(target, axis), level);
+    std::vector<Leg> legs;
+    for (const Leg leg : {Leg{from, p1}, Leg{p1, p2}, Leg{p2, target}}) {
+        if (length(leg.from, leg.to) > tiny) legs.push_back(leg);
+    }
+    return legs;
+}
+
+std::vector<SeamedEdge> half(const std::vector<Dart>& darts, std::size_t a, std::size_t b) {
+    std::vector<SeamedEdge> out;
+    if (darts.empty()) return out;
+    for (std::size_t i = a % darts.size(); i != b % darts.size(); i = (i + 1) % darts.size()) {
+        out.push_back(SeamedEdge{{}, SeamedEdge::Edge{darts[i]}});
+    }
+    return out;
+}
+
+std::expected<void, std::string> bridge_crossing_holes(const model::views::Face& face, SeamedFace& seamed) {
+    if (!seamed.domain || seamed.bounds.empty()) return {};
+    const std::optional<Ring> ring = ring_of(face);
+    if (!ring) return {};
+    const Axis2 axis = ring->axis;
+    const UnwrappedFaceDomain& domain = *seamed.domain;
+    const std::size_t wrap_index = axis == Axis2::U ? 0 : 1;
+    const auto& wrap_period = domain.periods[wrap_index];
+    if (!wrap_period || domain.periods[1 - wrap_index]) return {};
+    const double period = *wrap_period;
+
+    std::vector<std::size_t> stretches;
+    auto& outer = seamed.bounds[0].edges;
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        if (outer[i].is<SeamedEdge::Stretch>()) stretches.push_back(i);
+    }
+    if (stretches.empty()) return {};
+    const SeamedEdge::Stretch s1 = *outer[stretches[0]].get_if<SeamedEdge::Stretch>();
+    const double c = wrap_of(s1.from, axis);
+    const bool upward = cross_of(s1.to, axis) > cross_of(s1.from, axis);
+    const double tol = tolerance_of(domain);
+
+    std::vector<Crossing> crossings;
+    for (std::size_t k = 0; k < seamed.inner_darts.size(); ++k) {
+        VOREL_CHECK(k + 1 < domain.loops.size() && k + 1 < seamed.bounds.size(),
+                    "an inner loop has an unwrapped loop");
+        const auto& loop = domain.loops[k + 1];
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -std::numeric_limits<double>::infinity();
+        for (const Point2 p : loop.adaptive_polyline(sample_depth, tol)) {
+            const double w = wrap_of(p, axis);
+            if (std::isnan(w)) continue;
+            lo = std::min(lo, w);
+            hi = std::max(hi, w);
+        }
+        const double copy = c + std::ceil((lo - c) / period) * period;
+        if (!(hi > copy)) continue;
+        for (const SeamedEdge& element : seamed.bounds[k + 1].edges) {
+            if (element.is<SeamedEdge::Stretch>()) {
+                return std::unexpected(std::string("a hole the cut runs across is itself cut open"));
+            }
+        }
+        Crossing crossing;
+        crossing.hole = k + 1;
+        crossing.darts = seamed.inner_darts[k];
+        for (const auto& piece : loop.curves) crossing.corners.push_back(piece.chart_start());
+        if (crossing.corners.empty()) return std::unexpected(std::string("a hole the cut runs across has no corner"));
+        const std::string one_corner =
+            "a hole the cut runs across has one corner, so no bridge can reach it and leave it";
+        if (crossing.corners.size() == 1) return std::unexpected(one_corner);
+        std::size_t i_min = 0;
+        std::size_t i_max = 0;
+        for (std::size_t i = 1; i < crossing.corners.size(); ++i) {
+            const double x = cross_of(crossing.corners[i], axis);
+            if (total_less(x, cross_of(crossing.corners[i_min], axis))) i_min = i;
+            if (!total_less(x, cross_of(crossing.corners[i_max], axis))) i_max = i;
+        }
+        if (i_min == i_max) return std::unexpected(one_corner);
+        crossing.entry = upward ? i_min : i_max;
+        crossing.exit = upward ? i_max : i_min;
+        crossings.push_back(std::move(crossing));
+    }
+    if (crossings.empty()) return {};
+    if (stretches.size() != 2) {
+        return std::unexpected(std::string("a ring whose cut runs across a hole is cut in more than two stretches"));
+    }
+    const SeamedEdge::Stretch s2 = *outer[stretches[1]].get_if<SeamedEdge::Stretch>();
+    if (std::abs(cross_of(s2.from, axis) - cross_of(s1.to, axis)) > tiny) {
+        return std::unexpected(std::string("a ring's two stretches of cut do not run between the same rims"));
+    }
+    std::stable_sort(crossings.begin(), crossings.end(), [&](const Crossing& a, const Crossing& b) {
+        const double ea = cross_of(a.corners[a.entry], axis);
+        const double eb = cross_of(b.corners[b.entry], axis);
+        return upward ? total_less(ea, eb) : total_less(eb, ea);
+    });
+
+    std::vector<std::vector<Leg>> bridges;
+    Point2 cursor = s1.from;
+    bool at_hole = false;
+    for (const Crossing& crossing : crossings) {
+        bridges.push_back(bridge(cursor, at_hole, crossing.corners[crossing.entry], axis, period));
+        cursor = crossing.corners[crossing.exit];
+        at_hole = true;
+    }
+    bridges.push_back(bridge(cursor, at_hole, s1.to, axis, period));
+    if (is_blocked(domain, bridges, axis, period, tol)) return std::unexpected(std::string(blocked));
+
+    std::vector<SeamedEdge> forward;
+    std::vector<SeamedEdge> backward;
+    const auto append = [](std::vector<SeamedEdge>& out, std::vector<SeamedEdge> more) {
+        out.insert(out.end(), more.begin(), more.end());
+    };
+    for (std::size_t i = 0; i < bridges.size(); ++i) {
+        for (const Leg& leg : bridges[i]) forward.push_back(SeamedEdge{{}, SeamedEdge::Stretch{leg.from, leg.to}});
+        if (i < crossings.size()) append(forward, half(crossings[i].darts, crossings[i].entry, crossings[i].exit));
+    }
+    for (std::size_t i = bridges.size(); i-- > 0;) {
+        const auto& legs = bridges[i];
+        for (auto leg = legs.rbegin(); leg != legs.rend(); ++leg) {
+            backward.push_back(SeamedEdge{{}, SeamedEdge::Stretch{leg->to, leg->from}});
+        }
+        if (i > 0) append(backward, half(crossings[i - 1].darts, crossings[i - 1].exit, crossings[i - 1].entry));
+    }
+
+    std::vector<SeamedEdge> rebuilt;
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        if (i == stretches[0]) {
+            append(rebuilt, forward);
+        } else if (i == stretches[1]) {
+            append(rebuilt, backward);
+        } else {
+            rebuilt.push_back(outer[i]);
+        }
+    }
+    outer = std::move(rebuilt);
+    std::vector<std::size_t> holes;
+    for (const Crossing& crossing : crossings) holes.push_back(crossing.hole);
+    std::sort(holes.begin(), holes.end(), std::greater<>());
+    for (const std::size_t hole : holes) seamed.bounds.erase(seamed.bounds.begin() + static_cast<std::ptrdiff_t>(hole));
+    return {};
+}
+
+}  // namespace vorel::exchange::step::topology

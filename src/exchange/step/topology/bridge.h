@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "exchange/step/topology/seamed_face.h"
+#include "geometry/dim2/axis2.h"
+#include "geometry/point2.h"
+#include "model/views/face.h"
+#include "topology/dart.h"
+
+namespace vorel::exchange::step::topology {
+
+// One straight piece of a bridge: its ends differ in one coordinate only.
+struct Leg {
+    geometry::Point2 from;
+    geometry::Point2 to;
+    friend bool operator==(const Leg&, const Leg&) = default;
+};
+
+// Reroutes the cut of a ring face (two loops wrapping along one periodic
+// direction, the other not periodic) that runs across holes: the cut's two
+// stretches become paths along parameter lines from rim to hole, around
+// half of each crossed hole, and on to the other rim, and the crossed
+// holes' own bounds are removed. Any other face is left as it is. Fails
+// with a sentence saying why no such path exists; changes nothing then.
+[[nodiscard]] std::expected<void, std::string> bridge_crossing_holes(const model::views::Face& face,
+                                                                     SeamedFace& seamed);
+
+// The legs from `from` to the copy of `to` nearest along the wrap `axis`
+// (period `period`): across to the level of the target and then along the
+// wrap direction, or from a hole's corner (`from_hole`) along the wrap
+// direction first. Legs of 1e-9 or less are left out.
+[[nodiscard]] std::vector<Leg> bridge(geometry::Point2 from, bool from_hole, geometry::Point2 to,
+                                      geometry::dim2::Axis2 axis, double period);
+
+// Edge elements for darts[a], darts[a + 1], ... cyclically, up to but not
+// including darts[b]; nothing when a equals b.
+[[nodiscard]] std::vector<SeamedEdge> half(const std::vector<vorel::topology::Dart>& darts, std::size_t a,
+                                           std::size_t b);
+
+}  // namespace vorel::exchange::step::topology

@@ -1,0 +1,149 @@
+#include "exchange/step/topology/face_cut.h"
+
+#include <cmath>
+
+#include "exchange/step/convert/curves.h"
+#include "exchange/step/schema/units.h"
+#include "exchange/step/topology/export_memo.h"
+#include "geometry/dim3/curve.h"
+
+namespace vorel::exchange::step::topology {
+
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+using geometry::Vector3;
+using geometry::dim3::Circle;
+using geometry::dim3::Curve;
+using geometry::dim3::Frame;
+using geometry::dim3::Surface;
+using part21::EntityId;
+
+constexpr double tolerance = 1e-9;
+
+bool coordinates_match(double a, double b, const std::optional<double>& period) {
+    const double d = std::abs(a - b);
+    if (!period) return d <= tolerance;
+    const double wrapped = std::fmod(d, *period);
+    return std::min(wrapped, *period - wrapped) <= tolerance;
+}
+
+Curve circle(const Frame& frame, double radius) { return Circle{geometry::dim3::Plane{frame}, radius}; }
+
+// The straight seam from the support point at `from` to the one at `to`.
+std::optional<Curve> line_between(const Surface& surface, Point2 from, Point2 to) {
+    const Point3 a = surface.point_at(from.x, from.y);
+    const Point3 b = surface.point_at(to.x, to.y);
+    const Vector3 d = b - a;
+    const double length = d.length();
+    if (!(length > 0.0) || !std::isfinite(length)) return std::nullopt;
+    return Curve{geometry::dim3::Line{geometry::Axis{a, d / length}, length}};
+}
+
+Vector3 radial(const Frame& frame, double u) {
+    return (std::cos(u) * frame.x_dir + std::sin(u) * frame.y_dir).normalized();
+}
+
+// The analytic curve of a seam along v (u fixed at `from.x`) or along u (v
+// fixed at `from.y`), or none where the support has none there.
+std::optional<Curve> seam_curve(const Surface& surface, bool along_v, Point2 from, Point2 to) {
+    using namespace geometry::dim3;
+    if (surface.is<Plane>()) return line_between(surface, from, to);
+    if (const auto* cylinder = surface.get_if<Cylinder>()) {
+        if (along_v) return line_between(surface, from, to);
+        const Frame& f = cylinder->frame;
+        return circle(Frame::from_xz(f.origin + from.y * f.z_dir, f.x_dir, f.z_dir), cylinder->radius);
+    }
+    if (const auto* cone = surface.get_if<Cone>()) {
+        if (along_v) return line_between(surface, from, to);
+        const Frame& f = cone->frame;
+        const double rho = cone->reference_radius + from.y * std::sin(cone->half_angle);
+        if (!(rho > tolerance)) return std::nullopt;
+        return circle(Frame::from_xz(f.origin + from.y * std::cos(cone->half_angle) * f.z_dir, f.x_dir, f.z_dir),
+                      rho);
+    }
+    if (const auto* sphere = surface.get_if<Sphere>()) {
+        const Frame& f = sphere->frame;
+        if (along_v) return circle(Frame::from_xy(f.origin, radial(f, from.x), f.z_dir), sphere->radius);
+        const double rho = sphere->radius * std::cos(from.y);
+        if (!(std::abs(rho) > tolerance)) return std::nullopt;
+        return circle(Frame::from_xz(f.origin + sphere->radius * std::sin(from.y) * f.z_dir, f.x_dir, f.z_dir), rho);
+    }
+    if (const auto* torus = surface.get_if<Torus>()) {
+        const Frame& f = torus->frame;
+        if (along_v) {
+            const Vector3 x = radial(f, from.x);
+            return circle(Frame::from_xy(f.origin + torus->major_radius * x, x, f.z_dir), torus->minor_radius);
+        }
+        const double rho = torus->major_radius + torus->minor_radius * std::cos(from.y);
+        if (!(std::abs(rho) > tolerance)) return std::nullopt;
+        return circle(Frame::from_xz(f.origin + torus->minor_radius * std::sin(from.y) * f.z_dir, f.x_dir, f.z_dir),
+                      rho);
+    }
+    if (const auto* nurbs = surface.get_if<nurbs::NurbsSurface>()) {
+        auto isocurve = along_v ? nurbs->isocurve_u(from.x) : nurbs->isocurve_v(from.y);
+        if (!isocurve) return std::nullopt;
+        return Curve{std::move(*isocurve)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+FaceCut::FaceCut(const Surface& support, vorel::topology::FaceKey face) : support_(&support), face_(face) {
+    using geometry::dim3::SurfacePeriodicity;
+    const SurfacePeriodicity periodicity = support.periodicity();
+    if (const auto* u = periodicity.get_if<SurfacePeriodicity::U>()) period_u_ = u->period;
+    if (const auto* v = periodicity.get_if<SurfacePeriodicity::V>()) period_v_ = v->period;
+    if (const auto* uv = periodicity.get_if<SurfacePeriodicity::UV>()) {
+        period_u_ = uv->period_u;
+        period_v_ = uv->period_v;
+    }
+}
+
+EntityId FaceCut::corner(InstanceBuilder& builder, Point2 point) {
+    for (const Corner& corner : corners_) {
+        if (coordinates_match(point.x, corner.point.x, period_u_) &&
+            coordinates_match(point.y, corner.point.y, period_v_)) {
+            return corner.id;
+        }
+    }
+    const EntityId id = write_vertex_point(builder, support_->point_at(point.x, point.y));
+    corners_.push_back({point, id});
+    return id;
+}
+
+std::expected<EdgeUse, StepError> FaceCut::seam(InstanceBuilder& builder, const SeamedEdge::Stretch& stretch,
+                                                EntityId start, EntityId end) {
+    const double du = std::abs(stretch.to.x - stretch.from.x);
+    const double dv = std::abs(stretch.to.y - stretch.from.y);
+    const bool along_v = du <= tolerance && dv > tolerance;
+    const bool along_u = dv <= tolerance && du > tolerance;
+    const auto missing = [&] {
+        return std::unexpected(StepError{TopologyError{TopologyError::MissingSeamCurve{face_}}});
+    };
+    if (!along_v && !along_u) return missing();
+    const double a = along_v ? stretch.from.y : stretch.from.x;
+    const double b = along_v ? stretch.to.y : stretch.to.x;
+    const bool increasing = b > a;
+    const SeamKey key{std::min(start, end), std::max(start, end), along_v};
+    if (const auto found = seams_.find(key); found != seams_.end()) {
+        return EdgeUse{found->second.edge, found->second.increasing == increasing};
+    }
+    const std::optional<Curve> curve = seam_curve(*support_, along_v, stretch.from, stretch.to);
+    if (!curve) return missing();
+    auto written = convert::write_curve(builder, *curve);
+    if (!written) return std::unexpected(written.error());
+    bool same_sense = increasing;
+    if (!curve->is<Circle>()) {
+        const double t_from = curve->parameter_at(support_->point_at(stretch.from.x, stretch.from.y));
+        const double t_to = curve->parameter_at(support_->point_at(stretch.to.x, stretch.to.y));
+        same_sense = !(t_to < t_from);
+    }
+    const EntityId edge = builder.add(schema::EdgeCurve{start, end, *written, same_sense}.record());
+    seams_.emplace(key, WrittenSeam{edge, increasing});
+    return EdgeUse{edge, true};
+}
+
+}  // namespace vorel::exchange::step::topology

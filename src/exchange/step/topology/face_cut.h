@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "exchange/step/instance_builder.h"
+#include "exchange/step/part21/entity_id.h"
+#include "exchange/step/step_error.h"
+#include "exchange/step/topology/seamed_face.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/point2.h"
+#include "topology/cell_key.h"
+
+namespace vorel::exchange::step::topology {
+
+// A seam as one face writes it: its end vertex points (the smaller name
+// first) and whether it runs along v (u fixed).
+struct SeamKey {
+    part21::EntityId low;
+    part21::EntityId high;
+    bool along_v = false;
+
+    friend bool operator==(const SeamKey&, const SeamKey&) = default;
+};
+
+struct SeamKeyHash {
+    std::size_t operator()(const SeamKey& key) const noexcept {
+        const std::size_t low = std::hash<std::uint64_t>{}(key.low.value);
+        const std::size_t high = std::hash<std::uint64_t>{}(key.high.value);
+        return (low * 31 + high) * 2 + (key.along_v ? 1 : 0);
+    }
+};
+
+// The EDGE_CURVE of a written seam, and whether the stretch that wrote it
+// ran toward increasing values of its running parameter.
+struct WrittenSeam {
+    part21::EntityId edge;
+    bool increasing = false;
+};
+
+// One use of an edge curve in a bound: the curve and whether the use runs
+// along it.
+struct EdgeUse {
+    part21::EntityId edge;
+    bool orientation = true;
+};
+
+// The seams of one face being written: the vertex points at its stretch
+// corners, matched modulo the support's periods, and the seam edges, each
+// written once and used in both directions.
+class FaceCut {
+public:
+    // A cut over `support`, whose periods it reads.
+    FaceCut(const geometry::dim3::Surface& support, vorel::topology::FaceKey face);
+
+    // The vertex point for the chart point `point`: the first earlier corner
+    // within 1e-9 of it in each coordinate (modulo the period where the
+    // support wraps), else a new one at the support's point.
+    part21::EntityId corner(InstanceBuilder& builder, geometry::Point2 point);
+
+    // The seam EDGE_CURVE for `stretch` from vertex point `start` to `end`,
+    // written on the first use of its key, and this use's orientation.
+    // Errors: MissingSeamCurve for a stretch along neither parameter or a
+    // seam the support has no analytic curve for; those of `write_curve`.
+    [[nodiscard]] std::expected<EdgeUse, StepError> seam(InstanceBuilder& builder, const SeamedEdge::Stretch& stretch,
+                                                         part21::EntityId start, part21::EntityId end);
+
+private:
+    struct Corner {
+        geometry::Point2 point;
+        part21::EntityId id;
+    };
+
+    const geometry::dim3::Surface* support_;
+    vorel::topology::FaceKey face_;
+    std::optional<double> period_u_;
+    std::optional<double> period_v_;
+    std::vector<Corner> corners_;
+    std::unordered_map<SeamKey, WrittenSeam, SeamKeyHash> seams_;
+};
+
+}  // namespace vorel::exchange::step::topology

@@ -1,0 +1,86 @@
+#include "measure/solid_properties.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <span>
+#include <vector>
+
+#include "measure/green/face_domain.h"
+#include "measure/integrate/face_integrals.h"
+#include "measure/quadrature.h"
+#include "model/model.h"
+
+namespace vorel::measure {
+namespace {
+
+using integrate::KeyedDomain;
+
+// The face domains of every shell one after another, with where each
+// shell's run ends; the first face that cannot be read, in shell order and
+// face order, ends the list.
+struct ShellDomains {
+    std::vector<KeyedDomain> domains;
+    std::vector<std::size_t> ends;
+};
+
+std::expected<ShellDomains, MeasureError> shell_domains(const model::Model& model,
+                                                        const std::vector<model::views::Sheet>& shells) {
+    std::vector<std::vector<model::views::Face>> faces;
+    faces.reserve(shells.size());
+    for (const auto& shell : shells) faces.push_back(integrate::shell_faces(model, shell.dart()));
+    ShellDomains all;
+    for (const auto& shell : faces) {
+        auto keyed = integrate::face_domains(shell);
+        if (!keyed) return std::unexpected(keyed.error());
+        std::ranges::move(*keyed, std::back_inserter(all.domains));
+        all.ends.push_back(all.domains.size());
+    }
+    return all;
+}
+
+// The volume moments of one shell: each face's outward flux with the sense
+// its loops carry, no sign changed per face.
+std::expected<Moments, MeasureError> shell_moments(const Reference& reference,
+                                                   std::span<const KeyedDomain> shell) {
+    const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
+        return integrate::face_volume_moments(reference, at);
+    };
+    const auto rule = green::IntegrationRule::adaptive(integrate::measuring_tolerance);
+    Moments sums;
+    for (const auto& keyed : shell) {
+        const auto value = keyed.domain.integrate<10>(moments_at, rule);
+        if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
+        sums.add(*value, reference.scale, reference.scale);
+    }
+    return sums;
+}
+
+}  // namespace
+
+std::expected<MeasuredProperties, MeasureError> solid_volume_properties(const model::Model& model,
+                                                                       const model::views::Solid& solid) {
+    const auto shells = shell_domains(model, solid.shells());
+    if (!shells) return std::unexpected(shells.error());
+    const std::span<const KeyedDomain> domains = shells->domains;
+    const auto reference = integrate::domains_reference(domains);
+    if (!reference) return std::unexpected(reference.error());
+    Moments total;
+    std::size_t begin = 0;
+    for (std::size_t l = 0; l < shells->ends.size(); ++l) {
+        const std::size_t end = shells->ends[l];
+        const auto shell = shell_moments(*reference, domains.subspan(begin, end - begin));
+        if (!shell) return std::unexpected(shell.error());
+        begin = end;
+        const double volume = shell->amount;
+        if (!std::isfinite(volume)) return std::unexpected(MeasureError::NonFiniteResult{});
+        // The outer shell encloses material, a void is enclosed by it: a
+        // shell of volume exactly 0 is wrong either way.
+        const bool wrong = l == 0 ? !(volume > 0.0) : !(volume < 0.0);
+        if (wrong) return std::unexpected(MeasureError::WrongShellOrientation{l});
+        total += *shell;
+    }
+    return assemble_properties(*reference, total);
+}
+
+}  // namespace vorel::measure

@@ -1,0 +1,249 @@
+#include "builders/faces/support.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "builders/faces/circle.h"
+#include "builders/faces/face_fixtures.h"
+#include "builders/faces/imprint_fixtures.h"
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/plane.h"
+#include "model/views/cell_lookup.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using builders::fixtures::EditSession;
+using fixtures::polygon_face;
+using fixtures::segment2;
+using fixtures::unit_square;
+using geometry::Point2;
+using geometry::Point3;
+using geometry::dim3::Frame;
+using topology::Dart;
+
+constexpr double pi = std::numbers::pi;
+
+TEST(PeriodicImageNearPcurve, MovesByWholePeriodsOnlyAlongPeriodicDirections) {
+    const geometry::dim3::Surface cylinder = geometry::dim3::Cylinder{Frame::xyz(), 1.0};
+    const geometry::dim3::Surface plane = geometry::dim3::Plane{Frame::xyz()};
+    struct Row {
+        std::string name;
+        const geometry::dim3::Surface* surface;
+        Point2 from;
+        Point2 to;
+        Point2 uv;
+        Point2 expected;
+    };
+    const std::vector<Row> rows = {
+        {"one period up", &cylinder, {6.0, 0.0}, {6.4, 5.0}, {0.1, 3.0}, {0.1 + 2 * pi, 3.0}},
+        {"one period down", &cylinder, {-0.4, 0.0}, {0.0, 1.0}, {6.2, 3.0}, {6.2 - 2 * pi, 3.0}},
+        {"already near", &cylinder, {0.0, 0.0}, {1.0, 0.0}, {0.4, 7.0}, {0.4, 7.0}},
+        {"two periods, v untouched", &cylinder, {12.5, 0.0}, {12.7, 0.0}, {0.2, 40.0}, {0.2 + 4 * pi, 40.0}},
+        {"plane", &plane, {6.0, 0.0}, {6.4, 0.0}, {0.1, 3.0}, {0.1, 3.0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto image = periodic_image_near_pcurve(*row.surface, segment2(row.from, row.to), row.uv);
+        EXPECT_NEAR(image.x, row.expected.x, 1e-12);
+        EXPECT_NEAR(image.y, row.expected.y, 1e-12);
+    }
+}
+
+// A committed model holding the unit square face, with the face's seed dart
+// and the 3D ends of the pcurve stored for it.
+struct SquareFixture {
+    model::Model model;
+    topology::FaceKey face;
+    Dart seed;
+    Point3 start;
+    Point3 end;
+};
+
+SquareFixture square() {
+    EditSession session;
+    const auto face = polygon_face(session, unit_square());
+    session.commit_and_expect_cells({4, 4, 1, 1});
+    SquareFixture fixture{std::move(session.model()), face, {}, {}, {}};
+    const auto* attr = fixture.model.faces().get(face);
+    fixture.seed = attr->outer_unchecked();
+    const auto& pcurve = attr->pcurves.at(fixture.seed);
+    const auto a = pcurve.point_at(0.0);
+    const auto b = pcurve.point_at(1.0);
+    fixture.start = attr->surface.point_at(a.x, a.y);
+    fixture.end = attr->surface.point_at(b.x, b.y);
+    return fixture;
+}
+
+TEST(IncidentFacePcurves, LocatesTheSplitPointAlongEachPcurve) {
+    const auto fixture = square();
+    const auto along = fixture.end - fixture.start;
+    struct Row {
+        std::string name;
+        Point3 point;
+        double fraction;
+    };
+    const std::vector<Row> rows = {
+        {"start", fixture.start, 0.0},
+        {"end", fixture.end, 1.0},
+        {"just beyond the end", fixture.end + along * 5e-10, 1.0},
+        {"a quarter", fixture.start + along * 0.25, 0.25},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto found = incident_face_pcurves(fixture.model, {{fixture.face, fixture.seed}}, row.point);
+        ASSERT_TRUE(found.has_value());
+        ASSERT_EQ(found->size(), 1u);
+        EXPECT_NEAR((*found)[0].fraction, row.fraction, 1e-12);
+        EXPECT_EQ((*found)[0].face, fixture.face);
+        EXPECT_EQ((*found)[0].dart, fixture.seed);
+        EXPECT_EQ((*found)[0].pcurve, fixture.model.faces().get(fixture.face)->pcurves.at(fixture.seed));
+    }
+}
+
+TEST(IncidentFacePcurves, ReportsTheFirstFailureInFaceAndDartOrder) {
+    auto fixture = square();
+    const auto middle = fixture.start + (fixture.end - fixture.start) * 0.5;
+    const topology::FaceKey dead{fixture.face.index + 5, 1};
+    // A loose dart on which the face keeps no pcurve.
+    const Dart far_dart = model::edit::ModelEdit(fixture.model).add_dart();
+    struct Row {
+        std::string name;
+        std::vector<FaceOccurrence> occurrences;
+        Point3 point;
+        FaceEdgeSplitError error;
+    };
+    const std::vector<Row> rows = {
+        {"off the pcurve", {{fixture.face, fixture.seed}}, Point3{0.5, 0.5, 0.0},
+         FaceEdgeSplitError::PointOffPcurve{fixture.face, fixture.seed}},
+        {"dead face", {{dead, fixture.seed}}, middle, FaceEdgeSplitError::MissingFace{dead}},
+        // The live face sorts first: its missing pcurve is reported, not the dead face.
+        {"missing pcurve before dead face", {{dead, fixture.seed}, {fixture.face, far_dart}}, middle,
+         FaceEdgeSplitError::MissingPcurve{fixture.face, far_dart}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto found = incident_face_pcurves(fixture.model, row.occurrences, row.point);
+        ASSERT_FALSE(found.has_value());
+        EXPECT_EQ(found.error(), row.error);
+    }
+}
+
+// A committed model holding the unit disc about the origin, bounded by one
+// circle edge without vertex, and the dart of its pcurve.
+struct DiscFixture {
+    model::Model model;
+    topology::FaceKey face;
+    Dart dart;
+};
+
+DiscFixture disc() {
+    EditSession session;
+    const auto face = add_circle_edit(session.edit(), Frame::xyz(), 1.0);
+    EXPECT_TRUE(face.has_value());
+    session.commit_and_expect_cells({1, 1, 1, 1});
+    DiscFixture fixture{std::move(session.model()), *face, {}};
+    fixture.dart = fixture.model.faces().get(*face)->pcurves.begin()->first;
+    return fixture;
+}
+
+// The 3D point of the disc's pcurve at native parameter t.
+Point3 disc_point(const DiscFixture& fixture, double t) {
+    const auto* attr = fixture.model.faces().get(fixture.face);
+    const auto uv = attr->pcurves.at(fixture.dart).curve.point_at(t);
+    return attr->surface.point_at(uv.x, uv.y);
+}
+
+TEST(RebasedFacePcurves, RestartsAClosedPcurveAtTheSplitPointWithItsSpanKept) {
+    const auto fixture = disc();
+    const auto& stored = fixture.model.faces().get(fixture.face)->pcurves.at(fixture.dart);
+    ASSERT_NEAR(stored.interval.start.value, 0.0, 1e-15);
+    ASSERT_NEAR(stored.interval.end.value, 2 * pi, 1e-15);
+    struct Row {
+        std::string name;
+        double t;
+        double start;
+    };
+    const std::vector<Row> rows = {
+        {"a quarter", pi / 2, pi / 2},
+        {"three quarters", 1.5 * pi, 1.5 * pi},
+        {"within 1e-9 of the end", 2 * pi - 5e-10, 0.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto rebased =
+            rebased_face_pcurves(fixture.model, {{fixture.face, fixture.dart}}, disc_point(fixture, row.t));
+        ASSERT_TRUE(rebased.has_value());
+        ASSERT_EQ(rebased->size(), 1u);
+        const auto& result = (*rebased)[0];
+        EXPECT_EQ(result.face, fixture.face);
+        EXPECT_EQ(result.dart, fixture.dart);
+        EXPECT_EQ(result.pcurve.curve, stored.curve);
+        EXPECT_NEAR(result.pcurve.interval.start.value, row.start, 1e-9);
+        EXPECT_NEAR(result.pcurve.interval.end.value, row.start + 2 * pi, 1e-9);
+    }
+}
+
+TEST(RebasedFacePcurves, FindsThePcurveStoredUnderTheAlpha0Partner) {
+    auto fixture = disc();
+    const Point3 point = disc_point(fixture, pi);
+    auto& pcurves = fixture.model.edit_faces().get(fixture.face)->pcurves;
+    const Dart partner = fixture.model.topology().alpha(topology::Dim::Zero, fixture.dart);
+    auto moved = pcurves.extract(fixture.dart);
+    moved.key() = partner;
+    pcurves.insert(std::move(moved));
+    // Asked at the dart the face no longer stores it under, the record names
+    // the dart that holds it, the pcurve read in the view's direction.
+    const auto rebased = rebased_face_pcurves(fixture.model, {{fixture.face, fixture.dart}}, point);
+    ASSERT_TRUE(rebased.has_value());
+    ASSERT_EQ(rebased->size(), 1u);
+    EXPECT_EQ((*rebased)[0].dart, partner);
+    EXPECT_NEAR((*rebased)[0].pcurve.interval.start.value, pi, 1e-9);
+}
+
+TEST(RebasedFacePcurves, SkipsPcurvesThatDoNotCloseOrHaveNoSpan) {
+    const auto square_fixture = square();
+    const auto between_vertices = rebased_face_pcurves(
+        square_fixture.model, {{square_fixture.face, square_fixture.seed}},
+        square_fixture.start + (square_fixture.end - square_fixture.start) * 0.5);
+    ASSERT_TRUE(between_vertices.has_value());
+    EXPECT_TRUE(between_vertices->empty());
+    // ...while the incident collection reports it.
+    EXPECT_EQ(incident_face_pcurves(square_fixture.model, {{square_fixture.face, square_fixture.seed}},
+                                    square_fixture.start)
+                  ->size(),
+              1u);
+
+    // A pcurve of zero span closes trivially; restarting it would divide by
+    // its span and store a NaN interval.
+    auto disc_fixture = disc();
+    const Point3 point = disc_point(disc_fixture, 1.0);
+    disc_fixture.model.edit_faces().get(disc_fixture.face)->pcurves.at(disc_fixture.dart).interval = {{1.0}, {1.0}};
+    const auto zero_span = rebased_face_pcurves(disc_fixture.model, {{disc_fixture.face, disc_fixture.dart}}, point);
+    ASSERT_TRUE(zero_span.has_value());
+    EXPECT_TRUE(zero_span->empty());
+}
+
+TEST(FaceEdgeDarts, GivesOneDartPerEdgeUseFromEachLoopSeed) {
+    const auto fixture = square();
+    const auto darts = face_edge_darts(fixture.model, fixture.face);
+    ASSERT_EQ(darts.size(), 4u);
+    EXPECT_EQ(darts[0], fixture.seed);
+    std::vector<topology::EdgeKey> edges;
+    for (const Dart dart : darts) {
+        const auto edge = model::views::edge_at(fixture.model, dart);
+        ASSERT_TRUE(edge.has_value());
+        EXPECT_EQ(std::ranges::count(edges, *edge), 0);
+        edges.push_back(*edge);
+        // Each dart is one the face keeps a pcurve under.
+        EXPECT_TRUE(fixture.model.faces().get(fixture.face)->pcurves.contains(dart));
+    }
+    const auto disc_fixture = disc();
+    EXPECT_EQ(face_edge_darts(disc_fixture.model, disc_fixture.face).size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorel::builders::faces

@@ -1,0 +1,260 @@
+#include "exchange/step/topology/bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "geometry/dim2/line2.h"
+#include "geometry/dim3/curve.h"
+#include "geometry/dim3/frame.h"
+#include "model/model.h"
+#include "modeling/solids.h"
+
+namespace vorel::exchange::step::topology {
+namespace {
+
+using geometry::Point2;
+using geometry::dim2::Axis2;
+using geometry::dim3::Frame;
+using vorel::topology::Dart;
+
+constexpr double pi = std::numbers::pi;
+
+TEST(Bridge, LegsRunAlongParameterLinesToTheNearestCopy) {
+    const struct {
+        const char* name;
+        Point2 from;
+        bool from_hole;
+        Point2 to;
+        Axis2 axis;
+        std::vector<Leg> legs;
+    } rows[] = {
+        {"rim_across_then_along", {0.0, 0.0}, false, {1.0, 2.0}, Axis2::U, {{{0, 0}, {0, 2}}, {{0, 2}, {1, 2}}}},
+        {"hole_along_then_across", {0.0, 0.0}, true, {1.0, 2.0}, Axis2::U, {{{0, 0}, {1, 0}}, {{1, 0}, {1, 2}}}},
+        {"straight_up", {0.5, 0.0}, false, {0.5, 3.0}, Axis2::U, {{{0.5, 0}, {0.5, 3}}}},
+        {"nearer_copy", {0.5, 0.0}, false, {0.5 + 2 * pi - 0.25, 1.0}, Axis2::U,
+         {{{0.5, 0}, {0.5, 1}}, {{0.5, 1}, {0.25, 1}}}},
+        {"wrap_in_v", {0.0, 0.5}, false, {2.0, 0.5 + 4 * pi}, Axis2::V, {{{0, 0.5}, {2, 0.5}}}},
+        {"same_point", {1.0, 1.0}, true, {1.0, 1.0 + 2 * pi}, Axis2::V, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto legs = bridge(row.from, row.from_hole, row.to, row.axis, 2 * pi);
+        ASSERT_EQ(legs.size(), row.legs.size());
+        for (std::size_t i = 0; i < legs.size(); ++i) {
+            EXPECT_NEAR(legs[i].from.x, row.legs[i].from.x, 1e-12);
+            EXPECT_NEAR(legs[i].from.y, row.legs[i].from.y, 1e-12);
+            EXPECT_NEAR(legs[i].to.x, row.legs[i].to.x, 1e-12);
+            EXPECT_NEAR(legs[i].to.y, row.legs[i].to.y, 1e-12);
+            const double wrap = row.axis == Axis2::U ? legs[i].to.x - legs[i].from.x : legs[i].to.y - legs[i].from.y;
+            EXPECT_LE(std::abs(wrap), pi);
+        }
+    }
+}
+
+TEST(Bridge, HalfTakesDartsCyclically) {
+    const std::vector<Dart> darts{Dart{10}, Dart{11}, Dart{12}, Dart{13}};
+    const auto darts_of = [](const std::vector<SeamedEdge>& edges) {
+        std::vector<std::size_t> out;
+        for (const auto& e : edges) out.push_back(e.get_if<SeamedEdge::Edge>()->dart.value);
+        return out;
+    };
+    EXPECT_EQ(darts_of(half(darts, 1, 3)), (std::vector<std::size_t>{11, 12}));
+    EXPECT_EQ(darts_of(half(darts, 3, 1)), (std::vector<std::size_t>{13, 10}));
+    EXPECT_TRUE(half(darts, 2, 2).empty());
+}
+
+// The side face of a cylinder: a ring of two wrapping circles whose cut
+// runs along v at one u.
+struct Band {
+    model::Model model = modeling::cylinder_at_with(Frame::xyz(), 2.0, 5.0).value().model;
+    vorel::topology::FaceKey key{};
+
+    Band() {
+        for (const auto& [k, attr] : model.faces()) {
+            if (attr.surface.is<geometry::dim3::Cylinder>()) key = k;
+        }
+    }
+    [[nodiscard]] model::views::Face face() const { return model.face_unchecked(key); }
+};
+
+// A closed polygon hole of straight pieces through `corners`, with darts
+// 1000, 1001, ... that name no cell (the bridging only lists them).
+void add_hole(SeamedFace& seamed, const std::vector<Point2>& corners) {
+    model::views::UnwrappedFaceDomainLoop loop;
+    std::vector<Dart> darts;
+    SeamedBound bound{{}, false};
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Point2 a = corners[i];
+        const Point2 b = corners[(i + 1) % corners.size()];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        const geometry::dim2::Line2 line{a, (b - a) / length, length};
+        const geometry::dim3::Curve unused = geometry::dim3::Line{{{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}}, 1.0};
+        const model::views::UnwrappedFaceDomainCurve piece{
+            {unused, {{0.0}, {1.0}}}, {}, {line, {{0.0}, {1.0}}}, Dart{1000 + i}, {0.0, 0.0}};
+        loop.curves.push_back(piece);
+        darts.push_back(piece.dart);
+        bound.edges.push_back(SeamedEdge{{}, SeamedEdge::Edge{piece.dart}});
+    }
+    seamed.domain->loops.push_back(std::move(loop));
+    seamed.inner_darts.push_back(std::move(darts));
+    seamed.bounds.push_back(std::move(bound));
+}
+
+std::vector<std::size_t> stretch_positions(const SeamedBound& bound) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < bound.edges.size(); ++i) {
+        if (bound.edges[i].is<SeamedEdge::Stretch>()) out.push_back(i);
+    }
+    return out;
+}
+
+TEST(Bridge, FacesThatAreNoCrossedRingStayAsTheyAre) {
+    const Band band;
+    const auto base = SeamedFace::of_face(band.face());
+    ASSERT_TRUE(base.has_value()) << base.error();
+    ASSERT_EQ(stretch_positions(base->bounds[0]).size(), 2u);
+    const auto s1 = *base->bounds[0].edges[stretch_positions(base->bounds[0])[0]].get_if<SeamedEdge::Stretch>();
+    const double c = s1.from.x;
+    const double mid = (s1.from.y + s1.to.y) / 2;
+    const struct {
+        const char* name;
+        std::vector<Point2> hole;
+    } rows[] = {
+        {"no_hole", {}},
+        {"beside", {{c + 1.0, mid - 1}, {c + 1.3, mid}, {c + 1.0, mid + 1}, {c + 0.7, mid}}},
+        {"touching_the_next_copy", {{c - 0.3, mid - 1}, {c, mid}, {c - 0.3, mid + 1}, {c - 0.6, mid}}},
+        {"not_finite", {{std::nan(""), mid}, {std::nan(""), mid + 1}, {std::nan(""), mid + 2}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SeamedFace seamed = *base;
+        if (!row.hole.empty()) add_hole(seamed, row.hole);
+        const auto before = seamed.bounds;
+        ASSERT_TRUE(bridge_crossing_holes(band.face(), seamed).has_value());
+        EXPECT_EQ(seamed.bounds, before);
+    }
+
+    // A block face has an outer loop: never a ring.
+    const model::Model block = modeling::block_at_with(Frame::xyz(), 1.0, 2.0, 3.0).value().model;
+    const auto face = block.face_unchecked((*block.faces().begin()).first);
+    auto seamed = SeamedFace::of_face(face);
+    ASSERT_TRUE(seamed.has_value());
+    add_hole(*seamed, {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}});
+    const auto before = seamed->bounds;
+    ASSERT_TRUE(bridge_crossing_holes(face, *seamed).has_value());
+    EXPECT_EQ(seamed->bounds, before);
+}
+
+TEST(Bridge, TheCutRunsAroundAHoleItCrosses) {
+    const Band band;
+    SeamedFace seamed = SeamedFace::of_face(band.face()).value();
+    const auto positions = stretch_positions(seamed.bounds[0]);
+    ASSERT_EQ(positions.size(), 2u);
+    const auto s1 = *seamed.bounds[0].edges[positions[0]].get_if<SeamedEdge::Stretch>();
+    const double c = s1.from.x;
+    const bool upward = s1.to.y > s1.from.y;
+    const double low = std::min(s1.from.y, s1.to.y);
+    const double high = std::max(s1.from.y, s1.to.y);
+    // A diamond across the cut line: corner 0 lowest, corner 2 highest.
+    const Point2 bottom{c, low + 1.5};
+    const Point2 top{c, high - 1.5};
+    add_hole(seamed, {bottom, {c + 0.3, (low + high) / 2}, top, {c - 0.3, (low + high) / 2}});
+    const std::vector<SeamedEdge> outer = seamed.bounds[0].edges;
+
+    ASSERT_TRUE(bridge_crossing_holes(band.face(), seamed).has_value());
+    ASSERT_EQ(seamed.bounds.size(), 1u);
+    const Point2 entry = upward ? bottom : top;
+    const Point2 exit = upward ? top : bottom;
+    const auto edge = [](std::size_t dart) { return SeamedEdge{{}, SeamedEdge::Edge{Dart{dart}}}; };
+    const auto stretch = [](Point2 a, Point2 b) { return SeamedEdge{{}, SeamedEdge::Stretch{a, b}}; };
+    const std::vector<SeamedEdge> forward =
+        upward ? std::vector{stretch(s1.from, entry), edge(1000), edge(1001), stretch(exit, s1.to)}
+               : std::vector{stretch(s1.from, entry), edge(1002), edge(1003), stretch(exit, s1.to)};
+    const std::vector<SeamedEdge> backward =
+        upward ? std::vector{stretch(s1.to, exit), edge(1002), edge(1003), stretch(entry, s1.from)}
+               : std::vector{stretch(s1.to, exit), edge(1000), edge(1001), stretch(entry, s1.from)};
+    std::vector<SeamedEdge> expected;
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        const auto& part = i == positions[0] ? forward : i == positions[1] ? backward : std::vector{outer[i]};
+        expected.insert(expected.end(), part.begin(), part.end());
+    }
+    // The returning stretch runs in its own copy of the cut; compare the
+    // bound with the forward path's points moved there.
+    const auto s2 = *outer[positions[1]].get_if<SeamedEdge::Stretch>();
+    const double shift = s2.from.x - s1.to.x;
+    for (std::size_t i = positions[1] + forward.size() - 1; i < positions[1] + forward.size() - 1 + 4; ++i) {
+        if (auto* s = std::get_if<SeamedEdge::Stretch>(&expected[i].value)) {
+            s->from.x += shift;
+            s->to.x += shift;
+        }
+    }
+    ASSERT_EQ(seamed.bounds[0].edges.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto* got = seamed.bounds[0].edges[i].get_if<SeamedEdge::Stretch>();
+        const auto* want = expected[i].get_if<SeamedEdge::Stretch>();
+        ASSERT_EQ(got == nullptr, want == nullptr);
+        if (got == nullptr) {
+            EXPECT_EQ(seamed.bounds[0].edges[i], expected[i]);
+            continue;
+        }
+        const double period_shift = std::round((got->from.x - want->from.x) / (2 * pi)) * 2 * pi;
+        EXPECT_NEAR(got->from.x - period_shift, want->from.x, 1e-9);
+        EXPECT_NEAR(got->from.y, want->from.y, 1e-9);
+        EXPECT_NEAR(got->to.x - period_shift, want->to.x, 1e-9);
+        EXPECT_NEAR(got->to.y, want->to.y, 1e-9);
+    }
+}
+
+TEST(Bridge, FailuresLeaveTheFaceAsItWas) {
+    const Band band;
+    const SeamedFace base = SeamedFace::of_face(band.face()).value();
+    const auto s1 = *base.bounds[0].edges[stretch_positions(base.bounds[0])[0]].get_if<SeamedEdge::Stretch>();
+    const double c = s1.from.x;
+    const double mid = (s1.from.y + s1.to.y) / 2;
+    const std::vector<Point2> diamond{{c, mid - 1}, {c + 0.3, mid}, {c, mid + 1}, {c - 0.3, mid}};
+    // A boundary segment running some 1e11 periods along the wrap
+    // direction: no bridge can be checked against all its copies.
+    const std::vector<Point2> distant{{c + 0.5, mid + 1.5}, {c + 1e12, mid + 1.5}, {c + 0.5, mid + 1.6}};
+    const struct {
+        const char* name;
+        std::vector<std::vector<Point2>> holes;
+        bool cut_open_hole;
+        std::string error;
+    } rows[] = {
+        {"hole_cut_open", {diamond}, true, "a hole the cut runs across is itself cut open"},
+        {"one_corner", {{{c - 0.3, mid}, {c + 0.3, mid}}}, false,
+         "a hole the cut runs across has one corner, so no bridge can reach it and leave it"},
+        {"far_boundary", {diamond, distant}, false,
+         "no bridge along parameter lines reaches a hole the cut runs across without crossing the face's "
+         "boundary"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SeamedFace seamed = base;
+        for (const auto& hole : row.holes) add_hole(seamed, hole);
+        if (row.holes.front().size() == 2) {
+            // One piece led in from across the cut line: a single corner.
+            seamed.domain->loops.back().curves.pop_back();
+            seamed.domain->loops.back().curves[0].bridge = {{c + 0.3, mid + 0.1}};
+            seamed.inner_darts.back().pop_back();
+            seamed.bounds.back().edges.pop_back();
+        }
+        if (row.cut_open_hole) {
+            seamed.bounds[1].edges.push_back(SeamedEdge{{}, SeamedEdge::Stretch{{c, 0}, {c, 1}}});
+        }
+        const auto before = seamed.bounds;
+        const auto bridged = bridge_crossing_holes(band.face(), seamed);
+        ASSERT_FALSE(bridged.has_value());
+        EXPECT_EQ(bridged.error(), row.error);
+        EXPECT_EQ(seamed.bounds, before);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::exchange::step::topology

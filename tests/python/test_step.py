@@ -1,0 +1,353 @@
+import os
+import pathlib
+
+import pytest
+
+from vorel import core
+from vorel.core import StepImport, read_step, step_from_string, step_to_string, write_step
+from vorel.core.modeling import solids
+
+from modeling_support import close, vertex_points
+
+DATA = pathlib.Path(__file__).resolve().parents[1] / "data" / "step"
+SOLIDS = DATA / "solids.step"
+
+
+def solids_text():
+    return SOLIDS.read_text(encoding="utf-8")
+
+
+def points(imported):
+    return [vertex_points(solid.model) for solid in imported.solids]
+
+
+@pytest.mark.parametrize("path", [str(SOLIDS), SOLIDS], ids=["str", "pathlib"])
+def test_reading_the_corpus_file(path):
+    imported = read_step(path, strict=True)
+    assert isinstance(imported, StepImport)
+    assert len(imported) == len(imported.solids) == 2
+    assert imported.skipped == []
+    assert repr(imported) == "StepImport(solids=2, skipped=0)"
+    # The ball comes before the box with its void.
+    ball, box = imported.solids
+    assert len(ball.model.faces()) == 1
+    assert len(box.model.faces()) == 12
+    assert ball.model != box.model
+    # Each read of a property builds new objects over the same models.
+    assert imported.solids[0] is not imported.solids[0]
+    assert imported.solids[0] == imported.solids[0]
+    assert imported.solids[1].model == imported.solids[1].model
+    assert imported.skipped is not imported.skipped
+
+
+def test_file_and_text_read_alike():
+    from_file = read_step(SOLIDS)
+    from_text = step_from_string(solids_text())
+    assert repr(from_file) == repr(from_text)
+    assert points(from_file) == points(from_text)
+
+
+def test_metres_scale_every_vertex_by_a_thousand():
+    millimetres = step_from_string(solids_text())
+    text = solids_text().replace("SI_UNIT(.MILLI.,.METRE.)", "SI_UNIT($,.METRE.)")
+    assert text != solids_text()
+    metres = step_from_string(text)
+    for small, large in zip(points(millimetres), points(metres), strict=True):
+        assert len(small) == len(large)
+        for a, b in zip(small, large, strict=True):
+            assert close([1000.0 * c for c in a], b, 1e-6)
+    # The box's far corner lies 10 file units out along each axis.
+    assert len(points(metres)[1]) == 16
+    assert (10000.0, 10000.0, 10000.0) in points(metres)[1]
+    assert (10.0, 10.0, 10.0) in points(millimetres)[1]
+
+
+def overused_edge_text():
+    # The box's outer shell names its first face three times, so each of that
+    # face's edges has four uses.
+    shell = "#153 = CLOSED_SHELL('',(#52,"
+    text = solids_text()
+    assert shell in text
+    return text.replace(shell, "#153 = CLOSED_SHELL('',(#52,#52,#52,")
+
+
+def test_an_overused_edge_is_skipped_or_refused():
+    best = step_from_string(overused_edge_text())
+    # The box is left out, the ball survives.
+    assert len(best) == 1
+    assert len(best.solids[0].model.faces()) == 1
+    assert any(line.endswith(": NonManifoldEdge { uses: 4 }") and " on line " in line for line in best.skipped)
+    assert repr(best) == f"StepImport(solids=1, skipped={len(best.skipped)})"
+    with pytest.raises(ValueError) as refused:
+        step_from_string(overused_edge_text(), strict=True)
+    message = str(refused.value)
+    assert message.startswith("STEP topology: ")
+    assert message.endswith("is used by more than two faces")
+    # The best-effort read records the same failure as its skip reason.
+    assert any(message in line for line in best.skipped)
+
+
+def test_strict_false_by_keyword_matches_the_default():
+    assert repr(step_from_string(text=overused_edge_text(), strict=False)) == repr(
+        step_from_string(overused_edge_text()))
+
+
+@pytest.fixture
+def files(tmp_path):
+    invalid = tmp_path / "latin1.step"
+    invalid.write_bytes(solids_text().encode("utf-8") + b"/* \xff */\n")
+    empty = tmp_path / "empty.step"
+    empty.write_bytes(b"")
+    return {"invalid": invalid, "empty": empty, "missing": tmp_path / "missing.step", "directory": tmp_path}
+
+
+READ_ERRORS = [
+    # name, path key, exception, check of the text given the path as passed
+    ("not utf-8", "invalid", OSError, lambda text, path: text == f"{path}: stream did not contain valid UTF-8"),
+    ("missing", "missing", OSError, lambda text, path: text.startswith(f"{path}: ") and len(text) > len(path) + 2),
+    ("directory", "directory", OSError, lambda text, path: text.startswith(f"{path}: ")),
+    ("empty", "empty", ValueError,
+     lambda text, path: text == "STEP syntax: line 1, column 1: expected the ISO-10303-21 start tag"),
+]
+
+
+@pytest.mark.parametrize("name,key,error,check", READ_ERRORS, ids=[row[0] for row in READ_ERRORS])
+def test_read_step_failures(files, name, key, error, check):
+    path = str(files[key])
+    with pytest.raises(error) as raised:
+        read_step(path)
+    assert type(raised.value) is error or error is OSError
+    assert check(str(raised.value), path), str(raised.value)
+
+
+def test_read_step_refuses_a_path_with_a_nul():
+    path = str(SOLIDS) + "\0.bak"
+    with pytest.raises(OSError) as raised:
+        read_step(path)
+    assert str(raised.value) == f"{path}: path holds a NUL character"
+
+
+def test_relative_paths_follow_the_working_directory(monkeypatch):
+    monkeypatch.chdir(DATA)
+    assert repr(read_step("solids.step")) == "StepImport(solids=2, skipped=0)"
+
+
+def test_step_from_string_of_an_empty_text():
+    with pytest.raises(ValueError) as raised:
+        step_from_string("")
+    assert str(raised.value) == "STEP syntax: line 1, column 1: expected the ISO-10303-21 start tag"
+
+
+TYPE_ERRORS = [
+    ("path int", lambda: read_step(3), "path"),
+    ("path bytes", lambda: read_step(bytes(SOLIDS)), "path"),
+    ("text bytes", lambda: step_from_string(solids_text().encode()), "text"),
+    ("strict int", lambda: step_from_string(solids_text(), 1), "strict"),
+    ("strict None", lambda: read_step(SOLIDS, strict=None), "strict"),
+    ("solid", lambda: step_to_string("block"), "solid"),
+    ("name", lambda: step_to_string(solids.block(1, 1, 1), name=3), "name"),
+    ("path", lambda: write_step(solids.block(1, 1, 1), 3.5), "path"),
+    ("write solid", lambda: write_step(None), "solid"),
+]
+
+
+@pytest.mark.parametrize("name,call,parameter", TYPE_ERRORS, ids=[row[0] for row in TYPE_ERRORS])
+def test_wrong_argument_types(name, call, parameter):
+    with pytest.raises(TypeError, match=f"^argument '{parameter}': "):
+        call()
+
+
+def test_missing_and_surplus_arguments():
+    with pytest.raises(TypeError):
+        read_step()
+    with pytest.raises(TypeError):
+        step_from_string(solids_text(), False, 1)
+    with pytest.raises(TypeError):
+        read_step(SOLIDS, strictly=True)
+
+
+def test_step_import_has_no_constructor():
+    with pytest.raises(TypeError) as raised:
+        StepImport()
+    assert str(raised.value) == "No constructor defined for StepImport"
+
+
+def test_step_import_class_metadata():
+    assert StepImport.__module__ == "vorel"
+    assert StepImport.__name__ == "StepImport"
+    assert StepImport.__doc__.startswith("What one [`read_step`] produced.\n\n")
+    assert StepImport.solids.__doc__ == "The solids the file yielded, in the order it named them."
+    assert StepImport.skipped.__doc__ == "One line per thing that could not be carried across faithfully."
+    imported = read_step(SOLIDS)
+    for name in ("solids", "skipped"):
+        with pytest.raises(AttributeError):
+            setattr(imported, name, [])
+
+
+FUNCTION_DOCS = [
+    (write_step, "(solid, path=None, name=None)",
+     "Writes a solid to a STEP file and returns the path it was written to."),
+    (step_to_string, "(solid, name=None)", "Writes a solid as STEP text, without touching the filesystem."),
+    (read_step, "(path, strict=False)",
+     "Reads a STEP file into solids.\n\n"
+     "Best-effort by default: a face that cannot be assembled is dropped and\n"
+     "described in `skipped` rather than costing the file. Pass `strict=True` to\n"
+     "turn each of those into a `ValueError` instead."),
+    (step_from_string, "(text, strict=False)", "Reads STEP text into solids, without touching the filesystem."),
+]
+
+
+@pytest.mark.parametrize("function,signature,doc", FUNCTION_DOCS, ids=lambda v: getattr(v, "__name__", None))
+def test_function_signatures_and_docs(function, signature, doc):
+    assert function.__text_signature__ == signature
+    assert function.__doc__ == doc
+    assert function.__module__ == "vorel.core"
+
+
+def block_corners(x, y, z):
+    return [(a, b, c) for a in (0.0, x) for b in (0.0, y) for c in (0.0, z)]
+
+
+def sorted_points(solid):
+    return sorted(vertex_points(solid.model))
+
+
+def test_a_block_survives_a_round_trip_through_text():
+    text = step_to_string(solids.block(1, 2, 3))
+    assert text.startswith("ISO-10303-21;\n")
+    assert text.endswith("ENDSEC;\nEND-ISO-10303-21;\n")
+    imported = step_from_string(text, strict=True)
+    assert len(imported) == 1
+    assert imported.skipped == []
+    assert repr(imported) == "StepImport(solids=1, skipped=0)"
+    assert imported.solids[0] is not imported.solids[0]
+    assert sorted_points(imported.solids[0]) == sorted(block_corners(1.0, 2.0, 3.0))
+    assert len(imported.solids[0].model.faces()) == 6
+    # Metres in place of millimetres put every vertex a thousand times farther out.
+    assert "SI_UNIT(.MILLI.,.METRE.)" in text
+    metres = step_from_string(text.replace("SI_UNIT(.MILLI.,.METRE.)", "SI_UNIT($,.METRE.)"))
+    assert sorted_points(metres.solids[0]) == sorted(block_corners(1000.0, 2000.0, 3000.0))
+
+
+NAMES = [
+    # name argument, expected product name
+    ({}, "vorel"),
+    ({"name": None}, "vorel"),
+    ({"name": "bracket"}, "bracket"),
+]
+
+
+@pytest.mark.parametrize("kwargs,product", NAMES, ids=["omitted", "None", "bracket"])
+def test_the_name_names_product_and_file(tmp_path, kwargs, product):
+    block = solids.block(1, 1, 1)
+    text = step_to_string(block, **kwargs)
+    path = write_step(block, tmp_path / "named.step", **kwargs)
+    assert pathlib.Path(path).read_text(encoding="utf-8") == text
+    assert f"PRODUCT('{product}','{product}','',(#" in text
+    assert f"FILE_NAME('{product}'," in text
+
+
+@pytest.fixture
+def tmpdir_env(tmp_path, monkeypatch):
+    directory = tmp_path / "out"
+    directory.mkdir()
+    monkeypatch.setenv("TMPDIR", str(directory))
+    return directory
+
+
+def unnamed_number(path, directory):
+    prefix = f"vorel_{os.getpid()}_"
+    name = pathlib.Path(path).name
+    assert pathlib.Path(path).parent == directory
+    assert name.startswith(prefix) and name.endswith(".step")
+    return int(name[len(prefix):-len(".step")])
+
+
+def test_unnamed_files_are_numbered_in_tmpdir(tmpdir_env):
+    block = solids.block(1, 2, 3)
+    first = write_step(block)
+    second = write_step(block)
+    assert isinstance(first, str)
+    k = unnamed_number(first, tmpdir_env)
+    assert unnamed_number(second, tmpdir_env) == k + 1
+    assert pathlib.Path(first).read_text(encoding="utf-8") == step_to_string(block)
+    assert repr(read_step(second)) == "StepImport(solids=1, skipped=0)"
+
+
+def test_a_planted_file_or_link_is_passed_over(tmpdir_env, tmp_path):
+    block = solids.block(1, 2, 3)
+    k = unnamed_number(write_step(block), tmpdir_env)
+    planted = tmpdir_env / f"vorel_{os.getpid()}_{k + 1}.step"
+    planted.write_text("keep me")
+    target = tmp_path / "target.txt"
+    target.write_text("keep me too")
+    linked = tmpdir_env / f"vorel_{os.getpid()}_{k + 2}.step"
+    linked.symlink_to(target)
+    written = write_step(block)
+    assert unnamed_number(written, tmpdir_env) == k + 3
+    assert planted.read_text() == "keep me"
+    assert target.read_text() == "keep me too"
+    assert linked.is_symlink()
+
+
+def test_unnamed_files_give_up_after_a_hundred_taken_names(tmpdir_env):
+    block = solids.block(1, 2, 3)
+    k = unnamed_number(write_step(block), tmpdir_env)
+    for n in range(k + 1, k + 101):
+        (tmpdir_env / f"vorel_{os.getpid()}_{n}.step").write_text("taken")
+    with pytest.raises(OSError) as raised:
+        write_step(block)
+    last = tmpdir_env / f"vorel_{os.getpid()}_{k + 100}.step"
+    assert str(raised.value).startswith(f"{last}: ")
+    assert all(p.read_text() == "taken" for p in tmpdir_env.glob("vorel_*") if p.name != f"vorel_{os.getpid()}_{k}.step")
+    # The counter moved past every name tried.
+    assert unnamed_number(write_step(block), tmpdir_env) == k + 101
+
+
+def test_a_given_path_is_created_or_truncated(tmp_path):
+    block = solids.block(1, 2, 3)
+    target = tmp_path / "given.step"
+    target.write_text("x" * 100000)
+    assert write_step(block, target) == str(target)
+    assert target.read_text(encoding="utf-8") == step_to_string(block)
+    assert write_step(block, path=str(target)) == str(target)
+    assert target.read_text(encoding="utf-8") == step_to_string(block)
+
+
+def test_relative_output_paths_follow_the_working_directory(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    assert write_step(solids.block(1, 1, 1), "relative.step") == "relative.step"
+    assert repr(read_step(tmp_path / "relative.step")) == "StepImport(solids=1, skipped=0)"
+
+
+def test_write_step_path_failures(tmp_path, tmpdir_env):
+    block = solids.block(1, 2, 3)
+    missing = str(tmp_path / "no" / "such" / "dir.step")
+    with pytest.raises(OSError) as raised:
+        write_step(block, missing)
+    assert str(raised.value).startswith(f"{missing}: ")
+    nul = str(tmp_path / "cut\0here.step")
+    with pytest.raises(OSError) as raised:
+        write_step(block, nul)
+    assert str(raised.value) == f"{nul}: path holds a NUL character"
+    assert not (tmp_path / "cut").exists()
+    assert list(tmp_path.glob("cut*")) == []
+
+
+def test_a_stale_solid_is_refused_before_any_file(tmpdir_env):
+    block = solids.block(1, 2, 3)
+    stale = core._testing.stale_solid(block)
+    with pytest.raises(ValueError) as raised:
+        step_to_string(stale)
+    assert str(raised.value) == f"STEP topology: solid {stale.key} is not registered in this map"
+    k = unnamed_number(write_step(block), tmpdir_env)
+    with pytest.raises(ValueError) as raised:
+        write_step(stale)
+    assert str(raised.value).endswith("is not registered in this map")
+    # No file was made and no number was used up.
+    assert len(list(tmpdir_env.iterdir())) == 1
+    assert unnamed_number(write_step(block), tmpdir_env) == k + 1
+
+
+def test_step_members_open_core():
+    assert core.__all__[:5] == ["write_step", "step_to_string", "read_step", "step_from_string", "StepImport"]
