@@ -58,8 +58,8 @@ ExploreResult<SharedVertex> bounded_end(const SharedEdge& edge, bool far) {
 ExploreResult<std::vector<SharedShell>> shells_of(const SharedSolid& solid, bool outer) {
     return on_view(solid, [&](const views::Solid& view) {
         std::vector<SharedShell> shells;
-        const std::vector<views::Sheet> found =
-            outer ? view.shells() : view.inner_shells().value_or(std::vector<views::Sheet>{});
+        const std::vector<views::Sheet> found = outer ? view.shells()
+                                                      : view.inner_shells().value_or(std::vector<views::Sheet>{});
         for (const views::Sheet& shell : found) shells.push_back({solid.model, shell.key(), shell.dart()});
         return shells;
     });

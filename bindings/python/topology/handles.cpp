@@ -1,19 +1,19 @@
 // The Python cell classes: the members that every handle class shares, in
 // the order each class lists them (`model`, `key`, `dart_id`).
 #include <algorithm>
-#include <functional>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "binding_common/cell_queries.h"
 #include "binding_common/isolated.h"
-#include "python/geometry/registration.h"
 #include "python/frame/arguments.h"
 #include "python/frame/class.h"
 #include "python/frame/handle.h"
 #include "python/frame/module.h"
+#include "python/geometry/registration.h"
 #include "python/topology/registration.h"
 #include "support/float_text.h"
 
@@ -169,7 +169,8 @@ namespace bc = binding_common;
 
 // The query of one name for the handle class, picked among its overloads.
 template <class Handle>
-constexpr auto qv = static_cast<decltype(bc::vertices(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::vertices);
+constexpr auto qv = static_cast<decltype(bc::vertices(std::declval<const Handle&>())) (*)(const Handle&)>(
+    &bc::vertices);
 template <class Handle>
 constexpr auto qe = static_cast<decltype(bc::edges(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::edges);
 template <class Handle>
@@ -179,9 +180,11 @@ constexpr auto qh = static_cast<decltype(bc::sheets(std::declval<const Handle&>(
 template <class Handle>
 constexpr auto qd = static_cast<decltype(bc::darts(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::darts);
 template <class Handle>
-constexpr auto qr = static_cast<decltype(bc::reversed(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::reversed);
+constexpr auto qr = static_cast<decltype(bc::reversed(std::declval<const Handle&>())) (*)(const Handle&)>(
+    &bc::reversed);
 template <class Handle>
-constexpr auto qc = static_cast<decltype(bc::is_closed(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::is_closed);
+constexpr auto qc = static_cast<decltype(bc::is_closed(std::declval<const Handle&>())) (*)(const Handle&)>(
+    &bc::is_closed);
 template <class Handle>
 constexpr auto qs = static_cast<decltype(bc::start(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::start);
 template <class Handle>
@@ -197,103 +200,95 @@ constexpr const char* normal_at_doc =
 
 template <>
 ClassDef Binding<SharedSolid>::def() {
-    return handle_class<SharedSolid>(
-        "vorel.Solid", &solid_repr,
-        {.properties = {query_property<"outer_shell", SharedSolid, &bc::outer_shell>(),
-                        query_property<"face_count", SharedSolid, &bc::face_count>(),
-                        query_property<"edge_count", SharedSolid, &bc::edge_count>(),
-                        query_property<"vertex_count", SharedSolid, &bc::vertex_count>()},
-         .methods = {query_method<"inner_shells", SharedSolid, &bc::inner_shells>(),
-                     query_method<"shells", SharedSolid, &bc::shells>(),
-                     query_method<"faces", SharedSolid, &SharedSolid::faces>(),
-                     query_method<"edges", SharedSolid, &SharedSolid::edges>(),
-                     query_method<"vertices", SharedSolid, qv<SharedSolid>>()}});
+    return handle_class<SharedSolid>("vorel.Solid", &solid_repr,
+                                     {.properties = {query_property<"outer_shell", SharedSolid, &bc::outer_shell>(),
+                                                     query_property<"face_count", SharedSolid, &bc::face_count>(),
+                                                     query_property<"edge_count", SharedSolid, &bc::edge_count>(),
+                                                     query_property<"vertex_count", SharedSolid, &bc::vertex_count>()},
+                                      .methods = {query_method<"inner_shells", SharedSolid, &bc::inner_shells>(),
+                                                  query_method<"shells", SharedSolid, &bc::shells>(),
+                                                  query_method<"faces", SharedSolid, &SharedSolid::faces>(),
+                                                  query_method<"edges", SharedSolid, &SharedSolid::edges>(),
+                                                  query_method<"vertices", SharedSolid, qv<SharedSolid>>()}});
 }
 
 template <>
 ClassDef Binding<SharedShell>::def() {
-    return handle_class<SharedShell>(
-        "vorel.Shell", &handle_repr<SharedShell>,
-        {.properties = {},
-         .methods = {query_method<"faces", SharedShell, qf<SharedShell>>(),
-                     query_method<"edges", SharedShell, qe<SharedShell>>(),
-                     query_method<"vertices", SharedShell, qv<SharedShell>>(),
-                     query_method<"reversed", SharedShell, qr<SharedShell>>()}});
+    return handle_class<SharedShell>("vorel.Shell", &handle_repr<SharedShell>,
+                                     {.properties = {},
+                                      .methods = {query_method<"faces", SharedShell, qf<SharedShell>>(),
+                                                  query_method<"edges", SharedShell, qe<SharedShell>>(),
+                                                  query_method<"vertices", SharedShell, qv<SharedShell>>(),
+                                                  query_method<"reversed", SharedShell, qr<SharedShell>>()}});
 }
 
 template <>
 ClassDef Binding<SharedSheet>::def() {
-    return handle_class<SharedSheet>(
-        "vorel.Sheet", nullptr,
-        {.properties = {query_property<"is_closed", SharedSheet, qc<SharedSheet>>()},
-         .methods = {query_method<"darts", SharedSheet, qd<SharedSheet>>(),
-                     query_method<"faces", SharedSheet, qf<SharedSheet>>(),
-                     query_method<"edges", SharedSheet, qe<SharedSheet>>(),
-                     query_method<"vertices", SharedSheet, qv<SharedSheet>>(),
-                     query_method<"reversed", SharedSheet, qr<SharedSheet>>()}});
+    return handle_class<SharedSheet>("vorel.Sheet", nullptr,
+                                     {.properties = {query_property<"is_closed", SharedSheet, qc<SharedSheet>>()},
+                                      .methods = {query_method<"darts", SharedSheet, qd<SharedSheet>>(),
+                                                  query_method<"faces", SharedSheet, qf<SharedSheet>>(),
+                                                  query_method<"edges", SharedSheet, qe<SharedSheet>>(),
+                                                  query_method<"vertices", SharedSheet, qv<SharedSheet>>(),
+                                                  query_method<"reversed", SharedSheet, qr<SharedSheet>>()}});
 }
 
 template <>
 ClassDef Binding<SharedProfile>::def() {
-    return handle_class<SharedProfile>(
-        "vorel.Profile", nullptr,
-        {.properties = {query_property<"is_closed", SharedProfile, qc<SharedProfile>>(),
-                        query_property<"start", SharedProfile, qs<SharedProfile>>(),
-                        query_property<"end", SharedProfile, qn<SharedProfile>>()},
-         .methods = {query_method<"darts", SharedProfile, qd<SharedProfile>>(),
-                     query_method<"edges", SharedProfile, qe<SharedProfile>>(),
-                     query_method<"vertices", SharedProfile, qv<SharedProfile>>(),
-                     query_method<"reversed", SharedProfile, qr<SharedProfile>>()}});
+    return handle_class<SharedProfile>("vorel.Profile", nullptr,
+                                       {.properties = {query_property<"is_closed", SharedProfile, qc<SharedProfile>>(),
+                                                       query_property<"start", SharedProfile, qs<SharedProfile>>(),
+                                                       query_property<"end", SharedProfile, qn<SharedProfile>>()},
+                                        .methods = {query_method<"darts", SharedProfile, qd<SharedProfile>>(),
+                                                    query_method<"edges", SharedProfile, qe<SharedProfile>>(),
+                                                    query_method<"vertices", SharedProfile, qv<SharedProfile>>(),
+                                                    query_method<"reversed", SharedProfile, qr<SharedProfile>>()}});
 }
 
 template <>
 ClassDef Binding<SharedFace>::def() {
-    return handle_class<SharedFace>(
-        "vorel.Face", &handle_repr<SharedFace>,
-        {.properties = {query_property<"surface", SharedFace, &bc::surface>(),
-                        query_property<"outer_loop", SharedFace, &bc::outer_loop>()},
-         .methods = {method("normal_at", &face_normal_at, "($self, u, v)", normal_at_doc),
-                     query_method<"inner_loops", SharedFace, &bc::inner_loops>(),
-                     query_method<"loops", SharedFace, &bc::loops>(),
-                     query_method<"edges", SharedFace, qe<SharedFace>>(),
-                     query_method<"vertices", SharedFace, qv<SharedFace>>(),
-                     query_method<"reversed", SharedFace, qr<SharedFace>>()}});
+    return handle_class<SharedFace>("vorel.Face", &handle_repr<SharedFace>,
+                                    {.properties = {query_property<"surface", SharedFace, &bc::surface>(),
+                                                    query_property<"outer_loop", SharedFace, &bc::outer_loop>()},
+                                     .methods = {method("normal_at", &face_normal_at, "($self, u, v)", normal_at_doc),
+                                                 query_method<"inner_loops", SharedFace, &bc::inner_loops>(),
+                                                 query_method<"loops", SharedFace, &bc::loops>(),
+                                                 query_method<"edges", SharedFace, qe<SharedFace>>(),
+                                                 query_method<"vertices", SharedFace, qv<SharedFace>>(),
+                                                 query_method<"reversed", SharedFace, qr<SharedFace>>()}});
 }
 
 template <>
 ClassDef Binding<SharedLoop>::def() {
-    return handle_class<SharedLoop>(
-        "vorel.Loop", nullptr,
-        {.properties = {},
-         .methods = {query_method<"darts", SharedLoop, qd<SharedLoop>>(),
-                     query_method<"edges", SharedLoop, qe<SharedLoop>>(),
-                     query_method<"vertices", SharedLoop, qv<SharedLoop>>(),
-                     query_method<"reversed", SharedLoop, qr<SharedLoop>>()}});
+    return handle_class<SharedLoop>("vorel.Loop", nullptr,
+                                    {.properties = {},
+                                     .methods = {query_method<"darts", SharedLoop, qd<SharedLoop>>(),
+                                                 query_method<"edges", SharedLoop, qe<SharedLoop>>(),
+                                                 query_method<"vertices", SharedLoop, qv<SharedLoop>>(),
+                                                 query_method<"reversed", SharedLoop, qr<SharedLoop>>()}});
 }
 
 template <>
 ClassDef Binding<SharedEdge>::def() {
-    return handle_class<SharedEdge>(
-        "vorel.Edge", &handle_repr<SharedEdge>,
-        {.properties = {query_property<"start", SharedEdge, qs<SharedEdge>>(),
-                        query_property<"end", SharedEdge, qn<SharedEdge>>(),
-                        query_property<"length", SharedEdge, &bc::length>(),
-                        query_property<"curve", SharedEdge, &bc::curve>()},
-         .methods = {query_method<"darts", SharedEdge, qd<SharedEdge>>(),
-                     query_method<"vertices", SharedEdge, qv<SharedEdge>>(),
-                     query_method<"faces", SharedEdge, qf<SharedEdge>>(),
-                     query_method<"sheets", SharedEdge, qh<SharedEdge>>(),
-                     query_method<"reversed", SharedEdge, qr<SharedEdge>>()}});
+    return handle_class<SharedEdge>("vorel.Edge", &handle_repr<SharedEdge>,
+                                    {.properties = {query_property<"start", SharedEdge, qs<SharedEdge>>(),
+                                                    query_property<"end", SharedEdge, qn<SharedEdge>>(),
+                                                    query_property<"length", SharedEdge, &bc::length>(),
+                                                    query_property<"curve", SharedEdge, &bc::curve>()},
+                                     .methods = {query_method<"darts", SharedEdge, qd<SharedEdge>>(),
+                                                 query_method<"vertices", SharedEdge, qv<SharedEdge>>(),
+                                                 query_method<"faces", SharedEdge, qf<SharedEdge>>(),
+                                                 query_method<"sheets", SharedEdge, qh<SharedEdge>>(),
+                                                 query_method<"reversed", SharedEdge, qr<SharedEdge>>()}});
 }
 
 template <>
 ClassDef Binding<SharedVertex>::def() {
-    return handle_class<SharedVertex>(
-        "vorel.Vertex", &vertex_repr,
-        {.properties = {query_property<"point", SharedVertex, &bc::point>()},
-         .methods = {query_method<"edges", SharedVertex, qe<SharedVertex>>(),
-                     query_method<"faces", SharedVertex, qf<SharedVertex>>(),
-                     query_method<"sheets", SharedVertex, qh<SharedVertex>>()}});
+    return handle_class<SharedVertex>("vorel.Vertex", &vertex_repr,
+                                      {.properties = {query_property<"point", SharedVertex, &bc::point>()},
+                                       .methods = {query_method<"edges", SharedVertex, qe<SharedVertex>>(),
+                                                   query_method<"faces", SharedVertex, qf<SharedVertex>>(),
+                                                   query_method<"sheets", SharedVertex, qh<SharedVertex>>()}});
 }
 
 namespace topology {

@@ -5,8 +5,8 @@
 // says what each holds.
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <initializer_list>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -85,8 +85,8 @@ void shadow_first(Store& store) {
 // The registered block with a shadowing second vertex, edge, profile,
 // sheet and solid record (the reader refuses a face record without a region).
 model::Model shadowed_cells() {
-    model::Model model =
-        model::fixtures::registered_model(model::fixtures::block(), model::fixtures::Registration::Solids);
+    model::Model model = model::fixtures::registered_model(model::fixtures::block(),
+                                                           model::fixtures::Registration::Solids);
     shadow_first(model.edit_vertices());
     shadow_first(model.edit_edges());
     shadow_first(model.edit_profiles());
