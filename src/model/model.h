@@ -160,6 +160,9 @@ public:
     // not in that cell. Steps along involutions below dim flip it, those
     // above keep it. A dart outside the map is an internal failure.
     [[nodiscard]] std::optional<bool> cell_orientation_from_seed(Dart seed, Dart target, topology::Dim dim) const;
+    // The same for every dart at once, indexed by dart: one walk of the cell
+    // for callers that ask about many targets.
+    [[nodiscard]] std::vector<std::optional<bool>> cell_orientations_from_seed(Dart seed, topology::Dim dim) const;
     // The point (mm) at `dart`: its vertex's point, else the start of the
     // curve of the edge through it; none without either, and none for a line
     // or helix edge, whose curve has no finite start.

@@ -17,29 +17,44 @@ views::Face Model::face_unchecked(topology::FaceKey key) const {
     return views::Face(*this, key, false);
 }
 
+namespace {
+
+// The orientation of every dart of the dim-cell of `seed` relative to it
+// (none outside the cell), walked breadth-first; the walk stops once
+// `target` has its colour.
+std::vector<std::optional<bool>> orientation_walk(const topology::GMap& map, Dart seed, Dim dim,
+                                                  std::optional<Dart> target) {
+    const std::size_t cell_dim = topology::index_of(dim);
+    std::vector<std::optional<bool>> colours(map.dart_count());
+    colours[seed.value] = false;
+    std::deque<Dart> queue{seed};
+    while (!queue.empty() && !(target && colours[target->value].has_value())) {
+        const Dart dart = queue.front();
+        queue.pop_front();
+        const std::optional<bool> colour = colours[dart.value];
+        VOREL_CHECK(colour.has_value(), "queued dart must have an orientation");
+        for (std::size_t involution : topology::orbit_indices(dim)) {
+            const Dart image = map.alpha(involution, dart);
+            if (image == dart || colours[image.value].has_value()) continue;
+            colours[image.value] = involution > cell_dim ? *colour : !*colour;
+            queue.push_back(image);
+        }
+    }
+    return colours;
+}
+
+}  // namespace
+
 std::optional<bool> Model::cell_orientation_from_seed(Dart seed, Dart target, Dim dim) const {
     const std::size_t count = topology_.dart_count();
     VOREL_CHECK(seed.value < count, "index out of range: orientation seed " + seed.debug());
     VOREL_CHECK(target.value < count, "index out of range: orientation target " + target.debug());
-    const std::size_t cell_dim = topology::index_of(dim);
-    // One colour per dart: -1 for none yet, else 0 (as the seed) or 1.
-    std::vector<std::int8_t> colours(count, -1);
-    colours[seed.value] = 0;
-    std::deque<Dart> queue{seed};
-    while (!queue.empty()) {
-        const Dart dart = queue.front();
-        queue.pop_front();
-        const std::int8_t colour = colours[dart.value];
-        VOREL_CHECK(colour >= 0, "queued dart must have an orientation");
-        if (dart == target) return colour == 1;
-        for (std::size_t involution : topology::orbit_indices(dim)) {
-            const Dart image = topology_.alpha(involution, dart);
-            if (image == dart || colours[image.value] >= 0) continue;
-            colours[image.value] = involution > cell_dim ? colour : static_cast<std::int8_t>(1 - colour);
-            queue.push_back(image);
-        }
-    }
-    return std::nullopt;
+    return orientation_walk(topology_, seed, dim, target)[target.value];
+}
+
+std::vector<std::optional<bool>> Model::cell_orientations_from_seed(Dart seed, Dim dim) const {
+    VOREL_CHECK(seed.value < topology_.dart_count(), "index out of range: orientation seed " + seed.debug());
+    return orientation_walk(topology_, seed, dim, std::nullopt);
 }
 
 std::optional<geometry::Point3> Model::point_at_dart(Dart dart) const {

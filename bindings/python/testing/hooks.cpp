@@ -8,13 +8,13 @@
 #include "geometry/dim3/ellipse.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
-#include "geometry/dim3/surface.h"
 #include "geometry/dim3/nurbs/surface.h"
+#include "geometry/dim3/surface.h"
 #include "python/frame/arguments.h"
 #include "python/frame/class.h"
 #include "python/frame/errors.h"
-#include "python/frame/ref.h"
 #include "python/frame/handle.h"
+#include "python/frame/ref.h"
 #include "python/geometry/registration.h"
 #include "python/topology/registration.h"
 #include "support/check.h"
@@ -74,12 +74,13 @@ PyObject* nurbs_surface(PyObject*, PyObject* args, PyObject* kwargs) {
         static const Signature signature{"nurbs_surface",
                                          {"degree_u", "degree_v", "points", "nu", "nv", "knots_u", "knots_v"}};
         Arguments bound(signature, args, kwargs);
-        auto net = value_or_raise(ControlNet::from_homogeneous(homogeneous_points(bound[2]),
-                                                               bound.unsigned_integer(3), bound.unsigned_integer(4)));
+        auto net = value_or_raise(ControlNet::from_homogeneous(homogeneous_points(bound[2]), bound.unsigned_integer(3),
+                                                               bound.unsigned_integer(4)));
         auto knots_u = value_or_raise(KnotVector::create(floats(bound[5])));
         auto knots_v = value_or_raise(KnotVector::create(floats(bound[6])));
-        return surface_to_py(value_or_raise(NurbsSurface::create(bound.unsigned_integer(0), bound.unsigned_integer(1),
-                                                        std::move(net), std::move(knots_u), std::move(knots_v))));
+        return surface_to_py(
+            value_or_raise(NurbsSurface::create(bound.unsigned_integer(0), bound.unsigned_integer(1), std::move(net),
+                                                std::move(knots_u), std::move(knots_v))));
     });
 }
 
@@ -98,8 +99,7 @@ PyObject* circle(PyObject*, PyObject* args, PyObject* kwargs) {
         static const Signature signature{"circle", {"frame", "radius"}};
         Arguments bound(signature, args, kwargs);
         using vorel::geometry::dim3::Frame;
-        return curve_to_py(
-            vorel::geometry::dim3::Circle{{bound.object<Frame>(0)}, bound.number(1)});
+        return curve_to_py(vorel::geometry::dim3::Circle{{bound.object<Frame>(0)}, bound.number(1)});
     });
 }
 
@@ -108,8 +108,7 @@ PyObject* ellipse(PyObject*, PyObject* args, PyObject* kwargs) {
         static const Signature signature{"ellipse", {"frame", "major_radius", "minor_radius"}};
         Arguments bound(signature, args, kwargs);
         using vorel::geometry::dim3::Frame;
-        return curve_to_py(
-            vorel::geometry::dim3::Ellipse{bound.object<Frame>(0), bound.number(1), bound.number(2)});
+        return curve_to_py(vorel::geometry::dim3::Ellipse{bound.object<Frame>(0), bound.number(1), bound.number(2)});
     });
 }
 
@@ -196,6 +195,23 @@ PyObject* shell(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
+// A Loop handle on any dart of a model, keyed like a loop that starts
+// there, so that tests reach the loop validation failures.
+PyObject* loop(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"loop", {"model", "dart"}};
+        Arguments bound(signature, args, kwargs);
+        const auto& model = bound.object<binding_common::SharedModel>(0);
+        const vorel::topology::Dart dart{static_cast<std::size_t>(bound.unsigned_integer(1))};
+        const vorel::topology::ProfileKey null_key{vorel::topology::ProfileKey::null_index, 1};
+        const bool held = dart.value < model->topology().dart_count();
+        const vorel::topology::ProfileKey key = held ? model->profile_key(dart).value_or(null_key) : null_key;
+        return wrap(binding_common::SharedLoop{model, key, dart});
+    });
+}
+
+PyMethodDef loop_def = function("loop", &loop, "(model, dart)");
+
 // The handle on the same model and dart with the next version of its key,
 // which the model does not hold.
 template <class Handle>
@@ -223,16 +239,17 @@ PyMethodDef line_def = function("line", &line, "(origin, direction, scale)");
 PyMethodDef circle_def = function("circle", &circle, "(frame, radius)");
 PyMethodDef ellipse_def = function("ellipse", &ellipse, "(frame, major_radius, minor_radius)");
 PyMethodDef nurbs_curve_def = function("nurbs_curve", &nurbs_curve, "(degree, points, knots)");
-PyMethodDef nurbs_surface_def =
-    function("nurbs_surface", &nurbs_surface, "(degree_u, degree_v, points, nu, nv, knots_u, knots_v)");
+PyMethodDef nurbs_surface_def = function("nurbs_surface", &nurbs_surface,
+                                         "(degree_u, degree_v, points, nu, nv, knots_u, knots_v)");
 
 }  // namespace
 
 void attach_hooks(PyObject* core) {
     Ref module = Ref::steal(check(PyModule_New("_testing")));
-    for (PyMethodDef* def : {&fail_def, &line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def, &surface_def,
-                            &ruled_line_def, &revolved_line_def, &loops_def, &shell_def, &stale_edge_def, &stale_profile_def, &stale_face_def,
-                            &stale_sheet_def, &stale_solid_def}) {
+    for (PyMethodDef* def :
+         {&fail_def, &line_def, &circle_def, &ellipse_def, &nurbs_curve_def, &nurbs_surface_def, &surface_def,
+          &ruled_line_def, &revolved_line_def, &loops_def, &loop_def, &shell_def, &stale_edge_def, &stale_profile_def,
+          &stale_face_def, &stale_sheet_def, &stale_solid_def}) {
         Ref function = Ref::steal(check(PyCFunction_NewEx(def, module.get(), nullptr)));
         check_status(PyObject_SetAttrString(module.get(), def->ml_name, function.get()));
     }

@@ -1,12 +1,19 @@
 // The Python cell classes: the members that every handle class shares, in
 // the order each class lists them (`model`, `key`, `dart_id`).
+#include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "binding_common/cell_queries.h"
 #include "binding_common/isolated.h"
 #include "python/frame/arguments.h"
 #include "python/frame/class.h"
 #include "python/frame/handle.h"
 #include "python/frame/module.h"
+#include "python/geometry/registration.h"
 #include "python/topology/registration.h"
 #include "support/float_text.h"
 
@@ -56,18 +63,88 @@ PyMethodDef isolated_method() {
                   "This entity, copied into a model holding nothing else.");
 }
 
+// A query's answer as a new Python object.
+PyObject* answer(double value) { return to_python(value); }
+PyObject* answer(bool value) { return Py_NewRef(value ? Py_True : Py_False); }
+PyObject* answer(std::size_t value) { return to_python(static_cast<std::uint64_t>(value)); }
+PyObject* answer(const std::vector<vorel::topology::Dart>& darts) { return dart_list(darts); }
+PyObject* answer(vorel::geometry::dim3::Curve curve) { return curve_to_py(std::move(curve)); }
+PyObject* answer(vorel::geometry::dim3::Surface surface) { return surface_to_py(std::move(surface)); }
+template <class T>
+PyObject* answer(std::vector<T> values) {
+    return object_list(std::move(values));
+}
+template <class T>
+PyObject* answer(T value) {
+    return wrap(std::move(value));
+}
+
+// A name with static storage, as a template argument.
+template <std::size_t N>
+struct Name {
+    constexpr Name(const char (&text)[N]) { std::copy_n(text, N, value); }
+    char value[N];
+};
+
+// A method without arguments answering `Query` on the handle.
+template <Name name, class Handle, auto Query>
+PyObject* query_method_body(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{name.value, {}};
+        Arguments bound(signature, args, kwargs);
+        return answer(explored(std::invoke(Query, self_value<Handle>(self))));
+    });
+}
+
+template <Name name, class Handle, auto Query>
+PyMethodDef query_method() {
+    return method(name.value, &query_method_body<name, Handle, Query>, "($self)");
+}
+
+// A read-only property answering `Query` on the handle.
+template <class Handle, auto Query>
+PyObject* query_getter(PyObject* self, void*) {
+    return guard([&] { return answer(explored(std::invoke(Query, self_value<Handle>(self)))); });
+}
+
+template <Name name, class Handle, auto Query>
+PyGetSetDef query_property() {
+    return property(name.value, &query_getter<Handle, Query>);
+}
+
+// The one query with arguments: both converted before the handle is
+// validated, so a bad argument is reported first.
+PyObject* face_normal_at(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{"normal_at", {"u", "v"}};
+        Arguments bound(signature, args, kwargs);
+        const double u = bound.number(0);
+        const double v = bound.number(1);
+        return wrap(explored(binding_common::normal_at(self_value<SharedFace>(self), u, v)));
+    });
+}
+
+// The members of a class after `isolated`, in order.
+struct Members {
+    std::vector<PyGetSetDef> properties;
+    std::vector<PyMethodDef> methods;
+};
+
 // The protocol's part of a class: its shared properties, `isolated` where
 // the class has it, hashing and comparison; `repr` where the class has its
 // own.
 template <class Handle>
-ClassDef handle_class(const char* qualified_name, reprfunc repr = nullptr) {
+ClassDef handle_class(const char* qualified_name, reprfunc repr = nullptr, Members members = {}) {
     std::vector<PyMethodDef> methods;
     if constexpr (requires(const Handle& handle) { binding_common::isolated(handle); }) {
         methods.push_back(isolated_method<Handle>());
     }
+    methods.insert(methods.end(), members.methods.begin(), members.methods.end());
+    std::vector<PyGetSetDef> properties = handle_properties<Handle>();
+    properties.insert(properties.end(), members.properties.begin(), members.properties.end());
     return {.qualified_name = qualified_name,
             .methods = std::move(methods),
-            .properties = handle_properties<Handle>(),
+            .properties = std::move(properties),
             .repr = repr,
             .compare = &handle_compare<Handle>,
             .hash = &handle_hash<Handle>};
@@ -78,10 +155,7 @@ ClassDef handle_class(const char* qualified_name, reprfunc repr = nullptr) {
 PyObject* vertex_repr(PyObject* self) {
     return guard([&] {
         const SharedVertex& handle = self_value<SharedVertex>(self);
-        const model::views::Vertex vertex = explored(handle.view());
-        const vorel::topology::VertexAttr* record = vertex.model().vertices().get(vertex.key());
-        VOREL_CHECK(record != nullptr, "vertex key should be in map");
-        const geometry::Point3& p = record->point;
+        const vorel::geometry::Point3 p = explored(binding_common::point(handle));
         return to_python("Vertex(key=" + handle.key.debug() + ", point=(" + support::display_float(p.x) + ", " +
                          support::display_float(p.y) + ", " + support::display_float(p.z) + "))");
     });
@@ -91,46 +165,130 @@ PyObject* solid_repr(PyObject* self) {
     return guard([&] { return to_python("Solid(key=" + self_value<SharedSolid>(self).key.debug() + ")"); });
 }
 
+namespace bc = binding_common;
+
+// The query of one name for the handle class, picked among its overloads.
+template <class Handle>
+constexpr auto qv = static_cast<decltype(bc::vertices(std::declval<const Handle&>())) (*)(const Handle&)>(
+    &bc::vertices);
+template <class Handle>
+constexpr auto qe = static_cast<decltype(bc::edges(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::edges);
+template <class Handle>
+constexpr auto qf = static_cast<decltype(bc::faces(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::faces);
+template <class Handle>
+constexpr auto qh = static_cast<decltype(bc::sheets(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::sheets);
+template <class Handle>
+constexpr auto qd = static_cast<decltype(bc::darts(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::darts);
+template <class Handle>
+constexpr auto qr = static_cast<decltype(bc::reversed(std::declval<const Handle&>())) (*)(const Handle&)>(
+    &bc::reversed);
+template <class Handle>
+constexpr auto qc = static_cast<decltype(bc::is_closed(std::declval<const Handle&>())) (*)(const Handle&)>(
+    &bc::is_closed);
+template <class Handle>
+constexpr auto qs = static_cast<decltype(bc::start(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::start);
+template <class Handle>
+constexpr auto qn = static_cast<decltype(bc::end(std::declval<const Handle&>())) (*)(const Handle&)>(&bc::end);
+
+constexpr const char* normal_at_doc =
+    "The face's own normal at `(u, v)` on its surface: outward for a face of\n"
+    "a solid, and opposite to `surface.normal_at(u, v)` where the face is\n"
+    "reversed against its surface. `(u, v)` is not tested against the\n"
+    "face's loops.";
+
 }  // namespace
 
 template <>
 ClassDef Binding<SharedSolid>::def() {
-    return handle_class<SharedSolid>("vorel.Solid", &solid_repr);
+    return handle_class<SharedSolid>("vorel.Solid", &solid_repr,
+                                     {.properties = {query_property<"outer_shell", SharedSolid, &bc::outer_shell>(),
+                                                     query_property<"face_count", SharedSolid, &bc::face_count>(),
+                                                     query_property<"edge_count", SharedSolid, &bc::edge_count>(),
+                                                     query_property<"vertex_count", SharedSolid, &bc::vertex_count>()},
+                                      .methods = {query_method<"inner_shells", SharedSolid, &bc::inner_shells>(),
+                                                  query_method<"shells", SharedSolid, &bc::shells>(),
+                                                  query_method<"faces", SharedSolid, &SharedSolid::faces>(),
+                                                  query_method<"edges", SharedSolid, &SharedSolid::edges>(),
+                                                  query_method<"vertices", SharedSolid, qv<SharedSolid>>()}});
 }
 
 template <>
 ClassDef Binding<SharedShell>::def() {
-    return handle_class<SharedShell>("vorel.Shell", &handle_repr<SharedShell>);
+    return handle_class<SharedShell>("vorel.Shell", &handle_repr<SharedShell>,
+                                     {.properties = {},
+                                      .methods = {query_method<"faces", SharedShell, qf<SharedShell>>(),
+                                                  query_method<"edges", SharedShell, qe<SharedShell>>(),
+                                                  query_method<"vertices", SharedShell, qv<SharedShell>>(),
+                                                  query_method<"reversed", SharedShell, qr<SharedShell>>()}});
 }
 
 template <>
 ClassDef Binding<SharedSheet>::def() {
-    return handle_class<SharedSheet>("vorel.Sheet");
+    return handle_class<SharedSheet>("vorel.Sheet", nullptr,
+                                     {.properties = {query_property<"is_closed", SharedSheet, qc<SharedSheet>>()},
+                                      .methods = {query_method<"darts", SharedSheet, qd<SharedSheet>>(),
+                                                  query_method<"faces", SharedSheet, qf<SharedSheet>>(),
+                                                  query_method<"edges", SharedSheet, qe<SharedSheet>>(),
+                                                  query_method<"vertices", SharedSheet, qv<SharedSheet>>(),
+                                                  query_method<"reversed", SharedSheet, qr<SharedSheet>>()}});
 }
 
 template <>
 ClassDef Binding<SharedProfile>::def() {
-    return handle_class<SharedProfile>("vorel.Profile");
+    return handle_class<SharedProfile>("vorel.Profile", nullptr,
+                                       {.properties = {query_property<"is_closed", SharedProfile, qc<SharedProfile>>(),
+                                                       query_property<"start", SharedProfile, qs<SharedProfile>>(),
+                                                       query_property<"end", SharedProfile, qn<SharedProfile>>()},
+                                        .methods = {query_method<"darts", SharedProfile, qd<SharedProfile>>(),
+                                                    query_method<"edges", SharedProfile, qe<SharedProfile>>(),
+                                                    query_method<"vertices", SharedProfile, qv<SharedProfile>>(),
+                                                    query_method<"reversed", SharedProfile, qr<SharedProfile>>()}});
 }
 
 template <>
 ClassDef Binding<SharedFace>::def() {
-    return handle_class<SharedFace>("vorel.Face", &handle_repr<SharedFace>);
+    return handle_class<SharedFace>("vorel.Face", &handle_repr<SharedFace>,
+                                    {.properties = {query_property<"surface", SharedFace, &bc::surface>(),
+                                                    query_property<"outer_loop", SharedFace, &bc::outer_loop>()},
+                                     .methods = {method("normal_at", &face_normal_at, "($self, u, v)", normal_at_doc),
+                                                 query_method<"inner_loops", SharedFace, &bc::inner_loops>(),
+                                                 query_method<"loops", SharedFace, &bc::loops>(),
+                                                 query_method<"edges", SharedFace, qe<SharedFace>>(),
+                                                 query_method<"vertices", SharedFace, qv<SharedFace>>(),
+                                                 query_method<"reversed", SharedFace, qr<SharedFace>>()}});
 }
 
 template <>
 ClassDef Binding<SharedLoop>::def() {
-    return handle_class<SharedLoop>("vorel.Loop");
+    return handle_class<SharedLoop>("vorel.Loop", nullptr,
+                                    {.properties = {},
+                                     .methods = {query_method<"darts", SharedLoop, qd<SharedLoop>>(),
+                                                 query_method<"edges", SharedLoop, qe<SharedLoop>>(),
+                                                 query_method<"vertices", SharedLoop, qv<SharedLoop>>(),
+                                                 query_method<"reversed", SharedLoop, qr<SharedLoop>>()}});
 }
 
 template <>
 ClassDef Binding<SharedEdge>::def() {
-    return handle_class<SharedEdge>("vorel.Edge", &handle_repr<SharedEdge>);
+    return handle_class<SharedEdge>("vorel.Edge", &handle_repr<SharedEdge>,
+                                    {.properties = {query_property<"start", SharedEdge, qs<SharedEdge>>(),
+                                                    query_property<"end", SharedEdge, qn<SharedEdge>>(),
+                                                    query_property<"length", SharedEdge, &bc::length>(),
+                                                    query_property<"curve", SharedEdge, &bc::curve>()},
+                                     .methods = {query_method<"darts", SharedEdge, qd<SharedEdge>>(),
+                                                 query_method<"vertices", SharedEdge, qv<SharedEdge>>(),
+                                                 query_method<"faces", SharedEdge, qf<SharedEdge>>(),
+                                                 query_method<"sheets", SharedEdge, qh<SharedEdge>>(),
+                                                 query_method<"reversed", SharedEdge, qr<SharedEdge>>()}});
 }
 
 template <>
 ClassDef Binding<SharedVertex>::def() {
-    return handle_class<SharedVertex>("vorel.Vertex", &vertex_repr);
+    return handle_class<SharedVertex>("vorel.Vertex", &vertex_repr,
+                                      {.properties = {query_property<"point", SharedVertex, &bc::point>()},
+                                       .methods = {query_method<"edges", SharedVertex, qe<SharedVertex>>(),
+                                                   query_method<"faces", SharedVertex, qf<SharedVertex>>(),
+                                                   query_method<"sheets", SharedVertex, qh<SharedVertex>>()}});
 }
 
 namespace topology {

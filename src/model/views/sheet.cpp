@@ -1,6 +1,7 @@
 #include "model/views/sheet.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "model/model.h"
 #include "model/views/cell_lookup.h"
@@ -21,14 +22,21 @@ std::vector<Face> Sheet::faces() const {
     const auto& map = model_->topology();
     std::vector<Face> faces;
     std::unordered_set<topology::FaceKey> listed;
+    const auto orientations = model_->cell_orientations_from_seed(dart_, Dim::Three);
+    // Every dart of a 2-cell names the same face: look each 2-cell up once,
+    // at its first dart met.
+    std::vector<bool> met(map.dart_count(), false);
     for (Dart dart : model_->sheet_component_darts(dart_)) {
+        if (met[dart.value]) continue;
+        auto cell = map.cell(dart, Dim::Two);
+        while (const auto member = cell.next()) met[member->value] = true;
         const auto key = face_at(*model_, dart);
         if (!key || listed.contains(*key)) continue;
         listed.insert(*key);
         // A dart of opposite colour to the view's dart within its volume
         // runs against the sheet's orientation; its alpha_0 partner runs
         // with it. Darts across a cut lie outside the volume and stay.
-        const auto opposite = model_->cell_orientation_from_seed(dart_, dart, Dim::Three);
+        const std::optional<bool> opposite = orientations[dart.value];
         const Dart oriented = opposite.value_or(false) ? map.alpha(Dim::Zero, dart) : dart;
         const auto face = Face::from_dart(*model_, oriented);
         VOREL_CHECK(face.has_value(), "registered face key must produce a face view");

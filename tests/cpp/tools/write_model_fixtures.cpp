@@ -5,14 +5,18 @@
 // says what each holds.
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "geometry/dim3/frame.h"
 #include "model/model_json.h"
 #include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
+#include "modeling/profiles.h"
 #include "modeling/solids.h"
+#include "support/check.h"
 
 namespace {
 
@@ -53,12 +57,56 @@ model::Model shadowed_vertex() {
     return std::move(segment.model);
 }
 
+// The unit square face with a profile on its loop and a sheet on it.
+model::Model square_sheet() {
+    model::Model model = fixtures::planar_unit_square().model;
+    static_cast<void>(model.edit_profiles().insert({Dart{0}, {}}));
+    static_cast<void>(model.edit_sheets().insert({Dart{0}, {}}));
+    return model;
+}
+
+// The circle edge without vertices with a profile on it.
+model::Model vertexless_circle_profile() {
+    model::Model model = fixtures::vertexless_circle(1.0).model;
+    static_cast<void>(model.edit_profiles().insert({Dart{0}, {}}));
+    return model;
+}
+
+// A second record, copied from the first, of every kind in `store`: the
+// derived indexes keep the first on its cell, so the copy's handle never
+// validates.
+template <class Store>
+void shadow_first(Store& store) {
+    VOREL_CHECK(!store.empty(), "fixture store should hold a record");
+    const auto first = (*store.begin()).second;
+    static_cast<void>(store.insert(first));
+}
+
+// The registered block with a shadowing second vertex, edge, profile,
+// sheet and solid record (the reader refuses a face record without a region).
+model::Model shadowed_cells() {
+    model::Model model = model::fixtures::registered_model(model::fixtures::block(),
+                                                           model::fixtures::Registration::Solids);
+    shadow_first(model.edit_vertices());
+    shadow_first(model.edit_edges());
+    shadow_first(model.edit_profiles());
+    shadow_first(model.edit_sheets());
+    shadow_first(model.edit_solids());
+    return model;
+}
+
 // A primitive solid's model; a refused primitive is an empty model, which
 // the tests that load it notice.
 template <class Made>
 model::Model primitive(Made made) {
     if (!made) return model::Model();
     return std::move(made->model);
+}
+
+// The polyline through `points`, closed when the last point is the first.
+model::Model polyline(std::initializer_list<geometry::Point3> points) {
+    const std::vector<geometry::Point3> corners(points);
+    return primitive(modeling::polyline_with(corners));
 }
 
 }  // namespace
@@ -86,5 +134,13 @@ int main(int argc, char** argv) {
     ok = write(directory, "cylinder_solid",
                primitive(modeling::cylinder_at_with(geometry::dim3::Frame::xyz(), 1.0, 3.0))) &&
          ok;
+    const geometry::dim3::Frame xyz = geometry::dim3::Frame::xyz();
+    ok = write(directory, "block_1x2x3", primitive(modeling::block_at_with(xyz, 1, 2, 3))) && ok;
+    ok = write(directory, "cylinder_r1_h2", primitive(modeling::cylinder_at_with(xyz, 1, 2))) && ok;
+    ok = write(directory, "open_polyline", polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}})) && ok;
+    ok = write(directory, "closed_polyline", polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}})) && ok;
+    ok = write(directory, "square_sheet", square_sheet()) && ok;
+    ok = write(directory, "vertexless_circle_profile", vertexless_circle_profile()) && ok;
+    ok = write(directory, "shadowed_cells", shadowed_cells()) && ok;
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }
