@@ -3,10 +3,12 @@
 namespace vorel::binding_common {
 
 healing::HealingOptions seams_only_options() {
-    return healing::HealingOptions{.remove_redundant_vertices = false,
-                                   .remove_redundant_edges = false,
-                                   .remove_seams = true,
-                                   .remove_filled_inner_loops = false};
+    healing::HealingOptions options{};
+    options.remove_redundant_vertices = false;
+    options.remove_redundant_edges = false;
+    options.remove_seams = true;
+    options.remove_filled_inner_loops = false;
+    return options;
 }
 
 std::vector<std::string> skipped_texts(const healing::HealingReport& report) {

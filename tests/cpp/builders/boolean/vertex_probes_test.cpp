@@ -84,7 +84,9 @@ TEST(VertexProbes, VertexEdgeTestsTheEdgesOwnStretch) {
         const VertexKey vertex = vertex_at(session, row.at);
         const auto contacts = probe_vertex_edge(session.model(), vertex, row.edge, tol);
         EXPECT_EQ(contacts.size(), row.contact ? 1u : 0u);
-        if (row.contact) EXPECT_TRUE(is_point_contact(contacts, row.at));
+        if (row.contact) {
+            EXPECT_TRUE(is_point_contact(contacts, row.at));
+        }
     }
 }
 

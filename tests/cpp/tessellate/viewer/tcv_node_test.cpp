@@ -101,22 +101,26 @@ TEST(TcvShape, FlattensRangesIntoSegmentsAndCounts) {
 TEST(TcvDocument, BoxesOnlyWholeRealPoints) {
     struct Row {
         const char* name;
-        TcvShape shape;
+        std::vector<double> vertices;
+        std::vector<double> edges;
+        std::vector<double> obj_vertices;
         std::optional<TcvBox> box;
     };
     const std::vector<Row> rows{
-        {"a closed edge without vertices", {.edges = {1, 0, 0, 0, 1, 0}}, std::nullopt},
-        {"triangle corners, then vertex points",
-         {.vertices = {0, 0, 0, 2, 1, 0}, .obj_vertices = {-1, 5, 3}},
-         TcvBox{-1, 2, 0, 5, 0, 3}},
-        {"a NaN coordinate left out", {.obj_vertices = {1, 1, 1, nan, 4, 0, 3, nan, 2}}, TcvBox{1, 3, 1, 4, 0, 2}},
-        {"a NaN in the first point gives way", {.obj_vertices = {nan, 1, 1, 3, 2, 1}}, TcvBox{3, 3, 1, 2, 1, 1}},
-        {"an incomplete last triple ignored", {.obj_vertices = {1, 1, 1, 9, 9}}, TcvBox{1, 1, 1, 1, 1, 1}},
+        {"a closed edge without vertices", {}, {1, 0, 0, 0, 1, 0}, {}, std::nullopt},
+        {"triangle corners, then vertex points", {0, 0, 0, 2, 1, 0}, {}, {-1, 5, 3}, TcvBox{-1, 2, 0, 5, 0, 3}},
+        {"a NaN coordinate left out", {}, {}, {1, 1, 1, nan, 4, 0, 3, nan, 2}, TcvBox{1, 3, 1, 4, 0, 2}},
+        {"a NaN in the first point gives way", {}, {}, {nan, 1, 1, 3, 2, 1}, TcvBox{3, 3, 1, 2, 1, 1}},
+        {"an incomplete last triple ignored", {}, {}, {1, 1, 1, 9, 9}, TcvBox{1, 1, 1, 1, 1, 1}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(shape_box(row.shape), row.box);
-        auto root = root_with_leaf(leaf(options("part"), "edges", std::nullopt, 3, 1, row.shape), "part");
+        TcvShape shape;
+        shape.vertices = row.vertices;
+        shape.edges = row.edges;
+        shape.obj_vertices = row.obj_vertices;
+        EXPECT_EQ(shape_box(shape), row.box);
+        auto root = root_with_leaf(leaf(options("part"), "edges", std::nullopt, 3, 1, shape), "part");
         EXPECT_EQ(root.bb, row.box);
         EXPECT_EQ(root.id, "/part");
         EXPECT_EQ((*root.parts)[0].id, "/part/part");
