@@ -53,6 +53,11 @@ void BM_RemoveRedundantVerticesOneByOne(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_RemoveRedundantVerticesOneByOne)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RemoveRedundantVerticesOneByOne)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

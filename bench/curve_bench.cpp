@@ -21,7 +21,8 @@ Frame tilted_frame() { return Frame::from_xz({1.0, -2.0, 0.5}, Vector3{1.0, 1.0,
 // 1024 parameters over [0, 2pi] in a scattered order.
 std::vector<double> parameters() {
     std::vector<double> t(1024);
-    for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>((i * 389) % 1024) / 1023.0 * 6.283185307179586;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<double>((i * 389) % 1024) / 1023.0 * 6.283185307179586;
     return t;
 }
 

@@ -15,8 +15,8 @@
 #include "geometry/dim3/torus.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
-#include "model/views/unwrapped_face_domain.h"
 #include "model/views/registered_shapes.h"
+#include "model/views/unwrapped_face_domain.h"
 
 namespace {
 
@@ -81,8 +81,9 @@ FaceModel plane_with_holes(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
             seeds.push_back(Dart{square.model.topology().dart_count()});
-            before = add_bridged_hole(square.model, before, hole_at(i + 0.25, j + 0.25, 0.5),
-                                      [](Point2 p) { return Point3{p.x, p.y, 0}; }, pcurves, bridges);
+            before = add_bridged_hole(
+                square.model, before, hole_at(i + 0.25, j + 0.25, 0.5), [](Point2 p) { return Point3{p.x, p.y, 0}; },
+                pcurves, bridges);
         }
     }
     record = square.model.edit_faces().get(square.key);
@@ -109,8 +110,9 @@ FaceModel band_with_holes(std::size_t holes) {
     for (std::size_t i = 0; i < holes; ++i) {
         loops.push_back(LoopDefinition::inner(Dart{band.model.topology().dart_count()}));
         const double u = 0.3 + 5.0 * static_cast<double>(i) / static_cast<double>(holes);
-        before = add_bridged_hole(band.model, before, hole_at(u, static_cast<double>(i) + 0.75, 0.5),
-                                  [&](Point2 p) { return cylinder.point_at(p.x, p.y); }, pcurves, bridges);
+        before = add_bridged_hole(
+            band.model, before, hole_at(u, static_cast<double>(i) + 0.75, 0.5),
+            [&](Point2 p) { return cylinder.point_at(p.x, p.y); }, pcurves, bridges);
     }
     record = band.model.edit_faces().get(band.face);
     *record = vorel::topology::FaceAttr::with_loops(cylinder, std::move(loops), std::move(pcurves));
@@ -128,10 +130,11 @@ FaceModel sphere_cap() {
     (void)model.edit_edges().insert({Dart{0}, circle(1.0), {}});
     PcurveMap pcurves;
     pcurves.emplace(Dart{0}, chart_segment({0, 0}, {full_turn, 0}));
-    const auto key = model.edit_faces().insert(vorel::topology::FaceAttr::with_loops(
-        vorel::geometry::dim3::Sphere{vorel::geometry::dim3::Frame::xyz(), 1.0},
-        {LoopDefinition::capping(Dart{0}, vorel::geometry::dim2::Axis2::U, vorel::geometry::dim2::DomainSide::High)},
-        std::move(pcurves)));
+    const auto key = model.edit_faces().insert(
+        vorel::topology::FaceAttr::with_loops(vorel::geometry::dim3::Sphere{vorel::geometry::dim3::Frame::xyz(), 1.0},
+                                              {LoopDefinition::capping(Dart{0}, vorel::geometry::dim2::Axis2::U,
+                                                                       vorel::geometry::dim2::DomainSide::High)},
+                                              std::move(pcurves)));
     return {std::move(model), key};
 }
 
@@ -187,9 +190,7 @@ void BM_ClassifyCylinderBand(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifyCylinderBand)->Unit(benchmark::kMillisecond);
 
-void BM_ClassifyTorusPatch(benchmark::State& state) {
-    classify_many(state, torus_patch(), {0, 0}, {2, 2});
-}
+void BM_ClassifyTorusPatch(benchmark::State& state) { classify_many(state, torus_patch(), {0, 0}, {2, 2}); }
 BENCHMARK(BM_ClassifyTorusPatch)->Unit(benchmark::kMillisecond);
 
 void BM_BoundaryAreaColdCache(benchmark::State& state) {

@@ -52,8 +52,9 @@ void BM_RecordSpans(benchmark::State& state) {
         for (std::size_t i = 0; i < count; ++i) {
             const Point3 a = walk_point(i);
             const Point3 b = walk_point(i + 1);
-            const geometry::dim3::TrimmedCurve curve{
-                geometry::dim3::Line{geometry::Axis::from_points(a, b), geometry::distance(a, b)}, {{0.0}, {1.0}}};
+            const geometry::dim3::TrimmedCurve curve{geometry::dim3::Line{geometry::Axis::from_points(a, b),
+                                                                          geometry::distance(a, b)},
+                                                     {{0.0}, {1.0}}};
             const IntersectionEventUse start{EventLocation::vertex(), BooleanCell::of(topology::VertexKey{0, 1}),
                                              false};
             const IntersectionEventUse end = start;
@@ -70,9 +71,9 @@ void BM_FaceTreeQuery(benchmark::State& state) {
     std::vector<builders::boolean::FaceBvh::Item> items;
     for (std::size_t i = 0; i < count; ++i) {
         const Point3 p = walk_point(i);
-        items.push_back({topology::FaceKey{static_cast<std::uint32_t>(i), 1},
-                         builders::boolean::Bounds{{p.x - 0.05, p.y - 0.05, p.z - 0.05},
-                                                   {p.x + 0.05, p.y + 0.05, p.z + 0.05}}});
+        items.push_back(
+            {topology::FaceKey{static_cast<std::uint32_t>(i), 1},
+             builders::boolean::Bounds{{p.x - 0.05, p.y - 0.05, p.z - 0.05}, {p.x + 0.05, p.y + 0.05, p.z + 0.05}}});
     }
     const auto tree = builders::boolean::FaceBvh::build(items);
     std::vector<topology::FaceKey> hits;

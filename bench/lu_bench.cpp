@@ -26,7 +26,8 @@ constexpr std::size_t half_band = 3;
 Matrix dense_band(std::size_t n) {
     Matrix a(n, n);
     for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = (i < half_band ? 0 : i - half_band); j < n && j <= i + half_band; ++j) a(i, j) = entry(i, j);
+        for (std::size_t j = (i < half_band ? 0 : i - half_band); j < n && j <= i + half_band; ++j)
+            a(i, j) = entry(i, j);
     }
     return a;
 }
@@ -34,7 +35,8 @@ Matrix dense_band(std::size_t n) {
 BandMatrix banded(std::size_t n) {
     BandMatrix a(n, half_band, half_band);
     for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = (i < half_band ? 0 : i - half_band); j < n && j <= i + half_band; ++j) a.set(i, j, entry(i, j));
+        for (std::size_t j = (i < half_band ? 0 : i - half_band); j < n && j <= i + half_band; ++j)
+            a.set(i, j, entry(i, j));
     }
     return a;
 }

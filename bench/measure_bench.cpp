@@ -49,8 +49,7 @@ void BM_AdaptiveAreaSphere(benchmark::State& state) {
 BENCHMARK(BM_AdaptiveAreaSphere);
 
 void BM_AdaptiveAreaTorus(benchmark::State& state) {
-    const auto torus =
-        measure::fixtures::closed_face(geometry::dim3::Torus{geometry::dim3::Frame::xyz(), 3.0, 1.0});
+    const auto torus = measure::fixtures::closed_face(geometry::dim3::Torus{geometry::dim3::Frame::xyz(), 3.0, 1.0});
     const std::vector<Face> faces{Face(torus.model, torus.face, false)};
     for (auto _ : state) benchmark::DoNotOptimize(sheet_faces_surface_properties(faces));
 }

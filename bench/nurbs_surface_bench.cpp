@@ -24,7 +24,8 @@ using namespace vorel::geometry::dim3::nurbs;
 std::vector<double> clamped_uniform(std::size_t n, std::size_t p) {
     std::vector<double> knots(p + 1, 0.0);
     const std::size_t interior = n - p - 1;
-    for (std::size_t i = 1; i <= interior; ++i) knots.push_back(static_cast<double>(i) / static_cast<double>(interior + 1));
+    for (std::size_t i = 1; i <= interior; ++i)
+        knots.push_back(static_cast<double>(i) / static_cast<double>(interior + 1));
     knots.insert(knots.end(), p + 1, 1.0);
     return knots;
 }
@@ -74,7 +75,8 @@ const std::vector<Point2>& sweep() {
     static const std::vector<Point2> pairs = [] {
         std::vector<Point2> result;
         for (std::size_t j = 0; j < 64; ++j) {
-            for (std::size_t i = 0; i < 64; ++i) result.push_back({static_cast<double>(i) / 63.0, static_cast<double>(j) / 63.0});
+            for (std::size_t i = 0; i < 64; ++i)
+                result.push_back({static_cast<double>(i) / 63.0, static_cast<double>(j) / 63.0});
         }
         return result;
     }();
@@ -108,7 +110,8 @@ const auto as_is = [](NurbsSurface s) { return s; };
 const auto prepared = [](const NurbsSurface& s) { return PreparedNurbsSurface(s); };
 
 void point_at(benchmark::State& state) {
-    time_pairs(state, as_is, [](const NurbsSurface& s, double u, double v, SurfaceSpanHint&) { return s.point_at(u, v); });
+    time_pairs(state, as_is,
+               [](const NurbsSurface& s, double u, double v, SurfaceSpanHint&) { return s.point_at(u, v); });
 }
 BENCHMARK(point_at)->Apply(comparison_arguments);
 

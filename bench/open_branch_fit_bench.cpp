@@ -49,9 +49,10 @@ void fit_and_validate(benchmark::State& state, const Surface& a, const Surface& 
             state.SkipWithError("fit failed");
             return;
         }
-        const double deviation = fitting::validate_fit(
-            a, b, TrimmedCurve{Curve{fit->curve}, Interval{{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
-            dim2::TrimmedCurve2::whole(fit->pcurve_b), branch.trace, branch.parameters);
+        const double deviation = fitting::validate_fit(a, b, TrimmedCurve{Curve{fit->curve}, Interval{{0.0}, {1.0}}},
+                                                       dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                                                       dim2::TrimmedCurve2::whole(fit->pcurve_b), branch.trace,
+                                                       branch.parameters);
         benchmark::DoNotOptimize(deviation);
     }
     state.counters["points"] = static_cast<double>(branch.points.size());
@@ -84,7 +85,8 @@ void across_3000_facets(benchmark::State& state) {
     knots_u.push_back(1.0);
     const std::vector<double> weights(net_points.size(), 1.0);
     auto net = nurbs::ControlNet::from_cartesian(std::move(net_points), weights, spans + 1, 2).value();
-    const Surface faceted = nurbs::NurbsSurface::create(1, 1, std::move(net), nurbs::KnotVector::create(knots_u).value(),
+    const Surface faceted = nurbs::NurbsSurface::create(1, 1, std::move(net),
+                                                        nurbs::KnotVector::create(knots_u).value(),
                                                         nurbs::KnotVector::create({0, 0, 1, 1}).value())
                                 .value();
     // The plane y = 0.3 with (u, v) = (x, -z).

@@ -20,7 +20,10 @@ std::string generated_text(std::size_t instances) {
         switch (n % 4) {
             case 1: text += "#" + id + "=CARTESIAN_POINT('',(" + id + ".25,-3.5E-2,0.125));\n"; break;
             case 2: text += "#" + id + "=DIRECTION('',(0.,0.6,0.8));\n"; break;
-            case 3: text += "#" + id + "=AXIS2_PLACEMENT_3D('',#" + std::to_string(n - 2) + ",#" + std::to_string(n - 1) + ",$);\n"; break;
+            case 3:
+                text += "#" + id + "=AXIS2_PLACEMENT_3D('',#" + std::to_string(n - 2) + ",#" + std::to_string(n - 1) +
+                        ",$);\n";
+                break;
             default:
                 text += "#" + id + "=(BOUNDED_CURVE()EDGE_CURVE('e',#1,#1,#" + std::to_string(n - 1) + ",.T.));\n";
                 break;

@@ -51,9 +51,9 @@ void BM_WriteExchange(benchmark::State& state) {
     for (std::int64_t i = 0; i < state.range(0); ++i) {
         const double t = static_cast<double>(i) * 0.37;
         if (i % 4 == 3) {
-            builder.add(Record{"EDGE_CURVE", {Value::text("e"), Value::ref(EntityId{1}), Value::ref(EntityId{1}),
-                                              Value::ref(EntityId{static_cast<std::uint64_t>(i)}),
-                                              Value::enumeration("T")}});
+            builder.add(Record{"EDGE_CURVE",
+                               {Value::text("e"), Value::ref(EntityId{1}), Value::ref(EntityId{1}),
+                                Value::ref(EntityId{static_cast<std::uint64_t>(i)}), Value::enumeration("T")}});
         } else {
             builder.add(point(t, -t * 1e-6, 1.0 / (t + 1.0)));
         }

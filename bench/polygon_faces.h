@@ -43,8 +43,9 @@ inline Model subdivided_square(std::size_t n) {
         (void)model.edit_edges().insert(
             {Dart{2 * e}, vorel::geometry::dim3::Line{{a, (b - a).normalized()}, vorel::geometry::distance(a, b)}, {}});
     }
-    (void)model.edit_faces().insert(vorel::topology::FaceAttr::with_pcurves(
-        vorel::geometry::dim3::Plane{vorel::geometry::dim3::Frame::xyz()}, Dart{0}, {}, {}));
+    (void)model.edit_faces().insert(
+        vorel::topology::FaceAttr::with_pcurves(vorel::geometry::dim3::Plane{vorel::geometry::dim3::Frame::xyz()},
+                                                Dart{0}, {}, {}));
     (void)model.edit_profiles().insert({Dart{0}, {}});
     return model;
 }

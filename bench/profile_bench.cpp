@@ -50,9 +50,11 @@ std::vector<vorel::topology::EdgeKey> add_free_edges(ModelEdit& edit, const std:
         static_cast<void>(edit.add_vertex_with_origin({a, points[i - 1], {}}, EditOrigin::fresh()));
         static_cast<void>(edit.add_vertex_with_origin({b, points[i], {}}, EditOrigin::fresh()));
         const auto chord = points[i] - points[i - 1];
-        keys.push_back(edit.add_edge_with_origin(
-            {a, vorel::geometry::dim3::Line{{points[i - 1], chord / chord.length()}, chord.length()}, {}},
-            EditOrigin::fresh()));
+        keys.push_back(edit.add_edge_with_origin({a,
+                                                  vorel::geometry::dim3::Line{{points[i - 1], chord / chord.length()},
+                                                                              chord.length()},
+                                                  {}},
+                                                 EditOrigin::fresh()));
     }
     return keys;
 }

@@ -45,7 +45,8 @@ void build_and_fit(benchmark::State& state, const Curve& curve, const Surface& s
 // (0, -sqrt(1/2), sqrt(1/2)) through the origin.
 void ellipse_on_cylinder(benchmark::State& state) {
     const double s = std::sqrt(0.5);
-    const Curve ellipse = Ellipse{Frame::from_xy({0, 0, 0}, Vector3{0, s, s}, Vector3{1, 0, 0}), 2.0 * std::sqrt(2.0), 2.0};
+    const Curve ellipse = Ellipse{Frame::from_xy({0, 0, 0}, Vector3{0, s, s}, Vector3{1, 0, 0}), 2.0 * std::sqrt(2.0),
+                                  2.0};
     build_and_fit(state, ellipse, Cylinder{Frame::xyz(), 2.0}, 0.0, 2.0 * pi);
 }
 BENCHMARK(ellipse_on_cylinder)->Unit(benchmark::kMicrosecond);

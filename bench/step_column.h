@@ -36,8 +36,8 @@ inline std::string column_text(int bands, bool solid = false) {
     std::vector<Id> planes;
     for (int k = 0; k <= bands; ++k) {
         const double height = 5.0 * k;
-        const Id placement =
-            text.add("AXIS2_PLACEMENT_3D(''," + r(text.point(0, 0, height)) + "," + r(normal) + "," + r(major) + ")");
+        const Id placement = text.add("AXIS2_PLACEMENT_3D(''," + r(text.point(0, 0, height)) + "," + r(normal) + "," +
+                                      r(major) + ")");
         planes.push_back(text.add("PLANE(''," + r(placement) + ")"));
         const Id ellipse = text.add("ELLIPSE(''," + r(placement) + "," + number(radius / std::cos(tilt)) + "," +
                                     number(radius) + ")");
@@ -56,7 +56,8 @@ inline std::string column_text(int bands, bool solid = false) {
     }
     face(text.loop({text.oriented(ellipses.front(), false)}), planes.front());
     face(text.loop({text.oriented(ellipses.back())}), planes.back());
-    if (solid) text.add("MANIFOLD_SOLID_BREP('',#" + std::to_string(text.add("CLOSED_SHELL('',(" + faces + "))").value) + ")");
+    if (solid)
+        text.add("MANIFOLD_SOLID_BREP('',#" + std::to_string(text.add("CLOSED_SHELL('',(" + faces + "))").value) + ")");
     return "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n" + text.data() + "ENDSEC;\nEND-ISO-10303-21;\n";
 }
 

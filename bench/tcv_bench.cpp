@@ -18,7 +18,8 @@ tessellate::viewer::TcvOptions options() { return {"shape", "#e8b024", 1.0, {}};
 
 void BM_TcvExportSphere(benchmark::State& state) {
     const auto sphere = modeling::sphere_at_with(geometry::dim3::Frame::xyz(), 2.0);
-    for (auto _ : state) benchmark::DoNotOptimize(tessellate::viewer::to_tcv_json(sphere->model, sphere->key, options()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessellate::viewer::to_tcv_json(sphere->model, sphere->key, options()));
 }
 BENCHMARK(BM_TcvExportSphere);
 
@@ -48,7 +49,8 @@ void BM_TcvWriteHundredThousandTriangles(benchmark::State& state) {
     const auto mesh = wavy_grid(224);
     for (auto _ : state) {
         auto node = tessellate::viewer::leaf(options(), "shapes", "face", 1, 1, tessellate::viewer::tcv_shape(mesh));
-        benchmark::DoNotOptimize(tessellate::viewer::write_tcv_json(tessellate::viewer::root_with_leaf(std::move(node), "shape")));
+        benchmark::DoNotOptimize(
+            tessellate::viewer::write_tcv_json(tessellate::viewer::root_with_leaf(std::move(node), "shape")));
     }
 }
 BENCHMARK(BM_TcvWriteHundredThousandTriangles)->Unit(benchmark::kMillisecond);

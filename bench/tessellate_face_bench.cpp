@@ -89,8 +89,8 @@ void BM_TessellatePlanar1000(benchmark::State& state) {
         (void)model.edit_edges().insert({Dart{2 * e}, fixtures::segment_line({a.x, a.y, 0.0}, {b.x, b.y, 0.0}), {}});
         pcurves.emplace(Dart{2 * e}, fixtures::chart_segment(a, b));
     }
-    const auto key =
-        model.edit_faces().insert(topology::FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{0}, {}, std::move(pcurves)));
+    const auto key = model.edit_faces().insert(
+        topology::FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{0}, {}, std::move(pcurves)));
     run_face(state, {model, key, false});
 }
 BENCHMARK(BM_TessellatePlanar1000)->Unit(benchmark::kMillisecond);

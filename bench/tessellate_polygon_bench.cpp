@@ -39,7 +39,8 @@ std::vector<PlaneLoop> square_holes() {
         const double a = 2.0 * std::numbers::pi * h / 10.0;
         const double r = h < 10 ? 3.0 : 6.5;
         const Point2 c{r * std::cos(a), r * std::sin(a)};
-        holes.push_back({{c.x - 0.5, c.y - 0.5}, {c.x - 0.5, c.y + 0.5}, {c.x + 0.5, c.y + 0.5}, {c.x + 0.5, c.y - 0.5}});
+        holes.push_back(
+            {{c.x - 0.5, c.y - 0.5}, {c.x - 0.5, c.y + 0.5}, {c.x + 0.5, c.y + 0.5}, {c.x + 0.5, c.y - 0.5}});
     }
     return holes;
 }

@@ -26,7 +26,8 @@ strips::Cutter wavy_domain() {
     for (int h = 0; h < 10; ++h) {
         const double a = 2.0 * std::numbers::pi * h / 10.0;
         const Point2 c{5.0 * std::cos(a), 5.0 * std::sin(a)};
-        holes.push_back({{c.x - 0.7, c.y - 0.7}, {c.x - 0.7, c.y + 0.7}, {c.x + 0.7, c.y + 0.7}, {c.x + 0.7, c.y - 0.7}});
+        holes.push_back(
+            {{c.x - 0.7, c.y - 0.7}, {c.x - 0.7, c.y + 0.7}, {c.x + 0.7, c.y + 0.7}, {c.x + 0.7, c.y - 0.7}});
     }
     const double step = 21.0 / 64.0;
     const strips::Face face = strips::Face::create(outer, holes, 0, step, false);

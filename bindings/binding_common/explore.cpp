@@ -10,9 +10,7 @@ namespace vorel::binding_common {
 
 namespace views = model::views;
 
-ExploreError missing_at(const char* kind, Dart dart) {
-    return ExploreError::Missing{kind, std::to_string(dart.value)};
-}
+ExploreError missing_at(const char* kind, Dart dart) { return ExploreError::Missing{kind, std::to_string(dart.value)}; }
 
 namespace {
 

@@ -9,8 +9,7 @@ struct Display {
                std::to_string(e.maximum);
     }
     std::string operator()(const ExploreError::InvalidDart& e) const {
-        return "invalid dart " + std::to_string(e.dart) + "; map contains " + std::to_string(e.dart_count) +
-               " darts";
+        return "invalid dart " + std::to_string(e.dart) + "; map contains " + std::to_string(e.dart_count) + " darts";
     }
     std::string operator()(const ExploreError::RepeatedIncidentDimension& e) const {
         return "incident cells require different dimensions, got " + std::to_string(e.dimension) + " twice";

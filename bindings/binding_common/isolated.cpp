@@ -86,9 +86,7 @@ ExploreResult<SharedVertex> isolated(const SharedVertex& vertex) {
     return handle_of_copy<SharedVertex>(std::move(copy), "vertex", &views::vertex_at);
 }
 
-ExploreResult<SharedEdge> isolated(const SharedEdge& edge) {
-    return isolated_view(edge, "edge", &views::edge_at);
-}
+ExploreResult<SharedEdge> isolated(const SharedEdge& edge) { return isolated_view(edge, "edge", &views::edge_at); }
 
 ExploreResult<SharedProfile> isolated(const SharedProfile& profile) {
     return isolated_view(profile, "profile",

@@ -17,8 +17,7 @@ namespace vorel::binding_common {
 // Missing "profile" or "solid" with the copy's dart; an edge or face
 // without one is an internal failure "cell key should be in the model".
 [[nodiscard]] ExploreResult<model::views::Shape<model::views::EdgeTag>> isolated_shape(const SharedEdge& edge);
-[[nodiscard]] ExploreResult<model::views::Shape<model::views::ProfileTag>> isolated_shape(
-    const SharedProfile& profile);
+[[nodiscard]] ExploreResult<model::views::Shape<model::views::ProfileTag>> isolated_shape(const SharedProfile& profile);
 [[nodiscard]] ExploreResult<model::views::Shape<model::views::FaceTag>> isolated_shape(const SharedFace& face);
 [[nodiscard]] ExploreResult<model::views::Shape<model::views::SolidTag>> isolated_shape(const SharedSolid& solid);
 

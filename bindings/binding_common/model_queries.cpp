@@ -71,8 +71,8 @@ ExploreResult<Dart> cell_representative_of(const model::Model& model, std::size_
     return model.topology().cell_representative(*checked, *dim);
 }
 
-ExploreResult<std::vector<Dart>> incident_cells_of(const model::Model& model, std::size_t dart,
-                                                   std::size_t container, std::size_t target) {
+ExploreResult<std::vector<Dart>> incident_cells_of(const model::Model& model, std::size_t dart, std::size_t container,
+                                                   std::size_t target) {
     const auto checked = checked_dart(model, dart);
     if (!checked) return std::unexpected(checked.error());
     const auto container_dim = checked_dimension(container);
@@ -89,8 +89,7 @@ ExploreResult<std::vector<Dart>> incident_cells_of(const model::Model& model, st
     return cells;
 }
 
-ExploreResult<std::vector<Dart>> adjacent_cells_of(const model::Model& model, std::size_t dart,
-                                                   std::size_t dimension) {
+ExploreResult<std::vector<Dart>> adjacent_cells_of(const model::Model& model, std::size_t dart, std::size_t dimension) {
     const auto checked = checked_dart(model, dart);
     if (!checked) return std::unexpected(checked.error());
     const auto dim = checked_dimension(dimension);

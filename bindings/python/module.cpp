@@ -24,8 +24,7 @@ namespace {
 
 // Children of `modeling`, in registration order.
 constexpr const char* modeling_children[] = {
-    "booleans", "blend", "edges", "profiles", "revolve", "sweep",
-    "transform", "faces", "heal", "loft", "solids",
+    "booleans", "blend", "edges", "profiles", "revolve", "sweep", "transform", "faces", "heal", "loft", "solids",
 };
 
 void fill_modeling_child(PyObject* child, const std::string& name) {
@@ -90,7 +89,11 @@ PyModuleDef module_definition = {
     // No per-module state. A non-negative size makes the host call the
     // initialisation function again on a re-import, which returns the cache.
     0,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 PyObject* module_cache = nullptr;

@@ -17,8 +17,7 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // The code of an alternative that carries a fixed one.
 template <class Variant>
 std::uint8_t fixed_code(const Variant& value) {
-    return std::visit([](const auto& alternative) { return std::remove_cvref_t<decltype(alternative)>::code; },
-                      value);
+    return std::visit([](const auto& alternative) { return std::remove_cvref_t<decltype(alternative)>::code; }, value);
 }
 
 }  // namespace
@@ -83,9 +82,7 @@ std::string EdgeCreationError::debug() const {
         std::string operator()(const InvalidAngle& e) const {
             return "InvalidAngle { name: " + quoted(e.name) + ", angle: " + debug_float(e.angle) + " }";
         }
-        std::string operator()(const ModelEditFailed& e) const {
-            return "ModelEditFailed(" + e.failure.debug() + ")";
-        }
+        std::string operator()(const ModelEditFailed& e) const { return "ModelEditFailed(" + e.failure.debug() + ")"; }
     };
     return std::visit(Visitor{}, value);
 }
@@ -174,9 +171,7 @@ std::string PolylineError::debug() const {
                    ", edge_start: " + point_debug(e.edge_start) + " }";
         }
         std::string operator()(const OpenProfile& e) const { return "OpenProfile { dart: " + e.dart.debug() + " }"; }
-        std::string operator()(const NonPlanarProfile& e) const {
-            return "NonPlanarProfile(" + e.error.debug() + ")";
-        }
+        std::string operator()(const NonPlanarProfile& e) const { return "NonPlanarProfile(" + e.error.debug() + ")"; }
         std::string operator()(const MissingVertexPoint& e) const {
             return "MissingVertexPoint { dart: " + e.dart.debug() + " }";
         }
@@ -190,9 +185,7 @@ std::string PolylineError::debug() const {
             return "SewFailed { dim: " + dim_text(e.dim) + ", first: " + e.first.debug() +
                    ", second: " + e.second.debug() + " }";
         }
-        std::string operator()(const ModelEditFailed& e) const {
-            return "ModelEditFailed(" + e.failure.debug() + ")";
-        }
+        std::string operator()(const ModelEditFailed& e) const { return "ModelEditFailed(" + e.failure.debug() + ")"; }
         std::string operator()(const EdgeCreationFailed& e) const {
             return "EdgeCreationFailed(" + e.error.debug() + ")";
         }

@@ -5,8 +5,7 @@
 namespace vorel::builders {
 
 std::uint8_t ExtrudeError::code() const {
-    return std::visit([](const auto& alternative) { return std::remove_cvref_t<decltype(alternative)>::code; },
-                      value);
+    return std::visit([](const auto& alternative) { return std::remove_cvref_t<decltype(alternative)>::code; }, value);
 }
 
 std::string ExtrudeError::display() const {

@@ -31,12 +31,8 @@ std::expected<std::vector<Dart>, ModelEditError> linked_darts(ModelEdit& edit, s
 // The sphere's schema: one seam edge d0 d1 | d3 d2 walked there and back,
 // its ends the two poles.
 std::expected<ClosedFaceCell, ModelEditError> two_sided_schema(ModelEdit& edit) {
-    static constexpr std::array<Link, 6> links{{{Dim::Zero, 0, 1},
-                                                {Dim::Zero, 2, 3},
-                                                {Dim::One, 1, 2},
-                                                {Dim::One, 3, 0},
-                                                {Dim::Two, 0, 3},
-                                                {Dim::Two, 1, 2}}};
+    static constexpr std::array<Link, 6> links{
+        {{Dim::Zero, 0, 1}, {Dim::Zero, 2, 3}, {Dim::One, 1, 2}, {Dim::One, 3, 0}, {Dim::Two, 0, 3}, {Dim::Two, 1, 2}}};
     const auto d = linked_darts(edit, 4, links);
     if (!d) return std::unexpected(d.error());
     return ClosedFaceCell{(*d)[0], {{Dim::One, (*d)[0]}, {Dim::Zero, (*d)[0]}, {Dim::Zero, (*d)[1]}}};
@@ -116,7 +112,7 @@ std::string ClosedFaceCellError::display() const {
 }
 
 std::expected<ClosedFaceCell, ClosedFaceCellError> add_closed_face_cell(ModelEdit& edit,
-                                                                       const geometry::dim3::Surface& surface) {
+                                                                        const geometry::dim3::Surface& surface) {
     using Periodicity = geometry::dim3::SurfacePeriodicity;
     if (!surface.is_closed()) return std::unexpected(ClosedFaceCellError::SupportNotClosed{});
     const auto periodicity = surface.periodicity();
@@ -164,8 +160,8 @@ std::expected<void, ModelEditError> cut_between_shells(ModelEdit& edit, topology
         const std::size_t j = (n - 2 * k) % n;
         const auto& side = (*a)[2 * k];
         const auto& across = (*b)[j];
-        if (auto linked = link_all(edit, Dim::Two, {{g, side.second}, {h, side.first}, {i, across.second},
-                                                    {e, across.first}});
+        if (auto linked = link_all(edit, Dim::Two,
+                                   {{g, side.second}, {h, side.first}, {i, across.second}, {e, across.first}});
             !linked) {
             return linked;
         }

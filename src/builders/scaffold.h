@@ -36,8 +36,7 @@ using topology::Dim;
 // The sides (a_k, b_k) of a fresh closed polygon of n sides: a_k and b_k
 // linked along alpha_0, b_(k-1) and a_k along alpha_1 (the last closing onto
 // a_0), free along alpha_2 and alpha_3. Nothing is made for n = 0.
-[[nodiscard]] std::expected<std::vector<std::pair<Dart, Dart>>, ModelEditError> polygon(ModelEdit& edit,
-                                                                                         std::size_t n);
+[[nodiscard]] std::expected<std::vector<std::pair<Dart, Dart>>, ModelEditError> polygon(ModelEdit& edit, std::size_t n);
 
 // The darts of a face without boundary: the seed at which the face, its
 // shell and its solid are registered, and the seams and poles or corners
@@ -99,8 +98,8 @@ struct ClosedFaceCellError : support::VariantAccess<ClosedFaceCellError> {
 // Q the far corner darts, P1, Q1 their former alpha_1 partners and r, s, t,
 // u the new darts. Errors: those of the detach of P and Q and of the links
 // (DartAlreadyFree { Q, One } where Q is alpha_1 of P).
-[[nodiscard]] std::expected<void, ModelEditError> cut_between_loops(ModelEdit& edit, topology::FaceKey face,
-                                                                   Dart da, Dart db);
+[[nodiscard]] std::expected<void, ModelEditError> cut_between_loops(ModelEdit& edit, topology::FaceKey face, Dart da,
+                                                                    Dart db);
 
 // Joins shells of `solid` by a cut face through the edges of `darts` (each
 // on an edge that two faces share): two polygons A and B of 2m sides, side
@@ -111,7 +110,7 @@ struct ClosedFaceCellError : support::VariantAccess<ClosedFaceCellError> {
 // nothing. Errors: DartAlreadyFree { dart, Two } for a dart free along
 // alpha_2, and those of the detaches, links and sew.
 [[nodiscard]] std::expected<void, ModelEditError> cut_between_shells(ModelEdit& edit, topology::SolidKey solid,
-                                                                    std::span<const Dart> darts);
+                                                                     std::span<const Dart> darts);
 
 // Where a cut edge meets a loop corner: the cut dart leaving the corner and
 // its alpha_2 partner, by which the boundary comes back.

@@ -18,7 +18,7 @@ namespace vorel::builders::sheets {
 // Errors: MissingEdgeCurve with a, then b; MissingVertexPoint with the
 // dart looked up, in the order a, b, alpha_0(a), alpha_0(b); SewFailed
 // {Two, a, b}.
-[[nodiscard]] std::expected<void, ExtrudeError> sew_adjacent_sweep_edges(model::edit::ModelEdit& edit,
-                                                                         topology::Dart a, topology::Dart b);
+[[nodiscard]] std::expected<void, ExtrudeError> sew_adjacent_sweep_edges(model::edit::ModelEdit& edit, topology::Dart a,
+                                                                         topology::Dart b);
 
 }  // namespace vorel::builders::sheets

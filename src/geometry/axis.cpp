@@ -16,8 +16,6 @@ Point3 Axis::project(const Point3& p) const {
     return origin + (dot(p - origin, direction) / h) * direction;
 }
 
-Axis Axis::moved(const Rigid& motion) const {
-    return {motion.apply(origin), motion.apply_vector(direction)};
-}
+Axis Axis::moved(const Rigid& motion) const { return {motion.apply(origin), motion.apply_vector(direction)}; }
 
 }  // namespace vorel::geometry

@@ -2,8 +2,6 @@
 
 namespace vorel::geometry {
 
-std::string Interval::debug() const {
-    return "Interval { start: " + start.debug() + ", end: " + end.debug() + " }";
-}
+std::string Interval::debug() const { return "Interval { start: " + start.debug() + ", end: " + end.debug() + " }"; }
 
 }  // namespace vorel::geometry

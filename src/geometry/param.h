@@ -18,9 +18,7 @@ struct Param {
     double value = 0.0;
 
     friend constexpr bool operator==(const Param&, const Param&) = default;
-    friend constexpr std::partial_ordering operator<=>(const Param& a, const Param& b) {
-        return a.value <=> b.value;
-    }
+    friend constexpr std::partial_ordering operator<=>(const Param& a, const Param& b) { return a.value <=> b.value; }
 
     // Debug form of the value: at least one fractional digit ("1.0"),
     // exponent form from 1e16 up and below 1e-4.

@@ -28,8 +28,8 @@ double map_arc(const Reparam::Arc& arc, double x) {
     const double hi = forward ? arc.arc_end : arc.arc_start;
     const double span = hi - lo;
 
-    const auto pieces =
-        std::max<std::uint64_t>(1, support::saturating_cast<std::uint64_t>(std::ceil(span / arc.max_span)));
+    const auto pieces = std::max<std::uint64_t>(1, support::saturating_cast<std::uint64_t>(
+                                                       std::ceil(span / arc.max_span)));
     const double piece_count = static_cast<double>(pieces);
     const double c = span / piece_count;
 

@@ -42,8 +42,7 @@ struct HealingError : support::VariantAccess<HealingError> {
     Variant value;
 
     template <class Kind>
-        requires std::is_constructible_v<Variant, Kind&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<Kind>, HealingError>)
+        requires std::is_constructible_v<Variant, Kind&&> && (!std::is_same_v<std::remove_cvref_t<Kind>, HealingError>)
     HealingError(Kind&& kind) : value(std::forward<Kind>(kind)) {}  // NOLINT(google-explicit-constructor)
 
     friend bool operator==(const HealingError&, const HealingError&) = default;

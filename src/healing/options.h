@@ -34,8 +34,7 @@ struct HealingScope : support::VariantAccess<HealingScope> {
 
     HealingScope() = default;
     template <class Kind>
-        requires std::is_constructible_v<Variant, Kind&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<Kind>, HealingScope>)
+        requires std::is_constructible_v<Variant, Kind&&> && (!std::is_same_v<std::remove_cvref_t<Kind>, HealingScope>)
     HealingScope(Kind&& kind) : value(std::forward<Kind>(kind)) {}  // NOLINT(google-explicit-constructor)
 
     friend bool operator==(const HealingScope&, const HealingScope&) = default;

@@ -16,6 +16,6 @@ namespace vorel::healing {
 // 0), UnregisteredScopeSolid, and the passes' Removal, ModelEdit and
 // PcurveRebuildFailed.
 [[nodiscard]] std::expected<HealingReport, HealingError> remove_redundant_cells_edit(model::edit::ModelEdit& edit,
-                                                                                   const HealingOptions& options);
+                                                                                     const HealingOptions& options);
 
 }  // namespace vorel::healing

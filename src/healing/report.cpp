@@ -29,10 +29,10 @@ std::string HealedCell::debug_pretty() const {
 }
 
 std::string debug(SkipReason reason) {
-    static constexpr std::array<const char*, 11> names{
-        "NotRemovable",      "NotBetweenTwoCells", "LoopWouldSplit",      "PeriodicSurface",
-        "WouldUnboundFace",  "NotOuterLoop",       "MissingGeometry",     "CurvesNotJoinable",
-        "SurfacesNotJoinable", "PcurveNotJoinable", "Unregistered"};
+    static constexpr std::array<const char*, 11> names{"NotRemovable",      "NotBetweenTwoCells", "LoopWouldSplit",
+                                                       "PeriodicSurface",   "WouldUnboundFace",   "NotOuterLoop",
+                                                       "MissingGeometry",   "CurvesNotJoinable",  "SurfacesNotJoinable",
+                                                       "PcurveNotJoinable", "Unregistered"};
     return names.at(static_cast<std::size_t>(reason));
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "measure/green/breaks.h"
-#include "model/views/edge.h"
 #include "measure/integrate/face_integrals.h"
 #include "measure/quadrature.h"
+#include "model/views/edge.h"
 #include "support/float_order.h"
 
 namespace vorel::measure {

@@ -29,8 +29,7 @@ struct Span {
 // DegenerateMeasure for no span or when all sample points coincide,
 // EdgeToleranceNotReached naming the first span that does not converge,
 // and the errors of the assembly.
-[[nodiscard]] std::expected<MeasuredProperties, MeasureError> linear_properties_for_spans(
-    std::span<const Span> spans);
+[[nodiscard]] std::expected<MeasuredProperties, MeasureError> linear_properties_for_spans(std::span<const Span> spans);
 
 // The edge as one span over its parameter interval in its own direction;
 // UnboundedEdge when an end of that interval is not finite.

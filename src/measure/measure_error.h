@@ -57,15 +57,13 @@ struct MeasureError : support::VariantAccess<MeasureError> {
         friend bool operator==(const WrongShellOrientation&, const WrongShellOrientation&) = default;
     };
 
-    using Variant = std::variant<UnreadableFaceDomain, UnboundedFace, FaceToleranceNotReached,
-                                 EdgeToleranceNotReached, UnboundedEdge, DegenerateMeasure, NonFiniteResult,
-                                 WrongShellOrientation>;
+    using Variant = std::variant<UnreadableFaceDomain, UnboundedFace, FaceToleranceNotReached, EdgeToleranceNotReached,
+                                 UnboundedEdge, DegenerateMeasure, NonFiniteResult, WrongShellOrientation>;
     Variant value;
 
     // Implicit from any kind.
     template <class Kind>
-        requires std::is_constructible_v<Variant, Kind&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<Kind>, MeasureError>)
+        requires std::is_constructible_v<Variant, Kind&&> && (!std::is_same_v<std::remove_cvref_t<Kind>, MeasureError>)
     MeasureError(Kind&& kind) : value(std::forward<Kind>(kind)) {}
 
     friend bool operator==(const MeasureError&, const MeasureError&) = default;

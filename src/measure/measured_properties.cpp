@@ -25,8 +25,16 @@ std::array<double, 10> weighted_moments(const Reference& reference, const geomet
     const geometry::Vector3 d = point - reference.center;
     const geometry::Vector3 q{d.x / reference.scale, d.y / reference.scale, d.z / reference.scale};
     const double j = weight;
-    return {j, j * q.x, j * q.y, j * q.z, j * q.x * q.x, j * q.y * q.y, j * q.z * q.z,
-            j * q.x * q.y, j * q.x * q.z, j * q.y * q.z};
+    return {j,
+            j * q.x,
+            j * q.y,
+            j * q.z,
+            j * q.x * q.x,
+            j * q.y * q.y,
+            j * q.z * q.z,
+            j * q.x * q.y,
+            j * q.x * q.z,
+            j * q.y * q.z};
 }
 
 Moments& Moments::operator+=(const Moments& other) {
@@ -45,7 +53,7 @@ void Moments::add(const std::array<double, 10>& components, double scale, double
 }
 
 std::expected<MeasuredProperties, MeasureError> assemble_properties(const Reference& reference,
-                                                                   const Moments& moments) {
+                                                                    const Moments& moments) {
     const double a = moments.amount;
     if (!(a > 0.0) || !std::isfinite(a)) return std::unexpected(MeasureError::DegenerateMeasure{});
     const geometry::Vector3 d{moments.first.x / a, moments.first.y / a, moments.first.z / a};
@@ -65,7 +73,9 @@ std::expected<MeasuredProperties, MeasureError> assemble_properties(const Refere
     const double off_xy = 0.0 * t - xy;
     const double off_xz = 0.0 * t - xz;
     const double off_yz = 0.0 * t - yz;
-    MeasuredProperties properties{a, centroid, {t - xx, off_xy, off_xz, off_xy, t - yy, off_yz, off_xz, off_yz, t - zz}};
+    MeasuredProperties properties{a,
+                                  centroid,
+                                  {t - xx, off_xy, off_xz, off_xy, t - yy, off_yz, off_xz, off_yz, t - zz}};
     for (double entry : properties.inertia) {
         if (!std::isfinite(entry)) return std::unexpected(MeasureError::NonFiniteResult{});
     }

@@ -63,6 +63,6 @@ struct Moments {
 // not positive and finite (a positive subnormal passes), NonFiniteResult for
 // a non-finite centroid or inertia entry.
 [[nodiscard]] std::expected<MeasuredProperties, MeasureError> assemble_properties(const Reference& reference,
-                                                                                 const Moments& moments);
+                                                                                  const Moments& moments);
 
 }  // namespace vorel::measure

@@ -40,8 +40,7 @@ std::vector<std::vector<Dart>> boundary_darts(const std::vector<model::views::Fa
 }  // namespace
 
 std::expected<void, SolidValidationError> validate_shell_orientation(const model::Model& model,
-                                                                     topology::SolidKey solid, Dart shell,
-                                                                     bool inner) {
+                                                                     topology::SolidKey solid, Dart shell, bool inner) {
     VOREL_CHECK(model.sheet_key(shell).has_value(), "validated shell");
     const auto faces = integrate::shell_faces(model, shell);
     if (faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));

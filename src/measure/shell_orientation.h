@@ -19,12 +19,14 @@ namespace vorel::measure {
 // for an outer shell, strictly negative for an inner one
 // (InconsistentOrientation naming the shell's first face). A shell dart
 // without a sheet is an internal failure "validated shell".
-[[nodiscard]] std::expected<void, model::SolidValidationError> validate_shell_orientation(
-    const model::Model& model, topology::SolidKey solid, topology::Dart shell, bool inner);
+[[nodiscard]] std::expected<void, model::SolidValidationError> validate_shell_orientation(const model::Model& model,
+                                                                                          topology::SolidKey solid,
+                                                                                          topology::Dart shell,
+                                                                                          bool inner);
 
 // `validate_solid_manifold` with every shell, the outer one first, also
 // passing `validate_shell_orientation` before the next shell is looked at.
 [[nodiscard]] std::expected<void, model::SolidValidationError> validate_solid_orientation(const model::Model& model,
-                                                                                         topology::SolidKey solid);
+                                                                                          topology::SolidKey solid);
 
 }  // namespace vorel::measure

@@ -41,8 +41,7 @@ std::expected<ShellDomains, MeasureError> shell_domains(const model::Model& mode
 
 // The volume moments of one shell: each face's outward flux with the sense
 // its loops carry, no sign changed per face.
-std::expected<Moments, MeasureError> shell_moments(const Reference& reference,
-                                                   std::span<const KeyedDomain> shell) {
+std::expected<Moments, MeasureError> shell_moments(const Reference& reference, std::span<const KeyedDomain> shell) {
     const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
         return integrate::face_volume_moments(reference, at);
     };
@@ -59,7 +58,7 @@ std::expected<Moments, MeasureError> shell_moments(const Reference& reference,
 }  // namespace
 
 std::expected<MeasuredProperties, MeasureError> solid_volume_properties(const model::Model& model,
-                                                                       const model::views::Solid& solid) {
+                                                                        const model::views::Solid& solid) {
     const auto shells = shell_domains(model, solid.shells());
     if (!shells) return std::unexpected(shells.error());
     const std::span<const KeyedDomain> domains = shells->domains;

@@ -21,7 +21,7 @@ namespace vorel::measure {
 // sample point or a degenerate box, then per shell FaceToleranceNotReached,
 // NonFiniteResult and WrongShellOrientation naming the shell's position (0
 // for the outer one), then the errors of the assembly.
-[[nodiscard]] std::expected<MeasuredProperties, MeasureError> solid_volume_properties(
-    const model::Model& model, const model::views::Solid& solid);
+[[nodiscard]] std::expected<MeasuredProperties, MeasureError> solid_volume_properties(const model::Model& model,
+                                                                                      const model::views::Solid& solid);
 
 }  // namespace vorel::measure

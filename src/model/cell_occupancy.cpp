@@ -37,8 +37,7 @@ std::vector<Dart> solid_seeds(const topology::SolidAttr& solid) {
 
 // The check of one entity: its seeds inside the map lie in one dim-cell.
 std::optional<CellOccupancyError> occupancy_error(const topology::GMap& map, topology::OrbitMarks& marks,
-                                                  const EntityOwner& entity, const std::vector<Dart>& seeds,
-                                                  Dim dim) {
+                                                  const EntityOwner& entity, const std::vector<Dart>& seeds, Dim dim) {
     std::optional<std::pair<Dart, Dart>> reference;  // (seed, representative)
     for (Dart seed : seeds) {
         if (seed.value >= map.dart_count()) continue;
@@ -60,8 +59,7 @@ std::string CellOccupancyError::debug() const {
         case Kind::SpansSeveralCells:
             return "SpansSeveralCells { entity: " + entity.debug() + ", first: " + first.debug() +
                    ", second: " + second.debug() + " }";
-        case Kind::OccupiesNoCell:
-            return "OccupiesNoCell { entity: " + entity.debug() + " }";
+        case Kind::OccupiesNoCell: return "OccupiesNoCell { entity: " + entity.debug() + " }";
     }
     return "Unknown";
 }

@@ -169,8 +169,7 @@ void Model::start_transaction() {
     transaction_ = std::move(state);
 }
 
-bool Model::prefers_candidate(const topology::edit::EditKey& existing,
-                              const topology::edit::EditKey& candidate) const {
+bool Model::prefers_candidate(const topology::edit::EditKey& existing, const topology::edit::EditKey& candidate) const {
     if (!transaction_) return false;
     return TransactionKeyOrder(transaction_->events, transaction_->snapshot).prefers_candidate(existing, candidate);
 }

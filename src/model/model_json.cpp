@@ -37,7 +37,7 @@ using support::JsonVariants;
 using support::JsonWriter;
 using topology::embedding::EntityOwner;
 
-constexpr std::string_view model_fields[] = {"topology", "vertices", "edges",      "profiles", "faces",
+constexpr std::string_view model_fields[] = {"topology", "vertices", "edges",     "profiles", "faces",
                                              "sheets",   "solids",   "embedding", "revision"};
 constexpr JsonRecord model_record{"struct Model", "struct Model with 9 elements", model_fields};
 constexpr std::string_view gmap_fields[] = {"alphas", "free_slots"};
@@ -328,7 +328,8 @@ public:
             if (parts_.alphas[i].size() != dart_count_) return "involution arrays differ in length";
         }
         const topology::GMap map(parts_.alphas, {});
-        if (auto valid = topology::validate_gmap(map); !valid) return "invalid generalized map: " + valid.error().debug();
+        if (auto valid = topology::validate_gmap(map); !valid)
+            return "invalid generalized map: " + valid.error().debug();
         if (auto fault = free_slot_fault(map)) return fault;
         if (auto fault = record_fault()) return fault;
         if (auto fault = embedding_fault()) return fault;

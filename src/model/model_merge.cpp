@@ -69,8 +69,8 @@ public:
 
 private:
     void mark(Dart dart) {
-        VOREL_CHECK(dart.value < marks_.size(), "index out of range: " + dart.debug() + " in a map of " +
-                                                    std::to_string(marks_.size()) + " darts");
+        VOREL_CHECK(dart.value < marks_.size(),
+                    "index out of range: " + dart.debug() + " in a map of " + std::to_string(marks_.size()) + " darts");
         marks_[dart.value] = 1;
         walked_.push_back(dart);
     }

@@ -13,8 +13,7 @@ std::optional<Dart> turn_where(const Model& model, Dart dart) {
 }
 
 ProfileIterator::ProfileIterator(const Model& model, Dart start) : model_(&model), pending_(start) {
-    VOREL_CHECK(start.value < model.topology().dart_count(),
-                "index out of range: profile walk from " + start.debug());
+    VOREL_CHECK(start.value < model.topology().dart_count(), "index out of range: profile walk from " + start.debug());
 }
 
 std::optional<Dart> ProfileIterator::next() {

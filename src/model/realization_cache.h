@@ -83,8 +83,8 @@ private:
 };
 
 // The computed realizations of a model's cells: edge realizations (trimmed
-// curves) and face realizations (per face view orientation), created and emptied with the model's other derived data. Entries
-// carry the revision, so those of an earlier revision never match.
+// curves) and face realizations (per face view orientation), created and emptied with the model's other derived data.
+// Entries carry the revision, so those of an earlier revision never match.
 struct RealizationCache {
     RealizationMap<topology::EdgeKey, geometry::dim3::TrimmedCurve> edges;
     RealizationMap<topology::FaceKey, views::FaceRealization> faces;

@@ -60,8 +60,8 @@ Stage check_solid_sheets(const Model& model) {
 // index built here is dropped.
 Stage check_embedding(const Model& model) {
     const auto anchors = model.entity_anchors();
-    const auto index =
-        topology::embedding::EmbeddingIndex::build_with_anchors(model.topology(), model.embedding(), anchors);
+    const auto index = topology::embedding::EmbeddingIndex::build_with_anchors(model.topology(), model.embedding(),
+                                                                               anchors);
     if (!index) return std::unexpected(edit::InvalidEmbedding{index.error()});
     return {};
 }

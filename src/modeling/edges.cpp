@@ -90,7 +90,8 @@ std::expected<EdgeShape, EdgeCreationError> circle_edge_with(const geometry::dim
 std::expected<SplitEdgeShape, builders::edges::EdgeSplitError> split_with(EdgeShape edge, double fraction) {
     using builders::edges::EdgeSplitError;
     auto split = detail::in_transaction(
-        edge.model, [&](model::edit::ModelEdit& edit) { return builders::edges::split_edge_edit(edit, edge.key, fraction); },
+        edge.model,
+        [&](model::edit::ModelEdit& edit) { return builders::edges::split_edge_edit(edit, edge.key, fraction); },
         [](model::edit::ModelEditError error) { return EdgeSplitError(std::move(error)); });
     if (!split) return std::unexpected(std::move(split.error()));
     return SplitEdgeShape{std::move(edge.model), *split};

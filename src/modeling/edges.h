@@ -5,9 +5,9 @@
 #include "builders/builder_errors.h"
 #include "builders/edges/edge_split.h"
 #include "geometry/axis.h"
+#include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
 #include "model/model.h"
-#include "geometry/dim3/frame.h"
 #include "model/views/shape.h"
 
 namespace vorel::modeling {

@@ -10,8 +10,8 @@
 #include "builders/profiles/polyline.h"
 #include "model/views/merge_topology.h"
 #include "model/views/profile.h"
-#include "support/check.h"
 #include "modeling/fresh_shape.h"
+#include "support/check.h"
 
 namespace vorel::modeling {
 namespace {
@@ -46,9 +46,9 @@ std::expected<FaceShape, FaceCreationError> polygon_with(std::span<const geometr
         &refused_commit);
 }
 
-std::expected<FaceShape, FaceCreationError> polygon_with_holes_with(const geometry::dim3::Frame& frame,
-                                                                    std::span<const geometry::Point3> outer,
-                                                                    std::span<const std::vector<geometry::Point3>> holes) {
+std::expected<FaceShape, FaceCreationError> polygon_with_holes_with(
+    const geometry::dim3::Frame& frame, std::span<const geometry::Point3> outer,
+    std::span<const std::vector<geometry::Point3>> holes) {
     return detail::fresh_shape<model::views::FaceTag>(
         [&](model::edit::ModelEdit& edit) {
             return builders::faces::add_polygon_with_holes_edit(edit, frame, outer, holes);

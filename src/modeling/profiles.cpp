@@ -46,7 +46,7 @@ std::expected<Shape<ProfileTag>, PolylineError> polyline_with(std::span<const ge
 }
 
 std::expected<Shape<ProfileTag>, PolylineError> rectangle_profile_with(const geometry::dim3::Frame& frame, double x,
-                                                               double y) {
+                                                                       double y) {
     return detail::fresh_shape<ProfileTag>(
         [&](model::edit::ModelEdit& edit) { return builders::profiles::add_rectangle_edit(edit, frame, x, y); },
         &profile_commit_error);

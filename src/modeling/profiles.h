@@ -21,14 +21,14 @@ namespace vorel::modeling {
 // origin + x X + y Y and origin + y Y (mm), alone in a fresh model. Errors:
 // InvalidRectangleSize for a size that is not positive and finite (x
 // first); a refused commit as `polyline_edit_error` maps it.
-[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError> rectangle_profile_with(
-    const geometry::dim3::Frame& frame, double x, double y);
+[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError>
+rectangle_profile_with(const geometry::dim3::Frame& frame, double x, double y);
 
 // The closed polyline through `points` and back to the first, alone in a
 // fresh model: n points give n edges. InvalidPolygon for fewer than three
 // points, before any model is made; else the errors of `polyline_with`.
-[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError> polygon_profile_with(
-    std::span<const geometry::Point3> points);
+[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError>
+polygon_profile_with(std::span<const geometry::Point3> points);
 
 // One profile chaining the edges of `edges`, each copied into a new model
 // in order, joined by their coincident ends. Errors those of
@@ -46,13 +46,14 @@ profile_from_edges_with(std::span<const model::views::Shape<model::views::EdgeTa
 // The edge of `edge` made a profile of one edge on the same model, in a
 // transaction of its own. Errors those of `add_profile_from_edges_edit`:
 // MissingVertexPoint for an edge without vertex, such as a full circle.
-[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError>
-edge_into_profile(model::views::Shape<model::views::EdgeTag> edge);
+[[nodiscard]] std::expected<model::views::Shape<model::views::ProfileTag>, builders::PolylineError> edge_into_profile(
+    model::views::Shape<model::views::EdgeTag> edge);
 
 // The edge of `edge` made a profile of one edge on the same model, in a
 // transaction of its own. A profile that cannot be added or committed is an
 // internal failure "valid edge can always be converted in a profile",
 // raised after the model is rolled back.
-[[nodiscard]] model::views::Shape<model::views::ProfileTag> into_profile(model::views::Shape<model::views::EdgeTag> edge);
+[[nodiscard]] model::views::Shape<model::views::ProfileTag> into_profile(
+    model::views::Shape<model::views::EdgeTag> edge);
 
 }  // namespace vorel::modeling

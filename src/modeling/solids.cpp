@@ -47,8 +47,8 @@ std::expected<SolidShape, Error> closed_face_solid(const geometry::dim3::Surface
             if (refused) return std::unexpected(*refused);
             const auto cell = builders::scaffold::add_closed_face_cell(edit, surface);
             if (!cell) return std::unexpected(typename Error::ClosedFaceCellFailed{cell.error()});
-            const auto face =
-                edit.add_face_with_origin(topology::FaceAttr::closed(surface, cell->seed), EditOrigin::fresh());
+            const auto face = edit.add_face_with_origin(topology::FaceAttr::closed(surface, cell->seed),
+                                                        EditOrigin::fresh());
             cell->own(edit, face);
             static_cast<void>(edit.add_sheet_with_origin(cell->seed, EditOrigin::fresh()));
             return edit.add_solid_with_origin({{}, cell->seed, std::nullopt}, EditOrigin::from_many({face}));
@@ -59,7 +59,7 @@ std::expected<SolidShape, Error> closed_face_solid(const geometry::dim3::Surface
 }  // namespace
 
 std::expected<SolidShape, BlockError> block_at_with(const geometry::dim3::Frame& frame, double x, double y,
-                                                   double height) {
+                                                    double height) {
     return extruded_base(frame, height, [&](ModelEdit& edit) -> std::expected<topology::FaceKey, FaceCreationError> {
         const auto profile = builders::profiles::add_rectangle_edit(edit, frame, x, y);
         if (!profile) return std::unexpected(FaceCreationError::ProfileCreationFailed{profile.error()});
@@ -68,7 +68,7 @@ std::expected<SolidShape, BlockError> block_at_with(const geometry::dim3::Frame&
 }
 
 std::expected<SolidShape, BlockError> cylinder_at_with(const geometry::dim3::Frame& frame, double radius,
-                                                      double height) {
+                                                       double height) {
     return extruded_base(frame, height,
                          [&](ModelEdit& edit) { return builders::faces::add_circle_edit(edit, frame, radius); });
 }
@@ -80,7 +80,7 @@ std::expected<SolidShape, SphereBuildError> sphere_at_with(const geometry::dim3:
 }
 
 std::expected<SolidShape, TorusBuildError> torus_at_with(const geometry::dim3::Frame& frame, double major,
-                                                        double minor) {
+                                                         double minor) {
     std::optional<TorusBuildError> refused;
     if (!std::isfinite(major) || !is_positive_finite(minor) || !(major > minor)) refused = InvalidRadii{major, minor};
     return closed_face_solid<TorusBuildError>(geometry::dim3::Torus{frame, major, minor}, refused);

@@ -17,25 +17,25 @@ using SolidShape = model::views::Shape<model::views::SolidTag>;
 // order: InvalidHeight; FaceFailed (a size the rectangle refuses arrives as
 // ProfileCreationFailed); ExtrudeFailed; CommitFailed.
 [[nodiscard]] std::expected<SolidShape, BlockError> block_at_with(const geometry::dim3::Frame& frame, double x,
-                                                                 double y, double height);
+                                                                  double y, double height);
 
 // The cylinder of `radius` about the frame's z axis from its origin up to
 // `height`: the disc extruded along z. Errors as for the block, a bad radius
 // as FaceFailed holding EdgeCreationFailed.
-[[nodiscard]] std::expected<SolidShape, BlockError> cylinder_at_with(const geometry::dim3::Frame& frame,
-                                                                    double radius, double height);
+[[nodiscard]] std::expected<SolidShape, BlockError> cylinder_at_with(const geometry::dim3::Frame& frame, double radius,
+                                                                     double height);
 
 // The ball of `radius` about the frame's origin, bounded by one face
 // without boundary (four darts; the seam and poles belong to the face).
 // Errors: InvalidRadius unless positive and finite, ClosedFaceCellFailed,
 // CommitFailed.
 [[nodiscard]] std::expected<SolidShape, SphereBuildError> sphere_at_with(const geometry::dim3::Frame& frame,
-                                                                        double radius);
+                                                                         double radius);
 
 // The torus about the frame's z axis, bounded by one face without boundary
 // (eight darts). Errors: InvalidRadii unless both are finite and
 // major > minor > 0, ClosedFaceCellFailed, CommitFailed.
-[[nodiscard]] std::expected<SolidShape, TorusBuildError> torus_at_with(const geometry::dim3::Frame& frame,
-                                                                      double major, double minor);
+[[nodiscard]] std::expected<SolidShape, TorusBuildError> torus_at_with(const geometry::dim3::Frame& frame, double major,
+                                                                       double minor);
 
 }  // namespace vorel::modeling

@@ -13,8 +13,7 @@ BandMatrix::BandMatrix(std::size_t size, std::size_t lower, std::size_t upper)
       lower_(size == 0 ? 0 : std::min(lower, size - 1)),
       upper_(size == 0 ? 0 : std::min(upper, size - 1)) {
     constexpr std::size_t limit = std::numeric_limits<std::size_t>::max();
-    VOREL_CHECK(size_ == 0 || (size_ <= limit / 4 && width() <= limit / size_),
-                "band matrix size overflows");
+    VOREL_CHECK(size_ == 0 || (size_ <= limit / 4 && width() <= limit / size_), "band matrix size overflows");
     data_.assign(size_ * width(), 0.0);
 }
 

@@ -40,9 +40,7 @@ private:
 
     // Row r keeps columns r - lower .. r + lower + upper.
     [[nodiscard]] std::size_t width() const { return 2 * lower_ + upper_ + 1; }
-    [[nodiscard]] double& slot(std::size_t row, std::size_t col) {
-        return data_[row * width() + (col + lower_ - row)];
-    }
+    [[nodiscard]] double& slot(std::size_t row, std::size_t col) { return data_[row * width() + (col + lower_ - row)]; }
     [[nodiscard]] double slot(std::size_t row, std::size_t col) const {
         return data_[row * width() + (col + lower_ - row)];
     }

@@ -19,7 +19,7 @@ public:
 
 // Always-on invariant check: throws InternalFailure with `message` when
 // `condition` is false. Never compiled out.
-#define VOREL_CHECK(condition, message)                 \
-    do {                                                \
+#define VOREL_CHECK(condition, message)                    \
+    do {                                                   \
         if (!(condition)) ::vorel::support::fail(message); \
     } while (false)

@@ -4,20 +4,16 @@ namespace vorel::support {
 
 std::string LinearAlgebraError::display() const {
     switch (kind) {
-        case Kind::SingularMatrix:
-            return "matrix is singular: zero pivot in column " + std::to_string(column);
-        case Kind::NonFiniteInput:
-            return "matrix has a non-finite entry";
+        case Kind::SingularMatrix: return "matrix is singular: zero pivot in column " + std::to_string(column);
+        case Kind::NonFiniteInput: return "matrix has a non-finite entry";
     }
     return "unknown linear algebra error";
 }
 
 std::string LinearAlgebraError::debug() const {
     switch (kind) {
-        case Kind::SingularMatrix:
-            return "SingularMatrix { column: " + std::to_string(column) + " }";
-        case Kind::NonFiniteInput:
-            return "NonFiniteInput";
+        case Kind::SingularMatrix: return "SingularMatrix { column: " + std::to_string(column) + " }";
+        case Kind::NonFiniteInput: return "NonFiniteInput";
     }
     return "Unknown";
 }

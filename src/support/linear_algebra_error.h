@@ -20,9 +20,7 @@ struct LinearAlgebraError {
     // always 0 for NonFiniteInput.
     std::size_t column = 0;
 
-    [[nodiscard]] static LinearAlgebraError singular(std::size_t column) {
-        return {Kind::SingularMatrix, column};
-    }
+    [[nodiscard]] static LinearAlgebraError singular(std::size_t column) { return {Kind::SingularMatrix, column}; }
     [[nodiscard]] static LinearAlgebraError non_finite() { return {Kind::NonFiniteInput, 0}; }
 
     // One sentence without a closing full stop:

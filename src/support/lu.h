@@ -39,8 +39,8 @@ using SquareArray = std::array<std::array<double, N>, N>;
 // with partial pivoting exactly as `factor_lu` does. SingularMatrix on an
 // exactly zero pivot.
 template <std::size_t N>
-[[nodiscard]] std::expected<std::array<double, N>, LinearAlgebraError> solve_fixed(
-    SquareArray<N> a, std::array<double, N> b) {
+[[nodiscard]] std::expected<std::array<double, N>, LinearAlgebraError> solve_fixed(SquareArray<N> a,
+                                                                                   std::array<double, N> b) {
     for (std::size_t k = 0; k < N; ++k) {
         std::size_t pivot = k;
         for (std::size_t i = k + 1; i < N; ++i) {
@@ -66,14 +66,14 @@ template <std::size_t N>
 }
 
 // The 2 x 2 solve; rows of the matrix.
-[[nodiscard]] inline std::expected<std::array<double, 2>, LinearAlgebraError> solve2(
-    const SquareArray<2>& a, const std::array<double, 2>& b) {
+[[nodiscard]] inline std::expected<std::array<double, 2>, LinearAlgebraError> solve2(const SquareArray<2>& a,
+                                                                                     const std::array<double, 2>& b) {
     return solve_fixed<2>(a, b);
 }
 
 // The 3 x 3 solve; rows of the matrix.
-[[nodiscard]] inline std::expected<std::array<double, 3>, LinearAlgebraError> solve3(
-    const SquareArray<3>& a, const std::array<double, 3>& b) {
+[[nodiscard]] inline std::expected<std::array<double, 3>, LinearAlgebraError> solve3(const SquareArray<3>& a,
+                                                                                     const std::array<double, 3>& b) {
     return solve_fixed<3>(a, b);
 }
 

@@ -9,15 +9,13 @@ namespace vorel::support {
 namespace {
 
 std::size_t checked_area(std::size_t rows, std::size_t cols) {
-    VOREL_CHECK(cols == 0 || rows <= std::numeric_limits<std::size_t>::max() / cols,
-                "matrix size overflows");
+    VOREL_CHECK(cols == 0 || rows <= std::numeric_limits<std::size_t>::max() / cols, "matrix size overflows");
     return rows * cols;
 }
 
 }  // namespace
 
-Matrix::Matrix(std::size_t rows, std::size_t cols)
-    : rows_(rows), cols_(cols), data_(checked_area(rows, cols), 0.0) {}
+Matrix::Matrix(std::size_t rows, std::size_t cols) : rows_(rows), cols_(cols), data_(checked_area(rows, cols), 0.0) {}
 
 Matrix::Matrix(std::size_t rows, std::size_t cols, std::vector<double> data)
     : rows_(rows), cols_(cols), data_(std::move(data)) {

@@ -39,9 +39,7 @@ public:
     // The delegated default constructor makes the destructor clean up after
     // a copy that throws half-way.
     SmallVector(const SmallVector& other) : SmallVector() { append_copies(other.begin(), other.end()); }
-    SmallVector(SmallVector&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : SmallVector() {
-        take(other);
-    }
+    SmallVector(SmallVector&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : SmallVector() { take(other); }
 
     SmallVector& operator=(const SmallVector& other) {
         if (this != &other) {
@@ -124,7 +122,9 @@ public:
     }
 
     // Shrinks by destroying the tail or grows with value-initialised values.
-    void resize(size_type count) { resize_with(count, [](T* slot) { std::construct_at(slot); }); }
+    void resize(size_type count) {
+        resize_with(count, [](T* slot) { std::construct_at(slot); });
+    }
     // Shrinks by destroying the tail or grows with copies of `value`.
     void resize(size_type count, const T& value) {
         if (count > capacity_) {

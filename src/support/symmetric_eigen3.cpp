@@ -92,7 +92,8 @@ bool is_diagonal(const Matrix3& a) { return a[0][1] == 0.0 && a[0][2] == 0.0 && 
 class PowerOfTwo {
 public:
     explicit PowerOfTwo(int exponent)
-        : exponent_(exponent), normal_(exponent > -1000 && exponent < 1000),
+        : exponent_(exponent),
+          normal_(exponent > -1000 && exponent < 1000),
           factor_(normal_ ? std::bit_cast<double>(static_cast<std::uint64_t>(1023 + exponent) << 52) : 0.0) {}
     [[nodiscard]] double times(double x) const { return normal_ ? x * factor_ : std::ldexp(x, exponent_); }
 

@@ -46,8 +46,8 @@ GridCounts counts_of(const TessellationSettings& settings) { return {settings.gr
 // The normalised pcurve parameter in [lo, hi] whose surface point lies
 // nearest to `target`, by golden-section search.
 template <class Kind>
-double nearest_on_pcurve(const Kind& kind, const geometry::dim2::TrimmedCurve2& pcurve, const Point3& target,
-                         double lo, double hi) {
+double nearest_on_pcurve(const Kind& kind, const geometry::dim2::TrimmedCurve2& pcurve, const Point3& target, double lo,
+                         double hi) {
     const auto f = [&](double s) {
         const Point2 uv = pcurve.point_at(s);
         return geometry::distance(kind.point_at(uv.x, uv.y), target);
@@ -187,8 +187,9 @@ FaceMesh cut_holes(FaceMesh grid, const Surface& support, const std::vector<Plan
             if (periods[1] && *periods[1] > 0.0) moved.y = nearest_image(moved.y, means[h].y, *periods[1]);
             in_hole = point_in_polygon(holes[h], moved);
         }
-        if (!in_hole) kept.insert(kept.end(), grid.indices.begin() + static_cast<std::ptrdiff_t>(t),
-                                  grid.indices.begin() + static_cast<std::ptrdiff_t>(t) + 3);
+        if (!in_hole)
+            kept.insert(kept.end(), grid.indices.begin() + static_cast<std::ptrdiff_t>(t),
+                        grid.indices.begin() + static_cast<std::ptrdiff_t>(t) + 3);
     }
     grid.indices = std::move(kept);
     return grid;
@@ -257,8 +258,8 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
         for (int dz = -1; dz <= 1 && !match; ++dz) {
             for (int dy = -1; dy <= 1 && !match; ++dy) {
                 for (int dx = -1; dx <= 1 && !match; ++dx) {
-                    const auto found =
-                        cells.find({neighbour(cell[0], dx), neighbour(cell[1], dy), neighbour(cell[2], dz)});
+                    const auto found = cells.find(
+                        {neighbour(cell[0], dx), neighbour(cell[1], dy), neighbour(cell[2], dz)});
                     if (found == cells.end()) continue;
                     for (std::uint32_t v = found->second.first; v != none; v = next[v]) {
                         if (geometry::distance_squared(welded.positions[v], p) <= weld_squared_distance) {
@@ -305,8 +306,7 @@ std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Fac
 }
 
 std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Face& face,
-                                                         const TessellationSettings& settings,
-                                                         SegmentCounts& counts) {
+                                                         const TessellationSettings& settings, SegmentCounts& counts) {
     const Surface& support = support_of(face);
     const auto loops = face.loops();
     const bool enclosed = std::any_of(loops.begin(), loops.end(), [](const model::views::Loop& loop) {

@@ -71,18 +71,14 @@ struct GridLayout {
     double cells_u, cells_v;
     std::size_t count_u, count_v;
 
-    [[nodiscard]] double u_at(std::size_t j) const {
-        return static_cast<double>(j) / cells_u * (u_hi - u_lo) + u_lo;
-    }
-    [[nodiscard]] double v_at(std::size_t i) const {
-        return static_cast<double>(i) / cells_v * (v_hi - v_lo) + v_lo;
-    }
+    [[nodiscard]] double u_at(std::size_t j) const { return static_cast<double>(j) / cells_u * (u_hi - u_lo) + u_lo; }
+    [[nodiscard]] double v_at(std::size_t i) const { return static_cast<double>(i) / cells_v * (v_hi - v_lo) + v_lo; }
 };
 
 // Whether the points of row v at the columns lie on the axis of a surface
 // of revolution.
-bool row_on_axis(const geometry::dim3::SurfaceOfRevolution& revolution, const GridLayout& grid,
-                 std::size_t columns, double v) {
+bool row_on_axis(const geometry::dim3::SurfaceOfRevolution& revolution, const GridLayout& grid, std::size_t columns,
+                 double v) {
     for (std::size_t j = 0; j < columns; ++j) {
         if (distance_to_axis(revolution.axis, revolution.point_at(grid.u_at(j), v)) > length_tolerance) return false;
     }

@@ -80,8 +80,7 @@ template <class View, class KeyOf>
 // The record of a solid (every shell), a face, a profile and an edge.
 [[nodiscard]] TessellationResult tessellate_with(const model::views::Solid& solid,
                                                  const TessellationSettings& settings);
-[[nodiscard]] TessellationResult tessellate_with(const model::views::Face& face,
-                                                 const TessellationSettings& settings);
+[[nodiscard]] TessellationResult tessellate_with(const model::views::Face& face, const TessellationSettings& settings);
 [[nodiscard]] TessellationResult tessellate_with(const model::views::Profile& profile,
                                                  const TessellationSettings& settings);
 [[nodiscard]] TessellationResult tessellate_with(const model::views::EdgeCore& edge,

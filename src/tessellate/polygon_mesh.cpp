@@ -204,16 +204,15 @@ PlaneEdgeKey edge_key(Point2 a, Point2 b) {
 std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangles, const PlaneEdgeSet& boundary,
                                              const geometry::dim3::Surface& surface, double tolerance) {
     const UvSteps steps = support_steps(surface);
-    return std::visit(
-        [&](const auto& kind) { return refine_on(kind, std::move(triangles), boundary, steps, tolerance); },
-        surface.value);
+    return std::visit([&](const auto&
+                              kind) { return refine_on(kind, std::move(triangles), boundary, steps, tolerance); },
+                      surface.value);
 }
 
 std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::dim3::Surface& surface,
                                                               const PlaneLoop& outer,
                                                               const std::vector<PlaneLoop>& holes, double tolerance,
-                                                              bool keep_orientation,
-                                                              const std::vector<SlabCut>& cuts) {
+                                                              bool keep_orientation, const std::vector<SlabCut>& cuts) {
     if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > area_tolerance)) {
         return std::unexpected(TessellateError::EmptyBoundary);
     }
@@ -255,8 +254,8 @@ std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::di
     deeper_cuts.push_back({axis, cutter.origin, width});
     FaceMesh mesh;
     for (const strips::Strip& strip : *pieces) {
-        auto slab = slabbed_polygon_mesh(surface, strip.outer, strip.holes, tolerance, keep_orientation, counts,
-                                         deeper, deeper_cuts);
+        auto slab = slabbed_polygon_mesh(surface, strip.outer, strip.holes, tolerance, keep_orientation, counts, deeper,
+                                         deeper_cuts);
         if (!slab) return std::unexpected(slab.error());
         append_mesh(mesh, std::move(*slab));
     }

@@ -63,9 +63,11 @@ using PlaneEdgeSet = std::unordered_set<PlaneEdgeKey, PlaneEdgeKeyHash>;
 // already applied, whose edges may be split. Errors: EmptyBoundary for an
 // outer loop below 3 points or with |area| <= 1e-9, NotSimplePolygon when
 // the loops do not merge or clip.
-[[nodiscard]] std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(
-    const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
-    double tolerance, bool keep_orientation, const std::vector<SlabCut>& cuts);
+[[nodiscard]] std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::dim3::Surface& surface,
+                                                                            const PlaneLoop& outer,
+                                                                            const std::vector<PlaneLoop>& holes,
+                                                                            double tolerance, bool keep_orientation,
+                                                                            const std::vector<SlabCut>& cuts);
 
 // As `clipped_polygon_mesh`, after cutting a polygon wider than one grid
 // step into slabs one step wide, at most once along u and once along v (the

@@ -38,9 +38,7 @@ struct Crossing {
 };
 
 // The upper line of slab k; a saturated slab index stays where it is.
-std::int64_t upper(std::int64_t slab) {
-    return slab == std::numeric_limits<std::int64_t>::max() ? slab : slab + 1;
-}
+std::int64_t upper(std::int64_t slab) { return slab == std::numeric_limits<std::int64_t>::max() ? slab : slab + 1; }
 
 // The line nearest to x, halves away from zero, saturated.
 std::int64_t nearest_line(const Cutter& cutter, double x) {
@@ -119,7 +117,8 @@ bool split(const Cutter& cutter, Windows& windows) {
         for (std::size_t i = 0; i < n; ++i) {
             polyline.assign(1, loop[i]);
             if (!add_crossings(cutter, loop[i], loop[(i + 1) % n], crossings, polyline)) return false;
-            for (std::size_t j = 0; j + 1 < polyline.size(); ++j) place_piece(cutter, polyline[j], polyline[j + 1], chains);
+            for (std::size_t j = 0; j + 1 < polyline.size(); ++j)
+                place_piece(cutter, polyline[j], polyline[j + 1], chains);
         }
         std::erase_if(chains, [](const Chain& chain) { return chain.marker || chain.points.size() < 2; });
         // Rejoin the chain that the loop's start point cut in two.

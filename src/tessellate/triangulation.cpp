@@ -120,9 +120,8 @@ std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& h
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::vector<double> distances(merged.size());
     for (std::size_t i = 0; i < merged.size(); ++i) distances[i] = distance_squared(merged[i], m);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return support::total_cmp(distances[a], distances[b]) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return support::total_cmp(distances[a], distances[b]) < 0; });
     for (std::size_t k : order) {
         const Point2 p = merged[k];
         if (coincide(p, m)) continue;

@@ -28,9 +28,7 @@ struct CellKey {
 
     // (version << 32) | index: the form in which handles hash keys and some
     // operations sort them (version first).
-    [[nodiscard]] constexpr std::uint64_t word() const {
-        return (static_cast<std::uint64_t>(version) << 32) | index;
-    }
+    [[nodiscard]] constexpr std::uint64_t word() const { return (static_cast<std::uint64_t>(version) << 32) | index; }
 
     // Debug form: "FaceKey(3v1)", or "FaceKey(null)" for the null index
     // whatever the version.

@@ -11,14 +11,10 @@ Dim dim_from_index(std::size_t index) {
 
 std::string debug(Dim dim) {
     switch (dim) {
-        case Dim::Zero:
-            return "Zero";
-        case Dim::One:
-            return "One";
-        case Dim::Two:
-            return "Two";
-        case Dim::Three:
-            return "Three";
+        case Dim::Zero: return "Zero";
+        case Dim::One: return "One";
+        case Dim::Two: return "Two";
+        case Dim::Three: return "Three";
     }
     support::fail("Dim::from_index: invalid index " + std::to_string(static_cast<unsigned>(dim)));
 }

@@ -50,8 +50,7 @@ const LoopDefinition& first_loop(const std::vector<LoopDefinition>& loops) {
 
 }  // namespace
 
-FaceAttr FaceAttr::with_loops(geometry::dim3::Surface surface, std::vector<LoopDefinition> loops,
-                              PcurveMap pcurves) {
+FaceAttr FaceAttr::with_loops(geometry::dim3::Surface surface, std::vector<LoopDefinition> loops, PcurveMap pcurves) {
     VOREL_CHECK(!loops.empty(), "a face with no loop is built with FaceAttr::closed");
     return FaceAttr{std::move(surface), std::nullopt, FaceBoundary::loops(std::move(loops)), std::move(pcurves)};
 }

@@ -22,14 +22,10 @@ std::optional<Dart> DartRenumbering::operator()(Dart old) const {
 
 std::array<std::size_t, 3> orbit_indices(Dim dim) {
     switch (dim) {
-        case Dim::Zero:
-            return {1, 2, 3};
-        case Dim::One:
-            return {0, 2, 3};
-        case Dim::Two:
-            return {0, 1, 3};
-        case Dim::Three:
-            return {0, 1, 2};
+        case Dim::Zero: return {1, 2, 3};
+        case Dim::One: return {0, 2, 3};
+        case Dim::Two: return {0, 1, 3};
+        case Dim::Three: return {0, 1, 2};
     }
     return orbit_indices(dim_from_index(index_of(dim)));
 }
@@ -166,8 +162,8 @@ std::vector<Dart> GMap::adjacent_cells(Dart dart, Dim dim) const {
     OrbitMarks marks;
     for (Dart walked : cell(dart, dim)) {
         const Dart across = alpha(dim, walked);
-        VOREL_CHECK(across.value < reached.size(), "index out of range: image " + across.debug() + " of " +
-                                                       walked.debug() + " outside the cell mask");
+        VOREL_CHECK(across.value < reached.size(),
+                    "index out of range: image " + across.debug() + " of " + walked.debug() + " outside the cell mask");
         if (reached[across.value] != 0) continue;
         mark_orbit(across, involutions, reached);
         found.push_back(cell_representative(across, dim, marks));

@@ -43,8 +43,7 @@ OrbitIterator::OrbitIterator(const GMap& map, Dart seed, std::span<const std::si
     start(seed, involutions);
 }
 
-OrbitIterator::OrbitIterator(const GMap& map, Dart seed, std::span<const std::size_t> involutions,
-                             OrbitMarks& marks)
+OrbitIterator::OrbitIterator(const GMap& map, Dart seed, std::span<const std::size_t> involutions, OrbitMarks& marks)
     : map_(&map), marks_(&marks) {
     marks.begin_walk(map.dart_count());
     start(seed, involutions);
@@ -118,9 +117,8 @@ void OrbitIterator::start(Dart seed, std::span<const std::size_t> involutions) {
         VOREL_CHECK(involution <= 3, "index out of range: involution " + std::to_string(involution));
         involutions_.push_back(involution);
     }
-    VOREL_CHECK(seed.value < map_->dart_count(), "index out of range: orbit seed " + seed.debug() +
-                                                     " in a map of " + std::to_string(map_->dart_count()) +
-                                                     " darts");
+    VOREL_CHECK(seed.value < map_->dart_count(), "index out of range: orbit seed " + seed.debug() + " in a map of " +
+                                                     std::to_string(map_->dart_count()) + " darts");
     (void)visit(seed);
 }
 

@@ -31,8 +31,8 @@ std::string GMapValidationError::debug() const {
             return "AlphaNotInvolution { dim: " + std::to_string(dim) + ", dart: " + dart.debug() +
                    ", linked: " + linked.debug() + ", back: " + back.debug() + " }";
         case Kind::AlphaCompositionNotInvolution:
-            return "AlphaCompositionNotInvolution { left: " + std::to_string(left) + ", right: " +
-                   std::to_string(right) + ", dart: " + dart.debug() + ", back: " + back.debug() + " }";
+            return "AlphaCompositionNotInvolution { left: " + std::to_string(left) +
+                   ", right: " + std::to_string(right) + ", dart: " + dart.debug() + ", back: " + back.debug() + " }";
     }
     return "Unknown";
 }

@@ -38,8 +38,8 @@ struct GMapValidationError {
     [[nodiscard]] static GMapValidationError not_involution(std::size_t dim, Dart dart, Dart linked, Dart back) {
         return {Kind::AlphaNotInvolution, dim, 0, 0, dart, linked, back};
     }
-    [[nodiscard]] static GMapValidationError composition_not_involution(std::size_t left, std::size_t right,
-                                                                        Dart dart, Dart back) {
+    [[nodiscard]] static GMapValidationError composition_not_involution(std::size_t left, std::size_t right, Dart dart,
+                                                                        Dart back) {
         return {Kind::AlphaCompositionNotInvolution, 0, left, right, dart, Dart{}, back};
     }
 

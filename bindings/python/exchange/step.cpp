@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -319,18 +319,16 @@ PyObject* import_repr(PyObject* self) {
     });
 }
 
-PyMethodDef write_step_def =
-    function("write_step", &write_step, "(solid, path=None, name=None)",
-             "Writes a solid to a STEP file and returns the path it was written to.");
+PyMethodDef write_step_def = function("write_step", &write_step, "(solid, path=None, name=None)",
+                                      "Writes a solid to a STEP file and returns the path it was written to.");
 PyMethodDef step_to_string_def = function("step_to_string", &step_to_string, "(solid, name=None)",
                                           "Writes a solid as STEP text, without touching the filesystem.");
-PyMethodDef read_step_def =
-    function("read_step", &read_step, "(path, strict=False)",
-             "Reads a STEP file into solids.\n"
-             "\n"
-             "Best-effort by default: a face that cannot be assembled is dropped and\n"
-             "described in `skipped` rather than costing the file. Pass `strict=True` to\n"
-             "turn each of those into a `ValueError` instead.");
+PyMethodDef read_step_def = function("read_step", &read_step, "(path, strict=False)",
+                                     "Reads a STEP file into solids.\n"
+                                     "\n"
+                                     "Best-effort by default: a face that cannot be assembled is dropped and\n"
+                                     "described in `skipped` rather than costing the file. Pass `strict=True` to\n"
+                                     "turn each of those into a `ValueError` instead.");
 PyMethodDef step_from_string_def = function("step_from_string", &step_from_string, "(text, strict=False)",
                                             "Reads STEP text into solids, without touching the filesystem.");
 
@@ -349,11 +347,12 @@ void register_step(PyObject* module) {
 template <>
 ClassDef Binding<exchange::ReadOutcome>::def() {
     return {.qualified_name = "vorel.StepImport",
-            .doc = "What one [`read_step`] produced.\n"
-                   "\n"
-                   "The solids and the list of what had to be given up arrive together: a read\n"
-                   "that returns six solids is no success if it also had to drop a face, so a\n"
-                   "caller sees both from the one result without asking twice.",
+            .doc =
+                "What one [`read_step`] produced.\n"
+                "\n"
+                "The solids and the list of what had to be given up arrive together: a read\n"
+                "that returns six solids is no success if it also had to drop a face, so a\n"
+                "caller sees both from the one result without asking twice.",
             .properties = {PyGetSetDef{"solids", &exchange::import_solids, nullptr,
                                        "The solids the file yielded, in the order it named them.", nullptr},
                            PyGetSetDef{"skipped", &exchange::import_skipped, nullptr,

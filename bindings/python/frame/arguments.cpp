@@ -23,11 +23,10 @@ std::string quoted_list(const std::vector<std::string>& names) {
     return out;
 }
 
-[[noreturn]] void raise_missing(const Signature& signature, const std::vector<std::string>& names,
-                                bool positional) {
+[[noreturn]] void raise_missing(const Signature& signature, const std::vector<std::string>& names, bool positional) {
     raise_type_error(signature.name + "() missing " + std::to_string(names.size()) + " required " +
-                     (positional ? "positional" : "keyword") + " " +
-                     (names.size() == 1 ? "argument" : "arguments") + ": " + quoted_list(names));
+                     (positional ? "positional" : "keyword") + " " + (names.size() == 1 ? "argument" : "arguments") +
+                     ": " + quoted_list(names));
 }
 
 [[noreturn]] void raise_too_many(const Signature& signature, std::size_t given) {
@@ -132,7 +131,7 @@ vorel::geometry::Point3 point_value(PyObject* object) {
         raise_value_error("expected tuple of length 3, but got tuple of length " + std::to_string(length));
     }
     const vorel::geometry::Point3 point{coordinate(PyTuple_GetItem(object, 0)), coordinate(PyTuple_GetItem(object, 1)),
-                                 coordinate(PyTuple_GetItem(object, 2))};
+                                        coordinate(PyTuple_GetItem(object, 2))};
     if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
         raise_value_error("point must contain three finite coordinates, got " + builders::point_text(point));
     }
@@ -211,8 +210,7 @@ PyMethodDef method(const char* name, PyCFunctionWithKeywords body, const char* s
                        METH_VARARGS | METH_KEYWORDS, text_signature_doc(name, signature, doc)};
 }
 
-PyMethodDef static_method(const char* name, PyCFunctionWithKeywords body, const char* signature,
-                          const char* doc) {
+PyMethodDef static_method(const char* name, PyCFunctionWithKeywords body, const char* signature, const char* doc) {
     PyMethodDef def = method(name, body, signature, doc);
     def.ml_flags |= METH_STATIC;
     return def;

@@ -118,13 +118,14 @@ namespace vorel::python {
 // Table entries: a method, a static method or a function, each taking
 // positional-or-keyword arguments, with a doc of "<name><signature>\n--\n\n<doc>".
 PyMethodDef method(const char* name, PyCFunctionWithKeywords body, const char* signature, const char* doc = "");
-PyMethodDef static_method(const char* name, PyCFunctionWithKeywords body, const char* signature,
-                          const char* doc = "");
+PyMethodDef static_method(const char* name, PyCFunctionWithKeywords body, const char* signature, const char* doc = "");
 inline PyMethodDef function(const char* name, PyCFunctionWithKeywords body, const char* signature,
                             const char* doc = "") {
     return method(name, body, signature, doc);
 }
 // A read-only property without a doc.
-inline PyGetSetDef property(const char* name, getter body) { return PyGetSetDef{name, body, nullptr, nullptr, nullptr}; }
+inline PyGetSetDef property(const char* name, getter body) {
+    return PyGetSetDef{name, body, nullptr, nullptr, nullptr};
+}
 
 }  // namespace vorel::python

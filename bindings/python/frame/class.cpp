@@ -36,8 +36,8 @@ PyTypeObject* make_type(const ClassDef& def, int basicsize, destructor dealloc) 
     }
 
     std::vector<PyType_Slot> slots;
-    slots.push_back({Py_tp_new, reinterpret_cast<void*>(def.constructor != nullptr ? def.constructor
-                                                                                   : &no_constructor)});
+    slots.push_back(
+        {Py_tp_new, reinterpret_cast<void*>(def.constructor != nullptr ? def.constructor : &no_constructor)});
     slots.push_back({Py_tp_dealloc, reinterpret_cast<void*>(dealloc)});
     if (doc != nullptr) slots.push_back({Py_tp_doc, const_cast<char*>(doc->c_str())});
     slots.push_back({Py_tp_methods, methods->data()});

@@ -59,8 +59,8 @@ void dealloc(PyObject* self) {
 // The class object of T, created once per process on first use.
 template <class T>
 PyTypeObject* type_object() {
-    static PyTypeObject* type =
-        detail::make_type(Binding<T>::def(), static_cast<int>(sizeof(Object<T>)), &detail::dealloc<T>);
+    static PyTypeObject* type = detail::make_type(Binding<T>::def(), static_cast<int>(sizeof(Object<T>)),
+                                                  &detail::dealloc<T>);
     return type;
 }
 

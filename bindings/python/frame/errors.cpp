@@ -29,10 +29,10 @@ void raise(PyObject* type, const std::string& message) {
 
 PyObject* panic_exception() {
     // Created once per process under the interpreter lock and never freed.
-    static PyObject* type = PyErr_NewExceptionWithDoc(
-        "vorel.core.PanicException",
-        "An internal failure of the kernel: a broken invariant, not a user error.",
-        PyExc_BaseException, nullptr);
+    static PyObject* type =
+        PyErr_NewExceptionWithDoc("vorel.core.PanicException",
+                                  "An internal failure of the kernel: a broken invariant, not a user error.",
+                                  PyExc_BaseException, nullptr);
     return type;
 }
 

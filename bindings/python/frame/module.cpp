@@ -41,8 +41,8 @@ Ref new_submodule(const std::string& name, const std::string& parent_path) {
     const std::string key = parent_path + "." + name;
     Ref sys = Ref::steal(check(PyImport_ImportModule("sys")));
     Ref modules = Ref::steal(check(PyObject_GetAttrString(sys.get(), "modules")));
-    check_status(PyObject_SetItem(modules.get(), Ref::steal(check(PyUnicode_FromString(key.c_str()))).get(),
-                                  module.get()));
+    check_status(
+        PyObject_SetItem(modules.get(), Ref::steal(check(PyUnicode_FromString(key.c_str()))).get(), module.get()));
     return module;
 }
 

@@ -37,22 +37,30 @@ PyObject* curve_point_at(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 // Getter of one double field of T.
-template <class T, double T::*Field>
+template <class T, double T::* Field>
 PyObject* get_number(PyObject* self, void*) {
     return guard([&] { return to_python(self_value<T>(self).*Field); });
 }
 
 // Line
 
-PyObject* line_start(PyObject* self, void*) { return guard([&] { return wrap(self_value<Line>(self).point_at(0.0)); }); }
+PyObject* line_start(PyObject* self, void*) {
+    return guard([&] { return wrap(self_value<Line>(self).point_at(0.0)); });
+}
 
-PyObject* line_end(PyObject* self, void*) { return guard([&] { return wrap(self_value<Line>(self).point_at(1.0)); }); }
+PyObject* line_end(PyObject* self, void*) {
+    return guard([&] { return wrap(self_value<Line>(self).point_at(1.0)); });
+}
 
-PyObject* line_repr(PyObject*) { return guard([&] { return to_python(std::string("Line()")); }); }
+PyObject* line_repr(PyObject*) {
+    return guard([&] { return to_python(std::string("Line()")); });
+}
 
 // Circle
 
-PyObject* circle_plane(PyObject* self, void*) { return guard([&] { return wrap(self_value<Circle>(self).plane); }); }
+PyObject* circle_plane(PyObject* self, void*) {
+    return guard([&] { return wrap(self_value<Circle>(self).plane); });
+}
 
 PyObject* circle_repr(PyObject* self) {
     return guard([&] { return to_python("Circle(radius=" + display_float(self_value<Circle>(self).radius) + ")"); });
@@ -92,8 +100,7 @@ PyObject* helix_axis(PyObject* self, void*) {
 PyObject* helix_repr(PyObject* self) {
     return guard([&] {
         const Helix& helix = self_value<Helix>(self);
-        return to_python("Helix(radius=" + display_float(helix.radius) + ", pitch=" + display_float(helix.pitch) +
-                         ")");
+        return to_python("Helix(radius=" + display_float(helix.radius) + ", pitch=" + display_float(helix.pitch) + ")");
     });
 }
 

@@ -59,9 +59,8 @@ PyObject* curve_point_at(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 PyObject* curve_repr(PyObject* self) {
-    return guard([&] {
-        return to_python("NurbsCurve(degree=" + std::to_string(self_value<NurbsCurve>(self).degree()) + ")");
-    });
+    return guard(
+        [&] { return to_python("NurbsCurve(degree=" + std::to_string(self_value<NurbsCurve>(self).degree()) + ")"); });
 }
 
 // NurbsSurface

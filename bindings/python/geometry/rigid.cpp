@@ -96,8 +96,7 @@ ClassDef Binding<Rigid>::def() {
                         static_method("between_frames", &rigid_between_frames, "(from, to)"),
                         method("compose", &rigid_compose, "($self, other)",
                                "Applies this motion first and `other` second."),
-                        method("inverse", &rigid_inverse, "($self)"),
-                        method("apply", &rigid_apply, "($self, value)"),
+                        method("inverse", &rigid_inverse, "($self)"), method("apply", &rigid_apply, "($self, value)"),
                         method("apply_vector", &rigid_apply_vector, "($self, value)")}};
 }
 

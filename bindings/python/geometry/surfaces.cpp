@@ -8,9 +8,9 @@
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
-#include "geometry/dim3/surface.h"
 #include "geometry/dim3/ruled_surface.h"
 #include "geometry/dim3/sphere.h"
+#include "geometry/dim3/surface.h"
 #include "geometry/dim3/surface_of_revolution.h"
 #include "geometry/dim3/torus.h"
 #include "python/frame/arguments.h"
@@ -54,7 +54,7 @@ PyObject* frame_axis(PyObject* self, void*) {
     return guard([&] { return wrap(self_value<T>(self).frame.z_dir); });
 }
 
-template <class T, double T::*Field>
+template <class T, double T::* Field>
 PyObject* get_number(PyObject* self, void*) {
     return guard([&] { return to_python(self_value<T>(self).*Field); });
 }
@@ -85,8 +85,7 @@ std::vector<PyMethodDef> evaluation_methods() {
 
 template <class T>
 std::vector<PyGetSetDef> placement_properties() {
-    return {property("origin", &frame_origin<T>), property("x_dir", &frame_x_dir<T>),
-            property("axis", &frame_axis<T>)};
+    return {property("origin", &frame_origin<T>), property("x_dir", &frame_x_dir<T>), property("axis", &frame_axis<T>)};
 }
 
 // "Name(field=value, ...)" with the numbers in display form.
@@ -103,7 +102,8 @@ std::string representation(const char* name, std::initializer_list<std::pair<con
 PyObject* fixed_text(const char* text) { return to_python(std::string(text)); }
 
 PyObject* cylinder_repr(PyObject* self) {
-    return guard([&] { return to_python(representation("Cylinder", {{"radius", self_value<Cylinder>(self).radius}})); });
+    return guard(
+        [&] { return to_python(representation("Cylinder", {{"radius", self_value<Cylinder>(self).radius}})); });
 }
 
 PyObject* sphere_repr(PyObject* self) {
@@ -141,7 +141,9 @@ PyObject* ruled_direction(PyObject* self, void*) {
     return guard([&] { return wrap(self_value<RuledSurface>(self).direction); });
 }
 
-PyObject* ruled_repr(PyObject*) { return guard([&] { return fixed_text("RuledSurface()"); }); }
+PyObject* ruled_repr(PyObject*) {
+    return guard([&] { return fixed_text("RuledSurface()"); });
+}
 
 PyObject* revolution_curve(PyObject* self, void*) {
     return guard([&] { return curve_to_py(self_value<SurfaceOfRevolution>(self).curve); });
@@ -155,7 +157,9 @@ PyObject* revolution_axis(PyObject* self, void*) {
     return guard([&] { return wrap(self_value<SurfaceOfRevolution>(self).axis.direction); });
 }
 
-PyObject* revolution_repr(PyObject*) { return guard([&] { return fixed_text("SurfaceOfRevolution()"); }); }
+PyObject* revolution_repr(PyObject*) {
+    return guard([&] { return fixed_text("SurfaceOfRevolution()"); });
+}
 
 // Plane
 
@@ -192,7 +196,7 @@ PyObject* plane_origin(PyObject* self, void*) {
     return guard([&] { return wrap(self_value<Plane>(self).frame.origin); });
 }
 
-template <Vector3 Frame::*Field>
+template <Vector3 Frame::* Field>
 PyObject* plane_direction(PyObject* self, void*) {
     return guard([&] { return wrap(self_value<Plane>(self).frame.*Field); });
 }
@@ -213,7 +217,9 @@ PyObject* plane_normal_at(PyObject* self, PyObject* args, PyObject* kwargs) {
     });
 }
 
-PyObject* plane_repr(PyObject*) { return guard([&] { return fixed_text("Plane()"); }); }
+PyObject* plane_repr(PyObject*) {
+    return guard([&] { return fixed_text("Plane()"); });
+}
 
 }  // namespace
 
@@ -223,8 +229,7 @@ ClassDef Binding<Plane>::def() {
             .text_signature = "(origin, x_dir, normal)",
             .constructor = &plane_new,
             .methods = {static_method("xy", &plane_xy, "()"), static_method("xz", &plane_xz, "()"),
-                        static_method("yz", &plane_yz, "()"),
-                        method("point_at", &plane_point_at, "($self, u, v)"),
+                        static_method("yz", &plane_yz, "()"), method("point_at", &plane_point_at, "($self, u, v)"),
                         method("normal_at", &plane_normal_at, "($self, _u, _v)")},
             .properties = {property("origin", &plane_origin), property("x_dir", &plane_direction<&Frame::x_dir>),
                            property("y_dir", &plane_direction<&Frame::y_dir>),
@@ -307,7 +312,6 @@ void register_surfaces(PyObject* module) {
     add_class(module, type_object<RuledSurface>());
     add_class(module, type_object<SurfaceOfRevolution>());
 }
-
 
 }  // namespace geometry
 }  // namespace vorel::python

@@ -5,16 +5,16 @@
 #include <cmath>
 #include <string>
 
-#include "python/frame/arguments.h"
-#include "python/frame/class.h"
-#include "python/frame/convert.h"
-#include "python/frame/module.h"
 #include "geometry/axis.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "geometry/vector2.h"
 #include "geometry/vector3.h"
+#include "python/frame/arguments.h"
+#include "python/frame/class.h"
+#include "python/frame/convert.h"
+#include "python/frame/module.h"
 #include "support/float_text.h"
 
 namespace vorel::python {
@@ -29,7 +29,7 @@ using vorel::geometry::dim3::Frame;
 namespace {
 
 // Getter of one double field of T.
-template <class T, double T::*Field>
+template <class T, double T::* Field>
 PyObject* get_field(PyObject* self, void*) {
     return guard([&] { return to_python(self_value<T>(self).*Field); });
 }
@@ -101,7 +101,9 @@ PyObject* axis_from_points(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
-PyObject* axis_origin(PyObject* self, void*) { return guard([&] { return wrap(self_value<Axis>(self).origin); }); }
+PyObject* axis_origin(PyObject* self, void*) {
+    return guard([&] { return wrap(self_value<Axis>(self).origin); });
+}
 
 PyObject* axis_direction(PyObject* self, void*) {
     return guard([&] { return wrap(self_value<Axis>(self).direction); });
@@ -118,7 +120,7 @@ PyObject* axis_project(PyObject* self, PyObject* args, PyObject* kwargs) {
 // Frame
 
 using FrameBuilder = std::expected<Frame, vorel::geometry::dim3::FrameError> (*)(const Point3&, const Vector3&,
-                                                                          const Vector3&);
+                                                                                 const Vector3&);
 
 PyObject* make_frame(PyTypeObject* type, const Signature& signature, FrameBuilder build, PyObject* args,
                      PyObject* kwargs) {
@@ -167,12 +169,12 @@ PyObject* frame_from_yz(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
-template <Vector3 Frame::*Field>
+template <Vector3 Frame::* Field>
 PyObject* frame_direction(PyObject* self, void*) {
     return guard([&] { return wrap(self_value<Frame>(self).*Field); });
 }
 
-template <Vector3 Frame::*Field>
+template <Vector3 Frame::* Field>
 PyObject* frame_axis(PyObject* self, void*) {
     return guard([&] {
         const Frame& frame = self_value<Frame>(self);
@@ -228,8 +230,7 @@ ClassDef Binding<Point3>::def() {
             .text_signature = "(x, y, z)",
             .constructor = &new_triple<Point3>,
             .methods = {method("as_tuple", &as_tuple<Point3>, "($self)")},
-            .properties = {property("x", &get_field<Point3, &Point3::x>),
-                           property("y", &get_field<Point3, &Point3::y>),
+            .properties = {property("x", &get_field<Point3, &Point3::x>), property("y", &get_field<Point3, &Point3::y>),
                            property("z", &get_field<Point3, &Point3::z>)},
             .repr = &point_repr};
 }
@@ -269,8 +270,7 @@ ClassDef Binding<Frame>::def() {
                         static_method("from_yz", &frame_from_yz, "(origin, y_dir, z_dir)"),
                         method("point_at", &frame_point_at, "($self, coordinates)"),
                         method("coordinates_of", &frame_coordinates_of, "($self, point_to_locate)")},
-            .properties = {property("origin", &frame_origin),
-                           property("x_dir", &frame_direction<&Frame::x_dir>),
+            .properties = {property("origin", &frame_origin), property("x_dir", &frame_direction<&Frame::x_dir>),
                            property("y_dir", &frame_direction<&Frame::y_dir>),
                            property("z_dir", &frame_direction<&Frame::z_dir>),
                            property("x_axis", &frame_axis<&Frame::x_dir>),

@@ -3,9 +3,9 @@
 #include <span>
 
 #include "binding_common/explore.h"
-#include "measure/measure_error.h"
 #include "measure/integrate/face_integrals.h"
 #include "measure/linear_properties.h"
+#include "measure/measure_error.h"
 #include "measure/measured_properties.h"
 #include "measure/solid_properties.h"
 #include "model/views/solid.h"

@@ -96,7 +96,8 @@ PyObject* result_model(PyObject* self, void*) {
 }
 
 PyObject* result_separated(PyObject* self, void*) {
-    return guard([&] { return Py_NewRef(self_value<EdgeSplitResult>(self).split.is_separated() ? Py_True : Py_False); });
+    return guard(
+        [&] { return Py_NewRef(self_value<EdgeSplitResult>(self).split.is_separated() ? Py_True : Py_False); });
 }
 
 PyObject* result_edges(PyObject* self, PyObject* args, PyObject* kwargs) {

@@ -1,10 +1,10 @@
 // vorel.core.modeling.faces: the planar faces, each wrapped as a Face on a
 // model of its own.
+#include "modeling/faces.h"
 #include "binding_common/isolated.h"
 #include "binding_common/result_handles.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
-#include "modeling/faces.h"
 #include "python/frame/arguments.h"
 #include "python/frame/handle.h"
 #include "python/frame/module.h"
@@ -104,9 +104,8 @@ PyObject* from_profile(PyObject*, PyObject* args, PyObject* kwargs) {
 PyMethodDef rectangle_def = function("rectangle", &rectangle, "(x_size, y_size, plane=None)");
 PyMethodDef square_def = function("square", &square, "(size, plane=None)");
 PyMethodDef polygon_def = function("polygon", &polygon, "(points)");
-PyMethodDef polygon_with_holes_def =
-    function("polygon_with_holes", &polygon_with_holes, "(outer, holes, plane=None)",
-             "Builds a planar face from an outer polygon and zero or more holes.");
+PyMethodDef polygon_with_holes_def = function("polygon_with_holes", &polygon_with_holes, "(outer, holes, plane=None)",
+                                              "Builds a planar face from an outer polygon and zero or more holes.");
 PyMethodDef circle_def = function("circle", &circle, "(radius, plane=None)");
 PyMethodDef annulus_def = function("annulus", &annulus, "(outer_radius, inner_radius, plane=None)");
 PyMethodDef from_profile_def = function("from_profile", &from_profile, "(profile)");

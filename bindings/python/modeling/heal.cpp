@@ -134,9 +134,10 @@ template <>
 ClassDef Binding<HealingOptions>::def() {
     return {.qualified_name = "vorel.modeling.heal.HealingOptions",
             .doc = "",
-            .text_signature = "(remove_redundant_vertices=True, remove_redundant_edges=True, remove_seams=True, "
-                              "remove_filled_inner_loops=True, linear_tolerance=None, angular_tolerance=None, "
-                              "max_iterations=16)",
+            .text_signature =
+                "(remove_redundant_vertices=True, remove_redundant_edges=True, remove_seams=True, "
+                "remove_filled_inner_loops=True, linear_tolerance=None, angular_tolerance=None, "
+                "max_iterations=16)",
             .constructor = &options_new,
             .methods = {static_method("seams_only", &options_seams_only, "()")}};
 }

@@ -125,10 +125,10 @@ PyMethodDef polyline_def = function("polyline", &polyline, "(points)");
 PyMethodDef polygon_def = function("polygon", &polygon, "(points)");
 PyMethodDef arc_def = function("arc", &arc, "(plane, radius, start_angle, end_angle)");
 PyMethodDef from_edges_def = function("from_edges", &from_edges, "(edges)");
-PyMethodDef from_edge_def =
-    function("from_edge", &from_edge, "(edge)", "Promotes an owned edge to a one-edge profile.");
-PyMethodDef appended_def =
-    function("appended", &appended, "(profile, edge)", "Returns a profile with one connected edge appended.");
+PyMethodDef from_edge_def = function("from_edge", &from_edge, "(edge)",
+                                     "Promotes an owned edge to a one-edge profile.");
+PyMethodDef appended_def = function("appended", &appended, "(profile, edge)",
+                                    "Returns a profile with one connected edge appended.");
 
 }  // namespace
 

@@ -131,8 +131,7 @@ PyObject* extruded(PyObject*, PyObject* args, PyObject* kwargs) {
             raise_value_error("extrusion distance must be finite, got " + display_float(distance));
         }
         const Vector3 vector = distance * (direction / std::sqrt(length_squared));
-        const auto extrusion =
-            value_or_raise(builders::solids::add_extruded_face(shape.model, shape.key, vector));
+        const auto extrusion = value_or_raise(builders::solids::add_extruded_face(shape.model, shape.key, vector));
         return result_object(binding_common::py_solid(std::move(shape.model), extrusion.solid));
     });
 }

@@ -65,8 +65,8 @@ PyObject* model_alpha(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guard([&] {
         static const Signature signature{"alpha", {"dimension", "dart"}};
         Arguments bound(signature, args, kwargs);
-        const auto image =
-            explored(binding_common::alpha_of(model_of(self), bound.unsigned_integer(0), bound.unsigned_integer(1)));
+        const auto image = explored(
+            binding_common::alpha_of(model_of(self), bound.unsigned_integer(0), bound.unsigned_integer(1)));
         return to_python(std::uint64_t{image.value});
     });
 }
@@ -113,8 +113,9 @@ PyObject* model_cell_representative(PyObject* self, PyObject* args, PyObject* kw
     return guard([&] {
         static const Signature signature{"cell_representative", {"dart", "dimension"}};
         Arguments bound(signature, args, kwargs);
-        const auto representative = explored(binding_common::cell_representative_of(
-            model_of(self), bound.unsigned_integer(0), bound.unsigned_integer(1)));
+        const auto representative = explored(binding_common::cell_representative_of(model_of(self),
+                                                                                    bound.unsigned_integer(0),
+                                                                                    bound.unsigned_integer(1)));
         return to_python(std::uint64_t{representative.value});
     });
 }
@@ -123,8 +124,9 @@ PyObject* model_incident_cells(PyObject* self, PyObject* args, PyObject* kwargs)
     return guard([&] {
         static const Signature signature{"incident_cells", {"dart", "container_dimension", "target_dimension"}};
         Arguments bound(signature, args, kwargs);
-        return dart_list(explored(binding_common::incident_cells_of(
-            model_of(self), bound.unsigned_integer(0), bound.unsigned_integer(1), bound.unsigned_integer(2))));
+        return dart_list(
+            explored(binding_common::incident_cells_of(model_of(self), bound.unsigned_integer(0),
+                                                       bound.unsigned_integer(1), bound.unsigned_integer(2))));
     });
 }
 
@@ -176,9 +178,8 @@ Py_hash_t model_hash(PyObject* self) {
 }
 
 PyObject* model_repr(PyObject* self) {
-    return guard([&] {
-        return to_python("Model(darts=" + std::to_string(model_of(self).topology().dart_count()) + ")");
-    });
+    return guard(
+        [&] { return to_python("Model(darts=" + std::to_string(model_of(self).topology().dart_count()) + ")"); });
 }
 
 // Equal exactly when both hold the same model object; no ordering.

@@ -185,8 +185,9 @@ std::optional<Bounds> face_bounds(const model::views::Face& face, double pad) {
 std::optional<std::pair<geometry::Interval, geometry::Interval>> face_uv_bounds(const model::views::Face& face) {
     const auto& attr = face_record(face.model(), face.key(), "face key should be in map");
     const auto loops = face.loops();
-    const bool inner_only = std::ranges::all_of(
-        loops, [](const model::views::Loop& loop) { return loop.kind().is<model::views::LoopKind::Inner>(); });
+    const bool inner_only = std::ranges::all_of(loops, [](const model::views::Loop& loop) {
+        return loop.kind().is<model::views::LoopKind::Inner>();
+    });
     if (inner_only) {
         const auto domain = attr.surface.domain();
         const double values[] = {domain.u.min(), domain.u.max(), domain.v.min(), domain.v.max()};

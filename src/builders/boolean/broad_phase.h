@@ -31,8 +31,7 @@ struct Bounds {
     // 2^-47, the relative part covering the rounding of the coordinates.
     // None for no point or a coordinate that is not finite.
     [[nodiscard]] static std::optional<Bounds> from_points(std::span<const geometry::Point3> points, double pad);
-    [[nodiscard]] static std::optional<Bounds> from_points(const std::array<geometry::Point3, 8>& corners,
-                                                           double pad) {
+    [[nodiscard]] static std::optional<Bounds> from_points(const std::array<geometry::Point3, 8>& corners, double pad) {
         return from_points(std::span<const geometry::Point3>(corners), pad);
     }
 

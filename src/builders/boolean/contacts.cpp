@@ -27,9 +27,9 @@ std::pair<double, double> widened(double lo, double hi, const geometry::Point3& 
 }
 
 std::expected<PreparedSurface, geometry::nurbs::NurbsError> prepare_face_surface(const model::Model& model,
-                                                                                  topology::FaceKey key,
-                                                                                  const geometry::dim3::Surface& surface,
-                                                                                  double tolerance) {
+                                                                                 topology::FaceKey key,
+                                                                                 const geometry::dim3::Surface& surface,
+                                                                                 double tolerance) {
     const auto box = face_uv_bounds(model::views::Face(model, key, false));
     if (!box) return PreparedSurface::create(surface);
     const double u_lo = box->first.start.value;
@@ -48,8 +48,8 @@ std::expected<PreparedSurface, geometry::nurbs::NurbsError> prepare_face_surface
 }  // namespace
 
 std::expected<std::shared_ptr<const PreparedSurface>, BooleanError> PreparedGeometry::face(const model::Model& model,
-                                                                                         topology::FaceKey face,
-                                                                                         double tolerance) {
+                                                                                           topology::FaceKey face,
+                                                                                           double tolerance) {
     if (const auto held = surfaces.find(face); held != surfaces.end()) return held->second;
     const auto* attr = model.faces().get(face);
     VOREL_CHECK(attr != nullptr, "face should be in the model");
@@ -61,7 +61,7 @@ std::expected<std::shared_ptr<const PreparedSurface>, BooleanError> PreparedGeom
 }
 
 std::expected<std::shared_ptr<const PreparedCurve>, BooleanError> PreparedGeometry::curve(const model::Model& model,
-                                                                                        topology::EdgeKey edge) {
+                                                                                          topology::EdgeKey edge) {
     if (const auto held = curves.find(edge); held != curves.end()) return held->second;
     VOREL_CHECK(model.contains(edge), "edge should be in the model");
     const auto* attr = model.edges().get(edge);

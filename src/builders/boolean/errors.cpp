@@ -52,9 +52,7 @@ struct Sentence {
     std::string operator()(const E::DisconnectedResult& e) const {
         return "regularized Boolean result has " + count_text(e.solids) + " disconnected solids";
     }
-    std::string operator()(const E::IncompleteCoverage&) const {
-        return "surface intersection coverage is incomplete";
-    }
+    std::string operator()(const E::IncompleteCoverage&) const { return "surface intersection coverage is incomplete"; }
     std::string operator()(const E::NoClassifier& e) const {
         return "no certified classifier is available for " + e.cell.debug();
     }
@@ -98,9 +96,7 @@ struct Sentence {
     std::string operator()(const E::IntersectionFailed&) const { return "Boolean intersection computation failed"; }
     std::string operator()(const E::ContactCurveFailed&) const { return "Boolean contact-curve construction failed"; }
     std::string operator()(const E::EdgeSplitFailed&) const { return "Boolean edge splitting failed"; }
-    std::string operator()(const E::FaceBoundarySplitFailed&) const {
-        return "Boolean face-boundary splitting failed";
-    }
+    std::string operator()(const E::FaceBoundarySplitFailed&) const { return "Boolean face-boundary splitting failed"; }
     std::string operator()(const E::FaceImprintFailed&) const { return "Boolean face imprint failed"; }
     std::string operator()(const E::TransactionFailed&) const { return "Boolean topology transaction failed"; }
     std::string operator()(const E::InconsistentNetwork&) const {

@@ -171,15 +171,14 @@ struct BooleanError : support::VariantAccess<BooleanError> {
     };
 
     // In code order 0 to 35.
-    using Variant =
-        std::variant<UnattributedSection, NodingNotConverged, OneSidedSpan, PcurveDisagreement, OpenIntersectionLoop,
-                     UnboundedCoincidence, InvalidSolidOperand, NotCoplanar, SharedBoundaryFaces, UnregisteredInput,
-                     ImprintFailed, EmptyResult, HealingFailed, DisconnectedResult, IncompleteCoverage, NoClassifier,
-                     NoInteriorProbe, AmbiguousClassification, UnbalancedSpanEdges, SewingMismatch, OpenResultShell,
-                     ZeroVolumeShell, ValidationFailed, InvalidTolerancePolicy, MissingTrimCurve,
-                     TrimIntersectionFailed, UnregisteredOperand, MissingGeometry, StaleSplitPlan, IntersectionFailed,
-                     ContactCurveFailed, EdgeSplitFailed, FaceBoundarySplitFailed, FaceImprintFailed,
-                     TransactionFailed, InconsistentNetwork>;
+    using Variant = std::variant<
+        UnattributedSection, NodingNotConverged, OneSidedSpan, PcurveDisagreement, OpenIntersectionLoop,
+        UnboundedCoincidence, InvalidSolidOperand, NotCoplanar, SharedBoundaryFaces, UnregisteredInput, ImprintFailed,
+        EmptyResult, HealingFailed, DisconnectedResult, IncompleteCoverage, NoClassifier, NoInteriorProbe,
+        AmbiguousClassification, UnbalancedSpanEdges, SewingMismatch, OpenResultShell, ZeroVolumeShell,
+        ValidationFailed, InvalidTolerancePolicy, MissingTrimCurve, TrimIntersectionFailed, UnregisteredOperand,
+        MissingGeometry, StaleSplitPlan, IntersectionFailed, ContactCurveFailed, EdgeSplitFailed,
+        FaceBoundarySplitFailed, FaceImprintFailed, TransactionFailed, InconsistentNetwork>;
     Variant value;
 
     template <class Alternative>

@@ -74,9 +74,7 @@ const CoincidentRegion& IntersectionNetwork::region(std::size_t index) const {
     return regions[index];
 }
 
-bool IntersectionNetworkBuilder::is_within(const Point3& a, const Point3& b) const {
-    return within(a, b, tolerance_);
-}
+bool IntersectionNetworkBuilder::is_within(const Point3& a, const Point3& b) const { return within(a, b, tolerance_); }
 
 bool IntersectionNetworkBuilder::are_equivalent(const IntersectionEventUse& a, const IntersectionEventUse& b) const {
     if (!a.is_on_cell_of(b)) return false;
@@ -148,8 +146,9 @@ void IntersectionNetworkBuilder::record_span(TrimmedCurve curve, SpanSource sour
         }
         for (auto& use : span_uses) {
             auto aligned = align_span_use(std::move(use), reversed);
-            const bool known = std::ranges::any_of(
-                held.uses, [&](const IntersectionSpanUse& h) { return h.is_on_cell_of(aligned); });
+            const bool known = std::ranges::any_of(held.uses, [&](const IntersectionSpanUse& h) {
+                return h.is_on_cell_of(aligned);
+            });
             if (!known) held.uses.push_back(std::move(aligned));
         }
         return;

@@ -191,8 +191,7 @@ private:
 // Errors: InconsistentNetwork with OpenRegion for a region whose member
 // spans do not form exactly one closed chain; ContactCurveFailed when a
 // point cannot be projected onto a face's surface.
-[[nodiscard]] std::expected<void, BooleanError> close_regions(IntersectionNetwork& network,
-                                                             const model::Model& model);
+[[nodiscard]] std::expected<void, BooleanError> close_regions(IntersectionNetwork& network, const model::Model& model);
 
 // Whether `b` follows `a` (or runs against it when `reversed`) at the
 // quarter, half and three-quarter points within `tolerance`.

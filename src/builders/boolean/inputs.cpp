@@ -10,8 +10,8 @@ namespace {
 // The variant name, then the key's debug form in parentheses.
 template <class Variant>
 std::string named_key_text(const Variant& value, const std::string_view* names) {
-    return std::visit(
-        [&](const auto& key) { return std::string(names[value.index()]) + "(" + key.debug() + ")"; }, value);
+    return std::visit([&](const auto& key) { return std::string(names[value.index()]) + "(" + key.debug() + ")"; },
+                      value);
 }
 
 }  // namespace

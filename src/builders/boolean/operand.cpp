@@ -144,8 +144,8 @@ BooleanLineage lineage_for(const OperandCells& cells,
     return lineage;
 }
 
-std::pair<BooleanLineage, std::vector<BooleanLineage>> distribute_lineages(
-    std::span<const std::size_t> tool_operands, std::vector<BooleanLineage> per_operand) {
+std::pair<BooleanLineage, std::vector<BooleanLineage>> distribute_lineages(std::span<const std::size_t> tool_operands,
+                                                                           std::vector<BooleanLineage> per_operand) {
     VOREL_CHECK(!per_operand.empty(), "the operand list holds the target first");
     std::vector<BooleanLineage> tools;
     tools.reserve(tool_operands.size());

@@ -85,9 +85,9 @@ struct OperandCells {
 
 // The lineage of an operand with `cells` after the given splits: a split key
 // maps to its list, every other cell to itself.
-[[nodiscard]] BooleanLineage lineage_for(const OperandCells& cells,
-                                         const std::unordered_map<topology::EdgeKey, std::vector<topology::EdgeKey>>& edge_splits,
-                                         const std::unordered_map<topology::FaceKey, std::vector<topology::FaceKey>>& face_splits);
+[[nodiscard]] BooleanLineage lineage_for(
+    const OperandCells& cells, const std::unordered_map<topology::EdgeKey, std::vector<topology::EdgeKey>>& edge_splits,
+    const std::unordered_map<topology::FaceKey, std::vector<topology::FaceKey>>& face_splits);
 
 // The per-input lineages of `per_input`, shared by both key kinds.
 [[nodiscard]] std::pair<BooleanLineage, std::vector<BooleanLineage>> distribute_lineages(

@@ -43,8 +43,12 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (!network) return std::unexpected(BooleanError::InconsistentNetwork{network.error()});
     if (auto closed = close_regions(*network, model); !closed) return std::unexpected(closed.error());
 
-    return CellIntersections{pair_options(options, *budgets), std::move(*network), std::move(recorder.diagnostics),
-                             std::move(recorder.cells), {}, std::move(operands)};
+    return CellIntersections{pair_options(options, *budgets),
+                             std::move(*network),
+                             std::move(recorder.diagnostics),
+                             std::move(recorder.cells),
+                             {},
+                             std::move(operands)};
 }
 
 }  // namespace vorel::builders::boolean

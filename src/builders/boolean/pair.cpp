@@ -47,14 +47,10 @@ BooleanCell PairKind::second() const {
 
 std::pair<BooleanCell, bool> PairKind::resolve(ContactCell cell) const {
     switch (cell) {
-        case ContactCell::First:
-            return {first(), false};
-        case ContactCell::Second:
-            return {second(), true};
-        case ContactCell::Edge:
-            return only_cell<topology::EdgeKey>(*this, "edge");
-        case ContactCell::Face:
-            return only_cell<topology::FaceKey>(*this, "face");
+        case ContactCell::First: return {first(), false};
+        case ContactCell::Second: return {second(), true};
+        case ContactCell::Edge: return only_cell<topology::EdgeKey>(*this, "edge");
+        case ContactCell::Face: return only_cell<topology::FaceKey>(*this, "face");
     }
     support::fail("contact cell selector out of range");
 }
@@ -62,8 +58,7 @@ std::pair<BooleanCell, bool> PairKind::resolve(ContactCell cell) const {
 std::string PairKind::debug() const {
     return std::visit(
         [this](const auto& pair) {
-            return std::string(pair_names[value.index()]) + "(" + pair.first.debug() + ", " + pair.second.debug() +
-                   ")";
+            return std::string(pair_names[value.index()]) + "(" + pair.first.debug() + ", " + pair.second.debug() + ")";
         },
         value);
 }
@@ -88,7 +83,8 @@ Key cell_key(const PairKind& pair, ContactCell selector, const BooleanCell& cell
 void record(ContactRecorder& recorder, const PairKind& pair, std::vector<Contact> contacts) {
     for (auto& contact : contacts) {
         if (const auto* point = contact.get_if<Contact::Point>()) {
-            recorder.raw.push_back(RawIntersection::Point{point->point, pair.first(), pair.second(), point->tangential});
+            recorder.raw.push_back(
+                RawIntersection::Point{point->point, pair.first(), pair.second(), point->tangential});
         } else if (const auto* overlap = contact.get_if<Contact::EdgeOverlap>()) {
             const auto first = cell_key<topology::EdgeKey>(pair, ContactCell::First, pair.first(), "an edge");
             const auto second = cell_key<topology::EdgeKey>(pair, ContactCell::Second, pair.second(), "an edge");

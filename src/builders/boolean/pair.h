@@ -51,8 +51,8 @@ struct PairKind : support::VariantAccess<PairKind> {
     using FaceEdge = Of<topology::FaceKey, topology::EdgeKey, 7>;
     using FaceFace = Of<topology::FaceKey, topology::FaceKey, 8>;
 
-    using Variant =
-        std::variant<VertexVertex, VertexEdge, EdgeVertex, VertexFace, FaceVertex, EdgeEdge, EdgeFace, FaceEdge, FaceFace>;
+    using Variant = std::variant<VertexVertex, VertexEdge, EdgeVertex, VertexFace, FaceVertex, EdgeEdge, EdgeFace,
+                                 FaceEdge, FaceFace>;
     Variant value;
 
     template <class Alternative>

@@ -38,10 +38,12 @@ std::vector<std::size_t> region_members(const IntersectionNetwork& network, cons
     std::vector<std::size_t> members;
     for (std::size_t index = 0; index < network.spans.size(); ++index) {
         const auto& uses = network.spans[index].uses;
-        const bool on_first = std::ranges::any_of(
-            uses, [&](const auto& use) { return touches(use, false, region.first_face, first_edges); });
-        const bool on_second = std::ranges::any_of(
-            uses, [&](const auto& use) { return touches(use, true, region.second_face, second_edges); });
+        const bool on_first = std::ranges::any_of(uses, [&](const auto& use) {
+            return touches(use, false, region.first_face, first_edges);
+        });
+        const bool on_second = std::ranges::any_of(uses, [&](const auto& use) {
+            return touches(use, true, region.second_face, second_edges);
+        });
         if (on_first && on_second) members.push_back(index);
     }
     return members;
@@ -112,7 +114,7 @@ std::expected<void, BooleanError> orient_chain(const IntersectionNetwork& networ
 
 // The normal of `face` (unreversed) at the projection of `point`.
 std::expected<geometry::Vector3, BooleanError> normal_near(const model::Model& model, topology::FaceKey face,
-                                                          const Point3& point) {
+                                                           const Point3& point) {
     const auto uv = face_record(model, face).surface.param_at(point);
     if (!uv) return std::unexpected(BooleanError::ContactCurveFailed{uv.error()});
     return model::views::Face(model, face, false).normal_at(uv->x, uv->y);

@@ -24,9 +24,10 @@ bool is_positive_budget(double value) { return std::isfinite(value) && value > 0
 bool is_finite_point(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 bool budgets_are_valid(const BooleanTolerances& t) {
-    const std::array<double, 8> positive = {t.linear_tolerance,         t.fit_tolerance,     t.step_tolerance,
-                                            t.angular_tolerance,        t.probe_clearance,   t.simplification_tolerance,
-                                            t.contact_tolerance,        t.scale};
+    const std::array<double, 8> positive = {t.linear_tolerance,  t.fit_tolerance,
+                                            t.step_tolerance,    t.angular_tolerance,
+                                            t.probe_clearance,   t.simplification_tolerance,
+                                            t.contact_tolerance, t.scale};
     if (!std::ranges::all_of(positive, is_positive_budget)) return false;
     return std::isfinite(t.box_margin) && t.box_margin >= 0.0;
 }
@@ -92,8 +93,9 @@ std::expected<BooleanTolerances, BooleanError> BooleanTolerances::resolve(const 
     return budgets;
 }
 
-std::expected<BooleanTolerances, BooleanError> BooleanTolerances::from_operands(
-    const model::Model& model, std::span<const OperandCells> operands, const BooleanTolerancePolicy& policy) {
+std::expected<BooleanTolerances, BooleanError> BooleanTolerances::from_operands(const model::Model& model,
+                                                                                std::span<const OperandCells> operands,
+                                                                                const BooleanTolerancePolicy& policy) {
     const auto scale = operand_scale(model, operands);
     if (!scale) return std::unexpected(scale.error());
     return resolve(policy, *scale);

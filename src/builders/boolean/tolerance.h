@@ -33,7 +33,7 @@ struct BooleanTolerances {
     // InvalidTolerancePolicy for a scale that is not finite and positive or a
     // budget outside its range.
     [[nodiscard]] static std::expected<BooleanTolerances, BooleanError> resolve(const BooleanTolerancePolicy& policy,
-                                                                              double scale);
+                                                                                double scale);
 
     // The budgets of `policy` for the size of the operands' cells: the
     // diagonal of the box of their vertices, their edges' control points and
@@ -73,6 +73,6 @@ struct BooleanTolerancePolicy : support::VariantAccess<BooleanTolerancePolicy> {
 // ContactCurveFailed for an edge curve without a NURBS form;
 // InvalidTolerancePolicy for no point or a non-finite one.
 [[nodiscard]] std::expected<double, BooleanError> operand_scale(const model::Model& model,
-                                                              std::span<const OperandCells> operands);
+                                                                std::span<const OperandCells> operands);
 
 }  // namespace vorel::builders::boolean

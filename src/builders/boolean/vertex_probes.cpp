@@ -60,9 +60,8 @@ std::vector<Contact> probe_vertex_edge(const model::Model& model, topology::Vert
 }
 
 std::expected<std::vector<Contact>, BooleanError> probe_vertex_face(const model::Model& model, TrimCache& trims,
-                                                                    topology::VertexKey vertex,
-                                                                    topology::FaceKey face, double linear_tolerance,
-                                                                    double step_tolerance) {
+                                                                    topology::VertexKey vertex, topology::FaceKey face,
+                                                                    double linear_tolerance, double step_tolerance) {
     const auto* attr = model.faces().get(face);
     VOREL_CHECK(attr != nullptr, "face should be in the model");
     const Point3& p = vertex_point(model, vertex, "vertex should be in the model");

@@ -46,8 +46,7 @@ std::expected<PreparedSplit, EdgeSplitError> prepare(const model::Model& model, 
     std::vector<Dart> darts;
     auto orbit = model.topology().cell(attr->dart, Dim::One);
     while (const auto dart = orbit.next()) darts.push_back(*dart);
-    return PreparedSplit{attr->dart, lo, hi, parameter, attr->curve.point_at(parameter), attr->curve,
-                         std::move(darts)};
+    return PreparedSplit{attr->dart, lo, hi, parameter, attr->curve.point_at(parameter), attr->curve, std::move(darts)};
 }
 
 bool has_vertex(const model::Model& model, Dart dart) { return model::views::vertex_at(model, dart).has_value(); }
@@ -155,8 +154,9 @@ std::expected<EdgeSplit, EdgeSplitError> split_edge_edit(ModelEdit& edit, topolo
     if (model::views::face_at(model, d) || model::views::face_at(model, d_end)) {
         return std::unexpected(EdgeSplitError::BelongsToFace{edge});
     }
-    const bool linked_above = std::ranges::any_of(
-        split->darts, [&map](Dart x) { return !map.is_free(Dim::Two, x) || !map.is_free(Dim::Three, x); });
+    const bool linked_above = std::ranges::any_of(split->darts, [&map](Dart x) {
+        return !map.is_free(Dim::Two, x) || !map.is_free(Dim::Three, x);
+    });
     if (linked_above) return std::unexpected(EdgeSplitError::ConnectedOutsideProfile{edge});
     if (auto in_range = check_range(model, *split, fraction); !in_range) return std::unexpected(in_range.error());
     if (!has_vertex(model, d)) return place_vertex(edit, edge, *split);

@@ -44,8 +44,7 @@ std::expected<topology::EdgeKey, EdgeCreationError> add_edge_edit(model::edit::M
 }
 
 std::expected<topology::EdgeKey, EdgeCreationError> add_circle_edit(model::edit::ModelEdit& edit,
-                                                                    const geometry::dim3::Frame& frame,
-                                                                    double radius) {
+                                                                    const geometry::dim3::Frame& frame, double radius) {
     if (!(std::isfinite(radius) && radius > 0.0)) return std::unexpected(EdgeCreationError::InvalidRadius{radius});
     const auto darts = edge_darts(edit, true);
     if (!darts) return std::unexpected(darts.error());

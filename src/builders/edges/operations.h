@@ -41,7 +41,7 @@ namespace vorel::builders::edges {
 // in the input order of their smaller dart; free darts never pair. A dart
 // outside the map is an internal failure.
 [[nodiscard]] std::vector<std::pair<topology::Dart, topology::Dart>> alpha_pairs(const topology::GMap& map,
-                                                                               std::span<const topology::Dart> darts,
-                                                                               std::size_t dim);
+                                                                                 std::span<const topology::Dart> darts,
+                                                                                 std::size_t dim);
 
 }  // namespace vorel::builders::edges

@@ -10,8 +10,7 @@ std::string CurveTrimFailure::display() const {
 
 std::expected<std::pair<geometry::dim3::Curve, geometry::dim3::Curve>, CurveTrimFailure> split_curve_at_parameter(
     topology::EdgeKey edge, const geometry::dim3::Curve& curve, double start, double end, double t) {
-    if (curve.is<geometry::dim3::Line>() || curve.is<geometry::dim3::Circle>() ||
-        curve.is<geometry::dim3::Ellipse>()) {
+    if (curve.is<geometry::dim3::Line>() || curve.is<geometry::dim3::Circle>() || curve.is<geometry::dim3::Ellipse>()) {
         return std::pair{curve, curve};
     }
     auto first = curve.trimmed_native(start, t);

@@ -71,10 +71,15 @@ std::expected<topology::FaceKey, FaceCreationError> add_annulus_edit(ModelEdit& 
     const Dart outer_seed = darts[6];
     const Dart inner_seed = darts[2];
     const auto inner_frame = geometry::dim3::Frame::from_xz(frame.origin, frame.x_dir, -frame.z_dir);
-    const auto outer_edge = edit.add_edge_with_origin(
-        {outer_seed, geometry::dim3::Circle{geometry::dim3::Plane{frame}, outer}, {}}, EditOrigin::fresh());
-    const auto inner_edge = edit.add_edge_with_origin(
-        {inner_seed, geometry::dim3::Circle{geometry::dim3::Plane{inner_frame}, inner}, {}}, EditOrigin::fresh());
+    const auto outer_edge = edit.add_edge_with_origin({outer_seed,
+                                                       geometry::dim3::Circle{geometry::dim3::Plane{frame}, outer},
+                                                       {}},
+                                                      EditOrigin::fresh());
+    const auto inner_edge = edit.add_edge_with_origin({inner_seed,
+                                                       geometry::dim3::Circle{geometry::dim3::Plane{inner_frame},
+                                                                              inner},
+                                                       {}},
+                                                      EditOrigin::fresh());
     static_cast<void>(edit.add_profile_with_origin(outer_seed, EditOrigin::fresh()));
     VOREL_CHECK(edit.model().profile_key(outer_seed).has_value(), "outer loop must have a registered profile");
     static_cast<void>(edit.add_profile_with_origin(inner_seed, EditOrigin::fresh()));

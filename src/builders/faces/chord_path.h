@@ -86,8 +86,7 @@ private:
 
 // The loop definitions that are not Inner, in order: the outer loop, and on
 // periodic faces the wrapping and capping loops.
-[[nodiscard]] std::vector<topology::LoopDefinition> bounding_loops(
-    std::span<const topology::LoopDefinition> loops);
+[[nodiscard]] std::vector<topology::LoopDefinition> bounding_loops(std::span<const topology::LoopDefinition> loops);
 
 // The position of the corner that `uv`, moved by whole periods of `surface`
 // towards each corner, lies within 1e-9 of: the first such corner, replaced

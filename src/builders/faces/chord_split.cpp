@@ -160,8 +160,8 @@ struct SplitPart {
 // edge use when it hangs on the other side. Errors: CutUnassigned (face, cut
 // dart), ModelEdit when the move fails.
 std::expected<void, FaceImprintSplitError> settle_corner_cut(model::edit::ModelEdit& edit, topology::FaceKey face,
-                                                             const CutAttachment& cut, Dart side,
-                                                             const SplitPart& kept, const SplitPart& made) {
+                                                             const CutAttachment& cut, Dart side, const SplitPart& kept,
+                                                             const SplitPart& made) {
     const Dart reached = CutAttachment::across(cut.first, edit.model());
     const SplitPart* receiver = nullptr;
     if (reaches_later_loop(edit.model(), reached, *kept.loops)) {
@@ -197,10 +197,10 @@ void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face,
 }  // namespace
 
 std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(model::edit::ModelEdit& edit,
-                                                                             topology::FaceKey face,
-                                                                             topology::FaceAttr attr,
-                                                                             const LoopDefinition& loop,
-                                                                             const FaceImprintCut& cut) {
+                                                                              topology::FaceKey face,
+                                                                              topology::FaceAttr attr,
+                                                                              const LoopDefinition& loop,
+                                                                              const FaceImprintCut& cut) {
     const auto& model = edit.model();
     const auto& map = model.topology();
     const auto source_profile = model.profile_key(loop.seed());
@@ -249,7 +249,8 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     if (!holes) return std::unexpected(holes.error());
     topology::PcurveMap retained_map = retained.pcurves;
     topology::PcurveMap fresh_map = fresh.pcurves;
-    for (const auto& [seeds, target] : {std::pair{&holes->first, &retained_map}, std::pair{&holes->second, &fresh_map}}) {
+    for (const auto& [seeds, target] :
+         {std::pair{&holes->first, &retained_map}, std::pair{&holes->second, &fresh_map}}) {
         for (const Dart seed : *seeds) {
             if (auto copied = extend_loop_pcurves(model, face, seed, attr.pcurves, *target); !copied) {
                 return std::unexpected(copied.error());

@@ -25,7 +25,7 @@ namespace vorel::builders::faces {
 // for the transaction's rollback. Corner numbers outside the loop, a chord
 // without pieces and a map that breaks the surgery are internal failures.
 [[nodiscard]] std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(
-    model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr,
-    const topology::LoopDefinition& loop, const FaceImprintCut& cut);
+    model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const topology::LoopDefinition& loop,
+    const FaceImprintCut& cut);
 
 }  // namespace vorel::builders::faces

@@ -9,8 +9,7 @@
 namespace vorel::builders::faces {
 
 std::expected<topology::FaceKey, FaceCreationError> add_circle_edit(model::edit::ModelEdit& edit,
-                                                                    const geometry::dim3::Frame& frame,
-                                                                    double radius) {
+                                                                    const geometry::dim3::Frame& frame, double radius) {
     const auto edge = edges::add_circle_edit(edit, frame, radius);
     if (!edge) return std::unexpected(FaceCreationError::EdgeCreationFailed{edge.error()});
     const auto* attr = edit.model().edges().get(*edge);

@@ -44,8 +44,8 @@ SectionLoop add_section_loop(model::edit::ModelEdit& edit, topology::FaceKey fac
     for (std::size_t k = 0; k < n; ++k) {
         const auto start = loop[k].pcurve.point_at(0.0);
         if (n > 1) {
-            static_cast<void>(edit.add_vertex_with_origin({darts[2 * k], surface.point_at(start.x, start.y), {}},
-                                                          from_face(face)));
+            static_cast<void>(
+                edit.add_vertex_with_origin({darts[2 * k], surface.point_at(start.x, start.y), {}}, from_face(face)));
         }
         section.edges.push_back({loop[k].clone(), darts[2 * k], start, loop[k].pcurve.point_at(1.0)});
         section.pcurves.insert_or_assign(darts[2 * k], loop[k].pcurve);
@@ -65,17 +65,18 @@ std::expected<std::vector<topology::EdgeKey>, FaceImprintSplitError> sew_section
         if (auto sewn = edit.sew(Dim::Two, dart, partner); !sewn) {
             return std::unexpected(FaceImprintSplitError::SewFailed{ModelEditFailure(sewn.error()), face});
         }
-        const auto edge =
-            edit.add_edge_with_origin({dart, support_along(first[k].imprint.curve), {}}, from_face(face));
+        const auto edge = edit.add_edge_with_origin({dart, support_along(first[k].imprint.curve), {}}, from_face(face));
         if (first.size() == 1) edit.own_cell(Dim::Zero, dart, topology::embedding::EntityOwner::edge(edge));
         edges.push_back(edge);
     }
     return edges;
 }
 
-std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_split(
-    model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const SectionLoop& hole,
-    const SectionLoop& cap) {
+std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_split(model::edit::ModelEdit& edit,
+                                                                                   topology::FaceKey face,
+                                                                                   topology::FaceAttr attr,
+                                                                                   const SectionLoop& hole,
+                                                                                   const SectionLoop& cap) {
     const auto edges = sew_section_loops(edit, face, hole.edges, cap);
     if (!edges) return std::unexpected(edges.error());
     static_cast<void>(edit.add_profile_with_origin(hole.seed, from_face(face)));
@@ -192,7 +193,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
             const auto& piece = graph.pieces[p];
             const auto trimmed = placed[piece.imprint].trimmed(piece.t0, piece.t1);
             loop.push_back(reversed ? trimmed.reversed() : trimmed);
-            records.emplace_back(piece.imprint, reversed ? std::pair{piece.t1, piece.t0} : std::pair{piece.t0, piece.t1});
+            records.emplace_back(piece.imprint,
+                                 reversed ? std::pair{piece.t1, piece.t0} : std::pair{piece.t0, piece.t1});
         }
         const bool on_corner = std::ranges::any_of(loop, [&](const FaceImprint& imprint) {
             return snap_boundary_corner_on(surface, corners, imprint.pcurve.point_at(0.0)).has_value();

@@ -9,8 +9,8 @@
 
 namespace vorel::builders::faces {
 
-std::expected<geometry::Point3, edges::EdgeSplitError> edge_point_at(const model::Model& model,
-                                                                   topology::EdgeKey edge, double fraction) {
+std::expected<geometry::Point3, edges::EdgeSplitError> edge_point_at(const model::Model& model, topology::EdgeKey edge,
+                                                                     double fraction) {
     const auto* attr = model.edges().get(edge);
     if (attr == nullptr) return std::unexpected(edges::EdgeSplitError::MissingEdge{edge});
     const auto interval = model::views::EdgeCore(model, edge, attr->dart).parameter_interval();
@@ -18,7 +18,7 @@ std::expected<geometry::Point3, edges::EdgeSplitError> edge_point_at(const model
 }
 
 std::expected<std::vector<FaceOccurrence>, edges::EdgeSplitError> edge_face_occurrences(const model::Model& model,
-                                                                                      topology::EdgeKey edge) {
+                                                                                        topology::EdgeKey edge) {
     const auto* attr = model.edges().get(edge);
     if (attr == nullptr) return std::unexpected(edges::EdgeSplitError::MissingEdge{edge});
     std::vector<FaceOccurrence> occurrences;

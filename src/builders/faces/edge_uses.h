@@ -15,8 +15,8 @@ namespace vorel::builders::faces {
 // read from the edge record's dart. Error: MissingEdge for a key that is not
 // live.
 [[nodiscard]] std::expected<geometry::Point3, edges::EdgeSplitError> edge_point_at(const model::Model& model,
-                                                                                 topology::EdgeKey edge,
-                                                                                 double fraction);
+                                                                                   topology::EdgeKey edge,
+                                                                                   double fraction);
 
 // Every use of the edge by a face: (face, the face's dart on the edge) for
 // each edge use of each incident face, in ascending (face, dart) order, each

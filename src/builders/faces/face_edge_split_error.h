@@ -73,9 +73,9 @@ struct FaceEdgeSplitError : support::VariantAccess<FaceEdgeSplitError> {
         friend bool operator==(const ModelEditFailed&, const ModelEditFailed&) = default;
     };
 
-    using Variant = std::variant<BoundaryEdgeSplitFailed, MissingFace, EdgeNotOnFace, MissingPcurve,
-                                 MissingEndpointGeometry, MissingCurve, TooCloseToBoundary, PointOffPcurve,
-                                 PcurveSplitFailed, ModelEditFailed>;
+    using Variant =
+        std::variant<BoundaryEdgeSplitFailed, MissingFace, EdgeNotOnFace, MissingPcurve, MissingEndpointGeometry,
+                     MissingCurve, TooCloseToBoundary, PointOffPcurve, PcurveSplitFailed, ModelEditFailed>;
     Variant value;
 
     template <class Alternative>

@@ -1,6 +1,5 @@
 #include "builders/faces/imprint_records.h"
 
-
 namespace vorel::builders::faces {
 namespace {
 

@@ -29,9 +29,9 @@ std::vector<FaceImprintSection> chord_sections(model::edit::ModelEdit& edit, top
     sections.reserve(steps.size());
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const auto& step = steps[k];
-        const auto edge = edit.add_edge_with_origin(
-            {cuts[k][0], support_along(step.imprint.curve), {}},
-            topology::edit::EditOrigin::from_many({topology::edit::EditKey(face)}));
+        const auto edge = edit.add_edge_with_origin({cuts[k][0], support_along(step.imprint.curve), {}},
+                                                    topology::edit::EditOrigin::from_many(
+                                                        {topology::edit::EditKey(face)}));
         sections.push_back({edge, step.index, whole_imprint_range(step.reversed)});
     }
     return sections;

@@ -4,15 +4,13 @@
 
 #include "builders/faces/chord_path.h"
 #include "builders/faces/support.h"
-#include "model/views/face.h"
 #include "model/profile_iterator.h"
+#include "model/views/face.h"
 #include "model/views/loop.h"
 #include "support/check.h"
 
 namespace vorel::builders::faces {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dart seed) {
     VOREL_CHECK(model.profile_key(seed).has_value(), "face loop must have a registered profile");
@@ -24,8 +22,7 @@ std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dar
     return uses;
 }
 
-std::optional<model::views::Loop> face_loop_at(const model::Model& model, topology::FaceKey face,
-                                               topology::Dart seed) {
+std::optional<model::views::Loop> face_loop_at(const model::Model& model, topology::FaceKey face, topology::Dart seed) {
     for (const auto& candidate : model::views::Face(model, face, false).loops()) {
         if (std::ranges::find(candidate.darts(), seed) != candidate.darts().end()) return candidate.starting_at(seed);
     }
@@ -69,8 +66,8 @@ double loop_travel(const model::Model& model, const topology::PcurveMap& pcurves
 }
 
 std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> loop_boundary_edges(const model::Model& model,
-                                                                                       topology::FaceKey face,
-                                                                                       topology::Dart seed) {
+                                                                                      topology::FaceKey face,
+                                                                                      topology::Dart seed) {
     if (!model.contains(face)) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto loop = face_loop_at(model, face, seed);
     if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
@@ -84,7 +81,7 @@ std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> loop_boundary_
 }
 
 std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> face_boundary_edges(const model::Model& model,
-                                                                                       topology::FaceKey face) {
+                                                                                      topology::FaceKey face) {
     const auto* attr = model.faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     std::vector<BoundaryCorner> corners;
@@ -164,10 +161,10 @@ partition_inner_loops(const model::Model& model, topology::FaceKey face, std::sp
     if (!polygon_b) return std::unexpected(polygon_b.error());
     const auto* attr = model.faces().get(face);
     const geometry::dim3::Surface* surface = attr != nullptr ? &attr->surface : nullptr;
-    const auto all_in = [&](const std::vector<geometry::Point2>& samples, const std::vector<geometry::Point2>& polygon) {
-        return !polygon.empty() && std::ranges::all_of(near_polygon(surface, samples, polygon), [&](geometry::Point2 p) {
-                   return polygon_holds(p, polygon);
-               });
+    const auto all_in = [&](const std::vector<geometry::Point2>& samples,
+                            const std::vector<geometry::Point2>& polygon) {
+        return !polygon.empty() && std::ranges::all_of(near_polygon(surface, samples, polygon),
+                                                       [&](geometry::Point2 p) { return polygon_holds(p, polygon); });
     };
     for (const topology::Dart seed : inner_seeds) {
         const auto samples = sampled_loop_uvs(model, face, seed, face_pcurves);

@@ -9,9 +9,9 @@
 #include "builders/faces/imprint_records.h"
 #include "geometry/dim2/axis2.h"
 #include "geometry/point2.h"
+#include "model/model.h"
 #include "model/views/loop.h"
 #include "model/views/loop_kind.h"
-#include "model/model.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
 #include "topology/face_attr.h"
@@ -45,10 +45,10 @@ inline constexpr std::size_t loop_samples_per_edge = 64;
 // into `target`. Error: MissingPcurve (face, dart) for the first use that
 // `source` lacks; the uses before it are copied.
 [[nodiscard]] std::expected<void, FaceImprintSplitError> extend_loop_pcurves(const model::Model& model,
-                                                                            topology::FaceKey face,
-                                                                            topology::Dart seed,
-                                                                            const topology::PcurveMap& source,
-                                                                            topology::PcurveMap& target);
+                                                                             topology::FaceKey face,
+                                                                             topology::Dart seed,
+                                                                             const topology::PcurveMap& source,
+                                                                             topology::PcurveMap& target);
 
 // The sum of the pcurve steps (end minus start) along `axis` over the edge
 // uses of the loop at `seed` that `pcurves` holds under their own dart,
@@ -93,8 +93,7 @@ struct SplitSide {
 // another image than the side's. Errors: those of `sampled_loop_uvs`, and
 // InnerLoopUnassigned (face) for a hole in both sides, in neither, or
 // without samples.
-[[nodiscard]] std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>,
-                            FaceImprintSplitError>
+[[nodiscard]] std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>, FaceImprintSplitError>
 partition_inner_loops(const model::Model& model, topology::FaceKey face, std::span<const topology::Dart> inner_seeds,
                       const topology::PcurveMap& face_pcurves, const SplitSide& a, const SplitSide& b);
 

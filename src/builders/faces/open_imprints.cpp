@@ -22,8 +22,8 @@ std::expected<std::optional<FaceImprintCut>, FaceImprintSplitError> find_chord(
     std::span<const ImprintEndVertices> ends) {
     const auto corners = loop_boundary_edges(model, face, loop.seed());
     if (!corners) return std::unexpected(corners.error());
-    const std::optional<double> orientation =
-        loop.is_outer() ? std::optional(boundary_orientation_sign(model, face)) : std::nullopt;
+    const std::optional<double> orientation = loop.is_outer() ? std::optional(boundary_orientation_sign(model, face))
+                                                              : std::nullopt;
     for (const bool branching : {false, true}) {
         for (std::size_t i = 0; i < imprints.size(); ++i) {
             VOREL_CHECK(i < ends.size(), "every open imprint must have its end vertices");
@@ -42,8 +42,8 @@ std::expected<std::optional<FaceImprintCut>, FaceImprintSplitError> find_chord(
 
 }  // namespace
 
-std::expected<std::pair<geometry::dim3::Surface, std::vector<BoundaryCorner>>, FaceImprintSplitError>
-boundary_corners(const model::Model& model, FaceKey face) {
+std::expected<std::pair<geometry::dim3::Surface, std::vector<BoundaryCorner>>, FaceImprintSplitError> boundary_corners(
+    const model::Model& model, FaceKey face) {
     const auto* attr = model.faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     auto corners = face_boundary_edges(model, face);
@@ -92,7 +92,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_i
             next.push_back(split->new_face);
             splits.push_back(std::move(*split));
             split_made = true;
-            if (splits.size() > imprints.size()) return std::unexpected(FaceImprintSplitError::TooManyChordSplits{face});
+            if (splits.size() > imprints.size())
+                return std::unexpected(FaceImprintSplitError::TooManyChordSplits{face});
         }
         if (!split_made) return splits;
         working = std::move(next);

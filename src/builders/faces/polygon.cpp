@@ -57,8 +57,9 @@ std::expected<topology::ProfileKey, PolylineError> add_polygon_edit(model::edit:
         static_cast<void>(edit.add_vertex_with_origin({corner, corners[k], {}}, EditOrigin::fresh()));
     }
     for (std::size_t k = 0; k < n; ++k) {
-        static_cast<void>(edit.add_edge_with_origin(
-            {darts[2 * k], edges::segment_line(corners[k], corners[(k + 1) % n]), {}}, EditOrigin::fresh()));
+        static_cast<void>(
+            edit.add_edge_with_origin({darts[2 * k], edges::segment_line(corners[k], corners[(k + 1) % n]), {}},
+                                      EditOrigin::fresh()));
     }
     return edit.add_profile_with_origin(darts[0], EditOrigin::fresh());
 }

@@ -42,8 +42,7 @@ double winding_sign(const Frame& frame, std::span<const Point3> points) {
     return std::signbit(area) ? -1.0 : 1.0;
 }
 
-std::optional<FaceCreationError> too_small(std::span<const Point3> outer,
-                                           std::span<const std::vector<Point3>> holes) {
+std::optional<FaceCreationError> too_small(std::span<const Point3> outer, std::span<const std::vector<Point3>> holes) {
     if (outer.size() < 3) return FaceCreationError::InvalidPolygon{outer.size()};
     for (const auto& hole : holes) {
         if (hole.size() < 3) return FaceCreationError::InvalidPolygon{hole.size()};
@@ -57,8 +56,8 @@ struct Loop {
 };
 
 // The polygon's profile with its seed and its pcurves on the frame's plane.
-std::expected<Loop, FaceCreationError> polygon_loop(ModelEdit& edit, const Frame& frame,
-                                                    std::span<const Point3> points, const char* missing_profile) {
+std::expected<Loop, FaceCreationError> polygon_loop(ModelEdit& edit, const Frame& frame, std::span<const Point3> points,
+                                                    const char* missing_profile) {
     const auto profile = add_polygon_edit(edit, points);
     if (!profile) return std::unexpected(FaceCreationError::ProfileCreationFailed{profile.error()});
     const auto* attr = edit.model().profiles().get(*profile);
@@ -97,8 +96,8 @@ std::expected<topology::FaceKey, FaceCreationError> add_polygon_with_holes_edit(
     std::ranges::for_each(hole_seeds, add_source);
     auto attr = topology::FaceAttr::with_pcurves(geometry::dim3::Plane{frame}, outer_loop->seed, hole_seeds,
                                                  std::move(pcurves));
-    const auto face =
-        edit.add_face_with_origin(std::move(attr), model::edit::EditOrigin::from_many(std::move(sources)));
+    const auto face = edit.add_face_with_origin(std::move(attr),
+                                                model::edit::EditOrigin::from_many(std::move(sources)));
     for (const Dart seed : hole_seeds) {
         if (auto cut = scaffold::cut_between_loops(edit, face, outer_loop->seed, seed); !cut) {
             return std::unexpected(FaceCreationError(std::move(cut.error())));

@@ -5,8 +5,8 @@
 
 #include "builders/faces/edge_uses.h"
 #include "builders/faces/support.h"
-#include "model/views/edge.h"
 #include "model/views/cell_lookup.h"
+#include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
 #include "support/check.h"
@@ -39,8 +39,8 @@ std::optional<Dart> dart_on_edge(const model::Model& model, topology::FaceKey fa
 // closed at one vertex or without one, exactly when the face's dart runs
 // against the edge's seed or the face's pcurve starts near the curve's end.
 std::expected<bool, FaceEdgeSplitError> split_runs_reversed(const model::Model& model, topology::FaceKey face,
-                                                            const topology::EdgeAttr& edge_attr,
-                                                            topology::EdgeKey edge, Dart dart) {
+                                                            const topology::EdgeAttr& edge_attr, topology::EdgeKey edge,
+                                                            Dart dart) {
     if (model::views::EdgeCore(model, edge, dart).classify().bounded() != nullptr) return false;
     const auto pcurve = model::views::Face(model, face, false).pcurve(dart);
     if (!pcurve) return std::unexpected(FaceEdgeSplitError::MissingPcurve{face, dart});
@@ -85,8 +85,8 @@ topology::FaceAttr* live_face(model::edit::ModelEdit& edit, topology::FaceKey fa
 std::expected<void, FaceEdgeSplitError> store(model::edit::ModelEdit& edit,
                                               const std::vector<IncidentFacePcurve>& records) {
     for (const auto& record : records) {
-        const Dart second_dart =
-            edit.model().topology().alpha(Dim::One, edit.model().topology().alpha(Dim::Zero, record.dart));
+        const Dart second_dart = edit.model().topology().alpha(Dim::One,
+                                                               edit.model().topology().alpha(Dim::Zero, record.dart));
         auto* attr = live_face(edit, record.face);
         if (attr == nullptr) return std::unexpected(FaceEdgeSplitError::MissingFace{record.face});
         const auto& interval = record.pcurve.interval;
@@ -112,8 +112,8 @@ std::expected<void, FaceEdgeSplitError> store(model::edit::ModelEdit& edit,
 }  // namespace
 
 std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_face_edge_edit(model::edit::ModelEdit& edit,
-                                                                       topology::FaceKey face,
-                                                                       topology::EdgeKey edge, double fraction) {
+                                                                         topology::FaceKey face, topology::EdgeKey edge,
+                                                                         double fraction) {
     const auto& model = edit.model();
     if (!model.contains(face)) return std::unexpected(FaceEdgeSplitError::MissingFace{face});
     const auto* edge_attr = model.edges().get(edge);

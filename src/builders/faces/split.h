@@ -19,8 +19,8 @@ namespace vorel::builders::faces {
 // (TooCloseToBoundary, 25, at an end), EdgeNotOnFace, MissingPcurve,
 // PointOffPcurve (a pcurve more than 1e-9 off the split point).
 [[nodiscard]] std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_face_edge_edit(model::edit::ModelEdit& edit,
-                                                                                     topology::FaceKey face,
-                                                                                     topology::EdgeKey edge,
-                                                                                     double fraction);
+                                                                                       topology::FaceKey face,
+                                                                                       topology::EdgeKey edge,
+                                                                                       double fraction);
 
 }  // namespace vorel::builders::faces

@@ -30,7 +30,7 @@ struct LocatedPoint {
 };
 
 std::expected<LocatedPoint, FaceEdgeSplitError> locate(const model::Model& model, const FaceOccurrence& occurrence,
-                                                        const geometry::Point3& point) {
+                                                       const geometry::Point3& point) {
     const auto [face, dart] = occurrence;
     const auto* attr = model.faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceEdgeSplitError::MissingFace{face});
@@ -97,8 +97,9 @@ std::expected<std::vector<IncidentFacePcurve>, FaceEdgeSplitError> incident_face
         if (!located) return std::unexpected(located.error());
         const auto& interval = located->pcurve.interval;
         const double width = interval.end.value - interval.start.value;
-        const double fraction =
-            width == 0.0 ? 0.0 : std::clamp((located->parameter - interval.start.value) / width, 0.0, 1.0);
+        const double fraction = width == 0.0
+                                    ? 0.0
+                                    : std::clamp((located->parameter - interval.start.value) / width, 0.0, 1.0);
         result.push_back({std::move(located->pcurve), occurrence.first, occurrence.second, fraction});
     }
     return result;

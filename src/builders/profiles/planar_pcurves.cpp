@@ -89,7 +89,7 @@ std::expected<dim2::TrimmedCurve2, NurbsError> curve_pcurve(const dim3::TrimmedC
 }
 
 std::expected<topology::PcurveMap, PolylineError> profile_pcurves(const model::views::Profile& profile,
-                                                                const Frame& frame) {
+                                                                  const Frame& frame) {
     const auto edges = profile.edges();
     topology::PcurveMap pcurves;
     pcurves.reserve(edges.size());

@@ -44,6 +44,6 @@ using geometry::nurbs::NurbsError;
 // The first failure in walk order is PolylineError::Nurbs, with no partial
 // map.
 [[nodiscard]] std::expected<topology::PcurveMap, PolylineError> profile_pcurves(const model::views::Profile& profile,
-                                                                              const geometry::dim3::Frame& frame);
+                                                                                const geometry::dim3::Frame& frame);
 
 }  // namespace vorel::builders::profiles

@@ -29,7 +29,8 @@ std::expected<topology::ProfileKey, PolylineError> add_polyline_edit(model::edit
     for (std::size_t i = 0; i < segments; ++i) {
         const Dart a = edit.add_dart();
         const Dart b = edit.add_dart();
-        if (auto linked = edit.link(Dim::Zero, a, b); !linked) return std::unexpected(polyline_edit_error(linked.error()));
+        if (auto linked = edit.link(Dim::Zero, a, b); !linked)
+            return std::unexpected(polyline_edit_error(linked.error()));
         static_cast<void>(edit.add_vertex_with_origin({a, points[i], {}}, EditOrigin::fresh()));
         static_cast<void>(
             edit.add_edge_with_origin({a, edges::segment_line(points[i], points[i + 1]), {}}, EditOrigin::fresh()));

@@ -69,7 +69,7 @@ std::expected<std::vector<ProfileEdgeEndpoints>, PolylineError> chain_from(std::
 }  // namespace
 
 std::expected<ProfileEdgeEndpoints, PolylineError> profile_edge_endpoints(const model::Model& model,
-                                                                         topology::EdgeKey edge) {
+                                                                          topology::EdgeKey edge) {
     const auto* attr = model.edges().get(edge);
     if (attr == nullptr) return std::unexpected(PolylineError::MissingEdge{edge});
     const topology::Dart start = attr->dart;

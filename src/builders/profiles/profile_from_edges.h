@@ -25,7 +25,7 @@ struct ProfileEdgeEndpoints {
 
 // The ends of the live edge `edge`. Errors: MissingEdge, MissingVertexPoint.
 [[nodiscard]] std::expected<ProfileEdgeEndpoints, PolylineError> profile_edge_endpoints(const model::Model& model,
-                                                                                       topology::EdgeKey edge);
+                                                                                        topology::EdgeKey edge);
 
 // A profile chained from free edges that meet end to end, in any order and
 // orientation: the chain starts at a free end (or, closed, at the first

@@ -76,9 +76,9 @@ struct CellRemovalError : support::VariantAccess<CellRemovalError> {
         friend bool operator==(const ModelEdit&, const ModelEdit&) = default;
     };
 
-    using Variant = std::variant<UnsupportedDimension, NotRemovable, MissingAttribute, UnregisteredIncidentCell,
-                                 SameCellOnBothSides, LoopWouldSplit, LoneWrappingLoop, WouldUnboundFace,
-                                 WouldEmptyMap, ModelEdit>;
+    using Variant =
+        std::variant<UnsupportedDimension, NotRemovable, MissingAttribute, UnregisteredIncidentCell,
+                     SameCellOnBothSides, LoopWouldSplit, LoneWrappingLoop, WouldUnboundFace, WouldEmptyMap, ModelEdit>;
     Variant value;
 
     template <class Kind>
@@ -144,8 +144,8 @@ struct RemovalOutcome : support::VariantAccess<RemovalOutcome> {
         friend bool operator==(const MergedFaces&, const MergedFaces&) = default;
     };
 
-    using Variant = std::variant<JoinedEdges, MergedLoops, SplitWrappingLoop, CappedLoop, ClosedFace,
-                                 DroppedInnerLoop, MergedFaces>;
+    using Variant = std::variant<JoinedEdges, MergedLoops, SplitWrappingLoop, CappedLoop, ClosedFace, DroppedInnerLoop,
+                                 MergedFaces>;
     Variant value;
 
     template <class Kind>

@@ -86,8 +86,8 @@ std::vector<std::vector<Dart>> components(const topology::GMap& map, const std::
 
 // Copies of the face's loop definitions other than the anchor's, in seed
 // list order.
-std::vector<topology::LoopDefinition> kept_definitions(const topology::FaceAttr& face,
-                                                       std::span<const Dart> seeds, Dart anchor) {
+std::vector<topology::LoopDefinition> kept_definitions(const topology::FaceAttr& face, std::span<const Dart> seeds,
+                                                       Dart anchor) {
     std::vector<topology::LoopDefinition> kept;
     const auto* loops = face.boundary.loop_list();
     if (loops == nullptr) return kept;
@@ -101,9 +101,9 @@ std::vector<topology::LoopDefinition> kept_definitions(const topology::FaceAttr&
 
 // The plan of a face whose touched loops all vanish with the edge, or none
 // to go on with the components (of which there are then none).
-std::optional<Plan> plan_vanished_loops(const model::Model& model, Dart dart, const DartSet& edge_set,
-                                        FaceKey face_key, const topology::FaceAttr& face,
-                                        std::span<const Dart> seeds, std::span<const std::size_t> touched) {
+std::optional<Plan> plan_vanished_loops(const model::Model& model, Dart dart, const DartSet& edge_set, FaceKey face_key,
+                                        const topology::FaceAttr& face, std::span<const Dart> seeds,
+                                        std::span<const std::size_t> touched) {
     std::vector<ProfileKey> doomed_profiles;
     for (const auto& [key, profile] : model.profiles()) {
         if (edge_set.contains(profile.dart)) doomed_profiles.push_back(key);
@@ -137,8 +137,8 @@ std::optional<Plan> plan_vanished_loops(const model::Model& model, Dart dart, co
         for (std::size_t k = 0; k < seeds.size(); ++k) {
             if (k != touched.front()) kept.push_back(seeds[k]);
         }
-        return Plan(MergePlan::DropInnerLoop{std::move(doomed_profiles), std::move(doomed_faces), std::move(kept),
-                                             face_key});
+        return Plan(
+            MergePlan::DropInnerLoop{std::move(doomed_profiles), std::move(doomed_faces), std::move(kept), face_key});
     }
     return std::nullopt;
 }
@@ -198,8 +198,8 @@ Dart unbounded_anchor(const model::Model& model, FaceKey key, const topology::Fa
     return seed;
 }
 
-Plan MergePlan::loops(const model::Model& model, Dart dart, std::span<const Dart> edge_darts,
-                      const DartSet& edge_set, std::span<const DartPair> pairs, FaceKey face_key) {
+Plan MergePlan::loops(const model::Model& model, Dart dart, std::span<const Dart> edge_darts, const DartSet& edge_set,
+                      std::span<const DartPair> pairs, FaceKey face_key) {
     const topology::FaceAttr* face = model.faces().get(face_key);
     if (face == nullptr) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, dart});
     const std::vector<Dart> seeds = seed_list(*face);
@@ -233,8 +233,8 @@ Plan MergePlan::loops(const model::Model& model, Dart dart, std::span<const Dart
         if (const auto axis = wrap_axis(*face, part)) {
             if (t >= 2) return std::unexpected(Error::LoneWrappingLoop{dart});
             const bool side = travel_along(*face, part, *axis) > 0.0;
-            const auto first_with_pcurve =
-                std::ranges::find_if(part, [&](Dart d) { return face->pcurves.contains(d); });
+            const auto first_with_pcurve = std::ranges::find_if(part,
+                                                                [&](Dart d) { return face->pcurves.contains(d); });
             if (first_with_pcurve == part.end()) return std::unexpected(Error::LoneWrappingLoop{dart});
             const auto start = face->pcurves.at(*first_with_pcurve).point_at(0.0);
             const double c = axis_index(*axis) == 0 ? start.y : start.x;
@@ -244,8 +244,12 @@ Plan MergePlan::loops(const model::Model& model, Dart dart, std::span<const Dart
             const auto seed = smallest_alike(model, anchor, part);
             if (!seed) return std::unexpected(Error::LoneWrappingLoop{dart});
             if (!anchor_profile) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, anchor});
-            return MergePlan::CapLoop{kept_definitions(*face, seeds, anchor), face_key, *anchor_profile, *seed,
-                                      *axis, side};
+            return MergePlan::CapLoop{kept_definitions(*face, seeds, anchor),
+                                      face_key,
+                                      *anchor_profile,
+                                      *seed,
+                                      *axis,
+                                      side};
         }
         const auto seed = smallest_alike(model, anchor, part);
         if (!seed || !anchor_profile) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, dart});
@@ -262,9 +266,12 @@ Plan MergePlan::loops(const model::Model& model, Dart dart, std::span<const Dart
                 new_seeds.push_back(seeds[k]);
             }
         }
-        return MergePlan::MergeLoops{std::move(new_seeds), reseeded_faces(model, face_key, edge_set, anchor),
-                                     face_key,             *anchor_profile,
-                                     merged_profile,       *seed};
+        return MergePlan::MergeLoops{std::move(new_seeds),
+                                     reseeded_faces(model, face_key, edge_set, anchor),
+                                     face_key,
+                                     *anchor_profile,
+                                     merged_profile,
+                                     *seed};
     }
     if (parts.size() == 2 && t == 1) {
         const auto first_axis = wrap_axis(*face, parts[0]);
@@ -276,8 +283,11 @@ Plan MergePlan::loops(const model::Model& model, Dart dart, std::span<const Dart
         const auto s1 = smallest_alike(model, anchor, parts[1]);
         if (!s0 || !s1) return std::unexpected(Error::LoopWouldSplit{dart, 2});
         if (!anchor_profile) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, anchor});
-        return MergePlan::SplitWrapping{kept_definitions(*face, seeds, anchor), face_key, *anchor_profile,
-                                        {*s0, *s1}, *first_axis};
+        return MergePlan::SplitWrapping{kept_definitions(*face, seeds, anchor),
+                                        face_key,
+                                        *anchor_profile,
+                                        {*s0, *s1},
+                                        *first_axis};
     }
     return std::unexpected(Error::LoopWouldSplit{dart, parts.size()});
 }

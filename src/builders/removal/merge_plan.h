@@ -106,13 +106,12 @@ struct MergePlan : support::VariantAccess<MergePlan> {
         friend bool operator==(const SplitWrapping&, const SplitWrapping&) = default;
     };
 
-    using Variant = std::variant<JoinEdges, MergeFaces, MergeFacesRebuildLoops, MergeLoops, DropInnerLoop,
-                                 CloseFace, CapLoop, SplitWrapping>;
+    using Variant = std::variant<JoinEdges, MergeFaces, MergeFacesRebuildLoops, MergeLoops, DropInnerLoop, CloseFace,
+                                 CapLoop, SplitWrapping>;
     Variant value;
 
     template <class Kind>
-        requires std::is_constructible_v<Variant, Kind&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<Kind>, MergePlan>)
+        requires std::is_constructible_v<Variant, Kind&&> && (!std::is_same_v<std::remove_cvref_t<Kind>, MergePlan>)
     MergePlan(Kind&& kind) : value(std::forward<Kind>(kind)) {}  // NOLINT(google-explicit-constructor)
 
     friend bool operator==(const MergePlan&, const MergePlan&) = default;

@@ -89,8 +89,13 @@ PlanResult plan_two_faces(const model::Model& model, Dart dart, std::span<const 
     for (const auto& loop : *s_loops) {
         if (loop.is_inner() && off_profile(model, loop.seed(), *p1)) kept_inner.push_back(loop.seed());
     }
-    return MergePlan::MergeFacesRebuildLoops{std::move(kept_inner), std::move(carried), survivor, absorbed,
-                                             *p1, *p2, *outer_seed};
+    return MergePlan::MergeFacesRebuildLoops{std::move(kept_inner),
+                                             std::move(carried),
+                                             survivor,
+                                             absorbed,
+                                             *p1,
+                                             *p2,
+                                             *outer_seed};
 }
 
 // The plan of a vertex removal: the two edges that meet at it join.
@@ -108,8 +113,8 @@ PlanResult plan_vertex(const model::Model& model, Dart dart) {
 }
 
 // The plan of an edge removal: by the faces on its sides.
-PlanResult plan_edge(const model::Model& model, Dart dart, std::span<const Dart> edge_darts,
-                     const DartSet& edge_set, std::span<const DartPair> pairs) {
+PlanResult plan_edge(const model::Model& model, Dart dart, std::span<const Dart> edge_darts, const DartSet& edge_set,
+                     std::span<const DartPair> pairs) {
     const auto& map = model.topology();
     std::vector<FaceKey> faces;
     for (Dart side : map.incident_cells(dart, Dim::One, Dim::Two)) {
@@ -186,8 +191,8 @@ std::expected<Preflight, CellRemovalError> Preflight::resolve(const model::Model
     if (!plan->is<MergePlan::CloseFace>() && darts.size() == map.dart_count()) {
         return std::unexpected(Error::WouldEmptyMap{dim, dart});
     }
-    return Preflight{std::move(darts),    std::move(found->pairs), std::move(rejoined), std::move(*plan),
-                     std::move(removed), std::move(partners)};
+    return Preflight{std::move(darts), std::move(found->pairs), std::move(rejoined),
+                     std::move(*plan), std::move(removed),      std::move(partners)};
 }
 
 }  // namespace vorel::builders::removal

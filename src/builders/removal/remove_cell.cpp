@@ -199,8 +199,9 @@ RemovalOutcome close_face(ModelEdit& edit, const MergePlan::CloseFace& plan, std
 RemovalOutcome cap_loop(ModelEdit& edit, const MergePlan::CapLoop& plan) {
     auto& model = edit.model();
     set_profile_dart(model, plan.profile, plan.seed);
-    std::vector<LoopDefinition> loops{LoopDefinition::capping(
-        plan.seed, plan.axis, plan.side ? geometry::dim2::DomainSide::High : geometry::dim2::DomainSide::Low)};
+    std::vector<LoopDefinition> loops{
+        LoopDefinition::capping(plan.seed, plan.axis,
+                                plan.side ? geometry::dim2::DomainSide::High : geometry::dim2::DomainSide::Low)};
     loops.insert(loops.end(), plan.loops.begin(), plan.loops.end());
     face_mut(model, plan.face).boundary = topology::FaceBoundary::loops(std::move(loops));
     return RemovalOutcome::CappedLoop{plan.face, plan.profile};
@@ -251,8 +252,8 @@ std::expected<CellRemoval, CellRemovalError> remove_cell_edit(ModelEdit& edit, D
     auto preflight = Preflight::resolve(edit.model(), dart, dim);
     if (!preflight) return std::unexpected(std::move(preflight.error()));
     const bool closes = preflight->plan.is<MergePlan::CloseFace>();
-    const auto closing_vertices =
-        closes ? vertices_at(edit.model(), preflight->darts) : std::vector<std::pair<VertexKey, Dart>>{};
+    const auto closing_vertices = closes ? vertices_at(edit.model(), preflight->darts)
+                                         : std::vector<std::pair<VertexKey, Dart>>{};
     if (!remove_own_record(edit, preflight->removed, dim)) {
         return std::unexpected(CellRemovalError::MissingAttribute{dim, dart});
     }

@@ -16,6 +16,6 @@ namespace vorel::builders::removal {
 // ModelEdit when a relink fails, the model then partly changed for the
 // caller to roll back.
 [[nodiscard]] std::expected<CellRemoval, CellRemovalError> remove_cell_edit(model::edit::ModelEdit& edit, Dart dart,
-                                                                          Dim dim);
+                                                                            Dim dim);
 
 }  // namespace vorel::builders::removal

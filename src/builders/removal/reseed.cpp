@@ -155,12 +155,12 @@ bool is_on_cut(const model::Model& model, Dart dart) {
 
 void reseed_attributes(model::edit::ModelEdit& edit, const DartSet& removed, const PartnerMap& partners) {
     auto& model = edit.model();
-    reseed_cells<topology::VertexKey>(model.vertices(), partners, edit, &model::Model::edit_vertices,
-                                      [&](topology::VertexKey key) { (void)edit.remove_vertex(key); },
-                                      "vertex attribute should be in the map");
-    reseed_cells<topology::EdgeKey>(model.edges(), partners, edit, &model::Model::edit_edges,
-                                    [&](topology::EdgeKey key) { (void)edit.remove_edge(key); },
-                                    "edge attribute should be in the map");
+    reseed_cells<topology::VertexKey>(
+        model.vertices(), partners, edit, &model::Model::edit_vertices,
+        [&](topology::VertexKey key) { (void)edit.remove_vertex(key); }, "vertex attribute should be in the map");
+    reseed_cells<topology::EdgeKey>(
+        model.edges(), partners, edit, &model::Model::edit_edges,
+        [&](topology::EdgeKey key) { (void)edit.remove_edge(key); }, "edge attribute should be in the map");
     reseed_profiles(edit, removed, partners);
     reseed_sheets(edit, removed, partners);
     reseed_faces(edit, partners);

@@ -19,8 +19,8 @@ using PartnerMap = std::unordered_map<Dart, std::optional<Dart>>;
 // The entries (key, seed), in the order given, whose seed is a removed dart,
 // each with that dart's partner (none when it has none).
 template <class Key>
-[[nodiscard]] std::vector<std::pair<Key, std::optional<Dart>>> reseeded(
-    std::span<const std::pair<Key, Dart>> entries, const PartnerMap& partners) {
+[[nodiscard]] std::vector<std::pair<Key, std::optional<Dart>>> reseeded(std::span<const std::pair<Key, Dart>> entries,
+                                                                        const PartnerMap& partners) {
     std::vector<std::pair<Key, std::optional<Dart>>> moved;
     for (const auto& [key, seed] : entries) {
         const auto found = partners.find(seed);

@@ -192,8 +192,9 @@ std::expected<void, ExtrudeError> mark_seam_corners(ModelEdit& edit, FaceKey fac
     }
     for (const auto edge : closed) {
         if (auto split = edges::split_face_boundary_edge(edit, edge, false, 0.0); !split) {
-            return std::unexpected(ExtrudeError::SeamCornerUnavailable{
-                edge, std::make_shared<const edges::EdgeSplitError>(std::move(split.error()))});
+            return std::unexpected(
+                ExtrudeError::SeamCornerUnavailable{edge, std::make_shared<const edges::EdgeSplitError>(
+                                                              std::move(split.error()))});
         }
     }
     return {};
@@ -217,12 +218,12 @@ std::expected<FaceExtrusion, ExtrudeError> add_extruded_face_edit(ModelEdit& edi
     auto translated = translate_face(bottom_view, vector);
     if (!translated) return std::unexpected(translated.error());
     const auto& copy_model = translated->model;
-    const auto copy_key =
-        copy_model.get_key<model::Cell2>(copy_model.topology().cell_representative(translated->dart, Dim::Two));
+    const auto copy_key = copy_model.get_key<model::Cell2>(
+        copy_model.topology().cell_representative(translated->dart, Dim::Two));
     VOREL_CHECK(copy_key.has_value(), "face attribute should be in the map");
     const Dart top_dart = edit.model().merge(model::views::Face(copy_model, *copy_key, false));
-    const auto top_key =
-        edit.model().get_key<model::Cell2>(edit.model().topology().cell_representative(top_dart, Dim::Two));
+    const auto top_key = edit.model().get_key<model::Cell2>(
+        edit.model().topology().cell_representative(top_dart, Dim::Two));
     VOREL_CHECK(top_key.has_value() && edit.model().contains(*top_key), "face key should be in map");
     const FaceKey top = *top_key;
     const auto top_seeds = cap_loop_seeds(face_record(edit.model(), top));
@@ -255,10 +256,8 @@ std::expected<FaceExtrusion, ExtrudeError> add_extruded_face_edit(ModelEdit& edi
     return result;
 }
 
-std::expected<FaceExtrusion, ExtrudeError> add_extruded_face(model::Model& model, FaceKey face,
-                                                             const Vector3& vector) {
-    auto result = model.run_transaction(
-        [&](ModelEdit& edit) { return add_extruded_face_edit(edit, face, vector); });
+std::expected<FaceExtrusion, ExtrudeError> add_extruded_face(model::Model& model, FaceKey face, const Vector3& vector) {
+    auto result = model.run_transaction([&](ModelEdit& edit) { return add_extruded_face_edit(edit, face, vector); });
     if (result) result->revision = model.revision();
     return result;
 }

@@ -54,8 +54,7 @@ struct FaceExtrusion {
 
 // The same in a transaction of its own on `model`, committed on success
 // and rolled back on any failure (a refused commit is ModelEditFailed).
-[[nodiscard]] std::expected<FaceExtrusion, ExtrudeError> add_extruded_face(model::Model& model,
-                                                                           topology::FaceKey face,
+[[nodiscard]] std::expected<FaceExtrusion, ExtrudeError> add_extruded_face(model::Model& model, topology::FaceKey face,
                                                                            const geometry::Vector3& vector);
 
 // The darts of the loop of `face` that holds `dart`, starting at it: the
@@ -67,7 +66,6 @@ struct FaceExtrusion {
 // Gives every closed edge of `face` without vertex whose curve is not a
 // circle or an ellipse a vertex at the start of its range, the corner that
 // its lateral's side edge needs. Errors: MissingFace, SeamCornerUnavailable.
-[[nodiscard]] std::expected<void, ExtrudeError> mark_seam_corners(model::edit::ModelEdit& edit,
-                                                                  topology::FaceKey face);
+[[nodiscard]] std::expected<void, ExtrudeError> mark_seam_corners(model::edit::ModelEdit& edit, topology::FaceKey face);
 
 }  // namespace vorel::builders::solids

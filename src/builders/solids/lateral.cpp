@@ -104,8 +104,10 @@ std::expected<LateralSupport, ExtrudeError> prepare_lateral_face(const model::Mo
                                   {{{u0, 0.0}, {u1, 0.0}, {u1, height}, {u0, height}}}};
         }
     }
-    return LateralSupport{
-        dim3::RuledSurface{curve, vector}, start, end, {{{u0, 0.0}, {u1, 0.0}, {u1, 1.0}, {u0, 1.0}}}};
+    return LateralSupport{dim3::RuledSurface{curve, vector},
+                          start,
+                          end,
+                          {{{u0, 0.0}, {u1, 0.0}, {u1, 1.0}, {u0, 1.0}}}};
 }
 
 geometry::dim2::TrimmedCurve2 corner_segment(const Point2& from, const Point2& to) {
@@ -159,9 +161,10 @@ std::expected<ExtrudedFaceLateral, ExtrudeError> add_quad_lateral(model::edit::M
     static_cast<void>(edit.add_profile_with_origin((*darts)[0], origin));
     // The reversed face reads each side from its other dart, the other way.
     auto pcurves = quad_pcurves(*darts, support.corners, reversed);
-    const auto face = edit.add_face_with_origin(
-        topology::FaceAttr::with_pcurves(support.surface, (*darts)[reversed ? 1 : 0], {}, std::move(pcurves)),
-        origin);
+    const auto face = edit.add_face_with_origin(topology::FaceAttr::with_pcurves(support.surface,
+                                                                                 (*darts)[reversed ? 1 : 0], {},
+                                                                                 std::move(pcurves)),
+                                                origin);
     return ExtrudedFaceLateral{face, *darts, support.end_point, support.end_point + vector};
 }
 
@@ -197,9 +200,16 @@ std::expected<std::optional<topology::FaceKey>, ExtrudeError> add_wrapping_later
     std::array<Dart, 8> darts{};
     for (auto& dart : darts) dart = edit.add_dart();
     const auto link = [&](Dim dim, std::size_t a, std::size_t b) { return edit.link(dim, darts[a], darts[b]); };
-    for (const auto& [dim, a, b] : {std::tuple{Dim::Zero, 0, 1}, {Dim::Zero, 2, 3}, {Dim::Zero, 4, 5},
-                                    {Dim::Zero, 6, 7}, {Dim::One, 1, 2}, {Dim::One, 3, 4}, {Dim::One, 5, 6},
-                                    {Dim::One, 7, 0}, {Dim::Two, 0, 5}, {Dim::Two, 1, 4}}) {
+    for (const auto& [dim, a, b] : {std::tuple{Dim::Zero, 0, 1},
+                                    {Dim::Zero, 2, 3},
+                                    {Dim::Zero, 4, 5},
+                                    {Dim::Zero, 6, 7},
+                                    {Dim::One, 1, 2},
+                                    {Dim::One, 3, 4},
+                                    {Dim::One, 5, 6},
+                                    {Dim::One, 7, 0},
+                                    {Dim::Two, 0, 5},
+                                    {Dim::Two, 1, 4}}) {
         if (auto linked = link(dim, a, b); !linked) return std::unexpected(ExtrudeError(linked.error()));
     }
     const auto& model = edit.model();
@@ -211,10 +221,10 @@ std::expected<std::optional<topology::FaceKey>, ExtrudeError> add_wrapping_later
     topology::PcurveMap pcurves;
     pcurves.emplace(darts[6], corner_segment(c[0], c[1]));
     pcurves.emplace(darts[2], corner_segment(c[2], c[3]));
-    auto attr = topology::FaceAttr::with_loops(
-        support->surface,
-        {topology::LoopDefinition::wrapping(darts[6], *axis), topology::LoopDefinition::wrapping(darts[2], *axis)},
-        std::move(pcurves));
+    auto attr = topology::FaceAttr::with_loops(support->surface,
+                                               {topology::LoopDefinition::wrapping(darts[6], *axis),
+                                                topology::LoopDefinition::wrapping(darts[2], *axis)},
+                                               std::move(pcurves));
     const auto face = edit.add_face_with_origin(std::move(attr), origin);
     // The seam is the face's own cut: no edge record, the face owns it.
     edit.own_cell(Dim::One, edit.model().topology().cell_representative(darts[0], Dim::One),

@@ -56,8 +56,7 @@ struct LateralSupport {
 // Eight fresh darts sewn into one quadrilateral: along alpha_0 the pairs
 // (0, 1), (2, 3), (4, 5), (6, 7), along alpha_1 (1, 2), (3, 4), (5, 6),
 // (7, 0). Error: SewFailed.
-[[nodiscard]] std::expected<std::array<topology::Dart, 8>, ExtrudeError> add_quad_darts(
-    model::edit::ModelEdit& edit);
+[[nodiscard]] std::expected<std::array<topology::Dart, 8>, ExtrudeError> add_quad_darts(model::edit::ModelEdit& edit);
 
 // The pcurves of a quadrilateral on `corners`: side k from corner k to
 // corner k + 1 on dart 2k, or with `reversed` read back on dart 2k + 1.
@@ -93,8 +92,9 @@ struct ExtrudedFaceLateral {
 // bottom corner (parameter 0) to the top one (1), with `vertex`, the
 // corner's vertex, as origin. Error: MissingSideVertex with dart 2 when the
 // corner has no vertex.
-[[nodiscard]] std::expected<topology::EdgeKey, ExtrudeError> add_side_edge(
-    model::edit::ModelEdit& edit, const ExtrudedFaceLateral& lateral, std::optional<topology::VertexKey> vertex);
+[[nodiscard]] std::expected<topology::EdgeKey, ExtrudeError> add_side_edge(model::edit::ModelEdit& edit,
+                                                                           const ExtrudedFaceLateral& lateral,
+                                                                           std::optional<topology::VertexKey> vertex);
 
 // The wrapping lateral of a cap loop of one closed edge at `bottom` whose
 // copy is `top`: one face whose two wrapping loops run along the two caps,

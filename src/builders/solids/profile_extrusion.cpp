@@ -76,8 +76,8 @@ std::expected<SweptEdge, ExtrudeError> swept_edge(const model::Model& model, Dar
     const auto interval = edge.core().parameter_interval();
     const auto* attr = model.edges().get(*key);
     VOREL_CHECK(attr != nullptr, "edge key should be in map");
-    const bool full_turn =
-        geometry::distance_squared(support->start_point, support->end_point) <= tolerance::squared_length;
+    const bool full_turn = geometry::distance_squared(support->start_point, support->end_point) <=
+                           tolerance::squared_length;
     auto [bottom, top] = cap_curves(attr->curve, interval.start.value, interval.end.value, full_turn, vector);
     const auto source = EditOrigin::from(*key);
     SweptEdge swept{dart, std::move(*support), std::move(bottom), std::move(top), source, source, source};
@@ -90,8 +90,8 @@ std::expected<SweptEdge, ExtrudeError> swept_edge(const model::Model& model, Dar
 }
 
 // The face swept by one edge, with its four corners and four edges.
-std::expected<ExtrudedFace, ExtrudeError> add_sheet_face(ModelEdit& edit, const SweptEdge& swept,
-                                                         const Vector3& vector, std::array<Dart, 8>& darts) {
+std::expected<ExtrudedFace, ExtrudeError> add_sheet_face(ModelEdit& edit, const SweptEdge& swept, const Vector3& vector,
+                                                         std::array<Dart, 8>& darts) {
     const auto quad = add_quad_darts(edit);
     if (!quad) return std::unexpected(quad.error());
     darts = *quad;
@@ -107,15 +107,15 @@ std::expected<ExtrudedFace, ExtrudeError> add_sheet_face(ModelEdit& edit, const 
     static_cast<void>(edit.add_edge_with_origin({darts[6], side_line(m + vector, m), {}}, swept.start));
     static_cast<void>(edit.add_profile_with_origin(darts[0], swept.source));
     auto pcurves = quad_pcurves(darts, swept.support.corners, false);
-    const auto face = edit.add_face_with_origin(
-        topology::FaceAttr::with_pcurves(swept.support.surface, darts[0], {}, std::move(pcurves)), swept.source);
+    const auto face = edit.add_face_with_origin(topology::FaceAttr::with_pcurves(swept.support.surface, darts[0], {},
+                                                                                 std::move(pcurves)),
+                                                swept.source);
     return ExtrudedFace{face, darts[7], darts[2]};
 }
 
 }  // namespace
 
-std::expected<topology::SheetKey, ExtrudeError> add_extruded_profile_edit(ModelEdit& edit,
-                                                                          topology::ProfileKey profile,
+std::expected<topology::SheetKey, ExtrudeError> add_extruded_profile_edit(ModelEdit& edit, topology::ProfileKey profile,
                                                                           const Vector3& vector) {
     if (auto checked = check_direction(vector); !checked) return std::unexpected(checked.error());
     const auto& model = edit.model();
@@ -165,8 +165,7 @@ std::expected<topology::SheetKey, ExtrudeError> add_extruded_profile_edit(ModelE
     return edit.add_sheet_with_origin(*root, EditOrigin::from(profile));
 }
 
-std::expected<ProfileSheet, ExtrudeError> extrude_profile(const model::views::Profile& profile,
-                                                          const Vector3& vector) {
+std::expected<ProfileSheet, ExtrudeError> extrude_profile(const model::views::Profile& profile, const Vector3& vector) {
     auto copy = model::isolate(profile);
     model::Model working = std::move(copy.model);
     const auto key = working.profile_key(copy.dart);

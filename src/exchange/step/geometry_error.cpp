@@ -29,8 +29,7 @@ struct Display {
         return "a B-spline the NURBS types refuse: " + e.detail;
     }
     std::string operator()(const GeometryError::InvalidConeAngle& e) const {
-        return "a cone of half angle " + support::display_float(e.half_angle) +
-               " radians is not a `CONICAL_SURFACE`";
+        return "a cone of half angle " + support::display_float(e.half_angle) + " radians is not a `CONICAL_SURFACE`";
     }
 };
 

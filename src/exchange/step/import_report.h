@@ -58,9 +58,9 @@ struct ImportSkipReason : support::VariantAccess<ImportSkipReason> {
         friend bool operator==(const ApproximatedPcurve&, const ApproximatedPcurve&) = default;
     };
 
-    using Variant = std::variant<UnrepresentableEntity, NonManifoldEdge, OpenShell, FaceNotConstructible,
-                                 SolidNotConstructible, GuessedOuterBound, DemotedToNurbs, SenseMismatch,
-                                 ApproximatedPcurve>;
+    using Variant =
+        std::variant<UnrepresentableEntity, NonManifoldEdge, OpenShell, FaceNotConstructible, SolidNotConstructible,
+                     GuessedOuterBound, DemotedToNurbs, SenseMismatch, ApproximatedPcurve>;
     Variant value;
 
     template <class Alternative>

@@ -42,10 +42,10 @@ EntityId write_context(InstanceBuilder& builder, double uncertainty) {
         schema::SiUnit{std::nullopt, "STERADIAN"}.record(),
         Record{"SOLID_ANGLE_UNIT", {}},
     });
-    const EntityId measure = builder.add(Record{
-        "UNCERTAINTY_MEASURE_WITH_UNIT",
-        {Value::typed(Record{"LENGTH_MEASURE", {Value::real(uncertainty)}}), Value::ref(length),
-         text("distance_accuracy_value"), text("confusion accuracy")}});
+    const EntityId measure = builder.add(
+        Record{"UNCERTAINTY_MEASURE_WITH_UNIT",
+               {Value::typed(Record{"LENGTH_MEASURE", {Value::real(uncertainty)}}), Value::ref(length),
+                text("distance_accuracy_value"), text("confusion accuracy")}});
     return builder.add_complex({
         Record{"GEOMETRIC_REPRESENTATION_CONTEXT", {Value::integer(3)}},
         Record{"GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT", {Value::list({Value::ref(measure)})}},
@@ -73,46 +73,46 @@ std::expected<EntityId, StepError> write_brep(InstanceBuilder& builder, const mo
     for (const model::views::Sheet& sheet : *inner) {
         const auto shell = topology::write_shell(builder, model, sheet, memo);
         if (!shell) return std::unexpected(shell.error());
-        voids.push_back(Value::ref(builder.add(Record{
-            "ORIENTED_CLOSED_SHELL", {text(""), Value::derived(), Value::ref(*shell), Value::enumeration("T")}})));
+        voids.push_back(
+            Value::ref(builder.add(Record{"ORIENTED_CLOSED_SHELL",
+                                          {text(""), Value::derived(), Value::ref(*shell), Value::enumeration("T")}})));
     }
-    return builder.add(
-        Record{"BREP_WITH_VOIDS", {text(""), Value::ref(*outer_id), Value::list(std::move(voids))}});
+    return builder.add(Record{"BREP_WITH_VOIDS", {text(""), Value::ref(*outer_id), Value::list(std::move(voids))}});
 }
 
 // The product structure and the representation that ties the solid to it.
 void write_product(InstanceBuilder& builder, const StepWriteOptions& options, EntityId context, EntityId brep) {
-    const EntityId application =
-        builder.add(Record{"APPLICATION_CONTEXT", {text("core data for automotive mechanical design processes")}});
+    const EntityId application = builder.add(
+        Record{"APPLICATION_CONTEXT", {text("core data for automotive mechanical design processes")}});
     builder.add(Record{"APPLICATION_PROTOCOL_DEFINITION",
                        {text("international standard"), text("automotive_design"), Value::integer(2000),
                         Value::ref(application)}});
-    const EntityId product_context =
-        builder.add(Record{"PRODUCT_CONTEXT", {text(""), Value::ref(application), text("mechanical")}});
-    const EntityId product = builder.add(Record{
-        "PRODUCT",
-        {text(options.name), text(options.name), text(""), Value::list({Value::ref(product_context)})}});
-    const EntityId formation =
-        builder.add(Record{"PRODUCT_DEFINITION_FORMATION", {text(""), text(""), Value::ref(product)}});
+    const EntityId product_context = builder.add(
+        Record{"PRODUCT_CONTEXT", {text(""), Value::ref(application), text("mechanical")}});
+    const EntityId product = builder.add(
+        Record{"PRODUCT",
+               {text(options.name), text(options.name), text(""), Value::list({Value::ref(product_context)})}});
+    const EntityId formation = builder.add(
+        Record{"PRODUCT_DEFINITION_FORMATION", {text(""), text(""), Value::ref(product)}});
     const EntityId definition_context = builder.add(
         Record{"PRODUCT_DEFINITION_CONTEXT", {text("part definition"), Value::ref(application), text("design")}});
-    const EntityId definition = builder.add(Record{
-        "PRODUCT_DEFINITION",
-        {text("design"), text(""), Value::ref(formation), Value::ref(definition_context)}});
-    const EntityId shape =
-        builder.add(Record{"PRODUCT_DEFINITION_SHAPE", {text(""), text(""), Value::ref(definition)}});
+    const EntityId definition = builder.add(
+        Record{"PRODUCT_DEFINITION",
+               {text("design"), text(""), Value::ref(formation), Value::ref(definition_context)}});
+    const EntityId shape = builder.add(
+        Record{"PRODUCT_DEFINITION_SHAPE", {text(""), text(""), Value::ref(definition)}});
 
     const geometry::dim3::Frame world = geometry::dim3::Frame::xyz();
     const EntityId origin = convert::write_point(builder, world.origin);
     const EntityId z = convert::write_direction(builder, world.z_dir);
     const EntityId x = convert::write_direction(builder, world.x_dir);
     const EntityId placement = builder.add(schema::Axis2Placement3d{origin, z, x}.record());
-    const EntityId representation = builder.add(Record{
-        "ADVANCED_BREP_SHAPE_REPRESENTATION",
-        {text(""), Value::list({Value::ref(placement), Value::ref(brep)}), Value::ref(context)}});
+    const EntityId representation = builder.add(
+        Record{"ADVANCED_BREP_SHAPE_REPRESENTATION",
+               {text(""), Value::list({Value::ref(placement), Value::ref(brep)}), Value::ref(context)}});
     builder.add(Record{"SHAPE_DEFINITION_REPRESENTATION", {Value::ref(shape), Value::ref(representation)}});
-    builder.add(Record{"PRODUCT_RELATED_PRODUCT_CATEGORY",
-                       {text("part"), Value::null(), Value::list({Value::ref(product)})}});
+    builder.add(
+        Record{"PRODUCT_RELATED_PRODUCT_CATEGORY", {text("part"), Value::null(), Value::list({Value::ref(product)})}});
 }
 
 std::vector<Record> header(const StepWriteOptions& options) {

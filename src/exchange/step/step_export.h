@@ -29,7 +29,7 @@ struct StepWriteOptions {
 // the header. The model is only read. Errors: UnregisteredSolid for a key
 // that names no live solid, before any shell; the first error of a shell.
 [[nodiscard]] std::expected<part21::StepExchange, StepError> map_to_exchange(const model::Model& model,
-                                                                            vorel::topology::SolidKey solid,
-                                                                            const StepWriteOptions& options);
+                                                                             vorel::topology::SolidKey solid,
+                                                                             const StepWriteOptions& options);
 
 }  // namespace vorel::exchange::step

@@ -16,7 +16,7 @@ using geometry::nurbs::NurbsError;
 // parameters: the construction of the 3D `conic_arc_nurbs`, with its errors.
 template <class PointAt, class TangentAt>
 [[nodiscard]] std::expected<NurbsCurve2, NurbsError> conic_arc_nurbs2(const PointAt& point_at,
-                                                                     const TangentAt& tangent_at, double a, double b) {
+                                                                      const TangentAt& tangent_at, double a, double b) {
     return geometry::nurbs::conic_arc<NurbsCurve2>(point_at, tangent_at, a, b);
 }
 

@@ -37,7 +37,8 @@ double closest_sample_parameter(const NurbsCurve2& curve, const Point2& p) {
     double best = lo;
     double nearest = distance(curve.point_at(lo), p);
     for (int k = 1; k <= fallback_samples; ++k) {
-        const double t = k == fallback_samples ? lo + (hi - lo) : lo + (static_cast<double>(k) / fallback_samples) * (hi - lo);
+        const double t = k == fallback_samples ? lo + (hi - lo)
+                                               : lo + (static_cast<double>(k) / fallback_samples) * (hi - lo);
         const double d = distance(curve.point_at(t), p);
         if (support::total_cmp(d, nearest) < 0) {
             best = t;

@@ -35,8 +35,7 @@ struct Curve2 : support::VariantAccess<Curve2> {
 
     // Implicit from any kind, so that a curve is built by naming its record.
     template <class Kind>
-        requires std::is_constructible_v<Variant, Kind&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<Kind>, Curve2>)
+        requires std::is_constructible_v<Variant, Kind&&> && (!std::is_same_v<std::remove_cvref_t<Kind>, Curve2>)
     Curve2(Kind&& kind) : value(std::forward<Kind>(kind)) {}
 
     friend bool operator==(const Curve2&, const Curve2&) = default;

@@ -46,8 +46,8 @@ Point2 NurbsCurve2::point_at(double t) const {
 
 Vector2 NurbsCurve2::derivative_at(double t, std::size_t order) const {
     const auto [lo, hi] = domain();
-    return curve::derivative_at(degree_, control_points_.points(), knots_.values(),
-                                support::clamp_keep_nan(t, lo, hi), order);
+    return curve::derivative_at(degree_, control_points_.points(), knots_.values(), support::clamp_keep_nan(t, lo, hi),
+                                order);
 }
 
 std::optional<double> NurbsCurve2::parameter_at(const Point2& point, double tol) const {
@@ -73,9 +73,7 @@ std::expected<NurbsCurve2, NurbsError> NurbsCurve2::clamped() const {
     return result;
 }
 
-std::expected<std::vector<Bezier2>, NurbsError> NurbsCurve2::bezier_spans() const {
-    return curve::bezier_spans(*this);
-}
+std::expected<std::vector<Bezier2>, NurbsError> NurbsCurve2::bezier_spans() const { return curve::bezier_spans(*this); }
 
 std::expected<std::pair<NurbsCurve2, NurbsCurve2>, NurbsError> NurbsCurve2::split_at(double t) const {
     return curve::split_at(*this, t);

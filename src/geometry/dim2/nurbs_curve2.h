@@ -39,12 +39,12 @@ public:
     // KnotCountMismatch { N + p + 1, knots } when the counts do not match; no
     // interpolation parameters.
     [[nodiscard]] static std::expected<NurbsCurve2, NurbsError> create(Degree degree, ControlPolygon2 control_points,
-                                                                      KnotVector knots);
+                                                                       KnotVector knots);
     // The same with stored interpolation parameters, taken as they are (a
     // stored form is not validated).
     [[nodiscard]] static std::expected<NurbsCurve2, NurbsError> create(Degree degree, ControlPolygon2 control_points,
-                                                                      KnotVector knots,
-                                                                      std::vector<double> interpolation_parameters);
+                                                                       KnotVector knots,
+                                                                       std::vector<double> interpolation_parameters);
 
     // The curve through points[i] at parameters[i], with the errors and the
     // constructions of `NurbsCurve::interpolate_with_parameters`; the samples

@@ -102,8 +102,8 @@ std::vector<CurveSample2> TrimmedCurve2::adaptive_samples(std::size_t max_depth,
             } else if constexpr (std::is_same_v<Kind, Circle2>) {
                 return conic_segments(std::fabs(kind.radius), angle, tolerance);
             } else if constexpr (std::is_same_v<Kind, Ellipse2>) {
-                const double radius =
-                    support::max_ignoring_nan(std::fabs(kind.major_radius), std::fabs(kind.minor_radius));
+                const double radius = support::max_ignoring_nan(std::fabs(kind.major_radius),
+                                                                std::fabs(kind.minor_radius));
                 return conic_segments(radius, angle, tolerance);
             } else {
                 return nurbs_segments(*this, depth, tolerance);

@@ -59,8 +59,8 @@ std::expected<nurbs::NurbsCurve, NurbsError> Circle::to_nurbs() const {
 }
 
 std::expected<nurbs::NurbsCurve, NurbsError> Circle::arc_nurbs(double a, double b) const {
-    return conic_arc_nurbs([this](double t) { return point_at(t); },
-                           [this](double t) { return derivative_at(t, 1); }, a, b);
+    return conic_arc_nurbs([this](double t) { return point_at(t); }, [this](double t) { return derivative_at(t, 1); },
+                           a, b);
 }
 
 }  // namespace vorel::geometry::dim3

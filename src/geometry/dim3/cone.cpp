@@ -78,8 +78,7 @@ Point2 Cone::param_at(const Point3& p) const {
     return result;
 }
 
-std::expected<nurbs::NurbsSurface, NurbsError> Cone::to_nurbs_over(double u0, double u1, double v0,
-                                                                   double v1) const {
+std::expected<nurbs::NurbsSurface, NurbsError> Cone::to_nurbs_over(double u0, double u1, double v0, double v1) const {
     const double s = std::sin(half_angle);
     const double c = std::cos(half_angle);
     // The cone is linear in v, so its two end sections span the patch.

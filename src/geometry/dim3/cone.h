@@ -58,7 +58,7 @@ struct Cone {
     // collapses the patch onto one circle); DegenerateInterval when |u1 -
     // u0| <= 1e-9.
     [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
-                                                                              double v1) const;
+                                                                               double v1) const;
     // (u, v) of the cone point nearest to p, u in [0, 2pi]: of the two
     // generators in the meridian plane of p, the nearer one (the one at the
     // angle of p on a tie). A point beyond the apex gets the v of the far

@@ -25,8 +25,8 @@ using geometry::nurbs::NurbsError;
 // arc of more than 4096 pieces (an infinite angle included).
 template <class PointAt, class TangentAt>
 [[nodiscard]] std::expected<nurbs::NurbsCurve, NurbsError> conic_arc_nurbs(const PointAt& point_at,
-                                                                          const TangentAt& tangent_at, double a,
-                                                                          double b) {
+                                                                           const TangentAt& tangent_at, double a,
+                                                                           double b) {
     return geometry::nurbs::conic_arc<nurbs::NurbsCurve>(point_at, tangent_at, a, b);
 }
 

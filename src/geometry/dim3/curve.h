@@ -46,8 +46,7 @@ struct Curve : support::VariantAccess<Curve> {
 
     // Implicit from any kind, so that a curve is built by naming its record.
     template <class Kind>
-        requires std::is_constructible_v<Variant, Kind&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<Kind>, Curve>)
+        requires std::is_constructible_v<Variant, Kind&&> && (!std::is_same_v<std::remove_cvref_t<Kind>, Curve>)
     Curve(Kind&& kind) : value(std::forward<Kind>(kind)) {}
 
     friend bool operator==(const Curve&, const Curve&) = default;

@@ -55,7 +55,7 @@ struct Cylinder {
     // Frame::from_xz (O, X, Z): a stored frame that it rejects ends in an
     // internal failure with the FrameError text.
     [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
-                                                                              double v1) const;
+                                                                               double v1) const;
     // (u, v) of the cylinder point nearest to p: u = the angle of p about Z in
     // [0, 2pi], v = its height. A point on the axis gets u = 0.
     [[nodiscard]] Point2 param_at(const Point3& p) const;

@@ -64,7 +64,6 @@ Result Frame::try_from_xz(const Point3& origin, const Vector3& x, const Vector3&
     return checked_from_xz(origin, x, z);
 }
 
-
 Result Frame::try_from_xy(const Point3& origin, const Vector3& x, const Vector3& y) {
     return checked_from_xy(origin, x, y);
 }

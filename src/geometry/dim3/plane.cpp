@@ -15,8 +15,7 @@ Plane Plane::create(const Point3& origin, const Vector3& x, const Vector3& norma
 
 Plane Plane::moved(const Rigid& motion) const { return {frame.moved(motion)}; }
 
-std::expected<nurbs::NurbsSurface, NurbsError> Plane::to_nurbs_over(double u0, double u1, double v0,
-                                                                    double v1) const {
+std::expected<nurbs::NurbsSurface, NurbsError> Plane::to_nurbs_over(double u0, double u1, double v0, double v1) const {
     auto knots_u = nurbs::KnotVector::create({u0, u0, u1, u1});
     if (!knots_u) return std::unexpected(knots_u.error());
     auto knots_v = nurbs::KnotVector::create({v0, v0, v1, v1});

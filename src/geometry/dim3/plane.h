@@ -32,9 +32,7 @@ struct Plane {
     [[nodiscard]] static Plane create(const Point3& origin, const Vector3& x, const Vector3& normal);
 
     // O + u X + v Y.
-    [[nodiscard]] Point3 point_at(double u, double v) const {
-        return frame.origin + u * frame.x_dir + v * frame.y_dir;
-    }
+    [[nodiscard]] Point3 point_at(double u, double v) const { return frame.origin + u * frame.x_dir + v * frame.y_dir; }
     // The point with dP/du = X and dP/dv = Y.
     [[nodiscard]] nurbs::SurfaceDerivatives point_and_derivative_at(double u, double v) const {
         return {point_at(u, v), frame.x_dir, frame.y_dir};
@@ -48,7 +46,7 @@ struct Plane {
     // parameters are the plane's. UnsortedKnots when u0 > u1 or v0 > v1; an
     // empty range collapses the patch onto a segment or a point.
     [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
-                                                                              double v1) const;
+                                                                               double v1) const;
 
     // The box of the window [u0, u1] x [v0, v1] in the plane's frame: flat,
     // with the extents of the window. Nothing when an end is not finite.

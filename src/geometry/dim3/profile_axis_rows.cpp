@@ -53,8 +53,8 @@ std::vector<double> profile_axis_rows(const SurfaceOfRevolution& surface) {
     const auto extent = projected_extent(*profile, axis, direction);
     if (!extent) return {};
     const auto [lo, hi] = *extent;
-    const double margin =
-        std::max(relative_margin * (hi - lo), absolute_margin * std::max({1.0, std::fabs(lo), std::fabs(hi)}));
+    const double margin = std::max(relative_margin * (hi - lo),
+                                   absolute_margin * std::max({1.0, std::fabs(lo), std::fabs(hi)}));
     const Line axis_line{{axis.origin + (lo - margin) * direction, direction}, (hi - lo) + 2.0 * margin};
 
     const auto hits = intersections::curve_curve::intersect_curves_with_options(surface.curve, axis_line,

@@ -52,8 +52,7 @@ Point2 Sphere::param_at(const Point3& p) const {
     return {detail::wrapped_angle(std::atan2(b, a)), std::atan2(c, rho)};
 }
 
-std::expected<nurbs::NurbsSurface, NurbsError> Sphere::to_nurbs_over(double u0, double u1, double v0,
-                                                                     double v1) const {
+std::expected<nurbs::NurbsSurface, NurbsError> Sphere::to_nurbs_over(double u0, double u1, double v0, double v1) const {
     // The meridian in the half-plane of X (rho along x, height along z).
     const Circle meridian_circle{{Frame::from_xy({0.0, 0.0, 0.0}, Vector3{1.0, 0.0, 0.0}, Vector3{0.0, 0.0, 1.0})},
                                  radius};

@@ -50,7 +50,7 @@ struct Sphere {
     // angles. DegenerateInterval when |u1 - u0| <= 1e-9 or |v1 - v0| <=
     // 1e-9. A window reaching a pole has its end row collapsed onto it.
     [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
-                                                                              double v1) const;
+                                                                               double v1) const;
     // (u, v) of the sphere point nearest to p: u in [0, 2pi], v in
     // [-pi/2, pi/2]. On the polar axis u = 0, and at the centre (0, 0).
     [[nodiscard]] Point2 param_at(const Point3& p) const;

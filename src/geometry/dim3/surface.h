@@ -44,15 +44,14 @@ static_assert(SurfaceGeometry<Plane>);
 // the NURBS kind clamps into its knot domain. A plain value with deep
 // copies; nothing is validated when it is built.
 struct Surface : support::VariantAccess<Surface> {
-    using Variant = std::variant<Plane, Cylinder, Sphere, Cone, Torus, RuledSurface, SurfaceOfRevolution,
-                                 nurbs::NurbsSurface>;
+    using Variant =
+        std::variant<Plane, Cylinder, Sphere, Cone, Torus, RuledSurface, SurfaceOfRevolution, nurbs::NurbsSurface>;
 
     Variant value;
 
     // Implicit from any kind, so that a surface is built by naming its record.
     template <class Kind>
-        requires std::is_constructible_v<Variant, Kind&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<Kind>, Surface>)
+        requires std::is_constructible_v<Variant, Kind&&> && (!std::is_same_v<std::remove_cvref_t<Kind>, Surface>)
     Surface(Kind&& kind) : value(std::forward<Kind>(kind)) {}
 
     friend bool operator==(const Surface&, const Surface&) = default;
@@ -94,8 +93,7 @@ struct Surface : support::VariantAccess<Surface> {
     // result when its point lies within `tolerance` (mm) of p, falling back
     // to the global search otherwise. Other kinds ignore guess and
     // tolerance. Never returns an error.
-    [[nodiscard]] std::expected<Point2, NurbsError> param_near(const Point3& p, Point2 guess,
-                                                                double tolerance) const;
+    [[nodiscard]] std::expected<Point2, NurbsError> param_near(const Point3& p, Point2 guess, double tolerance) const;
 
     // The directions that wrap around, with their periods: u by 2pi on the
     // cylinder, sphere and cone, and on a ruled surface over a circle or an

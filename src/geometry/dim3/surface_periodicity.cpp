@@ -131,8 +131,8 @@ bool Surface::collapses_at_both_ends(Axis2 direction, const Interval& range, con
     for (const double row : {lo, hi}) {
         for (const double f : row_sample_fractions) {
             const double sample = start + f * (end - start);
-            const bool collapsed =
-                direction == Axis2::V ? is_degenerate_at(sample, row) : is_degenerate_at(row, sample);
+            const bool collapsed = direction == Axis2::V ? is_degenerate_at(sample, row)
+                                                         : is_degenerate_at(row, sample);
             if (!collapsed) return false;
         }
     }

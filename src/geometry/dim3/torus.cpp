@@ -50,8 +50,7 @@ Point2 Torus::param_at(const Point3& p) const {
     return {u, detail::wrapped_angle(std::atan2(c, rho - major_radius))};
 }
 
-std::expected<nurbs::NurbsSurface, NurbsError> Torus::to_nurbs_over(double u0, double u1, double v0,
-                                                                    double v1) const {
+std::expected<nurbs::NurbsSurface, NurbsError> Torus::to_nurbs_over(double u0, double u1, double v0, double v1) const {
     // The tube circle in the half-plane of X (rho along x, height along z),
     // centred on the ring at rho = R.
     const Circle tube{{Frame::from_xy({major_radius, 0.0, 0.0}, Vector3{1.0, 0.0, 0.0}, Vector3{0.0, 0.0, 1.0})},

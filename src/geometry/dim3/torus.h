@@ -50,7 +50,7 @@ struct Torus {
     // arc from v0 to v1 along v, both rational quadratic with knots at
     // angles. DegenerateInterval when |u1 - u0| <= 1e-9 or |v1 - v0| <= 1e-9.
     [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
-                                                                              double v1) const;
+                                                                               double v1) const;
     // (u, v) of the torus point nearest to p, both in [0, 2pi]. A point on
     // the axis gets u = 0.
     [[nodiscard]] Point2 param_at(const Point3& p) const;

@@ -35,7 +35,6 @@ template <>
 template <>
 [[nodiscard]] support::JsonResult<dim2::Curve2> deserialize<dim2::Curve2>(support::JsonReader& reader);
 template <>
-[[nodiscard]] support::JsonResult<dim2::TrimmedCurve2> deserialize<dim2::TrimmedCurve2>(
-    support::JsonReader& reader);
+[[nodiscard]] support::JsonResult<dim2::TrimmedCurve2> deserialize<dim2::TrimmedCurve2>(support::JsonReader& reader);
 
 }  // namespace vorel::geometry::json

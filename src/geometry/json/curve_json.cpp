@@ -82,8 +82,8 @@ JsonResult<Circle> deserialize<Circle>(JsonReader& reader) {
 template <>
 JsonResult<Ellipse> deserialize<Ellipse>(JsonReader& reader) {
     Ellipse ellipse;
-    auto read =
-        detail::read_placed(reader, ellipse_record, ellipse.frame, {&ellipse.major_radius, &ellipse.minor_radius});
+    auto read = detail::read_placed(reader, ellipse_record, ellipse.frame,
+                                    {&ellipse.major_radius, &ellipse.minor_radius});
     if (!read) return std::unexpected(read.error());
     return ellipse;
 }

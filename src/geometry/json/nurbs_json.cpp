@@ -103,8 +103,8 @@ std::optional<std::string> short_net_fault(const NurbsSurface& surface) {
 
 WriteResult check_degree(std::string_view type_text, Degree degree) {
     if (degree < degree_limit) return {};
-    return std::unexpected(detail::invalid_value(
-        type_text, "degree " + std::to_string(degree) + " is not below " + std::to_string(degree_limit)));
+    return std::unexpected(detail::invalid_value(type_text, "degree " + std::to_string(degree) + " is not below " +
+                                                                std::to_string(degree_limit)));
 }
 
 WriteResult check_knots(std::string_view type_text, std::span<const double> knots) {
@@ -152,8 +152,7 @@ WriteResult check_curve(std::string_view type_text, const Curve& curve) {
     if (auto checked = check_degree(type_text, curve.degree()); !checked) return checked;
     if (auto checked = check_knots(type_text, curve.knots().values()); !checked) return checked;
     if (auto checked = check_points(type_text, curve.control_points().points()); !checked) return checked;
-    if (auto checked = check_knot_count(type_text, curve.control_points().size(), curve.degree(),
-                                        curve.knots().size());
+    if (auto checked = check_knot_count(type_text, curve.control_points().size(), curve.degree(), curve.knots().size());
         !checked) {
         return checked;
     }
@@ -313,12 +312,10 @@ WriteResult serialize(JsonWriter& writer, const NurbsSurface& surface) {
         return std::unexpected(detail::invalid_value(type_text, *fault));
     }
     if (auto checked = check_points(type_text, net.points()); !checked) return checked;
-    if (auto checked = check_knot_count(type_text, net.nu(), surface.degree_u(), surface.knots_u().size());
-        !checked) {
+    if (auto checked = check_knot_count(type_text, net.nu(), surface.degree_u(), surface.knots_u().size()); !checked) {
         return checked;
     }
-    if (auto checked = check_knot_count(type_text, net.nv(), surface.degree_v(), surface.knots_v().size());
-        !checked) {
+    if (auto checked = check_knot_count(type_text, net.nv(), surface.degree_v(), surface.knots_v().size()); !checked) {
         return checked;
     }
     if (auto checked = check_fault(type_text, short_net_fault(surface)); !checked) return checked;
@@ -442,8 +439,8 @@ JsonResult<NurbsSurface> deserialize<NurbsSurface>(JsonReader& reader) {
         }
     });
     if (!read) return std::unexpected(read.error());
-    auto surface = built(
-        reader, NurbsSurface::create(degree_u, degree_v, std::move(*net), std::move(*knots_u), std::move(*knots_v)));
+    auto surface = built(reader, NurbsSurface::create(degree_u, degree_v, std::move(*net), std::move(*knots_u),
+                                                      std::move(*knots_v)));
     if (!surface) return surface;
     if (auto fault = short_net_fault(*surface)) return std::unexpected(reader.error(*fault));
     return surface;

@@ -53,8 +53,7 @@ template <>
 template <>
 [[nodiscard]] support::JsonResult<dim3::nurbs::HPoint> deserialize<dim3::nurbs::HPoint>(support::JsonReader& reader);
 template <>
-[[nodiscard]] support::JsonResult<dim3::nurbs::HPoint2> deserialize<dim3::nurbs::HPoint2>(
-    support::JsonReader& reader);
+[[nodiscard]] support::JsonResult<dim3::nurbs::HPoint2> deserialize<dim3::nurbs::HPoint2>(support::JsonReader& reader);
 template <>
 [[nodiscard]] support::JsonResult<dim3::nurbs::ControlPolygon> deserialize<dim3::nurbs::ControlPolygon>(
     support::JsonReader& reader);

@@ -38,7 +38,6 @@ constexpr JsonVariants axis2_variants{"enum Axis2", axis2_tags};
 constexpr std::string_view domain_side_tags[] = {"Low", "High"};
 constexpr JsonVariants domain_side_variants{"enum DomainSide", domain_side_tags};
 
-
 }  // namespace
 
 WriteResult serialize(JsonWriter& writer, const Point3& point) {

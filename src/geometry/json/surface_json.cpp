@@ -48,7 +48,7 @@ constexpr JsonRecord revolution_record{"struct SurfaceOfRevolution", "struct Sur
                                        revolution_fields};
 
 // In the order of Surface's alternatives.
-constexpr std::string_view surface_tags[] = {"Plane", "Cylinder", "Sphere", "Cone",
+constexpr std::string_view surface_tags[] = {"Plane", "Cylinder", "Sphere",     "Cone",
                                              "Torus", "Ruled",    "Revolution", "Nurbs"};
 constexpr JsonVariants surface_variants{"enum Surface", surface_tags};
 static_assert(std::size(surface_tags) == std::variant_size_v<Surface::Variant>);

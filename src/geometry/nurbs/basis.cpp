@@ -1,6 +1,5 @@
 #include "geometry/nurbs/basis.h"
 
-
 namespace vorel::geometry::nurbs {
 
 namespace {

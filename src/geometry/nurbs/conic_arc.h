@@ -43,8 +43,8 @@ inline constexpr std::size_t max_conic_pieces = 4096;
 // more than `max_conic_pieces` pieces (an infinite end included). A NaN
 // angle is not refused and gives NaN knots.
 template <class Curve, class PointAt, class TangentAt>
-[[nodiscard]] std::expected<Curve, NurbsError> conic_arc(const PointAt& point_at, const TangentAt& tangent_at,
-                                                         double a, double b) {
+[[nodiscard]] std::expected<Curve, NurbsError> conic_arc(const PointAt& point_at, const TangentAt& tangent_at, double a,
+                                                         double b) {
     using H = typename Curve::Homogeneous;
     if (std::fabs(b - a) <= tolerance::parameter) return std::unexpected(NurbsError::DegenerateInterval{a, b});
     if (b < a) {

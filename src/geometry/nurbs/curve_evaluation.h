@@ -90,8 +90,7 @@ template <class H>
 // The cartesian point at t; no guard against a zero weight sum. NaN
 // coordinates for a NaN t or a polygon of at most p points.
 template <class H>
-[[nodiscard]] typename H::Point point_at(Degree p, std::span<const H> points, std::span<const double> knots,
-                                         double t) {
+[[nodiscard]] typename H::Point point_at(Degree p, std::span<const H> points, std::span<const double> knots, double t) {
     if (!is_evaluable_at(p, points, t)) return nan_homogeneous<H>().cartesian();
     return homogeneous_point_at(p, points, knots, t).cartesian();
 }
@@ -169,8 +168,10 @@ template <class H, class DegreeValue, class OrderValue>
 // rational curve, from one basis triangle: entry r is `derivative_at` (t, r)
 // bit for bit (entries above `order` unset). NaN where `point_at` gives it.
 template <class H>
-[[nodiscard]] std::array<typename H::Vector, max_derivative_order + 1> derivatives_up_to(
-    Degree p, std::span<const H> points, std::span<const double> knots, double t, std::size_t order) {
+[[nodiscard]] std::array<typename H::Vector, max_derivative_order + 1> derivatives_up_to(Degree p,
+                                                                                         std::span<const H> points,
+                                                                                         std::span<const double> knots,
+                                                                                         double t, std::size_t order) {
     using detail::Fixed;
     VOREL_CHECK(order <= max_derivative_order, "derivative orders above 7 are not formed");
     if (!is_evaluable_at(p, points, t)) {

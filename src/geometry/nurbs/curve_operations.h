@@ -170,7 +170,8 @@ template <class Curve>
         const std::size_t multiplicity = b - first + 1;
         const double start = knots[a];
         const double end = knots[b];
-        if (std::fabs(end - start) <= tolerance::parameter) return std::unexpected(NurbsError::DegenerateInterval{start, end});
+        if (std::fabs(end - start) <= tolerance::parameter)
+            return std::unexpected(NurbsError::DegenerateInterval{start, end});
         if (multiplicity < p) {
             const double numerator = end - start;
             for (std::size_t j = p; j > multiplicity; --j) {
@@ -204,8 +205,8 @@ template <class Curve>
 // every knot vector, also those with idle points under long end runs.
 template <class Curve>
 [[nodiscard]] std::expected<std::vector<typename Curve::Span>, NurbsError> refined_spans(const Curve& clamped_curve,
-                                                                                        Degree p, double lo,
-                                                                                        double hi) {
+                                                                                         Degree p, double lo,
+                                                                                         double hi) {
     using H = typename Curve::Homogeneous;
     auto lists = lists_of(clamped_curve);
     const std::vector<double> interior = dim3::nurbs::distinct_interior_knots(lists.knots, lo, hi);

@@ -71,8 +71,8 @@ private:
 template <class H>
 [[nodiscard]] CurveLists<H> elevate_degree(Degree p, std::span<const H> points, std::span<const double> knots,
                                            std::size_t t) {
-    VOREL_CHECK(!points.empty() && knots.size() == required_knot_count(points.size(), p) &&
-                    is_clamped(knots, p) && knots.front() < knots.back(),
+    VOREL_CHECK(!points.empty() && knots.size() == required_knot_count(points.size(), p) && is_clamped(knots, p) &&
+                    knots.front() < knots.back(),
                 "degree elevation needs a clamped curve with a domain");
     if (t == 0) return {{points.begin(), points.end()}, {knots.begin(), knots.end()}};
 
@@ -134,7 +134,8 @@ template <class H>
 
         for (Index i = lbz; i <= ph; ++i) {
             H sum = H::zero();
-            for (auto j = static_cast<Index>(coefficients.first(i)); j <= static_cast<Index>(coefficients.last(i)); ++j) {
+            for (auto j = static_cast<Index>(coefficients.first(i)); j <= static_cast<Index>(coefficients.last(i));
+                 ++j) {
                 sum = sum + coefficients(i, j) * segment[j];
             }
             raised[i] = sum;

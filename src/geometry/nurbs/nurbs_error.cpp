@@ -52,9 +52,7 @@ struct Parts {
 };
 
 Parts parts_of(const NurbsError::DegreeZero&) { return {"DegreeZero", {}, "NURBS degree must be >= 1"}; }
-Parts parts_of(const NurbsError::UnsortedKnots&) {
-    return {"UnsortedKnots", {}, "knot vector must be non-decreasing"};
-}
+Parts parts_of(const NurbsError::UnsortedKnots&) { return {"UnsortedKnots", {}, "knot vector must be non-decreasing"}; }
 Parts parts_of(const NurbsError::EmptyKnotVector&) { return {"EmptyKnotVector", {}, "knot vector is empty"}; }
 Parts parts_of(const NurbsError::EmptyControlPolygon&) {
     return {"EmptyControlPolygon", {}, "control polygon is empty"};

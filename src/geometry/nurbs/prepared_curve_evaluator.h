@@ -174,7 +174,7 @@ typename PreparedCurveEvaluator<H>::Point PreparedCurveEvaluator<H>::point_at(do
 
 template <class H>
 typename PreparedCurveEvaluator<H>::Derivatives PreparedCurveEvaluator<H>::derivatives_at(double t, std::size_t order,
-                                                                                         SpanHint& hint) const {
+                                                                                          SpanHint& hint) const {
     VOREL_CHECK(order <= 2, "prepared curves form derivatives up to the second");
     if (!has_value_at(t)) {
         const Vector nan_vector = nan_lanes<H>().weighted();
@@ -207,7 +207,7 @@ typename PreparedCurveEvaluator<H>::Derivatives PreparedCurveEvaluator<H>::deriv
 
 template <class H>
 typename PreparedCurveEvaluator<H>::Vector PreparedCurveEvaluator<H>::derivative_at(double t, std::size_t order,
-                                                                                   SpanHint& hint) const {
+                                                                                    SpanHint& hint) const {
     const Derivatives d = derivatives_at(t, order, hint);
     if (order == 0) return d.point.to_vector();
     return order == 1 ? d.first : d.second;

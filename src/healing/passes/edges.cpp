@@ -91,7 +91,9 @@ struct ReadSurvivor {
     std::expected<Survivor, HealingError> operator()(const RemovalOutcome::MergedFaces& o) const {
         return Survivor{o.survivor, o.absorbed, o.flipped};
     }
-    std::expected<Survivor, HealingError> operator()(const auto& o) const { return Survivor{o.face, std::nullopt, false}; }
+    std::expected<Survivor, HealingError> operator()(const auto& o) const {
+        return Survivor{o.face, std::nullopt, false};
+    }
 };
 
 std::expected<Survivor, HealingError> survivor_of(const RemovalOutcome& outcome, FaceKey kept_face) {
@@ -229,7 +231,8 @@ std::expected<EdgeRemovalPlan, SkipReason> plan(const model::Model& model, EdgeK
     EdgeRemovalPlan result{plane_frame(kept_attr->surface), edge, kept, dart, removed, SurfaceMatch::Identical, false};
     if (removed) {
         const bool outer = fuses_outer_loop(model, dart, kept) && fuses_outer_loop(model, dart, *removed);
-        const bool passes = outer || (options.remove_filled_inner_loops && fills_inner_loop(model, dart, kept, *removed));
+        const bool passes = outer ||
+                            (options.remove_filled_inner_loops && fills_inner_loop(model, dart, kept, *removed));
         if (!passes) return std::unexpected(SkipReason::NotOuterLoop);
         const auto* removed_attr = model.faces().get(*removed);
         if (removed_attr == nullptr) return std::unexpected(SkipReason::Unregistered);

@@ -15,8 +15,8 @@ namespace vorel::healing::passes {
 // The edges one pass visits: every live edge in slot order, the edges of the
 // scope's solid (outer shell first, each once), or a copy of the scope's
 // list. Error: UnregisteredScopeSolid.
-[[nodiscard]] std::expected<std::vector<topology::EdgeKey>, HealingError> scoped_edges(
-    const model::Model& model, const HealingOptions& options);
+[[nodiscard]] std::expected<std::vector<topology::EdgeKey>, HealingError> scoped_edges(const model::Model& model,
+                                                                                       const HealingOptions& options);
 
 // The distinct faces around the edge of `dart`, in the order the edge's
 // orbit meets them, each mapped to the face an earlier merge of the open

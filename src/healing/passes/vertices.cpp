@@ -14,7 +14,6 @@
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/trimmed_curve.h"
-#include "topology/face_attr.h"
 #include "healing/passes/passes.h"
 #include "healing/predicates/curve.h"
 #include "healing/predicates/pcurve.h"
@@ -22,6 +21,7 @@
 #include "model/views/solid.h"
 #include "model/views/vertex.h"
 #include "support/check.h"
+#include "topology/face_attr.h"
 
 namespace vorel::healing::passes::vertices {
 
@@ -82,9 +82,7 @@ std::optional<Curve> fused_line(std::span<const Point3> samples, const Point3& q
 // The sample farthest from both q1 and p, for a closing arc.
 std::optional<Point3> third_point(std::span<const Point3> samples, const Point3& q1, const Point3& p) {
     if (samples.empty()) return std::nullopt;
-    const auto spread = [&](const Point3& s) {
-        return std::fmin((s - q1).length(), (s - p).length());
-    };
+    const auto spread = [&](const Point3& s) { return std::fmin((s - q1).length(), (s - p).length()); };
     Point3 best = samples.front();
     double best_spread = spread(best);
     for (std::size_t k = 1; k < samples.size(); ++k) {
@@ -164,11 +162,16 @@ geometry::dim2::TrimmedCurve2 chart_line(Point2 from, Point2 to) {
 }
 
 std::optional<geometry::dim2::TrimmedCurve2> chart_circle(Point2 first, Point2 middle, Point2 last, double l) {
-    const double d = 2.0 * (first.x * (middle.y - last.y) + middle.x * (last.y - first.y) + last.x * (first.y - middle.y));
+    const double d = 2.0 *
+                     (first.x * (middle.y - last.y) + middle.x * (last.y - first.y) + last.x * (first.y - middle.y));
     if (!(std::abs(d) > l)) return std::nullopt;
     const auto sq = [](Point2 p) { return p.x * p.x + p.y * p.y; };
-    const Point2 centre{(sq(first) * (middle.y - last.y) + sq(middle) * (last.y - first.y) + sq(last) * (first.y - middle.y)) / d,
-                        (sq(first) * (last.x - middle.x) + sq(middle) * (first.x - last.x) + sq(last) * (middle.x - first.x)) / d};
+    const Point2 centre{(sq(first) * (middle.y - last.y) + sq(middle) * (last.y - first.y) +
+                         sq(last) * (first.y - middle.y)) /
+                            d,
+                        (sq(first) * (last.x - middle.x) + sq(middle) * (first.x - last.x) +
+                         sq(last) * (middle.x - first.x)) /
+                            d};
     const double radius = std::hypot(first.x - centre.x, first.y - centre.y);
     if (!(radius > l)) return std::nullopt;
     const geometry::Vector2 x = (first - centre) / radius;
@@ -224,9 +227,9 @@ std::optional<Point2> loop_point_at(const topology::FaceAttr& face, const Point3
 // The pcurve of `curve` from `from` to `to` on a face that is not planar,
 // its start moved by whole periods onto `anchor` when one is given.
 std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geometry::dim3::Surface& surface,
-                                                                      const Curve& curve, const Point3& from,
-                                                                      const Point3& to, double l,
-                                                                      std::optional<Point2> anchor = std::nullopt) {
+                                                                       const Curve& curve, const Point3& from,
+                                                                       const Point3& to, double l,
+                                                                       std::optional<Point2> anchor = std::nullopt) {
     const auto samples = predicates::curve::sample_between(curve, from, to);
     std::vector<Point2> uv;
     uv.reserve(samples.size());
@@ -435,7 +438,8 @@ std::expected<void, HealingError> fuse(model::edit::ModelEdit& edit, VertexKey k
         model.invalidate_derived_indexes();
         auto* face = model.edit_faces().get(entry.face);
         VOREL_CHECK(face != nullptr, "face attribute should be in the map");
-        if (!along.empty()) std::erase_if(face->pcurves, [&](const auto& pcurve) { return along.contains(pcurve.first); });
+        if (!along.empty())
+            std::erase_if(face->pcurves, [&](const auto& pcurve) { return along.contains(pcurve.first); });
         face->pcurves.insert_or_assign(key, entry.pcurve);
     }
     report.removed_vertices.push_back(key);

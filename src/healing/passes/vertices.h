@@ -46,9 +46,10 @@ struct FacePcurve {
 // The pcurve of the fused edge on every face around it that had one: a
 // projection on planes, a line or circle fitted in unwrapped (u, v) and
 // checked with `traces` elsewhere.
-[[nodiscard]] std::expected<std::vector<FacePcurve>, SkipReason> fused_pcurves(
-    double linear_tolerance, const model::Model& model, const builders::removal::DartSet& vertex,
-    const FusedEdge& fused);
+[[nodiscard]] std::expected<std::vector<FacePcurve>, SkipReason> fused_pcurves(double linear_tolerance,
+                                                                               const model::Model& model,
+                                                                               const builders::removal::DartSet& vertex,
+                                                                               const FusedEdge& fused);
 
 // The vertex pass: removes every vertex of the scope between two edges on
 // one line or one circular arc and fuses the edges. Errors:

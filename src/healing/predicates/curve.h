@@ -15,7 +15,6 @@ inline constexpr int curve_samples = 13;
 // turn when they coincide; other curves run whichever way the two
 // parameters go.
 [[nodiscard]] std::vector<geometry::Point3> sample_between(const geometry::dim3::Curve& curve,
-                                                           const geometry::Point3& start,
-                                                           const geometry::Point3& end);
+                                                           const geometry::Point3& start, const geometry::Point3& end);
 
 }  // namespace vorel::healing::predicates::curve

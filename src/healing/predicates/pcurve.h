@@ -14,8 +14,8 @@ inline constexpr int pcurve_samples = 49;
 // Whether every point lies within `tolerance` (mm) of the polyline. A
 // polyline of fewer than two points holds only an empty point list, or any
 // list under an infinite tolerance; NaN distances fail.
-[[nodiscard]] bool polylines_agree(std::span<const geometry::Point3> points,
-                                   std::span<const geometry::Point3> polyline, double tolerance);
+[[nodiscard]] bool polylines_agree(std::span<const geometry::Point3> points, std::span<const geometry::Point3> polyline,
+                                   double tolerance);
 
 // Whether `pcurve` mapped through `surface` follows the polyline `points`
 // both ways within `tolerance` (mm): its 49 samples lie near the polyline

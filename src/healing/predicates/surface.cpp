@@ -23,15 +23,15 @@ SurfaceMatch planes_match(const Frame& a, const Frame& b, double linear_toleranc
     if (!within(std::abs(geometry::dot(a.z_dir, b.origin - a.origin)), linear_tolerance)) {
         return SurfaceMatch::Different;
     }
-    const bool same_frame = within((b.origin - a.origin).length(), linear_tolerance) &&
-                            agree(a.x_dir, b.x_dir, cos) && agree(a.y_dir, b.y_dir, cos);
+    const bool same_frame = within((b.origin - a.origin).length(), linear_tolerance) && agree(a.x_dir, b.x_dir, cos) &&
+                            agree(a.y_dir, b.y_dir, cos);
     return same_frame ? SurfaceMatch::Identical : SurfaceMatch::SameSupport;
 }
 
 }  // namespace
 
-SurfaceMatch surfaces_match(const geometry::dim3::Surface& a, const geometry::dim3::Surface& b,
-                            double linear_tolerance, double angular_tolerance) {
+SurfaceMatch surfaces_match(const geometry::dim3::Surface& a, const geometry::dim3::Surface& b, double linear_tolerance,
+                            double angular_tolerance) {
     namespace d3 = geometry::dim3;
     const double cos = 1.0 - angular_tolerance;
     if (const auto* pa = a.get_if<d3::Plane>()) {
@@ -40,12 +40,14 @@ SurfaceMatch surfaces_match(const geometry::dim3::Surface& a, const geometry::di
     }
     if (const auto* ca = a.get_if<d3::Cylinder>()) {
         const auto* cb = b.get_if<d3::Cylinder>();
-        if (cb == nullptr || !within(std::abs(ca->radius - cb->radius), linear_tolerance)) return SurfaceMatch::Different;
+        if (cb == nullptr || !within(std::abs(ca->radius - cb->radius), linear_tolerance))
+            return SurfaceMatch::Different;
         return frame_test(ca->frame, cb->frame, linear_tolerance, cos);
     }
     if (const auto* sa = a.get_if<d3::Sphere>()) {
         const auto* sb = b.get_if<d3::Sphere>();
-        if (sb == nullptr || !within(std::abs(sa->radius - sb->radius), linear_tolerance)) return SurfaceMatch::Different;
+        if (sb == nullptr || !within(std::abs(sa->radius - sb->radius), linear_tolerance))
+            return SurfaceMatch::Different;
         return frame_test(sa->frame, sb->frame, linear_tolerance, cos);
     }
     if (const auto* ka = a.get_if<d3::Cone>()) {

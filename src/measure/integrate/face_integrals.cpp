@@ -53,8 +53,8 @@ std::expected<FaceDomain, MeasureError> closed_face_domain(const model::views::F
     }
     std::vector<Piece> pieces;
     for (std::size_t i = 1; i < unwrapped.loops.size(); ++i) green::push_loop(pieces, unwrapped.loops[i]);
-    const bool counter_clockwise =
-        pieces.empty() ? !face.is_reversed() : FaceDomain(pieces, surface, u_lo).parameter_area() < 0.0;
+    const bool counter_clockwise = pieces.empty() ? !face.is_reversed()
+                                                  : FaceDomain(pieces, surface, u_lo).parameter_area() < 0.0;
     push_rectangle(pieces, u_lo, u_hi, v_lo, v_hi, counter_clockwise);
     return FaceDomain(std::move(pieces), surface, u_lo);
 }

@@ -65,8 +65,7 @@ struct KeyedDomain {
 [[nodiscard]] std::vector<model::views::Face> shell_faces(const model::Model& model, topology::Dart dart);
 
 // `signed_volume_of` the `shell_faces` of `dart`.
-[[nodiscard]] std::expected<double, MeasureError> signed_shell_volume(const model::Model& model,
-                                                                     topology::Dart dart);
+[[nodiscard]] std::expected<double, MeasureError> signed_shell_volume(const model::Model& model, topology::Dart dart);
 
 // Area (mm^2), centroid and inertia of `faces` as one surface, each face
 // counted with its area whatever its sense, by the adaptive rule.

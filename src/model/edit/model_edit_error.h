@@ -115,12 +115,11 @@ struct PolicyRejection {
 // own errors. Each variant displays as one fixed sentence; the variants that
 // wrap a lower error show it only in the debug form.
 struct ModelEditError : support::VariantAccess<ModelEditError> {
-    using Variant =
-        std::variant<ReferencedDartDeletion, MissingLineageAttribute, UnexplainedRemoval, RepeatedMerge, InvalidMerge,
-                     MergeCycle, UnresolvedPreExistingCollision, InvalidLineageSurvivor, MissingDart,
-                     MissingProfileRegistration, MissingSheetRegistration, SameDart, DartNotFree, DartAlreadyFree,
-                     NotSewable, InvalidTopology, InvalidEmbedding, InvalidCellOccupancy, DuplicateCellAttribute,
-                     PolicyRejection>;
+    using Variant = std::variant<ReferencedDartDeletion, MissingLineageAttribute, UnexplainedRemoval, RepeatedMerge,
+                                 InvalidMerge, MergeCycle, UnresolvedPreExistingCollision, InvalidLineageSurvivor,
+                                 MissingDart, MissingProfileRegistration, MissingSheetRegistration, SameDart,
+                                 DartNotFree, DartAlreadyFree, NotSewable, InvalidTopology, InvalidEmbedding,
+                                 InvalidCellOccupancy, DuplicateCellAttribute, PolicyRejection>;
     Variant value;
 
     ModelEditError() = default;

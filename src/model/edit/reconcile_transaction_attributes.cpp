@@ -90,8 +90,7 @@ std::vector<EditKey> drop_profiles_without_edge(Model& edited, OrbitMarks& marks
 
 }  // namespace
 
-std::expected<DroppedProfiles, ModelEditError> reconcile_transaction_attributes(Model& edited,
-                                                                                const Model& snapshot,
+std::expected<DroppedProfiles, ModelEditError> reconcile_transaction_attributes(Model& edited, const Model& snapshot,
                                                                                 std::span<const EditEvent> events,
                                                                                 const TransactionLineage& lineage) {
     std::unordered_set<EditKey> vanished;

@@ -142,8 +142,7 @@ EditKey final_merge_survivor(const std::map<EditKey, EditKey>& merges, EditKey k
     return key;
 }
 
-std::optional<EditKey> transaction_start_origin(const Model& snapshot,
-                                                const std::map<EditKey, CreationOrigin>& parents,
+std::optional<EditKey> transaction_start_origin(const Model& snapshot, const std::map<EditKey, CreationOrigin>& parents,
                                                 const EditKey& key) {
     std::unordered_set<EditKey> visited;
     EditKey current = key;

@@ -83,8 +83,7 @@ struct TransactionLineage {
 // the profiles that reconciliation dropped; the first that is none of these
 // (in `current_edit_keys` order of the snapshot) fails with
 // UnexplainedRemoval.
-[[nodiscard]] std::expected<void, ModelEditError> check_explained_removals(const Model& edited,
-                                                                           const Model& snapshot,
+[[nodiscard]] std::expected<void, ModelEditError> check_explained_removals(const Model& edited, const Model& snapshot,
                                                                            std::span<const EditEvent> events,
                                                                            const DroppedProfiles& dropped_profiles);
 

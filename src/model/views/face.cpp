@@ -38,7 +38,8 @@ std::vector<LoopDefinition> definitions_of(const FaceAttr& record) {
 std::vector<LoopKind> cycle_kinds(const topology::GMap& map, const std::vector<std::vector<Dart>>& cycles,
                                   const std::vector<LoopDefinition>& definitions) {
     std::vector<Dart> seed_edges;
-    for (const auto& definition : definitions) seed_edges.push_back(map.cell_representative(definition.seed(), Dim::One));
+    for (const auto& definition : definitions)
+        seed_edges.push_back(map.cell_representative(definition.seed(), Dim::One));
     std::vector<bool> taken(definitions.size(), false);
     std::vector<LoopKind> kinds;
     for (const auto& cycle : cycles) {
@@ -101,8 +102,9 @@ Loop Face::loop_from_seed(Dart dart) const {
     const auto& map = model_->topology();
     const Dart edge = map.cell_representative(dart, Dim::One);
     for (auto& loop : loops()) {
-        const bool runs_along = std::ranges::any_of(
-            loop.darts(), [&](Dart walked) { return map.cell_representative(walked, Dim::One) == edge; });
+        const bool runs_along = std::ranges::any_of(loop.darts(), [&](Dart walked) {
+            return map.cell_representative(walked, Dim::One) == edge;
+        });
         if (runs_along) return std::move(loop);
     }
     support::fail("face loop seed must lie on a boundary of its face");

@@ -26,8 +26,8 @@ std::optional<FaceRealization> realize(const Face& face) {
 
 std::optional<double> Face::boundary_signed_area() const {
     const Request<topology::FaceKey> request{model_->revision(), key_, reversed_, 0};
-    const auto realization =
-        model_->realization_cache().faces.get_or_compute(request, [this] { return realize(*this); });
+    const auto realization = model_->realization_cache().faces.get_or_compute(request,
+                                                                              [this] { return realize(*this); });
     if (!realization) return std::nullopt;
     const auto& loops = (*realization)->domain.loops;
     // Only the outer chain and, when that is empty, the first hole are read.

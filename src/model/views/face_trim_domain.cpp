@@ -60,14 +60,14 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
     trim.domain_ = std::move(*domain);
     trim.tolerance_ = tolerance;
     const double diagonal = diagonal_of(trim.domain_);
-    trim.effective_tolerance_ =
-        diagonal > 0.0 ? std::max(tolerance, relative_polyline_tolerance * diagonal) : tolerance;
+    trim.effective_tolerance_ = diagonal > 0.0 ? std::max(tolerance, relative_polyline_tolerance * diagonal)
+                                               : tolerance;
     for (const auto& loop : trim.domain_.loops) {
         trim.polylines_.push_back(loop.adaptive_polyline(polyline_depth, trim.effective_tolerance_));
     }
     const auto loops = face.loops();
-    const bool only_holes =
-        std::ranges::all_of(loops, [](const Loop& loop) { return loop.kind().is<LoopKind::Inner>(); });
+    const bool only_holes = std::ranges::all_of(loops,
+                                                [](const Loop& loop) { return loop.kind().is<LoopKind::Inner>(); });
     if (only_holes) trim.surface_box_ = natural_box(face.model().faces().get(face.key())->surface);
     return trim;
 }
@@ -99,8 +99,9 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
         return {{}, TrimClassification::Inside{distance}};
     }
     if (polylines_.empty() || polylines_.front().empty()) return {{}, TrimClassification::Outside{distance}};
-    const bool in_outer =
-        std::ranges::any_of(images, [&](const Point2& image) { return is_inside_polyline(image, polylines_.front()); });
+    const bool in_outer = std::ranges::any_of(images, [&](const Point2& image) {
+        return is_inside_polyline(image, polylines_.front());
+    });
     if (!in_outer || inside_any(1)) return {{}, TrimClassification::Outside{distance}};
     return {{}, TrimClassification::Inside{distance}};
 }

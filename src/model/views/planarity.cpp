@@ -49,7 +49,7 @@ std::vector<PointOnDart> profile_points(const Profile& profile) {
 }
 
 std::expected<void, topology::planar::PlanarityError> check_edge_curve(const EdgeCore& edge,
-                                                                        const geometry::dim3::Frame& frame) {
+                                                                       const geometry::dim3::Frame& frame) {
     for (const geometry::Point3& sample : edge_samples(edge)) {
         const double distance = topology::planar::distance_from_plane(frame, sample);
         // Written so that a sample without a finite distance fails too.

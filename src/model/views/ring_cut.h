@@ -32,7 +32,6 @@ struct RingCut {
 // crosses no hole where it can; with a decision, moves every hole by whole
 // periods into the window that starts at the cut.
 [[nodiscard]] std::optional<RingCut> ring_cut(const Face& face, const std::vector<Loop>& loops,
-                                              const ChartPeriods& periods,
-                                              std::vector<UnwrappedFaceDomainLoop>& holes);
+                                              const ChartPeriods& periods, std::vector<UnwrappedFaceDomainLoop>& holes);
 
 }  // namespace vorel::model::views

@@ -63,8 +63,7 @@ std::vector<Face> Solid::faces() const {
 
 std::vector<Edge> Solid::edges() const {
     return first_per_key<Edge>(
-        shells(), [](const Sheet& shell) { return shell.edges(); },
-        [](const Edge& edge) { return edge.core().key(); });
+        shells(), [](const Sheet& shell) { return shell.edges(); }, [](const Edge& edge) { return edge.core().key(); });
 }
 
 std::vector<Vertex> Solid::vertices() const {

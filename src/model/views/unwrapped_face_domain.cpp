@@ -99,8 +99,7 @@ double curve_fraction_at(const geometry::dim3::Surface& surface, const geometry:
 // its 3D curve start where the pcurve crosses the anchor; left as it is
 // where that does not fall on a whole period, or where a NURBS curve would
 // have to be reparameterised inside its domain.
-void reanchor(const geometry::dim3::Surface& surface, const PlacementAnchor& anchor,
-              UnwrappedFaceDomainCurve& piece) {
+void reanchor(const geometry::dim3::Surface& surface, const PlacementAnchor& anchor, UnwrappedFaceDomainCurve& piece) {
     const std::size_t d = *anchor.axis == Axis2::U ? 0 : 1;
     const double s0 = coord(piece.pcurve.point_at(0.0), d);
     const double s1 = coord(piece.pcurve.point_at(1.0), d);
@@ -258,8 +257,7 @@ std::vector<Point2> UnwrappedFaceDomainLoop::adaptive_polyline(std::size_t max_d
 }
 
 std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const Loop& loop,
-                                                         const ChartPeriods& periods,
-                                                         const PlacementAnchor& anchor,
+                                                         const ChartPeriods& periods, const PlacementAnchor& anchor,
                                                          std::vector<UnwrappedFaceDomainCurve>& pieces,
                                                          Vector2& offset) {
     const auto& surface = surface_of(face);

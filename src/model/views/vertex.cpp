@@ -11,7 +11,8 @@ namespace vorel::model::views {
 
 std::vector<Edge> Vertex::edges() const {
     std::vector<Edge> edges;
-    for (const auto& [key, dart] : vertex_edges(*model_, dart_)) edges.push_back(EdgeCore(*model_, key, dart).classify());
+    for (const auto& [key, dart] : vertex_edges(*model_, dart_))
+        edges.push_back(EdgeCore(*model_, key, dart).classify());
     return edges;
 }
 

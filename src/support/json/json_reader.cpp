@@ -106,8 +106,7 @@ long long leading_exponent(const char* first, const char* last) {
 
 }  // namespace
 
-JsonReader::JsonReader(std::string_view text)
-    : begin_(text.data()), end_(text.data() + text.size()), p_(text.data()) {}
+JsonReader::JsonReader(std::string_view text) : begin_(text.data()), end_(text.data() + text.size()), p_(text.data()) {}
 
 // ---- positions and errors
 
@@ -278,8 +277,7 @@ JsonResult<double> JsonReader::read_f64() {
     return value_of(*number);
 }
 
-JsonResult<std::uint64_t> JsonReader::unsigned_of(const Number& number, std::uint64_t max,
-                                                  std::string_view expected) {
+JsonResult<std::uint64_t> JsonReader::unsigned_of(const Number& number, std::uint64_t max, std::string_view expected) {
     if (!number.integral) {
         if (const auto value = value_of(number); !value) return std::unexpected(value.error());
         return std::unexpected(
@@ -381,7 +379,7 @@ JsonResult<void> JsonReader::append_escape() {
 }
 
 JsonResult<std::string_view> JsonReader::scan_string() {
-    ++p_;  // opening quote
+    ++p_;                  // opening quote
     const char* run = p_;  // start of the bytes not yet copied to scratch_
     bool escaped = false;
     for (;;) {

@@ -18,9 +18,7 @@ JsonResult<void> JsonRecordReader::open() {
     return reader_.begin_object(record_.type_text);
 }
 
-JsonResult<std::size_t> JsonRecordReader::next_field() {
-    return array_form_ ? next_array_field() : next_member();
-}
+JsonResult<std::size_t> JsonRecordReader::next_field() { return array_form_ ? next_array_field() : next_member(); }
 
 JsonResult<std::size_t> JsonRecordReader::next_array_field() {
     if (next_index_ == record_.fields.size()) {

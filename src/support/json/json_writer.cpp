@@ -32,8 +32,7 @@ void append_number(std::string& out, double value) {
         const std::size_t old_size = out.size();
         out.resize_and_overwrite(old_size + longest_plain_text + 2, [&](char* buffer, std::size_t) {
             char* const first = buffer + old_size;
-            const auto [end, error] =
-                std::to_chars(first, first + longest_plain_text, value, std::chars_format::fixed);
+            const auto [end, error] = std::to_chars(first, first + longest_plain_text, value, std::chars_format::fixed);
             VOREL_CHECK(error == std::errc{}, "number formatting failed");
             char* last = end;
             if (std::find(first, last, '.') == last) {
@@ -59,10 +58,8 @@ void append_decimal(std::string& out, std::uint64_t value) {
 
 std::string JsonWriteError::display() const {
     switch (kind) {
-        case Kind::non_finite_number:
-            return "cannot write the non-finite number " + debug_float(value) + " as JSON";
-        case Kind::invalid_utf8:
-            return "cannot write a string that is not valid UTF-8 as JSON";
+        case Kind::non_finite_number: return "cannot write the non-finite number " + debug_float(value) + " as JSON";
+        case Kind::invalid_utf8: return "cannot write a string that is not valid UTF-8 as JSON";
     }
     fail("unknown JSON write error");
 }

@@ -22,8 +22,8 @@ struct LeafKind {
 
 const LeafKind edges_leaf{"edges", std::nullopt, 3, 1};
 
-std::expected<std::string, TcvExportError> document_of(tessellate::TessellationResult mesh,
-                                                       const TcvOptions& options, const LeafKind& kind) {
+std::expected<std::string, TcvExportError> document_of(tessellate::TessellationResult mesh, const TcvOptions& options,
+                                                       const LeafKind& kind) {
     if (!mesh) return std::unexpected(mesh.error());
     auto node = leaf(options, kind.type, kind.subtype, kind.state_first, kind.state_second,
                      tcv_shape(std::move(*mesh)));
@@ -62,8 +62,8 @@ std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model
 std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model, topology::FaceKey key,
                                                        const TcvOptions& options) {
     const model::Model copy = model.clone();
-    return document_of(tessellate::tessellate_with(model::views::face_of_shape(copy, key), options.settings),
-                       options, {"shapes", "face", 1, 1});
+    return document_of(tessellate::tessellate_with(model::views::face_of_shape(copy, key), options.settings), options,
+                       {"shapes", "face", 1, 1});
 }
 
 std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model, topology::SolidKey key,

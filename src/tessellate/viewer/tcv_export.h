@@ -7,8 +7,8 @@
 #include "model/model.h"
 #include "support/json/json_writer.h"
 #include "support/variant_access.h"
-#include "tessellate/viewer/tcv_node.h"
 #include "tessellate/keyed.h"
+#include "tessellate/viewer/tcv_node.h"
 #include "topology/cell_key.h"
 
 // One edge, profile, face or solid of a model meshed and written as the
@@ -36,17 +36,14 @@ struct TcvExportError : support::VariantAccess<TcvExportError> {
 // (state 3, 1), faces and solids as "shapes" of subtype "face" or "solid"
 // (state 1, 1). A key whose record is missing is an internal failure ("edge
 // should be in the model" and so on).
+[[nodiscard]] std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model, topology::EdgeKey key,
+                                                                     const TcvOptions& options);
 [[nodiscard]] std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model,
-                                                                    topology::EdgeKey key,
-                                                                    const TcvOptions& options);
-[[nodiscard]] std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model,
-                                                                    topology::ProfileKey key,
-                                                                    const TcvOptions& options);
-[[nodiscard]] std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model,
-                                                                    topology::FaceKey key,
-                                                                    const TcvOptions& options);
-[[nodiscard]] std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model,
-                                                                    topology::SolidKey key,
-                                                                    const TcvOptions& options);
+                                                                     topology::ProfileKey key,
+                                                                     const TcvOptions& options);
+[[nodiscard]] std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model, topology::FaceKey key,
+                                                                     const TcvOptions& options);
+[[nodiscard]] std::expected<std::string, TcvExportError> to_tcv_json(const model::Model& model, topology::SolidKey key,
+                                                                     const TcvOptions& options);
 
 }  // namespace vorel::tessellate::viewer

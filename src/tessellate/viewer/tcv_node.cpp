@@ -167,8 +167,8 @@ TcvShape tcv_shape(tessellate::Tessellation mesh) {
     return shape;
 }
 
-TcvNode leaf(const TcvOptions& options, std::string type, std::optional<std::string> subtype,
-             std::uint8_t state_first, std::uint8_t state_second, TcvShape shape) {
+TcvNode leaf(const TcvOptions& options, std::string type, std::optional<std::string> subtype, std::uint8_t state_first,
+             std::uint8_t state_second, TcvShape shape) {
     TcvNode node;
     node.version = 3;
     node.name = options.name;

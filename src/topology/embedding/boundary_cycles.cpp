@@ -33,8 +33,8 @@ std::expected<Dart, BoundaryError> next_boundary_dart(const GMap& map, const Emb
 
 }  // namespace
 
-std::expected<std::vector<std::vector<Dart>>, BoundaryError> LogicalRegion::boundary_cycles(
-    const EmbeddingIndex& index, const GMap& map) const {
+std::expected<std::vector<std::vector<Dart>>, BoundaryError> LogicalRegion::boundary_cycles(const EmbeddingIndex& index,
+                                                                                            const GMap& map) const {
     if (owner.dimension() != Dim::Two) return std::unexpected(BoundaryError::region_dimension(owner.dimension()));
 
     std::vector<Dart> candidates;

@@ -19,8 +19,7 @@ std::string BoundaryError::display() const {
         case Kind::CutSeparatesRegion:
             return owner.debug() + " owns the cut at " + dart.debug() + ", which separates it from " +
                    optional_owner(other);
-        case Kind::CutTurnsForever:
-            return "turning across cuts at " + dart.debug() + " never leaves " + owner.debug();
+        case Kind::CutTurnsForever: return "turning across cuts at " + dart.debug() + " never leaves " + owner.debug();
         case Kind::CycleNotClosed:
             return "the boundary cycle of " + owner.debug() + " from " + dart.debug() + " does not close";
     }
@@ -31,16 +30,13 @@ std::string BoundaryError::debug() const {
     const std::string owner_dart = "owner: " + owner.debug() + ", dart: " + dart.debug();
     switch (kind) {
         case Kind::RegionDimension:
-            return "RegionDimension { needed: " + topology::debug(needed) + ", found: " + topology::debug(found) +
-                   " }";
-        case Kind::UnpairedCut:
-            return "UnpairedCut { " + owner_dart + " }";
+            return "RegionDimension { needed: " + topology::debug(needed) + ", found: " + topology::debug(found) + " }";
+        case Kind::UnpairedCut: return "UnpairedCut { " + owner_dart + " }";
         case Kind::CutSeparatesRegion:
             return "CutSeparatesRegion { " + owner_dart + ", other: " + optional_owner(other) + " }";
         case Kind::CutTurnsForever:
             return "CutTurnsForever { dart: " + dart.debug() + ", owner: " + owner.debug() + " }";
-        case Kind::CycleNotClosed:
-            return "CycleNotClosed { " + owner_dart + " }";
+        case Kind::CycleNotClosed: return "CycleNotClosed { " + owner_dart + " }";
     }
     return "Unknown";
 }

@@ -68,8 +68,7 @@ void Embedding::extend_remapped(const Embedding& other, const std::unordered_map
     }
 }
 
-std::vector<EmbeddedCell> Embedding::surviving_records(const GMap& map,
-                                                       const std::unordered_set<Dart>& removed) const {
+std::vector<EmbeddedCell> Embedding::surviving_records(const GMap& map, const std::unordered_set<Dart>& removed) const {
     std::vector<EmbeddedCell> surviving;
     OrbitMarks marks;
     for (const auto& record : records()) {

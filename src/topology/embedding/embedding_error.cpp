@@ -26,8 +26,7 @@ std::string EmbeddingError::display() const {
 std::string EmbeddingError::debug() const {
     const std::string head = "{ dimension: " + topology::debug(dimension);
     switch (kind) {
-        case Kind::DanglingRecord:
-            return "DanglingRecord " + head + ", representative: " + dart.debug() + " }";
+        case Kind::DanglingRecord: return "DanglingRecord " + head + ", representative: " + dart.debug() + " }";
         case Kind::OwnerNotAboveCell:
             return "OwnerNotAboveCell " + head + ", representative: " + dart.debug() + ", owner: " + owner.debug() +
                    " }";

@@ -36,9 +36,7 @@ public:
     // The owner of the dim-cell through `dart`, or none.
     [[nodiscard]] std::optional<EntityOwner> owner(Dim dim, Dart dart) const;
     // The dart-to-owner map of one dimension (no defined order).
-    [[nodiscard]] const std::unordered_map<Dart, EntityOwner>& owners(Dim dim) const {
-        return owners_[index_of(dim)];
-    }
+    [[nodiscard]] const std::unordered_map<Dart, EntityOwner>& owners(Dim dim) const { return owners_[index_of(dim)]; }
     [[nodiscard]] bool empty() const;
 
 private:

@@ -11,9 +11,8 @@ namespace vorel::topology::embedding {
 
 std::expected<LogicalRegion, RegionError> recover_region(const GMap& map, const EmbeddingIndex& index,
                                                          const EntityOwner& owner, Dart start) {
-    VOREL_CHECK(start.value < map.dart_count(),
-                "index out of range: region start " + start.debug() + " in a map of " +
-                    std::to_string(map.dart_count()) + " darts");
+    VOREL_CHECK(start.value < map.dart_count(), "index out of range: region start " + start.debug() + " in a map of " +
+                                                    std::to_string(map.dart_count()) + " darts");
     const Dim dim = owner.dimension();
     if (index.owner(dim, start) != owner) {
         return std::unexpected(RegionError{RegionError::Kind::NotOwned, owner, start});

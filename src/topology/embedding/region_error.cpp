@@ -15,10 +15,8 @@ std::string RegionError::display() const {
 std::string RegionError::debug() const {
     const std::string fields = " { owner: " + owner.debug() + ", dart: " + dart.debug() + " }";
     switch (kind) {
-        case Kind::NotOwned:
-            return "NotOwned" + fields;
-        case Kind::NoConsistentSense:
-            return "NoConsistentSense" + fields;
+        case Kind::NotOwned: return "NotOwned" + fields;
+        case Kind::NoConsistentSense: return "NoConsistentSense" + fields;
     }
     return "Unknown";
 }

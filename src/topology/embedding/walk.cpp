@@ -14,12 +14,9 @@ namespace {
 bool is_cut(const std::optional<EntityOwner>& owner, std::size_t involution) {
     if (!owner) return false;
     switch (owner->dimension()) {
-        case Dim::Two:
-            return involution < 2;
-        case Dim::Three:
-            return true;
-        default:
-            return false;
+        case Dim::Two: return involution < 2;
+        case Dim::Three: return true;
+        default: return false;
     }
 }
 

@@ -23,8 +23,7 @@ namespace vorel::topology::embedding {
 // vertex over the cut edges of the face. None at a free dart or when the walk
 // comes back to a dart it passed. A dart or involution outside the map is an
 // internal failure.
-[[nodiscard]] std::optional<Dart> turn(const GMap& map, const EmbeddingIndex& index, std::size_t involution,
-                                       Dart dart);
+[[nodiscard]] std::optional<Dart> turn(const GMap& map, const EmbeddingIndex& index, std::size_t involution, Dart dart);
 
 // The step of a wire walk: `turn` along alpha_1, except that a reached edge
 // is a cut when `is_embedded_cell` finds it among the embedding's own records

@@ -14,8 +14,9 @@ std::string display_distance(std::string_view what, const NonPlanar& error) {
 
 template <class NonPlanar>
 std::string debug_distance(std::string_view name, const NonPlanar& error) {
-    return std::string(name) + " { dart: " + error.dart.debug() + ", distance: " +
-           support::debug_float(error.distance) + ", tolerance: " + support::debug_float(error.tolerance) + " }";
+    return std::string(name) + " { dart: " + error.dart.debug() +
+           ", distance: " + support::debug_float(error.distance) +
+           ", tolerance: " + support::debug_float(error.tolerance) + " }";
 }
 
 struct Display {

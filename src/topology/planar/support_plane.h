@@ -42,7 +42,6 @@ struct PointOnDart {
 // x cross Y when x runs along Z). Fails with TooFewDistinctPoints (0 or 1)
 // and with NonPlanarPoint at the first point, in order, off that plane (a
 // non-finite point is never on it).
-[[nodiscard]] std::expected<geometry::dim3::Frame, PlanarityError> plane_of_points(
-    std::span<const PointOnDart> points);
+[[nodiscard]] std::expected<geometry::dim3::Frame, PlanarityError> plane_of_points(std::span<const PointOnDart> points);
 
 }  // namespace vorel::topology::planar

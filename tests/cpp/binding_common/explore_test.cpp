@@ -110,8 +110,7 @@ TEST_F(Explore, FailsValidationWithTheKindAndTarget) {
          "missing solid for " + other_version(shapes.solid).debug()},
         {"profile where none is registered", error_text(SharedProfile{block, ProfileKey{1, 1}, Dart{3}}.view()),
          "missing profile for 3"},
-        {"dart beyond the map", error_text(SharedEdge{block, keys.edges[0], Dart{48}}.view()),
-         "missing edge for 48"},
+        {"dart beyond the map", error_text(SharedEdge{block, keys.edges[0], Dart{48}}.view()), "missing edge for 48"},
         {"solid dart beyond the map", error_text(SharedSolid{block, shapes.solid, Dart{48}}.view()),
          "missing solid for " + shapes.solid.debug()},
     };

@@ -32,8 +32,8 @@ void expect_source_whole(const model::Model& model) {
 // a sheet and a solid on its 3-cell.
 class Isolated : public ::testing::Test {
 protected:
-    SharedModel block =
-        SharedModel::make(model::fixtures::registered_model(model::fixtures::block(), Registration::Solids));
+    SharedModel block = SharedModel::make(
+        model::fixtures::registered_model(model::fixtures::block(), Registration::Solids));
     Dart dart{9};
 };
 
@@ -120,8 +120,7 @@ TEST_F(Isolated, HandlesComeBackOnAFreshModelThatValidates) {
     check(isolated(SharedVertex{block, *model::views::vertex_at(*block, dart), dart}), "vertex", {1, 3, 3, 1});
     check(isolated(SharedEdge{block, *model::views::edge_at(*block, dart), dart}), "edge", {2, 1, 2, 1});
     check(isolated(SharedProfile{block, *block->profile_key(dart), dart}), "profile", {4, 4, 1, 1});
-    check(isolated(SharedFace::from_view(block, *model::views::Face::from_dart(*block, dart))), "face",
-          {4, 4, 1, 1});
+    check(isolated(SharedFace::from_view(block, *model::views::Face::from_dart(*block, dart))), "face", {4, 4, 1, 1});
     check(isolated(SharedSheet{block, *block->sheet_key(dart), dart}), "sheet", {8, 12, 6, 1});
     check(isolated(SharedSolid{block, *block->solid_key(dart), dart}), "solid", {8, 12, 6, 1});
     expect_source_whole(*block);

@@ -92,8 +92,8 @@ inline std::vector<Point3> walked_points(const Model& model, topology::ProfileKe
 // A cubic NURBS curve over [0, 1] with one inner knot at 0.5.
 inline geometry::dim3::nurbs::NurbsCurve cubic_spline() {
     namespace nurbs = geometry::dim3::nurbs;
-    auto polygon =
-        nurbs::ControlPolygon::from_homogeneous({{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}, {5, 1, 0, 1}});
+    auto polygon = nurbs::ControlPolygon::from_homogeneous(
+        {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 1}, {4, 0, 0, 1}, {5, 1, 0, 1}});
     return *nurbs::NurbsCurve::create(3, std::move(*polygon),
                                       *nurbs::KnotVector::create({0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
 }

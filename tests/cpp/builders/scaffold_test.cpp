@@ -112,9 +112,15 @@ TEST(AddClosedFaceCell, BuildsTheSchemaOfTheSurface) {
         std::array<std::size_t, 4> counts;
     };
     const std::vector<Case> cases{
-        {"sphere", geometry::dim3::Sphere{Frame::xyz(), 2.0}, 4, {{Dim::One, 0}, {Dim::Zero, 0}, {Dim::Zero, 1}},
+        {"sphere",
+         geometry::dim3::Sphere{Frame::xyz(), 2.0},
+         4,
+         {{Dim::One, 0}, {Dim::Zero, 0}, {Dim::Zero, 1}},
          {2, 1, 1, 1}},
-        {"torus", geometry::dim3::Torus{Frame::xyz(), 3.0, 1.0}, 8, {{Dim::One, 0}, {Dim::One, 2}, {Dim::Zero, 0}},
+        {"torus",
+         geometry::dim3::Torus{Frame::xyz(), 3.0, 1.0},
+         8,
+         {{Dim::One, 0}, {Dim::One, 2}, {Dim::Zero, 0}},
          {1, 2, 1, 1}},
     };
     for (const auto& row : cases) {
@@ -269,8 +275,8 @@ TEST(CutBetweenShells, JoinsTwoShellsByACutFace) {
     EXPECT_EQ(map.alpha(Dim::Two, a(1)), b2(3));
     const auto& embedding = session.model().embedding();
     EXPECT_EQ(embedding.cells[2], (std::map<Dart, EntityOwner>{{a(0), EntityOwner::solid(solid)}}));
-    EXPECT_EQ(embedding.cells[1], (std::map<Dart, EntityOwner>{{a(1), EntityOwner::solid(solid)},
-                                                               {a(3), EntityOwner::solid(solid)}}));
+    EXPECT_EQ(embedding.cells[1],
+              (std::map<Dart, EntityOwner>{{a(1), EntityOwner::solid(solid)}, {a(3), EntityOwner::solid(solid)}}));
     expect_valid_with_cells(map, {6, 8, 5, 1});
 }
 

@@ -63,8 +63,9 @@ TEST(SewAdjacentSweepEdges, GluesSideEdgesBuiltApartIntoTheFirstRecords) {
     ASSERT_TRUE(sew_adjacent_sweep_edges(sides.session.edit(), sides.a, sides.b).has_value());
     EXPECT_EQ(map.alpha(Dim::Two, sides.a), sides.b);
     EXPECT_EQ(map.alpha(Dim::Two, a1), b1);
-    EXPECT_EQ(merges(model), (std::vector<MergedEvent>{{EditKey(ea), EditKey(eb)}, {EditKey(va0), EditKey(vb0)},
-                                                        {EditKey(va1), EditKey(vb1)}}));
+    EXPECT_EQ(merges(model), (std::vector<MergedEvent>{{EditKey(ea), EditKey(eb)},
+                                                       {EditKey(va0), EditKey(vb0)},
+                                                       {EditKey(va1), EditKey(vb1)}}));
 
     // A second call finds a already bound along alpha_2.
     const auto again = sew_adjacent_sweep_edges(sides.session.edit(), sides.a, sides.b);

@@ -28,8 +28,8 @@ model::Model cube_and_spline() {
     EditSession session;
     const auto square = faces::fixtures::polygon_face(session, faces::fixtures::unit_square());
     EXPECT_TRUE(solids::add_extruded_face_edit(session.edit(), square, {0, 0, 1}).has_value());
-    static_cast<void>(builders::fixtures::free_edge(session.edit(), {0, 0, 0}, {5, 1, 0},
-                                                    builders::fixtures::cubic_spline()));
+    static_cast<void>(
+        builders::fixtures::free_edge(session.edit(), {0, 0, 0}, {5, 1, 0}, builders::fixtures::cubic_spline()));
     session.commit_and_expect_cells({10, 13, 7, 2});
     return session.model().clone();
 }
@@ -45,8 +45,8 @@ TEST(Rigid, CarriesEveryPointCurveAndSurfaceAndNothingElse) {
         {"identity", Rigid::identity()},
         {"translation", Rigid::translation_by({1, 2, 3})},
         {"quarter turn about z", Rigid::rotation_about({{0, 0, 0}, {0, 0, 1}}, std::numbers::pi / 2)},
-        {"general", Rigid::rotation_about({{1, -1, 2}, Vector3{1, 2, 2} / 3.0}, 0.7).compose(
-                        Rigid::translation_by({-3, 0.5, 2}))},
+        {"general",
+         Rigid::rotation_about({{1, -1, 2}, Vector3{1, 2, 2} / 3.0}, 0.7).compose(Rigid::translation_by({-3, 0.5, 2}))},
     };
     const model::Model start = cube_and_spline();
     for (const auto& row : cases) {
@@ -73,8 +73,7 @@ TEST(Rigid, CarriesEveryPointCurveAndSurfaceAndNothingElse) {
             const auto* after = moved.faces().get(key);
             EXPECT_EQ(after->pcurves, face.pcurves);
             EXPECT_EQ(after->boundary, face.boundary);
-            EXPECT_LE(gap(after->surface.point_at(0.2, 0.7), row.motion.apply(face.surface.point_at(0.2, 0.7))),
-                      1e-12);
+            EXPECT_LE(gap(after->surface.point_at(0.2, 0.7), row.motion.apply(face.surface.point_at(0.2, 0.7))), 1e-12);
             const model::views::Face before_view(start, key, false);
             const model::views::Face after_view(moved, key, false);
             const Vector3 turned = row.motion.apply_vector(before_view.normal_at(0.2, 0.7));

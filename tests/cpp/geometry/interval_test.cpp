@@ -22,9 +22,7 @@ TEST(Interval, BackwardsRangeKeepsItsDirection) {
     EXPECT_EQ(backwards.fraction_of({2.5}).value, 0.25);
 }
 
-TEST(Interval, FractionOfAZeroWidthRangeIsZero) {
-    EXPECT_EQ((Interval{{2.0}, {2.0}}).fraction_of({7.0}).value, 0.0);
-}
+TEST(Interval, FractionOfAZeroWidthRangeIsZero) { EXPECT_EQ((Interval{{2.0}, {2.0}}).fraction_of({7.0}).value, 0.0); }
 
 }  // namespace
 }  // namespace vorel::geometry

@@ -17,10 +17,10 @@
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/cylinder.h"
 #include "measure/integrate/face_integrals.h"
-#include "modeling/faces.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
 #include "model/views/registered_shapes.h"
+#include "modeling/faces.h"
 #include "topology/gmap_fixtures.h"
 
 namespace vorel::healing {
@@ -35,8 +35,7 @@ TEST(RemoveRedundantCells, ZeroIterationsReachNoFixedPoint) {
     model::edit::ModelEdit edit(shape.model);
     HealingOptions options;
     options.max_iterations = 0;
-    EXPECT_EQ(remove_redundant_cells_edit(edit, options),
-              std::unexpected(HealingError(HealingError::NoFixedPoint{0})));
+    EXPECT_EQ(remove_redundant_cells_edit(edit, options), std::unexpected(HealingError(HealingError::NoFixedPoint{0})));
 }
 
 TEST(RemoveRedundantCells, SplitRectangleHealsInTheFirstIteration) {
@@ -62,8 +61,7 @@ TEST(RemoveRedundantCells, StopsAtTheLastIterationThatStillRemoves) {
     model::edit::ModelEdit edit(shape.model);
     HealingOptions options;
     options.max_iterations = 1;
-    EXPECT_EQ(remove_redundant_cells_edit(edit, options),
-              std::unexpected(HealingError(HealingError::NoFixedPoint{1})));
+    EXPECT_EQ(remove_redundant_cells_edit(edit, options), std::unexpected(HealingError(HealingError::NoFixedPoint{1})));
 }
 
 TEST(RemoveRedundantCells, QuietRunsEndInTheFirstIteration) {
@@ -148,7 +146,7 @@ ArcSolid extruded_arcs(std::vector<double> arcs) {
     for (std::size_t i = 0; i + 1 < arcs.size(); ++i) {
         const auto edge = builders::edges::add_edge_edit(edit, on_unit_circle(arcs[i]),
                                                          closes && i + 2 == arcs.size() ? on_unit_circle(arcs.front())
-                                                                                         : on_unit_circle(arcs[i + 1]),
+                                                                                        : on_unit_circle(arcs[i + 1]),
                                                          circle);
         EXPECT_TRUE(edge.has_value());
         edges.push_back(*edge);
@@ -231,8 +229,7 @@ TEST(RemoveRedundantCells, ExtrudedArcsHealOverTheSolidAndKeepTheirVolume) {
             const double mid = 0.5 * (curve.interval.start.value + curve.interval.end.value);
             if (std::abs(curve.curve.point_at(mid).z - 1.0) > 1e-12) continue;
             ++cap_edges;
-            if (curve.curve.is<geometry::dim3::Circle>())
-                arc_length += curve.length();
+            if (curve.curve.is<geometry::dim3::Circle>()) arc_length += curve.length();
         }
         EXPECT_EQ(cap_edges, row.cap_edges);
         EXPECT_NEAR(arc_length, row.arc_length, 1e-9);
@@ -264,7 +261,8 @@ TEST(RemoveRedundantCells, FusedCircleOnACylinderGetsAnUnwrappedLinePcurve) {
         EXPECT_NEAR(std::abs(b.x - a.x), 220 * degree, 1e-9);
         const auto ends = std::array{attr.surface.point_at(a.x, a.y), attr.surface.point_at(b.x, b.y)};
         for (const auto& end : ends) {
-            const double nearest = std::min((end - on_unit_circle(200, a.y)).length(), (end - on_unit_circle(420, a.y)).length());
+            const double nearest = std::min((end - on_unit_circle(200, a.y)).length(),
+                                            (end - on_unit_circle(420, a.y)).length());
             EXPECT_LT(nearest, 1e-9);
         }
         EXPECT_GT((ends[0] - ends[1]).length(), 0.5);

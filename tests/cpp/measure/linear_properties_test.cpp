@@ -95,17 +95,32 @@ TEST(LinearProperties, MatchesClosedForms) {
     };
     const std::vector<Row> rows{
         {"a straight edge of length 2", {rod}, 2.0, {1, 0, 0}, diagonal(0, 2.0 / 3.0, 2.0 / 3.0)},
-        {"the same edge run backwards", {span(1, dim3::Line{{{0, 0, 0}, {1, 0, 0}}, 1.0}, 2.0, 0.0)}, 2.0,
-         {1, 0, 0}, diagonal(0, 2.0 / 3.0, 2.0 / 3.0)},
+        {"the same edge run backwards",
+         {span(1, dim3::Line{{{0, 0, 0}, {1, 0, 0}}, 1.0}, 2.0, 0.0)},
+         2.0,
+         {1, 0, 0},
+         diagonal(0, 2.0 / 3.0, 2.0 / 3.0)},
         {"one piece listed twice counts twice", {rod, rod}, 4.0, {1, 0, 0}, diagonal(0, 4.0 / 3.0, 4.0 / 3.0)},
-        {"a full circle", {span(1, circle({0, 0, 0}, r), 0.0, 2.0 * pi)}, 2.0 * pi * r, {0, 0, 0},
+        {"a full circle",
+         {span(1, circle({0, 0, 0}, r), 0.0, 2.0 * pi)},
+         2.0 * pi * r,
+         {0, 0, 0},
          diagonal(pi * r * r * r, pi * r * r * r, 2.0 * pi * r * r * r)},
-        {"a full circle from an odd angle, clockwise", {span(1, circle({0, 0, 0}, r), 1.0, 1.0 - 2.0 * pi)},
-         2.0 * pi * r, {0, 0, 0}, diagonal(pi * r * r * r, pi * r * r * r, 2.0 * pi * r * r * r)},
-        {"a full circle as a rational spline", {span(1, *nurbs_circle, 0.0, 2.0 * pi)}, 2.0 * pi * r, {0, 0, 0},
+        {"a full circle from an odd angle, clockwise",
+         {span(1, circle({0, 0, 0}, r), 1.0, 1.0 - 2.0 * pi)},
+         2.0 * pi * r,
+         {0, 0, 0},
          diagonal(pi * r * r * r, pi * r * r * r, 2.0 * pi * r * r * r)},
-        {"one turn of a helix", {span(1, dim3::Helix{Frame::xyz(), 0.75, 2.0}, 0.0, 2.0 * pi)}, helix.length,
-         helix.centroid, helix.inertia},
+        {"a full circle as a rational spline",
+         {span(1, *nurbs_circle, 0.0, 2.0 * pi)},
+         2.0 * pi * r,
+         {0, 0, 0},
+         diagonal(pi * r * r * r, pi * r * r * r, 2.0 * pi * r * r * r)},
+        {"one turn of a helix",
+         {span(1, dim3::Helix{Frame::xyz(), 0.75, 2.0}, 0.0, 2.0 * pi)},
+         helix.length,
+         helix.centroid,
+         helix.inertia},
         // Per side about the centre: across it 1/4, along it 1/12.
         {"the four edges of a unit square", square, 4.0, {0.5, 0.5, 0}, diagonal(2.0 / 3.0, 2.0 / 3.0, 4.0 / 3.0)},
     };
@@ -146,11 +161,14 @@ TEST(LinearProperties, RefusesWhatCannotBeMeasured) {
     };
     const std::vector<Row> rows{
         {"no span", {}, MeasureError::DegenerateMeasure{}},
-        {"a span of zero width", {span(1, dim3::Line{{{1, 2, 3}, {1, 0, 0}}, 1.0}, 4.0, 4.0)},
+        {"a span of zero width",
+         {span(1, dim3::Line{{{1, 2, 3}, {1, 0, 0}}, 1.0}, 4.0, 4.0)},
          MeasureError::DegenerateMeasure{}},
-        {"a line of zero scale", {span(1, dim3::Line{{{1, 2, 3}, {1, 0, 0}}, 0.0}, 0.0, 3.0)},
+        {"a line of zero scale",
+         {span(1, dim3::Line{{{1, 2, 3}, {1, 0, 0}}, 0.0}, 0.0, 3.0)},
          MeasureError::DegenerateMeasure{}},
-        {"a span through a pole after a good one", {rod, span(7, curve_with_a_pole(), 0.0, 1.0)},
+        {"a span through a pole after a good one",
+         {rod, span(7, curve_with_a_pole(), 0.0, 1.0)},
          MeasureError::EdgeToleranceNotReached{edge_key(7)}},
     };
     for (const auto& row : rows) {
@@ -178,8 +196,8 @@ TEST(EdgeSpans, FollowTheEdgeAndTheProfileInTheirOwnDirection) {
         const auto& t = span.curve.interval;
         const Point3 from = span.curve.curve.point_at(t.start.value);
         const Point3 to = span.curve.curve.point_at(t.end.value);
-        EXPECT_NEAR(std::sqrt(distance_squared(from, corner[i])) + std::sqrt(distance_squared(to, corner[i + 1])),
-                    0.0, 1e-12);
+        EXPECT_NEAR(std::sqrt(distance_squared(from, corner[i])) + std::sqrt(distance_squared(to, corner[i + 1])), 0.0,
+                    1e-12);
     }
     const auto measured = linear_properties_for_spans(*spans);
     ASSERT_TRUE(measured.has_value());
@@ -190,8 +208,8 @@ TEST(EdgeSpans, FollowTheEdgeAndTheProfileInTheirOwnDirection) {
 TEST(EdgeSpans, AnEdgeWithoutVertexOnALineIsUnbounded) {
     auto circle = modeling::circle_edge_with(Frame::xyz(), 1.0);
     ASSERT_TRUE(circle.has_value());
-    const auto closed = edge_span(model::views::EdgeCore(circle->model, circle->key,
-                                                         circle->model.edges().get(circle->key)->dart));
+    const auto closed = edge_span(
+        model::views::EdgeCore(circle->model, circle->key, circle->model.edges().get(circle->key)->dart));
     ASSERT_TRUE(closed.has_value()) << closed.error().display();
     EXPECT_NEAR(std::fabs(closed->curve.interval.end.value - closed->curve.interval.start.value), 2 * pi, 1e-12);
 

@@ -29,8 +29,7 @@ TEST(MeasureError, EveryKindPrintsItsSentence) {
         {MeasureError::UnboundedEdge{edge}, "edge EdgeKey(7v2) has an unbounded parameter interval", std::nullopt},
         {MeasureError::DegenerateMeasure{}, "the measured geometry has no non-degenerate measure", std::nullopt},
         {MeasureError::NonFiniteResult{}, "the measured geometry produced a non-finite result", std::nullopt},
-        {MeasureError::WrongShellOrientation{1}, "shell 1 has the wrong orientation for its solid side",
-         std::nullopt},
+        {MeasureError::WrongShellOrientation{1}, "shell 1 has the wrong orientation for its solid side", std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

@@ -20,8 +20,8 @@
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
 #include "model/model.h"
-#include "topology/embedding/entity_owner.h"
 #include "topology/cell_attrs.h"
+#include "topology/embedding/entity_owner.h"
 #include "topology/face_attr.h"
 #include "topology/gmap.h"
 
@@ -94,8 +94,7 @@ inline Shell add_shell(Model& model, const std::vector<Point3>& points,
                 open_sides.emplace(side, std::pair{at_from, at_to});
                 const auto& a = points[from];
                 const auto& b = points[to];
-                edge_curves.emplace_back(Dart{first + 2 * e},
-                                         geometry::dim3::Line{{a, (b - a).normalized()}, 1.0});
+                edge_curves.emplace_back(Dart{first + 2 * e}, geometry::dim3::Line{{a, (b - a).normalized()}, 1.0});
                 continue;
             }
             map.link(Dim::Two, open->second.first, at_from);
@@ -239,10 +238,12 @@ inline CylinderSolid cylinder_solid(double radius, double height) {
     auto& map = model.edit_topology();
     for (int i = 0; i < 12; ++i) (void)map.add_dart();
     for (std::size_t e = 0; e < 6; ++e) map.link(Dim::Zero, Dart{2 * e}, Dart{2 * e + 1});
-    for (auto [a, b] : std::array<std::pair<std::size_t, std::size_t>, 6>{{{1, 4}, {5, 2}, {3, 6}, {7, 0}, {9, 8}, {11, 10}}}) {
+    for (auto [a, b] :
+         std::array<std::pair<std::size_t, std::size_t>, 6>{{{1, 4}, {5, 2}, {3, 6}, {7, 0}, {9, 8}, {11, 10}}}) {
         map.link(Dim::One, Dart{a}, Dart{b});
     }
-    for (auto [a, b] : std::array<std::pair<std::size_t, std::size_t>, 6>{{{4, 7}, {5, 6}, {0, 9}, {1, 8}, {2, 11}, {3, 10}}}) {
+    for (auto [a, b] :
+         std::array<std::pair<std::size_t, std::size_t>, 6>{{{4, 7}, {5, 6}, {0, 9}, {1, 8}, {2, 11}, {3, 10}}}) {
         map.link(Dim::Two, Dart{a}, Dart{b});
     }
     const auto frame_at = [](double z, const Vector3& normal) {
@@ -260,15 +261,16 @@ inline CylinderSolid cylinder_solid(double radius, double height) {
     side.emplace(Dart{4}, line({turn, 0.0}, {turn, height}));
     side.emplace(Dart{2}, line({turn, height}, {0.0, height}));
     side.emplace(Dart{6}, line({0.0, height}, {0.0, 0.0}));
-    cylinder.faces.push_back(model.edit_faces().insert(topology::FaceAttr::with_loops(
-        geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), radius},
-        {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U),
-         topology::LoopDefinition::wrapping(Dart{2}, geometry::dim2::Axis2::U)},
-        std::move(side))));
+    cylinder.faces.push_back(model.edit_faces().insert(
+        topology::FaceAttr::with_loops(geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), radius},
+                                       {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U),
+                                        topology::LoopDefinition::wrapping(Dart{2}, geometry::dim2::Axis2::U)},
+                                       std::move(side))));
     model.edit_embedding().cells[1].emplace(Dart{4}, topology::embedding::EntityOwner::face(cylinder.faces[0]));
     // Each cap's circle runs counter-clockwise in its own plane's chart.
     const TrimmedCurve2 rim{geometry::dim2::Circle2{{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, radius}, {{0.0}, {turn}}};
-    for (auto [seed, z, normal] : {std::tuple{Dart{8}, 0.0, Vector3{0, 0, -1}}, std::tuple{Dart{10}, height, Vector3{0, 0, 1}}}) {
+    for (auto [seed, z, normal] :
+         {std::tuple{Dart{8}, 0.0, Vector3{0, 0, -1}}, std::tuple{Dart{10}, height, Vector3{0, 0, 1}}}) {
         topology::PcurveMap cap;
         cap.emplace(seed, rim);
         cylinder.faces.push_back(model.edit_faces().insert(

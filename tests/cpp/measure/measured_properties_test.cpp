@@ -92,8 +92,7 @@ TEST(AssembleProperties, RejectsDegenerateAndNonFiniteSums) {
         {"NaN z moment", with([](Moments& m) { m.first.z = nan; }), non_finite},
         {"NaN second moment", with([](Moments& m) { m.second[4] = nan; }), non_finite},
         {"infinite trace", with([](Moments& m) { m.second[2] = inf; }), non_finite},
-        {"positive subnormal amount",
-         with([](Moments& m) {
+        {"positive subnormal amount", with([](Moments& m) {
              m.amount = std::numeric_limits<double>::denorm_min();
              m.first = {0, 0, 0};
              m.second = {0, 0, 0, 0, 0, 0};

@@ -81,7 +81,10 @@ TEST(SolidOrientation, FirstFailureOfEachShell) {
         const auto result = validate_solid_orientation(row.solid.model, row.solid.solid);
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error(),
-                  (SolidValidationError{row.kind, {}, row.solid.solid, shell.seeds[0],
+                  (SolidValidationError{row.kind,
+                                        {},
+                                        row.solid.solid,
+                                        shell.seeds[0],
                                         first_touching(row.solid.model, shell, shell.seeds[0], row.reversed_face)}));
         // The manifold check does not look at orientation.
         EXPECT_TRUE(model::validate_solid_manifold(row.solid.model, row.solid.solid).has_value());
@@ -102,9 +105,17 @@ TEST(ShellOrientation, VolumeSignMustMatchTheShellRole) {
     EXPECT_TRUE(validate_shell_orientation(model, outward.solid, inner, true).has_value());
     // A correct box passed as a void, and a void passed as an outer shell.
     EXPECT_EQ(validate_shell_orientation(model, outward.solid, outer, true).error(),
-              (SolidValidationError{Kind::InconsistentOrientation, {}, outward.solid, outer, first_face(outward.outer)}));
+              (SolidValidationError{Kind::InconsistentOrientation,
+                                    {},
+                                    outward.solid,
+                                    outer,
+                                    first_face(outward.outer)}));
     EXPECT_EQ(validate_shell_orientation(model, outward.solid, inner, false).error(),
-              (SolidValidationError{Kind::InconsistentOrientation, {}, outward.solid, inner, first_face(*outward.inner)}));
+              (SolidValidationError{Kind::InconsistentOrientation,
+                                    {},
+                                    outward.solid,
+                                    inner,
+                                    first_face(*outward.inner)}));
     // A void whose faces point outward fails only as the void.
     const BoxSolid wrong_void({}, std::vector<std::size_t>{});
     const auto result = validate_solid_orientation(wrong_void.model, wrong_void.solid);
@@ -131,7 +142,10 @@ TEST(ShellOrientation, MeasuringErrorsNameTheirFace) {
     auto* record = unreadable.model.edit_faces().get(unreadable.outer.faces[2]);
     record->pcurves.erase(unreadable.outer.seeds[2]);
     EXPECT_EQ(validate_solid_orientation(unreadable.model, unreadable.solid).error(),
-              (SolidValidationError{Kind::ShellNotMeasurable, {}, unreadable.solid, unreadable.outer.seeds[0],
+              (SolidValidationError{Kind::ShellNotMeasurable,
+                                    {},
+                                    unreadable.solid,
+                                    unreadable.outer.seeds[0],
                                     unreadable.outer.faces[2]}));
     // A volume beyond the floats names no face: the shell's first one.
     model::Model huge;

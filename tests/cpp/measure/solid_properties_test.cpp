@@ -97,24 +97,38 @@ TEST(SolidProperties, PrimitivesMatchClosedForms) {
         return std::move(*shape);
     };
     std::vector<Row> rows;
-    rows.push_back({"the unit block", made(modeling::block_at_with(Frame::xyz(), 1, 1, 1)), 1.0, {0.5, 0.5, 0.5},
-                    diagonal(1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0), 1.0});
+    rows.push_back({"the unit block",
+                    made(modeling::block_at_with(Frame::xyz(), 1, 1, 1)),
+                    1.0,
+                    {0.5, 0.5, 0.5},
+                    diagonal(1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0),
+                    1.0});
     // V (b^2 + c^2) / 12 and so on, turned with the block.
-    rows.push_back({"a turned 1 x 2 x 3 block", made(modeling::block_at_with(turned_frame, 1, 2, 3)), 6.0,
-                    turned_frame.origin + 0.5 * turned_frame.x_dir + 1.0 * turned_frame.y_dir +
-                        1.5 * turned_frame.z_dir,
-                    turned(turned_frame, {6.5, 5.0, 2.5}), 3.0});
-    rows.push_back({"a cylinder", made(modeling::cylinder_at_with(Frame::xyz(), r, h)), cylinder, {0, 0, h / 2.0},
-                    diagonal(cylinder * (3 * r * r + h * h) / 12.0, cylinder * (3 * r * r + h * h) / 12.0,
-                             cylinder * r * r / 2.0),
-                    h});
-    rows.push_back({"a sphere off the origin", made(modeling::sphere_at_with(Frame::from_xz({1, 2, 3}, {1, 0, 0}, {0, 0, 1}), r)),
-                    ball, {1, 2, 3}, diagonal(8.0 * pi * std::pow(r, 5) / 15.0, 8.0 * pi * std::pow(r, 5) / 15.0,
-                                             8.0 * pi * std::pow(r, 5) / 15.0),
-                    r});
+    rows.push_back(
+        {"a turned 1 x 2 x 3 block", made(modeling::block_at_with(turned_frame, 1, 2, 3)), 6.0,
+         turned_frame.origin + 0.5 * turned_frame.x_dir + 1.0 * turned_frame.y_dir + 1.5 * turned_frame.z_dir,
+         turned(turned_frame, {6.5, 5.0, 2.5}), 3.0});
+    rows.push_back(
+        {"a cylinder",
+         made(modeling::cylinder_at_with(Frame::xyz(), r, h)),
+         cylinder,
+         {0, 0, h / 2.0},
+         diagonal(cylinder * (3 * r * r + h * h) / 12.0, cylinder * (3 * r * r + h * h) / 12.0, cylinder * r * r / 2.0),
+         h});
+    rows.push_back(
+        {"a sphere off the origin",
+         made(modeling::sphere_at_with(Frame::from_xz({1, 2, 3}, {1, 0, 0}, {0, 0, 1}), r)),
+         ball,
+         {1, 2, 3},
+         diagonal(8.0 * pi * std::pow(r, 5) / 15.0, 8.0 * pi * std::pow(r, 5) / 15.0, 8.0 * pi * std::pow(r, 5) / 15.0),
+         r});
     // About the axis V (R^2 + 3 r^2 / 4), about a diameter V (R^2 / 2 + 5 r^2 / 8).
-    rows.push_back({"a torus", made(modeling::torus_at_with(Frame::xyz(), 3.0, 1.0)), torus, {0, 0, 0},
-                    diagonal(torus * (4.5 + 5.0 / 8.0), torus * (4.5 + 5.0 / 8.0), torus * (9.0 + 0.75)), 4.0});
+    rows.push_back({"a torus",
+                    made(modeling::torus_at_with(Frame::xyz(), 3.0, 1.0)),
+                    torus,
+                    {0, 0, 0},
+                    diagonal(torus * (4.5 + 5.0 / 8.0), torus * (4.5 + 5.0 / 8.0), torus * (9.0 + 0.75)),
+                    4.0});
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(row.shape.has_value()) << row.shape.error();
@@ -169,10 +183,9 @@ TEST(SolidProperties, VoidsCountNegativeAndShellsMustFaceTheirSide) {
 TEST(SolidProperties, AVoidAsLargeAsTheSolidLeavesNothing) {
     model::Model model;
     const auto outer = fixtures::add_shell(model, fixtures::box_corners(0.0, 1.0), fixtures::box_faces());
-    const auto inner =
-        fixtures::add_shell(model, fixtures::box_corners(0.0, 1.0), fixtures::box_faces_reversing(all_faces));
-    const auto solid =
-        model.edit_solids().insert(topology::SolidAttr{{}, outer.seeds[0], std::vector{inner.seeds[0]}});
+    const auto inner = fixtures::add_shell(model, fixtures::box_corners(0.0, 1.0),
+                                           fixtures::box_faces_reversing(all_faces));
+    const auto solid = model.edit_solids().insert(topology::SolidAttr{{}, outer.seeds[0], std::vector{inner.seeds[0]}});
     EXPECT_EQ(measure(model, solid).error(), MeasureError{MeasureError::DegenerateMeasure{}});
     expect_valid_with_cells(model.topology(), {16, 24, 12, 2});
 }
@@ -190,8 +203,8 @@ TEST(SolidProperties, TheFirstUnreadableFaceInShellOrderEndsIt) {
               MeasureError(MeasureError::UnreadableFaceDomain{solid.inner->faces[0], inner_error.error()}));
     // A broken face of the outer shell comes first, whatever the void holds.
     break_face(solid.outer, 3);
-    const auto outer_error =
-        model::views::UnwrappedFaceDomain::of_face(model::views::Face(solid.model, solid.outer.faces[3], false));
+    const auto outer_error = model::views::UnwrappedFaceDomain::of_face(
+        model::views::Face(solid.model, solid.outer.faces[3], false));
     ASSERT_FALSE(outer_error.has_value());
     const auto error = measure(solid.model, solid.solid).error();
     EXPECT_EQ(error, MeasureError(MeasureError::UnreadableFaceDomain{solid.outer.faces[3], outer_error.error()}));
@@ -255,8 +268,8 @@ TEST(SolidProperties, ExtrusionsUpAndDownMeasureAlike) {
             model = std::move(arc->model);
             model.start_transaction();
             model::edit::ModelEdit edit(model);
-            const auto segment =
-                builders::edges::add_edge_edit(edit, {-1, 0, 0}, {1, 0, 0}, geometry::dim3::Line{{{-1, 0, 0}, {1, 0, 0}}, 2.0});
+            const auto segment = builders::edges::add_edge_edit(edit, {-1, 0, 0}, {1, 0, 0},
+                                                                geometry::dim3::Line{{{-1, 0, 0}, {1, 0, 0}}, 2.0});
             ASSERT_TRUE(segment.has_value());
             solid = extrude_edges(model, {*segment, arc->key}, {0, 0, row.height});
         }

@@ -50,8 +50,8 @@ TEST(CellOccupancy, InnerLoopInAnotherCellSpansSeveralCells) {
     const auto face = model.edit_faces().insert(face_with(Dart{2}, {Dart{1}, Dart{6}, Dart{7}}));
     const auto result = validate_cell_occupancy(model);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().debug(), "SpansSeveralCells { entity: Face(" + face.debug() +
-                                          "), first: Dart(2), second: Dart(6) }");
+    EXPECT_EQ(result.error().debug(),
+              "SpansSeveralCells { entity: Face(" + face.debug() + "), first: Dart(2), second: Dart(6) }");
     expect_valid_with_cells(model.topology(), {6, 6, 2, 2});
 }
 
@@ -64,8 +64,8 @@ TEST(CellOccupancy, HoleJoinedByACutShareTheFacesCell) {
         bool joined;
         std::array<std::size_t, 4> cells;
     };
-    const std::array<Row, 2> rows{{{"JoinedByTheBridge", true, {8, 9, 1, 1}},
-                                   {"SeparateRings", false, {12, 12, 6, 6}}}};
+    const std::array<Row, 2> rows{
+        {{"JoinedByTheBridge", true, {8, 9, 1, 1}}, {"SeparateRings", false, {12, 12, 6, 6}}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         GMap map = views::fixtures::square_with_hole();
@@ -102,8 +102,8 @@ TEST(CellOccupancy, FirstSeedInsideTheMapIsTheReference) {
     const auto face = model.edit_faces().insert(attr);
     const auto result = validate_cell_occupancy(model);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), (CellOccupancyError{CellOccupancyError::Kind::SpansSeveralCells,
-                                                  EntityOwner::face(face), Dart{6}, Dart{1}}));
+    EXPECT_EQ(result.error(), (CellOccupancyError{CellOccupancyError::Kind::SpansSeveralCells, EntityOwner::face(face),
+                                                  Dart{6}, Dart{1}}));
     expect_valid_with_cells(model.topology(), {6, 6, 2, 2});
 }
 

@@ -22,8 +22,8 @@ TEST(Isolate, VertexComesAloneInACommittedModel) {
     const Model before = source.clone();
     // The 0-cell of dart 1 holds darts 1, 2, 7 and 8; its vertex has x = 1
     // and the three edges at it start on darts 0, 2 and 8.
-    const auto [model, dart] = isolate(MergeSelection{&source, source.topology().cell(Dart{1}, Dim::Zero).collect(),
-                                                      Dart{1}});
+    const auto [model,
+                dart] = isolate(MergeSelection{&source, source.topology().cell(Dart{1}, Dim::Zero).collect(), Dart{1}});
     EXPECT_EQ(model.revision(), 1u);
     EXPECT_FALSE(model.has_active_transaction());
     EXPECT_EQ(dart, Dart{0});
@@ -54,8 +54,8 @@ TEST(Isolate, VertexOfAModelReadBackCommits) {
     const Model committed = fixtures::registered_model(fixtures::block(), Registration::Solids);
     const auto read_back = deserialize_model(serialize_model(committed).value());
     ASSERT_TRUE(read_back.has_value()) << read_back.error().text;
-    const auto [model, dart] =
-        isolate(MergeSelection{&*read_back, read_back->topology().cell(Dart{0}, Dim::Zero).collect(), Dart{0}});
+    const auto [model, dart] = isolate(
+        MergeSelection{&*read_back, read_back->topology().cell(Dart{0}, Dim::Zero).collect(), Dart{0}});
     EXPECT_EQ(model.vertices().size(), 1u);
     EXPECT_EQ(model.edges().size(), 3u);
     for (const auto& [key, edge] : model.edges()) EXPECT_TRUE(edge.data.has_value());

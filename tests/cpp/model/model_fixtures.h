@@ -32,7 +32,6 @@ inline Model model_of(GMap map) {
     return model;
 }
 
-
 // Adds one closed polygon (`polygon`) per corner list to `map`, side k of a
 // polygon running from its corner k to corner k + 1. Sides that two
 // polygons share (the same pair of corner numbers) are sewn along alpha_2,
@@ -125,33 +124,33 @@ enum class Registration { Wires, Faces, Solids };
 // its datum, as in any committed model.
 inline Model registered_model(GMap map, Registration what) {
     Model model = model_of(std::move(map));
-    const auto registered = model.run_transaction([&](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
-        using topology::edit::EditOrigin;
-        const auto& cells = changes.model().topology();
-        const auto x = [](Dart dart) { return static_cast<double>(dart.value); };
-        for (Dart dart : cells.cells(Dim::Zero)) {
-            (void)changes.add_vertex_with_origin({dart, {x(dart), 0.0, 0.0}, {}}, EditOrigin::fresh());
-        }
-        for (Dart dart : cells.cells(Dim::One)) {
-            (void)changes.add_edge_with_origin({dart, geometry::dim3::Circle{xy_plane(), 1.0 + x(dart)}, {}},
-                                            EditOrigin::fresh());
-        }
-        for (Dart dart : cells.cells(Dim::Two)) {
-            (void)changes.add_profile_with_origin(dart, EditOrigin::fresh());
-            if (what == Registration::Wires) continue;
-            (void)changes.add_face_with_origin(topology::FaceAttr::with_pcurves(xy_plane(), dart, {}, {}),
-                                            EditOrigin::fresh());
-        }
-        if (what != Registration::Solids) return {};
-        for (Dart dart : cells.cells(Dim::Three)) {
-            (void)changes.add_sheet_with_origin(dart, EditOrigin::fresh());
-            (void)changes.add_solid_with_origin({{}, dart, std::nullopt}, EditOrigin::fresh());
-        }
-        return {};
-    });
+    const auto registered = model.run_transaction(
+        [&](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
+            using topology::edit::EditOrigin;
+            const auto& cells = changes.model().topology();
+            const auto x = [](Dart dart) { return static_cast<double>(dart.value); };
+            for (Dart dart : cells.cells(Dim::Zero)) {
+                (void)changes.add_vertex_with_origin({dart, {x(dart), 0.0, 0.0}, {}}, EditOrigin::fresh());
+            }
+            for (Dart dart : cells.cells(Dim::One)) {
+                (void)changes.add_edge_with_origin({dart, geometry::dim3::Circle{xy_plane(), 1.0 + x(dart)}, {}},
+                                                   EditOrigin::fresh());
+            }
+            for (Dart dart : cells.cells(Dim::Two)) {
+                (void)changes.add_profile_with_origin(dart, EditOrigin::fresh());
+                if (what == Registration::Wires) continue;
+                (void)changes.add_face_with_origin(topology::FaceAttr::with_pcurves(xy_plane(), dart, {}, {}),
+                                                   EditOrigin::fresh());
+            }
+            if (what != Registration::Solids) return {};
+            for (Dart dart : cells.cells(Dim::Three)) {
+                (void)changes.add_sheet_with_origin(dart, EditOrigin::fresh());
+                (void)changes.add_solid_with_origin({{}, dart, std::nullopt}, EditOrigin::fresh());
+            }
+            return {};
+        });
     EXPECT_TRUE(registered.has_value()) << registered.error().debug();
     return model;
 }
-
 
 }  // namespace vorel::model::fixtures

@@ -9,10 +9,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -53,8 +53,9 @@ std::vector<std::string> seed_documents() {
     {
         auto& face = (*decorated.edit_faces().begin()).second;
         for (std::size_t dart : {0, 3}) {
-            face.pcurves.emplace(Dart{dart}, geometry::dim2::TrimmedCurve2{
-                                                 geometry::dim2::Line2{{0.0, 0.0}, {1.0, 0.0}, 1.0}, {{0.0}, {1.0}}});
+            face.pcurves.emplace(Dart{dart},
+                                 geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{{0.0, 0.0}, {1.0, 0.0}, 1.0},
+                                                               {{0.0}, {1.0}}});
         }
         const auto vacated = decorated.edit_edges().insert({Dart{1}, views::fixtures::x_line(), {}});
         (void)decorated.edit_edges().remove(vacated);
@@ -90,7 +91,9 @@ public:
     }
 
 private:
-    std::size_t below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    std::size_t below(std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
 
     void flip_byte(std::string& text) {
         static constexpr std::string_view bytes = "0123456789[]{}\",:-.eE nul";
@@ -107,7 +110,8 @@ private:
                 continue;
             }
             std::size_t end = i;
-            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) != 0 || text[end] == '.')) {
+            while (end < text.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text[end])) != 0 || text[end] == '.')) {
                 ++end;
             }
             spans.emplace_back(i, end);
@@ -130,8 +134,8 @@ private:
     }
 
     void huge_number(std::string& text) {
-        static constexpr std::array<std::string_view, 6> huge{"4294967295", "4294967294", "18446744073709551615",
-                                                              "99999999999", "1e308", "65536"};
+        static constexpr std::array<std::string_view, 6> huge{"4294967295",  "4294967294", "18446744073709551615",
+                                                              "99999999999", "1e308",      "65536"};
         const auto spans = numbers(text);
         if (spans.empty()) return;
         const auto [first, last] = spans[below(spans.size())];

@@ -63,8 +63,9 @@ std::string document(const std::map<std::string, std::string>& overrides = {}) {
 const std::string triangle_edges = [] {
     std::string slots = R"([{"value":null,"version":0})";
     for (int dart : {0, 2, 4}) {
-        slots += R"(,{"value":{"dart":)" + std::to_string(dart) +
-                 R"(,"curve":{"Circle":{"plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]},"radius":1}}},"version":1})";
+        slots +=
+            R"(,{"value":{"dart":)" + std::to_string(dart) +
+            R"(,"curve":{"Circle":{"plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]},"radius":1}}},"version":1})";
     }
     return slots + "]";
 }();
@@ -194,7 +195,8 @@ TEST(ModelJson, ReportsMissingAndDuplicateMembersWithTheirPosition) {
               "missing field `revision` at line 1 column " + std::to_string(without_revision.size()));
 
     std::string without_vertices = without_revision;
-    without_vertices.erase(without_vertices.find("\"vertices\""), std::string(R"("vertices":[{"value":null,"version":0}],)").size());
+    without_vertices.erase(without_vertices.find("\"vertices\""),
+                           std::string(R"("vertices":[{"value":null,"version":0}],)").size());
     EXPECT_EQ(read_error(without_vertices), "missing field `vertices`");
     EXPECT_EQ(read_error("{\"topology\":{},\"topology\":1}"), "missing field `alphas`");
     EXPECT_EQ(read_error(R"({"topology":{"alphas":[[],[],[],[]],"free_slots":[]},"topology":1})"),
@@ -220,8 +222,7 @@ TEST(ModelJson, ChecksSlotOccupationAgainstTheVersionParity) {
         {"first slot even version", R"([{"value":null,"version":6}])", ""},
         {"array entry", R"([[null,0],[)" + vertex + ",1]]", ""},
         {"not a list", "{}", "invalid type: map, expected a sequence"},
-        {"version beyond 32 bits", R"([{"version":4294967296}])",
-         "invalid value: integer `4294967296`, expected u32"},
+        {"version beyond 32 bits", R"([{"version":4294967296}])", "invalid value: integer `4294967296`, expected u32"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -236,8 +237,7 @@ TEST(ModelJson, RebuildsTheFreeSlotsSoThatTheHighestVacantSlotIsReusedFirst) {
     std::string slots = R"([{"value":null,"version":0})";
     for (int index = 1; index <= 6; ++index) {
         const bool vacant = index == 2 || index == 5;
-        slots += vacant ? R"(,{"value":null,"version":2})"
-                        : R"(,{"value":{"dart":0,"point":[0,0,0]},"version":1})";
+        slots += vacant ? R"(,{"value":null,"version":2})" : R"(,{"value":{"dart":0,"point":[0,0,0]},"version":1})";
     }
     slots += "]";
     auto model = deserialize_model(document({{"vertices", slots}}));
@@ -269,7 +269,8 @@ TEST(ModelJson, ReadsEmbeddingKeysWithOddVersionsAndLaterDuplicatesWinning) {
     auto model = deserialize_model(document(
         {{"faces", faces},
          {"edges", triangle_edges},
-         {"embedding", R"({"cells":[{"1":{"Face":{"idx":1,"version":1}},"1":{"Face":{"idx":3,"version":2}}},{},{},{}]})"}}));
+         {"embedding",
+          R"({"cells":[{"1":{"Face":{"idx":1,"version":1}},"1":{"Face":{"idx":3,"version":2}}},{},{},{}]})"}}));
     ASSERT_TRUE(model.has_value()) << model.error().display();
     ASSERT_EQ(model->embedding().cells[0].size(), 1u);
     EXPECT_EQ(model->embedding().cells[0].at(Dart{1}), EntityOwner::face(FaceKey{3, 3}));
@@ -313,21 +314,28 @@ TEST(ModelJson, RejectsMapsAndDartsThatWouldIndexPastTheModel) {
         std::string error;
     };
     const Row rows[] = {
-        {"three involutions", {{"topology", R"({"alphas":[[],[],[]],"free_slots":[]})"}},
+        {"three involutions",
+         {{"topology", R"({"alphas":[[],[],[]],"free_slots":[]})"}},
          "invalid length 3, expected an array of length 4"},
-        {"unequal lengths", {{"topology", R"({"alphas":[[0,1],[0],[0,1],[0,1]],"free_slots":[]})"}},
+        {"unequal lengths",
+         {{"topology", R"({"alphas":[[0,1],[0],[0,1],[0,1]],"free_slots":[]})"}},
          "involution arrays differ in length"},
-        {"image beyond the map", {{"topology", R"({"alphas":[[0,)" + huge + R"(],[0,1],[0,1],[0,1]],"free_slots":[]})"}},
+        {"image beyond the map",
+         {{"topology", R"({"alphas":[[0,)" + huge + R"(],[0,1],[0,1],[0,1]],"free_slots":[]})"}},
          "invalid generalized map: AlphaOutOfBounds { dim: 0, dart: Dart(1), linked: Dart(" + huge + ") }"},
-        {"image beyond a short map", {{"topology", R"({"alphas":[[7],[0],[0],[0]],"free_slots":[]})"}},
+        {"image beyond a short map",
+         {{"topology", R"({"alphas":[[7],[0],[0],[0]],"free_slots":[]})"}},
          "invalid generalized map: AlphaOutOfBounds { dim: 0, dart: Dart(0), linked: Dart(7) }"},
-        {"not an involution", {{"topology", R"({"alphas":[[1,1],[0,1],[0,1],[0,1]],"free_slots":[]})"}},
-         "invalid generalized map: " + topology::GMapValidationError::not_involution(0, Dart{0}, Dart{1}, Dart{1}).debug()},
+        {"not an involution",
+         {{"topology", R"({"alphas":[[1,1],[0,1],[0,1],[0,1]],"free_slots":[]})"}},
+         "invalid generalized map: " +
+             topology::GMapValidationError::not_involution(0, Dart{0}, Dart{1}, Dart{1}).debug()},
         {"free slot beyond the map",
          {{"topology", R"({"alphas":[[0],[0],[0],[0]],"free_slots":[1]})"}},
          "invalid dart 1; map contains 1 darts"},
         {"free slot in use",
-         {{"topology", R"({"alphas":[[1,0],[0,1],[0,1],[0,1]],"free_slots":[0]})"}}, "free slot 0 is not an isolated dart"},
+         {{"topology", R"({"alphas":[[1,0],[0,1],[0,1],[0,1]],"free_slots":[0]})"}},
+         "free slot 0 is not an isolated dart"},
         {"free slot twice",
          {{"topology", R"({"alphas":[[0,1,2],[0,1,2],[0,1,2],[0,1,2]],"free_slots":[2,0,2]})"}},
          "free slot 2 is listed twice"},
@@ -345,9 +353,11 @@ TEST(ModelJson, RejectsMapsAndDartsThatWouldIndexPastTheModel) {
         {"inner shell beyond the map",
          {{"solids", R"([{"version":0},{"value":{"outer_shell":0,"inner_shells":[1,6]},"version":1}])"}},
          "invalid dart 6; map contains 6 darts"},
-        {"negative image", {{"topology", R"({"alphas":[[-1],[0],[0],[0]],"free_slots":[]})"}},
+        {"negative image",
+         {{"topology", R"({"alphas":[[-1],[0],[0],[0]],"free_slots":[]})"}},
          "invalid value: integer `-1`, expected usize"},
-        {"dart beyond 64 bits", {{"topology", R"({"alphas":[[18446744073709551616],[0],[0],[0]],"free_slots":[]})"}},
+        {"dart beyond 64 bits",
+         {{"topology", R"({"alphas":[[18446744073709551616],[0],[0],[0]],"free_slots":[]})"}},
          "invalid value: integer `18446744073709551616`, expected usize"},
     };
     for (const Row& row : rows) {
@@ -357,7 +367,8 @@ TEST(ModelJson, RejectsMapsAndDartsThatWouldIndexPastTheModel) {
 }
 
 TEST(ModelJson, RejectsAnEmbeddingWhoseIndexCouldNotBeBuilt) {
-    const std::string edge = R"({"dart":4,"curve":{"Circle":{"plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]},"radius":1}}})";
+    const std::string edge =
+        R"({"dart":4,"curve":{"Circle":{"plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]},"radius":1}}})";
     const std::string face = R"({"surface":{"Plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]}},)"
                              R"("boundary":{"Loops":[{"Outer":{"seed":0}}]},"pcurves":{}})";
     const std::string edges = R"([{"version":0},{"value":)" + edge + R"(,"version":1}])";
@@ -387,9 +398,11 @@ TEST(ModelJson, RefusesWithoutAPositionWhatTheViewsCouldNotWalk) {
     };
     const Row rows[] = {
         {"empty loop list",
-         {{"faces", R"([{"version":0},{"value":{"surface":)" + plane + R"(,"boundary":{"Loops":[]},"pcurves":{}},"version":1}])"}},
+         {{"faces", R"([{"version":0},{"value":{"surface":)" + plane +
+                        R"(,"boundary":{"Loops":[]},"pcurves":{}},"version":1}])"}},
          "face FaceKey(1v1) has an empty loop list"},
-        {"face without edge records", {{"faces", triangle_face}},
+        {"face without edge records",
+         {{"faces", triangle_face}},
          "a face's boundary dart names the edge it runs along"},
         {"solid shell on no sheet",
          {{"solids", R"([{"version":0},{"value":{"outer_shell":0,"inner_shells":null},"version":1}])"}},
@@ -457,15 +470,17 @@ TEST(ModelJson, RecordsOfAModelReadBackCanBeRemovedAndMerged) {
     };
     const Row rows[] = {
         {"vertex removed", [&](edit::ModelEdit& changes) { (void)changes.remove_vertex(vertices[3]); }, 7},
-        {"vertex merged into another", [&](edit::ModelEdit& changes) { changes.merge_vertices_into(vertices[0], vertices[1]); }, 7},
+        {"vertex merged into another",
+         [&](edit::ModelEdit& changes) { changes.merge_vertices_into(vertices[0], vertices[1]); }, 7},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Model model = read_back->clone();
-        const auto committed = model.run_transaction([&](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
-            row.change(changes);
-            return {};
-        });
+        const auto committed = model.run_transaction(
+            [&](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
+                row.change(changes);
+                return {};
+            });
         ASSERT_TRUE(committed.has_value()) << committed.error().debug();
         EXPECT_EQ(model.vertices().size(), row.vertices);
         EXPECT_EQ(model.revision(), read_back->revision() + 1);
@@ -475,8 +490,7 @@ TEST(ModelJson, RecordsOfAModelReadBackCanBeRemovedAndMerged) {
 
 TEST(ModelJson, StopsDeepNestingAtTheRecursionLimit) {
     const std::string deep = std::string(500, '[') + std::string(500, ']');
-    EXPECT_EQ(read_error(document({{"extra", deep}}).insert(1, "\"extra\":" + deep + ",")),
-              "recursion limit exceeded");
+    EXPECT_EQ(read_error(document({{"extra", deep}}).insert(1, "\"extra\":" + deep + ",")), "recursion limit exceeded");
     std::string nested_slot = R"([{"version":0,"extra":)" + deep + "}]";
     EXPECT_EQ(read_error(document({{"edges", nested_slot}})), "recursion limit exceeded");
     EXPECT_EQ(read_error(R"({"extra":)" + std::string(1000000, '[')), "recursion limit exceeded");

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "geometry/dim2/line2.h"
-#include "model/model.h"
 #include "model/edit/transaction_fixtures.h"
+#include "model/model.h"
 #include "model/model_fixtures.h"
 #include "model/model_json.h"
 #include "topology/edit/edit_event.h"
@@ -129,12 +129,12 @@ TEST(ModelMerge, FaceKeepsTheLoopsAndPcurvesOfSelectedDarts) {
     // Three triangles, darts 0-5, 6-11 and 12-17, one face over them with
     // loops Outer(0), Inner(6), Inner(12) and pcurves at 0, 7 and 13. The
     // records are registered but not committed.
-    Model source = fixtures::model_of(topology::fixtures::triangle(
-        topology::fixtures::triangle(topology::fixtures::triangle())));
+    Model source = fixtures::model_of(
+        topology::fixtures::triangle(topology::fixtures::triangle(topology::fixtures::triangle())));
     topology::PcurveMap pcurves;
     for (std::size_t dart : {0, 7, 13}) {
-        pcurves.emplace(Dart{dart}, geometry::dim2::TrimmedCurve2{
-                                        geometry::dim2::Line2{{0.0, 0.0}, {1.0, 0.0}, 1.0}, {{0.0}, {double(dart)}}});
+        pcurves.emplace(Dart{dart}, geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{{0.0, 0.0}, {1.0, 0.0}, 1.0},
+                                                                  {{0.0}, {double(dart)}}});
     }
     (void)source.edit_faces().insert(
         FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{0}, {Dart{6}, Dart{12}}, pcurves));
@@ -146,18 +146,24 @@ TEST(ModelMerge, FaceKeepsTheLoopsAndPcurvesOfSelectedDarts) {
         std::array<std::size_t, 4> cells;
     };
     const std::vector<Row> rows{
-        {"middle loop outside", [] {
+        {"middle loop outside",
+         [] {
              auto darts = dart_range(0, 6);
              for (Dart d : dart_range(12, 18)) darts.push_back(d);
              return darts;
          }(),
-         std::vector{LoopDefinition::outer(Dart{0}), LoopDefinition::inner(Dart{6})}, {0, 7}, {6, 6, 2, 2}},
-        {"last loop outside, selected backwards", [] {
+         std::vector{LoopDefinition::outer(Dart{0}), LoopDefinition::inner(Dart{6})},
+         {0, 7},
+         {6, 6, 2, 2}},
+        {"last loop outside, selected backwards",
+         [] {
              auto darts = dart_range(6, 12);
              for (Dart d : dart_range(0, 6)) darts.push_back(d);
              return darts;
          }(),
-         std::vector{LoopDefinition::outer(Dart{6}), LoopDefinition::inner(Dart{0})}, {6, 1}, {6, 6, 2, 2}},
+         std::vector{LoopDefinition::outer(Dart{6}), LoopDefinition::inner(Dart{0})},
+         {6, 1},
+         {6, 6, 2, 2}},
         // Darts 1-5 of the first triangle make an open chain.
         {"seed's 2-cell partly selected", dart_range(1, 18), std::nullopt, {}, {9, 9, 3, 3}},
     };
@@ -183,8 +189,7 @@ TEST(ModelMerge, FaceKeepsTheLoopsAndPcurvesOfSelectedDarts) {
 TEST(ModelMerge, SolidKeepsTheInnerShellsWhoseWholeShellIsSelected) {
     // Two tetrahedra, darts 0-23 and 24-47; the solid's outer shell is the
     // first, the second stands for a void. Nothing is committed.
-    Model source = fixtures::model_of(
-        fixtures::tetrahedron(fixtures::tetrahedron()));
+    Model source = fixtures::model_of(fixtures::tetrahedron(fixtures::tetrahedron()));
     struct Row {
         const char* name;
         std::optional<std::vector<Dart>> inner;
@@ -295,10 +300,14 @@ TEST(ModelMerge, BrokenPreconditionsAreInternalFailures) {
     };
     const std::vector<Row> rows{
         {"no transaction", cell_selection(source, 0, Dim::One), false, "model events require an active transaction"},
-        {"seed outside the selection", {&source, {Dart{0}, Dart{1}}, Dart{2}}, true,
+        {"seed outside the selection",
+         {&source, {Dart{0}, Dart{1}}, Dart{2}},
+         true,
          "merged dart reference must have a remapped dart"},
         {"empty selection", {&source, {}, Dart{0}}, true, "merged dart reference must have a remapped dart"},
-        {"dart beyond the source", {&source, {Dart{0}, Dart{99}}, Dart{0}}, true,
+        {"dart beyond the source",
+         {&source, {Dart{0}, Dart{99}}, Dart{0}},
+         true,
          "index out of range: alpha_0 of Dart(99) in an array of 6 darts"},
     };
     for (const auto& row : rows) {

@@ -279,7 +279,8 @@ TEST(Model, EmbeddingIndexThatCannotBeBuiltIsAnInternalFailure) {
     } catch (const support::InternalFailure& failure) {
         EXPECT_EQ(std::string(failure.what()),
                   "a committed model's labelling should describe its own map: ConflictingOwnership { dimension: "
-                  "One, dart: Dart(1), held: Edge(" + edge.debug() + "), claimed: Face(FaceKey(1v1)) }");
+                  "One, dart: Dart(1), held: Edge(" +
+                      edge.debug() + "), claimed: Face(FaceKey(1v1)) }");
     }
     EXPECT_FALSE(model.has_embedding_index());
 }

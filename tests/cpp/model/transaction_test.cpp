@@ -130,11 +130,11 @@ const std::vector<FailingCommit>& failing_commits() {
          [](ModelEdit& edit) {
              const Dart hole = add_triangle(edit);
              const Dart outer = add_triangle(edit);
-             const auto face = edit.add_face_with_origin(
-                 FaceAttr::with_loops(fixtures::xy_plane(),
-                                      {topology::LoopDefinition::inner(hole), topology::LoopDefinition::outer(outer)},
-                                      {}),
-                 EditOrigin::fresh());
+             const auto face = edit.add_face_with_origin(FaceAttr::with_loops(fixtures::xy_plane(),
+                                                                              {topology::LoopDefinition::inner(hole),
+                                                                               topology::LoopDefinition::outer(outer)},
+                                                                              {}),
+                                                         EditOrigin::fresh());
              return ModelEditError{edit::MissingProfileRegistration{face, outer}};
          }},
         {"FaceSpanningTwoCells",
@@ -143,8 +143,9 @@ const std::vector<FailingCommit>& failing_commits() {
              const Dart hole = add_triangle(edit);
              static_cast<void>(edit.add_profile_with_origin(outer, EditOrigin::fresh()));
              static_cast<void>(edit.add_profile_with_origin(hole, EditOrigin::fresh()));
-             const auto face = edit.add_face_with_origin(
-                 FaceAttr::with_pcurves(fixtures::xy_plane(), outer, {hole}, {}), EditOrigin::fresh());
+             const auto face = edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), outer, {hole},
+                                                                                {}),
+                                                         EditOrigin::fresh());
              return ModelEditError{edit::InvalidCellOccupancy{
                  {CellOccupancyError::Kind::SpansSeveralCells, EntityOwner::face(face), outer, hole}}};
          }},
@@ -169,8 +170,8 @@ const std::vector<FailingCommit>& failing_commits() {
              const auto face = edit.model().faces().begin();
              const auto owner = EntityOwner::face((*face).first);
              edit.own_cell(Dim::Two, Dart{0}, owner);
-             return ModelEditError{edit::InvalidEmbedding{
-                 topology::embedding::EmbeddingError::not_above(Dim::Two, Dart{0}, owner)}};
+             return ModelEditError{
+                 edit::InvalidEmbedding{topology::embedding::EmbeddingError::not_above(Dim::Two, Dart{0}, owner)}};
          }},
         // The sheet's shell is found through the embedding index, which a
         // record outside the map would keep from being built.
@@ -181,8 +182,8 @@ const std::vector<FailingCommit>& failing_commits() {
              const auto owner = EntityOwner::face((*face).first);
              const auto edge = EntityOwner::edge(*edit.model().get_key<Cell1>(Dart{0}));
              edit.own_cell(Dim::One, Dart{0}, owner);
-             return ModelEditError{edit::InvalidEmbedding{
-                 topology::embedding::EmbeddingError::conflict(Dim::One, Dart{0}, edge, owner)}};
+             return ModelEditError{
+                 edit::InvalidEmbedding{topology::embedding::EmbeddingError::conflict(Dim::One, Dart{0}, edge, owner)}};
          }},
         {"RecordOutsideTheMapBesideASheet",
          [](ModelEdit& edit) {
@@ -200,8 +201,8 @@ const std::vector<FailingCommit>& failing_commits() {
         {"SourceThatNeverExisted",
          [](ModelEdit& edit) {
              const topology::EdgeKey unknown{40, 1};
-             static_cast<void>(edit.add_edge_with_origin(EdgeAttr{Dart{2}, geometry::dim3::Line{}, {}},
-                                                         EditOrigin::from(unknown)));
+             static_cast<void>(
+                 edit.add_edge_with_origin(EdgeAttr{Dart{2}, geometry::dim3::Line{}, {}}, EditOrigin::from(unknown)));
              return ModelEditError{edit::MissingLineageAttribute{unknown}};
          }},
     };
@@ -323,8 +324,8 @@ TEST(Transaction, EmbeddingIsCheckedAfterReconciliationWithoutSheets) {
         return {};
     });
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(),
-              ModelEditError{edit::InvalidEmbedding{topology::embedding::EmbeddingError::dangling(Dim::Zero, Dart{40})}});
+    EXPECT_EQ(result.error(), ModelEditError{edit::InvalidEmbedding{
+                                  topology::embedding::EmbeddingError::dangling(Dim::Zero, Dart{40})}});
     expect_restored(model, before);
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
@@ -333,9 +334,9 @@ TEST(Transaction, CommitEmptiesTheRealizationCache) {
     Model model = triangle_model();
     model.start_transaction();
     const auto edge = (*model.edges().begin()).first;
-    const auto cached = model.realization_cache().edges.get_or_compute(
-        {model.revision(), edge, false, 0},
-        [] { return std::optional(geometry::dim3::TrimmedCurve{geometry::dim3::Line{}, {0.0, 1.0}}); });
+    const auto cached = model.realization_cache().edges.get_or_compute({model.revision(), edge, false, 0}, [] {
+        return std::optional(geometry::dim3::TrimmedCurve{geometry::dim3::Line{}, {0.0, 1.0}});
+    });
     ASSERT_TRUE(cached.has_value());
     ASSERT_EQ(model.realization_cache().edges.size(), 1u);
     ASSERT_TRUE(model.commit_active_transaction().has_value());
@@ -491,9 +492,8 @@ TEST(Transaction, RecordsCopiedOrDerivedAttributes) {
     model.start_transaction();
     model.record_copied_or_derived_attribute(topology::EdgeKey{1, 1}, topology::EdgeKey{5, 1}, false);
     model.record_copied_or_derived_attribute(topology::EdgeKey{2, 1}, topology::EdgeKey{6, 1}, true);
-    const std::vector<EditEvent> expected{
-        EditEvent::created(EditOrigin::fresh(), topology::EdgeKey{1, 1}),
-        EditEvent::copied(topology::EdgeKey{2, 1})};
+    const std::vector<EditEvent> expected{EditEvent::created(EditOrigin::fresh(), topology::EdgeKey{1, 1}),
+                                          EditEvent::copied(topology::EdgeKey{2, 1})};
     EXPECT_EQ(model.active_transaction()->events, expected);
 }
 

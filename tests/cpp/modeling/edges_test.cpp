@@ -9,11 +9,11 @@
 
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/helix.h"
-#include "model/views/vertex.h"
-#include "support/check.h"
 #include "model/model_fixtures.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
+#include "model/views/vertex.h"
+#include "support/check.h"
 
 namespace vorel::modeling {
 namespace {
@@ -87,7 +87,8 @@ TEST(ArcWith, RefusesBadRadiiAndAnglesInOrder) {
         if (row.text != nullptr) {
             EXPECT_EQ(arc.error().display(), row.text);
         }
-        if (const auto* angle = arc.error().get_if<EdgeCreationError::InvalidAngle>(); angle && std::isnan(angle->angle)) {
+        if (const auto* angle = arc.error().get_if<EdgeCreationError::InvalidAngle>();
+            angle && std::isnan(angle->angle)) {
             EXPECT_EQ(angle->name, "end");
             continue;
         }
@@ -134,9 +135,9 @@ TEST(HelixWith, EndsAtTheAnglesEitherWayAbout) {
         EXPECT_NEAR(std::sqrt(distance_squared(from, reference.point_at(start))), 0.0, 1e-12);
         EXPECT_NEAR(std::sqrt(distance_squared(to, reference.point_at(end))), 0.0, 1e-12);
         // The curve climbs from the start to the end with its parameter.
-        const auto trimmed =
-            model::views::EdgeCore(helix->model, helix->key, helix->model.edges().get(helix->key)->dart)
-                .trimmed_curve();
+        const auto trimmed = model::views::EdgeCore(helix->model, helix->key,
+                                                    helix->model.edges().get(helix->key)->dart)
+                                 .trimmed_curve();
         EXPECT_LT(trimmed.interval.start.value, trimmed.interval.end.value);
         EXPECT_NEAR(std::sqrt(distance_squared(trimmed.curve.point_at(trimmed.interval.at({0.5}).value),
                                                reference.point_at((start + end) / 2))),

@@ -80,14 +80,13 @@ TEST(BlockAtWith, RefusesInTheOrderOfItsChecks) {
         {"block height 0", block_at_with(Frame::xyz(), 1, 1, 0), BlockError::InvalidHeight{0}, 7},
         {"block bad height and bad x", block_at_with(Frame::xyz(), 0, 1, -1), BlockError::InvalidHeight{-1}, 7},
         {"block x 0", block_at_with(Frame::xyz(), 0, 1, 1),
-         BlockError::FaceFailed{FaceCreationError::ProfileCreationFailed{
-             PolylineError::InvalidRectangleSize{"x", 0.0}}},
+         BlockError::FaceFailed{
+             FaceCreationError::ProfileCreationFailed{PolylineError::InvalidRectangleSize{"x", 0.0}}},
          3},
         {"cylinder radius 0", cylinder_at_with(Frame::xyz(), 0, 1),
          BlockError::FaceFailed{FaceCreationError::EdgeCreationFailed{EdgeCreationError::InvalidRadius{0}}}, 4},
         {"cylinder infinite height", cylinder_at_with(Frame::xyz(), 1, inf), BlockError::InvalidHeight{inf}, 7},
-        {"cylinder bad height and bad radius", cylinder_at_with(Frame::xyz(), -1, 0), BlockError::InvalidHeight{0},
-         7},
+        {"cylinder bad height and bad radius", cylinder_at_with(Frame::xyz(), -1, 0), BlockError::InvalidHeight{0}, 7},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

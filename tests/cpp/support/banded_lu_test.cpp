@@ -46,9 +46,8 @@ struct BandCase {
 
 TEST(BandedLu, GivesTheDenseSolutionOnBandedSystems) {
     const BandCase cases[] = {
-        {"single", 1, 0, 0},      {"diagonal", 5, 0, 0},     {"tridiagonal", 12, 1, 1},
-        {"cubic_band", 40, 3, 3}, {"wide_upper", 30, 2, 5},  {"lower_only", 25, 4, 0},
-        {"upper_only", 10, 0, 3}, {"band_beyond_size", 6, 9, 9},
+        {"single", 1, 0, 0},      {"diagonal", 5, 0, 0},    {"tridiagonal", 12, 1, 1}, {"cubic_band", 40, 3, 3},
+        {"wide_upper", 30, 2, 5}, {"lower_only", 25, 4, 0}, {"upper_only", 10, 0, 3},  {"band_beyond_size", 6, 9, 9},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -76,7 +75,8 @@ TEST(BandedLu, SolvesRepeatedlyFromOneFactorisationInPlace) {
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         std::vector<double> rhs(20);
-        for (std::size_t i = 0; i < rhs.size(); ++i) rhs[i] = std::cos(static_cast<double>(k * 20 + static_cast<int>(i)));
+        for (std::size_t i = 0; i < rhs.size(); ++i)
+            rhs[i] = std::cos(static_cast<double>(k * 20 + static_cast<int>(i)));
         auto x = factors->solve(rhs);
         EXPECT_LT(relative_residual(band.dense, x, rhs), 1e-14);
         factors->solve(rhs, rhs);

@@ -28,13 +28,21 @@ std::vector<SolveCase> solve_cases() {
         {"one_by_one", square(1, {-4.0}), {2.5}, {0}},
         {"diagonally_dominant", square(3, {4.0, 1.0, 0.5, 1.0, 5.0, 2.0, 0.5, 2.0, 6.0}), {1.0, -2.0, 3.0}, {0, 1, 2}},
         {"zero_leading_entry", square(2, {0.0, 1.0, 1.0, 0.0}), {3.0, -7.0}, {1, 1}},
-        {"largest_entry_last", square(3, {1e-3, 2.0, 1.0, 0.5, 1.0, 3.0, 10.0, -1.0, 2.0}), {0.25, 4.0, -1.5}, {2, 2, 2}},
-        {"permutation", square(4, {0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0}), {1.0, 2.0, 3.0, 4.0}, {2, 3, 2, 3}},
+        {"largest_entry_last",
+         square(3, {1e-3, 2.0, 1.0, 0.5, 1.0, 3.0, 10.0, -1.0, 2.0}),
+         {0.25, 4.0, -1.5},
+         {2, 2, 2}},
+        {"permutation",
+         square(4, {0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0}),
+         {1.0, 2.0, 3.0, 4.0},
+         {2, 3, 2, 3}},
         {"tie_keeps_first_row", square(2, {2.0, 1.0, -2.0, 3.0}), {1.0, 1.0}, {0, 1}},
-        {"hilbert_5", square(5, {1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6,
-                                 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6, 1.0 / 7, 1.0 / 4, 1.0 / 5, 1.0 / 6, 1.0 / 7, 1.0 / 8,
-                                 1.0 / 5, 1.0 / 6, 1.0 / 7, 1.0 / 8, 1.0 / 9}),
-         {1.0, -1.0, 2.0, -2.0, 3.0}, {}},
+        {"hilbert_5",
+         square(5, {1.0,     1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5,
+                    1.0 / 6, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6, 1.0 / 7, 1.0 / 4, 1.0 / 5, 1.0 / 6,
+                    1.0 / 7, 1.0 / 8, 1.0 / 5, 1.0 / 6, 1.0 / 7, 1.0 / 8, 1.0 / 9}),
+         {1.0, -1.0, 2.0, -2.0, 3.0},
+         {}},
     };
 }
 
@@ -66,7 +74,8 @@ TEST(Lu, PackedFactorsReproducePermutedMatrix) {
         for (std::size_t j = 0; j < 3; ++j) (j < i ? lower(i, j) : upper(i, j)) = packed(i, j);
     }
     Matrix permuted = a;
-    for (std::size_t k = 0; k < 3; ++k) std::ranges::swap_ranges(permuted.row(k), permuted.row(factors->pivot_rows()[k]));
+    for (std::size_t k = 0; k < 3; ++k)
+        std::ranges::swap_ranges(permuted.row(k), permuted.row(factors->pivot_rows()[k]));
     auto product = multiply(lower, upper);
     for (std::size_t i = 0; i < 9; ++i) EXPECT_NEAR(product.data()[i], permuted.data()[i], 1e-15);
     for (std::size_t i = 1; i < 3; ++i) {

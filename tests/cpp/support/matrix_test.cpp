@@ -9,11 +9,8 @@
 namespace vorel::support {
 namespace {
 
-const Matrix a(2, 3, {1.0, 2.0, 3.0,
-                      4.0, 5.0, 6.0});
-const Matrix b(3, 2, {7.0, 8.0,
-                      9.0, 10.0,
-                      11.0, 12.0});
+const Matrix a(2, 3, {1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
+const Matrix b(3, 2, {7.0, 8.0, 9.0, 10.0, 11.0, 12.0});
 
 TEST(Matrix, StartsAsZerosAndIndexesRowMajor) {
     Matrix m(2, 3);

@@ -165,7 +165,7 @@ TEST(SymmetricEigen3, NonFiniteInputIsRejectedWithoutIterating) {
         double value;
     };
     const Case cases[] = {
-        {"nan_diagonal", 0, 0, nan}, {"nan_upper", 1, 2, nan}, {"nan_lower", 2, 0, nan},
+        {"nan_diagonal", 0, 0, nan}, {"nan_upper", 1, 2, nan},        {"nan_lower", 2, 0, nan},
         {"inf_diagonal", 2, 2, inf}, {"minus_inf_upper", 0, 1, -inf},
     };
     for (const auto& row : cases) {

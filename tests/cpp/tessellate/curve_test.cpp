@@ -58,8 +58,8 @@ TEST(CurveTessellation, CountFollowsTheTangentTurn) {
         {"zero per turn counts as one", trimmed(unit_circle(), 0.0, 2.0 * pi), 0, 1},
         {"line without speed", trimmed(geometry::dim3::Line{{{1, 2, 3}, {1, 0, 0}}, 0.0}, 0.0, 1.0), 64, 1},
         // One kink turning by 3pi/4 between two straight legs: 3/8 of 64.
-        {"kinked polyline", trimmed(polyline_curve({{0, 0, 0}, {1, 0, 0}, {1 + std::cos(kink), std::sin(kink), 0}}), 0.0, 2.0),
-         64, 24},
+        {"kinked polyline",
+         trimmed(polyline_curve({{0, 0, 0}, {1, 0, 0}, {1 + std::cos(kink), std::sin(kink), 0}}), 0.0, 2.0), 64, 24},
         // 900 turns, about 57000 segments' worth of tangent turn.
         {"helix of 900 turns", trimmed(geometry::dim3::Helix{Frame::xyz(), 1.0, 0.5}, 0.0, 1800.0 * pi), 64,
          max_curve_segments},

@@ -60,7 +60,8 @@ TEST(TessellateFace, FaceWithoutLoopsOnAnUnboundedSupportFails) {
         std::string name;
         geometry::dim3::Surface surface;
     };
-    const std::vector<Row> rows{{"plane", fixtures::xy_plane()}, {"cylinder", geometry::dim3::Cylinder{Frame::xyz(), 1.0}}};
+    const std::vector<Row> rows{{"plane", fixtures::xy_plane()},
+                                {"cylinder", geometry::dim3::Cylinder{Frame::xyz(), 1.0}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const ClosedFace face = closed_face(row.surface);
@@ -87,7 +88,8 @@ TEST(TessellateFace, PlanarFacesAreTheEarClippingOfTheirBoundary) {
     std::vector<Row> rows;
     rows.push_back({"unit square", std::move(square.model), square.key, false, 4, 2, 1.0, {0, 0, 1}});
     // The reversed view runs clockwise in the chart: turned over.
-    rows.push_back({"reversed square", std::move(reversed_square.model), reversed_square.key, true, 4, 2, 1.0, {0, 0, -1}});
+    rows.push_back(
+        {"reversed square", std::move(reversed_square.model), reversed_square.key, true, 4, 2, 1.0, {0, 0, -1}});
     rows.push_back({"rectangle with hole", std::move(holed.model), holed.face, false, 8, 8, 11.0, {0, 0, 1}});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -121,8 +123,8 @@ TEST(TessellateFace, CylinderBandMeetsItsEdgePolylinesAndClosesAtTheSeam) {
     expect_wound_with_normals(*mesh);
     // Welded across the seam: only the two circles are open, along 128
     // sides each, through every point of the circles' own polylines.
-    const auto bottom =
-        tessellate_span({band.model.edges().get(band.bottom)->curve, {{0.0}, {2.0 * pi}}}, settings.segments_per_turn);
+    const auto bottom = tessellate_span({band.model.edges().get(band.bottom)->curve, {{0.0}, {2.0 * pi}}},
+                                        settings.segments_per_turn);
     int open_edges = 0;
     std::vector<Point3> open_ends;
     for (const auto& [edge, uses] : edge_uses(*mesh)) {
@@ -138,9 +140,9 @@ TEST(TessellateFace, CylinderBandMeetsItsEdgePolylinesAndClosesAtTheSeam) {
     EXPECT_EQ(open_edges, 2 * 128);
     for (const Point3& q : bottom) {
         for (double z : {0.0, h}) {
-            EXPECT_TRUE(std::any_of(open_ends.begin(), open_ends.end(), [&](const Point3& p) {
-                return geometry::distance(p, {q.x, q.y, z}) <= 1e-9;
-            })) << q.x << ", " << q.y << ", " << z;
+            EXPECT_TRUE(std::any_of(open_ends.begin(), open_ends.end(),
+                                    [&](const Point3& p) { return geometry::distance(p, {q.x, q.y, z}) <= 1e-9; }))
+                << q.x << ", " << q.y << ", " << z;
         }
     }
 }
@@ -236,8 +238,8 @@ TEST(TessellateFace, FaceKeyOutsideTheModelIsAnInternalFailure) {
 
 TEST(WeldVertices, MergesCoincidentVerticesIntoTheFirst) {
     FaceMesh mesh;
-    mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1 + 5e-10, 0, 0}, {4e-9 - 2e-10, 2, 0},
-                      {4e-9 + 2e-10, 2, 0},  {5, 5, 5}, {1, 2e-9, 0}};
+    mesh.positions = {{0, 0, 0}, {1, 0, 0},   {0, 1, 0}, {1 + 5e-10, 0, 0}, {4e-9 - 2e-10, 2, 0}, {4e-9 + 2e-10, 2, 0},
+                      {5, 5, 5}, {1, 2e-9, 0}};
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) mesh.normals.push_back({0, 0, static_cast<double>(i)});
     // The second triangle loses a corner to the merge of 1 and 3; the third
     // joins vertices across a weld cell border; 6 is used by none.

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -124,7 +124,9 @@ TEST(SurfaceGrid, SphereGridLiesOnTheSphereAndFansAtThePoles) {
     // one fan of 64 triangles.
     EXPECT_NEAR(mesh.positions.front().z, -r, 1e-12);
     EXPECT_NEAR(mesh.positions.back().z, r, 1e-12);
-    const auto uses = [&](std::uint32_t vertex) { return std::count(mesh.indices.begin(), mesh.indices.end(), vertex); };
+    const auto uses = [&](std::uint32_t vertex) {
+        return std::count(mesh.indices.begin(), mesh.indices.end(), vertex);
+    };
     EXPECT_EQ(uses(0), 64);
     EXPECT_EQ(uses(static_cast<std::uint32_t>(mesh.positions.size() - 1)), 64);
     fixtures::expect_wound_with_normals(mesh);

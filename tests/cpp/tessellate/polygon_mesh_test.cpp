@@ -218,9 +218,11 @@ TEST(RefineToSurface, SplitsInnerEdgesWithoutCracksAndKeepsTheBoundary) {
             // Both ends are loop corners.
             for (std::uint32_t end : {edge.first, edge.second}) {
                 const auto [u, v] = chart(end);
-                EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [&](const auto& c) {
-                    return std::fabs(c.first - u) < 1e-9 && std::fabs(c.second - v) < 1e-9;
-                })) << u << ", " << v;
+                EXPECT_TRUE(std::any_of(corners.begin(), corners.end(),
+                                        [&](const auto& c) {
+                                            return std::fabs(c.first - u) < 1e-9 && std::fabs(c.second - v) < 1e-9;
+                                        }))
+                    << u << ", " << v;
             }
         }
     }

@@ -67,11 +67,14 @@ TEST(StripWound, ReversesExactlyWhenTheOrientationDiffers) {
     const PlaneLoop cw{ccw.rbegin(), ccw.rend()};
     const PlaneLoop flat{{0, 0}, {1, 1}, {2, 2}};
     const std::vector<Row> rows{
-        {"ccw kept", ccw, true, false},       {"ccw turned", ccw, false, true},
-        {"cw kept", cw, false, false},        {"cw turned", cw, true, true},
+        {"ccw kept", ccw, true, false},
+        {"ccw turned", ccw, false, true},
+        {"cw kept", cw, false, false},
+        {"cw turned", cw, true, true},
         {"two points turned", {{0, 0}, {1, 0}}, true, true},
         {"two points kept", {{0, 0}, {1, 0}}, false, false},
-        {"zero area turned", flat, true, true}, {"zero area kept", flat, false, false},
+        {"zero area turned", flat, true, true},
+        {"zero area kept", flat, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -110,8 +113,10 @@ TEST(StripFace, ContainsTriesTheImagesOfAPeriodicFace) {
         bool inside;
     };
     const std::vector<Row> rows{
-        {"itself", {1.2, 0.5}, true},          {"one period left", {-1.8, 0.5}, true},
-        {"two periods right", {7.2, 0.5}, true}, {"in the hole's image", {4.5, 0.5}, false},
+        {"itself", {1.2, 0.5}, true},
+        {"one period left", {-1.8, 0.5}, true},
+        {"two periods right", {7.2, 0.5}, true},
+        {"in the hole's image", {4.5, 0.5}, false},
         {"between images", {2.5, 0.5}, false},
     };
     for (const Row& row : rows) {
@@ -163,7 +168,12 @@ TEST(StripCutter, RectangleIsCutIntoSlabsInAscendingOrder) {
          -0.5,
          1.0,
          {{0, 0, 0.5, 1}, {0.5, 0, 1.5, 1}, {1.5, 0, 2.5, 1}, {2.5, 0, 3, 1}}},
-        {"along v", box(0, 0, 1, 3), 1, -0.5, 1.0, {{0, 0, 1, 0.5}, {0, 0.5, 1, 1.5}, {0, 1.5, 1, 2.5}, {0, 2.5, 1, 3}}},
+        {"along v",
+         box(0, 0, 1, 3),
+         1,
+         -0.5,
+         1.0,
+         {{0, 0, 1, 0.5}, {0, 0.5, 1, 1.5}, {0, 1.5, 1, 2.5}, {0, 2.5, 1, 3}}},
         // Both side edges lie on cut lines: no strip carries them twice.
         {"sides on lines", box(0, 0, 2, 1), 0, 0.0, 1.0, {{0, 0, 1, 1}, {1, 0, 2, 1}}},
         // The right side ends within the tolerance of line 1: no sliver.

@@ -16,9 +16,9 @@
 #include "geometry/point3.h"
 #include "model/model.h"
 #include "model/model_fixtures.h"
-#include "topology/embedding/entity_owner.h"
 #include "tessellate/face_mesh.h"
 #include "tessellate/plane_loop.h"
+#include "topology/embedding/entity_owner.h"
 
 namespace vorel::tessellate::fixtures {
 
@@ -62,9 +62,7 @@ inline ClosedFace closed_face(geometry::dim3::Surface surface) {
 }
 
 // The rectangle [u0, u1] x [v0, v1], counter-clockwise from (u0, v0).
-inline PlaneLoop box(double u0, double v0, double u1, double v1) {
-    return {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-}
+inline PlaneLoop box(double u0, double v0, double u1, double v1) { return {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}; }
 
 // The area (mm^2) of the mesh's triangles in space.
 inline double mesh_area(const FaceMesh& mesh) {

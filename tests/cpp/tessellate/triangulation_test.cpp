@@ -70,7 +70,10 @@ TEST(CleanLoop, DropsRepeatsAndPointsThatAddNothing) {
          xy_plane(),
          {{0, 0}, {1, 0}, {1, 1}, {0.5, 1}, {0.5, 1 + 1e-4}, {0.5, 1}, {0, 1}},
          {{0, 0}, {1, 0}, {1, 1}, {0.5, 1}, {0.5, 1 + 1e-4}, {0.5, 1}, {0, 1}}},
-        {"repeats inside the loop", xy_plane(), {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1 + 1e-10}, {0, 1}}, box(0, 0, 1, 1)},
+        {"repeats inside the loop",
+         xy_plane(),
+         {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1 + 1e-10}, {0, 1}},
+         box(0, 0, 1, 1)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -79,7 +82,8 @@ TEST(CleanLoop, DropsRepeatsAndPointsThatAddNothing) {
 }
 
 TEST(CleanLoop, ShortSpikeLosesItsTip) {
-    const PlaneLoop cleaned = clean_loop(xy_plane(), {{0, 0}, {1, 0}, {1, 1}, {0.5, 1}, {0.5, 1 + 1e-5}, {0.5, 1}, {0, 1}});
+    const PlaneLoop cleaned = clean_loop(xy_plane(),
+                                         {{0, 0}, {1, 0}, {1, 1}, {0.5, 1}, {0.5, 1 + 1e-5}, {0.5, 1}, {0, 1}});
     EXPECT_TRUE(std::none_of(cleaned.begin(), cleaned.end(), [](Point2 p) { return p.y > 1.0; }));
     EXPECT_NEAR(signed_area(cleaned), 1.0, 1e-12);
 }
@@ -125,8 +129,7 @@ TEST(BuildSimplePolygon, BridgesAHoleIntoOneLoopThatClipsIntoTriangles) {
 }
 
 TEST(BuildSimplePolygon, JoinsTheRightmostHoleFirst) {
-    const auto merged =
-        build_simple_polygon(xy_plane(), box(0, 0, 6, 3), {box(1, 1, 2, 2), reversed(box(4, 1, 5, 2))});
+    const auto merged = build_simple_polygon(xy_plane(), box(0, 0, 6, 3), {box(1, 1, 2, 2), reversed(box(4, 1, 5, 2))});
     ASSERT_TRUE(merged.has_value());
     EXPECT_EQ(merged->size(), 4u + 4u + 2u + 4u + 2u);
     // The left hole, joined second, reaches the right hole's corner (4, 1).

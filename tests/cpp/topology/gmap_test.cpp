@@ -141,7 +141,8 @@ TEST(GMap, WalksOverSharedMarksMatchFreshWalks) {
             for (std::size_t d = 0; d < map.dart_count(); ++d) {
                 const Dim cell_dim = dim_from_index(dim);
                 EXPECT_EQ(map.cell(Dart{d}, cell_dim, marks).collect(), map.cell(Dart{d}, cell_dim).collect());
-                EXPECT_EQ(map.cell_representative(Dart{d}, cell_dim, marks), map.cell_representative(Dart{d}, cell_dim));
+                EXPECT_EQ(map.cell_representative(Dart{d}, cell_dim, marks),
+                          map.cell_representative(Dart{d}, cell_dim));
             }
         }
     }

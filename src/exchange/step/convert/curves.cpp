@@ -124,9 +124,9 @@ CurveResult assemble(const ReadContext& context, const Origin& origin, const sch
     std::vector<double> weights;
     if (spline.weights) {
         if (spline.weights->size() != n) {
-            return std::unexpected(SchemaError{SchemaError::Invalid{
-                origin, std::to_string(spline.weights->size()) + " weights for " + std::to_string(n) +
-                            " control points"}});
+            return std::unexpected(
+                SchemaError{SchemaError::Invalid{origin, std::to_string(spline.weights->size()) + " weights for " +
+                                                             std::to_string(n) + " control points"}});
         }
         weights = *spline.weights;
     } else {
@@ -207,8 +207,8 @@ std::expected<EntityId, GeometryError> write_line(InstanceBuilder& builder, cons
     if (d.length_squared() == 0.0) return std::unexpected(GeometryError{GeometryError::DegenerateLine{}});
     const EntityId point = write_point(builder, p0);
     const EntityId direction = write_direction(builder, line.axis.direction);
-    const EntityId vector =
-        builder.add_shared(Record{"VECTOR", {Value::text(""), Value::ref(direction), Value::real(d.length())}});
+    const EntityId vector = builder.add_shared(
+        Record{"VECTOR", {Value::text(""), Value::ref(direction), Value::real(d.length())}});
     return builder.add_shared(Record{"LINE", {Value::text(""), Value::ref(point), Value::ref(vector)}});
 }
 

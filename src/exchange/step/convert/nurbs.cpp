@@ -51,7 +51,7 @@ std::expected<std::vector<double>, StepError> expand_knots(std::span<const std::
 }
 
 std::expected<void, NurbsError> check_knot_order(std::span<const std::int64_t> multiplicities,
-                                                std::span<const double> knots) {
+                                                 std::span<const double> knots) {
     const double* last = nullptr;
     for (std::size_t i = 0; i < knots.size() && i < multiplicities.size(); ++i) {
         if (multiplicities[i] <= 0) continue;

@@ -110,8 +110,7 @@ void settle_closing_bound(const Surface& surface, std::vector<Point2>& uv, Axis2
 
 }  // namespace
 
-std::expected<std::vector<Point2>, geometry::nurbs::NurbsError> invert(const Surface& surface,
-                                                                       const TrimmedCurve& edge,
+std::expected<std::vector<Point2>, geometry::nurbs::NurbsError> invert(const Surface& surface, const TrimmedCurve& edge,
                                                                        std::span<const double> samples) {
     std::vector<Point2> uv;
     uv.reserve(samples.size());

@@ -20,8 +20,7 @@ namespace vorel::exchange::step::convert {
 // closes on itself moves to the other bound when its neighbours lie there.
 // Fails only with the error of the surface inversion, returned unchanged.
 [[nodiscard]] std::expected<std::vector<geometry::Point2>, geometry::nurbs::NurbsError> invert(
-    const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge,
-    std::span<const double> samples);
+    const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge, std::span<const double> samples);
 
 // The largest distance (mm) between `edge` and `pcurve` mapped through
 // `surface`, at 65 even values of the normalised parameter; +infinity when

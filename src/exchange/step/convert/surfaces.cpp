@@ -251,8 +251,7 @@ SurfaceResult read_simple(const ReadContext& context, const ParsedInstance& inst
         if (!attributes) return std::unexpected(attributes.error());
         auto groups = read_groups<schema::SurfaceSpline, schema::SurfaceKnots>(*attributes, *attributes);
         if (!groups) return std::unexpected(groups.error());
-        return assemble(context, surface.origin,
-                        {std::move(groups->first), std::move(groups->second), std::nullopt});
+        return assemble(context, surface.origin, {std::move(groups->first), std::move(groups->second), std::nullopt});
     }
     return std::unexpected(unsupported(instance));
 }

@@ -134,8 +134,13 @@ std::vector<Value> SurfaceSpline::params() const {
     Value::List rows;
     rows.reserve(control_points.size());
     for (const auto& row : control_points) rows.push_back(reference_list(row));
-    return {Value::integer(u_degree), Value::integer(v_degree), Value::list(std::move(rows)), unspecified(),
-            flag(u_closed), flag(v_closed), flag(false)};
+    return {Value::integer(u_degree),
+            Value::integer(v_degree),
+            Value::list(std::move(rows)),
+            unspecified(),
+            flag(u_closed),
+            flag(v_closed),
+            flag(false)};
 }
 
 SchemaResult<SurfaceKnots> SurfaceKnots::read(Attributes& attributes) {

@@ -87,8 +87,8 @@ struct BSplineSurface {
 [[nodiscard]] SchemaResult<SurfaceWeights> real_grid(const part21::Value::List& rows, const Origin& origin);
 
 // Rows of references from the elements of a surface's control-point list.
-[[nodiscard]] SchemaResult<std::vector<std::vector<part21::EntityId>>> reference_grid(
-    const part21::Value::List& rows, const Origin& origin);
+[[nodiscard]] SchemaResult<std::vector<std::vector<part21::EntityId>>> reference_grid(const part21::Value::List& rows,
+                                                                                      const Origin& origin);
 
 // REPRESENTATION_ITEM(''), a member of every complex B-spline instance.
 [[nodiscard]] part21::Record representation_item();

@@ -18,9 +18,7 @@ struct Display {
         return e.origin.display() + ": " + e.keyword + " attribute " + std::to_string(e.index) + " is not " +
                std::string(e.expected);
     }
-    std::string operator()(const SchemaError::Frame& e) const {
-        return e.origin.display() + ": " + e.error.message();
-    }
+    std::string operator()(const SchemaError::Frame& e) const { return e.origin.display() + ": " + e.error.message(); }
     std::string operator()(const SchemaError::Invalid& e) const { return e.origin.display() + ": " + e.detail; }
 };
 

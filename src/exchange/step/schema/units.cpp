@@ -18,9 +18,22 @@ using part21::Value;
 namespace {
 
 constexpr std::array<std::pair<std::string_view, double>, 16> si_prefixes = {{
-    {"EXA", 1e18},   {"PETA", 1e15},  {"TERA", 1e12},  {"GIGA", 1e9},  {"MEGA", 1e6},  {"KILO", 1e3},
-    {"HECTO", 100},  {"DECA", 10},    {"DECI", 0.1},   {"CENTI", 0.01}, {"MILLI", 0.001}, {"MICRO", 1e-6},
-    {"NANO", 1e-9},  {"PICO", 1e-12}, {"FEMTO", 1e-15}, {"ATTO", 1e-18},
+    {"EXA", 1e18},
+    {"PETA", 1e15},
+    {"TERA", 1e12},
+    {"GIGA", 1e9},
+    {"MEGA", 1e6},
+    {"KILO", 1e3},
+    {"HECTO", 100},
+    {"DECA", 10},
+    {"DECI", 0.1},
+    {"CENTI", 0.01},
+    {"MILLI", 0.001},
+    {"MICRO", 1e-6},
+    {"NANO", 1e-9},
+    {"PICO", 1e-12},
+    {"FEMTO", 1e-15},
+    {"ATTO", 1e-18},
 }};
 
 SchemaError invalid(const ParsedInstance& unit, std::string detail) {
@@ -87,7 +100,7 @@ SchemaResult<double> conversion_scale_at(const StepExchange& exchange, const Par
     const ParsedInstance* base = exchange.get(*base_id);
     if (base == nullptr) return std::unexpected(invalid(unit, "conversion factor names " + base_id->display()));
     auto base_scale = has_record(*base, "PLANE_ANGLE_UNIT") ? angle_scale_at(exchange, *base, depth + 1)
-                                                             : length_scale_at(exchange, *base, depth + 1);
+                                                            : length_scale_at(exchange, *base, depth + 1);
     if (!base_scale) return std::unexpected(base_scale.error());
     const double scale = measure->value * *base_scale;
     // A zero, negative or non-finite scale would collapse or mirror every

@@ -1,10 +1,10 @@
 #include "exchange/step/topology/bridge.h"
 
 #include <algorithm>
-#include <compare>
-#include <functional>
 #include <cmath>
+#include <compare>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -226,8 +226,7 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
 
     std::vector<Crossing> crossings;
     for (std::size_t k = 0; k < seamed.inner_darts.size(); ++k) {
-        VOREL_CHECK(k + 1 < domain.loops.size() && k + 1 < seamed.bounds.size(),
-                    "an inner loop has an unwrapped loop");
+        VOREL_CHECK(k + 1 < domain.loops.size() && k + 1 < seamed.bounds.size(), "an inner loop has an unwrapped loop");
         const auto& loop = domain.loops[k + 1];
         double lo = std::numeric_limits<double>::infinity();
         double hi = -std::numeric_limits<double>::infinity();

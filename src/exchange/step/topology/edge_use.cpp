@@ -91,9 +91,8 @@ double turn_remainder(double angle) {
 }
 
 // The native parameters (t_a, t_b) of the use's first and second point.
-std::expected<std::pair<double, double>, StepError> span_of(const Curve& curve, const EdgeCurve& edge,
-                                                            bool same_vertex, const Point3& first,
-                                                            const Point3& second, bool forward) {
+std::expected<std::pair<double, double>, StepError> span_of(const Curve& curve, const EdgeCurve& edge, bool same_vertex,
+                                                            const Point3& first, const Point3& second, bool forward) {
     if (!same_vertex || is_conic(curve)) {
         double ta = curve.parameter_at(first);
         double tb = curve.parameter_at(second);
@@ -156,8 +155,10 @@ std::expected<PlannedUse, StepError> plan_use(const convert::ReadContext& contex
     const TrimmedCurve piece{*curve, Interval{{span->first}, {span->second}}};
     auto pcurve = use_pcurve(context, support, piece, origin, report);
     if (!pcurve) return std::unexpected(pcurve.error());
-    return PlannedUse{std::move(*curve), std::move(*pcurve), edge->origin.id, first_vertex, second_vertex,
-                      *first, *second, forward};
+    return PlannedUse{std::move(*curve), std::move(*pcurve),
+                      edge->origin.id,   first_vertex,
+                      second_vertex,     *first,
+                      *second,           forward};
 }
 
 }  // namespace vorel::exchange::step::topology

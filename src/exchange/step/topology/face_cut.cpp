@@ -60,8 +60,7 @@ std::optional<Curve> seam_curve(const Surface& surface, bool along_v, Point2 fro
         const Frame& f = cone->frame;
         const double rho = cone->reference_radius + from.y * std::sin(cone->half_angle);
         if (!(rho > tolerance)) return std::nullopt;
-        return circle(Frame::from_xz(f.origin + from.y * std::cos(cone->half_angle) * f.z_dir, f.x_dir, f.z_dir),
-                      rho);
+        return circle(Frame::from_xz(f.origin + from.y * std::cos(cone->half_angle) * f.z_dir, f.x_dir, f.z_dir), rho);
     }
     if (const auto* sphere = surface.get_if<Sphere>()) {
         const Frame& f = sphere->frame;

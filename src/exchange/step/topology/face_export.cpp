@@ -100,15 +100,16 @@ IdResult write_bound(InstanceBuilder& builder, const model::Model& model, const 
     oriented.reserve(n);
     for (std::size_t j = 0; j < n; ++j) {
         const SeamedEdge& element = bound.edges[j];
-        std::expected<EdgeUse, StepError> use =
-            element.get_if<SeamedEdge::Edge>() != nullptr
-                ? real_edge_use(builder, model, element.get_if<SeamedEdge::Edge>()->dart, memo)
-                : cut.seam(builder, *element.get_if<SeamedEdge::Stretch>(), (*starts)[j], (*starts)[(j + 1) % n]);
+        std::expected<EdgeUse, StepError> use = element.get_if<SeamedEdge::Edge>() != nullptr
+                                                    ? real_edge_use(builder, model,
+                                                                    element.get_if<SeamedEdge::Edge>()->dart, memo)
+                                                    : cut.seam(builder, *element.get_if<SeamedEdge::Stretch>(),
+                                                               (*starts)[j], (*starts)[(j + 1) % n]);
         if (!use) return std::unexpected(use.error());
-        oriented.push_back(Value::ref(builder.add(Record{
-            "ORIENTED_EDGE",
-            {Value::text(""), Value::derived(), Value::derived(), Value::ref(use->edge),
-             Value::enumeration(use->orientation ? "T" : "F")}})));
+        oriented.push_back(
+            Value::ref(builder.add(Record{"ORIENTED_EDGE",
+                                          {Value::text(""), Value::derived(), Value::derived(), Value::ref(use->edge),
+                                           Value::enumeration(use->orientation ? "T" : "F")}})));
     }
     const EntityId loop = builder.add(Record{"EDGE_LOOP", {Value::text(""), Value::list(std::move(oriented))}});
     return builder.add(Record{bound.outer ? "FACE_OUTER_BOUND" : "FACE_BOUND",

@@ -18,8 +18,7 @@ namespace vorel::exchange::step::topology {
 // is read from the normals at (0, 0): a zero or non-finite product fails
 // with UnknownSense before anything is written. Instances written before a
 // later failure stay in the builder.
-[[nodiscard]] std::expected<part21::EntityId, StepError> write_face(InstanceBuilder& builder,
-                                                                    const model::Model& model,
+[[nodiscard]] std::expected<part21::EntityId, StepError> write_face(InstanceBuilder& builder, const model::Model& model,
                                                                     const model::views::Face& face, ExportMemo& memo);
 
 // Writes every face of the shell in `Sheet::faces` order, then the

@@ -87,7 +87,6 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
     }
 }
 
-
 double signed_area(std::span<const PlannedUse> uses, const Surface& support) {
     if (uses.empty()) return 0.0;
     const auto periodicity = support.periodicity();

@@ -36,10 +36,9 @@ struct PlannedBound {
 std::expected<void, StepError> check_chain(const std::vector<PlannedUse>& uses, const Origin& loop) {
     for (std::size_t k = 1; k < uses.size(); ++k) {
         if (uses[k].start_vertex != uses[k - 1].end_vertex) {
-            return std::unexpected(invalid(loop, "edge " + std::to_string(k) + " starts at " +
-                                                     uses[k].start_vertex.display() +
-                                                     ", but the one before it ended at " +
-                                                     uses[k - 1].end_vertex.display()));
+            return std::unexpected(
+                invalid(loop, "edge " + std::to_string(k) + " starts at " + uses[k].start_vertex.display() +
+                                  ", but the one before it ended at " + uses[k - 1].end_vertex.display()));
         }
     }
     if (uses.size() >= 2 && uses.back().end_vertex != uses.front().start_vertex) {

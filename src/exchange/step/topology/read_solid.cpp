@@ -111,8 +111,8 @@ std::expected<PlannedShell, StepError> plan_shell(const convert::ReadContext& co
     return planned;
 }
 
-std::expected<std::optional<SolidShape>, StepError> read_solid(const convert::ReadContext& context,
-                                                               EntityId solid, std::uint32_t line, EntityId outer,
+std::expected<std::optional<SolidShape>, StepError> read_solid(const convert::ReadContext& context, EntityId solid,
+                                                               std::uint32_t line, EntityId outer,
                                                                const std::vector<EntityId>& voids, bool strict,
                                                                ImportReport& report) {
     const Origin origin{solid, line};

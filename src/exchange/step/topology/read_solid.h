@@ -24,18 +24,19 @@ using SolidShape = model::views::Shape<model::views::SolidTag>;
 // shell; a face that cannot be planned ends it when `strict`, else it is
 // left out with a `FaceNotConstructible` skip.
 [[nodiscard]] std::expected<PlannedShell, StepError> plan_shell(const convert::ReadContext& context,
-                                                                const schema::Origin& referrer,
-                                                                part21::EntityId shell, bool strict,
-                                                                ImportReport& report);
+                                                                const schema::Origin& referrer, part21::EntityId shell,
+                                                                bool strict, ImportReport& report);
 
 // One solid of the exchange in a fresh model: its outer shell and voids
 // planned (a void used against its orientation reversed), every edge checked
 // for two uses per shell, the cells sewn and committed, closure vertices
 // demoted. Nothing when every shell plans empty; the error of the first
 // failure otherwise. Open and overused edges are recorded in `report`.
-[[nodiscard]] std::expected<std::optional<SolidShape>, StepError> read_solid(
-    const convert::ReadContext& context, part21::EntityId solid, std::uint32_t line, part21::EntityId outer,
-    const std::vector<part21::EntityId>& voids, bool strict, ImportReport& report);
+[[nodiscard]] std::expected<std::optional<SolidShape>, StepError> read_solid(const convert::ReadContext& context,
+                                                                             part21::EntityId solid, std::uint32_t line,
+                                                                             part21::EntityId outer,
+                                                                             const std::vector<part21::EntityId>& voids,
+                                                                             bool strict, ImportReport& report);
 
 // The cells of planned shells (the first the outer one, none empty, each
 // checked for its edge uses) in a fresh model: sewn in one transaction and

@@ -23,7 +23,8 @@ struct UseDarts {
 };
 
 std::unexpected<SolidSewError> scaffold(ModelEditError error) {
-    return std::unexpected(SolidSewError{SolidSewError::Scaffold{builders::scaffold::ClosedFaceCellError(std::move(error))}});
+    return std::unexpected(
+        SolidSewError{SolidSewError::Scaffold{builders::scaffold::ClosedFaceCellError(std::move(error))}});
 }
 
 // The cells of a shell that is one face without boundary; answers the sheet
@@ -31,8 +32,8 @@ std::unexpected<SolidSewError> scaffold(ModelEditError error) {
 std::expected<Dart, SolidSewError> sew_boundaryless(ModelEdit& edit, const PlannedFace::Boundaryless& face) {
     const auto cell = builders::scaffold::add_closed_face_cell(edit, face.surface);
     if (!cell) return std::unexpected(SolidSewError{SolidSewError::Scaffold{cell.error()}});
-    const auto key =
-        edit.add_face_with_origin(vorel::topology::FaceAttr::closed(face.surface, cell->seed), EditOrigin::fresh());
+    const auto key = edit.add_face_with_origin(vorel::topology::FaceAttr::closed(face.surface, cell->seed),
+                                               EditOrigin::fresh());
     cell->own(edit, key);
     if (!face.reversed) return cell->seed;
     return edit.model().topology().alpha(Dim::Zero, cell->seed);
@@ -80,8 +81,8 @@ std::expected<Dart, SolidSewError> sew_bounded(ModelEdit& edit, const PlannedShe
             for (std::size_t i = 0; i < loop.uses.size(); ++i) {
                 const PlannedUse& use = loop.uses[i];
                 if (vertices.insert(use.start_vertex).second)
-                    static_cast<void>(
-                        edit.add_vertex_with_origin({polygon[2 * i], use.start_point, std::nullopt}, EditOrigin::fresh()));
+                    static_cast<void>(edit.add_vertex_with_origin({polygon[2 * i], use.start_point, std::nullopt},
+                                                                  EditOrigin::fresh()));
                 if (vertices.insert(use.end_vertex).second)
                     static_cast<void>(edit.add_vertex_with_origin({polygon[2 * i + 1], use.end_point, std::nullopt},
                                                                   EditOrigin::fresh()));
@@ -99,9 +100,9 @@ std::expected<Dart, SolidSewError> sew_bounded(ModelEdit& edit, const PlannedShe
         for (std::size_t l = 0; l < face.loops.size(); ++l) {
             if (l != face.outer) inner.push_back(darts[f][l].front());
         }
-        const auto key = edit.add_face_with_origin(
-            vorel::topology::FaceAttr::with_pcurves(face.surface, outer, inner, std::move(pcurves)),
-            EditOrigin::fresh());
+        const auto key = edit.add_face_with_origin(vorel::topology::FaceAttr::with_pcurves(face.surface, outer, inner,
+                                                                                           std::move(pcurves)),
+                                                   EditOrigin::fresh());
         for (const Dart seed : inner) {
             if (auto cut = builders::scaffold::cut_between_loops(edit, key, outer, seed); !cut)
                 return scaffold(cut.error());
@@ -156,8 +157,8 @@ std::expected<vorel::topology::SolidKey, SolidSewError> sew_solid(ModelEdit& edi
     const auto* record = edit.model().solids().get(solid);
     VOREL_CHECK(record != nullptr, "the sewn solid should stay registered through healing");
     std::vector<Dart> shell_darts{record->outer_shell};
-    if (record->inner_shells) shell_darts.insert(shell_darts.end(), record->inner_shells->begin(),
-                                                 record->inner_shells->end());
+    if (record->inner_shells)
+        shell_darts.insert(shell_darts.end(), record->inner_shells->begin(), record->inner_shells->end());
     if (auto cut = builders::scaffold::cut_between_shells(edit, solid, shell_darts); !cut)
         return std::unexpected(SolidSewError{SolidSewError::Edit{std::move(cut.error())}});
     return solid;

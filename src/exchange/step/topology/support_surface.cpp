@@ -59,8 +59,8 @@ SupportResult write_revolution(InstanceBuilder& builder, const geometry::dim3::S
     if (!profile) return std::unexpected(profile.error());
     const EntityId origin = write_point(builder, surface.axis.origin);
     const EntityId direction = convert::write_direction(builder, surface.axis.direction);
-    const EntityId axis =
-        builder.add_shared(Record{"AXIS1_PLACEMENT", {Value::text(""), Value::ref(origin), Value::ref(direction)}});
+    const EntityId axis = builder.add_shared(
+        Record{"AXIS1_PLACEMENT", {Value::text(""), Value::ref(origin), Value::ref(direction)}});
     return builder.add_shared(
         Record{"SURFACE_OF_REVOLUTION", {Value::text(""), Value::ref(*profile), Value::ref(axis)}});
 }

@@ -52,7 +52,6 @@ struct CurveIntersection2 : support::VariantAccess<CurveIntersection2> {
     CurveIntersection2(Alternative&& alternative) : value(std::forward<Alternative>(alternative)) {}
 
     friend constexpr bool operator==(const CurveIntersection2&, const CurveIntersection2&) = default;
-
 };
 
 // The answer of a pcurve intersection: the hits, and why the answer is

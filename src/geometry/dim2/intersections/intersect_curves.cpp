@@ -44,7 +44,8 @@ struct Side {
         return is_conic(pcurve) ? conic_fraction(pcurve, p, fraction) : fraction;
     }
     [[nodiscard]] NormalizedRange range(double start, double end) const {
-        return span_interval(pcurve, nurbs, domain_fraction(start, nurbs.domain()), domain_fraction(end, nurbs.domain()));
+        return span_interval(pcurve, nurbs, domain_fraction(start, nurbs.domain()),
+                             domain_fraction(end, nurbs.domain()));
     }
 };
 

@@ -127,8 +127,7 @@ bool Search::visit_halves(CurvePiece& a, CurvePiece& b) {
     const std::size_t max_depth = options.max_depth;
     const double size_a = a.diagonal_length();
     const double size_b = b.diagonal_length();
-    const bool choose_a =
-        a.depth() < max_depth && size_a > min_size && (size_b <= min_size || size_b <= size_a);
+    const bool choose_a = a.depth() < max_depth && size_a > min_size && (size_b <= min_size || size_b <= size_a);
     if (choose_a) {
         if (auto halves = a.split()) {
             visit(std::move(halves->first), b);

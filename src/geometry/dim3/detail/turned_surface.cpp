@@ -30,10 +30,9 @@ std::expected<nurbs::NurbsCurve, NurbsError> unit_circle_turn(double a, double b
 }
 
 std::expected<nurbs::NurbsSurface, NurbsError> turned_surface(const nurbs::NurbsCurve& turn,
-                                                             std::span<const TurnedPoint> profile,
-                                                             nurbs::Degree profile_degree,
-                                                             const nurbs::KnotVector& profile_knots,
-                                                             TurnAlong along) {
+                                                              std::span<const TurnedPoint> profile,
+                                                              nurbs::Degree profile_degree,
+                                                              const nurbs::KnotVector& profile_knots, TurnAlong along) {
     const std::size_t turn_count = turn.control_points().size();
     const std::size_t profile_count = profile.size();
     const bool turn_along_u = along == TurnAlong::U;
@@ -54,14 +53,13 @@ std::expected<nurbs::NurbsSurface, NurbsError> turned_surface(const nurbs::Nurbs
     auto net = nurbs::ControlNet::from_homogeneous(std::move(points), nu, nv);
     if (!net) return std::unexpected(net.error());
     if (turn_along_u) {
-        return nurbs::NurbsSurface::create(turn.degree(), profile_degree, std::move(*net), turn.knots(),
-                                           profile_knots);
+        return nurbs::NurbsSurface::create(turn.degree(), profile_degree, std::move(*net), turn.knots(), profile_knots);
     }
     return nurbs::NurbsSurface::create(profile_degree, turn.degree(), std::move(*net), profile_knots, turn.knots());
 }
 
 std::expected<nurbs::NurbsSurface, NurbsError> turned_about_z(const Frame& frame, double u0, double u1,
-                                                             const nurbs::NurbsCurve& meridian) {
+                                                              const nurbs::NurbsCurve& meridian) {
     auto turn = unit_circle_turn(u0, u1);
     if (!turn) return std::unexpected(turn.error());
     std::vector<TurnedPoint> profile;
@@ -74,7 +72,7 @@ std::expected<nurbs::NurbsSurface, NurbsError> turned_about_z(const Frame& frame
 }
 
 std::expected<nurbs::NurbsCurve, NurbsError> straight_meridian(double v0, double rho0, double h0, double v1,
-                                                              double rho1, double h1) {
+                                                               double rho1, double h1) {
     auto knots = nurbs::KnotVector::create({v0, v0, v1, v1});
     if (!knots) return std::unexpected(knots.error());
     auto polygon = nurbs::ControlPolygon::from_homogeneous(

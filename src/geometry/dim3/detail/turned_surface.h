@@ -49,23 +49,22 @@ enum class TurnAlong { U, V };
 // ControlNet and NurbsSurface::create, which a profile whose knots fit its
 // points never meets.
 [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> turned_surface(const nurbs::NurbsCurve& turn,
-                                                                           std::span<const TurnedPoint> profile,
-                                                                           nurbs::Degree profile_degree,
-                                                                           const nurbs::KnotVector& profile_knots,
-                                                                           TurnAlong along);
+                                                                            std::span<const TurnedPoint> profile,
+                                                                            nurbs::Degree profile_degree,
+                                                                            const nurbs::KnotVector& profile_knots,
+                                                                            TurnAlong along);
 
 // The surface O + rho e(u) + h Z turned about the z axis of `frame` from
 // angle u0 to angle u1 (along u), e(u) = cos u X + sin u Y, over a meridian
 // curve whose control points hold rho as x and h as z (y is not read); its
 // degree and knots go along v. The errors of `unit_circle_turn` (u0, u1).
-[[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> turned_about_z(const Frame& frame, double u0,
-                                                                           double u1,
-                                                                           const nurbs::NurbsCurve& meridian);
+[[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> turned_about_z(const Frame& frame, double u0, double u1,
+                                                                            const nurbs::NurbsCurve& meridian);
 
 // The straight meridian from (rho0, 0, h0) at v0 to (rho1, 0, h1) at v1:
 // degree 1, weights 1, knots [v0, v0, v1, v1]. UnsortedKnots when v0 > v1;
 // v0 = v1 is accepted and collapses the meridian onto its start.
 [[nodiscard]] std::expected<nurbs::NurbsCurve, NurbsError> straight_meridian(double v0, double rho0, double h0,
-                                                                            double v1, double rho1, double h1);
+                                                                             double v1, double rho1, double h1);
 
 }  // namespace vorel::geometry::dim3::detail

@@ -41,7 +41,6 @@ struct CurveCurveIntersection : support::VariantAccess<CurveCurveIntersection> {
     CurveCurveIntersection(Alternative&& alternative) : value(std::forward<Alternative>(alternative)) {}
 
     friend constexpr bool operator==(const CurveCurveIntersection&, const CurveCurveIntersection&) = default;
-
 };
 
 // The answer of a curve-curve search: the hits found, and why the answer is

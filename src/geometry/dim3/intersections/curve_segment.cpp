@@ -23,7 +23,8 @@ std::optional<std::pair<CurvePiece, CurvePiece>> CurvePiece::split() const {
     if (std::fabs(span_.end - span_.start) <= tolerance::parameter) return std::nullopt;
     auto halves = span_.subdivide((span_.start + span_.end) / 2.0);
     if (!halves) return std::nullopt;
-    return std::pair{CurvePiece{std::move(halves->first), depth_ + 1}, CurvePiece{std::move(halves->second), depth_ + 1}};
+    return std::pair{CurvePiece{std::move(halves->first), depth_ + 1},
+                     CurvePiece{std::move(halves->second), depth_ + 1}};
 }
 
 double CurvePiece::box_diagonal(const BBox& box) {

@@ -40,7 +40,6 @@ struct CurveSurfaceIntersection : support::VariantAccess<CurveSurfaceIntersectio
     CurveSurfaceIntersection(Alternative&& alternative) : value(std::forward<Alternative>(alternative)) {}
 
     friend constexpr bool operator==(const CurveSurfaceIntersection&, const CurveSurfaceIntersection&) = default;
-
 };
 
 // The answer of a curve-surface search: all point hits first, then the

@@ -10,8 +10,7 @@ bool is_usable_weight(double weight) { return std::isfinite(weight) && weight > 
 PreparedCurve::PreparedCurve(nurbs::NurbsCurve nurbs, std::vector<CurvePiece> spans)
     : nurbs_(std::move(nurbs)), evaluator_(nurbs_), spans_(std::move(spans)) {
     const auto points = nurbs_.control_points().points();
-    usable_weights_ =
-        std::ranges::all_of(points, [](const nurbs::HPoint& point) { return is_usable_weight(point.w); });
+    usable_weights_ = std::ranges::all_of(points, [](const nurbs::HPoint& point) { return is_usable_weight(point.w); });
 }
 
 std::expected<PreparedCurve, geometry::nurbs::NurbsError> PreparedCurve::create(const Curve& curve) {

@@ -28,8 +28,8 @@ public:
     // As `create`, over [u0, u1] x [v0, v1] for the plane, cylinder, sphere,
     // cone and torus; the other kinds ignore the window.
     [[nodiscard]] static std::expected<PreparedSurface, geometry::nurbs::NurbsError> over(const Surface& surface,
-                                                                                        double u0, double u1,
-                                                                                        double v0, double v1);
+                                                                                          double u0, double u1,
+                                                                                          double v0, double v1);
     // The record of `surface` with a NURBS form made by the caller, split into
     // its patches; the error of `NurbsSurface::bezier_spans`.
     [[nodiscard]] static std::expected<PreparedSurface, geometry::nurbs::NurbsError> from_nurbs(

@@ -29,7 +29,6 @@ struct SurfaceSurfaceIntersection : support::VariantAccess<SurfaceSurfaceInterse
     SurfaceSurfaceIntersection(Alternative&& alternative) : value(std::forward<Alternative>(alternative)) {}
 
     friend bool operator==(const SurfaceSurfaceIntersection&, const SurfaceSurfaceIntersection&) = default;
-
 };
 
 // The answer of a surface-surface intersection, and why it is partial when

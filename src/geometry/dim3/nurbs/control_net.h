@@ -23,13 +23,13 @@ public:
     // WeightCountMismatch first, then ControlNetDimensionMismatch { nu * nv,
     // points } when the count is not nu * nv. An empty net is accepted.
     [[nodiscard]] static std::expected<ControlNet, NurbsError> from_cartesian(std::vector<Point3> points,
-                                                                             std::span<const double> weights,
-                                                                             std::size_t nu, std::size_t nv);
+                                                                              std::span<const double> weights,
+                                                                              std::size_t nu, std::size_t nv);
 
     // Wraps points that are already homogeneous: EmptyControlPolygon when nu
     // or nv is 0, else ControlNetDimensionMismatch when the count is not nu * nv.
     [[nodiscard]] static std::expected<ControlNet, NurbsError> from_homogeneous(std::vector<HPoint> points,
-                                                                               std::size_t nu, std::size_t nv);
+                                                                                std::size_t nu, std::size_t nv);
 
     [[nodiscard]] std::span<const HPoint> points() const { return points_; }
     [[nodiscard]] std::size_t nu() const { return nu_; }

@@ -20,14 +20,12 @@ struct CollocationRow {
 constexpr std::array<double HPoint::*, 3> weighted_coordinates(const HPoint*) {
     return {&HPoint::x, &HPoint::y, &HPoint::z};
 }
-constexpr std::array<double HPoint2::*, 2> weighted_coordinates(const HPoint2*) {
-    return {&HPoint2::x, &HPoint2::y};
-}
+constexpr std::array<double HPoint2::*, 2> weighted_coordinates(const HPoint2*) { return {&HPoint2::x, &HPoint2::y}; }
 
 }  // namespace
 
-std::expected<InterpolationSystem, NurbsError> InterpolationSystem::create(std::span<const double> parameters,
-                                                                           Degree p, const KnotVector& knots) {
+std::expected<InterpolationSystem, NurbsError> InterpolationSystem::create(std::span<const double> parameters, Degree p,
+                                                                           const KnotVector& knots) {
     const std::size_t n = parameters.size();
     if (p >= n) return std::unexpected(NurbsError::InsufficientInterpolationPoints{p + 1, n});
     if (knots.size() != n + p + 1) return std::unexpected(NurbsError::KnotCountMismatch{n + p + 1, knots.size()});
@@ -71,12 +69,12 @@ std::expected<Polygon, NurbsError> InterpolationSystem::solve_points(std::span<c
 
     std::vector<H> solved(n_, H::zero());
     std::vector<double> column(n_);
-    auto solve_coordinate = [&](double H::*coordinate) {
+    auto solve_coordinate = [&](double H::* coordinate) {
         for (std::size_t i = 0; i < n_; ++i) column[i] = rhs[i].*coordinate;
         factors_.solve(column, column);
         for (std::size_t i = 0; i < n_; ++i) solved[i].*coordinate = column[i];
     };
-    for (double H::*coordinate : weighted_coordinates(static_cast<const H*>(nullptr))) solve_coordinate(coordinate);
+    for (double H::* coordinate : weighted_coordinates(static_cast<const H*>(nullptr))) solve_coordinate(coordinate);
 
     // Equal weights stay exactly equal: a non-rational fit keeps weight 1.
     const double first_weight = rhs.front().w;

@@ -35,7 +35,7 @@ public:
     // elimination step meets an exactly zero pivot, or when a row's entries
     // miss the diagonal (the matrix is then singular in exact arithmetic).
     [[nodiscard]] static std::expected<InterpolationSystem, NurbsError> create(std::span<const double> parameters,
-                                                                              Degree p, const KnotVector& knots);
+                                                                               Degree p, const KnotVector& knots);
 
     // The control points whose curve passes through each right-hand side at
     // its parameter, solving the weighted coordinates one by one with the

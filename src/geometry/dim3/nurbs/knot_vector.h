@@ -32,8 +32,7 @@ public:
     // on, and p + 1 copies of the last. DegreeZero for p = 0;
     // InsufficientInterpolationPoints { p + 1, m } when there are m <= p
     // parameters; UnsortedKnots when the parameters decrease.
-    [[nodiscard]] static std::expected<KnotVector, NurbsError> averaged(std::span<const double> parameters,
-                                                                        Degree p);
+    [[nodiscard]] static std::expected<KnotVector, NurbsError> averaged(std::span<const double> parameters, Degree p);
 
     // Takes the knots as they are, without any check; for values read back
     // from a stored form, which the kernel does not validate.

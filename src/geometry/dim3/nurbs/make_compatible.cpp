@@ -67,8 +67,8 @@ std::vector<double> merged_knot_values(std::span<const NurbsCurve> curves) {
 // The first merged value within 1e-9 of x, or x itself when none is.
 double snapped_knot(std::span<const double> merged, double x) {
     // The values more than 1e-9 below x form a prefix of the ascending list.
-    const auto nearest =
-        std::ranges::partition_point(merged, [x](double m) { return m < x && x - m > tolerance::parameter; });
+    const auto nearest = std::ranges::partition_point(merged,
+                                                      [x](double m) { return m < x && x - m > tolerance::parameter; });
     if (nearest != merged.end() && std::fabs(*nearest - x) <= tolerance::parameter) return *nearest;
     return x;
 }

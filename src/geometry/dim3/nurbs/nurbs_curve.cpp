@@ -38,8 +38,8 @@ Point3 NurbsCurve::point_at(double t) const {
 
 Vector3 NurbsCurve::derivative_at(double t, std::size_t order) const {
     const auto [lo, hi] = domain();
-    return curve::derivative_at(degree_, control_points_.points(), knots_.values(),
-                                support::clamp_keep_nan(t, lo, hi), order);
+    return curve::derivative_at(degree_, control_points_.points(), knots_.values(), support::clamp_keep_nan(t, lo, hi),
+                                order);
 }
 
 void NurbsCurve::insert_knot(double t) {
@@ -57,9 +57,7 @@ void NurbsCurve::insert_knot(double t) {
 
 std::expected<NurbsCurve, NurbsError> NurbsCurve::clamped() const { return curve::clamped(*this); }
 
-std::expected<std::vector<Bezier>, NurbsError> NurbsCurve::bezier_spans() const {
-    return curve::bezier_spans(*this);
-}
+std::expected<std::vector<Bezier>, NurbsError> NurbsCurve::bezier_spans() const { return curve::bezier_spans(*this); }
 
 std::expected<std::pair<NurbsCurve, NurbsCurve>, NurbsError> NurbsCurve::split_at(double t) const {
     return curve::split_at(*this, t);

@@ -32,7 +32,7 @@ public:
 
     // KnotCountMismatch { N + p + 1, knots } when the counts do not match.
     [[nodiscard]] static std::expected<NurbsCurve, NurbsError> create(Degree degree, ControlPolygon control_points,
-                                                                     KnotVector knots);
+                                                                      KnotVector knots);
 
     // The curve through points[i] at parameters[i]. InsufficientInterpolationPoints
     // { 2, n }, InterpolationParameterCountMismatch, InvalidInterpolationParameters

@@ -87,8 +87,7 @@ std::expected<std::vector<double>, NurbsError> skinning_parameters(std::span<con
     return parameters;
 }
 
-std::expected<NurbsSurface, NurbsError> NurbsSurface::skinned(std::span<const NurbsCurve> sections,
-                                                              Degree v_degree) {
+std::expected<NurbsSurface, NurbsError> NurbsSurface::skinned(std::span<const NurbsCurve> sections, Degree v_degree) {
     const std::size_t m = sections.size();
     if (m < 2) return std::unexpected(NurbsError::InsufficientSkinningSections{2, m});
     // Knot averaging divides by the degree, and a surface of degree 0 across

@@ -24,7 +24,6 @@ using geometry::nurbs::NurbsError;
 // DegenerateInterpolationSamples when no column moves, then
 // InvalidInterpolationParameters unless the parameters strictly increase
 // (two consecutive sections with the same control points).
-[[nodiscard]] std::expected<std::vector<double>, NurbsError> skinning_parameters(
-    std::span<const NurbsCurve> sections);
+[[nodiscard]] std::expected<std::vector<double>, NurbsError> skinning_parameters(std::span<const NurbsCurve> sections);
 
 }  // namespace vorel::geometry::dim3::nurbs

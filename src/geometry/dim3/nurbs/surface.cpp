@@ -355,7 +355,8 @@ std::expected<void, NurbsError> NurbsSurface::clamp_u() {
     std::vector<HPoint> points;
     points.reserve(range.count * nv);
     for (std::size_t j = 0; j < nv; ++j) {
-        for (std::size_t i = range.first; i < range.first + range.count; ++i) points.push_back(control_points_.at(i, j));
+        for (std::size_t i = range.first; i < range.first + range.count; ++i)
+            points.push_back(control_points_.at(i, j));
     }
     auto net = ControlNet::from_homogeneous(std::move(points), range.count, nv);
     if (!net) return std::unexpected(net.error());
@@ -423,7 +424,8 @@ std::expected<std::vector<BezierSurface>, NurbsError> NurbsSurface::bezier_spans
     if (breaks_u.size() < 2 || breaks_v.size() < 2) return patches;
     const std::vector<std::size_t> offsets_u = span_offsets(refined.knots_u_, p, breaks_u);
     const std::vector<std::size_t> offsets_v = span_offsets(refined.knots_v_, q, breaks_v);
-    VOREL_CHECK(offsets_u.back() + p < refined.control_points_.nu() && offsets_v.back() + q < refined.control_points_.nv(),
+    VOREL_CHECK(offsets_u.back() + p < refined.control_points_.nu() &&
+                    offsets_v.back() + q < refined.control_points_.nv(),
                 "Bezier patches lie inside the refined net");
 
     patches.reserve(offsets_u.size() * offsets_v.size());
@@ -459,9 +461,7 @@ namespace {
 
 // Ranks distances, squared or plain, with NaN after every number whatever
 // the NaN's sign: a total order on |d| (d is never negative otherwise).
-std::strong_ordering compare_distances(double a, double b) {
-    return support::total_cmp(std::fabs(a), std::fabs(b));
-}
+std::strong_ordering compare_distances(double a, double b) { return support::total_cmp(std::fabs(a), std::fabs(b)); }
 
 }  // namespace
 

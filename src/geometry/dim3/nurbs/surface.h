@@ -56,8 +56,8 @@ class NurbsSurface {
 public:
     // KnotCountMismatch { p + nu + 1, knots in u } first, then the same in v.
     [[nodiscard]] static std::expected<NurbsSurface, NurbsError> create(Degree degree_u, Degree degree_v,
-                                                                        ControlNet control_points,
-                                                                        KnotVector knots_u, KnotVector knots_v);
+                                                                        ControlNet control_points, KnotVector knots_u,
+                                                                        KnotVector knots_v);
 
     // The surface through the sections in order (skinning): along u the
     // sections' own degree, knots and domain, one column per section control
@@ -170,8 +170,7 @@ private:
     // degree-0 direction never reads its parameter, so a NaN there would
     // otherwise go unnoticed.
     [[nodiscard]] bool is_evaluable_at(double u, double v) const {
-        return control_points_.nu() > degree_u_ && control_points_.nv() > degree_v_ && !std::isnan(u) &&
-               !std::isnan(v);
+        return control_points_.nu() > degree_u_ && control_points_.nv() > degree_v_ && !std::isnan(u) && !std::isnan(v);
     }
 
     // The two halves of `clamped`, each working in place on a copy.

@@ -120,8 +120,8 @@ template <class T>
 // held (tags in the variant's order); `write_record(record)` writes the
 // record and returns its WriteResult.
 template <class Variant, class WriteRecord>
-[[nodiscard]] WriteResult write_tagged(JsonWriter& writer, std::span<const std::string_view> tags,
-                                       const Variant& value, WriteRecord&& write_record) {
+[[nodiscard]] WriteResult write_tagged(JsonWriter& writer, std::span<const std::string_view> tags, const Variant& value,
+                                       WriteRecord&& write_record) {
     return std::visit(
         [&](const auto& record) -> WriteResult {
             writer.begin_object();

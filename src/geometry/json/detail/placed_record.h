@@ -33,8 +33,8 @@ template <class Placement>
 // Reads the record in either form: the placement, then the numbers into
 // `numbers` in field order.
 template <class Placement>
-[[nodiscard]] JsonResult<void> read_placed(JsonReader& reader, const support::JsonRecord& record,
-                                           Placement& placement, std::initializer_list<double*> numbers) {
+[[nodiscard]] JsonResult<void> read_placed(JsonReader& reader, const support::JsonRecord& record, Placement& placement,
+                                           std::initializer_list<double*> numbers) {
     return support::read_record(reader, record, [&](std::size_t field) {
         if (field == 0) return read_field(reader, placement);
         return read_number(reader, *numbers.begin()[field - 1]);

@@ -18,13 +18,13 @@ namespace vorel::support::detail {
     }
     if (lead >= 0xE0 && lead <= 0xEF) {
         if (available < 3 || !is_continuation(1) || !is_continuation(2)) return 0;
-        if (lead == 0xE0 && byte(1) < 0xA0) return 0;  // overlong
+        if (lead == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
         if (lead == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
         return 3;
     }
     if (lead >= 0xF0 && lead <= 0xF4) {
         if (available < 4 || !is_continuation(1) || !is_continuation(2) || !is_continuation(3)) return 0;
-        if (lead == 0xF0 && byte(1) < 0x90) return 0;  // overlong
+        if (lead == 0xF0 && byte(1) < 0x90) return 0;   // overlong
         if (lead == 0xF4 && byte(1) >= 0x90) return 0;  // above U+10FFFF
         return 4;
     }

@@ -152,9 +152,8 @@ TEST(FaceBvh, SplitsOnTheLaterAxisOfEqualExtents) {
     const FaceKey a{0, 1};
     const FaceKey b{1, 1};
     const FaceKey c{2, 1};
-    const auto tree = FaceBvh::build({{a, box(0, 0.9, 0, 0.1, 1, 0.1)},
-                                      {b, box(0.9, 0, 0, 1, 0.1, 0.1)},
-                                      {c, box(0.45, 0.45, 0, 0.55, 0.55, 0.1)}});
+    const auto tree = FaceBvh::build(
+        {{a, box(0, 0.9, 0, 0.1, 1, 0.1)}, {b, box(0.9, 0, 0, 1, 0.1, 0.1)}, {c, box(0.45, 0.45, 0, 0.55, 0.55, 0.1)}});
     ASSERT_TRUE(tree.has_value());
     EXPECT_EQ(every_face(*tree), (std::vector<FaceKey>{b, c, a}));
     EXPECT_EQ(tree->left()->face(), b);

@@ -25,8 +25,7 @@ TEST(BooleanError, RendersEachFixedSentence) {
     const std::vector<MessageRow> rows = {
         {"invalid solid operand", E::InvalidSolidOperand{BooleanInput::tool(1), SolidKey{2, 1}, {}},
          "tools[1] (solid SolidKey(2v1)) is not a closed, consistently oriented operand"},
-        {"ambiguous classification",
-         E::AmbiguousClassification{BooleanCell::of(FaceKey{9, 1}), {0.5, 0.25, 1.0}, 16},
+        {"ambiguous classification", E::AmbiguousClassification{BooleanCell::of(FaceKey{9, 1}), {0.5, 0.25, 1.0}, 16},
          "classification of Face(FaceKey(9v1)) at [0.5, 0.25, 1.0] is ambiguous after 16 directions"},
         {"unbalanced span edges", E::UnbalancedSpanEdges{IntersectionSpanId{4}, 2, 1},
          "span IntersectionSpanId(4) has 2 first-side and 1 second-side boundary edges"},

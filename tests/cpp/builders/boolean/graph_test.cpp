@@ -165,13 +165,17 @@ TEST(IntersectionNetworkBuilder, FinishReportsTheFirstDefect) {
     };
     using Kind = NetworkDefect::Kind;
     const std::vector<Row> rows = {
-        {"event without uses", [](IntersectionNetworkBuilder& b) { b.events.push_back({{}, {9, 9, 9}, false}); },
+        {"event without uses",
+         [](IntersectionNetworkBuilder& b) { b.events.push_back({{}, {9, 9, 9}, false}); },
          {Kind::EventWithoutUses, 3}},
-        {"event out of range", [](IntersectionNetworkBuilder& b) { b.spans[1].end = 7; },
+        {"event out of range",
+         [](IntersectionNetworkBuilder& b) { b.spans[1].end = 7; },
          {Kind::SpanEventOutOfRange, 1}},
-        {"span without uses", [](IntersectionNetworkBuilder& b) { b.spans[1].uses.clear(); },
+        {"span without uses",
+         [](IntersectionNetworkBuilder& b) { b.spans[1].uses.clear(); },
          {Kind::SpanWithoutUses, 1}},
-        {"end off its event", [](IntersectionNetworkBuilder& b) { b.spans[1].curve.interval.end = {0.5}; },
+        {"end off its event",
+         [](IntersectionNetworkBuilder& b) { b.spans[1].curve.interval.end = {0.5}; },
          {Kind::SpanEndsOffEvents, 1}},
     };
     for (const auto& row : rows) {
@@ -190,8 +194,7 @@ TEST(IntersectionNetworkBuilder, FinishReportsTheFirstDefect) {
 
     IntersectionNetworkBuilder sound(edges.session.model(), tol);
     sound.record_span(segment({0, 0, 5}, {1, 0, 5}), SpanSource::Imprint, std::vector{edge_use(edges.line, 0)},
-                      std::vector{edge_use(edges.line, 1)},
-                      {IntersectionSpanUse::Edge{false, edges.line, {0.0, 1.0}}});
+                      std::vector{edge_use(edges.line, 1)}, {IntersectionSpanUse::Edge{false, edges.line, {0.0, 1.0}}});
     const auto network = std::move(sound).finish();
     ASSERT_TRUE(network.has_value());
     EXPECT_EQ(network->spans.size(), 1u);
@@ -254,8 +257,8 @@ struct RegionFixture {
         const auto& top_surface = block.model.faces().get(top)->surface;
         const auto a = *top_surface.param_at(curve.curve.point_at(curve.interval.start.value));
         const auto b = *top_surface.param_at(curve.curve.point_at(curve.interval.end.value));
-        const geometry::dim2::TrimmedCurve2 pcurve{
-            geometry::dim2::Line2{a, {b.x - a.x, b.y - a.y}, 1.0}, {{0.0}, {1.0}}};
+        const geometry::dim2::TrimmedCurve2 pcurve{geometry::dim2::Line2{a, {b.x - a.x, b.y - a.y}, 1.0},
+                                                   {{0.0}, {1.0}}};
         const std::vector<IntersectionEventUse> start = {face_use(top, a.x, a.y), face_use(second, 0, 0, true)};
         const std::vector<IntersectionEventUse> end = {face_use(top, b.x, b.y), face_use(second, 1, 1, true)};
         builder.record_span(std::move(curve), SpanSource::Imprint, start, end,

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "geometry/dim3/frame.h"
-#include "model/views/solid.h"
-#include "model/views/vertex.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
+#include "model/views/solid.h"
+#include "model/views/vertex.h"
 #include "modeling/solids.h"
 
 namespace vorel::builders::boolean {
@@ -41,8 +41,9 @@ TEST(Operands, CollapseRepeatedToolsToTheirFirstPosition) {
     const SolidKey b{2, 1};
     const std::vector<SolidKey> tools = {a, t, a, b};
     const auto operands = Operands<SolidKey>::collect(t, tools);
-    const std::vector<Operand<SolidKey>> expected = {
-        {BooleanInput::target(), t}, {BooleanInput::tool(0), a}, {BooleanInput::tool(3), b}};
+    const std::vector<Operand<SolidKey>> expected = {{BooleanInput::target(), t},
+                                                     {BooleanInput::tool(0), a},
+                                                     {BooleanInput::tool(3), b}};
     EXPECT_EQ(operands.operands, expected);
     EXPECT_EQ(operands.tool_operands, (std::vector<std::size_t>{1, 0, 1, 2}));
 
@@ -113,9 +114,8 @@ TEST(OperandCells, FollowTheOperandKind) {
 
     const auto stale_face = operand_cells(block.model, BooleanOperand::of(FaceKey{face.index, face.version + 2}));
     ASSERT_FALSE(stale_face.has_value());
-    EXPECT_EQ(stale_face.error().display(),
-              "operand Face(FaceKey(" + std::to_string(face.index) + "v" + std::to_string(face.version + 2) +
-                  ")) is not registered in the map");
+    EXPECT_EQ(stale_face.error().display(), "operand Face(FaceKey(" + std::to_string(face.index) + "v" +
+                                                std::to_string(face.version + 2) + ")) is not registered in the map");
 }
 
 TEST(LineageFor, MapsCellsThroughTheirSplits) {
@@ -127,8 +127,9 @@ TEST(LineageFor, MapsCellsThroughTheirSplits) {
     EXPECT_EQ(identity.edges.at(EdgeKey{0, 1}), (std::vector<EdgeKey>{EdgeKey{0, 1}}));
     EXPECT_EQ(identity.faces.at(FaceKey{0, 1}), (std::vector<FaceKey>{FaceKey{0, 1}}));
 
-    const std::unordered_map<EdgeKey, std::vector<EdgeKey>> edge_splits = {
-        {EdgeKey{0, 1}, {EdgeKey{4, 1}, EdgeKey{5, 1}}}, {EdgeKey{9, 1}, {EdgeKey{6, 1}}}};
+    const std::unordered_map<EdgeKey, std::vector<EdgeKey>> edge_splits = {{EdgeKey{0, 1},
+                                                                            {EdgeKey{4, 1}, EdgeKey{5, 1}}},
+                                                                           {EdgeKey{9, 1}, {EdgeKey{6, 1}}}};
     const std::unordered_map<FaceKey, std::vector<FaceKey>> face_splits = {{FaceKey{0, 1}, {}}};
     const auto split = lineage_for(cells, edge_splits, face_splits);
     EXPECT_EQ(split.edges.at(EdgeKey{0, 1}), (std::vector<EdgeKey>{EdgeKey{4, 1}, EdgeKey{5, 1}}));

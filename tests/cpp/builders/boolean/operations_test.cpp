@@ -50,8 +50,8 @@ TEST(ComputeCellIntersections, MeasuresThePairsScale) {
     EXPECT_TRUE(empty.error().is<BooleanError::InvalidTolerancePolicy>());
 
     const OperandCells one_vertex{{fixture.cells.vertices.front()}, {}, {}};
-    const auto coincident =
-        compute_cell_intersections(fixture.block.model, fixture.operands, {one_vertex, one_vertex}, BooleanOptions{});
+    const auto coincident = compute_cell_intersections(fixture.block.model, fixture.operands, {one_vertex, one_vertex},
+                                                       BooleanOptions{});
     ASSERT_TRUE(coincident.has_value());
     EXPECT_EQ(coincident->diagnostics.tolerances.scale, 1.0);
     EXPECT_EQ(coincident->options.intersection.linear_tolerance, 1e-9);
@@ -73,8 +73,8 @@ TEST(ComputeCellIntersections, HandsTheBudgetsToTheIntersectionOptions) {
 
     for (const auto* options : {&relative, &explicit_policy}) {
         SCOPED_TRACE(options == &relative ? "relative" : "explicit");
-        const auto result =
-            compute_cell_intersections(fixture.block.model, fixture.operands, {fixture.cells, fixture.cells}, *options);
+        const auto result = compute_cell_intersections(fixture.block.model, fixture.operands,
+                                                       {fixture.cells, fixture.cells}, *options);
         ASSERT_TRUE(result.has_value());
         const auto& budgets = result->diagnostics.tolerances;
         if (options == &explicit_policy) {

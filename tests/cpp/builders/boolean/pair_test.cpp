@@ -43,8 +43,8 @@ TEST(PairKind, ResolvesTheAddressedCell) {
          BooleanCell::of(FaceKey{5, 1}), true},
         {"face of face-edge", PairKind::FaceEdge{FaceKey{5, 1}, EdgeKey{2, 1}}, ContactCell::Face,
          BooleanCell::of(FaceKey{5, 1}), false},
-        {"first", PairKind::FaceFace{FaceKey{5, 1}, FaceKey{6, 1}}, ContactCell::First,
-         BooleanCell::of(FaceKey{5, 1}), false},
+        {"first", PairKind::FaceFace{FaceKey{5, 1}, FaceKey{6, 1}}, ContactCell::First, BooleanCell::of(FaceKey{5, 1}),
+         false},
         {"second", PairKind::EdgeEdge{EdgeKey{5, 1}, EdgeKey{6, 1}}, ContactCell::Second,
          BooleanCell::of(EdgeKey{6, 1}), true},
     };
@@ -105,9 +105,9 @@ TEST(RecordContacts, FilesEachContactByItsVariant) {
     contacts.emplace_back(Contact::Imprint{straight_imprint(1.0), false, ContactCell::Second});
     pair::record(recorder, edge_face, std::move(contacts));
 
-    const std::vector<RawIntersection> raw = {
-        RawIntersection::Point{{1, 2, 3}, BooleanCell::of(EdgeKey{3, 1}), BooleanCell::of(FaceKey{7, 2}), true},
-        RawIntersection::EdgeCurve{along, EdgeKey{3, 1}, false}};
+    const std::vector<RawIntersection> raw =
+        {RawIntersection::Point{{1, 2, 3}, BooleanCell::of(EdgeKey{3, 1}), BooleanCell::of(FaceKey{7, 2}), true},
+         RawIntersection::EdgeCurve{along, EdgeKey{3, 1}, false}};
     EXPECT_EQ(recorder.raw, raw);
     ASSERT_EQ(recorder.tangential_imprints.size(), 1u);
     EXPECT_EQ(recorder.tangential_imprints.at(FaceKey{7, 2}), std::vector{straight_imprint(0.0)});
@@ -118,9 +118,9 @@ TEST(RecordContacts, FilesEachContactByItsVariant) {
     pair::record(pairs, PairKind::EdgeEdge{EdgeKey{1, 1}, EdgeKey{2, 1}},
                  {Contact::EdgeOverlap{{0.0, 0.5}, {1.0, 0.5}}});
     pair::record(pairs, PairKind::FaceFace{FaceKey{4, 1}, FaceKey{5, 1}}, {Contact::CoincidentFaces{}});
-    const std::vector<RawIntersection> expected = {
-        RawIntersection::EdgeOverlap{EdgeKey{1, 1}, EdgeKey{2, 1}, {0.0, 0.5}, {1.0, 0.5}},
-        RawIntersection::CoincidentFaces{FaceKey{4, 1}, FaceKey{5, 1}}};
+    const std::vector<RawIntersection> expected =
+        {RawIntersection::EdgeOverlap{EdgeKey{1, 1}, EdgeKey{2, 1}, {0.0, 0.5}, {1.0, 0.5}},
+         RawIntersection::CoincidentFaces{FaceKey{4, 1}, FaceKey{5, 1}}};
     EXPECT_EQ(pairs.raw, expected);
 }
 
@@ -133,7 +133,8 @@ TEST(RecordContacts, RefusesContactsOnCellsOfTheWrongKind) {
     };
     const std::vector<Row> rows = {
         {"overlap off an edge pair", PairKind::EdgeFace{EdgeKey{1, 1}, FaceKey{2, 1}},
-         Contact::EdgeOverlap{{0, 1}, {0, 1}}, "Second of EdgeFace(EdgeKey(1v1), FaceKey(2v1)) is Face(FaceKey(2v1)), not an edge"},
+         Contact::EdgeOverlap{{0, 1}, {0, 1}},
+         "Second of EdgeFace(EdgeKey(1v1), FaceKey(2v1)) is Face(FaceKey(2v1)), not an edge"},
         {"region on an edge", PairKind::FaceEdge{FaceKey{2, 1}, EdgeKey{1, 1}}, Contact::CoincidentFaces{},
          "a region contact needs two faces, got Face(FaceKey(2v1)) and Edge(EdgeKey(1v1))"},
         {"imprint on a vertex", PairKind::VertexFace{VertexKey{0, 1}, FaceKey{2, 1}},

@@ -62,7 +62,7 @@ TEST(BooleanTolerances, RefuseInvalidBudgetsAndScales) {
         double scale;
         bool valid;
     };
-    auto with = [](double BooleanTolerances::*field, double value) {
+    auto with = [](double BooleanTolerances::* field, double value) {
         auto budgets = valid_budgets();
         budgets.*field = value;
         return BooleanTolerancePolicy::explicit_budgets(budgets);
@@ -133,7 +133,8 @@ TEST(BooleanTolerancesFromOperands, MeasureTheOperandsBox) {
 
     // An explicit policy keeps its own scale whatever the operands' size.
     const auto budgets = valid_budgets();
-    const auto given = BooleanTolerances::from_operands(cube->model, cells, BooleanTolerancePolicy::explicit_budgets(budgets));
+    const auto given = BooleanTolerances::from_operands(cube->model, cells,
+                                                        BooleanTolerancePolicy::explicit_budgets(budgets));
     ASSERT_TRUE(given.has_value());
     EXPECT_EQ(*given, budgets);
 }
@@ -144,7 +145,8 @@ TEST(BooleanTolerancesFromOperands, BoxSurfacesOverTheirWholeDomain) {
     const auto cells = cells_of(*ball);
     ASSERT_EQ(cells.faces.size(), 1u);
     const std::vector<OperandCells> face_only = {OperandCells{{}, {}, cells.faces}};
-    const auto resolved = BooleanTolerances::from_operands(ball->model, face_only, BooleanTolerancePolicy::relative(1.0));
+    const auto resolved = BooleanTolerances::from_operands(ball->model, face_only,
+                                                           BooleanTolerancePolicy::relative(1.0));
     ASSERT_TRUE(resolved.has_value());
     // The sphere's box is the cube of side 4 about the origin.
     EXPECT_DOUBLE_EQ(resolved->scale, 4.0 * std::sqrt(3.0));

@@ -59,8 +59,9 @@ TEST(VertexProbes, VertexEdgeTestsTheEdgesOwnStretch) {
     const EdgeKey line = fixtures::free_edge(session.edit(), {0, 0, 0}, {1, 0, 0});
     // The arc from angle pi to 2pi: its interval lies past pi, where the
     // curve's own parameter of a point never does.
-    const EdgeKey arc =
-        *edges::add_edge_edit(session.edit(), {-1, 0, 5}, {1, 0, 5}, dim3::Circle{{dim3::Frame::from_xy({0, 0, 5}, {1, 0, 0}, {0, 1, 0})}, 1.0});
+    const EdgeKey arc = *edges::add_edge_edit(session.edit(), {-1, 0, 5}, {1, 0, 5},
+                                              dim3::Circle{{dim3::Frame::from_xy({0, 0, 5}, {1, 0, 0}, {0, 1, 0})},
+                                                           1.0});
     const auto interval = edge_view(session.model(), arc).parameter_interval();
     ASSERT_NEAR(interval.min(), pi, 1e-12);
     ASSERT_NEAR(interval.max(), 2.0 * pi, 1e-12);

@@ -45,7 +45,6 @@ std::pair<Point3, Point3> ends(const model::Model& model, EdgeKey edge) {
     return {vertex_point(model, vertices.front().key()), vertex_point(model, vertices.back().key())};
 }
 
-
 TEST(EdgeSplitError, CodesAndTexts) {
     using E = EdgeSplitError;
     struct Case {
@@ -61,7 +60,8 @@ TEST(EdgeSplitError, CodesAndTexts) {
         {"trim failed, another NURBS error", E::TrimFailed{{NurbsError::DegenerateInterval{0, 0}, {3, 1}, 0.0}}, 9,
          "failed to trim edge EdgeKey(3v1) at split parameter 0"},
         {"missing", E::MissingEdge{{4, 2}}, 20, "edge EdgeKey(4v2) does not exist"},
-        {"outside a profile", E::ConnectedOutsideProfile{{4, 2}}, 21, "edge EdgeKey(4v2) is connected outside a profile"},
+        {"outside a profile", E::ConnectedOutsideProfile{{4, 2}}, 21,
+         "edge EdgeKey(4v2) is connected outside a profile"},
         {"face", E::BelongsToFace{{4, 2}}, 22,
          "edge EdgeKey(4v2) belongs to a face; use a face-boundary split builder"},
         {"non-finite", E::NonFiniteParameter{inf}, 23, "split parameter must be finite, got inf"},

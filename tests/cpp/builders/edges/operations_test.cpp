@@ -95,9 +95,8 @@ TEST(AddCircleEdit, MakesAClosedEdgeWithoutVertexOwningItsEnd) {
         EXPECT_EQ(map.alpha(Dim::One, Dart{0}), Dart{1});
         EXPECT_EQ(model.vertices().size(), 0u);
         EXPECT_EQ(model.edges().get(*edge)->curve, dim3::Curve(dim3::Circle{{frame}, radius}));
-        EXPECT_EQ(model.embedding().cells[0],
-                  (std::map<Dart, topology::embedding::EntityOwner>{
-                      {Dart{0}, topology::embedding::EntityOwner::edge(*edge)}}));
+        EXPECT_EQ(model.embedding().cells[0], (std::map<Dart, topology::embedding::EntityOwner>{
+                                                  {Dart{0}, topology::embedding::EntityOwner::edge(*edge)}}));
         EXPECT_TRUE(model::views::EdgeCore(model, *edge, Dart{0}).classify().is<model::views::Edge::Vertexless>());
         session.commit_and_expect_cells({1, 1, 1, 1});
     }

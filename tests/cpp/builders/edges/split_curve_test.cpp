@@ -16,7 +16,6 @@ namespace dim3 = geometry::dim3;
 
 constexpr topology::EdgeKey edge{3, 1};
 
-
 TEST(SplitCurveAtParameter, AnalyticCurvesAreCopiedWhole) {
     const std::vector<std::pair<const char*, Curve>> cases{
         {"line", dim3::Line{{{0, 0, 0}, {1, 0, 0}}, 2.0}},

@@ -10,8 +10,8 @@
 #include "builders/builder_fixtures.h"
 #include "geometry/dim3/plane.h"
 #include "measure/integrate/face_integrals.h"
-#include "model/views/face.h"
 #include "model/views/edge.h"
+#include "model/views/face.h"
 #include "model/views/loop.h"
 
 namespace vorel::builders::faces {

@@ -78,14 +78,26 @@ TEST_F(SquareChords, FollowsImprintsFromCornerToCorner) {
     };
     const std::vector<Row> rows = {
         {"one diagonal", {imprint(c0, c2)}, false, {{{0, false}}}, 2},
-        {"two meeting inside, the second backwards", {imprint(c0, centre), imprint(c2, centre)}, false,
-         {{{0, false}, {1, true}}}, 2},
-        {"three meeting inside", {imprint(c0, centre), imprint(centre, c2), imprint(centre, c1)}, false, std::nullopt,
+        {"two meeting inside, the second backwards",
+         {imprint(c0, centre), imprint(c2, centre)},
+         false,
+         {{{0, false}, {1, true}}},
+         2},
+        {"three meeting inside",
+         {imprint(c0, centre), imprint(centre, c2), imprint(centre, c1)},
+         false,
+         std::nullopt,
          0},
-        {"three meeting inside, branching", {imprint(c0, centre), imprint(centre, c2), imprint(centre, c1)}, true,
-         {{{0, false}, {1, false}}}, 2},
-        {"branching past a dead end", {imprint(c0, centre), imprint(centre, {0.7, 0.2, 0}), imprint(c1, centre)},
-         true, {{{0, false}, {2, true}}}, 1},
+        {"three meeting inside, branching",
+         {imprint(c0, centre), imprint(centre, c2), imprint(centre, c1)},
+         true,
+         {{{0, false}, {1, false}}},
+         2},
+        {"branching past a dead end",
+         {imprint(c0, centre), imprint(centre, {0.7, 0.2, 0}), imprint(c1, centre)},
+         true,
+         {{{0, false}, {2, true}}},
+         1},
         {"leaving the face", {imprint(c0, {0.5, -0.5, 0}), imprint({0.5, -0.5, 0}, c1)}, false, std::nullopt, 0},
         {"along the boundary decides nothing", {imprint(c0, c1)}, false, std::nullopt, 0},
         {"ending inside", {imprint(c0, centre)}, false, std::nullopt, 0},
@@ -233,10 +245,11 @@ TEST(SnapBoundaryCornerOn, SnapsToTheNearestCornerWithinToleranceAcrossPeriods) 
 TEST(BoundingLoops, KeepsEveryLoopButTheInnerOnesInOrder) {
     using topology::Dart;
     using topology::LoopDefinition;
-    const std::vector<LoopDefinition> loops = {
-        LoopDefinition::inner(Dart{1}), LoopDefinition::wrapping(Dart{2}, geometry::dim2::Axis2::U),
-        LoopDefinition::outer(Dart{3}), LoopDefinition::inner(Dart{4}),
-        LoopDefinition::capping(Dart{5}, geometry::dim2::Axis2::V, geometry::dim2::DomainSide::High)};
+    const std::vector<LoopDefinition> loops = {LoopDefinition::inner(Dart{1}),
+                                               LoopDefinition::wrapping(Dart{2}, geometry::dim2::Axis2::U),
+                                               LoopDefinition::outer(Dart{3}), LoopDefinition::inner(Dart{4}),
+                                               LoopDefinition::capping(Dart{5}, geometry::dim2::Axis2::V,
+                                                                       geometry::dim2::DomainSide::High)};
     EXPECT_EQ(bounding_loops(loops), (std::vector<LoopDefinition>{loops[1], loops[2], loops[4]}));
 }
 

@@ -294,7 +294,8 @@ TEST(ApplyFaceChordSplit, RefusesAHoleOrACutThatNeitherPartHolds) {
     };
     const Row rows[] = {
         {"a hole across the chord", {{{1.5, 0.5}, {2.5, 0.5}, {2.5, 1.5}, {1.5, 1.5}}, {0, 0}}, false},
-        {"a cut at the chord to a loop of no part", {{{3, 0.5}, {3.5, 0.5}, {3.5, 1.5}, {3, 1.5}}, {2, 0}, false},
+        {"a cut at the chord to a loop of no part",
+         {{{3, 0.5}, {3.5, 0.5}, {3.5, 1.5}, {3, 1.5}}, {2, 0}, false},
          true},
     };
     for (const auto& row : rows) {
@@ -371,7 +372,8 @@ TEST(ApplyFaceChordSplit, RingLoopChordLeavesTheWrappingPartWithTheOtherLoopAndT
     EXPECT_EQ(made[1], band.top);
     // The new face's wrapping loop is the chord alone, run backwards.
     EXPECT_EQ(walked_loop(model, made[0].seed()).size(), 2u);
-    EXPECT_NEAR(loop_travel(model, model.faces().get(split->new_face)->pcurves, made[0].seed(), geometry::dim2::Axis2::U),
+    EXPECT_NEAR(loop_travel(model, model.faces().get(split->new_face)->pcurves, made[0].seed(),
+                            geometry::dim2::Axis2::U),
                 2 * pi, 1e-12);
     session.commit_and_expect_cells({3, 5, 4, 1});
     const auto& committed = session.model();

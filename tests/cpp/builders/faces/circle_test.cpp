@@ -18,8 +18,8 @@ TEST(AddDiscEdit, RefusesTheRadiusTheEdgeBuilderRefuses) {
     EditSession session;
     const auto face = add_circle_edit(session.edit(), Frame::xyz(), 0.0);
     ASSERT_FALSE(face.has_value());
-    EXPECT_EQ(face.error(), FaceCreationError(FaceCreationError::EdgeCreationFailed{
-                                EdgeCreationError::InvalidRadius{0.0}}));
+    EXPECT_EQ(face.error(),
+              FaceCreationError(FaceCreationError::EdgeCreationFailed{EdgeCreationError::InvalidRadius{0.0}}));
     EXPECT_EQ(session.map().dart_count(), 0u);
 }
 

@@ -10,11 +10,11 @@
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
 #include "builders/scaffold.h"
-#include "model/views/cell_lookup.h"
 #include "geometry/dim2/circle2.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
+#include "model/views/cell_lookup.h"
 #include "topology/edit/edit_event.h"
 
 namespace vorel::builders::faces {
@@ -129,8 +129,9 @@ TEST(ClosedImprintSplit, ARefusedSewIsReportedWithTheFace) {
 
 TEST(ClosedImprintSplit, AClosedFaceKeepsOnlyTheHole) {
     EditSession session;
-    const geometry::dim3::Sphere sphere{
-        geometry::dim3::Frame::from_xz({0, 0, 0}, geometry::Vector3{1, 0, 0}, geometry::Vector3{0, 0, 1}), 2.0};
+    const geometry::dim3::Sphere sphere{geometry::dim3::Frame::from_xz({0, 0, 0}, geometry::Vector3{1, 0, 0},
+                                                                       geometry::Vector3{0, 0, 1}),
+                                        2.0};
     const geometry::dim3::Surface surface{sphere};
     const auto cell = scaffold::add_closed_face_cell(session.edit(), surface);
     ASSERT_TRUE(cell.has_value());
@@ -156,7 +157,6 @@ TEST(ClosedImprintSplit, AClosedFaceKeepsOnlyTheHole) {
     EXPECT_EQ(session.model().faces().size(), 2u);
     session.commit_and_expect_cells({3, 3, 2, 1});
 }
-
 
 // The arc of `circle` between the fractions a and b of its turn.
 FaceImprint arc(const FaceImprint& circle, double a, double b) { return circle.trimmed(a, b); }

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "builders/builder_fixtures.h"
 #include "builders/faces/face.h"
 #include "builders/faces/polygon.h"
-#include "builders/builder_fixtures.h"
 #include "builders/faces/support.h"
 #include "model/views/cell_lookup.h"
 

@@ -57,9 +57,9 @@ TEST(ImprintBookkeeping, ReversesALoopOfImprints) {
 }
 
 TEST(ImprintBookkeeping, RemapsSectionPositionsThroughTheStageTable) {
-    std::vector<FaceImprintSplit> splits = {
-        {{{topology::EdgeKey{1, 1}, 1, {0.0, 1.0}}, {topology::EdgeKey{2, 1}, 0, {1.0, 0.0}}}, {}, {}},
-        {{{topology::EdgeKey{3, 1}, 0, {0.0, 1.0}}}, {}, {}}};
+    std::vector<FaceImprintSplit> splits =
+        {{{{topology::EdgeKey{1, 1}, 1, {0.0, 1.0}}, {topology::EdgeKey{2, 1}, 0, {1.0, 0.0}}}, {}, {}},
+         {{{topology::EdgeKey{3, 1}, 0, {0.0, 1.0}}}, {}, {}}};
     const std::vector<std::size_t> table = {4, 7};
     remap_section_indices(splits, table);
     EXPECT_EQ(splits[0].sections[0].imprint, 7u);
@@ -117,9 +117,7 @@ TEST(ImprintBookkeeping, PairsSectionEdgesThatRunTheSamePieceTheOtherWay) {
     for (int k = 0; k < 6; ++k) darts.push_back(edit.add_dart());
     ASSERT_TRUE(edit.link(topology::Dim::Zero, darts[2], darts[3]).has_value());
     ASSERT_TRUE(edit.link(topology::Dim::Zero, darts[4], darts[5]).has_value());
-    const auto edge = [](Point2 a, Point2 b, Dart dart) {
-        return SectionLoopEdge{flat_imprint(a, b), dart, a, b};
-    };
+    const auto edge = [](Point2 a, Point2 b, Dart dart) { return SectionLoopEdge{flat_imprint(a, b), dart, a, b}; };
     const FaceKey face{1, 1};
     const std::vector<SectionLoopEdge> first = {edge({0, 0}, {1, 0}, darts[0])};
     // The same direction first, then the other way: only the second matches.

@@ -102,8 +102,7 @@ TEST(FaceEdgeSplitError, CodesFollowTheHeldEdgeSplitErrorThenTheFixedValues) {
         {"missing curve", FaceEdgeSplitError::MissingCurve{dart}, 33},
         {"too close", FaceEdgeSplitError::TooCloseToBoundary{0.5}, 34},
         {"point off pcurve", FaceEdgeSplitError::PointOffPcurve{face, dart}, 35},
-        {"pcurve split", FaceEdgeSplitError::PcurveSplitFailed{geometry::nurbs::NurbsError::EmptyControlPolygon{}},
-         36},
+        {"pcurve split", FaceEdgeSplitError::PcurveSplitFailed{geometry::nurbs::NurbsError::EmptyControlPolygon{}}, 36},
         {"edit", FaceEdgeSplitError(model::edit::ModelEditError{model::edit::MissingDart{dart}}), 37},
     };
     for (const auto& row : rows) {

@@ -11,8 +11,8 @@
 #include "builders/faces/support.h"
 #include "builders/profiles/planar_pcurves.h"
 #include "builders/scaffold.h"
-#include "model/views/profile.h"
 #include "model/views/cell_lookup.h"
+#include "model/views/profile.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -174,9 +174,12 @@ TEST(PolygonHolds, CountsTheBoundaryAsInside) {
         bool inside;
     };
     const Row rows[] = {
-        {"inside", {0.5, 0.5}, true},        {"outside", {1.5, 0.5}, false},
-        {"on a side", {1.0, 0.3}, true},     {"within 1e-9 of a side", {1.0 + 5e-10, 0.3}, true},
-        {"beyond 1e-9", {1.0 + 2e-9, 0.3}, false}, {"level with a corner", {-0.5, 1.0}, false},
+        {"inside", {0.5, 0.5}, true},
+        {"outside", {1.5, 0.5}, false},
+        {"on a side", {1.0, 0.3}, true},
+        {"within 1e-9 of a side", {1.0 + 5e-10, 0.3}, true},
+        {"beyond 1e-9", {1.0 + 2e-9, 0.3}, false},
+        {"level with a corner", {-0.5, 1.0}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -245,7 +248,8 @@ TEST_F(HolePartition, SendsEachHoleToTheSideThatHoldsIt) {
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->first.empty() && empty->second.empty());
     const std::vector<Dart> hole = {in_left};
-    EXPECT_EQ(partition_inner_loops(model, face_, hole, pcurves_, SplitSide{{}, left, Kind{{}, Kind::Outer{}}}, b).error(),
+    EXPECT_EQ(partition_inner_loops(model, face_, hole, pcurves_, SplitSide{{}, left, Kind{{}, Kind::Outer{}}}, b)
+                  .error(),
               FaceImprintSplitError(FaceImprintSplitError::MissingPcurve{face_, left}));
     session_.commit_and_expect_cells({24, 24, 6, 6});
 }

@@ -130,8 +130,8 @@ TEST(ReverseFaceWindingEdit, LeavesClosedFacesAndStaleKeysAlone) {
     const geometry::dim3::Sphere sphere{geometry::dim3::Frame::xyz(), 1.0};
     const auto cell = scaffold::add_closed_face_cell(session.edit(), sphere);
     ASSERT_TRUE(cell.has_value());
-    const auto face =
-        session.edit().add_face_with_origin(topology::FaceAttr::closed(sphere, cell->seed), EditOrigin::fresh());
+    const auto face = session.edit().add_face_with_origin(topology::FaceAttr::closed(sphere, cell->seed),
+                                                          EditOrigin::fresh());
     cell->own(session.edit(), face);
     const auto faces_before = session.model().faces();
     const auto map_before = session.map();

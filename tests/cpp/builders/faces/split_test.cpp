@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "builders/faces/edge_uses.h"
 #include "builders/faces/circle.h"
+#include "builders/faces/edge_uses.h"
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/polygon.h"
 #include "model/views/cell_lookup.h"
@@ -120,17 +120,14 @@ TEST(SplitFaceEdgeEdit, RefusesBeforeAnyChange) {
         return std::vector<Dart>{squares.right_dart, map.alpha(Dim::Zero, squares.right_dart)};
     };
     const std::vector<Row> rows = {
-        {"at an end",
-         [](auto& s) { return std::tuple{s.left, s.edge, 0.0}; },
+        {"at an end", [](auto& s) { return std::tuple{s.left, s.edge, 0.0}; },
          [](const auto&) {
              return FaceEdgeSplitError::BoundaryEdgeSplitFailed{edges::EdgeSplitError::TooCloseToBoundary{0.0}};
          },
          25},
-        {"dead face",
-         [](auto& s) { return std::tuple{topology::FaceKey{s.right.index + 7, 1}, s.edge, 0.5}; },
+        {"dead face", [](auto& s) { return std::tuple{topology::FaceKey{s.right.index + 7, 1}, s.edge, 0.5}; },
          [](const auto& s) { return FaceEdgeSplitError::MissingFace{topology::FaceKey{s.right.index + 7, 1}}; }, 28},
-        {"dead edge",
-         [](auto& s) { return std::tuple{s.left, topology::EdgeKey{40, 1}, 0.5}; },
+        {"dead edge", [](auto& s) { return std::tuple{s.left, topology::EdgeKey{40, 1}, 0.5}; },
          [](const auto&) {
              return FaceEdgeSplitError::BoundaryEdgeSplitFailed{
                  edges::EdgeSplitError::MissingEdge{topology::EdgeKey{40, 1}}};

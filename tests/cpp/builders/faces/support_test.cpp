@@ -117,11 +117,15 @@ TEST(IncidentFacePcurves, ReportsTheFirstFailureInFaceAndDartOrder) {
         FaceEdgeSplitError error;
     };
     const std::vector<Row> rows = {
-        {"off the pcurve", {{fixture.face, fixture.seed}}, Point3{0.5, 0.5, 0.0},
+        {"off the pcurve",
+         {{fixture.face, fixture.seed}},
+         Point3{0.5, 0.5, 0.0},
          FaceEdgeSplitError::PointOffPcurve{fixture.face, fixture.seed}},
         {"dead face", {{dead, fixture.seed}}, middle, FaceEdgeSplitError::MissingFace{dead}},
         // The live face sorts first: its missing pcurve is reported, not the dead face.
-        {"missing pcurve before dead face", {{dead, fixture.seed}, {fixture.face, far_dart}}, middle,
+        {"missing pcurve before dead face",
+         {{dead, fixture.seed}, {fixture.face, far_dart}},
+         middle,
          FaceEdgeSplitError::MissingPcurve{fixture.face, far_dart}},
     };
     for (const auto& row : rows) {
@@ -174,8 +178,8 @@ TEST(RebasedFacePcurves, RestartsAClosedPcurveAtTheSplitPointWithItsSpanKept) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto rebased =
-            rebased_face_pcurves(fixture.model, {{fixture.face, fixture.dart}}, disc_point(fixture, row.t));
+        const auto rebased = rebased_face_pcurves(fixture.model, {{fixture.face, fixture.dart}},
+                                                  disc_point(fixture, row.t));
         ASSERT_TRUE(rebased.has_value());
         ASSERT_EQ(rebased->size(), 1u);
         const auto& result = (*rebased)[0];
@@ -206,9 +210,10 @@ TEST(RebasedFacePcurves, FindsThePcurveStoredUnderTheAlpha0Partner) {
 
 TEST(RebasedFacePcurves, SkipsPcurvesThatDoNotCloseOrHaveNoSpan) {
     const auto square_fixture = square();
-    const auto between_vertices = rebased_face_pcurves(
-        square_fixture.model, {{square_fixture.face, square_fixture.seed}},
-        square_fixture.start + (square_fixture.end - square_fixture.start) * 0.5);
+    const auto between_vertices = rebased_face_pcurves(square_fixture.model,
+                                                       {{square_fixture.face, square_fixture.seed}},
+                                                       square_fixture.start +
+                                                           (square_fixture.end - square_fixture.start) * 0.5);
     ASSERT_TRUE(between_vertices.has_value());
     EXPECT_TRUE(between_vertices->empty());
     // ...while the incident collection reports it.

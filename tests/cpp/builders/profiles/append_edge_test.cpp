@@ -19,7 +19,6 @@ using geometry::Point3;
 using topology::Dart;
 using topology::Dim;
 
-
 TEST(AppendEdgeEdit, AppendsAnEdgeInTheOrientationThatMeetsTheProfileEnd) {
     struct Case {
         const char* name;
@@ -45,8 +44,7 @@ TEST(AppendEdgeEdit, AppendsAnEdgeInTheOrientationThatMeetsTheProfileEnd) {
         EXPECT_EQ(session.model().profiles().get(*profile)->dart, Dart{0});
         const Dart near = row.reversed ? session.map().alpha(Dim::Zero, e0) : e0;
         EXPECT_EQ(session.map().alpha(Dim::One, Dart{1}), near);
-        EXPECT_EQ(walked_points(session.model(), *profile),
-                  (std::vector<Point3>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
+        EXPECT_EQ(walked_points(session.model(), *profile), (std::vector<Point3>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
         // The edge's vertex at the join is merged into the profile's.
         session.commit_and_expect_cells({3, 2, 1, 1});
         EXPECT_EQ(session.model().vertices().size(), 3u);
@@ -79,10 +77,12 @@ TEST(AppendEdgeEdit, RefusalsLeaveTheEditUntouched) {
     };
     const std::vector<Case> cases{
         // The closed profile is reported although the edge key is dead too.
-        {"closed profile", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}, false, true,
+        {"closed profile",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}},
+         false,
+         true,
          PolylineError::ClosedProfile{Dart{0}}},
-        {"gap", {{0, 0, 0}, {1, 0, 0}}, false, false,
-         PolylineError::NonContiguousEdge{{1, 0, 0}, {2, 0, 0}}},
+        {"gap", {{0, 0, 0}, {1, 0, 0}}, false, false, PolylineError::NonContiguousEdge{{1, 0, 0}, {2, 0, 0}}},
         {"dead profile", {{0, 0, 0}, {1, 0, 0}}, true, false, PolylineError::MissingProfile{{7, 1}}},
         {"dead edge", {{0, 0, 0}, {1, 0, 0}}, false, true, PolylineError::MissingEdge{{7, 1}}},
     };

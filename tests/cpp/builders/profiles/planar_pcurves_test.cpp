@@ -74,8 +74,8 @@ TEST(CurvePcurve, KeepsTheNativeParameterOnATiltedPlane) {
     for (const auto& p : arc.control_points()) {
         lifted.push_back(HPoint::from_cartesian(frame.point_at(p.cartesian().to_vector()) + 0.5 * frame.z_dir, p.w));
     }
-    const auto tilted_arc = *dim3::nurbs::NurbsCurve::create(
-        2, *dim3::nurbs::ControlPolygon::from_homogeneous(lifted), arc.knots());
+    const auto tilted_arc = *dim3::nurbs::NurbsCurve::create(2, *dim3::nurbs::ControlPolygon::from_homogeneous(lifted),
+                                                             arc.knots());
     const std::vector<std::pair<const char*, TrimmedCurve>> cases{
         {"line", trimmed(dim3::Line{{above, frame.x_dir}, 2.0}, -1, 3)},
         {"circle turning clockwise", trimmed(dim3::Circle{{turned}, 1.5}, 1, 4)},
@@ -153,7 +153,8 @@ TEST(ProfilePcurves, AHelixEdgeFailsTheWholeProfile) {
     const model::views::Profile view(session.model(), session.model().profiles().get(*profile)->dart);
     const auto pcurves = profile_pcurves(view, Frame::xyz());
     ASSERT_FALSE(pcurves.has_value());
-    EXPECT_EQ(pcurves.error(), PolylineError(PolylineError::Nurbs{NurbsError::UnsupportedCurveRepresentation{"Helix"}}));
+    EXPECT_EQ(pcurves.error(),
+              PolylineError(PolylineError::Nurbs{NurbsError::UnsupportedCurveRepresentation{"Helix"}}));
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ using topology::Dart;
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-
 TEST(AddPolylineEdit, RefusesFewerThanTwoPointsWithoutEditing) {
     for (const std::vector<Point3>& points : {std::vector<Point3>{}, std::vector<Point3>{{1, 2, 3}}}) {
         EditSession session;

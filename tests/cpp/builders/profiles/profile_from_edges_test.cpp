@@ -31,7 +31,6 @@ std::vector<EdgeKey> add_edges(EditSession& session, const std::vector<Segment>&
     return keys;
 }
 
-
 TEST(AddProfileFromEdgesEdit, RefusesEdgesThatDoNotFormOneChain) {
     struct Case {
         const char* name;

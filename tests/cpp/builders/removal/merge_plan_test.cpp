@@ -60,7 +60,8 @@ TEST(MergePlan, OneLoopSplittingInTwoMustWrapTwiceAlikeAroundOneAxis) {
         }
         ASSERT_TRUE(plan.has_value());
         // The bottom ring holds the smaller darts and comes first.
-        EXPECT_EQ(*plan, MergePlan(MergePlan::SplitWrapping{{}, band.face, band.profile, {Dart{0}, Dart{2}}, Axis2::U}));
+        EXPECT_EQ(*plan,
+                  MergePlan(MergePlan::SplitWrapping{{}, band.face, band.profile, {Dart{0}, Dart{2}}, Axis2::U}));
     }
 }
 
@@ -88,8 +89,8 @@ TEST(MergePlan, LoneWrappingLoopCapsOnlyAPoleAhead) {
             continue;
         }
         ASSERT_TRUE(plan.has_value());
-        EXPECT_EQ(*plan, MergePlan(MergePlan::CapLoop{{}, shape.face, shape.profile, Dart{0}, Axis2::U,
-                                                      *row.capped_side}));
+        EXPECT_EQ(*plan,
+                  MergePlan(MergePlan::CapLoop{{}, shape.face, shape.profile, Dart{0}, Axis2::U, *row.capped_side}));
     }
 }
 
@@ -123,7 +124,9 @@ TEST(MergePlan, FaceLosingEveryLoopClosesOnlyOnAClosedSurface) {
         }
         ASSERT_TRUE(plan.has_value());
         const auto* attr = loop.model.faces().get(loop.face);
-        EXPECT_EQ(*plan, MergePlan(MergePlan::CloseFace{{loop.profile}, {loop.face}, loop.face,
+        EXPECT_EQ(*plan, MergePlan(MergePlan::CloseFace{{loop.profile},
+                                                        {loop.face},
+                                                        loop.face,
                                                         unbounded_anchor(loop.model, loop.face, *attr)}));
     }
 }

@@ -47,7 +47,8 @@ TEST(Preflight, RefusesVerticesThatCannotGo) {
         CellRemovalError error;
     };
     const Case cases[] = {
-        {"only vertex of a closed edge", &loop.model, Dart{0}, CellRemovalError::SameCellOnBothSides{Dim::Zero, Dart{0}}},
+        {"only vertex of a closed edge", &loop.model, Dart{0},
+         CellRemovalError::SameCellOnBothSides{Dim::Zero, Dart{0}}},
         {"vertex of three edges", &slit.model, Dart{2}, CellRemovalError::NotRemovable{Dim::Zero, Dart{2}}},
         {"edges without keys", &bare_chain, Dart{2}, CellRemovalError::UnregisteredIncidentCell{Dim::Zero, Dart{2}}},
         {"every dart", &halves, Dart{1}, CellRemovalError::WouldEmptyMap{Dim::Zero, Dart{1}}},
@@ -117,8 +118,8 @@ TEST(Preflight, TwoFacesMergeIntoTheHoledOneOrTheSmallerKey) {
         // The hole's edge from (1, 2) to (2, 2).
         const auto filled = resolve_unchanged(hole.model, Dart{10}, Dim::One);
         ASSERT_TRUE(filled.has_value());
-        EXPECT_EQ(filled->plan, MergePlan(MergePlan::MergeFaces{{}, hole.host, hole.filler, hole.hole_profile,
-                                                                hole.filler_profile}));
+        EXPECT_EQ(filled->plan,
+                  MergePlan(MergePlan::MergeFaces{{}, hole.host, hole.filler, hole.hole_profile, hole.filler_profile}));
 
         const auto pair = fixtures::side_by_side(1, swapped);
         const auto merged = resolve_unchanged(pair.model, pair.column(1), Dim::One);

@@ -139,8 +139,7 @@ inline SlitSquare slit_square(const std::vector<bool>& cuts) {
         topology::FaceAttr::with_pcurves(xy_plane(), Dart{0}, {}, chart_pcurves(model.topology(), all, chart)));
     for (std::size_t j = 0; j < m; ++j) {
         if (cuts[j]) {
-            model.edit_embedding().cells[1].emplace(shape.up(j, 0),
-                                                    topology::embedding::EntityOwner::face(shape.face));
+            model.edit_embedding().cells[1].emplace(shape.up(j, 0), topology::embedding::EntityOwner::face(shape.face));
         }
     }
     shape.profile = model.edit_profiles().insert({Dart{0}, {}});
@@ -239,8 +238,8 @@ inline SideBySide side_by_side(std::size_t rows, bool b_registered_first, bool h
     std::vector<Dart> b_inner;
     if (ring) b_inner.push_back(Dart{*ring});
     const Dart b_seed{b_seeded_against ? b + 1 : b};
-    auto face_b =
-        topology::FaceAttr::with_pcurves(supports.b, b_seed, b_inner, chart_pcurves(model.topology(), darts_b, chart_b));
+    auto face_b = topology::FaceAttr::with_pcurves(supports.b, b_seed, b_inner,
+                                                   chart_pcurves(model.topology(), darts_b, chart_b));
     if (b_registered_first) {
         shape.b = model.edit_faces().insert(std::move(face_b));
         shape.a = model.edit_faces().insert(std::move(face_a));
@@ -364,8 +363,7 @@ struct CircleWithSpur {
     EdgeKey spur;
 };
 
-inline CircleWithSpur circle_with_spur(geometry::dim3::Surface surface,
-                                       geometry::dim2::TrimmedCurve2 circle_pcurve) {
+inline CircleWithSpur circle_with_spur(geometry::dim3::Surface surface, geometry::dim2::TrimmedCurve2 circle_pcurve) {
     GMap map;
     for (int i = 0; i < 6; ++i) map.add_dart();
     map.link(Dim::Zero, Dart{0}, Dart{1});

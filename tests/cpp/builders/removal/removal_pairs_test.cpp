@@ -56,7 +56,8 @@ TEST(RemovalPairs, VertexBetweenTwoEdgesLinksTheirFarDartsAlongAlpha0) {
     const SlitSquare slit = fixtures::slit_square({false, false});
     const auto inside = pairs_of(slit.model, slit.up(0, 1), Dim::Zero);
     ASSERT_TRUE(inside.has_value());
-    EXPECT_EQ(inside->pairs, (std::vector<DartPair>{{slit.up(0, 0), slit.up(1, 1)}, {slit.down(0, 1), slit.down(1, 0)}}));
+    EXPECT_EQ(inside->pairs,
+              (std::vector<DartPair>{{slit.up(0, 0), slit.up(1, 1)}, {slit.down(0, 1), slit.down(1, 0)}}));
 }
 
 TEST(RemovalPairs, EdgeBetweenTwoFacesLinksTheirEdgesAtEachEnd) {
@@ -112,7 +113,8 @@ TEST(RemovalPairs, CutsAtBothEndsKeepThePlainPairs) {
     const SlitSquare slit = fixtures::slit_square({true, false, true});
     const auto found = pairs_of(slit.model, slit.up(1, 0), Dim::One);
     ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->pairs, (std::vector<DartPair>{{slit.up(0, 1), slit.down(0, 0)}, {slit.up(2, 0), slit.down(2, 1)}}));
+    EXPECT_EQ(found->pairs,
+              (std::vector<DartPair>{{slit.up(0, 1), slit.down(0, 0)}, {slit.up(2, 0), slit.down(2, 1)}}));
     EXPECT_TRUE(found->rejoined.empty());
 }
 

@@ -50,7 +50,8 @@ TEST(RemoveCell, VertexBetweenTwoEdgesJoinsThem) {
     const std::vector<Dart> removed{slit.up(0, 1), slit.down(0, 0), slit.up(1, 0), slit.down(1, 1)};
     EXPECT_EQ(removal->darts, removed);
     expect_dense(removal->renumbering, removed);
-    EXPECT_EQ(events_of(model), (topology::edit::EventLog{EditEvent::removed(vertex), EditEvent::merged(lower, upper)}));
+    EXPECT_EQ(events_of(model),
+              (topology::edit::EventLog{EditEvent::removed(vertex), EditEvent::merged(lower, upper)}));
     EXPECT_EQ(model.edges().get(lower)->curve, lower_curve);
     // The far ends of the two edges now bound one edge.
     const auto renumbered = [&](Dart d) { return *removal->renumbering(d); };
@@ -71,7 +72,8 @@ TEST(RemoveCell, RefusalsLeaveTheModelAsItWas) {
     const Case cases[] = {
         {"dimension two", Dart{999}, Dim::Two, CellRemovalError::UnsupportedDimension{Dim::Two}},
         {"preflight refusal", Dart{2}, Dim::Zero, CellRemovalError::NotRemovable{Dim::Zero, Dart{2}}},
-        {"vertex without record", slit.up(0, 1), Dim::Zero, CellRemovalError::MissingAttribute{Dim::Zero, slit.up(0, 1)}},
+        {"vertex without record", slit.up(0, 1), Dim::Zero,
+         CellRemovalError::MissingAttribute{Dim::Zero, slit.up(0, 1)}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -114,8 +116,7 @@ TEST(RemoveCell, FacesMergeAndCarryTheAbsorbedHoleAcrossWhenFlipped) {
 }
 
 TEST(RemoveCell, LastEdgeOfASphereFaceClosesIt) {
-    auto loop = fixtures::lone_loop(geometry::dim3::Sphere{Frame::xyz(), 1.0},
-                                    chart_segment({0, 0}, {full_turn, 0}));
+    auto loop = fixtures::lone_loop(geometry::dim3::Sphere{Frame::xyz(), 1.0}, chart_segment({0, 0}, {full_turn, 0}));
     auto& model = loop.model;
     model.start_transaction();
     model::edit::ModelEdit edit(model);
@@ -152,7 +153,8 @@ TEST(RemoveCell, SeamOfOneLoopBandSplitsItIntoTwoWrappingLoopsJoinedByACut) {
     EXPECT_EQ(model.profiles().get(band.profile)->dart, renumbered(Dart{0}));
     EXPECT_EQ(model.profiles().get(split->new_profile)->dart, renumbered(Dart{2}));
     const auto& log = events_of(model);
-    EXPECT_NE(std::ranges::find(log, EditEvent::created(EditOrigin::from(band.profile), split->new_profile)), log.end());
+    EXPECT_NE(std::ranges::find(log, EditEvent::created(EditOrigin::from(band.profile), split->new_profile)),
+              log.end());
     const auto* loops = model.faces().get(band.face)->boundary.loop_list();
     ASSERT_NE(loops, nullptr);
     ASSERT_EQ(loops->size(), 2u);
@@ -176,11 +178,10 @@ TEST(RemoveCell, SpurOfAWrappingLoopGoesAndTheLoopCapsThePole) {
     ASSERT_TRUE(removal.has_value()) << removal.error().display();
     EXPECT_EQ(removal->outcome, RemovalOutcome(RemovalOutcome::CappedLoop{shape.face, shape.profile}));
     // The tip's darts all went, so its vertex went with them.
-    EXPECT_EQ(events_of(model),
-              (topology::edit::EventLog{EditEvent::removed(shape.spur), EditEvent::removed(tip)}));
+    EXPECT_EQ(events_of(model), (topology::edit::EventLog{EditEvent::removed(shape.spur), EditEvent::removed(tip)}));
     EXPECT_EQ(model.faces().get(shape.face)->boundary,
-              topology::FaceBoundary::loops({topology::LoopDefinition::capping(Dart{0}, Axis2::U,
-                                                                               geometry::dim2::DomainSide::High)}));
+              topology::FaceBoundary::loops(
+                  {topology::LoopDefinition::capping(Dart{0}, Axis2::U, geometry::dim2::DomainSide::High)}));
     fixtures::expect_commits(model, {1, 1, 1, 1});
 }
 

@@ -20,9 +20,9 @@
 #include "geometry/dim3/sphere.h"
 #include "measure/integrate/face_integrals.h"
 #include "measure/shell_orientation.h"
+#include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
-#include "model/views/edge.h"
 #include "model/views/profile.h"
 
 namespace vorel::builders::solids {
@@ -121,9 +121,9 @@ FaceKey square_with_hole(EditSession& session) {
     const Dart inner_dart = model.profiles().get(*inner)->dart;
     auto pcurves = *profiles::profile_pcurves(model::views::Profile(model, outer_dart), Frame::xyz());
     pcurves.merge(*profiles::profile_pcurves(model::views::Profile(model, inner_dart), Frame::xyz()));
-    const auto face = edit.add_face_with_origin(
-        topology::FaceAttr::with_pcurves(dim3::Plane{Frame::xyz()}, outer_dart, {inner_dart}, std::move(pcurves)),
-        model::edit::EditOrigin::fresh());
+    const auto face = edit.add_face_with_origin(topology::FaceAttr::with_pcurves(dim3::Plane{Frame::xyz()}, outer_dart,
+                                                                                 {inner_dart}, std::move(pcurves)),
+                                                model::edit::EditOrigin::fresh());
     EXPECT_TRUE(scaffold::cut_between_loops(edit, face, outer_dart, inner_dart).has_value());
     return face;
 }
@@ -200,8 +200,8 @@ TEST(FaceExtrusion, DiscWrapsOneLateralAroundItsCircle) {
         const auto ends = pcurve_ends(wall);
         // The edge's own start and a signed whole turn from it.
         const double u0 = std::ranges::min(ends, {}, &Point2::x).x;
-        for (const Point2 corner : {Point2{u0, 0}, Point2{u0 + 2 * pi, 0}, Point2{u0 + 2 * pi, row.height},
-                                    Point2{u0, row.height}}) {
+        for (const Point2 corner :
+             {Point2{u0, 0}, Point2{u0 + 2 * pi, 0}, Point2{u0 + 2 * pi, row.height}, Point2{u0, row.height}}) {
             EXPECT_TRUE(holds_corner(ends, corner)) << corner.x << " " << corner.y;
         }
         // The seam: the wall's own 1-cell, owned by the wall.
@@ -256,7 +256,8 @@ TEST(FaceExtrusion, ArcRunAgainstItsCircleKeepsItsOwnSpan) {
         const auto extrusion = add_extruded_face_edit(edit, *face, {0, 0, 1});
         ASSERT_TRUE(extrusion.has_value()) << extrusion.error().display();
         const auto& model = session.model();
-        const auto curved = std::ranges::find_if(extrusion->laterals, [&](const Lateral& l) { return l.source == arc; });
+        const auto curved = std::ranges::find_if(extrusion->laterals,
+                                                 [&](const Lateral& l) { return l.source == arc; });
         ASSERT_NE(curved, extrusion->laterals.end());
         const auto& wall = *model.faces().get(curved->face);
         bool found_bottom = false;
@@ -294,9 +295,13 @@ TEST(FaceExtrusion, RefusesBadFacesAndVectorsInOrder) {
         {"squared length 1e-18", square, {1e-9, 0, 0}, ExtrudeError::ZeroDirection{}},
         {"NaN component", square, {nan, 0, 1}, ExtrudeError::NonFiniteDirection{}},
         {"infinite component", square, {inf, 0, 0}, ExtrudeError::NonFiniteDirection{}},
-        {"vector in the disc's plane", *disc, {1, 0, 0},
+        {"vector in the disc's plane",
+         *disc,
+         {1, 0, 0},
          ExtrudeError::DegenerateSweep{session.model().faces().get(*disc)->seed()}},
-        {"vector barely out of the plane", square, {1, 0, 1e-10},
+        {"vector barely out of the plane",
+         square,
+         {1, 0, 1e-10},
          ExtrudeError::DegenerateSweep{session.model().faces().get(square)->seed()}},
     };
     for (const auto& row : cases) {
@@ -349,7 +354,9 @@ TEST(FaceExtrusion, RefusesFacesWithoutOuterLoopAndLeavesTheModel) {
         {"sphere", sphere, {0, 0, 1}, ExtrudeError::MissingOuterLoop{}},
         {"wrapping wall", wall, {0, 0, 1}, ExtrudeError::MissingOuterLoop{}},
         {"zero vector first", sphere, {0, 0, 0}, ExtrudeError::ZeroDirection{}},
-        {"stale key first", FaceKey{wall.index, wall.version + 2}, {0, 0, 1},
+        {"stale key first",
+         FaceKey{wall.index, wall.version + 2},
+         {0, 0, 1},
          ExtrudeError::MissingFace{{wall.index, wall.version + 2}}},
     };
     for (const auto& row : cases) {

@@ -62,8 +62,7 @@ TEST(PrepareLateralFace, StraightEdgesSweepAPlaneOrAreRefused) {
         for (std::size_t k = 0; k < 4; ++k) {
             const auto& c = support->corners[k];
             const double slack = 1e-9 * std::max(1.0, (row.end - Point3{0, 0, 0}).length());
-            EXPECT_NEAR(std::sqrt(distance_squared(support->surface.point_at(c.x, c.y), expected[k])), 0.0, slack)
-                << k;
+            EXPECT_NEAR(std::sqrt(distance_squared(support->surface.point_at(c.x, c.y), expected[k])), 0.0, slack) << k;
         }
         EXPECT_EQ(support->end_point, row.end);
     }

@@ -75,9 +75,19 @@ TEST(ExtrudeProfile, GluesNeighbourFacesAlongTheirSideEdges) {
         std::array<std::size_t, 4> cells;
     };
     const Case cases[] = {
-        {"closed rectangle", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 0}}, {0, 0, 1}, 4, 4, 0,
+        {"closed rectangle",
+         {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 0}},
+         {0, 0, 1},
+         4,
+         4,
+         0,
          {12, 16, 5, 2}},
-        {"open chain of three lines", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 1}}, {0.2, -0.1, 3}, 3, 4, 2,
+        {"open chain of three lines",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 1}},
+         {0.2, -0.1, 3},
+         3,
+         4,
+         2,
          {12, 13, 4, 2}},
     };
     for (const auto& row : cases) {
@@ -128,7 +138,8 @@ TEST(ExtrudeProfile, QuarterArcKeepsItsArcWhicheverWayItIsRead) {
             arc = free_edge(edit, {1, 0, 0}, {0, 1, 0}, circle);
             // A line after the arc's end, or before it: the chain then
             // starts at the line and reads the arc from its end.
-            const auto line = row.against ? free_edge(edit, {0, 2, 0}, {0, 1, 0}) : free_edge(edit, {0, 1, 0}, {0, 2, 0});
+            const auto line = row.against ? free_edge(edit, {0, 2, 0}, {0, 1, 0})
+                                          : free_edge(edit, {0, 1, 0}, {0, 2, 0});
             const std::vector order = row.against ? std::vector{line, arc} : std::vector{arc, line};
             return *profiles::add_profile_from_edges_edit(edit, order);
         });

@@ -77,9 +77,10 @@ TEST(InstanceBuilder, FindsEverySharedRecordAfterTheIndexGrows) {
 
 TEST(InstanceBuilder, KeysCarryLengthsAndBitPatterns) {
     std::string key;
-    write_key_record(key, Record{"AB", {Value::integer(-4), Value::real(1.0), Value::text("x:"), Value::enumeration("T"),
-                                        Value::ref(EntityId{7}), Value::null(), Value::derived(),
-                                        Value::list({Value::integer(1)}), Value::typed(Record{"M", {}})}});
+    write_key_record(key, Record{"AB",
+                                 {Value::integer(-4), Value::real(1.0), Value::text("x:"), Value::enumeration("T"),
+                                  Value::ref(EntityId{7}), Value::null(), Value::derived(),
+                                  Value::list({Value::integer(1)}), Value::typed(Record{"M", {}})}});
     EXPECT_EQ(key, "k2:AB(i-4,r4607182418800017408,t2:x:,e1:T,#7.,$,*,[i1,],k1:M(),)");
 }
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "builders/faces/face.h"
+#include "builders/faces/polygon.h"
+#include "builders/solids/face_extrusion.h"
 #include "exchange/step/export_records.h"
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/step_reader.h"
-#include "builders/faces/face.h"
-#include "builders/faces/polygon.h"
-#include "builders/solids/face_extrusion.h"
 #include "geometry/dim3/frame.h"
 #include "model/edit/model_edit.h"
 #include "model/views/solid.h"
@@ -58,11 +58,11 @@ TEST(StepExport, ABlockIsOneManifoldSolidAfterTheContext) {
     ASSERT_TRUE(exchange.has_value()) << exchange.error().display();
 
     const std::string text = text_of(*exchange);
-    EXPECT_TRUE(text.starts_with(
-        "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('vorel model'),'2;1');\n"
-        "FILE_NAME('vorel','1970-01-01T00:00:00',(''),(''),'vorel 0.0.13','vorel 0.0.13','');\n"
-        "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n"
-        "#1 = (LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"))
+    EXPECT_TRUE(
+        text.starts_with("ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('vorel model'),'2;1');\n"
+                         "FILE_NAME('vorel','1970-01-01T00:00:00',(''),(''),'vorel 0.0.13','vorel 0.0.13','');\n"
+                         "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n"
+                         "#1 = (LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"))
         << text.substr(0, 400);
     const std::vector<std::string> context{"NAMED_UNIT", "NAMED_UNIT", "UNCERTAINTY_MEASURE_WITH_UNIT",
                                            "GEOMETRIC_REPRESENTATION_CONTEXT"};
@@ -253,8 +253,7 @@ TEST(StepExport, FailuresReturnTheFirstError) {
 
     const geometry::dim3::Curve line = geometry::dim3::Line{{{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}}, 1.0};
     const auto face = (*block.model.faces().begin()).first;
-    block.model.edit_faces().get(face)->surface =
-        geometry::dim3::RuledSurface{line, geometry::Vector3{0.0, 0.0, 1.0}};
+    block.model.edit_faces().get(face)->surface = geometry::dim3::RuledSurface{line, geometry::Vector3{0.0, 0.0, 1.0}};
     const auto ruled = map_to_exchange(block.model, block.key, StepWriteOptions{});
     ASSERT_FALSE(ruled.has_value());
     EXPECT_EQ(ruled.error().display(), "STEP geometry: surface kind `Ruled` has no STEP entity in this build");

@@ -35,8 +35,7 @@ Id context(StepBuilder& text, int dimension, const std::vector<Id>& units, const
                                     StepBuilder::r(units.front()) + ",'distance_accuracy_value','')");
         body += "GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT(" + refs_of({measure}) + ") ";
     }
-    return text.add(body + "GLOBAL_UNIT_ASSIGNED_CONTEXT(" + refs_of(units) +
-                    ") REPRESENTATION_CONTEXT('','3D') )");
+    return text.add(body + "GLOBAL_UNIT_ASSIGNED_CONTEXT(" + refs_of(units) + ") REPRESENTATION_CONTEXT('','3D') )");
 }
 
 Id length_unit(StepBuilder& text, const std::string& prefix) {
@@ -48,8 +47,8 @@ Id angle_unit(StepBuilder& text) {
     const Id factor = text.add("PLANE_ANGLE_MEASURE_WITH_UNIT(PLANE_ANGLE_MEASURE(0.0174532925199433)," +
                                StepBuilder::r(radian) + ")");
     const Id dims = text.add("DIMENSIONAL_EXPONENTS(0.,0.,0.,0.,0.,0.,0.)");
-    return text.add("( CONVERSION_BASED_UNIT('DEGREE'," + StepBuilder::r(factor) +
-                    ") NAMED_UNIT(" + StepBuilder::r(dims) + ") PLANE_ANGLE_UNIT() )");
+    return text.add("( CONVERSION_BASED_UNIT('DEGREE'," + StepBuilder::r(factor) + ") NAMED_UNIT(" +
+                    StepBuilder::r(dims) + ") PLANE_ANGLE_UNIT() )");
 }
 
 ReadUnits units_of(const StepBuilder& text) {
@@ -72,16 +71,16 @@ TEST(ReadUnits, ContextsAndUnits) {
         {"no context", [](StepBuilder& text) { text.point(0, 0, 0); }, 1.0, 1.0, 1e-7},
         {"millimetres", [](StepBuilder& text) { context(text, 3, {length_unit(text, ".MILLI.")}); }, 1.0, 1.0, 1e-7},
         {"metres with an uncertainty",
-         [](StepBuilder& text) { context(text, 3, {length_unit(text, "$")}, "LENGTH_MEASURE(1.E-06)"); }, 1000.0,
-         1.0, 1e-3},
+         [](StepBuilder& text) { context(text, 3, {length_unit(text, "$")}, "LENGTH_MEASURE(1.E-06)"); }, 1000.0, 1.0,
+         1e-3},
         {"a plane context first",
          [](StepBuilder& text) {
              context(text, 2, {length_unit(text, "$")});
              context(text, 3, {length_unit(text, ".CENTI.")});
          },
          10.0, 1.0, 1e-7},
-        {"an undefined unit reference",
-         [](StepBuilder& text) { context(text, 3, {Id{999}, length_unit(text, "$")}); }, 1000.0, 1.0, 1e-7},
+        {"an undefined unit reference", [](StepBuilder& text) { context(text, 3, {Id{999}, length_unit(text, "$")}); },
+         1000.0, 1.0, 1e-7},
         {"a later unit replaces an earlier one",
          [](StepBuilder& text) {
              const Id metre = length_unit(text, "$");
@@ -89,11 +88,11 @@ TEST(ReadUnits, ContextsAndUnits) {
          },
          1.0, degree, 1e-7},
         {"an infinite uncertainty",
-         [](StepBuilder& text) { context(text, 3, {length_unit(text, "$")}, "LENGTH_MEASURE(1.E308)"); }, 1000.0,
-         1.0, 1e-7},
+         [](StepBuilder& text) { context(text, 3, {length_unit(text, "$")}, "LENGTH_MEASURE(1.E308)"); }, 1000.0, 1.0,
+         1e-7},
         {"a negative uncertainty",
-         [](StepBuilder& text) { context(text, 3, {length_unit(text, "$")}, "LENGTH_MEASURE(-1.E-06)"); }, 1000.0,
-         1.0, 1e-7},
+         [](StepBuilder& text) { context(text, 3, {length_unit(text, "$")}, "LENGTH_MEASURE(-1.E-06)"); }, 1000.0, 1.0,
+         1e-7},
         {"a zero uncertainty",
          [](StepBuilder& text) { context(text, 3, {length_unit(text, "$")}, "LENGTH_MEASURE(0.)"); }, 1000.0, 1.0,
          1e-7},
@@ -138,9 +137,9 @@ TEST(StepFromString, TextsWithoutSolids) {
         EXPECT_TRUE(read->solids.empty());
         EXPECT_TRUE(read->report.lines().empty());
     }
-    const auto duplicate =
-        step_from_string(part21::testing::file_with("#5=CARTESIAN_POINT('',(0.,0.,0.));\n#5=DIRECTION('',(1.,0.,0.));"),
-                         false);
+    const auto duplicate = step_from_string(part21::testing::file_with(
+                                                "#5=CARTESIAN_POINT('',(0.,0.,0.));\n#5=DIRECTION('',(1.,0.,0.));"),
+                                            false);
     ASSERT_FALSE(duplicate.has_value());
     EXPECT_EQ(duplicate.error().display(), "STEP syntax: entity #5 on line 6 was already defined on line 5");
 }
@@ -200,14 +199,14 @@ TEST(StepFromString, OverusedEdge) {
     const Id shell = text.add("CLOSED_SHELL(''," + refs_of(faces) + ")");
     const Id solid = text.add("MANIFOLD_SOLID_BREP(''," + StepBuilder::r(shell) + ")");
     const Id edge = box.edges.at({0, 2});
-    const std::string error =
-        "STEP topology: " + origin(solid) + ": edge " + edge.display() + " is used by more than two faces";
+    const std::string error = "STEP topology: " + origin(solid) + ": edge " + edge.display() +
+                              " is used by more than two faces";
     const auto best = step_from_string(part21::testing::file_with(text.data()), false);
     ASSERT_TRUE(best.has_value()) << best.error().display();
     EXPECT_TRUE(best->solids.empty());
-    const std::vector<std::string> lines{
-        edge.display() + " on line " + std::to_string(StepBuilder::line_of(solid)) + ": NonManifoldEdge { uses: 4 }",
-        origin(solid) + ": SolidNotConstructible { detail: \"" + error + "\" }"};
+    const std::vector<std::string> lines{edge.display() + " on line " + std::to_string(StepBuilder::line_of(solid)) +
+                                             ": NonManifoldEdge { uses: 4 }",
+                                         origin(solid) + ": SolidNotConstructible { detail: \"" + error + "\" }"};
     EXPECT_EQ(best->report.lines(), lines);
     const auto strict = step_from_string(part21::testing::file_with(text.data()), true);
     ASSERT_FALSE(strict.has_value());

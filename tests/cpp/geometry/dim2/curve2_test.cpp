@@ -98,7 +98,8 @@ TEST(Curve2, ToNurbsIsTheUntrimmedCurve) {
         EXPECT_EQ(knots_of(*whole), (std::vector<double>{0, 0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2,
                                                          2 * pi, 2 * pi, 2 * pi}));
         EXPECT_TRUE(whole->interpolation_parameters().empty());
-        for (double t : {0.0, pi / 2, pi, 3 * pi / 2, 2 * pi}) expect_near(whole->point_at(t), conic.point_at(t), 1e-14);
+        for (double t : {0.0, pi / 2, pi, 3 * pi / 2, 2 * pi})
+            expect_near(whole->point_at(t), conic.point_at(t), 1e-14);
     }
 
     const std::vector<Point2> points{{0, 0}, {1, 1}, {3, 0}};
@@ -145,8 +146,8 @@ TEST(Curve2, ShortConicArcsKeepTheirTangentCornerAndWeight) {
         ASSERT_EQ(arc->control_points().size(), 3u);
         const HPoint2 corner = arc->control_points()[1];
         EXPECT_NEAR(corner.w, std::cos(h), 1e-15);
-        const Point2 expected =
-            tilted_ellipse.center + (tilted_ellipse.point_at(1.0 + h) - tilted_ellipse.center) / std::cos(h);
+        const Point2 expected = tilted_ellipse.center +
+                                (tilted_ellipse.point_at(1.0 + h) - tilted_ellipse.center) / std::cos(h);
         expect_near(corner.cartesian(), expected, 1e-14);
     }
 }

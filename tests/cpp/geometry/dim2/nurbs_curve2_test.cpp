@@ -64,8 +64,8 @@ TEST(NurbsCurve2, InterpolationParametersFollowTheCurve) {
 
 TEST(NurbsCurve2, ReversedMirrorsParametersAndKeepsThemSorted) {
     auto polygon = ControlPolygon2::from_cartesian({{0, 0}, {1, 0}}, std::vector{1.0, 1.0}).value();
-    const auto curve =
-        NurbsCurve2::create(1, std::move(polygon), KnotVector::create({2, 2, 4, 4}).value(), {2, 2.5, 3.75, 4});
+    const auto curve = NurbsCurve2::create(1, std::move(polygon), KnotVector::create({2, 2, 4, 4}).value(),
+                                           {2, 2.5, 3.75, 4});
     ASSERT_TRUE(curve.has_value());
     EXPECT_EQ(parameters_of(curve->reversed()), (std::vector<double>{2, 2.25, 3.5, 4}));
 }

@@ -109,7 +109,6 @@ TEST(Cone, InversionOfAPointOffTheSurfaceGivesTheNearestGeneratorPoint) {
     }
 }
 
-
 TEST(Cone, ToNurbsOverAFullTurnIsNineByTwo) {
     const auto full = tilted.to_nurbs_over(0, 2 * pi, -5, 5);
     ASSERT_TRUE(full.has_value());

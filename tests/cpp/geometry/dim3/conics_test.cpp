@@ -145,7 +145,9 @@ TEST(ConicArcNurbs, ArcsLieExactlyOnTheirConic) {
         double a;
         double b;
     };
-    const Row table[] = {{"short", 0.2, 0.9}, {"three quarters", -1, 3.7}, {"more than a turn", 0.5, 8.5},
+    const Row table[] = {{"short", 0.2, 0.9},
+                         {"three quarters", -1, 3.7},
+                         {"more than a turn", 0.5, 8.5},
                          {"backwards", 4, -2}};
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
@@ -208,10 +210,8 @@ TEST(ConicArcNurbs, RefusesDegenerateAndUnboundedArcs) {
     const double most = static_cast<double>(geometry::nurbs::max_conic_pieces) * pi / 2;
     EXPECT_EQ(circle_arc(circle, 0, 1e6).error(), NurbsError(NurbsError::ParameterOutOfRange{1e6, 0, most}));
     const double infinity = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(circle_arc(circle, 0, infinity).error(),
-              NurbsError(NurbsError::ParameterOutOfRange{infinity, 0, most}));
-    EXPECT_EQ(circle_arc(circle, infinity, 0).error(),
-              NurbsError(NurbsError::ParameterOutOfRange{infinity, 0, most}));
+    EXPECT_EQ(circle_arc(circle, 0, infinity).error(), NurbsError(NurbsError::ParameterOutOfRange{infinity, 0, most}));
+    EXPECT_EQ(circle_arc(circle, infinity, 0).error(), NurbsError(NurbsError::ParameterOutOfRange{infinity, 0, most}));
     // The longest arc that is still built.
     EXPECT_TRUE(circle_arc(circle, 0, most).has_value());
 

@@ -32,8 +32,8 @@ TEST(PositiveSurfaceControlBounds, BoxesTheCartesianControlPoints) {
 }
 
 TEST(PositiveSurfaceControlBounds, RefusesWeightsThatAreNotPositiveAndFinite) {
-    for (const double weight : {0.0, -0.5, std::numeric_limits<double>::infinity(),
-                                std::numeric_limits<double>::quiet_NaN()}) {
+    for (const double weight :
+         {0.0, -0.5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         SCOPED_TRACE(testing::Message() << "weight " << weight);
         const std::vector<nurbs::HPoint> points = {
             nurbs::HPoint::from_cartesian({0, 0, 0}, 1.0),

@@ -42,8 +42,7 @@ std::string failure_text(Run run) {
 inline nurbs::NurbsCurve nurbs_curve(nurbs::Degree p, std::vector<Point3> points, std::vector<double> weights,
                                      std::vector<double> knots) {
     auto polygon = nurbs::ControlPolygon::from_cartesian(std::move(points), weights);
-    return nurbs::NurbsCurve::create(p, std::move(polygon).value(),
-                                     nurbs::KnotVector::create(std::move(knots)).value())
+    return nurbs::NurbsCurve::create(p, std::move(polygon).value(), nurbs::KnotVector::create(std::move(knots)).value())
         .value();
 }
 
@@ -59,8 +58,8 @@ inline Helix world_helix(double radius, double pitch) { return {Frame::xyz(), ra
 
 // A rational cubic on [0, 4] with interior knots 1 and 2.5.
 inline nurbs::NurbsCurve wavy_nurbs() {
-    return nurbs_curve(3, {{0, 0, 0}, {1, 2, 0}, {2, 3, 1}, {4, 1, 2}, {5, 0, 0}, {6, 1, -1}},
-                       {1, 2, 0.5, 1.5, 1, 1}, {0, 0, 0, 0, 1, 2.5, 4, 4, 4, 4});
+    return nurbs_curve(3, {{0, 0, 0}, {1, 2, 0}, {2, 3, 1}, {4, 1, 2}, {5, 0, 0}, {6, 1, -1}}, {1, 2, 0.5, 1.5, 1, 1},
+                       {0, 0, 0, 0, 1, 2.5, 4, 4, 4, 4});
 }
 
 // One curve of every kind with a sample parameter inside its domain.

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -223,10 +223,8 @@ TEST(Curve, ReversedConicFramesKeepXAndFlipTheirOtherAxes) {
 
 TEST(Curve, ReversingABrokenFrameIsAnInternalFailure) {
     const Frame collapsed{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
-    EXPECT_EQ(failure_text([&] { return Curve(Circle{{collapsed}, 1}).reversed(); }),
-              "frame directions are parallel");
-    EXPECT_EQ(failure_text([&] { return Curve(Helix{collapsed, 1, 1}).reversed(); }),
-              "frame directions are parallel");
+    EXPECT_EQ(failure_text([&] { return Curve(Circle{{collapsed}, 1}).reversed(); }), "frame directions are parallel");
+    EXPECT_EQ(failure_text([&] { return Curve(Helix{collapsed, 1, 1}).reversed(); }), "frame directions are parallel");
     EXPECT_EQ(failure_text([&] { return Curve(Ellipse{collapsed, 2, 1}).reversed(); }),
               "frame directions are parallel");
     const Frame flat{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}};

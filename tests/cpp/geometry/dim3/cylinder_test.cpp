@@ -6,8 +6,8 @@
 #include <limits>
 #include <numbers>
 
-#include "geometry/dim3/surface_checks.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
+#include "geometry/dim3/surface_checks.h"
 #include "geometry/rigid.h"
 
 namespace vorel::geometry::dim3 {
@@ -92,7 +92,6 @@ TEST(Cylinder, InversionGivesTheParametersOfTheNearestPoint) {
     }
 }
 
-
 constexpr double height = 3.0;
 
 TEST(Cylinder, ToNurbsOverAFullTurnIsTheNinePointCircleByTwoRows) {
@@ -102,8 +101,8 @@ TEST(Cylinder, ToNurbsOverAFullTurnIsTheNinePointCircleByTwoRows) {
     EXPECT_EQ(full->control_points().nv(), 2u);
     EXPECT_EQ(full->degree_u(), 2u);
     EXPECT_EQ(full->degree_v(), 1u);
-    EXPECT_EQ(full->knots_u(), *nurbs::KnotVector::create({0, 0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2,
-                                                           3 * pi / 2, 2 * pi, 2 * pi, 2 * pi}));
+    EXPECT_EQ(full->knots_u(), *nurbs::KnotVector::create(
+                                   {0, 0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2, 2 * pi, 2 * pi, 2 * pi}));
     EXPECT_EQ(full->knots_v(), *nurbs::KnotVector::create({0, 0, height, height}));
     // The odd points are the corners of the circumscribed square.
     const auto& net = full->control_points();
@@ -132,10 +131,8 @@ TEST(Cylinder, ToNurbsOverTracesTheCylinderOverTheWindow) {
         test::Window window;
     };
     const Row table[] = {
-        {"full turn", {0, 2 * pi, -1, 2}},
-        {"quarter", {0, pi / 2, 0, height}},
-        {"across the seam", {-1, 2.5, 0.5, 4}},
-        {"backwards in u", {2.5, -1, 0.5, 4}},
+        {"full turn", {0, 2 * pi, -1, 2}},        {"quarter", {0, pi / 2, 0, height}},
+        {"across the seam", {-1, 2.5, 0.5, 4}},   {"backwards in u", {2.5, -1, 0.5, 4}},
         {"more than a turn", {0.3, 8.0, -2, -1}},
     };
     for (const Row& row : table) {

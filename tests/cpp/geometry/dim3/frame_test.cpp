@@ -97,9 +97,8 @@ TEST(Frame, FailuresOfTheUncheckedFormsAreInternalFailuresWithTheErrorText) {
     EXPECT_EQ(failure_text([] { return Frame::from_xy(origin, {1, 0, 0}, {1, 1, 0}); }),
               "frame directions are not perpendicular");
     EXPECT_EQ(failure_text([] { return Frame::from_xz(origin, {1, 0, 0}, {0, 0, 0}); }), "frame direction is zero");
-    EXPECT_EQ(failure_text([] {
-                  return Frame::from_xz(origin, UnitVector3::assume_unit({1, 0, 0}), Vector3{2, 0, 0});
-              }),
+    EXPECT_EQ(failure_text(
+                  [] { return Frame::from_xz(origin, UnitVector3::assume_unit({1, 0, 0}), Vector3{2, 0, 0}); }),
               "frame directions are parallel");
     EXPECT_EQ(failure_text([] { return Frame::from_xz(origin, {1, 0, 0}, {0, 0, 1}); }), "");
 }
@@ -128,9 +127,8 @@ TEST(Frame, UnitDirectionsAreUsedUnchanged) {
     expect_near(unit_xy.z_dir, {0, 0, -1});
     EXPECT_EQ(failure_text([] { return Frame::from_xy(origin, UnitVector3::assume_unit({1, 0, 0}), Vector3{}); }),
               "frame direction is zero");
-    EXPECT_EQ(failure_text([] {
-                  return Frame::from_xy(origin, UnitVector3::assume_unit({1, 0, 0}), Vector3{1, 1e-3, 0});
-              }),
+    EXPECT_EQ(failure_text(
+                  [] { return Frame::from_xy(origin, UnitVector3::assume_unit({1, 0, 0}), Vector3{1, 1e-3, 0}); }),
               "frame directions are not perpendicular");
 }
 

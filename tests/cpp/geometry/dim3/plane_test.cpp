@@ -44,7 +44,6 @@ TEST(Plane, MovedCarriesItsFrame) {
     EXPECT_EQ(Plane{plane}.moved(Rigid::identity()), plane);
 }
 
-
 TEST(Plane, ToNurbsOverIsTheBilinearPatchOfItsCorners) {
     const Plane plane{fixtures::tilted_frame()};
     const Frame& f = plane.frame;

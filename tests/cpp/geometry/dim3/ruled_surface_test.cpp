@@ -101,8 +101,8 @@ TEST(RuledSurface, InversionFindsPointsNearTheProfileOfEveryKind) {
         for (const double u : {0.3, 1.7, 3.0}) {
             for (const double v : {-0.05, 0.0, 0.1}) {
                 for (const double offset : {0.0, 0.05}) {
-                    SCOPED_TRACE(testing::Message() << profile.name << " u " << u << " v " << v << " offset "
-                                                    << offset);
+                    SCOPED_TRACE(testing::Message()
+                                 << profile.name << " u " << u << " v " << v << " offset " << offset);
                     const Point3 on = surface.point_at(u, v);
                     const Point2 uv = surface.param_at(on + offset * surface.normal_at(u, v));
                     // Gauss-Newton converges only linearly once the residual
@@ -117,8 +117,7 @@ TEST(RuledSurface, InversionFindsPointsNearTheProfileOfEveryKind) {
 TEST(RuledSurface, InversionAlongTheProfileNormalGivesTheNearestPoint) {
     // An ellipse extruded along its own Z: the start is already exact and
     // the answer is the foot of the point.
-    const RuledSurface surface{Ellipse{fixtures::tilted_frame(), 3.0, 1.25},
-                               fixtures::tilted_frame().z_dir * 4.0};
+    const RuledSurface surface{Ellipse{fixtures::tilted_frame(), 3.0, 1.25}, fixtures::tilted_frame().z_dir * 4.0};
     for (const double u : {0.5, 2.0, 4.0, 5.5}) {
         for (const double v : {-1.0, 0.5, 3.0}) {
             SCOPED_TRACE(testing::Message() << "u " << u << " v " << v);
@@ -128,7 +127,6 @@ TEST(RuledSurface, InversionAlongTheProfileNormalGivesTheNearestPoint) {
         }
     }
 }
-
 
 TEST(RuledSurface, ToNurbsOverALineIsTwoByTwo) {
     const RuledSurface surface{fixtures::line_x(), {0.0, 2.0, 1.0}};
@@ -172,7 +170,6 @@ TEST(RuledSurface, ToNurbsOverAHelixIsUnsupported) {
     EXPECT_EQ(surface.to_nurbs().error(), NurbsError::UnsupportedCurveRepresentation{"Helix"});
 }
 
-
 TEST(RuledSurface, BBoxOverSweepsTheProfileSegment) {
     const RuledSurface surface{unit_line_x(), {0, 0, 2}};
     const auto box = surface.bbox_over(0, 1, 0, 1);
@@ -201,8 +198,7 @@ TEST(RuledSurface, BBoxOverHoldsThePieceOverEveryProfileKind) {
 TEST(RuledSurface, BBoxOverNeedsAUsableProfileBox) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // A NURBS profile with a zero weight has no control-point box.
-    const RuledSurface zero_weight{fixtures::nurbs_curve(1, {{0, 0, 0}, {1, 0, 0}}, {1, 0}, {0, 0, 1, 1}),
-                                   {0, 0, 1}};
+    const RuledSurface zero_weight{fixtures::nurbs_curve(1, {{0, 0, 0}, {1, 0, 0}}, {1, 0}, {0, 0, 1, 1}), {0, 0, 1}};
     EXPECT_FALSE(zero_weight.bbox_over(0, 1, 0, 1).has_value());
     // A circle without a finite point gives the empty profile box.
     const RuledSurface no_radius{fixtures::world_circle(nan), {0, 0, 1}};

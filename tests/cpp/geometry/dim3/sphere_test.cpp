@@ -82,7 +82,6 @@ TEST(Sphere, InversionGivesTheParametersOfTheNearestPoint) {
     }
 }
 
-
 TEST(Sphere, ToNurbsOverTheWholeSphereHasFourQuarterArcsByTwo) {
     const auto whole = tilted.to_nurbs_over(0, 2 * pi, -pi / 2, pi / 2);
     ASSERT_TRUE(whole.has_value());

@@ -89,9 +89,7 @@ struct Window {
 // The native parameter that a NURBS parameter t stands for at a knot, along
 // a direction converted from `start` to `end`: the knot itself, or mirrored
 // in the domain when the direction runs backwards.
-inline double native_at_knot(double t, double start, double end) {
-    return start <= end ? t : start + end - t;
-}
+inline double native_at_knot(double t, double start, double end) { return start <= end ? t : start + end - t; }
 
 // The distinct knots of a knot vector, in order.
 inline std::vector<double> distinct_knots(const nurbs::KnotVector& knots) {

@@ -155,7 +155,6 @@ TEST(SurfaceOfRevolution, InversionRoundTripsForEveryHalfPlaneProfile) {
     }
 }
 
-
 TEST(SurfaceOfRevolution, ToNurbsOverALineTurnsEachEndOnTheNinePointCircle) {
     const SurfaceOfRevolution surface{segment({2, 0, 0}, {3, 0, 4}), z_axis};
     const auto converted = surface.to_nurbs();
@@ -164,8 +163,8 @@ TEST(SurfaceOfRevolution, ToNurbsOverALineTurnsEachEndOnTheNinePointCircle) {
     ASSERT_EQ(net.nu(), 2u);
     ASSERT_EQ(net.nv(), 9u);
     EXPECT_EQ(converted->degree_v(), 2u);
-    EXPECT_EQ(converted->knots_v(), *nurbs::KnotVector::create({0, 0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2,
-                                                                3 * pi / 2, 2 * pi, 2 * pi, 2 * pi}));
+    EXPECT_EQ(converted->knots_v(), *nurbs::KnotVector::create({0, 0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2,
+                                                                2 * pi, 2 * pi, 2 * pi}));
     const double radii[] = {2.0, 3.0};
     const double heights[] = {0.0, 4.0};
     for (std::size_t j = 0; j < 9; ++j) {
@@ -205,8 +204,7 @@ TEST(SurfaceOfRevolution, ToNurbsKeepsAProfilePointOnTheAxisThere) {
 }
 
 TEST(SurfaceOfRevolution, ToNurbsOfAHelixProfileIsUnsupported) {
-    const SurfaceOfRevolution surface{fixtures::world_helix(1.0, 0.5).moved(Rigid::translation_by({3, 0, 0})),
-                                      z_axis};
+    const SurfaceOfRevolution surface{fixtures::world_helix(1.0, 0.5).moved(Rigid::translation_by({3, 0, 0})), z_axis};
     EXPECT_EQ(surface.to_nurbs().error(), NurbsError::UnsupportedCurveRepresentation{"Helix"});
 }
 

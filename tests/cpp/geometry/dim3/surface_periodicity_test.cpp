@@ -44,9 +44,7 @@ nurbs::NurbsCurve open_arc() {
 
 // A profile whose domain has no length: both of its ends are its one
 // point at t = 0, so it "closes" with a period of zero.
-nurbs::NurbsCurve pinched() {
-    return fixtures::nurbs_curve(1, {{2, 0, 0}, {3, 0, 1}}, {1, 1}, {0, 0, 0, 0});
-}
+nurbs::NurbsCurve pinched() { return fixtures::nurbs_curve(1, {{2, 0, 0}, {3, 0, 1}}, {1, 1}, {0, 0, 0, 0}); }
 
 // The circle about `center` in the xz plane, starting towards +X.
 Circle xz_circle(const Point3& center, double radius) {
@@ -230,8 +228,7 @@ TEST(SurfaceIsClosed, NeedsEveryDirectionWrappedOrCollapsed) {
         {"half circle from pole to pole", revolution(half_circle({0, 0, 0}, 1)), true},
         {"half circle of radius 10", revolution(half_circle({0, 0, 0}, 10)), true},
         {"half circle about an axis origin far away",
-         SurfaceOfRevolution{half_circle({0, 0, 0}, 10), {{0, 0, -300}, {0, 0, 1}}},
-         true},
+         SurfaceOfRevolution{half_circle({0, 0, 0}, 10), {{0, 0, -300}, {0, 0, 1}}}, true},
         {"half circle off its axis", SurfaceOfRevolution{half_circle({0, 0, 0}, 10), {{-1, 0, 0}, {0, 0, 1}}}, false},
         {"revolution of a line", revolution(segment({1, 0, 0}, {0, 0, 1})), false},
         {"revolution of a profile without length", revolution(pinched()), false},

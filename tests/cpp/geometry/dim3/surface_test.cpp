@@ -52,7 +52,8 @@ std::vector<NamedSurface> every_kind() {
         {"cone", Cone{frame, 10.0, pi / 6.0}, {{0.5, 3.0}, {4.0, -30.0}}},
         {"torus", Torus{frame, 5.0, 1.5}, {{0.5, 1.0}, {4.0, 3.5}}},
         {"ruled", RuledSurface{fixtures::wavy_nurbs(), {0.5, -1.0, 2.0}}, {{0.5, 0.0}, {2.5, 0.05}}},
-        {"revolution", SurfaceOfRevolution{meridian_segment, {{0, 0, 0}, {0, 0, 1}}}.moved(test::sample_motion()),
+        {"revolution",
+         SurfaceOfRevolution{meridian_segment, {{0, 0, 0}, {0, 0, 1}}}.moved(test::sample_motion()),
          {{0.2, 0.5}, {0.8, 4.0}}},
         {"nurbs", nurbs::fixtures::wavy_bicubic(), {{0.2, 0.3}, {0.7, 0.8}}},
     };
@@ -318,8 +319,8 @@ TEST(Surface, BBoxOverOfAWholeSurfaceKindIgnoresTheWindow) {
         const auto reference = surface.bbox_over(0.2, 0.7, 0.3, 0.8);
         ASSERT_TRUE(reference.has_value());
         const SurfaceDomain d = surface.domain();
-        test::expect_box_holds_surface(*reference, surface, {d.u.start.value, d.u.end.value, d.v.start.value,
-                                                              d.v.end.value}, 1e-9);
+        test::expect_box_holds_surface(*reference, surface,
+                                       {d.u.start.value, d.u.end.value, d.v.start.value, d.v.end.value}, 1e-9);
         for (const test::Window& w : windows) EXPECT_EQ(surface.bbox_over(w.u0, w.u1, w.v0, w.v1), reference);
     }
 }

@@ -77,7 +77,6 @@ TEST(Torus, InvertsAxisAndSeamPoints) {
     }
 }
 
-
 TEST(Torus, ToNurbsOverTheWholeTorusIsNineByNine) {
     const auto whole = tilted.to_nurbs_over(0, 2 * pi, 0, 2 * pi);
     ASSERT_TRUE(whole.has_value());

@@ -53,8 +53,7 @@ TEST(TrimmedCurve, LengthOfEachKindInEitherDirection) {
 }
 
 TEST(TrimmedCurve, NurbsLengthSumsTheSpansInsideTheClampedInterval) {
-    const TrimmedCurve straight =
-        piece(nurbs_curve(1, {{0, 0, 0}, {3, 4, 0}}, {1, 1}, {0, 0, 1, 1}), 0, 1);
+    const TrimmedCurve straight = piece(nurbs_curve(1, {{0, 0, 0}, {3, 4, 0}}, {1, 1}, {0, 0, 1, 1}), 0, 1);
     EXPECT_NEAR(straight.length(), 5, 1e-10);
     // Clamped into the domain [0, 1].
     EXPECT_NEAR(piece(straight.curve, -1, 2).length(), 5, 1e-10);
@@ -76,11 +75,8 @@ TEST(TrimmedCurve, LengthOfAnIntervalWithANanEndIsNan) {
         Curve curve;
     };
     const Row table[] = {
-        {"line", line_x()},
-        {"circle", world_circle(2)},
-        {"ellipse", world_ellipse(2, 1)},
-        {"helix", world_helix(1, 2)},
-        {"nurbs", wavy_nurbs()},
+        {"line", line_x()},           {"circle", world_circle(2)}, {"ellipse", world_ellipse(2, 1)},
+        {"helix", world_helix(1, 2)}, {"nurbs", wavy_nurbs()},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
@@ -107,7 +103,9 @@ TEST(TrimmedCurve, ContainsMovesConicAnglesNextToTheInterval) {
     };
     const Curve helix = world_helix(1, 2);
     const Row table[] = {
-        {"full circle starting at pi/2, point at angle 0", piece(world_circle(1), pi / 2, pi / 2 + 2 * pi), {1, 0, 0},
+        {"full circle starting at pi/2, point at angle 0",
+         piece(world_circle(1), pi / 2, pi / 2 + 2 * pi),
+         {1, 0, 0},
          true},
         {"circle arc across the seam", piece(world_circle(1), 3 * pi / 2, 5 * pi / 2), {1, 0, 0}, true},
         {"circle point outside the arc", piece(world_circle(1), 0, pi / 2), {-1, 0, 0}, false},

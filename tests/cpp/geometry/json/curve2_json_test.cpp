@@ -61,8 +61,7 @@ TEST(Curve2Json, RefusesAnUnboundedPcurveInsteadOfWritingNull) {
     EXPECT_EQ(written.error().display(), "cannot write the non-finite number -inf in struct Interval as JSON");
 
     // Nor does the reader take the null such a text would hold.
-    EXPECT_EQ(read_error<TrimmedCurve2>(
-                  R"({"curve":{"Line":[[0,0],[1,0],1]},"interval":{"start":null,"end":null}})"),
+    EXPECT_EQ(read_error<TrimmedCurve2>(R"({"curve":{"Line":[[0,0],[1,0],1]},"interval":{"start":null,"end":null}})"),
               "invalid type: null, expected f64 at line 1 column 58");
 }
 

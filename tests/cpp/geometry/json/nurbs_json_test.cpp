@@ -188,9 +188,8 @@ TEST(NurbsJson, ReadsAndWritesTheParameterPlaneCurveWithItsInterpolationParamete
     const auto curve = NurbsCurve2::create(1, ControlPolygon2::from_homogeneous({{0, 0, 1}, {2, 1, 2}}).value(),
                                            KnotVector::create({0, 0, 1, 1}).value(), {0.0, 1.0});
     ASSERT_TRUE(curve.has_value());
-    const std::string text =
-        R"({"degree":1,"control_points":[[0.0,0.0,1.0],[2.0,1.0,2.0]],"knots":[0.0,0.0,1.0,1.0],)"
-        R"("interpolation_parameters":[0.0,1.0]})";
+    const std::string text = R"({"degree":1,"control_points":[[0.0,0.0,1.0],[2.0,1.0,2.0]],"knots":[0.0,0.0,1.0,1.0],)"
+                             R"("interpolation_parameters":[0.0,1.0]})";
     EXPECT_EQ(write_text(*curve), text);
     EXPECT_EQ(read_text<NurbsCurve2>(text), *curve);
     EXPECT_EQ(read_error<NurbsCurve2>(R"([1,[[0,0,1],[2,1,2]],[0,0,1,1]])"),
@@ -201,8 +200,8 @@ TEST(NurbsJson, RefusesToWriteWhatTheReaderWouldReject) {
     const auto unsorted = NurbsCurve::create(1, ControlPolygon::from_homogeneous({{0, 0, 0, 1}, {1, 0, 0, 1}}).value(),
                                              KnotVector::unchecked({0, 1, 0, 1}));
     HPoint nan_weight{1, 0, 0, std::nan("")};
-    const auto weightless = NurbsCurve::create(
-        0, ControlPolygon::from_homogeneous({nan_weight}).value(), KnotVector::create({0, 1}).value());
+    const auto weightless = NurbsCurve::create(0, ControlPolygon::from_homogeneous({nan_weight}).value(),
+                                               KnotVector::create({0, 1}).value());
     const auto empty_net = ControlNet::from_cartesian({}, {}, 0, 0);
     const auto parameters = NurbsCurve2::create(0, ControlPolygon2::from_homogeneous({{0, 0, 1}}).value(),
                                                 KnotVector::create({0, 1}).value(), {0.5, std::nan("")});

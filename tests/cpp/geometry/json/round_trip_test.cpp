@@ -55,8 +55,16 @@ public:
     explicit RandomGeometry(std::uint64_t seed) : random_(seed) {}
 
     double number() {
-        static constexpr double edges[] = {0.0,   -0.0,   1.0,   1e-5,  1e-6,  1e16,  9999999999999998.0,
-                                           0.1,   -2.5e-9, std::numeric_limits<double>::max(),
+        static constexpr double edges[] = {0.0,
+                                           -0.0,
+                                           1.0,
+                                           1e-5,
+                                           1e-6,
+                                           1e16,
+                                           9999999999999998.0,
+                                           0.1,
+                                           -2.5e-9,
+                                           std::numeric_limits<double>::max(),
                                            std::numeric_limits<double>::lowest(),
                                            std::numeric_limits<double>::denorm_min(),
                                            std::numeric_limits<double>::min()};

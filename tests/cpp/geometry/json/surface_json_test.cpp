@@ -40,9 +40,7 @@ NurbsSurface bilinear_patch() {
     return NurbsSurface::create(1, 1, std::move(net).value(), knots.value(), knots.value()).value();
 }
 
-SurfaceOfRevolution revolved_line() {
-    return {Line{{{5, 0, 0}, {0, 0, 1}}, 10.0}, {{0, 0, 0}, {0, 0, 1}}};
-}
+SurfaceOfRevolution revolved_line() { return {Line{{{5, 0, 0}, {0, 0, 1}}, 10.0}, {{0, 0, 0}, {0, 0, 1}}}; }
 
 TEST(SurfaceJson, WritesEachKindByteForByteAndReadsItBack) {
     const std::pair<const char*, std::pair<Surface, std::string>> rows[] = {

@@ -55,15 +55,25 @@ TYPED_TEST(CurveInterpolation, ReportsTheFirstFailingCheck) {
     };
     const Row table[] = {
         {"one point", make_points<Curve>({{0, 0}}), {0}, NurbsError::InsufficientInterpolationPoints{2, 1}},
-        {"three parameters for four points", make_points<Curve>({{0, 0}, {1, 0}, {2, 1}, {3, 0}}), {0, 0.5, 1},
+        {"three parameters for four points",
+         make_points<Curve>({{0, 0}, {1, 0}, {2, 1}, {3, 0}}),
+         {0, 0.5, 1},
          NurbsError::InterpolationParameterCountMismatch{4, 3}},
-        {"repeated parameter", make_points<Curve>({{0, 0}, {1, 0}, {2, 1}, {3, 0}}), {0, 0.5, 0.5, 1},
+        {"repeated parameter",
+         make_points<Curve>({{0, 0}, {1, 0}, {2, 1}, {3, 0}}),
+         {0, 0.5, 0.5, 1},
          NurbsError::InvalidInterpolationParameters{}},
-        {"decreasing parameters", make_points<Curve>({{0, 0}, {1, 0}}), {1, 0},
+        {"decreasing parameters",
+         make_points<Curve>({{0, 0}, {1, 0}}),
+         {1, 0},
          NurbsError::InvalidInterpolationParameters{}},
-        {"NaN parameter", make_points<Curve>({{0, 0}, {1, 0}, {2, 2}}), {0, std::nan(""), 1},
+        {"NaN parameter",
+         make_points<Curve>({{0, 0}, {1, 0}, {2, 2}}),
+         {0, std::nan(""), 1},
          NurbsError::InvalidInterpolationParameters{}},
-        {"closed with three points", make_points<Curve>({{0, 0}, {1, 1}, {0, 0}}), {0, 0.5, 1},
+        {"closed with three points",
+         make_points<Curve>({{0, 0}, {1, 1}, {0, 0}}),
+         {0, 0.5, 1},
          NurbsError::InsufficientInterpolationPoints{4, 3}},
     };
     for (const Row& row : table) {
@@ -86,7 +96,10 @@ TYPED_TEST(CurveInterpolation, OpenCurvesPassThroughTheirSamples) {
     const Row table[] = {
         {"two points", make_points<Curve>({{0, 0}, {3, 4}}), {0, 1}, 1, {0, 0, 1, 1}},
         {"three points", make_points<Curve>({{0, 0}, {1, 2}, {3, 1}}), {2, 2.5, 4}, 2, {2, 2, 2, 4, 4, 4}},
-        {"five points", make_points<Curve>({{0, 0}, {1, 2}, {2, 1.5}, {3, -1}, {4, 0}}), {0, 0.25, 0.5, 0.75, 1}, 3,
+        {"five points",
+         make_points<Curve>({{0, 0}, {1, 2}, {2, 1.5}, {3, -1}, {4, 0}}),
+         {0, 0.25, 0.5, 0.75, 1},
+         3,
          {0, 0, 0, 0, 0.5, 1, 1, 1, 1}},
     };
     for (const Row& row : table) {

@@ -70,8 +70,8 @@ std::vector<CurveRow> curve_rows() {
         rows.push_back({"rational_degree_" + std::to_string(p), wavy(p, p + 6, clamped(p, p + 6), true)});
     }
     rows.push_back({"cubic_with_double_knot", wavy(3, 7, {0, 0, 0, 0, 0.25, 0.6, 0.6, 1, 1, 1, 1}, true)});
-    rows.push_back({"cubic_with_full_multiplicity_knot",
-                    wavy(3, 8, {0, 0, 0, 0, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 1}, true)});
+    rows.push_back(
+        {"cubic_with_full_multiplicity_knot", wavy(3, 8, {0, 0, 0, 0, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 1}, true)});
     rows.push_back({"unclamped_cubic", wavy(3, 6, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true)});
     rows.push_back({"unclamped_end_knot_repeated", wavy(2, 5, {0, 1, 1, 1, 2, 3, 3, 4}, false)});
     rows.push_back({"short_span", wavy(3, 6, {0, 0, 0, 0, 0.5, 0.5 + 1e-4, 1, 1, 1, 1}, true)});
@@ -101,8 +101,8 @@ std::vector<double> sample_parameters(const std::pair<double, double>& domain, s
 
 void expect_close(const Vector3& actual, const Vector3& expected, double tolerance) {
     const double scale = std::max(1.0, expected.length());
-    EXPECT_LE((actual - expected).length(), tolerance * scale) << "expected (" << expected.x << ", " << expected.y
-                                                                << ", " << expected.z << ")";
+    EXPECT_LE((actual - expected).length(), tolerance * scale)
+        << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << ")";
 }
 
 TEST(PreparedCurveEvaluator, AgreesWithTheCurveOnEveryFixture) {
@@ -121,8 +121,7 @@ TEST(PreparedCurveEvaluator, AgreesWithTheCurveOnEveryFixture) {
             const Vector3 point = row.curve.point_at(t).to_vector();
             expect_close(prepared.point_at(t).to_vector(), point, tolerance);
             expect_close(prepared.point_at(t, rising).to_vector(), point, tolerance);
-            expect_close(prepared.point_at(back, falling).to_vector(), row.curve.point_at(back).to_vector(),
-                         tolerance);
+            expect_close(prepared.point_at(back, falling).to_vector(), row.curve.point_at(back).to_vector(), tolerance);
             SpanHint hint;
             const auto all = prepared.derivatives_at(t, 2, hint);
             expect_close(all.point.to_vector(), point, tolerance);
@@ -174,13 +173,16 @@ TEST(PreparedCurveEvaluator, AnswersNanWhereTheCurveHasNoValue) {
 TEST(PreparedCurveEvaluator, ParameterPlaneCurvesAgreeWithTheirCurve) {
     const double w = std::numbers::sqrt2 / 2.0;
     const NurbsCurve2 quarter =
-        NurbsCurve2::create(2, ControlPolygon2::from_cartesian({{1, 0}, {1, 1}, {0, 1}}, std::vector{1.0, w, 1.0}).value(),
+        NurbsCurve2::create(2,
+                            ControlPolygon2::from_cartesian({{1, 0}, {1, 1}, {0, 1}}, std::vector{1.0, w, 1.0}).value(),
                             KnotVector::create({0, 0, 0, 1, 1, 1}).value())
             .value();
     const NurbsCurve2 unclamped =
-        NurbsCurve2::create(
-            3, ControlPolygon2::from_cartesian({{0, 0}, {1, 3}, {3, 3}, {4, 0}, {6, 1}}, std::vector(5, 1.0)).value(),
-            KnotVector::create({0, 1, 2, 3, 4, 5, 6, 7, 8}).value())
+        NurbsCurve2::create(3,
+                            ControlPolygon2::from_cartesian({{0, 0}, {1, 3}, {3, 3}, {4, 0}, {6, 1}},
+                                                            std::vector(5, 1.0))
+                                .value(),
+                            KnotVector::create({0, 1, 2, 3, 4, 5, 6, 7, 8}).value())
             .value();
     for (const NurbsCurve2* c : {&quarter, &unclamped}) {
         SCOPED_TRACE(testing::Message() << "degree " << c->degree());

@@ -100,9 +100,9 @@ TEST(EdgePass, IdenticalCylinderFacesCarryTheAbsorbedPcurvesOver) {
 }
 
 TEST(EdgePass, RefusesEdgesItCannotRemove) {
-    const auto turned = fixtures::side_by_side(1, false, false, false,
-                                               on_cylinder(geometry::dim3::Plane::create({0, 0, 0}, {0, 1, 0},
-                                                                                         {0, 0, 1}).frame));
+    const auto turned =
+        fixtures::side_by_side(1, false, false, false,
+                               on_cylinder(geometry::dim3::Plane::create({0, 0, 0}, {0, 1, 0}, {0, 0, 1}).frame));
     const auto slit = fixtures::slit_square({false});
     const auto hole = fixtures::filled_hole(true);
     HealingOptions without_fill;
@@ -186,7 +186,8 @@ TEST(ScopedEdges, ListsTheScopesEdges) {
     EXPECT_TRUE(std::ranges::is_sorted(*whole));
     HealingOptions missing;
     missing.scope = HealingScope::Solid{{4, 1}};
-    EXPECT_EQ(scoped_edges(slit.model, missing), std::unexpected(HealingError(HealingError::UnregisteredScopeSolid{{4, 1}})));
+    EXPECT_EQ(scoped_edges(slit.model, missing),
+              std::unexpected(HealingError(HealingError::UnregisteredScopeSolid{{4, 1}})));
 }
 
 }  // namespace

@@ -103,8 +103,10 @@ TEST(VertexPass, RulingOfACylinderFaceGetsALinePcurveInUV) {
 
 TEST(VertexPass, SkipsVerticesThatCannotGo) {
     const auto column = fixtures::side_by_side(2, false);
-    const auto middle = *column.model.get_key<model::Cell0>(column.model.topology().cell_representative(Dart{3}, Dim::Zero));
-    const auto corner = *column.model.get_key<model::Cell0>(column.model.topology().cell_representative(Dart{1}, Dim::Zero));
+    const auto middle = *column.model.get_key<model::Cell0>(
+        column.model.topology().cell_representative(Dart{3}, Dim::Zero));
+    const auto corner = *column.model.get_key<model::Cell0>(
+        column.model.topology().cell_representative(Dart{1}, Dim::Zero));
     const auto loop = fixtures::lone_loop(fixtures::xy_plane(), fixtures::chart_segment({0, 0}, {1, 0}));
     struct Case {
         const char* name;

@@ -20,8 +20,8 @@ namespace {
 using test_util::AllocationScope;
 
 TEST(PredicateAllocations, EachCallAllocatesItsSampleListOnce) {
-    const geometry::dim3::Curve circle =
-        geometry::dim3::Circle{geometry::dim3::Plane{geometry::dim3::Frame::xyz()}, 1.0};
+    const geometry::dim3::Curve circle = geometry::dim3::Circle{geometry::dim3::Plane{geometry::dim3::Frame::xyz()},
+                                                                1.0};
     const geometry::dim3::Surface plane = geometry::dim3::Plane{geometry::dim3::Frame::xyz()};
     const geometry::dim2::TrimmedCurve2 pcurve{geometry::dim2::Line2{{0, 0}, {1, 0}, 1.0}, {{0.0}, {2.0}}};
     const std::vector<geometry::Point3> polyline{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};

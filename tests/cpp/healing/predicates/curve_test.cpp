@@ -14,8 +14,8 @@ namespace {
 
 using geometry::Point3;
 
-const geometry::dim3::Curve unit_circle =
-    geometry::dim3::Circle{geometry::dim3::Plane{geometry::dim3::Frame::xyz()}, 1.0};
+const geometry::dim3::Curve unit_circle = geometry::dim3::Circle{geometry::dim3::Plane{geometry::dim3::Frame::xyz()},
+                                                                 1.0};
 
 Point3 at_angle(double angle) { return {std::cos(angle), std::sin(angle), 0.0}; }
 

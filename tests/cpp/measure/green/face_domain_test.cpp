@@ -62,8 +62,8 @@ TEST(FaceDomain, DropsPiecesAlongWhichVStays) {
     const FaceDomain domain({Piece::Segment{{0, 1}, {2, 1}}, Piece::Pcurve{chart_line({0, 3}, {5, 3}), {1, 1}},
                              Piece::Pcurve{full_circle, {0, 0}}, Piece::Segment{{0, 1}, {0, 2}}},
                             plane, 0.0);
-    EXPECT_EQ(domain.pieces(), (std::vector<Piece>{Piece::Pcurve{full_circle, {0, 0}},
-                                                   Piece::Segment{{0, 1}, {0, 2}}}));
+    EXPECT_EQ(domain.pieces(),
+              (std::vector<Piece>{Piece::Pcurve{full_circle, {0, 0}}, Piece::Segment{{0, 1}, {0, 2}}}));
 }
 
 TEST(PushLoop, SegmentsCloseOnlyTheGaps) {
@@ -76,18 +76,22 @@ TEST(PushLoop, SegmentsCloseOnlyTheGaps) {
         std::vector<Piece> pieces;
     };
     const std::vector<Row> rows{
-        {"curves that meet", {{placed(a), placed(b), placed(c)}},
+        {"curves that meet",
+         {{placed(a), placed(b), placed(c)}},
          {Piece::Pcurve{a, {0, 0}}, Piece::Pcurve{b, {0, 0}}, Piece::Pcurve{c, {0, 0}}}},
-        {"a gap before the second curve", {{placed(a), placed(chart_line({2, 0}, {1, 1})), placed(c)}},
+        {"a gap before the second curve",
+         {{placed(a), placed(chart_line({2, 0}, {1, 1})), placed(c)}},
          {Piece::Pcurve{a, {0, 0}}, Piece::Segment{{1, 0}, {2, 0}}, Piece::Pcurve{chart_line({2, 0}, {1, 1}), {0, 0}},
           Piece::Pcurve{c, {0, 0}}}},
-        {"a bridge through a point", {{placed(a), placed(b, {{1, 0}, {3, 0}, {1, 0}}), placed(c)}},
+        {"a bridge through a point",
+         {{placed(a), placed(b, {{1, 0}, {3, 0}, {1, 0}}), placed(c)}},
          {Piece::Pcurve{a, {0, 0}}, Piece::Segment{{1, 0}, {3, 0}}, Piece::Segment{{3, 0}, {1, 0}},
           Piece::Pcurve{b, {0, 0}}, Piece::Pcurve{c, {0, 0}}}},
-        {"an offset last curve that leaves a gap to the first", {{placed(a), placed(b), placed(chart_line({1, 1}, {0, 0}), {}, {0, 0}),
-                              placed(chart_line({-6, 0}, {-5, 0}), {}, {6, 0})}},
-         {Piece::Segment{{1, 0}, {0, 0}}, Piece::Pcurve{a, {0, 0}}, Piece::Pcurve{b, {0, 0}},
-          Piece::Pcurve{c, {0, 0}}, Piece::Pcurve{chart_line({-6, 0}, {-5, 0}), {6, 0}}}},
+        {"an offset last curve that leaves a gap to the first",
+         {{placed(a), placed(b), placed(chart_line({1, 1}, {0, 0}), {}, {0, 0}),
+           placed(chart_line({-6, 0}, {-5, 0}), {}, {6, 0})}},
+         {Piece::Segment{{1, 0}, {0, 0}}, Piece::Pcurve{a, {0, 0}}, Piece::Pcurve{b, {0, 0}}, Piece::Pcurve{c, {0, 0}},
+          Piece::Pcurve{chart_line({-6, 0}, {-5, 0}), {6, 0}}}},
         {"an empty loop", {}, {}},
     };
     for (const auto& row : rows) {
@@ -99,8 +103,8 @@ TEST(PushLoop, SegmentsCloseOnlyTheGaps) {
 }
 
 TEST(FaceDomain, SamplesFourPointsPerPiece) {
-    const FaceDomain domain({Piece::Segment{{0, 0}, {0, 4}}, Piece::Pcurve{chart_line({2, 0}, {2, 8}), {1, 0}}},
-                            plane, 0.0);
+    const FaceDomain domain({Piece::Segment{{0, 0}, {0, 4}}, Piece::Pcurve{chart_line({2, 0}, {2, 8}), {1, 0}}}, plane,
+                            0.0);
     const std::vector<geometry::Point3> expected{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0},
                                                  {3, 0, 0}, {3, 2, 0}, {3, 4, 0}, {3, 6, 0}};
     EXPECT_EQ(domain.sample_points(), expected);

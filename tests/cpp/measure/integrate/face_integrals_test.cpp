@@ -147,8 +147,8 @@ TEST(SurfaceProperties, UnitSquareFaceEitherWay) {
         SCOPED_TRACE(reversed);
         const auto properties = sheet_faces_surface_properties(views_of(square.model, {shell.faces[0]}, reversed));
         ASSERT_TRUE(properties.has_value()) << properties.error().display();
-        expect_properties(*properties, 1.0, {0.5, 0.5, 0.0},
-                          {1.0 / 12.0, 0, 0, 0, 1.0 / 12.0, 0, 0, 0, 1.0 / 6.0}, 1e-14);
+        expect_properties(*properties, 1.0, {0.5, 0.5, 0.0}, {1.0 / 12.0, 0, 0, 0, 1.0 / 12.0, 0, 0, 0, 1.0 / 6.0},
+                          1e-14);
     }
     expect_valid_with_cells(square.model.topology(), {4, 4, 2, 1});
 }
@@ -214,9 +214,10 @@ TEST(VolumeMoments, UnitCubeShellGivesTheSolidProperties) {
     const Reference reference{{0.25, -0.5, 1.0}, 1.5};
     Moments sums;
     for (const auto& keyed : *domains) {
-        const auto value = keyed.domain.integrate<10>(
-            [&](double, double, const geometry::SurfaceDerivatives& at) { return face_volume_moments(reference, at); },
-            green::IntegrationRule::adaptive(measuring_tolerance));
+        const auto value = keyed.domain.integrate<10>([&](double, double,
+                                                          const geometry::SurfaceDerivatives&
+                                                              at) { return face_volume_moments(reference, at); },
+                                                      green::IntegrationRule::adaptive(measuring_tolerance));
         ASSERT_TRUE(value.has_value());
         sums.add(*value, reference.scale, reference.scale);
     }

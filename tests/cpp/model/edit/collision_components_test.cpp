@@ -33,8 +33,8 @@ const VertexKey c{3, 1};
 const VertexKey d{4, 1};
 
 TEST(CollisionComponents, GroupsKeysSharingDartsDirectlyOrThroughOthers) {
-    const auto components =
-        collision_components<VertexKey>({{a, darts({1})}, {b, darts({1, 5})}, {c, darts({5})}, {d, darts({7})}});
+    const auto components = collision_components<VertexKey>(
+        {{a, darts({1})}, {b, darts({1, 5})}, {c, darts({5})}, {d, darts({7})}});
     ASSERT_EQ(components.size(), 1u);
     EXPECT_EQ(components[0].representative, Dart{1});
     EXPECT_EQ(sorted(components[0].keys), (std::vector<VertexKey>{a, b, c}));

@@ -324,12 +324,12 @@ TEST(ModelEditRemoveIsolatedDarts, RenumbersTheRestInEveryArrayRecordAndAttribut
     const auto edge = edit.add_edge_with_origin(EdgeAttr{Dart{2}, geometry::dim3::Line{}, {}}, EditOrigin::fresh());
     topology::PcurveMap pcurves;
     pcurves.emplace(Dart{2}, geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{}, {0.0, 1.0}});
-    const auto face = edit.add_face_with_origin(
-        FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{4}, {Dart{2}}, pcurves), EditOrigin::fresh());
+    const auto face = edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{4}, {Dart{2}},
+                                                                       pcurves),
+                                                EditOrigin::fresh());
     const auto sheet = edit.add_sheet_with_origin(Dart{4}, EditOrigin::fresh());
-    const auto solid =
-        edit.add_solid_with_origin(topology::SolidAttr{{}, Dart{4}, std::vector<Dart>{Dart{2}, Dart{0}}},
-                                   EditOrigin::fresh());
+    const auto solid = edit.add_solid_with_origin(topology::SolidAttr{{}, Dart{4}, std::vector<Dart>{Dart{2}, Dart{0}}},
+                                                  EditOrigin::fresh());
     edit.own_cell(Dim::Two, Dart{4}, EntityOwner::vertex(vertex));
     const std::array<Dart, 2> removed{Dart{3}, Dart{1}};
     const auto renumbering = edit.remove_isolated_darts(removed);

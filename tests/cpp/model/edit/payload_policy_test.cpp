@@ -82,8 +82,8 @@ TEST(PayloadPolicy, MergesOfStartRecordsNameTheFinalSurvivor) {
     const EditKey short_lived = t.create_edge(3);
     t.remove(short_lived);
     auto events = resolve(t);
-    EXPECT_EQ(events, (std::vector<PolicyEvent>{created(EditOrigin::fresh(), c), merged(c, b), merged(c, a),
-                                                removed(doomed)}));
+    EXPECT_EQ(events,
+              (std::vector<PolicyEvent>{created(EditOrigin::fresh(), c), merged(c, b), merged(c, a), removed(doomed)}));
     EXPECT_TRUE(apply_policy_events(t.edited, t.snapshot, events, PreservePayload{}).has_value());
 }
 
@@ -127,7 +127,8 @@ TEST(PayloadPolicy, BrokenEventsAreInternalFailures) {
               }),
               "edge attribute data should be assigned by commit before being read");
     EXPECT_EQ(failure_text([&] {
-                  (void)apply_policy_events(t.edited, t.snapshot, {removed(topology::FaceKey{4, 1})}, PreservePayload{});
+                  (void)apply_policy_events(t.edited, t.snapshot, {removed(topology::FaceKey{4, 1})},
+                                            PreservePayload{});
               }),
               "face key should be in map");
     EXPECT_EQ(failure_text([&] {

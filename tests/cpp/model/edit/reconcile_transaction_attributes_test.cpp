@@ -123,7 +123,8 @@ TEST(ReconcileTransactionAttributes, FacesCollideByTheirLoopsButNeverWhenClosed)
     const auto first = t.edited.edit_faces().insert(face_with_outer(7));
     const auto second = t.edited.edit_faces().insert(face_with_outer(10));
     const auto other = t.edited.edit_faces().insert(face_with_outer(1));
-    for (const EditKey key : {EditKey(closed_one), EditKey(closed_two), EditKey(first), EditKey(second), EditKey(other)}) {
+    for (const EditKey key :
+         {EditKey(closed_one), EditKey(closed_two), EditKey(first), EditKey(second), EditKey(other)}) {
         t.events.push_back(topology::edit::EditEvent::created(EditOrigin::fresh(), key));
     }
     ASSERT_TRUE(reconcile(t).has_value());
@@ -150,8 +151,8 @@ TEST(ReconcileTransactionAttributes, ProfilesOnOneWireKeepTheEarlierOne) {
 
 TEST(ReconcileTransactionAttributes, SolidCollidesThroughAnyOfItsShells) {
     // Three separate triangles: three 3-cells, darts 0-5, 6-11, 12-17.
-    Transaction t(model::fixtures::model_of(topology::fixtures::triangle(
-        topology::fixtures::triangle(topology::fixtures::triangle()))));
+    Transaction t(model::fixtures::model_of(
+        topology::fixtures::triangle(topology::fixtures::triangle(topology::fixtures::triangle()))));
     const auto holed = t.edited.edit_solids().insert(SolidAttr{{}, Dart{0}, std::vector<Dart>{Dart{6}, Dart{12}}});
     const auto plain = t.edited.edit_solids().insert(SolidAttr{{}, Dart{15}, std::nullopt});
     t.events.push_back(topology::edit::EditEvent::created(EditOrigin::fresh(), holed));

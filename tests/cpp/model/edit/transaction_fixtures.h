@@ -49,9 +49,12 @@ inline topology::Dart add_triangle(edit::ModelEdit& edit) {
     const Dart first = edit.add_dart();
     for (int i = 1; i < 6; ++i) static_cast<void>(edit.add_dart());
     const auto d = [first](std::size_t k) { return Dart{first.value + k}; };
-    for (const auto& [dim, a, b] : std::array<std::tuple<Dim, std::size_t, std::size_t>, 6>{
-             {{Dim::Zero, 0, 1}, {Dim::Zero, 2, 3}, {Dim::Zero, 4, 5}, {Dim::One, 1, 2}, {Dim::One, 3, 4},
-              {Dim::One, 5, 0}}}) {
+    for (const auto& [dim, a, b] : std::array<std::tuple<Dim, std::size_t, std::size_t>, 6>{{{Dim::Zero, 0, 1},
+                                                                                             {Dim::Zero, 2, 3},
+                                                                                             {Dim::Zero, 4, 5},
+                                                                                             {Dim::One, 1, 2},
+                                                                                             {Dim::One, 3, 4},
+                                                                                             {Dim::One, 5, 0}}}) {
         EXPECT_TRUE(edit.link(dim, d(a), d(b)).has_value());
     }
     return first;
@@ -65,8 +68,9 @@ inline topology::FaceKey register_triangle(edit::ModelEdit& edit, topology::Dart
     for (std::size_t k = 0; k < 6; k += 2) {
         static_cast<void>(
             edit.add_vertex_with_origin(topology::VertexAttr{Dart{first.value + k}, {}, {}}, EditOrigin::fresh()));
-        static_cast<void>(edit.add_edge_with_origin(
-            topology::EdgeAttr{Dart{first.value + k}, geometry::dim3::Line{}, {}}, EditOrigin::fresh()));
+        static_cast<void>(
+            edit.add_edge_with_origin(topology::EdgeAttr{Dart{first.value + k}, geometry::dim3::Line{}, {}},
+                                      EditOrigin::fresh()));
     }
     static_cast<void>(edit.add_profile_with_origin(first, EditOrigin::fresh()));
     const auto face = edit.add_face_with_origin(topology::FaceAttr::with_pcurves(xy_plane(), first, {}, {}),

@@ -100,7 +100,9 @@ TEST(CheckEventLineage, AcceptsKnownSourcesAndRejectsBrokenMerges) {
          },
          none},
         {"UnknownSource",
-         [](Transaction& t, const EditKey&) { t.create_edge(2, EditOrigin::from_many({EdgeKey{1, 1}, EdgeKey{9, 1}})); },
+         [](Transaction& t, const EditKey&) {
+             t.create_edge(2, EditOrigin::from_many({EdgeKey{1, 1}, EdgeKey{9, 1}}));
+         },
          [](const EditKey&) { return std::optional<ModelEditError>{MissingLineageAttribute{EdgeKey{9, 1}}}; }},
         {"SurvivorRemovedWhileMergedKeyStands",
          [](Transaction& t, const EditKey& old_edge) {

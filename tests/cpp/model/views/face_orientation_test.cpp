@@ -11,8 +11,8 @@
 #include "geometry/dim3/sphere.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
-#include "model/views/unwrapped_face_domain.h"
 #include "model/views/registered_shapes.h"
+#include "model/views/unwrapped_face_domain.h"
 #include "model/views/view_fixtures.h"
 
 namespace vorel::model::views {
@@ -311,8 +311,9 @@ TEST(UnwrappedFaceDomain, CappingLoopClosesOverThePoleRow) {
         (void)model.edit_edges().insert(EdgeAttr{Dart{0}, fixtures::circle(1.0), {}});
         topology::PcurveMap pcurves;
         pcurves.emplace(Dart{0}, chart_segment({0, 0}, {turn, 0}));
-        const auto key = model.edit_faces().insert(FaceAttr::with_loops(
-            unit_sphere, {topology::LoopDefinition::capping(Dart{0}, Axis2::U, row.side)}, std::move(pcurves)));
+        const auto key = model.edit_faces().insert(
+            FaceAttr::with_loops(unit_sphere, {topology::LoopDefinition::capping(Dart{0}, Axis2::U, row.side)},
+                                 std::move(pcurves)));
         const Face face(model, key, false);
 
         const auto domain = UnwrappedFaceDomain::of_face(face);
@@ -363,8 +364,9 @@ TEST(UnwrappedFaceDomain, AnchorReanchorsAOneEdgeLoopSpanningOnePeriod) {
     (void)model.edit_edges().insert(EdgeAttr{Dart{0}, fixtures::circle(1.0), {}});
     topology::PcurveMap pcurves;
     pcurves.emplace(Dart{0}, chart_segment({0, 0}, {turn, 0}));
-    const auto key = model.edit_faces().insert(FaceAttr::with_loops(
-        unit_sphere, {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U)}, std::move(pcurves)));
+    const auto key = model.edit_faces().insert(
+        FaceAttr::with_loops(unit_sphere, {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U)},
+                             std::move(pcurves)));
     const Face face(model, key, false);
     const auto loops = face.loops();
     ASSERT_EQ(loops.size(), 1u);

@@ -9,9 +9,9 @@
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
-#include "model/views/vertex.h"
 #include "model/views/registered_shapes.h"
 #include "model/views/sheet.h"
+#include "model/views/vertex.h"
 #include "model/views/view_fixtures.h"
 
 namespace vorel::model::views {
@@ -92,7 +92,7 @@ TEST_F(FaceWithHoleTest, LoopsRunFromTheSeedOuterFirstWithoutTheBridge) {
     std::vector<topology::EdgeKey> edge_keys;
     for (const auto& edge : face.edges()) edge_keys.push_back(edge.core().key());
     EXPECT_EQ(edge_keys, (std::vector<topology::EdgeKey>{edges[0], edges[1], edges[2], edges[3], edges[7], edges[4],
-                                                        edges[5], edges[6]}));
+                                                         edges[5], edges[6]}));
     std::vector<Dart> corners;
     for (const auto& vertex : face.vertices()) corners.push_back(vertex.dart());
     EXPECT_EQ(corners, darts({0, 2, 4, 6, 14, 8, 10, 12}));
@@ -163,8 +163,9 @@ TEST_F(FaceWithHoleTest, KindsComeFromTheDefinitionOnEachCycleOuterLoopsFirst) {
 }
 
 TEST_F(FaceWithHoleTest, NoOuterLoopWhenEveryCycleIsDeclaredOtherwise) {
-    const auto key = add_face(FaceAttr::with_loops(
-        fixtures::xy_plane(), {LoopDefinition::inner(Dart{0}), LoopDefinition::inner(Dart{8})}, {}));
+    const auto key = add_face(FaceAttr::with_loops(fixtures::xy_plane(),
+                                                   {LoopDefinition::inner(Dart{0}), LoopDefinition::inner(Dart{8})},
+                                                   {}));
     EXPECT_EQ(Face(model, key, false).outer_loop(), std::nullopt);
 }
 
@@ -286,8 +287,8 @@ CorruptFace cycle_without_return() {
     alphas[1][4] = Dart{3};
     alphas[1][5] = Dart{2};
     auto face = face_over(GMap(alphas, {}), {});
-    face.text =
-        walk_failure(face.key, "the boundary cycle of Face(" + face.key.debug() + ") from Dart(0) does not close");
+    face.text = walk_failure(face.key,
+                             "the boundary cycle of Face(" + face.key.debug() + ") from Dart(0) does not close");
     return face;
 }
 

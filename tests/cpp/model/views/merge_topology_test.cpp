@@ -146,12 +146,13 @@ TEST(ProfileIsolation, CopiesThePartOfTheWalkAheadOfTheDart) {
 
 TEST(FaceIsolation, ClosedFaceCopiesTheCellOfItsSeed) {
     Model source;
-    const auto built = source.run_transaction([](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
-        const Dart first = model::fixtures::add_triangle(changes);
-        (void)changes.add_face_with_origin(topology::FaceAttr::closed(fixtures::xy_plane(), Dart{first.value + 3}),
-                                           topology::edit::EditOrigin::fresh());
-        return {};
-    });
+    const auto built = source.run_transaction(
+        [](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
+            const Dart first = model::fixtures::add_triangle(changes);
+            (void)changes.add_face_with_origin(topology::FaceAttr::closed(fixtures::xy_plane(), Dart{first.value + 3}),
+                                               topology::edit::EditOrigin::fresh());
+            return {};
+        });
     ASSERT_TRUE(built.has_value());
     const auto [copy, dart] = isolate(Face(source, topology::FaceKey{1, 1}, false));
     EXPECT_EQ(dart, Dart{0});
@@ -167,33 +168,36 @@ TEST(SolidIsolation, CopiesTheVoidAndTheCutFaceThatJoinsIt) {
     // a cut face (24-39) that the solid owns, with every cell registered.
     Model source = fixtures::model_of(model::fixtures::solid_with_void_joined_by_cut());
     topology::SolidKey solid_key;
-    const auto built = source.run_transaction([&](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
-        using topology::edit::EditOrigin;
-        const auto& map = changes.model().topology();
-        for (Dart dart : map.cells(Dim::Zero)) {
-            (void)changes.add_vertex_with_origin({dart, {double(dart.value), 0.0, 0.0}, {}}, EditOrigin::fresh());
-        }
-        for (Dart dart : map.cells(Dim::One)) {
-            (void)changes.add_edge_with_origin({dart, fixtures::circle(1.0), {}}, EditOrigin::fresh());
-        }
-        for (std::size_t seed : {0, 6, 12, 18}) {
-            (void)changes.add_profile_with_origin(Dart{seed}, EditOrigin::fresh());
-            (void)changes.add_face_with_origin(
-                topology::FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{seed}, {}, {}), EditOrigin::fresh());
-        }
-        (void)changes.add_sheet_with_origin(Dart{0}, EditOrigin::fresh());
-        (void)changes.add_sheet_with_origin(Dart{12}, EditOrigin::fresh());
-        solid_key = changes.add_solid_with_origin({{}, Dart{0}, std::vector<Dart>{Dart{12}}}, EditOrigin::fresh());
-        changes.own_cell(Dim::Two, Dart{24}, topology::embedding::EntityOwner::solid(solid_key));
-        return {};
-    });
+    const auto built = source.run_transaction(
+        [&](edit::ModelEdit& changes) -> std::expected<void, edit::ModelEditError> {
+            using topology::edit::EditOrigin;
+            const auto& map = changes.model().topology();
+            for (Dart dart : map.cells(Dim::Zero)) {
+                (void)changes.add_vertex_with_origin({dart, {double(dart.value), 0.0, 0.0}, {}}, EditOrigin::fresh());
+            }
+            for (Dart dart : map.cells(Dim::One)) {
+                (void)changes.add_edge_with_origin({dart, fixtures::circle(1.0), {}}, EditOrigin::fresh());
+            }
+            for (std::size_t seed : {0, 6, 12, 18}) {
+                (void)changes.add_profile_with_origin(Dart{seed}, EditOrigin::fresh());
+                (void)changes.add_face_with_origin(topology::FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{seed},
+                                                                                    {}, {}),
+                                                   EditOrigin::fresh());
+            }
+            (void)changes.add_sheet_with_origin(Dart{0}, EditOrigin::fresh());
+            (void)changes.add_sheet_with_origin(Dart{12}, EditOrigin::fresh());
+            solid_key = changes.add_solid_with_origin({{}, Dart{0}, std::vector<Dart>{Dart{12}}}, EditOrigin::fresh());
+            changes.own_cell(Dim::Two, Dart{24}, topology::embedding::EntityOwner::solid(solid_key));
+            return {};
+        });
     ASSERT_TRUE(built.has_value()) << built.error().debug();
 
     const Solid solid(source, solid_key, Dart{0});
     const auto selection = merge_topology(solid);
     // The outer shell's component, the void's, then the cut face.
     ASSERT_EQ(selection.darts.size(), 40u);
-    for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(std::min<std::size_t>(selection.darts[i].value / 12, 2), std::min<std::size_t>(i / 12, 2));
+    for (std::size_t i = 0; i < 40; ++i)
+        EXPECT_EQ(std::min<std::size_t>(selection.darts[i].value / 12, 2), std::min<std::size_t>(i / 12, 2));
 
     const auto [copy, dart] = isolate(solid);
     EXPECT_EQ(dart, Dart{0});

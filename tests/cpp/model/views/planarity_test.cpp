@@ -98,10 +98,9 @@ TEST(ProfileSupportPlane, PlanarSquareTakesItsFirstCornerAndFirstSide) {
 
     // Corners in walk order, then per edge its two ends and its two samples.
     const auto points = profile_points(profile);
-    EXPECT_EQ(darts_of(points),
-              (std::vector<Dart>{Dart{0}, Dart{2}, Dart{4}, Dart{6}, Dart{0}, Dart{1}, Dart{0}, Dart{0}, Dart{2},
-                                 Dart{3}, Dart{2}, Dart{2}, Dart{4}, Dart{5}, Dart{4}, Dart{4}, Dart{6}, Dart{7},
-                                 Dart{6}, Dart{6}}));
+    EXPECT_EQ(darts_of(points), (std::vector<Dart>{Dart{0}, Dart{2}, Dart{4}, Dart{6}, Dart{0}, Dart{1}, Dart{0},
+                                                   Dart{0}, Dart{2}, Dart{3}, Dart{2}, Dart{2}, Dart{4}, Dart{5},
+                                                   Dart{4}, Dart{4}, Dart{6}, Dart{7}, Dart{6}, Dart{6}}));
     EXPECT_EQ(points[5].point, (Point3{2, 0, 2}));
     EXPECT_EQ(points[19].point, (Point3{0, 0, 2}));
 
@@ -275,8 +274,7 @@ TEST(CornerPoints, GivesStoredPointsWithTheViewsDartsInOrder) {
     const Model model = straight_polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
     const auto vertices = Profile(model, Dart{0}).vertices();
     const std::vector<Vertex> reordered{vertices[2], vertices[0]};
-    EXPECT_EQ(corner_points(reordered),
-              (std::vector<PointOnDart>{{{1, 1, 0}, Dart{4}}, {{0, 0, 0}, Dart{0}}}));
+    EXPECT_EQ(corner_points(reordered), (std::vector<PointOnDart>{{{1, 1, 0}, Dart{4}}, {{0, 0, 0}, Dart{0}}}));
     EXPECT_TRUE(corner_points({}).empty());
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }

@@ -61,11 +61,11 @@ protected:
         pcurves.emplace(Dart{0}, chart_segment({0.5, 0}, {0.5 + turn, 0}));
         pcurves.emplace(Dart{2}, chart_segment({0.5 + turn, 1}, {0.5, 1}));
         const geometry::dim3::Cylinder cylinder{geometry::dim3::Frame::xyz(), 1.0};
-        key = model.edit_faces().insert(topology::FaceAttr::with_loops(
-            cylinder,
-            {topology::LoopDefinition::wrapping(Dart{0}, Axis2::U),
-             topology::LoopDefinition::wrapping(Dart{2}, Axis2::U)},
-            std::move(pcurves)));
+        key = model.edit_faces().insert(
+            topology::FaceAttr::with_loops(cylinder,
+                                           {topology::LoopDefinition::wrapping(Dart{0}, Axis2::U),
+                                            topology::LoopDefinition::wrapping(Dart{2}, Axis2::U)},
+                                           std::move(pcurves)));
     }
 
     [[nodiscard]] std::vector<Loop> band_loops(Axis2 axis = Axis2::U) const {
@@ -146,10 +146,11 @@ TEST(RingCut, SeveralEdgesCutAtTheFirstVertexThatNoHoleBlocks) {
     pcurves.emplace(Dart{2}, chart_segment({1 + turn / 2, 0}, {1 + turn, 0}));
     pcurves.emplace(Dart{4}, chart_segment({1 + turn, 1}, {1, 1}));
     const geometry::dim3::Cylinder cylinder{geometry::dim3::Frame::xyz(), 1.0};
-    const auto key = model.edit_faces().insert(topology::FaceAttr::with_loops(
-        cylinder,
-        {topology::LoopDefinition::wrapping(Dart{0}, Axis2::U), topology::LoopDefinition::wrapping(Dart{4}, Axis2::U)},
-        std::move(pcurves)));
+    const auto key = model.edit_faces().insert(
+        topology::FaceAttr::with_loops(cylinder,
+                                       {topology::LoopDefinition::wrapping(Dart{0}, Axis2::U),
+                                        topology::LoopDefinition::wrapping(Dart{4}, Axis2::U)},
+                                       std::move(pcurves)));
     const Face face(model, key, false);
     const std::vector<Loop> loops{Loop(model, {Dart{0}, Dart{2}}, {{}, LoopKind::Wrapping{Axis2::U}}),
                                   Loop(model, {Dart{4}}, {{}, LoopKind::Wrapping{Axis2::U}})};

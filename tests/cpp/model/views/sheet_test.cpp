@@ -11,9 +11,9 @@
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/profile.h"
+#include "model/views/registered_shapes.h"
 #include "model/views/solid.h"
 #include "model/views/vertex.h"
-#include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
 #include "support/check.h"
 
@@ -40,7 +40,7 @@ Dart running_dart(const Face& face) {
 
 template <class View, class KeyOf>
 std::set<decltype(std::declval<KeyOf>()(std::declval<const View&>()))> keys_of(const std::vector<View>& views,
-                                                                                KeyOf key_of) {
+                                                                               KeyOf key_of) {
     std::set<decltype(key_of(views.front()))> keys;
     for (const auto& view : views) keys.insert(key_of(view));
     return keys;

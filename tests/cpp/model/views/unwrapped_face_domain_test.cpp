@@ -72,11 +72,11 @@ Unwrapped band_with_hole() {
             {Dart{8 + 2 * e}, fixtures::segment_line(a, unit_cylinder.point_at(to.x, to.y)), {}});
         pcurves.emplace(Dart{8 + 2 * e}, chart_segment(from, to));
     }
-    band.face = model.edit_faces().insert(FaceAttr::with_loops(
-        unit_cylinder,
-        {LoopDefinition::wrapping(Dart{0}, Axis2::U), LoopDefinition::wrapping(Dart{2}, Axis2::U),
-         LoopDefinition::inner(Dart{8})},
-        std::move(pcurves)));
+    band.face = model.edit_faces().insert(
+        FaceAttr::with_loops(unit_cylinder,
+                             {LoopDefinition::wrapping(Dart{0}, Axis2::U), LoopDefinition::wrapping(Dart{2}, Axis2::U),
+                              LoopDefinition::inner(Dart{8})},
+                             std::move(pcurves)));
     model.edit_embedding().cells[1].emplace(Dart{4}, EntityOwner::face(band.face));
     model.edit_embedding().cells[1].emplace(Dart{16}, EntityOwner::face(band.face));
     return band;
@@ -108,9 +108,10 @@ Unwrapped band_with_four_bottom_edges() {
     (void)model.edit_edges().insert(
         {Dart{11}, geometry::dim3::Circle{geometry::dim3::Plane::create({0, 0, 2}, {1, 0, 0}, {0, 0, 1}), 1.0}, {}});
     pcurves.emplace(Dart{10}, chart_segment({full_turn, 2}, {0, 2}));
-    band.face = model.edit_faces().insert(FaceAttr::with_loops(
-        unit_cylinder, {LoopDefinition::wrapping(Dart{0}, Axis2::U), LoopDefinition::wrapping(Dart{10}, Axis2::U)},
-        std::move(pcurves)));
+    band.face = model.edit_faces().insert(FaceAttr::with_loops(unit_cylinder,
+                                                               {LoopDefinition::wrapping(Dart{0}, Axis2::U),
+                                                                LoopDefinition::wrapping(Dart{10}, Axis2::U)},
+                                                               std::move(pcurves)));
     model.edit_embedding().cells[1].emplace(Dart{8}, EntityOwner::face(band.face));
     return band;
 }
@@ -134,8 +135,9 @@ Unwrapped sphere_bounded_by_its_seam() {
     topology::PcurveMap pcurves;
     pcurves.emplace(Dart{0}, chart_segment({0, -half_pi}, {0, half_pi}));
     pcurves.emplace(Dart{2}, chart_segment({full_turn, half_pi}, {full_turn, -half_pi}));
-    sphere.face = sphere.model.edit_faces().insert(FaceAttr::with_pcurves(
-        geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 1.0}, Dart{0}, {}, std::move(pcurves)));
+    sphere.face = sphere.model.edit_faces().insert(
+        FaceAttr::with_pcurves(geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 1.0}, Dart{0}, {},
+                               std::move(pcurves)));
     return sphere;
 }
 
@@ -297,9 +299,8 @@ TEST(UnwrappedFaceDomain, NurbsPcurveAnchoredInsideItsSpanIsLeftAlone) {
         SCOPED_TRACE(anchor);
         std::vector<UnwrappedFaceDomainCurve> pieces;
         Vector2 offset{0, 0};
-        ASSERT_TRUE(
-            place_loop(face, loops[0], {full_turn, std::nullopt}, {anchor, full_turn, Axis2::U}, pieces, offset)
-                .has_value());
+        ASSERT_TRUE(place_loop(face, loops[0], {full_turn, std::nullopt}, {anchor, full_turn, Axis2::U}, pieces, offset)
+                        .has_value());
         ASSERT_EQ(pieces.size(), 1u);
         // Inside the span nothing moves; at its start the re-anchoring is
         // the identity.

@@ -6,9 +6,9 @@
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
+#include "model/views/registered_shapes.h"
 #include "model/views/sheet.h"
 #include "model/views/vertex.h"
-#include "model/views/registered_shapes.h"
 #include "model/views/view_fixtures.h"
 
 namespace vorel::model::views {
@@ -31,8 +31,8 @@ TEST(Vertex, InnerVertexOfAnOpenChainStartsBothEdges) {
     const Vertex vertex(model, b, Dart{2});
     const auto edges = vertex.edges();
     // The walk starts at the vertex's dart, so bc comes first.
-    EXPECT_EQ(edges, (std::vector<Edge>{EdgeCore(model, bc, Dart{2}).classify(),
-                                        EdgeCore(model, ab, Dart{1}).classify()}));
+    EXPECT_EQ(edges,
+              (std::vector<Edge>{EdgeCore(model, bc, Dart{2}).classify(), EdgeCore(model, ab, Dart{1}).classify()}));
     for (const auto& edge : edges) {
         ASSERT_NE(edge.bounded(), nullptr);
         EXPECT_EQ(edge.bounded()->vertices().first.key(), b);

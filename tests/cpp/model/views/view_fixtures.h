@@ -60,8 +60,7 @@ inline Registered register_every_cell(Model& model) {
     for (Dart dart : vertices) keys.vertices.push_back(model.edit_vertices().insert({dart, {}, {}}));
     for (Dart dart : edges) keys.edges.push_back(model.edit_edges().insert({dart, circle(1.0), {}}));
     for (Dart dart : faces) {
-        keys.faces.push_back(
-            model.edit_faces().insert(topology::FaceAttr::with_pcurves(xy_plane(), dart, {}, {})));
+        keys.faces.push_back(model.edit_faces().insert(topology::FaceAttr::with_pcurves(xy_plane(), dart, {}, {})));
     }
     return keys;
 }

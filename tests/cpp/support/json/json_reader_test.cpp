@@ -72,8 +72,7 @@ TEST(JsonReader, ReadsNumbersCorrectlyRounded) {
         {"4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
         {"1e-400", 0.0},
         {"-1e-400", -0.0},
-        {"0.0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001e-300",
-         0.0},
+        {"0.0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001e-300", 0.0},
         {"123456789012345678901234567890", 1.2345678901234568e29},
     };
     for (const Row& row : rows) {
@@ -106,7 +105,8 @@ TEST(JsonReader, NumberErrorsNameWhatWasFoundAndExpected) {
         {"float_rejects_null", "null", read_f64, "invalid type: null, expected f64 at line 1 column 4"},
         {"float_rejects_string", R"("1.0")", read_f64,
          R"(invalid type: string "1.0", expected f64 at line 1 column 5)"},
-        {"float_out_of_range", "[1e400]", [](JsonReader& r) -> JsonResult<void> {
+        {"float_out_of_range", "[1e400]",
+         [](JsonReader& r) -> JsonResult<void> {
              if (auto opened = r.begin_array("a sequence"); !opened) return opened;
              (void)r.next_element();
              return read_f64(r);
@@ -182,8 +182,7 @@ TEST(JsonReader, SyntaxErrorsStopAtTheOffendingCharacter) {
         {"unclosed_string", R"("abc)", read_string, "end of input while parsing a string at line 1 column 4"},
         {"bad_escape", R"("a\x")", read_string, "invalid escape at line 1 column 4"},
         {"bad_hex_escape", R"("\u12g4")", read_string, "invalid escape at line 1 column 6"},
-        {"lone_high_surrogate", R"("\ud800x")", read_string,
-         "unpaired surrogate in string escape at line 1 column 7"},
+        {"lone_high_surrogate", R"("\ud800x")", read_string, "unpaired surrogate in string escape at line 1 column 7"},
         {"lone_low_surrogate", R"("\udc00")", read_string, "unpaired surrogate in string escape at line 1 column 7"},
         {"control_character", "\"a\tb\"", read_string, "control character in string at line 1 column 3"},
         {"invalid_utf8", "\"a\xFF\"", read_string, "invalid UTF-8 in string at line 1 column 3"},

@@ -101,10 +101,10 @@ TEST(JsonRecord, ReadsObjectFormInAnyOrderAndArrayForm) {
 
 TEST(JsonRecord, SkipsMembersThatAreNotFields) {
     std::string error;
-    expect_unit_circle_of_radius_5(circle_from(
-        R"({"color":{"rgb":[1,2,[3]],"name":"red"},"radius":5.0,"Radius":"x",)"
-        R"("plane":{"frame":{"origin":[0,0,0],"x_dir":[1,0,0],"y_dir":[0,1,0],"z_dir":[0,0,1]}}})",
-        error));
+    expect_unit_circle_of_radius_5(
+        circle_from(R"({"color":{"rgb":[1,2,[3]],"name":"red"},"radius":5.0,"Radius":"x",)"
+                    R"("plane":{"frame":{"origin":[0,0,0],"x_dir":[1,0,0],"y_dir":[0,1,0],"z_dir":[0,0,1]}}})",
+                    error));
     EXPECT_EQ(error, "");
 }
 

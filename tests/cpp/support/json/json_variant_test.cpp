@@ -11,7 +11,7 @@
 namespace vorel::support {
 namespace {
 
-constexpr std::string_view surface_tags[] = {"Plane", "Cylinder", "Sphere", "Cone",
+constexpr std::string_view surface_tags[] = {"Plane", "Cylinder", "Sphere",     "Cone",
                                              "Torus", "Ruled",    "Revolution", "Nurbs"};
 constexpr JsonVariants surface_variants{"enum Surface", surface_tags};
 

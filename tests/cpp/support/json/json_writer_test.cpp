@@ -63,8 +63,14 @@ TEST(JsonWriter, WritesNumbersInTheFixedLayout) {
 TEST(JsonWriter, NumbersReadBackBitForBit) {
     // Random bit patterns cover every exponent, subnormals included.
     std::mt19937_64 random(20240611);
-    std::vector<double> values = {0.0, -0.0, std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                                  std::numeric_limits<double>::denorm_min(), 1e-5, 1e16, 0.1};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  1e-5,
+                                  1e16,
+                                  0.1};
     while (values.size() < 20000) {
         const double value = std::bit_cast<double>(random());
         if (std::isfinite(value)) values.push_back(value);

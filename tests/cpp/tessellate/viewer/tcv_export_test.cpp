@@ -80,15 +80,18 @@ TEST(TcvExport, EachKindGetsItsLeaf) {
         std::vector<std::string> absent;
     };
     const std::vector<Row> rows{
-        {"a profile", to_tcv_json(profile->model, profile->key, {"wire", "blue", 0.25, {}}),
+        {"a profile",
+         to_tcv_json(profile->model, profile->key, {"wire", "blue", 0.25, {}}),
          {R"("id":"/wire/wire")", R"("type":"edges","color":"blue","alpha":0.25)", R"("segments_per_edge":[1,1])",
           R"("width":2.0)", R"("bb":{"xmin":0.0,"xmax":2.0,"ymin":0.0,"ymax":1.0,"zmin":0.0,"zmax":0.0})"},
          {R"("subtype")"}},
-        {"a block", to_tcv_json(block->model, block->key, defaults()),
+        {"a block",
+         to_tcv_json(block->model, block->key, defaults()),
          {R"("type":"shapes","subtype":"solid")", R"("state":[1,1])", R"("face_types":[0,0,0,0,0,0])",
           R"("bb":{"xmin":0.0,"xmax":1.0,"ymin":0.0,"ymax":2.0,"zmin":0.0,"zmax":3.0})"},
          {R"("width")"}},
-        {"a ball", to_tcv_json(ball->model, ball->key, defaults()),
+        {"a ball",
+         to_tcv_json(ball->model, ball->key, defaults()),
          {R"("subtype":"solid")", R"("face_types":[0])", R"("edge_types":[])"},
          {R"("width")"}},
     };

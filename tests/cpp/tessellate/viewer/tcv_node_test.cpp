@@ -38,8 +38,8 @@ Tessellation square_face(double z) {
     return mesh;
 }
 
-std::string document(Tessellation mesh, const TcvOptions& chosen, std::string type,
-                     std::optional<std::string> subtype, std::uint8_t first, std::uint8_t second) {
+std::string document(Tessellation mesh, const TcvOptions& chosen, std::string type, std::optional<std::string> subtype,
+                     std::uint8_t first, std::uint8_t second) {
     auto node = leaf(chosen, std::move(type), std::move(subtype), first, second, tcv_shape(std::move(mesh)));
     const auto text = write_tcv_json(root_with_leaf(std::move(node), chosen.name));
     EXPECT_TRUE(text.has_value());

@@ -67,18 +67,30 @@ TEST_F(EmbeddingIndexTest, ReportsTheFirstBadAnchorOrRecord) {
         EmbeddingError expected;
     };
     const std::vector<Row> rows{
-        {"record_owned_by_a_vertex", {}, {{Dim::Zero, Dart{1}, vertex(2)}},
+        {"record_owned_by_a_vertex",
+         {},
+         {{Dim::Zero, Dart{1}, vertex(2)}},
          EmbeddingError::not_above(Dim::Zero, Dart{1}, vertex(2))},
-        {"face_record_on_a_two_cell", {}, {{Dim::Two, Dart{3}, face(1)}},
+        {"face_record_on_a_two_cell",
+         {},
+         {{Dim::Two, Dart{3}, face(1)}},
          EmbeddingError::not_above(Dim::Two, Dart{3}, face(1))},
-        {"anchor_below_its_owner", {{Dim::One, Dart{4}, face(2)}}, {},
+        {"anchor_below_its_owner",
+         {{Dim::One, Dart{4}, face(2)}},
+         {},
          EmbeddingError::not_above(Dim::One, Dart{4}, face(2))},
-        {"face_record_on_an_anchored_edge", {}, {{Dim::One, Dart{3}, face(1)}},
+        {"face_record_on_an_anchored_edge",
+         {},
+         {{Dim::One, Dart{3}, face(1)}},
          EmbeddingError::conflict(Dim::One, Dart{3}, edge(2), face(1))},
         {"record_past_the_last_dart", {}, {{Dim::One, Dart{6}, face(1)}}, EmbeddingError::dangling(Dim::One, Dart{6})},
-        {"anchor_past_the_last_dart", {{Dim::Three, Dart{6}, solid(1)}}, {},
+        {"anchor_past_the_last_dart",
+         {{Dim::Three, Dart{6}, solid(1)}},
+         {},
          EmbeddingError::dangling(Dim::Three, Dart{6})},
-        {"anchors_before_records", {{Dim::Zero, Dart{9}, vertex(5)}}, {{Dim::One, Dart{7}, face(1)}},
+        {"anchors_before_records",
+         {{Dim::Zero, Dart{9}, vertex(5)}},
+         {{Dim::One, Dart{7}, face(1)}},
          EmbeddingError::dangling(Dim::Zero, Dart{9})},
     };
     for (const auto& row : rows) {
@@ -86,7 +98,8 @@ TEST_F(EmbeddingIndexTest, ReportsTheFirstBadAnchorOrRecord) {
         auto all_anchors = anchors;
         all_anchors.insert(all_anchors.end(), row.extra_anchors.begin(), row.extra_anchors.end());
         Embedding records;
-        for (const auto& record : row.records) records.cells[index_of(record.dimension)].emplace(record.dart, record.owner);
+        for (const auto& record : row.records)
+            records.cells[index_of(record.dimension)].emplace(record.dart, record.owner);
         const auto index = EmbeddingIndex::build_with_anchors(map, records, all_anchors);
         ASSERT_FALSE(index.has_value());
         EXPECT_EQ(index.error(), row.expected) << index.error().debug();

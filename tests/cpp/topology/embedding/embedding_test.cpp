@@ -64,7 +64,9 @@ TEST(Embedding, ExtendRemappedCopiesOnlyFullyMappedRecords) {
     keys.edges.emplace(EdgeKey{1, 1}, EdgeKey{7, 3});
     // Dart 3 (edge 1) and dart 4 (face 1) are mapped; dart 9 (face 1) is
     // not; dart 2's face 2 and dart 8's solid have no key in the maps.
-    const std::unordered_map<Dart, Dart> darts{{Dart{3}, Dart{30}}, {Dart{4}, Dart{40}}, {Dart{2}, Dart{20}},
+    const std::unordered_map<Dart, Dart> darts{{Dart{3}, Dart{30}},
+                                               {Dart{4}, Dart{40}},
+                                               {Dart{2}, Dart{20}},
                                                {Dart{8}, Dart{80}}};
     target.extend_remapped(sample(), darts, keys);
     EXPECT_EQ(target.records(), (std::vector<EmbeddedCell>{{Dim::Zero, Dart{30}, EntityOwner::edge({7, 3})},
@@ -74,8 +76,8 @@ TEST(Embedding, ExtendRemappedCopiesOnlyFullyMappedRecords) {
 TEST(Embedding, SurvivingRecordsMoveOffRemovedDarts) {
     const GMap map = fixtures::triangle();
     Embedding embedding;
-    embedding.cells[1].emplace(Dart{0}, face(1));  // the edge {0, 1}
-    embedding.cells[0].emplace(Dart{3}, edge(1));  // the vertex {3, 4}
+    embedding.cells[1].emplace(Dart{0}, face(1));   // the edge {0, 1}
+    embedding.cells[0].emplace(Dart{3}, edge(1));   // the vertex {3, 4}
     embedding.cells[2].emplace(Dart{0}, solid(1));  // the whole face
 
     EXPECT_EQ(embedding.surviving_records(map, {}), embedding.records());

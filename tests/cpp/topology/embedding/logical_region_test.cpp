@@ -160,8 +160,7 @@ TEST(BoundaryCycles, FailsAtACutThatLeadsIntoAnotherFace) {
     const GMap map = fixtures::two_sewn_triangles();
     Embedding embedding;
     embedding.cells[1].emplace(Dart{0}, face(1));
-    const auto index =
-        index_of_map(map, embedding, {{Dim::Two, Dart{0}, face(1)}, {Dim::Two, Dart{6}, face(2)}});
+    const auto index = index_of_map(map, embedding, {{Dim::Two, Dart{0}, face(1)}, {Dim::Two, Dart{6}, face(2)}});
     const auto region = recover_region(map, index, face(1), Dart{0});
     ASSERT_TRUE(region.has_value()) << region.error().debug();
     const auto cycles = region->boundary_cycles(index, map);
@@ -210,7 +209,11 @@ TEST(BoundaryCycles, ReportsWalksThatNeverCloseOnCorruptMaps) {
         {"cuts_all_round_a_vertex", GMap(turning, {}), cuts, Dart{6},
          BoundaryError::cut_turns_forever(Dart{0}, face(1)),
          "turning across cuts at Dart(0) never leaves Face(FaceKey(1v1))"},
-        {"alpha_one_not_an_involution", GMap(open, {}), {}, Dart{0}, BoundaryError::cycle_not_closed(face(1), Dart{0}),
+        {"alpha_one_not_an_involution",
+         GMap(open, {}),
+         {},
+         Dart{0},
+         BoundaryError::cycle_not_closed(face(1), Dart{0}),
          "the boundary cycle of Face(FaceKey(1v1)) from Dart(0) does not close"},
     };
     for (const auto& row : rows) {

@@ -79,9 +79,9 @@ TEST(CellAttrJson, KeepsNoListApartFromAnEmptyInnerShellList) {
 
 TEST(CellAttrJson, ReadsObjectsInAnyOrderAndArraysInFieldOrder) {
     const VertexAttr expected{Dart{5}, {1.0, 2.0, 3.0}, std::nullopt};
-    for (const char* text : {R"({"point":[1.0,2.0,3.0],"dart":5})",
-                             R"({"dart":5,"extra":{"deep":[1,2]},"point":[1.0,2.0,3.0],"data":null})",
-                             R"([5,[1.0,2.0,3.0],null])"}) {
+    for (const char* text :
+         {R"({"point":[1.0,2.0,3.0],"dart":5})",
+          R"({"dart":5,"extra":{"deep":[1,2]},"point":[1.0,2.0,3.0],"data":null})", R"([5,[1.0,2.0,3.0],null])"}) {
         SCOPED_TRACE(text);
         const auto vertex = read_text<VertexAttr>(text);
         ASSERT_TRUE(vertex.has_value()) << vertex.error().display();
@@ -107,9 +107,11 @@ TEST(CellAttrJson, RejectsMalformedRecordsWithTheReadersTexts) {
         {"null coordinate", read_error<VertexAttr>(R"({"dart":5,"point":[null,2.0,3.0]})"),
          "invalid type: null, expected f64"},
         {"negative dart", read_error<ProfileAttr>(R"({"dart":-1})"), "invalid value: integer `-1`, expected usize"},
-        {"string record", read_error<SheetAttr>(R"("root")"), "invalid type: string \"root\", expected struct SheetAttr"},
+        {"string record", read_error<SheetAttr>(R"("root")"),
+         "invalid type: string \"root\", expected struct SheetAttr"},
         {"face without pcurves",
-         read_error<FaceAttr>(R"({"surface":{"Plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]}},"boundary":{"Closed":7}})"),
+         read_error<FaceAttr>(
+             R"({"surface":{"Plane":{"frame":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]}},"boundary":{"Closed":7}})"),
          "missing field `pcurves`"},
         {"solid array without inner shells", read_error<SolidAttr>("[null,3]"),
          "invalid length 2, expected struct SolidAttr with 3 elements"},
@@ -133,9 +135,8 @@ TEST(CellAttrJson, ReadsFaceBoundariesAndLoopsInBothForms) {
                                                     LoopDefinition::wrapping(Dart{3}, Axis2::U),
                                                     LoopDefinition::capping(Dart{9}, Axis2::V, DomainSide::High)});
     const std::string text = write_text(loops);
-    EXPECT_EQ(text,
-              R"({"Loops":[{"Outer":{"seed":0}},{"Inner":{"seed":24}},{"Wrapping":{"seed":3,"axis":"U"}},)"
-              R"({"Capping":{"seed":9,"axis":"V","side":"High"}}]})");
+    EXPECT_EQ(text, R"({"Loops":[{"Outer":{"seed":0}},{"Inner":{"seed":24}},{"Wrapping":{"seed":3,"axis":"U"}},)"
+                    R"({"Capping":{"seed":9,"axis":"V","side":"High"}}]})");
     EXPECT_EQ(read_text<FaceBoundary>(text).value(), loops);
     EXPECT_EQ(read_text<LoopDefinition>(R"({"Capping":[3,"V","High"]})").value(),
               LoopDefinition::capping(Dart{3}, Axis2::V, DomainSide::High));

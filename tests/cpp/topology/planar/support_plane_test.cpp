@@ -92,12 +92,9 @@ TEST(SupportPlane, ReportsTheFirstPointOffThePlaneAtItsDart) {
 
     const PlanarityError point{NonPlanarPoint{Dart{6}, 0.000001, 1e-9}};
     const PlanarityError curve{NonPlanarCurve{Dart{4}, 0.5, 1e-9}};
-    EXPECT_EQ(point.display(),
-              "point at dart Dart(6) is not planar: distance 0.000001 exceeds tolerance 0.000000001");
-    EXPECT_EQ(curve.display(),
-              "curve at dart Dart(4) is not planar: distance 0.5 exceeds tolerance 0.000000001");
-    EXPECT_EQ(curve.debug(),
-              "NonPlanarCurve { dart: Dart(4), distance: 0.5, tolerance: 1e-9 }");
+    EXPECT_EQ(point.display(), "point at dart Dart(6) is not planar: distance 0.000001 exceeds tolerance 0.000000001");
+    EXPECT_EQ(curve.display(), "curve at dart Dart(4) is not planar: distance 0.5 exceeds tolerance 0.000000001");
+    EXPECT_EQ(curve.debug(), "NonPlanarCurve { dart: Dart(4), distance: 0.5, tolerance: 1e-9 }");
     EXPECT_EQ(PlanarityError{NonPlanarSurface{}}.display(), "surface is not planar");
 }
 
@@ -128,8 +125,7 @@ TEST(SupportPlane, SamplesLinesAtTheirEndsAndOtherCurvesAt33Points) {
 }
 
 TEST(SupportPlane, FindsThePlaneOfAClosedCircleThroughItsOneVertex) {
-    const geometry::dim3::Frame tilted =
-        geometry::dim3::Frame::from_xy({1, 2, 3}, Vector3{1, 0, 1}, Vector3{0, 1, 0});
+    const geometry::dim3::Frame tilted = geometry::dim3::Frame::from_xy({1, 2, 3}, Vector3{1, 0, 1}, Vector3{0, 1, 0});
     const geometry::dim3::Circle circle{geometry::dim3::Plane{tilted}, 2.0};
     const Point3 corner = circle.point_at(0.0);
     std::vector<PointOnDart> points{{corner, Dart{0}}, {corner, Dart{0}}};

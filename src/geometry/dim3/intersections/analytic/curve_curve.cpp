@@ -107,8 +107,7 @@ ClosedFormAnswer line_line(const Line& a, const Line& b, double linear_tolerance
     return pairs;
 }
 
-ParameterPairs line_circle(const Line& line, const Circle& circle, double linear_tolerance,
-                           double angular_tolerance) {
+ParameterPairs line_circle(const Line& line, const Circle& circle, double linear_tolerance, double angular_tolerance) {
     const Point3& p = line.axis.origin;
     const Vector3 u = scaled_direction(line);
     const Point3& c = circle.plane.frame.origin;
@@ -160,8 +159,8 @@ ClosedFormAnswer circle_circle(const Circle& a, const Circle& b, double linear_t
     }
 
     // The angles at which a crosses b's plane.
-    const HarmonicRoots roots =
-        harmonic_roots(a.radius * dot(fa.x_dir, nb), a.radius * dot(fa.y_dir, nb), -offset, angular_tolerance);
+    const HarmonicRoots roots = harmonic_roots(a.radius * dot(fa.x_dir, nb), a.radius * dot(fa.y_dir, nb), -offset,
+                                               angular_tolerance);
     const RootList* angles = std::get_if<RootList>(&roots);
     // Degenerate only for a circle too small to cross the plane at a
     // definite angle: there is nothing to report.

@@ -68,8 +68,7 @@ LineRoots line_cylinder(const Line& line, const Cylinder& cylinder, Tolerances t
 }
 
 RootList line_sphere(const Line& line, const Sphere& sphere, Tolerances tol) {
-    return line_radius_roots(line.axis.origin - sphere.frame.origin, scaled_direction(line), sphere.radius,
-                             tol.linear);
+    return line_radius_roots(line.axis.origin - sphere.frame.origin, scaled_direction(line), sphere.radius, tol.linear);
 }
 
 // The line against the double cone x² + y² = (R0 + k z)², k = tan(half
@@ -117,8 +116,8 @@ CircleRoots circle_plane(const Circle& circle, const Plane& plane, Tolerances to
     const Frame& frame = circle.plane.frame;
     const Vector3& n = plane.frame.z_dir;
     const double offset = dot(frame.origin - plane.frame.origin, n);
-    const HarmonicRoots roots = harmonic_roots(circle.radius * dot(frame.x_dir, n),
-                                               circle.radius * dot(frame.y_dir, n), -offset, tol.angular);
+    const HarmonicRoots roots = harmonic_roots(circle.radius * dot(frame.x_dir, n), circle.radius * dot(frame.y_dir, n),
+                                               -offset, tol.angular);
     if (const RootList* list = std::get_if<RootList>(&roots)) return *list;
     // The circle's plane is parallel to the plane: all of it or none lies there.
     if (std::fabs(offset) <= tol.linear) return WholeCircle{};
@@ -130,9 +129,8 @@ CircleRoots circle_sphere(const Circle& circle, const Sphere& sphere, Tolerances
     const Vector3 offset = frame.origin - sphere.frame.origin;
     const double r = circle.radius;
     const double big_r = sphere.radius;
-    const HarmonicRoots roots =
-        harmonic_roots(2.0 * r * dot(frame.x_dir, offset), 2.0 * r * dot(frame.y_dir, offset),
-                       big_r * big_r - offset.length_squared() - r * r, tol.angular);
+    const HarmonicRoots roots = harmonic_roots(2.0 * r * dot(frame.x_dir, offset), 2.0 * r * dot(frame.y_dir, offset),
+                                               big_r * big_r - offset.length_squared() - r * r, tol.angular);
     if (const RootList* list = std::get_if<RootList>(&roots)) return *list;
     // The sphere's centre lies on the circle's axis, so every circle point is
     // sqrt(|offset|² + r²) from it: compare that distance with the radius as
@@ -159,8 +157,7 @@ CurveSurfaceIntersections point_hits(const Curve& curve, const Surface& surface,
     return result;
 }
 
-AnalyticCurveSurfaceAnswer answer_line(const Curve& curve, const Line& line, const Surface& surface,
-                                       Tolerances tol) {
+AnalyticCurveSurfaceAnswer answer_line(const Curve& curve, const Line& line, const Surface& surface, Tolerances tol) {
     LineRoots roots = NoClosedForm{};
     if (const Plane* plane = surface.get_if<Plane>()) {
         roots = line_plane(line, *plane, tol);

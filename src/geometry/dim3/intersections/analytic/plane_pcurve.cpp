@@ -42,7 +42,8 @@ double chart_sweep(const Frame& plane, const Vector3& curve_normal, double a, do
 }
 
 std::optional<dim2::TrimmedCurve2> unchecked_pcurve(const Frame& plane, const Curve& curve, double a, double b) {
-    if (curve.is<Line>()) return chart_line(chart_point(plane, curve.point_at(a)), chart_point(plane, curve.point_at(b)));
+    if (curve.is<Line>())
+        return chart_line(chart_point(plane, curve.point_at(a)), chart_point(plane, curve.point_at(b)));
     if (const Circle* circle = curve.get_if<Circle>()) {
         const Frame& frame = circle->plane.frame;
         const Point2 center = chart_point(plane, frame.origin);

@@ -129,9 +129,9 @@ std::expected<AnalyticSurfaceIntersection, IntersectionError> conic_sections(con
 }  // namespace
 
 std::expected<std::vector<AnalyticSection>, IntersectionError> sections_for(const Curve& curve, const Surface& first,
-                                                                             const Surface& second,
-                                                                             const IntersectionOptions& options,
-                                                                             double end) {
+                                                                            const Surface& second,
+                                                                            const IntersectionOptions& options,
+                                                                            double end) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
     auto trace_a = SectionTrace::build(curve, first, 0.0, end, options.linear_tolerance);
     if (!trace_a) return std::unexpected(IntersectionError::Nurbs{trace_a.error()});

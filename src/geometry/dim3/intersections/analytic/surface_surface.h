@@ -70,7 +70,6 @@ struct AnalyticSurfaceIntersection : support::VariantAccess<AnalyticSurfaceInter
     AnalyticSurfaceIntersection(Alternative&& alternative) : value(std::forward<Alternative>(alternative)) {}
 
     friend bool operator==(const AnalyticSurfaceIntersection&, const AnalyticSurfaceIntersection&) = default;
-
 };
 
 // The plane against the sphere: nothing when the sphere's centre lies

@@ -14,9 +14,8 @@ Interval range(double start, double end) { return {{start}, {end}}; }
 
 }  // namespace
 
-std::expected<CurveCurveIntersections, IntersectionError> coincident_circle_overlaps(const Circle& a,
-                                                                                      const Circle& b,
-                                                                                      double linear_tolerance) {
+std::expected<CurveCurveIntersections, IntersectionError> coincident_circle_overlaps(const Circle& a, const Circle& b,
+                                                                                     double linear_tolerance) {
     auto nurbs_a = a.to_nurbs();
     if (!nurbs_a) return std::unexpected(IntersectionError::Nurbs{std::move(nurbs_a.error())});
     auto nurbs_b = b.to_nurbs();

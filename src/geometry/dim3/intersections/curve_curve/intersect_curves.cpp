@@ -70,8 +70,8 @@ std::expected<CurveCurveIntersections, IntersectionError> intersect_curves_with_
     for (const CurvePiece& piece_a : *pieces_a) {
         for (const CurvePiece& piece_b : *pieces_b) search.visit(piece_a, piece_b);
     }
-    return CurveCurveIntersections{
-        dedup_intersections(search.hits, options.linear_tolerance, options.step_tolerance), search.incomplete};
+    return CurveCurveIntersections{dedup_intersections(search.hits, options.linear_tolerance, options.step_tolerance),
+                                   search.incomplete};
 }
 
 }  // namespace vorel::geometry::dim3::intersections::curve_curve

@@ -13,8 +13,7 @@ namespace {
 using Overlap = CurveSurfaceIntersection::Overlap;
 
 bool lies_in_any(double t, const std::vector<Overlap>& overlaps, double slack) {
-    return std::ranges::any_of(
-        overlaps, [&](const Overlap& o) { return t >= o.start - slack && t <= o.end + slack; });
+    return std::ranges::any_of(overlaps, [&](const Overlap& o) { return t >= o.start - slack && t <= o.end + slack; });
 }
 
 }  // namespace
@@ -23,8 +22,9 @@ std::vector<Overlap> merge_overlaps(std::vector<Overlap> overlaps, double step_t
     for (Overlap& o : overlaps) {
         if (support::total_cmp(o.end, o.start) < 0) std::swap(o.start, o.end);
     }
-    std::ranges::stable_sort(overlaps,
-                             [](const Overlap& a, const Overlap& b) { return support::total_cmp(a.start, b.start) < 0; });
+    std::ranges::stable_sort(overlaps, [](const Overlap& a, const Overlap& b) {
+        return support::total_cmp(a.start, b.start) < 0;
+    });
     std::vector<Overlap> merged;
     for (const Overlap& o : overlaps) {
         if (!merged.empty() && o.start <= merged.back().end + step_tolerance) {

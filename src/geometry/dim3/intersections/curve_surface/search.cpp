@@ -152,9 +152,8 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
         const SurfaceDerivatives sd = surface.point_and_derivative_at(u, v, surface_hint);
         const Vector3 gap = sd.point - c.point;
         // C(t + dt) - S(u + du, v + dv) = 0 to first order.
-        const support::SquareArray<3> jacobian{{{c1.x, -sd.d_u.x, -sd.d_v.x},
-                                                {c1.y, -sd.d_u.y, -sd.d_v.y},
-                                                {c1.z, -sd.d_u.z, -sd.d_v.z}}};
+        const support::SquareArray<3> jacobian{
+            {{c1.x, -sd.d_u.x, -sd.d_v.x}, {c1.y, -sd.d_u.y, -sd.d_v.y}, {c1.z, -sd.d_u.z, -sd.d_v.z}}};
         const auto step = support::solve3(jacobian, {gap.x, gap.y, gap.z});
         if (!step) break;
         const auto [dt, du, dv] = *step;
@@ -171,8 +170,9 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
 
     const Point3 point = midpoint(on_curve, on_surface);
     const double radius = duplicate_radius(tolerance);
-    const bool known = std::ranges::any_of(
-        hits_, [&](const CurveSurfaceIntersection::Point& hit) { return distance(hit.point, point) <= radius; });
+    const bool known = std::ranges::any_of(hits_, [&](const CurveSurfaceIntersection::Point& hit) {
+        return distance(hit.point, point) <= radius;
+    });
     if (!known) hits_.push_back({point, t, u, v});
 
     const bool inside = is_within(t, std::min(a, b), std::max(a, b), step_tolerance) &&
@@ -197,8 +197,9 @@ bool Search::may_rest_on_surface(const nurbs::Bezier& span) const {
     const double tolerance = options_.fit_tolerance;
     for (const double f : {0.0, 0.5, 1.0}) {
         const Point3 p = span.point_at(span.start + f * (span.end - span.start));
-        const bool near = std::ranges::any_of(
-            surface_.patches(), [&](const SurfacePiece& patch) { return is_in_box(patch.bbox(), p, tolerance); });
+        const bool near = std::ranges::any_of(surface_.patches(), [&](const SurfacePiece& patch) {
+            return is_in_box(patch.bbox(), p, tolerance);
+        });
         if (!near) return false;
     }
     return true;

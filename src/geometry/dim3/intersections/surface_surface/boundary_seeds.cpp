@@ -43,14 +43,10 @@ std::expected<nurbs::NurbsCurve, geometry::nurbs::NurbsError> boundary_curve(con
 
 Point2 boundary_parameters(const nurbs::NurbsSurface& surface, BoundarySide side, double t) {
     switch (side) {
-        case BoundarySide::UMin:
-            return {surface.domain_u().first, t};
-        case BoundarySide::UMax:
-            return {surface.domain_u().second, t};
-        case BoundarySide::VMin:
-            return {t, surface.domain_v().first};
-        case BoundarySide::VMax:
-            return {t, surface.domain_v().second};
+        case BoundarySide::UMin: return {surface.domain_u().first, t};
+        case BoundarySide::UMax: return {surface.domain_u().second, t};
+        case BoundarySide::VMin: return {t, surface.domain_v().first};
+        case BoundarySide::VMax: return {t, surface.domain_v().second};
     }
     support::fail("unknown boundary side");
 }

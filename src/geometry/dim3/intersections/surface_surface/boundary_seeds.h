@@ -39,15 +39,15 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // an interval. Errors: those of the boundary curves, of preparing the
 // operands and of the intersections; what was appended before stays.
 [[nodiscard]] std::expected<void, IntersectionError> collect_surface_boundaries(SurfaceSeeds& acc,
-                                                                              const nurbs::NurbsSurface& a,
-                                                                              const nurbs::NurbsSurface& b,
-                                                                              bool a_is_first,
-                                                                              const IntersectionOptions& options);
+                                                                                const nurbs::NurbsSurface& a,
+                                                                                const nurbs::NurbsSurface& b,
+                                                                                bool a_is_first,
+                                                                                const IntersectionOptions& options);
 
 // As above for `b` a patch cut from `b_whole`, whose parameters it shares:
 // the seeds take b's points from `b_whole`.
 [[nodiscard]] std::expected<void, IntersectionError> collect_surface_boundaries(
-    SurfaceSeeds& acc, const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b,
-    const nurbs::NurbsSurface& b_whole, bool a_is_first, const IntersectionOptions& options);
+    SurfaceSeeds& acc, const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const nurbs::NurbsSurface& b_whole,
+    bool a_is_first, const IntersectionOptions& options);
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

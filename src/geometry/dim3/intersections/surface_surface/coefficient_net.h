@@ -43,8 +43,7 @@ private:
 // Every value with its place, i_v ascending and within it i_u ascending
 // (storage order). Lazy; allocates nothing.
 [[nodiscard]] inline auto indexed_coefficients(const CoefficientNet& net) {
-    return std::views::iota(std::size_t{0}, net.values().size()) |
-           std::views::transform([net](std::size_t k) {
+    return std::views::iota(std::size_t{0}, net.values().size()) | std::views::transform([net](std::size_t k) {
                return IndexedCoefficient{k % net.nu(), k / net.nu(), net.values()[k]};
            });
 }

@@ -96,8 +96,8 @@ std::expected<void, IntersectionError> PairSeedSearch::visit(const nurbs::Bezier
 }
 
 std::expected<void, IntersectionError> PairSeedSearch::visit_quarters(const nurbs::BezierSurface& patch_a,
-                                                                      const nurbs::BezierSurface& patch_b,
-                                                                      bool split_a, std::size_t depth) {
+                                                                      const nurbs::BezierSurface& patch_b, bool split_a,
+                                                                      std::size_t depth) {
     auto parts = quarters(split_a ? patch_a : patch_b);
     if (!parts) return std::unexpected(IntersectionError::Nurbs{std::move(parts.error())});
     for (nurbs::BezierSurface& part : *parts) {

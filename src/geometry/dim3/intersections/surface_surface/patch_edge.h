@@ -47,16 +47,16 @@ struct PatchEdge {
     // The values of the net whose control point lies on the edge, in
     // storage order. Lazy.
     [[nodiscard]] auto coefficients(const CoefficientNet& net) const {
-        return indexed_coefficients(net) | std::views::filter([edge = *this, nu = net.nu(), nv = net.nv()](
-                                                                  const IndexedCoefficient& c) {
+        return indexed_coefficients(net) |
+               std::views::filter([edge = *this, nu = net.nu(), nv = net.nv()](const IndexedCoefficient& c) {
                    return edge.holds(c.i_u, c.i_v, nu, nv);
                }) |
                std::views::transform([](const IndexedCoefficient& c) { return c.value; });
     }
     // The other values of the net, in storage order. Lazy.
     [[nodiscard]] auto complement(const CoefficientNet& net) const {
-        return indexed_coefficients(net) | std::views::filter([edge = *this, nu = net.nu(), nv = net.nv()](
-                                                                  const IndexedCoefficient& c) {
+        return indexed_coefficients(net) |
+               std::views::filter([edge = *this, nu = net.nu(), nv = net.nv()](const IndexedCoefficient& c) {
                    return !edge.holds(c.i_u, c.i_v, nu, nv);
                }) |
                std::views::transform([](const IndexedCoefficient& c) { return c.value; });

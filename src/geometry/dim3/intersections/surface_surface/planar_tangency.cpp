@@ -133,7 +133,8 @@ std::expected<SurfaceIntersectionBranch, IntersectionError> PlanarSeedSearch::ed
     if (!curve) return wrap(std::move(curve.error()));
 
     const auto [t_start, t_end] = edge.varying(patch);
-    const dim2::TrimmedCurve2 on_patch = straight_pcurve(edge.parameters(patch, t_start), edge.parameters(patch, t_end));
+    const dim2::TrimmedCurve2 on_patch = straight_pcurve(edge.parameters(patch, t_start),
+                                                         edge.parameters(patch, t_end));
     auto on_plane = planar_pcurve(planar_, *curve);
     if (!on_plane) return wrap(std::move(on_plane.error()));
     // The corner frame is exact only on an affine planar surface: measure
@@ -185,7 +186,8 @@ bool PlanarSeedSearch::edge_is_tangential(const nurbs::BezierSurface& patch, Pat
 
 bool PlanarSeedSearch::touches_tangentially(const nurbs::BezierSurface& patch, const CoefficientNet& d) const {
     for (const IndexedCoefficient point : indexed_coefficients(d)) {
-        if (std::fabs(point.value) <= options_.linear_tolerance && is_tangent_control_point(patch, point.i_u, point.i_v)) {
+        if (std::fabs(point.value) <= options_.linear_tolerance &&
+            is_tangent_control_point(patch, point.i_u, point.i_v)) {
             return true;
         }
     }

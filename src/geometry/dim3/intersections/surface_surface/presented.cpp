@@ -27,13 +27,12 @@ SurfaceIntersectionBranch section_branch(AnalyticSection section, double linear_
     for (int j = 0; j <= sample_intervals; ++j) {
         const double s = j == sample_intervals ? 1.0 : static_cast<double>(j) / sample_intervals;
         const double t = j == sample_intervals ? curve.interval.end.value : curve.interval.at(NormalizedParam{s}).value;
-        samples.push_back({curve.curve.point_at(t), section.pcurve_a.point_at(s), section.pcurve_b.point_at(s), 0.0,
-                           false});
+        samples.push_back(
+            {curve.curve.point_at(t), section.pcurve_a.point_at(s), section.pcurve_b.point_at(s), 0.0, false});
     }
     const double deviation = section.deviation.value_or(0.0);
-    const bool closed =
-        distance(curve.curve.point_at(curve.interval.start.value), curve.curve.point_at(curve.interval.end.value)) <=
-        linear_tolerance;
+    const bool closed = distance(curve.curve.point_at(curve.interval.start.value),
+                                 curve.curve.point_at(curve.interval.end.value)) <= linear_tolerance;
     return {std::move(section.curve),
             std::move(samples),
             std::move(section.pcurve_a),
@@ -59,8 +58,8 @@ SurfaceSurfaceIntersections presented(AnalyticSurfaceIntersection result, const 
         push_reason(out.incomplete, IntersectionIncompleteReason::CoincidentPatch);
     } else if (auto* sections = std::get_if<AnalyticSurfaceIntersection::Sections>(&result.value)) {
         for (AnalyticSection& section : sections->sections) {
-            SurfaceIntersectionBranch branch =
-                section_branch(std::move(section), linear_tolerance, simplification_tolerance);
+            SurfaceIntersectionBranch branch = section_branch(std::move(section), linear_tolerance,
+                                                              simplification_tolerance);
             // Also for a NaN deviation: a fit that cannot be measured is not
             // within tolerance.
             if (!branch.accepted) push_reason(out.incomplete, IntersectionIncompleteReason::FitNotAccepted);

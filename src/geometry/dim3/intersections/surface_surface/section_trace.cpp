@@ -132,7 +132,8 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::pcurve_over(const Interse
                                                                    double to) const {
     std::expected<SectionPcurve, NurbsError> made = [&]() -> std::expected<SectionPcurve, NurbsError> {
         if (pcurve_) {
-            if (from <= options.step_tolerance && to >= 1.0 - options.step_tolerance) return SectionPcurve{*pcurve_, {}};
+            if (from <= options.step_tolerance && to >= 1.0 - options.step_tolerance)
+                return SectionPcurve{*pcurve_, {}};
             const Interval whole = pcurve_->interval;
             const Interval part{whole.at(NormalizedParam{from}), whole.at(NormalizedParam{to})};
             return SectionPcurve{{pcurve_->curve, part}, {}};

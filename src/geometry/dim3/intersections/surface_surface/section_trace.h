@@ -62,8 +62,8 @@ public:
     // samples, refitted only while the best deviation exceeds
     // `simplification_tolerance`, returned with its deviation even when it
     // stays above. Errors: those of `uv_at` and of the 2D interpolation.
-    [[nodiscard]] std::expected<SectionPcurve, NurbsError> pcurve_over(const IntersectionOptions& options,
-                                                                       double from, double to) const;
+    [[nodiscard]] std::expected<SectionPcurve, NurbsError> pcurve_over(const IntersectionOptions& options, double from,
+                                                                       double to) const;
 
     [[nodiscard]] const Curve& curve() const { return curve_; }
     [[nodiscard]] const Surface& surface() const { return surface_; }

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "geometry/dim2/axis2.h"
-#include "geometry/dim3/nurbs/prepared_nurbs_surface.h"
 #include "geometry/dim3/intersections/surface_surface/closed_period.h"
+#include "geometry/dim3/nurbs/prepared_nurbs_surface.h"
 #include "support/float_order.h"
 #include "support/lu.h"
 
@@ -115,8 +115,8 @@ std::optional<std::pair<Params, double>> damped_step(const Params& c, const Para
 
 // Newton's method from the predicted point q onto the intersection, held
 // on the hyperplane through q normal to tau.
-std::optional<Params> correct(const Evaluator& a, const Evaluator& b, const Params& q,
-                              const Params& tau, const Domains& domains, const IntersectionOptions& options) {
+std::optional<Params> correct(const Evaluator& a, const Evaluator& b, const Params& q, const Params& tau,
+                              const Domains& domains, const IntersectionOptions& options) {
     const auto offset = [&](const Params& c) {
         return dot4({c[0] - q[0], c[1] - q[1], c[2] - q[2], c[3] - q[3]}, tau);
     };
@@ -132,8 +132,7 @@ std::optional<Params> correct(const Evaluator& a, const Evaluator& b, const Para
             for (std::size_t j = 0; j < 4; ++j) jacobian[row][j] = component(jacobian_column(e, j), row);
         }
         jacobian[3] = tau;
-        const auto delta = support::solve_fixed<4>(
-            jacobian, {-e.difference.x, -e.difference.y, -e.difference.z, -g});
+        const auto delta = support::solve_fixed<4>(jacobian, {-e.difference.x, -e.difference.y, -e.difference.z, -g});
         if (!delta) return std::nullopt;
         const auto step = damped_step(c, *delta, gap + std::fabs(g), domains, merit);
         if (!step) return std::nullopt;
@@ -165,8 +164,8 @@ std::pair<std::size_t, double> nearest_bound(const Params& q, const Domains& dom
 
 // Lands the predicted point q on the domain boundary: the parameter nearest
 // to a bound is fixed there and the other three solve S_a = S_b by Newton.
-std::optional<Params> land(const Evaluator& a, const Evaluator& b, Params q,
-                           const Domains& domains, const IntersectionOptions& options) {
+std::optional<Params> land(const Evaluator& a, const Evaluator& b, Params q, const Domains& domains,
+                           const IntersectionOptions& options) {
     const auto [fixed, bound] = nearest_bound(q, domains);
     q[fixed] = bound;
     std::array<std::size_t, 3> free{};

@@ -48,9 +48,9 @@ struct SeedTrace {
 // closed directions (`closed_period` with `linear_tolerance`) and detecting
 // the return to the seed. At most `max_trace_points` points follow the
 // seed. The options are expected valid; a NaN among them ends the march.
-[[nodiscard]] DirectionTrace trace_direction(const nurbs::NurbsSurface& surface_a,
-                                             const nurbs::NurbsSurface& surface_b, const TraceState& seed,
-                                             const ParameterVector& tangent, const IntersectionOptions& options);
+[[nodiscard]] DirectionTrace trace_direction(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSurface& surface_b,
+                                             const TraceState& seed, const ParameterVector& tangent,
+                                             const IntersectionOptions& options);
 
 // Traces the intersection curve through `seed` in both directions (forward
 // only when the forward march closes the loop) and joins the two marches

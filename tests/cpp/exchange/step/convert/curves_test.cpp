@@ -77,8 +77,11 @@ TEST(ReadCurve, ReadsLines) {
     const Row rows[] = {
         {"inches", "#1=LINE('',#100,#2);\n#2=VECTOR('',#101,25.4);", 25.4, {0, 0, 1}, 645.16},
         {"negative magnitude", "#1=LINE('',#100,#2);\n#2=VECTOR('',#102,-2);", 1.0, {-1, 0, 0}, 2.0},
-        {"unnormalised orientation", "#1=LINE('',#100,#2);\n#2=VECTOR('',#3,3.);\n#3=DIRECTION('',(0.,4.,3.));",
-         1.0, {0, 0.8, 0.6}, 3.0},
+        {"unnormalised orientation",
+         "#1=LINE('',#100,#2);\n#2=VECTOR('',#3,3.);\n#3=DIRECTION('',(0.,4.,3.));",
+         1.0,
+         {0, 0.8, 0.6},
+         3.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -125,8 +128,8 @@ TEST(ReadCurve, ClampsAnUnclampedBSplineWithoutChangingIt) {
     const auto& knots = read_nurbs->knots();
     EXPECT_EQ(knots.front(), knots[3]);
     EXPECT_EQ(knots.back(), knots[knots.size() - 4]);
-    const NurbsCurve unclamped =
-        nurbs(3, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6, 7});
+    const NurbsCurve unclamped = nurbs(3, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, 1, 1, 1},
+                                       {0, 1, 2, 3, 4, 5, 6, 7});
     ASSERT_EQ(read_nurbs->domain(), unclamped.domain());
     expect_same_points(Curve(unclamped), *curve, 1e-12);
 }
@@ -168,8 +171,9 @@ TEST(ReadCurve, ReportsCurvesItCannotMap) {
     const Row rows[] = {
         {"zero magnitude", "#1=LINE('',#100,#2);\n#2=VECTOR('',#101,0.);",
          "STEP geometry: a line with no extent has no STEP representation"},
-        {"magnitude lost next to a far point", "#1=LINE('',#2,#3);\n#2=CARTESIAN_POINT('',(1.E20,0.,0.));\n"
-                                               "#3=VECTOR('',#102,1.E-10);",
+        {"magnitude lost next to a far point",
+         "#1=LINE('',#2,#3);\n#2=CARTESIAN_POINT('',(1.E20,0.,0.));\n"
+         "#3=VECTOR('',#102,1.E-10);",
          "STEP geometry: a line with no extent has no STEP representation"},
         {"line direction not a vector", "#1=LINE('',#100,#101);",
          "STEP schema: #101 on line 7 is a DIRECTION, but VECTOR was expected"},
@@ -214,27 +218,34 @@ TEST(ReadCurve, ReportsCurvesItCannotMap) {
         {"knot lists differ before degree zero",
          "#1=B_SPLINE_CURVE_WITH_KNOTS('',0,(#104,#105),.UNSPECIFIED.,.F.,.F.,(1,1),(0.),.UNSPECIFIED.);",
          "STEP schema: #1 on line 5: 2 knot multiplicities for 1 knots"},
-        {"degree zero", "#1=B_SPLINE_CURVE_WITH_KNOTS('',0,(#104,#105),.UNSPECIFIED.,.F.,.F.,(1,1),(0.,1.),"
-                        ".UNSPECIFIED.);",
+        {"degree zero",
+         "#1=B_SPLINE_CURVE_WITH_KNOTS('',0,(#104,#105),.UNSPECIFIED.,.F.,.F.,(1,1),(0.,1.),"
+         ".UNSPECIFIED.);",
          "STEP geometry: a B-spline the NURBS types refuse: NURBS degree must be >= 1"},
-        {"largest degree", "#1=B_SPLINE_CURVE_WITH_KNOTS('',9223372036854775807,(#104,#105),.UNSPECIFIED.,.F.,.F.,"
-                           "(2,2),(0.,1.),.UNSPECIFIED.);",
+        {"largest degree",
+         "#1=B_SPLINE_CURVE_WITH_KNOTS('',9223372036854775807,(#104,#105),.UNSPECIFIED.,.F.,.F.,"
+         "(2,2),(0.,1.),.UNSPECIFIED.);",
          "STEP schema: #1 on line 5: a degree of 9223372036854775807"},
-        {"degree as high as the points", "#1=B_SPLINE_CURVE_WITH_KNOTS('',2,(#104,#105),.UNSPECIFIED.,.F.,.F.,"
-                                         "(2,2),(0.,1.),.UNSPECIFIED.);",
+        {"degree as high as the points",
+         "#1=B_SPLINE_CURVE_WITH_KNOTS('',2,(#104,#105),.UNSPECIFIED.,.F.,.F.,"
+         "(2,2),(0.,1.),.UNSPECIFIED.);",
          "STEP schema: #1 on line 5: a degree of 2"},
-        {"decreasing knots", "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#105),.UNSPECIFIED.,.F.,.F.,(2,2),(1.,0.),"
-                             ".UNSPECIFIED.);",
+        {"decreasing knots",
+         "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#105),.UNSPECIFIED.,.F.,.F.,(2,2),(1.,0.),"
+         ".UNSPECIFIED.);",
          "STEP geometry: a B-spline the NURBS types refuse: knot vector must be non-decreasing"},
         // The knot vector's own checks come before its count is compared.
-        {"no knot used", "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#105),.UNSPECIFIED.,.F.,.F.,(0,0),(0.,1.),"
-                         ".UNSPECIFIED.);",
+        {"no knot used",
+         "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#105),.UNSPECIFIED.,.F.,.F.,(0,0),(0.,1.),"
+         ".UNSPECIFIED.);",
          "STEP geometry: a B-spline the NURBS types refuse: knot vector is empty"},
-        {"decreasing knots and a wrong count", "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#105),.UNSPECIFIED.,.F.,.F.,"
-                                               "(1,1),(1.,0.),.UNSPECIFIED.);",
+        {"decreasing knots and a wrong count",
+         "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#105),.UNSPECIFIED.,.F.,.F.,"
+         "(1,1),(1.,0.),.UNSPECIFIED.);",
          "STEP geometry: a B-spline the NURBS types refuse: knot vector must be non-decreasing"},
-        {"control point a direction", "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#101),.UNSPECIFIED.,.F.,.F.,(2,2),"
-                                      "(0.,1.),.UNSPECIFIED.);",
+        {"control point a direction",
+         "#1=B_SPLINE_CURVE_WITH_KNOTS('',1,(#104,#101),.UNSPECIFIED.,.F.,.F.,(2,2),"
+         "(0.,1.),.UNSPECIFIED.);",
          "STEP schema: #101 on line 7 is a DIRECTION, but CARTESIAN_POINT was expected"},
     };
     for (const Row& row : rows) {
@@ -270,13 +281,13 @@ TEST(WriteCurve, WritesTheRationalComplexInItsRecordOrder) {
     std::vector<std::string> keywords;
     for (const auto& record : records_of(builder, *id)) keywords.push_back(record.keyword);
     EXPECT_EQ(keywords, (std::vector<std::string>{"BOUNDED_CURVE", "B_SPLINE_CURVE", "B_SPLINE_CURVE_WITH_KNOTS",
-                                                  "CURVE", "GEOMETRIC_REPRESENTATION_ITEM",
-                                                  "RATIONAL_B_SPLINE_CURVE", "REPRESENTATION_ITEM"}));
+                                                  "CURVE", "GEOMETRIC_REPRESENTATION_ITEM", "RATIONAL_B_SPLINE_CURVE",
+                                                  "REPRESENTATION_ITEM"}));
     const auto& records = records_of(builder, *id);
     // The first and last points coincide: the closed flag is set.
     EXPECT_EQ(records[1].params[3], part21::Value::enumeration("T"));
-    EXPECT_EQ(records[5].params[0], part21::Value::list({part21::Value::real(1), part21::Value::real(1.5),
-                                                         part21::Value::real(1)}));
+    EXPECT_EQ(records[5].params[0],
+              part21::Value::list({part21::Value::real(1), part21::Value::real(1.5), part21::Value::real(1)}));
     // Three control points, two of them equal: two point instances.
     EXPECT_EQ(builder.instances().size(), 3u);
 }

@@ -12,7 +12,6 @@
 namespace vorel::exchange::step::convert {
 namespace {
 
-
 const schema::Origin spline{part21::EntityId{7}, 12};
 
 TEST(ExpandKnots, RepeatsEachKnotByItsMultiplicity) {
@@ -34,13 +33,22 @@ TEST(ExpandKnots, ReportsListsItCannotExpand) {
         {"lengths differ", {2, 2}, {0.0, 0.5, 1.0}, 4, "STEP schema: #7 on line 12: 2 knot multiplicities for 3 knots"},
         {"negative", {2, -1, 2}, {0.0, 0.5, 1.0}, 4, "STEP schema: #7 on line 12: a knot multiplicity of -1"},
         // A total from the file never sizes a vector the B-spline cannot use.
-        {"more than usable", {4611686018427387904}, {0.0}, 8,
+        {"more than usable",
+         {4611686018427387904},
+         {0.0},
+         8,
          "STEP geometry: a B-spline the NURBS types refuse: knot count mismatch: expected 8 (= n + p + 1), got "
          "4611686018427387904"},
-        {"fewer than usable", {2, 2}, {0.0, 1.0}, 5,
+        {"fewer than usable",
+         {2, 2},
+         {0.0, 1.0},
+         5,
          "STEP geometry: a B-spline the NURBS types refuse: knot count mismatch: expected 5 (= n + p + 1), got 4"},
         // A sum past 2^64 - 1 stops there instead of wrapping to a small count.
-        {"total overflows", {huge, huge, huge, 3}, {0.0, 1.0, 2.0, 3.0}, 8,
+        {"total overflows",
+         {huge, huge, huge, 3},
+         {0.0, 1.0, 2.0, 3.0},
+         8,
          "STEP geometry: a B-spline the NURBS types refuse: knot count mismatch: expected 8 (= n + p + 1), got "
          "18446744073709551615"},
     };
@@ -98,12 +106,10 @@ TEST(UsableDegree, RefusesZeroAndDegreesTheControlPointsCannotCarry) {
 TEST(ReadControlPoints, ReadsInOrderAndStopsAtTheFirstFailure) {
     const testing::ReadText text(
         "#1=CARTESIAN_POINT('',(1,2,3));\n#2=CARTESIAN_POINT('',(4,5,6));\n#3=DIRECTION('',(0,0,1));");
-    const auto points = read_control_points(
-        text.exchange, spline, std::vector<part21::EntityId>{{2}, {1}, {2}}, 2.0);
+    const auto points = read_control_points(text.exchange, spline, std::vector<part21::EntityId>{{2}, {1}, {2}}, 2.0);
     ASSERT_TRUE(points.has_value()) << points.error().display();
     EXPECT_EQ(*points, (std::vector<geometry::Point3>{{8, 10, 12}, {2, 4, 6}, {8, 10, 12}}));
-    const auto failed =
-        read_control_points(text.exchange, spline, std::vector<part21::EntityId>{{1}, {9}, {3}}, 1.0);
+    const auto failed = read_control_points(text.exchange, spline, std::vector<part21::EntityId>{{1}, {9}, {3}}, 1.0);
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().display(), "#7 on line 12 refers to #9, which is not defined");
 }

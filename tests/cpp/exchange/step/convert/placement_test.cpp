@@ -27,7 +27,9 @@ TEST(ReadPoint, ScalesCoordinatesIntoMillimetres) {
     const Row rows[] = {
         {"integers widen", "#1=CARTESIAN_POINT('',(0,0,1));", 1.0, {0.0, 0.0, 1.0}},
         {"metres", "#1=CARTESIAN_POINT('',(0,0,1));", 1000.0, {0.0, 0.0, 1000.0}},
-        {"member of a complex instance", "#1=(CARTESIAN_POINT('',(1.5,-2.,3.))REPRESENTATION_ITEM(''));", 2.0,
+        {"member of a complex instance",
+         "#1=(CARTESIAN_POINT('',(1.5,-2.,3.))REPRESENTATION_ITEM(''));",
+         2.0,
          {3.0, -4.0, 6.0}},
     };
     for (const Row& row : rows) {
@@ -164,8 +166,7 @@ TEST(ReadPlacement, DefaultReferenceHoldsForAxesNearX) {
 
 TEST(ReadPlacement, ReportsWhatItCannotRead) {
     const ErrorRow rows[] = {
-        {"ref parallel to axis", "#1=AXIS2_PLACEMENT_3D('',#10,#11,#15);",
-         "#1 on line 5: frame direction is zero"},
+        {"ref parallel to axis", "#1=AXIS2_PLACEMENT_3D('',#10,#11,#15);", "#1 on line 5: frame direction is zero"},
         {"name only", "#1=AXIS2_PLACEMENT_3D('');", "#1 on line 5: AXIS2_PLACEMENT_3D attribute 1 is not a reference"},
         {"location unset", "#1=AXIS2_PLACEMENT_3D('',$,#11,#12);",
          "#1 on line 5: AXIS2_PLACEMENT_3D attribute 1 is not a reference"},
@@ -205,8 +206,8 @@ TEST(WritePoint, SharesEqualValuesAndKeepsThemUnscaled) {
     // Written as given: the record keeps the length 2.
     const auto& record = exchange.get(d)->instance.records[0];
     EXPECT_EQ(record.keyword, "DIRECTION");
-    EXPECT_EQ(record.params[1], part21::Value::list({part21::Value::real(0.0), part21::Value::real(0.0),
-                                                     part21::Value::real(2.0)}));
+    EXPECT_EQ(record.params[1],
+              part21::Value::list({part21::Value::real(0.0), part21::Value::real(0.0), part21::Value::real(2.0)}));
 }
 
 }  // namespace

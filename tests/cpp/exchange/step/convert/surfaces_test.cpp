@@ -37,8 +37,7 @@ constexpr const char* shared =
     "#103=AXIS2_PLACEMENT_3D('',#100,#101,#102);\n"
     "#104=CIRCLE('',#103,1.);\n";
 
-std::expected<Surface, StepError> read(const std::string& data, double length_scale = 1.0,
-                                       double angle_scale = 1.0) {
+std::expected<Surface, StepError> read(const std::string& data, double length_scale = 1.0, double angle_scale = 1.0) {
     const ReadText text(data + "\n" + shared, length_scale, angle_scale);
     return read_surface(text.context, referrer, EntityId{1});
 }
@@ -122,9 +121,10 @@ TEST(ReadSurface, RevolvesItsCurveAboutAnAxisPlacement) {
 
 TEST(ReadSurface, StoresTheNetWithUFastest) {
     const Grid g = grid(3, 4);
-    const auto surface = read("#1=B_SPLINE_SURFACE_WITH_KNOTS('',2,1," + g.rows +
-                              ",.UNSPECIFIED.,.F.,.F.,.F.,(3,3),(2,1,1,2),(0.,1.),(0.,0.25,0.5,1.),.UNSPECIFIED.);" +
-                              g.points, 2.0);
+    const auto surface =
+        read("#1=B_SPLINE_SURFACE_WITH_KNOTS('',2,1," + g.rows +
+                 ",.UNSPECIFIED.,.F.,.F.,.F.,(3,3),(2,1,1,2),(0.,1.),(0.,0.25,0.5,1.),.UNSPECIFIED.);" + g.points,
+             2.0);
     ASSERT_TRUE(surface.has_value()) << surface.error().display();
     const auto* nurbs = std::get_if<NurbsSurface>(&surface->value);
     ASSERT_NE(nurbs, nullptr);
@@ -144,10 +144,11 @@ TEST(ReadSurface, StoresTheNetWithUFastest) {
 TEST(ReadSurface, ReadsRationalSurfacesAndIgnoresExtraWeightRows) {
     const Grid g = grid(4, 2);
     const std::string weights = "((1.,2.),(1.,1.),(0.5,1.),(1.,1.),(7.,7.))";
-    const auto surface =
-        read("#1=(BOUNDED_SURFACE()B_SPLINE_SURFACE(3,1," + g.rows +
-             ",.UNSPECIFIED.,.F.,.F.,.F.)B_SPLINE_SURFACE_WITH_KNOTS((4,4),(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.)"
-             "RATIONAL_B_SPLINE_SURFACE(" + weights + ")REPRESENTATION_ITEM('')SURFACE());" + g.points);
+    const auto surface = read(
+        "#1=(BOUNDED_SURFACE()B_SPLINE_SURFACE(3,1," + g.rows +
+        ",.UNSPECIFIED.,.F.,.F.,.F.)B_SPLINE_SURFACE_WITH_KNOTS((4,4),(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.)"
+        "RATIONAL_B_SPLINE_SURFACE(" +
+        weights + ")REPRESENTATION_ITEM('')SURFACE());" + g.points);
     ASSERT_TRUE(surface.has_value()) << surface.error().display();
     const auto* nurbs = std::get_if<NurbsSurface>(&surface->value);
     ASSERT_NE(nurbs, nullptr);
@@ -165,7 +166,8 @@ TEST(ReadSurface, ReportsSurfacesItCannotMap) {
     const std::string rational4x2 =
         "#1=(B_SPLINE_SURFACE(1,1," + grid(4, 2).rows +
         ",.UNSPECIFIED.,.F.,.F.,.F.)B_SPLINE_SURFACE_WITH_KNOTS((2,1,1,2),(2,2),(0.,0.3,0.6,1.),(0.,1.),"
-        ".UNSPECIFIED.)RATIONAL_B_SPLINE_SURFACE(((1.,1.),(1.,1.),(1.,1.))));" + grid(4, 2).points;
+        ".UNSPECIFIED.)RATIONAL_B_SPLINE_SURFACE(((1.,1.),(1.,1.),(1.,1.))));" +
+        grid(4, 2).points;
     struct Row {
         const char* name;
         std::string data;
@@ -190,8 +192,9 @@ TEST(ReadSurface, ReportsSurfacesItCannotMap) {
         {"placement undefined", "#1=PLANE('',#99);", "STEP schema: #1 on line 5 refers to #99, which is not defined"},
         {"revolution without axis", "#1=SURFACE_OF_REVOLUTION('',#104);",
          "STEP schema: #1 on line 5: SURFACE_OF_REVOLUTION attribute 2 is not a reference"},
-        {"revolution of a trimmed curve", "#1=SURFACE_OF_REVOLUTION('',#2,#3);\n#2=TRIMMED_CURVE('',#104,(0.),(1.),"
-                                          ".T.,.PARAMETER.);\n#3=AXIS1_PLACEMENT('',#100,$);",
+        {"revolution of a trimmed curve",
+         "#1=SURFACE_OF_REVOLUTION('',#2,#3);\n#2=TRIMMED_CURVE('',#104,(0.),(1.),"
+         ".T.,.PARAMETER.);\n#3=AXIS1_PLACEMENT('',#100,$);",
          "STEP geometry: #2 on line 6: curve entity `TRIMMED_CURVE` has no mapping in this build"},
         {"revolution about an axis2 placement", "#1=SURFACE_OF_REVOLUTION('',#104,#103);",
          "STEP schema: #103 on line 9 is a AXIS2_PLACEMENT_3D, but AXIS1_PLACEMENT was expected"},
@@ -201,33 +204,41 @@ TEST(ReadSurface, ReportsSurfacesItCannotMap) {
          "STEP schema: #1 on line 5: a control-point grid whose rows are not all the same length"},
         {"three weight rows for four", rational4x2,
          "STEP schema: #1 on line 5: a control-point grid whose rows are not all the same length"},
-        {"u degree zero", "#1=B_SPLINE_SURFACE_WITH_KNOTS('',0,1," + g22.rows +
-                              ",.UNSPECIFIED.,.F.,.F.,.F.,(1,1),(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.);" + g22.points,
+        {"u degree zero",
+         "#1=B_SPLINE_SURFACE_WITH_KNOTS('',0,1," + g22.rows +
+             ",.UNSPECIFIED.,.F.,.F.,.F.,(1,1),(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.);" + g22.points,
          "STEP geometry: a B-spline the NURBS types refuse: NURBS degree must be >= 1"},
-        {"v degree zero before u degree too high", "#1=B_SPLINE_SURFACE_WITH_KNOTS('',5,0," + g22.rows +
-                              ",.UNSPECIFIED.,.F.,.F.,.F.,(1,1),(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.);" + g22.points,
+        {"v degree zero before u degree too high",
+         "#1=B_SPLINE_SURFACE_WITH_KNOTS('',5,0," + g22.rows +
+             ",.UNSPECIFIED.,.F.,.F.,.F.,(1,1),(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.);" + g22.points,
          "STEP geometry: a B-spline the NURBS types refuse: NURBS degree must be >= 1"},
         {"u degree as high as the rows", "#1=B_SPLINE_SURFACE_WITH_KNOTS('',3,1," + g34.rows + knots34 + g34.points,
          "STEP schema: #1 on line 5: a degree of 3"},
-        {"largest v degree", "#1=B_SPLINE_SURFACE_WITH_KNOTS('',1,9223372036854775807," + g22.rows +
-                                 ",.UNSPECIFIED.,.F.,.F.,.F.,(2,2),(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.);" + g22.points,
+        {"largest v degree",
+         "#1=B_SPLINE_SURFACE_WITH_KNOTS('',1,9223372036854775807," + g22.rows +
+             ",.UNSPECIFIED.,.F.,.F.,.F.,(2,2),(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.);" + g22.points,
          "STEP schema: #1 on line 5: a degree of 9223372036854775807"},
-        {"huge v multiplicity", "#1=B_SPLINE_SURFACE_WITH_KNOTS('',1,1," + g22.rows +
-                                    ",.UNSPECIFIED.,.F.,.F.,.F.,(2,2),(4611686018427387904),(0.,1.),(0.),"
-                                    ".UNSPECIFIED.);" + g22.points,
+        {"huge v multiplicity",
+         "#1=B_SPLINE_SURFACE_WITH_KNOTS('',1,1," + g22.rows +
+             ",.UNSPECIFIED.,.F.,.F.,.F.,(2,2),(4611686018427387904),(0.,1.),(0.),"
+             ".UNSPECIFIED.);" +
+             g22.points,
          "STEP geometry: a B-spline the NURBS types refuse: knot count mismatch: expected 4 (= n + p + 1), got "
          "4611686018427387904"},
         // Both directions' lists are checked before either count.
-        {"u count wrong, v lists differ", "#1=B_SPLINE_SURFACE_WITH_KNOTS('',1,1," + g22.rows +
-                                              ",.UNSPECIFIED.,.F.,.F.,.F.,(3,2),(2,2),(0.,1.),(0.),.UNSPECIFIED.);" +
-                                              g22.points,
+        {"u count wrong, v lists differ",
+         "#1=B_SPLINE_SURFACE_WITH_KNOTS('',1,1," + g22.rows +
+             ",.UNSPECIFIED.,.F.,.F.,.F.,(3,2),(2,2),(0.,1.),(0.),.UNSPECIFIED.);" + g22.points,
          "STEP schema: #1 on line 5: 2 knot multiplicities for 1 knots"},
-        {"v knots decrease", "#1=B_SPLINE_SURFACE_WITH_KNOTS('',1,1," + g22.rows +
-                                 ",.UNSPECIFIED.,.F.,.F.,.F.,(2,2),(2,2),(0.,1.),(1.,0.),.UNSPECIFIED.);" + g22.points,
+        {"v knots decrease",
+         "#1=B_SPLINE_SURFACE_WITH_KNOTS('',1,1," + g22.rows +
+             ",.UNSPECIFIED.,.F.,.F.,.F.,(2,2),(2,2),(0.,1.),(1.,0.),.UNSPECIFIED.);" + g22.points,
          "STEP geometry: a B-spline the NURBS types refuse: knot vector must be non-decreasing"},
         {"complex without rational record",
-         "#1=(B_SPLINE_SURFACE(1,1," + g22.rows + ",.UNSPECIFIED.,.F.,.F.,.F.)B_SPLINE_SURFACE_WITH_KNOTS((2,2),"
-         "(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.));" + g22.points,
+         "#1=(B_SPLINE_SURFACE(1,1," + g22.rows +
+             ",.UNSPECIFIED.,.F.,.F.,.F.)B_SPLINE_SURFACE_WITH_KNOTS((2,2),"
+             "(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.));" +
+             g22.points,
          "STEP schema: #1 on line 5: a complex instance with no RATIONAL_B_SPLINE_SURFACE record"},
     };
     for (const Row& row : rows) {

@@ -10,15 +10,15 @@
 #include "exchange/step/convert/curves.h"
 #include "exchange/step/convert/placement.h"
 #include "exchange/step/convert/surfaces.h"
-#include "exchange/step/schema/locate.h"
-#include "exchange/step/topology/plan_face.h"
 #include "exchange/step/part21/corpus.h"
 #include "exchange/step/part21/parser.h"
 #include "exchange/step/part21/part21_text.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/schema/bspline_fragments.h"
+#include "exchange/step/schema/locate.h"
 #include "exchange/step/schema/units.h"
 #include "exchange/step/step_reader.h"
+#include "exchange/step/topology/plan_face.h"
 #include "support/check.h"
 
 namespace vorel::exchange::step::part21 {
@@ -46,15 +46,42 @@ private:
     std::mt19937_64 random_;
     std::vector<std::string> corpus_;
 
-    std::size_t pick(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    std::size_t pick(std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
 
     void insert(std::string& text, const std::string& piece) { text.insert(pick(text.size() + 1), piece); }
 
     void mutate(std::string& text) {
         static const std::string_view pieces[] = {
-            "99999999999999999999999",  "-9223372036854775809", "1E99999", "1.E-99999", "#18446744073709551616",
-            "#0",  "'",  "''", "\\X2\\D83D", "\\X4\\FFFFFFFF\\X0\\", "\\S\\", "/*", "*/", "(", ")", ",", ";",
-            "=", "$", "*", ".T.", "..", "#1=A();", "ENDSEC;", "DATA;", "END-ISO-10303-21;", "\xC3", std::string_view("\0", 1),
+            "99999999999999999999999",
+            "-9223372036854775809",
+            "1E99999",
+            "1.E-99999",
+            "#18446744073709551616",
+            "#0",
+            "'",
+            "''",
+            "\\X2\\D83D",
+            "\\X4\\FFFFFFFF\\X0\\",
+            "\\S\\",
+            "/*",
+            "*/",
+            "(",
+            ")",
+            ",",
+            ";",
+            "=",
+            "$",
+            "*",
+            ".T.",
+            "..",
+            "#1=A();",
+            "ENDSEC;",
+            "DATA;",
+            "END-ISO-10303-21;",
+            "\xC3",
+            std::string_view("\0", 1),
         };
         switch (pick(8)) {
             case 0:
@@ -105,8 +132,10 @@ void plan_faces(const StepExchange& exchange, const convert::ReadContext& contex
         auto same_sense = at.boolean();
         if (!same_sense) continue;
         ImportReport report;
-        const auto planned = step::topology::plan_face(
-            context, step::topology::FaceInput{*bounds, *geometry, *same_sense, instance.id, instance.line}, report);
+        const auto planned = step::topology::plan_face(context,
+                                                       step::topology::FaceInput{*bounds, *geometry, *same_sense,
+                                                                                 instance.id, instance.line},
+                                                       report);
         if (planned) (void)planned->reversed();
         for (const ImportSkip& skip : report.skipped) (void)skip.display();
     }
@@ -203,8 +232,8 @@ TEST(Part21Fuzz, MutatedTextsReadOrAreRefused) {
                 }
                 EXPECT_EQ(read->report.lines().size(), read->report.skipped.size());
             } catch (const support::InternalFailure& failure) {
-                FAIL() << "input " << i << (strict ? " (strict)" : "") << " ended in an internal failure: "
-                       << failure.what();
+                FAIL() << "input " << i << (strict ? " (strict)" : "")
+                       << " ended in an internal failure: " << failure.what();
             }
         }
     }

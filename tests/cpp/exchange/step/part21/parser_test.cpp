@@ -71,8 +71,7 @@ TEST(Parser, ReportsGrammarFailuresAtTheirLineAndColumn) {
          "expected ENDSEC to close the section"},
         {"no_data_section", header + "END-ISO-10303-21;", 4, 1, "expected a DATA section"},
         {"data_without_semicolon", header + "DATA\n#1=A();", 5, 1, "expected a DATA section"},
-        {"data_endsec_without_semicolon", header + "DATA;\nENDSEC\nEND-ISO-10303-21;", 6, 1,
-         "expected a DATA section"},
+        {"data_endsec_without_semicolon", header + "DATA;\nENDSEC\nEND-ISO-10303-21;", 6, 1, "expected a DATA section"},
         {"keyword_prefix_matches", header + "DATAX;", 4, 5, "expected a DATA section"},
         {"later_data_unclosed", header + "DATA;\n#1=A();\nENDSEC;\nDATA;\n#2=B();\nEND-ISO-10303-21;", 7, 1,
          "expected the END-ISO-10303-21 end tag"},
@@ -98,7 +97,8 @@ TEST(Parser, ReportsGrammarFailuresAtTheirLineAndColumn) {
 }
 
 TEST(Parser, DisplaysTheSevenLineExample) {
-    const auto result = exchange_file("ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=A(1,);\nENDSEC;\nEND-ISO-10303-21;\n");
+    const auto result = exchange_file(
+        "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=A(1,);\nENDSEC;\nEND-ISO-10303-21;\n");
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().display(), "line 5, column 7: expected ')' to close the parameter list");
 }
@@ -214,7 +214,9 @@ TEST(Parser, DecodesStrings) {
     } cases[] = {
         {"doubled_quote", "'It''s'", "It's"},
         {"x2_run", "'\\X2\\00E9\\X0\\'", "\xC3\xA9"},
-        {"x2_two_units", "'a\\X2\\00E900E8\\X0\\b'", "a\xC3\xA9\xC3\xA8" "b"},
+        {"x2_two_units", "'a\\X2\\00E900E8\\X0\\b'",
+         "a\xC3\xA9\xC3\xA8"
+         "b"},
         {"x2_lower_close", "'\\X2\\00E9\\x0\\'", "\xC3\xA9"},
         {"x_hex", "'\\X\\E9'", "\xC3\xA9"},
         {"x_hex_lower_digits", "'\\X\\e9'", "\xC3\xA9"},

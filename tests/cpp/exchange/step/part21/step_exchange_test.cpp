@@ -20,7 +20,8 @@ TEST(StepExchange, ReportsTheFirstRepeatedName) {
         DuplicateEntityId expected;
     } cases[] = {
         {"two", {instance_named(5, 7), instance_named(6, 9), instance_named(5, 12)}, {EntityId{5}, 12, 7}},
-        {"three_names_the_second", {instance_named(5, 7), instance_named(5, 12), instance_named(5, 20)},
+        {"three_names_the_second",
+         {instance_named(5, 7), instance_named(5, 12), instance_named(5, 20)},
          {EntityId{5}, 12, 7}},
         {"earliest_repeat_wins",
          {instance_named(9, 1), instance_named(4, 2), instance_named(4, 3), instance_named(9, 4)},
@@ -71,8 +72,12 @@ TEST(Record, IsFoldsAsciiCaseOnly) {
         const char* keyword;
         bool expected;
     } cases[] = {
-        {"CARTESIAN_POINT", true},      {"cartesian_point", true},   {"Cartesian_Point", true},
-        {"CARTESIAN_POINTS", false},    {"CARTESIAN POINT", false},  {"CARTESIAN_POIN", false},
+        {"CARTESIAN_POINT", true},
+        {"cartesian_point", true},
+        {"Cartesian_Point", true},
+        {"CARTESIAN_POINTS", false},
+        {"CARTESIAN POINT", false},
+        {"CARTESIAN_POIN", false},
         {"", false},
     };
     for (const auto& row : cases) {

@@ -40,10 +40,21 @@ TEST(Writer, WritesRealLiterals) {
         double value;
         const char* expected;
     } cases[] = {
-        {0.5, "0.5"},         {1.0, "1.0"},          {100.0, "100.0"},       {0.0001, "0.0001"},
-        {1e-7, "1.E-7"},      {1.5e-7, "1.5E-7"},    {-2.5e-5, "-2.5E-5"},   {1e16, "1.E16"},
-        {123456.789, "123456.789"}, {0.0, "0.0"},    {-0.0, "-0.0"},         {9999999999999998.0, "9999999999999998.0"},
-        {1.7976931348623157e308, "1.7976931348623157E308"}, {5e-324, "5.E-324"}, {0.1, "0.1"},
+        {0.5, "0.5"},
+        {1.0, "1.0"},
+        {100.0, "100.0"},
+        {0.0001, "0.0001"},
+        {1e-7, "1.E-7"},
+        {1.5e-7, "1.5E-7"},
+        {-2.5e-5, "-2.5E-5"},
+        {1e16, "1.E16"},
+        {123456.789, "123456.789"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1.7976931348623157e308, "1.7976931348623157E308"},
+        {5e-324, "5.E-324"},
+        {0.1, "0.1"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.expected);
@@ -64,9 +75,12 @@ TEST(Writer, RefusesNonFiniteRealsAnywhere) {
         const char* display;
     } cases[] = {
         {"nan_in_header_list", {nested_header}, {}, "NaN has no Part 21 representation: a real literal must be finite"},
-        {"inf_in_instance", {}, {simple(1, Record{"A", {Value::real(inf)}})},
+        {"inf_in_instance",
+         {},
+         {simple(1, Record{"A", {Value::real(inf)}})},
          "inf has no Part 21 representation: a real literal must be finite"},
-        {"negative_inf_in_typed", {},
+        {"negative_inf_in_typed",
+         {},
          {simple(1, Record{"A", {Value::integer(1)}}),
           simple(2, Record{"B", {Value::typed(Record{"LENGTH_MEASURE", {Value::real(-inf)}})}})},
          "-inf has no Part 21 representation: a real literal must be finite"},
@@ -111,8 +125,9 @@ TEST(Writer, LaysOutTheWholeText) {
 
     const std::vector<ParsedInstance> instances = {
         {EntityId{7}, Instance{{Record{"A", {Value::integer(1)}}, Record{"B", {Value::integer(2)}}}}, 0},
-        simple(8, Record{"C", {Value::list({}), Value::list({Value::list({})}), Value::null(), Value::derived(),
-                               Value::enumeration("T"), Value::ref(EntityId{7}), Value::integer(-3)}}),
+        simple(8, Record{"C",
+                         {Value::list({}), Value::list({Value::list({})}), Value::null(), Value::derived(),
+                          Value::enumeration("T"), Value::ref(EntityId{7}), Value::integer(-3)}}),
     };
     const auto text = exchange_to_string(exchange_of({Record{"FILE_NAME", {Value::text("x")}}}, instances));
     ASSERT_TRUE(text.has_value());

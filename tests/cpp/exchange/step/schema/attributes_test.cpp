@@ -128,8 +128,7 @@ TEST(Attributes, ReadsAcceptedValues) {
 }
 
 TEST(Locate, FindsAnyMemberOfAComplexInstance) {
-    const part21::StepExchange exchange =
-        parsed(file_with("#7=(A(1)B('n',2)b(3));\n#12=REF(#99);\n#13=NAMELESS();"));
+    const part21::StepExchange exchange = parsed(file_with("#7=(A(1)B('n',2)b(3));\n#12=REF(#99);\n#13=NAMELESS();"));
     const Origin referrer{EntityId{12}, 40};
     const auto found = locate(exchange, referrer, EntityId{7}, "B");
     ASSERT_TRUE(found.has_value());

@@ -28,9 +28,10 @@ std::string written(const std::vector<part21::Value>& params) {
 }
 
 TEST(BSplineFragments, ReadsTheGroupsOfOneRecord) {
-    Fragment f("#1=B_SPLINE_CURVE_WITH_KNOTS('c',3,(#2,#3,#4,#5,#6),.UNSPECIFIED.,.F.,.F.,(4,1,4),(0,0.5,1.),"
-               ".UNSPECIFIED.,'after');",
-               "B_SPLINE_CURVE_WITH_KNOTS", 1);
+    Fragment
+        f("#1=B_SPLINE_CURVE_WITH_KNOTS('c',3,(#2,#3,#4,#5,#6),.UNSPECIFIED.,.F.,.F.,(4,1,4),(0,0.5,1.),"
+          ".UNSPECIFIED.,'after');",
+          "B_SPLINE_CURVE_WITH_KNOTS", 1);
     const auto spline = CurveSpline::read(f.attributes);
     ASSERT_TRUE(spline.has_value()) << spline.error().display();
     EXPECT_EQ(*spline, (CurveSpline{3, {EntityId{2}, EntityId{3}, EntityId{4}, EntityId{5}, EntityId{6}}, false}));
@@ -56,7 +57,8 @@ TEST(BSplineFragments, ReadsTheGroupsOfAComplexInstance) {
     ASSERT_TRUE(knots.has_value()) << knots.error().display();
     EXPECT_EQ(*knots, (SurfaceKnots{{2}, {2}, {0.0, 1.0}, {0.0, 2.0}}));
     Fragment weight_part(data, "RATIONAL_B_SPLINE_SURFACE", 0);
-    const auto weights = real_grid(*weight_part.attributes.record().params[0].as_list(), weight_part.attributes.origin());
+    const auto weights = real_grid(*weight_part.attributes.record().params[0].as_list(),
+                                   weight_part.attributes.origin());
     ASSERT_TRUE(weights.has_value());
     EXPECT_EQ(weights->rows, (std::vector<std::vector<double>>{{1.0, 0.5}, {0.5, 1.0}}));
 }
@@ -71,8 +73,7 @@ TEST(BSplineFragments, RefusesMalformedGroups) {
     } cases[] = {
         {"real_degree", "#1=B_SPLINE_CURVE('',3." + curve_tail, "B_SPLINE_CURVE",
          "#1 on line 5: B_SPLINE_CURVE attribute 1 is not an integer"},
-        {"negative_degree", "#1=B_SPLINE_CURVE('',-1" + curve_tail, "B_SPLINE_CURVE",
-         "#1 on line 5: a degree of -1"},
+        {"negative_degree", "#1=B_SPLINE_CURVE('',-1" + curve_tail, "B_SPLINE_CURVE", "#1 on line 5: a degree of -1"},
         {"control_points_not_references", "#1=B_SPLINE_CURVE('',1,(#2,3),.UNSPECIFIED.,.F.,.F.);", "B_SPLINE_CURVE",
          "#1 on line 5: B_SPLINE_CURVE attribute 2 is not a list of references"},
         {"form_as_string", "#1=B_SPLINE_CURVE('',1,(#2,#3),'UNSPECIFIED',.F.,.F.);", "B_SPLINE_CURVE",
@@ -157,8 +158,7 @@ TEST(BSplineFragments, WritesGroupsInTheirFixedForms) {
     EXPECT_EQ(written(CurveKnots{{4, 4}, {0.0, 1.0}}.params()), "((4,4),(0.0,1.0),.UNSPECIFIED.)");
     const SurfaceSpline surface{2, 1, {{EntityId{1}, EntityId{2}}, {EntityId{3}, EntityId{4}}}, false, true};
     EXPECT_EQ(written(surface.params()), "(2,1,((#1,#2),(#3,#4)),.UNSPECIFIED.,.F.,.T.,.F.)");
-    EXPECT_EQ(written(SurfaceKnots{{2}, {3}, {0.0, 1.0}, {0.5}}.params()),
-              "((2),(3),(0.0,1.0),(0.5),.UNSPECIFIED.)");
+    EXPECT_EQ(written(SurfaceKnots{{2}, {3}, {0.0, 1.0}, {0.5}}.params()), "((2),(3),(0.0,1.0),(0.5),.UNSPECIFIED.)");
     EXPECT_EQ(representation_item(), (part21::Record{"REPRESENTATION_ITEM", {part21::Value::text("")}}));
 
     // Written groups read back to the same values.

@@ -63,8 +63,8 @@ TEST(Units, ScalesSiUnits) {
         {"kilometre", "#1=SI_UNIT(.KILO.,.METRE.);", Kind::Length, 1000000.0},
         {"any_case", "#1=si_unit(.centi.,.Metre.);", Kind::Length, 10.0},
         {"derived_prefix", "#1=SI_UNIT(*,.METRE.);", Kind::Length, 1000.0},
-        {"first_si_record", "#1=(NAMED_UNIT(*)SI_UNIT(.MICRO.,.METRE.)SI_UNIT(.KILO.,.METRE.));",
-         Kind::Length, 1e-6 * 1000.0},
+        {"first_si_record", "#1=(NAMED_UNIT(*)SI_UNIT(.MICRO.,.METRE.)SI_UNIT(.KILO.,.METRE.));", Kind::Length,
+         1e-6 * 1000.0},
         {"radian", "#1=(NAMED_UNIT(*)PLANE_ANGLE_UNIT()SI_UNIT($,.RADIAN.));", Kind::Angle, 1.0},
         {"milliradian", "#1=SI_UNIT(.MILLI.,.radian.);", Kind::Angle, 0.001},
     };
@@ -148,8 +148,7 @@ TEST(Units, RefusesBrokenConversionFactors) {
          "#2 on line 6: neither an SI nor a conversion-based unit"},
         {"negative", inch("MEASURE_WITH_UNIT(LENGTH_MEASURE(-25.4),#B)", 3), Kind::Length,
          "#1 on line 5: a unit scale of -25.4"},
-        {"zero", inch("MEASURE_WITH_UNIT(LENGTH_MEASURE(0.),#B)", 3), Kind::Length,
-         "#1 on line 5: a unit scale of 0"},
+        {"zero", inch("MEASURE_WITH_UNIT(LENGTH_MEASURE(0.),#B)", 3), Kind::Length, "#1 on line 5: a unit scale of 0"},
         {"overflow",
          "#1=CONVERSION_BASED_UNIT('BIG',#2);\n#2=MEASURE_WITH_UNIT(LENGTH_MEASURE(1E300),#3);\n"
          "#3=SI_UNIT(.EXA.,.METRE.);",
@@ -188,9 +187,9 @@ TEST(Units, PrefixFactors) {
         const char* prefix;
         double factor;
     } cases[] = {
-        {"EXA", 1e18},    {"PETA", 1e15},   {"TERA", 1e12}, {"GIGA", 1e9},  {"MEGA", 1e6},   {"KILO", 1e3},
-        {"HECTO", 100},   {"DECA", 10},     {"DECI", 0.1},  {"CENTI", 0.01}, {"MILLI", 0.001}, {"MICRO", 1e-6},
-        {"NANO", 1e-9},   {"PICO", 1e-12},  {"FEMTO", 1e-15}, {"ATTO", 1e-18}, {"milli", 0.001}, {"", 1.0},
+        {"EXA", 1e18},  {"PETA", 1e15},  {"TERA", 1e12},   {"GIGA", 1e9},   {"MEGA", 1e6},    {"KILO", 1e3},
+        {"HECTO", 100}, {"DECA", 10},    {"DECI", 0.1},    {"CENTI", 0.01}, {"MILLI", 0.001}, {"MICRO", 1e-6},
+        {"NANO", 1e-9}, {"PICO", 1e-12}, {"FEMTO", 1e-15}, {"ATTO", 1e-18}, {"milli", 0.001}, {"", 1.0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.prefix);
@@ -202,9 +201,9 @@ TEST(Units, PrefixFactors) {
 }
 
 TEST(Units, AssignedListsOnlyReferences) {
-    const part21::StepExchange exchange = parsed(file_with(
-        "#5=(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNIT_ASSIGNED_CONTEXT((#1,$,#3))"
-        "global_uncertainty_assigned_context(#4));"));
+    const part21::StepExchange exchange = parsed(
+        file_with("#5=(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNIT_ASSIGNED_CONTEXT((#1,$,#3))"
+                  "global_uncertainty_assigned_context(#4));"));
     const auto& records = exchange.instances()[0].instance.records;
     EXPECT_EQ(assigned(records, "GLOBAL_UNIT_ASSIGNED_CONTEXT"), (std::vector{EntityId{1}, EntityId{3}}));
     EXPECT_TRUE(assigned(records, "GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT").empty());
@@ -225,10 +224,8 @@ TEST(Units, WritesUnitAndEntityRecords) {
               "AXIS2_PLACEMENT_3D('',#1,#2,#3)");
     EXPECT_EQ(written(Axis2Placement3d{EntityId{1}, std::nullopt, std::nullopt}.record()),
               "AXIS2_PLACEMENT_3D('',#1,$,$)");
-    EXPECT_EQ(written(EdgeCurve{EntityId{4}, EntityId{5}, EntityId{6}, true}.record()),
-              "EDGE_CURVE('',#4,#5,#6,.T.)");
-    EXPECT_EQ(written(EdgeCurve{EntityId{4}, EntityId{5}, EntityId{6}, false}.record()),
-              "EDGE_CURVE('',#4,#5,#6,.F.)");
+    EXPECT_EQ(written(EdgeCurve{EntityId{4}, EntityId{5}, EntityId{6}, true}.record()), "EDGE_CURVE('',#4,#5,#6,.T.)");
+    EXPECT_EQ(written(EdgeCurve{EntityId{4}, EntityId{5}, EntityId{6}, false}.record()), "EDGE_CURVE('',#4,#5,#6,.F.)");
 
     // A written unit reads back as itself.
     const part21::Record record = SiUnit{"MILLI", "METRE"}.record();

@@ -36,7 +36,11 @@ TEST(Bridge, LegsRunAlongParameterLinesToTheNearestCopy) {
         {"rim_across_then_along", {0.0, 0.0}, false, {1.0, 2.0}, Axis2::U, {{{0, 0}, {0, 2}}, {{0, 2}, {1, 2}}}},
         {"hole_along_then_across", {0.0, 0.0}, true, {1.0, 2.0}, Axis2::U, {{{0, 0}, {1, 0}}, {{1, 0}, {1, 2}}}},
         {"straight_up", {0.5, 0.0}, false, {0.5, 3.0}, Axis2::U, {{{0.5, 0}, {0.5, 3}}}},
-        {"nearer_copy", {0.5, 0.0}, false, {0.5 + 2 * pi - 0.25, 1.0}, Axis2::U,
+        {"nearer_copy",
+         {0.5, 0.0},
+         false,
+         {0.5 + 2 * pi - 0.25, 1.0},
+         Axis2::U,
          {{{0.5, 0}, {0.5, 1}}, {{0.5, 1}, {0.25, 1}}}},
         {"wrap_in_v", {0.0, 0.5}, false, {2.0, 0.5 + 4 * pi}, Axis2::V, {{{0, 0.5}, {2, 0.5}}}},
         {"same_point", {1.0, 1.0}, true, {1.0, 1.0 + 2 * pi}, Axis2::V, {}},
@@ -94,8 +98,11 @@ void add_hole(SeamedFace& seamed, const std::vector<Point2>& corners) {
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         const geometry::dim2::Line2 line{a, (b - a) / length, length};
         const geometry::dim3::Curve unused = geometry::dim3::Line{{{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}}, 1.0};
-        const model::views::UnwrappedFaceDomainCurve piece{
-            {unused, {{0.0}, {1.0}}}, {}, {line, {{0.0}, {1.0}}}, Dart{1000 + i}, {0.0, 0.0}};
+        const model::views::UnwrappedFaceDomainCurve piece{{unused, {{0.0}, {1.0}}},
+                                                           {},
+                                                           {line, {{0.0}, {1.0}}},
+                                                           Dart{1000 + i},
+                                                           {0.0, 0.0}};
         loop.curves.push_back(piece);
         darts.push_back(piece.dart);
         bound.edges.push_back(SeamedEdge{{}, SeamedEdge::Edge{piece.dart}});
@@ -172,12 +179,14 @@ TEST(Bridge, TheCutRunsAroundAHoleItCrosses) {
     const Point2 exit = upward ? top : bottom;
     const auto edge = [](std::size_t dart) { return SeamedEdge{{}, SeamedEdge::Edge{Dart{dart}}}; };
     const auto stretch = [](Point2 a, Point2 b) { return SeamedEdge{{}, SeamedEdge::Stretch{a, b}}; };
-    const std::vector<SeamedEdge> forward =
-        upward ? std::vector{stretch(s1.from, entry), edge(1000), edge(1001), stretch(exit, s1.to)}
-               : std::vector{stretch(s1.from, entry), edge(1002), edge(1003), stretch(exit, s1.to)};
-    const std::vector<SeamedEdge> backward =
-        upward ? std::vector{stretch(s1.to, exit), edge(1002), edge(1003), stretch(entry, s1.from)}
-               : std::vector{stretch(s1.to, exit), edge(1000), edge(1001), stretch(entry, s1.from)};
+    const std::vector<SeamedEdge> forward = upward ? std::vector{stretch(s1.from, entry), edge(1000), edge(1001),
+                                                                 stretch(exit, s1.to)}
+                                                   : std::vector{stretch(s1.from, entry), edge(1002), edge(1003),
+                                                                 stretch(exit, s1.to)};
+    const std::vector<SeamedEdge> backward = upward ? std::vector{stretch(s1.to, exit), edge(1002), edge(1003),
+                                                                  stretch(entry, s1.from)}
+                                                    : std::vector{stretch(s1.to, exit), edge(1000), edge(1001),
+                                                                  stretch(entry, s1.from)};
     std::vector<SeamedEdge> expected;
     for (std::size_t i = 0; i < outer.size(); ++i) {
         const auto& part = i == positions[0] ? forward : i == positions[1] ? backward : std::vector{outer[i]};
@@ -228,9 +237,13 @@ TEST(Bridge, FailuresLeaveTheFaceAsItWas) {
         std::string error;
     } rows[] = {
         {"hole_cut_open", {diamond}, true, "a hole the cut runs across is itself cut open"},
-        {"one_corner", {{{c - 0.3, mid}, {c + 0.3, mid}}}, false,
+        {"one_corner",
+         {{{c - 0.3, mid}, {c + 0.3, mid}}},
+         false,
          "a hole the cut runs across has one corner, so no bridge can reach it and leave it"},
-        {"far_boundary", {diamond, distant}, false,
+        {"far_boundary",
+         {diamond, distant},
+         false,
          "no bridge along parameter lines reaches a hole the cut runs across without crossing the face's "
          "boundary"},
     };

@@ -123,11 +123,26 @@ TEST(FaceExport, AQuadrilateralWritesItsRecordsInTwoPasses) {
     InstanceBuilder builder;
     ExportMemo memo;
     ASSERT_TRUE(write_face(builder, model, faces[0], memo).has_value());
-    const std::vector<std::string> topological{"PLANE",        "VERTEX_POINT",  "VERTEX_POINT",  "VERTEX_POINT",
-                                               "VERTEX_POINT", "LINE",          "EDGE_CURVE",    "ORIENTED_EDGE",
-                                               "LINE",         "EDGE_CURVE",    "ORIENTED_EDGE", "LINE",
-                                               "EDGE_CURVE",   "ORIENTED_EDGE", "LINE",          "EDGE_CURVE",
-                                               "ORIENTED_EDGE", "EDGE_LOOP",    "FACE_OUTER_BOUND", "ADVANCED_FACE"};
+    const std::vector<std::string> topological{"PLANE",
+                                               "VERTEX_POINT",
+                                               "VERTEX_POINT",
+                                               "VERTEX_POINT",
+                                               "VERTEX_POINT",
+                                               "LINE",
+                                               "EDGE_CURVE",
+                                               "ORIENTED_EDGE",
+                                               "LINE",
+                                               "EDGE_CURVE",
+                                               "ORIENTED_EDGE",
+                                               "LINE",
+                                               "EDGE_CURVE",
+                                               "ORIENTED_EDGE",
+                                               "LINE",
+                                               "EDGE_CURVE",
+                                               "ORIENTED_EDGE",
+                                               "EDGE_LOOP",
+                                               "FACE_OUTER_BOUND",
+                                               "ADVANCED_FACE"};
     std::vector<std::string> written;
     for (const auto& keyword : keywords(builder)) {
         if (keyword != "CARTESIAN_POINT" && keyword != "DIRECTION" && keyword != "VECTOR" &&
@@ -212,8 +227,8 @@ TEST(FaceExport, FailuresBeforeTheFaceWriteNothing) {
     const auto block_face = (*block.faces().begin()).first;
     // A support whose normal vanishes at (0, 0): its first row collapses.
     using namespace geometry::dim3::nurbs;
-    auto net = ControlNet::from_cartesian({{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 1, 1}}, std::vector<double>(4, 1.0),
-                                          2, 2);
+    auto net = ControlNet::from_cartesian({{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 1, 1}}, std::vector<double>(4, 1.0), 2,
+                                          2);
     const auto knots = KnotVector::create({0, 0, 1, 1}).value();
     const Surface pinched = NurbsSurface::create(1, 1, std::move(net).value(), knots, knots).value();
     const geometry::dim3::Curve line = geometry::dim3::Line{{{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}}, 1.0};
@@ -250,8 +265,8 @@ TEST(FaceExport, AShellStopsAtItsFirstFailingFace) {
     model::Model model = modeling::block_at_with(Frame::xyz(), 1.0, 2.0, 3.0).value().model;
     const auto third = outer_sheet(model).faces().at(2).key();
     const geometry::dim3::Curve line = geometry::dim3::Line{{{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}}, 1.0};
-    model.edit_faces().get(third)->surface =
-        Surface{geometry::dim3::RuledSurface{line, geometry::Vector3{0.0, 0.0, 1.0}}};
+    model.edit_faces().get(third)->surface = Surface{
+        geometry::dim3::RuledSurface{line, geometry::Vector3{0.0, 0.0, 1.0}}};
     InstanceBuilder builder;
     ExportMemo memo;
     const auto shell = write_shell(builder, model, outer_sheet(model), memo);

@@ -141,9 +141,9 @@ TEST(JoinAcrossClosingEdges, MovesUsesThatJoinOnlyAcrossTheDomain) {
     const std::vector<PlannedUse> one_use = {segment({hi, 0}, {hi, 1}, 9)};
     const std::vector<PlannedUse> open_band(uses.begin(), uses.begin() + 3);
     const Surface plane = Plane{Frame::xyz()};
-    for (const auto& [name, loop, surface] : {std::tuple{"joined", joined, support},
-                                              std::tuple{"one use", one_use, support},
-                                              std::tuple{"plane", open_band, plane}}) {
+    for (const auto& [name, loop, surface] :
+         {std::tuple{"joined", joined, support}, std::tuple{"one use", one_use, support},
+          std::tuple{"plane", open_band, plane}}) {
         SCOPED_TRACE(name);
         std::vector<PlannedUse> copy = loop;
         join_across_closing_edges(copy, surface);

@@ -181,8 +181,8 @@ TEST(PlanFace, ClosedEdgesNeedACurveThatClosesThere) {
     const Id flat = plane(text);
     // A closed quadratic through (0, 0) whose knot domain is [0, 3].
     const Id p0 = text.point(0, 0, 0);
-    const std::string points =
-        StepBuilder::refs({p0, text.point(2, 0, 0), text.point(2, 2, 0), text.point(0, 2, 0), p0});
+    const std::string points = StepBuilder::refs(
+        {p0, text.point(2, 0, 0), text.point(2, 2, 0), text.point(0, 2, 0), p0});
     const Id spline = text.add("B_SPLINE_CURVE_WITH_KNOTS('',2," + points +
                                ",.UNSPECIFIED.,.T.,.F.,(3,1,1,3),(0.,1.,2.,3.),.UNSPECIFIED.)");
     const Id corner = text.add("VERTEX_POINT(''," + StepBuilder::r(p0) + ")");
@@ -269,8 +269,7 @@ TEST(PlanFace, ReportsBoundsItCannotPlan) {
          "STEP schema: " + at(empty) + ": an edge loop with no edges bounds nothing"},
         {"bound of another kind", a,
          "STEP schema: " + at(a) + " is a VERTEX_POINT, but one of FACE_OUTER_BOUND, FACE_BOUND was expected"},
-        {"complex loop", text.bound(complex), "STEP schema: " + at(complex) +
-                                                  " is a complex instance of 2 records"},
+        {"complex loop", text.bound(complex), "STEP schema: " + at(complex) + " is a complex instance of 2 records"},
         {"loop of another kind", text.bound(ab),
          "STEP schema: " + at(ab) + " is a ORIENTED_EDGE, but EDGE_LOOP was expected"},
         {"oriented edge too short", short_bound,

@@ -206,8 +206,8 @@ TEST(ReadSolid, TwoBoundarylessFacesInOneShellFail) {
     const Id shell = text.add("CLOSED_SHELL(''," + refs_of({face_of(first), face_of(second)}) + ")");
     const Id solid = brep(text, shell);
     const Read read(text, solid, shell, {}, false);
-    EXPECT_EQ(read.error(),
-              "STEP topology: " + origin(solid) + " could not be sewn: a shell holds a boundaryless face beside others");
+    EXPECT_EQ(read.error(), "STEP topology: " + origin(solid) +
+                                " could not be sewn: a shell holds a boundaryless face beside others");
 }
 
 // A void written facing out and used as written faces the wrong way.
@@ -233,8 +233,8 @@ TEST(ReadSolid, VoidsAreJoinedToTheOuterShell) {
     const BoxText second = box_text(text, 5, 5, 5, 2, 2, 2, true);
     const Id reversed = text.add("ORIENTED_CLOSED_SHELL('',*," + StepBuilder::r(first.shell) + ",.F.)");
     const Id kept = text.add("ORIENTED_CLOSED_SHELL('',*," + StepBuilder::r(second.shell) + ",.T.)");
-    const Id solid =
-        text.add("BREP_WITH_VOIDS(''," + StepBuilder::r(outer.shell) + "," + refs_of({reversed, kept}) + ")");
+    const Id solid = text.add("BREP_WITH_VOIDS(''," + StepBuilder::r(outer.shell) + "," + refs_of({reversed, kept}) +
+                              ")");
     const Read read(text, solid, outer.shell, {reversed, kept}, true);
     const SolidShape& shape = read.solid();
     const auto* record = shape.model.solids().get(shape.key);
@@ -288,14 +288,10 @@ TEST(ReadSolid, InnerLoopsAreCutToTheOuterLoop) {
         at.push_back({x, 4, 10});
     }
     const std::vector<std::vector<std::vector<int>>> faces{
-        {{0, 2, 3, 1}},
-        {{4, 5, 7, 6}, {8, 11, 10, 9}, {12, 15, 14, 13}},
-        {{0, 1, 5, 4}},
-        {{2, 6, 7, 3}},
-        {{0, 4, 6, 2}},
-        {{1, 3, 7, 5}},
-        {{8, 9, 10, 11}},
-        {{12, 13, 14, 15}},
+        {{0, 2, 3, 1}},   {{4, 5, 7, 6}, {8, 11, 10, 9}, {12, 15, 14, 13}},
+        {{0, 1, 5, 4}},   {{2, 6, 7, 3}},
+        {{0, 4, 6, 2}},   {{1, 3, 7, 5}},
+        {{8, 9, 10, 11}}, {{12, 13, 14, 15}},
     };
     StepBuilder text;
     const Id shell = testing::polyhedron_text(text, at, faces);
@@ -326,8 +322,8 @@ TEST(ReadSolid, MalformedVoidReferencesFail) {
             StepBuilder text;
             const BoxText outer = box_text(text, 0, 0, 0, 10, 10, 10);
             const Id oriented = text.add(row.body);
-            const Id solid =
-                text.add("BREP_WITH_VOIDS(''," + StepBuilder::r(outer.shell) + "," + refs_of({oriented}) + ")");
+            const Id solid = text.add("BREP_WITH_VOIDS(''," + StepBuilder::r(outer.shell) + "," + refs_of({oriented}) +
+                                      ")");
             const Read read(text, solid, outer.shell, {oriented}, strict);
             const std::string error = read.error();
             EXPECT_TRUE(error.starts_with("STEP schema: " + origin(oriented))) << error;
@@ -338,7 +334,8 @@ TEST(ReadSolid, MalformedVoidReferencesFail) {
     StepBuilder text;
     const BoxText outer = box_text(text, 0, 0, 0, 10, 10, 10);
     const BoxText cavity = box_text(text, 1, 1, 1, 1, 1, 1);
-    const Id solid = text.add("BREP_WITH_VOIDS(''," + StepBuilder::r(outer.shell) + "," + refs_of({cavity.shell}) + ")");
+    const Id solid = text.add("BREP_WITH_VOIDS(''," + StepBuilder::r(outer.shell) + "," + refs_of({cavity.shell}) +
+                              ")");
     const Read read(text, solid, outer.shell, {cavity.shell}, false);
     EXPECT_NE(read.error().find("ORIENTED_CLOSED_SHELL"), std::string::npos) << read.error();
 }

@@ -39,10 +39,7 @@ TEST(SeamedFace, AFaceWithoutBoundaryIsTheSidesOfItsDomainThatDoNotCollapse) {
         bool reversed;
         std::vector<SeamedEdge> edges;
     } rows[] = {
-        {"sphere",
-         &sphere,
-         false,
-         {stretch({2 * pi, -pi / 2}, {2 * pi, pi / 2}), stretch({0, pi / 2}, {0, -pi / 2})}},
+        {"sphere", &sphere, false, {stretch({2 * pi, -pi / 2}, {2 * pi, pi / 2}), stretch({0, pi / 2}, {0, -pi / 2})}},
         {"torus",
          &torus,
          false,

@@ -65,8 +65,7 @@ TEST(ReadSolid, UsesInTheSameDirectionAreSewnStartToStart) {
             text, at, {{{0, 2, 3, 1}}, {top}, {{0, 1, 5, 4}}, {{2, 6, 7, 3}}, {{0, 4, 6, 2}}, {{1, 3, 7, 5}}});
         const auto exchange = part21::testing::parsed(part21::testing::file_with(text.data()));
         ImportReport report;
-        const auto read =
-            read_solid(convert::ReadContext{exchange, 1.0, 1.0, 1e-7}, shell, 1, shell, {}, true, report);
+        const auto read = read_solid(convert::ReadContext{exchange, 1.0, 1.0, 1e-7}, shell, 1, shell, {}, true, report);
         ASSERT_TRUE(read.has_value()) << read.error().display();
         ASSERT_TRUE(read->has_value());
         const SolidShape& shape = **read;

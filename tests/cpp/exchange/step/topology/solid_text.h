@@ -43,8 +43,8 @@ inline StepBuilder::Id planar_face_text(StepBuilder& text, const std::vector<Ste
     const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
     const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    const auto placement = text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(p0[0], p0[1], p0[2])) +
-                                    "," + StepBuilder::r(text.direction(n[0] / nl, n[1] / nl, n[2] / nl)) + "," +
+    const auto placement = text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(p0[0], p0[1], p0[2])) + "," +
+                                    StepBuilder::r(text.direction(n[0] / nl, n[1] / nl, n[2] / nl)) + "," +
                                     StepBuilder::r(text.direction(u[0] / ul, u[1] / ul, u[2] / ul)) + ")");
     const auto plane = text.add("PLANE(''," + StepBuilder::r(placement) + ")");
     return text.add("ADVANCED_FACE(''," + refs_of(bounds) + "," + StepBuilder::r(plane) + ",.T.)");
@@ -100,7 +100,8 @@ inline BoxText box_text(StepBuilder& text, double x, double y, double z, double 
 inline StepBuilder::Id sphere_shell_text(StepBuilder& text, double x, double y, double z, double radius,
                                          bool same_sense = true) {
     const auto placement = text.placement(x, y, z);
-    const auto sphere = text.add("SPHERICAL_SURFACE(''," + StepBuilder::r(placement) + "," + StepBuilder::number(radius) + ")");
+    const auto sphere = text.add("SPHERICAL_SURFACE(''," + StepBuilder::r(placement) + "," +
+                                 StepBuilder::number(radius) + ")");
     const auto vertex = text.vertex(x, y, z + radius);
     const auto loop = text.add("VERTEX_LOOP(''," + StepBuilder::r(vertex) + ")");
     const auto bound = text.bound(loop, false);
@@ -148,25 +149,25 @@ inline StepBuilder::Id cylinder_shell_text(StepBuilder& text, double radius, dou
     using Id = StepBuilder::Id;
     const auto frame = [&](double z, double nz) {
         return text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(0, 0, z)) + "," +
-                        StepBuilder::r(text.direction(0, 0, nz)) + "," + StepBuilder::r(text.direction(1, 0, 0)) +
-                        ")");
+                        StepBuilder::r(text.direction(0, 0, nz)) + "," + StepBuilder::r(text.direction(1, 0, 0)) + ")");
     };
     std::vector<Id> vertices;
     std::vector<Id> circles;
     for (int k = 0; k <= bands; ++k) {
         const double z = height * k / bands;
         vertices.push_back(text.vertex(radius, 0, z));
-        const Id circle =
-            text.add("CIRCLE(''," + StepBuilder::r(frame(z, 1)) + "," + StepBuilder::number(radius) + ")");
+        const Id circle = text.add("CIRCLE(''," + StepBuilder::r(frame(z, 1)) + "," + StepBuilder::number(radius) +
+                                   ")");
         circles.push_back(text.edge(vertices.back(), vertices.back(), circle));
     }
     const auto face = [&](std::vector<Id> oriented, Id surface) {
         const Id bound = text.bound(text.add("EDGE_LOOP(''," + refs_of(oriented) + ")"), true);
         return text.add("ADVANCED_FACE(''," + refs_of({bound}) + "," + StepBuilder::r(surface) + ",.T.)");
     };
-    std::vector<Id> faces{
-        face({text.oriented(circles.front(), false)}, text.add("PLANE(''," + StepBuilder::r(frame(0, -1)) + ")")),
-        face({text.oriented(circles.back(), true)}, text.add("PLANE(''," + StepBuilder::r(frame(height, 1)) + ")"))};
+    std::vector<Id> faces{face({text.oriented(circles.front(), false)},
+                               text.add("PLANE(''," + StepBuilder::r(frame(0, -1)) + ")")),
+                          face({text.oriented(circles.back(), true)},
+                               text.add("PLANE(''," + StepBuilder::r(frame(height, 1)) + ")"))};
     const Id cylinder = text.add("CYLINDRICAL_SURFACE(''," + StepBuilder::r(frame(0, 1)) + "," +
                                  StepBuilder::number(radius) + ")");
     for (int k = 0; k < bands; ++k) {

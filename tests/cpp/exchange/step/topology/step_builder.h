@@ -47,8 +47,8 @@ public:
     // The placement at (x, y, z) with the world axes.
     Id placement(double x = 0, double y = 0, double z = 0) {
         const Id origin = point(x, y, z);
-        return add("AXIS2_PLACEMENT_3D(''," + r(origin) + "," + r(direction(0, 0, 1)) + "," +
-                   r(direction(1, 0, 0)) + ")");
+        return add("AXIS2_PLACEMENT_3D(''," + r(origin) + "," + r(direction(0, 0, 1)) + "," + r(direction(1, 0, 0)) +
+                   ")");
     }
     Id vertex(double x, double y, double z) { return add("VERTEX_POINT(''," + r(point(x, y, z)) + ")"); }
     // The line through (x, y, z) along (dx, dy, dz), one unit per parameter.
@@ -64,8 +64,8 @@ public:
     }
     Id loop(std::initializer_list<Id> oriented_edges) { return add("EDGE_LOOP(''," + refs(oriented_edges) + ")"); }
     Id bound(Id loop, bool outer = false, bool orientation = true) {
-        return add(std::string(outer ? "FACE_OUTER_BOUND" : "FACE_BOUND") + "(''," + r(loop) + "," +
-                   flag(orientation) + ")");
+        return add(std::string(outer ? "FACE_OUTER_BOUND" : "FACE_BOUND") + "(''," + r(loop) + "," + flag(orientation) +
+                   ")");
     }
 
 private:

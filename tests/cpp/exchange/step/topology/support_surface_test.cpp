@@ -24,9 +24,7 @@ const part21::Instance& instance_of(const InstanceBuilder& builder, EntityId id)
     return builder.instances().at(id.value - 1).instance;
 }
 
-const Record& record_of(const InstanceBuilder& builder, EntityId id) {
-    return instance_of(builder, id).records.at(0);
-}
+const Record& record_of(const InstanceBuilder& builder, EntityId id) { return instance_of(builder, id).records.at(0); }
 
 EntityId ref_param(const Record& record, std::size_t index) { return *record.params.at(index).as_ref(); }
 
@@ -37,9 +35,7 @@ Vector3 direction_of(const InstanceBuilder& builder, EntityId id) {
     return {*ratios[0].as_real(), *ratios[1].as_real(), *ratios[2].as_real()};
 }
 
-Frame tilted_frame() {
-    return Frame::from_xz({1.0, 2.0, 3.0}, Vector3{0.0, 1.0, 0.0}, Vector3{1.0, 0.0, 0.0});
-}
+Frame tilted_frame() { return Frame::from_xz({1.0, 2.0, 3.0}, Vector3{0.0, 1.0, 0.0}, Vector3{1.0, 0.0, 0.0}); }
 
 TEST(SupportSurface, PlanesOnOneFrameShareTheirPlaneAndPlacement) {
     InstanceBuilder builder;
@@ -54,8 +50,7 @@ TEST(SupportSurface, PlanesOnOneFrameShareTheirPlaneAndPlacement) {
 
     // Origin, axis (z_dir), reference (x_dir), placement, plane.
     ASSERT_EQ(written, 5u);
-    const std::vector<std::string> keywords{"CARTESIAN_POINT", "DIRECTION", "DIRECTION", "AXIS2_PLACEMENT_3D",
-                                            "PLANE"};
+    const std::vector<std::string> keywords{"CARTESIAN_POINT", "DIRECTION", "DIRECTION", "AXIS2_PLACEMENT_3D", "PLANE"};
     for (std::size_t i = 0; i < keywords.size(); ++i) {
         EXPECT_EQ(builder.instances()[i].instance.records[0].keyword, keywords[i]);
     }
@@ -150,8 +145,8 @@ TEST(SupportSurface, RuledSupportHasNoEntity) {
 TEST(SupportSurface, RevolutionWritesItsProfileAndAxis) {
     InstanceBuilder builder;
     const geometry::dim3::Curve profile = geometry::dim3::Line{{{2.0, 0.0, 0.0}, {0.0, 0.0, 1.0}}, 1.0};
-    const Surface revolution =
-        geometry::dim3::SurfaceOfRevolution{profile, geometry::Axis{{0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}}};
+    const Surface revolution = geometry::dim3::SurfaceOfRevolution{profile,
+                                                                   geometry::Axis{{0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}}};
     const auto id = write_support(builder, revolution);
     ASSERT_TRUE(id.has_value());
     const Record& record = record_of(builder, *id);
@@ -263,9 +258,8 @@ TEST(SupportSurface, ClosedFlagsNeedTwoRowsThatMeet) {
     // surface does not close in u. In v the net runs back to its start.
     InstanceBuilder builder;
     auto net = ControlNet::from_cartesian({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, std::vector<double>(3, 1.0), 1, 3);
-    const auto surface =
-        NurbsSurface::create(0, 2, std::move(net).value(), KnotVector::create({0, 1}).value(),
-                             KnotVector::create({0, 0, 0, 1, 1, 1}).value());
+    const auto surface = NurbsSurface::create(0, 2, std::move(net).value(), KnotVector::create({0, 1}).value(),
+                                              KnotVector::create({0, 0, 0, 1, 1, 1}).value());
     ASSERT_TRUE(surface.has_value());
     const auto id = write_support(builder, *surface);
     ASSERT_TRUE(id.has_value());

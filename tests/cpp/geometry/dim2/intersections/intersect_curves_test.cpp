@@ -123,7 +123,8 @@ TEST(IntersectCurves2, CoincidentCurvesOverlapOverTheSharedStretch) {
     // Two arcs of one circle share the quarter from pi/2 to pi: the fractions
     // are those of the angles along each interval.
     const CurveIntersections2 arcs = intersect(arc({1, 2}, 3, 0, pi), arc({1, 2}, 3, pi / 2, 3 * pi / 2));
-    const auto overlap = std::ranges::find_if(arcs.intersections, [](const auto& hit) { return hit.template is<Overlap>(); });
+    const auto overlap = std::ranges::find_if(arcs.intersections,
+                                              [](const auto& hit) { return hit.template is<Overlap>(); });
     ASSERT_NE(overlap, arcs.intersections.end());
     expect_overlap(*overlap, {{0.5, 1}, {0, 0.5}}, 1e-12);
 

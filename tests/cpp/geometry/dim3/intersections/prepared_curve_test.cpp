@@ -37,8 +37,8 @@ TEST(PreparedCurve, FlagsWeightsThatCannotDivide) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const double weight : {0.0, -0.5, nan}) {
         SCOPED_TRACE(weight);
-        const auto curve =
-            fixtures::nurbs_curve(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {1, weight, 1}, {0, 0, 0, 1, 1, 1});
+        const auto curve = fixtures::nurbs_curve(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {1, weight, 1},
+                                                 {0, 0, 0, 1, 1, 1});
         const auto prepared = PreparedCurve::create(curve);
         ASSERT_TRUE(prepared.has_value());
         EXPECT_FALSE(prepared->has_usable_weights());

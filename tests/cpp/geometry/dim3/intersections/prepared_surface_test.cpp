@@ -16,9 +16,7 @@ constexpr double pi = std::numbers::pi;
 
 using Domain = std::pair<std::pair<double, double>, std::pair<double, double>>;
 
-Domain domain_of(const PreparedSurface& prepared) {
-    return {prepared.nurbs().domain_u(), prepared.nurbs().domain_v()};
-}
+Domain domain_of(const PreparedSurface& prepared) { return {prepared.nurbs().domain_u(), prepared.nurbs().domain_v()}; }
 
 Line unit_x_line() { return {{{3, 0, 0}, {1, 0, 0}}, 2.0}; }
 

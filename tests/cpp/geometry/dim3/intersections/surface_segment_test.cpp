@@ -48,9 +48,7 @@ TEST(SurfacePiece, SplitsAcrossTheLongerSide) {
     }
 }
 
-TEST(SurfacePiece, BoxDiagonalOfTheControlPoints) {
-    EXPECT_NEAR(strip(2.0).diagonal_length(), std::sqrt(5.0), 1e-12);
-}
+TEST(SurfacePiece, BoxDiagonalOfTheControlPoints) { EXPECT_NEAR(strip(2.0).diagonal_length(), std::sqrt(5.0), 1e-12); }
 
 }  // namespace
 }  // namespace vorel::geometry::dim3::intersections

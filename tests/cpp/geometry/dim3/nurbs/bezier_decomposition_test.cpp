@@ -10,7 +10,8 @@ namespace {
 TEST(BezierDecomposition, BezierKnotsRepeatEachEndDegreePlusOneTimes) {
     const auto knots = bezier_knots(2, 0.25, 0.5);
     ASSERT_TRUE(knots.has_value());
-    EXPECT_EQ(std::vector<double>(knots->begin(), knots->end()), (std::vector<double>{0.25, 0.25, 0.25, 0.5, 0.5, 0.5}));
+    EXPECT_EQ(std::vector<double>(knots->begin(), knots->end()),
+              (std::vector<double>{0.25, 0.25, 0.25, 0.5, 0.5, 0.5}));
     EXPECT_EQ(bezier_knots(1, 1.0, 0.0).error(), NurbsError(NurbsError::UnsortedKnots{}));
 }
 

@@ -42,7 +42,9 @@ TEST(Bezier, EvaluationGivesTheBitsOfTheNurbsForm) {
 TEST(Bezier, DerivativesTogetherGiveTheBitsOfEachOrder) {
     // Degrees whose triangles run unrolled (1 to 3) and one that does not.
     const Bezier quintic{{{0, 0, 0, 1}, {1, 2, 0, 0.5}, {2, 0, 1, 2}, {3, 3, 0, 1}, {4, 1, 2, 1.5}, {5, 0, 0, 1}},
-                         5, -1.0, 2.0};
+                         5,
+                         -1.0,
+                         2.0};
     const Bezier quadratic{{{0, 0, 0, 1}, {0.7, 0.7, 0, 0.7}, {0, 1, 0, 1}}, 2, 0.0, 1.5};
     const Bezier line{{{0, 0, 0, 1}, {2, 2, 2, 2}}, 1, 0.0, 1.0};
     for (const Bezier& span : {cubic_span(), quintic, quadratic, line}) {
@@ -144,13 +146,13 @@ TEST(Bezier, SubdivideRejectsParametersAtOrOutsideTheEnds) {
 
 TEST(Bezier, SpansOfACurveEvaluateLikeTheCurve) {
     const std::vector<double> weights = {1, 0.5, 2, 1, 1, 3};
-    const NurbsCurve curve =
-        NurbsCurve::create(2,
-                           ControlPolygon::from_cartesian(
-                               {{0, 0, 0}, {1, 2, 0}, {2, 0, 1}, {3, 3, 3}, {4, 1, 0}, {5, 5, 5}}, weights)
-                               .value(),
-                           KnotVector::create({0, 0, 0, 0.2, 0.5, 0.7, 1, 1, 1}).value())
-            .value();
+    const NurbsCurve curve = NurbsCurve::create(2,
+                                                ControlPolygon::from_cartesian(
+                                                    {{0, 0, 0}, {1, 2, 0}, {2, 0, 1}, {3, 3, 3}, {4, 1, 0}, {5, 5, 5}},
+                                                    weights)
+                                                    .value(),
+                                                KnotVector::create({0, 0, 0, 0.2, 0.5, 0.7, 1, 1, 1}).value())
+                                 .value();
     const auto spans = curve.bezier_spans().value();
     ASSERT_EQ(spans.size(), 4u);
     for (const Bezier& span : spans) {

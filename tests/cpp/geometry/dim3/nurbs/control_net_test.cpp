@@ -35,7 +35,11 @@ TEST(ControlNet, FromCartesianRejectsMismatchedCounts) {
         {"wrong dimensions", six_points(), 6, 4, 2, NurbsError::ControlNetDimensionMismatch{8, 6}},
         {"weights first", six_points(), 5, 4, 2, NurbsError::WeightCountMismatch{6, 5}},
         // 2^63 * 4 wraps to 0 in size arithmetic; it must not match an empty list.
-        {"overflowing dimensions", {}, 0, huge, 4,
+        {"overflowing dimensions",
+         {},
+         0,
+         huge,
+         4,
          NurbsError::ControlNetDimensionMismatch{std::numeric_limits<std::size_t>::max(), 0}},
     };
     for (const Row& row : table) {

@@ -50,8 +50,7 @@ TEST(InterpolationSystem, RejectsParametersThatLeaveAColumnEmpty) {
     // function of the last column vanishes at its own sample.
     const KnotVector knots = KnotVector::create({0, 0, 1, 2, 2}).value();
     const std::vector<double> t = {0, 0.1, 0.2};
-    EXPECT_EQ(InterpolationSystem::create(t, 1, knots).error(),
-              NurbsError(NurbsError::SingularInterpolationSystem{}));
+    EXPECT_EQ(InterpolationSystem::create(t, 1, knots).error(), NurbsError(NurbsError::SingularInterpolationSystem{}));
 }
 
 TEST(InterpolationSystem, BandedSolveGivesTheDenseSolution) {

@@ -73,14 +73,23 @@ TEST(KnotVector, AveragedRejectsTooFewParametersDegreeZeroAndDecreasingParameter
         const char* message;
     };
     const Row table[] = {
-        {"as many parameters as the degree", {0.0, 0.5, 1.0}, 3, NurbsError::InsufficientInterpolationPoints{4, 3},
+        {"as many parameters as the degree",
+         {0.0, 0.5, 1.0},
+         3,
+         NurbsError::InsufficientInterpolationPoints{4, 3},
          "interpolation requires at least 4 points, got 3"},
-        {"no parameters", {}, 2, NurbsError::InsufficientInterpolationPoints{3, 0},
+        {"no parameters",
+         {},
+         2,
+         NurbsError::InsufficientInterpolationPoints{3, 0},
          "interpolation requires at least 3 points, got 0"},
         // Averaging over p = 0 parameters would divide by zero and give NaN knots.
         {"degree zero", {0.0, 0.5, 1.0}, 0, NurbsError::DegreeZero{}, "NURBS degree must be >= 1"},
         {"degree zero without parameters", {}, 0, NurbsError::DegreeZero{}, "NURBS degree must be >= 1"},
-        {"decreasing parameters", {0.0, 0.8, 0.2, 1.0}, 1, NurbsError::UnsortedKnots{},
+        {"decreasing parameters",
+         {0.0, 0.8, 0.2, 1.0},
+         1,
+         NurbsError::UnsortedKnots{},
          "knot vector must be non-decreasing"},
     };
     for (const Row& row : table) {
@@ -115,9 +124,10 @@ TEST_F(KnotVectorFindSpan, FindsTheSpanWithTheEndRules) {
         std::size_t span;
     };
     const Row table[] = {
-        {"before the domain", -1.0, 3}, {"start of the domain", 0.0, 3}, {"inside the first span", 0.25, 3},
-        {"at the interior knot", 0.5, 4}, {"inside the last span", 0.75, 4}, {"end of the domain", 1.0, 4},
-        {"beyond the domain", 2.0, 4},    {"far beyond", inf, 4},
+        {"before the domain", -1.0, 3},     {"start of the domain", 0.0, 3},
+        {"inside the first span", 0.25, 3}, {"at the interior knot", 0.5, 4},
+        {"inside the last span", 0.75, 4},  {"end of the domain", 1.0, 4},
+        {"beyond the domain", 2.0, 4},      {"far beyond", inf, 4},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);

@@ -16,8 +16,7 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-NurbsCurve make_curve(Degree p, std::vector<Point3> points, std::vector<double> weights,
-                      std::vector<double> knots) {
+NurbsCurve make_curve(Degree p, std::vector<Point3> points, std::vector<double> weights, std::vector<double> knots) {
     auto polygon = ControlPolygon::from_cartesian(std::move(points), weights);
     auto knot_vector = KnotVector::create(std::move(knots));
     return NurbsCurve::create(p, std::move(polygon).value(), std::move(knot_vector).value()).value();
@@ -75,8 +74,7 @@ TEST(NurbsCurve, CreateRequiresOneKnotPerPointPlusDegreePlusOne) {
     const std::size_t huge = std::numeric_limits<std::size_t>::max() - 2;
     const auto wrapped = NurbsCurve::create(huge, *polygon, KnotVector::create({0, 0}).value());
     ASSERT_FALSE(wrapped.has_value());
-    EXPECT_EQ(wrapped.error(),
-              NurbsError(NurbsError::KnotCountMismatch{std::numeric_limits<std::size_t>::max(), 2}));
+    EXPECT_EQ(wrapped.error(), NurbsError(NurbsError::KnotCountMismatch{std::numeric_limits<std::size_t>::max(), 2}));
 
     // Degree 0 and unclamped knots are accepted as they are.
     const auto steps = NurbsCurve::create(0, *polygon, KnotVector::create({0, 1, 2, 3, 4}).value());
@@ -366,8 +364,7 @@ TEST(NurbsCurve, BezierSpansSkipPointsOfKnotRunsLongerThanTheDegreeAllows) {
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
-        const NurbsCurve curve =
-            make_curve(1, row.points, std::vector<double>(row.points.size(), 1.0), row.knots);
+        const NurbsCurve curve = make_curve(1, row.points, std::vector<double>(row.points.size(), 1.0), row.knots);
         const auto spans = curve.bezier_spans();
         ASSERT_TRUE(spans.has_value()) << spans.error().debug();
         ASSERT_EQ(spans->size(), 2u);
@@ -394,8 +391,8 @@ TEST(NurbsCurve, BezierSpansOfAnUnclampedCurveAreThoseOfItsClampedForm) {
 }
 
 TEST(NurbsCurve, BezierSpansRejectKnotsCloserThanTheTolerance) {
-    const NurbsCurve curve = make_curve(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}},
-                                        {1, 1, 1, 1, 1}, {0, 0, 0, 0.5, 0.5 + 5e-10, 1, 1, 1});
+    const NurbsCurve curve = make_curve(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}}, {1, 1, 1, 1, 1},
+                                        {0, 0, 0, 0.5, 0.5 + 5e-10, 1, 1, 1});
     const auto spans = curve.bezier_spans();
     ASSERT_FALSE(spans.has_value());
     EXPECT_EQ(spans.error(), NurbsError(NurbsError::DegenerateInterval{0.5, 0.5 + 5e-10}));
@@ -438,8 +435,9 @@ TEST(NurbsCurve, BezierSpansOfOnePassEqualThoseOfWholeCurveRefinement) {
         {"knot_of_multiplicity_p",
          make_curve(3, {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 3, 0}, {4, 0, 2}, {5, 1, 1}, {6, 2, 0}, {7, 0, 1}},
                     {1, 0.5, 2, 1, 1.5, 0.8, 1, 1.2}, {0, 0, 0, 0, 0.1, 0.1, 0.1, 0.3, 1, 1, 1, 1})},
-        {"degree_5", make_curve(5, {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 2, 0}, {4, 1, 1}, {5, 0, 0}, {6, 1, 2}, {7, 0, 0}},
-                                {1, 2, 1, 0.5, 1, 1.5, 1, 0.7}, {0, 0, 0, 0, 0, 0, 0.4, 0.7, 1, 1, 1, 1, 1, 1})},
+        {"degree_5",
+         make_curve(5, {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 2, 0}, {4, 1, 1}, {5, 0, 0}, {6, 1, 2}, {7, 0, 0}},
+                    {1, 2, 1, 0.5, 1, 1.5, 1, 0.7}, {0, 0, 0, 0, 0, 0, 0.4, 0.7, 1, 1, 1, 1, 1, 1})},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -59,17 +59,20 @@ std::vector<SurfaceRow> surface_rows() {
     rows.push_back({"bilinear", bilinear()});
     rows.push_back({"quarter_cylinder", quarter_cylinder()});
     rows.push_back({"wavy_bicubic", wavy_bicubic()});
-    rows.push_back({"sphere", Sphere{{Frame::xyz()}, 3.0}.to_nurbs_over(0.0, 2.0 * std::numbers::pi, -std::numbers::pi / 2, std::numbers::pi / 2).value()});
+    rows.push_back(
+        {"sphere", Sphere{{Frame::xyz()}, 3.0}
+                       .to_nurbs_over(0.0, 2.0 * std::numbers::pi, -std::numbers::pi / 2, std::numbers::pi / 2)
+                       .value()});
     rows.push_back({"degrees_0_by_2", sheet(0, 2, 3, 5, {0, 1, 1.5, 2}, clamped(2, 5), true)});
     for (Degree p = 1; p <= 7; p += 2) {
         const std::string degree = std::to_string(p);
-        rows.push_back({"polynomial_degree_" + degree + "_by_2",
-                        sheet(p, 2, p + 4, 5, clamped(p, p + 4), clamped(2, 5), false)});
-        rows.push_back({"rational_degree_2_by_" + degree,
-                        sheet(2, p, 5, p + 4, clamped(2, 5), clamped(p, p + 4), true)});
+        rows.push_back(
+            {"polynomial_degree_" + degree + "_by_2", sheet(p, 2, p + 4, 5, clamped(p, p + 4), clamped(2, 5), false)});
+        rows.push_back(
+            {"rational_degree_2_by_" + degree, sheet(2, p, 5, p + 4, clamped(2, 5), clamped(p, p + 4), true)});
     }
-    rows.push_back({"full_multiplicity_knot_in_u",
-                    sheet(2, 1, 6, 3, {0, 0, 0, 1, 1, 1, 2, 2, 2}, {0, 0, 1, 2, 2}, true)});
+    rows.push_back(
+        {"full_multiplicity_knot_in_u", sheet(2, 1, 6, 3, {0, 0, 0, 1, 1, 1, 2, 2, 2}, {0, 0, 1, 2, 2}, true)});
     rows.push_back({"unclamped_cubic_in_v", sheet(1, 3, 3, 5, {0, 0, 1, 2, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, true)});
     return rows;
 }

@@ -53,8 +53,10 @@ TEST(Skinning, RejectsTooFewSectionsAndUnusableDegrees) {
         const char* message;
     };
     const Row table[] = {
-        {"no section", 0, 1, NurbsError::InsufficientSkinningSections{2, 0}, "skinning needs at least 2 sections, got 0"},
-        {"one section", 1, 1, NurbsError::InsufficientSkinningSections{2, 1}, "skinning needs at least 2 sections, got 1"},
+        {"no section", 0, 1, NurbsError::InsufficientSkinningSections{2, 0},
+         "skinning needs at least 2 sections, got 0"},
+        {"one section", 1, 1, NurbsError::InsufficientSkinningSections{2, 1},
+         "skinning needs at least 2 sections, got 1"},
         {"one section of degree 0", 1, 0, NurbsError::InsufficientSkinningSections{2, 1},
          "skinning needs at least 2 sections, got 1"},
         {"degree 0", 3, 0, NurbsError::DegreeZero{}, "NURBS degree must be >= 1"},
@@ -79,8 +81,8 @@ TEST(Skinning, ReportsTheFirstSectionThatDiffersFromTheFirst) {
     shifted[4] += 2e-9;
     std::vector<double> with_nan = cubic_knots;
     with_nan[4] = nan;
-    const NurbsCurve quadratic = make_curve(2, {{0, 0, 9}, {1, 1, 9}, {2, 0, 9}, {3, 1, 9}, {4, 0, 9}},
-                                            {1, 1, 1, 1, 1}, {0, 0, 0, 0.3, 0.6, 1, 1, 1});
+    const NurbsCurve quadratic = make_curve(2, {{0, 0, 9}, {1, 1, 9}, {2, 0, 9}, {3, 1, 9}, {4, 0, 9}}, {1, 1, 1, 1, 1},
+                                            {0, 0, 0, 0.3, 0.6, 1, 1, 1});
     const NurbsCurve six_points = make_curve(3, {{0, 0, 9}, {1, 1, 9}, {2, 0, 9}, {3, 1, 9}, {4, 0, 9}, {5, 1, 9}},
                                              {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1});
     struct Row {
@@ -89,17 +91,22 @@ TEST(Skinning, ReportsTheFirstSectionThatDiffersFromTheFirst) {
         NurbsError error;
     };
     const Row table[] = {
-        {"degree", {rational_section(0), rational_section(1), quadratic},
+        {"degree",
+         {rational_section(0), rational_section(1), quadratic},
          NurbsError::IncompatibleSkinningSection{2, Reason::Degree}},
-        {"control point count", {rational_section(0), six_points, rational_section(2)},
+        {"control point count",
+         {rational_section(0), six_points, rational_section(2)},
          NurbsError::IncompatibleSkinningSection{1, Reason::ControlPointCount}},
-        {"knot 2e-9 away", {rational_section(0), rational_section(1), rational_section(2, shifted)},
+        {"knot 2e-9 away",
+         {rational_section(0), rational_section(1), rational_section(2, shifted)},
          NurbsError::IncompatibleSkinningSection{2, Reason::KnotVector}},
-        {"NaN knot", {rational_section(0), rational_section(1, with_nan), rational_section(2)},
+        {"NaN knot",
+         {rational_section(0), rational_section(1, with_nan), rational_section(2)},
          NurbsError::IncompatibleSkinningSection{1, Reason::KnotVector}},
         // Section 0 is the reference: when it is the odd one out, section 1
         // is reported.
-        {"first section differs", {rational_section(0, shifted), rational_section(1), rational_section(2)},
+        {"first section differs",
+         {rational_section(0, shifted), rational_section(1), rational_section(2)},
          NurbsError::IncompatibleSkinningSection{1, Reason::KnotVector}},
     };
     for (const Row& row : table) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "geometry/dim3/nurbs/bezier_surface.h"
+#include "geometry/dim3/nurbs/surface_fixtures.h"
 #include "geometry/rigid.h"
 #include "support/float_order.h"
-#include "geometry/dim3/nurbs/surface_fixtures.h"
 
 namespace vorel::geometry::dim3::nurbs {
 namespace {
@@ -70,7 +70,10 @@ TEST(NurbsSurface, CreateChecksTheKnotCountsUFirst) {
         {"too few in v", 1, {0, 0, 1, 1}, {0, 0, 1}, NurbsError::KnotCountMismatch{4, 3}},
         // p + nu + 1 wraps to 1 in plain size arithmetic and would match a
         // single knot.
-        {"degree that overflows the count", std::numeric_limits<std::size_t>::max(), {0}, {0, 0, 1, 1},
+        {"degree that overflows the count",
+         std::numeric_limits<std::size_t>::max(),
+         {0},
+         {0, 0, 1, 1},
          NurbsError::KnotCountMismatch{std::numeric_limits<std::size_t>::max(), 1}},
     };
     for (const Row& row : table) {
@@ -293,8 +296,8 @@ TEST(NurbsSurface, InsertKnotKeepsTheShapeInBothDirections) {
 TEST(NurbsSurface, InsertKnotClampsIntoTheDomainAndStopsAboveTheDegree) {
     // Cubic with uniform knots in u, domain [3, 4]: a parameter before the
     // domain inserts its start.
-    const NurbsSurface uniform = surface(3, 1, std::vector<Point3>(8, Point3{1, 0, 0}), std::vector<double>(8, 1.0),
-                                         4, 2, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 1, 1});
+    const NurbsSurface uniform = surface(3, 1, std::vector<Point3>(8, Point3{1, 0, 0}), std::vector<double>(8, 1.0), 4,
+                                         2, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 1, 1});
     NurbsSurface s = uniform;
     ASSERT_TRUE(s.insert_knot_u(-4.0).has_value());
     EXPECT_EQ(knot_values(s.knots_u()), (std::vector<double>{0, 1, 2, 3, 3, 4, 5, 6, 7}));
@@ -349,7 +352,8 @@ TEST(NurbsSurface, ClampedCutsUniformKnotsToTheDomain) {
 TEST(NurbsSurface, BezierSpansSplitAtTheInteriorKnot) {
     std::vector<Point3> points;
     for (std::size_t j = 0; j < 4; ++j) {
-        for (std::size_t i = 0; i < 5; ++i) points.push_back({static_cast<double>(i), static_cast<double>(j), 0.1 * i * j});
+        for (std::size_t i = 0; i < 5; ++i)
+            points.push_back({static_cast<double>(i), static_cast<double>(j), 0.1 * i * j});
     }
     const NurbsSurface s = surface(3, 3, points, std::vector<double>(20, 1.0), 5, 4, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
                                    {0, 0, 0, 0, 1, 1, 1, 1});
@@ -375,8 +379,10 @@ TEST(NurbsSurface, BezierSpansTileTheDomainURunningFastest) {
     ASSERT_TRUE(s.insert_knot_v(0.25).has_value());
     const auto patches = s.bezier_spans();
     ASSERT_TRUE(patches.has_value());
-    const std::pair<double, double> expected[][2] = {
-        {{0.0, 0.5}, {0.0, 0.25}}, {{0.5, 1.0}, {0.0, 0.25}}, {{0.0, 0.5}, {0.25, 1.0}}, {{0.5, 1.0}, {0.25, 1.0}}};
+    const std::pair<double, double> expected[][2] = {{{0.0, 0.5}, {0.0, 0.25}},
+                                                     {{0.5, 1.0}, {0.0, 0.25}},
+                                                     {{0.0, 0.5}, {0.25, 1.0}},
+                                                     {{0.5, 1.0}, {0.25, 1.0}}};
     ASSERT_EQ(patches->size(), 4u);
     for (std::size_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(testing::Message() << "patch " << k);
@@ -436,8 +442,8 @@ TEST(NurbsSurface, ClosestSampleCellsFollowTheNet) {
         std::size_t points;
         std::size_t cells;
     };
-    const Row table[] = {{0, 12}, {2, 12}, {6, 12}, {7, 14}, {20, 40}, {255, 510}, {256, 512},
-                         {std::numeric_limits<std::size_t>::max(), 512}};
+    const Row table[] = {{0, 12},  {2, 12},    {6, 12},    {7, 14},
+                         {20, 40}, {255, 510}, {256, 512}, {std::numeric_limits<std::size_t>::max(), 512}};
     for (const Row& row : table) {
         SCOPED_TRACE(testing::Message() << row.points << " points");
         EXPECT_EQ(closest_sample_cells(row.points), row.cells);
@@ -477,8 +483,9 @@ TEST(NurbsSurface, ClosestSamplesAreTheHeadOfAStableSortOfTheGrid) {
                 grid.push_back({distance_squared(s.point_at(u, v), query), {u, v}});
             }
         }
-        std::ranges::stable_sort(
-            grid, [](const Record& a, const Record& b) { return support::total_cmp(a.distance, b.distance) < 0; });
+        std::ranges::stable_sort(grid, [](const Record& a, const Record& b) {
+            return support::total_cmp(a.distance, b.distance) < 0;
+        });
         const auto samples = s.closest_sample_parameters(query);
         for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(samples[k], grid[k].uv);
     }
@@ -521,8 +528,8 @@ TEST(NurbsSurface, ClosestParameterOfANanPointStaysInTheDomain) {
 
 TEST(NurbsSurface, RefineAtACollapsedEdgeReturnsTheStart) {
     // The row v = 0 collapses to the point (0, 0, 0), where S_u vanishes.
-    const NurbsSurface s = surface(1, 1, {{0, 0, 0}, {0, 0, 0}, {0, 1, 1}, {1, 1, 1}}, {1, 1, 1, 1}, 2, 2,
-                                   {0, 0, 1, 1}, {0, 0, 1, 1});
+    const NurbsSurface s = surface(1, 1, {{0, 0, 0}, {0, 0, 0}, {0, 1, 1}, {1, 1, 1}}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1},
+                                   {0, 0, 1, 1});
     EXPECT_EQ(s.refine_closest_parameter({0.5, 0.5, 0.5}, {0.3, 0.0}), (Point2{0.3, 0.0}));
     // Away from the edge it converges to a foot point.
     const Point2 uv = s.refine_closest_parameter({0.2, 0.7, 0.5}, {0.5, 0.5});

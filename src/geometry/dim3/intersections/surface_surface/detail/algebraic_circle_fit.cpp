@@ -19,9 +19,8 @@ std::optional<Point2> algebraic_circle_center(std::span<const Point2> points) {
         sr += r2;
     }
     const auto n = static_cast<double>(points.size());
-    const support::SquareArray<3> a{{{4.0 * xx, 4.0 * xy, 2.0 * sx},
-                                     {4.0 * xy, 4.0 * yy, 2.0 * sy},
-                                     {2.0 * sx, 2.0 * sy, n}}};
+    const support::SquareArray<3> a{
+        {{4.0 * xx, 4.0 * xy, 2.0 * sx}, {4.0 * xy, 4.0 * yy, 2.0 * sy}, {2.0 * sx, 2.0 * sy, n}}};
     const auto solved = support::solve3(a, {2.0 * xr, 2.0 * yr, sr});
     if (!solved) return std::nullopt;
     return Point2{(*solved)[0], (*solved)[1]};

@@ -25,8 +25,7 @@ std::optional<RecognizedCurve> recognize_line(std::span<const Point3> points, do
         parameters.push_back(t);
     }
     const double length = std::sqrt(length_squared);
-    return RecognizedCurve{Line{{first, chord / length}, length}, std::move(parameters),
-                           Interval{{0.0}, {1.0}}};
+    return RecognizedCurve{Line{{first, chord / length}, length}, std::move(parameters), Interval{{0.0}, {1.0}}};
 }
 
 std::optional<RecognizedCurve> recognize_circle(std::span<const Point3> points, bool closed, double tolerance) {

@@ -9,9 +9,9 @@
 #include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
 #include "geometry/dim3/nurbs/control_polygon.h"
 #include "geometry/nurbs/basis.h"
+#include "support/banded_lu.h"
 #include "support/check.h"
 #include "support/float_order.h"
-#include "support/banded_lu.h"
 #include "support/matrix.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
@@ -199,8 +199,8 @@ std::vector<FitBreak> with_filled_spans(std::vector<FitBreak> breaks, std::span<
 
 }  // namespace
 
-std::vector<FitBreak> merge_breaks(std::vector<FitBreak> breaks, std::span<const double> parameters,
-                                   std::size_t degree, std::size_t point_count) {
+std::vector<FitBreak> merge_breaks(std::vector<FitBreak> breaks, std::span<const double> parameters, std::size_t degree,
+                                   std::size_t point_count) {
     double gap = std::numeric_limits<double>::min();
     for (std::size_t i = 1; i < parameters.size(); ++i) gap = std::max(gap, parameters[i] - parameters[i - 1]);
     std::erase_if(breaks, [gap](const FitBreak& b) { return !(gap < b.value && b.value < 1.0 - gap); });
@@ -282,10 +282,10 @@ std::expected<SynchronizedNurbsFit, NurbsError> approximate_open_branch(
                        : least_squares_fit(points, uv_a, uv_b, parameters,
                                            open_fit_knots(breaks, control_count, degree), degree);
         if (!fit) return std::unexpected(fit.error());
-        const double deviation =
-            validate_fit(surface_a, surface_b, TrimmedCurve{Curve{fit->curve}, Interval{{0.0}, {1.0}}},
-                         dim2::TrimmedCurve2::whole(fit->pcurve_a), dim2::TrimmedCurve2::whole(fit->pcurve_b), trace,
-                         parameters);
+        const double deviation = validate_fit(surface_a, surface_b,
+                                              TrimmedCurve{Curve{fit->curve}, Interval{{0.0}, {1.0}}},
+                                              dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                                              dim2::TrimmedCurve2::whole(fit->pcurve_b), trace, parameters);
         if (!best || deviation < best_deviation) {
             best = std::move(*fit);
             best_deviation = deviation;

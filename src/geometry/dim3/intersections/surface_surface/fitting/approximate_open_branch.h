@@ -40,16 +40,15 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 // Fits one open branch: the 3D curve and both pcurves on one knot vector
 // on [0, 1], through the first and last points exactly and through the
 // others by least squares of all seven coordinates (x, y, z, u_a, v_a,
-// u_b, v_b) at once, the banded normal equations solved once by banded LU. Break knots go where the trace crosses a knot line of
-// a surface that is less smooth than the fit. The control count starts at
-// min(n, 8) and doubles up to min(n, 256) until `validate_fit` is within
-// min(fit_tolerance, simplification_tolerance); the best attempt is kept.
+// u_b, v_b) at once, the banded normal equations solved once by banded LU. Break knots go where the trace crosses a
+// knot line of a surface that is less smooth than the fit. The control count starts at min(n, 8) and doubles up to
+// min(n, 256) until `validate_fit` is within min(fit_tolerance, simplification_tolerance); the best attempt is kept.
 // The lists run parallel (n >= 2 entries; an internal failure otherwise),
 // with unwrapped parameters. Errors: those of interpolation and curve
 // construction, SingularInterpolationSystem for a singular normal matrix.
 [[nodiscard]] std::expected<SynchronizedNurbsFit, geometry::nurbs::NurbsError> approximate_open_branch(
-    const Surface& surface_a, const Surface& surface_b, std::span<const Point3> points,
-    std::span<const Point2> uv_a, std::span<const Point2> uv_b, std::span<const TraceState> trace,
-    std::span<const double> parameters, double fit_tolerance, double simplification_tolerance);
+    const Surface& surface_a, const Surface& surface_b, std::span<const Point3> points, std::span<const Point2> uv_a,
+    std::span<const Point2> uv_b, std::span<const TraceState> trace, std::span<const double> parameters,
+    double fit_tolerance, double simplification_tolerance);
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

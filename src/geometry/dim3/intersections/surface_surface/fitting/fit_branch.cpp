@@ -108,8 +108,7 @@ std::optional<RecognizedCurve> recognized(std::span<const Point3> points, bool c
 
 std::expected<SynchronizedNurbsFit, NurbsError> fitted(const Surface& surface_a, const Surface& surface_b,
                                                        std::span<const Point3> points, std::span<const Point2> uv_a,
-                                                       std::span<const Point2> uv_b,
-                                                       std::span<const TraceState> trace,
+                                                       std::span<const Point2> uv_b, std::span<const TraceState> trace,
                                                        std::span<const double> parameters, bool closed,
                                                        const IntersectionOptions& options) {
     if (!closed) {
@@ -144,8 +143,8 @@ double largest_gap(std::span<const TraceState> points) {
 
 }  // namespace
 
-void unwrap_surface_parameters(std::span<TraceState> points, const SurfacePeriodicity& periodicity,
-                               std::size_t u_index, std::size_t v_index) {
+void unwrap_surface_parameters(std::span<TraceState> points, const SurfacePeriodicity& periodicity, std::size_t u_index,
+                               std::size_t v_index) {
     if (const auto period = periodicity.period_u()) unwrap_component(points, u_index, *period);
     if (const auto period = periodicity.period_v()) unwrap_component(points, v_index, *period);
 }
@@ -155,8 +154,7 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
                                                                 const IntersectionOptions& options) {
     if (points.empty()) return std::unexpected(NurbsError::InsufficientInterpolationPoints{2, 0});
     if (orientation_key(points.front()) > orientation_key(points.back())) std::ranges::reverse(points);
-    if (auto projected = project_onto_surfaces(surface_a, surface_b, points, options.linear_tolerance);
-        !projected) {
+    if (auto projected = project_onto_surfaces(surface_a, surface_b, points, options.linear_tolerance); !projected) {
         return std::unexpected(projected.error());
     }
     unwrap_surface_parameters(points, surface_a.periodicity(), 0, 1);
@@ -205,7 +203,9 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
         deviation = deviation_of(chosen);
     }
 
-    SurfaceIntersectionBranch branch{std::move(chosen.curve), {}, std::move(chosen.pcurve_a),
+    SurfaceIntersectionBranch branch{std::move(chosen.curve),
+                                     {},
+                                     std::move(chosen.pcurve_a),
                                      std::move(chosen.pcurve_b)};
     branch.samples.reserve(points.size());
     for (const TraceState& state : points) {

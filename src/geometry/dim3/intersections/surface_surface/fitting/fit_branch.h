@@ -20,8 +20,8 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 // point. Indices count the parameters of a TraceState: 0 and 1 for the
 // first surface, 2 and 3 for the second. Non-finite values stay as they
 // are, and so does every value when a period is not finite and positive.
-void unwrap_surface_parameters(std::span<TraceState> points, const SurfacePeriodicity& periodicity,
-                               std::size_t u_index, std::size_t v_index);
+void unwrap_surface_parameters(std::span<TraceState> points, const SurfacePeriodicity& periodicity, std::size_t u_index,
+                               std::size_t v_index);
 
 // Turns one trace into an intersection branch on the surfaces themselves
 // (not their NURBS forms): the trace is oriented so that the key

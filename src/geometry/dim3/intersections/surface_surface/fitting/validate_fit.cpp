@@ -32,7 +32,9 @@ private:
 double validate_fit(const Surface& surface_a, const Surface& surface_b, const TrimmedCurve& curve,
                     const dim2::TrimmedCurve2& pcurve_a, const dim2::TrimmedCurve2& pcurve_b,
                     std::span<const TraceState> points, std::span<const double> parameters) {
-    const auto curve_at = [&curve](double s) { return curve.curve.point_at(curve.interval.at(NormalizedParam{s}).value); };
+    const auto curve_at = [&curve](double s) {
+        return curve.curve.point_at(curve.interval.at(NormalizedParam{s}).value);
+    };
     std::vector<double> samples(parameters.begin(), parameters.end());
     samples.reserve(2 * parameters.size() + even_samples + 1);
     for (std::size_t i = 1; i < parameters.size(); ++i) samples.push_back(0.5 * (parameters[i - 1] + parameters[i]));

@@ -238,8 +238,8 @@ TEST(Report, KeepsPairsWhosePointsAgreeAtTheirMidpoint) {
     const Curve a = line({-5, 0, 0}, {1, 0, 0});
     const Curve b = xy_circle({0, 0, 0}, 2.0);
     ParameterPairs pairs;
-    pairs.push_back({3.0, -pi});        // angle wrapped to pi
-    pairs.push_back({7.0, 2.0 * pi});   // angle wrapped to 0
+    pairs.push_back({3.0, -pi});       // angle wrapped to pi
+    pairs.push_back({7.0, 2.0 * pi});  // angle wrapped to 0
     const CurveCurveIntersections result = report(pairs, a, b, tol);
     EXPECT_TRUE(result.is_complete());
     ASSERT_EQ(result.intersections.size(), 2u);
@@ -274,10 +274,8 @@ TEST(Report, DropsNonFinitePairs) {
         ParameterPair pair;
     };
     const Row rows[] = {
-        {"NaNOnBoth", {nan, nan}},
-        {"NaNLineParameter", {nan, 0.0}},
-        {"NaNAngle", {2.0, nan}},
-        {"InfiniteLineParameter", {inf, 0.0}},
+        {"NaNOnBoth", {nan, nan}},     {"NaNLineParameter", {nan, 0.0}},
+        {"NaNAngle", {2.0, nan}},      {"InfiniteLineParameter", {inf, 0.0}},
         {"InfiniteAngle", {2.0, inf}},
     };
     for (const Row& row : rows) {

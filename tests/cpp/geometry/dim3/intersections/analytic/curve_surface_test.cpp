@@ -85,48 +85,76 @@ std::vector<PointRow> line_rows() {
     const double far_half = std::sqrt(0.91);
     return {
         {"PlaneCrossing", line_through({1, 2, -1}, {0, 0, 1}), plane_at_height(0), {{1.0, 1.0, 2.0}}, 1e-15},
-        {"PlaneCrossingScaled", line_through({1, 2, -1}, {0, 0, 1}, 2.0), plane_at_height(0),
-         {{0.5, 1.0, 2.0}}, 1e-15},
+        {"PlaneCrossingScaled", line_through({1, 2, -1}, {0, 0, 1}, 2.0), plane_at_height(0), {{0.5, 1.0, 2.0}}, 1e-15},
         {"PlaneParallelAbove", line_through({1, 2, 1}, {1, 0, 0}), plane_at_height(0), {}, 0.0},
         // The parallel test reads the scaled direction.
         {"SlightInclineUnitScaleIsParallel", line_through({0, 0, 1}, {1, 0, 1e-9}), plane_at_height(0), {}, 0.0},
-        {"SlightInclineLongScaleCrosses", line_through({0, 0, 1}, {1, 0, 1e-9}, 100.0), plane_at_height(0),
-         {{-1e7, -1e9, 0.0}}, 1e-6},
-        {"CylinderTwoCrossings", line_through({-5, 0, 1}, {1, 0, 0}), cylinder(2),
-         {{3.0, pi, 1.0}, {7.0, 0.0, 1.0}}, 1e-12},
+        {"SlightInclineLongScaleCrosses",
+         line_through({0, 0, 1}, {1, 0, 1e-9}, 100.0),
+         plane_at_height(0),
+         {{-1e7, -1e9, 0.0}},
+         1e-6},
+        {"CylinderTwoCrossings",
+         line_through({-5, 0, 1}, {1, 0, 0}),
+         cylinder(2),
+         {{3.0, pi, 1.0}, {7.0, 0.0, 1.0}},
+         1e-12},
         {"CylinderTouching", line_through({-5, 2, 1}, {1, 0, 0}), cylinder(2), {{5.0, pi / 2, 1.0}}, 1e-12},
         {"CylinderParallelOutside", line_through({3, 0, 0}, {0, 0, 1}), cylinder(2), {}, 0.0},
         // Two crossings 20 apart seen from 1000 away stay two.
-        {"CylinderFarOrigin", line_through({-1000, 0, 0.5}, {1, 0, 0}), cylinder(10),
-         {{990.0, pi, 0.5}, {1010.0, 0.0, 0.5}}, 1e-12},
-        {"SphereTwoCrossings", line_through({-5, 0, 0}, {1, 0, 0}), sphere(2),
-         {{3.0, pi, 0.0}, {7.0, 0.0, 0.0}}, 1e-12},
-        {"SphereFarOrigin", line_through({-1000, 0, 0}, {1, 0, 0}, 2.0), sphere(10),
-         {{495.0, pi, 0.0}, {505.0, 0.0, 0.0}}, 1e-12},
-        {"SphereMiss", line_through({-5, 3, 0}, {1, 0, 0}), sphere(2), {}, 0.0},
-        {"ConeTwoCrossings", line_through({-5, 0, 0}, {1, 0, 0}), cone(1, pi / 4),
-         {{4.0, pi, 0.0}, {6.0, 0.0, 0.0}}, 1e-12},
-        {"ConeAlongAxisMeetsApexOnce", line_through({0, 0, -5}, {0, 0, 1}), cone(1, pi / 4),
-         {{4.0, 0.0, -std::sqrt(2.0)}}, 1e-12},
-        {"ConeTouchingGenerator", line_through({1, -5, 0}, {0, 1, 0}), cone(1, pi / 4), {{5.0, 0.0, 0.0}},
+        {"CylinderFarOrigin",
+         line_through({-1000, 0, 0.5}, {1, 0, 0}),
+         cylinder(10),
+         {{990.0, pi, 0.5}, {1010.0, 0.0, 0.5}},
          1e-12},
-        {"ConeTouchingWithinTolerance", line_through({1 + 1e-9, -5, 0}, {0, 1, 0}), cone(1, pi / 4),
-         {{5.0, 0.0, 0.0}}, 1e-9},
-        {"ConeMissBeyondTolerance", line_through({1 + 1e-6, -5, 0}, {0, 1, 0}, 100.0), cone(1, pi / 4), {},
-         0.0},
+        {"SphereTwoCrossings",
+         line_through({-5, 0, 0}, {1, 0, 0}),
+         sphere(2),
+         {{3.0, pi, 0.0}, {7.0, 0.0, 0.0}},
+         1e-12},
+        {"SphereFarOrigin",
+         line_through({-1000, 0, 0}, {1, 0, 0}, 2.0),
+         sphere(10),
+         {{495.0, pi, 0.0}, {505.0, 0.0, 0.0}},
+         1e-12},
+        {"SphereMiss", line_through({-5, 3, 0}, {1, 0, 0}), sphere(2), {}, 0.0},
+        {"ConeTwoCrossings",
+         line_through({-5, 0, 0}, {1, 0, 0}),
+         cone(1, pi / 4),
+         {{4.0, pi, 0.0}, {6.0, 0.0, 0.0}},
+         1e-12},
+        {"ConeAlongAxisMeetsApexOnce",
+         line_through({0, 0, -5}, {0, 0, 1}),
+         cone(1, pi / 4),
+         {{4.0, 0.0, -std::sqrt(2.0)}},
+         1e-12},
+        {"ConeTouchingGenerator", line_through({1, -5, 0}, {0, 1, 0}), cone(1, pi / 4), {{5.0, 0.0, 0.0}}, 1e-12},
+        {"ConeTouchingWithinTolerance",
+         line_through({1 + 1e-9, -5, 0}, {0, 1, 0}),
+         cone(1, pi / 4),
+         {{5.0, 0.0, 0.0}},
+         1e-9},
+        {"ConeMissBeyondTolerance", line_through({1 + 1e-6, -5, 0}, {0, 1, 0}, 100.0), cone(1, pi / 4), {}, 0.0},
         // 1.4e-3 mm apart, close enough in parameter for the root finder to
         // merge them, but the merged point would lie 7e-7 mm off the cone.
-        {"ConeCloseCrossingsStayTwo", line_through({1 - 1e-6, -5, 0}, {0, 1, 0}, 100.0), cone(1, pi / 4),
+        {"ConeCloseCrossingsStayTwo",
+         line_through({1 - 1e-6, -5, 0}, {0, 1, 0}, 100.0),
+         cone(1, pi / 4),
          {{(5.0 - h) / 100.0, 2 * pi - std::atan2(h, 1 - 1e-6), 0.0},
           {(5.0 + h) / 100.0, std::atan2(h, 1 - 1e-6), 0.0}},
          1e-9},
         // Coefficients about the line origin would carry the rounding of
         // 1e14-sized squares into t.
-        {"ConeFarOrigin", line_through({-far, 0.3, 0}, {1, 0, 0}), cone(1, pi / 4),
+        {"ConeFarOrigin",
+         line_through({-far, 0.3, 0}, {1, 0, 0}),
+         cone(1, pi / 4),
          {{far - far_half, pi - std::atan2(0.3, far_half), 0.0}, {far + far_half, std::atan2(0.3, far_half), 0.0}},
          1e-8},
-        {"ConeBothNappes", line_through({-5, 0, -3}, {1, 0, 0}), cone(1, pi / 4),
-         {{3.0, 0.0, -std::sqrt(2.0) * 3.0}, {7.0, pi, -std::sqrt(2.0) * 3.0}}, 1e-12},
+        {"ConeBothNappes",
+         line_through({-5, 0, -3}, {1, 0, 0}),
+         cone(1, pi / 4),
+         {{3.0, 0.0, -std::sqrt(2.0) * 3.0}, {7.0, pi, -std::sqrt(2.0) * 3.0}},
+         1e-12},
     };
 }
 
@@ -139,11 +167,17 @@ TEST(AnalyticCurveSurface, LineHitsAtTheRoots) {
 
 std::vector<PointRow> circle_rows() {
     return {
-        {"UprightCircleCrossesPlane", upright_circle({0, 0, 0}, 2), plane_at_height(0),
-         {{0.0, 2.0, 0.0}, {pi, -2.0, 0.0}}, 1e-12},
+        {"UprightCircleCrossesPlane",
+         upright_circle({0, 0, 0}, 2),
+         plane_at_height(0),
+         {{0.0, 2.0, 0.0}, {pi, -2.0, 0.0}},
+         1e-12},
         {"LevelCircleAbovePlane", level_circle(2, 1), plane_at_height(0), {}, 0.0},
-        {"UprightCircleThroughSphere", upright_circle({2, 0, 0}, 2), sphere(2),
-         {{2 * pi / 3, 0.0, -pi / 3}, {4 * pi / 3, 0.0, pi / 3}}, 1e-12},
+        {"UprightCircleThroughSphere",
+         upright_circle({2, 0, 0}, 2),
+         sphere(2),
+         {{2 * pi / 3, 0.0, -pi / 3}, {4 * pi / 3, 0.0, pi / 3}},
+         1e-12},
         {"LevelCircleAboveSphereOnAxis", level_circle(2, 1), sphere(2), {}, 0.0},
         // |R² - d² - r²| = 2e-11 mm² would pass as within 1e-9, yet every
         // point lies 1e-8 mm off the small sphere.
@@ -231,8 +265,8 @@ TEST(AnalyticCurveSurface, AnswersNoClosedFormOutsideItsPairs) {
 TEST(AnalyticCurveSurface, RejectsInvalidOptionsBeforeLookingAtTheOperands) {
     IntersectionOptions options;
     options.linear_tolerance = -1e-9;
-    const auto supported = intersect_analytic_curve_surface(line_through({0, 0, -1}, {0, 0, 1}),
-                                                            plane_at_height(0), options);
+    const auto supported = intersect_analytic_curve_surface(line_through({0, 0, -1}, {0, 0, 1}), plane_at_height(0),
+                                                            options);
     ASSERT_FALSE(supported.has_value());
     EXPECT_TRUE(supported.error().is<IntersectionError::InvalidOptions>());
 

@@ -178,8 +178,7 @@ TEST(IntersectCurves, CurvesWithoutANurbsFormFail) {
         const auto result = intersect_curves_with_options(a, b, {});
         ASSERT_FALSE(result.has_value());
         ASSERT_TRUE(result.error().is<IntersectionError::Nurbs>());
-        EXPECT_EQ(result.error().get_if<IntersectionError::Nurbs>()->error.debug(),
-                  helix.to_nurbs().error().debug());
+        EXPECT_EQ(result.error().get_if<IntersectionError::Nurbs>()->error.debug(), helix.to_nurbs().error().debug());
     }
 }
 
@@ -190,8 +189,8 @@ TEST(IntersectCurves, InvalidOptionsFailBeforeAnythingElse) {
                                                       options);
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().is<IntersectionError::InvalidOptions>());
-    EXPECT_FALSE(intersect_curves_with_options(line({0, 0, 0}, {1, 0, 0}), line({0, 1, 0}, {0, 1, 0}), options)
-                     .has_value());
+    EXPECT_FALSE(
+        intersect_curves_with_options(line({0, 0, 0}, {1, 0, 0}), line({0, 1, 0}, {0, 1, 0}), options).has_value());
 }
 
 TEST(IntersectCurves, IdenticalSingleSpanCurvesOverlapWhole) {

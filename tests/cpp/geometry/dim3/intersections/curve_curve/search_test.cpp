@@ -139,9 +139,9 @@ TEST(RefinePoint, ConvergesOnTheCrossingOfTwoSpans) {
 TEST(RefinePoint, SpansThatMissGiveNothing) {
     EXPECT_FALSE(refine_point(parabola(), segment({-2, -0.5, 0}, {2, -0.5, 0}), IntersectionOptions{}).has_value());
     // Skew segments pass 1e-6 apart: the closest points are found but are too far.
-    EXPECT_FALSE(refine_point(segment({0, 0, 0}, {1, 0, 0}), segment({0.5, -1, 1e-6}, {0.5, 1, 1e-6}),
-                              IntersectionOptions{})
-                     .has_value());
+    EXPECT_FALSE(
+        refine_point(segment({0, 0, 0}, {1, 0, 0}), segment({0.5, -1, 1e-6}, {0.5, 1, 1e-6}), IntersectionOptions{})
+            .has_value());
 }
 
 TEST(SameBezierSamples, TellsTheDirectionOfCoincidentSpans) {
@@ -155,8 +155,8 @@ TEST(SameBezierSamples, TellsTheDirectionOfCoincidentSpans) {
 TEST(SameBezierSamples, RejectsSpansThatDepartOrStall) {
     const CurvePiece a = parabola();
     // Same ends, other middle.
-    EXPECT_FALSE(same_bezier_samples(a, bezier_piece({{-1, 1, 0}, {0, -1.001, 0}, {1, 1, 0}}, {1, 1, 1}, 0, 1), false,
-                                     1e-9));
+    EXPECT_FALSE(
+        same_bezier_samples(a, bezier_piece({{-1, 1, 0}, {0, -1.001, 0}, {1, 1, 0}}, {1, 1, 1}, 0, 1), false, 1e-9));
     // One point: no tangent to compare.
     const CurvePiece dot = segment({0, 0, 0}, {0, 0, 0});
     EXPECT_FALSE(same_bezier_samples(dot, dot, false, 1e-9));

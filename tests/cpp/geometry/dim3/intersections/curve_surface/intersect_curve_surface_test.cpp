@@ -133,8 +133,8 @@ TEST(IntersectPreparedCurveSurface, LeavesOutPointsOnAnOverlap) {
 TEST(IntersectPreparedCurveSurface, SpanInTheSupportOfABoundedFlatPatchCountsOnlyOnThePatch) {
     // The unit square as a NURBS surface: a line in its plane that leaves
     // the square at t = 0.25 lies on it over [0, 0.25] only.
-    const auto square = nurbs::fixtures::surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
-                                                 {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1});
+    const auto square = nurbs::fixtures::surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {1, 1, 1, 1}, 2, 2,
+                                                 {0, 0, 1, 1}, {0, 0, 1, 1});
     const auto prepared = PreparedSurface::create(square);
     ASSERT_TRUE(prepared.has_value());
     const auto result = intersect(segment({0.5, 0.5, 0.0}, {2.5, 0.5, 0.0}), *prepared);
@@ -186,10 +186,10 @@ TEST(IntersectPreparedCurveSurface, LinesThroughABicubicSurfaceMeetItOnce) {
 TEST(IntersectPreparedCurveSurface, ZeroWeightGivesInvalidWeightsAndNoHits) {
     const auto plane = PreparedSurface::create(world_xy());
     ASSERT_TRUE(plane.has_value());
-    const auto weightless_curve =
-        fixtures::nurbs_curve(2, {{0.5, 0.5, -1}, {0.5, 0.5, 0}, {0.5, 0.5, 1}}, {1, 0, 1}, {0, 0, 0, 1, 1, 1});
-    auto weightless_surface = nurbs::fixtures::surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
-                                                       {1, 1, 0, 1}, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1});
+    const auto weightless_curve = fixtures::nurbs_curve(2, {{0.5, 0.5, -1}, {0.5, 0.5, 0}, {0.5, 0.5, 1}}, {1, 0, 1},
+                                                        {0, 0, 0, 1, 1, 1});
+    auto weightless_surface = nurbs::fixtures::surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {1, 1, 0, 1},
+                                                       2, 2, {0, 0, 1, 1}, {0, 0, 1, 1});
     const auto bad_surface = PreparedSurface::create(weightless_surface);
     ASSERT_TRUE(bad_surface.has_value());
 

@@ -23,7 +23,9 @@ const dim2::TrimmedCurve2 any_pcurve{dim2::Line2{{0, 0}, {1, 0}, 1.0}, {{0.0}, {
 
 // A branch along the segment from (0, 0, 0) to (2, 0, 0) with these samples.
 SurfaceIntersectionBranch branch_through(std::vector<Point3> points) {
-    SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 0, 0}, {1, 0, 0}}, 2.0}, {{0.0}, {1.0}}}, {}, any_pcurve,
+    SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 0, 0}, {1, 0, 0}}, 2.0}, {{0.0}, {1.0}}},
+                                     {},
+                                     any_pcurve,
                                      any_pcurve};
     branch.samples = samples_through(std::move(points));
     return branch;
@@ -73,7 +75,9 @@ TEST(ContainsEquivalentBranch, MatchesEndsInEitherDirectionWithinTenTolerances) 
 TEST(ContainsEquivalentBranch, MiddleSampleMustLieOnTheExistingCurve) {
     // The upper half circle, interval [0, pi].
     const double pi = std::numbers::pi;
-    SurfaceIntersectionBranch upper{TrimmedCurve{Circle{Plane{Frame::xyz()}, 1.0}, {{0.0}, {pi}}}, {}, any_pcurve,
+    SurfaceIntersectionBranch upper{TrimmedCurve{Circle{Plane{Frame::xyz()}, 1.0}, {{0.0}, {pi}}},
+                                    {},
+                                    any_pcurve,
                                     any_pcurve};
     upper.samples = samples_through(circle_points(0.0, pi, 8));
     std::vector<SurfaceSurfaceIntersection> items{upper};

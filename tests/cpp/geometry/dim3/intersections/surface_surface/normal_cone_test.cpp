@@ -53,8 +53,8 @@ void expect_holds_normals(const nurbs::BezierSurface& patch, const NormalCone& c
 }
 
 TEST(NormalCone, FlatBilinearPatchHasAZeroAngleAlongItsNormal) {
-    const auto patch = only_patch(surface(1, 1, {{0, 0, 0}, {2, 0, 0}, {0, 1, 1}, {2, 1, 1}}, {1, 1, 1, 1}, 2, 2,
-                                          {0, 0, 1, 1}, {0, 0, 1, 1}));
+    const auto patch = only_patch(
+        surface(1, 1, {{0, 0, 0}, {2, 0, 0}, {0, 1, 1}, {2, 1, 1}}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}));
     const auto cone = NormalCone::from_patch(patch, tol);
     ASSERT_TRUE(cone.has_value());
     EXPECT_NEAR(cone->half_angle, 0.0, 1e-7);
@@ -100,21 +100,21 @@ TEST(NormalCone, AbsentWhereNoNarrowConeExists) {
     const Row rows[] = {
         // A looping cubic profile, extruded: its normals turn by more than
         // half a turn.
-        {"looping profile", only_patch(surface(3, 1,
-                                               {{0, 0, 0}, {2, 2, 0}, {-2, 2, 0}, {0, 0.5, 0}, {0, 0, 1}, {2, 2, 1},
-                                                {-2, 2, 1}, {0, 0.5, 1}},
-                                               std::vector<double>(8, 1.0), 4, 2, {0, 0, 0, 0, 1, 1, 1, 1},
-                                               {0, 0, 1, 1}))},
+        {"looping profile",
+         only_patch(
+             surface(3, 1,
+                     {{0, 0, 0}, {2, 2, 0}, {-2, 2, 0}, {0, 0.5, 0}, {0, 0, 1}, {2, 2, 1}, {-2, 2, 1}, {0, 0.5, 1}},
+                     std::vector<double>(8, 1.0), 4, 2, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 1, 1}))},
         // One row collapsed to a point, as at a sphere's pole.
-        {"collapsed edge", only_patch(surface(1, 1, {{1, 0, 0}, {0, 1, 0}, pole, pole}, {1, 1, 1, 1}, 2, 2,
-                                              {0, 0, 1, 1}, {0, 0, 1, 1}))},
+        {"collapsed edge",
+         only_patch(surface(1, 1, {{1, 0, 0}, {0, 1, 0}, pole, pole}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}))},
         {"degree 0 in u", only_patch(surface(0, 1, {{0, 0, 0}, {0, 1, 0}}, {1, 1}, 1, 2, {0, 1}, {0, 0, 1, 1}))},
         {"degree 0 in v", only_patch(surface(1, 0, {{0, 0, 0}, {1, 0, 0}}, {1, 1}, 2, 1, {0, 0, 1, 1}, {0, 1}))},
         {"NaN point", only_patch(surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, nan, 0}}, {1, 1, 1, 1}, 2, 2,
                                          {0, 0, 1, 1}, {0, 0, 1, 1}))},
         // Control points all within the tolerance of each other.
-        {"tiny", only_patch(surface(1, 1, {{0, 0, 0}, {1e-6, 0, 0}, {0, 1e-6, 0}, {1e-6, 1e-6, 0}}, {1, 1, 1, 1}, 2,
-                                    2, {0, 0, 1, 1}, {0, 0, 1, 1}))},
+        {"tiny", only_patch(surface(1, 1, {{0, 0, 0}, {1e-6, 0, 0}, {0, 1e-6, 0}, {1e-6, 1e-6, 0}}, {1, 1, 1, 1}, 2, 2,
+                                    {0, 0, 1, 1}, {0, 0, 1, 1}))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -130,8 +130,8 @@ TEST(NormalCone, DegreeAboveTheCapGivesNoCone) {
     }
     std::vector<double> knots(n, 0.0);
     knots.resize(2 * n, 1.0);
-    const auto patch =
-        only_patch(surface(n - 1, 1, points, std::vector<double>(2 * n, 1.0), n, 2, knots, {0, 0, 1, 1}));
+    const auto patch = only_patch(
+        surface(n - 1, 1, points, std::vector<double>(2 * n, 1.0), n, 2, knots, {0, 0, 1, 1}));
     EXPECT_FALSE(NormalCone::from_patch(patch, tol).has_value());
 }
 
@@ -155,14 +155,16 @@ TEST(NormalCone, ScalingKeepsTheConeAndReversingUFlipsItsAxis) {
         }
     }
     const std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1};
-    const auto scaled =
-        NormalCone::from_patch(only_patch(surface(3, 3, scaled_points, scaled_weights, 4, 4, knots, knots)), tol);
+    const auto scaled = NormalCone::from_patch(only_patch(
+                                                   surface(3, 3, scaled_points, scaled_weights, 4, 4, knots, knots)),
+                                               tol);
     ASSERT_TRUE(scaled.has_value());
     EXPECT_NEAR(scaled->half_angle, cone.half_angle, 1e-12);
     EXPECT_NEAR(dot(scaled->axis, cone.axis), 1.0, 1e-12);
 
-    const auto reversed =
-        NormalCone::from_patch(only_patch(surface(3, 3, reversed_points, reversed_weights, 4, 4, knots, knots)), tol);
+    const auto reversed = NormalCone::from_patch(only_patch(surface(3, 3, reversed_points, reversed_weights, 4, 4,
+                                                                    knots, knots)),
+                                                 tol);
     ASSERT_TRUE(reversed.has_value());
     EXPECT_NEAR(reversed->half_angle, cone.half_angle, 1e-12);
     EXPECT_NEAR(dot(reversed->axis, cone.axis), -1.0, 1e-12);

@@ -50,7 +50,8 @@ nurbs::NurbsSurface strip(std::size_t n, double z) {
     return surface(1, 1, points, std::vector<double>(2 * (n + 1), 1.0), n + 1, 2, knots, {0, 0, 1, 1});
 }
 
-SurfaceSeeds seeds_of(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const IntersectionOptions& options = {}) {
+SurfaceSeeds seeds_of(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b,
+                      const IntersectionOptions& options = {}) {
     auto result = pair_seeds(a, b, options);
     EXPECT_TRUE(result.has_value());
     return result.value_or(SurfaceSeeds{});
@@ -122,8 +123,7 @@ TEST(PairSeeds, CrossingOnASharedPatchBoundaryIsFoundFromBothPairsAndKeptOnce) {
     const auto floor = strip(2, 0.0);
     const Point3 shared{1.0, 0.5, 0.0};
     const auto seeds_near = [](const SurfaceSeeds& found, const Point3& q) {
-        return std::ranges::count_if(found.seeds,
-                                     [&](const TraceState& s) { return distance(s.point, q) <= 1e-9; });
+        return std::ranges::count_if(found.seeds, [&](const TraceState& s) { return distance(s.point, q) <= 1e-9; });
     };
     const auto wall_patches = wall.bezier_spans().value();
     const auto floor_patches = floor.bezier_spans().value();

@@ -79,8 +79,8 @@ TEST(ParameterTangent, HasNoneWhereTheCurveHasNoDirection) {
     // Planes over a parameter square of side 1e-12: the curve moves 1e12 mm
     // per parameter unit, so its parameter velocity is below the step
     // tolerance.
-    const auto tiny_floor = nurbs::fixtures::surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {1, 1, 1, 1}, 2,
-                                                     2, {0, 0, 1e-12, 1e-12}, {0, 0, 1e-12, 1e-12});
+    const auto tiny_floor = nurbs::fixtures::surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {1, 1, 1, 1},
+                                                     2, 2, {0, 0, 1e-12, 1e-12}, {0, 0, 1e-12, 1e-12});
     const auto tiny_wall = nurbs::fixtures::surface(1, 1, {{0.5, 0, -1}, {0.5, 1, -1}, {0.5, 0, 1}, {0.5, 1, 1}},
                                                     {1, 1, 1, 1}, 2, 2, {0, 0, 1e-12, 1e-12}, {0, 0, 1e-12, 1e-12});
     const TraceState on_tiny{0.5e-12, 0.5e-12, 0.5e-12, 0.5e-12, {0.5, 0.5, 0}, 0.0};

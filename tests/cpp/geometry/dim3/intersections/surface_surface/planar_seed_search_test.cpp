@@ -31,7 +31,8 @@ nurbs::NurbsSurface trough() {
                    std::vector<double>(6, 1.0), 3, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1});
 }
 
-SurfaceSeeds seeds_of(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const IntersectionOptions& options = {}) {
+SurfaceSeeds seeds_of(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b,
+                      const IntersectionOptions& options = {}) {
     auto result = planar_seeds(a, b, options);
     EXPECT_TRUE(result.has_value());
     if (!result || !result->has_value()) {
@@ -275,7 +276,8 @@ TEST(PlanarSeeds, TangentialEdgeDeviationIsMeasuredOnThePlanarSurface) {
             for (int i = 0; i <= 16; ++i) {
                 const double s = i / 16.0;
                 const Point2 uv = branch.pcurve_a.point_at(s);
-                measured = std::max(measured, distance(row.planar.point_at(uv.x, uv.y), branch.curve.curve.point_at(s)));
+                measured = std::max(measured,
+                                    distance(row.planar.point_at(uv.x, uv.y), branch.curve.curve.point_at(s)));
             }
             EXPECT_GT(measured, options.simplification_tolerance);
             EXPECT_DOUBLE_EQ(branch.deviation, measured);
@@ -317,7 +319,8 @@ TEST(PlanarSeeds, TangentialEdgeOnACollapsedCornerFrameFailsTheSearch) {
     ASSERT_FALSE(result.has_value());
     const auto* nurbs_error = result.error().get_if<IntersectionError::Nurbs>();
     ASSERT_NE(nurbs_error, nullptr);
-    EXPECT_EQ(nurbs_error->error, (geometry::nurbs::NurbsError{geometry::nurbs::NurbsError::DegenerateInterval{0.0, 1.0}}));
+    EXPECT_EQ(nurbs_error->error,
+              (geometry::nurbs::NurbsError{geometry::nurbs::NurbsError::DegenerateInterval{0.0, 1.0}}));
 
     // Without a tangential edge the frame is never built: a crossing wall
     // is seeded on the same triangle.
@@ -343,16 +346,25 @@ TEST(PlanarSeeds, EdgeEndWithinTheFitToleranceIsTheRoot) {
 TEST(PlanarSeeds, PatchAtTheDepthLimitLeavesItsNeighboursSearched) {
     // Two spans along u: the first dips through the plane and back (it must
     // be split), the second crosses it once, at x = 2.
-    const auto two_spans = surface(
-        2, 1,
-        {{-1, 0, 1}, {0, 0, -2}, {1, 0, 4}, {2, 0, 0}, {3, 0, -4}, {-1, 2, 1}, {0, 2, -2}, {1, 2, 4}, {2, 2, 0}, {3, 2, -4}},
-        std::vector<double>(10, 1.0), 5, 2, {0, 0, 0, 1, 1, 2, 2, 2}, {0, 0, 1, 1});
+    const auto two_spans = surface(2, 1,
+                                   {{-1, 0, 1},
+                                    {0, 0, -2},
+                                    {1, 0, 4},
+                                    {2, 0, 0},
+                                    {3, 0, -4},
+                                    {-1, 2, 1},
+                                    {0, 2, -2},
+                                    {1, 2, 4},
+                                    {2, 2, 0},
+                                    {3, 2, -4}},
+                                   std::vector<double>(10, 1.0), 5, 2, {0, 0, 0, 1, 1, 2, 2, 2}, {0, 0, 1, 1});
     IntersectionOptions options;
     options.max_depth = 1;
     const SurfaceSeeds seeds = seeds_of(floor_at(0.0), two_spans, options);
     EXPECT_EQ(seeds.incomplete.debug(), "[SearchLimitReached]");
     for (const Point3 q : {Point3{2, 0, 0}, Point3{2, 2, 0}}) {
-        EXPECT_TRUE(std::ranges::any_of(seeds.seeds, [&](const TraceState& s) { return distance(s.point, q) <= 1e-9; }));
+        EXPECT_TRUE(
+            std::ranges::any_of(seeds.seeds, [&](const TraceState& s) { return distance(s.point, q) <= 1e-9; }));
     }
     for (const TraceState& seed : seeds.seeds) expect_on_both(seed, floor_at(0.0), two_spans);
 }

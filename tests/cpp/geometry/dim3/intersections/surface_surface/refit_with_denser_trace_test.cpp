@@ -18,15 +18,17 @@ protected:
     const Surface sphere = fixtures::unit_sphere();
     const Surface plane = fixtures::plane_x_minus_half();
     const nurbs::NurbsSurface nurbs_sphere = fixtures::nurbs_sphere();
-    const nurbs::NurbsSurface nurbs_plane =
-        fixtures::nurbs_of(fixtures::plane_x_minus_half().to_nurbs_over(-2, 2, -2, 2));
+    const nurbs::NurbsSurface nurbs_plane = fixtures::nurbs_of(
+        fixtures::plane_x_minus_half().to_nurbs_over(-2, 2, -2, 2));
     const TraceState seed = fixtures::seed_at(nurbs_sphere, nurbs_plane, {-0.5, 0, std::sqrt(0.75)});
 
     // A rejected branch standing in for a first fit.
     static SurfaceIntersectionBranch rejected(double deviation) {
         const dim2::TrimmedCurve2 pcurve{dim2::Line2{{0, 0}, {1, 0}, 1.0}, {{0.0}, {1.0}}};
-        SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 0, 0}, {1, 0, 0}}, 1.0}, {{0.0}, {1.0}}}, {},
-                                         pcurve, pcurve};
+        SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 0, 0}, {1, 0, 0}}, 1.0}, {{0.0}, {1.0}}},
+                                         {},
+                                         pcurve,
+                                         pcurve};
         branch.deviation = deviation;
         return branch;
     }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "../trace_fixtures.h"
@@ -29,8 +29,7 @@ TEST(MergeBreaks, DropsEndsMergesNeighboursAndKeepsWithinThePointCount) {
     const std::vector<FitBreak> crossings{{0.505, 3}, {0.005, 3}, {0.3, 1}, {0.5, 2}, {0.995, 1}, {0.62, 1}};
     // 0.005 and 0.995 lie within one gap of an end; 0.505 merges into 0.5
     // with the larger multiplicity; 0.62 is more than a gap past 0.5.
-    EXPECT_EQ(merge_breaks(crossings, parameters, 3, 101),
-              (std::vector<FitBreak>{{0.3, 1}, {0.5, 3}, {0.62, 1}}));
+    EXPECT_EQ(merge_breaks(crossings, parameters, 3, 101), (std::vector<FitBreak>{{0.3, 1}, {0.5, 3}, {0.62, 1}}));
     // Eight points leave room for multiplicities of 4 beside degree + 1.
     EXPECT_EQ(merge_breaks(crossings, parameters, 3, 8), (std::vector<FitBreak>{{0.3, 1}, {0.5, 3}}));
     EXPECT_TRUE(merge_breaks(crossings, parameters, 3, 4).empty());
@@ -51,7 +50,8 @@ TEST(MergeBreaks, KeepsDegreePlusOneParametersInsideEverySpan) {
         {"short last span", even_parameters(21), {{0.5, 3}, {0.85, 3}}, {{0.5, 3}}},
         // A knot line at every other gap: one in three is kept, and the last
         // kept one goes again for the short span up to 1.
-        {"dense lines", even_parameters(21),
+        {"dense lines",
+         even_parameters(21),
          {{0.1, 3}, {0.2, 3}, {0.3, 3}, {0.4, 3}, {0.5, 3}, {0.6, 3}, {0.7, 3}, {0.8, 3}, {0.9, 3}},
          {{0.3, 3}, {0.6, 3}}},
     };
@@ -144,9 +144,10 @@ TEST(ApproximateOpenBranch, BreaksWhereTheTraceCrossesARoughKnotLine) {
         EXPECT_EQ(multiplicity_of(fit->curve.knots(), 0.5), row.multiplicity);
         EXPECT_EQ(fit->pcurve_a.knots(), fit->curve.knots());
         EXPECT_EQ(fit->pcurve_b.knots(), fit->curve.knots());
-        const double deviation =
-            validate_fit(floor, cross_plane, {fit->curve, {{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
-                         dim2::TrimmedCurve2::whole(fit->pcurve_b), branch.trace, branch.parameters);
+        const double deviation = validate_fit(floor, cross_plane, {fit->curve, {{0.0}, {1.0}}},
+                                              dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                                              dim2::TrimmedCurve2::whole(fit->pcurve_b), branch.trace,
+                                              branch.parameters);
         EXPECT_LE(deviation, 1e-12);
     }
 }
@@ -189,9 +190,10 @@ TEST(ApproximateOpenBranch, FitsAcrossDenseRoughKnotLines) {
         ASSERT_TRUE(fit.has_value());
         EXPECT_EQ(fit->curve.point_at(0.0), branch.points.front());
         EXPECT_EQ(fit->curve.point_at(1.0), branch.points.back());
-        const double deviation =
-            validate_fit(floor, cross_plane, {fit->curve, {{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
-                         dim2::TrimmedCurve2::whole(fit->pcurve_b), branch.trace, branch.parameters);
+        const double deviation = validate_fit(floor, cross_plane, {fit->curve, {{0.0}, {1.0}}},
+                                              dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                                              dim2::TrimmedCurve2::whole(fit->pcurve_b), branch.trace,
+                                              branch.parameters);
         EXPECT_LE(deviation, 1e-9);
     }
 }
@@ -218,10 +220,11 @@ TEST(ApproximateOpenBranch, SingularNormalMatrixIsAnError) {
         LineBranch branch = line_branch_at(row.parameters);
         // Off the second plane, so that no attempt is within tolerance.
         for (Point3& p : branch.points) p.z = 1.0;
-        const auto fit = approximate_open_branch(fixtures::plane_at_height(0), cross_plane, branch.points,
-                                                 branch.uv_a, branch.uv_b, branch.trace, branch.parameters, 1e-9, 3e-5);
+        const auto fit = approximate_open_branch(fixtures::plane_at_height(0), cross_plane, branch.points, branch.uv_a,
+                                                 branch.uv_b, branch.trace, branch.parameters, 1e-9, 3e-5);
         ASSERT_FALSE(fit.has_value());
-        EXPECT_EQ(fit.error(), (geometry::nurbs::NurbsError{geometry::nurbs::NurbsError::SingularInterpolationSystem{}}));
+        EXPECT_EQ(fit.error(),
+                  (geometry::nurbs::NurbsError{geometry::nurbs::NurbsError::SingularInterpolationSystem{}}));
     }
 }
 
@@ -311,9 +314,8 @@ TEST(ApproximateOpenBranch, FitsATracedArcWithExactEnds) {
     EXPECT_EQ(fit->pcurve_a.point_at(0.0), arc.uv_a.front());
     EXPECT_EQ(fit->pcurve_b.point_at(1.0), arc.uv_b.back());
     EXPECT_LE(fit->curve.control_points().size(), 256U + 3U * 4U);
-    const double deviation =
-        validate_fit(a, b, {fit->curve, {{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
-                     dim2::TrimmedCurve2::whole(fit->pcurve_b), half, arc.parameters);
+    const double deviation = validate_fit(a, b, {fit->curve, {{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                                          dim2::TrimmedCurve2::whole(fit->pcurve_b), half, arc.parameters);
     EXPECT_LE(deviation, 3e-5);
 }
 

@@ -30,9 +30,9 @@ class FitBranchOnPlanes : public ::testing::Test {
 protected:
     Surface floor = fixtures::plane_at_height(0);
     Surface wall = fixtures::plane_x_half();
-    std::vector<TraceState> points =
-        traced(fixtures::nurbs_of(fixtures::plane_at_height(0).to_nurbs_over(0, 1, 0, 1)),
-               fixtures::nurbs_of(fixtures::plane_x_half().to_nurbs_over(-1, 2, -1, 1)), {0.5, 0.5, 0});
+    std::vector<TraceState> points = traced(fixtures::nurbs_of(fixtures::plane_at_height(0).to_nurbs_over(0, 1, 0, 1)),
+                                            fixtures::nurbs_of(fixtures::plane_x_half().to_nurbs_over(-1, 2, -1, 1)),
+                                            {0.5, 0.5, 0});
 };
 
 TEST_F(FitBranchOnPlanes, RecognisesAStraightBranch) {
@@ -113,10 +113,10 @@ TEST(FitBranch, ClosedTraceAcrossACylinderSeamGainsOnePeriod) {
     options.min_step /= 2;
     options.max_step /= 2;
     bool closed = false;
-    const std::vector<TraceState> points =
-        traced(fixtures::nurbs_of(cylinder.to_nurbs_over(0, 2 * pi, 0, 1)),
-               fixtures::nurbs_of(fixtures::plane_at_height(0.5).to_nurbs_over(-2, 2, -2, 2)), {-1, 0, 0.5}, &closed,
-               options);
+    const std::vector<TraceState> points = traced(fixtures::nurbs_of(cylinder.to_nurbs_over(0, 2 * pi, 0, 1)),
+                                                  fixtures::nurbs_of(
+                                                      fixtures::plane_at_height(0.5).to_nurbs_over(-2, 2, -2, 2)),
+                                                  {-1, 0, 0.5}, &closed, options);
     ASSERT_TRUE(closed);
     const auto branch = fit_branch(tube, level, points, true, options);
     ASSERT_TRUE(branch.has_value());
@@ -201,7 +201,11 @@ TEST(UnwrapSurfaceParameters, KeepsWrappedParametersWithinHalfAPeriod) {
         {"UpAcrossTheSeam", SurfacePeriodicity::U{p}, {6.0, 0.1, 0.3}, {6.0, 0.1 + p, 0.3 + p}, {6.0, 0.1, 0.3}},
         {"DownAcrossTheSeam", SurfacePeriodicity::V{p}, {0.1, 6.0}, {0.1, 6.0}, {0.1, 6.0 - p}},
         {"BothDirections", SurfacePeriodicity::UV{p, 4.0}, {0.1, 6.0}, {0.1, 6.0 - p}, {0.1, 2.0}},
-        {"FarOutlierIsBroughtBackAtOnce", SurfacePeriodicity::U{1.0}, {0.25, 1e15 + 0.5}, {0.25, 0.5}, {0.25, 1e15 + 0.5}},
+        {"FarOutlierIsBroughtBackAtOnce",
+         SurfacePeriodicity::U{1.0},
+         {0.25, 1e15 + 0.5},
+         {0.25, 0.5},
+         {0.25, 1e15 + 0.5}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

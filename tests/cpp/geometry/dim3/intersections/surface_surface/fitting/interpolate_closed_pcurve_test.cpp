@@ -41,7 +41,8 @@ TEST(InterpolateClosedPcurve, PassesOnInterpolationErrors) {
     // Two points close into a loop that needs at least four.
     const auto pcurve = interpolate_closed_pcurve(uv, parameters);
     ASSERT_FALSE(pcurve.has_value());
-    EXPECT_EQ(pcurve.error(), geometry::nurbs::NurbsError(geometry::nurbs::NurbsError::InsufficientInterpolationPoints{4, 2}));
+    EXPECT_EQ(pcurve.error(),
+              geometry::nurbs::NurbsError(geometry::nurbs::NurbsError::InsufficientInterpolationPoints{4, 2}));
 }
 
 }  // namespace

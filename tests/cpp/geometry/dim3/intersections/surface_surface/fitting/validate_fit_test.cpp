@@ -36,8 +36,7 @@ TEST_F(ValidateFit, IsZeroForAnExactBranch) {
 TEST_F(ValidateFit, CatchesACurveThatDriftsAlongItsPoints) {
     // Every curve lies on both surfaces, but the middle trace point sits 0.1
     // further along than the curve at its parameter.
-    EXPECT_NEAR(validate_fit(floor, wall, curve, pcurve_a, pcurve_b, points_at({0, 0.6, 1}), parameters), 0.1,
-                1e-15);
+    EXPECT_NEAR(validate_fit(floor, wall, curve, pcurve_a, pcurve_b, points_at({0, 0.6, 1}), parameters), 0.1, 1e-15);
 }
 
 TEST_F(ValidateFit, MeasuresAPcurveOffTheOtherSurface) {
