@@ -9,6 +9,9 @@
 
 #include "binding_common/edge_split_result.h"
 #include "binding_common/result_handles.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/plane.h"
+#include "python/frame/arguments.h"
 #include "python/frame/class.h"
 #include "python/frame/errors.h"
 #include "python/frame/python.h"
@@ -22,6 +25,12 @@ ClassDef Binding<binding_common::EdgeSplitResult>::def();
 }  // namespace vorel::python
 
 namespace vorel::python::modeling {
+
+// The frame of the plane argument at `i`: the world XY frame when omitted
+// or None.
+inline vorel::geometry::dim3::Frame plane_frame(const Arguments& bound, std::size_t i) {
+    return bound.is_none(i) ? vorel::geometry::dim3::Frame::xyz() : bound.object<vorel::geometry::dim3::Plane>(i).frame;
+}
 
 // A new object of the handle's class, or ValueError "missing <kind> <key>".
 template <class Handle>

@@ -16,14 +16,7 @@ namespace {
 
 using binding_common::SharedProfile;
 using geometry::dim3::Frame;
-using geometry::dim3::Plane;
 using vorel::modeling::FaceShape;
-
-// The frame of the plane argument at `i`: the world XY frame when omitted
-// or None.
-Frame plane_frame(const Arguments& bound, std::size_t i) {
-    return bound.is_none(i) ? Frame::xyz() : bound.object<Plane>(i).frame;
-}
 
 PyObject* face_object(FaceShape shape) {
     return result_object(binding_common::py_face(std::move(shape.model), shape.key));

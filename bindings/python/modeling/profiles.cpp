@@ -27,12 +27,6 @@ PyObject* profile_object(ProfileShape shape) {
     return result_object(binding_common::py_profile(std::move(shape.model), shape.key));
 }
 
-// The frame of the plane argument at `i`: the world XY frame when omitted
-// or None.
-Frame plane_frame(const Arguments& bound, std::size_t i) {
-    return bound.is_none(i) ? Frame::xyz() : bound.object<Plane>(i).frame;
-}
-
 PyObject* rectangle(PyObject*, PyObject* args, PyObject* kwargs) {
     return guard([&] {
         static const Signature signature{"rectangle", {"x_size", "y_size", "plane"}, 2};
