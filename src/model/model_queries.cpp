@@ -3,6 +3,7 @@
 #include <cmath>
 #include <deque>
 #include <string>
+#include <unordered_map>
 
 #include "model/model.h"
 #include "model/views/face.h"
@@ -43,13 +44,36 @@ std::vector<std::optional<bool>> orientation_walk(const topology::GMap& map, Dar
     return colours;
 }
 
+// The orientation of `target` relative to `seed` within their dim-cell, or
+// none when it lies outside: the same breadth-first walk, with colours kept
+// for the darts reached only, so that a query costs the cell and not the map.
+std::optional<bool> orientation_to_target(const topology::GMap& map, Dart seed, Dim dim, Dart target) {
+    const std::size_t cell_dim = topology::index_of(dim);
+    std::unordered_map<std::size_t, bool> colours{{seed.value, false}};
+    std::deque<Dart> queue{seed};
+    while (!queue.empty() && !colours.contains(target.value)) {
+        const Dart dart = queue.front();
+        queue.pop_front();
+        const bool colour = colours.at(dart.value);
+        for (std::size_t involution : topology::orbit_indices(dim)) {
+            const Dart image = map.alpha(involution, dart);
+            if (image == dart || colours.contains(image.value)) continue;
+            colours.emplace(image.value, involution > cell_dim ? colour : !colour);
+            queue.push_back(image);
+        }
+    }
+    const auto found = colours.find(target.value);
+    if (found == colours.end()) return std::nullopt;
+    return found->second;
+}
+
 }  // namespace
 
 std::optional<bool> Model::cell_orientation_from_seed(Dart seed, Dart target, Dim dim) const {
     const std::size_t count = topology_.dart_count();
     VOREL_CHECK(seed.value < count, "index out of range: orientation seed " + seed.debug());
     VOREL_CHECK(target.value < count, "index out of range: orientation target " + target.debug());
-    return orientation_walk(topology_, seed, dim, target)[target.value];
+    return orientation_to_target(topology_, seed, dim, target);
 }
 
 std::vector<std::optional<bool>> Model::cell_orientations_from_seed(Dart seed, Dim dim) const {
