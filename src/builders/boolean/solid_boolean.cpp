@@ -7,6 +7,8 @@
 #include "builders/boolean/diagnostics.h"
 #include "builders/boolean/lineage.h"
 #include "geometry/dim3/intersections/intersection_error.h"
+#include "measure/shell_orientation.h"
+#include "model/solid_validation.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean::operations {
@@ -37,11 +39,10 @@ std::expected<void, BooleanError> check_options(const BooleanOptions& options) {
 
 // Each operand in order: closed and manifold, then consistently oriented.
 std::expected<void, BooleanError> validate_operands(const model::Model& model,
-                                                    std::span<const Operand<SolidKey>> operands,
-                                                    const SolidBooleanStages& stages) {
+                                                    std::span<const Operand<SolidKey>> operands) {
     for (const auto& operand : operands) {
         auto valid = model::validate_solid_manifold(model, operand.key);
-        if (valid) valid = stages.validate_orientation(model, operand.key);
+        if (valid) valid = measure::validate_solid_orientation(model, operand.key);
         if (!valid) {
             return std::unexpected(BooleanError::InvalidSolidOperand{operand.input, operand.key, valid.error()});
         }
@@ -118,13 +119,12 @@ std::expected<SolidBoolean, StepFailure> run_stages(model::edit::ModelEdit& edit
 std::expected<SolidBoolean, BooleanError> boolean(model::Model& model, SolidKey target, std::span<const SolidKey> tools,
                                                   BooleanOperation operation, BooleanOptions options,
                                                   const SolidBooleanStages& stages) {
-    VOREL_CHECK(stages.validate_orientation && stages.arrange && stages.classify && stages.assemble,
-                "every stage of a solid Boolean should be given");
+    VOREL_CHECK(stages.arrange && stages.classify && stages.assemble, "every stage of a solid Boolean should be given");
     if (auto checked = check_options(options); !checked) return std::unexpected(std::move(checked.error()));
     auto operands = Operands<SolidKey>::collect(target, tools);
     const auto cells = operands_cells(model, operands.operands);
     if (!cells) return std::unexpected(cells.error());
-    if (auto valid = validate_operands(model, operands.operands, stages); !valid) {
+    if (auto valid = validate_operands(model, operands.operands); !valid) {
         return std::unexpected(std::move(valid.error()));
     }
     if (auto disjoint = check_disjoint_faces(operands.operands, *cells); !disjoint) {

@@ -17,21 +17,17 @@
 #include "builders/boolean/tolerance.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
-#include "model/solid_validation.h"
 #include "topology/cell_key.h"
 
 // The solid Boolean: fuse, intersect or cut of a target solid with tool
 // solids of the same model, in one transaction.
 namespace vorel::builders::boolean {
 
-// What the driver calls but does not build itself: the orientation check
-// of an operand, which needs the signed volume of its shells and so lives in
-// a layer above this one, and the three stages that run inside the
-// transaction. Each stage may edit the model through the edit handle; on its
-// error the driver rolls the transaction back.
+// The three stages that run inside the transaction of a solid Boolean,
+// reached through callables so that each can be replaced on its own. A
+// stage may edit the model through the edit handle; on its error the driver
+// rolls the transaction back.
 struct SolidBooleanStages {
-    using OrientationCheck =
-        std::function<std::expected<void, model::SolidValidationError>(const model::Model&, topology::SolidKey)>;
     // Imprints every pair of operands (target first) on each other.
     using Arrange = std::function<
         std::expected<Arrangement, BooleanError>(model::edit::ModelEdit&, std::span<const Operand<BooleanOperand>>,
@@ -45,7 +41,6 @@ struct SolidBooleanStages {
     using Assemble = std::function<std::expected<SolidBoolean, BooleanError>(
         model::edit::ModelEdit&, const BooleanContext&, std::span<const BoundaryFragment>, Arrangement, SelectionPlan)>;
 
-    OrientationCheck validate_orientation;
     Arrange arrange;
     Classify classify;
     Assemble assemble;

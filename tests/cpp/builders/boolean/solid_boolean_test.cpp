@@ -10,7 +10,6 @@
 
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
-#include "measure/shell_orientation.h"
 #include "model/model_fixtures.h"
 #include "model/model_json.h"
 #include "model/views/face.h"
@@ -119,7 +118,6 @@ struct FakeStages {
     std::function<FragmentClass(const BoundaryFragment&, std::size_t)> verdict =
         [](const BoundaryFragment&, std::size_t) { return FragmentClass::Outside; };
 
-    std::size_t orientation_checks = 0;
     std::size_t stage_calls = 0;
     std::vector<Operand<BooleanOperand>> operands;
     std::optional<BooleanOptions> arranged_options;
@@ -193,10 +191,6 @@ struct FakeStages {
 
     SolidBooleanStages stages() {
         return {
-            [this](const Model& model, SolidKey solid) {
-                ++orientation_checks;
-                return measure::validate_solid_orientation(model, solid);
-            },
             [this](ModelEdit& edit, std::span<const Operand<BooleanOperand>> given, const BooleanOptions& options,
                    const BooleanTolerances& tolerances) { return arrange(edit, given, options, tolerances); },
             [this](std::span<const BoundaryFragment> given, std::span<const BooleanLineage> lineages, const Model&,
@@ -262,7 +256,6 @@ TEST(SolidBoolean, OneOperandReturnsTheTargetWithoutATransaction) {
         EXPECT_EQ(result->diagnostics, BooleanDiagnostics::fresh(relative_budgets(std::sqrt(3.0))));
         EXPECT_EQ(result->diagnostics.tolerances.linear_tolerance, 1.7320508075688772e-09);
 
-        EXPECT_EQ(fakes.orientation_checks, 1u);
         EXPECT_EQ(fakes.stage_calls, 0u);
         EXPECT_EQ(scene.model.revision(), revision);
         EXPECT_FALSE(scene.model.has_active_transaction());
@@ -370,7 +363,7 @@ TEST(SolidBoolean, RefusesBeforeTheTransaction) {
     }
 }
 
-TEST(SolidBoolean, ChecksTheManifoldBeforeTheOrientation) {
+TEST(SolidBoolean, KeepsTheValidationErrorOfAnOpenOperand) {
     Scene scene = unit_blocks(2);
     const SolidKey open = solid_on_an_open_sheet(scene.model);
     FakeStages fakes;
@@ -379,8 +372,9 @@ TEST(SolidBoolean, ChecksTheManifoldBeforeTheOrientation) {
     const auto* invalid = result.error().get_if<BooleanError::InvalidSolidOperand>();
     ASSERT_NE(invalid, nullptr);
     EXPECT_EQ(invalid->input, BooleanInput::tool(0));
+    EXPECT_EQ(invalid->solid, open);
+    EXPECT_EQ(fakes.stage_calls, 0u);
     EXPECT_EQ(invalid->error.kind, model::SolidValidationError::Kind::ShellNotClosed);
-    EXPECT_EQ(fakes.orientation_checks, 1u);
 }
 
 TEST(SolidBoolean, RunsTheStagesOnTheResolvedBudgetsAndCommits) {
