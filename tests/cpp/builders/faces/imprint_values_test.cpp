@@ -114,7 +114,7 @@ TEST(WrappingLoopPcurves, TakesEachPcurveFromTheDartOrItsAlpha0OrAlpha2Partner) 
     const Dart seed = model.faces().get(squares.left)->outer_unchecked();
     const auto walked = loop_edge_darts(model, seed);
     ASSERT_EQ(walked.size(), 4u);
-    const auto before = wrapping_loop_pcurves(model, squares.left, seed);
+    const auto before = wrapping_loop_pcurves(model, squares.left, model.faces().get(squares.left)->pcurves, seed);
     ASSERT_TRUE(before.has_value());
     ASSERT_EQ(before->size(), 4u);
 
@@ -138,14 +138,14 @@ TEST(WrappingLoopPcurves, TakesEachPcurveFromTheDartOrItsAlpha0OrAlpha2Partner) 
     rekey(other_held, map.alpha(Dim::Zero, other));
     ASSERT_NE(map.alpha(Dim::Two, shared), shared);
 
-    const auto collected = wrapping_loop_pcurves(model, squares.left, seed);
+    const auto collected = wrapping_loop_pcurves(model, squares.left, model.faces().get(squares.left)->pcurves, seed);
     ASSERT_TRUE(collected.has_value());
     ASSERT_EQ(collected->size(), 4u);
     EXPECT_EQ(*collected, *before);
 
     // Without any of the three the first such walk dart is reported.
     pcurves.erase(map.alpha(Dim::Two, shared));
-    const auto missing = wrapping_loop_pcurves(model, squares.left, seed);
+    const auto missing = wrapping_loop_pcurves(model, squares.left, model.faces().get(squares.left)->pcurves, seed);
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), FaceImprintSplitError(FaceImprintSplitError::MissingPcurve{squares.left, shared}));
 }
