@@ -14,6 +14,7 @@
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
 #include "builders/faces/loop_queries.h"
+#include "builders/faces/polygon.h"
 #include "builders/faces/ring_fixtures.h"
 #include "builders/scaffold.h"
 #include "geometry/dim3/circle.h"
@@ -455,6 +456,74 @@ TEST(RingSplit, ReportsAMissingFace) {
               FaceImprintSplitError(FaceImprintSplitError::MissingFace{band.wall}));
     session.model().rollback_transaction();
     model::fixtures::expect_valid_with_cells(session.map(), {2, 3, 3, 1});
+}
+
+// A square loop on the wall about (u, v) = (centre, 0.5), registered as a
+// profile, its pcurves added to the wall's; its seed and its edge uses.
+struct WallSquare {
+    Dart seed;
+    std::vector<Dart> uses;
+};
+
+WallSquare wall_square(EditSession& session, FaceKey wall, double centre) {
+    const std::vector<Point2> corners = {{centre - 0.2, 0.4},
+                                         {centre + 0.2, 0.4},
+                                         {centre + 0.2, 0.6},
+                                         {centre - 0.2, 0.6}};
+    auto* record = session.model().edit_faces().get(wall);
+    std::vector<geometry::Point3> points;
+    for (const auto& c : corners) points.push_back(record->surface.point_at(c.x, c.y));
+    const auto profile = add_polygon_edit(session.edit(), points);
+    EXPECT_TRUE(profile.has_value());
+    const Dart seed = session.model().profiles().get(*profile)->dart;
+    const auto uses = walked_loop(session.model(), seed);
+    EXPECT_EQ(uses.size(), 4u);
+    record = session.model().edit_faces().get(wall);
+    for (std::size_t k = 0; k < uses.size(); ++k) {
+        record->pcurves.insert_or_assign(uses[k], fixtures::segment2(corners[k], corners[(k + 1) % 4]));
+    }
+    return {seed, uses};
+}
+
+TEST(RingSplit, ReportsASecondLoopOffTheFaceOrWithoutItsOneCut) {
+    struct Row {
+        const char* name;
+        // Whether the square is joined to the top loop and to a second
+        // square.
+        bool joined;
+        bool loop_not_on_face;
+    };
+    const Row rows[] = {
+        {"a second loop on no boundary of the face", false, true},
+        {"a second loop with two cuts", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto square = wall_square(session, band.wall, 1.0);
+        if (row.joined) {
+            const auto other = wall_square(session, band.wall, 3.0);
+            ASSERT_TRUE(scaffold::cut_between_loops(session.edit(), band.wall, band.top.seed(), square.uses[0]));
+            ASSERT_TRUE(scaffold::cut_between_loops(session.edit(), band.wall, square.uses[2], other.seed));
+        }
+        session.model().edit_faces().get(band.wall)->set_boundary({band.bottom,
+                                                                   LoopDefinition::wrapping(square.seed, Axis2::U)},
+                                                                  band.bottom.seed());
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        const WrappingChain chain{{{around(surface, 0.25), 0, {0.0, 1.0}}}, Axis2::U};
+        const auto split = split_ring_face_by_wrapping_chain(session.edit(), band.wall, chain);
+        ASSERT_FALSE(split.has_value());
+        if (row.loop_not_on_face) {
+            EXPECT_EQ(split.error(),
+                      FaceImprintSplitError(FaceImprintSplitError::LoopNotOnFace{band.wall, square.seed}));
+        } else {
+            EXPECT_EQ(split.error(),
+                      FaceImprintSplitError(FaceImprintSplitError::NoCutAttachment{band.wall, square.seed}));
+        }
+        session.model().rollback_transaction();
+        model::fixtures::expect_valid_with_cells(session.map(), {2, 3, 3, 1});
+    }
 }
 
 TEST(RingSplit, ALaterChainOutsideEveryBandIsNotRealized) {
