@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <expected>
+#include <ostream>
 #include <span>
 #include <vector>
 
 #include "builders/boolean/arrangement.h"
+#include "builders/boolean/boolean_fixtures.h"
 #include "builders/boolean/classify.h"
 #include "builders/boolean/errors.h"
 #include "builders/boolean/operand.h"
@@ -16,12 +18,84 @@
 #include "geometry/dim3/trimmed_curve.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
+#include "model/views/edge.h"
 #include "model/views/edge_core.h"
+#include "model/views/face.h"
+#include "model/views/sheet.h"
+#include "model/views/solid.h"
+#include "model/views/vertex.h"
+#include "modeling/solids.h"
 #include "topology/cell_key.h"
+#include "topology/validation.h"
 
 // Operands that meet only along whole faces or edges, already cut along
 // every section: their arrangement is found by matching coincident edges.
 namespace vorel::builders::boolean::fixtures {
+
+inline modeling::SolidShape block(geometry::Point3 origin, double x, double y, double z) {
+    return *modeling::block_at_with(frame_at(origin), x, y, z);
+}
+
+inline modeling::SolidShape cylinder(geometry::Point3 origin, double radius, double height) {
+    return *modeling::cylinder_at_with(frame_at(origin), radius, height);
+}
+
+// Solids copied into one model, in the order given.
+struct Scene {
+    model::Model model;
+    std::vector<topology::SolidKey> solids;
+
+    explicit Scene(const std::vector<modeling::SolidShape>& shapes) {
+        for (const auto& shape : shapes) solids.push_back(copy_solid_into(model, shape));
+    }
+};
+
+inline model::views::Solid solid_view(const model::Model& model, topology::SolidKey solid) {
+    return {model, solid, model.solids().get(solid)->outer_shell};
+}
+
+struct CellCount {
+    std::size_t faces = 0;
+    std::size_t edges = 0;
+    std::size_t vertices = 0;
+    std::size_t inner_shells = 0;
+
+    friend bool operator==(const CellCount&, const CellCount&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const CellCount& count) {
+        return out << count.faces << " faces, " << count.edges << " edges, " << count.vertices << " vertices, "
+                   << count.inner_shells << " inner shells";
+    }
+};
+
+// The cells of `solid`, after checking the map.
+inline CellCount cells_of(const model::Model& model, topology::SolidKey solid) {
+    EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
+    const auto view = solid_view(model, solid);
+    const auto inner = view.inner_shells();
+    return {view.faces().size(), view.edges().size(), view.vertices().size(), inner ? inner->size() : 0};
+}
+
+// The edge of `solid` whose curve passes through `point`.
+inline topology::EdgeKey edge_through(const model::Model& model, topology::SolidKey solid,
+                                      const geometry::Point3& point) {
+    for (const auto& edge : solid_view(model, solid).edges()) {
+        if (edge.core().trimmed_curve().contains(point, 1e-9)) return edge.core().key();
+    }
+    ADD_FAILURE() << "no edge through the point";
+    return topology::EdgeKey::null();
+}
+
+// The face of `solid` whose surface holds `point` within its trim box.
+inline topology::FaceKey face_through(const model::Model& model, topology::SolidKey solid,
+                                      const geometry::Point3& point) {
+    for (const auto& face : solid_view(model, solid).faces()) {
+        const auto& surface = model.faces().get(face.key())->surface;
+        const auto uv = surface.param_at(point);
+        if (uv && distance(surface.point_at(uv->x, uv->y), point) <= 1e-9) return face.key();
+    }
+    ADD_FAILURE() << "no face through the point";
+    return topology::FaceKey::null();
+}
 
 // Whether two live edges lie on each other: their ends meet either way
 // round (any two closed edges do) and the first's midpoint is on the second.

@@ -24,8 +24,12 @@
 namespace vorel::builders::boolean {
 namespace {
 
-using fixtures::copy_solid_into;
-using fixtures::frame_at;
+using fixtures::block;
+using fixtures::CellCount;
+using fixtures::cells_of;
+using fixtures::cylinder;
+using fixtures::Scene;
+using fixtures::solid_view;
 using geometry::Point3;
 using model::Model;
 using model::edit::ModelEdit;
@@ -35,49 +39,6 @@ using topology::SolidKey;
 using topology::VertexKey;
 
 constexpr double pi = std::numbers::pi;
-
-modeling::SolidShape block(Point3 origin, double x, double y, double z) {
-    return *modeling::block_at_with(frame_at(origin), x, y, z);
-}
-
-modeling::SolidShape cylinder(Point3 origin, double radius, double height) {
-    return *modeling::cylinder_at_with(frame_at(origin), radius, height);
-}
-
-struct Scene {
-    Model model;
-    std::vector<SolidKey> solids;
-
-    explicit Scene(const std::vector<modeling::SolidShape>& shapes) {
-        for (const auto& shape : shapes) solids.push_back(copy_solid_into(model, shape));
-    }
-};
-
-model::views::Solid solid_view(const Model& model, SolidKey solid) {
-    return {model, solid, model.solids().get(solid)->outer_shell};
-}
-
-struct CellCount {
-    std::size_t faces = 0;
-    std::size_t edges = 0;
-    std::size_t vertices = 0;
-    std::size_t inner_shells = 0;
-
-    friend bool operator==(const CellCount&, const CellCount&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const CellCount& count) {
-    return out << count.faces << " faces, " << count.edges << " edges, " << count.vertices << " vertices, "
-               << count.inner_shells << " inner shells";
-}
-
-// The cells of `solid`, after checking the map.
-CellCount cells_of(const Model& model, SolidKey solid) {
-    EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
-    const auto view = solid_view(model, solid);
-    const auto inner = view.inner_shells();
-    return {view.faces().size(), view.edges().size(), view.vertices().size(), inner ? inner->size() : 0};
-}
 
 std::expected<SolidBoolean, BooleanError> run_precut(Scene& scene, BooleanOperation operation,
                                                      BooleanOptions options = {}) {
