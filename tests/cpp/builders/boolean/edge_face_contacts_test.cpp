@@ -13,10 +13,16 @@
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/ellipse.h"
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/helix.h"
+#include "geometry/dim3/intersections/intersection_incomplete_reason.h"
 #include "geometry/dim3/line.h"
+#include "geometry/dim3/nurbs/control_polygon.h"
+#include "geometry/dim3/nurbs/knot_vector.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/dim3/surface.h"
 #include "model/views/edge_core.h"
 #include "modeling/solids.h"
+#include "support/check.h"
 
 namespace vorel::builders::boolean {
 namespace {
@@ -278,6 +284,17 @@ TEST(EdgeFaceContacts, StretchesLyingInTheFaceAreDeferred) {
     EXPECT_LT(geometry::distance(curve_point(flat, 1.0), end), 1e-12);
     expect_pcurve_follows_curve(flat, plane);
 
+    // A circle lying in the plane, from the closed form: the edge's own arc.
+    const auto ring = edges::add_circle_edit(block.session.edit(), frame_at({0.5, 0.5, 1.0}), 0.25);
+    ASSERT_TRUE(ring.has_value());
+    const auto circle = probe(block.session, *ring, block.top);
+    ASSERT_TRUE(circle.has_value());
+    const auto& round = only_imprint(*circle);
+    ASSERT_TRUE(round.curve.curve.is<dim3::Circle>());
+    EXPECT_EQ(round.curve.interval,
+              model::views::EdgeCore(model, *ring, model.edges().get(*ring)->dart).parameter_interval());
+    expect_pcurve_follows_curve(round, plane);
+
     // A straight edge along a generator of the cylinder: a straight pcurve
     // over [0, 1] at the generator's angle.
     const auto& cylinder_surface = cylinder.session.model().faces().get(cylinder.side)->surface;
@@ -323,6 +340,83 @@ TEST(EdgeFaceContacts, StretchesAcrossTheSeamKeepRunning) {
     const auto& along = only_imprint(*seam);
     EXPECT_NEAR(along.pcurve.point_at(1.0).x - along.pcurve.point_at(0.0).x, 0.0, 1e-9);
     expect_pcurve_follows_curve(along, cylinder.session.model().faces().get(cylinder.side)->surface);
+}
+
+TEST(EdgeFaceContacts, PassesTheSearchsIncompleteReasonsOn) {
+    // A NURBS edge with a zero inner weight: the search gives up on it.
+    BlockFixture fixture;
+    auto polygon = dim3::nurbs::ControlPolygon::from_homogeneous(
+        {{0.5, 0.5, 0.5, 1}, {0, 0, 0, 0}, {0.5, 0.5, 1.5, 1}});
+    const auto curve = dim3::nurbs::NurbsCurve::create(2, std::move(*polygon),
+                                                       *dim3::nurbs::KnotVector::create({0, 0, 0, 1, 1, 1}));
+    ASSERT_TRUE(curve.has_value());
+    const EdgeKey edge = fixtures::free_edge(fixture.session.edit(), {0.5, 0.5, 0.5}, {0.5, 0.5, 1.5}, *curve);
+    const auto probed = probe(fixture.session, edge, fixture.top);
+    ASSERT_TRUE(probed.has_value());
+    EXPECT_TRUE(probed->contacts.empty());
+    EXPECT_TRUE(probed->deferred.empty());
+    geometry::dim3::intersections::IncompleteReasons expected;
+    expected.push(geometry::dim3::intersections::IntersectionIncompleteReason::InvalidWeights);
+    EXPECT_EQ(probed->incomplete, expected);
+}
+
+TEST(EdgeFaceContacts, FailuresEndTheProbe) {
+    BlockFixture fixture;
+    auto& edit = fixture.session.edit();
+    // Lines in the top plane whose NURBS form runs over t in [0, 1] only.
+    const auto line_from = [](double x) { return dim3::Line{{{x, 0.5, 1.0}, {1, 0, 0}}, 1.0}; };
+    // The edge starts 5e-10 before the end of the form: longer than the step
+    // tolerance, too short to trim.
+    const EdgeKey short_stretch = fixtures::free_edge(edit, {0.2 - 5e-10, 0.5, 1.0}, {1.2, 0.5, 1.0}, line_from(-0.8));
+    // The edge lies wholly beyond the form.
+    const EdgeKey missed = fixtures::free_edge(edit, {0.8, 0.5, 1.0}, {1.1, 0.5, 1.0},
+                                               dim3::Line{{{0.2, 0.5, 1.0}, {1, 0, 0}}, 0.3});
+    const EdgeKey helix = fixtures::free_edge(edit, {1.5, 0.5, 0.5}, {1.5, 0.5, 1.5},
+                                              dim3::Helix{dim3::Frame::from_xy({0.5, 0.5, 0.5}, {1, 0, 0}, {0, 1, 0}),
+                                                          1.0, 1.0});
+    // A face without the pcurves of its boundary.
+    BlockFixture bare;
+    bare.session.model().edit_faces().get(bare.top)->pcurves = {};
+
+    const auto contact_curve = [](const BooleanError& e) { return e.is<BooleanError::ContactCurveFailed>(); };
+    const auto intersection = [](const BooleanError& e) { return e.is<BooleanError::IntersectionFailed>(); };
+    const auto trim_curve = [](const BooleanError& e) { return e.is<BooleanError::MissingTrimCurve>(); };
+    struct Row {
+        const char* name;
+        EditSession& session;
+        EdgeKey edge;
+        FaceKey face;
+        bool (*expected)(const BooleanError&);
+    };
+    const std::vector<Row> rows = {
+        {"stretch too short to trim", fixture.session, short_stretch, fixture.top, contact_curve},
+        {"edge beyond its curve's form", fixture.session, missed, fixture.top, contact_curve},
+        {"helix without a NURBS form", fixture.session, helix, fixture.top, intersection},
+        {"face without trim curves", bare.session, bare.edge({0.5, 0.5, 0.5}, {0.5, 0.5, 1.5}), bare.top, trim_curve},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto probed = probe(row.session, row.edge, row.face);
+        ASSERT_FALSE(probed.has_value());
+        EXPECT_TRUE(row.expected(probed.error()));
+    }
+    const auto contact_curve_text = probe(fixture.session, short_stretch, fixture.top);
+    ASSERT_FALSE(contact_curve_text.has_value());
+    EXPECT_EQ(contact_curve_text.error().display(), "Boolean contact-curve construction failed");
+
+    // A stretch no longer than the step tolerance is no stretch.
+    const EdgeKey tiny = fixtures::free_edge(edit, {0.2 - 5e-11, 0.5, 1.0}, {1.2, 0.5, 1.0}, line_from(-0.8));
+    const auto probed = probe(fixture.session, tiny, fixture.top);
+    ASSERT_TRUE(probed.has_value());
+    EXPECT_TRUE(probed->contacts.empty());
+    EXPECT_TRUE(probed->deferred.empty());
+}
+
+TEST(EdgeFaceContacts, StaleCellsAreInternalFailures) {
+    BlockFixture fixture;
+    const EdgeKey edge = fixture.edge({0.5, 0.5, 0.5}, {0.5, 0.5, 1.5});
+    EXPECT_THROW((void)probe(fixture.session, EdgeKey{edge.index, 99}, fixture.top), support::InternalFailure);
+    EXPECT_THROW((void)probe(fixture.session, edge, FaceKey{fixture.top.index, 99}), support::InternalFailure);
 }
 
 }  // namespace
