@@ -61,6 +61,27 @@ constexpr double least_range_width = std::numeric_limits<double>::epsilon();
 
 }  // namespace
 
+std::optional<Contact::EdgeOverlap> clipped_edge_overlap(std::pair<double, double> range_a,
+                                                         std::pair<double, double> range_b, const TrimmedCurve& a,
+                                                         const TrimmedCurve& b, double linear_tolerance) {
+    range_a = in_edge_turn(range_a, a);
+    range_b = in_edge_turn(range_b, b);
+    if (std::fabs(range_a.second - range_a.first) <= least_range_width ||
+        std::fabs(range_b.second - range_b.first) <= least_range_width) {
+        return std::nullopt;
+    }
+    const auto on_a = edge_fractions(range_a, a);
+    const auto on_b = edge_fractions(range_b, b);
+    const double lower = std::max(on_a.first, on_b.first);
+    const double upper = std::min(on_a.second, on_b.second);
+    if (!(lower <= upper)) return std::nullopt;
+    const std::pair<double, double> first{at_fraction(range_a, lower), at_fraction(range_a, upper)};
+    const std::pair<double, double> second{at_fraction(range_b, lower), at_fraction(range_b, upper)};
+    const TrimmedCurve stretch{a.curve, {{first.first}, {first.second}}};
+    if (!(stretch.length() > linear_tolerance)) return std::nullopt;
+    return Contact::EdgeOverlap{first, second};
+}
+
 std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, const PairKind::EdgeEdge& pair,
                                                     const BooleanOptions& options, double contact_tolerance) {
     const std::array<model::views::EdgeCore, 2> edges = {edge_core(model, pair.first), edge_core(model, pair.second)};
@@ -84,22 +105,10 @@ std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, c
             continue;
         }
         const auto& overlap = std::get<CurveCurveIntersection::Overlap>(hit.value);
-        const auto range_a = in_edge_turn({overlap.range_a.start.value, overlap.range_a.end.value}, a);
-        const auto range_b = in_edge_turn({overlap.range_b.start.value, overlap.range_b.end.value}, b);
-        if (std::fabs(range_a.second - range_a.first) <= least_range_width ||
-            std::fabs(range_b.second - range_b.first) <= least_range_width) {
-            continue;
-        }
-        const auto on_a = edge_fractions(range_a, a);
-        const auto on_b = edge_fractions(range_b, b);
-        const double lower = std::max(on_a.first, on_b.first);
-        const double upper = std::min(on_a.second, on_b.second);
-        if (!(lower <= upper)) continue;
-        const std::pair<double, double> first{at_fraction(range_a, lower), at_fraction(range_a, upper)};
-        const std::pair<double, double> second{at_fraction(range_b, lower), at_fraction(range_b, upper)};
-        const TrimmedCurve stretch{a.curve, {{first.first}, {first.second}}};
-        if (!(stretch.length() > linear_tolerance)) continue;
-        contacts.emplace_back(Contact::EdgeOverlap{first, second});
+        auto clipped = clipped_edge_overlap({overlap.range_a.start.value, overlap.range_a.end.value},
+                                            {overlap.range_b.start.value, overlap.range_b.end.value}, a, b,
+                                            linear_tolerance);
+        if (clipped) contacts.emplace_back(std::move(*clipped));
     }
     return Probed::of(std::move(contacts));
 }
