@@ -8,16 +8,15 @@
 #include <span>
 #include <vector>
 
+#include "builders/boolean/imprint_chains.h"
 #include "builders/boolean/turns.h"
 #include "builders/boolean/vertex_probes.h"
 #include "builders/profiles/planar_pcurves.h"
 #include "geometry/dim2/line2.h"
-#include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/intersections/analytic/curve_surface.h"
 #include "geometry/dim3/intersections/curve_surface/intersect_curve_surface.h"
-#include "geometry/dim3/nurbs/control_polygon.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/dim3/plane.h"
@@ -176,40 +175,6 @@ double nearest_period_to(double value, double reference, std::optional<double> p
         return value;
     }
     return value + std::round((reference - value) / *period) * *period;
-}
-
-// Builds the imprint of the 3D `points` through `uvs` as degree-1 curves on
-// one knot vector of chord-length fractions.
-std::expected<faces::FaceImprint, NurbsError> polyline_imprint(std::span<const Point3> points,
-                                                               std::span<const Point2> uvs) {
-    const std::size_t n = points.size();
-    std::vector<double> lengths(n > 0 ? n - 1 : 0);
-    double total = 0.0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        lengths[i] = geometry::distance(points[i], points[i + 1]);
-        total += lengths[i];
-    }
-    std::vector<double> knots = {0.0, 0.0};
-    double run = 0.0;
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        run += lengths[i - 1];
-        knots.push_back(run / total);
-    }
-    knots.insert(knots.end(), {1.0, 1.0});
-    auto knot_vector = nurbs::KnotVector::create(std::move(knots));
-    if (!knot_vector) return std::unexpected(std::move(knot_vector.error()));
-    const std::vector<double> weights(n, 1.0);
-    auto polygon = nurbs::ControlPolygon::from_cartesian({points.begin(), points.end()}, weights);
-    if (!polygon) return std::unexpected(std::move(polygon.error()));
-    auto polygon2 = nurbs::ControlPolygon2::from_cartesian({uvs.begin(), uvs.end()},
-                                                           std::vector<double>(uvs.size(), 1.0));
-    if (!polygon2) return std::unexpected(std::move(polygon2.error()));
-    auto curve = nurbs::NurbsCurve::create(1, std::move(*polygon), *knot_vector);
-    if (!curve) return std::unexpected(std::move(curve.error()));
-    auto pcurve = dim2::NurbsCurve2::create(1, std::move(*polygon2), std::move(*knot_vector));
-    if (!pcurve) return std::unexpected(std::move(pcurve.error()));
-    return faces::FaceImprint{{dim3::Curve(std::move(*curve)), {{0.0}, {1.0}}},
-                              {dim2::Curve2(std::move(*pcurve)), {{0.0}, {1.0}}}};
 }
 
 // The imprint of `stretch` on a surface other than a plane, from samples of
