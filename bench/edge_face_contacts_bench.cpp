@@ -36,7 +36,7 @@ template <class EdgeAt>
 CylinderWithEdges cylinder_with_edges(std::size_t count, EdgeAt edge_at) {
     CylinderWithEdges fixture{vorel::modeling::cylinder_at_with(dim3::Frame::xyz(), 1.0, 2.0)->model, {}, {}};
     for (const auto& [key, face] : fixture.model.faces()) {
-        if (face.surface.is<dim3::Cylinder>()) fixture.side = key;
+        if (face.surface.template is<dim3::Cylinder>()) fixture.side = key;
     }
     fixture.model.start_transaction();
     vorel::model::edit::ModelEdit edit(fixture.model);
