@@ -47,6 +47,16 @@ struct SquareFace {
     }
 };
 
+// Normalises a fresh copy of `imprints` on the square's face per iteration.
+void normalize_repeatedly(benchmark::State& state, const SquareFace& square, const std::vector<FaceImprint>& imprints) {
+    for (auto _ : state) {
+        ContactRecorder recorder;
+        recorder.imprints[square.face] = imprints;
+        benchmark::DoNotOptimize(normalize_face_imprint_chains(square.model, recorder, 1e-10));
+        benchmark::DoNotOptimize(recorder.imprints.size());
+    }
+}
+
 // A zigzag of `count` straight pieces across the face, recorded last piece
 // first: one chain from boundary to boundary.
 void BM_JoinZigzagChain(benchmark::State& state) {
@@ -58,12 +68,7 @@ void BM_JoinZigzagChain(benchmark::State& state) {
     };
     std::vector<FaceImprint> imprints;
     for (std::size_t i = count; i-- > 0;) imprints.push_back(square.straight(node(i), node(i + 1)));
-    for (auto _ : state) {
-        ContactRecorder recorder;
-        recorder.imprints[square.face] = imprints;
-        benchmark::DoNotOptimize(normalize_face_imprint_chains(square.model, recorder, 1e-10));
-        benchmark::DoNotOptimize(recorder.imprints.size());
-    }
+    normalize_repeatedly(state, square, imprints);
 }
 BENCHMARK(BM_JoinZigzagChain)->Arg(64)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
 
@@ -77,12 +82,7 @@ void BM_KeepStar(benchmark::State& state) {
         const double angle = 2.0 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(count);
         imprints.push_back(square.straight({2, 2, 0}, {2 + 1.5 * std::cos(angle), 2 + 1.5 * std::sin(angle), 0}));
     }
-    for (auto _ : state) {
-        ContactRecorder recorder;
-        recorder.imprints[square.face] = imprints;
-        benchmark::DoNotOptimize(normalize_face_imprint_chains(square.model, recorder, 1e-10));
-        benchmark::DoNotOptimize(recorder.imprints.size());
-    }
+    normalize_repeatedly(state, square, imprints);
 }
 BENCHMARK(BM_KeepStar)->Arg(64)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
 
