@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "builders/boolean/broad_phase.h"
+#include "builders/boolean/straight_pcurve.h"
 #include "geometry/dim3/intersections/analytic/intersect_analytic_surfaces.h"
 #include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
 #include "geometry/dim3/intersections/surface_surface/presented.h"
-#include "geometry/tolerance.h"
 #include "model/views/face.h"
 #include "support/check.h"
 
@@ -76,17 +76,6 @@ void narrow_to_box(const geometry::dim2::TrimmedCurve2& pcurve, const UvBox& box
     narrow_to_slab(p0.y, p1.y - p0.y, box.v_lo, box.v_hi, slack, lo, hi);
 }
 
-// The straight pcurve from the pcurve's point at `lo` to its point at `hi`,
-// over [0, 1].
-geometry::dim2::TrimmedCurve2 straight_between(const geometry::dim2::TrimmedCurve2& pcurve, double lo, double hi) {
-    const Point2 q0 = pcurve.point_at(lo);
-    const Point2 q1 = pcurve.point_at(hi);
-    const double length = geometry::distance(q0, q1);
-    geometry::dim2::Line2 line{q0, {1.0, 0.0}, 0.0};
-    if (length > geometry::tolerance::length) line = {q0, (q1 - q0) / length, length};
-    return {line, {{0.0}, {1.0}}};
-}
-
 // How one line section fares against both widened boxes: kept as its part
 // inside both, dropped when that part is no longer than `slack`, or none
 // when the boxes leave it unbounded (the closed form is then given up).
@@ -101,8 +90,8 @@ Clip clip_line_section(AnalyticSection& section, const UvBox& box_a, const UvBox
     if (hi - lo <= slack) return Clip::Dropped;
     const geometry::Interval carrier = section.curve.interval;
     section.curve.interval = {carrier.at(geometry::NormalizedParam{lo}), carrier.at(geometry::NormalizedParam{hi})};
-    section.pcurve_a = straight_between(section.pcurve_a, lo, hi);
-    section.pcurve_b = straight_between(section.pcurve_b, lo, hi);
+    section.pcurve_a = straight_pcurve(section.pcurve_a.point_at(lo), section.pcurve_a.point_at(hi));
+    section.pcurve_b = straight_pcurve(section.pcurve_b.point_at(lo), section.pcurve_b.point_at(hi));
     return Clip::Kept;
 }
 
