@@ -177,29 +177,56 @@ TEST_F(TracedIntersections, SeedWithoutDirectionBecomesOnePoint) {
     EXPECT_EQ(answer->incomplete, tangency);
 }
 
-TEST_F(TracedIntersections, SeedsOnAKeptBranchAreNotTraced) {
-    // A finished branch along the line x = 0 of the plane through the
-    // touching point: the seed there is passed over, so it raises no
-    // tangency and leaves no point.
-    SurfaceSeeds seeds = seeds_at({{0, 1, 0}});
-    const dim2::TrimmedCurve2 pcurve{dim2::Line2{{-1, 0}, {1, 0}, 2.0}, {{0.0}, {1.0}}};
-    SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 1, -1}, {0, 0, 1}}, 2.0}, {{0.0}, {1.0}}},
-                                     {BranchSample{{0, 1, -1}, {}, {}, 0.0, true},
-                                      BranchSample{{0, 1, 1}, {}, {}, 0.0, true}},
+// A finished tangential branch along the line x = 0 of the plane y = 1 from
+// z = `from` to z = `to`, the way the planar seed search hands it over.
+SurfaceIntersectionBranch branch_along_z(double from, double to) {
+    const dim2::TrimmedCurve2 pcurve{dim2::Line2{{from, 0}, {1, 0}, to - from}, {{0.0}, {1.0}}};
+    SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 1, from}, {0, 0, 1}}, to - from}, {{0.0}, {1.0}}},
+                                     {BranchSample{{0, 1, from}, {}, {}, 0.0, true},
+                                      BranchSample{{0, 1, to}, {}, {}, 0.0, true}},
                                      pcurve,
                                      pcurve};
     branch.tangential = true;
-    seeds.branches = {branch, branch};
-    seeds.incomplete.push(Reason::SeedDepthLimit);
+    return branch;
+}
 
-    const auto answer = traced_intersections(sphere, touching, std::move(seeds), IntersectionOptions{});
-    ASSERT_TRUE(answer.has_value());
-    // The repeated finished branch is kept once.
-    ASSERT_EQ(answer->intersections.size(), 1u);
-    EXPECT_TRUE(answer->intersections[0].get_if<SurfaceIntersectionBranch>()->tangential);
-    IncompleteReasons searched;
-    searched.push(Reason::SeedDepthLimit);
-    EXPECT_EQ(answer->incomplete, searched);
+TEST_F(TracedIntersections, SeedsOnAKeptBranchAreNotTraced) {
+    // The seed at the touching point, where the tracer finds no direction:
+    // passed over when it lies on the finished branch, so that it raises no
+    // tangency and leaves no point; traced when it lies only on the
+    // branch's line beyond its end.
+    struct Row {
+        const char* name;
+        double from;
+        double to;
+        bool traced;
+    };
+    const std::vector<Row> rows = {
+        {"on the branch", -1.0, 1.0, false},
+        {"at the branch's end", 0.0, 1.0, false},
+        {"on the line beyond the branch", 0.5, 1.5, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SurfaceSeeds seeds = seeds_at({{0, 1, 0}});
+        // The repeated finished branch is kept once.
+        seeds.branches = {branch_along_z(row.from, row.to), branch_along_z(row.from, row.to)};
+        seeds.incomplete.push(Reason::SeedDepthLimit);
+
+        const auto answer = traced_intersections(sphere, touching, std::move(seeds), IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_EQ(answer->intersections.size(), row.traced ? 2u : 1u);
+        const auto* kept = answer->intersections[0].get_if<SurfaceIntersectionBranch>();
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(kept->tangential);
+        IncompleteReasons reasons;
+        reasons.push(Reason::SeedDepthLimit);
+        if (row.traced) {
+            EXPECT_TRUE(answer->intersections[1].is<SurfaceSurfacePoint>());
+            reasons.push(Reason::UnresolvedTangency);
+        }
+        EXPECT_EQ(answer->incomplete, reasons);
+    }
 }
 
 TEST(TracedIntersectionsFit, FitStillRejectedAfterRefittingRaisesFitNotAccepted) {
