@@ -1,7 +1,6 @@
 #include "builders/boolean/edge_face_contacts.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
