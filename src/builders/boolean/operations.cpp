@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "builders/boolean/compute_contacts.h"
+
 namespace vorel::builders::boolean {
 
 namespace {
@@ -37,13 +39,18 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     const auto budgets = BooleanTolerances::resolve(options.tolerance_policy, *scale);
     if (!budgets) return std::unexpected(budgets.error());
 
+    auto paired = pair_options(options, *budgets);
+
     ContactRecorder recorder{BooleanDiagnostics::fresh(*budgets), {}, std::move(cells), {}, {}};
+    if (auto contacts = compute_contacts(model, recorder, paired, budgets->contact_tolerance); !contacts) {
+        return std::unexpected(std::move(contacts.error()));
+    }
     IntersectionNetworkBuilder builder(model, budgets->linear_tolerance);
     auto network = std::move(builder).finish();
     if (!network) return std::unexpected(BooleanError::InconsistentNetwork{network.error()});
     if (auto closed = close_regions(*network, model); !closed) return std::unexpected(closed.error());
 
-    return CellIntersections{pair_options(options, *budgets),
+    return CellIntersections{std::move(paired),
                              std::move(*network),
                              std::move(recorder.diagnostics),
                              std::move(recorder.cells),
