@@ -180,8 +180,8 @@ std::optional<PairKind> CandidatePairs::next_in_row() {
             });
             const std::uint64_t count = face_pairs_->count();
             diagnostics_->face_pair_candidates += count;
-            diagnostics_->face_pairs_pruned +=
-                static_cast<std::uint64_t>(a.faces.size()) * b.faces.size() - count - static_cast<std::uint64_t>(shared);
+            diagnostics_->face_pairs_pruned += static_cast<std::uint64_t>(a.faces.size()) * b.faces.size() - count -
+                                               static_cast<std::uint64_t>(shared);
             face_pairs_.reset();
             return std::nullopt;
         }

@@ -97,8 +97,7 @@ private:
 // All candidate pairs in probing order, with the diagnostics' broad-phase
 // counters filled; for small operands and tests. The contact step walks
 // `CandidatePairs` instead.
-[[nodiscard]] std::vector<PairKind> enumerate_pairs(const model::Model& model,
-                                                    const std::array<OperandCells, 2>& cells,
+[[nodiscard]] std::vector<PairKind> enumerate_pairs(const model::Model& model, const std::array<OperandCells, 2>& cells,
                                                     BooleanDiagnostics& diagnostics);
 
 }  // namespace vorel::builders::boolean

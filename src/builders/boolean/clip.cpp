@@ -55,8 +55,8 @@ double nearest_image(double value, double reference, std::optional<double> perio
 // plane's distance, step and box slack.
 geometry::dim2::intersections::CurveIntersectionOptions2 crossing_settings(const BooleanOptions& options) {
     const auto& o = options.intersection;
-    return {o.step_tolerance, o.step_tolerance, o.step_tolerance, o.max_depth, 10.0 * o.step_tolerance,
-            o.max_newton_iterations};
+    return {o.step_tolerance, o.step_tolerance,        o.step_tolerance,
+            o.max_depth,      10.0 * o.step_tolerance, o.max_newton_iterations};
 }
 
 bool is_inside(const FaceTrimDomain& domain, const Point2& uv) {
@@ -122,8 +122,9 @@ std::expected<TrimmedCurve, NurbsError> curve_ending_at(const TrimmedCurve& curv
 std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, bool at_start,
                                                  std::span<const SnapRecord> records, double step_tolerance,
                                                  double linear_tolerance) {
-    const auto record = std::ranges::find_if(
-        records, [&](const SnapRecord& r) { return std::fabs(r.s - at) <= step_tolerance; });
+    const auto record = std::ranges::find_if(records, [&](const SnapRecord& r) {
+        return std::fabs(r.s - at) <= step_tolerance;
+    });
     if (record == records.end()) return {};
     const auto& interval = piece.curve.interval;
     const Point3 end = piece.curve.curve.point_at(at_start ? interval.start.value : interval.end.value);
@@ -152,8 +153,8 @@ std::expected<TrimmedCurve2, BooleanError> pcurve_near_face(const TrimmedCurve2&
 
 std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model& model, TrimCache& trims,
                                                               const PairKind& pair, const Deferred::Branch& item,
-                                                              std::span<const Point3> snap_points,
-                                                              double snap_distance, const BooleanOptions& options) {
+                                                              std::span<const Point3> snap_points, double snap_distance,
+                                                              const BooleanOptions& options) {
     const auto& tolerances = options.intersection;
     const auto first_face = pair::face_of(pair, ContactCell::First);
     const auto second_face = pair::face_of(pair, ContactCell::Second);
@@ -202,8 +203,9 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
 
     std::vector<double> cuts;
     for (std::size_t i = 0; i < crossings.size(); ++i) {
-        const bool replaced = std::ranges::any_of(
-            records, [&](const SnapRecord& r) { return within(crossing_points[i], r.point, snap_distance); });
+        const bool replaced = std::ranges::any_of(records, [&](const SnapRecord& r) {
+            return within(crossing_points[i], r.point, snap_distance);
+        });
         if (!replaced) cuts.push_back(crossings[i]);
     }
     for (const auto& record : records) cuts.push_back(record.s);
@@ -219,12 +221,12 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
                           {first_pcurve->curve, mapped(first_pcurve->interval, a, b)},
                           {second_pcurve->curve, mapped(second_pcurve->interval, a, b)}};
         for (const bool at_start : {true, false}) {
-            const auto snapped = snap_piece_end(piece, at_start ? a : b, at_start, records,
-                                                tolerances.step_tolerance, tolerances.linear_tolerance);
+            const auto snapped = snap_piece_end(piece, at_start ? a : b, at_start, records, tolerances.step_tolerance,
+                                                tolerances.linear_tolerance);
             if (!snapped) return std::unexpected(snapped.error());
         }
-        contacts.emplace_back(
-            Contact::Imprint{faces::FaceImprint{piece.curve, std::move(piece.first)}, item.tangential, ContactCell::First});
+        contacts.emplace_back(Contact::Imprint{faces::FaceImprint{piece.curve, std::move(piece.first)}, item.tangential,
+                                               ContactCell::First});
         contacts.emplace_back(Contact::Imprint{faces::FaceImprint{std::move(piece.curve), std::move(piece.second)},
                                                item.tangential, ContactCell::Second});
     }
@@ -242,17 +244,15 @@ std::expected<std::vector<Contact>, BooleanError> clip_deferred(const model::Mod
     if (const auto* imprint = deferred.get_if<Deferred::Imprint>()) {
         return clip_imprint_to_trim(model, trims, pair, imprint->imprint, snap_points, snap_distance, options);
     }
-    return clip_branch(model, trims, pair, std::get<Deferred::Branch>(deferred.value), snap_points, snap_distance, options);
+    return clip_branch(model, trims, pair, std::get<Deferred::Branch>(deferred.value), snap_points, snap_distance,
+                       options);
 }
 
 }  // namespace contacts
 
-std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(const model::Model& model, TrimCache& trims,
-                                                                       const PairKind& pair,
-                                                                       const faces::FaceImprint& imprint,
-                                                                       std::span<const Point3> snap_points,
-                                                                       double snap_distance,
-                                                                       const BooleanOptions& options) {
+std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
+    const model::Model& model, TrimCache& trims, const PairKind& pair, const faces::FaceImprint& imprint,
+    std::span<const Point3> snap_points, double snap_distance, const BooleanOptions& options) {
     const double step_tolerance = options.intersection.step_tolerance;
     const auto face = pair::face_of(pair, ContactCell::Face);
     const auto domain = trims.get(model, face, step_tolerance);
@@ -308,8 +308,7 @@ std::expected<TrimmedCurve2, NurbsError> snapped_pcurve(const TrimmedCurve2& pcu
     if (!pcurve.curve.is<geometry::dim2::NurbsCurve2>()) return pcurve;
     auto nurbs = pcurve.curve.trimmed_native(pcurve.interval.start.value, pcurve.interval.end.value);
     if (!nurbs) return std::unexpected(std::move(nurbs.error()));
-    std::vector<geometry::dim3::nurbs::HPoint2> points(nurbs->control_points().begin(),
-                                                       nurbs->control_points().end());
+    std::vector<geometry::dim3::nurbs::HPoint2> points(nurbs->control_points().begin(), nurbs->control_points().end());
     auto& h = at_start ? points.front() : points.back();
     h = {(h.x / h.w + du) * h.w, (h.y / h.w + dv) * h.w, h.w};
     auto polygon = geometry::dim3::nurbs::ControlPolygon2::from_homogeneous(std::move(points));

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "builders/boolean/operand.h"
+#include "builders/faces/face.h"
+#include "builders/faces/polygon.h"
+#include "builders/solids/face_extrusion.h"
+#include "geometry/point3.h"
+#include "geometry/vector3.h"
+#include "model/model.h"
+
+// Prisms extruded from polygons, several in one model, for the tests of the
+// contact stage of an operand pair.
+namespace vorel::builders::boolean::fixtures {
+
+// The prism over the polygon `corners` (counter-clockwise seen from +z)
+// extruded by `height`, added to the edit's model.
+inline topology::SolidKey add_prism(model::edit::ModelEdit& edit, const std::vector<geometry::Point3>& corners,
+                                    const geometry::Vector3& height) {
+    const auto profile = faces::add_polygon_edit(edit, corners);
+    EXPECT_TRUE(profile.has_value());
+    const auto face = faces::add_face_edit(edit, *profile);
+    EXPECT_TRUE(face.has_value());
+    const auto prism = solids::add_extruded_face_edit(edit, *face, height);
+    EXPECT_TRUE(prism.has_value());
+    return prism->solid;
+}
+
+// The corners of the axis-aligned rectangle [x0, x1] x [y0, y1] at height z.
+inline std::vector<geometry::Point3> rectangle(double x0, double y0, double x1, double y1, double z) {
+    return {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+}
+
+// The corners of the regular polygon of `sides` corners of radius `radius`
+// about (cx, cy) at height z, the first on the +x side.
+inline std::vector<geometry::Point3> regular_polygon(std::size_t sides, double radius, double cx, double cy, double z) {
+    std::vector<geometry::Point3> corners;
+    for (std::size_t k = 0; k < sides; ++k) {
+        const double angle = 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(sides);
+        corners.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle), z});
+    }
+    return corners;
+}
+
+// Two solids in one model and their cells.
+struct PrismPair {
+    model::Model model;
+    std::array<topology::SolidKey, 2> solids;
+    std::array<OperandCells, 2> cells;
+};
+
+// The prisms `first` and `second` (corners, height) in one fresh model.
+inline PrismPair prism_pair(const std::vector<geometry::Point3>& first, const geometry::Vector3& first_height,
+                            const std::vector<geometry::Point3>& second, const geometry::Vector3& second_height) {
+    PrismPair pair;
+    const auto built = pair.model.run_transaction([&](model::edit::ModelEdit& edit) {
+        pair.solids = {add_prism(edit, first, first_height), add_prism(edit, second, second_height)};
+        return std::expected<void, model::edit::ModelEditError>{};
+    });
+    EXPECT_TRUE(built.has_value());
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto cells = operand_cells(pair.model, BooleanOperand::of(pair.solids[i]));
+        EXPECT_TRUE(cells.has_value());
+        pair.cells[i] = std::move(*cells);
+    }
+    return pair;
+}
+
+}  // namespace vorel::builders::boolean::fixtures
