@@ -37,12 +37,6 @@ struct Deferred : support::VariantAccess<Deferred> {
 
     using Variant = std::variant<Imprint, Branch>;
     Variant value;
-
-    template <class Alternative>
-        requires std::is_constructible_v<Variant, Alternative&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<Alternative>, Deferred>)
-    Deferred(Alternative&& alternative)  // NOLINT(google-explicit-constructor)
-        : value(std::forward<Alternative>(alternative)) {}
 };
 
 // What probing one pair found.

@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "builders/boolean/edge_edge_contacts.h"
+#include "builders/boolean/edge_face_contacts.h"
 #include "builders/boolean/vertex_probes.h"
 #include "support/check.h"
 
@@ -27,8 +29,6 @@ Result probe(const model::Model& model, PreparedGeometry& prepared, TrimCache& t
              const BooleanOptions& options, double contact_tolerance) {
     const double linear = options.intersection.linear_tolerance;
     const double step = options.intersection.step_tolerance;
-    (void)prepared;
-    (void)contact_tolerance;
     return std::visit(Dispatch{
                           [&](const PairKind::VertexVertex& p) -> Result {
                               return Probed::of(probe_vertex_vertex(model, p.first, p.second, linear));

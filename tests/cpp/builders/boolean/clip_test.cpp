@@ -66,12 +66,10 @@ struct CrossingFaces {
     // The branch of the two faces' planes from p0 to p1 (both on x = 1, z =
     // 0.75), its pcurves straight.
     [[nodiscard]] Deferred branch(const Point3& p0, const Point3& p1) const {
-        return Deferred::Branch{std::make_unique<SurfaceIntersectionBranch>(
-                                    SurfaceIntersectionBranch{straight(p0, p1),
-                                                              {},
-                                                              pcurve(side, p0, p1),
-                                                              pcurve(top_of_b, p0, p1)}),
-                                false};
+        return Deferred{{},
+                        Deferred::Branch{std::make_unique<SurfaceIntersectionBranch>(SurfaceIntersectionBranch{
+                                             straight(p0, p1), {}, pcurve(side, p0, p1), pcurve(top_of_b, p0, p1)}),
+                                         false}};
     }
 
     [[nodiscard]] std::expected<std::vector<Contact>, BooleanError> clip(Deferred deferred,
@@ -149,7 +147,7 @@ TEST(ClipImprint, KeepsThePiecesInsideTheFaceAndSnapsItsCrossings) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto contacts = fixture.clip(Deferred::Imprint{imprint}, row.snaps, &pair);
+        const auto contacts = fixture.clip(Deferred{{}, Deferred::Imprint{imprint}}, row.snaps, &pair);
         ASSERT_TRUE(contacts.has_value()) << contacts.error().display();
         ASSERT_EQ(contacts->size(), 2u);
         const auto& along = *contacts->at(0).get_if<Contact::EdgeCurve>();
@@ -314,7 +312,7 @@ TEST(ClipDeferred, RefusesItemsThatDoNotFitThePair) {
     const PairKind edge_face = PairKind::EdgeFace{edge, fixture.top_of_b};
     const PairKind face_face = fixture.pair;
     try {
-        (void)fixture.clip(Deferred::Imprint{imprint}, {}, &face_face);
+        (void)fixture.clip(Deferred{{}, Deferred::Imprint{imprint}}, {}, &face_face);
         ADD_FAILURE() << "an imprint on a face-face pair";
     } catch (const support::InternalFailure& failure) {
         EXPECT_EQ(std::string(failure.what()), face_face.debug() + " has two faces; address one of them by slot");
