@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -14,9 +12,11 @@
 #include "geometry/point3.h"
 #include "geometry/vector3.h"
 #include "model/model.h"
+#include "support/check.h"
 
-// Prisms extruded from polygons, several in one model, for the tests of the
-// contact stage of an operand pair.
+// Prisms extruded from polygons, several in one model, for the tests and
+// benchmarks of the contact stage of an operand pair. A failed construction
+// is an internal failure.
 namespace vorel::builders::boolean::fixtures {
 
 // The prism over the polygon `corners` (counter-clockwise seen from +z)
@@ -24,11 +24,11 @@ namespace vorel::builders::boolean::fixtures {
 inline topology::SolidKey add_prism(model::edit::ModelEdit& edit, const std::vector<geometry::Point3>& corners,
                                     const geometry::Vector3& height) {
     const auto profile = faces::add_polygon_edit(edit, corners);
-    EXPECT_TRUE(profile.has_value());
+    VOREL_CHECK(profile.has_value(), "the prism's polygon is built");
     const auto face = faces::add_face_edit(edit, *profile);
-    EXPECT_TRUE(face.has_value());
+    VOREL_CHECK(face.has_value(), "the prism's face is built");
     const auto prism = solids::add_extruded_face_edit(edit, *face, height);
-    EXPECT_TRUE(prism.has_value());
+    VOREL_CHECK(prism.has_value(), "the prism is extruded");
     return prism->solid;
 }
 
@@ -63,10 +63,10 @@ inline PrismPair prism_pair(const std::vector<geometry::Point3>& first, const ge
         pair.solids = {add_prism(edit, first, first_height), add_prism(edit, second, second_height)};
         return std::expected<void, model::edit::ModelEditError>{};
     });
-    EXPECT_TRUE(built.has_value());
+    VOREL_CHECK(built.has_value(), "the prisms are committed");
     for (std::size_t i = 0; i < 2; ++i) {
         auto cells = operand_cells(pair.model, BooleanOperand::of(pair.solids[i]));
-        EXPECT_TRUE(cells.has_value());
+        VOREL_CHECK(cells.has_value(), "a prism has cells");
         pair.cells[i] = std::move(*cells);
     }
     return pair;
