@@ -82,16 +82,9 @@ struct CrossingFaces {
 
 private:
     [[nodiscard]] FaceKey face_through(std::size_t operand, const Point3& a, const Point3& b, const Point3& c) const {
-        for (const FaceKey face : prisms.cells[operand].faces) {
-            const auto& s = model().faces().get(face)->surface;
-            const auto on = [&](const Point3& p) {
-                const auto at = s.param_at(p);
-                return at && geometry::distance(s.point_at(at->x, at->y), p) < 1e-12;
-            };
-            if (on(a) && on(b) && on(c)) return face;
-        }
-        ADD_FAILURE() << "no face through the points";
-        return FaceKey::null();
+        const FaceKey face = fixtures::face_through(model(), prisms.cells[operand].faces, a, b, c);
+        EXPECT_FALSE(face.is_null()) << "no face through the points";
+        return face;
     }
 };
 

@@ -48,6 +48,21 @@ inline std::vector<geometry::Point3> regular_polygon(std::size_t sides, double r
     return corners;
 }
 
+// The first of `faces` whose surface passes within 1e-12 of the three
+// points; the null key when none does.
+inline topology::FaceKey face_through(const model::Model& model, const std::vector<topology::FaceKey>& faces,
+                                      const geometry::Point3& a, const geometry::Point3& b, const geometry::Point3& c) {
+    for (const topology::FaceKey face : faces) {
+        const auto& surface = model.faces().get(face)->surface;
+        const auto on = [&](const geometry::Point3& p) {
+            const auto at = surface.param_at(p);
+            return at && geometry::distance(surface.point_at(at->x, at->y), p) < 1e-12;
+        };
+        if (on(a) && on(b) && on(c)) return face;
+    }
+    return topology::FaceKey::null();
+}
+
 // Two solids in one model and their cells.
 struct PrismPair {
     model::Model model;
