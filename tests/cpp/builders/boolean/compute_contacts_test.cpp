@@ -166,5 +166,24 @@ TEST(ComputeContacts, EndsAtTheFirstError) {
     EXPECT_TRUE(done.error().is<BooleanError::MissingTrimCurve>());
 }
 
+// The intersection stage runs the contact step with the pair's budgets: a
+// small cube inside a large one touches nothing, yet every pair is counted.
+TEST(ComputeContacts, RunInTheIntersectionStageOfAPair) {
+    const auto prisms = fixtures::prism_pair(fixtures::rectangle(0, 0, 1, 1, 0), {0, 0, 1},
+                                             fixtures::rectangle(0.4, 0.4, 0.6, 0.6, 0.4), {0, 0, 0.2});
+    const std::array<BooleanOperand, 2> operands = {BooleanOperand::of(prisms.solids[0]),
+                                                    BooleanOperand::of(prisms.solids[1])};
+    const auto result = compute_cell_intersections(prisms.model, operands, prisms.cells, BooleanOptions{});
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    const auto& diagnostics = result->diagnostics;
+    EXPECT_FALSE(diagnostics.is_incomplete());
+    EXPECT_EQ(diagnostics.edge_face_candidates, 0u);
+    EXPECT_EQ(diagnostics.edge_face_pairs_pruned, 2u * 12u * 6u);
+    EXPECT_EQ(diagnostics.face_pair_candidates, 0u);
+    EXPECT_EQ(diagnostics.face_pairs_pruned, 6u * 6u);
+    EXPECT_TRUE(result->network.events.empty());
+    EXPECT_TRUE(result->span_imprints.empty());
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean

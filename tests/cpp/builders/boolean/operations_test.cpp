@@ -71,11 +71,10 @@ TEST(ComputeCellIntersections, HandsTheBudgetsToTheIntersectionOptions) {
     BooleanOptions explicit_policy = relative;
     explicit_policy.tolerance_policy = BooleanTolerancePolicy::explicit_budgets(given);
 
-    // The corners span the block as its edges and faces do.
-    const OperandCells cells{fixture.cells.vertices, {}, {}};
     for (const auto* options : {&relative, &explicit_policy}) {
         SCOPED_TRACE(options == &relative ? "relative" : "explicit");
-        const auto result = compute_cell_intersections(fixture.block.model, fixture.operands, {cells, cells}, *options);
+        const auto result = compute_cell_intersections(fixture.block.model, fixture.operands,
+                                                       {fixture.cells, fixture.cells}, *options);
         ASSERT_TRUE(result.has_value());
         const auto& budgets = result->diagnostics.tolerances;
         if (options == &explicit_policy) {
@@ -102,7 +101,7 @@ TEST(ComputeCellIntersections, HandsTheBudgetsToTheIntersectionOptions) {
         EXPECT_EQ(result->options.tolerance_policy, options->tolerance_policy);
         EXPECT_EQ(result->options.ray_count, 5u);
         EXPECT_FALSE(result->options.heal_result);
-        EXPECT_EQ(result->cells[1], cells);
+        EXPECT_EQ(result->cells[1], fixture.cells);
         EXPECT_EQ(result->operands, fixture.operands);
     }
 }
