@@ -44,13 +44,13 @@ ImprintSamples samples_of(const FaceImprint& imprint) {
 // Whether the two pcurves run through the same points, the same way or
 // opposite ways.
 bool is_same_run(const ImprintSamples& a, const ImprintSamples& b, double tolerance) {
-    bool forward = true;
-    bool backward = true;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        forward = forward && within(a[i], b[i], tolerance);
-        backward = backward && within(a[i], b[b.size() - 1 - i], tolerance);
-    }
-    return forward || backward;
+    const auto matches = [&](bool backward) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!within(a[i], b[backward ? b.size() - 1 - i : i], tolerance)) return false;
+        }
+        return true;
+    };
+    return matches(false) || matches(true);
 }
 
 std::vector<FaceImprint> deduplicated(std::vector<FaceImprint> imprints, double tolerance) {
@@ -118,22 +118,63 @@ ImprintGraph graph_of(const std::vector<FaceImprint>& imprints, double tolerance
     return graph;
 }
 
+// A stack of link indices that holds each link at most once: pushing a
+// link already held moves it to the top. A depth-first search that pushes
+// every neighbour visits links in the same order as with a plain stack,
+// where only the latest copy of a link can come up unvisited, but holds at
+// most one entry per link instead of one per neighbour pair.
+class LinkStack {
+public:
+    explicit LinkStack(std::size_t links) : below_(links, none), above_(links, none), held_(links, false) {}
+
+    [[nodiscard]] bool empty() const { return top_ == none; }
+
+    void push(std::size_t link) {
+        if (held_[link]) unlink(link);
+        held_[link] = true;
+        below_[link] = top_;
+        above_[link] = none;
+        if (top_ != none) above_[top_] = link;
+        top_ = link;
+    }
+
+    std::size_t pop() {
+        const std::size_t link = top_;
+        unlink(link);
+        return link;
+    }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    void unlink(std::size_t link) {
+        if (above_[link] != none) above_[above_[link]] = below_[link];
+        if (below_[link] != none) below_[below_[link]] = above_[link];
+        if (top_ == link) top_ = below_[link];
+        held_[link] = false;
+    }
+
+    std::vector<std::size_t> below_;
+    std::vector<std::size_t> above_;
+    std::vector<bool> held_;
+    std::size_t top_ = none;
+};
+
 // The connected sets of links, each in the order a depth-first search from
-// its lowest link visits them; the search keeps its own stack, since
-// imported solids decide how long a chain gets.
+// its lowest link visits them, pushing the links that share a node with the
+// visited one in increasing index. The search keeps its own stack, since
+// imported solids decide how many imprints a face holds.
 std::vector<std::vector<std::size_t>> components_of(const ImprintGraph& graph) {
     std::vector<std::vector<std::size_t>> components;
     std::vector<bool> visited(graph.links.size(), false);
-    std::vector<std::size_t> stack;
+    LinkStack stack(graph.links.size());
     std::vector<std::size_t> neighbours;
     for (std::size_t seed = 0; seed < graph.links.size(); ++seed) {
         if (visited[seed]) continue;
         std::vector<std::size_t> component;
-        stack.assign(1, seed);
+        stack.push(seed);
         while (!stack.empty()) {
-            const std::size_t link = stack.back();
-            stack.pop_back();
-            if (visited[link]) continue;
+            const std::size_t link = stack.pop();
             visited[link] = true;
             component.push_back(link);
             const auto& at_start = graph.incident[graph.links[link].start];
@@ -141,7 +182,7 @@ std::vector<std::vector<std::size_t>> components_of(const ImprintGraph& graph) {
             neighbours.clear();
             std::ranges::set_union(at_start, at_end, std::back_inserter(neighbours));
             for (const std::size_t next : neighbours) {
-                if (!visited[next]) stack.push_back(next);
+                if (!visited[next]) stack.push(next);
             }
         }
         components.push_back(std::move(component));

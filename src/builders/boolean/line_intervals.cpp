@@ -85,6 +85,8 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
     const model::views::Face& face, std::shared_ptr<const model::views::FaceTrimDomain> trim,
     const geometry::Point3& origin, const geometry::Vector3& direction,
     const geometry::dim3::intersections::IntersectionOptions& options) {
+    // The caller's reference is taken over and dropped when the call ends.
+    const std::shared_ptr<const model::views::FaceTrimDomain> domain = std::move(trim);
     const auto* attr = face.model().faces().get(face.key());
     VOREL_CHECK(attr != nullptr, "face key should be in map");
     const auto uv0 = attr->surface.param_at(origin);
@@ -92,12 +94,12 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
     VOREL_CHECK(uv0.has_value() && uv1.has_value(), "planar parameter projection");
     const Vector2 w = *uv1 - *uv0;
     const double step = w.length();
-    const double tolerance = trim->tolerance();
+    const double tolerance = domain->tolerance();
     std::vector<Range> intervals;
     if (!(step > tolerance)) return intervals;
 
-    const auto range = trim->surface_box() ? range_in_box(*trim->surface_box(), *uv0, w)
-                                           : range_of_loops(trim->polylines(), *uv0, w);
+    const auto range = domain->surface_box() ? range_in_box(*domain->surface_box(), *uv0, w)
+                                             : range_of_loops(domain->polylines(), *uv0, w);
     // An unbounded range (a plane without outer loop) has no pcurve to cut.
     if (!range || !std::isfinite(range->first) || !std::isfinite(range->second)) return intervals;
     const double pad = std::max({std::fabs(range->first), std::fabs(range->second), 1.0}) * relative_pad +
@@ -112,7 +114,7 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
                                                                                     10.0 * options.step_tolerance,
                                                                                     options.max_newton_iterations};
     std::vector<double> crossings;
-    const auto found = trim->crossings(segment_pcurve(*uv0 + lo * w, *uv0 + hi * w), crossing_options, crossings);
+    const auto found = domain->crossings(segment_pcurve(*uv0 + lo * w, *uv0 + hi * w), crossing_options, crossings);
     if (!found) return std::unexpected(BooleanError::TrimIntersectionFailed{});
 
     std::vector<double> ts;
@@ -125,7 +127,7 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
     }
     for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
         const Point2 middle = *uv0 + (0.5 * (kept[k] + kept[k + 1])) * w;
-        if (trim->classify(middle).is<model::views::TrimClassification::Inside>()) {
+        if (domain->classify(middle).is<model::views::TrimClassification::Inside>()) {
             intervals.emplace_back(kept[k], kept[k + 1]);
         }
     }

@@ -12,6 +12,7 @@
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/intersections/surface_surface/trace_fixtures.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
 #include "geometry/dim3/nurbs/surface.h"
@@ -63,23 +64,7 @@ ssi::IncompleteReasons reasons_of(std::initializer_list<Reason> reasons) {
     return set;
 }
 
-// A degree-1 NURBS surface through a grid of points, u running fastest,
-// with knots 0, 1, 2, ... in each direction.
-dim3::nurbs::NurbsSurface bilinear_grid(std::vector<Point3> points, std::size_t nu, std::size_t nv,
-                                        std::vector<double> weights = {}) {
-    if (weights.empty()) weights.assign(points.size(), 1.0);
-    const auto knots = [](std::size_t n) {
-        std::vector<double> k = {0.0};
-        for (std::size_t i = 0; i < n; ++i) k.push_back(static_cast<double>(i));
-        k.push_back(static_cast<double>(n - 1));
-        return dim3::nurbs::KnotVector::create(std::move(k)).value();
-    };
-    return dim3::nurbs::NurbsSurface::create(1, 1,
-                                             dim3::nurbs::ControlNet::from_cartesian(std::move(points), weights, nu, nv)
-                                                 .value(),
-                                             knots(nu), knots(nv))
-        .value();
-}
+using geometry::dim3::intersections::surface_surface::fixtures::bilinear_grid;
 
 struct Run {
     std::expected<Probed, BooleanError> probed;
@@ -268,17 +253,8 @@ TEST(GeneralFacePair, LineSectionOnAFaceWithoutUvBoxIsMarched) {
 // Faces over [0, 1]^2 of NURBS surfaces.
 class GeneralFacePairNurbs : public ::testing::Test {
 protected:
-    // A biquadratic bump over [0, 1]^2 whose middle rises by 0.5.
     static dim3::nurbs::NurbsSurface bump() {
-        std::vector<Point3> points;
-        for (int j = 0; j < 3; ++j) {
-            for (int i = 0; i < 3; ++i) points.push_back({0.5 * i, 0.5 * j, i == 1 && j == 1 ? 0.5 : 0.0});
-        }
-        const auto knots = dim3::nurbs::KnotVector::create({0, 0, 0, 1, 1, 1}).value();
-        return dim3::nurbs::NurbsSurface::create(
-                   2, 2, dim3::nurbs::ControlNet::from_cartesian(points, std::vector<double>(9, 1.0), 3, 3).value(),
-                   knots, knots)
-            .value();
+        return geometry::dim3::intersections::surface_surface::fixtures::bump(0.5);
     }
 
     FaceKey face(dim3::nurbs::NurbsSurface surface, double u1 = 1.0) {

@@ -21,33 +21,8 @@ using Reason = IntersectionIncompleteReason;
 
 constexpr double pi = fixtures::pi;
 
-// A degree-1 surface through a grid of points, u running fastest, with
-// uniform interior knots.
-NurbsSurface bilinear_grid(std::vector<Point3> points, std::size_t nu, std::size_t nv,
-                           std::vector<double> weights = {}) {
-    if (weights.empty()) weights.assign(points.size(), 1.0);
-    const auto knots = [](std::size_t n) {
-        std::vector<double> k = {0.0};
-        for (std::size_t i = 0; i < n; ++i) k.push_back(static_cast<double>(i));
-        k.push_back(static_cast<double>(n - 1));
-        return KnotVector::create(std::move(k)).value();
-    };
-    return NurbsSurface::create(1, 1, ControlNet::from_cartesian(std::move(points), weights, nu, nv).value(), knots(nu),
-                                knots(nv))
-        .value();
-}
-
-// A biquadratic bump over [0, 1]^2, its middle raised by `height`.
-NurbsSurface bump(double height) {
-    std::vector<Point3> points;
-    for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) points.push_back({0.5 * i, 0.5 * j, i == 1 && j == 1 ? height : 0.0});
-    }
-    const auto knots = KnotVector::create({0, 0, 0, 1, 1, 1}).value();
-    return NurbsSurface::create(2, 2, ControlNet::from_cartesian(points, std::vector<double>(9, 1.0), 3, 3).value(),
-                                knots, knots)
-        .value();
-}
+using fixtures::bilinear_grid;
+using fixtures::bump;
 
 PreparedSurface prepared_nurbs(const NurbsSurface& surface) {
     auto prepared = PreparedSurface::create(Surface{surface});
