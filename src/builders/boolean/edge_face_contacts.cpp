@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -62,36 +63,69 @@ struct EdgeFacePair {
     const model::views::FaceTrimDomain& domain;
 };
 
+// What the intersection of the edge's curve with the face's surface found.
+// `searched` is the prepared curve when the general search answered, whose
+// hits carry the parameters of the curve's and the surface's NURBS forms;
+// it is null for the closed form, whose parameters are native.
+struct EdgeFaceHits {
+    CurveSurfaceIntersections found;
+    std::shared_ptr<const dim3::intersections::PreparedCurve> searched;
+};
+
 // The closed form for a line or a circle where one exists, else the search
-// over the prepared curve and surface. The flag tells which answered: the
-// closed form reports native curve parameters, the search those of the
-// curve's NURBS form.
-std::expected<std::pair<CurveSurfaceIntersections, bool>, BooleanError> intersect_edge_face(
-    const model::Model& model, PreparedGeometry& prepared, topology::EdgeKey edge, topology::FaceKey face,
-    const dim3::Curve& curve, const dim3::Surface& surface, const IntersectionOptions& options) {
+// over the prepared curve and surface.
+std::expected<EdgeFaceHits, BooleanError> intersect_edge_face(const model::Model& model, PreparedGeometry& prepared,
+                                                              topology::EdgeKey edge, topology::FaceKey face,
+                                                              const dim3::Curve& curve, const dim3::Surface& surface,
+                                                              const IntersectionOptions& options) {
     if (curve.is<dim3::Line>() || curve.is<dim3::Circle>()) {
         auto answer = dim3::intersections::analytic::intersect_analytic_curve_surface(curve, surface, options);
         if (!answer) return std::unexpected(BooleanError::IntersectionFailed{std::move(answer.error())});
         if (auto* closed = std::get_if<CurveSurfaceIntersections>(&*answer)) {
-            return std::pair{std::move(*closed), true};
+            return EdgeFaceHits{std::move(*closed), nullptr};
         }
     }
-    const auto prepared_curve = prepared.curve(model, edge);
+    auto prepared_curve = prepared.curve(model, edge);
     if (!prepared_curve) return std::unexpected(prepared_curve.error());
     const auto prepared_surface = prepared.face(model, face, options.linear_tolerance);
     if (!prepared_surface) return std::unexpected(prepared_surface.error());
     auto found = dim3::intersections::curve_surface::intersect_prepared_curve_surface(**prepared_curve,
                                                                                       **prepared_surface, options);
     if (!found) return std::unexpected(BooleanError::IntersectionFailed{std::move(found.error())});
-    return std::pair{std::move(*found), false};
+    return EdgeFaceHits{std::move(*found), std::move(*prepared_curve)};
+}
+
+// `value` moved by whole periods next to `reference`; unchanged without a
+// usable period.
+double nearest_period_to(double value, double reference, std::optional<double> period) {
+    if (!period || !dim3::is_usable_period(*period) || !std::isfinite(value) || !std::isfinite(reference)) {
+        return value;
+    }
+    return value + std::round((reference - value) / *period) * *period;
+}
+
+// The surface's own (u, v) of a searched hit. The search reports the
+// parameters of the surface's NURBS form, which on the circular directions
+// of an analytic surface match the angle at the form's knots only (by
+// several hundredths of a radian between them), while the trim domain and
+// the normal take the surface's own; the point's projection, moved by whole
+// periods next to the reported pair, keeps the face's chart.
+Point2 native_uv(const dim3::Surface& surface, const CurveSurfaceIntersection::Point& hit) {
+    const Point2 reported{hit.u, hit.v};
+    const auto projected = surface.param_at(hit.point);
+    if (!projected) return reported;
+    const auto periods = surface.periodicity();
+    return {nearest_period_to(projected->x, reported.x, periods.period_u()),
+            nearest_period_to(projected->y, reported.y, periods.period_v())};
 }
 
 // The point contact of a crossing, or none when it lies off the edge or not
 // strictly inside the face's trim.
-std::optional<Contact> point_contact(const EdgeFacePair& pair, const CurveSurfaceIntersection::Point& hit, bool closed,
+std::optional<Contact> point_contact(const EdgeFacePair& pair, const CurveSurfaceIntersection::Point& hit,
+                                     const dim3::intersections::PreparedCurve* searched,
                                      const IntersectionOptions& options, double contact_tolerance) {
     double t = hit.t;
-    if (closed) {
+    if (searched == nullptr) {
         // Angles come back in one fixed turn; the edge's interval may lie in
         // another.
         if (is_conic_angle(pair.curve)) {
@@ -103,22 +137,23 @@ std::optional<Contact> point_contact(const EdgeFacePair& pair, const CurveSurfac
     } else if (!pair.edge.trimmed_curve().contains(hit.point, options.linear_tolerance)) {
         return std::nullopt;
     }
-    if (!pair.domain.classify(Point2{hit.u, hit.v}).is<model::views::TrimClassification::Inside>()) {
-        return std::nullopt;
-    }
+    const Point2 uv = searched == nullptr ? Point2{hit.u, hit.v} : native_uv(pair.surface, hit);
+    if (!pair.domain.classify(uv).is<model::views::TrimClassification::Inside>()) return std::nullopt;
 
     // A crossing computed a little away from an end of the edge that lies
     // on the surface is that end.
     const double linear = options.linear_tolerance;
     const auto on_surface = [&](const Point3& v) {
-        const auto uv = pair.surface.param_at(v);
-        return uv && geometry::distance_squared(pair.surface.point_at(uv->x, uv->y), v) <= linear * linear;
+        const auto on = pair.surface.param_at(v);
+        return on && geometry::distance_squared(pair.surface.point_at(on->x, on->y), v) <= linear * linear;
     };
     const auto grazed = grazed_vertex(std::span(&pair.edge, 1), hit.point, linear, contact_tolerance, on_surface);
     const Point3 point = grazed.value_or(hit.point);
 
-    const auto tangent = pair.curve.derivative_at(t, 1);
-    const auto normal = pair.surface.normal_at(hit.u, hit.v);
+    // A searched t belongs to the curve's NURBS form, whose tangent there
+    // has the direction of the curve's own.
+    const auto tangent = searched == nullptr ? pair.curve.derivative_at(t, 1) : searched->nurbs().derivative_at(t, 1);
+    const auto normal = pair.surface.normal_at(uv.x, uv.y);
     const bool tangential = std::fabs(geometry::dot(tangent, normal)) <=
                             options.angular_tolerance * tangent.length() * normal.length();
     return Contact::Point{point, tangential};
@@ -166,15 +201,6 @@ std::expected<std::optional<dim3::TrimmedCurve>, BooleanError> searched_stretch(
     auto piece = unit_piece(*form, s0, s1);
     if (!piece) return contact_curve_failed(std::move(piece.error()));
     return dim3::TrimmedCurve{std::move(*piece), {{0.0}, {1.0}}};
-}
-
-// `value` moved by whole periods next to `reference`; unchanged without a
-// usable period.
-double nearest_period_to(double value, double reference, std::optional<double> period) {
-    if (!period || !dim3::is_usable_period(*period) || !std::isfinite(value) || !std::isfinite(reference)) {
-        return value;
-    }
-    return value + std::round((reference - value) / *period) * *period;
 }
 
 // The imprint of `stretch` on a surface other than a plane, from samples of
@@ -266,13 +292,14 @@ std::expected<Probed, BooleanError> probe_edge_face(const model::Model& model, P
 
     auto found = intersect_edge_face(model, prepared, edge, face, pair.curve, pair.surface, intersection);
     if (!found) return std::unexpected(std::move(found.error()));
-    const auto& [result, closed] = *found;
+    const auto& result = found->found;
+    const bool closed = found->searched == nullptr;
 
     Probed probed;
     probed.incomplete.merge(result.incomplete);
     for (const auto& hit : result.intersections) {
         if (const auto* point = hit.get_if<CurveSurfaceIntersection::Point>()) {
-            if (auto contact = point_contact(pair, *point, closed, intersection, contact_tolerance)) {
+            if (auto contact = point_contact(pair, *point, found->searched.get(), intersection, contact_tolerance)) {
                 probed.contacts.push_back(std::move(*contact));
             }
             continue;

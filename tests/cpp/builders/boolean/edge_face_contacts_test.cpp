@@ -9,6 +9,9 @@
 
 #include "builders/builder_fixtures.h"
 #include "builders/edges/operations.h"
+#include "builders/faces/face.h"
+#include "builders/profiles/profile_from_edges.h"
+#include "builders/solids/face_extrusion.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/ellipse.h"
@@ -20,7 +23,9 @@
 #include "geometry/dim3/nurbs/knot_vector.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/dim3/surface.h"
+#include "model/edit/model_edit.h"
 #include "model/views/edge_core.h"
+#include "modeling/edges.h"
 #include "modeling/solids.h"
 #include "support/check.h"
 
@@ -231,6 +236,38 @@ TEST(EdgeFaceContacts, TouchingEdgesAreTangential) {
     }
 }
 
+TEST(EdgeFaceContacts, SearchedTouchesAreTangential) {
+    // A tilted ellipse above the top face that touches it from above at a
+    // point between the knots of its NURBS form, where the search's curve
+    // parameter is no angle of the ellipse (the ellipse's own tangent at
+    // that angle is hundredths of a radian off). A searched touch lies some
+    // 1e-8 off the true one, where the tangent turns by more than 1e-8 rad:
+    // the angular tolerance is widened to see it.
+    BlockFixture fixture;
+    const double tilt = 0.3;
+    const double a = 0.3;
+    const double b = 0.2;
+    const double lift = std::sqrt(a * a * std::sin(tilt) * std::sin(tilt) + b * b * std::cos(tilt) * std::cos(tilt));
+    const dim3::Frame frame = dim3::Frame::from_xy({0.5, 0.5, 1.0 + lift}, {std::cos(tilt), 0, std::sin(tilt)},
+                                                   {-std::sin(tilt), 0, std::cos(tilt)});
+    const dim3::Ellipse ellipse{frame, a, b};
+    // The lowest angle: z' = -a sin t sin(tilt) + b cos t cos(tilt) = 0.
+    const double lowest = std::atan2(-b * std::cos(tilt), -a * std::sin(tilt)) + 2.0 * pi;
+    const Point3 touch = ellipse.point_at(lowest);
+    ASSERT_NEAR(touch.z, 1.0, 1e-12);
+    const EdgeKey edge = fixtures::free_edge(fixture.session.edit(), ellipse.point_at(lowest - 1.0),
+                                             ellipse.point_at(lowest + 1.0), ellipse);
+    auto options = options_with(1e-9);
+    options.intersection.angular_tolerance = 1e-4;
+    const auto probed = probe(fixture.session, edge, fixture.top, options);
+    ASSERT_TRUE(probed.has_value());
+    ASSERT_EQ(probed->contacts.size(), 1u);
+    const auto* point = probed->contacts[0].get_if<Contact::Point>();
+    ASSERT_NE(point, nullptr);
+    EXPECT_LT(geometry::distance(point->point, touch), 1e-6);
+    EXPECT_TRUE(point->tangential);
+}
+
 TEST(EdgeFaceContacts, CrossingsNearAnEndMoveToItsVertexOnTheSurface) {
     // Shallow edges from above x = 1 + 5e-6 (just outside the top face) that
     // cross the top plane at x = 1 - 5e-6, inside the trim, about ten linear
@@ -340,6 +377,70 @@ TEST(EdgeFaceContacts, StretchesAcrossTheSeamKeepRunning) {
     const auto& along = only_imprint(*seam);
     EXPECT_NEAR(along.pcurve.point_at(1.0).x - along.pcurve.point_at(0.0).x, 0.0, 1e-9);
     expect_pcurve_follows_curve(along, cylinder.session.model().faces().get(cylinder.side)->surface);
+}
+
+// A half cylinder: the D of the segment from (-1, 0, 0) to (1, 0, 0) and
+// the upper unit half circle, extruded to z = 1; its side spans the angles
+// 0 to pi about the z axis. Edges are added in the open transaction.
+struct HalfCylinderFixture {
+    model::Model model;
+    std::optional<model::edit::ModelEdit> edit;
+    FaceKey side;
+
+    HalfCylinderFixture() {
+        auto shape = modeling::arc_with(dim3::Frame::xyz(), 1.0, 0.0, pi);
+        const EdgeKey arc = shape->key;
+        model = std::move(shape->model);
+        model.start_transaction();
+        edit.emplace(model);
+        const auto segment = edges::add_edge_edit(*edit, {-1, 0, 0}, {1, 0, 0},
+                                                  dim3::Line{{{-1, 0, 0}, {1, 0, 0}}, 2.0});
+        const auto profile = profiles::add_profile_from_edges_edit(*edit, std::vector{*segment, arc});
+        const auto face = faces::add_face_edit(*edit, *profile);
+        const auto extrusion = solids::add_extruded_face_edit(*edit, *face, {0, 0, 1});
+        EXPECT_TRUE(extrusion.has_value());
+        side = face_through<dim3::Cylinder>(model, {0, 1, 0.5});
+    }
+};
+
+TEST(EdgeFaceContacts, SearchedCrossingsAreJudgedInTheSurfacesOwnParameters) {
+    // Straight NURBS edges (so the general search runs) from the axis out
+    // through the side at an angle a hair inside or outside its ends. The
+    // search reports the parameters of the surface's NURBS form, which
+    // stray from the angle by more than that hair near the face's ends.
+    HalfCylinderFixture fixture;
+    const auto radial = [&](double angle) {
+        const Point3 start{0, 0, 0.5};
+        const Point3 end{2.0 * std::cos(angle), 2.0 * std::sin(angle), 0.5};
+        auto polygon = dim3::nurbs::ControlPolygon::from_homogeneous(
+            {{start.x, start.y, start.z, 1}, {end.x, end.y, end.z, 1}});
+        const auto line = dim3::nurbs::NurbsCurve::create(1, std::move(*polygon),
+                                                          *dim3::nurbs::KnotVector::create({0, 0, 1, 1}));
+        return fixtures::free_edge(*fixture.edit, start, end, *line);
+    };
+    struct Row {
+        const char* name;
+        double angle;
+        bool contact;
+    };
+    const double hair = 1e-3;
+    const std::vector<Row> rows = {
+        {"inside the start", hair, true},      {"outside the start", -hair, false}, {"inside the end", pi - hair, true},
+        {"outside the end", pi + hair, false}, {"in the middle", pi / 3.0, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PreparedGeometry prepared;
+        TrimCache trims;
+        const auto probed = probe_edge_face(fixture.model, prepared, trims, radial(row.angle), fixture.side,
+                                            options_with(1e-9), 1e-4);
+        ASSERT_TRUE(probed.has_value());
+        ASSERT_EQ(probed->contacts.size(), row.contact ? 1u : 0u);
+        if (row.contact) {
+            const auto& point = probed->contacts[0].get_if<Contact::Point>()->point;
+            EXPECT_LT(geometry::distance(point, {std::cos(row.angle), std::sin(row.angle), 0.5}), 1e-7);
+        }
+    }
 }
 
 TEST(EdgeFaceContacts, PassesTheSearchsIncompleteReasonsOn) {
