@@ -39,10 +39,9 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     const auto budgets = BooleanTolerances::resolve(options.tolerance_policy, *scale);
     if (!budgets) return std::unexpected(budgets.error());
 
-    auto paired = pair_options(options, *budgets);
-
     ContactRecorder recorder{BooleanDiagnostics::fresh(*budgets), {}, std::move(cells), {}, {}};
-    if (auto contacts = compute_contacts(model, recorder, paired, budgets->contact_tolerance); !contacts) {
+    if (auto contacts = compute_contacts(model, recorder, pair_options(options, *budgets), budgets->contact_tolerance);
+        !contacts) {
         return std::unexpected(std::move(contacts.error()));
     }
     IntersectionNetworkBuilder builder(model, budgets->linear_tolerance);
@@ -50,7 +49,7 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (!network) return std::unexpected(BooleanError::InconsistentNetwork{network.error()});
     if (auto closed = close_regions(*network, model); !closed) return std::unexpected(closed.error());
 
-    return CellIntersections{std::move(paired),
+    return CellIntersections{pair_options(options, *budgets),
                              std::move(*network),
                              std::move(recorder.diagnostics),
                              std::move(recorder.cells),
