@@ -96,6 +96,16 @@ std::optional<std::pair<Key, topology::FaceKey>> FaceCandidates<Key>::next() {
 template class FaceCandidates<topology::EdgeKey>;
 template class FaceCandidates<topology::FaceKey>;
 
+FaceCandidates<EdgeKey> candidate_edge_face_pairs(const model::Model& model, std::span<const EdgeKey> edges,
+                                                  std::span<const FaceKey> faces, double margin) {
+    return FaceCandidates<EdgeKey>(model, edges, faces, margin);
+}
+
+FaceCandidates<FaceKey> candidate_face_pairs(const model::Model& model, std::span<const FaceKey> first,
+                                             std::span<const FaceKey> second, double margin) {
+    return FaceCandidates<FaceKey>(model, first, second, margin);
+}
+
 CandidatePairs::CandidatePairs(const model::Model& model, const std::array<OperandCells, 2>& cells,
                                BooleanDiagnostics& diagnostics)
     : model_(&model), cells_(&cells), diagnostics_(&diagnostics), margin_(diagnostics.tolerances.box_margin) {}
@@ -155,21 +165,21 @@ std::optional<PairKind> CandidatePairs::next_in_row() {
             }
             return std::nullopt;
         case 6:
-            if (!edge_faces_) edge_faces_.emplace(*model_, std::span(a.edges), std::span(b.faces), margin_);
+            if (!edge_faces_) edge_faces_ = candidate_edge_face_pairs(*model_, a.edges, b.faces, margin_);
             if (const auto candidate = edge_faces_->next()) {
                 return PairKind::EdgeFace{candidate->first, candidate->second};
             }
             finish_edge_faces(a.edges.size(), b.faces.size());
             return std::nullopt;
         case 7:
-            if (!edge_faces_) edge_faces_.emplace(*model_, std::span(b.edges), std::span(a.faces), margin_);
+            if (!edge_faces_) edge_faces_ = candidate_edge_face_pairs(*model_, b.edges, a.faces, margin_);
             if (const auto candidate = edge_faces_->next()) {
                 return PairKind::FaceEdge{candidate->second, candidate->first};
             }
             finish_edge_faces(b.edges.size(), a.faces.size());
             return std::nullopt;
         case 8: {
-            if (!face_pairs_) face_pairs_.emplace(*model_, std::span(a.faces), std::span(b.faces), margin_);
+            if (!face_pairs_) face_pairs_ = candidate_face_pairs(*model_, a.faces, b.faces, margin_);
             if (const auto candidate = face_pairs_->next()) {
                 return PairKind::FaceFace{candidate->first, candidate->second};
             }

@@ -60,6 +60,20 @@ private:
 extern template class FaceCandidates<topology::EdgeKey>;
 extern template class FaceCandidates<topology::FaceKey>;
 
+// The edge-face candidates of `edges` of one operand against `faces` of the
+// other, padded by `margin` (mm).
+[[nodiscard]] FaceCandidates<topology::EdgeKey> candidate_edge_face_pairs(const model::Model& model,
+                                                                          std::span<const topology::EdgeKey> edges,
+                                                                          std::span<const topology::FaceKey> faces,
+                                                                          double margin);
+
+// The face-face candidates of the first operand's faces against the
+// second's, padded by `margin` (mm); a face is never paired with itself.
+[[nodiscard]] FaceCandidates<topology::FaceKey> candidate_face_pairs(const model::Model& model,
+                                                                     std::span<const topology::FaceKey> first,
+                                                                     std::span<const topology::FaceKey> second,
+                                                                     double margin);
+
 // Every candidate pair of two operands' cells in the probing order of the
 // nine kinds: vertex-vertex (a key standing in both operands is not paired
 // with itself), vertex-edge, edge-vertex, vertex-face (faces of the second
