@@ -8,10 +8,12 @@
 
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
+#include "builders/faces/ring_fixtures.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
+#include "model/views/unwrapped_face_domain.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -19,10 +21,13 @@ namespace {
 using builders::fixtures::EditSession;
 using fixtures::arc_imprint;
 using fixtures::circle_imprint;
+using fixtures::cylinder_wall;
 using fixtures::flat_imprint;
+using fixtures::wall_circle;
 using topology::Dart;
 
 constexpr double pi = std::numbers::pi;
+constexpr double tau = 2.0 * pi;
 
 // The square (0, 0) to (4, 4) on z = 0 (u = x, v = y), counterclockwise,
 // committed.
@@ -212,6 +217,60 @@ TEST(SplitFaceByImprints, SplitsComeIslandsThenLoopsThenChords) {
     const auto chord = (*splits)[2];
     EXPECT_EQ(inner_loops(model, chord.face).size(), 1u);
     EXPECT_EQ(inner_loops(model, chord.new_face).size(), 1u);
+}
+
+// Circles around a cylinder wall cut it into bands, one more than there are
+// circles; a circle stored in pieces in different periodic images is first
+// laid into one, or its pieces would not chain.
+TEST(SplitFaceByImprints, CirclesAroundACylinderWallCutItIntoBands) {
+    struct Row {
+        const char* name;
+        // (height, u0, u1) per imprint.
+        std::vector<std::array<double, 3>> arcs;
+        // The imprints each split names, in split order.
+        std::vector<std::vector<std::size_t>> named;
+        std::array<std::size_t, 4> cells;
+    };
+    const Row rows[] = {
+        {"one circle", {{0.5, 0.0, tau}}, {{0}}, {3, 5, 4, 1}},
+        {"three circles", {{0.25, 0.0, tau}, {0.75, tau, 0.0}, {0.5, 0.0, tau}}, {{0}, {1}, {2}}, {5, 9, 6, 1}},
+        {"two halves a period apart", {{0.5, 0.0, pi}, {0.5, pi + tau, 2 * tau}}, {{0, 1}}, {4, 6, 4, 1}},
+        {"two halves, the second stored backwards two periods back",
+         {{0.5, 0.0, pi}, {0.5, -tau, pi - 2 * tau}},
+         {{0, 1}},
+         {4, 6, 4, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        std::vector<FaceImprint> imprints;
+        for (const auto& [height, u0, u1] : row.arcs) imprints.push_back(wall_circle(surface, height, u0, u1));
+        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), row.named.size());
+        std::vector<topology::FaceKey> bands = {band.wall};
+        for (std::size_t s = 0; s < splits->size(); ++s) {
+            auto named = named_imprints((*splits)[s]);
+            std::ranges::sort(named);
+            EXPECT_EQ(named, row.named[s]);
+            bands.push_back((*splits)[s].new_face);
+        }
+        session.commit_and_expect_cells(row.cells);
+        // Every band keeps two wrapping loops and lays out into one chart;
+        // together they cover the wall.
+        double area = 0.0;
+        for (const auto face : bands) {
+            const auto* attr = session.model().faces().get(face);
+            ASSERT_NE(attr, nullptr);
+            EXPECT_EQ(attr->wrapping().size(), 2u);
+            const auto view = session.model().face_unchecked(face);
+            EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
+            area += std::abs(*view.boundary_signed_area());
+        }
+        EXPECT_NEAR(area, tau, 1e-9);
+    }
 }
 
 }  // namespace
