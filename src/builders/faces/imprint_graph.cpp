@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 #include "geometry/dim2/intersections/intersect_curves.h"
 #include "support/check.h"
@@ -65,14 +70,67 @@ std::vector<double> thinned(std::vector<double> values) {
     return kept;
 }
 
-// The first node within 1e-9 of `point`, else a new node there.
-std::size_t node_at(std::vector<Point2>& nodes, Point2 point) {
-    for (std::size_t n = 0; n < nodes.size(); ++n) {
-        if (geometry::distance(nodes[n], point) <= imprint_tolerance) return n;
+// The nodes of a graph with a grid over them, so that finding the first
+// node within 1e-9 of a point looks at the few nodes of its neighbouring
+// cells instead of every node; the answer is that of a scan in node order.
+class NodeIndex {
+public:
+    explicit NodeIndex(std::vector<Point2>& nodes) : nodes_(&nodes) {}
+
+    // The first node within 1e-9 of `point`, else a new node there.
+    std::size_t node_at(Point2 point) {
+        const auto cell = cell_of(point);
+        std::optional<std::size_t> found;
+        const auto consider = [&](std::size_t n) {
+            if ((!found || n < *found) && geometry::distance((*nodes_)[n], point) <= imprint_tolerance) found = n;
+        };
+        for (const std::size_t n : outside_) consider(n);
+        if (cell) {
+            for (std::int64_t dx = -1; dx <= 1; ++dx) {
+                for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                    const auto members = cells_.find({cell->first + dx, cell->second + dy});
+                    if (members == cells_.end()) continue;
+                    for (const std::size_t n : members->second) consider(n);
+                }
+            }
+        }
+        if (found) return *found;
+        const std::size_t made = nodes_->size();
+        nodes_->push_back(point);
+        if (cell) {
+            cells_[*cell].push_back(made);
+        } else {
+            outside_.push_back(made);
+        }
+        return made;
     }
-    nodes.push_back(point);
-    return nodes.size() - 1;
-}
+
+private:
+    // Cells far wider than the tolerance: points within it lie in the same
+    // or neighbouring cells.
+    static constexpr double cell_size = 1e-6;
+    // Beyond this many cells from the origin a coordinate is not celled.
+    static constexpr double max_cells = 1e15;
+
+    using Cell = std::pair<std::int64_t, std::int64_t>;
+    struct CellHash {
+        std::size_t operator()(const Cell& cell) const noexcept {
+            return std::hash<std::int64_t>{}(cell.first) * 31 + std::hash<std::int64_t>{}(cell.second);
+        }
+    };
+
+    static std::optional<Cell> cell_of(Point2 point) {
+        const double x = std::floor(point.x / cell_size);
+        const double y = std::floor(point.y / cell_size);
+        if (!(std::abs(x) < max_cells && std::abs(y) < max_cells)) return std::nullopt;
+        return Cell{static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)};
+    }
+
+    std::vector<Point2>* nodes_;
+    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells_;
+    // Nodes too far out (or not finite) to be celled, looked at every time.
+    std::vector<std::size_t> outside_;
+};
 
 bool range_holds(const NormalizedRange& range, double a, double b) {
     const double low = std::min(range.start, range.end) - imprint_tolerance;
@@ -138,18 +196,23 @@ std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
     std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters) {
     VOREL_CHECK(parameters.size() == imprints.size(), "every imprint must have its split parameters");
     FaceImprintGraph graph;
+    // The pieces kept between each pair of nodes, smaller node first, in
+    // the order made: only they can duplicate a new piece between the pair.
+    std::map<std::pair<std::size_t, std::size_t>, std::vector<std::size_t>> pieces_between;
+    NodeIndex index(graph.nodes);
     for (std::size_t i = 0; i < imprints.size(); ++i) {
         const auto& list = parameters[i];
         for (std::size_t k = 0; k + 1 < list.size(); ++k) {
             const double t0 = list[k];
             const double t1 = list[k + 1];
             if (std::abs(t1 - t0) <= imprint_tolerance) continue;
-            const std::size_t a = node_at(graph.nodes, imprints[i].pcurve.point_at(t0));
-            const std::size_t b = node_at(graph.nodes, imprints[i].pcurve.point_at(t1));
+            const std::size_t a = index.node_at(imprints[i].pcurve.point_at(t0));
+            const std::size_t b = index.node_at(imprints[i].pcurve.point_at(t1));
             if (a == b) continue;
+            auto& between = pieces_between[std::minmax(a, b)];
             bool duplicate = false;
-            for (const auto& old : graph.pieces) {
-                if (!((old.a == a && old.b == b) || (old.a == b && old.b == a))) continue;
+            for (const std::size_t p : between) {
+                const auto& old = graph.pieces[p];
                 const auto covered = duplicates(imprints[i], t0, t1, imprints[old.imprint], old);
                 if (!covered) return std::unexpected(covered.error());
                 if (*covered) {
@@ -157,7 +220,9 @@ std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
                     break;
                 }
             }
-            if (!duplicate) graph.pieces.push_back({t0, t1, a, b, i});
+            if (duplicate) continue;
+            between.push_back(graph.pieces.size());
+            graph.pieces.push_back({t0, t1, a, b, i});
         }
     }
     return graph;

@@ -131,5 +131,26 @@ TEST(ImprintGraph, SkipsPiecesWithoutLengthOrWithOneNode) {
     EXPECT_EQ(graph->nodes.size(), 3u);
 }
 
+// Ends within 1e-9 share the first node made, however the plane is divided
+// for the search: across a micrometre boundary, and between two nodes.
+TEST(ImprintGraph, EndsWithin1e9ShareTheFirstNodeMade) {
+    const std::vector<FaceImprint> imprints = {
+        flat_imprint({1e-6 - 5e-10, 0}, {2, 0}),  // nodes 0 and 1
+        flat_imprint({1e-6 + 4e-10, 0}, {2, 3}),  // node 0, 9e-10 away; node 2
+        flat_imprint({2, 3 + 1.6e-9}, {5, 5}),    // 1.6e-9 from node 2: nodes 3 and 4
+        flat_imprint({2, 3 + 0.8e-9}, {7, 7}),    // within 1e-9 of nodes 2 and 3: node 2; node 5
+    };
+    const std::vector<std::vector<double>> parameters(imprints.size(), std::vector<double>{0.0, 1.0});
+    const auto graph = build_imprint_graph(imprints, parameters);
+    ASSERT_TRUE(graph.has_value());
+    EXPECT_EQ(graph->nodes.size(), 6u);
+    const std::vector<std::pair<std::size_t, std::size_t>> ends = {{0, 1}, {0, 2}, {3, 4}, {2, 5}};
+    ASSERT_EQ(graph->pieces.size(), ends.size());
+    for (std::size_t p = 0; p < ends.size(); ++p) {
+        EXPECT_EQ(graph->pieces[p].a, ends[p].first) << "piece " << p;
+        EXPECT_EQ(graph->pieces[p].b, ends[p].second) << "piece " << p;
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::faces
