@@ -22,8 +22,6 @@ using topology::LoopDefinition;
 using topology::edit::EditKey;
 using topology::edit::EditOrigin;
 
-double coordinate(geometry::Point2 p, Axis2 axis) { return axis == Axis2::U ? p.x : p.y; }
-
 Axis2 other_axis(Axis2 axis) { return axis == Axis2::U ? Axis2::V : Axis2::U; }
 
 std::optional<double> period_along(const geometry::dim3::SurfacePeriodicity& periodicity, Axis2 axis) {
@@ -62,7 +60,7 @@ std::optional<Axis2> accept_axis(std::vector<WrappingChain>& chains, std::span<c
 // The mean over the chain's links of their pcurve midpoints, along `axis`.
 double mean_position(const WrappingChain& chain, Axis2 axis) {
     double sum = 0.0;
-    for (const auto& link : chain.links) sum += coordinate(link.imprint.pcurve.point_at(0.5), axis);
+    for (const auto& link : chain.links) sum += coordinate_along(link.imprint.pcurve.point_at(0.5), axis);
     return sum / static_cast<double>(chain.links.size());
 }
 
@@ -76,7 +74,7 @@ bool band_holds(const topology::FaceAttr& attr, double position, Axis2 across) {
     for (const auto& [seed, axis] : wrapping) {
         const auto found = attr.pcurves.find(seed);
         if (found == attr.pcurves.end()) return false;
-        levels.push_back(coordinate(found->second.point_at(0.5), across));
+        levels.push_back(coordinate_along(found->second.point_at(0.5), across));
     }
     const auto [low, high] = std::minmax(levels[0], levels[1]);
     return position > low + imprint_tolerance && position < high - imprint_tolerance;
@@ -216,7 +214,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     if (attr->boundary.is_closed()) {
         if (chains.size() != 1) return std::vector<FaceImprintSplit>{};
-        const double start = coordinate(chains.front().links.front().imprint.pcurve.point_at(0.0), across);
+        const double start = coordinate_along(chains.front().links.front().imprint.pcurve.point_at(0.0), across);
         if (!has_poles_around(attr->surface, across, start)) return std::vector<FaceImprintSplit>{};
         return split_into_caps(edit, face, chains.front());
     }

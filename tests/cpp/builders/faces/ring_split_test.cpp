@@ -517,18 +517,25 @@ TEST(RingSplit, ReportsASecondLoopOffTheFaceOrWithoutItsOneCut) {
 
 TEST(RingSplit, ALaterChainOutsideEveryBandIsNotRealized) {
     auto band = cylinder_wall();
-    EditSession session(std::move(band.model));
-    const auto surface = session.model().faces().get(band.wall)->surface;
-    // The second chain, two halves above the wall, starts with imprint 1.
+    auto& model = band.model;
+    const auto wall_before = *model.faces().get(band.wall);
+    const auto darts_before = model.topology().dart_count();
+    const auto revision = model.revision();
+    const auto surface = wall_before.surface;
+    // The first chain cuts the wall; the second, two halves above it, starts
+    // with imprint 1 and fits neither band.
     const std::vector<FaceImprint> imprints = {around(surface, 0.5), wall_circle(surface, 1.5, 0.0, pi),
                                                wall_circle(surface, 1.5, pi, tau)};
-    const auto splits = split_ring_face_by_wrapping_chains(session.edit(), band.wall, imprints);
+    const auto splits = model.run_transaction(
+        [&](model::edit::ModelEdit& edit) { return split_ring_face_by_wrapping_chains(edit, band.wall, imprints); });
     ASSERT_FALSE(splits.has_value());
     EXPECT_EQ(splits.error(), FaceImprintSplitError(FaceImprintSplitError::ImprintNotRealized{band.wall, 1}));
-    session.model().rollback_transaction();
-    model::fixtures::expect_valid_with_cells(session.map(), {2, 3, 3, 1});
-    EXPECT_EQ(session.model().faces().size(), 3u);
-    EXPECT_EQ(session.model().faces().get(band.wall)->boundary.loop_list()->size(), 2u);
+    // Rolled back: the first cut is gone with the rest.
+    EXPECT_EQ(model.revision(), revision);
+    EXPECT_EQ(model.topology().dart_count(), darts_before);
+    EXPECT_EQ(model.faces().size(), 3u);
+    EXPECT_EQ(*model.faces().get(band.wall), wall_before);
+    model::fixtures::expect_valid_with_cells(model.topology(), {2, 3, 3, 1});
 }
 
 }  // namespace
