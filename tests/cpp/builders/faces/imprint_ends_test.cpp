@@ -19,7 +19,6 @@ namespace {
 using builders::fixtures::EditSession;
 using geometry::Point2;
 using geometry::Point3;
-using topology::Dart;
 
 using fixtures::corner_vertex_at;
 using fixtures::square_face;
