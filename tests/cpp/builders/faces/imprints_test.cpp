@@ -259,5 +259,35 @@ TEST(SplitFaceByImprints, CirclesAroundACylinderWallCutItIntoBands) {
     }
 }
 
+// A tent of two imprints from the bottom circle of a wall back to it is no
+// ring: its ends split the circle, and it is cut as a chord of the bottom
+// loop.
+TEST(SplitFaceByImprints, ATentOnACylinderWallIsCutAsAChord) {
+    auto band = cylinder_wall();
+    EditSession session(std::move(band.model));
+    const auto surface = session.model().faces().get(band.wall)->surface;
+    const std::vector<FaceImprint> imprints = {fixtures::wall_imprint(surface, {0.5 * pi, 0.0}, {pi, 0.5}),
+                                               fixtures::wall_imprint(surface, {1.5 * pi, 0.0}, {pi, 0.5})};
+    const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+    ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+    ASSERT_EQ(splits->size(), 1u);
+    auto named = named_imprints(splits->front());
+    std::ranges::sort(named);
+    EXPECT_EQ(named, (std::vector<std::size_t>{0, 1}));
+    // The first end gives the bottom circle (without vertex) its vertex, the
+    // second splits it; the chord adds its two edges and the vertex where
+    // they meet.
+    session.commit_and_expect_cells({4, 6, 4, 1});
+    const auto& model = session.model();
+    // One part is the tent, bounded by an outer loop alone; the other keeps
+    // both wrapping loops.
+    std::size_t wrapping = 0;
+    for (const auto face : {splits->front().face, splits->front().new_face}) {
+        wrapping += model.faces().get(face)->wrapping().size();
+        EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(model.face_unchecked(face)).has_value());
+    }
+    EXPECT_EQ(wrapping, 2u);
+}
+
 }  // namespace
 }  // namespace vorel::builders::faces
