@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "boolean_fixtures.h"
+#include "builders/boolean/solid_boolean.h"
 #include "builders/builder_fixtures.h"
 #include "builders/edges/operations.h"
 #include "geometry/dim3/line.h"
+#include "model/model_json.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/vertex.h"
@@ -303,6 +305,53 @@ TEST(CurrentCells, ReadsAFaceOperandThroughItsLineage) {
     const auto missing = current_cells(model, BooleanOperand::of(face), stale);
     ASSERT_FALSE(missing.has_value());
     EXPECT_TRUE(missing.error().is<BooleanError::UnregisteredOperand>());
+}
+
+// The real arrangement inside the solid Boolean; the later stages must not
+// be reached, or record what the arrangement handed them.
+struct ArrangingStages {
+    std::optional<Arrangement> arranged;
+
+    [[nodiscard]] SolidBooleanStages stages() {
+        SolidBooleanStages stages;
+        stages.classify = [](std::span<const BoundaryFragment> fragments, auto&&...) {
+            return std::expected<std::vector<ClassRecords>, BooleanError>(std::vector<ClassRecords>(fragments.size()));
+        };
+        stages.assemble = [this](model::edit::ModelEdit&, const BooleanContext&, std::span<const BoundaryFragment>,
+                                 Arrangement arrangement, SelectionPlan) -> std::expected<SolidBoolean, BooleanError> {
+            arranged = std::move(arrangement);
+            return std::unexpected(BooleanError::EmptyResult{});
+        };
+        return stages;
+    }
+};
+
+std::string json_of(const model::Model& model) {
+    auto text = model::serialize_model(model);
+    EXPECT_TRUE(text.has_value());
+    return text.value_or("");
+}
+
+TEST(ArrangeThroughTheDriver, FailsOnTwoCoincidentSpheresAndLeavesTheModelAlone) {
+    auto sphere = modeling::sphere_at_with(frame_at({0, 0, 0}), 1.0);
+    ASSERT_TRUE(sphere.has_value());
+    model::Model model = sphere->model;
+    const SolidKey copy = copy_solid_into(model, *sphere);
+    const std::string before = json_of(model);
+
+    ArrangingStages recorder;
+    const std::vector<SolidKey> tools = {copy};
+    const auto fused = operations::boolean(model, sphere->key, tools, BooleanOperation::Fuse, BooleanOptions{},
+                                           recorder.stages());
+    ASSERT_FALSE(fused.has_value());
+    EXPECT_EQ(fused.error().display(), "imprinting the target and tools[0] on each other failed");
+    const auto& inner = fused.error().get_if<BooleanError::ImprintFailed>()->inner.get();
+    ASSERT_TRUE(inner.is<BooleanError::IncompleteCoverage>()) << inner.display();
+    const auto& diagnostics = inner.get_if<BooleanError::IncompleteCoverage>()->diagnostics.get();
+    ASSERT_EQ(diagnostics.coincident_face_pairs.size(), 1u);
+    EXPECT_FALSE(recorder.arranged.has_value());
+    EXPECT_EQ(json_of(model), before);
+    model::fixtures::expect_valid_with_cells(model.topology(), {4, 2, 2, 2});
 }
 
 }  // namespace
