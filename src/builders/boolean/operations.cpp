@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "builders/boolean/noding.h"
+#include "builders/boolean/rerouting.h"
+
 namespace vorel::builders::boolean {
 
 namespace {
@@ -38,16 +41,20 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (!budgets) return std::unexpected(budgets.error());
 
     ContactRecorder recorder{BooleanDiagnostics::fresh(*budgets), {}, std::move(cells), {}, {}};
-    IntersectionNetworkBuilder builder(model, budgets->linear_tolerance);
-    auto network = std::move(builder).finish();
-    if (!network) return std::unexpected(BooleanError::InconsistentNetwork{network.error()});
-    if (auto closed = close_regions(*network, model); !closed) return std::unexpected(closed.error());
+
+    reroute_boundary_imprints(model, recorder, budgets->step_tolerance);
+    auto first = build_intersection_network(model, recorder, budgets->linear_tolerance);
+    if (!first) return std::unexpected(std::move(first.error()));
+    auto noded = node_to_fixed_point(model, first->network, budgets->linear_tolerance);
+    if (!noded) return std::unexpected(std::move(noded.error()));
+    if (auto closed = close_regions(noded->network, model); !closed) return std::unexpected(closed.error());
+    write_refinements(first->span_imprints, noded->refinements);
 
     return CellIntersections{pair_options(options, *budgets),
-                             std::move(*network),
+                             std::move(noded->network),
                              std::move(recorder.diagnostics),
                              std::move(recorder.cells),
-                             {},
+                             std::move(first->span_imprints),
                              std::move(operands)};
 }
 
