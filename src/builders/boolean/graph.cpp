@@ -117,9 +117,9 @@ std::size_t IntersectionNetworkBuilder::record_event(const Point3& point, bool t
 }
 
 std::optional<std::size_t> IntersectionNetworkBuilder::record_span(TrimmedCurve curve, SpanSource source,
-                                             std::span<const IntersectionEventUse> start_uses,
-                                             std::span<const IntersectionEventUse> end_uses,
-                                             std::vector<IntersectionSpanUse> span_uses) {
+                                                                   std::span<const IntersectionEventUse> start_uses,
+                                                                   std::span<const IntersectionEventUse> end_uses,
+                                                                   std::vector<IntersectionSpanUse> span_uses) {
     const bool tangential = source == SpanSource::TangentialImprint;
     const Point3 p0 = start_point(curve);
     const Point3 p1 = end_point(curve);

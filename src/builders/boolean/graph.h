@@ -160,8 +160,9 @@ public:
     // is closed on one event, one found again merges its uses into the first.
     // The index of the span that now holds it, none when nothing is recorded.
     std::optional<std::size_t> record_span(geometry::dim3::TrimmedCurve curve, SpanSource source,
-                     std::span<const IntersectionEventUse> start_uses, std::span<const IntersectionEventUse> end_uses,
-                     std::vector<IntersectionSpanUse> span_uses);
+                                           std::span<const IntersectionEventUse> start_uses,
+                                           std::span<const IntersectionEventUse> end_uses,
+                                           std::vector<IntersectionSpanUse> span_uses);
 
     // A coincident region with an empty boundary.
     void add_region(topology::FaceKey first_face, topology::FaceKey second_face);

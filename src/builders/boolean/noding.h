@@ -44,9 +44,10 @@ struct NodedNetwork {
 // events. Errors: NodingNotConverged with `max_passes` when the events still
 // grow after that many passes; InconsistentNetwork when the last builder
 // does not finish.
-[[nodiscard]] std::expected<NodedNetwork, BooleanError> node_to_fixed_point(
-    const model::Model& model, const IntersectionNetwork& first, double tolerance,
-    std::size_t max_passes = max_noding_passes);
+[[nodiscard]] std::expected<NodedNetwork, BooleanError> node_to_fixed_point(const model::Model& model,
+                                                                            const IntersectionNetwork& first,
+                                                                            double tolerance,
+                                                                            std::size_t max_passes = max_noding_passes);
 
 // Gives every span imprint the refinement of the first-network span it
 // names.

@@ -50,12 +50,9 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (auto closed = close_regions(noded->network, model); !closed) return std::unexpected(closed.error());
     write_refinements(first->span_imprints, noded->refinements);
 
-    return CellIntersections{pair_options(options, *budgets),
-                             std::move(noded->network),
-                             std::move(recorder.diagnostics),
-                             std::move(recorder.cells),
-                             std::move(first->span_imprints),
-                             std::move(operands)};
+    return CellIntersections{pair_options(options, *budgets), std::move(noded->network),
+                             std::move(recorder.diagnostics), std::move(recorder.cells),
+                             std::move(first->span_imprints), std::move(operands)};
 }
 
 }  // namespace vorel::builders::boolean

@@ -127,7 +127,8 @@ void record_imprints(IntersectionNetworkBuilder& builder, const ContactRecorder&
         for (const auto& imprint : map.at(face)) {
             const auto uv0 = imprint.pcurve.point_at(0.0);
             const auto uv1 = imprint.pcurve.point_at(1.0);
-            const std::array start{IntersectionEventUse{EventLocation::face(uv0.x, uv0.y), BooleanCell::of(face), side}};
+            const std::array start{
+                IntersectionEventUse{EventLocation::face(uv0.x, uv0.y), BooleanCell::of(face), side}};
             const std::array end{IntersectionEventUse{EventLocation::face(uv1.x, uv1.y), BooleanCell::of(face), side}};
             std::vector<IntersectionSpanUse> uses{IntersectionSpanUse::Face{side, face, imprint.pcurve}};
             builder.record_span(imprint.curve, source, start, end, std::move(uses));

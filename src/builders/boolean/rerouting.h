@@ -34,8 +34,7 @@ void reroute_boundary_imprints(const model::Model& model, ContactRecorder& recor
                                                       const geometry::Point3& point);
 
 // Adds a coincident region of the two faces unless the builder holds one.
-void add_region_once(IntersectionNetworkBuilder& builder, topology::FaceKey first_face,
-                     topology::FaceKey second_face);
+void add_region_once(IntersectionNetworkBuilder& builder, topology::FaceKey first_face, topology::FaceKey second_face);
 
 using SpanImprints = std::unordered_map<topology::FaceKey, std::vector<SpanImprint>>;
 

@@ -62,12 +62,9 @@ inline std::string span_use_text(const IntersectionSpanUse& use, const CellNames
 
 inline const char* source_text(SpanSource source) {
     switch (source) {
-        case SpanSource::Imprint:
-            return "imprint";
-        case SpanSource::TangentialImprint:
-            return "tangential";
-        case SpanSource::EdgeCurve:
-            return "edge-curve";
+        case SpanSource::Imprint: return "imprint";
+        case SpanSource::TangentialImprint: return "tangential";
+        case SpanSource::EdgeCurve: return "edge-curve";
     }
     return "?";
 }
@@ -93,8 +90,8 @@ inline std::string dump(const std::vector<IntersectionEvent>& events, const std:
     }
     for (std::size_t i = 0; i < regions.size(); ++i) {
         const auto& r = regions[i];
-        text += "r" + std::to_string(i) + " " + key_text(r.first_face, names) + "/" +
-                key_text(r.second_face, names) + (r.same_orientation ? " same" : "") + " |";
+        text += "r" + std::to_string(i) + " " + key_text(r.first_face, names) + "/" + key_text(r.second_face, names) +
+                (r.same_orientation ? " same" : "") + " |";
         for (const auto& [span, reversed] : r.boundary) {
             text += " s" + std::to_string(span.index) + (reversed ? "~" : "");
         }

@@ -59,7 +59,8 @@ struct BlockFixture {
     FaceKey face_containing(const Point3& p) const {
         for (const FaceKey face : cells.faces) {
             const auto& surface = model.faces().get(face)->surface;
-            if (geometry::distance(surface.point_at(surface.param_at(p)->x, surface.param_at(p)->y), p) <= tol) return face;
+            if (geometry::distance(surface.point_at(surface.param_at(p)->x, surface.param_at(p)->y), p) <= tol)
+                return face;
         }
         ADD_FAILURE() << "no face";
         return {};
@@ -101,8 +102,10 @@ struct BlockFixture {
     }
 
     CellNames names() const {
-        return {{BooleanCell::of(bottom), "bottom"},   {BooleanCell::of(front), "front"},
-                {BooleanCell::of(left), "left"},       {BooleanCell::of(along_x), "x"},
+        return {{BooleanCell::of(bottom), "bottom"},
+                {BooleanCell::of(front), "front"},
+                {BooleanCell::of(left), "left"},
+                {BooleanCell::of(along_x), "x"},
                 {BooleanCell::of(along_y), "y"}};
     }
 
