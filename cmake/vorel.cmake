@@ -16,23 +16,31 @@ if(VOREL_SANITIZE)
   target_link_options(vorel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# vorel_layer(<name> [DEPS <targets>...]): one static library per layer made of
-# every .cpp below the calling folder; the include root is src/.
+# vorel_layer(<name> [DEPS <targets>...] [EXCLUDE <subfolders>...]): one static
+# library per layer made of every .cpp below the calling folder, less the
+# subfolders that are layers of their own; the include root is src/.
 function(vorel_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(folder IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   add_library(vorel_${name} STATIC ${sources})
   target_include_directories(vorel_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(vorel_${name} PUBLIC vorel_options ${ARG_DEPS})
   set_target_properties(vorel_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# vorel_layer_tests(<layer> [DEPS <targets>...]): one GoogleTest executable per
-# layer from tests/cpp/<layer>/**/*_test.cpp, registered with ctest. A layer
-# in a nested folder (exchange/step) names its targets with underscores.
+# vorel_layer_tests(<layer> [DEPS <targets>...] [EXCLUDE <subfolders>...]): one
+# GoogleTest executable per layer from tests/cpp/<layer>/**/*_test.cpp, less
+# the subfolders of nested layers, registered with ctest. A layer in a nested
+# folder (exchange/step) names its targets with underscores.
 function(vorel_layer_tests layer)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*_test.cpp")
+  foreach(folder IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${layer}/${folder}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()

@@ -38,6 +38,9 @@ def main() -> None:
     cylinder = solids.cylinder(3, 8, Frame(Point(5, 10, 5), Vector(1, 0, 0), Vector(0, 1, 0)))
     print("block:", block, "with", len(block.model.faces()), "faces")
     print("cylinder:", cylinder, "with", len(cylinder.model.faces()), "faces")
+    for name, solid, volume in (("block", block, 10 * 20 * 5), ("cylinder", cylinder, math.pi * 3 * 3 * 8)):
+        properties = solid_properties(solid)
+        print(f"{name} volume {properties.amount:.6f} (expected {volume:.6f}), centroid {properties.centroid}")
     raised = transform.moved_solid(block, Rigid.translation(Vector(0, 0, 100)))
     print("moved block lives in its own model:", raised.model is not block.model)
     healed = heal.solid(block)
