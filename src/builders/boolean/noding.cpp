@@ -1,10 +1,12 @@
 #include "builders/boolean/noding.h"
 
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <optional>
 #include <utility>
 
+#include "builders/boolean/broad_phase.h"
 #include "builders/boolean/turns.h"
 #include "geometry/dim3/curve.h"
 #include "support/check.h"
@@ -36,15 +38,38 @@ double fraction_of(const TrimmedCurve& curve, const Point3& point) {
     return length == 0.0 ? 0.0 : (u - t0) / length;
 }
 
+// A box padded by `tolerance` that holds every point of `curve` over its
+// interval: the ends of a line piece, the control hull of the whole curve
+// otherwise; none for a helix or a hull that is not usable. Events outside
+// it cannot lie on the curve, so testing them is skipped.
+std::optional<Bounds> reach_of(const TrimmedCurve& curve, double tolerance) {
+    if (curve.curve.is<geometry::dim3::Line>()) {
+        const std::array ends{curve.curve.point_at(curve.interval.start.value),
+                              curve.curve.point_at(curve.interval.end.value)};
+        return Bounds::from_points(ends, tolerance);
+    }
+    const auto nurbs = curve.curve.to_nurbs();
+    if (!nurbs) return std::nullopt;
+    std::vector<Point3> hull;
+    hull.reserve(nurbs->control_points().size());
+    for (const auto& h : nurbs->control_points()) {
+        if (!(h.w > 0.0)) return std::nullopt;
+        hull.push_back({h.x / h.w, h.y / h.w, h.z / h.w});
+    }
+    return Bounds::from_points(hull, tolerance);
+}
+
 // The break list of `span`: 0, the fractions of the events that lie on it
 // inside with agreeing uses, and 1, sorted, near repeats dropped.
 std::vector<double> break_list(const model::Model& model, const IntersectionSpan& span,
                                std::span<const IntersectionEvent> events, double tolerance) {
     std::vector<double> breaks{0.0, 1.0};
     const auto& curve = span.curve;
+    const auto reach = reach_of(curve, tolerance);
     const double t0 = curve.interval.start.value;
     const double length = curve.interval.end.value - t0;
     for (const auto& event : events) {
+        if (reach && !reach->overlaps(Bounds{event.point, event.point})) continue;
         const double s = fraction_of(curve, event.point);
         if (!(s > fraction_tolerance && s < last_fraction)) continue;
         if (!within(curve.curve.point_at(t0 + length * s), event.point, tolerance)) continue;

@@ -14,6 +14,7 @@
 #include "builders/edges/operations.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/circle.h"
+#include "geometry/dim3/ellipse.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/line.h"
 #include "support/check.h"
@@ -149,6 +150,42 @@ TEST(NodeSpans, CutsASpanAtEventsStrictlyInsideItWhoseUsesAgree) {
         ASSERT_EQ(pass.builder.events.size(), events.size());
         EXPECT_EQ(testing::dump({}, pass.builder.spans, {}, cells.names()), row.spans);
         EXPECT_EQ(refinement_text(pass.refinements), row.refinement);
+    }
+}
+
+TEST(NodeSpans, CutsCurvedSpansOfEveryKind) {
+    Cells cells;
+    const dim3::Ellipse ellipse{dim3::Frame::from_xy({0, 0, 1}, {0, 1, 0}, {0, 0, 1}), 3.0, 2.0};
+    struct Row {
+        const char* name;
+        dim3::TrimmedCurve curve;
+    };
+    const std::vector<Row> rows = {
+        {"ellipse arc", {ellipse, {{0.2}, {2.8}}}},
+        {"ellipse arc over the angle jump", {ellipse, {{2.5}, {4.5}}}},
+        {"NURBS arc", {*dim3::Curve(ellipse).trimmed_native(0.2, 2.8), {{0.0}, {1.0}}}},
+        {"circle arc backwards", {dim3::Circle{{dim3::Frame::xyz()}, 1.0}, {{1.0}, {-2.0}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto& curve = row.curve;
+        const auto point_at = [&](double s) { return curve.curve.point_at(curve.interval.at({s}).value); };
+        const IntersectionNetwork first{
+            {{{at_face(cells.f, 0, 0)}, point_at(0.0), false},
+             {{at_face(cells.f, 1, 0)}, point_at(1.0), false},
+             {{at_face(cells.g, 5, 5, true)}, point_at(0.3), false},
+             // Far off the curve, inside its box.
+             {{at_face(cells.g, 6, 6, true)}, point_at(0.6) + geometry::Vector3{0, 0.1, 0.1}, false}},
+            {{{IntersectionSpanUse::Face{false, cells.f, pcurve({0, 0}, {1, 0})}}, curve, 0, 1, SpanSource::Imprint}},
+            {}};
+        const auto pass = node_spans(cells.model(), first, first.events, d);
+        ASSERT_EQ(pass.builder.spans.size(), 2u);
+        EXPECT_EQ(pass.builder.spans[0].end, 2u);
+        EXPECT_EQ(pass.builder.spans[1].start, 2u);
+        ASSERT_EQ(pass.refinements.size(), 1u);
+        ASSERT_EQ(pass.refinements[0].size(), 2u);
+        EXPECT_NEAR(pass.refinements[0][0].end, 0.3, 1e-9);
+        EXPECT_EQ(pass.refinements[0][1].start, pass.refinements[0][0].end);
     }
 }
 
