@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builders/boolean/network_dump.h"
+#include "builders/boolean/network_fixtures.h"
 #include "builders/boolean/rerouting.h"
 #include "builders/builder_fixtures.h"
 #include "builders/edges/operations.h"
@@ -27,19 +27,12 @@ namespace dim3 = geometry::dim3;
 using geometry::Point2;
 using geometry::Point3;
 using testing::CellNames;
+using testing::segment;
 using topology::EdgeKey;
 using topology::FaceKey;
 
 constexpr double pi = std::numbers::pi;
 constexpr double d = 1e-6;
-
-dim3::TrimmedCurve segment(const Point3& a, const Point3& b) {
-    return {dim3::Line{geometry::Axis::from_points(a, b), geometry::distance(a, b)}, {{0.0}, {1.0}}};
-}
-
-dim2::TrimmedCurve2 pcurve(const Point2& a, const Point2& b) {
-    return {dim2::Line2{a, (b - a).normalized(), geometry::distance(a, b)}, {{0.0}, {1.0}}};
-}
 
 IntersectionEventUse at_edge(EdgeKey edge, double t, bool side = false) {
     return {EventLocation::edge(t), BooleanCell::of(edge), side};
@@ -95,7 +88,7 @@ TEST(NodeSpans, CutsASpanAtEventsStrictlyInsideItWhoseUsesAgree) {
     // A span of 1000 mm along the straight edge and a face; a fraction of
     // 1e-8 is 1e-5 mm on it, ten times the tolerance.
     const IntersectionSpan span{{IntersectionSpanUse::Edge{false, cells.line, {0.0, 1000.0}},
-                                 IntersectionSpanUse::Face{true, cells.f, pcurve({0, 0}, {1000, 0})}},
+                                 IntersectionSpanUse::Face{true, cells.f, testing::straight_pcurve({0, 0}, {1000, 0})}},
                                 segment({0, 0, 0}, {1000, 0, 0}),
                                 0,
                                 1,
@@ -170,14 +163,18 @@ TEST(NodeSpans, CutsCurvedSpansOfEveryKind) {
         SCOPED_TRACE(row.name);
         const auto& curve = row.curve;
         const auto point_at = [&](double s) { return curve.curve.point_at(curve.interval.at({s}).value); };
-        const IntersectionNetwork first{
-            {{{at_face(cells.f, 0, 0)}, point_at(0.0), false},
-             {{at_face(cells.f, 1, 0)}, point_at(1.0), false},
-             {{at_face(cells.g, 5, 5, true)}, point_at(0.3), false},
-             // Far off the curve, inside its box.
-             {{at_face(cells.g, 6, 6, true)}, point_at(0.6) + geometry::Vector3{0, 0.1, 0.1}, false}},
-            {{{IntersectionSpanUse::Face{false, cells.f, pcurve({0, 0}, {1, 0})}}, curve, 0, 1, SpanSource::Imprint}},
-            {}};
+        const IntersectionNetwork
+            first{{{{at_face(cells.f, 0, 0)}, point_at(0.0), false},
+                   {{at_face(cells.f, 1, 0)}, point_at(1.0), false},
+                   {{at_face(cells.g, 5, 5, true)}, point_at(0.3), false},
+                   // Far off the curve, inside its box.
+                   {{at_face(cells.g, 6, 6, true)}, point_at(0.6) + geometry::Vector3{0, 0.1, 0.1}, false}},
+                  {{{IntersectionSpanUse::Face{false, cells.f, testing::straight_pcurve({0, 0}, {1, 0})}},
+                    curve,
+                    0,
+                    1,
+                    SpanSource::Imprint}},
+                  {}};
         const auto pass = node_spans(cells.model(), first, first.events, d);
         ASSERT_EQ(pass.builder.spans.size(), 2u);
         EXPECT_EQ(pass.builder.spans[0].end, 2u);
@@ -193,7 +190,8 @@ TEST(NodeSpans, DropsAPieceThatShrinksToAPointAndClosesOneThatComesBack) {
     Cells cells;
     // A 1 mm span cut at the fractions 0.5 and 0.5 + 2e-8 by two events that
     // disagree on the circle edge: the piece between them is 2e-8 mm long.
-    const IntersectionSpan short_span{{IntersectionSpanUse::Face{false, cells.f, pcurve({0, 0}, {1, 0})}},
+    const IntersectionSpan short_span{{IntersectionSpanUse::Face{false, cells.f,
+                                                                 testing::straight_pcurve({0, 0}, {1, 0})}},
                                       segment({0, 5, 0}, {1, 5, 0}),
                                       0,
                                       1,
@@ -232,20 +230,21 @@ TEST(NodeSpans, DropsAPieceThatShrinksToAPointAndClosesOneThatComesBack) {
 TEST(NodeSpans, MergesAPieceIntoASpanRecordedTheOtherWay) {
     Cells cells;
     // a -> b on f; c -> a on g passes b half way.
-    const IntersectionNetwork first{{{{at_face(cells.f, 0, 0), at_face(cells.g, 0, 0, true)}, {0, 0, 0}, false},
-                                     {{at_face(cells.f, 1, 0), at_face(cells.g, 1, 0, true)}, {1, 0, 0}, false},
-                                     {{at_face(cells.g, 2, 0, true)}, {2, 0, 0}, false}},
-                                    {{{IntersectionSpanUse::Face{false, cells.f, pcurve({0, 0}, {1, 0})}},
-                                      segment({0, 0, 0}, {1, 0, 0}),
-                                      0,
-                                      1,
-                                      SpanSource::Imprint},
-                                     {{IntersectionSpanUse::Face{true, cells.g, pcurve({2, 0}, {0, 0})}},
-                                      segment({2, 0, 0}, {0, 0, 0}),
-                                      2,
-                                      0,
-                                      SpanSource::TangentialImprint}},
-                                    {{{}, cells.f, cells.g, false}, {{}, cells.f, cells.g, false}}};
+    const IntersectionNetwork
+        first{{{{at_face(cells.f, 0, 0), at_face(cells.g, 0, 0, true)}, {0, 0, 0}, false},
+               {{at_face(cells.f, 1, 0), at_face(cells.g, 1, 0, true)}, {1, 0, 0}, false},
+               {{at_face(cells.g, 2, 0, true)}, {2, 0, 0}, false}},
+              {{{IntersectionSpanUse::Face{false, cells.f, testing::straight_pcurve({0, 0}, {1, 0})}},
+                segment({0, 0, 0}, {1, 0, 0}),
+                0,
+                1,
+                SpanSource::Imprint},
+               {{IntersectionSpanUse::Face{true, cells.g, testing::straight_pcurve({2, 0}, {0, 0})}},
+                segment({2, 0, 0}, {0, 0, 0}),
+                2,
+                0,
+                SpanSource::TangentialImprint}},
+              {{{}, cells.f, cells.g, false}, {{}, cells.f, cells.g, false}}};
     const auto pass = node_spans(cells.model(), first, first.events, d);
     EXPECT_EQ(testing::dump(pass.builder, cells.names()),
               "e0 (0,0,0) tangential | f@(0,0) 'g@(0,0)\n"
@@ -270,7 +269,7 @@ IntersectionNetwork growing_network(const Cells& cells) {
               0,
               1,
               SpanSource::EdgeCurve},
-             {{IntersectionSpanUse::Face{true, cells.g, pcurve({0, 0}, {0, 3})},
+             {{IntersectionSpanUse::Face{true, cells.g, testing::straight_pcurve({0, 0}, {0, 3})},
                IntersectionSpanUse::Edge{false, cells.line, {2.0, 2.0}}},
               segment({2, 0, 0}, {2, 3, 0}),
               2,
@@ -334,7 +333,10 @@ TEST(WriteRefinements, GivesEachSpanImprintItsFirstSpansPieces) {
                                          {{IntersectionSpanId{1}, 0.0, 0.5, false},
                                           {IntersectionSpanId{0}, 0.5, 1.0, true}}};
     const auto imprint = [](std::size_t span, bool side) {
-        return SpanImprint{{segment({0, 0, 0}, {1, 0, 0}), pcurve({0, 0}, {1, 0})}, {}, IntersectionSpanId{span}, side};
+        return SpanImprint{{segment({0, 0, 0}, {1, 0, 0}), testing::straight_pcurve({0, 0}, {1, 0})},
+                           {},
+                           IntersectionSpanId{span},
+                           side};
     };
     SpanImprints imprints;
     imprints[FaceKey{1, 1}].push_back(imprint(1, false));

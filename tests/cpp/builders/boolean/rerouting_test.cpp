@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builders/boolean/network_dump.h"
+#include "builders/boolean/network_fixtures.h"
 #include "builders/boolean/operand.h"
 #include "builders/builder_fixtures.h"
 #include "builders/edges/operations.h"
@@ -33,15 +33,12 @@ using faces::FaceImprint;
 using geometry::Point2;
 using geometry::Point3;
 using testing::CellNames;
+using testing::segment;
 using topology::EdgeKey;
 using topology::FaceKey;
 
 constexpr double pi = std::numbers::pi;
 constexpr double tol = 1e-9;
-
-dim3::TrimmedCurve segment(const Point3& a, const Point3& b) {
-    return {dim3::Line{geometry::Axis::from_points(a, b), geometry::distance(a, b)}, {{0.0}, {1.0}}};
-}
 
 // The block [0, 2]^3 with the cells the tests name: the bottom face, the
 // front face (y = 0) and the left face (x = 0), and the edges of the
@@ -85,10 +82,7 @@ struct BlockFixture {
 
     // The straight imprint from a to b on `face`.
     FaceImprint straight(FaceKey face, const Point3& a, const Point3& b) const {
-        const Point2 pa = uv(face, a);
-        const Point2 pb = uv(face, b);
-        const dim2::Line2 line{pa, (pb - pa).normalized(), geometry::distance(pa, pb)};
-        return {segment(a, b), {line, {{0.0}, {1.0}}}};
+        return {segment(a, b), testing::straight_pcurve(uv(face, a), uv(face, b))};
     }
 
     // The half circle on the bottom face from (0,0,0) over (1,1,0) to (2,0,0):

@@ -7,11 +7,25 @@
 #include <vector>
 
 #include "builders/boolean/graph.h"
+#include "geometry/axis.h"
+#include "geometry/dim2/line2.h"
+#include "geometry/dim3/line.h"
 
-// A compact text form of an intersection network for comparing whole
-// networks in tests: one line per event, span and region, numbers to six
-// significant digits, cells by the names a test gives them.
+// Fixtures of the intersection network tests: straight pieces of curve, and
+// a compact text form of a network for comparing whole networks, one line
+// per event, span and region, numbers to six significant digits, cells by
+// the names a test gives them.
 namespace vorel::builders::boolean::testing {
+
+// The straight piece from a to b over [0, 1].
+inline geometry::dim3::TrimmedCurve segment(const geometry::Point3& a, const geometry::Point3& b) {
+    return {geometry::dim3::Line{geometry::Axis::from_points(a, b), geometry::distance(a, b)}, {{0.0}, {1.0}}};
+}
+
+// The straight pcurve from a to b over [0, 1].
+inline geometry::dim2::TrimmedCurve2 straight_pcurve(const geometry::Point2& a, const geometry::Point2& b) {
+    return {geometry::dim2::Line2{a, (b - a).normalized(), geometry::distance(a, b)}, {{0.0}, {1.0}}};
+}
 
 // Names of cells; a cell without a name is written by its key.
 using CellNames = std::vector<std::pair<BooleanCell, std::string>>;
