@@ -24,4 +24,18 @@ struct BooleanOptions {
     friend bool operator==(const BooleanOptions&, const BooleanOptions&) = default;
 };
 
+// `options` with the six tolerances of its intersection options taken from
+// `budgets`.
+[[nodiscard]] inline BooleanOptions with_intersection_budgets(BooleanOptions options,
+                                                              const BooleanTolerances& budgets) {
+    auto& intersection = options.intersection;
+    intersection.linear_tolerance = budgets.linear_tolerance;
+    intersection.fit_tolerance = budgets.fit_tolerance;
+    intersection.simplification_tolerance = budgets.simplification_tolerance;
+    intersection.step_tolerance = budgets.step_tolerance;
+    intersection.angular_tolerance = budgets.angular_tolerance;
+    intersection.box_margin = budgets.box_margin;
+    return options;
+}
+
 }  // namespace vorel::builders::boolean

@@ -9,11 +9,11 @@ namespace {
 
 constexpr std::size_t loop_samples_per_imprint = 16;
 
-double coordinate(geometry::Point2 p, geometry::dim2::Axis2 axis) {
+}  // namespace
+
+double coordinate_along(geometry::Point2 p, geometry::dim2::Axis2 axis) {
     return axis == geometry::dim2::Axis2::U ? p.x : p.y;
 }
-
-}  // namespace
 
 std::vector<FaceImprint> WrappingChain::imprints() const {
     std::vector<FaceImprint> imprints;
@@ -26,7 +26,7 @@ double WrappingChain::travel() const {
     double sum = -0.0;
     for (const auto& link : links) {
         const auto& pcurve = link.imprint.pcurve;
-        sum += coordinate(pcurve.point_at(1.0), axis) - coordinate(pcurve.point_at(0.0), axis);
+        sum += coordinate_along(pcurve.point_at(1.0), axis) - coordinate_along(pcurve.point_at(0.0), axis);
     }
     return sum;
 }

@@ -21,6 +21,9 @@
 // each other, and whether every imprint was realised in the end.
 namespace vorel::builders::faces {
 
+// The coordinate of `p` along `axis`: u for U, v for V.
+[[nodiscard]] double coordinate_along(geometry::Point2 p, geometry::dim2::Axis2 axis);
+
 // Imprints joined end to end that run around the periodic direction `axis`
 // of a face.
 struct WrappingChain {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "builders/faces/support.h"
+#include "builders/faces/loop_queries.h"
 #include "support/check.h"
 #include "topology/edit/edit_event.h"
 
@@ -57,24 +57,24 @@ std::vector<Dart> loop_seeds(std::span<const topology::LoopDefinition> loops) {
 }
 
 std::expected<std::unordered_map<Dart, geometry::dim2::TrimmedCurve2>, FaceImprintSplitError> wrapping_loop_pcurves(
-    const model::Model& model, topology::FaceKey face, Dart seed) {
-    const auto* attr = model.faces().get(face);
-    VOREL_CHECK(attr != nullptr, "face key should be in map");
+    const model::Model& model, topology::FaceKey face, const topology::PcurveMap& pcurves, Dart seed) {
     const auto& map = model.topology();
-    std::unordered_map<Dart, geometry::dim2::TrimmedCurve2> pcurves;
-    for (const Dart dart : loop_edge_darts(model, seed)) {
+    std::unordered_map<Dart, geometry::dim2::TrimmedCurve2> collected;
+    // The wire walk passes over the cut that joins the loop to the face's
+    // other loop, so only this loop's uses are collected.
+    for (const Dart dart : walked_loop(model, seed)) {
         const geometry::dim2::TrimmedCurve2* found = nullptr;
         for (const Dart candidate : {dart, map.alpha(Dim::Zero, dart), map.alpha(Dim::Two, dart)}) {
-            const auto it = attr->pcurves.find(candidate);
-            if (it != attr->pcurves.end()) {
+            const auto it = pcurves.find(candidate);
+            if (it != pcurves.end()) {
                 found = &it->second;
                 break;
             }
         }
         if (found == nullptr) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, dart});
-        pcurves.emplace(dart, *found);
+        collected.emplace(dart, *found);
     }
-    return pcurves;
+    return collected;
 }
 
 }  // namespace vorel::builders::faces

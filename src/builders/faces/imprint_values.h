@@ -14,6 +14,7 @@
 #include "model/model.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
+#include "topology/face_attr.h"
 #include "topology/face_boundary.h"
 
 // The curves that new edges along imprints receive, the section records
@@ -48,11 +49,14 @@ void append_inner_loops(std::vector<topology::LoopDefinition>& loops, std::span<
 // The seeds of the loop definitions, in order.
 [[nodiscard]] std::vector<topology::Dart> loop_seeds(std::span<const topology::LoopDefinition> loops);
 
-// The face's pcurve of every edge use of the loop at `seed`, keyed by the
-// dart by which the loop's walk enters the edge, found under that dart, else
-// its alpha_0, else its alpha_2 partner, copied unchanged. Error:
-// MissingPcurve (face, dart) for the first use without one.
+// The pcurve in `pcurves` (the face's map) of every edge use of the loop at
+// `seed`, keyed by the dart that starts the use in the loop's wire walk
+// (the face's cuts passed over), found under that dart, else its alpha_0,
+// else its alpha_2 partner, copied unchanged. Error: MissingPcurve (face,
+// dart) for the first use without one. A seed without a registered profile
+// is an internal failure.
 [[nodiscard]] std::expected<std::unordered_map<topology::Dart, geometry::dim2::TrimmedCurve2>, FaceImprintSplitError>
-wrapping_loop_pcurves(const model::Model& model, topology::FaceKey face, topology::Dart seed);
+wrapping_loop_pcurves(const model::Model& model, topology::FaceKey face, const topology::PcurveMap& pcurves,
+                      topology::Dart seed);
 
 }  // namespace vorel::builders::faces

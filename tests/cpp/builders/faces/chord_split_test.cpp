@@ -6,14 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "builders/faces/circle.h"
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/faces/polygon.h"
+#include "builders/faces/ring_fixtures.h"
 #include "builders/profiles/planar_pcurves.h"
 #include "builders/scaffold.h"
-#include "builders/solids/face_extrusion.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
@@ -318,35 +317,8 @@ TEST(ApplyFaceChordSplit, RefusesAHoleOrACutThatNeitherPartHolds) {
     }
 }
 
-// The wall of a unit cylinder of height 1 (u the angle from 0 to 2 pi, v the
-// height), bounded by two wrapping loops of one circle each, joined by a
-// seam the wall owns; committed.
-struct Band {
-    model::Model model;
-    topology::FaceKey wall;
-    topology::LoopDefinition bottom;
-    topology::LoopDefinition top;
-};
-
-Band cylinder_wall() {
-    model::Model model;
-    const auto disc = model.run_transaction(
-        [](model::edit::ModelEdit& edit) { return add_circle_edit(edit, geometry::dim3::Frame::xyz(), 1.0); });
-    EXPECT_TRUE(disc.has_value());
-    const auto cylinder = solids::add_extruded_face(model, *disc, {0, 0, 1});
-    EXPECT_TRUE(cylinder.has_value());
-    model::fixtures::expect_valid_with_cells(model.topology(), {2, 3, 3, 1});
-    const auto wall = cylinder->laterals.at(0).face;
-    const auto& loops = *model.faces().get(wall)->boundary.loop_list();
-    const bool first_is_bottom = (*loop_boundary_edges(model, wall, loops[0].seed()))[0].uv.y == 0.0;
-    return {std::move(model), wall, loops[first_is_bottom ? 0 : 1], loops[first_is_bottom ? 1 : 0]};
-}
-
-// The imprint on the wall from (u, v) = a to b: straight in (u, v), a
-// straight 3D piece between the surface points.
-FaceImprint wall_imprint(const geometry::dim3::Surface& surface, Point2 a, Point2 b) {
-    return {fixtures::segment3(surface.point_at(a.x, a.y), surface.point_at(b.x, b.y)), fixtures::segment2(a, b)};
-}
+using fixtures::cylinder_wall;
+using fixtures::wall_imprint;
 
 TEST(ApplyFaceChordSplit, RingLoopChordLeavesTheWrappingPartWithTheOtherLoopAndTheSeam) {
     constexpr double pi = std::numbers::pi;

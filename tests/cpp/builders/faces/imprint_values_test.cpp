@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "builders/builder_fixtures.h"
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
+#include "builders/faces/ring_fixtures.h"
 #include "builders/faces/support.h"
 #include "geometry/dim3/line.h"
 #include "model/views/cell_lookup.h"
@@ -114,7 +117,7 @@ TEST(WrappingLoopPcurves, TakesEachPcurveFromTheDartOrItsAlpha0OrAlpha2Partner) 
     const Dart seed = model.faces().get(squares.left)->outer_unchecked();
     const auto walked = loop_edge_darts(model, seed);
     ASSERT_EQ(walked.size(), 4u);
-    const auto before = wrapping_loop_pcurves(model, squares.left, seed);
+    const auto before = wrapping_loop_pcurves(model, squares.left, model.faces().get(squares.left)->pcurves, seed);
     ASSERT_TRUE(before.has_value());
     ASSERT_EQ(before->size(), 4u);
 
@@ -138,16 +141,30 @@ TEST(WrappingLoopPcurves, TakesEachPcurveFromTheDartOrItsAlpha0OrAlpha2Partner) 
     rekey(other_held, map.alpha(Dim::Zero, other));
     ASSERT_NE(map.alpha(Dim::Two, shared), shared);
 
-    const auto collected = wrapping_loop_pcurves(model, squares.left, seed);
+    const auto collected = wrapping_loop_pcurves(model, squares.left, model.faces().get(squares.left)->pcurves, seed);
     ASSERT_TRUE(collected.has_value());
     ASSERT_EQ(collected->size(), 4u);
     EXPECT_EQ(*collected, *before);
 
     // Without any of the three the first such walk dart is reported.
     pcurves.erase(map.alpha(Dim::Two, shared));
-    const auto missing = wrapping_loop_pcurves(model, squares.left, seed);
+    const auto missing = wrapping_loop_pcurves(model, squares.left, model.faces().get(squares.left)->pcurves, seed);
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), FaceImprintSplitError(FaceImprintSplitError::MissingPcurve{squares.left, shared}));
+}
+
+TEST(WrappingLoopPcurves, CollectsOneLoopOfABandAndNotTheLoopBeyondItsSeam) {
+    const auto band = fixtures::cylinder_wall();
+    const auto& model = band.model;
+    const auto& pcurves = model.faces().get(band.wall)->pcurves;
+    for (const auto& loop : {band.bottom, band.top}) {
+        const auto collected = wrapping_loop_pcurves(model, band.wall, pcurves, loop.seed());
+        ASSERT_TRUE(collected.has_value());
+        ASSERT_EQ(collected->size(), 1u);
+        const auto& [dart, pcurve] = *collected->begin();
+        EXPECT_EQ(dart, loop.seed());
+        EXPECT_NEAR(std::abs(pcurve.point_at(1.0).x - pcurve.point_at(0.0).x), 2.0 * std::numbers::pi, 1e-12);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include <benchmark/benchmark.h>
+
+#include <expected>
+#include <vector>
+
+#include "builders/boolean/classify.h"
+#include "geometry/dim3/frame.h"
+#include "model/model.h"
+#include "model/views/merge_topology.h"
+#include "model/views/solid.h"
+#include "modeling/solids.h"
+
+// Classifying the faces of a block and of a torus that passes through it,
+// each against the other operand: interior probes, the torus's prepared
+// caster and the block's planes.
+namespace {
+
+using namespace vorel;
+using builders::boolean::BooleanLineage;
+using geometry::dim3::Frame;
+
+BooleanLineage identity_lineage(const model::Model& model, topology::SolidKey solid) {
+    BooleanLineage lineage;
+    const auto* attr = model.solids().get(solid);
+    for (const auto& face : model::views::Solid(model, solid, attr->outer_shell).faces()) {
+        lineage.faces[face.key()] = {face.key()};
+    }
+    return lineage;
+}
+
+void BM_ClassifyBlockAndTorus(benchmark::State& state) {
+    auto block = *modeling::block_at_with(Frame::xyz(), 2.0, 2.0, 2.0);
+    const auto torus = *modeling::torus_at_with(Frame::from_xy({1, 1, 1}, {1, 0, 0}, {0, 1, 0}), 1.0, 0.4);
+    model::Model model = std::move(block.model);
+    const auto* attr = torus.model.solids().get(torus.key);
+    (void)model.run_transaction(
+        [&](model::edit::ModelEdit& edit) -> std::expected<topology::Dart, model::edit::ModelEditError> {
+            return edit.model().merge(model::views::Solid(torus.model, torus.key, attr->outer_shell));
+        });
+    topology::SolidKey torus_key;
+    for (const auto& [key, solid] : model.solids()) {
+        if (key != block.key) torus_key = key;
+    }
+    const std::vector<BooleanLineage> lineages = {identity_lineage(model, block.key),
+                                                  identity_lineage(model, torus_key)};
+    const auto fragments = builders::boolean::fragment_list(lineages);
+    const auto tolerances =
+        *builders::boolean::BooleanTolerances::resolve(builders::boolean::BooleanTolerancePolicy::relative(1e-9), 2.0);
+    for (auto _ : state) {
+        auto records = builders::boolean::classify::run(fragments, lineages, model, {}, tolerances,
+                                                        builders::boolean::BooleanOperation::Cut);
+        if (!records) state.SkipWithError(records.error().display().c_str());
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(fragments.size()));
+}
+BENCHMARK(BM_ClassifyBlockAndTorus)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

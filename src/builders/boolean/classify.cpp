@@ -1,0 +1,188 @@
+#include "builders/boolean/classify.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
+
+#include "builders/boolean/neighborhood.h"
+#include "builders/faces/support.h"
+#include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
+#include "support/check.h"
+#include "tessellate/face.h"
+
+namespace vorel::builders::boolean::classify {
+
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+using geometry::dim3::Surface;
+using model::views::FaceTrimDomain;
+using model::views::TrimClassification;
+
+// Points per side of a search grid, and how many grids refine the first.
+constexpr std::size_t grid_points = 25;
+constexpr std::size_t refining_grids = 3;
+
+struct Box2 {
+    Point2 min;
+    Point2 max;
+};
+
+// A parameter point and its distance to the trim boundary.
+struct Scored {
+    Point2 uv;
+    double distance = 0.0;
+};
+
+// The box the grids search: the surface's domain for a face bounded by
+// holes only, else the box of the first loop's polyline, else nothing.
+Box2 trim_box(const FaceTrimDomain& domain) {
+    if (const auto& box = domain.surface_box()) return {box->first, box->second};
+    if (domain.polylines().empty() || domain.polylines().front().empty()) return {};
+    const auto& points = domain.polylines().front();
+    Box2 box{points.front(), points.front()};
+    for (const Point2& p : points) {
+        box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+        box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+    }
+    return box;
+}
+
+// The grid step over [lo, hi]: a 24th of it, never below the smallest
+// normal double so that a flat box still advances.
+double grid_step(double lo, double hi) {
+    return std::max((hi - lo) / static_cast<double>(grid_points - 1), std::numeric_limits<double>::min());
+}
+
+// The best inside point of the 25 x 25 grid from `origin` by `step`, row by
+// row: the first inside point, replaced only by one strictly farther from
+// the boundary.
+std::optional<Scored> search_grid(const FaceTrimDomain& domain, Point2 origin, Point2 step) {
+    std::optional<Scored> best;
+    for (std::size_t j = 0; j < grid_points; ++j) {
+        for (std::size_t i = 0; i < grid_points; ++i) {
+            const Point2 uv{origin.x + static_cast<double>(i) * step.x, origin.y + static_cast<double>(j) * step.y};
+            if (!domain.classify(uv).is<TrimClassification::Inside>()) continue;
+            const double distance = domain.boundary_distance(uv);
+            if (!best || distance > best->distance) best = Scored{uv, distance};
+        }
+    }
+    return best;
+}
+
+// The first mesh centroid, largest triangle first, clear of the boundary by
+// more than `threshold`.
+std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surface& surface,
+                                     const FaceTrimDomain& domain, Point2 centre, double threshold) {
+    const auto mesh = tessellate::tessellate_face(view, tessellate::TessellationSettings{probe_grid_u, probe_grid_v,
+                                                                                         probe_segments_per_turn});
+    if (!mesh) return std::nullopt;
+    struct Candidate {
+        Point3 centroid;
+        double weight = 0.0;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(mesh->indices.size() / 3);
+    const auto corner = [&](std::uint32_t index) -> const Point3& {
+        VOREL_CHECK(index < mesh->positions.size(), "triangle index outside the mesh");
+        return mesh->positions[index];
+    };
+    for (std::size_t k = 0; k + 2 < mesh->indices.size(); k += 3) {
+        const Point3& p0 = corner(mesh->indices[k]);
+        const Point3& p1 = corner(mesh->indices[k + 1]);
+        const Point3& p2 = corner(mesh->indices[k + 2]);
+        const Point3 centroid{(p0.x + p1.x + p2.x) / 3.0, (p0.y + p1.y + p2.y) / 3.0, (p0.z + p1.z + p2.z) / 3.0};
+        candidates.push_back({centroid, cross(p1 - p0, p2 - p0).length_squared()});
+    }
+    std::ranges::stable_sort(candidates, [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
+    for (const Candidate& candidate : candidates) {
+        const auto found = surface.param_at(candidate.centroid);
+        if (!found) continue;
+        const Point2 uv = faces::periodic_image_near(surface, *found, centre);
+        if (domain.classify(uv).is<TrimClassification::Inside>() && domain.boundary_distance(uv) > threshold) {
+            return uv;
+        }
+    }
+    return std::nullopt;
+}
+
+// The grid search of the trim box: a first grid over the box, then grids
+// refining around each previous grid's own best point.
+std::optional<Point2> grid_candidate(const FaceTrimDomain& domain, const Box2& box, double threshold) {
+    Point2 step{grid_step(box.min.x, box.max.x), grid_step(box.min.y, box.max.y)};
+    auto grid_best = search_grid(domain, box.min, step);
+    if (!grid_best) return std::nullopt;
+    Scored best = *grid_best;
+    for (std::size_t k = 0; k < refining_grids; ++k) {
+        const Point2 centre = grid_best->uv;
+        const Point2 lo{centre.x - step.x, centre.y - step.y};
+        const Point2 hi{centre.x + step.x, centre.y + step.y};
+        step = {grid_step(lo.x, hi.x), grid_step(lo.y, hi.y)};
+        grid_best = search_grid(domain, lo, step);
+        if (!grid_best) return std::nullopt;
+        if (grid_best->distance > best.distance) best = *grid_best;
+    }
+    if (!(best.distance > threshold)) return std::nullopt;
+    return best.uv;
+}
+
+// The faces that an operand's lineage lists, in key order, each once.
+std::vector<topology::FaceKey> current_faces(const BooleanLineage& lineage) {
+    std::set<topology::FaceKey> faces;
+    for (const auto& [source, fragments] : lineage.faces) faces.insert(fragments.begin(), fragments.end());
+    return {faces.begin(), faces.end()};
+}
+
+}  // namespace
+
+std::expected<FragmentProbe, BooleanError> probe(const model::Model& model, topology::FaceKey face,
+                                                 double trim_tolerance, double clearance) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(model.contains(face) && attr != nullptr, "face should be in the model");
+    const model::views::Face view(model, face, false);
+    const auto domain = FaceTrimDomain::create(view, trim_tolerance);
+    if (!domain) return std::unexpected(BooleanError::MissingTrimCurve{domain.error().face, domain.error().edge});
+    // fmax ignores a NaN operand.
+    const double threshold = std::fmax(clearance, std::fmax(domain->tolerance(), domain->effective_tolerance()));
+    const Box2 box = trim_box(*domain);
+    const Point2 centre{(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0};
+
+    auto uv = mesh_candidate(view, attr->surface, *domain, centre, threshold);
+    if (!uv) uv = grid_candidate(*domain, box, threshold);
+    if (!uv) return std::unexpected(BooleanError::NoInteriorProbe{BooleanCell::of(face)});
+    return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
+}
+
+std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const BoundaryFragment> fragments,
+                                                           std::span<const BooleanLineage> lineages,
+                                                           const model::Model& model, const BooleanOptions& options,
+                                                           const BooleanTolerances& tolerances,
+                                                           BooleanOperation operation) {
+    std::vector<SolidRayCaster> casters;
+    casters.reserve(lineages.size());
+    for (const BooleanLineage& lineage : lineages) {
+        auto caster = SolidRayCaster::build(model, current_faces(lineage), tolerances, options.ray_count);
+        if (!caster) return std::unexpected(std::move(caster.error()));
+        casters.push_back(std::move(*caster));
+    }
+    std::vector<ClassRecords> records;
+    records.reserve(fragments.size());
+    for (const BoundaryFragment& fragment : fragments) {
+        const auto found = SolidDomain::probe(model, fragment.face, tolerances.step_tolerance,
+                                              tolerances.probe_clearance);
+        if (!found) return std::unexpected(found.error());
+        auto visited = visit_operands(operation, fragment.input, casters.size(), [&](std::size_t k) {
+            return casters[k].classify(found->point, found->normal, fragment.face);
+        });
+        if (!visited) return std::unexpected(std::move(visited.error()));
+        records.push_back(std::move(*visited));
+    }
+    return records;
+}
+
+}  // namespace vorel::builders::boolean::classify

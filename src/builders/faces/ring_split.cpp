@@ -1,0 +1,293 @@
+#include "builders/faces/ring_split.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "builders/faces/closed_loops.h"
+#include "builders/faces/imprint_values.h"
+#include "builders/faces/loop_queries.h"
+#include "builders/scaffold.h"
+#include "support/check.h"
+#include "topology/edit/edit_event.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using geometry::dim2::Axis2;
+using topology::Dart;
+using topology::FaceKey;
+using topology::LoopDefinition;
+using topology::edit::EditKey;
+using topology::edit::EditOrigin;
+
+Axis2 other_axis(Axis2 axis) { return axis == Axis2::U ? Axis2::V : Axis2::U; }
+
+std::optional<double> period_along(const geometry::dim3::SurfacePeriodicity& periodicity, Axis2 axis) {
+    return axis == Axis2::U ? periodicity.period_u() : periodicity.period_v();
+}
+
+// The axes along which the face could be a ring: u then v for a face without
+// loops, the common axis of exactly two wrapping loops that are its only
+// loops, else none.
+std::vector<Axis2> axes_to_try(const topology::FaceAttr& attr) {
+    const auto wrapping = attr.wrapping();
+    const auto* loops = attr.boundary.loop_list();
+    if (loops == nullptr) return {Axis2::U, Axis2::V};
+    if (wrapping.size() == 2 && loops->size() == 2 && wrapping[0].second == wrapping[1].second) {
+        return {wrapping[0].second};
+    }
+    return {};
+}
+
+// The first axis to try along which the surface wraps and every chain runs
+// exactly once around; the chains take it. None when there is no such axis.
+std::optional<Axis2> accept_axis(std::vector<WrappingChain>& chains, std::span<const Axis2> axes,
+                                 const geometry::dim3::SurfacePeriodicity& periodicity) {
+    for (const Axis2 axis : axes) {
+        const auto period = period_along(periodicity, axis);
+        if (!period) continue;
+        for (auto& chain : chains) chain.axis = axis;
+        const bool once_around = std::ranges::all_of(chains, [&](const WrappingChain& chain) {
+            return std::abs(std::abs(chain.travel()) - *period) <= imprint_tolerance;
+        });
+        if (once_around) return axis;
+    }
+    return std::nullopt;
+}
+
+// The mean over the chain's links of their pcurve midpoints, along `axis`.
+double mean_position(const WrappingChain& chain, Axis2 axis) {
+    double sum = 0.0;
+    for (const auto& link : chain.links) sum += coordinate_along(link.imprint.pcurve.point_at(0.5), axis);
+    return sum / static_cast<double>(chain.links.size());
+}
+
+// Whether the face is a band whose two wrapping loops lie on either side of
+// `position` along `across`, by more than 1e-9, measured at the midpoints of
+// the pcurves stored under the loops' seeds.
+bool band_holds(const topology::FaceAttr& attr, double position, Axis2 across) {
+    const auto wrapping = attr.wrapping();
+    if (wrapping.size() != 2) return false;
+    std::vector<double> levels;
+    for (const auto& [seed, axis] : wrapping) {
+        const auto found = attr.pcurves.find(seed);
+        if (found == attr.pcurves.end()) return false;
+        levels.push_back(coordinate_along(found->second.point_at(0.5), across));
+    }
+    const auto [low, high] = std::minmax(levels[0], levels[1]);
+    return position > low + imprint_tolerance && position < high - imprint_tolerance;
+}
+
+// The band of `faces` that holds `position`; none when no face does.
+// Error: MissingFace for a face met that is not live.
+std::expected<std::optional<FaceKey>, FaceImprintSplitError> band_at(const model::Model& model,
+                                                                     std::span<const FaceKey> faces, double position,
+                                                                     Axis2 across) {
+    for (const FaceKey face : faces) {
+        const auto* attr = model.faces().get(face);
+        if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+        if (band_holds(*attr, position, across)) return face;
+    }
+    return std::nullopt;
+}
+
+EditOrigin from_many(FaceKey face) { return EditOrigin::from_many({EditKey(face)}); }
+
+// The two sides of a chain cut into a face: section loop `along` runs with
+// the chain, `against` the other way, sewn edge to edge with one profile
+// each; the new edges in link order.
+struct ChainSides {
+    SectionLoop along;
+    SectionLoop against;
+    std::vector<topology::EdgeKey> edges;
+};
+
+std::expected<ChainSides, FaceImprintSplitError> add_chain_sides(model::edit::ModelEdit& edit, FaceKey face,
+                                                                 const geometry::dim3::Surface& surface,
+                                                                 const WrappingChain& chain) {
+    const auto imprints = chain.imprints();
+    const auto reversed = reversed_imprint_loop(imprints);
+    ChainSides sides{add_section_loop(edit, face, surface, imprints),
+                     add_section_loop(edit, face, surface, reversed),
+                     {}};
+    auto edges = sew_section_loops(edit, face, sides.along.edges, sides.against);
+    if (!edges) return std::unexpected(edges.error());
+    sides.edges = std::move(*edges);
+    static_cast<void>(edit.add_profile_with_origin(sides.along.seed, from_many(face)));
+    static_cast<void>(edit.add_profile_with_origin(sides.against.seed, from_many(face)));
+    return sides;
+}
+
+// The pcurves of the wrapping loop at `seed` with those of the section loop
+// `side` added.
+std::expected<topology::PcurveMap, FaceImprintSplitError> band_pcurves(const model::Model& model, FaceKey face,
+                                                                       const topology::PcurveMap& pcurves, Dart seed,
+                                                                       const SectionLoop& side) {
+    auto collected = wrapping_loop_pcurves(model, face, pcurves, seed);
+    if (!collected) return std::unexpected(collected.error());
+    for (const auto& [dart, pcurve] : side.pcurves) collected->insert_or_assign(dart, pcurve);
+    return std::move(*collected);
+}
+
+// Whether the surface collapses along `across` at a row on either side of
+// `position`.
+bool has_poles_around(const geometry::dim3::Surface& surface, Axis2 across, double position) {
+    const auto rows = surface.degenerate_rows(across);
+    return std::ranges::any_of(rows, [&](double row) { return row < position; }) &&
+           std::ranges::any_of(rows, [&](double row) { return row > position; });
+}
+
+// Cuts the face without loops along its one chain into two caps.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_caps(model::edit::ModelEdit& edit,
+                                                                                    FaceKey face,
+                                                                                    const WrappingChain& chain) {
+    const auto surface = edit.model().faces().get(face)->surface;
+    auto sides = add_chain_sides(edit, face, surface, chain);
+    if (!sides) return std::unexpected(sides.error());
+    // The cap above the chain is the one the chain bounds running +axis.
+    const bool forward = chain.travel() > 0.0;
+    const SectionLoop& high = forward ? sides->along : sides->against;
+    const SectionLoop& low = forward ? sides->against : sides->along;
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a cap split");
+        record->set_boundary({LoopDefinition::capping(high.seed, chain.axis, topology::DomainSide::High)}, high.seed);
+        record->pcurves = topology::PcurveMap(high.pcurves.begin(), high.pcurves.end());
+    }
+    auto cap = topology::FaceAttr::with_loops(surface,
+                                              {LoopDefinition::capping(low.seed, chain.axis,
+                                                                       topology::DomainSide::Low)},
+                                              topology::PcurveMap(low.pcurves.begin(), low.pcurves.end()));
+    const FaceKey new_face = edit.add_face_with_origin(std::move(cap), EditOrigin::from(EditKey(face)));
+    return std::vector<FaceImprintSplit>{{chain_sections(sides->edges, chain.links), face, new_face}};
+}
+
+}  // namespace
+
+std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints) {
+    std::vector<std::size_t> remaining(imprints.size());
+    for (std::size_t k = 0; k < remaining.size(); ++k) remaining[k] = k;
+    std::vector<WrappingChain> chains;
+    while (!remaining.empty()) {
+        const std::size_t first = remaining.front();
+        remaining.erase(remaining.begin());
+        WrappingChain chain{{{imprints[first].clone(), first, {0.0, 1.0}}}, Axis2::U};
+        while (!remaining.empty()) {
+            const auto end = chain.links.back().imprint.pcurve.point_at(1.0);
+            const auto next = std::ranges::find_if(remaining, [&](std::size_t j) {
+                const auto& pcurve = imprints[j].pcurve;
+                return geometry::distance(pcurve.point_at(0.0), end) <= imprint_tolerance ||
+                       geometry::distance(pcurve.point_at(1.0), end) <= imprint_tolerance;
+            });
+            if (next == remaining.end()) break;
+            const std::size_t j = *next;
+            remaining.erase(next);
+            if (geometry::distance(imprints[j].pcurve.point_at(0.0), end) <= imprint_tolerance) {
+                chain.links.push_back({imprints[j].clone(), j, {0.0, 1.0}});
+            } else {
+                chain.links.push_back({imprints[j].reversed(), j, {1.0, 0.0}});
+            }
+        }
+        chains.push_back(std::move(chain));
+    }
+    return chains;
+}
+
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_face_by_wrapping_chains(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints) {
+    if (imprints.empty()) return std::vector<FaceImprintSplit>{};
+    const auto* attr = edit.model().faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto periodicity = attr->surface.periodicity();
+    if (!periodicity.period_u() && !periodicity.period_v()) return std::vector<FaceImprintSplit>{};
+    const auto axes = axes_to_try(*attr);
+    if (axes.empty()) return std::vector<FaceImprintSplit>{};
+
+    auto chains = wrapping_chains(imprints);
+    const auto axis = accept_axis(chains, axes, periodicity);
+    if (!axis) return std::vector<FaceImprintSplit>{};
+    const Axis2 across = other_axis(*axis);
+
+    attr = edit.model().faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    if (attr->boundary.is_closed()) {
+        if (chains.size() != 1) return std::vector<FaceImprintSplit>{};
+        const double start = coordinate_along(chains.front().links.front().imprint.pcurve.point_at(0.0), across);
+        if (!has_poles_around(attr->surface, across, start)) return std::vector<FaceImprintSplit>{};
+        return split_into_caps(edit, face, chains.front());
+    }
+
+    std::vector<FaceKey> faces{face};
+    std::vector<FaceImprintSplit> splits;
+    for (const auto& chain : chains) {
+        const auto band = band_at(edit.model(), faces, mean_position(chain, across), across);
+        if (!band) return std::unexpected(band.error());
+        if (!*band) {
+            if (splits.empty()) return splits;
+            // Earlier chains are cut already, and a result that is not empty
+            // is final: leaving this chain out would lose its edge.
+            return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, chain.links.front().index});
+        }
+        auto split = split_ring_face_by_wrapping_chain(edit, **band, chain);
+        if (!split) return std::unexpected(split.error());
+        faces.push_back(split->new_face);
+        splits.push_back(std::move(*split));
+    }
+    return splits;
+}
+
+std::expected<FaceImprintSplit, FaceImprintSplitError> split_ring_face_by_wrapping_chain(model::edit::ModelEdit& edit,
+                                                                                         FaceKey face,
+                                                                                         const WrappingChain& chain) {
+    const auto* staged = edit.model().faces().get(face);
+    if (staged == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const topology::FaceAttr attr = *staged;
+    auto sides = add_chain_sides(edit, face, attr.surface, chain);
+    if (!sides) return std::unexpected(sides.error());
+
+    const auto wrapping = attr.wrapping();
+    if (wrapping.size() != 2) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const Dart kept_loop = wrapping[0].first;
+    const Dart moved_loop = wrapping[1].first;
+    const Axis2 axis = chain.axis;
+
+    // The side that stays with the first loop runs against it, so that the
+    // face keeps one orientation.
+    const double kept_travel = loop_travel(edit.model(), attr.pcurves, kept_loop, axis);
+    const bool against_kept = chain.travel() * kept_travel < 0.0;
+    const SectionLoop& kept_side = against_kept ? sides->along : sides->against;
+    const SectionLoop& moved_side = against_kept ? sides->against : sides->along;
+
+    auto kept_pcurves = band_pcurves(edit.model(), face, attr.pcurves, kept_loop, kept_side);
+    if (!kept_pcurves) return std::unexpected(kept_pcurves.error());
+    auto moved_pcurves = band_pcurves(edit.model(), face, attr.pcurves, moved_loop, moved_side);
+    if (!moved_pcurves) return std::unexpected(moved_pcurves.error());
+
+    // The face's cut joined its two loops; it now joins the kept loop to the
+    // kept side.
+    const auto loop = face_loop_at(edit.model(), face, moved_loop);
+    if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, moved_loop});
+    const auto cut = scaffold::CutAttachment::on_loop(edit.model(), loop->darts());
+    if (!cut) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, moved_loop});
+    if (auto moved = cut->move_after(edit, kept_side.seed); !moved) {
+        return std::unexpected(FaceImprintSplitError(moved.error()));
+    }
+
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a ring split");
+        record->set_boundary(ring_boundary(axis, kept_loop, kept_side.seed), record->seed());
+        record->pcurves = std::move(*kept_pcurves);
+    }
+    auto part = topology::FaceAttr::with_loops(attr.surface, ring_boundary(axis, moved_loop, moved_side.seed),
+                                               std::move(*moved_pcurves));
+    const FaceKey new_face = edit.add_face_with_origin(std::move(part), EditOrigin::from(EditKey(face)));
+    if (auto joined = scaffold::cut_between_loops(edit, new_face, moved_loop, moved_side.seed); !joined) {
+        return std::unexpected(FaceImprintSplitError(joined.error()));
+    }
+    return FaceImprintSplit{chain_sections(sides->edges, chain.links), face, new_face};
+}
+
+}  // namespace vorel::builders::faces

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "builders/faces/imprint_bookkeeping.h"
+#include "builders/faces/imprint_records.h"
+#include "model/edit/model_edit.h"
+#include "topology/cell_key.h"
+
+// Cutting a face on a periodic surface along chains of imprints that run
+// once around it: a band between two wrapping loops falls into two bands
+// per chain, a whole closed face (a sphere) into two caps. A curve once
+// around such a face meets no boundary, so no chord can follow it.
+namespace vorel::builders::faces {
+
+// The open imprints joined end to start into chains (each starting at the
+// first imprint not yet taken, a link reversed when its end meets the chain),
+// without any periodic shift: `imprints` lie on one periodic image already.
+// Chains carry the axis U; the caller gives them theirs.
+[[nodiscard]] std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints);
+
+// Splits `face` along the chains of `imprints` (positions in that list name
+// the sections' imprints) when every chain runs once around one periodic
+// axis of a ring face: a face bounded by exactly two wrapping or capping
+// loops about that axis is cut into bands, chain by chain, each chain in
+// the band of the current faces that holds its mean position; a face
+// without loops is cut by its one chain into two caps between poles.
+// Returns the splits in chain order, or none when the face is no such ring
+// (nothing changed then). Errors: MissingFace (the face is not live, or a
+// band no longer has two wrapping loops), ImprintNotRealized (face, the
+// position of its first imprint) for a later chain that lies in no band,
+// and those of `split_ring_face_by_wrapping_chain`; the edit is then left
+// half done for the transaction's rollback.
+[[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_face_by_wrapping_chains(
+    model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints);
+
+// Cuts the band `face` (two wrapping loops L0, L1 about the chain's axis,
+// joined by a cut the face owns) along `chain`: `face` keeps L0 and the side
+// of the chain that runs against L0, a new face derived from it takes L1
+// and the other side, and each face's two loops are joined by its own cut.
+// Errors: SewFailed, MissingFace (not two wrapping loops), MissingPcurve,
+// LoopNotOnFace (face, L1's seed), NoCutAttachment (face, L1's seed),
+// ModelEdit (moving or making a cut).
+[[nodiscard]] std::expected<FaceImprintSplit, FaceImprintSplitError> split_ring_face_by_wrapping_chain(
+    model::edit::ModelEdit& edit, topology::FaceKey face, const WrappingChain& chain);
+
+}  // namespace vorel::builders::faces

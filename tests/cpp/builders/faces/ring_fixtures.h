@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "builders/faces/circle.h"
+#include "builders/faces/imprint_fixtures.h"
+#include "builders/faces/loop_queries.h"
+#include "builders/solids/face_extrusion.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/surface.h"
+#include "model/model.h"
+#include "model/model_fixtures.h"
+#include "topology/face_boundary.h"
+
+// The wall of a cylinder: a band between two wrapping loops, for the tests
+// of the splits of ring faces.
+namespace vorel::builders::faces::fixtures {
+
+// The wall of a unit cylinder of height 1 (u the angle from 0 to 2 pi, v the
+// height), bounded by two wrapping loops of one circle each, joined by a
+// seam the wall owns; committed.
+struct Band {
+    model::Model model;
+    topology::FaceKey wall;
+    topology::LoopDefinition bottom;
+    topology::LoopDefinition top;
+};
+
+inline Band cylinder_wall() {
+    model::Model model;
+    const auto disc = model.run_transaction(
+        [](model::edit::ModelEdit& edit) { return add_circle_edit(edit, geometry::dim3::Frame::xyz(), 1.0); });
+    EXPECT_TRUE(disc.has_value());
+    const auto cylinder = solids::add_extruded_face(model, *disc, {0, 0, 1});
+    EXPECT_TRUE(cylinder.has_value());
+    model::fixtures::expect_valid_with_cells(model.topology(), {2, 3, 3, 1});
+    const auto wall = cylinder->laterals.at(0).face;
+    const auto& loops = *model.faces().get(wall)->boundary.loop_list();
+    const bool first_is_bottom = (*loop_boundary_edges(model, wall, loops[0].seed()))[0].uv.y == 0.0;
+    return {std::move(model), wall, loops[first_is_bottom ? 0 : 1], loops[first_is_bottom ? 1 : 0]};
+}
+
+// The imprint on the wall from (u, v) = a to b: straight in (u, v), a
+// straight 3D piece between the surface points.
+inline FaceImprint wall_imprint(const geometry::dim3::Surface& surface, geometry::Point2 a, geometry::Point2 b) {
+    return {segment3(surface.point_at(a.x, a.y), surface.point_at(b.x, b.y)), segment2(a, b)};
+}
+
+}  // namespace vorel::builders::faces::fixtures

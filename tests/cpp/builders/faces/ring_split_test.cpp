@@ -1,0 +1,553 @@
+#include "builders/faces/ring_split.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "builders/builder_fixtures.h"
+#include "builders/faces/face_fixtures.h"
+#include "builders/faces/imprint_fixtures.h"
+#include "builders/faces/loop_queries.h"
+#include "builders/faces/polygon.h"
+#include "builders/faces/ring_fixtures.h"
+#include "builders/scaffold.h"
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/sphere.h"
+#include "geometry/dim3/torus.h"
+#include "model/views/face.h"
+#include "model/views/unwrapped_face_domain.h"
+#include "topology/edit/edit_event.h"
+#include "topology/embedding/entity_owner.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using builders::fixtures::EditSession;
+using fixtures::cylinder_wall;
+using geometry::Point2;
+using geometry::dim2::Axis2;
+using topology::Dart;
+using topology::Dim;
+using topology::FaceKey;
+using topology::LoopDefinition;
+
+constexpr double pi = std::numbers::pi;
+constexpr double tau = 2.0 * pi;
+
+// The arc of the circle at `height` on the cylinder `surface` from the angle
+// u0 to u1 (u1 < u0 runs it backwards): the 3D arc and the straight pcurve.
+FaceImprint wall_circle(const geometry::dim3::Surface& surface, double height, double u0, double u1) {
+    const auto* cylinder = surface.get_if<geometry::dim3::Cylinder>();
+    EXPECT_NE(cylinder, nullptr);
+    const auto& frame = cylinder->frame;
+    const auto plane = geometry::dim3::Plane{
+        geometry::dim3::Frame::from_xz(frame.origin + height * frame.z_dir, frame.x_dir, frame.z_dir)};
+    return {{geometry::dim3::Circle{plane, cylinder->radius}, {{u0}, {u1}}},
+            fixtures::segment2({u0, height}, {u1, height})};
+}
+
+// The whole circle once around the wall at `height`, along +u or against.
+FaceImprint around(const geometry::dim3::Surface& surface, double height, bool forward = true) {
+    return forward ? wall_circle(surface, height, 0.0, tau) : wall_circle(surface, height, tau, 0.0);
+}
+
+// The coordinate along `axis` of the midpoint of the pcurve the face stores
+// under `seed`.
+double level_of(const model::Model& model, FaceKey face, Dart seed, Axis2 axis) {
+    const auto& pcurves = model.faces().get(face)->pcurves;
+    const auto found = pcurves.find(seed);
+    EXPECT_NE(found, pcurves.end());
+    if (found == pcurves.end()) return std::nan("");
+    const auto mid = found->second.point_at(0.5);
+    return axis == Axis2::U ? mid.x : mid.y;
+}
+
+// The heights of the two loops of a band, lower first.
+std::pair<double, double> band_heights(const model::Model& model, FaceKey face) {
+    const auto wrapping = model.faces().get(face)->wrapping();
+    EXPECT_EQ(wrapping.size(), 2u);
+    if (wrapping.size() != 2) return {};
+    return std::minmax(level_of(model, face, wrapping[0].first, Axis2::V),
+                       level_of(model, face, wrapping[1].first, Axis2::V));
+}
+
+// Checks that `face` is a band around u: exactly two wrapping loops, each
+// with its pcurves, joined by one cut the face owns, and a boundary that
+// unwraps into one chart with the signed area `area`.
+void expect_band(const model::Model& model, FaceKey face, double area) {
+    SCOPED_TRACE(::testing::Message() << "face " << face.debug());
+    const auto* attr = model.faces().get(face);
+    ASSERT_NE(attr, nullptr);
+    const auto* loops = attr->boundary.loop_list();
+    ASSERT_NE(loops, nullptr);
+    ASSERT_EQ(loops->size(), 2u);
+    for (const auto& loop : *loops) {
+        const auto* wraps = std::get_if<topology::WrappingLoop>(&loop.value);
+        ASSERT_NE(wraps, nullptr);
+        EXPECT_EQ(wraps->axis, Axis2::U);
+        EXPECT_NEAR(std::abs(loop_travel(model, attr->pcurves, loop.seed(), Axis2::U)), tau, 1e-12);
+        const auto walked = face_loop_at(model, face, loop.seed());
+        ASSERT_TRUE(walked.has_value());
+        const auto cut = scaffold::CutAttachment::on_loop(model, walked->darts());
+        ASSERT_TRUE(cut.has_value());
+        const auto& owners = model.embedding().cells[topology::index_of(Dim::One)];
+        const auto owner = owners.find(model.topology().cell_representative(cut->first, Dim::One));
+        ASSERT_NE(owner, owners.end());
+        EXPECT_EQ(owner->second, topology::embedding::EntityOwner::face(face));
+    }
+    const auto view = model.face_unchecked(face);
+    EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
+    const auto signed_area = view.boundary_signed_area();
+    ASSERT_TRUE(signed_area.has_value());
+    EXPECT_NEAR(*signed_area, area, 1e-9);
+}
+
+// The numbers of darts and faces and the logged events: what a stage that
+// changes nothing leaves as it was.
+std::array<std::size_t, 3> footprint(EditSession& session) {
+    return {session.map().dart_count(), session.model().faces().size(), session.event_count()};
+}
+
+TEST(WrappingChains, JoinsImprintsEndToStartReversingThoseStoredTheOtherWay) {
+    auto band = cylinder_wall();
+    const auto& surface = band.model.faces().get(band.wall)->surface;
+    struct Row {
+        const char* name;
+        std::vector<FaceImprint> imprints;
+        // Per chain, per link: (index, reversed).
+        std::vector<std::vector<std::pair<std::size_t, bool>>> chains;
+        std::vector<double> travels;
+    };
+    const Row rows[] = {
+        {"one whole circle", {around(surface, 0.5)}, {{{0, false}}}, {tau}},
+        {"two halves stored head to tail",
+         {wall_circle(surface, 0.5, 0.0, pi), wall_circle(surface, 0.5, pi, tau)},
+         {{{0, false}, {1, false}}},
+         {tau}},
+        {"the second half stored the other way",
+         {wall_circle(surface, 0.5, 0.0, pi), wall_circle(surface, 0.5, tau, pi)},
+         {{{0, false}, {1, true}}},
+         {tau}},
+        {"both halves against u",
+         {wall_circle(surface, 0.5, tau, pi), wall_circle(surface, 0.5, 0.0, pi)},
+         {{{0, false}, {1, true}}},
+         {-tau}},
+        {"a later imprint joins before an earlier one that does not meet",
+         {wall_circle(surface, 0.5, 0.0, pi), wall_circle(surface, 0.25, 0.0, pi), wall_circle(surface, 0.5, pi, tau)},
+         {{{0, false}, {2, false}}, {{1, false}}},
+         {tau, pi}},
+        {"two separate chains",
+         {around(surface, 0.25), around(surface, 0.75, false)},
+         {{{0, false}}, {{1, false}}},
+         {tau, -tau}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto chains = wrapping_chains(row.imprints);
+        ASSERT_EQ(chains.size(), row.chains.size());
+        for (std::size_t c = 0; c < chains.size(); ++c) {
+            const auto& links = chains[c].links;
+            ASSERT_EQ(links.size(), row.chains[c].size());
+            for (std::size_t k = 0; k < links.size(); ++k) {
+                const auto [index, reversed] = row.chains[c][k];
+                EXPECT_EQ(links[k].index, index);
+                const auto& stored = row.imprints[index];
+                EXPECT_EQ(links[k].imprint, reversed ? stored.reversed() : stored);
+                EXPECT_EQ(links[k].range, (reversed ? std::pair{1.0, 0.0} : std::pair{0.0, 1.0}));
+            }
+            EXPECT_NEAR(chains[c].travel(), row.travels[c], 1e-12);
+        }
+    }
+}
+
+TEST(RingSplit, OneCircleAroundABandMakesTwoBands) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<double, double>> pieces;  // (u0, u1) arcs at height 0.5
+        std::vector<std::pair<double, double>> ranges;
+        std::array<std::size_t, 4> cells;
+    };
+    const Row rows[] = {
+        {"a whole circle along u", {{0.0, tau}}, {{0.0, 1.0}}, {3, 5, 4, 1}},
+        {"a whole circle against u", {{tau, 0.0}}, {{0.0, 1.0}}, {3, 5, 4, 1}},
+        {"two halves, the second stored the other way", {{0.0, pi}, {tau, pi}}, {{0.0, 1.0}, {1.0, 0.0}}, {4, 6, 4, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        const double wall_area = *band.model.face_unchecked(band.wall).boundary_signed_area();
+        ASSERT_NEAR(std::abs(wall_area), tau, 1e-9);
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        std::vector<FaceImprint> imprints;
+        for (const auto& [u0, u1] : row.pieces) imprints.push_back(wall_circle(surface, 0.5, u0, u1));
+
+        const auto splits = split_ring_face_by_wrapping_chains(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value());
+        ASSERT_EQ(splits->size(), 1u);
+        const auto& split = splits->front();
+        EXPECT_EQ(split.face, band.wall);
+        ASSERT_EQ(split.sections.size(), row.ranges.size());
+        for (std::size_t k = 0; k < row.ranges.size(); ++k) {
+            EXPECT_EQ(split.sections[k].imprint, k);
+            EXPECT_EQ(split.sections[k].range, row.ranges[k]);
+        }
+
+        const auto& model = session.model();
+        const auto& kept = *model.faces().get(band.wall)->boundary.loop_list();
+        const auto& made = *model.faces().get(split.new_face)->boundary.loop_list();
+        ASSERT_EQ(kept.size(), 2u);
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(kept[0], LoopDefinition::wrapping(band.bottom.seed(), Axis2::U));
+        EXPECT_EQ(made[0], LoopDefinition::wrapping(band.top.seed(), Axis2::U));
+        // The section kept with the bottom loop runs against it.
+        const auto& kept_pcurves = model.faces().get(band.wall)->pcurves;
+        EXPECT_LT(loop_travel(model, kept_pcurves, kept[1].seed(), Axis2::U) *
+                      loop_travel(model, kept_pcurves, kept[0].seed(), Axis2::U),
+                  0.0);
+        EXPECT_EQ(band_heights(model, band.wall), (std::pair{0.0, 0.5}));
+        EXPECT_EQ(band_heights(model, split.new_face), (std::pair{0.5, 1.0}));
+
+        session.commit_and_expect_cells(row.cells);
+        for (const FaceKey face : {split.face, split.new_face}) expect_band(session.model(), face, wall_area / 2.0);
+    }
+}
+
+TEST(RingSplit, EachChainCutsTheBandThatHoldsItsMeanHeight) {
+    auto band = cylinder_wall();
+    const double wall_area = *band.model.face_unchecked(band.wall).boundary_signed_area();
+    EditSession session(std::move(band.model));
+    const auto surface = session.model().faces().get(band.wall)->surface;
+    // Out of height order, the last one in two halves on from u = pi, the
+    // second stored the other way.
+    const std::vector<FaceImprint> imprints = {around(surface, 0.25), around(surface, 0.75, false),
+                                               wall_circle(surface, 0.5, pi, tau),
+                                               wall_circle(surface, 0.5, 3 * pi, tau)};
+    const auto splits = split_ring_face_by_wrapping_chains(session.edit(), band.wall, imprints);
+    ASSERT_TRUE(splits.has_value());
+    ASSERT_EQ(splits->size(), 3u);
+    const auto& s = *splits;
+    // 0.25 cuts the wall, 0.75 the upper part [0.25, 1], whose first loop is
+    // the wall's top, and 0.5 the part [0.25, 0.75] made then. A cut face
+    // keeps its first loop.
+    EXPECT_EQ(s[0].face, band.wall);
+    EXPECT_EQ(s[1].face, s[0].new_face);
+    EXPECT_EQ(s[2].face, s[1].new_face);
+    EXPECT_EQ(s[0].sections.size(), 1u);
+    EXPECT_EQ(s[1].sections.front().imprint, 1u);
+    ASSERT_EQ(s[2].sections.size(), 2u);
+    EXPECT_EQ(s[2].sections[0].imprint, 2u);
+    EXPECT_EQ(s[2].sections[1].imprint, 3u);
+    EXPECT_EQ(s[2].sections[1].range, (std::pair{1.0, 0.0}));
+    const auto& model = session.model();
+    EXPECT_EQ(band_heights(model, band.wall), (std::pair{0.0, 0.25}));
+    EXPECT_EQ(band_heights(model, s[0].new_face), (std::pair{0.75, 1.0}));
+    EXPECT_EQ(band_heights(model, s[1].new_face), (std::pair{0.25, 0.5}));
+    EXPECT_EQ(band_heights(model, s[2].new_face), (std::pair{0.5, 0.75}));
+    session.commit_and_expect_cells({6, 10, 6, 1});
+    for (const FaceKey face : {band.wall, s[0].new_face, s[1].new_face, s[2].new_face}) {
+        expect_band(session.model(), face, wall_area / 4.0);
+    }
+}
+
+TEST(RingSplit, LeavesFacesThatAreNoRingUnchanged) {
+    struct Row {
+        const char* name;
+        // The imprints on the wall; the wall's loops rewritten first when set.
+        std::vector<FaceImprint> (*imprints)(const geometry::dim3::Surface&);
+        std::optional<std::vector<LoopDefinition>> (*loops)(const fixtures::Band&);
+    };
+    const auto unchanged = [](const fixtures::Band&) { return std::optional<std::vector<LoopDefinition>>{}; };
+    const auto one_circle = [](const geometry::dim3::Surface& surface) {
+        return std::vector<FaceImprint>{around(surface, 0.5)};
+    };
+    const Row rows[] = {
+        {"no imprints", [](const geometry::dim3::Surface&) { return std::vector<FaceImprint>{}; }, unchanged},
+        {"half way around",
+         [](const geometry::dim3::Surface& surface) {
+             return std::vector<FaceImprint>{wall_circle(surface, 0.5, 0, pi)};
+         },
+         unchanged},
+        {"a whole circle and a chain half way around",
+         [](const geometry::dim3::Surface& surface) {
+             return std::vector<FaceImprint>{around(surface, 0.25), wall_circle(surface, 0.5, 0, pi)};
+         },
+         unchanged},
+        {"around a little more than once",
+         [](const geometry::dim3::Surface& surface) {
+             return std::vector<FaceImprint>{wall_circle(surface, 0.5, 0, tau + 1e-8)};
+         },
+         unchanged},
+        {"a first chain outside the band",
+         [](const geometry::dim3::Surface& surface) {
+             return std::vector<FaceImprint>{around(surface, 1.5), around(surface, 0.5)};
+         },
+         unchanged},
+        {"a chain on the band's loop",
+         [](const geometry::dim3::Surface& surface) { return std::vector<FaceImprint>{around(surface, 1.0)}; },
+         unchanged},
+        {"one wrapping loop", one_circle,
+         [](const fixtures::Band& band) {
+             return std::optional(std::vector{band.bottom, LoopDefinition::outer(band.top.seed())});
+         }},
+        {"wrapping loops around different axes", one_circle,
+         [](const fixtures::Band& band) {
+             return std::optional(std::vector{band.bottom, LoopDefinition::wrapping(band.top.seed(), Axis2::V)});
+         }},
+        {"a third loop", one_circle,
+         [](const fixtures::Band& band) {
+             return std::optional(std::vector{band.bottom, band.top, LoopDefinition::inner(band.top.seed())});
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        const auto loops = row.loops(band);
+        EditSession session(std::move(band.model));
+        if (loops) {
+            session.model().edit_faces().get(band.wall)->set_boundary(*loops, band.bottom.seed());
+        }
+        const auto before = footprint(session);
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        const auto splits = split_ring_face_by_wrapping_chains(session.edit(), band.wall, row.imprints(surface));
+        ASSERT_TRUE(splits.has_value());
+        EXPECT_TRUE(splits->empty());
+        EXPECT_EQ(footprint(session), before);
+        session.model().rollback_transaction();
+        model::fixtures::expect_valid_with_cells(session.map(), {2, 3, 3, 1});
+    }
+}
+
+TEST(RingSplit, LeavesASurfaceWithoutPeriodUnchanged) {
+    EditSession session;
+    const auto face = fixtures::polygon_face(session, fixtures::unit_square());
+    session.commit_and_expect_cells({4, 4, 1, 1});
+    EditSession split(std::move(session.model()));
+    const auto before = footprint(split);
+    const std::vector<FaceImprint> imprints = {fixtures::flat_imprint({0.5, 0.0}, {0.5, 1.0})};
+    const auto splits = split_ring_face_by_wrapping_chains(split.edit(), face, imprints);
+    ASSERT_TRUE(splits.has_value());
+    EXPECT_TRUE(splits->empty());
+    EXPECT_EQ(footprint(split), before);
+    split.commit_and_expect_cells({4, 4, 1, 1});
+}
+
+// A face without boundary covering `surface`, alone in a committed model.
+struct ClosedFace {
+    model::Model model;
+    FaceKey face;
+};
+
+ClosedFace closed_face(const geometry::dim3::Surface& surface, std::array<std::size_t, 4> cells) {
+    EditSession session;
+    const auto cell = scaffold::add_closed_face_cell(session.edit(), surface);
+    EXPECT_TRUE(cell.has_value());
+    const auto face = session.edit().add_face_with_origin(topology::FaceAttr::closed(surface, cell->seed),
+                                                          topology::edit::EditOrigin::fresh());
+    cell->own(session.edit(), face);
+    session.commit_and_expect_cells(cells);
+    return {std::move(session.model()), face};
+}
+
+constexpr double sphere_radius = 2.0;
+
+geometry::dim3::Surface sphere() { return geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), sphere_radius}; }
+
+// The circle of latitude `v` on the sphere, once around along +u or against.
+FaceImprint latitude(double v, bool forward) {
+    const auto frame = geometry::dim3::Frame::from_xz({0, 0, sphere_radius * std::sin(v)}, geometry::Vector3{1, 0, 0},
+                                                      geometry::Vector3{0, 0, 1});
+    const FaceImprint imprint{{geometry::dim3::Circle{geometry::dim3::Plane{frame}, sphere_radius * std::cos(v)},
+                               {{0.0}, {tau}}},
+                              fixtures::segment2({0.0, v}, {tau, v})};
+    return forward ? imprint : imprint.reversed();
+}
+
+TEST(RingSplit, OneLatitudeCutsAWholeSphereIntoTwoCaps) {
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "along u" : "against u");
+        auto sphere_face = closed_face(sphere(), {2, 1, 1, 1});
+        EditSession session(std::move(sphere_face.model));
+        const FaceKey face = sphere_face.face;
+        const std::vector<FaceImprint> imprints = {latitude(0.5, forward)};
+        const auto splits = split_ring_face_by_wrapping_chains(session.edit(), face, imprints);
+        ASSERT_TRUE(splits.has_value());
+        ASSERT_EQ(splits->size(), 1u);
+        const auto& split = splits->front();
+        EXPECT_EQ(split.face, face);
+        ASSERT_EQ(split.sections.size(), 1u);
+        EXPECT_EQ(split.sections[0].imprint, 0u);
+        EXPECT_EQ(split.sections[0].range, (std::pair{0.0, 1.0}));
+
+        const auto& model = session.model();
+        const auto expect_cap = [&](FaceKey key, geometry::dim2::DomainSide side) {
+            const auto* attr = model.faces().get(key);
+            ASSERT_NE(attr, nullptr);
+            const auto* loops = attr->boundary.loop_list();
+            ASSERT_NE(loops, nullptr);
+            ASSERT_EQ(loops->size(), 1u);
+            const auto* cap = std::get_if<topology::CappingLoop>(&(*loops)[0].value);
+            ASSERT_NE(cap, nullptr);
+            EXPECT_EQ(cap->axis, Axis2::U);
+            EXPECT_EQ(cap->side, side);
+            ASSERT_EQ(attr->pcurves.size(), 1u);
+            EXPECT_NEAR(level_of(model, key, cap->seed, Axis2::V), 0.5, 1e-12);
+            // The high cap's loop runs along +u, the low cap's against it.
+            const double travel = loop_travel(model, attr->pcurves, cap->seed, Axis2::U);
+            EXPECT_NEAR(travel, side == geometry::dim2::DomainSide::High ? tau : -tau, 1e-12);
+        };
+        expect_cap(face, geometry::dim2::DomainSide::High);
+        expect_cap(split.new_face, geometry::dim2::DomainSide::Low);
+        session.commit_and_expect_cells({3, 2, 3, 2});
+    }
+}
+
+TEST(RingSplit, ClosedFacesThatNoCapSplitFitsAreLeftUnchanged) {
+    const geometry::dim3::Surface torus = geometry::dim3::Torus{geometry::dim3::Frame::xyz(), 3.0, 1.0};
+    struct Row {
+        const char* name;
+        geometry::dim3::Surface surface;
+        std::vector<FaceImprint> imprints;
+        std::array<std::size_t, 4> cells;
+    };
+    const auto torus_imprint = [&](Point2 a, Point2 b) {
+        return FaceImprint{fixtures::segment3(torus.point_at(a.x, a.y), torus.point_at(b.x, b.y)),
+                           fixtures::segment2(a, b)};
+    };
+    const Row rows[] = {
+        {"two latitudes of a sphere", sphere(), {latitude(0.5, true), latitude(-0.5, true)}, {2, 1, 1, 1}},
+        {"half a latitude of a sphere", sphere(), {FaceImprint{latitude(0.5, true)}.trimmed(0.0, 0.5)}, {2, 1, 1, 1}},
+        {"a circle around a torus", torus, {torus_imprint({0.0, 0.5}, {tau, 0.5})}, {1, 2, 1, 1}},
+        {"a circle around a torus tube", torus, {torus_imprint({0.5, 0.0}, {0.5, tau})}, {1, 2, 1, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = closed_face(row.surface, row.cells);
+        EditSession session(std::move(fixture.model));
+        const auto before = footprint(session);
+        const auto splits = split_ring_face_by_wrapping_chains(session.edit(), fixture.face, row.imprints);
+        ASSERT_TRUE(splits.has_value());
+        EXPECT_TRUE(splits->empty());
+        EXPECT_EQ(footprint(session), before);
+        session.commit_and_expect_cells(row.cells);
+    }
+}
+
+TEST(RingSplit, ReportsAMissingFace) {
+    auto band = cylinder_wall();
+    EditSession session(std::move(band.model));
+    const auto surface = session.model().faces().get(band.wall)->surface;
+    const std::vector<FaceImprint> imprints = {around(surface, 0.5)};
+    const FaceKey dead{band.wall.index + 7, 1};
+    EXPECT_EQ(split_ring_face_by_wrapping_chains(session.edit(), dead, imprints).error(),
+              FaceImprintSplitError(FaceImprintSplitError::MissingFace{dead}));
+
+    // A band that lost a loop by the time it is cut.
+    session.model().edit_faces().get(band.wall)->set_boundary({band.bottom}, band.bottom.seed());
+    WrappingChain chain{{{imprints[0], 0, {0.0, 1.0}}}, Axis2::U};
+    EXPECT_EQ(split_ring_face_by_wrapping_chain(session.edit(), band.wall, chain).error(),
+              FaceImprintSplitError(FaceImprintSplitError::MissingFace{band.wall}));
+    session.model().rollback_transaction();
+    model::fixtures::expect_valid_with_cells(session.map(), {2, 3, 3, 1});
+}
+
+// A square loop on the wall about (u, v) = (centre, 0.5), registered as a
+// profile, its pcurves added to the wall's; its seed and its edge uses.
+struct WallSquare {
+    Dart seed;
+    std::vector<Dart> uses;
+};
+
+WallSquare wall_square(EditSession& session, FaceKey wall, double centre) {
+    const std::vector<Point2> corners = {{centre - 0.2, 0.4},
+                                         {centre + 0.2, 0.4},
+                                         {centre + 0.2, 0.6},
+                                         {centre - 0.2, 0.6}};
+    auto* record = session.model().edit_faces().get(wall);
+    std::vector<geometry::Point3> points;
+    for (const auto& c : corners) points.push_back(record->surface.point_at(c.x, c.y));
+    const auto profile = add_polygon_edit(session.edit(), points);
+    EXPECT_TRUE(profile.has_value());
+    const Dart seed = session.model().profiles().get(*profile)->dart;
+    const auto uses = walked_loop(session.model(), seed);
+    EXPECT_EQ(uses.size(), 4u);
+    record = session.model().edit_faces().get(wall);
+    for (std::size_t k = 0; k < uses.size(); ++k) {
+        record->pcurves.insert_or_assign(uses[k], fixtures::segment2(corners[k], corners[(k + 1) % 4]));
+    }
+    return {seed, uses};
+}
+
+TEST(RingSplit, ReportsASecondLoopOffTheFaceOrWithoutItsOneCut) {
+    struct Row {
+        const char* name;
+        // Whether the square is joined to the top loop and to a second
+        // square.
+        bool joined;
+        bool loop_not_on_face;
+    };
+    const Row rows[] = {
+        {"a second loop on no boundary of the face", false, true},
+        {"a second loop with two cuts", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto square = wall_square(session, band.wall, 1.0);
+        if (row.joined) {
+            const auto other = wall_square(session, band.wall, 3.0);
+            ASSERT_TRUE(scaffold::cut_between_loops(session.edit(), band.wall, band.top.seed(), square.uses[0]));
+            ASSERT_TRUE(scaffold::cut_between_loops(session.edit(), band.wall, square.uses[2], other.seed));
+        }
+        session.model().edit_faces().get(band.wall)->set_boundary({band.bottom,
+                                                                   LoopDefinition::wrapping(square.seed, Axis2::U)},
+                                                                  band.bottom.seed());
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        const WrappingChain chain{{{around(surface, 0.25), 0, {0.0, 1.0}}}, Axis2::U};
+        const auto split = split_ring_face_by_wrapping_chain(session.edit(), band.wall, chain);
+        ASSERT_FALSE(split.has_value());
+        if (row.loop_not_on_face) {
+            EXPECT_EQ(split.error(),
+                      FaceImprintSplitError(FaceImprintSplitError::LoopNotOnFace{band.wall, square.seed}));
+        } else {
+            EXPECT_EQ(split.error(),
+                      FaceImprintSplitError(FaceImprintSplitError::NoCutAttachment{band.wall, square.seed}));
+        }
+        session.model().rollback_transaction();
+        model::fixtures::expect_valid_with_cells(session.map(), {2, 3, 3, 1});
+    }
+}
+
+TEST(RingSplit, ALaterChainOutsideEveryBandIsNotRealized) {
+    auto band = cylinder_wall();
+    auto& model = band.model;
+    const auto wall_before = *model.faces().get(band.wall);
+    const auto darts_before = model.topology().dart_count();
+    const auto revision = model.revision();
+    const auto surface = wall_before.surface;
+    // The first chain cuts the wall; the second, two halves above it, starts
+    // with imprint 1 and fits neither band.
+    const std::vector<FaceImprint> imprints = {around(surface, 0.5), wall_circle(surface, 1.5, 0.0, pi),
+                                               wall_circle(surface, 1.5, pi, tau)};
+    const auto splits = model.run_transaction(
+        [&](model::edit::ModelEdit& edit) { return split_ring_face_by_wrapping_chains(edit, band.wall, imprints); });
+    ASSERT_FALSE(splits.has_value());
+    EXPECT_EQ(splits.error(), FaceImprintSplitError(FaceImprintSplitError::ImprintNotRealized{band.wall, 1}));
+    // Rolled back: the first cut is gone with the rest.
+    EXPECT_EQ(model.revision(), revision);
+    EXPECT_EQ(model.topology().dart_count(), darts_before);
+    EXPECT_EQ(model.faces().size(), 3u);
+    EXPECT_EQ(*model.faces().get(band.wall), wall_before);
+    model::fixtures::expect_valid_with_cells(model.topology(), {2, 3, 3, 1});
+}
+
+}  // namespace
+}  // namespace vorel::builders::faces
