@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "builders/boolean/boolean_fixtures.h"
 #include "builders/boolean/network_fixtures.h"
+#include "builders/boolean/operand.h"
 #include "builders/boolean/rerouting.h"
 #include "builders/builder_fixtures.h"
 #include "builders/edges/operations.h"
@@ -17,6 +20,8 @@
 #include "geometry/dim3/ellipse.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/line.h"
+#include "geometry/dim3/surface.h"
+#include "modeling/solids.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean {
@@ -45,7 +50,7 @@ IntersectionEventUse at_face(FaceKey face, double u, double v, bool side = false
 // A straight edge along x whose parameter is x, the unit circle about the
 // origin, and the keys of two faces that noding never looks up.
 struct Cells {
-    fixtures::EditSession session;
+    builders::fixtures::EditSession session;
     EdgeKey line = *edges::add_edge_edit(session.edit(), {0, 0, 0}, {1000, 0, 0},
                                          dim3::Line{geometry::Axis::from_points({0, 0, 0}, {1, 0, 0}), 1.0});
     EdgeKey circle = *edges::add_circle_edit(session.edit(), dim3::Frame::xyz(), 1.0);
@@ -326,6 +331,138 @@ TEST(NodeToFixedPoint, CutsAnOverlapOfArcsAtAnEventOnTheArc) {
               "s0 e0-e2 edge-curve | c[0,0.785398] 'd[0,0.785398]\n"
               "s1 e2-e1 edge-curve | c[0.785398,1.5708] 'd[0.785398,1.5708]\n");
     EXPECT_EQ(refinement_text(noded->refinements), "s0 0-0.5, s1 0.5-1\n");
+}
+
+// The edge of `cells` whose curve passes through `p`.
+topology::EdgeKey edge_through(const model::Model& model, const OperandCells& cells, const Point3& p) {
+    for (const auto edge : cells.edges) {
+        if (geometry::distance(model.edges().get(edge)->curve.project(p), p) <= 1e-12) return edge;
+    }
+    ADD_FAILURE() << "no edge";
+    return {};
+}
+
+// The face of `cells` whose surface passes through `p`.
+FaceKey face_through(const model::Model& model, const OperandCells& cells, const Point3& p) {
+    for (const auto face : cells.faces) {
+        const auto& surface = model.faces().get(face)->surface;
+        const auto uv = surface.param_at(p);
+        if (geometry::distance(surface.point_at(uv->x, uv->y), p) <= 1e-12) return face;
+    }
+    ADD_FAILURE() << "no face";
+    return {};
+}
+
+faces::FaceImprint imprint_on(const model::Model& model, FaceKey face, const Point3& a, const Point3& b) {
+    const auto& surface = model.faces().get(face)->surface;
+    return {segment(a, b), testing::straight_pcurve(*surface.param_at(a), *surface.param_at(b))};
+}
+
+TEST(NodeToFixedPoint, NodesWhatTwoOverlappingBlocksHaveInCommon) {
+    // [0, 2]^3 and [1, 3]^3: three edges of each pierce three faces of the
+    // other, and three faces of each cross three of the other, as the
+    // contact step records them.
+    model::Model model;
+    const auto a = fixtures::copy_solid_into(model, *modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2, 2, 2));
+    const auto b = fixtures::copy_solid_into(model, *modeling::block_at_with(fixtures::frame_at({1, 1, 1}), 2, 2, 2));
+    ContactRecorder recorder;
+    recorder.cells = {*operand_cells(model, BooleanOperand::of(a)), *operand_cells(model, BooleanOperand::of(b))};
+    const auto& [first, second] = recorder.cells;
+    struct Piercing {
+        Point3 point;
+        Point3 on_edge;
+        bool second_edge;
+    };
+    const std::vector<Piercing> piercings = {
+        {{2, 2, 1}, {2, 2, 0.5}, false}, {{2, 1, 2}, {2, 0.5, 2}, false}, {{1, 2, 2}, {0.5, 2, 2}, false},
+        {{1, 1, 2}, {1, 1, 2.5}, true},  {{1, 2, 1}, {1, 2.5, 1}, true},  {{2, 1, 1}, {2.5, 1, 1}, true},
+    };
+    for (const auto& [point, on_edge, second_edge] : piercings) {
+        if (second_edge) {
+            recorder.raw.emplace_back(RawIntersection::Point{point, BooleanCell::of(face_through(model, first, point)),
+                                                             BooleanCell::of(edge_through(model, second, on_edge)),
+                                                             false});
+        } else {
+            recorder.raw.emplace_back(
+                RawIntersection::Point{point, BooleanCell::of(edge_through(model, first, on_edge)),
+                                       BooleanCell::of(face_through(model, second, point)), false});
+        }
+    }
+    const std::vector<std::pair<Point3, Point3>> crossings = {
+        {{2, 1, 1}, {2, 1, 2}}, {{2, 1, 1}, {2, 2, 1}}, {{1, 2, 1}, {2, 2, 1}},
+        {{1, 2, 1}, {1, 2, 2}}, {{1, 1, 2}, {1, 2, 2}}, {{1, 1, 2}, {2, 1, 2}},
+    };
+    for (const auto& [start, end] : crossings) {
+        const Point3 middle = start + 0.5 * (end - start);
+        for (const auto* cells : {&first, &second}) {
+            const FaceKey face = face_through(model, *cells, middle);
+            recorder.imprints[face].push_back(imprint_on(model, face, start, end));
+        }
+    }
+
+    const double tolerance = 1e-9;
+    reroute_boundary_imprints(model, recorder, tolerance);
+    EXPECT_EQ(recorder.raw.size(), piercings.size());
+    auto network = build_intersection_network(model, recorder, tolerance);
+    ASSERT_TRUE(network.has_value());
+    auto noded = node_to_fixed_point(model, network->network, tolerance);
+    ASSERT_TRUE(noded.has_value());
+    ASSERT_TRUE(close_regions(noded->network, model).has_value());
+    write_refinements(network->span_imprints, noded->refinements);
+
+    const auto& spans = noded->network.spans;
+    ASSERT_EQ(noded->network.events.size(), 6u);
+    ASSERT_EQ(spans.size(), 6u);
+    std::vector<int> ends(6, 0);
+    for (const auto& span : spans) {
+        ++ends.at(span.start);
+        ++ends.at(span.end);
+        EXPECT_EQ(span.source, SpanSource::Imprint);
+        for (const bool side : {false, true}) {
+            EXPECT_EQ(std::ranges::count_if(span.uses,
+                                            [&](const IntersectionSpanUse& use) {
+                                                return use.is<IntersectionSpanUse::Face>() && use.side() == side;
+                                            }),
+                      1);
+        }
+    }
+    EXPECT_EQ(ends, std::vector<int>(6, 2));
+    // Each crossing face holds its two spans, each a whole span of the
+    // noded network.
+    ASSERT_EQ(network->span_imprints.size(), 6u);
+    for (const auto& [face, imprints] : network->span_imprints) {
+        ASSERT_EQ(imprints.size(), 2u);
+        for (const auto& imprint : imprints) {
+            EXPECT_EQ(imprint.refinement, (std::vector{SpanRefinement{imprint.span, 0.0, 1.0, false}}));
+        }
+    }
+    const CellNames names = {
+        {BooleanCell::of(face_through(model, first, {2, 0.5, 0.5})), "Ax"},
+        {BooleanCell::of(face_through(model, first, {0.5, 2, 0.5})), "Ay"},
+        {BooleanCell::of(face_through(model, first, {0.5, 0.5, 2})), "Az"},
+        {BooleanCell::of(face_through(model, second, {1, 2.5, 2.5})), "Bx"},
+        {BooleanCell::of(face_through(model, second, {2.5, 1, 2.5})), "By"},
+        {BooleanCell::of(face_through(model, second, {2.5, 2.5, 1})), "Bz"},
+        {BooleanCell::of(edge_through(model, first, {2, 2, 0.5})), "Axy"},
+        {BooleanCell::of(edge_through(model, first, {2, 0.5, 2})), "Axz"},
+        {BooleanCell::of(edge_through(model, first, {0.5, 2, 2})), "Ayz"},
+        {BooleanCell::of(edge_through(model, second, {1, 1, 2.5})), "Bxy"},
+        {BooleanCell::of(edge_through(model, second, {1, 2.5, 1})), "Bxz"},
+        {BooleanCell::of(edge_through(model, second, {2.5, 1, 1})), "Byz"},
+    };
+    EXPECT_EQ(testing::dump(noded->network, names),
+              "e0 (2,2,1) | Axy@0.5 'Bz@(1,1) Ax@(2,1) Ay@(0,1)\n"
+              "e1 (2,1,2) | Axz@0.5 'By@(1,1) Az@(2,1) Ax@(1,2)\n"
+              "e2 (1,2,2) | Ayz@0.5 'Bx@(1,1) Az@(1,2) Ay@(1,2)\n"
+              "e3 (1,1,2) | Az@(1,1) 'Bxy@0.5 'By@(0,1) 'Bx@(2,1)\n"
+              "e4 (1,2,1) | Ay@(1,1) 'Bxz@0.5 'Bz@(0,1) 'Bx@(1,0)\n"
+              "e5 (2,1,1) | Ax@(1,1) 'Byz@0.5 'Bz@(1,0) 'By@(1,0)\n"
+              "s0 e3-e2 imprint | Az(1,1)>(1,2) 'Bx(2,1)>(1,1)\n"
+              "s1 e3-e1 imprint | Az(1,1)>(2,1) 'By(0,1)>(1,1)\n"
+              "s2 e5-e1 imprint | Ax(1,1)>(1,2) 'By(1,0)>(1,1)\n"
+              "s3 e5-e0 imprint | Ax(1,1)>(2,1) 'Bz(1,0)>(1,1)\n"
+              "s4 e4-e0 imprint | Ay(1,1)>(0,1) 'Bz(0,1)>(1,1)\n"
+              "s5 e4-e2 imprint | Ay(1,1)>(1,2) 'Bx(1,0)>(1,1)\n");
 }
 
 TEST(WriteRefinements, GivesEachSpanImprintItsFirstSpansPieces) {
