@@ -312,6 +312,15 @@ TEST(BuildIntersectionNetwork, TakesAnOverlapAlongTheFirstEdgesCurve) {
     const auto& curve = built->network.spans.at(0).curve;
     const Point3 middle = curve.curve.point_at(curve.interval.at(geometry::NormalizedParam{0.5}).value);
     EXPECT_NEAR(geometry::distance(middle, {r, r, 0}), 0.0, 1e-12);
+
+    // A curve along the same arc, as an edge lying in a face finds it,
+    // merges with the overlap.
+    const dim3::TrimmedCurve arc{dim3::Circle{{dim3::Frame::xyz()}, 1.0}, {{0.0}, {pi / 2}}};
+    recorder.raw.emplace_back(RawIntersection::EdgeCurve{arc, edges.second, true});
+    const auto merged = build_intersection_network(model, recorder, tol);
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(merged->network.spans.size(), 1u);
+    EXPECT_EQ(merged->network.events.size(), 2u);
 }
 
 TEST(BuildIntersectionNetwork, RecordsRawIntersectionsThenImprintsThenTangentialImprints) {
