@@ -1,0 +1,80 @@
+#include "geometry/dim3/intersections/analytic/intersect_analytic_surfaces.h"
+
+#include <cmath>
+
+#include "geometry/angle.h"
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/frame.h"
+
+namespace vorel::geometry::dim3::intersections::analytic {
+
+namespace {
+
+using Answer = std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError>;
+
+// A closed-form answer as the dispatch hands it on.
+Answer handed_on(std::expected<AnalyticSurfaceIntersection, IntersectionError> answer) {
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    return std::optional<AnalyticSurfaceIntersection>(std::move(*answer));
+}
+
+// A direction across `n`: the world axis least aligned with it, crossed
+// with it.
+Vector3 across(const Vector3& n) {
+    const Vector3 helper = std::fabs(n.x) < 0.9 ? Vector3{1.0, 0.0, 0.0} : Vector3{0.0, 1.0, 0.0};
+    return cross(n, helper);
+}
+
+}  // namespace
+
+std::expected<AnalyticSurfaceIntersection, IntersectionError> sphere_sphere(const Sphere& a, const Sphere& b,
+                                                                            const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const double tol = options.linear_tolerance;
+    const Point3& ca = a.frame.origin;
+    const double ra = a.radius;
+    const double rb = b.radius;
+    const Vector3 between = b.frame.origin - ca;
+    const double d = between.length();
+    if (d <= tol) {
+        if (std::fabs(ra - rb) <= tol) return AnalyticSurfaceIntersection::Coincident{};
+        return AnalyticSurfaceIntersection::Empty{};
+    }
+    if (d > ra + rb + tol || std::fabs(ra - rb) - tol > d) return AnalyticSurfaceIntersection::Empty{};
+    const Vector3 n = between / d;
+    // The signed distance from A's centre to the plane of the section.
+    const double along = (d * d + ra * ra - rb * rb) / (2.0 * d);
+    const double reach = ra - std::fabs(along);
+    if (reach < -tol) return AnalyticSurfaceIntersection::Empty{};
+    const Point3 centre = ca + along * n;
+    if (reach <= tol) return AnalyticSurfaceIntersection::Point{centre};
+    const Frame frame = Frame::from_xz(centre, across(n), n);
+    const Curve circle = Circle{Plane{frame}, std::sqrt(ra * ra - along * along)};
+    auto sections = sections_for(circle, a, b, options, full_turn);
+    if (!sections) return std::unexpected(std::move(sections.error()));
+    return AnalyticSurfaceIntersection::Sections{std::move(*sections)};
+}
+
+std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> intersect_analytic_surfaces(
+    const Surface& a, const Surface& b, const IntersectionOptions& options) {
+    if (const auto* plane = a.get_if<Plane>()) {
+        if (const auto* sphere = b.get_if<Sphere>()) return handed_on(plane_sphere(*plane, *sphere, false, options));
+        if (const auto* cylinder = b.get_if<Cylinder>()) {
+            return handed_on(plane_cylinder(*plane, *cylinder, false, options));
+        }
+        return std::nullopt;
+    }
+    if (const auto* plane = b.get_if<Plane>()) {
+        if (const auto* sphere = a.get_if<Sphere>()) return handed_on(plane_sphere(*plane, *sphere, true, options));
+        if (const auto* cylinder = a.get_if<Cylinder>()) {
+            return handed_on(plane_cylinder(*plane, *cylinder, true, options));
+        }
+        return std::nullopt;
+    }
+    const auto* sphere_a = a.get_if<Sphere>();
+    const auto* sphere_b = b.get_if<Sphere>();
+    if (sphere_a != nullptr && sphere_b != nullptr) return handed_on(sphere_sphere(*sphere_a, *sphere_b, options));
+    return std::nullopt;
+}
+
+}  // namespace vorel::geometry::dim3::intersections::analytic

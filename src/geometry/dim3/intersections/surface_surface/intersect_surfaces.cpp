@@ -1,0 +1,168 @@
+#include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "geometry/angle.h"
+#include "geometry/dim3/bbox.h"
+#include "geometry/dim3/intersections/prepared_curve.h"
+#include "geometry/dim3/intersections/surface_surface/branch_equivalence.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/fit_branch.h"
+#include "geometry/dim3/intersections/surface_surface/pair_seed_search.h"
+#include "geometry/dim3/intersections/surface_surface/planar_seed_search.h"
+#include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
+#include "geometry/dim3/intersections/surface_surface/same_nurbs_surface.h"
+#include "geometry/dim3/intersections/surface_surface/tracer.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+
+namespace {
+
+using Items = std::vector<SurfaceSurfaceIntersection>;
+
+bool has_usable_weights(const nurbs::NurbsSurface& surface) {
+    return std::ranges::all_of(surface.control_points().points(),
+                               [](const nurbs::HPoint& point) { return is_usable_weight(point.w); });
+}
+
+BBox net_box(const nurbs::NurbsSurface& surface) {
+    std::vector<Point3> points;
+    points.reserve(surface.control_points().points().size());
+    for (const auto& point : surface.control_points().points()) points.push_back(point.cartesian());
+    return BBox::fit_points(points);
+}
+
+// Whether some patch of `a` overlaps some patch of `b`; the first such pair
+// ends the search.
+bool have_overlapping_patches(const PreparedSurface& a, const PreparedSurface& b, double margin) {
+    for (const auto& patch_a : a.patches()) {
+        for (const auto& patch_b : b.patches()) {
+            if (patch_a.bbox().intersects(patch_b.bbox(), margin)) return true;
+        }
+    }
+    return false;
+}
+
+UvDomain knot_domain(const nurbs::NurbsSurface& surface) {
+    const auto [u0, u1] = surface.domain_u();
+    const auto [v0, v1] = surface.domain_v();
+    return {{{u0}, {u1}}, {{v0}, {v1}}};
+}
+
+// Whether the seed point lies within `tolerance` (mm) of the curve of a
+// branch already kept, at the foot parameter moved into the branch's turn
+// and clamped into its interval: the seed would retrace that branch.
+bool lies_on_kept_branch(const Items& items, const Point3& seed, double tolerance) {
+    for (const auto& item : items) {
+        const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+        if (branch == nullptr) continue;
+        const Curve& curve = branch->curve.curve;
+        const Interval& interval = branch->curve.interval;
+        double t = curve.parameter_at(seed);
+        if (curve.is<Circle>() || curve.is<Ellipse>()) t = angle_near(t, interval.at(NormalizedParam{0.5}).value);
+        const double s = std::clamp(interval.fraction_of(NativeParam{t}).value, 0.0, 1.0);
+        if (distance_squared(curve.point_at(interval.at(NormalizedParam{s}).value), seed) <= tolerance * tolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Appends the seed as an isolated point unless a point item lies within
+// `tolerance` (mm) of it.
+void add_isolated_point(Items& items, const TraceState& seed, double tolerance) {
+    for (const auto& item : items) {
+        const auto* point = item.get_if<SurfaceSurfacePoint>();
+        if (point != nullptr && distance_squared(point->point, seed.point) <= tolerance * tolerance) return;
+    }
+    items.emplace_back(SurfaceSurfacePoint{seed.point, {seed.u_a, seed.v_a}, {seed.u_b, seed.v_b}, seed.gap, {}});
+}
+
+// The branch fitted to one trace, refitted on denser traces while it is not
+// accepted; FitNotAccepted when it stays so.
+std::expected<SurfaceIntersectionBranch, IntersectionError> fitted_branch(const PreparedSurface& a,
+                                                                          const PreparedSurface& b,
+                                                                          const TraceState& seed, SeedTrace trace,
+                                                                          const IntersectionOptions& options,
+                                                                          IncompleteReasons& reasons) {
+    auto branch = fitting::fit_branch(a.surface(), b.surface(), std::move(trace.points), trace.closed, options);
+    if (!branch) return std::unexpected(IntersectionError::Nurbs{std::move(branch.error())});
+    if (branch->accepted) return std::move(*branch);
+    IntersectionOptions denser = options;
+    auto refit = refit_with_denser_trace(a.surface(), b.surface(), a.nurbs(), b.nurbs(), seed, std::move(*branch),
+                                         denser);
+    if (!refit) return std::unexpected(std::move(refit.error()));
+    if (!refit->accepted) push_reason(reasons, IntersectionIncompleteReason::FitNotAccepted);
+    return std::move(*refit);
+}
+
+}  // namespace
+
+std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> intersect_surfaces(
+    const PreparedSurface& a, const PreparedSurface& b, const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const auto& nurbs_a = a.nurbs();
+    const auto& nurbs_b = b.nurbs();
+    if (!has_usable_weights(nurbs_a) || !has_usable_weights(nurbs_b)) {
+        SurfaceSurfaceIntersections refused;
+        refused.incomplete.push(IntersectionIncompleteReason::InvalidWeights);
+        return refused;
+    }
+    if (!net_box(nurbs_a).intersects(net_box(nurbs_b), options.box_margin)) return std::nullopt;
+    if (!have_overlapping_patches(a, b, options.box_margin)) return std::nullopt;
+    if (same_nurbs_surface(nurbs_a, nurbs_b, options.linear_tolerance)) {
+        SurfaceSurfaceIntersections coincident;
+        coincident.intersections.emplace_back(SurfaceSurfaceCoincident{knot_domain(nurbs_a), knot_domain(nurbs_b)});
+        coincident.incomplete.push(IntersectionIncompleteReason::CoincidentPatch);
+        return coincident;
+    }
+
+    auto planar = planar_seeds(nurbs_a, nurbs_b, options);
+    if (!planar) return std::unexpected(std::move(planar.error()));
+    std::optional<SurfaceSeeds> seeds = std::move(*planar);
+    if (!seeds) {
+        auto paired = pair_seeds(nurbs_a, nurbs_b, options);
+        if (!paired) return std::unexpected(std::move(paired.error()));
+        seeds = std::move(*paired);
+    }
+    auto traced = traced_intersections(a, b, std::move(*seeds), options);
+    if (!traced) return std::unexpected(std::move(traced.error()));
+    return std::move(*traced);
+}
+
+std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersections(const PreparedSurface& a,
+                                                                                   const PreparedSurface& b,
+                                                                                   SurfaceSeeds seeds,
+                                                                                   const IntersectionOptions& options) {
+    const double tol = options.linear_tolerance;
+    SurfaceSurfaceIntersections result;
+    result.incomplete.merge(seeds.incomplete);
+    Items& items = result.intersections;
+    for (auto& branch : seeds.branches) {
+        if (contains_equivalent_branch(items, branch.samples, tol)) continue;
+        items.emplace_back(std::move(branch));
+    }
+
+    for (const TraceState& seed : seeds.seeds) {
+        if (lies_on_kept_branch(items, seed.point, options.simplification_tolerance)) continue;
+        auto trace = trace_from_seed(a.nurbs(), b.nurbs(), seed, options);
+        if (!trace) {
+            add_isolated_point(items, seed, tol);
+            push_reason(result.incomplete, IntersectionIncompleteReason::UnresolvedTangency);
+            continue;
+        }
+        result.incomplete.merge(trace->incomplete);
+        if (trace->points.size() < 2) {
+            add_isolated_point(items, seed, tol);
+            continue;
+        }
+        auto branch = fitted_branch(a, b, seed, std::move(*trace), options, result.incomplete);
+        if (!branch) return std::unexpected(std::move(branch.error()));
+        if (contains_equivalent_branch(items, branch->samples, tol)) continue;
+        items.emplace_back(std::move(*branch));
+    }
+    return result;
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

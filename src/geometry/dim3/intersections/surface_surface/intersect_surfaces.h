@@ -1,0 +1,40 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+
+#include "geometry/dim3/intersections/intersection_error.h"
+#include "geometry/dim3/intersections/intersection_options.h"
+#include "geometry/dim3/intersections/prepared_surface.h"
+#include "geometry/dim3/intersections/surface_surface/surface_seeds.h"
+#include "geometry/dim3/intersections/surface_surface_intersections.h"
+
+// The marching driver of surface-surface intersection: cheap refusals, then
+// seeds, traces and fits composed into one answer.
+namespace vorel::geometry::dim3::intersections::surface_surface {
+
+// What two prepared surfaces have in common, searched on their NURBS forms
+// and fitted onto the surfaces themselves. Refusals first, in this order: a
+// weight that is not finite and positive gives no item with InvalidWeights;
+// control-net boxes apart (`box_margin`) or no pair of overlapping patch
+// boxes give nothing at all; two copies of one NURBS surface give one
+// coincident region with CoincidentPatch. Otherwise the seeds of the planar
+// search (of the surface-pair search when neither is planar) are traced and
+// fitted by `traced_intersections`. Errors: InvalidOptions; those of the
+// seed searches and of fitting and refitting.
+[[nodiscard]] std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> intersect_surfaces(
+    const PreparedSurface& a, const PreparedSurface& b, const IntersectionOptions& options);
+
+// The answer that the seed search `seeds` leads to: its finished branches
+// first, then for each seed that lies on no branch kept so far (within
+// `simplification_tolerance`) the branch fitted to its trace, refitted on
+// denser traces while not accepted (FitNotAccepted when it stays so) and
+// dropped when it repeats a kept one (`linear_tolerance`). A seed without
+// a marching direction (UnresolvedTangency) or whose trace has fewer than
+// two points becomes an isolated point unless one lies within
+// `linear_tolerance` of it already. The search's reasons come first, then
+// those of the traces. Errors: those of fitting and refitting.
+[[nodiscard]] std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersections(
+    const PreparedSurface& a, const PreparedSurface& b, SurfaceSeeds seeds, const IntersectionOptions& options);
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -1,0 +1,226 @@
+#include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/intersections/surface_surface/trace_fixtures.h"
+#include "geometry/dim3/nurbs/knot_vector.h"
+#include "geometry/rigid.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+using nurbs::ControlNet;
+using nurbs::KnotVector;
+using nurbs::NurbsSurface;
+using Reason = IntersectionIncompleteReason;
+
+constexpr double pi = fixtures::pi;
+
+using fixtures::bilinear_grid;
+using fixtures::bump;
+
+PreparedSurface prepared_nurbs(const NurbsSurface& surface) {
+    auto prepared = PreparedSurface::create(Surface{surface});
+    EXPECT_TRUE(prepared.has_value());
+    return std::move(*prepared);
+}
+
+PreparedSurface prepared_over(const Surface& surface, double u0, double u1, double v0, double v1) {
+    auto prepared = PreparedSurface::over(surface, u0, u1, v0, v1);
+    EXPECT_TRUE(prepared.has_value());
+    return std::move(*prepared);
+}
+
+TEST(IntersectSurfaces, RefusesCheaplyBeforeAnySeedSearch) {
+    // An L-shaped strip folded at x = 10 and a small upright patch inside the
+    // triangle it spans: the nets' boxes meet, no pair of patch boxes does.
+    const NurbsSurface folded = bilinear_grid({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 1}, {10, 0, 1}, {10, 10, 1}},
+                                              3, 2);
+    const NurbsSurface upright = bilinear_grid({{6.5, 3, 0}, {7.5, 3, 0}, {6.5, 3, 1}, {7.5, 3, 1}}, 2, 2);
+    const NurbsSurface weightless = bilinear_grid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, 2, 2,
+                                                  {1.0, 0.0, 1.0, 1.0});
+    NurbsSurface lifted = bump(0.5);
+    lifted = lifted.moved(Rigid::translation_by({0, 0, 5}));
+
+    struct Row {
+        const char* name;
+        NurbsSurface a;
+        NurbsSurface b;
+        bool answered;
+        IncompleteReasons reasons;
+        bool coincident;
+    };
+    IncompleteReasons invalid;
+    invalid.push(Reason::InvalidWeights);
+    IncompleteReasons coincident;
+    coincident.push(Reason::CoincidentPatch);
+    const std::vector<Row> rows = {
+        {"a zero weight", weightless, bump(0.5), true, invalid, false},
+        {"a zero weight on the second", bump(0.5), weightless, true, invalid, false},
+        {"nets apart", bump(0.5), lifted, false, {}, false},
+        {"nets meet, patches apart", folded, upright, false, {}, false},
+        {"two copies of one surface", bump(0.5), bump(0.5), true, coincident, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto answer = intersect_surfaces(prepared_nurbs(row.a), prepared_nurbs(row.b), IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_EQ(answer->has_value(), row.answered);
+        if (!row.answered) continue;
+        EXPECT_EQ((*answer)->incomplete, row.reasons);
+        if (row.coincident) {
+            ASSERT_EQ((*answer)->intersections.size(), 1u);
+            const auto* region = (*answer)->intersections[0].get_if<SurfaceSurfaceCoincident>();
+            ASSERT_NE(region, nullptr);
+            const UvDomain unit{{{0.0}, {1.0}}, {{0.0}, {1.0}}};
+            EXPECT_EQ(region->domain_a, unit);
+            EXPECT_EQ(region->domain_b, unit);
+        } else {
+            EXPECT_TRUE((*answer)->intersections.empty());
+        }
+    }
+}
+
+TEST(IntersectSurfaces, RefusesInvalidOptions) {
+    IntersectionOptions options;
+    options.max_trace_points = 0;
+    const auto answer = intersect_surfaces(prepared_nurbs(bump(0.5)), prepared_nurbs(bump(0.5)), options);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_TRUE(answer.error().is<IntersectionError::InvalidOptions>());
+}
+
+TEST(IntersectSurfaces, MarchesTwoCrossingCylinders) {
+    // Radius 1 about z through radius 2 about x: two closed loops.
+    const Cylinder thin{Frame::xyz(), 1.0};
+    const Cylinder thick{Frame{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, 2.0};
+    IntersectionOptions options;
+    const auto answer = intersect_surfaces(prepared_over(thin, 0, 2 * pi, -3, 3),
+                                           prepared_over(thick, 0, 2 * pi, -3, 3), options);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    const auto& items = (*answer)->intersections;
+    std::size_t branches = 0;
+    for (const auto& item : items) {
+        const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+        ASSERT_NE(branch, nullptr);
+        ++branches;
+        EXPECT_TRUE(branch->closed);
+        ASSERT_FALSE(branch->samples.empty());
+        for (const auto& sample : branch->samples) {
+            const Point3& p = sample.point;
+            EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, options.fit_tolerance);
+            EXPECT_NEAR(std::hypot(p.y, p.z), 2.0, options.fit_tolerance);
+        }
+    }
+    EXPECT_EQ(branches, 2u);
+}
+
+// The unit sphere and the plane y = 1 touching it at (0, 1, 0), where the
+// tracer finds no direction.
+class TracedIntersections : public ::testing::Test {
+protected:
+    const PreparedSurface sphere = prepared_over(fixtures::unit_sphere(), 0, 2 * pi, -pi / 2, pi / 2);
+    const PreparedSurface touching = prepared_over(Plane{Frame{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, -2, 2, -2,
+                                                   2);
+
+    TraceState seed_at(const Point3& p) const { return fixtures::seed_at(sphere.nurbs(), touching.nurbs(), p); }
+
+    SurfaceSeeds seeds_at(std::vector<Point3> points) const {
+        SurfaceSeeds seeds;
+        for (const auto& p : points) seeds.seeds.push_back(seed_at(p));
+        return seeds;
+    }
+};
+
+TEST_F(TracedIntersections, SeedWithoutDirectionBecomesOnePoint) {
+    const double tol = IntersectionOptions{}.linear_tolerance;
+    const auto answer = traced_intersections(sphere, touching, seeds_at({{0, 1, 0}, {0.5 * tol, 1, 0}}),
+                                             IntersectionOptions{});
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_EQ(answer->intersections.size(), 1u);
+    const auto* point = answer->intersections[0].get_if<SurfaceSurfacePoint>();
+    ASSERT_NE(point, nullptr);
+    EXPECT_LT(distance(point->point, {0, 1, 0}), 1e-9);
+    EXPECT_FALSE(point->tangent.has_value());
+    IncompleteReasons tangency;
+    tangency.push(Reason::UnresolvedTangency);
+    EXPECT_EQ(answer->incomplete, tangency);
+}
+
+// A finished tangential branch along the line x = 0 of the plane y = 1 from
+// z = `from` to z = `to`, the way the planar seed search hands it over.
+SurfaceIntersectionBranch branch_along_z(double from, double to) {
+    const dim2::TrimmedCurve2 pcurve{dim2::Line2{{from, 0}, {1, 0}, to - from}, {{0.0}, {1.0}}};
+    SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 1, from}, {0, 0, 1}}, to - from}, {{0.0}, {1.0}}},
+                                     {BranchSample{{0, 1, from}, {}, {}, 0.0, true},
+                                      BranchSample{{0, 1, to}, {}, {}, 0.0, true}},
+                                     pcurve,
+                                     pcurve};
+    branch.tangential = true;
+    return branch;
+}
+
+TEST_F(TracedIntersections, SeedsOnAKeptBranchAreNotTraced) {
+    // The seed at the touching point, where the tracer finds no direction:
+    // passed over when it lies on the finished branch, so that it raises no
+    // tangency and leaves no point; traced when it lies only on the
+    // branch's line beyond its end.
+    struct Row {
+        const char* name;
+        double from;
+        double to;
+        bool traced;
+    };
+    const std::vector<Row> rows = {
+        {"on the branch", -1.0, 1.0, false},
+        {"at the branch's end", 0.0, 1.0, false},
+        {"on the line beyond the branch", 0.5, 1.5, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SurfaceSeeds seeds = seeds_at({{0, 1, 0}});
+        // The repeated finished branch is kept once.
+        seeds.branches = {branch_along_z(row.from, row.to), branch_along_z(row.from, row.to)};
+        seeds.incomplete.push(Reason::SeedDepthLimit);
+
+        const auto answer = traced_intersections(sphere, touching, std::move(seeds), IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_EQ(answer->intersections.size(), row.traced ? 2u : 1u);
+        const auto* kept = answer->intersections[0].get_if<SurfaceIntersectionBranch>();
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(kept->tangential);
+        IncompleteReasons reasons;
+        reasons.push(Reason::SeedDepthLimit);
+        if (row.traced) {
+            EXPECT_TRUE(answer->intersections[1].is<SurfaceSurfacePoint>());
+            reasons.push(Reason::UnresolvedTangency);
+        }
+        EXPECT_EQ(answer->incomplete, reasons);
+    }
+}
+
+TEST(TracedIntersectionsFit, FitStillRejectedAfterRefittingRaisesFitNotAccepted) {
+    // The unit sphere cut by x = -0.5, with a deviation no fit can meet.
+    const PreparedSurface sphere = prepared_over(fixtures::unit_sphere(), 0, 2 * pi, -pi / 2, pi / 2);
+    const PreparedSurface plane = prepared_over(fixtures::plane_x_minus_half(), -2, 2, -2, 2);
+    IntersectionOptions options;
+    options.simplification_tolerance = 1e-300;
+    options.recognize_analytic = false;
+    SurfaceSeeds seeds;
+    seeds.seeds.push_back(fixtures::seed_at(sphere.nurbs(), plane.nurbs(), {-0.5, 0, std::sqrt(0.75)}));
+    const auto answer = traced_intersections(sphere, plane, std::move(seeds), options);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_EQ(answer->intersections.size(), 1u);
+    const auto* branch = answer->intersections[0].get_if<SurfaceIntersectionBranch>();
+    ASSERT_NE(branch, nullptr);
+    EXPECT_FALSE(branch->accepted);
+    EXPECT_TRUE(answer->incomplete.contains(Reason::FitNotAccepted));
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::surface_surface
