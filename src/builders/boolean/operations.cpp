@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "builders/boolean/imprint_chains.h"
 #include "builders/boolean/noding.h"
 #include "builders/boolean/rerouting.h"
 
@@ -43,6 +44,9 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     ContactRecorder recorder{BooleanDiagnostics::fresh(*budgets), {}, std::move(cells), {}, {}};
 
     reroute_boundary_imprints(model, recorder, budgets->step_tolerance);
+    if (auto chained = normalize_face_imprint_chains(model, recorder, budgets->step_tolerance); !chained) {
+        return std::unexpected(std::move(chained.error()));
+    }
     auto first = build_intersection_network(model, recorder, budgets->linear_tolerance);
     if (!first) return std::unexpected(std::move(first.error()));
     auto noded = node_to_fixed_point(model, first->network, budgets->linear_tolerance);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builders/boolean/boolean_fixtures.h"
+#include "builders/boolean/imprint_chains.h"
 #include "builders/boolean/network_fixtures.h"
 #include "builders/boolean/operand.h"
 #include "builders/boolean/rerouting.h"
@@ -361,7 +362,7 @@ faces::FaceImprint imprint_on(const model::Model& model, FaceKey face, const Poi
 TEST(NodeToFixedPoint, NodesWhatTwoOverlappingBlocksHaveInCommon) {
     // [0, 2]^3 and [1, 3]^3: three edges of each pierce three faces of the
     // other, and three faces of each cross three of the other, as the
-    // contact step records them.
+    // contact step records them; then every later step of the stage.
     model::Model model;
     const auto a = fixtures::copy_solid_into(model, *modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2, 2, 2));
     const auto b = fixtures::copy_solid_into(model, *modeling::block_at_with(fixtures::frame_at({1, 1, 1}), 2, 2, 2));
@@ -403,6 +404,7 @@ TEST(NodeToFixedPoint, NodesWhatTwoOverlappingBlocksHaveInCommon) {
     const double tolerance = 1e-9;
     reroute_boundary_imprints(model, recorder, tolerance);
     EXPECT_EQ(recorder.raw.size(), piercings.size());
+    ASSERT_TRUE(normalize_face_imprint_chains(model, recorder, tolerance).has_value());
     auto network = build_intersection_network(model, recorder, tolerance);
     ASSERT_TRUE(network.has_value());
     auto noded = node_to_fixed_point(model, network->network, tolerance);
@@ -427,15 +429,21 @@ TEST(NodeToFixedPoint, NodesWhatTwoOverlappingBlocksHaveInCommon) {
         }
     }
     EXPECT_EQ(ends, std::vector<int>(6, 2));
-    // Each crossing face holds its two spans, each a whole span of the
-    // noded network.
+    // The two crossings of each face are chained into one imprint, which
+    // noding cut at the corner: every noded span is a piece of one imprint
+    // of each side.
     ASSERT_EQ(network->span_imprints.size(), 6u);
+    std::vector<int> pieces(6, 0);
     for (const auto& [face, imprints] : network->span_imprints) {
-        ASSERT_EQ(imprints.size(), 2u);
-        for (const auto& imprint : imprints) {
-            EXPECT_EQ(imprint.refinement, (std::vector{SpanRefinement{imprint.span, 0.0, 1.0, false}}));
-        }
+        ASSERT_EQ(imprints.size(), 1u);
+        const auto& refinement = imprints[0].refinement;
+        ASSERT_EQ(refinement.size(), 2u);
+        EXPECT_EQ(refinement[0].start, 0.0);
+        EXPECT_EQ(refinement[0].end, refinement[1].start);
+        EXPECT_EQ(refinement[1].end, 1.0);
+        for (const auto& piece : refinement) ++pieces.at(piece.span.index);
     }
+    EXPECT_EQ(pieces, std::vector<int>(6, 2));
     const CellNames names = {
         {BooleanCell::of(face_through(model, first, {2, 0.5, 0.5})), "Ax"},
         {BooleanCell::of(face_through(model, first, {0.5, 2, 0.5})), "Ay"},
@@ -457,11 +465,11 @@ TEST(NodeToFixedPoint, NodesWhatTwoOverlappingBlocksHaveInCommon) {
               "e3 (1,1,2) | Az@(1,1) 'Bxy@0.5 'By@(0,1) 'Bx@(2,1)\n"
               "e4 (1,2,1) | Ay@(1,1) 'Bxz@0.5 'Bz@(0,1) 'Bx@(1,0)\n"
               "e5 (2,1,1) | Ax@(1,1) 'Byz@0.5 'Bz@(1,0) 'By@(1,0)\n"
-              "s0 e3-e2 imprint | Az(1,1)>(1,2) 'Bx(2,1)>(1,1)\n"
+              "s0 e2-e3 imprint | Az(1,2)>(1,1) 'Bx(1,1)>(2,1)\n"
               "s1 e3-e1 imprint | Az(1,1)>(2,1) 'By(0,1)>(1,1)\n"
-              "s2 e5-e1 imprint | Ax(1,1)>(1,2) 'By(1,0)>(1,1)\n"
+              "s2 e1-e5 imprint | Ax(1,2)>(1,1) 'By(1,1)>(1,0)\n"
               "s3 e5-e0 imprint | Ax(1,1)>(2,1) 'Bz(1,0)>(1,1)\n"
-              "s4 e4-e0 imprint | Ay(1,1)>(0,1) 'Bz(0,1)>(1,1)\n"
+              "s4 e0-e4 imprint | Ay(0,1)>(1,1) 'Bz(1,1)>(0,1)\n"
               "s5 e4-e2 imprint | Ay(1,1)>(1,2) 'Bx(1,0)>(1,1)\n");
 }
 
