@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "builders/boolean/compute_contacts.h"
 #include "builders/boolean/imprint_chains.h"
 #include "builders/boolean/noding.h"
 #include "builders/boolean/rerouting.h"
@@ -42,7 +43,10 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (!budgets) return std::unexpected(budgets.error());
 
     ContactRecorder recorder{BooleanDiagnostics::fresh(*budgets), {}, std::move(cells), {}, {}};
-
+    if (auto contacts = compute_contacts(model, recorder, pair_options(options, *budgets), budgets->contact_tolerance);
+        !contacts) {
+        return std::unexpected(std::move(contacts.error()));
+    }
     reroute_boundary_imprints(model, recorder, budgets->step_tolerance);
     if (auto chained = normalize_face_imprint_chains(model, recorder, budgets->step_tolerance); !chained) {
         return std::unexpected(std::move(chained.error()));
