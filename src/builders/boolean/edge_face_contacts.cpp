@@ -1,7 +1,6 @@
 #include "builders/boolean/edge_face_contacts.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -174,22 +173,20 @@ std::expected<dim3::Curve, NurbsError> unit_piece(const nurbs::NurbsCurve& form,
     return dim3::Curve(std::move(*curve));
 }
 
-// The piece of the edge over which the search found the curve lying in the
-// surface, as a NURBS curve over [0, 1]; none when it is shorter than the
-// step tolerance in the NURBS parameter.
-std::expected<std::optional<dim3::TrimmedCurve>, BooleanError> searched_stretch(
-    const EdgeFacePair& pair, const CurveSurfaceIntersection::Overlap& hit, double step_tolerance) {
+using Stretches = std::vector<dim3::TrimmedCurve>;
+
+// The piece of a line or NURBS edge over which the search found the curve
+// lying in the surface, as a NURBS curve over [0, 1]; none when it is no
+// longer than the step tolerance in the NURBS parameter.
+std::expected<Stretches, BooleanError> searched_stretch(const EdgeFacePair& pair,
+                                                        const CurveSurfaceIntersection::Overlap& hit,
+                                                        double step_tolerance) {
     auto form = pair.curve.to_nurbs();
     if (!form) return contact_curve_failed(std::move(form.error()));
     const auto [k_lo, k_hi] = form->domain();
-    const auto reparam = is_conic_angle(pair.curve) ? geometry::Reparam::arc({.max_span = std::numbers::pi / 2.0,
-                                                                              .native_start = 0.0,
-                                                                              .native_end = full_turn,
-                                                                              .arc_start = 0.0,
-                                                                              .arc_end = full_turn})
-                                                    : geometry::Reparam::identity();
-    const double m0 = reparam.map(pair.interval.start.value);
-    const double m1 = reparam.map(pair.interval.end.value);
+    // Lines and NURBS curves share their parameter with their NURBS form.
+    const double m0 = pair.interval.start.value;
+    const double m1 = pair.interval.end.value;
     const double lo = std::max(std::min(m0, m1), k_lo);
     const double hi = std::min(std::max(m0, m1), k_hi);
     // The edge's interval misses the domain of the curve's NURBS form: no
@@ -197,10 +194,68 @@ std::expected<std::optional<dim3::TrimmedCurve>, BooleanError> searched_stretch(
     if (!(lo <= hi)) return contact_curve_failed(NurbsError::ParameterOutOfRange{std::min(m0, m1), k_lo, k_hi});
     const double s0 = std::clamp(hit.start, lo, hi);
     const double s1 = std::clamp(hit.end, lo, hi);
-    if (std::fabs(s1 - s0) <= step_tolerance) return std::nullopt;
+    if (std::fabs(s1 - s0) <= step_tolerance) return Stretches{};
     auto piece = unit_piece(*form, s0, s1);
     if (!piece) return contact_curve_failed(std::move(piece.error()));
-    return dim3::TrimmedCurve{std::move(*piece), {{0.0}, {1.0}}};
+    return Stretches{{std::move(*piece), {{0.0}, {1.0}}}};
+}
+
+// The NURBS form of a circle or an ellipse runs over one turn, [0, 2pi], in
+// four rational quarter pieces with knots at the quarter angles.
+constexpr double quarter_turn = std::numbers::pi / 2.0;
+const geometry::Reparam conic_form_parameter = geometry::Reparam::arc(
+    {.max_span = quarter_turn, .native_start = 0.0, .native_end = full_turn, .arc_start = 0.0, .arc_end = full_turn});
+
+// The angle at the parameter s of that form: the inverse of
+// `conic_form_parameter` (in a quarter of half angle h, the fraction f of
+// its parameter lies at the angle 2 atan(f sin h / (1 - f (1 - cos h)))).
+double conic_form_angle(double s) {
+    const double quarter = std::clamp(std::floor(s / quarter_turn), 0.0, 3.0);
+    const double f = (s - quarter * quarter_turn) / quarter_turn;
+    const double h = quarter_turn / 2.0;
+    return quarter * quarter_turn + 2.0 * std::atan(f * std::sin(h) / (1.0 - f * (1.0 - std::cos(h))));
+}
+
+// The pieces of a circle or ellipse edge over which the search found the
+// curve lying in the surface, each a NURBS curve over [0, 1]. The search
+// reports one turn of the curve, while the edge's interval may lie in
+// another turn or run across angle 0; so the stretch is taken back to
+// angles and met with the edge's interval turn by turn (a stretch that
+// misses angle 0 can meet an edge across angle 0 at both of its ends).
+std::expected<Stretches, BooleanError> searched_conic_stretches(const EdgeFacePair& pair,
+                                                                const CurveSurfaceIntersection::Overlap& hit,
+                                                                double step_tolerance) {
+    double a0 = conic_form_angle(std::clamp(hit.start, 0.0, full_turn));
+    double a1 = conic_form_angle(std::clamp(hit.end, 0.0, full_turn));
+    const double lo = pair.interval.min();
+    const double hi = pair.interval.max();
+    if (!std::isfinite(a0) || !std::isfinite(a1) || !std::isfinite(lo) || !std::isfinite(hi)) return Stretches{};
+    Stretches stretches;
+    const auto add = [&](double a, double b) -> std::expected<void, BooleanError> {
+        if (b <= a) return {};
+        const double turns = std::floor(a / full_turn) * full_turn;
+        const double width = conic_form_parameter.map(b - turns) - conic_form_parameter.map(a - turns);
+        if (std::fabs(width) <= step_tolerance) return {};
+        auto piece = pair.curve.trimmed_native(a, b);
+        if (!piece) return contact_curve_failed(std::move(piece.error()));
+        stretches.push_back({std::move(*piece), {{0.0}, {1.0}}});
+        return {};
+    };
+    // A stretch over the whole turn holds the whole edge.
+    if (a0 <= step_tolerance && a1 >= full_turn - step_tolerance) {
+        if (auto added = add(lo, hi); !added) return std::unexpected(std::move(added.error()));
+        return stretches;
+    }
+    // Both the edge and the stretch span at most a turn: three turns of the
+    // stretch cover every meeting.
+    const double first = std::floor((lo - a1) / full_turn);
+    for (double k = first; k <= first + 2.0; k += 1.0) {
+        const double shift = k * full_turn;
+        if (auto added = add(std::max(lo, a0 + shift), std::min(hi, a1 + shift)); !added) {
+            return std::unexpected(std::move(added.error()));
+        }
+    }
+    return stretches;
 }
 
 // The imprint of `stretch` on a surface other than a plane, from samples of
@@ -246,30 +301,35 @@ std::expected<faces::FaceImprint, BooleanError> sampled_imprint(const dim3::Trim
     return std::move(*imprint);
 }
 
-// The deferred imprint of a stretch of the edge lying in the surface, or
-// none when the stretch is too short.
-std::expected<std::optional<Deferred>, BooleanError> lying_in_stretch(const EdgeFacePair& pair,
+// The deferred imprints of the stretches of the edge that lie in the
+// surface according to one overlap hit.
+std::expected<std::vector<Deferred>, BooleanError> lying_in_stretches(const EdgeFacePair& pair,
                                                                       const CurveSurfaceIntersection::Overlap& hit,
                                                                       bool closed, double step_tolerance) {
-    std::optional<dim3::TrimmedCurve> stretch;
+    std::expected<Stretches, BooleanError> stretches = Stretches{};
     if (closed) {
         // A closed form answers only for a whole curve lying in the surface.
-        stretch = dim3::TrimmedCurve{pair.curve, pair.interval};
+        stretches = Stretches{{pair.curve, pair.interval}};
+    } else if (is_conic_angle(pair.curve)) {
+        stretches = searched_conic_stretches(pair, hit, step_tolerance);
     } else {
-        auto searched = searched_stretch(pair, hit, step_tolerance);
-        if (!searched) return std::unexpected(std::move(searched.error()));
-        stretch = std::move(*searched);
+        stretches = searched_stretch(pair, hit, step_tolerance);
     }
-    if (!stretch) return std::nullopt;
+    if (!stretches) return std::unexpected(std::move(stretches.error()));
 
-    if (const auto* plane = pair.surface.get_if<dim3::Plane>()) {
-        auto pcurve = profiles::curve_pcurve(*stretch, plane->frame);
-        if (!pcurve) return contact_curve_failed(std::move(pcurve.error()));
-        return deferred_imprint({std::move(*stretch), std::move(*pcurve)});
+    std::vector<Deferred> deferred;
+    for (auto& stretch : *stretches) {
+        if (const auto* plane = pair.surface.get_if<dim3::Plane>()) {
+            auto pcurve = profiles::curve_pcurve(stretch, plane->frame);
+            if (!pcurve) return contact_curve_failed(std::move(pcurve.error()));
+            deferred.push_back(deferred_imprint({std::move(stretch), std::move(*pcurve)}));
+            continue;
+        }
+        auto imprint = sampled_imprint(stretch, pair.surface, step_tolerance);
+        if (!imprint) return std::unexpected(std::move(imprint.error()));
+        deferred.push_back(deferred_imprint(std::move(*imprint)));
     }
-    auto imprint = sampled_imprint(*stretch, pair.surface, step_tolerance);
-    if (!imprint) return std::unexpected(std::move(imprint.error()));
-    return deferred_imprint(std::move(*imprint));
+    return deferred;
 }
 
 }  // namespace
@@ -304,10 +364,10 @@ std::expected<Probed, BooleanError> probe_edge_face(const model::Model& model, P
             }
             continue;
         }
-        auto stretch = lying_in_stretch(pair, std::get<CurveSurfaceIntersection::Overlap>(hit.value), closed,
-                                        intersection.step_tolerance);
-        if (!stretch) return std::unexpected(std::move(stretch.error()));
-        if (*stretch) probed.deferred.push_back(std::move(**stretch));
+        auto stretches = lying_in_stretches(pair, std::get<CurveSurfaceIntersection::Overlap>(hit.value), closed,
+                                            intersection.step_tolerance);
+        if (!stretches) return std::unexpected(std::move(stretches.error()));
+        for (auto& item : *stretches) probed.deferred.push_back(std::move(item));
     }
     return probed;
 }

@@ -347,6 +347,42 @@ TEST(EdgeFaceContacts, StretchesLyingInTheFaceAreDeferred) {
     expect_pcurve_follows_curve(straight, cylinder_surface);
 }
 
+TEST(EdgeFaceContacts, SearchedConicStretchesKeepTheEdgesTurn) {
+    // Ellipse arcs lying in the top plane; the search reports a stretch of
+    // the ellipse's first turn, [0, 2pi], while the arcs run across angle 0.
+    BlockFixture block;
+    const auto& model = block.session.model();
+    const auto& plane = model.faces().get(block.top)->surface;
+    const dim3::Ellipse ellipse{frame_at({0.5, 0.5, 1.0}), 0.3, 0.2};
+    struct Row {
+        const char* name;
+        double start;
+        double end;
+    };
+    const std::vector<Row> rows = {
+        {"quarter before and after angle 0", 1.5 * pi, 2.5 * pi},
+        {"most of a turn", 0.5, 2.0 * pi + 0.25},
+        {"within the first turn", 0.5, 2.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const EdgeKey edge = fixtures::free_edge(block.session.edit(), ellipse.point_at(row.start),
+                                                 ellipse.point_at(row.end), ellipse);
+        const auto interval = model::views::EdgeCore(model, edge, model.edges().get(edge)->dart).parameter_interval();
+        ASSERT_NEAR(interval.start.value, row.start, 1e-9);
+        ASSERT_NEAR(interval.end.value, row.end, 1e-9);
+        const auto probed = probe(block.session, edge, block.top);
+        ASSERT_TRUE(probed.has_value());
+        const auto& imprint = only_imprint(*probed);
+        EXPECT_LT(geometry::distance(curve_point(imprint, 0.0), ellipse.point_at(row.start)), 1e-9);
+        EXPECT_LT(geometry::distance(curve_point(imprint, 1.0), ellipse.point_at(row.end)), 1e-9);
+        // The middle of the piece is the middle of the arc: the piece runs
+        // through its own turn.
+        EXPECT_LT(geometry::distance(curve_point(imprint, 0.5), ellipse.point_at(0.5 * (row.start + row.end))), 0.05);
+        expect_pcurve_follows_curve(imprint, plane);
+    }
+}
+
 TEST(EdgeFaceContacts, StretchesAcrossTheSeamKeepRunning) {
     // A circle of latitude on a sphere face, starting at u = pi/2: its
     // samples wrap at the seam halfway, the pcurve runs on over one whole
