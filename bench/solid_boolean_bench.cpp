@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <expected>
+#include <utility>
 #include <vector>
 
 #include "builders/boolean/solid_boolean.h"
@@ -59,20 +61,53 @@ struct Scene {
     }
 };
 
+// The kernel's stages, each timed into its own total (s).
+struct TimedStages {
+    double arrange = 0.0;
+    double classify = 0.0;
+    double assemble = 0.0;
+
+    template <class Stage>
+    static auto timed(Stage stage, double& total) {
+        return [stage = std::move(stage), &total](auto&&... args) {
+            const auto start = std::chrono::steady_clock::now();
+            auto result = stage(std::forward<decltype(args)>(args)...);
+            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return result;
+        };
+    }
+
+    vorel::builders::boolean::SolidBooleanStages stages() {
+        const vorel::builders::boolean::SolidBooleanStages own;
+        return {timed(own.arrange, arrange), timed(own.classify, classify), timed(own.assemble, assemble)};
+    }
+
+    // Mean milliseconds per iteration of each stage.
+    void report(benchmark::State& state) const {
+        const double per = 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["arrange_ms"] = arrange * per;
+        state.counters["classify_ms"] = classify * per;
+        state.counters["assemble_ms"] = assemble * per;
+    }
+};
+
 // One Boolean of the scene's first solid with the others per iteration, on
 // a fresh copy of the model.
 void run_boolean(benchmark::State& state, const Scene& scene, BooleanOperation operation) {
     const std::vector<SolidKey> tools(scene.solids.begin() + 1, scene.solids.end());
+    TimedStages timed;
+    const auto stages = timed.stages();
     for (auto _ : state) {
         Model model = scene.model.clone();
         auto result = vorel::builders::boolean::operations::boolean(model, scene.solids.front(), tools, operation,
-                                                                    BooleanOptions{});
+                                                                    BooleanOptions{}, stages);
         if (!result) {
             state.SkipWithError(result.error().display().c_str());
             return;
         }
         benchmark::DoNotOptimize(result);
     }
+    timed.report(state);
 }
 
 void BM_FuseBlockAndCylinder(benchmark::State& state) {

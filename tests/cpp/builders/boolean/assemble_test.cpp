@@ -511,3 +511,30 @@ TEST(Assemble, LeavesTheModelAsItWasWhenDisjointBlocksFail) {
 
 }  // namespace
 }  // namespace vorel::builders::boolean
+
+namespace vorel::builders::boolean::assemble {
+namespace {
+
+TEST(RemapKeys, FollowsChainsSortsAndStopsOnLoops) {
+    const topology::EdgeKey a{1, 1}, b{2, 1}, c{3, 1}, d{4, 2};
+    const MergeMap<topology::EdgeKey> chain = {{a, b}, {b, c}};
+    EXPECT_EQ(resolve(a, chain), c);
+    EXPECT_EQ(resolve(d, chain), d);
+
+    std::vector<topology::EdgeKey> keys = {d, a, c, b};
+    remap_keys(keys, chain);
+    EXPECT_EQ(keys, (std::vector{c, d}));
+    // One key is resolved but never sorted away.
+    std::vector<topology::EdgeKey> single = {a};
+    remap_keys(single, chain);
+    EXPECT_EQ(single, std::vector{c});
+
+    // A map that loops ends the walk after as many steps as it has entries.
+    const MergeMap<topology::EdgeKey> loop = {{a, b}, {b, a}};
+    EXPECT_EQ(resolve(a, loop), a);
+    const MergeMap<topology::EdgeKey> longer = {{a, b}, {b, c}, {c, a}};
+    EXPECT_EQ(resolve(a, longer), a);
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean::assemble
