@@ -28,9 +28,7 @@
 namespace vorel::builders::boolean {
 namespace {
 
-namespace dim2 = geometry::dim2;
 namespace dim3 = geometry::dim3;
-using geometry::Point2;
 using geometry::Point3;
 using testing::CellNames;
 using testing::segment;
