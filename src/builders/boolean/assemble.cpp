@@ -63,6 +63,53 @@ std::vector<SheetKey> operand_shells(const model::Model& model, const Operands<S
     return {shells.begin(), shells.end()};
 }
 
+// The darts of the cut faces that join the shells of `solid`: every 2-cell
+// the solid owns, closed under alpha_0, alpha_1 and alpha_3.
+std::vector<Dart> cut_darts(const model::Model& model, SolidKey solid) {
+    const auto& map = model.topology();
+    const auto owner = topology::embedding::EntityOwner::solid(solid);
+    std::set<Dart> cut;
+    std::vector<Dart> stack;
+    for (const auto& [dart, owned_by] : model.embedding().cells[topology::index_of(topology::Dim::Two)]) {
+        if (owned_by == owner) stack.push_back(dart);
+    }
+    while (!stack.empty()) {
+        const Dart dart = stack.back();
+        stack.pop_back();
+        if (!cut.insert(dart).second) continue;
+        for (const auto dim : {topology::Dim::Zero, topology::Dim::One, topology::Dim::Three}) {
+            stack.push_back(map.alpha(dim, dart));
+        }
+    }
+    return {cut.begin(), cut.end()};
+}
+
+// Takes the cut faces `cut` out from between the shells they join: every
+// shell dart that a cut face held along alpha_2 is joined again to the one
+// across the cut, and the cut's darts are left free of every link.
+std::expected<void, model::edit::ModelEditError> undo_shell_cuts(model::edit::ModelEdit& edit,
+                                                                 std::span<const Dart> cut) {
+    const auto& map = edit.model().topology();
+    const std::set<Dart> inside(cut.begin(), cut.end());
+    std::vector<std::pair<Dart, Dart>> joins;
+    for (const Dart dart : cut) {
+        const Dart shell = map.alpha(topology::Dim::Two, dart);
+        if (inside.contains(shell)) continue;
+        const Dart across = map.alpha(topology::Dim::Two, map.alpha(topology::Dim::Three, dart));
+        if (shell < across) joins.emplace_back(shell, across);
+    }
+    for (const Dart dart : cut) {
+        for (const auto dim : {topology::Dim::Zero, topology::Dim::One, topology::Dim::Two, topology::Dim::Three}) {
+            if (map.is_free(dim, dart)) continue;
+            if (auto unlinked = edit.unlink(dim, dart); !unlinked) return unlinked;
+        }
+    }
+    for (const auto& [shell, across] : joins) {
+        if (auto linked = edit.link(topology::Dim::Two, shell, across); !linked) return linked;
+    }
+    return {};
+}
+
 // Takes the operand solids and then their shells out of their stores; the
 // darts stay, free of the solids' embedding records.
 void unregister_operands(model::edit::ModelEdit& edit, const Operands<SolidKey>& operands,
@@ -197,7 +244,18 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     for (const FaceKey face : plan.reversed) faces::reverse_face_winding_edit(edit, face);
     const auto old_sheets = sheets_of(edit.model(), plan.kept);
     const auto shells = operand_shells(edit.model(), context.operands);
+    // The cuts that joined an operand's voids to its outer shell go with the
+    // operand: left in place they would join its shells into one again.
+    std::vector<Dart> cuts;
+    for (const auto& operand : context.operands.operands) {
+        const auto darts = cut_darts(edit.model(), operand.key);
+        if (auto undone = undo_shell_cuts(edit, darts); !undone) {
+            return std::unexpected(transaction_failed(std::move(undone.error())));
+        }
+        cuts.insert(cuts.end(), darts.begin(), darts.end());
+    }
     unregister_operands(edit, context.operands, shells);
+    if (!cuts.empty()) static_cast<void>(edit.remove_isolated_darts(cuts));
     if (auto removed = edit.remove_faces(plan.dropped); !removed) {
         return std::unexpected(transaction_failed(std::move(removed.error())));
     }

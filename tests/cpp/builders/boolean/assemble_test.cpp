@@ -538,3 +538,40 @@ TEST(RemapKeys, FollowsChainsSortsAndStopsOnLoops) {
 
 }  // namespace
 }  // namespace vorel::builders::boolean::assemble
+
+namespace vorel::builders::boolean {
+namespace {
+
+// The cut faces that join a solid's void to its outer shell go with the
+// solid when it becomes an operand; left behind, they would join the void
+// to the outer shell of the result.
+TEST(Assemble, TakesTheShellCutsOfAnOperandWithAVoidApart) {
+    struct Row {
+        const char* name;
+        modeling::SolidShape tool;
+        double volume;
+        CellCount cells;
+    };
+    const std::vector<Row> rows = {
+        {"a block touching it", block({4, 0, 0}, 1, 1, 1), 64, {15, 34, 23, 1}},
+        {"a block across its face", block({3, 1, 1}, 2, 2, 2), 67, {17, 36, 24, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene({block({0, 0, 0}, 4, 4, 4), block({1.5, 1.5, 1.5}, 1, 1, 1), row.tool});
+        const auto holed = operations::boolean(scene.model, scene.solids[0], std::vector{scene.solids[1]},
+                                               BooleanOperation::Cut, BooleanOptions{});
+        ASSERT_TRUE(holed.has_value()) << holed.error().display();
+        const auto fused = operations::boolean(scene.model, holed->solid, std::vector{scene.solids[2]},
+                                               BooleanOperation::Fuse, BooleanOptions{});
+        ASSERT_TRUE(fused.has_value()) << fused.error().display();
+        const auto properties = measure::solid_volume_properties(scene.model, solid_view(scene.model, fused->solid));
+        ASSERT_TRUE(properties.has_value());
+        EXPECT_NEAR(properties->amount, row.volume, 1e-9 * row.volume);
+        EXPECT_EQ(scene.model.solids().size(), 1u);
+        EXPECT_EQ(fixtures::cells_of(scene.model, fused->solid), row.cells);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
