@@ -216,17 +216,8 @@ void update_lineages(std::vector<BooleanLineage>& lineages, std::span<const Boun
         lineages[fragment.input].faces[fragment.source].push_back(fragment.face);
     }
     for (BooleanLineage& lineage : lineages) {
-        for (auto& [source, list] : lineage.edges) {
-            remap_keys(list, edges);
-            keep_registered(list, model);
-        }
-        for (auto& [source, list] : lineage.vertices) {
-            for (VertexKey& vertex : list) vertex = resolve(vertex, vertices);
-            std::ranges::sort(list);
-            const auto repeated = std::ranges::unique(list);
-            list.erase(repeated.begin(), repeated.end());
-            keep_registered(list, model);
-        }
+        for (auto& [source, list] : lineage.edges) remap_live_keys(list, edges, model);
+        for (auto& [source, list] : lineage.vertices) remap_live_keys(list, vertices, model);
     }
 }
 
