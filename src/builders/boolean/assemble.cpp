@@ -157,13 +157,23 @@ struct ShellSeeds {
     std::vector<Dart> inners;
 };
 
+// The dart at which the shell of `face` is registered: the face's seed; for
+// a face without boundary that the selection turned, whose sense is only
+// that of the dart its sheet is read through, the seed's alpha_0 image.
+Dart shell_seed(const model::Model& model, FaceKey face, const std::unordered_set<FaceKey>& reversed) {
+    const Dart seed = face_seed(model, face);
+    if (!reversed.contains(face) || !model.faces().get(face)->boundary.is_closed()) return seed;
+    return model.topology().alpha(topology::Dim::Zero, seed);
+}
+
 // Registers the sheet of `shell` and files its seed by the sign of the
 // volume it encloses.
 std::expected<void, BooleanError> register_shell(model::edit::ModelEdit& edit, std::span<const FaceKey> shell,
                                                  const std::unordered_map<FaceKey, SheetKey>& old_sheets,
-                                                 double tolerance, ShellSeeds& seeds) {
+                                                 const std::unordered_set<FaceKey>& reversed, double tolerance,
+                                                 ShellSeeds& seeds) {
     const FaceKey first = shell.front();
-    const Dart seed = face_seed(edit.model(), first);
+    const Dart seed = shell_seed(edit.model(), first, reversed);
     const auto old = old_sheets.find(first);
     const auto origin = old == old_sheets.end() ? EditOrigin::fresh() : EditOrigin::from(EditKey(old->second));
     const SheetKey sheet = edit.add_sheet_with_origin(seed, origin);
@@ -261,8 +271,9 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     }
 
     ShellSeeds seeds;
+    const std::unordered_set<FaceKey> reversed(plan.reversed.begin(), plan.reversed.end());
     for (const auto& shell : connected_shells(edit.model(), plan.kept)) {
-        if (auto registered = register_shell(edit, shell, old_sheets, tolerance, seeds); !registered) {
+        if (auto registered = register_shell(edit, shell, old_sheets, reversed, tolerance, seeds); !registered) {
             return std::unexpected(std::move(registered.error()));
         }
     }
