@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -429,6 +430,51 @@ TEST(Arrange, CutsTwoOverlappingBlocksIntoAValidModel) {
     // Per block: three edge cuts, three face-interior events, six imprint
     // edges, three face splits.
     session.commit_and_expect_cells({28, 42, 18, 2});
+}
+
+// A third block across the corner of the first two: its face z = 1.5 cuts
+// the target's section edge (2, 1, 1 .. 2) of the first pair.
+TEST(Arrange, RefinesEarlierSectionsWithTheCutsOfLaterPairs) {
+    OverlappingBlocks blocks;
+    const SolidKey third = copy_solid_into(blocks.model, *modeling::block_at_with(frame_at({1.5, -1, 1.5}), 3, 3.5, 3));
+    std::vector<OperandCells> cells;
+    for (const SolidKey solid : {blocks.target, blocks.tool, third}) {
+        cells.push_back(*operand_cells(blocks.model, BooleanOperand::of(solid)));
+    }
+    const auto budgets = BooleanTolerances::from_operands(blocks.model, cells, BooleanOptions{}.tolerance_policy);
+    ASSERT_TRUE(budgets.has_value());
+    const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(blocks.target)},
+                                                           {BooleanInput::tool(0), BooleanOperand::of(blocks.tool)},
+                                                           {BooleanInput::tool(1), BooleanOperand::of(third)}};
+    EditSession session(std::move(blocks.model));
+    const auto arranged = arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets),
+                                  *budgets);
+    ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
+
+    std::size_t first_pair = 0;
+    std::size_t refined = 0;
+    for (const auto& section : arranged->sections) {
+        for (const auto& side : section.edges) {
+            for (const EdgeKey edge : side) EXPECT_TRUE(session.model().contains(edge)) << edge.debug();
+        }
+        if (section.inputs != std::array{BooleanInput::target(), BooleanInput::tool(0)}) continue;
+        ++first_pair;
+        if (section.edges[0].size() == 2) ++refined;
+    }
+    EXPECT_EQ(first_pair, 6u);
+    EXPECT_GE(refined, 1u);
+    // Every edge of a lineage is live, each listed once across the lineage.
+    for (const auto& lineage : arranged->lineages) {
+        std::set<EdgeKey> seen;
+        for (const auto& [edge, pieces] : lineage.edges) {
+            for (const EdgeKey piece : pieces) {
+                EXPECT_TRUE(session.model().contains(piece));
+                EXPECT_TRUE(seen.insert(piece).second) << piece.debug();
+            }
+        }
+    }
+    // V - E + F = 2 on each of the three shells.
+    session.commit_and_expect_cells({66, 102, 42, 3});
 }
 
 }  // namespace
