@@ -11,10 +11,7 @@
 #include "builders/boolean/imprint_sections.h"
 #include "builders/boolean/operand.h"
 #include "builders/boolean/turns.h"
-#include "builders/edges/edge_split.h"
-#include "builders/faces/face_edge_split_error.h"
 #include "builders/faces/imprints.h"
-#include "builders/faces/split.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
@@ -91,13 +88,9 @@ std::expected<EdgeKey, BooleanError> cut_section_at(model::edit::ModelEdit& edit
     const double s = b == a ? 0.0 : (t - a) / (b - a);
     const auto faces = view.faces();
     VOREL_CHECK(!faces.empty(), "a marked edge has a corner");
-    auto split = faces::split_face_edge_edit(edit, faces.front().key(), current, s);
-    if (!split) {
-        return std::unexpected(
-            BooleanError::FaceBoundarySplitFailed{Owned<faces::FaceEdgeSplitError>::make(std::move(split.error()))});
-    }
-    const auto* separated = split->get_if<edges::EdgeSplit::Separated>();
-    return separated != nullptr ? separated->new_edge : split->edge();
+    auto made = split_boundary_edge_at(edit, faces.front().key(), current, s);
+    if (!made) return std::unexpected(std::move(made.error()));
+    return made->value_or(current);
 }
 
 bool is_vertexless(const model::Model& model, EdgeKey edge) {
