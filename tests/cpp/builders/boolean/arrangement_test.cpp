@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -475,6 +476,69 @@ TEST(Arrange, RefinesEarlierSectionsWithTheCutsOfLaterPairs) {
     }
     // V - E + F = 2 on each of the three shells.
     session.commit_and_expect_cells({66, 102, 42, 3});
+}
+
+// The number of cells an operand's cells became.
+template <class Key>
+std::size_t piece_count(const std::unordered_map<Key, std::vector<Key>>& lineage) {
+    std::size_t count = 0;
+    for (const auto& [key, pieces] : lineage) count += pieces.size();
+    return count;
+}
+
+// A 2 mm block against a sphere or a cylinder of radius 1 about the z
+// axis, each pair arranged in its own transaction that must commit.
+TEST(Arrange, CutsCurvedOperandsIntoValidModels) {
+    struct Row {
+        const char* name;
+        bool cylinder;
+        Point3 block_corner;
+        std::size_t sections;
+        // Faces, then edges, that the target's and the block's became.
+        std::array<std::size_t, 2> target_cells;
+        std::array<std::size_t, 2> block_cells;
+        std::array<std::size_t, 4> map_cells;
+    };
+    const std::vector<Row> rows = {
+        // One circle: the sphere cut into two caps, an island on the block.
+        {"a block face across a sphere", false, {0.5, -1, -1}, 1, {2, 0}, {7, 12}, {12, 17, 9, 2}},
+        // Three arcs around the block's corner, three block edges cut.
+        {"a block corner inside a sphere", false, {0.3, 0.3, 0.3}, 3, {2, 0}, {9, 15}, {16, 23, 11, 2}},
+        // Two lines along the wall, two arcs each cut at the wall's seam.
+        {"a block across a cylinder wall", true, {0.5, -1, -1}, 6, {4, 2}, {10, 16}, {22, 32, 14, 2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<modeling::SolidShape> curved;
+        if (row.cylinder) {
+            curved = modeling::cylinder_at_with(frame_at({0, 0, -2}), 1.0, 4.0).value();
+        } else {
+            curved = modeling::sphere_at_with(frame_at({0, 0, 0}), 1.0).value();
+        }
+        model::Model model = curved->model;
+        const SolidKey block = copy_solid_into(model, *modeling::block_at_with(frame_at(row.block_corner), 2, 2, 2));
+        const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(),
+                                                                BooleanOperand::of(curved->key)},
+                                                               {BooleanInput::tool(0), BooleanOperand::of(block)}};
+        const std::vector<OperandCells> cells = {*operand_cells(model, operands[0].key),
+                                                 *operand_cells(model, operands[1].key)};
+        const auto budgets = BooleanTolerances::from_operands(model, cells, BooleanOptions{}.tolerance_policy);
+        ASSERT_TRUE(budgets.has_value());
+        EditSession session(std::move(model));
+        const auto arranged = arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets),
+                                      *budgets);
+        ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
+        ASSERT_EQ(arranged->sections.size(), row.sections);
+        for (const auto& section : arranged->sections) {
+            EXPECT_EQ(section.edges[0].size(), 1u);
+            EXPECT_EQ(section.edges[1].size(), 1u);
+        }
+        const auto& target = arranged->lineages[0];
+        const auto& tool = arranged->lineages[1];
+        EXPECT_EQ((std::array{piece_count(target.faces), piece_count(target.edges)}), row.target_cells);
+        EXPECT_EQ((std::array{piece_count(tool.faces), piece_count(tool.edges)}), row.block_cells);
+        session.commit_and_expect_cells(row.map_cells);
+    }
 }
 
 }  // namespace
