@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#include "modeling/faces.h"
 
 #include "boolean_fixtures.h"
 #include "builders/boolean/solid_boolean.h"
@@ -539,6 +540,43 @@ TEST(Arrange, CutsCurvedOperandsIntoValidModels) {
         EXPECT_EQ((std::array{piece_count(tool.faces), piece_count(tool.edges)}), row.block_cells);
         session.commit_and_expect_cells(row.map_cells);
     }
+}
+
+// Two overlapping squares in one plane as face operands: each is cut along
+// the other's boundary, and the face lineage of each lists both pieces.
+TEST(Arrange, CutsOverlappingCoplanarFaces) {
+    auto square = modeling::rectangle_with(frame_at({0, 0, 0}), 2.0, 2.0);
+    auto moved = modeling::rectangle_with(frame_at({1, 1, 0}), 2.0, 2.0);
+    ASSERT_TRUE(square.has_value() && moved.has_value());
+    model::Model model = square->model;
+    const auto copied = model.run_transaction(
+        [&](model::edit::ModelEdit& edit) -> std::expected<topology::Dart, model::edit::ModelEditError> {
+            return edit.model().merge(model::views::Face(moved->model, moved->key, false));
+        });
+    ASSERT_TRUE(copied.has_value());
+    FaceKey tool = FaceKey::null();
+    for (const auto& [key, face] : model.faces()) {
+        if (key != square->key) tool = key;
+    }
+    const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(square->key)},
+                                                           {BooleanInput::tool(0), BooleanOperand::of(tool)}};
+    const std::vector<OperandCells> cells = {*operand_cells(model, operands[0].key),
+                                             *operand_cells(model, operands[1].key)};
+    const auto budgets = BooleanTolerances::from_operands(model, cells, BooleanOptions{}.tolerance_policy);
+    ASSERT_TRUE(budgets.has_value());
+    EditSession session(std::move(model));
+    const auto arranged = arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets),
+                                  *budgets);
+    ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
+    EXPECT_EQ(arranged->sections.size(), 4u);
+    for (const auto& section : arranged->sections) {
+        EXPECT_EQ(section.edges[0].size(), 1u);
+        EXPECT_EQ(section.edges[1].size(), 1u);
+    }
+    EXPECT_EQ(arranged->lineages[0].faces.at(square->key).size(), 2u);
+    EXPECT_EQ(arranged->lineages[1].faces.at(tool).size(), 2u);
+    // Per square: two edge cuts, the other's corner inside, two imprint edges.
+    session.commit_and_expect_cells({14, 16, 4, 2});
 }
 
 }  // namespace
