@@ -97,6 +97,7 @@ TEST(LineIntervalsInFace, LinesAcrossADiscReachItsCircle) {
     });
     const double diagonal = std::sqrt(0.5);
     const double half_chord = std::sqrt(0.75);
+    const double near_half_chord = std::sqrt(1.0 - 1e-4);
     struct Row {
         const char* name;
         Point3 origin;
@@ -112,6 +113,7 @@ TEST(LineIntervalsInFace, LinesAcrossADiscReachItsCircle) {
          {diagonal, diagonal, 0},
          {{2.0 * std::sqrt(2.0) - 1.0, 2.0 * std::sqrt(2.0) + 1.0}}},
         {"the chord from the vertex to (0, 1)", {1, 0, 2}, {-diagonal, diagonal, 0}, {{0.0, std::sqrt(2.0)}}},
+        {"just off the centre", {0.01, -3, 2}, {0, 1, 0}, {{3.0 - near_half_chord, 3.0 + near_half_chord}}},
         {"off the centre", {0.5, -3, 2}, {0, 1, 0}, {{3.0 - half_chord, 3.0 + half_chord}}},
         {"touching the circle", {1, -3, 2}, {0, 1, 0}, {}},
     };
