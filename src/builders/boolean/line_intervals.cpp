@@ -57,7 +57,7 @@ std::optional<Range> range_in_box(const std::pair<Point2, Point2>& box, const Po
 
 // The range of t between the feet of the loop polyline points, widened by
 // `sag` (chart units) at both ends, or none without a point. The polyline
-// points lie on the loops but its chords cut inside a curved piece, so the
+// points lie on the loops but their chords cut inside a curved piece, so the
 // piece reaches up to the chord tolerance beyond the points' feet: without
 // the widening a line through a disc's centre ends just short of its circle
 // and crosses nothing.
