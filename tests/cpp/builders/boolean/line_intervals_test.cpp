@@ -39,6 +39,14 @@ Intervals intervals_of(const model::Model& model, FaceKey face, const Point3& or
     return intervals.value_or(Intervals{});
 }
 
+// A line and the stretches of it inside the face under test.
+struct LineRow {
+    const char* name;
+    Point3 origin;
+    Vector3 direction;
+    Intervals expected;
+};
+
 void expect_intervals(const Intervals& found, const Intervals& expected) {
     ASSERT_EQ(found.size(), expected.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -51,13 +59,7 @@ TEST(LineIntervalsInFace, StretchesOfLinesOnASquareFace) {
     EditSession session;
     const FaceKey square = faces::fixtures::polygon_face(session, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
     const double diagonal = std::sqrt(0.5);
-    struct Row {
-        const char* name;
-        Point3 origin;
-        Vector3 direction;
-        Intervals expected;
-    };
-    const std::vector<Row> rows = {
+    const std::vector<LineRow> rows = {
         {"side to opposite side", {-1, 1, 0}, {1, 0, 0}, {{1.0, 5.0}}},
         {"side to side, run backwards", {2, 3, 0}, {0, -1, 0}, {{-1.0, 3.0}}},
         {"corner to corner", {0, 0, 0}, {diagonal, diagonal, 0}, {{0.0, 4.0 * std::sqrt(2.0)}}},
@@ -98,13 +100,7 @@ TEST(LineIntervalsInFace, LinesAcrossADiscReachItsCircle) {
     const double diagonal = std::sqrt(0.5);
     const double half_chord = std::sqrt(0.75);
     const double near_half_chord = std::sqrt(1.0 - 1e-4);
-    struct Row {
-        const char* name;
-        Point3 origin;
-        Vector3 direction;
-        Intervals expected;
-    };
-    const std::vector<Row> rows = {
+    const std::vector<LineRow> rows = {
         {"through the centre along x, and the vertex", {-3, 0, 2}, {1, 0, 0}, {{2.0, 4.0}}},
         {"through the centre along y", {0, -3, 2}, {0, 1, 0}, {{2.0, 4.0}}},
         {"through the centre along y, run backwards", {0, 3, 2}, {0, -1, 0}, {{2.0, 4.0}}},
