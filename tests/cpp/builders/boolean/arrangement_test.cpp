@@ -358,6 +358,17 @@ TEST(ArrangeThroughTheDriver, FailsOnTwoCoincidentSpheresAndLeavesTheModelAlone)
     model::fixtures::expect_valid_with_cells(model.topology(), {4, 2, 2, 2});
 }
 
+// `operands` arranged in the open transaction of `session` with the budgets
+// and options that the driver resolves for them.
+std::expected<Arrangement, BooleanError> arrange_with_budgets(EditSession& session,
+                                                              const std::vector<Operand<BooleanOperand>>& operands) {
+    std::vector<OperandCells> cells;
+    for (const auto& operand : operands) cells.push_back(*operand_cells(session.model(), operand.key));
+    const auto budgets = BooleanTolerances::from_operands(session.model(), cells, BooleanOptions{}.tolerance_policy);
+    EXPECT_TRUE(budgets.has_value());
+    return arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets), *budgets);
+}
+
 // A 2 mm block at the origin and a copy moved by (1, 1, 1): the copy's
 // corner lies inside the block and the two meet along a closed chain of six
 // segments.
@@ -415,18 +426,10 @@ TEST(ArrangeThroughTheDriver, CutsTwoOverlappingBlocksAlongSixSections) {
 
 TEST(Arrange, CutsTwoOverlappingBlocksIntoAValidModel) {
     OverlappingBlocks blocks;
-    const auto budgets = BooleanTolerances::from_operands(blocks.model,
-                                                          std::vector{*operand_cells(blocks.model,
-                                                                                     BooleanOperand::of(blocks.target)),
-                                                                      *operand_cells(blocks.model,
-                                                                                     BooleanOperand::of(blocks.tool))},
-                                                          BooleanOptions{}.tolerance_policy);
-    ASSERT_TRUE(budgets.has_value());
     const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(blocks.target)},
                                                            {BooleanInput::tool(0), BooleanOperand::of(blocks.tool)}};
     EditSession session(std::move(blocks.model));
-    const auto arranged = arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets),
-                                  *budgets);
+    const auto arranged = arrange_with_budgets(session, operands);
     ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
     expect_cut_corner(*arranged);
     // Per block: three edge cuts, three face-interior events, six imprint
@@ -439,18 +442,11 @@ TEST(Arrange, CutsTwoOverlappingBlocksIntoAValidModel) {
 TEST(Arrange, RefinesEarlierSectionsWithTheCutsOfLaterPairs) {
     OverlappingBlocks blocks;
     const SolidKey third = copy_solid_into(blocks.model, *modeling::block_at_with(frame_at({1.5, -1, 1.5}), 3, 3.5, 3));
-    std::vector<OperandCells> cells;
-    for (const SolidKey solid : {blocks.target, blocks.tool, third}) {
-        cells.push_back(*operand_cells(blocks.model, BooleanOperand::of(solid)));
-    }
-    const auto budgets = BooleanTolerances::from_operands(blocks.model, cells, BooleanOptions{}.tolerance_policy);
-    ASSERT_TRUE(budgets.has_value());
     const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(blocks.target)},
                                                            {BooleanInput::tool(0), BooleanOperand::of(blocks.tool)},
                                                            {BooleanInput::tool(1), BooleanOperand::of(third)}};
     EditSession session(std::move(blocks.model));
-    const auto arranged = arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets),
-                                  *budgets);
+    const auto arranged = arrange_with_budgets(session, operands);
     ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
 
     std::size_t first_pair = 0;
@@ -521,13 +517,8 @@ TEST(Arrange, CutsCurvedOperandsIntoValidModels) {
         const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(),
                                                                 BooleanOperand::of(curved->key)},
                                                                {BooleanInput::tool(0), BooleanOperand::of(block)}};
-        const std::vector<OperandCells> cells = {*operand_cells(model, operands[0].key),
-                                                 *operand_cells(model, operands[1].key)};
-        const auto budgets = BooleanTolerances::from_operands(model, cells, BooleanOptions{}.tolerance_policy);
-        ASSERT_TRUE(budgets.has_value());
         EditSession session(std::move(model));
-        const auto arranged = arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets),
-                                      *budgets);
+        const auto arranged = arrange_with_budgets(session, operands);
         ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
         ASSERT_EQ(arranged->sections.size(), row.sections);
         for (const auto& section : arranged->sections) {
@@ -560,13 +551,8 @@ TEST(Arrange, CutsOverlappingCoplanarFaces) {
     }
     const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(square->key)},
                                                            {BooleanInput::tool(0), BooleanOperand::of(tool)}};
-    const std::vector<OperandCells> cells = {*operand_cells(model, operands[0].key),
-                                             *operand_cells(model, operands[1].key)};
-    const auto budgets = BooleanTolerances::from_operands(model, cells, BooleanOptions{}.tolerance_policy);
-    ASSERT_TRUE(budgets.has_value());
     EditSession session(std::move(model));
-    const auto arranged = arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets),
-                                  *budgets);
+    const auto arranged = arrange_with_budgets(session, operands);
     ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
     EXPECT_EQ(arranged->sections.size(), 4u);
     for (const auto& section : arranged->sections) {
