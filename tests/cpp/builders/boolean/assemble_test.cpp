@@ -423,6 +423,23 @@ modeling::SolidShape torus(Point3 origin, double major, double minor) {
     return *modeling::torus_at_with(fixtures::frame_at(origin), major, minor);
 }
 
+// Every cell that a lineage of `result` names is live in the committed model.
+void expect_live_lineage(const Model& model, const SolidBoolean& result) {
+    std::vector<const BooleanLineage*> lineages = {&result.lineage.target};
+    for (const auto& tool : result.lineage.tools) lineages.push_back(&tool);
+    for (const auto* lineage : lineages) {
+        for (const auto& [source, faces] : lineage->faces) {
+            for (const FaceKey face : faces) EXPECT_TRUE(model.contains(face)) << face.debug();
+        }
+        for (const auto& [source, edges] : lineage->edges) {
+            for (const EdgeKey edge : edges) EXPECT_TRUE(model.contains(edge)) << edge.debug();
+        }
+        for (const auto& [source, vertices] : lineage->vertices) {
+            for (const VertexKey vertex : vertices) EXPECT_TRUE(model.contains(vertex)) << vertex.debug();
+        }
+    }
+}
+
 TEST(Assemble, RunsSolidBooleansEndToEnd) {
     struct Row {
         const char* name;
@@ -540,6 +557,7 @@ TEST(Assemble, RunsSolidBooleansEndToEnd) {
         EXPECT_NEAR(properties->amount, row.volume, 1e-9 * row.volume + 1e-12);
         EXPECT_LT(distance(properties->centroid, row.centroid), 1e-9);
         EXPECT_EQ(scene.model.solids().size(), 1u);
+        expect_live_lineage(scene.model, *result);
         EXPECT_EQ(fixtures::cells_of(scene.model, result->solid), row.cells);
     }
 }
