@@ -61,7 +61,8 @@ std::expected<std::vector<std::pair<topology::FaceKey, topology::FaceKey>>, Bool
     options.max_iterations = 16;
     auto report = healing::remove_redundant_cells_edit(edit, options);
     if (!report) {
-        return std::unexpected(BooleanError::HealingFailed{Owned<healing::HealingError>::make(std::move(report.error()))});
+        return std::unexpected(
+            BooleanError::HealingFailed{Owned<healing::HealingError>::make(std::move(report.error()))});
     }
     return std::move(report->merged_faces);
 }

@@ -69,14 +69,14 @@ std::expected<std::vector<ClassRecords>, BooleanError> planar_records(
     std::vector<ClassRecords> records;
     records.reserve(fragments.size());
     for (const BoundaryFragment& fragment : fragments) {
-        const auto probe =
-            SolidDomain::probe(model, fragment.face, tolerances.step_tolerance, tolerances.probe_clearance);
+        const auto probe = SolidDomain::probe(model, fragment.face, tolerances.step_tolerance,
+                                              tolerances.probe_clearance);
         if (!probe) return std::unexpected(probe.error());
         ClassRecords record;
         for (std::size_t j = 0; j < classifiers.size(); ++j) {
             if (j == fragment.input) continue;
-            const FragmentClass verdict =
-                classifiers[j].contains(probe->point) ? FragmentClass::Inside : FragmentClass::Outside;
+            const FragmentClass verdict = classifiers[j].contains(probe->point) ? FragmentClass::Inside
+                                                                                : FragmentClass::Outside;
             record.push_back({j, verdict});
             if (is_planar_deciding(operation, fragment.input, record.back())) break;
         }

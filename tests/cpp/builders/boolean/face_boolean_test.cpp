@@ -140,8 +140,10 @@ TEST(FaceBooleanCombine, ReturnsTheTargetAloneWithoutATransaction) {
         BooleanOperation operation;
         bool target_as_tool;
     };
-    const std::vector<Row> rows = {{"fuse without tools", Fuse, false},     {"intersect without tools", Intersect, false},
-                                   {"cut without tools", Cut, false},       {"fuse by the target", Fuse, true},
+    const std::vector<Row> rows = {{"fuse without tools", Fuse, false},
+                                   {"intersect without tools", Intersect, false},
+                                   {"cut without tools", Cut, false},
+                                   {"fuse by the target", Fuse, true},
                                    {"intersect by the target", Intersect, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -179,6 +181,20 @@ TEST(FaceBooleanCombine, CutByTheTargetRemovesEveryOperandFace) {
         EXPECT_NE(model.faces().get(bystander), nullptr);
         expect_valid(model, with_other ? 1 : 2);
     }
+}
+
+TEST(FaceBooleanCombine, GivesARepeatedToolACopyOfItsOperandsLineage) {
+    model::Model model;
+    const FaceKey target = fixtures::copy_face_into(model, fixtures::square(0.0, 0.0, 2.0));
+    const FaceKey tool = fixtures::copy_face_into(model, fixtures::square(5.0, 0.0, 2.0));
+    const std::vector tools = {tool, tool};
+    const auto result = face_boolean::combine(model, target, tools, Fuse);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    EXPECT_EQ(result->faces, (std::vector{target, tool}));
+    ASSERT_EQ(result->tool_lineages.size(), 2u);
+    EXPECT_EQ(result->tool_lineages[0].faces, (fixtures::face_lineage(tool, {tool}).faces));
+    EXPECT_EQ(result->tool_lineages[1], result->tool_lineages[0]);
+    expect_valid(model, 2);
 }
 
 TEST(FaceBooleanCombine, DisjointFacesIntersectToNothing) {

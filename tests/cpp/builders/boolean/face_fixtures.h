@@ -77,9 +77,9 @@ inline measure::MeasuredProperties area_of(const model::Model& model, const std:
 // face lineages (one per operand), as if the operands had been cut into
 // those faces already.
 inline face_boolean::Arrange fixed_arrangement(std::vector<BooleanLineage> lineages) {
-    return [lineages = std::move(lineages)](model::edit::ModelEdit&, std::span<const Operand<BooleanOperand>>,
-                                            const BooleanOptions&, const BooleanTolerances& tolerances)
-               -> std::expected<Arrangement, BooleanError> {
+    return [lineages = std::move(
+                lineages)](model::edit::ModelEdit&, std::span<const Operand<BooleanOperand>>, const BooleanOptions&,
+                           const BooleanTolerances& tolerances) -> std::expected<Arrangement, BooleanError> {
         return Arrangement{lineages, {}, BooleanDiagnostics::fresh(tolerances)};
     };
 }

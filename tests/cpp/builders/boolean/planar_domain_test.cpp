@@ -36,7 +36,11 @@ TEST(PlanarSelection, KeepsOrDropsByOperationNeverReversing) {
         {"fuse drops a fragment inside a lower tool", Fuse, 3, 2, {{0, Outside}, {1, Inside}}, false},
         {"fuse keeps a fragment inside only a higher tool", Fuse, 3, 1, {{0, Outside}, {2, Inside}}, true},
         {"intersect keeps a target fragment inside both tools", Intersect, 3, 0, {{1, Inside}, {2, Inside}}, true},
-        {"intersect drops a target fragment outside the second tool", Intersect, 3, 0, {{1, Inside}, {2, Outside}},
+        {"intersect drops a target fragment outside the second tool",
+         Intersect,
+         3,
+         0,
+         {{1, Inside}, {2, Outside}},
          false},
         {"intersect counts an unvisited operand as not inside", Intersect, 3, 0, {{1, Inside}}, false},
         {"intersect drops a tool fragment inside the target", Intersect, 2, 1, {{0, Inside}}, false},
@@ -57,8 +61,9 @@ TEST(PlanarSelection, KeepsOrDropsByOperationNeverReversing) {
 }
 
 TEST(PlanarSelection, ListsFragmentsInTheirOrder) {
-    const std::vector<BoundaryFragment> fragments = {
-        {FaceKey{1, 1}, FaceKey{1, 1}, 0}, {FaceKey{2, 1}, FaceKey{1, 1}, 0}, {FaceKey{3, 1}, FaceKey{3, 1}, 1}};
+    const std::vector<BoundaryFragment> fragments = {{FaceKey{1, 1}, FaceKey{1, 1}, 0},
+                                                     {FaceKey{2, 1}, FaceKey{1, 1}, 0},
+                                                     {FaceKey{3, 1}, FaceKey{3, 1}, 1}};
     const std::vector<ClassRecords> records = {{{1, Inside}}, {{1, Outside}}, {{0, Outside}}};
     const auto plan = select_planar_fragments(Fuse, 2, fragments, records);
     EXPECT_EQ(plan.kept, (std::vector{FaceKey{1, 1}, FaceKey{2, 1}, FaceKey{3, 1}}));
@@ -143,14 +148,14 @@ TEST(PlanarRecords, VisitOperandsUntilTheOutcomeIsFixed) {
     const Squares squares;
     // Operand 0 holds left and right, operand 1 holds right, operand 2 the
     // square apart.
-    const std::vector<BooleanLineage> lineages = {
-        fixtures::face_lineage(squares.left, {squares.left, squares.right}),
-        fixtures::face_lineage(squares.right, {squares.right}),
-        fixtures::face_lineage(squares.apart, {squares.apart})};
+    const std::vector<BooleanLineage> lineages = {fixtures::face_lineage(squares.left, {squares.left, squares.right}),
+                                                  fixtures::face_lineage(squares.right, {squares.right}),
+                                                  fixtures::face_lineage(squares.apart, {squares.apart})};
     const auto classifiers = classify::run(PlanarDomain{}, lineages, squares.model, budgets());
     ASSERT_TRUE(classifiers.has_value());
-    const std::vector<BoundaryFragment> fragments = {
-        {squares.left, squares.left, 0}, {squares.right, squares.right, 1}, {squares.apart, squares.apart, 2}};
+    const std::vector<BoundaryFragment> fragments = {{squares.left, squares.left, 0},
+                                                     {squares.right, squares.right, 1},
+                                                     {squares.apart, squares.apart, 2}};
 
     const auto fuse = classify::planar_records(fragments, *classifiers, squares.model, budgets(), Fuse);
     ASSERT_TRUE(fuse.has_value());
