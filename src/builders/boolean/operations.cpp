@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "builders/boolean/compute_contacts.h"
+
 namespace vorel::builders::boolean {
 
 namespace {
@@ -38,6 +40,10 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (!budgets) return std::unexpected(budgets.error());
 
     ContactRecorder recorder{BooleanDiagnostics::fresh(*budgets), {}, std::move(cells), {}, {}};
+    if (auto contacts = compute_contacts(model, recorder, pair_options(options, *budgets), budgets->contact_tolerance);
+        !contacts) {
+        return std::unexpected(std::move(contacts.error()));
+    }
     IntersectionNetworkBuilder builder(model, budgets->linear_tolerance);
     auto network = std::move(builder).finish();
     if (!network) return std::unexpected(BooleanError::InconsistentNetwork{network.error()});
