@@ -246,12 +246,15 @@ std::expected<FaceBoolean, BooleanError> run(model::edit::ModelEdit& edit, const
     }
     keep_target_key(edit.model(), operands.operands.front().key, plan);
 
-    if (auto removed = remove_faces(edit, plan.dropped); !removed) return std::unexpected(removed.error());
     std::vector<std::pair<FaceKey, FaceKey>> merges;
     if (operation == BooleanOperation::Fuse) {
-        auto healed = fuse_seams(edit, arrangement->sections, SeamMerges{}, tolerances);
+        const auto sewn = sew_union(edit, arrangement->sections, plan.kept, plan.dropped, tolerances);
+        if (!sewn) return std::unexpected(sewn.error());
+        auto healed = fuse_seams(edit, arrangement->sections, *sewn, tolerances);
         if (!healed) return std::unexpected(std::move(healed.error()));
         merges = std::move(*healed);
+    } else if (auto removed = remove_faces(edit, plan.dropped); !removed) {
+        return std::unexpected(removed.error());
     }
 
     FaceOrigins origins = origins_of(arrangement->lineages, operation);
