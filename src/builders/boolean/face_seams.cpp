@@ -46,7 +46,8 @@ std::vector<EdgeKey> section_edges(std::span<const BooleanSection> sections) {
     return edges;
 }
 
-std::expected<SeamMerges, BooleanError> sew_union(model::edit::ModelEdit& edit, std::span<const BooleanSection> sections,
+std::expected<SeamMerges, BooleanError> sew_union(model::edit::ModelEdit& edit,
+                                                  std::span<const BooleanSection> sections,
                                                   std::span<const topology::FaceKey> kept,
                                                   std::span<const topology::FaceKey> dropped,
                                                   const BooleanTolerances& tolerances) {

@@ -7,7 +7,10 @@
 
 #include "builders/boolean/boolean_fixtures.h"
 #include "builders/boolean/face_fixtures.h"
+#include "model/views/edge.h"
+#include "model/views/loop.h"
 #include "model/views/shape.h"
+#include "model/views/vertex.h"
 #include "modeling/solids.h"
 #include "support/check.h"
 #include "topology/validation.h"
@@ -295,6 +298,29 @@ TEST(FaceBooleanRun, KeepsEveryTargetFragmentOfAFuse) {
     expect_valid(scene.model, 3);
 }
 
+TEST(FaceBooleanRun, RefusesASectionWhoseSidesOfferUnequalEdges) {
+    CutFragments scene;
+    const auto before = scene.model.revision();
+    const auto target_edges = model::views::Face(scene.model, scene.target, false).edges();
+    const auto rest_edges = model::views::Face(scene.model, scene.tool_rest, false).edges();
+    BooleanSection section{{BooleanInput::target(), BooleanInput::tool(0)},
+                           {std::vector{target_edges[0].core().key(), target_edges[1].core().key()},
+                            std::vector{rest_edges[0].core().key()}},
+                           IntersectionSpanId{3}};
+    const auto arrange = [&](model::edit::ModelEdit& edit, std::span<const Operand<BooleanOperand>> operands,
+                             const BooleanOptions& options, const BooleanTolerances& tolerances) {
+        auto arrangement = scene.arrangement()(edit, operands, options, tolerances);
+        arrangement->sections.push_back(section);
+        return arrangement;
+    };
+    const std::vector tools = {scene.tool};
+    const auto result = face_boolean::combine(scene.model, scene.target, tools, Fuse, arrange);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().display(), "span IntersectionSpanId(3) has 2 first-side and 1 second-side boundary edges");
+    EXPECT_EQ(scene.model.revision(), before);
+    expect_valid(scene.model, 4);
+}
+
 TEST(FaceBooleanRun, RollsBackAStageError) {
     CutFragments scene;
     const auto before = scene.model.clone();
@@ -334,6 +360,105 @@ TEST(FaceBooleanNoFace, HandsOutEmptyLineagesPerInput) {
     EXPECT_EQ(result.tool_lineages.size(), 3u);
     EXPECT_EQ(result.operation, Cut);
     EXPECT_TRUE(result.target_lineage.faces.empty());
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
+
+namespace vorel::builders::boolean {
+namespace {
+
+// Faces of one model through the whole face Boolean, arrangement included.
+struct EndToEndRow {
+    const char* name;
+    BooleanOperation operation;
+    std::vector<modeling::FaceShape> tools;
+    std::size_t faces;
+    double area;
+    geometry::Point3 centroid;
+};
+
+TEST(FaceBooleanEndToEnd, CombinesOverlappingSquares) {
+    std::vector<EndToEndRow> rows;
+    rows.push_back({"fuse of squares overlapping by 1 x 1", Fuse, {}, 1, 7.0, {1.5, 1.5, 0.0}});
+    rows.back().tools.push_back(fixtures::square(1.0, 1.0, 2.0));
+    rows.push_back({"intersect of squares overlapping by 1 x 1", Intersect, {}, 1, 1.0, {1.5, 1.5, 0.0}});
+    rows.back().tools.push_back(fixtures::square(1.0, 1.0, 2.0));
+    rows.push_back({"cut by a square over a corner", Cut, {}, 1, 3.0, {5.0 / 6.0, 5.0 / 6.0, 0.0}});
+    rows.back().tools.push_back(fixtures::square(1.0, 1.0, 2.0));
+    rows.push_back({"cut by a square across a side", Cut, {}, 1, 3.0, {0.75, 1.0, 0.0}});
+    rows.back().tools.push_back(
+        fixtures::flat_polygon({{1.5, -1.0, 0.0}, {3.0, -1.0, 0.0}, {3.0, 3.0, 0.0}, {1.5, 3.0, 0.0}}));
+    // Whichever half keeps the target's key after the split, the result
+    // carries it.
+    rows.push_back({"cut by a tool over the left half", Cut, {}, 1, 2.0, {1.5, 1.0, 0.0}});
+    rows.back().tools.push_back(
+        fixtures::flat_polygon({{-1.0, -1.0, 0.0}, {1.0, -1.0, 0.0}, {1.0, 3.0, 0.0}, {-1.0, 3.0, 0.0}}));
+    rows.push_back({"cut by a tool over the right half", Cut, {}, 1, 2.0, {0.5, 1.0, 0.0}});
+    rows.back().tools.push_back(
+        fixtures::flat_polygon({{1.0, -1.0, 0.0}, {3.0, -1.0, 0.0}, {3.0, 3.0, 0.0}, {1.0, 3.0, 0.0}}));
+    rows.push_back({"intersect with two tools", Intersect, {}, 1, 0.25, {1.25, 1.25, 0.0}});
+    rows.back().tools.push_back(fixtures::square(1.0, 1.0, 2.0));
+    rows.back().tools.push_back(fixtures::square(0.5, 0.5, 1.0));
+    rows.push_back({"fuse with a tool inside", Fuse, {}, 1, 4.0, {1.0, 1.0, 0.0}});
+    rows.back().tools.push_back(fixtures::square(0.5, 0.5, 1.0));
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        model::Model model;
+        const FaceKey target = fixtures::copy_face_into(model, fixtures::square(0.0, 0.0, 2.0));
+        std::vector<FaceKey> tools;
+        for (const auto& tool : row.tools) tools.push_back(fixtures::copy_face_into(model, tool));
+        const auto result = face_boolean::combine(model, target, tools, row.operation);
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        ASSERT_EQ(result->faces.size(), row.faces);
+        EXPECT_EQ(result->faces.front(), target);
+        const auto measured = fixtures::area_of(model, result->faces);
+        EXPECT_NEAR(measured.amount, row.area, 1e-9);
+        EXPECT_NEAR(measured.centroid.x, row.centroid.x, 1e-9);
+        EXPECT_NEAR(measured.centroid.y, row.centroid.y, 1e-9);
+        EXPECT_NEAR(measured.centroid.z, row.centroid.z, 1e-9);
+        expect_valid(model, row.faces);
+    }
+}
+
+TEST(FaceBooleanEndToEnd, CutsAHoleOutOfTheTarget) {
+    model::Model model;
+    const FaceKey target = fixtures::copy_face_into(model, fixtures::square(0.0, 0.0, 4.0));
+    const FaceKey tool = fixtures::copy_face_into(model, fixtures::square(1.0, 1.0, 2.0));
+    const std::vector tools = {tool};
+    const auto result = face_boolean::combine(model, target, tools, Cut);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    ASSERT_EQ(result->faces, std::vector{target});
+    EXPECT_NEAR(fixtures::area_of(model, result->faces).amount, 12.0, 1e-9);
+    const auto loops = model::views::Face(model, target, false).loops();
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_EQ(loops[0].vertices().size(), 4u);
+    EXPECT_EQ(loops[1].vertices().size(), 4u);
+    EXPECT_EQ(result->target_lineage.faces, (fixtures::face_lineage(target, {target}).faces));
+    ASSERT_EQ(result->tool_lineages.size(), 1u);
+    EXPECT_TRUE(result->tool_lineages[0].faces.empty());
+    EXPECT_EQ(model.faces().get(tool), nullptr);
+    expect_valid(model, 1);
+}
+
+TEST(FaceBooleanEndToEnd, ListsAFusedFaceUnderBothInputs) {
+    model::Model model;
+    const FaceKey target = fixtures::copy_face_into(model, fixtures::square(0.0, 0.0, 2.0));
+    const FaceKey tool = fixtures::copy_face_into(model, fixtures::square(1.0, 1.0, 2.0));
+    const std::vector tools = {tool};
+    const auto result = face_boolean::combine(model, target, tools, Fuse);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    ASSERT_EQ(result->faces, std::vector{target});
+    EXPECT_EQ(result->target_lineage.faces, (fixtures::face_lineage(target, {target}).faces));
+    ASSERT_EQ(result->tool_lineages.size(), 1u);
+    EXPECT_EQ(result->tool_lineages[0].faces, (fixtures::face_lineage(tool, {target}).faces));
+    // One outer loop around the union's eight corners.
+    const auto loops = model::views::Face(model, target, false).loops();
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0].vertices().size(), 8u);
+    EXPECT_EQ(model.edges().size(), 8u);
+    EXPECT_EQ(model.vertices().size(), 8u);
+    expect_valid(model, 1);
 }
 
 }  // namespace
