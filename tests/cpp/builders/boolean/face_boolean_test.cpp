@@ -50,6 +50,22 @@ void expect_valid(const model::Model& model, std::size_t faces) {
     EXPECT_EQ(model.faces().size(), faces);
 }
 
+// The target square [0, 2]^2 and the tool faces, copied into one model.
+struct Scene {
+    model::Model model;
+    FaceKey target;
+    std::vector<FaceKey> tools;
+
+    explicit Scene(const std::vector<modeling::FaceShape>& shapes) {
+        target = fixtures::copy_face_into(model, fixtures::square(0.0, 0.0, 2.0));
+        for (const auto& shape : shapes) tools.push_back(fixtures::copy_face_into(model, shape));
+    }
+
+    [[nodiscard]] std::expected<FaceBoolean, BooleanError> combine(BooleanOperation operation) {
+        return face_boolean::combine(model, target, tools, operation);
+    }
+};
+
 TEST(FaceBooleanAdmit, ReturnsThePlaneOrWhyNot) {
     const auto square = fixtures::square(0.0, 0.0, 2.0);
     const auto plane = face_boolean::admit(square.model, square.key);
@@ -187,31 +203,27 @@ TEST(FaceBooleanCombine, CutByTheTargetRemovesEveryOperandFace) {
 }
 
 TEST(FaceBooleanCombine, GivesARepeatedToolACopyOfItsOperandsLineage) {
-    model::Model model;
-    const FaceKey target = fixtures::copy_face_into(model, fixtures::square(0.0, 0.0, 2.0));
-    const FaceKey tool = fixtures::copy_face_into(model, fixtures::square(5.0, 0.0, 2.0));
-    const std::vector tools = {tool, tool};
-    const auto result = face_boolean::combine(model, target, tools, Fuse);
+    Scene scene({fixtures::square(5.0, 0.0, 2.0)});
+    const FaceKey tool = scene.tools[0];
+    scene.tools.push_back(tool);
+    const auto result = scene.combine(Fuse);
     ASSERT_TRUE(result.has_value()) << result.error().display();
-    EXPECT_EQ(result->faces, (std::vector{target, tool}));
+    EXPECT_EQ(result->faces, (std::vector{scene.target, tool}));
     ASSERT_EQ(result->tool_lineages.size(), 2u);
     EXPECT_EQ(result->tool_lineages[0].faces, (fixtures::face_lineage(tool, {tool}).faces));
     EXPECT_EQ(result->tool_lineages[1], result->tool_lineages[0]);
-    expect_valid(model, 2);
+    expect_valid(scene.model, 2);
 }
 
 TEST(FaceBooleanCombine, DisjointFacesIntersectToNothing) {
-    model::Model model;
-    const FaceKey target = fixtures::copy_face_into(model, fixtures::square(0.0, 0.0, 2.0));
-    const FaceKey tool = fixtures::copy_face_into(model, fixtures::square(5.0, 0.0, 2.0));
-    const std::vector tools = {tool};
-    const auto result = face_boolean::combine(model, target, tools, Intersect);
+    Scene scene({fixtures::square(5.0, 0.0, 2.0)});
+    const auto result = scene.combine(Intersect);
     ASSERT_TRUE(result.has_value()) << result.error().display();
     EXPECT_TRUE(result->faces.empty());
     EXPECT_TRUE(result->target_lineage.faces.empty());
     ASSERT_EQ(result->tool_lineages.size(), 1u);
     EXPECT_TRUE(result->tool_lineages[0].faces.empty());
-    expect_valid(model, 0);
+    expect_valid(scene.model, 0);
 }
 
 TEST(FaceBooleanCombine, DisjointFacesFuseInKeyOrderEachInItsLineage) {
@@ -404,20 +416,17 @@ TEST(FaceBooleanEndToEnd, CombinesOverlappingSquares) {
     rows.back().tools.push_back(fixtures::square(0.5, 0.5, 1.0));
     for (auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model::Model model;
-        const FaceKey target = fixtures::copy_face_into(model, fixtures::square(0.0, 0.0, 2.0));
-        std::vector<FaceKey> tools;
-        for (const auto& tool : row.tools) tools.push_back(fixtures::copy_face_into(model, tool));
-        const auto result = face_boolean::combine(model, target, tools, row.operation);
+        Scene scene(row.tools);
+        const auto result = scene.combine(row.operation);
         ASSERT_TRUE(result.has_value()) << result.error().display();
         ASSERT_EQ(result->faces.size(), row.faces);
-        EXPECT_EQ(result->faces.front(), target);
-        const auto measured = fixtures::area_of(model, result->faces);
+        EXPECT_EQ(result->faces.front(), scene.target);
+        const auto measured = fixtures::area_of(scene.model, result->faces);
         EXPECT_NEAR(measured.amount, row.area, 1e-9);
         EXPECT_NEAR(measured.centroid.x, row.centroid.x, 1e-9);
         EXPECT_NEAR(measured.centroid.y, row.centroid.y, 1e-9);
         EXPECT_NEAR(measured.centroid.z, row.centroid.z, 1e-9);
-        expect_valid(model, row.faces);
+        expect_valid(scene.model, row.faces);
     }
 }
 
@@ -442,11 +451,11 @@ TEST(FaceBooleanEndToEnd, CutsAHoleOutOfTheTarget) {
 }
 
 TEST(FaceBooleanEndToEnd, ListsAFusedFaceUnderBothInputs) {
-    model::Model model;
-    const FaceKey target = fixtures::copy_face_into(model, fixtures::square(0.0, 0.0, 2.0));
-    const FaceKey tool = fixtures::copy_face_into(model, fixtures::square(1.0, 1.0, 2.0));
-    const std::vector tools = {tool};
-    const auto result = face_boolean::combine(model, target, tools, Fuse);
+    Scene scene({fixtures::square(1.0, 1.0, 2.0)});
+    const auto& model = scene.model;
+    const FaceKey target = scene.target;
+    const FaceKey tool = scene.tools[0];
+    const auto result = scene.combine(Fuse);
     ASSERT_TRUE(result.has_value()) << result.error().display();
     ASSERT_EQ(result->faces, std::vector{target});
     EXPECT_EQ(result->target_lineage.faces, (fixtures::face_lineage(target, {target}).faces));
