@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -352,6 +354,127 @@ TEST(ArrangeThroughTheDriver, FailsOnTwoCoincidentSpheresAndLeavesTheModelAlone)
     EXPECT_FALSE(recorder.arranged.has_value());
     EXPECT_EQ(json_of(model), before);
     model::fixtures::expect_valid_with_cells(model.topology(), {4, 2, 2, 2});
+}
+
+// A 2 mm block at the origin and a copy moved by (1, 1, 1): the copy's
+// corner lies inside the block and the two meet along a closed chain of six
+// segments.
+struct OverlappingBlocks {
+    model::Model model;
+    SolidKey target;
+    SolidKey tool;
+
+    OverlappingBlocks() {
+        auto block = modeling::block_at_with(frame_at({0, 0, 0}), 2.0, 2.0, 2.0);
+        EXPECT_TRUE(block.has_value());
+        model = block->model;
+        target = block->key;
+        tool = copy_solid_into(model, *modeling::block_at_with(frame_at({1, 1, 1}), 2.0, 2.0, 2.0));
+    }
+};
+
+// How many entries of `lineage` became exactly two cells.
+template <class Key>
+std::size_t cut_in_two(const std::unordered_map<Key, std::vector<Key>>& lineage) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(lineage, [](const auto& entry) { return entry.second.size() == 2; }));
+}
+
+void expect_cut_corner(const Arrangement& arranged) {
+    ASSERT_EQ(arranged.lineages.size(), 2u);
+    for (const auto& lineage : arranged.lineages) {
+        EXPECT_EQ(cut_in_two(lineage.faces), 3u);
+        EXPECT_EQ(cut_in_two(lineage.edges), 3u);
+        for (const auto& [face, pieces] : lineage.faces) EXPECT_LE(pieces.size(), 2u);
+        for (const auto& [edge, pieces] : lineage.edges) EXPECT_LE(pieces.size(), 2u);
+    }
+    ASSERT_EQ(arranged.sections.size(), 6u);
+    for (std::size_t k = 0; k < arranged.sections.size(); ++k) {
+        const auto& section = arranged.sections[k];
+        EXPECT_EQ(section.inputs, (std::array{BooleanInput::target(), BooleanInput::tool(0)}));
+        EXPECT_EQ(section.edges[0].size(), 1u);
+        EXPECT_EQ(section.edges[1].size(), 1u);
+        if (k > 0) EXPECT_LT(arranged.sections[k - 1].span, section.span);
+    }
+    EXPECT_FALSE(arranged.diagnostics.is_incomplete());
+}
+
+TEST(ArrangeThroughTheDriver, CutsTwoOverlappingBlocksAlongSixSections) {
+    OverlappingBlocks blocks;
+    ArrangingStages recorder;
+    const std::vector<SolidKey> tools = {blocks.tool};
+    const auto fused = operations::boolean(blocks.model, blocks.target, tools, BooleanOperation::Fuse, BooleanOptions{},
+                                           recorder.stages());
+    ASSERT_FALSE(fused.has_value());
+    EXPECT_TRUE(fused.error().is<BooleanError::EmptyResult>()) << fused.error().display();
+    ASSERT_TRUE(recorder.arranged.has_value());
+    expect_cut_corner(*recorder.arranged);
+}
+
+TEST(Arrange, CutsTwoOverlappingBlocksIntoAValidModel) {
+    OverlappingBlocks blocks;
+    const auto budgets = BooleanTolerances::from_operands(blocks.model,
+                                                          std::vector{*operand_cells(blocks.model,
+                                                                                     BooleanOperand::of(blocks.target)),
+                                                                      *operand_cells(blocks.model,
+                                                                                     BooleanOperand::of(blocks.tool))},
+                                                          BooleanOptions{}.tolerance_policy);
+    ASSERT_TRUE(budgets.has_value());
+    const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(blocks.target)},
+                                                           {BooleanInput::tool(0), BooleanOperand::of(blocks.tool)}};
+    EditSession session(std::move(blocks.model));
+    const auto arranged = arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets),
+                                  *budgets);
+    ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
+    expect_cut_corner(*arranged);
+    // Per block: three edge cuts, three face-interior events, six imprint
+    // edges, three face splits.
+    session.commit_and_expect_cells({28, 42, 18, 2});
+}
+
+// A third block across the corner of the first two: its face z = 1.5 cuts
+// the target's section edge (2, 1, 1 .. 2) of the first pair.
+TEST(Arrange, RefinesEarlierSectionsWithTheCutsOfLaterPairs) {
+    OverlappingBlocks blocks;
+    const SolidKey third = copy_solid_into(blocks.model, *modeling::block_at_with(frame_at({1.5, -1, 1.5}), 3, 3.5, 3));
+    std::vector<OperandCells> cells;
+    for (const SolidKey solid : {blocks.target, blocks.tool, third}) {
+        cells.push_back(*operand_cells(blocks.model, BooleanOperand::of(solid)));
+    }
+    const auto budgets = BooleanTolerances::from_operands(blocks.model, cells, BooleanOptions{}.tolerance_policy);
+    ASSERT_TRUE(budgets.has_value());
+    const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(blocks.target)},
+                                                           {BooleanInput::tool(0), BooleanOperand::of(blocks.tool)},
+                                                           {BooleanInput::tool(1), BooleanOperand::of(third)}};
+    EditSession session(std::move(blocks.model));
+    const auto arranged = arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets),
+                                  *budgets);
+    ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
+
+    std::size_t first_pair = 0;
+    std::size_t refined = 0;
+    for (const auto& section : arranged->sections) {
+        for (const auto& side : section.edges) {
+            for (const EdgeKey edge : side) EXPECT_TRUE(session.model().contains(edge)) << edge.debug();
+        }
+        if (section.inputs != std::array{BooleanInput::target(), BooleanInput::tool(0)}) continue;
+        ++first_pair;
+        if (section.edges[0].size() == 2) ++refined;
+    }
+    EXPECT_EQ(first_pair, 6u);
+    EXPECT_GE(refined, 1u);
+    // Every edge of a lineage is live, each listed once across the lineage.
+    for (const auto& lineage : arranged->lineages) {
+        std::set<EdgeKey> seen;
+        for (const auto& [edge, pieces] : lineage.edges) {
+            for (const EdgeKey piece : pieces) {
+                EXPECT_TRUE(session.model().contains(piece));
+                EXPECT_TRUE(seen.insert(piece).second) << piece.debug();
+            }
+        }
+    }
+    // V - E + F = 2 on each of the three shells.
+    session.commit_and_expect_cells({66, 102, 42, 3});
 }
 
 }  // namespace
