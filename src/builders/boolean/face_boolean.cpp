@@ -235,7 +235,7 @@ std::expected<FaceBoolean, BooleanError> run(model::edit::ModelEdit& edit, const
     if (!arrangement) return std::unexpected(std::move(arrangement.error()));
 
     const auto fragments = fragment_list(arrangement->lineages);
-    const auto classifiers = classify::run(PlanarDomain{}, arrangement->lineages, edit.model(), tolerances);
+    const auto classifiers = classify::planar_classifiers(arrangement->lineages, edit.model(), tolerances);
     if (!classifiers) return std::unexpected(classifiers.error());
     const auto records = classify::planar_records(fragments, *classifiers, edit.model(), tolerances, operation);
     if (!records) return std::unexpected(records.error());

@@ -49,10 +49,8 @@ bool PlanarOperandClassifier::contains(const geometry::Point3& point) const {
 
 namespace classify {
 
-std::expected<std::vector<PlanarOperandClassifier>, BooleanError> run(PlanarDomain /*domain*/,
-                                                                      std::span<const BooleanLineage> lineages,
-                                                                      const model::Model& model,
-                                                                      const BooleanTolerances& tolerances) {
+std::expected<std::vector<PlanarOperandClassifier>, BooleanError> planar_classifiers(
+    std::span<const BooleanLineage> lineages, const model::Model& model, const BooleanTolerances& tolerances) {
     std::vector<PlanarOperandClassifier> classifiers;
     classifiers.reserve(lineages.size());
     for (const BooleanLineage& lineage : lineages) {

@@ -113,7 +113,7 @@ TEST(PlanarClassifier, CountsTheBoundaryOfAllItsDomainsAsOutsideUnlessAnotherHol
     const Squares squares;
     const std::vector<BooleanLineage> lineages = {fixtures::face_lineage(squares.left, {squares.left}),
                                                   fixtures::face_lineage(squares.left, {squares.left, squares.right})};
-    const auto classifiers = classify::run(PlanarDomain{}, lineages, squares.model, budgets());
+    const auto classifiers = classify::planar_classifiers(lineages, squares.model, budgets());
     ASSERT_TRUE(classifiers.has_value());
     ASSERT_EQ(classifiers->size(), 2u);
     EXPECT_EQ((*classifiers)[1].domains.size(), 2u);
@@ -131,7 +131,7 @@ TEST(PlanarClassifier, FailsForAnOperandWithoutFragments) {
     const Squares squares;
     const std::vector<BooleanLineage> lineages = {fixtures::face_lineage(squares.left, {squares.left}),
                                                   fixtures::face_lineage(squares.right, {})};
-    const auto classifiers = classify::run(PlanarDomain{}, lineages, squares.model, budgets());
+    const auto classifiers = classify::planar_classifiers(lineages, squares.model, budgets());
     ASSERT_FALSE(classifiers.has_value());
     EXPECT_EQ(classifiers.error().display(), "regularized Boolean result is empty");
 }
@@ -139,7 +139,7 @@ TEST(PlanarClassifier, FailsForAnOperandWithoutFragments) {
 TEST(PlanarClassifier, FailsForAFragmentThatIsNotRegistered) {
     const Squares squares;
     const std::vector<BooleanLineage> lineages = {fixtures::face_lineage(squares.left, {FaceKey{40, 1}})};
-    const auto classifiers = classify::run(PlanarDomain{}, lineages, squares.model, budgets());
+    const auto classifiers = classify::planar_classifiers(lineages, squares.model, budgets());
     ASSERT_FALSE(classifiers.has_value());
     EXPECT_EQ(classifiers.error().display(), "Boolean cell Face(FaceKey(40v1)) has no geometric payload");
 }
@@ -151,7 +151,7 @@ TEST(PlanarRecords, VisitOperandsUntilTheOutcomeIsFixed) {
     const std::vector<BooleanLineage> lineages = {fixtures::face_lineage(squares.left, {squares.left, squares.right}),
                                                   fixtures::face_lineage(squares.right, {squares.right}),
                                                   fixtures::face_lineage(squares.apart, {squares.apart})};
-    const auto classifiers = classify::run(PlanarDomain{}, lineages, squares.model, budgets());
+    const auto classifiers = classify::planar_classifiers(lineages, squares.model, budgets());
     ASSERT_TRUE(classifiers.has_value());
     const std::vector<BoundaryFragment> fragments = {{squares.left, squares.left, 0},
                                                      {squares.right, squares.right, 1},
