@@ -394,6 +394,9 @@ TEST(FaceBooleanEndToEnd, CombinesOverlappingSquares) {
     std::vector<EndToEndRow> rows;
     rows.push_back({"fuse of squares overlapping by 1 x 1", Fuse, {}, 1, 7.0, {1.5, 1.5, 0.0}});
     rows.back().tools.push_back(fixtures::square(1.0, 1.0, 2.0));
+    rows.push_back({"fuse with a tool facing the other way", Fuse, {}, 1, 7.0, {1.5, 1.5, 0.0}});
+    rows.back().tools.push_back(
+        fixtures::polygon({{1.0, 1.0, 0.0}, {1.0, 3.0, 0.0}, {3.0, 3.0, 0.0}, {3.0, 1.0, 0.0}}));
     rows.push_back({"intersect of squares overlapping by 1 x 1", Intersect, {}, 1, 1.0, {1.5, 1.5, 0.0}});
     rows.back().tools.push_back(fixtures::square(1.0, 1.0, 2.0));
     rows.push_back({"cut by a square over a corner", Cut, {}, 1, 3.0, {5.0 / 6.0, 5.0 / 6.0, 0.0}});
