@@ -51,6 +51,8 @@ std::set<Key> keys_of_both(const std::vector<Key>& first, const std::vector<Key>
     return keys;
 }
 
+// Every current edge of the pair, in key order, cut at the events on it;
+// per edge its pieces, itself first.
 std::expected<EdgeSplits, BooleanError> cut_edges_at_events(model::edit::ModelEdit& edit, const CellIntersections& plan,
                                                             const PlanTolerances& tolerances) {
     auto split_points = event_split_points(plan.network);
