@@ -392,6 +392,10 @@ modeling::SolidShape sphere(Point3 origin, double radius) {
     return *modeling::sphere_at_with(fixtures::frame_at(origin), radius);
 }
 
+modeling::SolidShape torus(Point3 origin, double major, double minor) {
+    return *modeling::torus_at_with(fixtures::frame_at(origin), major, minor);
+}
+
 TEST(Assemble, RunsSolidBooleansEndToEnd) {
     struct Row {
         const char* name;
@@ -453,6 +457,49 @@ TEST(Assemble, RunsSolidBooleansEndToEnd) {
          32 - 2 * pi,
          {0, 0, 1},
          {7, 14, 8, 0}},
+        {"plate cut by two cylinders at once",
+         {block({-4, -2, 0}, 8, 4, 2), cylinder({-2, 0, -1}, 1, 4), cylinder({2, 0, -1}, 1, 4)},
+         BooleanOperation::Cut,
+         64 - 4 * pi,
+         {0, 0, 1},
+         {8, 16, 8, 0}},
+        {"block cut by two tools at once",
+         {block({0, 0, 0}, 3, 3, 3), block({1, 1, 2}, 1, 1, 2), block({-1, 1, 1}, 2, 1, 1)},
+         BooleanOperation::Cut,
+         25,
+         {1.54, 1.5, 1.46},
+         {16, 36, 24, 0}},
+        {"block and cylinder intersected",
+         {cube(), cylinder({1, 1, 1}, 0.5, 2)},
+         BooleanOperation::Intersect,
+         pi / 4,
+         {1, 1, 1.5},
+         {3, 2, 0, 0}},
+        {"cylinder cut out of a block",
+         {block({-2, -2, -2}, 4, 4, 4), cylinder({0, 0, -1}, 1, 2)},
+         BooleanOperation::Cut,
+         64 - 2 * pi,
+         {0, 0, 0},
+         {9, 14, 8, 1}},
+        // Faces without boundary turn with the dart their shell is read through.
+        {"sphere cut out of a block",
+         {block({-2, -2, -2}, 4, 4, 4), sphere({0, 0, 0}, 1)},
+         BooleanOperation::Cut,
+         64 - 4 * pi / 3,
+         {0, 0, 0},
+         {7, 12, 8, 1}},
+        {"torus cut out of a block",
+         {block({-4, -4, -2}, 8, 8, 4), torus({0, 0, 0}, 2, 0.5)},
+         BooleanOperation::Cut,
+         256 - pi * pi,
+         {0, 0, 0},
+         {7, 12, 8, 1}},
+        {"sphere inside a block intersected",
+         {block({-2, -2, -2}, 4, 4, 4), sphere({0, 0, 0}, 1)},
+         BooleanOperation::Intersect,
+         4 * pi / 3,
+         {0, 0, 0},
+         {1, 0, 0, 0}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -538,3 +585,40 @@ TEST(RemapKeys, FollowsChainsSortsAndStopsOnLoops) {
 
 }  // namespace
 }  // namespace vorel::builders::boolean::assemble
+
+namespace vorel::builders::boolean {
+namespace {
+
+// The cut faces that join a solid's void to its outer shell go with the
+// solid when it becomes an operand; left behind, they would join the void
+// to the outer shell of the result.
+TEST(Assemble, TakesTheShellCutsOfAnOperandWithAVoidApart) {
+    struct Row {
+        const char* name;
+        modeling::SolidShape tool;
+        double volume;
+        CellCount cells;
+    };
+    const std::vector<Row> rows = {
+        {"a block touching it", block({4, 0, 0}, 1, 1, 1), 64, {15, 34, 23, 1}},
+        {"a block across its face", block({3, 1, 1}, 2, 2, 2), 67, {17, 36, 24, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene({block({0, 0, 0}, 4, 4, 4), block({1.5, 1.5, 1.5}, 1, 1, 1), row.tool});
+        const auto holed = operations::boolean(scene.model, scene.solids[0], std::vector{scene.solids[1]},
+                                               BooleanOperation::Cut, BooleanOptions{});
+        ASSERT_TRUE(holed.has_value()) << holed.error().display();
+        const auto fused = operations::boolean(scene.model, holed->solid, std::vector{scene.solids[2]},
+                                               BooleanOperation::Fuse, BooleanOptions{});
+        ASSERT_TRUE(fused.has_value()) << fused.error().display();
+        const auto properties = measure::solid_volume_properties(scene.model, solid_view(scene.model, fused->solid));
+        ASSERT_TRUE(properties.has_value());
+        EXPECT_NEAR(properties->amount, row.volume, 1e-9 * row.volume);
+        EXPECT_EQ(scene.model.solids().size(), 1u);
+        EXPECT_EQ(fixtures::cells_of(scene.model, fused->solid), row.cells);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
