@@ -13,6 +13,7 @@
 #include "builders/faces/imprint_placement.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/open_imprints.h"
+#include "builders/faces/ring_chords.h"
 #include "builders/faces/ring_split.h"
 
 namespace vorel::builders::faces {
@@ -173,8 +174,22 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
 
     auto open_splits = add_closed_imprint_loops(edit, face, *graph, *placed);
     if (!open_splits) return std::unexpected(open_splits.error());
+    // Imprints across a ring from one wrapping loop to the other first join
+    // the loops into one outer loop; the rest are its chords, laid at its
+    // corners in the periodic image where that loop lies.
+    auto joined = join_ring_loops(edit, face, *placed, open_ends);
+    if (!joined) return std::unexpected(joined.error());
+    std::vector<FaceImprint> chord_imprints;
+    if (*joined) {
+        auto moved = imprints_at_corners(edit.model(), face, *placed, open_ends);
+        if (!moved) return std::unexpected(moved.error());
+        chord_imprints = std::move(*moved);
+        open_splits->push_back(std::move(**joined));
+    } else {
+        for (const auto& imprint : *placed) chord_imprints.push_back(imprint.clone());
+    }
     const std::vector<FaceKey> faces = {face};
-    auto chords = split_open_imprints(edit, faces, *placed, open_ends);
+    auto chords = split_open_imprints(edit, faces, chord_imprints, open_ends);
     if (!chords) return std::unexpected(chords.error());
     open_splits->insert(open_splits->end(), std::make_move_iterator(chords->begin()),
                         std::make_move_iterator(chords->end()));

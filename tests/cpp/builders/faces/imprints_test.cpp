@@ -289,5 +289,65 @@ TEST(SplitFaceByImprints, ATentOnACylinderWallIsCutAsAChord) {
     EXPECT_EQ(wrapping, 2u);
 }
 
+// Generator lines from the bottom circle of a wall to the top one run from
+// one wrapping loop to the other: the first joins the two loops into one
+// outer loop and divides nothing, every further one divides a part. The
+// circles have no vertex: the first ends give each one, the later ends split
+// them.
+TEST(SplitFaceByImprints, GeneratorsAcrossACylinderWallJoinItsLoopsThenCutIt) {
+    struct Row {
+        const char* name;
+        // (u at the start, v at the start, v at the end) per generator.
+        std::vector<std::array<double, 3>> lines;
+        std::size_t faces;
+        std::array<std::size_t, 4> cells;
+    };
+    const Row rows[] = {
+        {"one generator joins the loops", {{0.5 * pi, 0.0, 1.0}}, 1, {2, 3, 3, 1}},
+        {"two generators make two half walls", {{0.5 * pi, 0.0, 1.0}, {1.5 * pi, 1.0, 0.0}}, 2, {4, 6, 4, 1}},
+        {"the second stored a period away", {{0.5 * pi, 0.0, 1.0}, {1.5 * pi - tau, 0.0, 1.0}}, 2, {4, 6, 4, 1}},
+        {"three generators make three parts",
+         {{0.5 * pi, 0.0, 1.0}, {pi, 0.0, 1.0}, {1.5 * pi, 0.0, 1.0}},
+         3,
+         {6, 9, 5, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        std::vector<FaceImprint> imprints;
+        for (const auto& [u, v0, v1] : row.lines) imprints.push_back(fixtures::wall_imprint(surface, {u, v0}, {u, v1}));
+        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        std::vector<topology::FaceKey> parts = {band.wall};
+        std::vector<std::size_t> named;
+        for (const auto& split : *splits) {
+            parts.push_back(split.new_face);
+            for (const auto index : named_imprints(split)) named.push_back(index);
+        }
+        std::ranges::sort(parts);
+        parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+        EXPECT_EQ(parts.size(), row.faces);
+        std::ranges::sort(named);
+        std::vector<std::size_t> all(row.lines.size());
+        for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+        EXPECT_EQ(named, all);
+        session.commit_and_expect_cells(row.cells);
+        // Every part is bounded by one outer loop lying in one chart, and
+        // together they cover the wall.
+        double area = 0.0;
+        for (const auto face : parts) {
+            const auto* attr = session.model().faces().get(face);
+            ASSERT_NE(attr, nullptr);
+            EXPECT_TRUE(attr->wrapping().empty());
+            const auto view = session.model().face_unchecked(face);
+            EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
+            area += std::abs(*view.boundary_signed_area());
+        }
+        EXPECT_NEAR(area, tau, 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::faces

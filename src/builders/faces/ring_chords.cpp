@@ -1,0 +1,221 @@
+#include "builders/faces/ring_chords.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "builders/faces/imprint_values.h"
+#include "builders/faces/loop_queries.h"
+#include "builders/faces/open_imprints.h"
+#include "builders/faces/support.h"
+#include "builders/scaffold.h"
+#include "model/profile_iterator.h"
+#include "model/views/cell_lookup.h"
+#include "support/check.h"
+#include "topology/edit/edit_event.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using geometry::Point2;
+using scaffold::CutAttachment;
+using topology::Dart;
+using topology::Dim;
+using topology::FaceKey;
+using topology::VertexKey;
+
+// A wrapping loop of the ring: its seed and the vertices at its corners.
+struct RingLoop {
+    Dart seed;
+    std::vector<std::optional<VertexKey>> vertices;
+
+    [[nodiscard]] bool holds(const std::optional<VertexKey>& vertex) const {
+        return vertex && std::ranges::find(vertices, vertex) != vertices.end();
+    }
+};
+
+std::expected<RingLoop, FaceImprintSplitError> ring_loop(const model::Model& model, FaceKey face, Dart seed) {
+    const auto corners = loop_boundary_edges(model, face, seed);
+    if (!corners) return std::unexpected(corners.error());
+    RingLoop loop{seed, {}};
+    for (const auto& corner : *corners) loop.vertices.push_back(corner.vertex);
+    return loop;
+}
+
+// The imprint that joins the two loops, run from the first loop to the
+// second, with its position and whether it was reversed.
+struct Joint {
+    std::size_t index = 0;
+    bool reversed = false;
+    FaceImprint imprint;
+    VertexKey from;
+    VertexKey to;
+};
+
+std::optional<Joint> first_joint(std::span<const FaceImprint> imprints, std::span<const ImprintEndVertices> ends,
+                                 const RingLoop& first, const RingLoop& second) {
+    for (std::size_t i = 0; i < imprints.size() && i < ends.size(); ++i) {
+        const auto& [start, end] = ends[i];
+        if (first.holds(start) && second.holds(end)) return Joint{i, false, imprints[i].clone(), *start, *end};
+        if (second.holds(start) && first.holds(end)) return Joint{i, true, imprints[i].reversed(), *end, *start};
+    }
+    return std::nullopt;
+}
+
+// Hangs the cut that leaves the loop at `seed` at the loop's corner on
+// `vertex`, after the edge use that ends there.
+std::expected<void, FaceImprintSplitError> hang_cut_at(model::edit::ModelEdit& edit, FaceKey face, Dart seed,
+                                                       VertexKey vertex) {
+    const auto& model = edit.model();
+    const auto loop = face_loop_at(model, face, seed);
+    if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
+    const auto cut = CutAttachment::on_loop(model, loop->darts());
+    if (!cut) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, seed});
+    const auto& map = model.topology();
+    const auto incoming = std::ranges::find_if(loop->darts(), [&](Dart use) {
+        return model::views::vertex_at(model, map.alpha(Dim::Zero, use)) == vertex;
+    });
+    VOREL_CHECK(incoming != loop->darts().end(), "a ring loop corner must carry the joint's vertex");
+    // Already there: moving it would detach the corner twice.
+    if (CutAttachment::across(*incoming, model) == cut->first) return {};
+    if (auto moved = cut->move_after(edit, *incoming); !moved) {
+        return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+    }
+    return {};
+}
+
+// The whole-period shift of `uv` that brings it nearest `target`.
+Point2 period_shift(const geometry::dim3::Surface& surface, Point2 uv, Point2 target) {
+    const Point2 image = periodic_image_near(surface, uv, target);
+    return {image.x - uv.x, image.y - uv.y};
+}
+
+// The pcurve stored for the edge use at `dart`: under the dart, else under
+// its alpha_0 or alpha_2 image.
+const geometry::dim2::TrimmedCurve2* stored_pcurve(const model::Model& model, const topology::PcurveMap& pcurves,
+                                                   Dart dart) {
+    const auto& map = model.topology();
+    for (const Dart key : {dart, map.alpha(Dim::Zero, dart), map.alpha(Dim::Two, dart)}) {
+        const auto found = pcurves.find(key);
+        if (found != pcurves.end()) return &found->second;
+    }
+    return nullptr;
+}
+
+// The pcurves of the loop at `seed`, one per edge use, each moved by whole
+// periods to start where the one before ends: a loop that comes back to its
+// start without wrapping lies in one chart.
+std::expected<topology::PcurveMap, FaceImprintSplitError> chained_pcurves(const model::Model& model, FaceKey face,
+                                                                          const topology::PcurveMap& pcurves,
+                                                                          Dart seed) {
+    const auto& surface = model.faces().get(face)->surface;
+    const auto walked = model::ProfileIterator(model, seed).collect();
+    topology::PcurveMap chained;
+    std::optional<Point2> previous_end;
+    for (std::size_t k = 0; k < walked.size(); k += 2) {
+        const Dart use = walked[k];
+        const auto* pcurve = stored_pcurve(model, pcurves, use);
+        if (pcurve == nullptr) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, use});
+        auto placed = *pcurve;
+        if (previous_end) {
+            const Point2 shift = period_shift(surface, pcurve->point_at(0.0), *previous_end);
+            auto moved = pcurve->translated(shift.x, shift.y);
+            if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
+            placed = std::move(*moved);
+        }
+        previous_end = placed.point_at(1.0);
+        chained.insert_or_assign(use, std::move(placed));
+    }
+    return chained;
+}
+
+}  // namespace
+
+std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_loops(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints,
+    std::span<const ImprintEndVertices> ends) {
+    const auto* attr = edit.model().faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto* loops = attr->boundary.loop_list();
+    const auto wrapping = attr->wrapping();
+    if (loops == nullptr || loops->size() != 2 || wrapping.size() != 2 || wrapping[0].second != wrapping[1].second) {
+        return std::nullopt;
+    }
+    const auto first = ring_loop(edit.model(), face, wrapping[0].first);
+    if (!first) return std::unexpected(first.error());
+    const auto second = ring_loop(edit.model(), face, wrapping[1].first);
+    if (!second) return std::unexpected(second.error());
+    const auto joint = first_joint(imprints, ends, *first, *second);
+    if (!joint) return std::nullopt;
+
+    if (auto hung = hang_cut_at(edit, face, first->seed, joint->from); !hung) return std::unexpected(hung.error());
+    if (auto hung = hang_cut_at(edit, face, second->seed, joint->to); !hung) return std::unexpected(hung.error());
+
+    const auto& model = edit.model();
+    const auto& map = model.topology();
+    const auto loop = face_loop_at(model, face, first->seed);
+    if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, first->seed});
+    const auto incoming = std::ranges::find_if(loop->darts(), [&](Dart use) {
+        return model::views::vertex_at(model, map.alpha(Dim::Zero, use)) == joint->from;
+    });
+    VOREL_CHECK(incoming != loop->darts().end(), "a ring loop corner must carry the joint's vertex");
+    // The cut now runs from the joint's start to its end: up along `up`,
+    // back down along `down`.
+    const Dart up = CutAttachment::across(*incoming, model);
+    const Dart top = map.alpha(Dim::Zero, up);
+    VOREL_CHECK(model::views::vertex_at(model, top) == joint->to, "the moved cut must end at the joint's end");
+    const Dart down = map.alpha(Dim::Two, top);
+
+    // The second loop's profile goes: the two loops become one wire.
+    const auto kept_profile = model.profile_key(first->seed);
+    const auto joined_profile = model.profile_key(second->seed);
+    if (joined_profile && joined_profile != kept_profile) edit.remove_profile(*joined_profile);
+    // The cut becomes an edge: the face no longer owns its cell.
+    std::vector<Dart> cut_darts;
+    for (const Dart dart : map.cell(up, Dim::One)) cut_darts.push_back(dart);
+    auto& cut_records = edit.model().edit_embedding().cells[topology::index_of(Dim::One)];
+    for (const Dart dart : cut_darts) cut_records.erase(dart);
+    const auto edge = edit.add_edge_with_origin(
+        {up, support_along(joint->imprint.curve), {}},
+        topology::edit::EditOrigin::from_many({topology::edit::EditKey(face)}));
+
+    auto pcurves = edit.model().faces().get(face)->pcurves;
+    pcurves.insert_or_assign(up, joint->imprint.pcurve);
+    pcurves.insert_or_assign(down, joint->imprint.pcurve.reversed());
+    auto chained = chained_pcurves(edit.model(), face, pcurves, first->seed);
+    if (!chained) return std::unexpected(chained.error());
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged while its ring loops are joined");
+        record->set_boundary({topology::LoopDefinition::outer(first->seed)}, record->seed());
+        record->pcurves = std::move(*chained);
+    }
+    return FaceImprintSplit{{{edge, joint->index, whole_imprint_range(joint->reversed)}}, face, face};
+}
+
+std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_at_corners(
+    const model::Model& model, FaceKey face, std::span<const FaceImprint> imprints,
+    std::span<const ImprintEndVertices> ends) {
+    const auto found = boundary_corners(model, face);
+    if (!found) return std::unexpected(found.error());
+    const auto& [surface, corners] = *found;
+    std::vector<FaceImprint> moved;
+    moved.reserve(imprints.size());
+    for (std::size_t i = 0; i < imprints.size(); ++i) {
+        moved.push_back(imprints[i].clone());
+        if (i >= ends.size()) continue;
+        for (const bool from_end : {false, true}) {
+            const auto& vertex = from_end ? ends[i].second : ends[i].first;
+            if (!vertex) continue;
+            const auto corner = std::ranges::find(corners, vertex, &BoundaryCorner::vertex);
+            if (corner == corners.end()) continue;
+            const Point2 shift = period_shift(surface, imprints[i].pcurve.point_at(from_end ? 1.0 : 0.0), corner->uv);
+            auto pcurve = imprints[i].pcurve.translated(shift.x, shift.y);
+            if (!pcurve) return std::unexpected(FaceImprintSplitError::Nurbs{pcurve.error()});
+            moved.back().pcurve = std::move(*pcurve);
+            break;
+        }
+    }
+    return moved;
+}
+
+}  // namespace vorel::builders::faces
