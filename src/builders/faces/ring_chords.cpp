@@ -77,6 +77,15 @@ std::expected<void, FaceImprintSplitError> hang_cut_at(model::edit::ModelEdit& e
     VOREL_CHECK(incoming != loop->darts().end(), "a ring loop corner must carry the joint's vertex");
     // Already there: moving it would detach the corner twice.
     if (CutAttachment::across(*incoming, model) == cut->first) return {};
+    // A vertex registered on a dart of the cut would travel with it; it stays
+    // on the loop's dart at its corner, which the move closes up.
+    if (const auto left = model::views::vertex_at(model, cut->first)) {
+        auto* record = edit.model().edit_vertices().get(*left);
+        VOREL_CHECK(record != nullptr, "vertex key should be in map");
+        if (record->dart == cut->first || record->dart == cut->second) {
+            record->dart = edit.model().topology().alpha(Dim::One, cut->first);
+        }
+    }
     if (auto moved = cut->move_after(edit, *incoming); !moved) {
         return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
     }
@@ -174,9 +183,8 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_
     for (const Dart dart : map.cell(up, Dim::One)) cut_darts.push_back(dart);
     auto& cut_records = edit.model().edit_embedding().cells[topology::index_of(Dim::One)];
     for (const Dart dart : cut_darts) cut_records.erase(dart);
-    const auto edge = edit.add_edge_with_origin(
-        {up, support_along(joint->imprint.curve), {}},
-        topology::edit::EditOrigin::from_many({topology::edit::EditKey(face)}));
+    const auto edge = edit.add_edge_with_origin({up, support_along(joint->imprint.curve), {}},
+                                                topology::edit::EditOrigin::from_many({topology::edit::EditKey(face)}));
 
     auto pcurves = edit.model().faces().get(face)->pcurves;
     pcurves.insert_or_assign(up, joint->imprint.pcurve);
