@@ -305,6 +305,7 @@ TEST(SplitFaceByImprints, GeneratorsAcrossACylinderWallJoinItsLoopsThenCutIt) {
     const Row rows[] = {
         {"one generator joins the loops", {{0.5 * pi, 0.0, 1.0}}, 1, {2, 3, 3, 1}},
         {"two generators make two half walls", {{0.5 * pi, 0.0, 1.0}, {1.5 * pi, 1.0, 0.0}}, 2, {4, 6, 4, 1}},
+        {"the first through the corner where the loops are joined", {{0.0, 0.0, 1.0}, {pi, 0.0, 1.0}}, 2, {4, 6, 4, 1}},
         {"the second stored a period away", {{0.5 * pi, 0.0, 1.0}, {1.5 * pi - tau, 0.0, 1.0}}, 2, {4, 6, 4, 1}},
         {"three generators make three parts",
          {{0.5 * pi, 0.0, 1.0}, {pi, 0.0, 1.0}, {1.5 * pi, 0.0, 1.0}},
