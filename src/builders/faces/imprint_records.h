@@ -78,7 +78,8 @@ struct FaceImprintSection {
 };
 
 // One split of one face: the edges made, in chord order; `face` keeps its
-// key and one part, `new_face` holds the other.
+// key and one part, `new_face` holds the other. Joining the two wrapping
+// loops of a ring divides nothing: `new_face` is then `face`.
 struct FaceImprintSplit {
     std::vector<FaceImprintSection> sections;
     topology::FaceKey face;

@@ -177,7 +177,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     // Imprints across a ring from one wrapping loop to the other first join
     // the loops into one outer loop; the rest are its chords, laid at its
     // corners in the periodic image where that loop lies.
-    auto joined = join_ring_loops(edit, face, *placed, open_ends);
+    auto joined = join_ring_loops(edit, face, *placed, open_ends, *graph);
     if (!joined) return std::unexpected(joined.error());
     std::vector<FaceImprint> chord_imprints;
     if (*joined) {

@@ -20,7 +20,9 @@ namespace vorel::builders::faces {
 // crossings into a graph of pieces, boundary edges are split where imprints
 // end on them, and the face is split: first by every closed imprint lying
 // inside it as an island (in input order), then along every closed loop of
-// pieces, then along chords from boundary to boundary. Every section names
+// pieces, then along chords from boundary to boundary; on a ring face the
+// first open imprint from one wrapping loop to the other joins the loops
+// into one outer loop before the chords. Every section names
 // a position in `imprints`; the divided face keeps its key. Every closed
 // imprint, and every open one with a piece in the graph, must be realised.
 // Errors: MissingFace before any change when the face is not live, and

@@ -51,9 +51,23 @@ struct Joint {
     VertexKey to;
 };
 
+// Whether imprint `imprint` is one piece of the graph from end to end:
+// crossed by no other imprint, so that one edge realises it.
+bool is_whole_piece(const FaceImprintGraph& graph, std::size_t imprint) {
+    std::size_t pieces = 0;
+    bool whole = false;
+    for (const auto& piece : graph.pieces) {
+        if (piece.imprint != imprint) continue;
+        ++pieces;
+        whole = piece.t0 <= imprint_tolerance && piece.t1 >= 1.0 - imprint_tolerance;
+    }
+    return pieces == 1 && whole;
+}
+
 std::optional<Joint> first_joint(std::span<const FaceImprint> imprints, std::span<const ImprintEndVertices> ends,
-                                 const RingLoop& first, const RingLoop& second) {
+                                 const FaceImprintGraph& graph, const RingLoop& first, const RingLoop& second) {
     for (std::size_t i = 0; i < imprints.size() && i < ends.size(); ++i) {
+        if (!is_whole_piece(graph, i)) continue;
         const auto& [start, end] = ends[i];
         if (first.holds(start) && second.holds(end)) return Joint{i, false, imprints[i].clone(), *start, *end};
         if (second.holds(start) && first.holds(end)) return Joint{i, true, imprints[i].reversed(), *end, *start};
@@ -141,7 +155,7 @@ std::expected<topology::PcurveMap, FaceImprintSplitError> chained_pcurves(const 
 
 std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_loops(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints,
-    std::span<const ImprintEndVertices> ends) {
+    std::span<const ImprintEndVertices> ends, const FaceImprintGraph& graph) {
     const auto* attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto* loops = attr->boundary.loop_list();
@@ -153,7 +167,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_
     if (!first) return std::unexpected(first.error());
     const auto second = ring_loop(edit.model(), face, wrapping[1].first);
     if (!second) return std::unexpected(second.error());
-    const auto joint = first_joint(imprints, ends, *first, *second);
+    const auto joint = first_joint(imprints, ends, graph, *first, *second);
     if (!joint) return std::nullopt;
 
     if (auto hung = hang_cut_at(edit, face, first->seed, joint->from); !hung) return std::unexpected(hung.error());

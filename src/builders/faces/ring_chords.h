@@ -18,7 +18,8 @@ namespace vorel::builders::faces {
 
 // Joins the two wrapping loops of the ring face `face` along the first of
 // `imprints` whose ends lie on vertices of different wrapping loops (`ends`
-// per imprint): the cut that joined the loops is moved to the imprint's
+// per imprint) and that `graph` holds as one whole piece, crossed by no
+// other imprint: the cut that joined the loops is moved to the imprint's
 // ends and becomes its edge, the face's one loop becomes an outer loop, and
 // its pcurves are laid out end to end in one periodic image. The split names
 // the face twice (nothing new is made) with the one section. None when the
@@ -28,7 +29,7 @@ namespace vorel::builders::faces {
 // moved by a period.
 [[nodiscard]] std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_loops(
     model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints,
-    std::span<const ImprintEndVertices> ends);
+    std::span<const ImprintEndVertices> ends, const FaceImprintGraph& graph);
 
 // Copies of `imprints`, each moved by whole periods of the face's surface so
 // that an end on a boundary vertex meets that vertex's corner (the first

@@ -350,5 +350,24 @@ TEST(SplitFaceByImprints, GeneratorsAcrossACylinderWallJoinItsLoopsThenCutIt) {
     }
 }
 
+// Two imprints from one wrapping loop to the other that cross each other
+// make no joint: neither is one edge, so the call fails cleanly instead of
+// laying one edge through the other.
+TEST(SplitFaceByImprints, CrossedGeneratorsAreNotJoinedAsWholeEdges) {
+    auto band = cylinder_wall();
+    EditSession session(std::move(band.model));
+    const auto surface = session.model().faces().get(band.wall)->surface;
+    const std::vector<FaceImprint> imprints = {fixtures::wall_imprint(surface, {0.5 * pi, 0.0}, {0.5 * pi, 1.0}),
+                                               fixtures::wall_imprint(surface, {0.25 * pi, 0.0}, {0.75 * pi, 1.0})};
+    const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+    ASSERT_FALSE(splits.has_value());
+    const auto* missing = splits.error().get_if<FaceImprintSplitError::ImprintNotRealized>();
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->index, 0u);
+    const auto* attr = session.model().faces().get(band.wall);
+    ASSERT_NE(attr, nullptr);
+    EXPECT_EQ(attr->wrapping().size(), 2u);
+}
+
 }  // namespace
 }  // namespace vorel::builders::faces
