@@ -1,10 +1,20 @@
 #pragma once
 
+#include <expected>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "builders/boolean/diagnostics.h"
+#include "builders/boolean/errors.h"
 #include "builders/boolean/lineage.h"
+#include "builders/boolean/operand.h"
+#include "builders/boolean/options.h"
 #include "builders/boolean/result.h"
+#include "builders/boolean/tolerance.h"
+#include "model/edit/model_edit.h"
+#include "model/model.h"
+#include "topology/cell_key.h"
 
 namespace vorel::builders::boolean {
 
@@ -17,5 +27,50 @@ struct Arrangement {
     // Of all arranged pairs, merged; the tolerances are the Boolean's own.
     BooleanDiagnostics diagnostics;
 };
+
+// Imprints every pair i < j of the distinct `operands` (target first) on
+// each other inside the open transaction of `edit`, in lexicographic order;
+// a pair whose boxes are disjoint on an axis is skipped, an operand without
+// a box meets every other. Errors: those of collecting an operand's cells,
+// unwrapped; any error of a pair wrapped in ImprintFailed naming its two
+// inputs. Splits made before an error stay for the caller's rollback.
+[[nodiscard]] std::expected<Arrangement, BooleanError> arrange(model::edit::ModelEdit& edit,
+                                                               std::span<const Operand<BooleanOperand>> operands,
+                                                               const BooleanOptions& options,
+                                                               const BooleanTolerances& tolerances);
+
+// The cells an operand has now: a solid's (or any non-face operand's) read
+// afresh from the model; for a face operand, the faces of its lineage
+// `face_lineage` with their edges and vertices, each once in first-seen
+// order. Errors: UnregisteredOperand.
+[[nodiscard]] std::expected<OperandCells, BooleanError> current_cells(
+    const model::Model& model, const BooleanOperand& operand,
+    const std::unordered_map<topology::FaceKey, std::vector<topology::FaceKey>>& face_lineage);
+
+// `keys` with every key that `splits` holds replaced by its list (a key
+// with an empty list disappears); other keys stay as they are.
+template <class Key>
+[[nodiscard]] std::vector<Key> refine(std::span<const Key> keys,
+                                      const std::unordered_map<Key, std::vector<Key>>& splits) {
+    std::vector<Key> refined;
+    refined.reserve(keys.size());
+    for (const Key key : keys) {
+        const auto split = splits.find(key);
+        if (split == splits.end()) {
+            refined.push_back(key);
+        } else {
+            refined.insert(refined.end(), split->second.begin(), split->second.end());
+        }
+    }
+    return refined;
+}
+
+// Every edge and face list of `lineage` refined by the splits of one pair;
+// face lists are then sorted by the 64-bit form of their keys. Vertices stay.
+void refine_lineage(BooleanLineage& lineage, const BooleanLineage& splits);
+
+// The lists of `from` appended to those of `into` and its counters added;
+// `into` keeps its tolerances.
+void merge_diagnostics(BooleanDiagnostics& into, BooleanDiagnostics from);
 
 }  // namespace vorel::builders::boolean

@@ -41,7 +41,8 @@ struct SolidBooleanStages {
     using Assemble = std::function<std::expected<SolidBoolean, BooleanError>(
         model::edit::ModelEdit&, const BooleanContext&, std::span<const BoundaryFragment>, Arrangement, SelectionPlan)>;
 
-    Arrange arrange;
+    // The arrangement of operand pairs unless a caller replaces it.
+    Arrange arrange = &::vorel::builders::boolean::arrange;
     Classify classify;
     Assemble assemble;
 };

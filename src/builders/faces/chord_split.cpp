@@ -15,6 +15,7 @@
 #include "support/check.h"
 #include "topology/edit/edit_event.h"
 #include "topology/embedding/entity_owner.h"
+#include "topology/embedding/walk.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -181,6 +182,35 @@ std::expected<void, FaceImprintSplitError> settle_corner_cut(model::edit::ModelE
     return {};
 }
 
+// Gives every cut hanging on the loop of `part`'s side to the part whose
+// later loops it reaches, moving it after that part's seed edge use when it
+// is the other part: a hole joined to the loop away from the chord's
+// corners may lie on the far side of the chord. Cuts that reach no later
+// loop of either part stay. Error: ModelEdit when a move fails.
+std::expected<void, FaceImprintSplitError> settle_hanging_cuts(model::edit::ModelEdit& edit, const SplitPart& part,
+                                                               const SplitPart& other) {
+    const auto& model = edit.model();
+    const auto& map = model.topology();
+    const auto& cuts = model.embedding().cells[topology::index_of(Dim::One)];
+    std::vector<CutAttachment> strays;
+    for (const Dart use : walked_loop(model, part.seed)) {
+        const Dart cut = CutAttachment::across(use, model);
+        if (!topology::embedding::is_embedded_cell(map, cuts, cut)) continue;
+        const Dart reached = CutAttachment::across(cut, model);
+        if (!reaches_later_loop(model, reached, *part.loops) && reaches_later_loop(model, reached, *other.loops)) {
+            strays.push_back({cut, map.alpha(Dim::Two, cut)});
+        }
+    }
+    for (const auto& stray : strays) {
+        if (auto moved = stray.move_after(edit, other.seed); !moved) {
+            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        }
+        const Dart representative = edit.model().topology().cell_representative(stray.first, Dim::One);
+        edit.own_cell(Dim::One, representative, EntityOwner::face(other.face));
+    }
+    return {};
+}
+
 // Hands the cells `face` owns outside the region of `retained_seed` to
 // `new_face`.
 void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face, Dart retained_seed,
@@ -294,6 +324,11 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     }
     if (end.cut && !same_corner) {
         if (auto settled = settle_corner_cut(edit, face, *end.cut, other_seed, kept, made); !settled) {
+            return std::unexpected(settled.error());
+        }
+    }
+    for (const auto& [part, other] : {std::pair{&kept, &made}, std::pair{&made, &kept}}) {
+        if (auto settled = settle_hanging_cuts(edit, *part, *other); !settled) {
             return std::unexpected(settled.error());
         }
     }

@@ -245,6 +245,8 @@ TEST(ApplyFaceChordSplit, SendsEachHoleAndItsCutToThePartThatHoldsIt) {
         {"cut at the end corner", {{right, {2, 2}}}, {true}},
         {"cuts at both corners", {{left, {2, 0}}, {right, {2, 2}}}, {false, true}},
         {"crossed cuts at both corners", {{right, {2, 0}}, {left, {2, 2}}}, {true, false}},
+        {"a hole cut from a corner of the other part", {{right, {0, 0}}}, {true}},
+        {"both holes cut from the other part", {{left, {4, 2}}, {right, {0, 2}}}, {false, true}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

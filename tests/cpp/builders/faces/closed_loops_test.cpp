@@ -21,6 +21,7 @@ namespace vorel::builders::faces {
 namespace {
 
 using builders::fixtures::EditSession;
+using fixtures::circle_imprint;
 using fixtures::flat_imprint;
 using geometry::Point2;
 using geometry::Point3;
@@ -40,15 +41,6 @@ Square square() {
     const auto face = builders::faces::fixtures::polygon_face(session, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
     session.commit_and_expect_cells({4, 4, 1, 1});
     return {std::move(session.model()), face};
-}
-
-// The whole circle about (cx, cy) on z = 0 (u = x, v = y), counterclockwise
-// seen from +z.
-FaceImprint circle_imprint(double cx, double cy, double radius) {
-    const auto frame = geometry::dim3::Frame::from_xz({cx, cy, 0.0}, geometry::Vector3{1, 0, 0},
-                                                      geometry::Vector3{0, 0, 1});
-    return {{geometry::dim3::Circle{geometry::dim3::Plane{frame}, radius}, {{0.0}, {tau}}},
-            {geometry::dim2::Circle2{{cx, cy}, {1, 0}, {0, 1}, radius}, {{0.0}, {tau}}}};
 }
 
 // The number of darts of the cycle through `seed` along alpha_0 and alpha_1.

@@ -8,7 +8,10 @@
 #include "builders/faces/imprint_fixtures.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/solids/face_extrusion.h"
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/plane.h"
 #include "geometry/dim3/surface.h"
 #include "model/model.h"
 #include "model/model_fixtures.h"
@@ -46,6 +49,17 @@ inline Band cylinder_wall() {
 // straight 3D piece between the surface points.
 inline FaceImprint wall_imprint(const geometry::dim3::Surface& surface, geometry::Point2 a, geometry::Point2 b) {
     return {segment3(surface.point_at(a.x, a.y), surface.point_at(b.x, b.y)), segment2(a, b)};
+}
+
+// The arc of the circle at `height` on the cylinder `surface` from the angle
+// u0 to u1 (u1 < u0 runs it backwards): the 3D arc and the straight pcurve.
+inline FaceImprint wall_circle(const geometry::dim3::Surface& surface, double height, double u0, double u1) {
+    const auto* cylinder = surface.get_if<geometry::dim3::Cylinder>();
+    EXPECT_NE(cylinder, nullptr);
+    const auto& frame = cylinder->frame;
+    const auto plane = geometry::dim3::Plane{
+        geometry::dim3::Frame::from_xz(frame.origin + height * frame.z_dir, frame.x_dir, frame.z_dir)};
+    return {{geometry::dim3::Circle{plane, cylinder->radius}, {{u0}, {u1}}}, segment2({u0, height}, {u1, height})};
 }
 
 }  // namespace vorel::builders::faces::fixtures

@@ -31,6 +31,7 @@ namespace {
 
 using builders::fixtures::EditSession;
 using fixtures::cylinder_wall;
+using fixtures::wall_circle;
 using geometry::Point2;
 using geometry::dim2::Axis2;
 using topology::Dart;
@@ -40,18 +41,6 @@ using topology::LoopDefinition;
 
 constexpr double pi = std::numbers::pi;
 constexpr double tau = 2.0 * pi;
-
-// The arc of the circle at `height` on the cylinder `surface` from the angle
-// u0 to u1 (u1 < u0 runs it backwards): the 3D arc and the straight pcurve.
-FaceImprint wall_circle(const geometry::dim3::Surface& surface, double height, double u0, double u1) {
-    const auto* cylinder = surface.get_if<geometry::dim3::Cylinder>();
-    EXPECT_NE(cylinder, nullptr);
-    const auto& frame = cylinder->frame;
-    const auto plane = geometry::dim3::Plane{
-        geometry::dim3::Frame::from_xz(frame.origin + height * frame.z_dir, frame.x_dir, frame.z_dir)};
-    return {{geometry::dim3::Circle{plane, cylinder->radius}, {{u0}, {u1}}},
-            fixtures::segment2({u0, height}, {u1, height})};
-}
 
 // The whole circle once around the wall at `height`, along +u or against.
 FaceImprint around(const geometry::dim3::Surface& surface, double height, bool forward = true) {

@@ -1,0 +1,176 @@
+#include "builders/boolean/arrangement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "builders/boolean/broad_phase.h"
+#include "builders/boolean/imprint.h"
+#include "builders/boolean/network_checks.h"
+#include "builders/boolean/operations.h"
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+using topology::EdgeKey;
+using topology::FaceKey;
+using topology::SolidKey;
+using topology::VertexKey;
+
+// The padding of the operand boxes: the larger of the two budgets, the
+// other when one is NaN.
+double box_pad(const BooleanTolerances& tolerances) {
+    return std::fmax(tolerances.linear_tolerance, tolerances.box_margin);
+}
+
+// Whether a pair with these boxes can be left out: both present and apart
+// on some axis. Touching boxes meet.
+bool boxes_are_apart(const std::optional<Bounds>& a, const std::optional<Bounds>& b) {
+    return a && b && !a->overlaps(*b);
+}
+
+// Appends to `out` every key of `keys` not seen before.
+template <class Key>
+void append_unseen(std::vector<Key>& out, std::unordered_set<Key>& seen, const std::vector<Key>& keys) {
+    for (const Key key : keys) {
+        if (seen.insert(key).second) out.push_back(key);
+    }
+}
+
+// Collects both operands' current cells, intersects them, tests the
+// result and cuts both operands along it.
+std::expected<SplitOutcome, BooleanError> imprint_outcome(model::edit::ModelEdit& edit,
+                                                          const std::array<BooleanOperand, 2>& keys,
+                                                          const std::array<const BooleanLineage*, 2>& lineages,
+                                                          const BooleanOptions& options,
+                                                          const BooleanTolerances& tolerances) {
+    const model::Model& model = edit.model();
+    auto first = current_cells(model, keys[0], lineages[0]->faces);
+    if (!first) return std::unexpected(std::move(first.error()));
+    auto second = current_cells(model, keys[1], lineages[1]->faces);
+    if (!second) return std::unexpected(std::move(second.error()));
+    auto plan = compute_cell_intersections(model, keys, {std::move(*first), std::move(*second)}, options);
+    if (!plan) return std::unexpected(std::move(plan.error()));
+    if (auto covered = check_coverage(plan->diagnostics); !covered) return std::unexpected(std::move(covered.error()));
+    if (keys[0].is<SolidKey>()) {
+        auto tested = check_solid_network(model, plan->network, tolerances.simplification_tolerance);
+        if (!tested) return std::unexpected(std::move(tested.error()));
+    }
+    return apply_boolean_splits_edit(edit, std::move(*plan));
+}
+
+// The edge lists of earlier sections on the inputs of this pair, refined
+// by its edge splits.
+void refine_sections(std::vector<BooleanSection>& sections, const std::array<BooleanInput, 2>& inputs,
+                     const std::array<BooleanLineage, 2>& splits) {
+    for (auto& section : sections) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            auto& edges = section.edges[side];
+            if (section.inputs[side] == inputs[0]) {
+                edges = refine(std::span<const EdgeKey>(edges), splits[0].edges);
+            } else if (section.inputs[side] == inputs[1]) {
+                edges = refine(std::span<const EdgeKey>(edges), splits[1].edges);
+            }
+        }
+    }
+}
+
+// The pair (i, j) imprinted on each other and the arrangement brought up to
+// date; any error named for the pair.
+std::expected<void, BooleanError> imprint(model::edit::ModelEdit& edit,
+                                          std::span<const Operand<BooleanOperand>> operands, std::size_t i,
+                                          std::size_t j, const BooleanOptions& options,
+                                          const BooleanTolerances& tolerances, Arrangement& arrangement) {
+    const std::array<BooleanInput, 2> inputs = {operands[i].input, operands[j].input};
+    auto outcome = imprint_outcome(edit, {operands[i].key, operands[j].key},
+                                   {&arrangement.lineages[i], &arrangement.lineages[j]}, options, tolerances);
+    if (!outcome)
+        return std::unexpected(BooleanError::imprint_failed(inputs[0], inputs[1], std::move(outcome.error())));
+
+    refine_lineage(arrangement.lineages[i], outcome->lineages[0]);
+    refine_lineage(arrangement.lineages[j], outcome->lineages[1]);
+    refine_sections(arrangement.sections, inputs, outcome->lineages);
+    // The span map is ordered, so sections follow ascending span ids.
+    for (auto& [span, edges] : outcome->span_edges) {
+        arrangement.sections.push_back(BooleanSection{inputs, std::move(edges), span});
+    }
+    merge_diagnostics(arrangement.diagnostics, std::move(outcome->diagnostics));
+    return {};
+}
+
+}  // namespace
+
+std::expected<Arrangement, BooleanError> arrange(model::edit::ModelEdit& edit,
+                                                 std::span<const Operand<BooleanOperand>> operands,
+                                                 const BooleanOptions& options, const BooleanTolerances& tolerances) {
+    const double pad = box_pad(tolerances);
+    Arrangement arrangement{{}, {}, BooleanDiagnostics::fresh(tolerances)};
+    std::vector<std::optional<Bounds>> boxes;
+    boxes.reserve(operands.size());
+    arrangement.lineages.reserve(operands.size());
+    for (const auto& operand : operands) {
+        const auto cells = operand_cells(edit.model(), operand.key);
+        if (!cells) return std::unexpected(cells.error());
+        boxes.push_back(Bounds::of_faces(edit.model(), cells->faces, pad));
+        arrangement.lineages.push_back(lineage_for(*cells, {}, {}));
+    }
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        for (std::size_t j = i + 1; j < operands.size(); ++j) {
+            if (boxes_are_apart(boxes[i], boxes[j])) continue;
+            if (auto done = imprint(edit, operands, i, j, options, tolerances, arrangement); !done) {
+                return std::unexpected(std::move(done.error()));
+            }
+        }
+    }
+    return arrangement;
+}
+
+std::expected<OperandCells, BooleanError> current_cells(
+    const model::Model& model, const BooleanOperand& operand,
+    const std::unordered_map<FaceKey, std::vector<FaceKey>>& face_lineage) {
+    if (!operand.is<FaceKey>()) return operand_cells(model, operand);
+    // A face operand's lineage holds one entry; its keys are sorted anyway so
+    // that no hash order can show.
+    std::vector<FaceKey> sources;
+    sources.reserve(face_lineage.size());
+    for (const auto& entry : face_lineage) sources.push_back(entry.first);
+    std::ranges::sort(sources);
+
+    OperandCells cells;
+    std::unordered_set<EdgeKey> seen_edges;
+    std::unordered_set<VertexKey> seen_vertices;
+    for (const FaceKey source : sources) {
+        for (const FaceKey face : face_lineage.at(source)) {
+            const auto of_face = operand_cells(model, BooleanOperand::of(face));
+            if (!of_face) return std::unexpected(of_face.error());
+            cells.faces.push_back(face);
+            append_unseen(cells.edges, seen_edges, of_face->edges);
+            append_unseen(cells.vertices, seen_vertices, of_face->vertices);
+        }
+    }
+    return cells;
+}
+
+void refine_lineage(BooleanLineage& lineage, const BooleanLineage& splits) {
+    for (auto& [key, edges] : lineage.edges) edges = refine(std::span<const EdgeKey>(edges), splits.edges);
+    for (auto& [key, faces] : lineage.faces) {
+        faces = refine(std::span<const FaceKey>(faces), splits.faces);
+        std::ranges::stable_sort(faces, {}, [](FaceKey face) { return face.word(); });
+    }
+}
+
+void merge_diagnostics(BooleanDiagnostics& into, BooleanDiagnostics from) {
+    into.coincident_face_pairs.insert(into.coincident_face_pairs.end(), from.coincident_face_pairs.begin(),
+                                      from.coincident_face_pairs.end());
+    into.incomplete.insert(into.incomplete.end(), from.incomplete.begin(), from.incomplete.end());
+    into.face_pair_candidates += from.face_pair_candidates;
+    into.face_pairs_pruned += from.face_pairs_pruned;
+    into.edge_face_candidates += from.edge_face_candidates;
+    into.edge_face_pairs_pruned += from.edge_face_pairs_pruned;
+    into.unaccepted_branches += from.unaccepted_branches;
+}
+
+}  // namespace vorel::builders::boolean

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <expected>
+
+#include "builders/boolean/diagnostics.h"
+#include "builders/boolean/errors.h"
+#include "builders/boolean/graph.h"
+#include "model/model.h"
+
+// The tests that the network of a solid operand pair must pass before its
+// operands are cut along it.
+namespace vorel::builders::boolean {
+
+// IncompleteCoverage holding a copy of `diagnostics` when they record a
+// coincident face pair, an incomplete search or an unaccepted branch.
+[[nodiscard]] std::expected<void, BooleanError> check_coverage(const BooleanDiagnostics& diagnostics);
+
+// The network of a pair of solids, tested in this order: every span has
+// uses on both sides (OneSidedSpan) and face uses whose pcurves follow its
+// curve within `simplification_tolerance` (mm) at nine samples
+// (PcurveDisagreement), span by span; then no event that is neither
+// tangential nor met by an edge-curve span ends an odd number of imprint
+// spans (OpenIntersectionLoop); then every coincident region has a boundary
+// (UnboundedCoincidence). A face use on a face the model does not hold is
+// an internal failure.
+[[nodiscard]] std::expected<void, BooleanError> check_solid_network(const model::Model& model,
+                                                                    const IntersectionNetwork& network,
+                                                                    double simplification_tolerance);
+
+}  // namespace vorel::builders::boolean

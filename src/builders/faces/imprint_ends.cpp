@@ -1,0 +1,103 @@
+#include "builders/faces/imprint_ends.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "builders/faces/chord_path.h"
+#include "builders/faces/loop_queries.h"
+#include "builders/faces/split.h"
+#include "builders/faces/support.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "support/check.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using geometry::Point2;
+using topology::Dart;
+using topology::FaceKey;
+
+// The edge split's refusal of a point within 1e-9 of an edge end.
+constexpr std::uint8_t too_close_to_edge_end = 25;
+
+// The corner of the face's current boundary that `uv` lies on, if any.
+std::expected<std::optional<BoundaryCorner>, FaceImprintSplitError> snapped_corner(const model::Model& model,
+                                                                                   FaceKey face, Point2 uv) {
+    auto corners = face_boundary_edges(model, face);
+    if (!corners) return std::unexpected(corners.error());
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto corner = snap_boundary_corner_on(attr->surface, *corners, uv);
+    if (!corner) return std::nullopt;
+    return (*corners)[*corner];
+}
+
+// The dart of the first boundary edge use that holds `uv`; an edge with two
+// vertices holds it only away from its ends.
+std::expected<std::optional<Dart>, FaceImprintSplitError> edge_holding(const model::Model& model, FaceKey face,
+                                                                       Point2 uv) {
+    const model::views::Face view(model, face, false);
+    const auto& surface = model.faces().get(face)->surface;
+    for (const auto& edge : view.edges()) {
+        const Dart dart = edge.core().dart();
+        const auto pcurve = view.pcurve(dart);
+        if (!pcurve) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, dart});
+        const Point2 image = periodic_image_near_pcurve(surface, *pcurve, uv);
+        if (!pcurve->contains(image, imprint_tolerance)) continue;
+        if (edge.bounded() != nullptr) {
+            const double position = std::clamp(
+                pcurve->interval.fraction_of(geometry::NativeParam{pcurve->native_parameter_at(image)}).value, 0.0,
+                1.0);
+            if (!(position > imprint_tolerance && position < 1.0 - imprint_tolerance)) continue;
+        }
+        return dart;
+    }
+    return std::nullopt;
+}
+
+// The fraction of the edge's parameter range, from its record's dart, at
+// which the surface point at `uv` lies; a conic's angle is first moved by
+// whole turns into the range.
+double edge_fraction_at(const model::Model& model, FaceKey face, topology::EdgeKey key, Point2 uv) {
+    const auto* edge = model.edges().get(key);
+    VOREL_CHECK(edge != nullptr, "edge key should be in map");
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face key should be in map");
+    const auto interval = model::views::EdgeCore(model, key, edge->dart).parameter_interval();
+    double t = edge->curve.parameter_at(attr->surface.point_at(uv.x, uv.y));
+    if (edge->curve.is<geometry::dim3::Circle>() || edge->curve.is<geometry::dim3::Ellipse>()) {
+        constexpr double turn = 2.0 * std::numbers::pi;
+        while (t < interval.min() - imprint_tolerance) t += turn;
+        while (t > interval.max() + imprint_tolerance) t -= turn;
+    }
+    return interval.fraction_of(geometry::NativeParam{t}).value;
+}
+
+}  // namespace
+
+std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint_end_vertex(
+    model::edit::ModelEdit& edit, FaceKey face, Point2 uv) {
+    const auto corner = snapped_corner(edit.model(), face, uv);
+    if (!corner) return std::unexpected(corner.error());
+    // A corner without vertex lies on an edge without one, which the edge
+    // split below gives a vertex.
+    if (*corner && (*corner)->vertex) return (*corner)->vertex;
+    const auto dart = edge_holding(edit.model(), face, uv);
+    if (!dart) return std::unexpected(dart.error());
+    if (!*dart) return std::nullopt;
+    const auto key = model::views::edge_at(edit.model(), **dart);
+    if (!key) return std::unexpected(FaceImprintSplitError::UnkeyedBoundaryEdge{**dart});
+    const double fraction = edge_fraction_at(edit.model(), face, *key, uv);
+    auto split = split_face_edge_edit(edit, face, *key, fraction);
+    if (split) return split->vertex();
+    if (split.error().code() != too_close_to_edge_end) {
+        return std::unexpected(FaceImprintSplitError::EdgeSplitFailed{std::move(split.error())});
+    }
+    const auto near = snapped_corner(edit.model(), face, uv);
+    if (!near) return std::unexpected(near.error());
+    return *near ? (*near)->vertex : std::nullopt;
+}
+
+}  // namespace vorel::builders::faces

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+
+#include "builders/faces/imprint_records.h"
+#include "geometry/point2.h"
+#include "model/edit/model_edit.h"
+#include "topology/cell_key.h"
+
+// Where an imprint ends on the boundary of the face it is imprinted on: at a
+// corner, which has its vertex, or inside a boundary edge, which is split
+// there so that a chord can start at the new vertex.
+namespace vorel::builders::faces {
+
+// The boundary vertex at the parameter-plane point `uv` of `face`: the
+// vertex of the corner within 1e-9 of it (up to whole periods), else the
+// vertex made by splitting the first boundary edge whose pcurve holds it
+// within 1e-9, an edge with two vertices only where `uv` lies more than 1e-9
+// (in normalised pcurve parameter) from both its ends. When the split finds
+// the point within 1e-9 of an edge end (edge split refusal 25), the corner
+// then within 1e-9, if any, gives the vertex. None when `uv` lies on no
+// corner and no edge. Errors: those of `face_boundary_edges`, MissingFace,
+// MissingPcurve (face, dart of an edge use without pcurve),
+// UnkeyedBoundaryEdge, EdgeSplitFailed (any other refusal).
+[[nodiscard]] std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint_end_vertex(
+    model::edit::ModelEdit& edit, topology::FaceKey face, geometry::Point2 uv);
+
+}  // namespace vorel::builders::faces

@@ -1,0 +1,231 @@
+#include "builders/faces/imprint_graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "geometry/dim2/intersections/intersect_curves.h"
+#include "support/check.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using geometry::Point2;
+using geometry::dim2::TrimmedCurve2;
+using geometry::dim2::intersections::CurveIntersection2;
+using geometry::dim2::intersections::CurveIntersections2;
+using geometry::dim2::intersections::NormalizedRange;
+
+// An axis-aligned box in the parameter plane.
+struct Box2 {
+    Point2 low;
+    Point2 high;
+};
+
+// A box holding the pcurve: that of its NURBS form's control points, which
+// bound the curve while every weight is positive; none when the form cannot
+// be had or a weight is not positive.
+std::optional<Box2> control_box(const TrimmedCurve2& pcurve) {
+    const auto nurbs = pcurve.to_nurbs();
+    if (!nurbs) return std::nullopt;
+    const auto& points = nurbs->control_points();
+    Box2 box{points.front().cartesian(), points.front().cartesian()};
+    for (const auto& point : points) {
+        if (!(point.weight() > 0.0)) return std::nullopt;
+        const Point2 p = point.cartesian();
+        box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y)};
+        box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y)};
+    }
+    return box;
+}
+
+// Whether the boxes lie more than 1e-9 apart along u or along v: the pcurves
+// inside cannot meet within the intersection's tolerance.
+bool lie_apart(const std::optional<Box2>& a, const std::optional<Box2>& b) {
+    if (!a || !b) return false;
+    return a->low.x - b->high.x > imprint_tolerance || b->low.x - a->high.x > imprint_tolerance ||
+           a->low.y - b->high.y > imprint_tolerance || b->low.y - a->high.y > imprint_tolerance;
+}
+
+std::expected<CurveIntersections2, FaceImprintSplitError> intersect(const TrimmedCurve2& a, const TrimmedCurve2& b) {
+    auto hits = geometry::dim2::intersections::intersect_curves_with_options(a, b, imprint_intersection_options());
+    if (!hits) return std::unexpected(FaceImprintSplitError::Intersection{hits.error()});
+    return std::move(*hits);
+}
+
+// Sorted by the total order of doubles, keeping a value only when it lies
+// more than 1e-9 above the last value kept.
+std::vector<double> thinned(std::vector<double> values) {
+    std::ranges::stable_sort(values, [](double a, double b) { return std::strong_order(a, b) < 0; });
+    std::vector<double> kept;
+    for (const double value : values) {
+        if (kept.empty() || std::abs(value - kept.back()) > imprint_tolerance) kept.push_back(value);
+    }
+    return kept;
+}
+
+// The nodes of a graph with a grid over them, so that finding the first
+// node within 1e-9 of a point looks at the few nodes of its neighbouring
+// cells instead of every node; the answer is that of a scan in node order.
+class NodeIndex {
+public:
+    explicit NodeIndex(std::vector<Point2>& nodes) : nodes_(&nodes) {}
+
+    // The first node within 1e-9 of `point`, else a new node there.
+    std::size_t node_at(Point2 point) {
+        const auto cell = cell_of(point);
+        std::optional<std::size_t> found;
+        const auto consider = [&](std::size_t n) {
+            if ((!found || n < *found) && geometry::distance((*nodes_)[n], point) <= imprint_tolerance) found = n;
+        };
+        for (const std::size_t n : outside_) consider(n);
+        if (cell) {
+            for (std::int64_t dx = -1; dx <= 1; ++dx) {
+                for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                    const auto members = cells_.find({cell->first + dx, cell->second + dy});
+                    if (members == cells_.end()) continue;
+                    for (const std::size_t n : members->second) consider(n);
+                }
+            }
+        }
+        if (found) return *found;
+        const std::size_t made = nodes_->size();
+        nodes_->push_back(point);
+        if (cell) {
+            cells_[*cell].push_back(made);
+        } else {
+            outside_.push_back(made);
+        }
+        return made;
+    }
+
+private:
+    // Cells far wider than the tolerance: points within it lie in the same
+    // or neighbouring cells.
+    static constexpr double cell_size = 1e-6;
+    // Beyond this many cells from the origin a coordinate is not celled.
+    static constexpr double max_cells = 1e15;
+
+    using Cell = std::pair<std::int64_t, std::int64_t>;
+    struct CellHash {
+        std::size_t operator()(const Cell& cell) const noexcept {
+            return std::hash<std::int64_t>{}(cell.first) * 31 + std::hash<std::int64_t>{}(cell.second);
+        }
+    };
+
+    static std::optional<Cell> cell_of(Point2 point) {
+        const double x = std::floor(point.x / cell_size);
+        const double y = std::floor(point.y / cell_size);
+        if (!(std::abs(x) < max_cells && std::abs(y) < max_cells)) return std::nullopt;
+        return Cell{static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)};
+    }
+
+    std::vector<Point2>* nodes_;
+    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells_;
+    // Nodes too far out (or not finite) to be celled, looked at every time.
+    std::vector<std::size_t> outside_;
+};
+
+bool range_holds(const NormalizedRange& range, double a, double b) {
+    const double low = std::min(range.start, range.end) - imprint_tolerance;
+    const double high = std::max(range.start, range.end) + imprint_tolerance;
+    return low <= a && a <= high && low <= b && b <= high;
+}
+
+// Whether the piece (t0, t1) of `imprint` runs along the existing piece
+// `old` of `old_imprint`: one overlap of the two pcurves holds both.
+std::expected<bool, FaceImprintSplitError> duplicates(const FaceImprint& imprint, double t0, double t1,
+                                                      const FaceImprint& old_imprint, const ImprintGraphPiece& old) {
+    const auto hits = intersect(imprint.pcurve, old_imprint.pcurve);
+    if (!hits) return std::unexpected(hits.error());
+    return std::ranges::any_of(hits->intersections, [&](const CurveIntersection2& hit) {
+        const auto* overlap = hit.get_if<CurveIntersection2::Overlap>();
+        return overlap != nullptr && range_holds(overlap->range_a, t0, t1) &&
+               range_holds(overlap->range_b, old.t0, old.t1);
+    });
+}
+
+}  // namespace
+
+geometry::dim2::intersections::CurveIntersectionOptions2 imprint_intersection_options() {
+    geometry::dim2::intersections::CurveIntersectionOptions2 options;
+    options.linear_tolerance = 1e-9;
+    options.step_tolerance = 1e-10;
+    options.box_margin = 1e-9;
+    options.max_depth = 32;
+    options.min_piece_size = 1e-8;
+    options.max_newton_iterations = 48;
+    return options;
+}
+
+std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
+    std::span<const FaceImprint> imprints) {
+    std::vector<std::vector<double>> parameters(imprints.size(), std::vector<double>{0.0, 1.0});
+    std::vector<std::optional<Box2>> boxes;
+    boxes.reserve(imprints.size());
+    for (const auto& imprint : imprints) boxes.push_back(control_box(imprint.pcurve));
+    for (std::size_t i = 0; i < imprints.size(); ++i) {
+        for (std::size_t j = i + 1; j < imprints.size(); ++j) {
+            if (lie_apart(boxes[i], boxes[j])) continue;
+            const auto hits = intersect(imprints[i].pcurve, imprints[j].pcurve);
+            if (!hits) return std::unexpected(hits.error());
+            for (const auto& hit : hits->intersections) {
+                if (const auto* point = hit.get_if<CurveIntersection2::Point>()) {
+                    parameters[i].push_back(point->t_a);
+                    parameters[j].push_back(point->t_b);
+                } else if (const auto* overlap = hit.get_if<CurveIntersection2::Overlap>()) {
+                    parameters[i].push_back(overlap->range_a.start);
+                    parameters[i].push_back(overlap->range_a.end);
+                    parameters[j].push_back(overlap->range_b.start);
+                    parameters[j].push_back(overlap->range_b.end);
+                }
+            }
+        }
+    }
+    for (auto& list : parameters) list = thinned(std::move(list));
+    return parameters;
+}
+
+std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
+    std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters) {
+    VOREL_CHECK(parameters.size() == imprints.size(), "every imprint must have its split parameters");
+    FaceImprintGraph graph;
+    // The pieces kept between each pair of nodes, smaller node first, in
+    // the order made: only they can duplicate a new piece between the pair.
+    std::map<std::pair<std::size_t, std::size_t>, std::vector<std::size_t>> pieces_between;
+    NodeIndex index(graph.nodes);
+    for (std::size_t i = 0; i < imprints.size(); ++i) {
+        const auto& list = parameters[i];
+        for (std::size_t k = 0; k + 1 < list.size(); ++k) {
+            const double t0 = list[k];
+            const double t1 = list[k + 1];
+            if (std::abs(t1 - t0) <= imprint_tolerance) continue;
+            const std::size_t a = index.node_at(imprints[i].pcurve.point_at(t0));
+            const std::size_t b = index.node_at(imprints[i].pcurve.point_at(t1));
+            if (a == b) continue;
+            auto& between = pieces_between[std::minmax(a, b)];
+            bool duplicate = false;
+            for (const std::size_t p : between) {
+                const auto& old = graph.pieces[p];
+                const auto covered = duplicates(imprints[i], t0, t1, imprints[old.imprint], old);
+                if (!covered) return std::unexpected(covered.error());
+                if (*covered) {
+                    duplicate = true;
+                    break;
+                }
+            }
+            if (duplicate) continue;
+            between.push_back(graph.pieces.size());
+            graph.pieces.push_back({t0, t1, a, b, i});
+        }
+    }
+    return graph;
+}
+
+}  // namespace vorel::builders::faces

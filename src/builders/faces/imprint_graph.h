@@ -1,0 +1,34 @@
+#pragma once
+
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "builders/faces/imprint_records.h"
+#include "geometry/dim2/intersections/curve_intersection_options2.h"
+
+// The arrangement of a face's open imprints: where they cross one another,
+// and the graph of the pieces between those crossings.
+namespace vorel::builders::faces {
+
+// The settings under which the imprint split intersects two pcurves.
+[[nodiscard]] geometry::dim2::intersections::CurveIntersectionOptions2 imprint_intersection_options();
+
+// Per imprint, the normalised parameters at which it must be cut: 0, 1 and
+// every crossing with another imprint (both ends of a stretch where two
+// coincide), sorted and thinned so that kept values lie more than 1e-9
+// apart. Every pair is intersected once, but for pairs whose pcurves'
+// control boxes lie more than 1e-9 apart. Error: Intersection.
+[[nodiscard]] std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
+    std::span<const FaceImprint> imprints);
+
+// The graph of the pieces of `imprints` between consecutive split
+// parameters (`parameters`, one list per imprint): pieces shorter than 1e-9
+// in parameter, or whose two ends share a node, are left out, and so is a
+// piece that an earlier piece between the same two nodes already covers
+// (an overlap of the two pcurves holds both). Nodes are the piece ends, ends
+// closer than 1e-9 sharing the first node made. Error: Intersection.
+[[nodiscard]] std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
+    std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters);
+
+}  // namespace vorel::builders::faces

@@ -1,0 +1,69 @@
+#include "builders/faces/imprint_placement.h"
+
+#include <cmath>
+#include <utility>
+
+#include "geometry/vector2.h"
+#include "support/check.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using geometry::Point2;
+using geometry::Vector2;
+
+// The shift by whole periods (halves rounded away from zero) that brings `from`
+// nearest to `to`, zero along a direction without period.
+Vector2 period_shift(Point2 from, Point2 to, std::optional<double> period_u, std::optional<double> period_v) {
+    const auto whole = [](double step, std::optional<double> period) {
+        return period ? std::round(step / *period) * *period : 0.0;
+    };
+    return {whole(to.x - from.x, period_u), whole(to.y - from.y, period_v)};
+}
+
+// The shift that lays `imprint` against the point `joint`: by its start
+// first, else by its end; none when neither end meets the joint.
+std::optional<Vector2> joining_shift(const FaceImprint& imprint, Point2 joint, std::optional<double> period_u,
+                                     std::optional<double> period_v) {
+    for (const double s : {0.0, 1.0}) {
+        const Point2 end = imprint.pcurve.point_at(s);
+        const Vector2 shift = period_shift(end, joint, period_u, period_v);
+        if (geometry::distance(end + shift, joint) <= imprint_tolerance) return shift;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_on_one_periodic_image(
+    std::span<const FaceImprint> imprints, std::optional<double> period_u, std::optional<double> period_v) {
+    std::vector<std::optional<FaceImprint>> slots(imprints.size());
+    for (std::size_t i = 0; i < imprints.size(); ++i) {
+        if (slots[i]) continue;
+        slots[i] = imprints[i].clone();
+        std::vector<Point2> joints = {slots[i]->pcurve.point_at(0.0), slots[i]->pcurve.point_at(1.0)};
+        while (!joints.empty()) {
+            const Point2 joint = joints.back();
+            joints.pop_back();
+            for (std::size_t j = 0; j < imprints.size(); ++j) {
+                if (slots[j]) continue;
+                const auto shift = joining_shift(imprints[j], joint, period_u, period_v);
+                if (!shift) continue;
+                auto moved = imprints[j].pcurve.translated(shift->x, shift->y);
+                if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
+                slots[j] = FaceImprint{imprints[j].curve, std::move(*moved)};
+                joints.push_back(slots[j]->pcurve.point_at(0.0));
+                joints.push_back(slots[j]->pcurve.point_at(1.0));
+            }
+        }
+    }
+    std::vector<FaceImprint> placed;
+    placed.reserve(slots.size());
+    for (auto& slot : slots) {
+        VOREL_CHECK(slot.has_value(), "every imprint is placed, by its own walk if by nothing else");
+        placed.push_back(std::move(*slot));
+    }
+    return placed;
+}
+
+}  // namespace vorel::builders::faces

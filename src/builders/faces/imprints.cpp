@@ -1,0 +1,190 @@
+#include "builders/faces/imprints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "builders/faces/chord_path.h"
+#include "builders/faces/closed_loops.h"
+#include "builders/faces/imprint_bookkeeping.h"
+#include "builders/faces/imprint_ends.h"
+#include "builders/faces/imprint_graph.h"
+#include "builders/faces/imprint_placement.h"
+#include "builders/faces/imprint_values.h"
+#include "builders/faces/open_imprints.h"
+#include "builders/faces/ring_split.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using topology::FaceKey;
+
+// The imprint positions split by whether the imprint is closed.
+struct Partition {
+    std::vector<std::size_t> closed;
+    std::vector<std::size_t> open;
+};
+
+Partition partition(std::span<const FaceImprint> imprints) {
+    Partition parts;
+    for (std::size_t i = 0; i < imprints.size(); ++i)
+        (imprints[i].is_closed() ? parts.closed : parts.open).push_back(i);
+    return parts;
+}
+
+std::vector<FaceImprint> picked(std::span<const FaceImprint> imprints, std::span<const std::size_t> positions) {
+    std::vector<FaceImprint> chosen;
+    chosen.reserve(positions.size());
+    for (const std::size_t position : positions) chosen.push_back(imprints[position].clone());
+    return chosen;
+}
+
+// The open imprints moved onto one periodic image of the face's surface, or
+// unchanged on a surface that does not wrap.
+std::expected<std::vector<FaceImprint>, FaceImprintSplitError> placed_imprints(const geometry::dim3::Surface& surface,
+                                                                               std::vector<FaceImprint> open) {
+    const auto periods = surface.periodicity();
+    const auto usable = [](std::optional<double> period) {
+        return period && geometry::dim3::is_usable_period(*period) ? period : std::nullopt;
+    };
+    const auto period_u = usable(periods.period_u());
+    const auto period_v = usable(periods.period_v());
+    if (!period_u && !period_v) return open;
+    return imprints_on_one_periodic_image(open, period_u, period_v);
+}
+
+// The graph of the pieces of the placed imprints between their crossings.
+std::expected<FaceImprintGraph, FaceImprintSplitError> imprint_graph(std::span<const FaceImprint> placed) {
+    if (placed.empty()) return FaceImprintGraph{};
+    const auto parameters = imprint_split_parameters(placed);
+    if (!parameters) return std::unexpected(parameters.error());
+    return build_imprint_graph(placed, *parameters);
+}
+
+// Per imprint, the boundary vertices at its start and at its end, splitting
+// boundary edges where an end lies inside one.
+std::expected<std::vector<ImprintEndVertices>, FaceImprintSplitError> end_vertices(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints) {
+    std::vector<ImprintEndVertices> ends;
+    ends.reserve(imprints.size());
+    for (const auto& imprint : imprints) {
+        const auto start = imprint_end_vertex(edit, face, imprint.pcurve.point_at(0.0));
+        if (!start) return std::unexpected(start.error());
+        const auto end = imprint_end_vertex(edit, face, imprint.pcurve.point_at(1.0));
+        if (!end) return std::unexpected(end.error());
+        ends.emplace_back(*start, *end);
+    }
+    return ends;
+}
+
+// The samples of a closed imprint's pcurve that decide whether it can be
+// cut out as an island.
+constexpr std::size_t island_sample_depth = 16;
+
+// Half the sum of the cross products of consecutive samples (the samples of
+// a closed pcurve come back to their start), from -0.0.
+double sampled_area(std::span<const geometry::dim2::CurveSample2> samples) {
+    double sum = -0.0;
+    for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
+        const auto p = samples[k].point;
+        const auto q = samples[k + 1].point;
+        sum += p.x * q.y - p.y * q.x;
+    }
+    return 0.5 * sum;
+}
+
+// Cuts the island of every closed imprint that lies inside the face, in the
+// order of `closed` (sections naming positions in it): the face gains the
+// imprint as a hole running against its boundary, and the inside becomes a
+// new face. An imprint with fewer than four samples, or touching a boundary
+// corner, is left uncut.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_islands(model::edit::ModelEdit& edit,
+                                                                                  FaceKey face,
+                                                                                  std::span<const FaceImprint> closed) {
+    const auto found = boundary_corners(edit.model(), face);
+    if (!found) return std::unexpected(found.error());
+    const auto& [surface, corners] = *found;
+    const double boundary_sign = boundary_orientation_sign(edit.model(), face);
+    std::vector<FaceImprintSplit> splits;
+    for (std::size_t c = 0; c < closed.size(); ++c) {
+        const auto samples = closed[c].pcurve.adaptive_samples(island_sample_depth, imprint_tolerance);
+        const bool on_corner = std::ranges::any_of(samples, [&](const auto& sample) {
+            return snap_boundary_corner_on(surface, corners, sample.point).has_value();
+        });
+        if (samples.size() < 4 || on_corner) continue;
+        const bool reverse = std::copysign(1.0, sampled_area(samples)) == boundary_sign;
+        const std::vector<FaceImprint> loop = {reverse ? closed[c].reversed() : closed[c].clone()};
+        const auto* attr = edit.model().faces().get(face);
+        if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+        auto copy = *attr;
+        const auto hole = add_section_loop(edit, face, copy.surface, loop);
+        const auto cap = add_section_loop(edit, face, copy.surface, reversed_imprint_loop(loop));
+        auto split = finish_closed_imprint_split(edit, face, std::move(copy), hole, cap);
+        if (!split) return std::unexpected(split.error());
+        for (auto& section : split->sections) {
+            section.imprint = c;
+            section.range = whole_imprint_range(reverse);
+        }
+        splits.push_back(std::move(*split));
+    }
+    return splits;
+}
+
+// The imprint of every piece of the graph: the open imprints that must be
+// realised.
+std::vector<std::size_t> pieced_imprints(const FaceImprintGraph& graph) {
+    std::vector<std::size_t> owners;
+    owners.reserve(graph.pieces.size());
+    for (const auto& piece : graph.pieces) owners.push_back(piece.imprint);
+    return owners;
+}
+
+}  // namespace
+
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints) {
+    const auto parts = partition(imprints);
+    const auto* attr = edit.model().faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto placed = placed_imprints(attr->surface, picked(imprints, parts.open));
+    if (!placed) return std::unexpected(placed.error());
+
+    if (parts.closed.empty()) {
+        auto ring = split_ring_face_by_wrapping_chains(edit, face, *placed);
+        if (!ring) return std::unexpected(ring.error());
+        if (!ring->empty()) {
+            remap_section_indices(*ring, parts.open);
+            return std::move(*ring);
+        }
+    }
+
+    const auto graph = imprint_graph(*placed);
+    if (!graph) return std::unexpected(graph.error());
+    const auto ends = end_vertices(edit, face, imprints);
+    if (!ends) return std::unexpected(ends.error());
+    std::vector<ImprintEndVertices> open_ends;
+    open_ends.reserve(parts.open.size());
+    for (const std::size_t position : parts.open) open_ends.push_back((*ends)[position]);
+
+    auto splits = split_islands(edit, face, picked(imprints, parts.closed));
+    if (!splits) return std::unexpected(splits.error());
+    remap_section_indices(*splits, parts.closed);
+
+    auto open_splits = add_closed_imprint_loops(edit, face, *graph, *placed);
+    if (!open_splits) return std::unexpected(open_splits.error());
+    const std::vector<FaceKey> faces = {face};
+    auto chords = split_open_imprints(edit, faces, *placed, open_ends);
+    if (!chords) return std::unexpected(chords.error());
+    open_splits->insert(open_splits->end(), std::make_move_iterator(chords->begin()),
+                        std::make_move_iterator(chords->end()));
+    remap_section_indices(*open_splits, parts.open);
+    splits->insert(splits->end(), std::make_move_iterator(open_splits->begin()),
+                   std::make_move_iterator(open_splits->end()));
+
+    const auto realized = check_imprints_realized(face, *splits, pieced_imprints(*graph), parts.closed, parts.open);
+    if (!realized) return std::unexpected(realized.error());
+    return std::move(*splits);
+}
+
+}  // namespace vorel::builders::faces

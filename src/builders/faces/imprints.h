@@ -1,0 +1,32 @@
+#pragma once
+
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "builders/faces/imprint_records.h"
+#include "model/edit/model_edit.h"
+#include "topology/cell_key.h"
+
+// Cutting one face along any list of curves that lie on it: the face stage
+// of the Booleans.
+namespace vorel::builders::faces {
+
+// Splits `face` along `imprints` inside the caller's transaction. Closed
+// imprints (pcurve ending within 1e-9 of its start) and open ones are told
+// apart; open imprints are laid into one periodic image; a face without
+// closed imprints whose open ones run once around it is cut as a ring and
+// that is the result. Otherwise the open imprints are cut at their
+// crossings into a graph of pieces, boundary edges are split where imprints
+// end on them, and the face is split: first by every closed imprint lying
+// inside it as an island (in input order), then along every closed loop of
+// pieces, then along chords from boundary to boundary. Every section names
+// a position in `imprints`; the divided face keeps its key. Every closed
+// imprint, and every open one with a piece in the graph, must be realised.
+// Errors: MissingFace before any change when the face is not live, and
+// those of the stages (ImprintNotRealized naming the smallest position not
+// realised); changes made before an error stay for the caller's rollback.
+[[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
+    model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints);
+
+}  // namespace vorel::builders::faces

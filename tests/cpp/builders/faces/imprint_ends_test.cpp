@@ -1,0 +1,159 @@
+#include "builders/faces/imprint_ends.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "builders/faces/circle.h"
+#include "builders/faces/face_fixtures.h"
+#include "builders/faces/loop_queries.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using builders::fixtures::EditSession;
+using geometry::Point2;
+using geometry::Point3;
+using topology::Dart;
+
+struct Committed {
+    model::Model model;
+    topology::FaceKey face;
+};
+
+// The square (0, 0) to (4, 4) on z = 0 (u = x, v = y), committed.
+Committed square() {
+    EditSession session;
+    const auto face = fixtures::polygon_face(session, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    session.commit_and_expect_cells({4, 4, 1, 1});
+    return {std::move(session.model()), face};
+}
+
+// The vertex of the corner of the face at `uv`, if any.
+std::optional<topology::VertexKey> corner_vertex(const model::Model& model, topology::FaceKey face, Point2 uv) {
+    const auto corners = face_boundary_edges(model, face);
+    EXPECT_TRUE(corners.has_value());
+    for (const auto& corner : *corners) {
+        if (geometry::distance(corner.uv, uv) < 1e-12) return corner.vertex;
+    }
+    return std::nullopt;
+}
+
+TEST(ImprintEndVertex, TakesACornerOrSplitsTheEdgeThatHoldsTheEnd) {
+    struct Row {
+        const char* name;
+        Point2 uv;
+        // The corner whose vertex the end takes, if any.
+        std::optional<Point2> corner;
+        // Whether an edge is split for the end.
+        bool splits;
+    };
+    const Row rows[] = {
+        {"on a corner", {0, 0}, Point2{0, 0}, false},
+        {"within 1e-9 of a corner", {4, 4 - 5e-10}, Point2{4, 4}, false},
+        {"inside an edge", {2, 0}, std::nullopt, true},
+        {"inside an edge, 1e-9 off it", {4 + 5e-10, 1}, std::nullopt, true},
+        // 3e-9 from the corner, 7.5e-10 of the edge's length: no corner, and
+        // too near the end for the edge to hold it.
+        {"near an edge end, off the corner", {3e-9, 0}, std::nullopt, false},
+        {"inside the face", {2, 2}, std::nullopt, false},
+        {"outside the face", {5, 2}, std::nullopt, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = square();
+        EditSession session(std::move(fixture.model));
+        const auto expected = row.corner ? corner_vertex(session.model(), fixture.face, *row.corner) : std::nullopt;
+        const auto vertex = imprint_end_vertex(session.edit(), fixture.face, row.uv);
+        ASSERT_TRUE(vertex.has_value());
+        if (row.splits) {
+            ASSERT_TRUE(vertex->has_value());
+            const auto* record = session.model().vertices().get(**vertex);
+            ASSERT_NE(record, nullptr);
+            EXPECT_LT(geometry::distance(record->point, Point3{row.uv.x, row.uv.y, 0.0}), 1e-9);
+            session.commit_and_expect_cells({5, 5, 1, 1});
+        } else {
+            EXPECT_EQ(*vertex, expected);
+            EXPECT_EQ(vertex->has_value(), row.corner.has_value());
+            EXPECT_EQ(session.event_count(), 0u);
+            session.commit_and_expect_cells({4, 4, 1, 1});
+        }
+    }
+}
+
+// A corner of a closed edge without vertex carries none: the end on it
+// gives the edge its vertex.
+TEST(ImprintEndVertex, GivesAClosedEdgeWithoutVertexItsVertex) {
+    EditSession session;
+    const auto face = add_circle_edit(session.edit(), geometry::dim3::Frame::xyz(), 1.0);
+    ASSERT_TRUE(face.has_value());
+    session.commit_and_expect_cells({1, 1, 1, 1});
+    EditSession edit(std::move(session.model()));
+    const auto corners = face_boundary_edges(edit.model(), *face);
+    ASSERT_TRUE(corners.has_value());
+    ASSERT_EQ(corners->size(), 1u);
+    EXPECT_FALSE(corners->front().vertex.has_value());
+    for (const Point2 uv : {corners->front().uv, Point2{0.0, -1.0}}) {
+        SCOPED_TRACE(::testing::Message() << "(" << uv.x << ", " << uv.y << ")");
+        EditSession attempt(edit.model());
+        const auto vertex = imprint_end_vertex(attempt.edit(), *face, uv);
+        ASSERT_TRUE(vertex.has_value());
+        ASSERT_TRUE(vertex->has_value());
+        const auto edges = model::views::Face(attempt.model(), *face, false).edges();
+        ASSERT_EQ(edges.size(), 1u);
+        EXPECT_TRUE(edges[0].is<model::views::Edge::ClosedAtVertex>());
+        attempt.commit_and_expect_cells({1, 1, 1, 1});
+    }
+}
+
+// The bottom edge's curve replaced by a quadratic from (0, 0, 0) to
+// (4, 0, 0) that starts twice as fast as on average: 6e-9 along the edge
+// lies beyond 1e-9 of its pcurve's start yet within 1e-9 of its curve's.
+TEST(ImprintEndVertex, AnEndTheEdgeSplitFindsTooNearAnEdgeEndTakesNoVertex) {
+    auto fixture = square();
+    namespace nurbs = geometry::dim3::nurbs;
+    const auto polygon = nurbs::ControlPolygon::from_homogeneous({{0, 0, 0, 1}, {3.9, 0, 0, 1}, {4, 0, 0, 1}});
+    const auto fast = nurbs::NurbsCurve::create(2, *polygon, *nurbs::KnotVector::create({0, 0, 0, 1, 1, 1}));
+    ASSERT_TRUE(fast.has_value());
+    const auto bottom = model::views::edge_at(fixture.model,
+                                              fixtures::dart_from_to(fixture.model, fixture.face, {0, 0, 0}, {4, 0, 0})
+                                                  .value());
+    ASSERT_TRUE(bottom.has_value());
+    {
+        EditSession session(std::move(fixture.model));
+        session.model().edit_edges().get(*bottom)->curve = *fast;
+        session.commit_and_expect_cells({4, 4, 1, 1});
+        fixture.model = std::move(session.model());
+    }
+    EditSession session(std::move(fixture.model));
+    const auto vertex = imprint_end_vertex(session.edit(), fixture.face, {6e-9, 0});
+    ASSERT_TRUE(vertex.has_value());
+    EXPECT_FALSE(vertex->has_value());
+    EXPECT_EQ(session.event_count(), 0u);
+    session.commit_and_expect_cells({4, 4, 1, 1});
+}
+
+// Any other refusal of the edge split fails the call: here the face across
+// the shared edge stores its pcurve half a unit off.
+TEST(ImprintEndVertex, AnyOtherEdgeSplitRefusalFails) {
+    auto fixture = fixtures::sewn_squares();
+    EditSession session(std::move(fixture.model));
+    auto* right = session.model().edit_faces().get(fixture.right);
+    for (auto& [dart, pcurve] : right->pcurves) {
+        if (model::views::edge_at(session.model(), dart) == fixture.edge) pcurve = *pcurve.translated(0.5, 0.0);
+    }
+    const auto left_uv = *session.model().faces().get(fixture.left)->surface.param_at({1, 0.5, 0});
+    const auto vertex = imprint_end_vertex(session.edit(), fixture.left, left_uv);
+    ASSERT_FALSE(vertex.has_value());
+    const auto* failed = vertex.error().get_if<FaceImprintSplitError::EdgeSplitFailed>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->error.is<FaceEdgeSplitError::PointOffPcurve>());
+}
+
+}  // namespace
+}  // namespace vorel::builders::faces

@@ -1,0 +1,277 @@
+#include "builders/faces/imprints.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numbers>
+#include <vector>
+
+#include "builders/faces/face_fixtures.h"
+#include "builders/faces/imprint_fixtures.h"
+#include "builders/faces/ring_fixtures.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
+#include "model/views/unwrapped_face_domain.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using builders::fixtures::EditSession;
+using fixtures::arc_imprint;
+using fixtures::circle_imprint;
+using fixtures::cylinder_wall;
+using fixtures::flat_imprint;
+using fixtures::wall_circle;
+using topology::Dart;
+
+constexpr double pi = std::numbers::pi;
+constexpr double tau = 2.0 * pi;
+
+// The square (0, 0) to (4, 4) on z = 0 (u = x, v = y), counterclockwise,
+// committed.
+struct Square {
+    model::Model model;
+    topology::FaceKey face;
+};
+
+Square square() {
+    EditSession session;
+    const auto face = fixtures::polygon_face(session, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    session.commit_and_expect_cells({4, 4, 1, 1});
+    return {std::move(session.model()), face};
+}
+
+// The imprint positions that the sections of `split` name, in order.
+std::vector<std::size_t> named_imprints(const FaceImprintSplit& split) {
+    std::vector<std::size_t> named;
+    for (const auto& section : split.sections) named.push_back(section.imprint);
+    return named;
+}
+
+// The inner loops of the face, as views.
+std::vector<model::views::Loop> inner_loops(const model::Model& model, topology::FaceKey face) {
+    std::vector<model::views::Loop> inner;
+    for (const auto& loop : model::views::Face(model, face, false).loops()) {
+        if (loop.kind().is<model::views::LoopKind::Inner>()) inner.push_back(loop);
+    }
+    return inner;
+}
+
+TEST(SplitFaceByImprints, AnEmptyListChangesNothingYetReadsTheBoundary) {
+    auto fixture = square();
+    EditSession session(std::move(fixture.model));
+    const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, {});
+    ASSERT_TRUE(splits.has_value());
+    EXPECT_TRUE(splits->empty());
+    EXPECT_EQ(session.event_count(), 0u);
+
+    // Without a pcurve on one boundary dart the corners cannot be read.
+    const Dart bare = session.model().faces().get(fixture.face)->seed();
+    session.model().edit_faces().get(fixture.face)->pcurves.erase(bare);
+    const auto failed = split_face_by_imprints_edit(session.edit(), fixture.face, {});
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_TRUE(failed.error().is<FaceImprintSplitError::MissingPcurve>());
+    session.model().rollback_transaction();
+    model::fixtures::expect_valid_with_cells(session.model().topology(), {4, 4, 1, 1});
+}
+
+TEST(SplitFaceByImprints, ADeadFaceFailsBeforeAnyChange) {
+    auto fixture = square();
+    EditSession session(std::move(fixture.model));
+    const topology::FaceKey dead{fixture.face.index + 3, 1};
+    const std::vector<FaceImprint> imprints = {flat_imprint({0, 2}, {4, 2}), circle_imprint(2, 2, 1)};
+    const auto splits = split_face_by_imprints_edit(session.edit(), dead, imprints);
+    ASSERT_FALSE(splits.has_value());
+    EXPECT_EQ(splits.error(), FaceImprintSplitError(FaceImprintSplitError::MissingFace{dead}));
+    EXPECT_EQ(session.event_count(), 0u);
+    session.commit_and_expect_cells({4, 4, 1, 1});
+}
+
+// A circle strictly inside the square cuts an island: the face gains an
+// inner loop on one vertex-less circle edge (the top face of a block cut by
+// a cylinder), the cap is new, and the section runs with the imprint exactly
+// when the imprint already winds against the square.
+TEST(SplitFaceByImprints, AClosedImprintInsideCutsAnIsland) {
+    struct Row {
+        const char* name;
+        FaceImprint imprint;
+        std::pair<double, double> range;
+    };
+    const Row rows[] = {
+        {"counterclockwise, with the boundary", circle_imprint(2, 2, 1), {1.0, 0.0}},
+        {"clockwise, against the boundary", circle_imprint(2, 2, 1).reversed(), {0.0, 1.0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = square();
+        EditSession session(std::move(fixture.model));
+        const std::vector<FaceImprint> imprints = {row.imprint};
+        const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, imprints);
+        ASSERT_TRUE(splits.has_value());
+        ASSERT_EQ(splits->size(), 1u);
+        const auto& split = splits->front();
+        EXPECT_EQ(split.face, fixture.face);
+        ASSERT_EQ(split.sections.size(), 1u);
+        EXPECT_EQ(split.sections[0].imprint, 0u);
+        EXPECT_EQ(split.sections[0].range, row.range);
+        session.commit_and_expect_cells({5, 6, 2, 1});
+
+        const auto& model = session.model();
+        const auto holes = inner_loops(model, fixture.face);
+        ASSERT_EQ(holes.size(), 1u);
+        const auto hole_edges = holes[0].edges();
+        ASSERT_EQ(hole_edges.size(), 1u);
+        EXPECT_TRUE(hole_edges[0].is<model::views::Edge::Vertexless>());
+        EXPECT_EQ(hole_edges[0].core().key(), split.sections[0].edge);
+        const auto cap = model::views::Face(model, split.new_face, false).loops();
+        ASSERT_EQ(cap.size(), 1u);
+        EXPECT_TRUE(cap[0].kind().is<model::views::LoopKind::Outer>());
+        ASSERT_EQ(cap[0].edges().size(), 1u);
+        EXPECT_EQ(cap[0].edges()[0].core().key(), split.sections[0].edge);
+        // The hole runs against the square, so the face keeps its area sign.
+        const auto area = model::views::Face(model, fixture.face, false).boundary_signed_area();
+        ASSERT_TRUE(area.has_value());
+        EXPECT_GT(*area, 0.0);
+    }
+}
+
+TEST(SplitFaceByImprints, AClosedImprintThroughACornerIsNotRealized) {
+    auto fixture = square();
+    EditSession session(std::move(fixture.model));
+    // The circle about (1, 1) through the corner (0, 0), starting there.
+    const std::vector<FaceImprint> imprints = {flat_imprint({0, 3}, {4, 3}),
+                                               arc_imprint(1, 1, std::sqrt(2.0), 1.25 * pi, 3.25 * pi)};
+    const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, imprints);
+    ASSERT_FALSE(splits.has_value());
+    EXPECT_EQ(splits.error(), FaceImprintSplitError(FaceImprintSplitError::ImprintNotRealized{fixture.face, 1}));
+}
+
+TEST(SplitFaceByImprints, OpenImprintsSplitAlongChordsAndLoopsOfPieces) {
+    struct Row {
+        const char* name;
+        std::vector<FaceImprint> imprints;
+        // The imprints each split names, in split order.
+        std::vector<std::vector<std::size_t>> named;
+        std::array<std::size_t, 4> cells;
+        std::size_t inner_loops;
+    };
+    const Row rows[] = {
+        {"a chord between two edges", {flat_imprint({0, 2}, {4, 2})}, {{0}}, {6, 7, 2, 1}, 0},
+        {"a chord between two corners", {flat_imprint({0, 0}, {4, 4})}, {{0}}, {4, 5, 2, 1}, 0},
+        {"the same chord twice: the later is not required",
+         {flat_imprint({0, 2}, {4, 2}), flat_imprint({0, 2}, {4, 2})},
+         {{0}},
+         {6, 7, 2, 1},
+         0},
+        {"a lens of two open imprints",
+         {flat_imprint({1, 2}, {3, 2}), arc_imprint(2, 2, 1, 0.0, pi)},
+         {{0, 1}},
+         {6, 7, 2, 1},
+         1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = square();
+        EditSession session(std::move(fixture.model));
+        const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, row.imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), row.named.size());
+        for (std::size_t s = 0; s < splits->size(); ++s) {
+            auto named = named_imprints((*splits)[s]);
+            std::ranges::sort(named);
+            EXPECT_EQ(named, row.named[s]);
+            EXPECT_EQ((*splits)[s].face, fixture.face);
+        }
+        session.commit_and_expect_cells(row.cells);
+        EXPECT_EQ(inner_loops(session.model(), fixture.face).size(), row.inner_loops);
+    }
+}
+
+// Islands first, then loops of pieces, then chords, whatever the input
+// order; every section names a position of the input list.
+TEST(SplitFaceByImprints, SplitsComeIslandsThenLoopsThenChords) {
+    auto fixture = square();
+    EditSession session(std::move(fixture.model));
+    const std::vector<FaceImprint> imprints = {
+        flat_imprint({0, 2}, {4, 2}),      // the chord
+        arc_imprint(2, 3, 0.5, 0.0, pi),   // the lens above it
+        circle_imprint(2, 1, 0.5),         // the island below it
+        flat_imprint({1.5, 3}, {2.5, 3}),  // the lens's other side
+    };
+    const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, imprints);
+    ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+    ASSERT_EQ(splits->size(), 3u);
+    EXPECT_EQ(named_imprints((*splits)[0]), std::vector<std::size_t>{2});
+    auto lens = named_imprints((*splits)[1]);
+    std::ranges::sort(lens);
+    EXPECT_EQ(lens, (std::vector<std::size_t>{1, 3}));
+    EXPECT_EQ(named_imprints((*splits)[2]), std::vector<std::size_t>{0});
+    // Two chord ends and two lens corners, the island's own 0-cell; two split
+    // sides, the chord, the lens, the circle and the islands' two cuts.
+    session.commit_and_expect_cells({9, 12, 4, 1});
+    // The chord leaves the island in the face's lower part and the lens's
+    // hole in the upper part, one inner loop each.
+    const auto& model = session.model();
+    const auto chord = (*splits)[2];
+    EXPECT_EQ(inner_loops(model, chord.face).size(), 1u);
+    EXPECT_EQ(inner_loops(model, chord.new_face).size(), 1u);
+}
+
+// Circles around a cylinder wall cut it into bands, one more than there are
+// circles; a circle stored in pieces in different periodic images is first
+// laid into one, or its pieces would not chain.
+TEST(SplitFaceByImprints, CirclesAroundACylinderWallCutItIntoBands) {
+    struct Row {
+        const char* name;
+        // (height, u0, u1) per imprint.
+        std::vector<std::array<double, 3>> arcs;
+        // The imprints each split names, in split order.
+        std::vector<std::vector<std::size_t>> named;
+        std::array<std::size_t, 4> cells;
+    };
+    const Row rows[] = {
+        {"one circle", {{0.5, 0.0, tau}}, {{0}}, {3, 5, 4, 1}},
+        {"three circles", {{0.25, 0.0, tau}, {0.75, tau, 0.0}, {0.5, 0.0, tau}}, {{0}, {1}, {2}}, {5, 9, 6, 1}},
+        {"two halves a period apart", {{0.5, 0.0, pi}, {0.5, pi + tau, 2 * tau}}, {{0, 1}}, {4, 6, 4, 1}},
+        {"two halves, the second stored backwards two periods back",
+         {{0.5, 0.0, pi}, {0.5, -tau, pi - 2 * tau}},
+         {{0, 1}},
+         {4, 6, 4, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        std::vector<FaceImprint> imprints;
+        for (const auto& [height, u0, u1] : row.arcs) imprints.push_back(wall_circle(surface, height, u0, u1));
+        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), row.named.size());
+        std::vector<topology::FaceKey> bands = {band.wall};
+        for (std::size_t s = 0; s < splits->size(); ++s) {
+            auto named = named_imprints((*splits)[s]);
+            std::ranges::sort(named);
+            EXPECT_EQ(named, row.named[s]);
+            bands.push_back((*splits)[s].new_face);
+        }
+        session.commit_and_expect_cells(row.cells);
+        // Every band keeps two wrapping loops and lays out into one chart;
+        // together they cover the wall.
+        double area = 0.0;
+        for (const auto face : bands) {
+            const auto* attr = session.model().faces().get(face);
+            ASSERT_NE(attr, nullptr);
+            EXPECT_EQ(attr->wrapping().size(), 2u);
+            const auto view = session.model().face_unchecked(face);
+            EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
+            area += std::abs(*view.boundary_signed_area());
+        }
+        EXPECT_NEAR(area, tau, 1e-9);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::faces
