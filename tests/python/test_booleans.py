@@ -1,7 +1,7 @@
 import pytest
 
-from vorel.core import Face, Frame, Model, Point, Solid, Vector
-from vorel.core.measurement import solid_properties
+from vorel.core import Face, Frame, Model, Plane, Point, Solid, Vector
+from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import booleans, faces, solids
 
 from model_fixtures import load
@@ -194,3 +194,56 @@ def test_face_boolean_result_has_no_constructor():
     with pytest.raises(TypeError) as raised:
         booleans.FaceBooleanResult()
     assert str(raised.value) == "No constructor defined for FaceBooleanResult"
+
+
+def placed_square(size, x, y):
+    return faces.square(size, Plane(Point(x, y, 0), Vector(1, 0, 0), Vector(0, 0, 1)))
+
+
+FACE_CASES = [
+    pytest.param(booleans.fuse_faces, [7], id="fuse"),
+    pytest.param(booleans.cut_faces, [3], id="cut"),
+    pytest.param(booleans.intersect_faces, [1], id="intersect"),
+]
+
+
+@pytest.mark.parametrize("function, areas", FACE_CASES)
+def test_overlapping_squares(function, areas):
+    target, tool = faces.square(2), placed_square(2, 1, 1)
+    before = (target.model.serialize(), tool.model.serialize())
+    result = function(target, tool)
+    assert isinstance(result, booleans.FaceBooleanResult)
+    found = result.faces()
+    assert all(isinstance(face, Face) for face in found)
+    assert sorted(face_properties(face).amount for face in found) == pytest.approx(areas, rel=1e-9)
+    assert (target.model.serialize(), tool.model.serialize()) == before
+
+
+@pytest.mark.parametrize("function, areas", FACE_CASES)
+def test_face_results_share_one_new_model(function, areas):
+    target, tool = faces.square(2), placed_square(2, 1, 1)
+    result = function(target, [tool])
+    model = result.model
+    assert isinstance(model, Model)
+    assert result.model is not model and result.model == model
+    assert model != target.model and model != tool.model
+    found = result.faces()
+    assert found and all(face.model == model for face in found)
+    again = result.faces()
+    assert again == found and all(a is not b for a, b in zip(again, found))
+    alone = function(target, tool)
+    assert [face.key for face in alone.faces()] == [face.key for face in found]
+    assert alone.model.serialize() == model.serialize()
+
+
+def test_disjoint_squares_intersect_to_no_face():
+    result = booleans.intersect_faces(faces.square(1), placed_square(1, 5, 5))
+    assert result.faces() == []
+    assert isinstance(result.model, Model)
+
+
+def test_a_face_tool_out_of_plane_is_refused_with_the_drivers_text():
+    tilted = faces.square(1, Plane(Point(0, 0, 1), Vector(1, 0, 0), Vector(0, 0, 1)))
+    with pytest.raises(ValueError) as raised:
+        booleans.fuse_faces(faces.square(1), tilted)
+    assert "does not share the target face" in str(raised.value)

@@ -1,13 +1,15 @@
 // vorel.core.modeling.booleans: fuse, cut and intersect of a target solid
 // with tool solids, and of a target planar face with tool faces in its
 // plane, each on a clone of the target's model.
+#include <expected>
 #include <span>
 #include <utility>
 #include <vector>
 
-#include "binding_common/boolean_tools.h"
 #include "binding_common/face_boolean_result.h"
+#include "binding_common/face_booleans.h"
 #include "binding_common/result_handles.h"
+#include "binding_common/solid_booleans.h"
 #include "builders/boolean/inputs.h"
 #include "builders/boolean/solid_boolean.h"
 #include "python/frame/arguments.h"
@@ -19,33 +21,23 @@
 
 namespace vorel::python {
 
+namespace bc = binding_common;
 using binding_common::FaceBooleanResult;
+using binding_common::modeling::BindingBooleanError;
 using binding_common::SharedFace;
 using binding_common::SharedSolid;
 using builders::boolean::BooleanOperation;
 
 namespace {
 
-// The solid Boolean driver with the kernel's stages.
-std::expected<builders::boolean::SolidBoolean, builders::boolean::BooleanError> solid_boolean(
-    model::Model& model, topology::SolidKey target, std::span<const topology::SolidKey> tools,
-    BooleanOperation operation, const builders::boolean::BooleanOptions& options) {
-    return builders::boolean::operations::boolean(model, target, tools, operation, options, {});
-}
+// The stages that the solid Boolean driver runs.
+builders::boolean::SolidBooleanStages solid_boolean_stages() { return {}; }
 
-// The routine of the three solid functions: the target's model cloned, the
-// foreign tools copied into the clone in a committed transaction of their
-// own, then the driver with a fresh options record on the clone.
-SharedSolid combine(const SharedSolid& target, std::span<const SharedSolid> tools, BooleanOperation operation) {
-    explored(target.view());
-    model::Model working = target.model->clone();
-    std::vector<model::views::Solid> views;
-    views.reserve(tools.size());
-    for (const SharedSolid& tool : tools) views.push_back(explored(tool.view()));
-    const auto keys = modeling::value_or_raise(binding_common::merge_tool_solids(working, target.model, tools, views));
-    const auto result = modeling::value_or_raise(
-        solid_boolean(working, target.key, keys, operation, binding_common::boolean_call_options()));
-    return modeling::value_or_raise(binding_common::py_solid(std::move(working), result.solid));
+// The value of a Boolean call, or ValueError with its error's text.
+template <class T>
+T boolean_value(std::expected<T, BindingBooleanError> result) {
+    return modeling::value_or_raise(std::move(result),
+                                    [](const BindingBooleanError& error) { return error.to_string(); });
 }
 
 template <BooleanOperation operation>
@@ -54,7 +46,8 @@ PyObject* solid_function(const char* name, PyObject* args, PyObject* kwargs) {
     const Arguments bound(signature, args, kwargs);
     const SharedSolid& target = bound.object<SharedSolid>(0);
     const std::vector<SharedSolid> tools = one_or_many<SharedSolid>(bound, 1);
-    return wrap(combine(target, tools, operation));
+    auto outcome = boolean_value(bc::modeling::combine(target, tools, operation, solid_boolean_stages()));
+    return modeling::result_object(bc::py_solid(std::move(outcome.model), outcome.solid));
 }
 
 PyObject* fuse(PyObject*, PyObject* args, PyObject* kwargs) {
@@ -69,19 +62,14 @@ PyObject* intersect(PyObject*, PyObject* args, PyObject* kwargs) {
     return guard([&] { return solid_function<BooleanOperation::Intersect>("intersect", args, kwargs); });
 }
 
-// Until the face Boolean driver is wired: the arguments are extracted and
-// the call refused.
-binding_common::FaceBooleanResult combine_faces(const SharedFace&, std::span<const SharedFace>, BooleanOperation) {
-    raise_value_error("face Booleans are not available yet");
-}
-
 template <BooleanOperation operation>
 PyObject* face_function(const char* name, PyObject* args, PyObject* kwargs) {
     const Signature signature{name, {"target", "tools"}};
     const Arguments bound(signature, args, kwargs);
     const SharedFace& target = bound.object<SharedFace>(0);
     const std::vector<SharedFace> tools = one_or_many<SharedFace>(bound, 1);
-    return wrap(combine_faces(target, tools, operation));
+    auto outcome = boolean_value(bc::modeling::combine_faces(target, tools, operation));
+    return wrap(FaceBooleanResult{std::move(outcome.faces), bc::SharedModel::make(std::move(outcome.model))});
 }
 
 PyObject* fuse_faces(PyObject*, PyObject* args, PyObject* kwargs) {

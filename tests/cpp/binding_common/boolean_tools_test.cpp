@@ -8,19 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "binding_common/boolean_call_fixtures.h"
 #include "binding_common/result_handles.h"
-#include "builders/boolean/boolean_fixtures.h"
 #include "model/model_fixtures.h"
-#include "model/model_json.h"
-#include "modeling/solids.h"
 
 namespace vorel::binding_common {
 namespace {
 
 using builders::boolean::BooleanOptions;
 using builders::boolean::BooleanTolerancePolicy;
-using builders::boolean::fixtures::copy_solid_into;
-using builders::boolean::fixtures::frame_at;
+using fixtures::json_of;
+using fixtures::lone_block;
+using fixtures::target_and_sibling;
 using model::fixtures::expect_valid_with_cells;
 using topology::SolidKey;
 
@@ -56,39 +55,12 @@ TEST(BooleanCallOptions, ARewrittenRecordDoesNotReachTheNextCall) {
     EXPECT_EQ(boolean_call_options(), boolean_call_options());
 }
 
-// A unit block alone in a model of its own, at `x` along the x axis.
-SharedSolid lone_block(double x) {
-    auto shape = vorel::modeling::block_at_with(frame_at({x, 0.0, 0.0}), 1.0, 1.0, 1.0);
-    VOREL_CHECK(shape.has_value(), "the block is made");
-    auto handle = py_solid(std::move(shape->model), shape->key);
-    VOREL_CHECK(handle.has_value(), "the block is wrapped");
-    return *handle;
-}
-
-std::string json_of(const model::Model& model) {
-    auto text = model::serialize_model(model);
-    VOREL_CHECK(text.has_value(), "the model serializes");
-    return *text;
-}
-
 // The smallest x of the solid's vertices (mm).
 double lowest_x(const model::views::Solid& solid) {
     double lowest = std::numeric_limits<double>::infinity();
     for (const auto& vertex : solid.vertices())
         lowest = std::min(lowest, solid.model().point_at_dart(vertex.dart())->x);
     return lowest;
-}
-
-// The unit block at the origin and a second one at (0, 5, 0), both in the
-// first one's model.
-std::pair<SharedSolid, SharedSolid> target_and_sibling() {
-    auto shape = vorel::modeling::block_at_with(frame_at({0.0, 0.0, 0.0}), 1.0, 1.0, 1.0);
-    VOREL_CHECK(shape.has_value(), "the target is made");
-    const auto neighbour = vorel::modeling::block_at_with(frame_at({0.0, 5.0, 0.0}), 1.0, 1.0, 1.0);
-    VOREL_CHECK(neighbour.has_value(), "the neighbour is made");
-    const SolidKey neighbour_key = copy_solid_into(shape->model, *neighbour);
-    const SharedModel holder = SharedModel::make(std::move(shape->model));
-    return {*solid_handle(holder, shape->key), *solid_handle(holder, neighbour_key)};
 }
 
 // The target's model holds two blocks, the target and a sibling; two more
