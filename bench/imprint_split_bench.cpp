@@ -40,7 +40,9 @@ Model square(double side, vorel::topology::FaceKey& face) {
 std::vector<FaceImprint> grid(std::size_t n) {
     std::vector<FaceImprint> imprints;
     for (std::size_t k = 0; k < n; ++k) {
-        const double at = (static_cast<double>(k / 2) + 0.5) / static_cast<double>((n + 1) / 2);
+        const std::size_t line = k / 2;
+        const std::size_t lines = (n + 1) / 2;
+        const double at = (static_cast<double>(line) + 0.5) / static_cast<double>(lines);
         imprints.push_back(k % 2 == 0 ? flat_imprint({0.0, at}, {1.0, at}) : flat_imprint({at, 0.0}, {at, 1.0}));
     }
     return imprints;

@@ -54,28 +54,10 @@ std::expected<SplitOutcome, BooleanError> imprint_outcome(model::edit::ModelEdit
     if (!second) return std::unexpected(std::move(second.error()));
     auto plan = compute_cell_intersections(model, keys, {std::move(*first), std::move(*second)}, options);
     if (!plan) return std::unexpected(std::move(plan.error()));
-    if (auto covered = check_coverage(plan->diagnostics); !covered) return std::unexpected(std::move(covered.error()));
-    if (keys[0].is<SolidKey>()) {
-        auto tested = check_solid_network(model, plan->network, tolerances.simplification_tolerance);
-        if (!tested) return std::unexpected(std::move(tested.error()));
+    if (auto tested = check_pair_plan(model, *plan, tolerances.simplification_tolerance); !tested) {
+        return std::unexpected(std::move(tested.error()));
     }
     return apply_boolean_splits_edit(edit, std::move(*plan));
-}
-
-// The edge lists of earlier sections on the inputs of this pair, refined
-// by its edge splits.
-void refine_sections(std::vector<BooleanSection>& sections, const std::array<BooleanInput, 2>& inputs,
-                     const std::array<BooleanLineage, 2>& splits) {
-    for (auto& section : sections) {
-        for (std::size_t side = 0; side < 2; ++side) {
-            auto& edges = section.edges[side];
-            if (section.inputs[side] == inputs[0]) {
-                edges = refine(std::span<const EdgeKey>(edges), splits[0].edges);
-            } else if (section.inputs[side] == inputs[1]) {
-                edges = refine(std::span<const EdgeKey>(edges), splits[1].edges);
-            }
-        }
-    }
 }
 
 // The pair (i, j) imprinted on each other and the arrangement brought up to
@@ -90,14 +72,7 @@ std::expected<void, BooleanError> imprint(model::edit::ModelEdit& edit,
     if (!outcome)
         return std::unexpected(BooleanError::imprint_failed(inputs[0], inputs[1], std::move(outcome.error())));
 
-    refine_lineage(arrangement.lineages[i], outcome->lineages[0]);
-    refine_lineage(arrangement.lineages[j], outcome->lineages[1]);
-    refine_sections(arrangement.sections, inputs, outcome->lineages);
-    // The span map is ordered, so sections follow ascending span ids.
-    for (auto& [span, edges] : outcome->span_edges) {
-        arrangement.sections.push_back(BooleanSection{inputs, std::move(edges), span});
-    }
-    merge_diagnostics(arrangement.diagnostics, std::move(outcome->diagnostics));
+    record_pair_outcome(arrangement, {i, j}, inputs, std::move(*outcome));
     return {};
 }
 
@@ -152,6 +127,27 @@ std::expected<OperandCells, BooleanError> current_cells(
         }
     }
     return cells;
+}
+
+void record_pair_outcome(Arrangement& arrangement, std::array<std::size_t, 2> pair,
+                         const std::array<BooleanInput, 2>& inputs, SplitOutcome outcome) {
+    refine_lineage(arrangement.lineages.at(pair[0]), outcome.lineages[0]);
+    refine_lineage(arrangement.lineages.at(pair[1]), outcome.lineages[1]);
+    for (auto& section : arrangement.sections) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            auto& edges = section.edges[side];
+            if (section.inputs[side] == inputs[0]) {
+                edges = refine(std::span<const EdgeKey>(edges), outcome.lineages[0].edges);
+            } else if (section.inputs[side] == inputs[1]) {
+                edges = refine(std::span<const EdgeKey>(edges), outcome.lineages[1].edges);
+            }
+        }
+    }
+    // The span map is ordered, so the new sections follow ascending span ids.
+    for (auto& [span, edges] : outcome.span_edges) {
+        arrangement.sections.push_back(BooleanSection{inputs, std::move(edges), span});
+    }
+    merge_diagnostics(arrangement.diagnostics, std::move(outcome.diagnostics));
 }
 
 void refine_lineage(BooleanLineage& lineage, const BooleanLineage& splits) {

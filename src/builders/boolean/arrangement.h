@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <expected>
 #include <span>
 #include <unordered_map>
@@ -7,6 +8,7 @@
 
 #include "builders/boolean/diagnostics.h"
 #include "builders/boolean/errors.h"
+#include "builders/boolean/imprint.h"
 #include "builders/boolean/lineage.h"
 #include "builders/boolean/operand.h"
 #include "builders/boolean/options.h"
@@ -64,6 +66,13 @@ template <class Key>
     }
     return refined;
 }
+
+// Brings `arrangement` up to date after the operands at `pair` (i < j),
+// with `inputs`, were cut as `outcome` says: both lineages and the edge
+// lists of earlier sections on either input refined, one section appended
+// per span of the outcome in ascending span order, diagnostics merged.
+void record_pair_outcome(Arrangement& arrangement, std::array<std::size_t, 2> pair,
+                         const std::array<BooleanInput, 2>& inputs, SplitOutcome outcome);
 
 // Every edge and face list of `lineage` refined by the splits of one pair;
 // face lists are then sorted by the 64-bit form of their keys. Vertices stay.

@@ -12,10 +12,12 @@
 #include "geometry/dim3/intersections/intersection_error.h"
 #include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point3.h"
+#include "measure/measure_error.h"
 #include "model/edit/model_edit_error.h"
 #include "model/solid_validation.h"
 #include "support/variant_access.h"
 #include "topology/cell_key.h"
+#include "topology/validation.h"
 
 namespace vorel::healing {
 struct HealingError;
@@ -132,7 +134,11 @@ struct BooleanError : support::VariantAccess<BooleanError> {
     struct ZeroVolumeShell {
         topology::FaceKey face;
     };
-    struct ValidationFailed {};
+    // The map's or the solid's validation error, or the measurement error
+    // of a result shell whose signed volume is not a finite number.
+    struct ValidationFailed {
+        std::variant<topology::GMapValidationError, model::SolidValidationError, measure::MeasureError> error;
+    };
     struct InvalidTolerancePolicy {};
     struct MissingTrimCurve {
         topology::FaceKey face;

@@ -116,17 +116,17 @@ std::size_t IntersectionNetworkBuilder::record_event(const Point3& point, bool t
     return events.size() - 1;
 }
 
-void IntersectionNetworkBuilder::record_span(TrimmedCurve curve, SpanSource source,
-                                             std::span<const IntersectionEventUse> start_uses,
-                                             std::span<const IntersectionEventUse> end_uses,
-                                             std::vector<IntersectionSpanUse> span_uses) {
+std::optional<std::size_t> IntersectionNetworkBuilder::record_span(TrimmedCurve curve, SpanSource source,
+                                                                   std::span<const IntersectionEventUse> start_uses,
+                                                                   std::span<const IntersectionEventUse> end_uses,
+                                                                   std::vector<IntersectionSpanUse> span_uses) {
     const bool tangential = source == SpanSource::TangentialImprint;
     const Point3 p0 = start_point(curve);
     const Point3 p1 = end_point(curve);
     std::size_t start = 0;
     std::size_t end = 0;
     if (is_within(p1, p0)) {
-        if (is_within(point_at_fraction(curve, 0.5), p0)) return;
+        if (is_within(point_at_fraction(curve, 0.5), p0)) return std::nullopt;
         std::vector<IntersectionEventUse> joined(start_uses.begin(), start_uses.end());
         for (const auto& use : end_uses) add_distinct(joined, use);
         start = record_event(p0, tangential, joined);
@@ -135,7 +135,8 @@ void IntersectionNetworkBuilder::record_span(TrimmedCurve curve, SpanSource sour
         start = record_event(p0, tangential, start_uses);
         end = record_event(p1, tangential, end_uses);
     }
-    for (auto& held : spans) {
+    for (std::size_t index = 0; index < spans.size(); ++index) {
+        auto& held = spans[index];
         bool reversed = false;
         if (held.start == start && held.end == end && curves_coincide(held.curve, curve, false, tolerance_)) {
             reversed = false;
@@ -151,9 +152,10 @@ void IntersectionNetworkBuilder::record_span(TrimmedCurve curve, SpanSource sour
             });
             if (!known) held.uses.push_back(std::move(aligned));
         }
-        return;
+        return index;
     }
     spans.push_back({std::move(span_uses), std::move(curve), start, end, source});
+    return spans.size() - 1;
 }
 
 void IntersectionNetworkBuilder::add_region(topology::FaceKey first_face, topology::FaceKey second_face) {

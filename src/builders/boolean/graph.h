@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -157,9 +158,11 @@ public:
     // Records a span and its end events; a span whose ends and middle lie
     // within the tolerance of one point records nothing, one whose ends meet
     // is closed on one event, one found again merges its uses into the first.
-    void record_span(geometry::dim3::TrimmedCurve curve, SpanSource source,
-                     std::span<const IntersectionEventUse> start_uses, std::span<const IntersectionEventUse> end_uses,
-                     std::vector<IntersectionSpanUse> span_uses);
+    // The index of the span that now holds it, none when nothing is recorded.
+    std::optional<std::size_t> record_span(geometry::dim3::TrimmedCurve curve, SpanSource source,
+                                           std::span<const IntersectionEventUse> start_uses,
+                                           std::span<const IntersectionEventUse> end_uses,
+                                           std::vector<IntersectionSpanUse> span_uses);
 
     // A coincident region with an empty boundary.
     void add_region(topology::FaceKey first_face, topology::FaceKey second_face);

@@ -87,4 +87,11 @@ std::expected<void, BooleanError> check_solid_network(const model::Model& model,
     return {};
 }
 
+std::expected<void, BooleanError> check_pair_plan(const model::Model& model, const CellIntersections& plan,
+                                                  double simplification_tolerance) {
+    if (auto covered = check_coverage(plan.diagnostics); !covered) return covered;
+    if (!plan.operands[0].is<topology::SolidKey>()) return {};
+    return check_solid_network(model, plan.network, simplification_tolerance);
+}
+
 }  // namespace vorel::builders::boolean

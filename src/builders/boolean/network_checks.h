@@ -5,6 +5,7 @@
 #include "builders/boolean/diagnostics.h"
 #include "builders/boolean/errors.h"
 #include "builders/boolean/graph.h"
+#include "builders/boolean/operations.h"
 #include "model/model.h"
 
 // The tests that the network of a solid operand pair must pass before its
@@ -26,5 +27,12 @@ namespace vorel::builders::boolean {
 [[nodiscard]] std::expected<void, BooleanError> check_solid_network(const model::Model& model,
                                                                     const IntersectionNetwork& network,
                                                                     double simplification_tolerance);
+
+// The tests of one pair's plan before it is applied: its coverage, then,
+// when its first operand is a solid, its network against the Boolean's
+// `simplification_tolerance` (mm). Face Booleans skip the network tests.
+[[nodiscard]] std::expected<void, BooleanError> check_pair_plan(const model::Model& model,
+                                                                const CellIntersections& plan,
+                                                                double simplification_tolerance);
 
 }  // namespace vorel::builders::boolean

@@ -2,6 +2,11 @@
 
 #include <utility>
 
+#include "builders/boolean/compute_contacts.h"
+#include "builders/boolean/imprint_chains.h"
+#include "builders/boolean/noding.h"
+#include "builders/boolean/rerouting.h"
+
 namespace vorel::builders::boolean {
 
 namespace {
@@ -38,17 +43,24 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (!budgets) return std::unexpected(budgets.error());
 
     ContactRecorder recorder{BooleanDiagnostics::fresh(*budgets), {}, std::move(cells), {}, {}};
-    IntersectionNetworkBuilder builder(model, budgets->linear_tolerance);
-    auto network = std::move(builder).finish();
-    if (!network) return std::unexpected(BooleanError::InconsistentNetwork{network.error()});
-    if (auto closed = close_regions(*network, model); !closed) return std::unexpected(closed.error());
+    if (auto contacts = compute_contacts(model, recorder, pair_options(options, *budgets), budgets->contact_tolerance);
+        !contacts) {
+        return std::unexpected(std::move(contacts.error()));
+    }
+    reroute_boundary_imprints(model, recorder, budgets->step_tolerance);
+    if (auto chained = normalize_face_imprint_chains(model, recorder, budgets->step_tolerance); !chained) {
+        return std::unexpected(std::move(chained.error()));
+    }
+    auto first = build_intersection_network(model, recorder, budgets->linear_tolerance);
+    if (!first) return std::unexpected(std::move(first.error()));
+    auto noded = node_to_fixed_point(model, first->network, budgets->linear_tolerance);
+    if (!noded) return std::unexpected(std::move(noded.error()));
+    if (auto closed = close_regions(noded->network, model); !closed) return std::unexpected(closed.error());
+    write_refinements(first->span_imprints, noded->refinements);
 
-    return CellIntersections{pair_options(options, *budgets),
-                             std::move(*network),
-                             std::move(recorder.diagnostics),
-                             std::move(recorder.cells),
-                             {},
-                             std::move(operands)};
+    return CellIntersections{pair_options(options, *budgets), std::move(noded->network),
+                             std::move(recorder.diagnostics), std::move(recorder.cells),
+                             std::move(first->span_imprints), std::move(operands)};
 }
 
 }  // namespace vorel::builders::boolean

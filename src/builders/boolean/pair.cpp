@@ -67,10 +67,11 @@ namespace pair {
 
 namespace {
 
-// The key of `cell` when it is of kind `Key`; else the internal failure
-// "First of EdgeFace(..) is Face(FaceKey(..)), not an edge".
+// The key of the cell `selector` names when it is of kind `Key`; else the
+// internal failure "First of EdgeFace(..) is Face(FaceKey(..)), not an edge".
 template <class Key>
-Key cell_key(const PairKind& pair, ContactCell selector, const BooleanCell& cell, std::string_view kind) {
+Key cell_key(const PairKind& pair, ContactCell selector, std::string_view kind) {
+    const auto cell = pair.resolve(selector).first;
     const auto* key = cell.get_if<Key>();
     if (key == nullptr) {
         support::fail(debug(selector) + " of " + pair.debug() + " is " + cell.debug() + ", not " + std::string(kind));
@@ -80,23 +81,30 @@ Key cell_key(const PairKind& pair, ContactCell selector, const BooleanCell& cell
 
 }  // namespace
 
+topology::EdgeKey edge_of(const PairKind& pair, ContactCell selector) {
+    return cell_key<topology::EdgeKey>(pair, selector, "an edge");
+}
+
+topology::FaceKey face_of(const PairKind& pair, ContactCell selector) {
+    return cell_key<topology::FaceKey>(pair, selector, "a face");
+}
+
 void record(ContactRecorder& recorder, const PairKind& pair, std::vector<Contact> contacts) {
     for (auto& contact : contacts) {
         if (const auto* point = contact.get_if<Contact::Point>()) {
             recorder.raw.push_back(
                 RawIntersection::Point{point->point, pair.first(), pair.second(), point->tangential});
         } else if (const auto* overlap = contact.get_if<Contact::EdgeOverlap>()) {
-            const auto first = cell_key<topology::EdgeKey>(pair, ContactCell::First, pair.first(), "an edge");
-            const auto second = cell_key<topology::EdgeKey>(pair, ContactCell::Second, pair.second(), "an edge");
+            const auto first = edge_of(pair, ContactCell::First);
+            const auto second = edge_of(pair, ContactCell::Second);
             recorder.raw.push_back(
                 RawIntersection::EdgeOverlap{first, second, overlap->first_range, overlap->second_range});
         } else if (auto* along = std::get_if<Contact::EdgeCurve>(&contact.value)) {
-            const auto [cell, side] = pair.resolve(along->cell);
-            const auto edge = cell_key<topology::EdgeKey>(pair, along->cell, cell, "an edge");
+            const auto edge = edge_of(pair, along->cell);
+            const bool side = pair.resolve(along->cell).second;
             recorder.raw.push_back(RawIntersection::EdgeCurve{std::move(along->curve), edge, side});
         } else if (auto* imprint = std::get_if<Contact::Imprint>(&contact.value)) {
-            const auto cell = pair.resolve(imprint->cell).first;
-            const auto face = cell_key<topology::FaceKey>(pair, imprint->cell, cell, "a face");
+            const auto face = face_of(pair, imprint->cell);
             auto& imprints = imprint->tangential ? recorder.tangential_imprints : recorder.imprints;
             imprints[face].push_back(std::move(imprint->imprint));
         } else {

@@ -132,6 +132,12 @@ namespace pair {
 // is of the wrong kind for its variant is an internal failure.
 void record(ContactRecorder& recorder, const PairKind& pair, std::vector<Contact> contacts);
 
+// The key of the cell that `selector` names in `pair`. A cell of another
+// kind is the internal failure "First of EdgeFace(..) is Edge(..), not a
+// face"; a selector that names no cell or two, that of `resolve`.
+[[nodiscard]] topology::EdgeKey edge_of(const PairKind& pair, ContactCell selector);
+[[nodiscard]] topology::FaceKey face_of(const PairKind& pair, ContactCell selector);
+
 }  // namespace pair
 
 }  // namespace vorel::builders::boolean

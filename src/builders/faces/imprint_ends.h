@@ -14,7 +14,8 @@
 namespace vorel::builders::faces {
 
 // The boundary vertex at the parameter-plane point `uv` of `face`: the
-// vertex of the corner within 1e-9 of it (up to whole periods), else the
+// vertex of the corner within 1e-9 of it (up to whole periods; a corner of
+// an edge without vertex has none, and that edge is split instead), else the
 // vertex made by splitting the first boundary edge whose pcurve holds it
 // within 1e-9, an edge with two vertices only where `uv` lies more than 1e-9
 // (in normalised pcurve parameter) from both its ends. When the split finds

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "builders/boolean/operand.h"
@@ -115,14 +116,17 @@ TEST(IntersectionNetworkBuilder, DropsDegenerateSpansAndClosesFullTurns) {
     IntersectionNetworkBuilder builder(edges.session.model(), tol);
     const FaceKey face{2, 1};
     const std::vector<IntersectionEventUse> uses = {face_use(face, 0, 0)};
-    builder.record_span(segment({0, 0, 0}, {0.5 * tol, 0, 0}), SpanSource::Imprint, uses, uses,
-                        {IntersectionSpanUse::Edge{false, edges.line, {0.0, 0.0}}});
+    EXPECT_EQ(builder.record_span(segment({0, 0, 0}, {0.5 * tol, 0, 0}), SpanSource::Imprint, uses, uses,
+                                  {IntersectionSpanUse::Edge{false, edges.line, {0.0, 0.0}}}),
+              std::nullopt);
     EXPECT_TRUE(builder.events.empty());
     EXPECT_TRUE(builder.spans.empty());
 
-    builder.record_span(circle_arc({0, 0, 0}, 1.0, 0.0, 2.0 * pi), SpanSource::TangentialImprint,
-                        std::vector{edge_use(edges.circle, 0.0)}, std::vector{edge_use(edges.circle, 2.0 * pi)},
-                        {IntersectionSpanUse::Edge{false, edges.circle, {0.0, 2.0 * pi}}});
+    EXPECT_EQ(builder.record_span(circle_arc({0, 0, 0}, 1.0, 0.0, 2.0 * pi), SpanSource::TangentialImprint,
+                                  std::vector{edge_use(edges.circle, 0.0)},
+                                  std::vector{edge_use(edges.circle, 2.0 * pi)},
+                                  {IntersectionSpanUse::Edge{false, edges.circle, {0.0, 2.0 * pi}}}),
+              std::optional<std::size_t>{0});
     ASSERT_EQ(builder.events.size(), 1u);
     EXPECT_EQ(builder.events[0].uses.size(), 1u);
     EXPECT_TRUE(builder.events[0].tangential);
@@ -141,10 +145,12 @@ TEST(IntersectionNetworkBuilder, MergesASpanRecordedBackwards) {
     builder.record_span(forward, SpanSource::Imprint, std::vector{edge_use(edges.line, 0.0)},
                         std::vector{edge_use(edges.line, 1.0)},
                         {IntersectionSpanUse::Edge{false, edges.line, {0.0, 1.0}}});
-    builder.record_span(backward, SpanSource::EdgeCurve, std::vector{face_use(face, 1, 0, true)},
-                        std::vector{face_use(face, 0, 0, true)},
-                        {IntersectionSpanUse::Edge{false, edges.line, {1.0, 0.0}},
-                         IntersectionSpanUse::Face{true, face, pcurve.reversed()}});
+    // The held span's index comes back.
+    EXPECT_EQ(builder.record_span(backward, SpanSource::EdgeCurve, std::vector{face_use(face, 1, 0, true)},
+                                  std::vector{face_use(face, 0, 0, true)},
+                                  {IntersectionSpanUse::Edge{false, edges.line, {1.0, 0.0}},
+                                   IntersectionSpanUse::Face{true, face, pcurve.reversed()}}),
+              std::optional<std::size_t>{0});
     ASSERT_EQ(builder.spans.size(), 1u);
     const auto& span = builder.spans[0];
     EXPECT_EQ(span.source, SpanSource::Imprint);

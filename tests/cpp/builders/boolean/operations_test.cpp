@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
+#include "builders/boolean/boolean_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "modeling/solids.h"
 
@@ -104,6 +107,77 @@ TEST(ComputeCellIntersections, HandsTheBudgetsToTheIntersectionOptions) {
         EXPECT_EQ(result->cells[1], fixture.cells);
         EXPECT_EQ(result->operands, fixture.operands);
     }
+}
+
+// Two solids copied into one model, as the arrangement hands them over.
+struct TwoSolids {
+    model::Model model;
+    std::array<BooleanOperand, 2> operands;
+    std::array<OperandCells, 2> cells;
+
+    TwoSolids(const modeling::SolidShape& first, const modeling::SolidShape& second) {
+        const auto a = fixtures::copy_solid_into(model, first);
+        const auto b = fixtures::copy_solid_into(model, second);
+        operands = {BooleanOperand::of(a), BooleanOperand::of(b)};
+        cells = {*operand_cells(model, operands[0]), *operand_cells(model, operands[1])};
+    }
+};
+
+TEST(ComputeCellIntersections, NodesTheNetworkOfTwoOverlappingBlocks) {
+    const TwoSolids pair(*modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2, 2, 2),
+                         *modeling::block_at_with(fixtures::frame_at({1, 1, 1}), 2, 2, 2));
+    const auto result = compute_cell_intersections(pair.model, pair.operands, pair.cells, BooleanOptions{});
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    const auto& network = result->network;
+    ASSERT_EQ(network.events.size(), 6u);
+    ASSERT_EQ(network.spans.size(), 6u);
+    std::vector<int> ends(network.events.size(), 0);
+    for (const auto& span : network.spans) {
+        ++ends.at(span.start);
+        ++ends.at(span.end);
+        for (const bool side : {false, true}) {
+            SCOPED_TRACE(side);
+            EXPECT_TRUE(std::ranges::any_of(span.uses, [&](const IntersectionSpanUse& use) {
+                return use.is<IntersectionSpanUse::Face>() && use.side() == side;
+            }));
+        }
+    }
+    EXPECT_EQ(ends, std::vector<int>(6, 2));
+    EXPECT_TRUE(network.regions.empty());
+    EXPECT_FALSE(result->diagnostics.is_incomplete());
+    // Each face that the other block crosses holds one imprint, chained
+    // across the face and cut in two by the noding: every noded span is a
+    // piece of one imprint of each side.
+    ASSERT_EQ(result->span_imprints.size(), 6u);
+    std::vector<int> pieces(network.spans.size(), 0);
+    for (const auto& [face, imprints] : result->span_imprints) {
+        ASSERT_EQ(imprints.size(), 1u);
+        const auto& refinement = imprints[0].refinement;
+        ASSERT_EQ(refinement.size(), 2u);
+        EXPECT_EQ(refinement[0].start, 0.0);
+        EXPECT_EQ(refinement[1].end, 1.0);
+        for (const auto& piece : refinement) ++pieces.at(piece.span.index);
+    }
+    EXPECT_EQ(pieces, std::vector<int>(6, 2));
+}
+
+TEST(ComputeCellIntersections, CellsThatDoNotTouchGiveAnEmptyNetwork) {
+    // The boxes overlap; the block's nearest corner lies 1.39 from the
+    // sphere's centre.
+    const TwoSolids pair(*modeling::sphere_at_with(fixtures::frame_at({0, 0, 0}), 1.0),
+                         *modeling::block_at_with(fixtures::frame_at({0.8, 0.8, 0.8}), 1, 1, 1));
+    const auto result = compute_cell_intersections(pair.model, pair.operands, pair.cells, BooleanOptions{});
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    EXPECT_TRUE(result->network.events.empty());
+    EXPECT_TRUE(result->network.spans.empty());
+    EXPECT_TRUE(result->network.regions.empty());
+    EXPECT_TRUE(result->span_imprints.empty());
+    const auto& diagnostics = result->diagnostics;
+    EXPECT_FALSE(diagnostics.is_incomplete());
+    EXPECT_GT(diagnostics.face_pair_candidates, 0u);
+    EXPECT_GT(diagnostics.edge_face_candidates, 0u);
+    EXPECT_EQ(diagnostics.face_pair_candidates + diagnostics.face_pairs_pruned,
+              pair.cells[0].faces.size() * pair.cells[1].faces.size());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "builders/builder_fixtures.h"
 #include "builders/faces/face.h"
+#include "builders/faces/loop_queries.h"
 #include "builders/faces/polygon.h"
 #include "builders/faces/support.h"
 #include "model/views/cell_lookup.h"
@@ -28,6 +29,33 @@ inline topology::FaceKey polygon_face(EditSession& session, const std::vector<Po
     const auto face = add_face_edit(session.edit(), *profile);
     EXPECT_TRUE(face.has_value()) << face.error().display();
     return *face;
+}
+
+// A committed model holding the face `face`.
+struct CommittedFace {
+    model::Model model;
+    topology::FaceKey face;
+};
+
+// The square (0, 0, 0) to (side, side, 0), counter-clockwise about +z (u = x,
+// v = y), committed.
+inline CommittedFace square_face(double side) {
+    EditSession session;
+    const auto face = polygon_face(session, {{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}});
+    session.commit_and_expect_cells({4, 4, 1, 1});
+    return {std::move(session.model()), face};
+}
+
+// The vertex of the face's boundary corner at `uv`, if any.
+inline std::optional<topology::VertexKey> corner_vertex_at(const model::Model& model, topology::FaceKey face,
+                                                           geometry::Point2 uv) {
+    const auto corners = face_boundary_edges(model, face);
+    EXPECT_TRUE(corners.has_value());
+    if (!corners) return std::nullopt;
+    for (const auto& corner : *corners) {
+        if (geometry::distance(corner.uv, uv) < 1e-12) return corner.vertex;
+    }
+    return std::nullopt;
 }
 
 // Two unit squares side by side, sewn along x = 1 with one edge and two

@@ -19,30 +19,9 @@ namespace {
 using builders::fixtures::EditSession;
 using geometry::Point2;
 using geometry::Point3;
-using topology::Dart;
 
-struct Committed {
-    model::Model model;
-    topology::FaceKey face;
-};
-
-// The square (0, 0) to (4, 4) on z = 0 (u = x, v = y), committed.
-Committed square() {
-    EditSession session;
-    const auto face = fixtures::polygon_face(session, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
-    session.commit_and_expect_cells({4, 4, 1, 1});
-    return {std::move(session.model()), face};
-}
-
-// The vertex of the corner of the face at `uv`, if any.
-std::optional<topology::VertexKey> corner_vertex(const model::Model& model, topology::FaceKey face, Point2 uv) {
-    const auto corners = face_boundary_edges(model, face);
-    EXPECT_TRUE(corners.has_value());
-    for (const auto& corner : *corners) {
-        if (geometry::distance(corner.uv, uv) < 1e-12) return corner.vertex;
-    }
-    return std::nullopt;
-}
+using fixtures::corner_vertex_at;
+using fixtures::square_face;
 
 TEST(ImprintEndVertex, TakesACornerOrSplitsTheEdgeThatHoldsTheEnd) {
     struct Row {
@@ -66,9 +45,9 @@ TEST(ImprintEndVertex, TakesACornerOrSplitsTheEdgeThatHoldsTheEnd) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto fixture = square();
+        auto fixture = square_face(4.0);
         EditSession session(std::move(fixture.model));
-        const auto expected = row.corner ? corner_vertex(session.model(), fixture.face, *row.corner) : std::nullopt;
+        const auto expected = row.corner ? corner_vertex_at(session.model(), fixture.face, *row.corner) : std::nullopt;
         const auto vertex = imprint_end_vertex(session.edit(), fixture.face, row.uv);
         ASSERT_TRUE(vertex.has_value());
         if (row.splits) {
@@ -115,7 +94,7 @@ TEST(ImprintEndVertex, GivesAClosedEdgeWithoutVertexItsVertex) {
 // (4, 0, 0) that starts twice as fast as on average: 6e-9 along the edge
 // lies beyond 1e-9 of its pcurve's start yet within 1e-9 of its curve's.
 TEST(ImprintEndVertex, AnEndTheEdgeSplitFindsTooNearAnEdgeEndTakesNoVertex) {
-    auto fixture = square();
+    auto fixture = square_face(4.0);
     namespace nurbs = geometry::dim3::nurbs;
     const auto polygon = nurbs::ControlPolygon::from_homogeneous({{0, 0, 0, 1}, {3.9, 0, 0, 1}, {4, 0, 0, 1}});
     const auto fast = nurbs::NurbsCurve::create(2, *polygon, *nurbs::KnotVector::create({0, 0, 0, 1, 1, 1}));

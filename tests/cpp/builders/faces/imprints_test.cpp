@@ -29,20 +29,6 @@ using topology::Dart;
 constexpr double pi = std::numbers::pi;
 constexpr double tau = 2.0 * pi;
 
-// The square (0, 0) to (4, 4) on z = 0 (u = x, v = y), counterclockwise,
-// committed.
-struct Square {
-    model::Model model;
-    topology::FaceKey face;
-};
-
-Square square() {
-    EditSession session;
-    const auto face = fixtures::polygon_face(session, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
-    session.commit_and_expect_cells({4, 4, 1, 1});
-    return {std::move(session.model()), face};
-}
-
 // The imprint positions that the sections of `split` name, in order.
 std::vector<std::size_t> named_imprints(const FaceImprintSplit& split) {
     std::vector<std::size_t> named;
@@ -60,7 +46,7 @@ std::vector<model::views::Loop> inner_loops(const model::Model& model, topology:
 }
 
 TEST(SplitFaceByImprints, AnEmptyListChangesNothingYetReadsTheBoundary) {
-    auto fixture = square();
+    auto fixture = fixtures::square_face(4.0);
     EditSession session(std::move(fixture.model));
     const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, {});
     ASSERT_TRUE(splits.has_value());
@@ -78,7 +64,7 @@ TEST(SplitFaceByImprints, AnEmptyListChangesNothingYetReadsTheBoundary) {
 }
 
 TEST(SplitFaceByImprints, ADeadFaceFailsBeforeAnyChange) {
-    auto fixture = square();
+    auto fixture = fixtures::square_face(4.0);
     EditSession session(std::move(fixture.model));
     const topology::FaceKey dead{fixture.face.index + 3, 1};
     const std::vector<FaceImprint> imprints = {flat_imprint({0, 2}, {4, 2}), circle_imprint(2, 2, 1)};
@@ -105,7 +91,7 @@ TEST(SplitFaceByImprints, AClosedImprintInsideCutsAnIsland) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto fixture = square();
+        auto fixture = fixtures::square_face(4.0);
         EditSession session(std::move(fixture.model));
         const std::vector<FaceImprint> imprints = {row.imprint};
         const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, imprints);
@@ -138,7 +124,7 @@ TEST(SplitFaceByImprints, AClosedImprintInsideCutsAnIsland) {
 }
 
 TEST(SplitFaceByImprints, AClosedImprintThroughACornerIsNotRealized) {
-    auto fixture = square();
+    auto fixture = fixtures::square_face(4.0);
     EditSession session(std::move(fixture.model));
     // The circle about (1, 1) through the corner (0, 0), starting there.
     const std::vector<FaceImprint> imprints = {flat_imprint({0, 3}, {4, 3}),
@@ -173,7 +159,7 @@ TEST(SplitFaceByImprints, OpenImprintsSplitAlongChordsAndLoopsOfPieces) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto fixture = square();
+        auto fixture = fixtures::square_face(4.0);
         EditSession session(std::move(fixture.model));
         const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, row.imprints);
         ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
@@ -192,7 +178,7 @@ TEST(SplitFaceByImprints, OpenImprintsSplitAlongChordsAndLoopsOfPieces) {
 // Islands first, then loops of pieces, then chords, whatever the input
 // order; every section names a position of the input list.
 TEST(SplitFaceByImprints, SplitsComeIslandsThenLoopsThenChords) {
-    auto fixture = square();
+    auto fixture = fixtures::square_face(4.0);
     EditSession session(std::move(fixture.model));
     const std::vector<FaceImprint> imprints = {
         flat_imprint({0, 2}, {4, 2}),      // the chord
@@ -271,6 +257,36 @@ TEST(SplitFaceByImprints, CirclesAroundACylinderWallCutItIntoBands) {
         }
         EXPECT_NEAR(area, tau, 1e-9);
     }
+}
+
+// A tent of two imprints from the bottom circle of a wall back to it is no
+// ring: its ends split the circle, and it is cut as a chord of the bottom
+// loop.
+TEST(SplitFaceByImprints, ATentOnACylinderWallIsCutAsAChord) {
+    auto band = cylinder_wall();
+    EditSession session(std::move(band.model));
+    const auto surface = session.model().faces().get(band.wall)->surface;
+    const std::vector<FaceImprint> imprints = {fixtures::wall_imprint(surface, {0.5 * pi, 0.0}, {pi, 0.5}),
+                                               fixtures::wall_imprint(surface, {1.5 * pi, 0.0}, {pi, 0.5})};
+    const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+    ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+    ASSERT_EQ(splits->size(), 1u);
+    auto named = named_imprints(splits->front());
+    std::ranges::sort(named);
+    EXPECT_EQ(named, (std::vector<std::size_t>{0, 1}));
+    // The first end gives the bottom circle (without vertex) its vertex, the
+    // second splits it; the chord adds its two edges and the vertex where
+    // they meet.
+    session.commit_and_expect_cells({4, 6, 4, 1});
+    const auto& model = session.model();
+    // One part is the tent, bounded by an outer loop alone; the other keeps
+    // both wrapping loops.
+    std::size_t wrapping = 0;
+    for (const auto face : {splits->front().face, splits->front().new_face}) {
+        wrapping += model.faces().get(face)->wrapping().size();
+        EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(model.face_unchecked(face)).has_value());
+    }
+    EXPECT_EQ(wrapping, 2u);
 }
 
 }  // namespace

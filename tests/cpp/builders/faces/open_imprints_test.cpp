@@ -31,16 +31,6 @@ Strip strip() {
     return {std::move(session.model()), face};
 }
 
-// The vertex of the face's boundary at `uv`.
-std::optional<topology::VertexKey> vertex_at_uv(const model::Model& model, topology::FaceKey face, Point2 uv) {
-    const auto corners = face_boundary_edges(model, face);
-    EXPECT_TRUE(corners.has_value());
-    for (const auto& corner : *corners) {
-        if (geometry::distance(corner.uv, uv) < 1e-12) return corner.vertex;
-    }
-    return std::nullopt;
-}
-
 TEST(SplitOpenImprints, CutsAlongEveryChordPassAfterPass) {
     struct Row {
         const char* name;
@@ -65,8 +55,8 @@ TEST(SplitOpenImprints, CutsAlongEveryChordPassAfterPass) {
         for (const auto& [a, b] : row.imprints) {
             imprints.push_back(flat_imprint(a, b));
             if (row.with_vertices) {
-                ends.emplace_back(vertex_at_uv(session.model(), fixture.face, a),
-                                  vertex_at_uv(session.model(), fixture.face, b));
+                ends.emplace_back(fixtures::corner_vertex_at(session.model(), fixture.face, a),
+                                  fixtures::corner_vertex_at(session.model(), fixture.face, b));
             } else {
                 ends.emplace_back();
             }

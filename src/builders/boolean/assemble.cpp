@@ -1,0 +1,240 @@
+#include "builders/boolean/assemble.h"
+
+#include <cmath>
+#include <optional>
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+#include "builders/boolean/sew.h"
+#include "builders/faces/polygon.h"
+#include "builders/scaffold.h"
+#include "measure/integrate/face_integrals.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/sheet.h"
+#include "model/views/solid.h"
+#include "support/check.h"
+#include "topology/embedding/entity_owner.h"
+
+namespace vorel::builders::boolean::assemble {
+
+namespace {
+
+using topology::Dart;
+using topology::EdgeKey;
+using topology::FaceKey;
+using topology::SheetKey;
+using topology::SolidKey;
+using topology::VertexKey;
+using topology::edit::EditEvent;
+using topology::edit::EditKey;
+using topology::edit::EditOrigin;
+
+BooleanError transaction_failed(model::edit::ModelEditError error) {
+    return BooleanError::TransactionFailed{Owned<model::edit::ModelEditError>::make(std::move(error))};
+}
+
+Dart face_seed(const model::Model& model, FaceKey face) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face should be in the model");
+    return attr->seed();
+}
+
+// The sheet that holds each kept face before the operands are taken apart.
+std::unordered_map<FaceKey, SheetKey> sheets_of(const model::Model& model, std::span<const FaceKey> kept) {
+    std::unordered_map<FaceKey, SheetKey> sheets;
+    for (const FaceKey face : kept) {
+        if (const auto sheet = model.sheet_key(face_seed(model, face))) sheets.emplace(face, *sheet);
+    }
+    return sheets;
+}
+
+// The shells of every operand solid, sorted, each once.
+std::vector<SheetKey> operand_shells(const model::Model& model, const Operands<SolidKey>& operands) {
+    std::set<SheetKey> shells;
+    for (const auto& operand : operands.operands) {
+        const auto* attr = model.solids().get(operand.key);
+        if (attr == nullptr) continue;
+        for (const auto& shell : model::views::Solid(model, operand.key, attr->outer_shell).shells()) {
+            shells.insert(shell.key());
+        }
+    }
+    return {shells.begin(), shells.end()};
+}
+
+// Takes the operand solids and then their shells out of their stores; the
+// darts stay, free of the solids' embedding records.
+void unregister_operands(model::edit::ModelEdit& edit, const Operands<SolidKey>& operands,
+                         std::span<const SheetKey> shells) {
+    model::Model& model = edit.model();
+    for (const auto& operand : operands.operands) {
+        if (!model.contains(operand.key)) continue;
+        static_cast<void>(model.edit_solids().remove(operand.key));
+        model.invalidate_derived_indexes();
+        model.edit_embedding().disown(topology::embedding::EntityOwner::solid(operand.key));
+        model.log_event(EditEvent::removed(EditKey(operand.key)));
+    }
+    for (const SheetKey shell : shells) {
+        if (!model.contains(shell)) continue;
+        static_cast<void>(model.edit_sheets().remove(shell));
+        model.invalidate_derived_indexes();
+        model.log_event(EditEvent::removed(EditKey(shell)));
+    }
+}
+
+// The kept faces grouped by connection across their edges, each group in
+// the order of a depth-first walk from its smallest face.
+std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, std::span<const FaceKey> kept) {
+    std::set<FaceKey> left(kept.begin(), kept.end());
+    std::vector<std::vector<FaceKey>> shells;
+    std::vector<FaceKey> stack;
+    while (!left.empty()) {
+        auto& shell = shells.emplace_back();
+        stack.push_back(*left.begin());
+        while (!stack.empty()) {
+            const FaceKey face = stack.back();
+            stack.pop_back();
+            if (left.erase(face) == 0) continue;
+            shell.push_back(face);
+            for (const auto& edge : model::views::Face(model, face, false).edges()) {
+                for (const auto& next : edge.core().faces()) stack.push_back(next.key());
+            }
+        }
+    }
+    return shells;
+}
+
+struct ShellSeeds {
+    std::vector<Dart> outers;
+    std::vector<Dart> inners;
+};
+
+// Registers the sheet of `shell` and files its seed by the sign of the
+// volume it encloses.
+std::expected<void, BooleanError> register_shell(model::edit::ModelEdit& edit, std::span<const FaceKey> shell,
+                                                 const std::unordered_map<FaceKey, SheetKey>& old_sheets,
+                                                 double tolerance, ShellSeeds& seeds) {
+    const FaceKey first = shell.front();
+    const Dart seed = face_seed(edit.model(), first);
+    const auto old = old_sheets.find(first);
+    const auto origin = old == old_sheets.end() ? EditOrigin::fresh() : EditOrigin::from(EditKey(old->second));
+    const SheetKey sheet = edit.add_sheet_with_origin(seed, origin);
+    const model::views::Sheet view(edit.model(), sheet, seed);
+    if (!view.is_closed()) return std::unexpected(BooleanError::OpenResultShell{first});
+    // A shell that cannot be measured is no void: filing it as one would
+    // join a broken body to the result.
+    const auto volume = measure::integrate::signed_volume_of(view.faces());
+    if (!volume) return std::unexpected(BooleanError::ValidationFailed{volume.error()});
+    if (!std::isfinite(*volume)) {
+        return std::unexpected(BooleanError::ValidationFailed{measure::MeasureError::NonFiniteResult{}});
+    }
+    if (std::fabs(*volume) <= tolerance * tolerance * tolerance) {
+        return std::unexpected(BooleanError::ZeroVolumeShell{first});
+    }
+    (*volume > 0.0 ? seeds.outers : seeds.inners).push_back(seed);
+    return {};
+}
+
+// The one solid of the outer shell and the voids, joined by cut faces.
+std::expected<SolidKey, BooleanError> register_solid(model::edit::ModelEdit& edit, const ShellSeeds& seeds,
+                                                     const Operands<SolidKey>& operands) {
+    if (seeds.outers.empty()) return std::unexpected(BooleanError::EmptyResult{});
+    if (seeds.outers.size() > 1) return std::unexpected(BooleanError::DisconnectedResult{seeds.outers.size()});
+    std::vector<EditKey> sources;
+    for (const auto& operand : operands.operands) sources.emplace_back(operand.key);
+    std::optional<std::vector<Dart>> inner;
+    if (!seeds.inners.empty()) inner = seeds.inners;
+    const SolidKey solid = edit.add_solid_with_origin({{}, seeds.outers.front(), inner},
+                                                      EditOrigin::from_many(std::move(sources)));
+    std::vector<Dart> shells{seeds.outers.front()};
+    shells.insert(shells.end(), seeds.inners.begin(), seeds.inners.end());
+    if (auto cut = scaffold::cut_between_shells(edit, solid, shells); !cut) {
+        return std::unexpected(transaction_failed(std::move(cut.error())));
+    }
+    return solid;
+}
+
+// Every face list names the kept fragments of its source face; edge and
+// vertex lists follow the sewing merges and lose what is gone.
+void update_lineages(std::vector<BooleanLineage>& lineages, std::span<const BoundaryFragment> fragments,
+                     const std::unordered_set<FaceKey>& kept, const MergeMap<EdgeKey>& edges,
+                     const MergeMap<VertexKey>& vertices, const model::Model& model) {
+    for (BooleanLineage& lineage : lineages) {
+        for (auto& [source, list] : lineage.faces) list.clear();
+    }
+    for (const BoundaryFragment& fragment : fragments) {
+        if (!kept.contains(fragment.face)) continue;
+        VOREL_CHECK(fragment.input < lineages.size(), "a fragment should belong to an operand");
+        lineages[fragment.input].faces[fragment.source].push_back(fragment.face);
+    }
+    for (BooleanLineage& lineage : lineages) {
+        for (auto& [source, list] : lineage.edges) {
+            remap_keys(list, edges);
+            keep_registered(list, model);
+        }
+        for (auto& [source, list] : lineage.vertices) {
+            for (VertexKey& vertex : list) vertex = resolve(vertex, vertices);
+            std::ranges::sort(list);
+            const auto repeated = std::ranges::unique(list);
+            list.erase(repeated.begin(), repeated.end());
+            keep_registered(list, model);
+        }
+    }
+}
+
+}  // namespace
+
+std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, const BooleanContext& context,
+                                              std::span<const BoundaryFragment> fragments, Arrangement arrangement,
+                                              SelectionPlan plan) {
+    if (plan.kept.empty()) return std::unexpected(BooleanError::EmptyResult{});
+    const double tolerance = context.tolerances.linear_tolerance;
+    const std::unordered_set<FaceKey> kept(plan.kept.begin(), plan.kept.end());
+
+    auto pairs = section_pairs(arrangement.sections, edit.model(), kept, tolerance);
+    if (!pairs) return std::unexpected(std::move(pairs.error()));
+    for (const FaceKey face : plan.reversed) faces::reverse_face_winding_edit(edit, face);
+    const auto old_sheets = sheets_of(edit.model(), plan.kept);
+    const auto shells = operand_shells(edit.model(), context.operands);
+    unregister_operands(edit, context.operands, shells);
+    if (auto removed = edit.remove_faces(plan.dropped); !removed) {
+        return std::unexpected(transaction_failed(std::move(removed.error())));
+    }
+
+    MergeMap<EdgeKey> edge_merges;
+    MergeMap<VertexKey> vertex_merges;
+    for (const PairRecord& pair : *pairs) {
+        if (auto sewn = sew_pair(edit, pair.span, pair.first, pair.second, edge_merges, tolerance, vertex_merges);
+            !sewn) {
+            return std::unexpected(std::move(sewn.error()));
+        }
+    }
+
+    ShellSeeds seeds;
+    for (const auto& shell : connected_shells(edit.model(), plan.kept)) {
+        if (auto registered = register_shell(edit, shell, old_sheets, tolerance, seeds); !registered) {
+            return std::unexpected(std::move(registered.error()));
+        }
+    }
+    const auto solid = register_solid(edit, seeds, context.operands);
+    if (!solid) return std::unexpected(solid.error());
+    if (auto valid = validate_result(edit.model(), *solid); !valid) return std::unexpected(std::move(valid.error()));
+
+    update_lineages(arrangement.lineages, fragments, kept, edge_merges, vertex_merges, edit.model());
+    if (context.options.heal_result) {
+        if (auto healed = heal_result(edit, *solid, arrangement, tolerance, context.tolerances.angular_tolerance);
+            !healed) {
+            return std::unexpected(std::move(healed.error()));
+        }
+    }
+
+    auto [target, tools] = Operands<SolidKey>::per_input(context.operands.tool_operands,
+                                                         std::move(arrangement.lineages));
+    return SolidBoolean{{std::move(tools), std::move(arrangement.sections), std::move(plan.dropped), std::move(target)},
+                        std::move(arrangement.diagnostics),
+                        *solid,
+                        context.operation};
+}
+
+}  // namespace vorel::builders::boolean::assemble

@@ -1,0 +1,75 @@
+#include <utility>
+
+#include "builders/boolean/assemble.h"
+#include "healing/errors.h"
+#include "healing/options.h"
+#include "healing/remove_redundant_cells.h"
+#include "measure/shell_orientation.h"
+#include "model/solid_validation.h"
+#include "topology/validation.h"
+
+namespace vorel::builders::boolean::assemble {
+
+namespace {
+
+using topology::EdgeKey;
+using topology::FaceKey;
+
+template <class Key>
+MergeMap<Key> merges_of(const std::vector<std::pair<Key, Key>>& merged) {
+    MergeMap<Key> merges;
+    for (const auto& [survivor, removed] : merged) merges[removed] = survivor;
+    return merges;
+}
+
+void heal_faces(std::vector<FaceKey>& faces, const MergeMap<FaceKey>& merges, const model::Model& model) {
+    if (!merges.empty()) remap_keys(faces, merges);
+    keep_registered(faces, model);
+}
+
+void heal_edges(std::vector<EdgeKey>& edges, const MergeMap<EdgeKey>& merges, const model::Model& model) {
+    remap_keys(edges, merges);
+    keep_registered(edges, model);
+}
+
+}  // namespace
+
+std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid) {
+    if (auto map = topology::validate_gmap(model.topology()); !map) {
+        return std::unexpected(BooleanError::ValidationFailed{std::move(map.error())});
+    }
+    auto valid = model::validate_solid_manifold(model, solid);
+    if (valid) valid = measure::validate_solid_orientation(model, solid);
+    if (!valid) return std::unexpected(BooleanError::ValidationFailed{std::move(valid.error())});
+    return {};
+}
+
+std::expected<void, BooleanError> heal_result(model::edit::ModelEdit& edit, topology::SolidKey solid,
+                                              Arrangement& arrangement, double linear_tolerance,
+                                              double angular_tolerance) {
+    healing::HealingOptions options;
+    options.scope = healing::HealingScope::Solid{solid};
+    options.linear_tolerance = linear_tolerance;
+    options.angular_tolerance = angular_tolerance;
+    auto report = healing::remove_redundant_cells_edit(edit, options);
+    if (!report) {
+        return std::unexpected(
+            BooleanError::HealingFailed{Owned<healing::HealingError>::make(std::move(report.error()))});
+    }
+    if (report->changes() == 0) return {};
+
+    const model::Model& model = edit.model();
+    const auto faces = merges_of(report->merged_faces);
+    const auto edges = merges_of(report->merged_edges);
+    for (BooleanLineage& lineage : arrangement.lineages) {
+        for (auto& [source, list] : lineage.faces) heal_faces(list, faces, model);
+        for (auto& [source, list] : lineage.edges) heal_edges(list, edges, model);
+        for (auto& [source, list] : lineage.vertices) keep_registered(list, model);
+    }
+    for (BooleanSection& section : arrangement.sections) {
+        for (auto& side : section.edges) heal_edges(side, edges, model);
+    }
+    return validate_result(model, solid);
+}
+
+}  // namespace vorel::builders::boolean::assemble

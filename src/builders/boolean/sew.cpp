@@ -1,0 +1,249 @@
+#include "builders/boolean/sew.h"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "builders/edges/edge_split.h"
+#include "geometry/dim3/trimmed_curve.h"
+#include "model/views/bounded_edge.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
+#include "model/views/vertex.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean::assemble {
+
+namespace {
+
+using geometry::Point3;
+using geometry::dim3::TrimmedCurve;
+using topology::Dart;
+using topology::EdgeKey;
+using topology::FaceKey;
+using topology::VertexKey;
+
+// The view of a live edge through the dart its record holds.
+model::views::EdgeCore record_view(const model::Model& model, EdgeKey edge) {
+    const auto* attr = model.edges().get(edge);
+    VOREL_CHECK(attr != nullptr, "edge should be in the model");
+    return {model, edge, attr->dart};
+}
+
+double point_along(const TrimmedCurve& curve, double fraction) {
+    const double t0 = curve.interval.start.value;
+    const double t1 = curve.interval.end.value;
+    return t0 + fraction * (t1 - t0);
+}
+
+Point3 curve_point(const TrimmedCurve& curve, double fraction) {
+    return curve.curve.point_at(point_along(curve, fraction));
+}
+
+// Whether two points meet within the tolerance, compared squared.
+struct Meet {
+    double squared;
+
+    bool operator()(const Point3& a, const Point3& b) const { return distance_squared(a, b) <= squared; }
+};
+
+// Whether a candidate's ends fit those of the edge: any closed candidate
+// for a closed edge, else the same two ends either way round.
+bool ends_match(const TrimmedCurve& edge, const TrimmedCurve& candidate, Meet meet) {
+    const Point3 s = curve_point(edge, 0.0);
+    const Point3 e = curve_point(edge, 1.0);
+    const Point3 a = curve_point(candidate, 0.0);
+    const Point3 b = curve_point(candidate, 1.0);
+    if (meet(s, e)) return meet(a, b);
+    return (meet(a, s) && meet(b, e)) || (meet(a, e) && meet(b, s));
+}
+
+// The fraction of `curve`'s interval at its point nearest `point`, a conic
+// angle first moved by whole turns next to the middle of the interval; 0
+// for an empty interval.
+double fraction_at(const TrimmedCurve& curve, const Point3& point) {
+    const double t0 = curve.interval.start.value;
+    const double t1 = curve.interval.end.value;
+    if (t1 == t0) return 0.0;
+    double t = curve.curve.parameter_at(point);
+    if (curve.curve.is<geometry::dim3::Circle>() || curve.curve.is<geometry::dim3::Ellipse>()) {
+        constexpr double turn = 2.0 * std::numbers::pi;
+        t += std::round((0.5 * (t0 + t1) - t) / turn) * turn;
+    }
+    return (t - t0) / (t1 - t0);
+}
+
+// A closed edge with a vertex (`closed`) and a vertexless one (`open`): the
+// vertexless edge receives a vertex where the other has its own.
+std::expected<void, BooleanError> split_at_vertex(model::edit::ModelEdit& edit, EdgeKey closed, EdgeKey open) {
+    const model::Model& model = edit.model();
+    const auto closed_view = record_view(model, closed).classify();
+    const auto open_view = record_view(model, open);
+    const auto* at_vertex = closed_view.get_if<model::views::Edge::ClosedAtVertex>();
+    if (at_vertex == nullptr || !open_view.classify().is<model::views::Edge::Vertexless>()) return {};
+    const auto vertex = model::views::vertex_at(model, at_vertex->core.dart());
+    VOREL_CHECK(vertex.has_value(), "vertex key should be in map");
+    const auto* attr = model.vertices().get(*vertex);
+    VOREL_CHECK(attr != nullptr, "vertex should be in the model");
+    const double fraction = fraction_at(open_view.trimmed_curve(), attr->point);
+    auto split = edges::split_face_boundary_edge(edit, open, false, fraction);
+    if (!split)
+        return std::unexpected(BooleanError::EdgeSplitFailed{Owned<edges::EdgeSplitError>::make(split.error())});
+    return {};
+}
+
+// The end vertices of an edge use at `dart`, as the loop meets them.
+std::pair<std::optional<VertexKey>, std::optional<VertexKey>> use_vertices(const model::views::Edge& use) {
+    if (const auto* bounded = use.bounded()) {
+        const auto [start, end] = bounded->vertices();
+        return {start.key(), end.key()};
+    }
+    if (use.is<model::views::Edge::Vertexless>()) return {};
+    const auto vertex = model::views::vertex_at(use.core().model(), use.core().dart());
+    return {vertex, vertex};
+}
+
+// The vertices of one end, merged into the first side's when they differ.
+void merge_end(model::edit::ModelEdit& edit, std::optional<VertexKey> first, std::optional<VertexKey> second,
+               MergeMap<VertexKey>& vertices) {
+    if (!first || !second) return;
+    const VertexKey kept = resolve(*first, vertices);
+    const VertexKey absorbed = resolve(*second, vertices);
+    if (kept == absorbed) return;
+    edit.merge_vertices_into(kept, absorbed);
+    vertices[absorbed] = kept;
+}
+
+// Whether the second use runs against the first; none when their ends do
+// not fit. A closed first edge is matched by where the second starts: at
+// its own start, where the quarter points tell the direction, or at its
+// quarter point, where the second's quarter point lies back at the first's
+// start only when it runs the other way.
+std::optional<bool> runs_opposite(const EdgeUse& first, const EdgeUse& second, Meet meet) {
+    if (meet(first.start, first.end)) {
+        if (meet(second.start, first.start)) return !meet(first.quarter, second.quarter);
+        if (meet(second.start, first.quarter)) return meet(second.quarter, first.start);
+        return std::nullopt;
+    }
+    if (meet(first.start, second.end) && meet(first.end, second.start)) return true;
+    if (meet(first.start, second.start) && meet(first.end, second.end)) return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<SectionEdge> section_edges(std::span<const EdgeKey> edges, const std::unordered_set<EdgeKey>& paired,
+                                       const model::Model& model, const std::unordered_set<FaceKey>& kept) {
+    std::vector<SectionEdge> found;
+    for (const EdgeKey edge : edges) {
+        if (paired.contains(edge) || !model.contains(edge)) continue;
+        std::optional<FaceKey> face;
+        std::size_t count = 0;
+        for (const auto& incident : record_view(model, edge).faces()) {
+            if (!kept.contains(incident.key())) continue;
+            face = incident.key();
+            ++count;
+        }
+        if (count == 1) found.push_back({edge, *face});
+    }
+    return found;
+}
+
+std::expected<std::vector<PairRecord>, BooleanError> section_pairs(std::span<const BooleanSection> sections,
+                                                                   const model::Model& model,
+                                                                   const std::unordered_set<FaceKey>& kept,
+                                                                   double tolerance) {
+    std::unordered_set<EdgeKey> paired;
+    std::vector<PairRecord> pairs;
+    for (const BooleanSection& section : sections) {
+        const auto firsts = section_edges(section.edges[0], paired, model, kept);
+        auto seconds = section_edges(section.edges[1], paired, model, kept);
+        if (firsts.size() != seconds.size()) {
+            return std::unexpected(BooleanError::UnbalancedSpanEdges{section.span, firsts.size(), seconds.size()});
+        }
+        for (const SectionEdge& first : firsts) {
+            const auto found = partner(tolerance, model, first.edge, seconds);
+            if (!found) {
+                return std::unexpected(BooleanError::UnbalancedSpanEdges{section.span, firsts.size(), firsts.size()});
+            }
+            const SectionEdge second = seconds[*found];
+            seconds[*found] = seconds.back();
+            seconds.pop_back();
+            paired.insert(first.edge);
+            paired.insert(second.edge);
+            pairs.push_back({first, second, section.span});
+        }
+    }
+    return pairs;
+}
+
+std::optional<std::size_t> partner(double tolerance, const model::Model& model, EdgeKey edge,
+                                   std::span<const SectionEdge> candidates) {
+    const Meet meet{tolerance * tolerance};
+    const auto curve = record_view(model, edge).trimmed_curve();
+    std::vector<std::pair<std::size_t, TrimmedCurve>> matches;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        auto candidate = record_view(model, candidates[i].edge).trimmed_curve();
+        if (ends_match(curve, candidate, meet)) matches.emplace_back(i, std::move(candidate));
+    }
+    if (matches.size() == 1) return matches.front().first;
+    const Point3 middle = curve_point(curve, 0.5);
+    std::optional<std::size_t> found;
+    for (const auto& [index, candidate] : matches) {
+        if (!candidate.contains(middle, tolerance)) continue;
+        if (found) return std::nullopt;
+        found = index;
+    }
+    return found;
+}
+
+std::optional<EdgeUse> loop_traversal(const model::Model& model, EdgeKey edge, FaceKey face) {
+    for (const auto& loop : model::views::Face(model, face, false).loops()) {
+        for (const auto& use : loop.edges()) {
+            if (use.core().key() != edge) continue;
+            const auto curve = use.core().trimmed_curve();
+            const auto [start_vertex, end_vertex] = use_vertices(use);
+            return EdgeUse{use.core().dart(),
+                           start_vertex,
+                           end_vertex,
+                           curve_point(curve, 0.0),
+                           curve_point(curve, 1.0),
+                           curve_point(curve, 0.25)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::expected<void, BooleanError> sew_pair(model::edit::ModelEdit& edit, IntersectionSpanId span, SectionEdge first,
+                                           SectionEdge second, MergeMap<EdgeKey>& edges, double tolerance,
+                                           MergeMap<VertexKey>& vertices) {
+    if (auto split = split_at_vertex(edit, first.edge, second.edge); !split) return split;
+    if (auto split = split_at_vertex(edit, second.edge, first.edge); !split) return split;
+
+    const model::Model& model = edit.model();
+    const auto one = loop_traversal(model, first.edge, first.face);
+    auto two = loop_traversal(model, second.edge, second.face);
+    const auto mismatch = [&] { return std::unexpected(BooleanError::SewingMismatch{span}); };
+    if (!one || !two) return mismatch();
+    const auto opposite = runs_opposite(*one, *two, Meet{tolerance * tolerance});
+    if (!opposite) return mismatch();
+    if (*opposite) {
+        two->dart = model.topology().alpha(topology::Dim::Zero, two->dart);
+        std::swap(two->start_vertex, two->end_vertex);
+    }
+    const auto& map = model.topology();
+    if (!map.is_free(topology::Dim::Two, one->dart) || !map.is_free(topology::Dim::Two, two->dart)) return mismatch();
+    if (auto sewn = edit.sew(topology::Dim::Two, one->dart, two->dart); !sewn) {
+        return std::unexpected(
+            BooleanError::TransactionFailed{Owned<model::edit::ModelEditError>::make(std::move(sewn.error()))});
+    }
+    edit.merge_edges_into(first.edge, second.edge);
+    edges[second.edge] = first.edge;
+    merge_end(edit, one->start_vertex, two->start_vertex, vertices);
+    merge_end(edit, one->end_vertex, two->end_vertex, vertices);
+    return {};
+}
+
+}  // namespace vorel::builders::boolean::assemble

@@ -1,0 +1,410 @@
+#include "builders/boolean/assemble.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <unordered_set>
+#include <vector>
+
+#include "builders/boolean/assemble_fixtures.h"
+#include "builders/boolean/boolean_fixtures.h"
+#include "builders/boolean/solid_boolean.h"
+#include "builders/faces/polygon.h"
+#include "geometry/dim3/surface.h"
+#include "measure/solid_properties.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/sheet.h"
+#include "model/views/solid.h"
+#include "model/views/vertex.h"
+#include "modeling/solids.h"
+#include "topology/validation.h"
+
+namespace vorel::builders::boolean {
+namespace {
+
+using fixtures::block;
+using fixtures::CellCount;
+using fixtures::cells_of;
+using fixtures::cylinder;
+using fixtures::Scene;
+using fixtures::solid_view;
+using geometry::Point3;
+using model::Model;
+using model::edit::ModelEdit;
+using topology::EdgeKey;
+using topology::FaceKey;
+using topology::SolidKey;
+using topology::VertexKey;
+
+constexpr double pi = std::numbers::pi;
+
+std::expected<SolidBoolean, BooleanError> run_precut(Scene& scene, BooleanOperation operation,
+                                                     BooleanOptions options = {}) {
+    const std::vector<SolidKey> tools(scene.solids.begin() + 1, scene.solids.end());
+    return operations::boolean(scene.model, scene.solids.front(), tools, operation, std::move(options),
+                               fixtures::precut_stages(assemble::run));
+}
+
+struct EndToEndRow {
+    const char* name;
+    std::vector<modeling::SolidShape> shapes;
+    BooleanOperation operation;
+    bool heal;
+    double volume;
+    Point3 centroid;
+    CellCount cells;
+    std::size_t dropped;
+};
+
+TEST(Assemble, SewsOperandsThatMeetAlongWholeFaces) {
+    const std::vector<EndToEndRow> rows = {
+        {"touching blocks fused and healed",
+         {block({0, 0, 0}, 1, 1, 1), block({1, 0, 0}, 1, 1, 1)},
+         BooleanOperation::Fuse,
+         true,
+         2.0,
+         {1.0, 0.5, 0.5},
+         {6, 12, 8, 0},
+         2},
+        {"touching blocks fused without healing",
+         {block({0, 0, 0}, 1, 1, 1), block({1, 0, 0}, 1, 1, 1)},
+         BooleanOperation::Fuse,
+         false,
+         2.0,
+         {1.0, 0.5, 0.5},
+         {10, 20, 12, 0},
+         2},
+        {"three blocks in a row fused",
+         {block({0, 0, 0}, 1, 1, 1), block({1, 0, 0}, 1, 1, 1), block({2, 0, 0}, 1, 1, 1)},
+         BooleanOperation::Fuse,
+         true,
+         3.0,
+         {1.5, 0.5, 0.5},
+         {6, 12, 8, 0},
+         4},
+        {"block cut by a touching block keeps the target",
+         {block({0, 0, 0}, 1, 1, 1), block({1, 0, 0}, 1, 1, 1)},
+         BooleanOperation::Cut,
+         true,
+         1.0,
+         {0.5, 0.5, 0.5},
+         {6, 12, 8, 0},
+         6},
+        {"inner block cut out leaves a void",
+         {block({0, 0, 0}, 4, 4, 4), block({1.5, 1.5, 1.5}, 1, 1, 1)},
+         BooleanOperation::Cut,
+         true,
+         63.0,
+         {2.0, 2.0, 2.0},
+         {12, 24, 16, 1},
+         0},
+        {"inner block fused disappears",
+         {block({0, 0, 0}, 4, 4, 4), block({1.5, 1.5, 1.5}, 1, 1, 1)},
+         BooleanOperation::Fuse,
+         true,
+         64.0,
+         {2.0, 2.0, 2.0},
+         {6, 12, 8, 0},
+         6},
+        {"inner block intersected is all that stays",
+         {block({0, 0, 0}, 4, 4, 4), block({1.5, 1.5, 1.5}, 1, 1, 1)},
+         BooleanOperation::Intersect,
+         true,
+         1.0,
+         {2.0, 2.0, 2.0},
+         {6, 12, 8, 0},
+         6},
+        {"stacked cylinders fused along a closed section",
+         {cylinder({0, 0, 0}, 1, 1), cylinder({0, 0, 1}, 1, 1)},
+         BooleanOperation::Fuse,
+         false,
+         2.0 * pi,
+         {0.0, 0.0, 1.0},
+         {4, 3, 0, 0},
+         2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene(row.shapes);
+        BooleanOptions options;
+        options.heal_result = row.heal;
+        const auto result = run_precut(scene, row.operation, options);
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const auto properties = measure::solid_volume_properties(scene.model, solid_view(scene.model, result->solid));
+        ASSERT_TRUE(properties.has_value());
+        EXPECT_NEAR(properties->amount, row.volume, 1e-6);
+        EXPECT_LT(distance(properties->centroid, row.centroid), 1e-6);
+        EXPECT_EQ(cells_of(scene.model, result->solid), row.cells);
+        EXPECT_EQ(result->lineage.dropped.size(), row.dropped);
+        for (const FaceKey face : result->lineage.dropped) EXPECT_FALSE(scene.model.contains(face));
+        EXPECT_EQ(scene.model.solids().size(), 1u);
+    }
+}
+
+TEST(Assemble, RefusesResultsThatAreNotOneSolid) {
+    struct Row {
+        const char* name;
+        BooleanOperation operation;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"fuse of disjoint blocks", BooleanOperation::Fuse, "regularized Boolean result has 2 disconnected solids"},
+        {"intersect of disjoint blocks", BooleanOperation::Intersect, "regularized Boolean result is empty"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene({block({0, 0, 0}, 1, 1, 1), block({3, 0, 0}, 1, 1, 1)});
+        const Model before = scene.model.clone();
+        const auto result = run_precut(scene, row.operation);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().display(), row.message);
+        EXPECT_EQ(scene.model.revision(), before.revision());
+        EXPECT_EQ(scene.model.topology(), before.topology());
+        EXPECT_EQ(scene.model.solids().size(), 2u);
+        EXPECT_EQ(cells_of(scene.model, scene.solids[1]), (CellCount{6, 12, 8, 0}));
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
+
+namespace vorel::builders::boolean {
+namespace {
+
+using fixtures::edge_through;
+using fixtures::face_through;
+
+BooleanTolerances unit_budgets() {
+    const auto budgets = BooleanTolerances::resolve(BooleanTolerancePolicy::relative(1e-9), 1.0);
+    EXPECT_TRUE(budgets.has_value());
+    return *budgets;
+}
+
+// A step's Boolean error, or the commit's refusal (which carries none).
+struct StepError {
+    std::optional<BooleanError> error;
+
+    explicit StepError(BooleanError failed) : error(std::move(failed)) {}
+    explicit StepError(model::edit::ModelEditError) {}
+};
+
+// Runs the assembly of the scene's solids (the first the target) inside a
+// transaction, with the precut arrangement and the plan that `plan` makes
+// from the fragments; `prepare` may change the model first.
+template <class Plan, class Prepare>
+std::expected<SolidBoolean, BooleanError> assemble_scene(Scene& scene, BooleanOperation operation, Plan&& plan,
+                                                         Prepare&& prepare) {
+    auto result = scene.model.run_transaction([&](ModelEdit& edit) -> std::expected<SolidBoolean, StepError> {
+        prepare(edit);
+        const auto operands = Operands<SolidKey>::collect(scene.solids.front(),
+                                                          std::span<const SolidKey>(scene.solids).subspan(1));
+        std::vector<Operand<BooleanOperand>> widened;
+        for (const auto& operand : operands.operands)
+            widened.push_back({operand.input, BooleanOperand::of(operand.key)});
+        const BooleanContext context{BooleanOptions{}, operands, unit_budgets(), operation};
+        auto arrangement = fixtures::arrange_precut(edit, widened, context.options, context.tolerances);
+        if (!arrangement) return std::unexpected(StepError(arrangement.error()));
+        const auto fragments = fragment_list(arrangement->lineages);
+        auto assembled = assemble::run(edit, context, fragments, std::move(*arrangement), plan(fragments));
+        if (!assembled) return std::unexpected(StepError(std::move(assembled.error())));
+        return std::move(*assembled);
+    });
+    if (result) return std::move(*result);
+    EXPECT_TRUE(result.error().error.has_value()) << "the commit refused the assembly";
+    return std::unexpected(result.error().error.value_or(BooleanError::ValidationFailed{}));
+}
+
+SelectionPlan keep_all_but(std::span<const BoundaryFragment> fragments, std::span<const FaceKey> dropped) {
+    SelectionPlan plan;
+    for (const auto& fragment : fragments) {
+        const bool drop = std::ranges::find(dropped, fragment.face) != dropped.end();
+        (drop ? plan.dropped : plan.kept).push_back(fragment.face);
+    }
+    return plan;
+}
+
+TEST(Assemble, RefusesShellsThatAreOpenOrCannotBeMeasured) {
+    Scene scene({block({0, 0, 0}, 1, 1, 1), block({3, 0, 0}, 1, 1, 1)});
+    const Model before = scene.model.clone();
+    const FaceKey far_face = face_through(scene.model, scene.solids[1], {3.5, 0.5, 1});
+    const FaceKey near_face = face_through(scene.model, scene.solids[0], {0.5, 0.5, 1});
+    const auto keep_all = [](std::span<const BoundaryFragment> fragments) { return keep_all_but(fragments, {}); };
+    const auto as_is = [](ModelEdit&) {};
+    // One face of the far block put on a plane that is not a number: its
+    // shell cannot be measured, and must not pass for a void of the near one.
+    const auto spoil_far_face = [&](ModelEdit& edit) {
+        auto& surface = edit.model().edit_faces().get(far_face)->surface;
+        auto plane = *surface.get_if<geometry::dim3::Plane>();
+        plane.frame.origin.x = std::numeric_limits<double>::quiet_NaN();
+        surface = plane;
+    };
+
+    const auto unmeasured = assemble_scene(scene, BooleanOperation::Fuse, keep_all, spoil_far_face);
+    ASSERT_FALSE(unmeasured.has_value());
+    EXPECT_EQ(unmeasured.error().display(), "Boolean result failed validation");
+    const auto* failed = unmeasured.error().get_if<BooleanError::ValidationFailed>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(std::holds_alternative<measure::MeasureError>(failed->error));
+
+    const auto measured = assemble_scene(scene, BooleanOperation::Fuse, keep_all, as_is);
+    ASSERT_FALSE(measured.has_value());
+    EXPECT_EQ(measured.error().display(), "regularized Boolean result has 2 disconnected solids");
+
+    const auto open = assemble_scene(
+        scene, BooleanOperation::Fuse,
+        [&](std::span<const BoundaryFragment> fragments) { return keep_all_but(fragments, std::vector{near_face}); },
+        as_is);
+    ASSERT_FALSE(open.has_value());
+    ASSERT_TRUE(open.error().is<BooleanError::OpenResultShell>());
+
+    const auto empty = assemble_scene(
+        scene, BooleanOperation::Intersect,
+        [](std::span<const BoundaryFragment> fragments) {
+            SelectionPlan plan;
+            for (const auto& fragment : fragments) plan.dropped.push_back(fragment.face);
+            return plan;
+        },
+        as_is);
+    ASSERT_FALSE(empty.has_value());
+    EXPECT_TRUE(empty.error().is<BooleanError::EmptyResult>());
+
+    EXPECT_EQ(scene.model.topology(), before.topology());
+    EXPECT_EQ(fixtures::cells_of(scene.model, scene.solids[1]), (CellCount{6, 12, 8, 0}));
+}
+
+// Two unit blocks touching along x = 1, with the edges and faces the
+// lineage tests follow.
+struct TouchingFuse {
+    Scene scene{{block({0, 0, 0}, 1, 1, 1), block({1, 0, 0}, 1, 1, 1)}};
+    // The common square's edge at y = 0, z = 0.5 on each block.
+    EdgeKey first_common = edge_through(scene.model, scene.solids[0], {1, 0, 0.5});
+    EdgeKey second_common = edge_through(scene.model, scene.solids[1], {1, 0, 0.5});
+    // The bottom front edges, which healing joins.
+    EdgeKey first_bottom = edge_through(scene.model, scene.solids[0], {0.5, 0, 0});
+    EdgeKey second_bottom = edge_through(scene.model, scene.solids[1], {1.5, 0, 0});
+    // The front faces, which healing merges, and the faces on x = 1.
+    FaceKey first_front = face_through(scene.model, scene.solids[0], {0.5, 0, 0.5});
+    FaceKey second_front = face_through(scene.model, scene.solids[1], {1.5, 0, 0.5});
+    FaceKey first_common_face = face_through(scene.model, scene.solids[0], {1, 0.5, 0.5});
+    FaceKey second_common_face = face_through(scene.model, scene.solids[1], {1, 0.5, 0.5});
+    VertexKey second_corner;
+
+    TouchingFuse() {
+        for (const auto& vertex : solid_view(scene.model, scene.solids[1]).vertices()) {
+            if (distance(scene.model.vertices().get(vertex.key())->point, {1, 0, 0}) < 1e-12) {
+                second_corner = vertex.key();
+            }
+        }
+    }
+
+    // The fuse with one more section naming the two bottom front edges,
+    // which no pair takes since each has two kept faces.
+    std::expected<SolidBoolean, BooleanError> fuse(bool heal) {
+        BooleanOptions options;
+        options.heal_result = heal;
+        SolidBooleanStages stages = fixtures::precut_stages(assemble::run);
+        stages.arrange = [this](ModelEdit& edit, std::span<const Operand<BooleanOperand>> operands,
+                                const BooleanOptions& given, const BooleanTolerances& tolerances) {
+            auto arrangement = fixtures::arrange_precut(edit, operands, given, tolerances);
+            if (arrangement) {
+                arrangement->sections.push_back({{BooleanInput::target(), BooleanInput::tool(0)},
+                                                 {{{first_bottom}, {second_bottom}}},
+                                                 IntersectionSpanId{9}});
+            }
+            return arrangement;
+        };
+        return operations::boolean(scene.model, scene.solids[0], std::vector{scene.solids[1]}, BooleanOperation::Fuse,
+                                   options, stages);
+    }
+};
+
+TEST(Assemble, LineageWithoutHealingFollowsTheSewnMerges) {
+    TouchingFuse blocks;
+    const auto result = blocks.fuse(false);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    const Model& model = blocks.scene.model;
+    const auto& target = result->lineage.target;
+    const auto& tool = result->lineage.tools.at(0);
+    EXPECT_EQ(target.faces.at(blocks.first_common_face), std::vector<FaceKey>{});
+    EXPECT_EQ(tool.faces.at(blocks.second_common_face), std::vector<FaceKey>{});
+    EXPECT_EQ(target.faces.at(blocks.first_front), std::vector{blocks.first_front});
+    EXPECT_EQ(target.edges.at(blocks.first_common), std::vector{blocks.first_common});
+    EXPECT_EQ(tool.edges.at(blocks.second_common), std::vector{blocks.first_common});
+    EXPECT_EQ(tool.edges.at(blocks.second_bottom), std::vector{blocks.second_bottom});
+    const auto& corner = tool.vertices.at(blocks.second_corner);
+    ASSERT_EQ(corner.size(), 1u);
+    EXPECT_NE(corner.front(), blocks.second_corner);
+    EXPECT_LT(distance(model.vertices().get(corner.front())->point, {1, 0, 0}), 1e-12);
+    // The sections keep the keys the arrangement gave them.
+    EXPECT_EQ(result->lineage.sections.size(), 5u);
+    EXPECT_EQ(fixtures::cells_of(model, result->solid), (CellCount{10, 20, 12, 0}));
+}
+
+TEST(Assemble, HealingCarriesItsMergesIntoLineageAndSections) {
+    TouchingFuse blocks;
+    const auto result = blocks.fuse(true);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    const Model& model = blocks.scene.model;
+    const auto& target = result->lineage.target;
+    const auto& tool = result->lineage.tools.at(0);
+
+    // The two front faces became one, named once by each.
+    const auto& front = target.faces.at(blocks.first_front);
+    ASSERT_EQ(front.size(), 1u);
+    EXPECT_EQ(tool.faces.at(blocks.second_front), front);
+    // The bottom front edges were joined; the section names the survivor.
+    const auto& bottom = target.edges.at(blocks.first_bottom);
+    ASSERT_EQ(bottom.size(), 1u);
+    EXPECT_EQ(tool.edges.at(blocks.second_bottom), bottom);
+    const auto joined = model::views::EdgeCore(model, bottom.front(), model.edges().get(bottom.front())->dart);
+    EXPECT_NEAR(joined.trimmed_curve().length(), 2.0, 1e-12);
+    const auto& extra = result->lineage.sections.back();
+    EXPECT_EQ(extra.edges[0], bottom);
+    EXPECT_EQ(extra.edges[1], bottom);
+    // The edges of the common square went with the merged faces.
+    EXPECT_EQ(target.edges.at(blocks.first_common), std::vector<EdgeKey>{});
+    EXPECT_EQ(tool.edges.at(blocks.second_common), std::vector<EdgeKey>{});
+    for (std::size_t i = 0; i + 1 < result->lineage.sections.size(); ++i) {
+        EXPECT_TRUE(result->lineage.sections[i].edges[0].empty());
+        EXPECT_TRUE(result->lineage.sections[i].edges[1].empty());
+    }
+    // Nothing that healing removed stays listed.
+    for (const auto* lineage : {&target, &tool}) {
+        for (const auto& [source, faces] : lineage->faces) {
+            for (const FaceKey face : faces) EXPECT_TRUE(model.contains(face));
+        }
+        for (const auto& [source, edges] : lineage->edges) {
+            for (const EdgeKey edge : edges) EXPECT_TRUE(model.contains(edge));
+        }
+        for (const auto& [source, vertices] : lineage->vertices) {
+            for (const VertexKey vertex : vertices) EXPECT_TRUE(model.contains(vertex));
+        }
+    }
+    EXPECT_EQ(fixtures::cells_of(model, result->solid), (CellCount{6, 12, 8, 0}));
+}
+
+TEST(HealResult, ThatChangesNothingLeavesLineageAndValidationAlone) {
+    Scene scene({block({0, 0, 0}, 1, 1, 1)});
+    const SolidKey solid = scene.solids.front();
+    const FaceKey top = face_through(scene.model, solid, {0.5, 0.5, 1});
+    const EdgeKey stale{77, 1};
+    const auto rolled_back = scene.model.run_transaction([&](ModelEdit& edit) -> std::expected<void, StepError> {
+        // A turned face spoils the orientation, which healing does not see.
+        faces::reverse_face_winding_edit(edit, top);
+        Arrangement arrangement{{BooleanLineage{{}, {{stale, {stale}}}, {}}}, {}, {}};
+        const auto healed = assemble::heal_result(edit, solid, arrangement, 1e-9, 1e-9);
+        EXPECT_TRUE(healed.has_value());
+        EXPECT_EQ(arrangement.lineages.front().edges.at(stale), std::vector{stale});
+        const auto validated = assemble::validate_result(edit.model(), solid);
+        EXPECT_FALSE(validated.has_value());
+        return std::unexpected(StepError(BooleanError::EmptyResult{}));
+    });
+    EXPECT_FALSE(rolled_back.has_value());
+    EXPECT_EQ(fixtures::cells_of(scene.model, solid), (CellCount{6, 12, 8, 0}));
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean

@@ -1,0 +1,293 @@
+#include "builders/boolean/sew.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+#include <vector>
+
+#include "builders/boolean/assemble_fixtures.h"
+#include "builders/edges/edge_split.h"
+#include "builders/faces/circle.h"
+#include "geometry/dim3/frame.h"
+#include "model/views/cell_lookup.h"
+
+namespace vorel::builders::boolean::assemble {
+namespace {
+
+using fixtures::block;
+using fixtures::cylinder;
+using fixtures::edge_through;
+using fixtures::face_through;
+using fixtures::Scene;
+using fixtures::solid_view;
+using geometry::Point3;
+using geometry::Vector3;
+using model::Model;
+using model::edit::ModelEdit;
+using topology::Dart;
+using topology::Dim;
+using topology::EdgeKey;
+using topology::FaceKey;
+using topology::VertexKey;
+
+constexpr double tolerance = 1e-9;
+
+BooleanSection section(std::vector<EdgeKey> first, std::vector<EdgeKey> second, std::size_t span = 0) {
+    return {{BooleanInput::target(), BooleanInput::tool(0)}, {std::move(first), std::move(second)}, {span}};
+}
+
+// Every face of the solids but `left_out`.
+std::unordered_set<FaceKey> faces_but(const Scene& scene, const std::vector<FaceKey>& left_out) {
+    std::unordered_set<FaceKey> kept;
+    for (const auto solid : scene.solids) {
+        for (const auto& face : solid_view(scene.model, solid).faces()) kept.insert(face.key());
+    }
+    for (const FaceKey face : left_out) kept.erase(face);
+    return kept;
+}
+
+// Two unit blocks touching along the plane x = 1, the common square's four
+// edges of each (in the same order round the square) and the two faces on it.
+struct TouchingBlocks {
+    Scene scene{{block({0, 0, 0}, 1, 1, 1), block({1, 0, 0}, 1, 1, 1)}};
+    std::vector<EdgeKey> first;
+    std::vector<EdgeKey> second;
+    std::vector<FaceKey> common;
+
+    TouchingBlocks() {
+        const std::vector<Point3> middles = {{1, 0.5, 0}, {1, 1, 0.5}, {1, 0.5, 1}, {1, 0, 0.5}};
+        for (const auto& middle : middles) {
+            first.push_back(edge_through(scene.model, scene.solids[0], middle));
+            second.push_back(edge_through(scene.model, scene.solids[1], middle));
+        }
+        common = {face_through(scene.model, scene.solids[0], {1, 0.5, 0.5}),
+                  face_through(scene.model, scene.solids[1], {1, 0.5, 0.5})};
+    }
+};
+
+TEST(SectionPairs, PairsEachEdgeWithTheOneOnItAndOffersNoEdgeTwice) {
+    TouchingBlocks blocks;
+    const auto kept = faces_but(blocks.scene, blocks.common);
+    auto reversed_second = blocks.second;
+    std::ranges::reverse(reversed_second);
+    const std::vector<BooleanSection> sections = {section(blocks.first, reversed_second, 2),
+                                                  section(blocks.first, blocks.second, 3)};
+    const auto pairs = section_pairs(sections, blocks.scene.model, kept, tolerance);
+    ASSERT_TRUE(pairs.has_value()) << pairs.error().display();
+    ASSERT_EQ(pairs->size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((*pairs)[i].first.edge, blocks.first[i]);
+        EXPECT_EQ((*pairs)[i].second.edge, blocks.second[i]);
+        EXPECT_EQ((*pairs)[i].span, IntersectionSpanId{2});
+        EXPECT_TRUE(kept.contains((*pairs)[i].first.face));
+        EXPECT_TRUE(kept.contains((*pairs)[i].second.face));
+    }
+}
+
+TEST(SectionPairs, OffersOnlyEdgesWithExactlyOneKeptFace) {
+    TouchingBlocks blocks;
+    // Nothing dropped: every section edge has two kept faces.
+    EXPECT_TRUE(section_edges(blocks.first, {}, blocks.scene.model, faces_but(blocks.scene, {})).empty());
+    // Everything dropped: none.
+    EXPECT_TRUE(section_edges(blocks.first, {}, blocks.scene.model, {}).empty());
+    const auto kept = faces_but(blocks.scene, blocks.common);
+    const auto offered = section_edges(blocks.first, {blocks.first[1]}, blocks.scene.model, kept);
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[0].edge, blocks.first[0]);
+    EXPECT_EQ(offered[1].edge, blocks.first[2]);
+    EXPECT_EQ(offered[0].face, face_through(blocks.scene.model, blocks.scene.solids[0], {0.5, 0.5, 0}));
+}
+
+TEST(SectionPairs, RefusesUnbalancedSpans) {
+    TouchingBlocks blocks;
+    const auto kept = faces_but(blocks.scene, blocks.common);
+    struct Row {
+        const char* name;
+        std::vector<EdgeKey> first;
+        std::vector<EdgeKey> second;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"two against three",
+         {blocks.first[0], blocks.first[1]},
+         {blocks.second[0], blocks.second[1], blocks.second[2]},
+         "span IntersectionSpanId(7) has 2 first-side and 3 second-side boundary edges"},
+        {"an edge without partner counts the first side twice",
+         {blocks.first[0], blocks.first[1]},
+         {blocks.second[0], blocks.second[2]},
+         "span IntersectionSpanId(7) has 2 first-side and 2 second-side boundary edges"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<BooleanSection> sections = {section(row.first, row.second, 7)};
+        const auto pairs = section_pairs(sections, blocks.scene.model, kept, tolerance);
+        ASSERT_FALSE(pairs.has_value());
+        ASSERT_TRUE(pairs.error().is<BooleanError::UnbalancedSpanEdges>());
+        EXPECT_EQ(pairs.error().display(), row.message);
+    }
+}
+
+TEST(Partner, TellsCoincidentCandidatesApartByTheMidpoint) {
+    // Closed circles all match a closed edge by their ends; only a circle in
+    // the same place holds the midpoint.
+    Scene scene({cylinder({0, 0, 0}, 1, 1), cylinder({0, 0, -1}, 1, 1), cylinder({0, 0, -1}, 1, 1)});
+    const Model& model = scene.model;
+    const EdgeKey bottom = edge_through(model, scene.solids[0], {0.6, 0.8, 0});
+    const auto circle = [&](std::size_t solid, double z) {
+        return SectionEdge{edge_through(model, scene.solids[solid], {0.6, 0.8, z}), FaceKey::null()};
+    };
+    EXPECT_EQ(partner(tolerance, model, bottom, std::vector{circle(1, -1), circle(1, 0)}), 1u);
+    EXPECT_EQ(partner(tolerance, model, bottom, std::vector{circle(1, 0)}), 0u);
+    EXPECT_EQ(partner(tolerance, model, bottom, std::vector{circle(1, 0), circle(2, 0)}), std::nullopt);
+    EXPECT_EQ(partner(tolerance, model, bottom, std::vector{circle(1, -1), circle(2, -1)}), std::nullopt);
+    EXPECT_EQ(partner(tolerance, model, bottom, std::vector<SectionEdge>{}), std::nullopt);
+
+    std::unordered_set<FaceKey> sides;
+    for (const FaceKey face : faces_but(scene, {})) {
+        if (model.faces().get(face)->surface.is<geometry::dim3::Cylinder>()) sides.insert(face);
+    }
+    const EdgeKey top = edge_through(model, scene.solids[0], {0.6, 0.8, 1});
+    const std::vector<BooleanSection> sections = {section({bottom, top}, {circle(1, 0).edge, circle(2, 0).edge}, 1)};
+    const auto pairs = section_pairs(sections, model, sides, tolerance);
+    ASSERT_FALSE(pairs.has_value());
+    EXPECT_EQ(pairs.error().display(), "span IntersectionSpanId(1) has 2 first-side and 2 second-side boundary edges");
+}
+
+// Two unit discs about the z axis in one model, each bounded by a circle
+// that starts on the frame's x direction and runs counter-clockwise about
+// its z direction.
+struct Discs {
+    Model model;
+    FaceKey first_face;
+    FaceKey second_face;
+    EdgeKey first_edge;
+    EdgeKey second_edge;
+};
+
+geometry::dim3::Frame disc_frame(Vector3 x, Vector3 y) { return geometry::dim3::Frame::from_xy({0, 0, 0}, x, y); }
+
+// Makes the discs, runs `check` on them inside the transaction and
+// commits.
+template <class Check>
+void with_discs(const geometry::dim3::Frame& first, const geometry::dim3::Frame& second, double second_radius,
+                Check&& check) {
+    Model model;
+    const auto committed = model.run_transaction(
+        [&](ModelEdit& edit) -> std::expected<void, model::edit::ModelEditError> {
+            const auto a = faces::add_circle_edit(edit, first, 1.0);
+            const auto b = faces::add_circle_edit(edit, second, second_radius);
+            EXPECT_TRUE(a.has_value() && b.has_value());
+            const auto edge_of = [&](FaceKey face) {
+                return model::views::Face(edit.model(), face, false).edges().front().core().key();
+            };
+            check(edit, *a, edge_of(*a), *b, edge_of(*b));
+            return {};
+        });
+    EXPECT_TRUE(committed.has_value()) << committed.error().display();
+    EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
+    EXPECT_EQ(model.faces().size(), 2u);
+}
+
+TEST(SewPair, FindsTheWayOfClosedEdgesByWhereTheSecondStarts) {
+    const Vector3 x{1, 0, 0};
+    const Vector3 y{0, 1, 0};
+    struct Row {
+        const char* name;
+        geometry::dim3::Frame second;
+        bool opposite;
+    };
+    const std::vector<Row> rows = {
+        {"same start, same way", disc_frame(x, y), false},
+        {"same start, other way", disc_frame(x, -y), true},
+        {"starting at the quarter point, same way", disc_frame(y, -x), false},
+        {"starting at the quarter point, other way", disc_frame(y, x), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        with_discs(disc_frame(x, y), row.second, 1.0,
+                   [&](ModelEdit& edit, FaceKey fa, EdgeKey ea, FaceKey fb, EdgeKey eb) {
+                       const auto one = loop_traversal(edit.model(), ea, fa);
+                       const auto two = loop_traversal(edit.model(), eb, fb);
+                       ASSERT_TRUE(one && two);
+                       MergeMap<EdgeKey> edges;
+                       MergeMap<VertexKey> vertices;
+                       const auto sewn = sew_pair(edit, {0}, {ea, fa}, {eb, fb}, edges, tolerance, vertices);
+                       ASSERT_TRUE(sewn.has_value()) << sewn.error().display();
+                       const auto& map = edit.model().topology();
+                       const Dart expected = row.opposite ? map.alpha(Dim::Zero, two->dart) : two->dart;
+                       EXPECT_EQ(map.alpha(Dim::Two, one->dart), expected);
+                       EXPECT_EQ(edges, (MergeMap<EdgeKey>{{eb, ea}}));
+                       EXPECT_TRUE(vertices.empty());
+                   });
+    }
+}
+
+TEST(SewPair, RefusesEdgesWhoseEndsDisagree) {
+    const Vector3 x{1, 0, 0};
+    const Vector3 y{0, 1, 0};
+    struct Row {
+        const char* name;
+        geometry::dim3::Frame second;
+        double radius;
+    };
+    const std::vector<Row> rows = {
+        {"starting at the half point", disc_frame(-x, -y), 1.0},
+        {"a larger circle", disc_frame(x, y), 2.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        with_discs(disc_frame(x, y), row.second, row.radius,
+                   [&](ModelEdit& edit, FaceKey fa, EdgeKey ea, FaceKey fb, EdgeKey eb) {
+                       MergeMap<EdgeKey> edges;
+                       MergeMap<VertexKey> vertices;
+                       const auto sewn = sew_pair(edit, {3}, {ea, fa}, {eb, fb}, edges, tolerance, vertices);
+                       ASSERT_FALSE(sewn.has_value());
+                       EXPECT_EQ(sewn.error().display(), "sewing endpoints disagree for span IntersectionSpanId(3)");
+                       EXPECT_TRUE(edges.empty());
+                   });
+    }
+    // An edge that the face does not run along has no use.
+    with_discs(disc_frame(x, y), disc_frame(x, y), 1.0,
+               [&](ModelEdit& edit, FaceKey fa, EdgeKey ea, FaceKey fb, EdgeKey eb) {
+                   MergeMap<EdgeKey> edges;
+                   MergeMap<VertexKey> vertices;
+                   const auto sewn = sew_pair(edit, {1}, {ea, fb}, {eb, fa}, edges, tolerance, vertices);
+                   ASSERT_FALSE(sewn.has_value());
+                   EXPECT_TRUE(sewn.error().is<BooleanError::SewingMismatch>());
+               });
+}
+
+TEST(SewPair, SplitsAVertexlessCircleAtThePartnersVertex) {
+    const Vector3 x{1, 0, 0};
+    const Vector3 y{0, 1, 0};
+    for (const bool vertex_first : {true, false}) {
+        SCOPED_TRACE(vertex_first ? "the vertex on the first side" : "the vertex on the second side");
+        with_discs(disc_frame(x, y), disc_frame(x, -y), 1.0,
+                   [&](ModelEdit& edit, FaceKey fa, EdgeKey ea, FaceKey fb, EdgeKey eb) {
+                       const EdgeKey with_vertex = vertex_first ? ea : eb;
+                       const auto placed = edges::split_face_boundary_edge(edit, with_vertex, false, 0.25);
+                       ASSERT_TRUE(placed.has_value());
+                       const VertexKey vertex = placed->vertex();
+                       const Point3 corner = edit.model().vertices().get(vertex)->point;
+                       MergeMap<EdgeKey> edges;
+                       MergeMap<VertexKey> vertices;
+                       const auto sewn = sew_pair(edit, {0}, {ea, fa}, {eb, fb}, edges, tolerance, vertices);
+                       ASSERT_TRUE(sewn.has_value()) << sewn.error().display();
+                       // The other circle got a vertex at the same point, merged into the first side's.
+                       ASSERT_EQ(vertices.size(), 1u);
+                       const auto& [absorbed, survivor] = *vertices.begin();
+                       EXPECT_EQ(vertex_first ? survivor : absorbed, vertex);
+                       EXPECT_LT(distance(edit.model().vertices().get(absorbed)->point, corner), 1e-12);
+                       EXPECT_LT(distance(edit.model().vertices().get(survivor)->point, corner), 1e-12);
+                       const auto one = loop_traversal(edit.model(), ea, fa);
+                       ASSERT_TRUE(one.has_value());
+                       ASSERT_TRUE(one->start_vertex.has_value());
+                       EXPECT_EQ(resolve(*one->start_vertex, vertices), survivor);
+                       EXPECT_FALSE(edit.model().topology().is_free(Dim::Two, one->dart));
+                   });
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean::assemble
