@@ -22,15 +22,15 @@ def b():
 
 
 def span(solid):
-    """The lowest and the highest corner of the solid's vertices."""
+    """The lowest and then the highest corner of the solid's vertices, as six numbers."""
     points = [(v.point.x, v.point.y, v.point.z) for v in solid.vertices()]
-    return tuple(min(p[k] for p in points) for k in range(3)), tuple(max(p[k] for p in points) for k in range(3))
+    return tuple(min(p[k] for p in points) for k in range(3)) + tuple(max(p[k] for p in points) for k in range(3))
 
 
 SOLID_CASES = [
-    pytest.param(booleans.fuse, ((0, 0, 0), (3, 2, 2)), 12, id="fuse"),
-    pytest.param(booleans.cut, ((0, 0, 0), (1, 2, 2)), 4, id="cut"),
-    pytest.param(booleans.intersect, ((1, 0, 0), (2, 2, 2)), 4, id="intersect"),
+    pytest.param(booleans.fuse, (0, 0, 0, 3, 2, 2), 12, id="fuse"),
+    pytest.param(booleans.cut, (0, 0, 0, 1, 2, 2), 4, id="cut"),
+    pytest.param(booleans.intersect, (1, 0, 0, 2, 2, 2), 4, id="intersect"),
 ]
 
 
@@ -63,7 +63,7 @@ def test_one_tool_alone_or_in_a_list_agree(a, b, function, corners, volume):
 def test_a_tool_listed_twice_is_copied_once(a, b):
     result = booleans.fuse(a, [b, b])
     assert result.model.solids() == [result]
-    assert span(result) == pytest.approx(((0, 0, 0), (3, 2, 2)), abs=1e-9)
+    assert span(result) == pytest.approx((0, 0, 0, 3, 2, 2), abs=1e-9)
     assert solid_properties(result).amount == pytest.approx(12, rel=1e-9)
 
 

@@ -10,6 +10,9 @@
 #include "binding_common/face_booleans.h"
 #include "binding_common/result_handles.h"
 #include "binding_common/solid_booleans.h"
+#include "builders/boolean/arrangement.h"
+#include "builders/boolean/assemble.h"
+#include "builders/boolean/classify.h"
 #include "builders/boolean/inputs.h"
 #include "builders/boolean/solid_boolean.h"
 #include "python/frame/arguments.h"
@@ -31,7 +34,9 @@ using builders::boolean::BooleanOperation;
 namespace {
 
 // The stages that the solid Boolean driver runs.
-builders::boolean::SolidBooleanStages solid_boolean_stages() { return {}; }
+builders::boolean::SolidBooleanStages solid_boolean_stages() {
+    return {&builders::boolean::arrange, &builders::boolean::classify::run, &builders::boolean::assemble::run};
+}
 
 // The value of a Boolean call, or ValueError with its error's text.
 template <class T>
