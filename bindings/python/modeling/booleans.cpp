@@ -10,11 +10,7 @@
 #include "binding_common/face_booleans.h"
 #include "binding_common/result_handles.h"
 #include "binding_common/solid_booleans.h"
-#include "builders/boolean/arrangement.h"
-#include "builders/boolean/assemble.h"
-#include "builders/boolean/classify.h"
 #include "builders/boolean/inputs.h"
-#include "builders/boolean/solid_boolean.h"
 #include "python/frame/arguments.h"
 #include "python/frame/class.h"
 #include "python/frame/handle.h"
@@ -33,11 +29,6 @@ using builders::boolean::BooleanOperation;
 
 namespace {
 
-// The stages that the solid Boolean driver runs.
-builders::boolean::SolidBooleanStages solid_boolean_stages() {
-    return {&builders::boolean::arrange, &builders::boolean::classify::run, &builders::boolean::assemble::run};
-}
-
 // The value of a Boolean call, or ValueError with its error's text.
 template <class T>
 T boolean_value(std::expected<T, BindingBooleanError> result) {
@@ -51,7 +42,7 @@ PyObject* solid_function(const char* name, PyObject* args, PyObject* kwargs) {
     const Arguments bound(signature, args, kwargs);
     const SharedSolid& target = bound.object<SharedSolid>(0);
     const std::vector<SharedSolid> tools = one_or_many<SharedSolid>(bound, 1);
-    auto outcome = boolean_value(bc::modeling::combine(target, tools, operation, solid_boolean_stages()));
+    auto outcome = boolean_value(bc::modeling::combine(target, tools, operation));
     return modeling::result_object(bc::py_solid(std::move(outcome.model), outcome.solid));
 }
 
