@@ -97,7 +97,22 @@ void BM_FuseDriverAlone(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_FuseCalledFromPython)->Arg(0)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FuseDriverAlone)->Arg(0)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond);
+// What the call adds before the driver: the clone and the committed copy of
+// the tool.
+void BM_CloneAndToolCopy(benchmark::State& state) {
+    const Scene s = scene(static_cast<std::size_t>(state.range(0)));
+    const std::vector<SharedSolid> tools{s.tool};
+    for (auto _ : state) {
+        model::Model working = s.target.model->clone();
+        const std::vector<model::views::Solid> views{*s.tool.view()};
+        auto keys = binding_common::merge_tool_solids(working, s.target.model, tools, views);
+        VOREL_CHECK(keys.has_value(), "the tool is copied in");
+        benchmark::DoNotOptimize(keys);
+    }
+}
+
+BENCHMARK(BM_FuseCalledFromPython)->Arg(0)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FuseDriverAlone)->Arg(0)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneAndToolCopy)->Arg(0)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
