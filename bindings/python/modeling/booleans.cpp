@@ -36,48 +36,41 @@ T boolean_value(std::expected<T, BindingBooleanError> result) {
                                     [](const BindingBooleanError& error) { return error.to_string(); });
 }
 
-template <BooleanOperation operation>
-PyObject* solid_function(const char* name, PyObject* args, PyObject* kwargs) {
-    const Signature signature{name, {"target", "tools"}};
-    const Arguments bound(signature, args, kwargs);
-    const SharedSolid& target = bound.object<SharedSolid>(0);
-    const std::vector<SharedSolid> tools = one_or_many<SharedSolid>(bound, 1);
+// The one result solid, wrapped on the working model.
+PyObject* boolean_result(const SharedSolid& target, std::span<const SharedSolid> tools, BooleanOperation operation) {
     auto outcome = boolean_value(bc::modeling::combine(target, tools, operation));
     return modeling::result_object(bc::py_solid(std::move(outcome.model), outcome.solid));
 }
 
-PyObject* fuse(PyObject*, PyObject* args, PyObject* kwargs) {
-    return guard([&] { return solid_function<BooleanOperation::Fuse>("fuse", args, kwargs); });
-}
-
-PyObject* cut(PyObject*, PyObject* args, PyObject* kwargs) {
-    return guard([&] { return solid_function<BooleanOperation::Cut>("cut", args, kwargs); });
-}
-
-PyObject* intersect(PyObject*, PyObject* args, PyObject* kwargs) {
-    return guard([&] { return solid_function<BooleanOperation::Intersect>("intersect", args, kwargs); });
-}
-
-template <BooleanOperation operation>
-PyObject* face_function(const char* name, PyObject* args, PyObject* kwargs) {
-    const Signature signature{name, {"target", "tools"}};
-    const Arguments bound(signature, args, kwargs);
-    const SharedFace& target = bound.object<SharedFace>(0);
-    const std::vector<SharedFace> tools = one_or_many<SharedFace>(bound, 1);
+// The result faces on the working model, which becomes their shared model.
+PyObject* boolean_result(const SharedFace& target, std::span<const SharedFace> tools, BooleanOperation operation) {
     auto outcome = boolean_value(bc::modeling::combine_faces(target, tools, operation));
     return wrap(FaceBooleanResult{std::move(outcome.faces), bc::SharedModel::make(std::move(outcome.model))});
 }
 
-PyObject* fuse_faces(PyObject*, PyObject* args, PyObject* kwargs) {
-    return guard([&] { return face_function<BooleanOperation::Fuse>("fuse_faces", args, kwargs); });
+// "<name>(target, tools)": the target as a Handle, the tools as one Handle or
+// a sequence of them.
+template <class Handle, BooleanOperation operation, const char* name>
+PyObject* boolean_function(PyObject*, PyObject* args, PyObject* kwargs) {
+    return guard([&] {
+        static const Signature signature{name, {"target", "tools"}};
+        const Arguments bound(signature, args, kwargs);
+        const Handle& target = bound.object<Handle>(0);
+        const std::vector<Handle> tools = one_or_many<Handle>(bound, 1);
+        return boolean_result(target, tools, operation);
+    });
 }
 
-PyObject* cut_faces(PyObject*, PyObject* args, PyObject* kwargs) {
-    return guard([&] { return face_function<BooleanOperation::Cut>("cut_faces", args, kwargs); });
-}
+constexpr char fuse_name[] = "fuse";
+constexpr char cut_name[] = "cut";
+constexpr char intersect_name[] = "intersect";
+constexpr char fuse_faces_name[] = "fuse_faces";
+constexpr char cut_faces_name[] = "cut_faces";
+constexpr char intersect_faces_name[] = "intersect_faces";
 
-PyObject* intersect_faces(PyObject*, PyObject* args, PyObject* kwargs) {
-    return guard([&] { return face_function<BooleanOperation::Intersect>("intersect_faces", args, kwargs); });
+template <class Handle, BooleanOperation operation, const char* name>
+PyMethodDef boolean_def() {
+    return function(name, &boolean_function<Handle, operation, name>, "(target, tools)");
 }
 
 PyObject* result_model(PyObject* self, void*) {
@@ -104,15 +97,15 @@ ClassDef Binding<FaceBooleanResult>::def() {
 
 namespace modeling::booleans {
 
-PyMethodDef fuse_def = function("fuse", &fuse, "(target, tools)");
-PyMethodDef cut_def = function("cut", &cut, "(target, tools)");
-PyMethodDef intersect_def = function("intersect", &intersect, "(target, tools)");
+PyMethodDef fuse_def = boolean_def<SharedSolid, BooleanOperation::Fuse, fuse_name>();
+PyMethodDef cut_def = boolean_def<SharedSolid, BooleanOperation::Cut, cut_name>();
+PyMethodDef intersect_def = boolean_def<SharedSolid, BooleanOperation::Intersect, intersect_name>();
 
 PyTypeObject* face_boolean_result_type() { return type_object<FaceBooleanResult>(); }
 
-PyMethodDef fuse_faces_def = function("fuse_faces", &fuse_faces, "(target, tools)");
-PyMethodDef cut_faces_def = function("cut_faces", &cut_faces, "(target, tools)");
-PyMethodDef intersect_faces_def = function("intersect_faces", &intersect_faces, "(target, tools)");
+PyMethodDef fuse_faces_def = boolean_def<SharedFace, BooleanOperation::Fuse, fuse_faces_name>();
+PyMethodDef cut_faces_def = boolean_def<SharedFace, BooleanOperation::Cut, cut_faces_name>();
+PyMethodDef intersect_faces_def = boolean_def<SharedFace, BooleanOperation::Intersect, intersect_faces_name>();
 
 }  // namespace modeling::booleans
 }  // namespace vorel::python
