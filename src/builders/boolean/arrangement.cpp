@@ -10,6 +10,7 @@
 #include "builders/boolean/imprint.h"
 #include "builders/boolean/network_checks.h"
 #include "builders/boolean/operations.h"
+#include "support/check.h"
 
 namespace vorel::builders::boolean {
 
@@ -131,8 +132,10 @@ std::expected<OperandCells, BooleanError> current_cells(
 
 void record_pair_outcome(Arrangement& arrangement, std::array<std::size_t, 2> pair,
                          const std::array<BooleanInput, 2>& inputs, SplitOutcome outcome) {
-    refine_lineage(arrangement.lineages.at(pair[0]), outcome.lineages[0]);
-    refine_lineage(arrangement.lineages.at(pair[1]), outcome.lineages[1]);
+    VOREL_CHECK(pair[0] < arrangement.lineages.size() && pair[1] < arrangement.lineages.size(),
+                "operand index should be in range");
+    refine_lineage(arrangement.lineages[pair[0]], outcome.lineages[0]);
+    refine_lineage(arrangement.lineages[pair[1]], outcome.lineages[1]);
     for (auto& section : arrangement.sections) {
         for (std::size_t side = 0; side < 2; ++side) {
             auto& edges = section.edges[side];

@@ -87,28 +87,24 @@ std::optional<double> taken_position(const model::views::EdgeCore& piece, const 
     return interval.fraction_of(geometry::NativeParam{*t}).value;
 }
 
+// The new piece of a split, when it made one.
+std::optional<EdgeKey> new_piece(const edges::EdgeSplit& split) {
+    const auto* separated = split.get_if<edges::EdgeSplit::Separated>();
+    return separated != nullptr ? std::optional(separated->new_edge) : std::nullopt;
+}
+
 // Cuts `piece` at normalised position `s` with the builder that fits it:
 // the face-boundary split when faces bound it, the plain split otherwise.
-// The new piece, when the builder made one.
 std::expected<std::optional<EdgeKey>, BooleanError> cut_piece(model::edit::ModelEdit& edit,
                                                               const model::views::EdgeCore& piece, double s) {
     const auto faces = piece.faces();
-    if (!faces.empty()) {
-        auto split = faces::split_face_edge_edit(edit, faces.front().key(), piece.key(), s);
-        if (!split) {
-            return std::unexpected(BooleanError::FaceBoundarySplitFailed{
-                Owned<faces::FaceEdgeSplitError>::make(std::move(split.error()))});
-        }
-        const auto* separated = split->get_if<edges::EdgeSplit::Separated>();
-        return separated != nullptr ? std::optional(separated->new_edge) : std::nullopt;
-    }
+    if (!faces.empty()) return split_boundary_edge_at(edit, faces.front().key(), piece.key(), s);
     auto split = edges::split_edge_edit(edit, piece.key(), s);
     if (!split) {
         return std::unexpected(
             BooleanError::EdgeSplitFailed{Owned<edges::EdgeSplitError>::make(std::move(split.error()))});
     }
-    const auto* separated = split->get_if<edges::EdgeSplit::Separated>();
-    return separated != nullptr ? std::optional(separated->new_edge) : std::nullopt;
+    return new_piece(*split);
 }
 
 // Whether the ends of `piece` lie one at `a` and the other at `b`.
@@ -139,6 +135,17 @@ std::unordered_map<EdgeKey, std::vector<Point3>> event_split_points(const Inters
         }
     }
     return points;
+}
+
+std::expected<std::optional<EdgeKey>, BooleanError> split_boundary_edge_at(model::edit::ModelEdit& edit,
+                                                                           topology::FaceKey face, EdgeKey edge,
+                                                                           double s) {
+    auto split = faces::split_face_edge_edit(edit, face, edge, s);
+    if (!split) {
+        return std::unexpected(
+            BooleanError::FaceBoundarySplitFailed{Owned<faces::FaceEdgeSplitError>::make(std::move(split.error()))});
+    }
+    return new_piece(*split);
 }
 
 std::optional<double> parameter_within(const geometry::dim3::Curve& curve, const Point3& point, double lo, double hi) {

@@ -42,6 +42,12 @@ using EdgeSplits = std::unordered_map<topology::EdgeKey, std::vector<topology::E
                                                                  std::vector<geometry::Point3> points,
                                                                  double tolerance);
 
+// Cuts the boundary edge `edge` of `face` (and the pcurves of every face
+// on it) at normalised position `s` of its parameter interval; the new
+// piece when the cut separated one. Errors: FaceBoundarySplitFailed.
+[[nodiscard]] std::expected<std::optional<topology::EdgeKey>, BooleanError> split_boundary_edge_at(
+    model::edit::ModelEdit& edit, topology::FaceKey face, topology::EdgeKey edge, double s);
+
 // Cuts `edge` at `points` (already ordered), each at most once: a point goes
 // to the first piece whose parameter window, widened by `parameter_slack`,
 // holds it and none of whose vertices lies within `tolerance` (mm) of it; a

@@ -11,10 +11,8 @@
 #include "builders/boolean/imprint_sections.h"
 #include "builders/boolean/operand.h"
 #include "builders/boolean/turns.h"
-#include "builders/edges/edge_split.h"
-#include "builders/faces/face_edge_split_error.h"
 #include "builders/faces/imprints.h"
-#include "builders/faces/split.h"
+#include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
 #include "support/check.h"
@@ -53,6 +51,8 @@ std::set<Key> keys_of_both(const std::vector<Key>& first, const std::vector<Key>
     return keys;
 }
 
+// Every current edge of the pair, in key order, cut at the events on it;
+// per edge its pieces, itself first.
 std::expected<EdgeSplits, BooleanError> cut_edges_at_events(model::edit::ModelEdit& edit, const CellIntersections& plan,
                                                             const PlanTolerances& tolerances) {
     auto split_points = event_split_points(plan.network);
@@ -90,13 +90,15 @@ std::expected<EdgeKey, BooleanError> cut_section_at(model::edit::ModelEdit& edit
     const double s = b == a ? 0.0 : (t - a) / (b - a);
     const auto faces = view.faces();
     VOREL_CHECK(!faces.empty(), "a marked edge has a corner");
-    auto split = faces::split_face_edge_edit(edit, faces.front().key(), current, s);
-    if (!split) {
-        return std::unexpected(
-            BooleanError::FaceBoundarySplitFailed{Owned<faces::FaceEdgeSplitError>::make(std::move(split.error()))});
-    }
-    const auto* separated = split->get_if<edges::EdgeSplit::Separated>();
-    return separated != nullptr ? separated->new_edge : split->edge();
+    auto made = split_boundary_edge_at(edit, faces.front().key(), current, s);
+    if (!made) return std::unexpected(std::move(made.error()));
+    return made->value_or(current);
+}
+
+bool is_vertexless(const model::Model& model, EdgeKey edge) {
+    const auto* attr = model.edges().get(edge);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    return model::views::EdgeCore(model, edge, attr->dart).classify().is<model::views::Edge::Vertexless>();
 }
 
 // Walks one new imprint edge from s0 to s1, cutting it where its span
@@ -108,6 +110,14 @@ std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, con
                                              tolerances.parameter);
     std::vector<std::pair<IntersectionSpanId, Crossing>> noted;
     EdgeKey current = section.edge;
+    // A closed imprint edge without a vertex would only receive one at its
+    // first cut and stay whole, leaving one edge on two spans: it first gets
+    // its vertex where the walk starts, so that every cut separates a part.
+    if (positions.size() > 2 && is_vertexless(edit.model(), current)) {
+        auto placed = cut_section_at(edit, imprint.face_imprint, current, positions.front());
+        if (!placed) return std::unexpected(std::move(placed.error()));
+        current = *placed;
+    }
     for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
         const auto part = attribute_section(positions[k], positions[k + 1], imprint, tolerances.parameter);
         if (!part) return std::unexpected(std::move(part.error()));

@@ -29,6 +29,10 @@ constexpr double flat_step = std::numeric_limits<double>::epsilon();
 // The relative widening of the range (2^-46), so that crossings at its ends
 // are not lost to rounding.
 constexpr double relative_pad = 0x1p-46;
+// How many chord tolerances of the trim polylines a loop may reach beyond
+// them: the sampling bounds the sag of conics exactly and of NURBS pieces by
+// an estimate, so it gets room to spare.
+constexpr double chord_allowance = 4.0;
 
 // The range of t over which the line stays inside the box, or none.
 std::optional<Range> range_in_box(const std::pair<Point2, Point2>& box, const Point2& uv0, const Vector2& w) {
@@ -51,10 +55,14 @@ std::optional<Range> range_in_box(const std::pair<Point2, Point2>& box, const Po
     return Range{lo, hi};
 }
 
-// The range of t between the feet of the loop polyline points, or none
-// without a point.
+// The range of t between the feet of the loop polyline points, widened by
+// `sag` (chart units) at both ends, or none without a point. The polyline
+// points lie on the loops but their chords cut inside a curved piece, so the
+// piece reaches up to the chord tolerance beyond the points' feet: without
+// the widening a line through a disc's centre ends just short of its circle
+// and crosses nothing.
 std::optional<Range> range_of_loops(const std::vector<std::vector<Point2>>& polylines, const Point2& uv0,
-                                    const Vector2& w) {
+                                    const Vector2& w, double sag) {
     const double w2 = w.length_squared();
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
@@ -67,7 +75,8 @@ std::optional<Range> range_of_loops(const std::vector<std::vector<Point2>>& poly
         }
     }
     if (lo > hi) return std::nullopt;
-    return Range{lo, hi};
+    const double widening = sag / std::sqrt(w2);
+    return Range{lo - widening, hi + widening};
 }
 
 // The straight pcurve from a to b over [0, 1].
@@ -99,7 +108,8 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
     if (!(step > tolerance)) return intervals;
 
     const auto range = domain->surface_box() ? range_in_box(*domain->surface_box(), *uv0, w)
-                                             : range_of_loops(domain->polylines(), *uv0, w);
+                                             : range_of_loops(domain->polylines(), *uv0, w,
+                                                              chord_allowance * domain->effective_tolerance());
     // An unbounded range (a plane without outer loop) has no pcurve to cut.
     if (!range || !std::isfinite(range->first) || !std::isfinite(range->second)) return intervals;
     const double pad = std::max({std::fabs(range->first), std::fabs(range->second), 1.0}) * relative_pad +

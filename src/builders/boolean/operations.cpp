@@ -13,20 +13,6 @@ namespace {
 
 using geometry::dim3::intersections::IntersectionError;
 
-// The caller's options with the six intersection tolerances taken from the
-// pair's budgets.
-BooleanOptions pair_options(const BooleanOptions& options, const BooleanTolerances& budgets) {
-    BooleanOptions paired = options;
-    auto& intersection = paired.intersection;
-    intersection.linear_tolerance = budgets.linear_tolerance;
-    intersection.fit_tolerance = budgets.fit_tolerance;
-    intersection.simplification_tolerance = budgets.simplification_tolerance;
-    intersection.step_tolerance = budgets.step_tolerance;
-    intersection.angular_tolerance = budgets.angular_tolerance;
-    intersection.box_margin = budgets.box_margin;
-    return paired;
-}
-
 }  // namespace
 
 std::expected<CellIntersections, BooleanError> compute_cell_intersections(const model::Model& model,
@@ -43,7 +29,8 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (!budgets) return std::unexpected(budgets.error());
 
     ContactRecorder recorder{BooleanDiagnostics::fresh(*budgets), {}, std::move(cells), {}, {}};
-    if (auto contacts = compute_contacts(model, recorder, pair_options(options, *budgets), budgets->contact_tolerance);
+    if (auto contacts = compute_contacts(model, recorder, with_intersection_budgets(options, *budgets),
+                                         budgets->contact_tolerance);
         !contacts) {
         return std::unexpected(std::move(contacts.error()));
     }
@@ -58,9 +45,12 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (auto closed = close_regions(noded->network, model); !closed) return std::unexpected(closed.error());
     write_refinements(first->span_imprints, noded->refinements);
 
-    return CellIntersections{pair_options(options, *budgets), std::move(noded->network),
-                             std::move(recorder.diagnostics), std::move(recorder.cells),
-                             std::move(first->span_imprints), std::move(operands)};
+    return CellIntersections{with_intersection_budgets(options, *budgets),
+                             std::move(noded->network),
+                             std::move(recorder.diagnostics),
+                             std::move(recorder.cells),
+                             std::move(first->span_imprints),
+                             std::move(operands)};
 }
 
 }  // namespace vorel::builders::boolean

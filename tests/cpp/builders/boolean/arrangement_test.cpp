@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#include "modeling/faces.h"
 
 #include "boolean_fixtures.h"
 #include "builders/boolean/solid_boolean.h"
@@ -352,6 +356,213 @@ TEST(ArrangeThroughTheDriver, FailsOnTwoCoincidentSpheresAndLeavesTheModelAlone)
     EXPECT_FALSE(recorder.arranged.has_value());
     EXPECT_EQ(json_of(model), before);
     model::fixtures::expect_valid_with_cells(model.topology(), {4, 2, 2, 2});
+}
+
+// `operands` arranged in the open transaction of `session` with the budgets
+// and options that the driver resolves for them.
+std::expected<Arrangement, BooleanError> arrange_with_budgets(EditSession& session,
+                                                              const std::vector<Operand<BooleanOperand>>& operands) {
+    std::vector<OperandCells> cells;
+    for (const auto& operand : operands) cells.push_back(*operand_cells(session.model(), operand.key));
+    const auto budgets = BooleanTolerances::from_operands(session.model(), cells, BooleanOptions{}.tolerance_policy);
+    EXPECT_TRUE(budgets.has_value());
+    return arrange(session.edit(), operands, with_intersection_budgets(BooleanOptions{}, *budgets), *budgets);
+}
+
+// A 2 mm block at the origin and a copy moved by (1, 1, 1): the copy's
+// corner lies inside the block and the two meet along a closed chain of six
+// segments.
+struct OverlappingBlocks {
+    model::Model model;
+    SolidKey target;
+    SolidKey tool;
+
+    OverlappingBlocks() {
+        auto block = modeling::block_at_with(frame_at({0, 0, 0}), 2.0, 2.0, 2.0);
+        EXPECT_TRUE(block.has_value());
+        model = block->model;
+        target = block->key;
+        tool = copy_solid_into(model, *modeling::block_at_with(frame_at({1, 1, 1}), 2.0, 2.0, 2.0));
+    }
+};
+
+// How many entries of `lineage` became exactly two cells.
+template <class Key>
+std::size_t cut_in_two(const std::unordered_map<Key, std::vector<Key>>& lineage) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(lineage, [](const auto& entry) { return entry.second.size() == 2; }));
+}
+
+void expect_cut_corner(const Arrangement& arranged) {
+    ASSERT_EQ(arranged.lineages.size(), 2u);
+    for (const auto& lineage : arranged.lineages) {
+        EXPECT_EQ(cut_in_two(lineage.faces), 3u);
+        EXPECT_EQ(cut_in_two(lineage.edges), 3u);
+        for (const auto& [face, pieces] : lineage.faces) EXPECT_LE(pieces.size(), 2u);
+        for (const auto& [edge, pieces] : lineage.edges) EXPECT_LE(pieces.size(), 2u);
+    }
+    ASSERT_EQ(arranged.sections.size(), 6u);
+    for (std::size_t k = 0; k < arranged.sections.size(); ++k) {
+        const auto& section = arranged.sections[k];
+        EXPECT_EQ(section.inputs, (std::array{BooleanInput::target(), BooleanInput::tool(0)}));
+        EXPECT_EQ(section.edges[0].size(), 1u);
+        EXPECT_EQ(section.edges[1].size(), 1u);
+        if (k > 0) EXPECT_LT(arranged.sections[k - 1].span, section.span);
+    }
+    EXPECT_FALSE(arranged.diagnostics.is_incomplete());
+}
+
+TEST(ArrangeThroughTheDriver, CutsTwoOverlappingBlocksAlongSixSections) {
+    OverlappingBlocks blocks;
+    ArrangingStages recorder;
+    const std::vector<SolidKey> tools = {blocks.tool};
+    const auto fused = operations::boolean(blocks.model, blocks.target, tools, BooleanOperation::Fuse, BooleanOptions{},
+                                           recorder.stages());
+    ASSERT_FALSE(fused.has_value());
+    EXPECT_TRUE(fused.error().is<BooleanError::EmptyResult>()) << fused.error().display();
+    ASSERT_TRUE(recorder.arranged.has_value());
+    expect_cut_corner(*recorder.arranged);
+}
+
+TEST(Arrange, CutsTwoOverlappingBlocksIntoAValidModel) {
+    OverlappingBlocks blocks;
+    const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(blocks.target)},
+                                                           {BooleanInput::tool(0), BooleanOperand::of(blocks.tool)}};
+    EditSession session(std::move(blocks.model));
+    const auto arranged = arrange_with_budgets(session, operands);
+    ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
+    expect_cut_corner(*arranged);
+    // Per block: three edge cuts, three face-interior events, six imprint
+    // edges, three face splits.
+    session.commit_and_expect_cells({28, 42, 18, 2});
+}
+
+// A third block across the corner of the first two: its face z = 1.5 cuts
+// the target's section edge (2, 1, 1 .. 2) of the first pair.
+TEST(Arrange, RefinesEarlierSectionsWithTheCutsOfLaterPairs) {
+    OverlappingBlocks blocks;
+    const SolidKey third = copy_solid_into(blocks.model, *modeling::block_at_with(frame_at({1.5, -1, 1.5}), 3, 3.5, 3));
+    const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(blocks.target)},
+                                                           {BooleanInput::tool(0), BooleanOperand::of(blocks.tool)},
+                                                           {BooleanInput::tool(1), BooleanOperand::of(third)}};
+    EditSession session(std::move(blocks.model));
+    const auto arranged = arrange_with_budgets(session, operands);
+    ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
+
+    std::size_t first_pair = 0;
+    std::size_t refined = 0;
+    for (const auto& section : arranged->sections) {
+        for (const auto& side : section.edges) {
+            for (const EdgeKey edge : side) EXPECT_TRUE(session.model().contains(edge)) << edge.debug();
+        }
+        if (section.inputs != std::array{BooleanInput::target(), BooleanInput::tool(0)}) continue;
+        ++first_pair;
+        if (section.edges[0].size() == 2) ++refined;
+    }
+    EXPECT_EQ(first_pair, 6u);
+    EXPECT_GE(refined, 1u);
+    // Every edge of a lineage is live, each listed once across the lineage.
+    for (const auto& lineage : arranged->lineages) {
+        std::set<EdgeKey> seen;
+        for (const auto& [edge, pieces] : lineage.edges) {
+            for (const EdgeKey piece : pieces) {
+                EXPECT_TRUE(session.model().contains(piece));
+                EXPECT_TRUE(seen.insert(piece).second) << piece.debug();
+            }
+        }
+    }
+    // V - E + F = 2 on each of the three shells.
+    session.commit_and_expect_cells({66, 102, 42, 3});
+}
+
+// The number of cells an operand's cells became.
+template <class Key>
+std::size_t piece_count(const std::unordered_map<Key, std::vector<Key>>& lineage) {
+    std::size_t count = 0;
+    for (const auto& [key, pieces] : lineage) count += pieces.size();
+    return count;
+}
+
+// A 2 mm block against a sphere or a cylinder of radius 1 about the z
+// axis, each pair arranged in its own transaction that must commit.
+TEST(Arrange, CutsCurvedOperandsIntoValidModels) {
+    struct Row {
+        const char* name;
+        bool cylinder;
+        Point3 block_corner;
+        std::size_t sections;
+        // Faces, then edges, that the target's and the block's became.
+        std::array<std::size_t, 2> target_cells;
+        std::array<std::size_t, 2> block_cells;
+        std::array<std::size_t, 4> map_cells;
+    };
+    const std::vector<Row> rows = {
+        // One circle: the sphere cut into two caps, an island on the block.
+        {"a block face across a sphere", false, {0.5, -1, -1}, 1, {2, 0}, {7, 12}, {12, 17, 9, 2}},
+        // Three arcs around the block's corner, three block edges cut.
+        {"a block corner inside a sphere", false, {0.3, 0.3, 0.3}, 3, {2, 0}, {9, 15}, {16, 23, 11, 2}},
+        // Two lines along the wall, two arcs each cut at the wall's seam.
+        {"a block across a cylinder wall", true, {0.5, -1, -1}, 6, {4, 2}, {10, 16}, {22, 32, 14, 2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<modeling::SolidShape> curved;
+        if (row.cylinder) {
+            curved = modeling::cylinder_at_with(frame_at({0, 0, -2}), 1.0, 4.0).value();
+        } else {
+            curved = modeling::sphere_at_with(frame_at({0, 0, 0}), 1.0).value();
+        }
+        model::Model model = curved->model;
+        const SolidKey block = copy_solid_into(model, *modeling::block_at_with(frame_at(row.block_corner), 2, 2, 2));
+        const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(),
+                                                                BooleanOperand::of(curved->key)},
+                                                               {BooleanInput::tool(0), BooleanOperand::of(block)}};
+        EditSession session(std::move(model));
+        const auto arranged = arrange_with_budgets(session, operands);
+        ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
+        ASSERT_EQ(arranged->sections.size(), row.sections);
+        for (const auto& section : arranged->sections) {
+            EXPECT_EQ(section.edges[0].size(), 1u);
+            EXPECT_EQ(section.edges[1].size(), 1u);
+        }
+        const auto& target = arranged->lineages[0];
+        const auto& tool = arranged->lineages[1];
+        EXPECT_EQ((std::array{piece_count(target.faces), piece_count(target.edges)}), row.target_cells);
+        EXPECT_EQ((std::array{piece_count(tool.faces), piece_count(tool.edges)}), row.block_cells);
+        session.commit_and_expect_cells(row.map_cells);
+    }
+}
+
+// Two overlapping squares in one plane as face operands: each is cut along
+// the other's boundary, and the face lineage of each lists both pieces.
+TEST(Arrange, CutsOverlappingCoplanarFaces) {
+    auto square = modeling::rectangle_with(frame_at({0, 0, 0}), 2.0, 2.0);
+    auto moved = modeling::rectangle_with(frame_at({1, 1, 0}), 2.0, 2.0);
+    ASSERT_TRUE(square.has_value() && moved.has_value());
+    model::Model model = square->model;
+    const auto copied = model.run_transaction(
+        [&](model::edit::ModelEdit& edit) -> std::expected<topology::Dart, model::edit::ModelEditError> {
+            return edit.model().merge(model::views::Face(moved->model, moved->key, false));
+        });
+    ASSERT_TRUE(copied.has_value());
+    FaceKey tool = FaceKey::null();
+    for (const auto& [key, face] : model.faces()) {
+        if (key != square->key) tool = key;
+    }
+    const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(square->key)},
+                                                           {BooleanInput::tool(0), BooleanOperand::of(tool)}};
+    EditSession session(std::move(model));
+    const auto arranged = arrange_with_budgets(session, operands);
+    ASSERT_TRUE(arranged.has_value()) << arranged.error().display();
+    EXPECT_EQ(arranged->sections.size(), 4u);
+    for (const auto& section : arranged->sections) {
+        EXPECT_EQ(section.edges[0].size(), 1u);
+        EXPECT_EQ(section.edges[1].size(), 1u);
+    }
+    EXPECT_EQ(arranged->lineages[0].faces.at(square->key).size(), 2u);
+    EXPECT_EQ(arranged->lineages[1].faces.at(tool).size(), 2u);
+    // Per square: two edge cuts, the other's corner inside, two imprint edges.
+    session.commit_and_expect_cells({14, 16, 4, 2});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "builders/boolean/operand.h"
 #include "builders/builder_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
+#include "geometry/dim2/circle2.h"
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/plane.h"
 #include "model/views/edge_core.h"
 #include "modeling/solids.h"
 
@@ -180,6 +184,66 @@ TEST(ApplyBooleanSplits, FailsForAnImprintPieceInNoRefinement) {
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().display(),
               "imprint section cannot be attributed to canonical span IntersectionSpanId(0)");
+}
+
+// A whole circle imprinted inside a face of the target, starting at the
+// angle pi, whose noded span pieces meet three quarters along it. The
+// island's edge first gets its vertex at the imprint's start, so that it
+// runs over [pi, 3pi] and the cut separates two edges, one per span; the
+// cut point, at raw angle pi/2, is moved by a turn into that interval.
+TEST(ApplyBooleanSplits, CutsAClosedImprintEdgeAtAnAngleMovedIntoItsInterval) {
+    PlanScene scene;
+    const FaceKey face = scene.plan.cells[0].faces[0];
+    const auto& plane = std::get<geometry::dim3::Plane>(scene.start.faces().get(face)->surface.value);
+    Point3 centre{0, 0, 0};
+    const auto corners = operand_cells(scene.start, BooleanOperand::of(face))->vertices;
+    for (const auto corner : corners) {
+        const auto p = scene.start.vertices().get(corner)->point;
+        centre = centre + 0.25 * (p - Point3{0, 0, 0});
+    }
+    const double radius = 0.25;
+    auto frame = plane.frame;
+    frame.origin = centre;
+    const auto uv = *scene.start.faces().get(face)->surface.param_at(centre);
+    const double pi = std::numbers::pi;
+    const faces::FaceImprint circle{{geometry::dim3::Circle{geometry::dim3::Plane{frame}, radius}, {{pi}, {3 * pi}}},
+                                    {geometry::dim2::Circle2{uv, {1, 0}, {0, 1}, radius}, {{pi}, {3 * pi}}}};
+    const Point3 start = circle.curve.curve.point_at(pi);
+    const Point3 cut = circle.curve.curve.point_at(2.5 * pi);
+    const auto head = circle.trimmed(0.0, 0.75);
+    const auto tail = circle.trimmed(0.75, 1.0);
+    scene.plan.network.events = {{{}, start, false}, {{}, cut, false}};
+    scene.plan.network.spans = {
+        {{IntersectionSpanUse::Face{false, face, head.pcurve}}, head.curve, 0, 1, SpanSource::Imprint},
+        {{IntersectionSpanUse::Face{false, face, tail.pcurve}}, tail.curve, 1, 0, SpanSource::Imprint},
+    };
+    scene.plan.span_imprints[face] = {
+        SpanImprint{circle,
+                    {{IntersectionSpanId{0}, 0.0, 0.75, false}, {IntersectionSpanId{1}, 0.75, 1.0, false}},
+                    IntersectionSpanId{0},
+                    false}};
+
+    const auto outcome = apply_boolean_splits_edit(scene.session->edit(), std::move(scene.plan));
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().display();
+    ASSERT_EQ(outcome->span_edges.size(), 2u);
+    const EdgeKey first = outcome->span_edges.at(IntersectionSpanId{0})[0].at(0);
+    const EdgeKey second = outcome->span_edges.at(IntersectionSpanId{1})[0].at(0);
+    EXPECT_NE(first, second);
+    const auto ends = scene.ends_of(second);
+    const double to_cut = std::min(geometry::distance(ends.first, cut), geometry::distance(ends.second, cut));
+    EXPECT_LT(to_cut, 1e-9);
+    const auto& pieces = outcome->lineages[0].faces.at(face);
+    ASSERT_EQ(pieces.size(), 2u);
+    // The disc is bounded by the two span edges and nothing else.
+    const FaceKey disc = pieces[0] == face ? pieces[1] : pieces[0];
+    auto disc_edges = operand_cells(scene.model(), BooleanOperand::of(disc))->edges;
+    std::ranges::sort(disc_edges);
+    auto span_edges = std::vector{first, second};
+    std::ranges::sort(span_edges);
+    EXPECT_EQ(disc_edges, span_edges);
+    // Vertices at the imprint's start and at the cut; a hole in the face and
+    // the disc.
+    scene.session->commit_and_expect_cells({18, 27, 13, 2});
 }
 
 }  // namespace

@@ -6,12 +6,17 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "builders/boolean/graph.h"
 #include "geometry/axis.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/line.h"
+#include "geometry/dim3/surface.h"
+#include "model/model.h"
 
-// Fixtures of the intersection network tests: straight pieces of curve, and
+// Fixtures of the intersection network tests: cells found by a point on
+// them, straight pieces of curve, and
 // a compact text form of a network for comparing whole networks, one line
 // per event, span and region, numbers to six significant digits, cells by
 // the names a test gives them.
@@ -20,6 +25,28 @@ namespace vorel::builders::boolean::testing {
 // The straight piece from a to b over [0, 1].
 inline geometry::dim3::TrimmedCurve segment(const geometry::Point3& a, const geometry::Point3& b) {
     return {geometry::dim3::Line{geometry::Axis::from_points(a, b), geometry::distance(a, b)}, {{0.0}, {1.0}}};
+}
+
+// The first edge of `edges` whose curve passes within 1e-12 of `p`.
+inline topology::EdgeKey edge_through(const model::Model& model, const std::vector<topology::EdgeKey>& edges,
+                                      const geometry::Point3& p) {
+    for (const auto edge : edges) {
+        if (geometry::distance(model.edges().get(edge)->curve.project(p), p) <= 1e-12) return edge;
+    }
+    ADD_FAILURE() << "no edge through the point";
+    return {};
+}
+
+// The first face of `faces` whose surface passes within 1e-12 of `p`.
+inline topology::FaceKey face_through(const model::Model& model, const std::vector<topology::FaceKey>& faces,
+                                      const geometry::Point3& p) {
+    for (const auto face : faces) {
+        const auto& surface = model.faces().get(face)->surface;
+        const auto uv = surface.param_at(p);
+        if (uv && geometry::distance(surface.point_at(uv->x, uv->y), p) <= 1e-12) return face;
+    }
+    ADD_FAILURE() << "no face through the point";
+    return {};
 }
 
 // The straight pcurve from a to b over [0, 1].

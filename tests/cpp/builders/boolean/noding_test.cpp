@@ -28,9 +28,7 @@
 namespace vorel::builders::boolean {
 namespace {
 
-namespace dim2 = geometry::dim2;
 namespace dim3 = geometry::dim3;
-using geometry::Point2;
 using geometry::Point3;
 using testing::CellNames;
 using testing::segment;
@@ -334,26 +332,6 @@ TEST(NodeToFixedPoint, CutsAnOverlapOfArcsAtAnEventOnTheArc) {
     EXPECT_EQ(refinement_text(noded->refinements), "s0 0-0.5, s1 0.5-1\n");
 }
 
-// The edge of `cells` whose curve passes through `p`.
-topology::EdgeKey edge_through(const model::Model& model, const OperandCells& cells, const Point3& p) {
-    for (const auto edge : cells.edges) {
-        if (geometry::distance(model.edges().get(edge)->curve.project(p), p) <= 1e-12) return edge;
-    }
-    ADD_FAILURE() << "no edge";
-    return {};
-}
-
-// The face of `cells` whose surface passes through `p`.
-FaceKey face_through(const model::Model& model, const OperandCells& cells, const Point3& p) {
-    for (const auto face : cells.faces) {
-        const auto& surface = model.faces().get(face)->surface;
-        const auto uv = surface.param_at(p);
-        if (geometry::distance(surface.point_at(uv->x, uv->y), p) <= 1e-12) return face;
-    }
-    ADD_FAILURE() << "no face";
-    return {};
-}
-
 faces::FaceImprint imprint_on(const model::Model& model, FaceKey face, const Point3& a, const Point3& b) {
     const auto& surface = model.faces().get(face)->surface;
     return {segment(a, b), testing::straight_pcurve(*surface.param_at(a), *surface.param_at(b))};
@@ -380,13 +358,13 @@ TEST(NodeToFixedPoint, NodesWhatTwoOverlappingBlocksHaveInCommon) {
     };
     for (const auto& [point, on_edge, second_edge] : piercings) {
         if (second_edge) {
-            recorder.raw.emplace_back(RawIntersection::Point{point, BooleanCell::of(face_through(model, first, point)),
-                                                             BooleanCell::of(edge_through(model, second, on_edge)),
-                                                             false});
+            recorder.raw.emplace_back(
+                RawIntersection::Point{point, BooleanCell::of(testing::face_through(model, first.faces, point)),
+                                       BooleanCell::of(testing::edge_through(model, second.edges, on_edge)), false});
         } else {
             recorder.raw.emplace_back(
-                RawIntersection::Point{point, BooleanCell::of(edge_through(model, first, on_edge)),
-                                       BooleanCell::of(face_through(model, second, point)), false});
+                RawIntersection::Point{point, BooleanCell::of(testing::edge_through(model, first.edges, on_edge)),
+                                       BooleanCell::of(testing::face_through(model, second.faces, point)), false});
         }
     }
     const std::vector<std::pair<Point3, Point3>> crossings = {
@@ -396,7 +374,7 @@ TEST(NodeToFixedPoint, NodesWhatTwoOverlappingBlocksHaveInCommon) {
     for (const auto& [start, end] : crossings) {
         const Point3 middle = start + 0.5 * (end - start);
         for (const auto* cells : {&first, &second}) {
-            const FaceKey face = face_through(model, *cells, middle);
+            const FaceKey face = testing::face_through(model, cells->faces, middle);
             recorder.imprints[face].push_back(imprint_on(model, face, start, end));
         }
     }
@@ -445,18 +423,18 @@ TEST(NodeToFixedPoint, NodesWhatTwoOverlappingBlocksHaveInCommon) {
     }
     EXPECT_EQ(pieces, std::vector<int>(6, 2));
     const CellNames names = {
-        {BooleanCell::of(face_through(model, first, {2, 0.5, 0.5})), "Ax"},
-        {BooleanCell::of(face_through(model, first, {0.5, 2, 0.5})), "Ay"},
-        {BooleanCell::of(face_through(model, first, {0.5, 0.5, 2})), "Az"},
-        {BooleanCell::of(face_through(model, second, {1, 2.5, 2.5})), "Bx"},
-        {BooleanCell::of(face_through(model, second, {2.5, 1, 2.5})), "By"},
-        {BooleanCell::of(face_through(model, second, {2.5, 2.5, 1})), "Bz"},
-        {BooleanCell::of(edge_through(model, first, {2, 2, 0.5})), "Axy"},
-        {BooleanCell::of(edge_through(model, first, {2, 0.5, 2})), "Axz"},
-        {BooleanCell::of(edge_through(model, first, {0.5, 2, 2})), "Ayz"},
-        {BooleanCell::of(edge_through(model, second, {1, 1, 2.5})), "Bxy"},
-        {BooleanCell::of(edge_through(model, second, {1, 2.5, 1})), "Bxz"},
-        {BooleanCell::of(edge_through(model, second, {2.5, 1, 1})), "Byz"},
+        {BooleanCell::of(testing::face_through(model, first.faces, {2, 0.5, 0.5})), "Ax"},
+        {BooleanCell::of(testing::face_through(model, first.faces, {0.5, 2, 0.5})), "Ay"},
+        {BooleanCell::of(testing::face_through(model, first.faces, {0.5, 0.5, 2})), "Az"},
+        {BooleanCell::of(testing::face_through(model, second.faces, {1, 2.5, 2.5})), "Bx"},
+        {BooleanCell::of(testing::face_through(model, second.faces, {2.5, 1, 2.5})), "By"},
+        {BooleanCell::of(testing::face_through(model, second.faces, {2.5, 2.5, 1})), "Bz"},
+        {BooleanCell::of(testing::edge_through(model, first.edges, {2, 2, 0.5})), "Axy"},
+        {BooleanCell::of(testing::edge_through(model, first.edges, {2, 0.5, 2})), "Axz"},
+        {BooleanCell::of(testing::edge_through(model, first.edges, {0.5, 2, 2})), "Ayz"},
+        {BooleanCell::of(testing::edge_through(model, second.edges, {1, 1, 2.5})), "Bxy"},
+        {BooleanCell::of(testing::edge_through(model, second.edges, {1, 2.5, 1})), "Bxz"},
+        {BooleanCell::of(testing::edge_through(model, second.edges, {2.5, 1, 1})), "Byz"},
     };
     EXPECT_EQ(testing::dump(noded->network, names),
               "e0 (2,2,1) | Axy@0.5 'Bz@(1,1) Ax@(2,1) Ay@(0,1)\n"

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "builders/boolean/boolean_fixtures.h"
 #include "geometry/dim3/frame.h"
+#include "geometry/point3.h"
 #include "modeling/solids.h"
 
 namespace vorel::builders::boolean {
@@ -159,6 +161,74 @@ TEST(ComputeCellIntersections, NodesTheNetworkOfTwoOverlappingBlocks) {
         for (const auto& piece : refinement) ++pieces.at(piece.span.index);
     }
     EXPECT_EQ(pieces, std::vector<int>(6, 2));
+}
+
+// Whether some span of the network runs from p to q or from q to p.
+bool has_span_between(const IntersectionNetwork& network, const geometry::Point3& p, const geometry::Point3& q) {
+    return std::ranges::any_of(network.spans, [&](const IntersectionSpan& span) {
+        const auto& a = network.event(span.start).point;
+        const auto& b = network.event(span.end).point;
+        return (geometry::distance(a, p) <= 1e-9 && geometry::distance(b, q) <= 1e-9) ||
+               (geometry::distance(a, q) <= 1e-9 && geometry::distance(b, p) <= 1e-9);
+    });
+}
+
+TEST(ComputeCellIntersections, ImprintsBlockFacesAcrossACylindersCaps) {
+    // The cylinder of radius 1 and height 2 stands on the origin; its caps
+    // are discs bounded by one circle edge with one vertex, at (1, 0).
+    struct Row {
+        const char* name;
+        geometry::dim3::Frame block_frame;
+        std::array<double, 3> block_size;
+        // Straight pieces of imprint across the caps.
+        std::vector<std::pair<geometry::Point3, geometry::Point3>> segments;
+    };
+    const double h = std::sqrt(0.75);
+    const std::vector<Row> rows = {
+        {"block corner on the axis above the top cap",
+         fixtures::frame_at({0, 0, 1}),
+         {2, 2, 2},
+         {{{0, 0, 2}, {0, 1, 2}}, {{0, 0, 2}, {1, 0, 2}}}},
+        {"block face through both caps' centres and the vertex",
+         fixtures::frame_at({-2, 0, -1}),
+         {4, 2, 4},
+         {{{-1, 0, 2}, {1, 0, 2}}, {{-1, 0, 0}, {1, 0, 0}}}},
+        {"block face through both caps' centres, as in a cut",
+         fixtures::frame_at({0, -2, -1}),
+         {4, 4, 4},
+         {{{0, -1, 2}, {0, 1, 2}}, {{0, -1, 0}, {0, 1, 0}}, {{0, -1, 0}, {0, -1, 2}}, {{0, 1, 0}, {0, 1, 2}}}},
+        {"block face along the chord from the vertex to (0, 1)",
+         geometry::dim3::Frame::from_xy({2, -1, 1}, {-1, 1, 0}, {-1, -1, 0}),
+         {4, 3, 2},
+         {{{1, 0, 2}, {0, 1, 2}}}},
+        {"block face off the caps' centres",
+         fixtures::frame_at({0.5, -2, -1}),
+         {4, 4, 4},
+         {{{0.5, -h, 2}, {0.5, h, 2}}, {{0.5, -h, 0}, {0.5, h, 0}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TwoSolids pair(*modeling::cylinder_at_with(fixtures::frame_at({0, 0, 0}), 1.0, 2.0),
+                             *modeling::block_at_with(row.block_frame, row.block_size[0], row.block_size[1],
+                                                      row.block_size[2]));
+        const auto result = compute_cell_intersections(pair.model, pair.operands, pair.cells, BooleanOptions{});
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const auto& network = result->network;
+        EXPECT_FALSE(result->diagnostics.is_incomplete());
+        // The network is closed: every event ends an even number of spans.
+        std::vector<int> ends(network.events.size(), 0);
+        for (const auto& span : network.spans) {
+            ++ends.at(span.start);
+            ++ends.at(span.end);
+        }
+        for (std::size_t e = 0; e < ends.size(); ++e) {
+            EXPECT_EQ(ends[e] % 2, 0) << "event " << e;
+        }
+        for (const auto& [p, q] : row.segments) {
+            EXPECT_TRUE(has_span_between(network, p, q))
+                << "(" << p.x << "," << p.y << "," << p.z << ")-(" << q.x << "," << q.y << "," << q.z << ")";
+        }
+    }
 }
 
 TEST(ComputeCellIntersections, CellsThatDoNotTouchGiveAnEmptyNetwork) {

@@ -53,23 +53,8 @@ struct BlockFixture {
     EdgeKey along_x = edge_through({1, 0, 0});
     EdgeKey along_y = edge_through({0, 1, 0});
 
-    FaceKey face_containing(const Point3& p) const {
-        for (const FaceKey face : cells.faces) {
-            const auto& surface = model.faces().get(face)->surface;
-            if (geometry::distance(surface.point_at(surface.param_at(p)->x, surface.param_at(p)->y), p) <= tol)
-                return face;
-        }
-        ADD_FAILURE() << "no face";
-        return {};
-    }
-    EdgeKey edge_through(const Point3& p) const {
-        for (const EdgeKey edge : cells.edges) {
-            if (geometry::distance(model.edges().get(edge)->curve.project(p), p) <= tol) return edge;
-        }
-        ADD_FAILURE() << "no edge";
-        return {};
-    }
-
+    FaceKey face_containing(const Point3& p) const { return testing::face_through(model, cells.faces, p); }
+    EdgeKey edge_through(const Point3& p) const { return testing::edge_through(model, cells.edges, p); }
     topology::VertexKey vertex_at(const Point3& p) const {
         for (const auto vertex : cells.vertices) {
             if (geometry::distance(model.vertices().get(vertex)->point, p) <= tol) return vertex;
