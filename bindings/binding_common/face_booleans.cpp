@@ -43,10 +43,9 @@ std::string BindingBooleanError::to_string() const {
     return std::visit([](const auto& wrapped) { return wrapped.error.display(); }, value);
 }
 
-std::expected<FaceBooleanOutcome, BindingBooleanError> combine_faces(const SharedFace& target,
-                                                                     std::span<const SharedFace> tools,
-                                                                     builders::boolean::BooleanOperation operation,
-                                                                     const builders::boolean::face_boolean::Arrange& arrange) {
+std::expected<FaceBooleanOutcome, BindingBooleanError> combine_faces(
+    const SharedFace& target, std::span<const SharedFace> tools, builders::boolean::BooleanOperation operation,
+    const builders::boolean::face_boolean::Arrange& arrange) {
     if (auto view = target.view(); !view) {
         return std::unexpected(BindingBooleanError{{}, BindingBooleanError::Explore{std::move(view.error())}});
     }
@@ -72,7 +71,8 @@ std::expected<FaceBooleanOutcome, BindingBooleanError> combine_faces(const Share
     }
 
     auto result = builders::boolean::face_boolean::combine(working, target.key, keys, operation, arrange);
-    if (!result) return std::unexpected(BindingBooleanError{{}, BindingBooleanError::Boolean{std::move(result.error())}});
+    if (!result)
+        return std::unexpected(BindingBooleanError{{}, BindingBooleanError::Boolean{std::move(result.error())}});
     return FaceBooleanOutcome{std::move(result->faces), std::move(working)};
 }
 

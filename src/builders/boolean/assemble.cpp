@@ -63,6 +63,53 @@ std::vector<SheetKey> operand_shells(const model::Model& model, const Operands<S
     return {shells.begin(), shells.end()};
 }
 
+// The darts of the cut faces that join the shells of `solid`: every 2-cell
+// the solid owns, closed under alpha_0, alpha_1 and alpha_3.
+std::vector<Dart> cut_darts(const model::Model& model, SolidKey solid) {
+    const auto& map = model.topology();
+    const auto owner = topology::embedding::EntityOwner::solid(solid);
+    std::set<Dart> cut;
+    std::vector<Dart> stack;
+    for (const auto& [dart, owned_by] : model.embedding().cells[topology::index_of(topology::Dim::Two)]) {
+        if (owned_by == owner) stack.push_back(dart);
+    }
+    while (!stack.empty()) {
+        const Dart dart = stack.back();
+        stack.pop_back();
+        if (!cut.insert(dart).second) continue;
+        for (const auto dim : {topology::Dim::Zero, topology::Dim::One, topology::Dim::Three}) {
+            stack.push_back(map.alpha(dim, dart));
+        }
+    }
+    return {cut.begin(), cut.end()};
+}
+
+// Takes the cut faces `cut` out from between the shells they join: every
+// shell dart that a cut face held along alpha_2 is joined again to the one
+// across the cut, and the cut's darts are left free of every link.
+std::expected<void, model::edit::ModelEditError> undo_shell_cuts(model::edit::ModelEdit& edit,
+                                                                 std::span<const Dart> cut) {
+    const auto& map = edit.model().topology();
+    const std::set<Dart> inside(cut.begin(), cut.end());
+    std::vector<std::pair<Dart, Dart>> joins;
+    for (const Dart dart : cut) {
+        const Dart shell = map.alpha(topology::Dim::Two, dart);
+        if (inside.contains(shell)) continue;
+        const Dart across = map.alpha(topology::Dim::Two, map.alpha(topology::Dim::Three, dart));
+        if (shell < across) joins.emplace_back(shell, across);
+    }
+    for (const Dart dart : cut) {
+        for (const auto dim : {topology::Dim::Zero, topology::Dim::One, topology::Dim::Two, topology::Dim::Three}) {
+            if (map.is_free(dim, dart)) continue;
+            if (auto unlinked = edit.unlink(dim, dart); !unlinked) return unlinked;
+        }
+    }
+    for (const auto& [shell, across] : joins) {
+        if (auto linked = edit.link(topology::Dim::Two, shell, across); !linked) return linked;
+    }
+    return {};
+}
+
 // Takes the operand solids and then their shells out of their stores; the
 // darts stay, free of the solids' embedding records.
 void unregister_operands(model::edit::ModelEdit& edit, const Operands<SolidKey>& operands,
@@ -110,13 +157,23 @@ struct ShellSeeds {
     std::vector<Dart> inners;
 };
 
+// The dart at which the shell of `face` is registered: the face's seed; for
+// a face without boundary that the selection turned, whose sense is only
+// that of the dart its sheet is read through, the seed's alpha_0 image.
+Dart shell_seed(const model::Model& model, FaceKey face, const std::unordered_set<FaceKey>& reversed) {
+    const Dart seed = face_seed(model, face);
+    if (!reversed.contains(face) || !model.faces().get(face)->boundary.is_closed()) return seed;
+    return model.topology().alpha(topology::Dim::Zero, seed);
+}
+
 // Registers the sheet of `shell` and files its seed by the sign of the
 // volume it encloses.
 std::expected<void, BooleanError> register_shell(model::edit::ModelEdit& edit, std::span<const FaceKey> shell,
                                                  const std::unordered_map<FaceKey, SheetKey>& old_sheets,
-                                                 double tolerance, ShellSeeds& seeds) {
+                                                 const std::unordered_set<FaceKey>& reversed, double tolerance,
+                                                 ShellSeeds& seeds) {
     const FaceKey first = shell.front();
-    const Dart seed = face_seed(edit.model(), first);
+    const Dart seed = shell_seed(edit.model(), first, reversed);
     const auto old = old_sheets.find(first);
     const auto origin = old == old_sheets.end() ? EditOrigin::fresh() : EditOrigin::from(EditKey(old->second));
     const SheetKey sheet = edit.add_sheet_with_origin(seed, origin);
@@ -169,17 +226,8 @@ void update_lineages(std::vector<BooleanLineage>& lineages, std::span<const Boun
         lineages[fragment.input].faces[fragment.source].push_back(fragment.face);
     }
     for (BooleanLineage& lineage : lineages) {
-        for (auto& [source, list] : lineage.edges) {
-            remap_keys(list, edges);
-            keep_registered(list, model);
-        }
-        for (auto& [source, list] : lineage.vertices) {
-            for (VertexKey& vertex : list) vertex = resolve(vertex, vertices);
-            std::ranges::sort(list);
-            const auto repeated = std::ranges::unique(list);
-            list.erase(repeated.begin(), repeated.end());
-            keep_registered(list, model);
-        }
+        for (auto& [source, list] : lineage.edges) remap_live_keys(list, edges, model);
+        for (auto& [source, list] : lineage.vertices) remap_live_keys(list, vertices, model);
     }
 }
 
@@ -197,7 +245,18 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     for (const FaceKey face : plan.reversed) faces::reverse_face_winding_edit(edit, face);
     const auto old_sheets = sheets_of(edit.model(), plan.kept);
     const auto shells = operand_shells(edit.model(), context.operands);
+    // The cuts that joined an operand's voids to its outer shell go with the
+    // operand: left in place they would join its shells into one again.
+    std::vector<Dart> cuts;
+    for (const auto& operand : context.operands.operands) {
+        const auto darts = cut_darts(edit.model(), operand.key);
+        if (auto undone = undo_shell_cuts(edit, darts); !undone) {
+            return std::unexpected(transaction_failed(std::move(undone.error())));
+        }
+        cuts.insert(cuts.end(), darts.begin(), darts.end());
+    }
     unregister_operands(edit, context.operands, shells);
+    if (!cuts.empty()) static_cast<void>(edit.remove_isolated_darts(cuts));
     if (auto removed = edit.remove_faces(plan.dropped); !removed) {
         return std::unexpected(transaction_failed(std::move(removed.error())));
     }
@@ -212,8 +271,9 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     }
 
     ShellSeeds seeds;
+    const std::unordered_set<FaceKey> reversed(plan.reversed.begin(), plan.reversed.end());
     for (const auto& shell : connected_shells(edit.model(), plan.kept)) {
-        if (auto registered = register_shell(edit, shell, old_sheets, tolerance, seeds); !registered) {
+        if (auto registered = register_shell(edit, shell, old_sheets, reversed, tolerance, seeds); !registered) {
             return std::unexpected(std::move(registered.error()));
         }
     }

@@ -68,6 +68,13 @@ void keep_registered(std::vector<Key>& keys, const model::Model& model) {
 // oriented. Errors: ValidationFailed with the first failure.
 [[nodiscard]] std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid);
 
+// `remap_keys`, then only the keys that `model` still holds.
+template <class Key>
+void remap_live_keys(std::vector<Key>& keys, const MergeMap<Key>& merges, const model::Model& model) {
+    remap_keys(keys, merges);
+    keep_registered(keys, model);
+}
+
 // Sews the kept fragments of `plan` into the one result solid: pairs the
 // section edges, reverses, unregisters the operand solids and their shells,
 // removes the dropped faces, sews the pairs, registers the shells and the

@@ -99,7 +99,8 @@ void keep_target_key(model::Model& model, FaceKey target, SelectionPlan& plan) {
 // fuse, the target's only otherwise.
 FaceOrigins origins_of(std::span<const BooleanLineage> lineages, BooleanOperation operation) {
     FaceOrigins origins;
-    const std::size_t count = operation == BooleanOperation::Fuse ? lineages.size() : std::min<std::size_t>(1, lineages.size());
+    const std::size_t count = operation == BooleanOperation::Fuse ? lineages.size()
+                                                                  : std::min<std::size_t>(1, lineages.size());
     for (std::size_t i = 0; i < count; ++i) {
         for (const auto& [source, fragments] : lineages[i].faces) {
             for (const FaceKey fragment : fragments) origins[fragment].insert({i, source});
@@ -137,13 +138,12 @@ FaceBoolean target_itself(const Operands<FaceKey>& operands, BooleanOperation op
 }
 
 bool is_cut_by_target(const Operands<FaceKey>& operands, BooleanOperation operation) {
-    return operation == BooleanOperation::Cut && std::ranges::find(operands.tool_operands, std::size_t{0}) !=
-                                                     operands.tool_operands.end();
+    return operation == BooleanOperation::Cut &&
+           std::ranges::find(operands.tool_operands, std::size_t{0}) != operands.tool_operands.end();
 }
 
 // Removes every operand face: the cut of the target by itself.
-std::expected<FaceBoolean, StepFailure> cut_by_target(model::edit::ModelEdit& edit,
-                                                      const Operands<FaceKey>& operands,
+std::expected<FaceBoolean, StepFailure> cut_by_target(model::edit::ModelEdit& edit, const Operands<FaceKey>& operands,
                                                       const BooleanTolerances& tolerances) {
     std::vector<FaceKey> faces;
     for (const auto& operand : operands.operands) faces.push_back(operand.key);
@@ -170,8 +170,7 @@ std::expected<geometry::dim3::Frame, PlanarityError> admit(const model::Model& m
     return frame;
 }
 
-std::expected<void, BooleanError> admit_operands(const model::Model& model,
-                                                 std::span<const Operand<FaceKey>> operands,
+std::expected<void, BooleanError> admit_operands(const model::Model& model, std::span<const Operand<FaceKey>> operands,
                                                  const BooleanTolerances& tolerances) {
     VOREL_CHECK(!operands.empty(), "a face Boolean has a target operand");
     const FaceKey target = operands.front().key;
@@ -187,8 +186,8 @@ std::expected<void, BooleanError> admit_operands(const model::Model& model,
 }
 
 FaceBoolean no_face(const Operands<FaceKey>& operands, BooleanOperation operation, BooleanDiagnostics diagnostics) {
-    auto [target, tools] =
-        Operands<FaceKey>::per_input(operands.tool_operands, std::vector<BooleanLineage>(operands.operands.size()));
+    auto [target, tools] = Operands<FaceKey>::per_input(operands.tool_operands,
+                                                        std::vector<BooleanLineage>(operands.operands.size()));
     return {{}, std::move(target), std::move(tools), std::move(diagnostics), operation};
 }
 
@@ -222,8 +221,7 @@ void exchange_faces(model::Model& model, FaceKey from, FaceKey to) {
         model.edit_embedding().cells[static_cast<std::size_t>(record.dimension)][record.dart] = EntityOwner::face(to);
     }
     for (const auto& record : records_to) {
-        model.edit_embedding().cells[static_cast<std::size_t>(record.dimension)][record.dart] =
-            EntityOwner::face(from);
+        model.edit_embedding().cells[static_cast<std::size_t>(record.dimension)][record.dart] = EntityOwner::face(from);
     }
     model.invalidate_derived_indexes();
 }
@@ -237,7 +235,7 @@ std::expected<FaceBoolean, BooleanError> run(model::edit::ModelEdit& edit, const
     if (!arrangement) return std::unexpected(std::move(arrangement.error()));
 
     const auto fragments = fragment_list(arrangement->lineages);
-    const auto classifiers = classify::run(PlanarDomain{}, arrangement->lineages, edit.model(), tolerances);
+    const auto classifiers = classify::planar_classifiers(arrangement->lineages, edit.model(), tolerances);
     if (!classifiers) return std::unexpected(classifiers.error());
     const auto records = classify::planar_records(fragments, *classifiers, edit.model(), tolerances, operation);
     if (!records) return std::unexpected(records.error());
@@ -248,12 +246,15 @@ std::expected<FaceBoolean, BooleanError> run(model::edit::ModelEdit& edit, const
     }
     keep_target_key(edit.model(), operands.operands.front().key, plan);
 
-    if (auto removed = remove_faces(edit, plan.dropped); !removed) return std::unexpected(removed.error());
     std::vector<std::pair<FaceKey, FaceKey>> merges;
     if (operation == BooleanOperation::Fuse) {
-        auto healed = fuse_seams(edit, arrangement->sections, SeamMerges{}, tolerances);
+        const auto sewn = sew_union(edit, arrangement->sections, plan.kept, plan.dropped, tolerances);
+        if (!sewn) return std::unexpected(sewn.error());
+        auto healed = fuse_seams(edit, arrangement->sections, *sewn, tolerances);
         if (!healed) return std::unexpected(std::move(healed.error()));
         merges = std::move(*healed);
+    } else if (auto removed = remove_faces(edit, plan.dropped); !removed) {
+        return std::unexpected(removed.error());
     }
 
     FaceOrigins origins = origins_of(arrangement->lineages, operation);

@@ -52,17 +52,17 @@ using FaceOrigins = std::unordered_map<topology::FaceKey, std::set<std::pair<std
 // curves lie on that plane within 1e-9 mm, a bound that does not scale
 // with the face. Errors: NonPlanarSurface, NonPlanarPoint, NonPlanarCurve.
 // A key the model does not hold is an internal failure.
-[[nodiscard]] std::expected<geometry::dim3::Frame, topology::planar::PlanarityError> admit(
-    const model::Model& model, topology::FaceKey face);
+[[nodiscard]] std::expected<geometry::dim3::Frame, topology::planar::PlanarityError> admit(const model::Model& model,
+                                                                                           topology::FaceKey face);
 
 // Admits the target, then every other operand in order, as lying in the
 // target's plane: origin within `linear_tolerance` of it and normal
 // parallel within `angular_tolerance`, either way round. Errors:
 // NotCoplanar naming the first operand that fails (the target, for the
 // target itself).
-[[nodiscard]] std::expected<void, BooleanError> admit_operands(
-    const model::Model& model, std::span<const Operand<topology::FaceKey>> operands,
-    const BooleanTolerances& tolerances);
+[[nodiscard]] std::expected<void, BooleanError> admit_operands(const model::Model& model,
+                                                               std::span<const Operand<topology::FaceKey>> operands,
+                                                               const BooleanTolerances& tolerances);
 
 // The result without faces: an empty lineage per operand, handed out per
 // caller input.
@@ -99,8 +99,8 @@ void exchange_faces(model::Model& model, topology::FaceKey from, topology::FaceK
 // Errors: UnregisteredInput; those of resolving the budgets; NotCoplanar;
 // those of `run`; TransactionFailed when a commit refuses.
 [[nodiscard]] std::expected<FaceBoolean, BooleanError> combine(
-    model::Model& model, topology::FaceKey target, std::span<const topology::FaceKey> tools,
-    BooleanOperation operation, const Arrange& arrange = &::vorel::builders::boolean::arrange);
+    model::Model& model, topology::FaceKey target, std::span<const topology::FaceKey> tools, BooleanOperation operation,
+    const Arrange& arrange = &::vorel::builders::boolean::arrange);
 
 }  // namespace face_boolean
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "builders/boolean/assemble.h"
 #include "builders/boolean/errors.h"
 #include "builders/boolean/result.h"
 #include "builders/boolean/tolerance.h"
@@ -18,13 +19,24 @@ namespace vorel::builders::boolean::face_boolean {
 
 // What sewing merged: a merged-away key to the key that absorbed it.
 struct SeamMerges {
-    std::unordered_map<topology::EdgeKey, topology::EdgeKey> edges;
-    std::unordered_map<topology::VertexKey, topology::VertexKey> vertices;
+    assemble::MergeMap<topology::EdgeKey> edges;
+    assemble::MergeMap<topology::VertexKey> vertices;
 };
 
 // Every edge of `sections` once, in section order, first side before
 // second side.
 [[nodiscard]] std::vector<topology::EdgeKey> section_edges(std::span<const BooleanSection> sections);
+
+// Pairs the section edges of `sections` that border exactly one face of
+// `kept` (while the dropped fragments still stand), removes `dropped`, and
+// sews every pair into one edge, recording the merges. Errors:
+// UnbalancedSpanEdges; TransactionFailed when removing faces fails; those
+// of sewing a pair.
+[[nodiscard]] std::expected<SeamMerges, BooleanError> sew_union(model::edit::ModelEdit& edit,
+                                                                std::span<const BooleanSection> sections,
+                                                                std::span<const topology::FaceKey> kept,
+                                                                std::span<const topology::FaceKey> dropped,
+                                                                const BooleanTolerances& tolerances);
 
 // Heals the section edges (through the merges of `merges`) that are still
 // registered, with their vertices, at the Boolean's linear and angular

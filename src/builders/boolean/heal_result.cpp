@@ -22,16 +22,6 @@ MergeMap<Key> merges_of(const std::vector<std::pair<Key, Key>>& merged) {
     return merges;
 }
 
-void heal_faces(std::vector<FaceKey>& faces, const MergeMap<FaceKey>& merges, const model::Model& model) {
-    if (!merges.empty()) remap_keys(faces, merges);
-    keep_registered(faces, model);
-}
-
-void heal_edges(std::vector<EdgeKey>& edges, const MergeMap<EdgeKey>& merges, const model::Model& model) {
-    remap_keys(edges, merges);
-    keep_registered(edges, model);
-}
-
 }  // namespace
 
 std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid) {
@@ -62,12 +52,12 @@ std::expected<void, BooleanError> heal_result(model::edit::ModelEdit& edit, topo
     const auto faces = merges_of(report->merged_faces);
     const auto edges = merges_of(report->merged_edges);
     for (BooleanLineage& lineage : arrangement.lineages) {
-        for (auto& [source, list] : lineage.faces) heal_faces(list, faces, model);
-        for (auto& [source, list] : lineage.edges) heal_edges(list, edges, model);
+        for (auto& [source, list] : lineage.faces) remap_live_keys(list, faces, model);
+        for (auto& [source, list] : lineage.edges) remap_live_keys(list, edges, model);
         for (auto& [source, list] : lineage.vertices) keep_registered(list, model);
     }
     for (BooleanSection& section : arrangement.sections) {
-        for (auto& side : section.edges) heal_edges(side, edges, model);
+        for (auto& side : section.edges) remap_live_keys(side, edges, model);
     }
     return validate_result(model, solid);
 }

@@ -49,10 +49,8 @@ bool PlanarOperandClassifier::contains(const geometry::Point3& point) const {
 
 namespace classify {
 
-std::expected<std::vector<PlanarOperandClassifier>, BooleanError> run(PlanarDomain /*domain*/,
-                                                                      std::span<const BooleanLineage> lineages,
-                                                                      const model::Model& model,
-                                                                      const BooleanTolerances& tolerances) {
+std::expected<std::vector<PlanarOperandClassifier>, BooleanError> planar_classifiers(
+    std::span<const BooleanLineage> lineages, const model::Model& model, const BooleanTolerances& tolerances) {
     std::vector<PlanarOperandClassifier> classifiers;
     classifiers.reserve(lineages.size());
     for (const BooleanLineage& lineage : lineages) {
@@ -69,14 +67,14 @@ std::expected<std::vector<ClassRecords>, BooleanError> planar_records(
     std::vector<ClassRecords> records;
     records.reserve(fragments.size());
     for (const BoundaryFragment& fragment : fragments) {
-        const auto probe =
-            SolidDomain::probe(model, fragment.face, tolerances.step_tolerance, tolerances.probe_clearance);
+        const auto probe = SolidDomain::probe(model, fragment.face, tolerances.step_tolerance,
+                                              tolerances.probe_clearance);
         if (!probe) return std::unexpected(probe.error());
         ClassRecords record;
         for (std::size_t j = 0; j < classifiers.size(); ++j) {
             if (j == fragment.input) continue;
-            const FragmentClass verdict =
-                classifiers[j].contains(probe->point) ? FragmentClass::Inside : FragmentClass::Outside;
+            const FragmentClass verdict = classifiers[j].contains(probe->point) ? FragmentClass::Inside
+                                                                                : FragmentClass::Outside;
             record.push_back({j, verdict});
             if (is_planar_deciding(operation, fragment.input, record.back())) break;
         }

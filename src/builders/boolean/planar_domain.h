@@ -33,19 +33,15 @@ struct PlanarOperandClassifier {
     [[nodiscard]] bool contains(const geometry::Point3& point) const;
 };
 
-// The planar side of the classification: fragments and probes as for
-// solids, with a classifier per operand that answers inside or outside.
-struct PlanarDomain {};
-
 namespace classify {
 
-// One classifier per lineage, in operand order, with trim domains built at
+// The planar side of the classification (fragments and probes as for
+// solids): one classifier per lineage, in operand order, with trim domains built at
 // the `step_tolerance` budget. Errors: MissingGeometry for a listed fragment
 // that is not registered; MissingTrimCurve when a fragment's domain cannot
 // be built; EmptyResult for an operand without any fragment.
-[[nodiscard]] std::expected<std::vector<PlanarOperandClassifier>, BooleanError> run(
-    PlanarDomain domain, std::span<const BooleanLineage> lineages, const model::Model& model,
-    const BooleanTolerances& tolerances);
+[[nodiscard]] std::expected<std::vector<PlanarOperandClassifier>, BooleanError> planar_classifiers(
+    std::span<const BooleanLineage> lineages, const model::Model& model, const BooleanTolerances& tolerances);
 
 // The records of `fragments` (in that order): the interior probe of each,
 // tested against the other operands' classifiers in index order until the

@@ -143,4 +143,9 @@ std::expected<SolidBoolean, BooleanError> boolean(model::Model& model, SolidKey 
     return std::move(*result);
 }
 
+std::expected<SolidBoolean, BooleanError> boolean(model::Model& model, SolidKey target, std::span<const SolidKey> tools,
+                                                  BooleanOperation operation, BooleanOptions options) {
+    return boolean(model, target, tools, operation, std::move(options), SolidBooleanStages{});
+}
+
 }  // namespace vorel::builders::boolean::operations

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "builders/boolean/arrangement.h"
+#include "builders/boolean/assemble.h"
+#include "builders/boolean/classify.h"
 #include "builders/boolean/context.h"
 #include "builders/boolean/domain.h"
 #include "builders/boolean/errors.h"
@@ -43,8 +45,9 @@ struct SolidBooleanStages {
 
     // The arrangement of operand pairs unless a caller replaces it.
     Arrange arrange = &::vorel::builders::boolean::arrange;
-    Classify classify;
-    Assemble assemble;
+    // The classification by rays and the assembly, likewise.
+    Classify classify = &::vorel::builders::boolean::classify::run;
+    Assemble assemble = &::vorel::builders::boolean::assemble::run;
 };
 
 namespace operations {
@@ -62,6 +65,12 @@ namespace operations {
                                                                 std::span<const topology::SolidKey> tools,
                                                                 BooleanOperation operation, BooleanOptions options,
                                                                 const SolidBooleanStages& stages);
+
+// The same with the kernel's own stages: the arrangement of operand pairs,
+// the classification of fragments by rays and the assembly of the result.
+[[nodiscard]] std::expected<SolidBoolean, BooleanError> boolean(model::Model& model, topology::SolidKey target,
+                                                                std::span<const topology::SolidKey> tools,
+                                                                BooleanOperation operation, BooleanOptions options);
 
 }  // namespace operations
 

@@ -144,30 +144,6 @@ TEST(Assemble, SewsOperandsThatMeetAlongWholeFaces) {
     }
 }
 
-TEST(Assemble, RefusesResultsThatAreNotOneSolid) {
-    struct Row {
-        const char* name;
-        BooleanOperation operation;
-        const char* message;
-    };
-    const std::vector<Row> rows = {
-        {"fuse of disjoint blocks", BooleanOperation::Fuse, "regularized Boolean result has 2 disconnected solids"},
-        {"intersect of disjoint blocks", BooleanOperation::Intersect, "regularized Boolean result is empty"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        Scene scene({block({0, 0, 0}, 1, 1, 1), block({3, 0, 0}, 1, 1, 1)});
-        const Model before = scene.model.clone();
-        const auto result = run_precut(scene, row.operation);
-        ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().display(), row.message);
-        EXPECT_EQ(scene.model.revision(), before.revision());
-        EXPECT_EQ(scene.model.topology(), before.topology());
-        EXPECT_EQ(scene.model.solids().size(), 2u);
-        EXPECT_EQ(cells_of(scene.model, scene.solids[1]), (CellCount{6, 12, 8, 0}));
-    }
-}
-
 }  // namespace
 }  // namespace vorel::builders::boolean
 
@@ -404,6 +380,244 @@ TEST(HealResult, ThatChangesNothingLeavesLineageAndValidationAlone) {
     });
     EXPECT_FALSE(rolled_back.has_value());
     EXPECT_EQ(fixtures::cells_of(scene.model, solid), (CellCount{6, 12, 8, 0}));
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
+
+namespace vorel::builders::boolean {
+namespace {
+
+modeling::SolidShape sphere(Point3 origin, double radius) {
+    return *modeling::sphere_at_with(fixtures::frame_at(origin), radius);
+}
+
+modeling::SolidShape torus(Point3 origin, double major, double minor) {
+    return *modeling::torus_at_with(fixtures::frame_at(origin), major, minor);
+}
+
+TEST(Assemble, RunsSolidBooleansEndToEnd) {
+    struct Row {
+        const char* name;
+        std::vector<modeling::SolidShape> shapes;
+        BooleanOperation operation;
+        double volume;
+        Point3 centroid;
+        CellCount cells;
+    };
+    const double corner = 0.9285714285714286;
+    const auto cube = [] { return block({0, 0, 0}, 2, 2, 2); };
+    const auto moved_cube = [] { return block({1, 1, 1}, 2, 2, 2); };
+    const std::vector<Row> rows = {
+        {"overlapping blocks fused",
+         {cube(), moved_cube()},
+         BooleanOperation::Fuse,
+         15,
+         {1.5, 1.5, 1.5},
+         {12, 30, 20, 0}},
+        {"overlapping blocks cut",
+         {cube(), moved_cube()},
+         BooleanOperation::Cut,
+         7,
+         {corner, corner, corner},
+         {9, 21, 14, 0}},
+        {"overlapping blocks intersected",
+         {cube(), moved_cube()},
+         BooleanOperation::Intersect,
+         1,
+         {1.5, 1.5, 1.5},
+         {6, 12, 8, 0}},
+        {"blocks touching along a face fused",
+         {block({0, 0, 0}, 1, 1, 1), block({1, 0, 0}, 1, 1, 1)},
+         BooleanOperation::Fuse,
+         2,
+         {1, 0.5, 0.5},
+         {6, 12, 8, 0}},
+        {"inner block cut out",
+         {block({0, 0, 0}, 4, 4, 4), block({1.5, 1.5, 1.5}, 1, 1, 1)},
+         BooleanOperation::Cut,
+         63,
+         {2, 2, 2},
+         {12, 24, 16, 1}},
+        {"block cut through",
+         {cube(), block({0.5, 0.5, -1}, 1, 1, 4)},
+         BooleanOperation::Cut,
+         6,
+         {1, 1, 1},
+         {10, 24, 16, 0}},
+        {"sphere cut by a block above its equator",
+         {sphere({0, 0, 0}, 1), block({-2, -2, 0}, 4, 4, 2)},
+         BooleanOperation::Cut,
+         2 * pi / 3,
+         {0, 0, -0.375},
+         {2, 1, 0, 0}},
+        {"plate cut by a cylinder",
+         {block({-2, -2, 0}, 4, 4, 2), cylinder({0, 0, -1}, 1, 4)},
+         BooleanOperation::Cut,
+         32 - 2 * pi,
+         {0, 0, 1},
+         {7, 14, 8, 0}},
+        {"plate cut by two cylinders at once",
+         {block({-4, -2, 0}, 8, 4, 2), cylinder({-2, 0, -1}, 1, 4), cylinder({2, 0, -1}, 1, 4)},
+         BooleanOperation::Cut,
+         64 - 4 * pi,
+         {0, 0, 1},
+         {8, 16, 8, 0}},
+        {"block cut by two tools at once",
+         {block({0, 0, 0}, 3, 3, 3), block({1, 1, 2}, 1, 1, 2), block({-1, 1, 1}, 2, 1, 1)},
+         BooleanOperation::Cut,
+         25,
+         {1.54, 1.5, 1.46},
+         {16, 36, 24, 0}},
+        {"block and cylinder intersected",
+         {cube(), cylinder({1, 1, 1}, 0.5, 2)},
+         BooleanOperation::Intersect,
+         pi / 4,
+         {1, 1, 1.5},
+         {3, 2, 0, 0}},
+        {"cylinder cut out of a block",
+         {block({-2, -2, -2}, 4, 4, 4), cylinder({0, 0, -1}, 1, 2)},
+         BooleanOperation::Cut,
+         64 - 2 * pi,
+         {0, 0, 0},
+         {9, 14, 8, 1}},
+        // Faces without boundary turn with the dart their shell is read through.
+        {"sphere cut out of a block",
+         {block({-2, -2, -2}, 4, 4, 4), sphere({0, 0, 0}, 1)},
+         BooleanOperation::Cut,
+         64 - 4 * pi / 3,
+         {0, 0, 0},
+         {7, 12, 8, 1}},
+        {"torus cut out of a block",
+         {block({-4, -4, -2}, 8, 8, 4), torus({0, 0, 0}, 2, 0.5)},
+         BooleanOperation::Cut,
+         256 - pi * pi,
+         {0, 0, 0},
+         {7, 12, 8, 1}},
+        {"sphere inside a block intersected",
+         {block({-2, -2, -2}, 4, 4, 4), sphere({0, 0, 0}, 1)},
+         BooleanOperation::Intersect,
+         4 * pi / 3,
+         {0, 0, 0},
+         {1, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene(row.shapes);
+        const std::vector<SolidKey> tools(scene.solids.begin() + 1, scene.solids.end());
+        const auto result = operations::boolean(scene.model, scene.solids.front(), tools, row.operation,
+                                                BooleanOptions{});
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const auto properties = measure::solid_volume_properties(scene.model, solid_view(scene.model, result->solid));
+        ASSERT_TRUE(properties.has_value());
+        EXPECT_NEAR(properties->amount, row.volume, 1e-9 * row.volume + 1e-12);
+        EXPECT_LT(distance(properties->centroid, row.centroid), 1e-9);
+        EXPECT_EQ(scene.model.solids().size(), 1u);
+        EXPECT_EQ(fixtures::cells_of(scene.model, result->solid), row.cells);
+    }
+}
+
+TEST(Assemble, DropsBothCopiesOfTheFaceThatTouchingBlocksShare) {
+    Scene scene({block({0, 0, 0}, 1, 1, 1), block({1, 0, 0}, 1, 1, 1)});
+    const std::vector<FaceKey> common = {fixtures::face_through(scene.model, scene.solids[0], {1, 0.5, 0.5}),
+                                         fixtures::face_through(scene.model, scene.solids[1], {1, 0.5, 0.5})};
+    const auto result = operations::boolean(scene.model, scene.solids[0], std::vector{scene.solids[1]},
+                                            BooleanOperation::Fuse, BooleanOptions{});
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    auto dropped = result->lineage.dropped;
+    std::ranges::sort(dropped);
+    EXPECT_EQ(dropped, common);
+    EXPECT_EQ(result->lineage.target.faces.at(common[0]), std::vector<FaceKey>{});
+    EXPECT_EQ(result->lineage.tools.at(0).faces.at(common[1]), std::vector<FaceKey>{});
+    EXPECT_EQ(fixtures::cells_of(scene.model, result->solid), (CellCount{6, 12, 8, 0}));
+}
+
+TEST(Assemble, LeavesTheModelAsItWasWhenDisjointBlocksFail) {
+    struct Row {
+        const char* name;
+        BooleanOperation operation;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"fuse", BooleanOperation::Fuse, "regularized Boolean result has 2 disconnected solids"},
+        {"intersect", BooleanOperation::Intersect, "regularized Boolean result is empty"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene({block({0, 0, 0}, 1, 1, 1), block({3, 0, 0}, 1, 1, 1)});
+        const Model before = scene.model.clone();
+        const auto result = operations::boolean(scene.model, scene.solids[0], std::vector{scene.solids[1]},
+                                                row.operation, BooleanOptions{});
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().display(), row.message);
+        EXPECT_EQ(scene.model.revision(), before.revision());
+        EXPECT_EQ(scene.model.topology(), before.topology());
+        EXPECT_EQ(fixtures::cells_of(scene.model, scene.solids[0]), (CellCount{6, 12, 8, 0}));
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
+
+namespace vorel::builders::boolean::assemble {
+namespace {
+
+TEST(RemapKeys, FollowsChainsSortsAndStopsOnLoops) {
+    const topology::EdgeKey a{1, 1}, b{2, 1}, c{3, 1}, d{4, 2};
+    const MergeMap<topology::EdgeKey> chain = {{a, b}, {b, c}};
+    EXPECT_EQ(resolve(a, chain), c);
+    EXPECT_EQ(resolve(d, chain), d);
+
+    std::vector<topology::EdgeKey> keys = {d, a, c, b};
+    remap_keys(keys, chain);
+    EXPECT_EQ(keys, (std::vector{c, d}));
+    // One key is resolved but never sorted away.
+    std::vector<topology::EdgeKey> single = {a};
+    remap_keys(single, chain);
+    EXPECT_EQ(single, std::vector{c});
+
+    // A map that loops ends the walk after as many steps as it has entries.
+    const MergeMap<topology::EdgeKey> loop = {{a, b}, {b, a}};
+    EXPECT_EQ(resolve(a, loop), a);
+    const MergeMap<topology::EdgeKey> longer = {{a, b}, {b, c}, {c, a}};
+    EXPECT_EQ(resolve(a, longer), a);
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean::assemble
+
+namespace vorel::builders::boolean {
+namespace {
+
+// The cut faces that join a solid's void to its outer shell go with the
+// solid when it becomes an operand; left behind, they would join the void
+// to the outer shell of the result.
+TEST(Assemble, TakesTheShellCutsOfAnOperandWithAVoidApart) {
+    struct Row {
+        const char* name;
+        modeling::SolidShape tool;
+        double volume;
+        CellCount cells;
+    };
+    const std::vector<Row> rows = {
+        {"a block touching it", block({4, 0, 0}, 1, 1, 1), 64, {15, 34, 23, 1}},
+        {"a block across its face", block({3, 1, 1}, 2, 2, 2), 67, {17, 36, 24, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene({block({0, 0, 0}, 4, 4, 4), block({1.5, 1.5, 1.5}, 1, 1, 1), row.tool});
+        const auto holed = operations::boolean(scene.model, scene.solids[0], std::vector{scene.solids[1]},
+                                               BooleanOperation::Cut, BooleanOptions{});
+        ASSERT_TRUE(holed.has_value()) << holed.error().display();
+        const auto fused = operations::boolean(scene.model, holed->solid, std::vector{scene.solids[2]},
+                                               BooleanOperation::Fuse, BooleanOptions{});
+        ASSERT_TRUE(fused.has_value()) << fused.error().display();
+        const auto properties = measure::solid_volume_properties(scene.model, solid_view(scene.model, fused->solid));
+        ASSERT_TRUE(properties.has_value());
+        EXPECT_NEAR(properties->amount, row.volume, 1e-9 * row.volume);
+        EXPECT_EQ(scene.model.solids().size(), 1u);
+        EXPECT_EQ(fixtures::cells_of(scene.model, fused->solid), row.cells);
+    }
 }
 
 }  // namespace
