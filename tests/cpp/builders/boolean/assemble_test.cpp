@@ -11,6 +11,7 @@
 #include "builders/boolean/assemble_fixtures.h"
 #include "builders/boolean/boolean_fixtures.h"
 #include "builders/boolean/solid_boolean.h"
+#include "builders/edges/edge_split.h"
 #include "builders/faces/polygon.h"
 #include "geometry/dim3/surface.h"
 #include "measure/solid_properties.h"
@@ -617,6 +618,40 @@ TEST(Assemble, TakesTheShellCutsOfAnOperandWithAVoidApart) {
         EXPECT_NEAR(properties->amount, row.volume, 1e-9 * row.volume);
         EXPECT_EQ(scene.model.solids().size(), 1u);
         EXPECT_EQ(fixtures::cells_of(scene.model, fused->solid), row.cells);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
+
+namespace vorel::builders::boolean {
+namespace {
+
+// The common circle of two stacked cylinders carries a vertex on one of
+// them only: the other circle is split there before the two are sewn.
+TEST(Assemble, SewsACircleWithAVertexToOneWithout) {
+    for (const std::size_t with_vertex : {0u, 1u}) {
+        SCOPED_TRACE(with_vertex == 0 ? "vertex on the target" : "vertex on the tool");
+        Scene scene({cylinder({0, 0, 0}, 1, 1), cylinder({0, 0, 1}, 1, 1)});
+        const EdgeKey circle = fixtures::edge_through(scene.model, scene.solids[with_vertex], {0.6, 0.8, 1});
+        const auto split = scene.model.run_transaction(
+            [&](ModelEdit& edit) -> std::expected<void, edges::EdgeSplitError> {
+                auto placed = edges::split_face_boundary_edge(edit, circle, false, 0.25);
+                if (!placed) return std::unexpected(placed.error());
+                return {};
+            });
+        ASSERT_TRUE(split.has_value());
+        BooleanOptions options;
+        options.heal_result = false;
+        const auto result = run_precut(scene, BooleanOperation::Fuse, options);
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const auto properties = measure::solid_volume_properties(scene.model, solid_view(scene.model, result->solid));
+        ASSERT_TRUE(properties.has_value());
+        EXPECT_NEAR(properties->amount, 2 * pi, 1e-9);
+        EXPECT_EQ(fixtures::cells_of(scene.model, result->solid), (CellCount{4, 3, 1, 0}));
+        const auto vertices = solid_view(scene.model, result->solid).vertices();
+        ASSERT_EQ(vertices.size(), 1u);
+        EXPECT_LT(distance(scene.model.vertices().get(vertices.front().key())->point, {0, 1, 1}), 1e-12);
     }
 }
 
