@@ -87,8 +87,7 @@ void BM_FuseDriverAlone(benchmark::State& state) {
         working = prepared.clone();
         state.ResumeTiming();
         auto result = builders::boolean::operations::boolean(*working, s.target.key, *keys, BooleanOperation::Fuse,
-                                                             binding_common::boolean_call_options(),
-                                                             binding_common::modeling::kernel_stages());
+                                                             binding_common::boolean_call_options());
         VOREL_CHECK(result.has_value(), "the fuse succeeds");
         benchmark::DoNotOptimize(result);
         state.PauseTiming();

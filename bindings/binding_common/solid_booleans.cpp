@@ -4,19 +4,9 @@
 #include <vector>
 
 #include "binding_common/boolean_tools.h"
-#include "builders/boolean/arrangement.h"
-#include "builders/boolean/assemble.h"
-#include "builders/boolean/classify.h"
 #include "model/views/solid.h"
 
 namespace vorel::binding_common::modeling {
-
-const builders::boolean::SolidBooleanStages& kernel_stages() {
-    static const builders::boolean::SolidBooleanStages stages{&builders::boolean::arrange,
-                                                              &builders::boolean::classify::run,
-                                                              &builders::boolean::assemble::run};
-    return stages;
-}
 
 std::expected<SolidBooleanOutcome, BindingBooleanError> combine(const SharedSolid& target,
                                                                 std::span<const SharedSolid> tools,

@@ -23,18 +23,14 @@ struct SolidBooleanOutcome {
     model::Model model;
 };
 
-// The stages the kernel runs a solid Boolean with: the arrangement of the
-// operand pairs, the classification of the fragments and the assembly.
-[[nodiscard]] const builders::boolean::SolidBooleanStages& kernel_stages();
-
 // `operation` of `target` with `tools` in the caller's order, run by the
-// driver through `stages` on a clone of the target's model into which every
-// tool of another model is copied once in its own committed transaction.
-// Errors: Explore for the first handle that fails validation (the target
+// driver through `stages` (the kernel's own by default) on a clone of the
+// target's model into which every tool of another model is copied once in
+// its own committed transaction. Errors: Explore for the first handle that fails validation (the target
 // first); ModelEdit when the copy's commit refuses; Boolean for any error of
 // the driver.
 [[nodiscard]] std::expected<SolidBooleanOutcome, BindingBooleanError> combine(
     const SharedSolid& target, std::span<const SharedSolid> tools, builders::boolean::BooleanOperation operation,
-    const builders::boolean::SolidBooleanStages& stages = kernel_stages());
+    const builders::boolean::SolidBooleanStages& stages = {});
 
 }  // namespace vorel::binding_common::modeling
