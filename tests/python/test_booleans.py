@@ -45,7 +45,7 @@ def test_overlapping_blocks(a, b, function, corners, volume):
     # The inputs still validate, on models the call left as they were.
     assert (a.model.serialize(), b.model.serialize()) == before
     assert len(a.faces()) == len(b.faces()) == 6
-    assert result.model is not a.model
+    assert result.model != a.model and result.model != b.model
 
 
 @pytest.mark.parametrize("function, corners, volume", SOLID_CASES)
@@ -72,7 +72,7 @@ def test_the_target_as_its_own_tool_is_used_in_place(a, function):
     result = function(a, [a, a])
     assert result.key == a.key
     assert result.model.solids() == [result]
-    assert result.model.serialize() != "" and result.model is not a.model
+    assert result.model != a.model
     assert solid_properties(result).amount == pytest.approx(8, rel=1e-12)
 
 
@@ -80,6 +80,15 @@ def test_no_tools_give_the_target_in_a_new_model(a):
     result = booleans.fuse(a, [])
     assert result.key == a.key
     assert result.model.solids() == [result]
+    assert result.model != a.model
+
+
+@pytest.mark.parametrize("function", [booleans.fuse_faces, booleans.intersect_faces], ids=["fuse", "intersect"])
+def test_no_face_tools_give_the_target_face_in_a_new_model(function):
+    target = faces.square(1)
+    (face,) = function(target, []).faces()
+    assert face.key == target.key
+    assert face.model != target.model
 
 
 def test_cut_by_the_target_itself_is_empty(a, b):

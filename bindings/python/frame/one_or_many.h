@@ -27,14 +27,11 @@ Ref field_failure(const char* field);
 // "\n- variant <name> (<name>): <chain>" for `One`, then `Many`.
 [[noreturn]] void raise_tools_failure(PyObject* one, PyObject* many);
 
-// Calls `each` on every item of `value`, in the order its iterator yields
-// them; a str or an object that is not a sequence raises TypeError.
-template <class Each>
-void for_each_sequence_item(PyObject* value, Each&& each);
-
 // The iterator of a sequence; a str or a non-sequence raises TypeError.
 Ref sequence_iterator(PyObject* value);
 
+// Calls `each` on every item of `value`, in the order its iterator yields
+// them; a str or an object that is not a sequence raises TypeError.
 template <class Each>
 void for_each_sequence_item(PyObject* value, Each&& each) {
     Ref iterator = sequence_iterator(value);
