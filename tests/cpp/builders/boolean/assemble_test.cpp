@@ -252,6 +252,32 @@ TEST(Assemble, RefusesShellsThatAreOpenOrCannotBeMeasured) {
     EXPECT_EQ(fixtures::cells_of(scene.model, scene.solids[1]), (CellCount{6, 12, 8, 0}));
 }
 
+TEST(Assemble, RefusesAShellThatEnclosesNothing) {
+    // The two discs on which stacked cylinders meet, kept alone, sew into a
+    // closed shell of two coincident faces.
+    Scene scene({cylinder({0, 0, 0}, 1, 1), cylinder({0, 0, 1}, 1, 1)});
+    const Model before = scene.model.clone();
+    const std::vector<FaceKey> discs = {face_through(scene.model, scene.solids[0], {0, 0, 1}),
+                                        face_through(scene.model, scene.solids[1], {0, 0, 1})};
+    const auto result = assemble_scene(
+        scene, BooleanOperation::Fuse,
+        [&](std::span<const BoundaryFragment> fragments) {
+            SelectionPlan plan;
+            for (const auto& fragment : fragments) {
+                const bool disc = std::ranges::find(discs, fragment.face) != discs.end();
+                (disc ? plan.kept : plan.dropped).push_back(fragment.face);
+            }
+            return plan;
+        },
+        [](ModelEdit&) {});
+    ASSERT_FALSE(result.has_value());
+    const auto* zero = result.error().get_if<BooleanError::ZeroVolumeShell>();
+    ASSERT_NE(zero, nullptr) << result.error().display();
+    EXPECT_EQ(zero->face, std::ranges::min(discs));
+    EXPECT_EQ(scene.model.topology(), before.topology());
+    EXPECT_EQ(fixtures::cells_of(scene.model, scene.solids[0]), (CellCount{3, 2, 0, 0}));
+}
+
 // Two unit blocks touching along x = 1, with the edges and faces the
 // lineage tests follow.
 struct TouchingFuse {
@@ -397,6 +423,23 @@ modeling::SolidShape torus(Point3 origin, double major, double minor) {
     return *modeling::torus_at_with(fixtures::frame_at(origin), major, minor);
 }
 
+// Every cell that a lineage of `result` names is live in the committed model.
+void expect_live_lineage(const Model& model, const SolidBoolean& result) {
+    std::vector<const BooleanLineage*> lineages = {&result.lineage.target};
+    for (const auto& tool : result.lineage.tools) lineages.push_back(&tool);
+    for (const auto* lineage : lineages) {
+        for (const auto& [source, faces] : lineage->faces) {
+            for (const FaceKey face : faces) EXPECT_TRUE(model.contains(face)) << face.debug();
+        }
+        for (const auto& [source, edges] : lineage->edges) {
+            for (const EdgeKey edge : edges) EXPECT_TRUE(model.contains(edge)) << edge.debug();
+        }
+        for (const auto& [source, vertices] : lineage->vertices) {
+            for (const VertexKey vertex : vertices) EXPECT_TRUE(model.contains(vertex)) << vertex.debug();
+        }
+    }
+}
+
 TEST(Assemble, RunsSolidBooleansEndToEnd) {
     struct Row {
         const char* name;
@@ -514,6 +557,7 @@ TEST(Assemble, RunsSolidBooleansEndToEnd) {
         EXPECT_NEAR(properties->amount, row.volume, 1e-9 * row.volume + 1e-12);
         EXPECT_LT(distance(properties->centroid, row.centroid), 1e-9);
         EXPECT_EQ(scene.model.solids().size(), 1u);
+        expect_live_lineage(scene.model, *result);
         EXPECT_EQ(fixtures::cells_of(scene.model, result->solid), row.cells);
     }
 }
