@@ -1,3 +1,5 @@
+import math
+
 import pytest
 
 from vorel.core import Face, Frame, Model, Plane, Point, Solid, Vector
@@ -98,6 +100,18 @@ def test_cut_by_the_target_itself_is_empty(a, b):
             booleans.cut(a, tools)
         assert str(raised.value) == "regularized Boolean result is empty"
     assert a.model.serialize() == before
+
+
+def test_a_result_serves_as_the_next_calls_target():
+    block = solids.block(10, 20, 5)
+    boss = solids.cylinder(3, 8, Frame(Point(5, 14, 2), Vector(1, 0, 0), Vector(0, 1, 0)))
+    hole = solids.cylinder(2, 7, Frame(Point(5, 5, -1), Vector(1, 0, 0), Vector(0, 1, 0)))
+    fused = booleans.fuse(block, boss)
+    part = booleans.cut(fused, hole)
+    assert solid_properties(fused).amount == pytest.approx(1000 + 45 * math.pi, rel=1e-9)
+    assert solid_properties(part).amount == pytest.approx(1000 + 25 * math.pi, rel=1e-9)
+    assert part.model.solids() == [part]
+    assert fused.model.solids() == [fused]
 
 
 def test_consecutive_calls_start_from_the_same_options(a, b):
