@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "builders/faces/face_fixtures.h"
@@ -205,6 +206,22 @@ TEST(SplitFaceByImprints, SplitsComeIslandsThenLoopsThenChords) {
     EXPECT_EQ(inner_loops(model, chord.new_face).size(), 1u);
 }
 
+// Every part of a cut cylinder wall has `wrapping` wrapping loops and lays
+// out into one chart; together the parts cover the wall (area 2 pi).
+void expect_parts_cover_wall(const model::Model& model, std::span<const topology::FaceKey> parts,
+                             std::size_t wrapping) {
+    double area = 0.0;
+    for (const auto face : parts) {
+        const auto* attr = model.faces().get(face);
+        ASSERT_NE(attr, nullptr);
+        EXPECT_EQ(attr->wrapping().size(), wrapping);
+        const auto view = model.face_unchecked(face);
+        EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
+        area += std::abs(*view.boundary_signed_area());
+    }
+    EXPECT_NEAR(area, tau, 1e-9);
+}
+
 // Circles around a cylinder wall cut it into bands, one more than there are
 // circles; a circle stored in pieces in different periodic images is first
 // laid into one, or its pieces would not chain.
@@ -244,18 +261,8 @@ TEST(SplitFaceByImprints, CirclesAroundACylinderWallCutItIntoBands) {
             bands.push_back((*splits)[s].new_face);
         }
         session.commit_and_expect_cells(row.cells);
-        // Every band keeps two wrapping loops and lays out into one chart;
-        // together they cover the wall.
-        double area = 0.0;
-        for (const auto face : bands) {
-            const auto* attr = session.model().faces().get(face);
-            ASSERT_NE(attr, nullptr);
-            EXPECT_EQ(attr->wrapping().size(), 2u);
-            const auto view = session.model().face_unchecked(face);
-            EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
-            area += std::abs(*view.boundary_signed_area());
-        }
-        EXPECT_NEAR(area, tau, 1e-9);
+        // Every band keeps two wrapping loops.
+        expect_parts_cover_wall(session.model(), bands, 2);
     }
 }
 
@@ -335,18 +342,8 @@ TEST(SplitFaceByImprints, GeneratorsAcrossACylinderWallJoinItsLoopsThenCutIt) {
         for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
         EXPECT_EQ(named, all);
         session.commit_and_expect_cells(row.cells);
-        // Every part is bounded by one outer loop lying in one chart, and
-        // together they cover the wall.
-        double area = 0.0;
-        for (const auto face : parts) {
-            const auto* attr = session.model().faces().get(face);
-            ASSERT_NE(attr, nullptr);
-            EXPECT_TRUE(attr->wrapping().empty());
-            const auto view = session.model().face_unchecked(face);
-            EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
-            area += std::abs(*view.boundary_signed_area());
-        }
-        EXPECT_NEAR(area, tau, 1e-9);
+        // Every part is bounded by one outer loop alone.
+        expect_parts_cover_wall(session.model(), parts, 0);
     }
 }
 
