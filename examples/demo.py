@@ -8,7 +8,7 @@ import tempfile
 import vorel.core as core
 from vorel.core import Axis, Frame, Point, Rigid, Vector, read_step, write_step
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import heal, solids, transform
+from vorel.core.modeling import booleans, heal, solids, transform
 from vorel.core.tessellation import tessellate
 
 
@@ -59,10 +59,29 @@ def main() -> None:
     high = [max(p[k] for p in points) for k in range(3)]
     print("cylinder mesh:", len(mesh.indices) // 3, "triangles within", low, "to", high)
 
+    boolean_tour()
+
     try:
         solids.torus(1, 2)
     except ValueError as error:
         print("refused torus:", error)
+
+
+def placed(x, y, z):
+    return Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0))
+
+
+def boolean_tour() -> None:
+    """A block with a boss fused on top and a hole cut through, measured at each step."""
+    block = solids.block(10, 20, 5)
+    boss = solids.cylinder(3, 8, placed(5, 14, 2))  # 3 inside the block, 5 above it
+    hole = solids.cylinder(2, 7, placed(5, 5, -1))  # through the block's height of 5
+    fused = booleans.fuse(block, boss)
+    part = booleans.cut(fused, hole)
+    for name, solid, expected in (("block", block, 1000.0),
+                                  ("block + boss", fused, 1000.0 + 45 * math.pi),
+                                  ("block + boss - hole", part, 1000.0 + 25 * math.pi)):
+        print(f"{name}: volume {solid_properties(solid).amount:.6f} (expected {expected:.6f})")
 
 
 if __name__ == "__main__":

@@ -7,13 +7,7 @@ WrapResult<std::vector<SharedEdge>> EdgeSplitResult::edges() const {
     if (const auto* separated = split.get_if<builders::edges::EdgeSplit::Separated>()) {
         keys.push_back(separated->new_edge);
     }
-    std::vector<SharedEdge> handles;
-    for (const topology::EdgeKey key : keys) {
-        auto handle = edge_handle(model, key);
-        if (!handle) return std::unexpected(handle.error());
-        handles.push_back(std::move(*handle));
-    }
-    return handles;
+    return handles_on(model, std::span<const topology::EdgeKey>(keys), &edge_handle);
 }
 
 }  // namespace vorel::binding_common

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "binding_common/boolean_tools.h"
 #include "model/views/face.h"
 #include "model/views/merge_topology.h"
 #include "support/check.h"
@@ -17,24 +18,14 @@ using topology::FaceKey;
 // open transaction).
 std::vector<FaceKey> tool_keys(model::Model& working, const SharedModel& target_model,
                                std::span<const SharedFace> tools) {
-    std::vector<FaceKey> keys;
-    keys.reserve(tools.size());
-    for (std::size_t j = 0; j < tools.size(); ++j) {
+    return resolve_tool_keys(target_model, tools, [&](std::size_t j) {
         const SharedFace& tool = tools[j];
-        std::optional<FaceKey> key;
-        for (std::size_t k = 0; k < j && !key; ++k) {
-            if (tools[k].model == tool.model && tools[k].key == tool.key) key = keys[k];
-        }
-        if (!key && tool.model == target_model) key = tool.key;
-        if (!key) {
-            const topology::Dart copy = working.merge(model::views::Face(*tool.model, tool.key, false));
-            const topology::Dart seed = working.topology().cell_representative(copy, topology::Dim::Two);
-            key = working.get_key<model::Cell2>(seed);
-            VOREL_CHECK(key.has_value(), "cell key should be in the model");
-        }
-        keys.push_back(*key);
-    }
-    return keys;
+        const topology::Dart copy = working.merge(model::views::Face(*tool.model, tool.key, false));
+        const topology::Dart seed = working.topology().cell_representative(copy, topology::Dim::Two);
+        const auto key = working.get_key<model::Cell2>(seed);
+        VOREL_CHECK(key.has_value(), "cell key should be in the model");
+        return *key;
+    });
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 // that clone it, so that all results of one call share one model.
 
 #include <expected>
+#include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "binding_common/explore.h"
 #include "model/model.h"
@@ -48,5 +52,20 @@ using WrapResult = std::expected<T, MissingResult>;
 [[nodiscard]] WrapResult<SharedFace> face_handle(const SharedModel& holder, topology::FaceKey key);
 [[nodiscard]] WrapResult<SharedSheet> sheet_handle(const SharedModel& holder, topology::SheetKey key);
 [[nodiscard]] WrapResult<SharedSolid> solid_handle(const SharedModel& holder, topology::SolidKey key);
+
+// The handles that `make` gives on `holder` for `keys`, in order; the first
+// key the model does not hold ends the list with its MissingResult.
+template <class Key, class Make>
+[[nodiscard]] auto handles_on(const SharedModel& holder, std::span<const Key> keys, Make&& make)
+    -> WrapResult<std::vector<typename std::invoke_result_t<Make&, const SharedModel&, Key>::value_type>> {
+    std::vector<typename std::invoke_result_t<Make&, const SharedModel&, Key>::value_type> handles;
+    handles.reserve(keys.size());
+    for (const Key key : keys) {
+        auto handle = make(holder, key);
+        if (!handle) return std::unexpected(std::move(handle.error()));
+        handles.push_back(std::move(*handle));
+    }
+    return handles;
+}
 
 }  // namespace vorel::binding_common

@@ -11,6 +11,7 @@
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
 #include "python/measurement/registration.h"
+#include "python/modeling/booleans.h"
 #include "python/modeling/common.h"
 #include "python/tessellation/registration.h"
 #include "python/topology/registration.h"
@@ -27,8 +28,20 @@ constexpr const char* modeling_children[] = {
     "booleans", "blend", "edges", "profiles", "revolve", "sweep", "transform", "faces", "heal", "loft", "solids",
 };
 
+// The Boolean functions and their result class, in their fixed order.
+void fill_booleans(PyObject* module) {
+    add_function(module, modeling::booleans::fuse_def);
+    add_function(module, modeling::booleans::cut_def);
+    add_function(module, modeling::booleans::intersect_def);
+    add_class(module, modeling::booleans::face_boolean_result_type());
+    add_function(module, modeling::booleans::fuse_faces_def);
+    add_function(module, modeling::booleans::cut_faces_def);
+    add_function(module, modeling::booleans::intersect_faces_def);
+}
+
 void fill_modeling_child(PyObject* child, const std::string& name) {
     // Each child's members are registered here as the operations land.
+    if (name == "booleans") fill_booleans(child);
     if (name == "edges") modeling::register_edges(child);
     if (name == "profiles") modeling::register_profiles(child);
     if (name == "sweep") modeling::register_sweep(child);

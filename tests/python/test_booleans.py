@@ -1,0 +1,272 @@
+import math
+
+import pytest
+
+from vorel.core import Face, Frame, Model, Plane, Point, Solid, Vector
+from vorel.core.measurement import face_properties, solid_properties
+from vorel.core.modeling import booleans, faces, solids
+
+from model_fixtures import load
+
+
+def placed_block(x, y, z, origin):
+    return solids.block(x, y, z, Frame(Point(*origin), Vector(1, 0, 0), Vector(0, 1, 0)))
+
+
+@pytest.fixture
+def a():
+    return solids.block(2, 2, 2)
+
+
+@pytest.fixture
+def b():
+    return placed_block(2, 2, 2, (1, 0, 0))
+
+
+def span(solid):
+    """The lowest and then the highest corner of the solid's vertices, as six numbers."""
+    points = [(v.point.x, v.point.y, v.point.z) for v in solid.vertices()]
+    return tuple(min(p[k] for p in points) for k in range(3)) + tuple(max(p[k] for p in points) for k in range(3))
+
+
+SOLID_CASES = [
+    pytest.param(booleans.fuse, (0, 0, 0, 3, 2, 2), 12, id="fuse"),
+    pytest.param(booleans.cut, (0, 0, 0, 1, 2, 2), 4, id="cut"),
+    pytest.param(booleans.intersect, (1, 0, 0, 2, 2, 2), 4, id="intersect"),
+]
+
+
+@pytest.mark.parametrize("function, corners, volume", SOLID_CASES)
+def test_overlapping_blocks(a, b, function, corners, volume):
+    before = (a.model.serialize(), b.model.serialize())
+    result = function(a, b)
+    assert isinstance(result, Solid)
+    assert span(result) == pytest.approx(corners, abs=1e-9)
+    assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+    assert result.model.solids() == [result]
+    # The inputs still validate, on models the call left as they were.
+    assert (a.model.serialize(), b.model.serialize()) == before
+    assert len(a.faces()) == len(b.faces()) == 6
+    assert result.model != a.model and result.model != b.model
+
+
+@pytest.mark.parametrize("function, corners, volume", SOLID_CASES)
+def test_one_tool_alone_or_in_a_list_agree(a, b, function, corners, volume):
+    alone = function(a, b)
+    listed = function(target=a, tools=[b])
+    as_tuple = function(a, (b,))
+    for result in (listed, as_tuple):
+        assert isinstance(result, Solid)
+        assert span(result) == pytest.approx(span(alone), abs=1e-12)
+        assert solid_properties(result).amount == pytest.approx(solid_properties(alone).amount, rel=1e-12)
+        assert result.model.serialize() == alone.model.serialize()
+
+
+def test_a_tool_listed_twice_is_copied_once(a, b):
+    result = booleans.fuse(a, [b, b])
+    assert result.model.solids() == [result]
+    assert span(result) == pytest.approx((0, 0, 0, 3, 2, 2), abs=1e-9)
+    assert solid_properties(result).amount == pytest.approx(12, rel=1e-9)
+
+
+@pytest.mark.parametrize("function", [booleans.fuse, booleans.intersect], ids=["fuse", "intersect"])
+def test_the_target_as_its_own_tool_is_used_in_place(a, function):
+    result = function(a, [a, a])
+    assert result.key == a.key
+    assert result.model.solids() == [result]
+    assert result.model != a.model
+    assert solid_properties(result).amount == pytest.approx(8, rel=1e-12)
+
+
+def test_no_tools_give_the_target_in_a_new_model(a):
+    result = booleans.fuse(a, [])
+    assert result.key == a.key
+    assert result.model.solids() == [result]
+    assert result.model != a.model
+
+
+@pytest.mark.parametrize("function", [booleans.fuse_faces, booleans.intersect_faces], ids=["fuse", "intersect"])
+def test_no_face_tools_give_the_target_face_in_a_new_model(function):
+    target = faces.square(1)
+    (face,) = function(target, []).faces()
+    assert face.key == target.key
+    assert face.model != target.model
+
+
+def test_cut_by_the_target_itself_is_empty(a, b):
+    before = a.model.serialize()
+    for tools in ([a], [b, a]):
+        with pytest.raises(ValueError) as raised:
+            booleans.cut(a, tools)
+        assert str(raised.value) == "regularized Boolean result is empty"
+    assert a.model.serialize() == before
+
+
+def test_a_result_serves_as_the_next_calls_target():
+    block = solids.block(10, 20, 5)
+    boss = solids.cylinder(3, 8, Frame(Point(5, 14, 2), Vector(1, 0, 0), Vector(0, 1, 0)))
+    hole = solids.cylinder(2, 7, Frame(Point(5, 5, -1), Vector(1, 0, 0), Vector(0, 1, 0)))
+    fused = booleans.fuse(block, boss)
+    part = booleans.cut(fused, hole)
+    assert solid_properties(fused).amount == pytest.approx(1000 + 45 * math.pi, rel=1e-9)
+    assert solid_properties(part).amount == pytest.approx(1000 + 25 * math.pi, rel=1e-9)
+    assert part.model.solids() == [part]
+    assert fused.model.solids() == [fused]
+
+
+def test_consecutive_calls_start_from_the_same_options(a, b):
+    first = booleans.fuse(a, b)
+    second = booleans.fuse(a, b)
+    assert first.model.serialize() == second.model.serialize()
+
+
+TOOLS_PREFIX = "argument 'tools': failed to extract enum Tools ('One | Many')"
+
+
+@pytest.mark.parametrize("function, operand", [
+    (booleans.fuse, "Solid"), (booleans.cut, "Solid"), (booleans.intersect, "Solid"),
+    (booleans.fuse_faces, "Face"), (booleans.cut_faces, "Face"), (booleans.intersect_faces, "Face"),
+])
+@pytest.mark.parametrize("tools, one, many", [
+    pytest.param("x", "'str' object cannot be converted to '{}'", "'str' object cannot be converted to 'Sequence'",
+                 id="str"),
+    pytest.param(3, "'int' object cannot be converted to '{}'", "'int' object cannot be converted to 'Sequence'",
+                 id="int"),
+    pytest.param(None, "'NoneType' object cannot be converted to '{}'",
+                 "'NoneType' object cannot be converted to 'Sequence'", id="None"),
+    pytest.param([1], "'list' object cannot be converted to '{}'", "'int' object cannot be converted to '{}'",
+                 id="list of int"),
+])
+def test_tools_that_are_neither_one_nor_many(function, operand, tools, one, many):
+    target = solids.block(1, 1, 1)
+    if operand == "Face":
+        target = faces.square(1)
+    with pytest.raises(TypeError) as raised:
+        function(target, tools)
+    text = str(raised.value)
+    assert text.startswith(TOOLS_PREFIX)
+    assert text == (TOOLS_PREFIX
+                    + "\n- variant One (One): TypeError: failed to extract field Tools::One.0, caused by TypeError: "
+                    + one.format(operand)
+                    + "\n- variant Many (Many): TypeError: failed to extract field Tools::Many.0, caused by TypeError: "
+                    + many.format(operand))
+
+
+def test_a_wrong_item_in_the_middle_of_a_sequence_is_named(a, b):
+    with pytest.raises(TypeError) as raised:
+        booleans.fuse(a, [b, faces.square(1), b])
+    assert "\n- variant Many (Many): TypeError: failed to extract field Tools::Many.0, caused by TypeError: " \
+           "'Face' object cannot be converted to 'Solid'" in str(raised.value)
+
+
+def test_a_generator_is_not_a_sequence(a, b):
+    with pytest.raises(TypeError) as raised:
+        booleans.fuse(a, (tool for tool in [b]))
+    assert str(raised.value).endswith("'generator' object cannot be converted to 'Sequence'")
+
+
+def test_a_sequence_with_a_failing_length_is_read_by_iteration(a, b):
+    class Tools(list):
+        def __len__(self):
+            raise RuntimeError("no length")
+
+    result = booleans.fuse(a, Tools([b]))
+    assert solid_properties(result).amount == pytest.approx(12, rel=1e-9)
+
+
+@pytest.mark.parametrize("call, text", [
+    (lambda a, b: booleans.fuse(a.faces()[0], b), "argument 'target': 'Face' object cannot be converted to 'Solid'"),
+    (lambda a, b: booleans.cut(None, b), "argument 'target': 'NoneType' object cannot be converted to 'Solid'"),
+    (lambda a, b: booleans.fuse_faces(a, b), "argument 'target': 'Solid' object cannot be converted to 'Face'"),
+    (lambda a, b: booleans.fuse(a), "fuse() missing 1 required positional argument: 'tools'"),
+    (lambda a, b: booleans.intersect(a, b, b), "intersect() takes 2 positional arguments but 3 were given"),
+    (lambda a, b: booleans.cut(a, tool=b), "cut() got an unexpected keyword argument 'tool'"),
+])
+def test_argument_refusals(a, b, call, text):
+    with pytest.raises(TypeError) as raised:
+        call(a, b)
+    assert str(raised.value) == text
+
+
+def test_stale_handles_fail_validation_and_leave_the_inputs_usable(a):
+    model = load("shadowed_cells")
+    (stale,) = [h for h in model.solids() if model.solid(h.dart_id) != h]
+    (valid,) = [h for h in model.solids() if model.solid(h.dart_id) == h]
+    message = f"missing solid for {stale.key}"
+    for target, tools in ((stale, a), (a, [a, stale]), (valid, [stale])):
+        with pytest.raises(ValueError) as raised:
+            booleans.fuse(target, tools)
+        assert str(raised.value) == message
+    assert len(a.faces()) == 6 and len(valid.faces()) == 6
+
+
+def test_members_and_signatures():
+    assert booleans.__all__ == ["fuse", "cut", "intersect", "FaceBooleanResult", "fuse_faces", "cut_faces",
+                                "intersect_faces"]
+    for name in ("fuse", "cut", "intersect", "fuse_faces", "cut_faces", "intersect_faces"):
+        function = getattr(booleans, name)
+        assert function.__text_signature__ == "(target, tools)"
+        assert function.__module__ == "booleans"
+    result_class = booleans.FaceBooleanResult
+    assert (result_class.__module__, result_class.__name__) == ("vorel", "FaceBooleanResult")
+    assert result_class.__doc__ == "A face Boolean result whose handles share one model."
+    assert result_class.faces.__text_signature__ == "($self)"
+
+
+def test_face_boolean_result_has_no_constructor():
+    with pytest.raises(TypeError) as raised:
+        booleans.FaceBooleanResult()
+    assert str(raised.value) == "No constructor defined for FaceBooleanResult"
+
+
+def placed_square(size, x, y):
+    return faces.square(size, Plane(Point(x, y, 0), Vector(1, 0, 0), Vector(0, 0, 1)))
+
+
+FACE_CASES = [
+    pytest.param(booleans.fuse_faces, [7], id="fuse"),
+    pytest.param(booleans.cut_faces, [3], id="cut"),
+    pytest.param(booleans.intersect_faces, [1], id="intersect"),
+]
+
+
+@pytest.mark.parametrize("function, areas", FACE_CASES)
+def test_overlapping_squares(function, areas):
+    target, tool = faces.square(2), placed_square(2, 1, 1)
+    before = (target.model.serialize(), tool.model.serialize())
+    result = function(target, tool)
+    assert isinstance(result, booleans.FaceBooleanResult)
+    found = result.faces()
+    assert all(isinstance(face, Face) for face in found)
+    assert sorted(face_properties(face).amount for face in found) == pytest.approx(areas, rel=1e-9)
+    assert (target.model.serialize(), tool.model.serialize()) == before
+
+
+@pytest.mark.parametrize("function, areas", FACE_CASES)
+def test_face_results_share_one_new_model(function, areas):
+    target, tool = faces.square(2), placed_square(2, 1, 1)
+    result = function(target, [tool])
+    model = result.model
+    assert isinstance(model, Model)
+    assert result.model is not model and result.model == model
+    assert model != target.model and model != tool.model
+    found = result.faces()
+    assert found and all(face.model == model for face in found)
+    again = result.faces()
+    assert again == found and all(a is not b for a, b in zip(again, found))
+    alone = function(target, tool)
+    assert [face.key for face in alone.faces()] == [face.key for face in found]
+    assert alone.model.serialize() == model.serialize()
+
+
+def test_disjoint_squares_intersect_to_no_face():
+    result = booleans.intersect_faces(faces.square(1), placed_square(1, 5, 5))
+    assert result.faces() == []
+    assert isinstance(result.model, Model)
+
+
+def test_a_face_tool_out_of_plane_is_refused_with_the_drivers_text():
+    tilted = faces.square(1, Plane(Point(0, 0, 1), Vector(1, 0, 0), Vector(0, 0, 1)))
+    with pytest.raises(ValueError) as raised:
+        booleans.fuse_faces(faces.square(1), tilted)
+    assert "does not share the target face" in str(raised.value)
