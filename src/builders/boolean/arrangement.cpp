@@ -41,35 +41,51 @@ void append_unseen(std::vector<Key>& out, std::unordered_set<Key>& seen, const s
     }
 }
 
+// The operand's current cells: those collected before the first edit while
+// the model is still untouched, else collected anew.
+std::expected<OperandCells, BooleanError> cells_now(const model::Model& model, const BooleanOperand& operand,
+                                                    const BooleanLineage& lineage, const OperandCells* untouched) {
+    if (untouched != nullptr && !operand.is<FaceKey>()) return *untouched;
+    return current_cells(model, operand, lineage.faces);
+}
+
 // Collects both operands' current cells, intersects them, tests the
 // result and cuts both operands along it.
 std::expected<SplitOutcome, BooleanError> imprint_outcome(model::edit::ModelEdit& edit,
                                                           const std::array<BooleanOperand, 2>& keys,
                                                           const std::array<const BooleanLineage*, 2>& lineages,
+                                                          const std::array<const OperandCells*, 2>& untouched,
                                                           const BooleanOptions& options,
                                                           const BooleanTolerances& tolerances) {
     const model::Model& model = edit.model();
-    auto first = current_cells(model, keys[0], lineages[0]->faces);
+    auto first = cells_now(model, keys[0], *lineages[0], untouched[0]);
     if (!first) return std::unexpected(std::move(first.error()));
-    auto second = current_cells(model, keys[1], lineages[1]->faces);
+    auto second = cells_now(model, keys[1], *lineages[1], untouched[1]);
     if (!second) return std::unexpected(std::move(second.error()));
     auto plan = compute_cell_intersections(model, keys, {std::move(*first), std::move(*second)}, options);
     if (!plan) return std::unexpected(std::move(plan.error()));
     if (auto tested = check_pair_plan(model, *plan, tolerances.simplification_tolerance); !tested) {
         return std::unexpected(std::move(tested.error()));
     }
-    return apply_boolean_splits_edit(edit, std::move(*plan));
+    // A solid operand's cells were just collected whole from this very model,
+    // which proves it registered; a face operand's lineage does not.
+    if (keys[0].is<FaceKey>() || keys[1].is<FaceKey>()) return apply_boolean_splits_edit(edit, std::move(*plan));
+    return apply_fresh_boolean_splits_edit(edit, std::move(*plan));
 }
 
 // The pair (i, j) imprinted on each other and the arrangement brought up to
-// date; any error named for the pair.
+// date; any error named for the pair. `untouched` holds every operand's
+// cells while no pair has edited the model yet, else nothing.
 std::expected<void, BooleanError> imprint(model::edit::ModelEdit& edit,
                                           std::span<const Operand<BooleanOperand>> operands, std::size_t i,
                                           std::size_t j, const BooleanOptions& options,
-                                          const BooleanTolerances& tolerances, Arrangement& arrangement) {
+                                          const BooleanTolerances& tolerances, std::span<const OperandCells> untouched,
+                                          Arrangement& arrangement) {
     const std::array<BooleanInput, 2> inputs = {operands[i].input, operands[j].input};
+    const std::array<const OperandCells*, 2> cells = untouched.empty() ? std::array<const OperandCells*, 2>{}
+                                                                       : std::array{&untouched[i], &untouched[j]};
     auto outcome = imprint_outcome(edit, {operands[i].key, operands[j].key},
-                                   {&arrangement.lineages[i], &arrangement.lineages[j]}, options, tolerances);
+                                   {&arrangement.lineages[i], &arrangement.lineages[j]}, cells, options, tolerances);
     if (!outcome)
         return std::unexpected(BooleanError::imprint_failed(inputs[0], inputs[1], std::move(outcome.error())));
 
@@ -87,18 +103,23 @@ std::expected<Arrangement, BooleanError> arrange(model::edit::ModelEdit& edit,
     std::vector<std::optional<Bounds>> boxes;
     boxes.reserve(operands.size());
     arrangement.lineages.reserve(operands.size());
+    std::vector<OperandCells> untouched;
+    untouched.reserve(operands.size());
     for (const auto& operand : operands) {
-        const auto cells = operand_cells(edit.model(), operand.key);
+        auto cells = operand_cells(edit.model(), operand.key);
         if (!cells) return std::unexpected(cells.error());
         boxes.push_back(Bounds::of_faces(edit.model(), cells->faces, pad));
         arrangement.lineages.push_back(lineage_for(*cells, {}, {}));
+        untouched.push_back(std::move(*cells));
     }
     for (std::size_t i = 0; i < operands.size(); ++i) {
         for (std::size_t j = i + 1; j < operands.size(); ++j) {
             if (boxes_are_apart(boxes[i], boxes[j])) continue;
-            if (auto done = imprint(edit, operands, i, j, options, tolerances, arrangement); !done) {
+            if (auto done = imprint(edit, operands, i, j, options, tolerances, untouched, arrangement); !done) {
                 return std::unexpected(std::move(done.error()));
             }
+            // The pair's cuts leave the cells collected before them stale.
+            untouched.clear();
         }
     }
     return arrangement;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "builders/boolean/neighborhood.h"
 #include "builders/faces/support.h"
@@ -138,24 +139,41 @@ std::vector<topology::FaceKey> current_faces(const BooleanLineage& lineage) {
     return {faces.begin(), faces.end()};
 }
 
+// The probe of `face` searched in `domain`, the face's own trim domain.
+std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, topology::FaceKey face,
+                                                    const FaceTrimDomain& domain, double clearance) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face should be in the model");
+    const model::views::Face view(model, face, false);
+    // fmax ignores a NaN operand.
+    const double threshold = std::fmax(clearance, std::fmax(domain.tolerance(), domain.effective_tolerance()));
+    const Box2 box = trim_box(domain);
+    const Point2 centre{(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0};
+
+    auto uv = mesh_candidate(view, attr->surface, domain, centre, threshold);
+    if (!uv) uv = grid_candidate(domain, box, threshold);
+    if (!uv) return std::unexpected(BooleanError::NoInteriorProbe{BooleanCell::of(face)});
+    return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
+}
+
+// The trim domain each caster already holds for its faces, built with the
+// step tolerance that the probes use too.
+std::unordered_map<topology::FaceKey, const FaceTrimDomain*> caster_domains(std::span<const SolidRayCaster> casters) {
+    std::unordered_map<topology::FaceKey, const FaceTrimDomain*> domains;
+    for (const SolidRayCaster& caster : casters) {
+        for (const RayFace& face : caster.faces()) domains.try_emplace(face.face, &face.domain);
+    }
+    return domains;
+}
+
 }  // namespace
 
 std::expected<FragmentProbe, BooleanError> probe(const model::Model& model, topology::FaceKey face,
                                                  double trim_tolerance, double clearance) {
-    const auto* attr = model.faces().get(face);
-    VOREL_CHECK(model.contains(face) && attr != nullptr, "face should be in the model");
-    const model::views::Face view(model, face, false);
-    const auto domain = FaceTrimDomain::create(view, trim_tolerance);
+    VOREL_CHECK(model.contains(face) && model.faces().get(face) != nullptr, "face should be in the model");
+    const auto domain = FaceTrimDomain::create(model::views::Face(model, face, false), trim_tolerance);
     if (!domain) return std::unexpected(BooleanError::MissingTrimCurve{domain.error().face, domain.error().edge});
-    // fmax ignores a NaN operand.
-    const double threshold = std::fmax(clearance, std::fmax(domain->tolerance(), domain->effective_tolerance()));
-    const Box2 box = trim_box(*domain);
-    const Point2 centre{(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0};
-
-    auto uv = mesh_candidate(view, attr->surface, *domain, centre, threshold);
-    if (!uv) uv = grid_candidate(*domain, box, threshold);
-    if (!uv) return std::unexpected(BooleanError::NoInteriorProbe{BooleanCell::of(face)});
-    return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
+    return probe_in(model, face, *domain, clearance);
 }
 
 std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const BoundaryFragment> fragments,
@@ -170,11 +188,15 @@ std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const Bound
         if (!caster) return std::unexpected(std::move(caster.error()));
         casters.push_back(std::move(*caster));
     }
+    const auto domains = caster_domains(casters);
     std::vector<ClassRecords> records;
     records.reserve(fragments.size());
     for (const BoundaryFragment& fragment : fragments) {
-        const auto found = SolidDomain::probe(model, fragment.face, tolerances.step_tolerance,
-                                              tolerances.probe_clearance);
+        const auto held = domains.find(fragment.face);
+        const auto found = held != domains.end() && model.contains(fragment.face)
+                               ? probe_in(model, fragment.face, *held->second, tolerances.probe_clearance)
+                               : SolidDomain::probe(model, fragment.face, tolerances.step_tolerance,
+                                                    tolerances.probe_clearance);
         if (!found) return std::unexpected(found.error());
         auto visited = visit_operands(operation, fragment.input, casters.size(), [&](std::size_t k) {
             return casters[k].classify(found->point, found->normal, fragment.face);

@@ -205,6 +205,11 @@ std::expected<SplitOutcome, BooleanError> apply_boolean_splits_edit(model::edit:
             return std::unexpected(std::move(valid.error()));
         }
     }
+    return apply_fresh_boolean_splits_edit(edit, std::move(plan));
+}
+
+std::expected<SplitOutcome, BooleanError> apply_fresh_boolean_splits_edit(model::edit::ModelEdit& edit,
+                                                                          CellIntersections plan) {
     const PlanTolerances tolerances{plan.options.intersection.linear_tolerance,
                                     plan.options.intersection.step_tolerance};
 

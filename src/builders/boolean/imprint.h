@@ -49,4 +49,9 @@ struct SplitOutcome {
 [[nodiscard]] std::expected<SplitOutcome, BooleanError> apply_boolean_splits_edit(model::edit::ModelEdit& edit,
                                                                                   CellIntersections plan);
 
+// The same for a plan computed on the model as it stands, its operands'
+// cells just collected: the operands are not looked up again.
+[[nodiscard]] std::expected<SplitOutcome, BooleanError> apply_fresh_boolean_splits_edit(model::edit::ModelEdit& edit,
+                                                                                        CellIntersections plan);
+
 }  // namespace vorel::builders::boolean

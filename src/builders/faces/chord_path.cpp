@@ -162,9 +162,18 @@ std::optional<std::size_t> snap_boundary_corner_on(const geometry::dim3::Surface
                                                    std::span<const BoundaryCorner> corners, Point2 uv) {
     std::optional<std::size_t> candidate;
     double candidate_distance = 0.0;
+    const auto periods = surface.periodicity();
+    const bool periodic = periods.period_u() || periods.period_v();
     for (std::size_t c = 0; c < corners.size(); ++c) {
         const Point2 corner = corners[c].uv;
-        const double d = geometry::distance(periodic_image_near(surface, uv, corner), corner);
+        const Point2 image = periodic ? periodic_image_near(periods, uv, corner) : uv;
+        // The distance is at least each coordinate's difference, so a corner
+        // that far away in either cannot snap.
+        if (std::abs(image.x - corner.x) > 2.0 * imprint_tolerance ||
+            std::abs(image.y - corner.y) > 2.0 * imprint_tolerance) {
+            continue;
+        }
+        const double d = geometry::distance(image, corner);
         if (d <= imprint_tolerance && (!candidate || d < candidate_distance)) {
             candidate = c;
             candidate_distance = d;

@@ -77,7 +77,10 @@ std::vector<FaceOccurrence> in_key_order(std::vector<FaceOccurrence> occurrences
 }  // namespace
 
 Point2 periodic_image_near(const geometry::dim3::Surface& surface, Point2 uv, Point2 target) {
-    const auto periods = surface.periodicity();
+    return periodic_image_near(surface.periodicity(), uv, target);
+}
+
+Point2 periodic_image_near(const geometry::dim3::SurfacePeriodicity& periods, Point2 uv, Point2 target) {
     if (const auto period = periods.period_u()) uv.x = shifted_towards(uv.x, target.x, *period);
     if (const auto period = periods.period_v()) uv.y = shifted_towards(uv.y, target.y, *period);
     return uv;

@@ -46,6 +46,11 @@ struct RebasedFacePcurve {
 [[nodiscard]] geometry::Point2 periodic_image_near(const geometry::dim3::Surface& surface, geometry::Point2 uv,
                                                    geometry::Point2 target);
 
+// The same with the periods of the surface taken once, for callers that move
+// many points on one surface.
+[[nodiscard]] geometry::Point2 periodic_image_near(const geometry::dim3::SurfacePeriodicity& periods,
+                                                   geometry::Point2 uv, geometry::Point2 target);
+
 // `uv` moved by whole periods of `surface`, in each periodic direction, to
 // the image nearest the midpoint of the pcurve's end points (halves rounded
 // away from zero). Unchanged on a surface without periods.
