@@ -407,7 +407,9 @@ void expect_cut_corner(const Arrangement& arranged) {
         EXPECT_EQ(section.inputs, (std::array{BooleanInput::target(), BooleanInput::tool(0)}));
         EXPECT_EQ(section.edges[0].size(), 1u);
         EXPECT_EQ(section.edges[1].size(), 1u);
-        if (k > 0) EXPECT_LT(arranged.sections[k - 1].span, section.span);
+        if (k > 0) {
+            EXPECT_LT(arranged.sections[k - 1].span, section.span);
+        }
     }
     EXPECT_FALSE(arranged.diagnostics.is_incomplete());
 }

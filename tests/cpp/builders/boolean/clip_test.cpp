@@ -341,7 +341,9 @@ TEST(SnappedPcurve, MovesOneEndOfLinesAndNurbsOnly) {
         ASSERT_TRUE(moved.has_value());
         EXPECT_NEAR(geometry::distance(moved->point_at(0.0), row.start), 0.0, 1e-12);
         EXPECT_NEAR(geometry::distance(moved->point_at(1.0), row.end), 0.0, 1e-12);
-        if (row.pcurve.curve.is<dim2::Circle2>()) EXPECT_EQ(*moved, row.pcurve);
+        if (row.pcurve.curve.is<dim2::Circle2>()) {
+            EXPECT_EQ(*moved, row.pcurve);
+        }
         // No move at all leaves the pcurve as it is.
         EXPECT_EQ(*snapped_pcurve(row.pcurve, row.at_start, 0.0, 0.0), row.pcurve);
     }
