@@ -6,6 +6,7 @@
 #include <expected>
 #include <vector>
 
+#include "builders/boolean/tolerance.h"
 #include "geometry/dim3/frame.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
@@ -33,6 +34,13 @@ inline topology::SolidKey copy_solid_into(model::Model& model, const modeling::S
     }
     ADD_FAILURE() << "the copy registered no solid";
     return {};
+}
+
+// The budgets of the relative policy for operands of size 1.
+inline BooleanTolerances unit_budgets() {
+    const auto resolved = BooleanTolerances::resolve(BooleanTolerancePolicy::relative(1e-9), 1.0);
+    EXPECT_TRUE(resolved.has_value());
+    return *resolved;
 }
 
 // The axis-aligned frame at `origin`.

@@ -19,12 +19,6 @@ using geometry::Point3;
 using geometry::Vector3;
 using topology::FaceKey;
 
-BooleanTolerances budgets() {
-    const auto resolved = BooleanTolerances::resolve(BooleanTolerancePolicy::relative(1e-9), 1.0);
-    EXPECT_TRUE(resolved.has_value());
-    return *resolved;
-}
-
 // Whether `probe` lies on `face`'s surface strictly inside its trim, with
 // the face's oriented normal.
 void expect_on_face(const model::Model& model, FaceKey face, const FragmentProbe& probe) {
@@ -129,8 +123,8 @@ TEST(ClassifyRun, RecordsEveryFragmentAgainstTheOtherOperandsUntilDecided) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.operation));
-        const auto records = classify::run(nested.fragments, nested.lineages, nested.model, BooleanOptions{}, budgets(),
-                                           row.operation);
+        const auto records = classify::run(nested.fragments, nested.lineages, nested.model, BooleanOptions{},
+                                           fixtures::unit_budgets(), row.operation);
         ASSERT_TRUE(records.has_value()) << records.error().display();
         ASSERT_EQ(records->size(), nested.fragments.size());
         for (std::size_t i = 0; i < records->size(); ++i) {
@@ -141,7 +135,7 @@ TEST(ClassifyRun, RecordsEveryFragmentAgainstTheOtherOperandsUntilDecided) {
 
 TEST(ClassifyRun, TheFirstErrorEndsTheRun) {
     const Nested nested;
-    BooleanTolerances wide = budgets();
+    BooleanTolerances wide = fixtures::unit_budgets();
     wide.probe_clearance = 10.0;
     const auto records = classify::run(nested.fragments, nested.lineages, nested.model, BooleanOptions{}, wide,
                                        BooleanOperation::Fuse);

@@ -19,12 +19,6 @@ using geometry::Point3;
 using geometry::Vector3;
 using topology::FaceKey;
 
-BooleanTolerances budgets() {
-    const auto resolved = BooleanTolerances::resolve(BooleanTolerancePolicy::relative(1e-9), 1.0);
-    EXPECT_TRUE(resolved.has_value());
-    return *resolved;
-}
-
 std::vector<FaceKey> all_faces(const model::Model& model) {
     std::vector<FaceKey> faces;
     for (const auto& [key, face] : model.faces()) faces.push_back(key);
@@ -33,7 +27,7 @@ std::vector<FaceKey> all_faces(const model::Model& model) {
 }
 
 SolidRayCaster caster_of(const model::Model& model, const std::vector<FaceKey>& faces, std::size_t rays = 16) {
-    auto caster = SolidRayCaster::build(model, faces, budgets(), rays);
+    auto caster = SolidRayCaster::build(model, faces, fixtures::unit_budgets(), rays);
     EXPECT_TRUE(caster.has_value()) << (caster ? "" : caster.error().display());
     return std::move(*caster);
 }
@@ -241,7 +235,7 @@ TEST(SolidRayCaster, RefusesFacesItCannotCastAt) {
     auto block = unit_block();
     const FaceKey top = face_facing(block.model, {0, 0, 1});
     block.model.edit_faces().get(top)->pcurves = {};
-    const auto missing = SolidRayCaster::build(block.model, all_faces(block.model), budgets(), 16);
+    const auto missing = SolidRayCaster::build(block.model, all_faces(block.model), fixtures::unit_budgets(), 16);
     ASSERT_FALSE(missing.has_value());
     const auto* trim = missing.error().get_if<BooleanError::MissingTrimCurve>();
     ASSERT_NE(trim, nullptr);
@@ -259,7 +253,7 @@ TEST(SolidRayCaster, RefusesFacesItCannotCastAt) {
     auto* record = cylinder.model.edit_faces().get(side);
     record->surface = geometry::dim3::Torus{frame_at({0, 0, 0}), 2.0, 0.5};
     record->pcurves = {};
-    const auto unboxed = SolidRayCaster::build(cylinder.model, all_faces(cylinder.model), budgets(), 16);
+    const auto unboxed = SolidRayCaster::build(cylinder.model, all_faces(cylinder.model), fixtures::unit_budgets(), 16);
     ASSERT_FALSE(unboxed.has_value());
     EXPECT_EQ(unboxed.error().display(), "no certified classifier is available for Face(" + side.debug() + ")");
 }
