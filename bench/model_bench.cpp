@@ -22,7 +22,7 @@ void BM_DerivedIndexesBuild(benchmark::State& state) {
     const Model model = registered_grid(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         Model copy = model;
-        benchmark::DoNotOptimize(copy.derived_indexes().vertices.size());
+        benchmark::DoNotOptimize(copy.derived_indexes().vertices(copy).size());
     }
     state.SetComplexityN(static_cast<std::int64_t>(model.topology().dart_count()));
 }
@@ -36,7 +36,7 @@ void BM_DerivedIndexesBuildLarge(benchmark::State& state) {
         state.PauseTiming();
         Model copy = model;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(copy.derived_indexes().vertices.size());
+        benchmark::DoNotOptimize(copy.derived_indexes().vertices(copy).size());
     }
     state.counters["darts"] = static_cast<double>(model.topology().dart_count());
 }

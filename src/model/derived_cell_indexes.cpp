@@ -5,7 +5,6 @@
 
 #include "model/model.h"
 #include "model/profile_iterator.h"
-#include "model/transaction_key_order.h"
 #include "support/check.h"
 
 namespace vorel::model {
@@ -23,40 +22,106 @@ void enter(const std::optional<TransactionKeyOrder>& order, std::unordered_map<D
 
 }  // namespace
 
-DerivedCellIndexes DerivedCellIndexes::build(const Model& model) {
-    const auto& map = model.topology();
-    DerivedCellIndexes indexes;
-    // The event log is summarised once, so that each tie costs a lookup.
-    std::optional<TransactionKeyOrder> order;
-    if (const auto* transaction = model.active_transaction()) order.emplace(transaction->events, transaction->snapshot);
-    // One mask for every representative, so each costs its cell's size only.
-    topology::OrbitMarks marks;
-    for (const auto& [key, vertex] : model.vertices()) {
-        enter(order, indexes.vertices, map.cell_representative(vertex.dart, Dim::Zero, marks), key);
-    }
-    for (const auto& [key, edge] : model.edges()) {
-        enter(order, indexes.edges, map.cell_representative(edge.dart, Dim::One, marks), key);
-    }
-    for (const auto& [key, profile] : model.profiles()) {
-        const auto component = ProfileIterator::component(model, profile.dart);
-        VOREL_CHECK(!component.empty(), "profile component cannot be empty");
-        enter(order, indexes.profiles, *std::ranges::min_element(component), key);
-    }
-    for (const auto& [key, face] : model.faces()) {
-        enter(order, indexes.faces, map.cell_representative(face.seed(), Dim::Two, marks), key);
-    }
-    for (const auto& [key, sheet] : model.sheets()) {
-        // Of two sheets that share a dart the later in slot order holds it.
-        for (Dart dart : model.sheet_component_darts(sheet.root)) indexes.sheets.insert_or_assign(dart, key);
-    }
-    for (const auto& [key, solid] : model.solids()) {
-        enter(order, indexes.solids, map.cell_representative(solid.outer_shell, Dim::Three, marks), key);
-        if (!solid.inner_shells) continue;
-        for (Dart inner : *solid.inner_shells) {
-            enter(order, indexes.solids, map.cell_representative(inner, Dim::Three, marks), key);
+const std::optional<TransactionKeyOrder>& DerivedCellIndexes::order(const Model& model) const {
+    return order_.get_or_init([&model]() -> std::optional<TransactionKeyOrder> {
+        // The event log is summarised once, so that each tie costs a lookup.
+        model.count_derived_build();
+        const auto* transaction = model.active_transaction();
+        if (transaction == nullptr) return std::nullopt;
+        return TransactionKeyOrder(transaction->events, transaction->snapshot);
+    });
+}
+
+const DerivedCellIndexes::VertexIndex& DerivedCellIndexes::vertices(const Model& model) const {
+    const auto& key_order = order(model);
+    return vertices_.get_or_init([&] {
+        VertexIndex index;
+        // One mask for every representative, so each costs its cell's size only.
+        topology::OrbitMarks marks;
+        for (const auto& [key, vertex] : model.vertices()) {
+            enter(key_order, index, model.topology().cell_representative(vertex.dart, Dim::Zero, marks), key);
         }
-    }
-    return indexes;
+        return index;
+    });
+}
+
+const DerivedCellIndexes::EdgeIndex& DerivedCellIndexes::edges(const Model& model) const {
+    const auto& key_order = order(model);
+    return edges_.get_or_init([&] {
+        EdgeIndex index;
+        topology::OrbitMarks marks;
+        for (const auto& [key, edge] : model.edges()) {
+            enter(key_order, index, model.topology().cell_representative(edge.dart, Dim::One, marks), key);
+        }
+        return index;
+    });
+}
+
+const DerivedCellIndexes::ProfileIndex& DerivedCellIndexes::profiles(const Model& model) const {
+    const auto& key_order = order(model);
+    return profiles_.get_or_init([&] {
+        ProfileIndex index;
+        for (const auto& [key, profile] : model.profiles()) {
+            const auto component = ProfileIterator::component(model, profile.dart);
+            VOREL_CHECK(!component.empty(), "profile component cannot be empty");
+            enter(key_order, index, *std::ranges::min_element(component), key);
+        }
+        return index;
+    });
+}
+
+const DerivedCellIndexes::FaceIndex& DerivedCellIndexes::faces(const Model& model) const {
+    const auto& key_order = order(model);
+    return faces_.get_or_init([&] {
+        FaceIndex index;
+        topology::OrbitMarks marks;
+        for (const auto& [key, face] : model.faces()) {
+            enter(key_order, index, model.topology().cell_representative(face.seed(), Dim::Two, marks), key);
+        }
+        return index;
+    });
+}
+
+const DerivedCellIndexes::SheetIndex& DerivedCellIndexes::sheets(const Model& model) const {
+    static_cast<void>(order(model));
+    return sheets_.get_or_init([&] {
+        SheetIndex index;
+        // Of two sheets that share a dart the later in slot order holds it.
+        for (const auto& [key, sheet] : model.sheets()) {
+            for (Dart dart : model.sheet_component_darts(sheet.root)) index.insert_or_assign(dart, key);
+        }
+        return index;
+    });
+}
+
+const DerivedCellIndexes::SolidIndex& DerivedCellIndexes::solids(const Model& model) const {
+    const auto& key_order = order(model);
+    return solids_.get_or_init([&] {
+        SolidIndex index;
+        topology::OrbitMarks marks;
+        for (const auto& [key, solid] : model.solids()) {
+            enter(key_order, index, model.topology().cell_representative(solid.outer_shell, Dim::Three, marks), key);
+            if (!solid.inner_shells) continue;
+            for (Dart inner : *solid.inner_shells) {
+                enter(key_order, index, model.topology().cell_representative(inner, Dim::Three, marks), key);
+            }
+        }
+        return index;
+    });
+}
+
+void DerivedCellIndexes::build_all(const Model& model) const {
+    static_cast<void>(vertices(model));
+    static_cast<void>(edges(model));
+    static_cast<void>(profiles(model));
+    static_cast<void>(faces(model));
+    static_cast<void>(sheets(model));
+    static_cast<void>(solids(model));
+}
+
+bool DerivedCellIndexes::is_built() const {
+    return vertices_.is_built() && edges_.is_built() && profiles_.is_built() && faces_.is_built() &&
+           sheets_.is_built() && solids_.is_built();
 }
 
 }  // namespace vorel::model

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <unordered_map>
 
+#include "model/once_cell.h"
+#include "model/transaction_key_order.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
 
@@ -12,19 +15,46 @@ class Model;
 // For each kind, which key is registered on which cell: the vertex, edge,
 // face and solid maps are keyed by cell representatives, the profile map by
 // the smallest dart of a wire component, the sheet map by every dart of a
-// shell. No iteration order is defined.
-struct DerivedCellIndexes {
-    std::unordered_map<topology::Dart, topology::VertexKey> vertices;
-    std::unordered_map<topology::Dart, topology::EdgeKey> edges;
-    std::unordered_map<topology::Dart, topology::ProfileKey> profiles;
-    std::unordered_map<topology::Dart, topology::FaceKey> faces;
-    std::unordered_map<topology::Dart, topology::SheetKey> sheets;
-    std::unordered_map<topology::Dart, topology::SolidKey> solids;
+// shell. No iteration order is defined. Each kind is built from the model's
+// live records on its first use, in slot order; where two records of one
+// kind name one cell, `Model::prefer_transaction_key` decides, except for
+// sheets, where the later record holds a shared dart. A reader that asks for
+// edges only never pays for walking shells or wires. The owner passes itself
+// to every accessor and drops the whole object whenever its state changes.
+class DerivedCellIndexes {
+public:
+    using VertexIndex = std::unordered_map<topology::Dart, topology::VertexKey>;
+    using EdgeIndex = std::unordered_map<topology::Dart, topology::EdgeKey>;
+    using ProfileIndex = std::unordered_map<topology::Dart, topology::ProfileKey>;
+    using FaceIndex = std::unordered_map<topology::Dart, topology::FaceKey>;
+    using SheetIndex = std::unordered_map<topology::Dart, topology::SheetKey>;
+    using SolidIndex = std::unordered_map<topology::Dart, topology::SolidKey>;
 
-    // The indexes of `model`'s live records, kind by kind in slot order; where
-    // two records of one kind name one cell, `Model::prefer_transaction_key`
-    // decides, except for sheets, where the later record holds a shared dart.
-    [[nodiscard]] static DerivedCellIndexes build(const Model& model);
+    [[nodiscard]] const VertexIndex& vertices(const Model& model) const;
+    [[nodiscard]] const EdgeIndex& edges(const Model& model) const;
+    [[nodiscard]] const ProfileIndex& profiles(const Model& model) const;
+    [[nodiscard]] const FaceIndex& faces(const Model& model) const;
+    [[nodiscard]] const SheetIndex& sheets(const Model& model) const;
+    [[nodiscard]] const SolidIndex& solids(const Model& model) const;
+
+    // Builds every kind not built yet.
+    void build_all(const Model& model) const;
+    // Whether every kind is built.
+    [[nodiscard]] bool is_built() const;
+    // Whether any kind has been built.
+    [[nodiscard]] bool is_started() const { return order_.is_built(); }
+
+private:
+    // The summary of the active transaction's log, made once for every kind.
+    [[nodiscard]] const std::optional<TransactionKeyOrder>& order(const Model& model) const;
+
+    OnceCell<std::optional<TransactionKeyOrder>> order_;
+    OnceCell<VertexIndex> vertices_;
+    OnceCell<EdgeIndex> edges_;
+    OnceCell<ProfileIndex> profiles_;
+    OnceCell<FaceIndex> faces_;
+    OnceCell<SheetIndex> sheets_;
+    OnceCell<SolidIndex> solids_;
 };
 
 }  // namespace vorel::model

@@ -58,12 +58,17 @@ Model& Model::operator=(Model&& other) noexcept {
 Model::~Model() = default;
 
 void Model::reset_derived() {
-    derived_ = std::make_unique<OnceCell<DerivedCellIndexes>>();
+    derived_ = std::make_unique<DerivedCellIndexes>();
     embedding_index_ = std::make_unique<OnceCell<EmbeddingIndex>>();
     cache_ = std::make_unique<RealizationCache>();
 }
 
 void Model::invalidate_derived_indexes() { reset_derived(); }
+
+const DerivedCellIndexes& Model::derived_indexes() const {
+    derived_->build_all(*this);
+    return *derived_;
+}
 
 topology::GMap& Model::edit_topology() {
     invalidate_derived_indexes();
@@ -96,13 +101,6 @@ SolidStore& Model::edit_solids() {
 topology::embedding::Embedding& Model::edit_embedding() {
     invalidate_derived_indexes();
     return embedding_;
-}
-
-const DerivedCellIndexes& Model::derived_indexes() const {
-    return derived_->get_or_init([this] {
-        ++derived_builds_;
-        return DerivedCellIndexes::build(*this);
-    });
 }
 
 std::vector<EmbeddedCell> Model::entity_anchors() const {
@@ -143,14 +141,14 @@ topology::FaceKey Model::attribute_unchecked(Cell2, Dart dart) const {
 std::optional<topology::ProfileKey> Model::profile_key(Dart dart) const {
     const auto component = ProfileIterator::component(*this, dart);
     VOREL_CHECK(!component.empty(), "profile component cannot be empty");
-    const auto& profiles = derived_indexes().profiles;
+    const auto& profiles = derived_->profiles(*this);
     const auto found = profiles.find(*std::ranges::min_element(component));
     if (found == profiles.end()) return std::nullopt;
     return found->second;
 }
 
 std::optional<topology::SheetKey> Model::sheet_key(Dart dart) const {
-    const auto& sheets = derived_indexes().sheets;
+    const auto& sheets = derived_->sheets(*this);
     const auto found = sheets.find(dart);
     if (found == sheets.end()) return std::nullopt;
     return found->second;
@@ -158,7 +156,7 @@ std::optional<topology::SheetKey> Model::sheet_key(Dart dart) const {
 
 std::optional<topology::SolidKey> Model::solid_key(Dart dart) const {
     const Dart representative = topology_.cell_representative(dart, Dim::Three);
-    const auto& solids = derived_indexes().solids;
+    const auto& solids = derived_->solids(*this);
     const auto found = solids.find(representative);
     if (found == solids.end()) return std::nullopt;
     return found->second;

@@ -111,14 +111,14 @@ public:
     // Drops the derived cell indexes and the embedding index and replaces the
     // realization cache by an empty one. Never fails.
     void invalidate_derived_indexes();
-    [[nodiscard]] bool has_derived_indexes() const { return derived_->is_built(); }
+    [[nodiscard]] bool has_derived_indexes() const { return derived_->is_started(); }
     [[nodiscard]] bool has_embedding_index() const { return embedding_index_->is_built(); }
     // How many times this model built its derived cell indexes or its
     // embedding index: once each per state at most, however many readers.
     [[nodiscard]] std::uint64_t derived_build_count() const { return derived_builds_.load(); }
 
-    // The derived cell indexes, built on first use and kept until the next
-    // invalidation.
+    // The derived cell indexes, every kind built, kept until the next
+    // invalidation. The model's own lookups build only the kind they read.
     [[nodiscard]] const DerivedCellIndexes& derived_indexes() const;
     // One anchor per live vertex (its dart), edge (its dart), face (its
     // seed) and solid (its outer shell's dart), kind by kind in slot order.
@@ -247,7 +247,11 @@ public:
     [[nodiscard]] bool contains(Key key) const;
 
 private:
+    friend class DerivedCellIndexes;
+
     void reset_derived();
+    // Counts one build of the derived cell indexes (their first kind).
+    void count_derived_build() const { ++derived_builds_; }
     // Whether `prefer_transaction_key` keeps the candidate.
     [[nodiscard]] bool prefers_candidate(const topology::edit::EditKey& existing,
                                          const topology::edit::EditKey& candidate) const;
@@ -261,7 +265,7 @@ private:
     SolidStore solids_;
     topology::embedding::Embedding embedding_;
     std::uint64_t revision_ = 0;
-    std::unique_ptr<OnceCell<DerivedCellIndexes>> derived_;
+    std::unique_ptr<DerivedCellIndexes> derived_;
     std::unique_ptr<OnceCell<topology::embedding::EmbeddingIndex>> embedding_index_;
     std::unique_ptr<RealizationCache> cache_;
     std::unique_ptr<TransactionState> transaction_;
@@ -277,19 +281,19 @@ struct TransactionState {
 
 template <class Cell>
 std::optional<typename Cell::Key> Model::get_key(Dart dart) const {
-    const auto& indexes = derived_indexes();
+    const auto& indexes = *derived_;
     const auto find_in = [dart](const auto& map) -> std::optional<typename Cell::Key> {
         const auto found = map.find(dart);
         if (found == map.end()) return std::nullopt;
         return found->second;
     };
     if constexpr (std::is_same_v<Cell, Cell0>) {
-        return find_in(indexes.vertices);
+        return find_in(indexes.vertices(*this));
     } else if constexpr (std::is_same_v<Cell, Cell1>) {
-        return find_in(indexes.edges);
+        return find_in(indexes.edges(*this));
     } else {
         static_assert(std::is_same_v<Cell, Cell2>, "key lookups exist for Cell0, Cell1 and Cell2");
-        return find_in(indexes.faces);
+        return find_in(indexes.faces(*this));
     }
 }
 

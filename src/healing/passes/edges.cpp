@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,12 +31,6 @@ using topology::EdgeKey;
 using topology::FaceKey;
 
 constexpr std::array<std::size_t, 3> edge_involutions{0, 2, 3};
-
-// The profile of a loop's first dart.
-std::optional<topology::ProfileKey> loop_profile(const model::Model& model, const model::views::Loop& loop) {
-    VOREL_CHECK(!loop.darts().empty(), "a walked boundary cycle has at least one dart");
-    return model.profile_key(loop.darts().front());
-}
 
 std::vector<EdgeKey> sorted_unique(std::vector<EdgeKey> keys) {
     std::ranges::sort(keys);
@@ -156,36 +152,76 @@ void carry_pcurves(model::Model& model, FaceKey face, const topology::PcurveMap&
     }
 }
 
-}  // namespace
+// What the planning of an edge reads about one face beside it: whether the
+// edge lies on a loop of the face that is not an inner loop, and the first
+// inner loop of the face that holds it. A loop holds the edge when the
+// edge's dart in the face lies on the loop's wire and that wire is a
+// registered profile: the one profile both name.
+struct FaceSide {
+    bool fuses_outer = false;
+    std::optional<model::views::Loop> hole;
+};
 
-bool fuses_outer_loop(const model::Model& model, Dart dart, FaceKey face) {
-    const auto d = edge_dart_in_face(model, dart, face);
-    if (!d || !model.contains(face)) return false;
-    const auto profile = model.profile_key(*d);
-    if (!profile) return false;
-    for (const auto& loop : model::views::Face(model, face, false).loops()) {
-        if (loop.kind().is<model::views::LoopKind::Inner>()) continue;
-        if (loop_profile(model, loop) == profile) return true;
+// One loop of a face with the darts of its wire when that wire is a
+// registered profile (empty otherwise).
+struct WiredLoop {
+    model::views::Loop loop;
+    std::unordered_set<Dart> wire;
+};
+
+// The loops of the faces one pass has read since the model last changed: a
+// pass plans every edge of a face against the same loops until it removes
+// one, so each face's loops and wires are walked once per change.
+class FaceLoops {
+public:
+    const std::vector<WiredLoop>& of(const model::Model& model, FaceKey face) {
+        auto found = loops_.find(face);
+        if (found == loops_.end()) found = loops_.emplace(face, read(model, face)).first;
+        return found->second;
     }
-    return false;
+    void clear() { loops_.clear(); }
+
+private:
+    static std::vector<WiredLoop> read(const model::Model& model, FaceKey face) {
+        std::vector<WiredLoop> wired;
+        for (auto& loop : model::views::Face(model, face, false).loops()) {
+            VOREL_CHECK(!loop.darts().empty(), "a walked boundary cycle has at least one dart");
+            std::unordered_set<Dart> wire;
+            if (model.profile_key(loop.darts().front())) {
+                const auto darts = model::ProfileIterator::component(model, loop.darts().front());
+                wire.insert(darts.begin(), darts.end());
+            }
+            wired.push_back({std::move(loop), std::move(wire)});
+        }
+        return wired;
+    }
+
+    std::unordered_map<FaceKey, std::vector<WiredLoop>> loops_;
+};
+
+FaceSide read_side(const model::Model& model, Dart dart, FaceKey face, FaceLoops& cache) {
+    FaceSide side;
+    const auto d = edge_dart_in_face(model, dart, face);
+    if (!d || !model.contains(face)) return side;
+    for (const auto& [loop, wire] : cache.of(model, face)) {
+        if (!wire.contains(*d)) continue;
+        if (!loop.kind().is<model::views::LoopKind::Inner>()) {
+            side.fuses_outer = true;
+        } else if (!side.hole) {
+            side.hole = loop;
+        }
+        if (side.fuses_outer && side.hole) break;
+    }
+    return side;
 }
 
-bool fills_inner_loop(const model::Model& model, Dart dart, FaceKey host, FaceKey filler) {
-    if (fuses_outer_loop(model, dart, host) || !fuses_outer_loop(model, dart, filler)) return false;
-    const auto d = edge_dart_in_face(model, dart, host);
-    if (!d || !model.contains(host)) return false;
-    const auto profile = model.profile_key(*d);
-    if (!profile) return false;
-    std::optional<model::views::Loop> hole;
-    for (auto& loop : model::views::Face(model, host, false).loops()) {
-        if (!loop.kind().is<model::views::LoopKind::Inner>()) continue;
-        if (loop_profile(model, loop) == profile) {
-            hole = std::move(loop);
-            break;
-        }
-    }
-    if (!hole || !model.contains(filler)) return false;
-    const auto ring = hole->edges();
+// Whether `filler` exactly fills, along the edge of `dart`, the inner loop
+// of `host` that holds the edge, given both faces' sides.
+bool fills_hole(const model::Model& model, const FaceSide& host_side, const FaceSide& filler_side, FaceKey host,
+                FaceKey filler) {
+    if (host_side.fuses_outer || !filler_side.fuses_outer) return false;
+    if (!host_side.hole || !model.contains(filler)) return false;
+    const auto ring = host_side.hole->edges();
     if (edge_keys(ring) != edge_keys(model::views::Face(model, filler, false).edges())) return false;
     const std::pair pair = std::minmax(host, filler);
     const std::vector<FaceKey> expected{pair.first, pair.second};
@@ -196,8 +232,22 @@ bool fills_inner_loop(const model::Model& model, Dart dart, FaceKey host, FaceKe
     });
 }
 
-std::expected<EdgeRemovalPlan, SkipReason> plan(const model::Model& model, EdgeKey edge,
-                                                const HealingOptions& options) {
+}  // namespace
+
+bool fuses_outer_loop(const model::Model& model, Dart dart, FaceKey face) {
+    FaceLoops cache;
+    return read_side(model, dart, face, cache).fuses_outer;
+}
+
+bool fills_inner_loop(const model::Model& model, Dart dart, FaceKey host, FaceKey filler) {
+    FaceLoops cache;
+    return fills_hole(model, read_side(model, dart, host, cache), read_side(model, dart, filler, cache), host, filler);
+}
+
+namespace {
+
+std::expected<EdgeRemovalPlan, SkipReason> plan_with(const model::Model& model, EdgeKey edge,
+                                                     const HealingOptions& options, FaceLoops& cache) {
     const auto* attr = model.edges().get(edge);
     if (attr == nullptr) return std::unexpected(SkipReason::Unregistered);
     const Dart dart = attr->dart;
@@ -207,12 +257,15 @@ std::expected<EdgeRemovalPlan, SkipReason> plan(const model::Model& model, EdgeK
     const auto faces = incident_faces(model, dart);
     FaceKey kept;
     std::optional<FaceKey> removed;
+    // Each face's side is read once for every test below.
+    std::array<FaceSide, 2> sides;
     if (faces.size() == 2) {
+        sides = {read_side(model, dart, faces[0], cache), read_side(model, dart, faces[1], cache)};
         const bool fill = options.remove_filled_inner_loops;
-        if (fill && fills_inner_loop(model, dart, faces[0], faces[1])) {
+        if (fill && fills_hole(model, sides[0], sides[1], faces[0], faces[1])) {
             kept = faces[0];
             removed = faces[1];
-        } else if (fill && fills_inner_loop(model, dart, faces[1], faces[0])) {
+        } else if (fill && fills_hole(model, sides[1], sides[0], faces[1], faces[0])) {
             kept = faces[1];
             removed = faces[0];
         } else {
@@ -230,9 +283,12 @@ std::expected<EdgeRemovalPlan, SkipReason> plan(const model::Model& model, EdgeK
 
     EdgeRemovalPlan result{plane_frame(kept_attr->surface), edge, kept, dart, removed, SurfaceMatch::Identical, false};
     if (removed) {
-        const bool outer = fuses_outer_loop(model, dart, kept) && fuses_outer_loop(model, dart, *removed);
-        const bool passes = outer ||
-                            (options.remove_filled_inner_loops && fills_inner_loop(model, dart, kept, *removed));
+        const bool kept_first = kept == faces[0];
+        const FaceSide& kept_side = sides[kept_first ? 0 : 1];
+        const FaceSide& removed_side = sides[kept_first ? 1 : 0];
+        const bool outer = kept_side.fuses_outer && removed_side.fuses_outer;
+        const bool passes = outer || (options.remove_filled_inner_loops &&
+                                      fills_hole(model, kept_side, removed_side, kept, *removed));
         if (!passes) return std::unexpected(SkipReason::NotOuterLoop);
         const auto* removed_attr = model.faces().get(*removed);
         if (removed_attr == nullptr) return std::unexpected(SkipReason::Unregistered);
@@ -246,6 +302,14 @@ std::expected<EdgeRemovalPlan, SkipReason> plan(const model::Model& model, EdgeK
     if (!preflight) return std::unexpected(skip_for(preflight.error()));
     result.is_seam = is_seam_plan(preflight->plan);
     return result;
+}
+
+}  // namespace
+
+std::expected<EdgeRemovalPlan, SkipReason> plan(const model::Model& model, EdgeKey edge,
+                                                const HealingOptions& options) {
+    FaceLoops cache;
+    return plan_with(model, edge, options, cache);
 }
 
 std::expected<void, HealingError> apply(model::edit::ModelEdit& edit, const EdgeRemovalPlan& plan,
@@ -280,14 +344,16 @@ std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const H
                                            HealingReport& report, bool seams) {
     const auto edges = scoped_edges(edit.model(), options);
     if (!edges) return std::unexpected(edges.error());
+    FaceLoops cache;
     for (EdgeKey key : *edges) {
         if (!edit.model().contains(key)) continue;
-        const auto planned = plan(edit.model(), key, options);
+        const auto planned = plan_with(edit.model(), key, options, cache);
         if (!planned) {
             report.skipped.emplace_back(HealedCell::edge(key), planned.error());
             continue;
         }
         if (planned->is_seam != seams) continue;
+        cache.clear();
         if (auto applied = apply(edit, *planned, report); !applied) return applied;
     }
     return {};
