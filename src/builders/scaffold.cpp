@@ -4,29 +4,27 @@
 #include <tuple>
 
 #include "builders/builder_errors.h"
+#include "support/check.h"
 #include "topology/embedding/entity_owner.h"
 #include "topology/embedding/walk.h"
 
 namespace vorel::builders::scaffold {
-namespace {
 
-using topology::embedding::EntityOwner;
-
-using Link = std::tuple<Dim, std::size_t, std::size_t>;
-
-// Makes `count` darts and links them as `links` says, by their creation
-// index.
-template <std::size_t N>
 std::expected<std::vector<Dart>, ModelEditError> linked_darts(ModelEdit& edit, std::size_t count,
-                                                              const std::array<Link, N>& links) {
+                                                              std::span<const Link> links) {
     std::vector<Dart> darts;
     darts.reserve(count);
     for (std::size_t i = 0; i < count; ++i) darts.push_back(edit.add_dart());
     for (const auto& [dim, a, b] : links) {
+        VOREL_CHECK(a < count && b < count, "schema link outside its darts");
         if (auto linked = edit.link(dim, darts[a], darts[b]); !linked) return std::unexpected(linked.error());
     }
     return darts;
 }
+
+namespace {
+
+using topology::embedding::EntityOwner;
 
 // The sphere's schema: one seam edge d0 d1 | d3 d2 walked there and back,
 // its ends the two poles.

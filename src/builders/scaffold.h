@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -32,6 +33,15 @@ using model::edit::ModelEdit;
 using model::edit::ModelEditError;
 using topology::Dart;
 using topology::Dim;
+
+// One link of a dart schema: the dimension and the creation indices of the
+// two darts.
+using Link = std::tuple<Dim, std::size_t, std::size_t>;
+
+// Makes `count` darts and links them as `links` says, by their creation
+// index (each below `count`).
+[[nodiscard]] std::expected<std::vector<Dart>, ModelEditError> linked_darts(ModelEdit& edit, std::size_t count,
+                                                                            std::span<const Link> links);
 
 // The sides (a_k, b_k) of a fresh closed polygon of n sides: a_k and b_k
 // linked along alpha_0, b_(k-1) and a_k along alpha_1 (the last closing onto

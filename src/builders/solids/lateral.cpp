@@ -1,10 +1,12 @@
 #include "builders/solids/lateral.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <utility>
 
+#include "builders/scaffold.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
@@ -197,21 +199,21 @@ std::expected<std::optional<topology::FaceKey>, ExtrudeError> add_wrapping_later
     }
     if (!axis) return std::optional<topology::FaceKey>{};
 
-    std::array<Dart, 8> darts{};
-    for (auto& dart : darts) dart = edit.add_dart();
-    const auto link = [&](Dim dim, std::size_t a, std::size_t b) { return edit.link(dim, darts[a], darts[b]); };
-    for (const auto& [dim, a, b] : {std::tuple{Dim::Zero, 0, 1},
-                                    {Dim::Zero, 2, 3},
-                                    {Dim::Zero, 4, 5},
-                                    {Dim::Zero, 6, 7},
-                                    {Dim::One, 1, 2},
-                                    {Dim::One, 3, 4},
-                                    {Dim::One, 5, 6},
-                                    {Dim::One, 7, 0},
-                                    {Dim::Two, 0, 5},
-                                    {Dim::Two, 1, 4}}) {
-        if (auto linked = link(dim, a, b); !linked) return std::unexpected(ExtrudeError(linked.error()));
-    }
+    // One seam (d0 d1 | d5 d4) between the bottom side d6 d7 and the top
+    // side d2 d3.
+    static constexpr std::array<scaffold::Link, 10> links{{{Dim::Zero, 0, 1},
+                                                           {Dim::Zero, 2, 3},
+                                                           {Dim::Zero, 4, 5},
+                                                           {Dim::Zero, 6, 7},
+                                                           {Dim::One, 1, 2},
+                                                           {Dim::One, 3, 4},
+                                                           {Dim::One, 5, 6},
+                                                           {Dim::One, 7, 0},
+                                                           {Dim::Two, 0, 5},
+                                                           {Dim::Two, 1, 4}}};
+    const auto made = scaffold::linked_darts(edit, 8, links);
+    if (!made) return std::unexpected(ExtrudeError(made.error()));
+    const std::vector<Dart>& darts = *made;
     const auto& model = edit.model();
     const auto source = model.get_key<model::Cell1>(model.topology().cell_representative(bottom, Dim::One));
     VOREL_CHECK(source.has_value(), "wrapping lateral must have a source edge");
