@@ -22,6 +22,12 @@ void enter(const std::optional<TransactionKeyOrder>& order, std::unordered_map<D
 
 }  // namespace
 
+const std::optional<topology::CellRepresentatives>& DerivedCellIndexes::representatives(const Model& model,
+                                                                                        Dim dim) const {
+    return representatives_[topology::index_of(dim)].get_or_init(
+        [&] { return topology::CellRepresentatives::build(model.topology(), dim); });
+}
+
 const std::optional<TransactionKeyOrder>& DerivedCellIndexes::order(const Model& model) const {
     return order_.get_or_init([&model]() -> std::optional<TransactionKeyOrder> {
         // The event log is summarised once, so that each tie costs a lookup.
@@ -36,10 +42,8 @@ const DerivedCellIndexes::VertexIndex& DerivedCellIndexes::vertices(const Model&
     const auto& key_order = order(model);
     return vertices_.get_or_init([&] {
         VertexIndex index;
-        // One mask for every representative, so each costs its cell's size only.
-        topology::OrbitMarks marks;
         for (const auto& [key, vertex] : model.vertices()) {
-            enter(key_order, index, model.topology().cell_representative(vertex.dart, Dim::Zero, marks), key);
+            enter(key_order, index, model.cell_representative(vertex.dart, Dim::Zero), key);
         }
         return index;
     });
@@ -49,9 +53,8 @@ const DerivedCellIndexes::EdgeIndex& DerivedCellIndexes::edges(const Model& mode
     const auto& key_order = order(model);
     return edges_.get_or_init([&] {
         EdgeIndex index;
-        topology::OrbitMarks marks;
         for (const auto& [key, edge] : model.edges()) {
-            enter(key_order, index, model.topology().cell_representative(edge.dart, Dim::One, marks), key);
+            enter(key_order, index, model.cell_representative(edge.dart, Dim::One), key);
         }
         return index;
     });
@@ -74,9 +77,8 @@ const DerivedCellIndexes::FaceIndex& DerivedCellIndexes::faces(const Model& mode
     const auto& key_order = order(model);
     return faces_.get_or_init([&] {
         FaceIndex index;
-        topology::OrbitMarks marks;
         for (const auto& [key, face] : model.faces()) {
-            enter(key_order, index, model.topology().cell_representative(face.seed(), Dim::Two, marks), key);
+            enter(key_order, index, model.cell_representative(face.seed(), Dim::Two), key);
         }
         return index;
     });
@@ -98,12 +100,11 @@ const DerivedCellIndexes::SolidIndex& DerivedCellIndexes::solids(const Model& mo
     const auto& key_order = order(model);
     return solids_.get_or_init([&] {
         SolidIndex index;
-        topology::OrbitMarks marks;
         for (const auto& [key, solid] : model.solids()) {
-            enter(key_order, index, model.topology().cell_representative(solid.outer_shell, Dim::Three, marks), key);
+            enter(key_order, index, model.cell_representative(solid.outer_shell, Dim::Three), key);
             if (!solid.inner_shells) continue;
             for (Dart inner : *solid.inner_shells) {
-                enter(key_order, index, model.topology().cell_representative(inner, Dim::Three, marks), key);
+                enter(key_order, index, model.cell_representative(inner, Dim::Three), key);
             }
         }
         return index;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <unordered_map>
 
 #include "model/once_cell.h"
 #include "model/transaction_key_order.h"
 #include "topology/cell_key.h"
+#include "topology/cell_representatives.h"
 #include "topology/dart.h"
+#include "topology/dim.h"
 
 namespace vorel::model {
 
@@ -37,6 +40,11 @@ public:
     [[nodiscard]] const SheetIndex& sheets(const Model& model) const;
     [[nodiscard]] const SolidIndex& solids(const Model& model) const;
 
+    // The representative of the dim-cell of every dart, labelled in one pass
+    // on first use; none when the map's involutions do not partition it.
+    [[nodiscard]] const std::optional<topology::CellRepresentatives>& representatives(const Model& model,
+                                                                                      topology::Dim dim) const;
+
     // Builds every kind not built yet.
     void build_all(const Model& model) const;
     // Whether every kind is built.
@@ -55,6 +63,7 @@ private:
     OnceCell<FaceIndex> faces_;
     OnceCell<SheetIndex> sheets_;
     OnceCell<SolidIndex> solids_;
+    std::array<OnceCell<std::optional<topology::CellRepresentatives>>, 4> representatives_;
 };
 
 }  // namespace vorel::model

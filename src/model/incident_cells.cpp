@@ -28,7 +28,7 @@ std::vector<IncidentCell<Key>> incident(const Model& model, Dart dart, Dim conta
 
 template <class Cell>
 auto key_at_representative(const Model& model, Dim dim) {
-    return [&model, dim](Dart met) { return model.get_key<Cell>(model.topology().cell_representative(met, dim)); };
+    return [&model, dim](Dart met) { return model.get_key<Cell>(model.cell_representative(met, dim)); };
 }
 
 auto sheet_at(const Model& model) {

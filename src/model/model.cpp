@@ -127,13 +127,21 @@ const EmbeddingIndex& Model::embedding_index() const {
     });
 }
 
+Dart Model::cell_representative(Dart dart, Dim dim) const {
+    const auto& table = derived_->representatives(*this, dim);
+    // Outside the table, or without one, the walk gives the answer or the
+    // failure it always gave.
+    if (!table || dart.value >= table->size()) return topology_.cell_representative(dart, dim);
+    return table->of(dart);
+}
+
 const topology::VertexAttr* Model::get(Cell0, Dart dart) const {
     const auto key = get_key<Cell0>(dart);
     return key ? vertices_.get(*key) : nullptr;
 }
 
 topology::FaceKey Model::attribute_unchecked(Cell2, Dart dart) const {
-    const auto key = get_key<Cell2>(topology_.cell_representative(dart, Dim::Two));
+    const auto key = get_key<Cell2>(cell_representative(dart, Dim::Two));
     VOREL_CHECK(key.has_value(), "attribute should be in the model");
     return *key;
 }
@@ -155,7 +163,7 @@ std::optional<topology::SheetKey> Model::sheet_key(Dart dart) const {
 }
 
 std::optional<topology::SolidKey> Model::solid_key(Dart dart) const {
-    const Dart representative = topology_.cell_representative(dart, Dim::Three);
+    const Dart representative = cell_representative(dart, Dim::Three);
     const auto& solids = derived_->solids(*this);
     const auto found = solids.find(representative);
     if (found == solids.end()) return std::nullopt;

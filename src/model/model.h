@@ -129,6 +129,11 @@ public:
     [[nodiscard]] const topology::embedding::EmbeddingIndex& embedding_index() const;
     [[nodiscard]] RealizationCache& realization_cache() const { return *cache_; }
 
+    // The smallest dart of the dim-cell of `dart`, as
+    // `topology().cell_representative` gives it, read from a table labelled
+    // once per model state (kept until the next invalidation).
+    [[nodiscard]] Dart cell_representative(Dart dart, topology::Dim dim) const;
+
     // The key registered on the cell whose representative is `dart` (the
     // dart itself is looked up; callers pass the representative).
     template <class Cell>
@@ -250,6 +255,8 @@ private:
     friend class DerivedCellIndexes;
 
     void reset_derived();
+    // What `sheet_component_darts` gives, traced afresh.
+    [[nodiscard]] std::vector<Dart> trace_sheet_component(Dart dart) const;
     // Counts one build of the derived cell indexes (their first kind).
     void count_derived_build() const { ++derived_builds_; }
     // Whether `prefer_transaction_key` keeps the candidate.

@@ -82,8 +82,8 @@ std::vector<std::optional<bool>> Model::cell_orientations_from_seed(Dart seed, D
 }
 
 std::optional<geometry::Point3> Model::point_at_dart(Dart dart) const {
-    if (const auto* vertex = get(Cell0{}, topology_.cell_representative(dart, Dim::Zero))) return vertex->point;
-    const auto key = get_key<Cell1>(topology_.cell_representative(dart, Dim::One));
+    if (const auto* vertex = get(Cell0{}, cell_representative(dart, Dim::Zero))) return vertex->point;
+    const auto key = get_key<Cell1>(cell_representative(dart, Dim::One));
     if (!key) return std::nullopt;
     const auto* edge = edges_.get(*key);
     if (edge == nullptr) return std::nullopt;

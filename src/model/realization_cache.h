@@ -9,8 +9,10 @@
 #include <unordered_map>
 
 #include "geometry/dim3/trimmed_curve.h"
+#include "model/views/face_loop_cycles.h"
 #include "model/views/face_realization.h"
 #include "topology/cell_key.h"
+#include "topology/dart.h"
 
 namespace vorel::model {
 
@@ -85,9 +87,14 @@ private:
 // The computed realizations of a model's cells: edge realizations (trimmed
 // curves) and face realizations (per face view orientation), created and emptied with the model's other derived data.
 // Entries carry the revision, so those of an earlier revision never match.
+// Beside them the traced boundary cycles of faces and the shell components
+// of darts (`Model::sheet_component_darts`), which any change of the model
+// empties with the rest.
 struct RealizationCache {
     RealizationMap<topology::EdgeKey, geometry::dim3::TrimmedCurve> edges;
     RealizationMap<topology::FaceKey, views::FaceRealization> faces;
+    RealizationMap<topology::FaceKey, views::FaceLoopCycles> face_loops;
+    RealizationMap<topology::Dart, std::vector<topology::Dart>> sheet_components;
 };
 
 }  // namespace vorel::model

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "model/model.h"
+#include "support/check.h"
 #include "topology/embedding/logical_region.h"
 #include "topology/embedding/walk.h"
 
@@ -45,6 +46,14 @@ std::optional<std::vector<std::vector<Dart>>> frontier_components(const Model& m
 }  // namespace
 
 std::vector<Dart> Model::sheet_component_darts(Dart dart) const {
+    const auto component = cache_->sheet_components.get_or_compute({0, dart, false, 0}, [this, dart] {
+        return std::optional<std::vector<Dart>>(trace_sheet_component(dart));
+    });
+    VOREL_CHECK(component.has_value(), "traced shell components are always stored");
+    return **component;
+}
+
+std::vector<Dart> Model::trace_sheet_component(Dart dart) const {
     const auto& index = embedding_index();
     // The dart's 3-cell in walk order, where no solid's region says more.
     const auto volume = [&] { return topology_.cell(dart, Dim::Three).collect(); };

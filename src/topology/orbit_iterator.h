@@ -106,8 +106,9 @@ private:
     std::vector<std::uint8_t> visited_;
     OrbitMarks* marks_ = nullptr;
     // Every dart marked so far, in marking order; those from `next_` on are
-    // still to be yielded.
-    std::vector<Dart> marked_;
+    // still to be yielded. Vertex, edge and most face orbits fit inline, so
+    // that a walk of one allocates nothing.
+    support::SmallVector<Dart, 16> marked_;
     std::size_t next_ = 0;
 };
 

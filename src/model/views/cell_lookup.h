@@ -14,15 +14,15 @@ namespace vorel::model::views {
 // cell once and builds the model's indexes on first use.
 
 [[nodiscard]] inline std::optional<topology::VertexKey> vertex_at(const Model& model, topology::Dart dart) {
-    return model.get_key<Cell0>(model.topology().cell_representative(dart, topology::Dim::Zero));
+    return model.get_key<Cell0>(model.cell_representative(dart, topology::Dim::Zero));
 }
 
 [[nodiscard]] inline std::optional<topology::EdgeKey> edge_at(const Model& model, topology::Dart dart) {
-    return model.get_key<Cell1>(model.topology().cell_representative(dart, topology::Dim::One));
+    return model.get_key<Cell1>(model.cell_representative(dart, topology::Dim::One));
 }
 
 [[nodiscard]] inline std::optional<topology::FaceKey> face_at(const Model& model, topology::Dart dart) {
-    return model.get_key<Cell2>(model.topology().cell_representative(dart, topology::Dim::Two));
+    return model.get_key<Cell2>(model.cell_representative(dart, topology::Dim::Two));
 }
 
 }  // namespace vorel::model::views

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <unordered_set>
 
 #include "model/model.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
+#include "model/views/face_loop_cycles.h"
 #include "model/views/loop.h"
 #include "model/views/vertex.h"
 #include "support/check.h"
@@ -35,17 +37,17 @@ std::vector<LoopDefinition> definitions_of(const FaceAttr& record) {
 // The kind of each traced cycle: the first definition not yet taken whose
 // seed lies on one of the cycle's edges, so that each definition names at
 // most one cycle; Outer for a cycle that no definition names.
-std::vector<LoopKind> cycle_kinds(const topology::GMap& map, const std::vector<std::vector<Dart>>& cycles,
+std::vector<LoopKind> cycle_kinds(const Model& model, const std::vector<std::vector<Dart>>& cycles,
                                   const std::vector<LoopDefinition>& definitions) {
     std::vector<Dart> seed_edges;
     for (const auto& definition : definitions)
-        seed_edges.push_back(map.cell_representative(definition.seed(), Dim::One));
+        seed_edges.push_back(model.cell_representative(definition.seed(), Dim::One));
     std::vector<bool> taken(definitions.size(), false);
     std::vector<LoopKind> kinds;
     for (const auto& cycle : cycles) {
         LoopKind kind{{}, LoopKind::Outer{}};
         std::unordered_set<Dart> cycle_edges;
-        for (Dart dart : cycle) cycle_edges.insert(map.cell_representative(dart, Dim::One));
+        for (Dart dart : cycle) cycle_edges.insert(model.cell_representative(dart, Dim::One));
         for (std::size_t i = 0; i < definitions.size(); ++i) {
             if (taken[i] || !cycle_edges.contains(seed_edges[i])) continue;
             taken[i] = true;
@@ -69,6 +71,24 @@ std::optional<Face> Face::from_dart(const Model& model, Dart dart) {
 }
 
 std::vector<Loop> Face::loops() const {
+    const auto cycles = model_->realization_cache().face_loops.get_or_compute({model_->revision(), key_, false, 0},
+                                                                              [this] {
+                                                                                  return std::optional<FaceLoopCycles>(
+                                                                                      trace_cycles());
+                                                                              });
+    VOREL_CHECK(cycles.has_value(), "traced face cycles are always stored");
+    const auto& traced = **cycles;
+    std::vector<Loop> loops;
+    loops.reserve(traced.darts.size());
+    for (std::size_t i = 0; i < traced.darts.size(); ++i) {
+        Loop loop(*model_, traced.darts[i], traced.kinds[i]);
+        // Reversal keeps each kind, so the outer loops stay in front.
+        loops.push_back(reversed_ ? loop.reversed() : std::move(loop));
+    }
+    return loops;
+}
+
+FaceLoopCycles Face::trace_cycles() const {
     const auto& record = face_record(*model_, key_);
     const auto& map = model_->topology();
     const auto& index = model_->embedding_index();
@@ -77,18 +97,21 @@ std::vector<Loop> Face::loops() const {
     if (!region) {
         support::fail("face " + key_.debug() + " covers no recoverable region: " + region.error().display());
     }
-    const auto cycles = region->boundary_cycles(index, map);
+    auto cycles = region->boundary_cycles(index, map);
     if (!cycles) support::fail("face " + key_.debug() + " has no walkable boundary: " + cycles.error().display());
 
-    const auto kinds = cycle_kinds(map, *cycles, definitions_of(record));
-    std::vector<Loop> loops;
-    loops.reserve(cycles->size());
-    for (std::size_t i = 0; i < cycles->size(); ++i) {
-        Loop loop(*model_, (*cycles)[i], kinds[i]);
-        loops.push_back(reversed_ ? loop.reversed() : std::move(loop));
+    const auto kinds = cycle_kinds(*model_, *cycles, definitions_of(record));
+    std::vector<std::size_t> order(cycles->size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_partition(order, [&kinds](std::size_t i) { return kinds[i].is_outer(); });
+    FaceLoopCycles traced;
+    traced.darts.reserve(order.size());
+    traced.kinds.reserve(order.size());
+    for (std::size_t i : order) {
+        traced.darts.push_back(std::move((*cycles)[i]));
+        traced.kinds.push_back(kinds[i]);
     }
-    std::ranges::stable_partition(loops, [](const Loop& loop) { return loop.kind().is_outer(); });
-    return loops;
+    return traced;
 }
 
 std::optional<Loop> Face::outer_loop() const {
@@ -99,11 +122,10 @@ std::optional<Loop> Face::outer_loop() const {
 }
 
 Loop Face::loop_from_seed(Dart dart) const {
-    const auto& map = model_->topology();
-    const Dart edge = map.cell_representative(dart, Dim::One);
+    const Dart edge = model_->cell_representative(dart, Dim::One);
     for (auto& loop : loops()) {
         const bool runs_along = std::ranges::any_of(loop.darts(), [&](Dart walked) {
-            return map.cell_representative(walked, Dim::One) == edge;
+            return model_->cell_representative(walked, Dim::One) == edge;
         });
         if (runs_along) return std::move(loop);
     }

@@ -15,6 +15,7 @@ class Model;
 namespace vorel::model::views {
 
 struct Edge;
+struct FaceLoopCycles;
 class Loop;
 class Vertex;
 
@@ -78,6 +79,10 @@ public:
     friend bool operator==(const Face&, const Face&) = default;
 
 private:
+    // The boundary cycles of the unreversed view with their kinds, outer
+    // loops first, traced from the face's region.
+    [[nodiscard]] FaceLoopCycles trace_cycles() const;
+
     const Model* model_;
     topology::FaceKey key_;
     bool reversed_;

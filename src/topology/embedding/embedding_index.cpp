@@ -7,6 +7,9 @@ namespace vorel::topology::embedding {
 std::expected<EmbeddingIndex, EmbeddingError> EmbeddingIndex::build_with_anchors(
     const GMap& map, const Embedding& embedding, std::span<const EmbeddedCell> anchors) {
     EmbeddingIndex index;
+    // Anchors alone cover nearly every dart in each dimension, so the tables
+    // are sized once instead of growing by rehashing.
+    for (auto& owners : index.owners_) owners.reserve(map.dart_count());
     // One mask for all the walks, so each costs its cell's size only.
     OrbitMarks marks;
     const auto lay_down = [&](const EmbeddedCell& item, bool is_anchor) -> std::expected<void, EmbeddingError> {
