@@ -28,6 +28,22 @@ const std::optional<topology::CellRepresentatives>& DerivedCellIndexes::represen
         [&] { return topology::CellRepresentatives::build(model.topology(), dim); });
 }
 
+const std::optional<std::unordered_set<Dart>>& DerivedCellIndexes::cut_edges(const Model& model) const {
+    return cut_edges_.get_or_init([&]() -> std::optional<std::unordered_set<Dart>> {
+        const auto& table = representatives(model, Dim::One);
+        if (!table) return std::nullopt;
+        std::unordered_set<Dart> cuts;
+        for (const auto& [dart, owner] : model.embedding().cells[1]) {
+            const Dim owner_dim = owner.dimension();
+            // A record outside the map is met by no walk; the check walks
+            // cells only from darts of the map.
+            if (dart.value >= table->size()) continue;
+            if (owner_dim == Dim::Two || owner_dim == Dim::Three) cuts.insert(table->of(dart));
+        }
+        return cuts;
+    });
+}
+
 const std::optional<TransactionKeyOrder>& DerivedCellIndexes::order(const Model& model) const {
     return order_.get_or_init([&model]() -> std::optional<TransactionKeyOrder> {
         // The event log is summarised once, so that each tie costs a lookup.

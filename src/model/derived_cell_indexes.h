@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "model/once_cell.h"
 #include "model/transaction_key_order.h"
@@ -45,6 +46,11 @@ public:
     [[nodiscard]] const std::optional<topology::CellRepresentatives>& representatives(const Model& model,
                                                                                       topology::Dim dim) const;
 
+    // The representatives of the edge cells that a record of the embedding's
+    // dimension 1 marks as a cut or seam of a face or solid; none without a
+    // table of edge representatives.
+    [[nodiscard]] const std::optional<std::unordered_set<topology::Dart>>& cut_edges(const Model& model) const;
+
     // Builds every kind not built yet.
     void build_all(const Model& model) const;
     // Whether every kind is built.
@@ -64,6 +70,7 @@ private:
     OnceCell<SheetIndex> sheets_;
     OnceCell<SolidIndex> solids_;
     std::array<OnceCell<std::optional<topology::CellRepresentatives>>, 4> representatives_;
+    OnceCell<std::optional<std::unordered_set<topology::Dart>>> cut_edges_;
 };
 
 }  // namespace vorel::model

@@ -6,6 +6,7 @@
 
 #include "model/profile_iterator.h"
 #include "support/check.h"
+#include "topology/embedding/walk.h"
 
 namespace vorel::model {
 
@@ -133,6 +134,19 @@ Dart Model::cell_representative(Dart dart, Dim dim) const {
     // failure it always gave.
     if (!table || dart.value >= table->size()) return topology_.cell_representative(dart, dim);
     return table->of(dart);
+}
+
+std::optional<Dart> Model::turn_where(Dart dart) const {
+    const auto& table = derived_->representatives(*this, Dim::One);
+    const auto& cuts = derived_->cut_edges(*this);
+    if (!table || !cuts) return topology::embedding::turn_where(topology_, embedding_, dart);
+    return topology::embedding::turn_where_by(topology_, dart, [&](Dart reached) {
+        // A dart outside the table fails in the walk as it always did.
+        if (reached.value >= table->size()) {
+            return topology::embedding::is_embedded_cell(topology_, embedding_.cells[1], reached);
+        }
+        return !cuts->empty() && cuts->contains(table->of(reached));
+    });
 }
 
 const topology::VertexAttr* Model::get(Cell0, Dart dart) const {

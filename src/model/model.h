@@ -134,6 +134,11 @@ public:
     // once per model state (kept until the next invalidation).
     [[nodiscard]] Dart cell_representative(Dart dart, topology::Dim dim) const;
 
+    // The step of a wire walk from `dart`, as
+    // `topology::embedding::turn_where` takes it over this model's map and
+    // embedding, with the cut edges read from a table kept per model state.
+    [[nodiscard]] std::optional<Dart> turn_where(Dart dart) const;
+
     // The key registered on the cell whose representative is `dart` (the
     // dart itself is looked up; callers pass the representative).
     template <class Cell>

@@ -8,9 +8,7 @@ namespace vorel::model {
 
 using topology::Dart;
 
-std::optional<Dart> turn_where(const Model& model, Dart dart) {
-    return topology::embedding::turn_where(model.topology(), model.embedding(), dart);
-}
+std::optional<Dart> turn_where(const Model& model, Dart dart) { return model.turn_where(dart); }
 
 ProfileIterator::ProfileIterator(const Model& model, Dart start) : model_(&model), pending_(start) {
     VOREL_CHECK(start.value < model.topology().dart_count(), "index out of range: profile walk from " + start.debug());

@@ -17,9 +17,7 @@ static_assert(Closeable<Profile>);
 namespace {
 
 // The turn at the vertex from `dart` over the cut edges, as the walk takes it.
-std::optional<topology::Dart> turn_at_vertex(const Model& model, topology::Dart dart) {
-    return topology::embedding::turn_where(model.topology(), model.embedding(), dart);
-}
+std::optional<topology::Dart> turn_at_vertex(const Model& model, topology::Dart dart) { return model.turn_where(dart); }
 
 }  // namespace
 

@@ -54,6 +54,10 @@ std::optional<Dart> turn_where(const GMap& map, const Embedding& embedding, Dart
     return turn_over_cuts(map, 1, dart, [&](Dart reached) { return is_embedded_cell(map, edge_records, reached); });
 }
 
+std::optional<Dart> turn_where_by(const GMap& map, Dart dart, const std::function<bool(Dart)>& is_embedded) {
+    return turn_over_cuts(map, 1, dart, is_embedded);
+}
+
 bool is_embedded_cell(const GMap& map, const std::map<Dart, EntityOwner>& records, Dart dart) {
     if (records.empty()) return false;
     for (Dart walked : map.cell(dart, Dim::One)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -29,6 +30,10 @@ namespace vorel::topology::embedding {
 // is a cut when `is_embedded_cell` finds it among the embedding's own records
 // of dimension 1 (not the index), and a cut is crossed along alpha_2.
 [[nodiscard]] std::optional<Dart> turn_where(const GMap& map, const Embedding& embedding, Dart dart);
+// The same step with the cut test given by the caller, for callers that keep
+// their own table of the edges `is_embedded_cell` accepts.
+[[nodiscard]] std::optional<Dart> turn_where_by(const GMap& map, Dart dart,
+                                                const std::function<bool(Dart)>& is_embedded);
 
 // Whether the 1-cell of `dart` is a cut or seam: a dart of it has a record in
 // `records` owned by a face or a solid. Records of vertices and edges do not

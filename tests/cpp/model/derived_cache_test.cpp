@@ -11,6 +11,7 @@
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "model/views/view_fixtures.h"
+#include "topology/embedding/walk.h"
 #include "topology/face_attr.h"
 
 namespace vorel::model {
@@ -85,6 +86,24 @@ TEST_F(DerivedCacheTest, ChangeOfTheEmbeddingDropsTracedLoops) {
     const Answers with_cut = answers_of(model, face);
     EXPECT_NE(with_cut.loops, walked_over_bridge.loops);
     EXPECT_EQ(with_cut, answers_of(model.clone(), face));
+    expect_valid_with_cells(model.topology(), {8, 9, 1, 1});
+}
+
+TEST_F(DerivedCacheTest, WireTurnsFollowTheCutRecordsAsTheyChange) {
+    (void)views::fixtures::add_bridged_ring(model.edit_topology(), Dart{7});
+    const auto expect_turns_as_walked = [this] {
+        for (std::size_t d = 0; d < model.topology().dart_count(); ++d) {
+            SCOPED_TRACE(d);
+            EXPECT_EQ(model.turn_where(Dart{d}),
+                      topology::embedding::turn_where(model.topology(), model.embedding(), Dart{d}));
+        }
+    };
+    expect_turns_as_walked();
+    // Dart 16 runs along the bridge; the record is on dart 17 of its cell.
+    const auto over_bridge = model.turn_where(Dart{7});
+    model.edit_embedding().cells[1].insert_or_assign(Dart{17}, topology::embedding::EntityOwner::face(face));
+    expect_turns_as_walked();
+    EXPECT_NE(model.turn_where(Dart{7}), over_bridge);
     expect_valid_with_cells(model.topology(), {8, 9, 1, 1});
 }
 
