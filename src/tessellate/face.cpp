@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "model/views/loop.h"
 #include "support/check.h"
 #include "support/float_order.h"
+#include "tessellate/detail/flat_table.h"
 #include "tessellate/grid.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/strips.h"
@@ -304,7 +304,7 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
     FaceMesh welded;
     // Output vertices of a cell in the order they were recorded: the first
     // and last of its chain, linked through `next`.
-    std::unordered_map<WeldCell, std::pair<std::uint32_t, std::uint32_t>, WeldCellHash> cells;
+    detail::FlatTable<WeldCell, std::pair<std::uint32_t, std::uint32_t>, WeldCellHash> cells;
     std::vector<std::uint32_t> next;
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> new_index(count);
@@ -319,10 +319,10 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
         for (int dz = rz.first; dz <= rz.last && !match; ++dz) {
             for (int dy = ry.first; dy <= ry.last && !match; ++dy) {
                 for (int dx = rx.first; dx <= rx.last && !match; ++dx) {
-                    const auto found = cells.find(
+                    const auto* found = cells.find(
                         {neighbour(cell[0], dx), neighbour(cell[1], dy), neighbour(cell[2], dz)});
-                    if (found == cells.end()) continue;
-                    for (std::uint32_t v = found->second.first; v != none; v = next[v]) {
+                    if (found == nullptr) continue;
+                    for (std::uint32_t v = found->first; v != none; v = next[v]) {
                         if (geometry::distance_squared(welded.positions[v], p) <= weld_squared_distance) {
                             match = v;
                             break;
@@ -339,10 +339,10 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
         welded.positions.push_back(p);
         welded.normals.push_back(mesh.normals[i]);
         next.push_back(none);
-        const auto [at, inserted] = cells.try_emplace(cell, added, added);
+        const auto [at, inserted] = cells.try_emplace(cell, {added, added});
         if (!inserted) {
-            next[at->second.second] = added;
-            at->second.second = added;
+            next[at->second] = added;
+            at->second = added;
         }
         new_index[i] = added;
     }

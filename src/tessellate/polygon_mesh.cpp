@@ -4,11 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <variant>
 
 #include "support/check.h"
 #include "support/float_order.h"
+#include "tessellate/detail/flat_table.h"
 #include "tessellate/strips.h"
 #include "tessellate/triangulation.h"
 
@@ -32,6 +32,8 @@ struct PointBitsHash {
         return std::hash<std::uint64_t>{}(bits[0] ^ (bits[1] * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL));
     }
 };
+
+using FlatEdgeSet = detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash>;
 
 double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
@@ -57,13 +59,11 @@ bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
 
 // The edges of the merged loop that are the face's own boundary: neither
 // one copy of a bridge run both ways nor a piece of a cut line.
-PlaneEdgeSet boundary_set(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
+FlatEdgeSet boundary_set(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
     const std::size_t n = merged.size();
-    PlaneEdgeSet directed;
-    directed.reserve(n);
+    FlatEdgeSet directed(n);
     for (std::size_t i = 0; i < n; ++i) directed.insert(directed_key(merged[i], merged[(i + 1) % n]));
-    PlaneEdgeSet boundary;
-    boundary.reserve(n);
+    FlatEdgeSet boundary(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Point2 p = merged[i];
         const Point2 q = merged[(i + 1) % n];
@@ -127,9 +127,9 @@ void split_triangle(const PlaneTriangle& t, const std::array<bool, 3>& marked, s
     out.push_back({a, m1, m2});
 }
 
-template <class Kind>
-std::vector<PlaneTriangle> refine_on(const Kind& kind, std::vector<PlaneTriangle> triangles,
-                                     const PlaneEdgeSet& boundary, UvSteps steps, double tolerance) {
+template <class Kind, class EdgeSet>
+std::vector<PlaneTriangle> refine_on(const Kind& kind, std::vector<PlaneTriangle> triangles, const EdgeSet& boundary,
+                                     UvSteps steps, double tolerance) {
     const auto strays = [&](Point2 p, Point2 q) {
         const Point3 a = kind.point_at(p.x, p.y);
         const Point3 b = kind.point_at(q.x, q.y);
@@ -138,7 +138,7 @@ std::vector<PlaneTriangle> refine_on(const Kind& kind, std::vector<PlaneTriangle
         return geometry::distance(chord, kind.point_at(m.x, m.y)) > tolerance;
     };
     const std::size_t passes = pass_count(triangles, steps);
-    PlaneEdgeSet split;
+    FlatEdgeSet split;
     std::vector<PlaneTriangle> next;
     for (std::size_t pass = 0; pass < passes; ++pass) {
         split.clear();
@@ -169,18 +169,17 @@ std::vector<PlaneTriangle> refine_on(const Kind& kind, std::vector<PlaneTriangle
 template <class Kind>
 FaceMesh lift_on(const Kind& kind, const std::vector<PlaneTriangle>& triangles) {
     FaceMesh mesh;
-    std::unordered_map<PointBits, std::uint32_t, PointBitsHash> index_of;
-    index_of.reserve(triangles.size());
+    detail::FlatTable<PointBits, std::uint32_t, PointBitsHash> index_of(triangles.size());
     mesh.indices.reserve(triangles.size() * 3);
     for (const PlaneTriangle& t : triangles) {
         for (const Point2& p : t) {
             const auto [at, added] = index_of.try_emplace(bits_of(p), 0);
             if (added) {
-                at->second = index_base(mesh.positions.size(), 1);
+                *at = index_base(mesh.positions.size(), 1);
                 mesh.positions.push_back(kind.point_at(p.x, p.y));
                 mesh.normals.push_back(kind.normal_at(p.x, p.y));
             }
-            mesh.indices.push_back(at->second);
+            mesh.indices.push_back(*at);
         }
     }
     return mesh;
@@ -223,9 +222,13 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
     std::vector<PlaneTriangle> triangles;
     triangles.reserve(clipped->size());
     for (const TriangleIndices& t : *clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
-    const PlaneEdgeSet boundary = boundary_set(*merged, cuts);
-    triangles = refine_to_surface(std::move(triangles), boundary, surface, tolerance);
-    FaceMesh mesh = std::visit([&](const auto& kind) { return lift_on(kind, triangles); }, surface.value);
+    const FlatEdgeSet boundary = boundary_set(*merged, cuts);
+    const UvSteps steps = support_steps(surface);
+    FaceMesh mesh = std::visit(
+        [&](const auto& kind) {
+            return lift_on(kind, refine_on(kind, std::move(triangles), boundary, steps, tolerance));
+        },
+        surface.value);
     if (!keep_orientation) turn_over(mesh);
     return mesh;
 }

@@ -4,21 +4,11 @@
 
 namespace vorel::tessellate {
 
-std::size_t SegmentMemo::of(topology::EdgeKey edge, const geometry::dim3::TrimmedCurve& curve) {
-    auto& known = counts_[edge];
-    for (const auto& [seen, count] : known) {
-        if (seen == curve) return count;
-    }
-    const std::size_t count = segments_for(curve, segments_per_turn_);
-    known.emplace_back(curve, count);
-    return count;
-}
-
 std::size_t SegmentCounts::of(std::optional<topology::EdgeKey> edge, const geometry::dim3::TrimmedCurve& curve) {
     if (!edge) return segments_for(curve, segments_per_turn_);
     const auto found = counts_.find(*edge);
     if (found != counts_.end()) return found->second;
-    const std::size_t count = memo_ != nullptr ? memo_->of(*edge, curve) : segments_for(curve, segments_per_turn_);
+    const std::size_t count = segments_for(curve, segments_per_turn_);
     counts_.emplace(*edge, count);
     return count;
 }

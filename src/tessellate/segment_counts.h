@@ -3,32 +3,11 @@
 #include <cstddef>
 #include <optional>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "geometry/dim3/trimmed_curve.h"
 #include "topology/cell_key.h"
 
 namespace vorel::tessellate {
-
-// `segments_for` of edge curves remembered across faces: two faces may lay
-// one edge's curve out over different intervals, so a count is reused only
-// for an equal curve, and every answer is the one a fresh computation
-// gives. Holds no reference into the model; meaningful while the edges
-// keep their curves.
-class SegmentMemo {
-public:
-    explicit SegmentMemo(std::size_t segments_per_turn) : segments_per_turn_(segments_per_turn) {}
-
-    [[nodiscard]] std::size_t segments_per_turn() const { return segments_per_turn_; }
-
-    // `segments_for` of the curve of `edge`.
-    [[nodiscard]] std::size_t of(topology::EdgeKey edge, const geometry::dim3::TrimmedCurve& curve);
-
-private:
-    std::size_t segments_per_turn_;
-    std::unordered_map<topology::EdgeKey, std::vector<std::pair<geometry::dim3::TrimmedCurve, std::size_t>>> counts_;
-};
 
 // Segment counts of edges, computed once per edge and call: a face's
 // boundary and the edge's own polyline sample the same curve, and the count
@@ -36,9 +15,6 @@ private:
 class SegmentCounts {
 public:
     explicit SegmentCounts(std::size_t segments_per_turn) : segments_per_turn_(segments_per_turn) {}
-    // Counts whose first computation per edge goes through `memo`, which
-    // must outlive them.
-    explicit SegmentCounts(SegmentMemo& memo) : segments_per_turn_(memo.segments_per_turn()), memo_(&memo) {}
 
     [[nodiscard]] std::size_t segments_per_turn() const { return segments_per_turn_; }
 
@@ -48,7 +24,6 @@ public:
 
 private:
     std::size_t segments_per_turn_;
-    SegmentMemo* memo_ = nullptr;
     std::unordered_map<topology::EdgeKey, std::size_t> counts_;
 };
 

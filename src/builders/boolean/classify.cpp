@@ -80,11 +80,10 @@ std::optional<Scored> search_grid(const FaceTrimDomain& domain, Point2 origin, P
 
 // The first mesh centroid, largest triangle first, clear of the boundary by
 // more than `threshold`. The mesh is laid over the trim's own chart, which
-// is the face's, with its edges' segment counts taken from `memo`.
+// is the face's.
 std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surface& surface,
-                                     const FaceTrimDomain& domain, Point2 centre, double threshold,
-                                     tessellate::SegmentMemo& memo) {
-    tessellate::SegmentCounts counts(memo);
+                                     const FaceTrimDomain& domain, Point2 centre, double threshold) {
+    tessellate::SegmentCounts counts(probe_segments_per_turn);
     const auto mesh = tessellate::tessellate_face(view, domain.domain(), probe_settings(), counts);
     if (!mesh) return std::nullopt;
     struct Candidate {
@@ -145,8 +144,7 @@ std::vector<topology::FaceKey> current_faces(const BooleanLineage& lineage) {
 
 // The probe of `face` searched in `domain`, the face's own trim domain.
 std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, topology::FaceKey face,
-                                                    const FaceTrimDomain& domain, double clearance,
-                                                    tessellate::SegmentMemo& memo) {
+                                                    const FaceTrimDomain& domain, double clearance) {
     const auto* attr = model.faces().get(face);
     VOREL_CHECK(attr != nullptr, "face should be in the model");
     const model::views::Face view(model, face, false);
@@ -155,7 +153,7 @@ std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, t
     const Box2 box = trim_box(domain);
     const Point2 centre{(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0};
 
-    auto uv = mesh_candidate(view, attr->surface, domain, centre, threshold, memo);
+    auto uv = mesh_candidate(view, attr->surface, domain, centre, threshold);
     if (!uv) uv = grid_candidate(domain, box, threshold);
     if (!uv) return std::unexpected(BooleanError::NoInteriorProbe{BooleanCell::of(face)});
     return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
@@ -178,8 +176,7 @@ std::expected<FragmentProbe, BooleanError> probe(const model::Model& model, topo
     VOREL_CHECK(model.contains(face) && model.faces().get(face) != nullptr, "face should be in the model");
     const auto domain = FaceTrimDomain::create(model::views::Face(model, face, false), trim_tolerance);
     if (!domain) return std::unexpected(BooleanError::MissingTrimCurve{domain.error().face, domain.error().edge});
-    tessellate::SegmentMemo memo(probe_segments_per_turn);
-    return probe_in(model, face, *domain, clearance, memo);
+    return probe_in(model, face, *domain, clearance);
 }
 
 std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const BoundaryFragment> fragments,
@@ -195,14 +192,12 @@ std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const Bound
         casters.push_back(std::move(*caster));
     }
     const auto domains = caster_domains(casters);
-    // The model stays unchanged through the run, so every edge keeps its curve.
-    tessellate::SegmentMemo memo(probe_segments_per_turn);
     std::vector<ClassRecords> records;
     records.reserve(fragments.size());
     for (const BoundaryFragment& fragment : fragments) {
         const auto held = domains.find(fragment.face);
         const auto found = held != domains.end() && model.contains(fragment.face)
-                               ? probe_in(model, fragment.face, *held->second, tolerances.probe_clearance, memo)
+                               ? probe_in(model, fragment.face, *held->second, tolerances.probe_clearance)
                                : SolidDomain::probe(model, fragment.face, tolerances.step_tolerance,
                                                     tolerances.probe_clearance);
         if (!found) return std::unexpected(found.error());
