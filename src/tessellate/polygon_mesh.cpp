@@ -127,36 +127,72 @@ void split_triangle(const PlaneTriangle& t, const std::array<bool, 3>& marked, s
     out.push_back({a, m1, m2});
 }
 
+// Surface points by the exact bits of their parameters: refinement meets
+// every vertex once per edge and pass, and evaluation is pure, so each is
+// evaluated once.
+template <class Kind>
+class SurfacePoints {
+public:
+    explicit SurfacePoints(const Kind& kind) : kind_(&kind) {}
+
+    [[nodiscard]] Point3 at(Point2 p) {
+        const auto [point, added] = points_.try_emplace(bits_of(p), Point3{});
+        if (added) *point = kind_->point_at(p.x, p.y);
+        return *point;
+    }
+
+private:
+    const Kind* kind_;
+    detail::FlatTable<PointBits, Point3, PointBitsHash> points_;
+};
+
+// The refinement's record of an edge it has tested: fine (the test is pure,
+// so it stays fine in every later pass) or split in the pass of that number.
+constexpr std::size_t fine_edge = std::numeric_limits<std::size_t>::max();
+
 template <class Kind, class EdgeSet>
-std::vector<PlaneTriangle> refine_on(const Kind& kind, std::vector<PlaneTriangle> triangles, const EdgeSet& boundary,
-                                     UvSteps steps, double tolerance) {
+std::vector<PlaneTriangle> refine_on(const Kind& kind, SurfacePoints<Kind>& points,
+                                     std::vector<PlaneTriangle> triangles, const EdgeSet& boundary, UvSteps steps,
+                                     double tolerance) {
+    // Symmetric in its ends, bit for bit, so either direction of an edge
+    // gives the same answer.
     const auto strays = [&](Point2 p, Point2 q) {
-        const Point3 a = kind.point_at(p.x, p.y);
-        const Point3 b = kind.point_at(q.x, q.y);
+        const Point3 a = points.at(p);
+        const Point3 b = points.at(q);
         const Point2 m{(p.x + q.x) * 0.5, (p.y + q.y) * 0.5};
         const Point3 chord{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0};
-        return geometry::distance(chord, kind.point_at(m.x, m.y)) > tolerance;
+        return geometry::distance(chord, points.at(m)) > tolerance;
     };
     const std::size_t passes = pass_count(triangles, steps);
-    FlatEdgeSet split;
+    detail::FlatTable<PlaneEdgeKey, std::size_t, PlaneEdgeKeyHash> tested(triangles.size() * 3);
     std::vector<PlaneTriangle> next;
     for (std::size_t pass = 0; pass < passes; ++pass) {
-        split.clear();
+        bool any_split = false;
         for (const PlaneTriangle& t : triangles) {
             for (std::size_t e = 0; e < 3; ++e) {
                 const Point2 p = t[e];
                 const Point2 q = t[(e + 1) % 3];
                 const PlaneEdgeKey key = edge_key(p, q);
-                if (boundary.contains(key) || split.contains(key)) continue;
-                if (std::fabs(q.x - p.x) > steps.u || std::fabs(q.y - p.y) > steps.v || strays(p, q)) split.insert(key);
+                if (boundary.contains(key)) continue;
+                const auto [state, added] = tested.try_emplace(key, fine_edge);
+                if (!added && (*state == fine_edge || *state == pass)) continue;
+                if (std::fabs(q.x - p.x) > steps.u || std::fabs(q.y - p.y) > steps.v || strays(p, q)) {
+                    *state = pass;
+                    any_split = true;
+                } else {
+                    *state = fine_edge;
+                }
             }
         }
-        if (split.empty()) break;
+        if (!any_split) break;
+        const auto is_split = [&](Point2 a, Point2 b) {
+            const std::size_t* state = tested.find(edge_key(a, b));
+            return state != nullptr && *state == pass;
+        };
         next.clear();
         next.reserve(triangles.size() * 2);
         for (const PlaneTriangle& t : triangles) {
-            const std::array<bool, 3> marked{split.contains(edge_key(t[0], t[1])), split.contains(edge_key(t[1], t[2])),
-                                             split.contains(edge_key(t[2], t[0]))};
+            const std::array<bool, 3> marked{is_split(t[0], t[1]), is_split(t[1], t[2]), is_split(t[2], t[0])};
             split_triangle(t, marked, next);
         }
         triangles.swap(next);
@@ -167,7 +203,7 @@ std::vector<PlaneTriangle> refine_on(const Kind& kind, std::vector<PlaneTriangle
 // One vertex per distinct point in order of first use, lifted onto the
 // surface with its normal.
 template <class Kind>
-FaceMesh lift_on(const Kind& kind, const std::vector<PlaneTriangle>& triangles) {
+FaceMesh lift_on(const Kind& kind, SurfacePoints<Kind>& points, const std::vector<PlaneTriangle>& triangles) {
     FaceMesh mesh;
     detail::FlatTable<PointBits, std::uint32_t, PointBitsHash> index_of(triangles.size());
     mesh.indices.reserve(triangles.size() * 3);
@@ -176,7 +212,7 @@ FaceMesh lift_on(const Kind& kind, const std::vector<PlaneTriangle>& triangles) 
             const auto [at, added] = index_of.try_emplace(bits_of(p), 0);
             if (added) {
                 *at = index_base(mesh.positions.size(), 1);
-                mesh.positions.push_back(kind.point_at(p.x, p.y));
+                mesh.positions.push_back(points.at(p));
                 mesh.normals.push_back(kind.normal_at(p.x, p.y));
             }
             mesh.indices.push_back(*at);
@@ -203,9 +239,12 @@ PlaneEdgeKey edge_key(Point2 a, Point2 b) {
 std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangles, const PlaneEdgeSet& boundary,
                                              const geometry::dim3::Surface& surface, double tolerance) {
     const UvSteps steps = support_steps(surface);
-    return std::visit([&](const auto&
-                              kind) { return refine_on(kind, std::move(triangles), boundary, steps, tolerance); },
-                      surface.value);
+    return std::visit(
+        [&](const auto& kind) {
+            SurfacePoints points(kind);
+            return refine_on(kind, points, std::move(triangles), boundary, steps, tolerance);
+        },
+        surface.value);
 }
 
 std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::dim3::Surface& surface,
@@ -226,7 +265,8 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
     const UvSteps steps = support_steps(surface);
     FaceMesh mesh = std::visit(
         [&](const auto& kind) {
-            return lift_on(kind, refine_on(kind, std::move(triangles), boundary, steps, tolerance));
+            SurfacePoints points(kind);
+            return lift_on(kind, points, refine_on(kind, points, std::move(triangles), boundary, steps, tolerance));
         },
         surface.value);
     if (!keep_orientation) turn_over(mesh);
