@@ -59,16 +59,17 @@ bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
 
 // The edges of the merged loop that are the face's own boundary: neither
 // one copy of a bridge run both ways nor a piece of a cut line.
-FlatEdgeSet boundary_set(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
+std::vector<PlaneEdgeKey> boundary_edges(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
     const std::size_t n = merged.size();
     FlatEdgeSet directed(n);
     for (std::size_t i = 0; i < n; ++i) directed.insert(directed_key(merged[i], merged[(i + 1) % n]));
-    FlatEdgeSet boundary(n);
+    std::vector<PlaneEdgeKey> boundary;
+    boundary.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Point2 p = merged[i];
         const Point2 q = merged[(i + 1) % n];
         if (directed.contains(directed_key(q, p)) || lies_on_cut(p, q, cuts)) continue;
-        boundary.insert(edge_key(p, q));
+        boundary.push_back(edge_key(p, q));
     }
     return boundary;
 }
@@ -146,14 +147,16 @@ private:
     detail::FlatTable<PointBits, Point3, PointBitsHash> points_;
 };
 
-// The refinement's record of an edge it has tested: fine (the test is pure,
-// so it stays fine in every later pass) or split in the pass of that number.
-constexpr std::size_t fine_edge = std::numeric_limits<std::size_t>::max();
+// The refinement's record of an edge: the face's own boundary (never
+// split), tested and fine (the test is pure, so it stays fine in every later
+// pass), or split in the pass of that number.
+constexpr std::size_t boundary_edge = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t fine_edge = boundary_edge - 1;
 
-template <class Kind, class EdgeSet>
+template <class Kind>
 std::vector<PlaneTriangle> refine_on(const Kind& kind, SurfacePoints<Kind>& points,
-                                     std::vector<PlaneTriangle> triangles, const EdgeSet& boundary, UvSteps steps,
-                                     double tolerance) {
+                                     std::vector<PlaneTriangle> triangles, const std::vector<PlaneEdgeKey>& boundary,
+                                     UvSteps steps, double tolerance) {
     // Symmetric in its ends, bit for bit, so either direction of an edge
     // gives the same answer.
     const auto strays = [&](Point2 p, Point2 q) {
@@ -164,37 +167,34 @@ std::vector<PlaneTriangle> refine_on(const Kind& kind, SurfacePoints<Kind>& poin
         return geometry::distance(chord, points.at(m)) > tolerance;
     };
     const std::size_t passes = pass_count(triangles, steps);
-    detail::FlatTable<PlaneEdgeKey, std::size_t, PlaneEdgeKeyHash> tested(triangles.size() * 3);
+    detail::FlatTable<PlaneEdgeKey, std::size_t, PlaneEdgeKeyHash> edges(4 * (triangles.size() * 3 + boundary.size()));
+    for (const PlaneEdgeKey& key : boundary) edges.try_emplace(key, boundary_edge);
     std::vector<PlaneTriangle> next;
+    // Per triangle, which of its edges this pass splits: an edge's record
+    // is final from its first visit in the pass.
+    std::vector<std::array<bool, 3>> marks;
     for (std::size_t pass = 0; pass < passes; ++pass) {
         bool any_split = false;
-        for (const PlaneTriangle& t : triangles) {
+        marks.assign(triangles.size(), {false, false, false});
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            const PlaneTriangle& t = triangles[i];
             for (std::size_t e = 0; e < 3; ++e) {
                 const Point2 p = t[e];
                 const Point2 q = t[(e + 1) % 3];
-                const PlaneEdgeKey key = edge_key(p, q);
-                if (boundary.contains(key)) continue;
-                const auto [state, added] = tested.try_emplace(key, fine_edge);
-                if (!added && (*state == fine_edge || *state == pass)) continue;
-                if (std::fabs(q.x - p.x) > steps.u || std::fabs(q.y - p.y) > steps.v || strays(p, q)) {
-                    *state = pass;
-                    any_split = true;
-                } else {
-                    *state = fine_edge;
+                const auto [state, added] = edges.try_emplace(edge_key(p, q), fine_edge);
+                if (!added && (*state == boundary_edge || *state == fine_edge)) continue;
+                if (added || *state != pass) {
+                    const bool split = std::fabs(q.x - p.x) > steps.u || std::fabs(q.y - p.y) > steps.v || strays(p, q);
+                    *state = split ? pass : fine_edge;
                 }
+                marks[i][e] = *state == pass;
+                any_split = any_split || marks[i][e];
             }
         }
         if (!any_split) break;
-        const auto is_split = [&](Point2 a, Point2 b) {
-            const std::size_t* state = tested.find(edge_key(a, b));
-            return state != nullptr && *state == pass;
-        };
         next.clear();
         next.reserve(triangles.size() * 2);
-        for (const PlaneTriangle& t : triangles) {
-            const std::array<bool, 3> marked{is_split(t[0], t[1]), is_split(t[1], t[2]), is_split(t[2], t[0])};
-            split_triangle(t, marked, next);
-        }
+        for (std::size_t i = 0; i < triangles.size(); ++i) split_triangle(triangles[i], marks[i], next);
         triangles.swap(next);
     }
     return triangles;
@@ -239,10 +239,11 @@ PlaneEdgeKey edge_key(Point2 a, Point2 b) {
 std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangles, const PlaneEdgeSet& boundary,
                                              const geometry::dim3::Surface& surface, double tolerance) {
     const UvSteps steps = support_steps(surface);
+    const std::vector<PlaneEdgeKey> listed(boundary.begin(), boundary.end());
     return std::visit(
         [&](const auto& kind) {
             SurfacePoints points(kind);
-            return refine_on(kind, points, std::move(triangles), boundary, steps, tolerance);
+            return refine_on(kind, points, std::move(triangles), listed, steps, tolerance);
         },
         surface.value);
 }
@@ -261,7 +262,7 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
     std::vector<PlaneTriangle> triangles;
     triangles.reserve(clipped->size());
     for (const TriangleIndices& t : *clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
-    const FlatEdgeSet boundary = boundary_set(*merged, cuts);
+    const std::vector<PlaneEdgeKey> boundary = boundary_edges(*merged, cuts);
     const UvSteps steps = support_steps(surface);
     FaceMesh mesh = std::visit(
         [&](const auto& kind) {
