@@ -167,7 +167,7 @@ std::vector<PlaneTriangle> refine_on(const Kind& kind, SurfacePoints<Kind>& poin
         return geometry::distance(chord, points.at(m)) > tolerance;
     };
     const std::size_t passes = pass_count(triangles, steps);
-    detail::FlatTable<PlaneEdgeKey, std::size_t, PlaneEdgeKeyHash> edges(4 * (triangles.size() * 3 + boundary.size()));
+    detail::FlatTable<PlaneEdgeKey, std::size_t, PlaneEdgeKeyHash> edges(triangles.size() * 3 + boundary.size());
     for (const PlaneEdgeKey& key : boundary) edges.try_emplace(key, boundary_edge);
     std::vector<PlaneTriangle> next;
     // Per triangle, which of its edges this pass splits: an edge's record
