@@ -1,5 +1,6 @@
 #include "builders/boolean/assemble.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "builders/faces/polygon.h"
 #include "builders/scaffold.h"
 #include "measure/integrate/face_integrals.h"
+#include "model/incident_cells.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/sheet.h"
@@ -145,7 +147,14 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
             if (left.erase(face) == 0) continue;
             shell.push_back(face);
             for (const auto& edge : model::views::Face(model, face, false).edges()) {
-                for (const auto& next : edge.core().faces()) stack.push_back(next.key());
+                // The keys of the edge's faces, each once, without their views.
+                const auto around = model::edge_faces(model, edge.core().dart());
+                for (std::size_t i = 0; i < around.size(); ++i) {
+                    const auto earlier = around.begin() + static_cast<std::ptrdiff_t>(i);
+                    const bool listed = std::any_of(around.begin(), earlier,
+                                                    [&](const auto& cell) { return cell.key == earlier->key; });
+                    if (!listed) stack.push_back(earlier->key);
+                }
             }
         }
     }
