@@ -12,9 +12,9 @@
 #include "builders/removal/remove_cell.h"
 #include "healing/passes/passes.h"
 #include "model/profile_iterator.h"
+#include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
-#include "model/views/cell_lookup.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "support/check.h"
@@ -251,8 +251,8 @@ bool fuses_outer_loop(const model::Model& model, Dart dart, FaceKey face) {
 bool fills_inner_loop(const model::Model& model, Dart dart, FaceKey host, FaceKey filler) {
     FaceLoops cache;
     const auto orbit = edge_dart_faces(model, dart);
-    return fills_hole(model, read_side(model, orbit, host, cache), read_side(model, orbit, filler, cache), host,
-                      filler, cache);
+    return fills_hole(model, read_side(model, orbit, host, cache), read_side(model, orbit, filler, cache), host, filler,
+                      cache);
 }
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "model/profile_iterator.h"
 #include "model/views/cell_lookup.h"
+#include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "model/views/sheet.h"
-#include "model/views/edge.h"
 #include "model/views/solid.h"
 #include "model/views/vertex.h"
 #include "support/check.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <expected>
-#include <span>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <vector>
 
