@@ -6,7 +6,7 @@
 
 #include "measure/integrate/face_integrals.h"
 #include "model/model.h"
-#include "model/views/edge.h"
+#include "model/views/cell_lookup.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "support/check.h"
@@ -24,14 +24,19 @@ SolidValidationError shell_error(Kind kind, topology::SolidKey solid, Dart shell
 }
 
 // The boundary darts of each face, loop by loop; a dart on no registered
-// edge is an internal failure of the loop's edge views.
-std::vector<std::vector<Dart>> boundary_darts(const std::vector<integrate::ShellFace>& faces) {
+// edge is an internal failure.
+std::vector<std::vector<Dart>> boundary_darts(const model::Model& model,
+                                              const std::vector<integrate::ShellFace>& faces) {
     std::vector<std::vector<Dart>> darts;
     darts.reserve(faces.size());
     for (const auto& face : faces) {
         auto& of_face = darts.emplace_back();
         for (const auto& loop : face.loops) {
-            for (const auto& edge : loop.edges()) of_face.push_back(edge.core().dart());
+            for (const Dart dart : loop.darts()) {
+                VOREL_CHECK(model::views::edge_at(model, dart).has_value(),
+                            "a face's boundary dart names the edge it runs along");
+                of_face.push_back(dart);
+            }
         }
     }
     return darts;
@@ -49,7 +54,7 @@ std::expected<void, SolidValidationError> validate_shell_orientation(const model
     for (const auto& shell_face : shell_faces) faces.push_back(shell_face.face);
     const topology::FaceKey first = faces.front().key();
 
-    const auto darts = boundary_darts(shell_faces);
+    const auto darts = boundary_darts(model, shell_faces);
     std::unordered_set<Dart> boundary;
     for (const auto& of_face : darts) boundary.insert(of_face.begin(), of_face.end());
     // Across each boundary edge the neighbour's dart at the same corner runs

@@ -14,6 +14,7 @@
 #include "model/incident_cells.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
+#include "model/views/loop.h"
 #include "model/views/sheet.h"
 #include "model/views/solid.h"
 #include "support/check.h"
@@ -132,6 +133,16 @@ void unregister_operands(model::edit::ModelEdit& edit, const Operands<SolidKey>&
     }
 }
 
+// Pushes the key of each face around the edge of `dart`, each once, in
+// the order the edge meets them.
+void push_edge_faces(const model::Model& model, Dart dart, std::vector<FaceKey>& stack) {
+    const auto around = model::edge_faces(model, dart);
+    for (auto cell = around.begin(); cell != around.end(); ++cell) {
+        const bool listed = std::any_of(around.begin(), cell, [&](const auto& met) { return met.key == cell->key; });
+        if (!listed) stack.push_back(cell->key);
+    }
+}
+
 // The kept faces grouped by connection across their edges, each group in
 // the order of a depth-first walk from its smallest face.
 std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, std::span<const FaceKey> kept) {
@@ -146,15 +157,9 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
             stack.pop_back();
             if (left.erase(face) == 0) continue;
             shell.push_back(face);
-            for (const auto& edge : model::views::Face(model, face, false).edges()) {
-                // The keys of the edge's faces, each once, without their views.
-                const auto around = model::edge_faces(model, edge.core().dart());
-                for (std::size_t i = 0; i < around.size(); ++i) {
-                    const auto earlier = around.begin() + static_cast<std::ptrdiff_t>(i);
-                    const bool listed = std::any_of(around.begin(), earlier,
-                                                    [&](const auto& cell) { return cell.key == earlier->key; });
-                    if (!listed) stack.push_back(earlier->key);
-                }
+            // The faces around each boundary dart's edge, by key alone.
+            for (const auto& loop : model::views::Face(model, face, false).loops()) {
+                for (const Dart dart : loop.darts()) push_edge_faces(model, dart, stack);
             }
         }
     }
