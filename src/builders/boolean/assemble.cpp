@@ -1,6 +1,5 @@
 #include "builders/boolean/assemble.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -11,7 +10,6 @@
 #include "builders/faces/polygon.h"
 #include "builders/scaffold.h"
 #include "measure/integrate/face_integrals.h"
-#include "model/incident_cells.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
@@ -133,16 +131,6 @@ void unregister_operands(model::edit::ModelEdit& edit, const Operands<SolidKey>&
     }
 }
 
-// Pushes the key of each face around the edge of `dart`, each once, in
-// the order the edge meets them.
-void push_edge_faces(const model::Model& model, Dart dart, std::vector<FaceKey>& stack) {
-    const auto around = model::edge_faces(model, dart);
-    for (auto cell = around.begin(); cell != around.end(); ++cell) {
-        const bool listed = std::any_of(around.begin(), cell, [&](const auto& met) { return met.key == cell->key; });
-        if (!listed) stack.push_back(cell->key);
-    }
-}
-
 // The kept faces grouped by connection across their edges, each group in
 // the order of a depth-first walk from its smallest face.
 std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, std::span<const FaceKey> kept) {
@@ -159,7 +147,9 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
             shell.push_back(face);
             // The faces around each boundary dart's edge, by key alone.
             for (const auto& loop : model::views::Face(model, face, false).loops()) {
-                for (const Dart dart : loop.darts()) push_edge_faces(model, dart, stack);
+                for (const Dart dart : loop.darts()) {
+                    for (const FaceKey next : edge_face_keys(model, dart)) stack.push_back(next);
+                }
             }
         }
     }
