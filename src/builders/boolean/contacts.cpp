@@ -79,7 +79,7 @@ const ReadEdge& PreparedGeometry::read_edge(const model::Model& model, topology:
     VOREL_CHECK(model.contains(edge), "edge should be in the model");
     const auto* attr = model.edges().get(edge);
     VOREL_CHECK(attr != nullptr, "edge key should be in map");
-    auto core = model::views::EdgeCore(model, edge, attr->dart).classify().core();
+    auto core = model::views::EdgeCore(model, edge, attr->dart);
     auto trimmed = core.trimmed_curve();
     return edges.emplace(edge, ReadEdge{std::move(core), std::move(trimmed)}).first->second;
 }
