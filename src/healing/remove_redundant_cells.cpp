@@ -12,18 +12,24 @@ std::expected<HealingReport, HealingError> remove_redundant_cells_edit(model::ed
         report.iterations = k;
         report.skipped.clear();
         const std::size_t before = report.changes();
+        // The edge pass reads the seam pass's plans when that removed nothing,
+        // and the vertex pass their walk of the scope.
+        passes::edges::PassPlans plans;
         if (options.remove_seams) {
-            if (auto pass = passes::edges::run_pass(edit, options, report, true); !pass) {
+            if (auto pass = passes::edges::run_pass(edit, options, report, true, plans); !pass) {
                 return std::unexpected(pass.error());
             }
         }
         if (options.remove_redundant_edges) {
-            if (auto pass = passes::edges::run_pass(edit, options, report, false); !pass) {
+            if (auto pass = passes::edges::run_pass(edit, options, report, false, plans); !pass) {
                 return std::unexpected(pass.error());
             }
         }
         if (options.remove_redundant_vertices) {
-            if (auto pass = passes::vertices::run_pass(edit, options, report); !pass) {
+            // The edge passes' walk of the scope holds while they removed nothing.
+            auto pass = plans.is_current ? passes::vertices::run_pass(edit, options, report, plans.vertices)
+                                         : passes::vertices::run_pass(edit, options, report);
+            if (!pass) {
                 return std::unexpected(pass.error());
             }
         }

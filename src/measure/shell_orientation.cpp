@@ -6,7 +6,7 @@
 
 #include "measure/integrate/face_integrals.h"
 #include "model/model.h"
-#include "model/views/edge.h"
+#include "model/views/cell_lookup.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "support/check.h"
@@ -24,14 +24,19 @@ SolidValidationError shell_error(Kind kind, topology::SolidKey solid, Dart shell
 }
 
 // The boundary darts of each face, loop by loop; a dart on no registered
-// edge is an internal failure of the loop's edge views.
-std::vector<std::vector<Dart>> boundary_darts(const std::vector<model::views::Face>& faces) {
+// edge is an internal failure.
+std::vector<std::vector<Dart>> boundary_darts(const model::Model& model,
+                                              const std::vector<integrate::ShellFace>& faces) {
     std::vector<std::vector<Dart>> darts;
     darts.reserve(faces.size());
     for (const auto& face : faces) {
         auto& of_face = darts.emplace_back();
-        for (const auto& loop : face.loops()) {
-            for (const auto& edge : loop.edges()) of_face.push_back(edge.core().dart());
+        for (const auto& loop : face.loops) {
+            for (const Dart dart : loop.darts()) {
+                VOREL_CHECK(model::views::edge_at(model, dart).has_value(),
+                            "a face's boundary dart names the edge it runs along");
+                of_face.push_back(dart);
+            }
         }
     }
     return darts;
@@ -42,11 +47,14 @@ std::vector<std::vector<Dart>> boundary_darts(const std::vector<model::views::Fa
 std::expected<void, SolidValidationError> validate_shell_orientation(const model::Model& model,
                                                                      topology::SolidKey solid, Dart shell, bool inner) {
     VOREL_CHECK(model.sheet_key(shell).has_value(), "validated shell");
-    const auto faces = integrate::shell_faces(model, shell);
-    if (faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));
+    const auto shell_faces = integrate::shell_faces_with_loops(model, shell);
+    if (shell_faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));
+    std::vector<model::views::Face> faces;
+    faces.reserve(shell_faces.size());
+    for (const auto& shell_face : shell_faces) faces.push_back(shell_face.face);
     const topology::FaceKey first = faces.front().key();
 
-    const auto darts = boundary_darts(faces);
+    const auto darts = boundary_darts(model, shell_faces);
     std::unordered_set<Dart> boundary;
     for (const auto& of_face : darts) boundary.insert(of_face.begin(), of_face.end());
     // Across each boundary edge the neighbour's dart at the same corner runs
@@ -70,6 +78,19 @@ std::expected<void, SolidValidationError> validate_shell_orientation(const model
     const bool right_side = inner ? *volume < 0.0 : *volume > 0.0;
     if (!std::isfinite(*volume) || !right_side) {
         return std::unexpected(shell_error(Kind::InconsistentOrientation, solid, shell, first));
+    }
+    return {};
+}
+
+std::expected<void, SolidValidationError> validate_manifold_solid_orientation(const model::Model& model,
+                                                                              topology::SolidKey solid) {
+    const auto* record = model.solids().get(solid);
+    VOREL_CHECK(record != nullptr, "a manifold solid is registered");
+    if (auto outer = validate_shell_orientation(model, solid, record->outer_shell, false); !outer) return outer;
+    if (record->inner_shells) {
+        for (Dart inner : *record->inner_shells) {
+            if (auto checked = validate_shell_orientation(model, solid, inner, true); !checked) return checked;
+        }
     }
     return {};
 }

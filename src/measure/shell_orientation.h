@@ -29,4 +29,11 @@ namespace vorel::measure {
 [[nodiscard]] std::expected<void, model::SolidValidationError> validate_solid_orientation(const model::Model& model,
                                                                                           topology::SolidKey solid);
 
+// The orientation half of `validate_solid_orientation` for a solid that
+// `validate_solid_manifold` has just accepted in the model as it stands:
+// `validate_shell_orientation` of every shell, the outer one first. The
+// manifold checks would pass again, so they are not repeated.
+[[nodiscard]] std::expected<void, model::SolidValidationError> validate_manifold_solid_orientation(
+    const model::Model& model, topology::SolidKey solid);
+
 }  // namespace vorel::measure

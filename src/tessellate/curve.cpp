@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <variant>
 
+#include "geometry/dim3/line.h"
 #include "geometry/vector3.h"
 #include "support/float_order.h"
 
@@ -23,10 +25,26 @@ struct TurnSample {
     double largest_step = 0.0;
 };
 
+// The general sampling below for a line, whose derivative does not depend
+// on the parameter: every sample has the same tangent, so the step angle is
+// computed once and summed in the same order.
+TurnSample sample_line_turn(const geometry::dim3::Line& line, double delta, std::size_t m) {
+    TurnSample turn;
+    const geometry::Vector3 d = line.derivative_at(0.0, 1) * delta;
+    const double length_squared = d.length_squared();
+    if (!(length_squared > 0.0)) return turn;
+    const geometry::Vector3 tangent = d / std::sqrt(length_squared);
+    const double theta = std::acos(std::clamp(geometry::dot(tangent, tangent), -1.0, 1.0));
+    for (std::size_t i = 1; i <= m; ++i) turn.total += theta;
+    if (m > 0 && theta > turn.largest_step) turn.largest_step = theta;
+    return turn;
+}
+
 // The tangent turn of `m` even samples of [a, a + delta] on one curve kind,
 // so that the kind is chosen once per pass, not once per sample.
 template <class Kind>
 TurnSample sample_turn(const Kind& kind, double a, double delta, std::size_t m) {
+    if constexpr (std::is_same_v<Kind, geometry::dim3::Line>) return sample_line_turn(kind, delta, m);
     TurnSample turn;
     geometry::Vector3 running{};
     bool has_running = false;

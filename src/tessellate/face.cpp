@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "model/views/loop.h"
 #include "support/check.h"
 #include "support/float_order.h"
+#include "tessellate/detail/flat_table.h"
 #include "tessellate/grid.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/strips.h"
@@ -108,11 +108,31 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
     return polygon;
 }
 
+// The face's loops laid into its chart: the caller's layout when it gave
+// one, else laid out on first use. Null when the loops cannot be laid out.
+class DomainSource {
+public:
+    DomainSource(const model::views::Face& face, const model::views::UnwrappedFaceDomain* given)
+        : face_(&face), given_(given) {}
+
+    [[nodiscard]] const model::views::UnwrappedFaceDomain* get() {
+        if (given_ != nullptr) return given_;
+        if (!laid_) laid_ = model::views::UnwrappedFaceDomain::of_face(*face_);
+        return *laid_ ? &**laid_ : nullptr;
+    }
+
+private:
+    const model::views::Face* face_;
+    const model::views::UnwrappedFaceDomain* given_;
+    std::optional<std::expected<model::views::UnwrappedFaceDomain, model::views::UnwrappedFaceDomainError>> laid_;
+};
+
 // The mesh of a face that an outer (or wrapping, or capping) loop bounds.
 std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& face, const Surface& support,
-                                                     const TessellationSettings& settings, SegmentCounts& counts) {
-    const auto domain = model::views::UnwrappedFaceDomain::of_face(face);
-    if (!domain || domain->loops.empty()) return std::unexpected(TessellateError::UnreadableBoundary);
+                                                     DomainSource& source, const TessellationSettings& settings,
+                                                     SegmentCounts& counts) {
+    const model::views::UnwrappedFaceDomain* domain = source.get();
+    if (domain == nullptr || domain->loops.empty()) return std::unexpected(TessellateError::UnreadableBoundary);
     const PlaneLoop outer = boundary_polygon_on(support, face.model(), domain->loops.front(), counts);
     if (outer.size() < 3) return std::unexpected(TessellateError::UnreadableBoundary);
     std::vector<PlaneLoop> holes;
@@ -198,8 +218,8 @@ FaceMesh cut_holes(FaceMesh grid, const Surface& support, const std::vector<Plan
 // The mesh of a face without an enclosing loop: the whole support domain
 // as a grid, its inner loops cut out.
 std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& face, const Surface& support,
-                                                   bool has_loops, const TessellationSettings& settings,
-                                                   SegmentCounts& counts) {
+                                                   bool has_loops, DomainSource& source,
+                                                   const TessellationSettings& settings, SegmentCounts& counts) {
     const geometry::dim3::SurfaceDomain domain = support.domain();
     for (double bound : {domain.u.start.value, domain.u.end.value, domain.v.start.value, domain.v.end.value}) {
         if (!std::isfinite(bound)) return std::unexpected(TessellateError::UnboundedDomain);
@@ -208,8 +228,8 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     const auto area = face.boundary_signed_area();
     const bool keep_orientation = area ? *area > 0.0 : !face.is_reversed();
     FaceMesh grid = surface_grid_over_bounds(support, domain, keep_orientation, counts_of(settings));
-    const auto unwrapped = model::views::UnwrappedFaceDomain::of_face(face);
-    if (!unwrapped) return std::unexpected(TessellateError::UnreadableBoundary);
+    const model::views::UnwrappedFaceDomain* unwrapped = source.get();
+    if (unwrapped == nullptr) return std::unexpected(TessellateError::UnreadableBoundary);
     std::vector<PlaneLoop> holes;
     for (const auto& loop : unwrapped->loops) holes.push_back(boundary_polygon_on(support, face.model(), loop, counts));
     return cut_holes(std::move(grid), support, holes);
@@ -227,11 +247,49 @@ struct WeldCellHash {
 
 std::int64_t weld_coordinate(double x) { return support::saturating_cast<std::int64_t>(std::floor(x / weld_cell)); }
 
+// Below this many cells from the origin the cell coordinate x / weld_cell
+// is computed to far better than a hundredth of a cell.
+constexpr double weld_exact_reach = 17592186044416.0;  // 2^44
+// A point this far into its cell (as a fraction of a cell, 1.2e-9 mm) lies
+// farther than the weld distance from every point of the neighbouring
+// cell on that side.
+constexpr double weld_clear_fraction = 0.3;
+
+// The neighbouring cells along one axis that may hold a point within the
+// weld distance of coordinate `x`: offsets from `first` to `last`. A
+// neighbour is left out only where `x` lies clear of that side, so the
+// search finds the same first match as a search of all three.
+struct WeldReach {
+    int first = -1;
+    int last = 1;
+};
+
+WeldReach weld_reach(double x) {
+    const double scaled = x / weld_cell;
+    if (!(std::fabs(scaled) < weld_exact_reach)) return {};
+    const double fraction = scaled - std::floor(scaled);
+    return {fraction > weld_clear_fraction ? 0 : -1, fraction < 1.0 - weld_clear_fraction ? 0 : 1};
+}
+
 // c + offset, held at the ends of the range.
 std::int64_t neighbour(std::int64_t c, int offset) {
     if (offset > 0 && c == std::numeric_limits<std::int64_t>::max()) return c;
     if (offset < 0 && c == std::numeric_limits<std::int64_t>::min()) return c;
     return c + offset;
+}
+
+std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views::Face& face, DomainSource& source,
+                                                              const TessellationSettings& settings,
+                                                              SegmentCounts& counts) {
+    const Surface& support = support_of(face);
+    const auto loops = face.loops();
+    const bool enclosed = std::any_of(loops.begin(), loops.end(), [](const model::views::Loop& loop) {
+        return !loop.kind().is<model::views::LoopKind::Inner>();
+    });
+    auto mesh = enclosed ? mesh_domain(face, support, source, settings, counts)
+                         : mesh_grid(face, support, !loops.empty(), source, settings, counts);
+    if (!mesh) return mesh;
+    return weld_vertices(*mesh);
 }
 
 }  // namespace
@@ -246,7 +304,7 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
     FaceMesh welded;
     // Output vertices of a cell in the order they were recorded: the first
     // and last of its chain, linked through `next`.
-    std::unordered_map<WeldCell, std::pair<std::uint32_t, std::uint32_t>, WeldCellHash> cells;
+    detail::FlatTable<WeldCell, std::pair<std::uint32_t, std::uint32_t>, WeldCellHash> cells;
     std::vector<std::uint32_t> next;
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> new_index(count);
@@ -254,14 +312,17 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
     for (std::size_t i = 0; i < count; ++i) {
         const Point3& p = mesh.positions[i];
         const WeldCell cell{weld_coordinate(p.x), weld_coordinate(p.y), weld_coordinate(p.z)};
+        const WeldReach rx = weld_reach(p.x);
+        const WeldReach ry = weld_reach(p.y);
+        const WeldReach rz = weld_reach(p.z);
         std::optional<std::uint32_t> match;
-        for (int dz = -1; dz <= 1 && !match; ++dz) {
-            for (int dy = -1; dy <= 1 && !match; ++dy) {
-                for (int dx = -1; dx <= 1 && !match; ++dx) {
-                    const auto found = cells.find(
+        for (int dz = rz.first; dz <= rz.last && !match; ++dz) {
+            for (int dy = ry.first; dy <= ry.last && !match; ++dy) {
+                for (int dx = rx.first; dx <= rx.last && !match; ++dx) {
+                    const auto* found = cells.find(
                         {neighbour(cell[0], dx), neighbour(cell[1], dy), neighbour(cell[2], dz)});
-                    if (found == cells.end()) continue;
-                    for (std::uint32_t v = found->second.first; v != none; v = next[v]) {
+                    if (found == nullptr) continue;
+                    for (std::uint32_t v = found->first; v != none; v = next[v]) {
                         if (geometry::distance_squared(welded.positions[v], p) <= weld_squared_distance) {
                             match = v;
                             break;
@@ -278,10 +339,10 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
         welded.positions.push_back(p);
         welded.normals.push_back(mesh.normals[i]);
         next.push_back(none);
-        const auto [at, inserted] = cells.try_emplace(cell, added, added);
+        const auto [at, inserted] = cells.try_emplace(cell, {added, added});
         if (!inserted) {
-            next[at->second.second] = added;
-            at->second.second = added;
+            next[at->second] = added;
+            at->second = added;
         }
         new_index[i] = added;
     }
@@ -307,15 +368,15 @@ std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Fac
 
 std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Face& face,
                                                          const TessellationSettings& settings, SegmentCounts& counts) {
-    const Surface& support = support_of(face);
-    const auto loops = face.loops();
-    const bool enclosed = std::any_of(loops.begin(), loops.end(), [](const model::views::Loop& loop) {
-        return !loop.kind().is<model::views::LoopKind::Inner>();
-    });
-    auto mesh = enclosed ? mesh_domain(face, support, settings, counts)
-                         : mesh_grid(face, support, !loops.empty(), settings, counts);
-    if (!mesh) return mesh;
-    return weld_vertices(*mesh);
+    DomainSource source(face, nullptr);
+    return tessellate_face_from(face, source, settings, counts);
+}
+
+std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Face& face,
+                                                         const model::views::UnwrappedFaceDomain& domain,
+                                                         const TessellationSettings& settings, SegmentCounts& counts) {
+    DomainSource source(face, &domain);
+    return tessellate_face_from(face, source, settings, counts);
 }
 
 }  // namespace vorel::tessellate

@@ -41,5 +41,11 @@ struct TessellationSettings {
 [[nodiscard]] std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Face& face,
                                                                        const TessellationSettings& settings,
                                                                        SegmentCounts& counts);
+// As above, over `domain`, the face's loops already laid into its chart
+// (what `UnwrappedFaceDomain::of_face` gives for the face as it stands).
+[[nodiscard]] std::expected<FaceMesh, TessellateError> tessellate_face(const model::views::Face& face,
+                                                                       const model::views::UnwrappedFaceDomain& domain,
+                                                                       const TessellationSettings& settings,
+                                                                       SegmentCounts& counts);
 
 }  // namespace vorel::tessellate

@@ -4,11 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <variant>
 
 #include "support/check.h"
 #include "support/float_order.h"
+#include "tessellate/detail/flat_table.h"
 #include "tessellate/strips.h"
 #include "tessellate/triangulation.h"
 
@@ -32,6 +32,8 @@ struct PointBitsHash {
         return std::hash<std::uint64_t>{}(bits[0] ^ (bits[1] * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL));
     }
 };
+
+using FlatEdgeSet = detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash>;
 
 double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
@@ -57,18 +59,17 @@ bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
 
 // The edges of the merged loop that are the face's own boundary: neither
 // one copy of a bridge run both ways nor a piece of a cut line.
-PlaneEdgeSet boundary_set(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
+std::vector<PlaneEdgeKey> boundary_edges(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
     const std::size_t n = merged.size();
-    PlaneEdgeSet directed;
-    directed.reserve(n);
+    FlatEdgeSet directed(n);
     for (std::size_t i = 0; i < n; ++i) directed.insert(directed_key(merged[i], merged[(i + 1) % n]));
-    PlaneEdgeSet boundary;
+    std::vector<PlaneEdgeKey> boundary;
     boundary.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Point2 p = merged[i];
         const Point2 q = merged[(i + 1) % n];
         if (directed.contains(directed_key(q, p)) || lies_on_cut(p, q, cuts)) continue;
-        boundary.insert(edge_key(p, q));
+        boundary.push_back(edge_key(p, q));
     }
     return boundary;
 }
@@ -127,38 +128,73 @@ void split_triangle(const PlaneTriangle& t, const std::array<bool, 3>& marked, s
     out.push_back({a, m1, m2});
 }
 
+// Surface points by the exact bits of their parameters: refinement meets
+// every vertex once per edge and pass, and evaluation is pure, so each is
+// evaluated once.
 template <class Kind>
-std::vector<PlaneTriangle> refine_on(const Kind& kind, std::vector<PlaneTriangle> triangles,
-                                     const PlaneEdgeSet& boundary, UvSteps steps, double tolerance) {
+class SurfacePoints {
+public:
+    explicit SurfacePoints(const Kind& kind) : kind_(&kind) {}
+
+    [[nodiscard]] Point3 at(Point2 p) {
+        const auto [point, added] = points_.try_emplace(bits_of(p), Point3{});
+        if (added) *point = kind_->point_at(p.x, p.y);
+        return *point;
+    }
+
+private:
+    const Kind* kind_;
+    detail::FlatTable<PointBits, Point3, PointBitsHash> points_;
+};
+
+// The refinement's record of an edge: the face's own boundary (never
+// split), tested and fine (the test is pure, so it stays fine in every later
+// pass), or split in the pass of that number.
+constexpr std::size_t boundary_edge = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t fine_edge = boundary_edge - 1;
+
+template <class Kind>
+std::vector<PlaneTriangle> refine_on(const Kind& kind, SurfacePoints<Kind>& points,
+                                     std::vector<PlaneTriangle> triangles, const std::vector<PlaneEdgeKey>& boundary,
+                                     UvSteps steps, double tolerance) {
+    // Symmetric in its ends, bit for bit, so either direction of an edge
+    // gives the same answer.
     const auto strays = [&](Point2 p, Point2 q) {
-        const Point3 a = kind.point_at(p.x, p.y);
-        const Point3 b = kind.point_at(q.x, q.y);
+        const Point3 a = points.at(p);
+        const Point3 b = points.at(q);
         const Point2 m{(p.x + q.x) * 0.5, (p.y + q.y) * 0.5};
         const Point3 chord{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0};
-        return geometry::distance(chord, kind.point_at(m.x, m.y)) > tolerance;
+        return geometry::distance(chord, points.at(m)) > tolerance;
     };
     const std::size_t passes = pass_count(triangles, steps);
-    PlaneEdgeSet split;
+    detail::FlatTable<PlaneEdgeKey, std::size_t, PlaneEdgeKeyHash> edges(triangles.size() * 3 + boundary.size());
+    for (const PlaneEdgeKey& key : boundary) edges.try_emplace(key, boundary_edge);
     std::vector<PlaneTriangle> next;
+    // Per triangle, which of its edges this pass splits: an edge's record
+    // is final from its first visit in the pass.
+    std::vector<std::array<bool, 3>> marks;
     for (std::size_t pass = 0; pass < passes; ++pass) {
-        split.clear();
-        for (const PlaneTriangle& t : triangles) {
+        bool any_split = false;
+        marks.assign(triangles.size(), {false, false, false});
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            const PlaneTriangle& t = triangles[i];
             for (std::size_t e = 0; e < 3; ++e) {
                 const Point2 p = t[e];
                 const Point2 q = t[(e + 1) % 3];
-                const PlaneEdgeKey key = edge_key(p, q);
-                if (boundary.contains(key) || split.contains(key)) continue;
-                if (std::fabs(q.x - p.x) > steps.u || std::fabs(q.y - p.y) > steps.v || strays(p, q)) split.insert(key);
+                const auto [state, added] = edges.try_emplace(edge_key(p, q), fine_edge);
+                if (!added && (*state == boundary_edge || *state == fine_edge)) continue;
+                if (added || *state != pass) {
+                    const bool split = std::fabs(q.x - p.x) > steps.u || std::fabs(q.y - p.y) > steps.v || strays(p, q);
+                    *state = split ? pass : fine_edge;
+                }
+                marks[i][e] = *state == pass;
+                any_split = any_split || marks[i][e];
             }
         }
-        if (split.empty()) break;
+        if (!any_split) break;
         next.clear();
         next.reserve(triangles.size() * 2);
-        for (const PlaneTriangle& t : triangles) {
-            const std::array<bool, 3> marked{split.contains(edge_key(t[0], t[1])), split.contains(edge_key(t[1], t[2])),
-                                             split.contains(edge_key(t[2], t[0]))};
-            split_triangle(t, marked, next);
-        }
+        for (std::size_t i = 0; i < triangles.size(); ++i) split_triangle(triangles[i], marks[i], next);
         triangles.swap(next);
     }
     return triangles;
@@ -167,20 +203,19 @@ std::vector<PlaneTriangle> refine_on(const Kind& kind, std::vector<PlaneTriangle
 // One vertex per distinct point in order of first use, lifted onto the
 // surface with its normal.
 template <class Kind>
-FaceMesh lift_on(const Kind& kind, const std::vector<PlaneTriangle>& triangles) {
+FaceMesh lift_on(const Kind& kind, SurfacePoints<Kind>& points, const std::vector<PlaneTriangle>& triangles) {
     FaceMesh mesh;
-    std::unordered_map<PointBits, std::uint32_t, PointBitsHash> index_of;
-    index_of.reserve(triangles.size());
+    detail::FlatTable<PointBits, std::uint32_t, PointBitsHash> index_of(triangles.size());
     mesh.indices.reserve(triangles.size() * 3);
     for (const PlaneTriangle& t : triangles) {
         for (const Point2& p : t) {
             const auto [at, added] = index_of.try_emplace(bits_of(p), 0);
             if (added) {
-                at->second = index_base(mesh.positions.size(), 1);
-                mesh.positions.push_back(kind.point_at(p.x, p.y));
+                *at = index_base(mesh.positions.size(), 1);
+                mesh.positions.push_back(points.at(p));
                 mesh.normals.push_back(kind.normal_at(p.x, p.y));
             }
-            mesh.indices.push_back(at->second);
+            mesh.indices.push_back(*at);
         }
     }
     return mesh;
@@ -204,9 +239,13 @@ PlaneEdgeKey edge_key(Point2 a, Point2 b) {
 std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangles, const PlaneEdgeSet& boundary,
                                              const geometry::dim3::Surface& surface, double tolerance) {
     const UvSteps steps = support_steps(surface);
-    return std::visit([&](const auto&
-                              kind) { return refine_on(kind, std::move(triangles), boundary, steps, tolerance); },
-                      surface.value);
+    const std::vector<PlaneEdgeKey> listed(boundary.begin(), boundary.end());
+    return std::visit(
+        [&](const auto& kind) {
+            SurfacePoints points(kind);
+            return refine_on(kind, points, std::move(triangles), listed, steps, tolerance);
+        },
+        surface.value);
 }
 
 std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::dim3::Surface& surface,
@@ -223,9 +262,14 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
     std::vector<PlaneTriangle> triangles;
     triangles.reserve(clipped->size());
     for (const TriangleIndices& t : *clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
-    const PlaneEdgeSet boundary = boundary_set(*merged, cuts);
-    triangles = refine_to_surface(std::move(triangles), boundary, surface, tolerance);
-    FaceMesh mesh = std::visit([&](const auto& kind) { return lift_on(kind, triangles); }, surface.value);
+    const std::vector<PlaneEdgeKey> boundary = boundary_edges(*merged, cuts);
+    const UvSteps steps = support_steps(surface);
+    FaceMesh mesh = std::visit(
+        [&](const auto& kind) {
+            SurfacePoints points(kind);
+            return lift_on(kind, points, refine_on(kind, points, std::move(triangles), boundary, steps, tolerance));
+        },
+        surface.value);
     if (!keep_orientation) turn_over(mesh);
     return mesh;
 }

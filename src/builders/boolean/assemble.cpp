@@ -12,6 +12,7 @@
 #include "measure/integrate/face_integrals.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
+#include "model/views/loop.h"
 #include "model/views/sheet.h"
 #include "model/views/solid.h"
 #include "support/check.h"
@@ -144,8 +145,11 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
             stack.pop_back();
             if (left.erase(face) == 0) continue;
             shell.push_back(face);
-            for (const auto& edge : model::views::Face(model, face, false).edges()) {
-                for (const auto& next : edge.core().faces()) stack.push_back(next.key());
+            // The faces around each boundary dart's edge, by key alone.
+            for (const auto& loop : model::views::Face(model, face, false).loops()) {
+                for (const Dart dart : loop.darts()) {
+                    for (const FaceKey next : edge_face_keys(model, dart)) stack.push_back(next);
+                }
             }
         }
     }

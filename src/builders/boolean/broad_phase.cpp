@@ -44,11 +44,12 @@ struct UvBox {
     [[nodiscard]] bool is_empty() const { return !(u_min <= u_max && v_min <= v_max); }
 };
 
-// The control points (x/w, y/w) of the pcurve of `edge` on `face`, appended
-// to `box`; false for a missing pcurve, a failed conversion, a weight that
-// is not finite and positive or a point that is not finite.
-bool add_pcurve_points(const model::views::Face& face, const model::views::Edge& edge, UvBox& box) {
-    const auto pcurve = face.pcurve(edge.core().dart());
+// The control points (x/w, y/w) of the pcurve of the boundary dart `dart`
+// on `face`, appended to `box`; false for a missing pcurve, a failed
+// conversion, a weight that is not finite and positive or a point that is
+// not finite.
+bool add_pcurve_points(const model::views::Face& face, topology::Dart dart, UvBox& box) {
+    const auto pcurve = face.pcurve(dart);
     if (!pcurve) return false;
     const auto nurbs = pcurve->to_nurbs();
     if (!nurbs) return false;
@@ -104,19 +105,44 @@ std::optional<Bounds> nurbs_patch_bounds(const geometry::dim3::nurbs::NurbsSurfa
     return Bounds::from_points(points, pad);
 }
 
+// The box of `face` from the pcurves along `loops`, its loops in order:
+// the work of `face_bounds` once the loops are walked. Only the boundary
+// darts are read, so no edge view is classified on the way.
+std::optional<Bounds> bounds_along_loops(const model::views::Face& face, std::span<const model::views::Loop> loops,
+                                         double pad) {
+    UvBox uv;
+    for (const auto& loop : loops) {
+        for (const topology::Dart dart : loop.darts()) {
+            if (!add_pcurve_points(face, dart, uv)) return std::nullopt;
+        }
+    }
+    if (uv.is_empty()) return std::nullopt;
+    const auto& attr = face_record(face.model(), face.key(), "face key should be in map");
+    if (const auto* nurbs = attr.surface.get_if<geometry::dim3::nurbs::NurbsSurface>()) {
+        return nurbs_patch_bounds(*nurbs, uv, pad);
+    }
+    const auto box = attr.surface.bbox_over(uv.u_min, uv.u_max, uv.v_min, uv.v_max);
+    if (!box) return std::nullopt;
+    const auto corners = box->corners();
+    if (!corners) return std::nullopt;
+    return Bounds::from_points(*corners, pad);
+}
+
 // The box of one face for `of_faces`: its own when an outer or wrapping
 // loop bounds it and no capping loop caps it, else its whole surface's.
+// The loops are walked once, for their kinds and for the box.
 std::optional<Bounds> operand_face_bounds(const model::Model& model, topology::FaceKey key, double pad) {
     const auto& attr = face_record(model, key, "face should be in the model");
     const model::views::Face face(model, key, false);
+    const auto loops = face.loops();
     bool bounded = false;
     bool capped = false;
-    for (const auto& loop : face.loops()) {
+    for (const auto& loop : loops) {
         const auto& kind = loop.kind();
         if (kind.is<model::views::LoopKind::Capping>()) capped = true;
         if (kind.is<model::views::LoopKind::Outer>() || kind.is<model::views::LoopKind::Wrapping>()) bounded = true;
     }
-    if (bounded && !capped) return face_bounds(face, pad);
+    if (bounded && !capped) return bounds_along_loops(face, loops, pad);
     return whole_surface_bounds(attr.surface, pad);
 }
 
@@ -166,20 +192,7 @@ bool Bounds::overlaps(const Bounds& other) const {
 }
 
 std::optional<Bounds> face_bounds(const model::views::Face& face, double pad) {
-    UvBox uv;
-    for (const auto& edge : face.edges()) {
-        if (!add_pcurve_points(face, edge, uv)) return std::nullopt;
-    }
-    if (uv.is_empty()) return std::nullopt;
-    const auto& attr = face_record(face.model(), face.key(), "face key should be in map");
-    if (const auto* nurbs = attr.surface.get_if<geometry::dim3::nurbs::NurbsSurface>()) {
-        return nurbs_patch_bounds(*nurbs, uv, pad);
-    }
-    const auto box = attr.surface.bbox_over(uv.u_min, uv.u_max, uv.v_min, uv.v_max);
-    if (!box) return std::nullopt;
-    const auto corners = box->corners();
-    if (!corners) return std::nullopt;
-    return Bounds::from_points(*corners, pad);
+    return bounds_along_loops(face, face.loops(), pad);
 }
 
 std::optional<std::pair<geometry::Interval, geometry::Interval>> face_uv_bounds(const model::views::Face& face) {
@@ -196,8 +209,8 @@ std::optional<std::pair<geometry::Interval, geometry::Interval>> face_uv_bounds(
     }
     UvBox uv;
     for (const auto& loop : loops) {
-        for (const auto& edge : loop.edges()) {
-            if (!add_pcurve_points(face, edge, uv)) return std::nullopt;
+        for (const topology::Dart dart : loop.darts()) {
+            if (!add_pcurve_points(face, dart, uv)) return std::nullopt;
         }
     }
     if (uv.is_empty()) return std::nullopt;

@@ -28,11 +28,6 @@ std::vector<Key> sorted_unique(std::span<const Key> keys) {
     return sorted;
 }
 
-std::optional<Bounds> live_face_bounds(const model::Model& model, FaceKey face, double margin) {
-    VOREL_CHECK(model.faces().get(face) != nullptr, "face should be in the model");
-    return face_bounds(model::views::Face(model, face, false), margin);
-}
-
 // The box of the edge's NURBS control points; none when the curve has no
 // NURBS form.
 std::optional<Bounds> edge_bounds(const model::Model& model, EdgeKey edge, double margin) {
@@ -47,23 +42,35 @@ std::optional<Bounds> edge_bounds(const model::Model& model, EdgeKey edge, doubl
     return Bounds::from_points(points, margin);
 }
 
-std::optional<Bounds> cell_bounds(const model::Model& model, EdgeKey edge, double margin) {
+std::optional<Bounds> cell_bounds(const model::Model& model, FaceBoxes&, EdgeKey edge, double margin) {
     return edge_bounds(model, edge, margin);
 }
 
-std::optional<Bounds> cell_bounds(const model::Model& model, FaceKey face, double margin) {
-    return live_face_bounds(model, face, margin);
+std::optional<Bounds> cell_bounds(const model::Model&, FaceBoxes& boxes, FaceKey face, double) {
+    return boxes.of(face);
 }
 
 }  // namespace
 
+const std::optional<Bounds>& FaceBoxes::of(FaceKey face) {
+    if (const auto held = boxes_.find(face); held != boxes_.end()) return held->second;
+    VOREL_CHECK(model_->faces().get(face) != nullptr, "face should be in the model");
+    return boxes_.emplace(face, face_bounds(model::views::Face(*model_, face, false), margin_)).first->second;
+}
+
 template <class Key>
 FaceCandidates<Key>::FaceCandidates(const model::Model& model, std::span<const Key> cells,
                                     std::span<const topology::FaceKey> faces, double margin)
-    : model_(&model), margin_(margin), cells_(sorted_unique(cells)) {
+    : FaceCandidates(model, cells, faces, std::make_shared<FaceBoxes>(model, margin), margin) {}
+
+template <class Key>
+FaceCandidates<Key>::FaceCandidates(const model::Model& model, std::span<const Key> cells,
+                                    std::span<const topology::FaceKey> faces, std::shared_ptr<FaceBoxes> boxes,
+                                    double margin)
+    : model_(&model), margin_(margin), boxes_(std::move(boxes)), cells_(sorted_unique(cells)) {
     std::vector<FaceBvh::Item> boxed;
     for (const FaceKey face : faces) {
-        if (auto box = live_face_bounds(model, face, margin)) {
+        if (const auto& box = boxes_->of(face)) {
             boxed.emplace_back(face, *box);
         } else {
             unbounded_.push_back(face);
@@ -75,7 +82,7 @@ FaceCandidates<Key>::FaceCandidates(const model::Model& model, std::span<const K
 template <class Key>
 void FaceCandidates<Key>::load_candidates(Key cell) {
     faces_ = unbounded_;
-    if (tree_) tree_->query(cell_bounds(*model_, cell, margin_), faces_);
+    if (tree_) tree_->query(cell_bounds(*model_, *boxes_, cell, margin_), faces_);
     if constexpr (std::is_same_v<Key, FaceKey>) std::erase(faces_, cell);
     std::ranges::stable_sort(faces_, word_less<FaceKey>);
     const auto tail = std::ranges::unique(faces_);
@@ -108,7 +115,11 @@ FaceCandidates<FaceKey> candidate_face_pairs(const model::Model& model, std::spa
 
 CandidatePairs::CandidatePairs(const model::Model& model, const std::array<OperandCells, 2>& cells,
                                BooleanDiagnostics& diagnostics)
-    : model_(&model), cells_(&cells), diagnostics_(&diagnostics), margin_(diagnostics.tolerances.box_margin) {}
+    : model_(&model),
+      cells_(&cells),
+      diagnostics_(&diagnostics),
+      margin_(diagnostics.tolerances.box_margin),
+      boxes_(std::make_shared<FaceBoxes>(model, margin_)) {}
 
 std::optional<std::pair<std::size_t, std::size_t>> CandidatePairs::nested_step(std::size_t n, std::size_t m) {
     if (m == 0 || outer_ >= n) return std::nullopt;
@@ -165,21 +176,21 @@ std::optional<PairKind> CandidatePairs::next_in_row() {
             }
             return std::nullopt;
         case 6:
-            if (!edge_faces_) edge_faces_ = candidate_edge_face_pairs(*model_, a.edges, b.faces, margin_);
+            if (!edge_faces_) edge_faces_.emplace(*model_, std::span<const EdgeKey>(a.edges), b.faces, boxes_, margin_);
             if (const auto candidate = edge_faces_->next()) {
                 return PairKind::EdgeFace{candidate->first, candidate->second};
             }
             finish_edge_faces(a.edges.size(), b.faces.size());
             return std::nullopt;
         case 7:
-            if (!edge_faces_) edge_faces_ = candidate_edge_face_pairs(*model_, b.edges, a.faces, margin_);
+            if (!edge_faces_) edge_faces_.emplace(*model_, std::span<const EdgeKey>(b.edges), a.faces, boxes_, margin_);
             if (const auto candidate = edge_faces_->next()) {
                 return PairKind::FaceEdge{candidate->second, candidate->first};
             }
             finish_edge_faces(b.edges.size(), a.faces.size());
             return std::nullopt;
         case 8: {
-            if (!face_pairs_) face_pairs_ = candidate_face_pairs(*model_, a.faces, b.faces, margin_);
+            if (!face_pairs_) face_pairs_.emplace(*model_, std::span<const FaceKey>(a.faces), b.faces, boxes_, margin_);
             if (const auto candidate = face_pairs_->next()) {
                 return PairKind::FaceFace{candidate->first, candidate->second};
             }

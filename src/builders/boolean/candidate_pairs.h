@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,22 @@
 // though the vertex rows and the edge-edge row are not pruned.
 namespace vorel::builders::boolean {
 
+// The padded boxes of faces of one unchanging model, each computed on first
+// use: the rows of one operand pair share them.
+class FaceBoxes {
+public:
+    FaceBoxes(const model::Model& model, double margin) : model_(&model), margin_(margin) {}
+
+    // The face's box padded by the margin; none where it cannot be bounded.
+    // A stale key is an internal failure ("face should be in the model").
+    [[nodiscard]] const std::optional<Bounds>& of(topology::FaceKey face);
+
+private:
+    const model::Model* model_;
+    double margin_;
+    std::unordered_map<topology::FaceKey, std::optional<Bounds>> boxes_;
+};
+
 // The broad-phase candidates of one kind of cell of one operand against the
 // faces of another, in ascending order of (cell word, face word) without
 // repetition: for each cell, the faces without a box followed by the faces
@@ -34,6 +52,10 @@ public:
     // "edge should be in the model", "edge key should be in map").
     FaceCandidates(const model::Model& model, std::span<const Key> cells, std::span<const topology::FaceKey> faces,
                    double margin);
+    // The same, with the face boxes taken from `boxes`, whose margin is the
+    // one used for the cells.
+    FaceCandidates(const model::Model& model, std::span<const Key> cells, std::span<const topology::FaceKey> faces,
+                   std::shared_ptr<FaceBoxes> boxes, double margin);
 
     // The next candidate, or none when every cell has been walked.
     [[nodiscard]] std::optional<std::pair<Key, topology::FaceKey>> next();
@@ -46,6 +68,7 @@ private:
 
     const model::Model* model_;
     double margin_;
+    std::shared_ptr<FaceBoxes> boxes_;
     std::vector<topology::FaceKey> unbounded_;
     std::optional<FaceBvh> tree_;
     // The cells sorted by word, each once.
@@ -101,6 +124,9 @@ private:
     const std::array<OperandCells, 2>* cells_;
     BooleanDiagnostics* diagnostics_;
     double margin_;
+    // Every face box of the pair, shared by the edge-face, face-edge and
+    // face-face rows.
+    std::shared_ptr<FaceBoxes> boxes_;
     std::size_t row_ = 0;
     std::size_t outer_ = 0;
     std::size_t inner_ = 0;

@@ -25,6 +25,11 @@ using geometry::dim3::Surface;
 using model::views::FaceTrimDomain;
 using model::views::TrimClassification;
 
+tessellate::TessellationSettings probe_settings() { return {probe_grid_u, probe_grid_v, probe_segments_per_turn}; }
+
+// Mesh centroids tried one at a time before the rest are sorted.
+constexpr std::size_t drawn_candidates = 4;
+
 // Points per side of a search grid, and how many grids refine the first.
 constexpr std::size_t grid_points = 25;
 constexpr std::size_t refining_grids = 3;
@@ -77,11 +82,12 @@ std::optional<Scored> search_grid(const FaceTrimDomain& domain, Point2 origin, P
 }
 
 // The first mesh centroid, largest triangle first, clear of the boundary by
-// more than `threshold`.
+// more than `threshold`. The mesh is laid over the trim's own chart, which
+// is the face's.
 std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surface& surface,
                                      const FaceTrimDomain& domain, Point2 centre, double threshold) {
-    const auto mesh = tessellate::tessellate_face(view, tessellate::TessellationSettings{probe_grid_u, probe_grid_v,
-                                                                                         probe_segments_per_turn});
+    tessellate::SegmentCounts counts(probe_segments_per_turn);
+    const auto mesh = tessellate::tessellate_face(view, domain.domain(), probe_settings(), counts);
     if (!mesh) return std::nullopt;
     struct Candidate {
         Point3 centroid;
@@ -100,14 +106,36 @@ std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surfa
         const Point3 centroid{(p0.x + p1.x + p2.x) / 3.0, (p0.y + p1.y + p2.y) / 3.0, (p0.z + p1.z + p2.z) / 3.0};
         candidates.push_back({centroid, cross(p1 - p0, p2 - p0).length_squared()});
     }
-    std::ranges::stable_sort(candidates, [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
-    for (const Candidate& candidate : candidates) {
+    const auto accepted = [&](const Candidate& candidate) -> std::optional<Point2> {
         const auto found = surface.param_at(candidate.centroid);
-        if (!found) continue;
+        if (!found) return std::nullopt;
         const Point2 uv = faces::periodic_image_near(surface, *found, centre);
         if (domain.classify(uv).is<TrimClassification::Inside>() && domain.boundary_distance(uv) > threshold) {
             return uv;
         }
+        return std::nullopt;
+    };
+    // The first few in the order of the stable sort by falling weight are
+    // drawn one at a time (the heaviest, the earliest of equals): the first
+    // is nearly always accepted. A NaN weight has no place in that order, so
+    // it leaves the order to the sort alone.
+    const bool ordered = std::ranges::none_of(candidates, [](const Candidate& c) { return std::isnan(c.weight); });
+    std::size_t drawn = 0;
+    if (ordered) {
+        std::vector<bool> taken(candidates.size(), false);
+        for (; drawn < drawn_candidates && drawn < candidates.size(); ++drawn) {
+            std::optional<std::size_t> heaviest;
+            for (std::size_t k = 0; k < candidates.size(); ++k) {
+                if (!taken[k] && (!heaviest || candidates[k].weight > candidates[*heaviest].weight)) heaviest = k;
+            }
+            taken[*heaviest] = true;
+            if (const auto uv = accepted(candidates[*heaviest])) return uv;
+        }
+        if (drawn == candidates.size()) return std::nullopt;
+    }
+    std::ranges::stable_sort(candidates, [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
+    for (std::size_t k = drawn; k < candidates.size(); ++k) {
+        if (const auto uv = accepted(candidates[k])) return uv;
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "builders/boolean/broad_phase.h"
 #include "geometry/dim3/surface.h"
+#include "model/views/edge.h"
 #include "model/views/face.h"
 #include "support/check.h"
 
@@ -71,6 +72,16 @@ std::expected<std::shared_ptr<const PreparedCurve>, BooleanError> PreparedGeomet
     auto shared = std::make_shared<const PreparedCurve>(std::move(*prepared));
     curves.emplace(edge, shared);
     return shared;
+}
+
+const ReadEdge& PreparedGeometry::read_edge(const model::Model& model, topology::EdgeKey edge) {
+    if (const auto held = edges.find(edge); held != edges.end()) return held->second;
+    VOREL_CHECK(model.contains(edge), "edge should be in the model");
+    const auto* attr = model.edges().get(edge);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    auto core = model::views::EdgeCore(model, edge, attr->dart);
+    auto trimmed = core.trimmed_curve();
+    return edges.emplace(edge, ReadEdge{std::move(core), std::move(trimmed)}).first->second;
 }
 
 std::expected<std::shared_ptr<const model::views::FaceTrimDomain>, BooleanError> TrimCache::get(

@@ -13,7 +13,9 @@
 #include "geometry/dim3/intersections/prepared_curve.h"
 #include "geometry/dim3/intersections/prepared_surface.h"
 #include "geometry/dim3/intersections/surface_intersection_branch.h"
+#include "geometry/dim3/trimmed_curve.h"
 #include "model/model.h"
+#include "model/views/edge_core.h"
 #include "model/views/face_trim_domain.h"
 #include "topology/cell_key.h"
 
@@ -58,10 +60,18 @@ struct Probed {
     }
 };
 
+// An edge read from its record's dart, in the record's direction, with its
+// trimmed curve.
+struct ReadEdge {
+    model::views::EdgeCore core;
+    geometry::dim3::TrimmedCurve trimmed;
+};
+
 struct PreparedGeometry {
     std::unordered_map<topology::EdgeKey, std::shared_ptr<const geometry::dim3::intersections::PreparedCurve>> curves;
     std::unordered_map<topology::FaceKey, std::shared_ptr<const geometry::dim3::intersections::PreparedSurface>>
         surfaces;
+    std::unordered_map<topology::EdgeKey, ReadEdge> edges;
 
     // The face's surface readied over its parameter box, each direction
     // widened by a hundredth of its range on both sides unless its two ends
@@ -74,6 +84,11 @@ struct PreparedGeometry {
     // for a curve without a NURBS form.
     [[nodiscard]] std::expected<std::shared_ptr<const geometry::dim3::intersections::PreparedCurve>, BooleanError>
     curve(const model::Model& model, topology::EdgeKey edge);
+
+    // The edge as read by the first call; the edge-edge row reads every
+    // edge once per edge of the other operand. A stale key is an internal
+    // failure.
+    [[nodiscard]] const ReadEdge& read_edge(const model::Model& model, topology::EdgeKey edge);
 };
 
 struct TrimCache {

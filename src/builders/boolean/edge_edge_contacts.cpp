@@ -20,14 +20,6 @@ namespace {
 using geometry::dim3::TrimmedCurve;
 using geometry::dim3::intersections::CurveCurveIntersection;
 
-// The edge read from its record's dart, in the record's direction.
-model::views::EdgeCore edge_core(const model::Model& model, topology::EdgeKey edge) {
-    VOREL_CHECK(model.contains(edge), "edge should be in the model");
-    const auto* attr = model.edges().get(edge);
-    VOREL_CHECK(attr != nullptr, "edge key should be in map");
-    return model::views::EdgeCore(model, edge, attr->dart).classify().core();
-}
-
 bool is_conic(const geometry::dim3::Curve& curve) {
     return curve.is<geometry::dim3::Circle>() || curve.is<geometry::dim3::Ellipse>();
 }
@@ -82,11 +74,14 @@ std::optional<Contact::EdgeOverlap> clipped_edge_overlap(std::pair<double, doubl
     return Contact::EdgeOverlap{first, second};
 }
 
-std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, const PairKind::EdgeEdge& pair,
-                                                    const BooleanOptions& options, double contact_tolerance) {
-    const std::array<model::views::EdgeCore, 2> edges = {edge_core(model, pair.first), edge_core(model, pair.second)};
-    const TrimmedCurve a = edges[0].trimmed_curve();
-    const TrimmedCurve b = edges[1].trimmed_curve();
+std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, PreparedGeometry& prepared,
+                                                    const PairKind::EdgeEdge& pair, const BooleanOptions& options,
+                                                    double contact_tolerance) {
+    const ReadEdge& first = prepared.read_edge(model, pair.first);
+    const ReadEdge& second = prepared.read_edge(model, pair.second);
+    const std::array<model::views::EdgeCore, 2> edges = {first.core, second.core};
+    const TrimmedCurve& a = first.trimmed;
+    const TrimmedCurve& b = second.trimmed;
     const double linear_tolerance = options.intersection.linear_tolerance;
 
     auto hits = geometry::dim3::intersections::curve_curve::intersect_curves_with_options(a.curve, b.curve,
@@ -111,6 +106,12 @@ std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, c
         if (clipped) contacts.emplace_back(std::move(*clipped));
     }
     return Probed::of(std::move(contacts));
+}
+
+std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, const PairKind::EdgeEdge& pair,
+                                                    const BooleanOptions& options, double contact_tolerance) {
+    PreparedGeometry prepared;
+    return probe_edge_edge(model, prepared, pair, options, contact_tolerance);
 }
 
 }  // namespace vorel::builders::boolean

@@ -18,8 +18,15 @@ namespace vorel::builders::boolean {
 // crossing on both trimmed edges becomes a point contact (moved to a vertex
 // of either edge that lies on both edges within `contact_tolerance` (mm) of
 // it), a shared stretch an overlap contact clipped to both edges' intervals.
-// The search's incomplete reasons are not kept. Errors: IntersectionFailed
+// The search's incomplete reasons are not kept; each edge is read once
+// through `prepared`. Errors: IntersectionFailed
 // when the curve-curve search fails.
+[[nodiscard]] std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, PreparedGeometry& prepared,
+                                                                  const PairKind::EdgeEdge& pair,
+                                                                  const BooleanOptions& options,
+                                                                  double contact_tolerance);
+
+// The same with the edges read afresh.
 [[nodiscard]] std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model,
                                                                   const PairKind::EdgeEdge& pair,
                                                                   const BooleanOptions& options,

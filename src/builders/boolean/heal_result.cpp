@@ -29,7 +29,7 @@ std::expected<void, BooleanError> validate_result(const model::Model& model, top
         return std::unexpected(BooleanError::ValidationFailed{std::move(map.error())});
     }
     auto valid = model::validate_solid_manifold(model, solid);
-    if (valid) valid = measure::validate_solid_orientation(model, solid);
+    if (valid) valid = measure::validate_manifold_solid_orientation(model, solid);
     if (!valid) return std::unexpected(BooleanError::ValidationFailed{std::move(valid.error())});
     return {};
 }

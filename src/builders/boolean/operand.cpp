@@ -2,9 +2,11 @@
 
 #include <unordered_set>
 
+#include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
+#include "model/views/loop.h"
 #include "model/views/profile.h"
 #include "model/views/sheet.h"
 #include "model/views/solid.h"
@@ -47,6 +49,33 @@ OperandCells cells_of_view(const View& view) {
     return cells;
 }
 
+// The cells of a solid in the order of its views' lists: shell by shell,
+// face by face, loop by loop, dart by dart, each key at its first
+// occurrence. One walk over the faces' loops serves all three lists, where
+// the solid's own lists each walk every shell anew.
+OperandCells cells_of_solid(const model::views::Solid& solid) {
+    OperandCells cells;
+    std::unordered_set<FaceKey> seen_faces;
+    std::unordered_set<EdgeKey> seen_edges;
+    std::unordered_set<VertexKey> seen_vertices;
+    const auto& model = solid.model();
+    for (const auto& shell : solid.shells()) {
+        for (const auto& face : shell.faces()) {
+            if (seen_faces.insert(face.key()).second) cells.faces.push_back(face.key());
+            for (const auto& loop : face.loops()) {
+                for (const topology::Dart dart : loop.darts()) {
+                    const auto edge = model::views::edge_at(model, dart);
+                    VOREL_CHECK(edge.has_value(), "a face's boundary dart names the edge it runs along");
+                    if (seen_edges.insert(*edge).second) cells.edges.push_back(*edge);
+                    const auto vertex = model::views::vertex_at(model, dart);
+                    if (vertex && seen_vertices.insert(*vertex).second) cells.vertices.push_back(*vertex);
+                }
+            }
+        }
+    }
+    return cells;
+}
+
 struct CollectCells {
     const model::Model& model;
 
@@ -82,7 +111,7 @@ struct CollectCells {
     std::optional<OperandCells> operator()(topology::SolidKey key) const {
         const auto* attr = model.solids().get(key);
         if (attr == nullptr) return std::nullopt;
-        return cells_of_view(model::views::Solid(model, key, attr->outer_shell));
+        return cells_of_solid(model::views::Solid(model, key, attr->outer_shell));
     }
 };
 

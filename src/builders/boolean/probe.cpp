@@ -48,7 +48,9 @@ Result probe(const model::Model& model, PreparedGeometry& prepared, TrimCache& t
         [&](const PairKind::FaceVertex& p) -> Result {
             return of(probe_vertex_face(model, trims, p.second, p.first, linear, step));
         },
-        [&](const PairKind::EdgeEdge& p) -> Result { return probe_edge_edge(model, p, options, contact_tolerance); },
+        [&](const PairKind::EdgeEdge& p) -> Result {
+            return probe_edge_edge(model, prepared, p, options, contact_tolerance);
+        },
         [&](const PairKind::EdgeFace& p) -> Result {
             return probe_edge_face(model, prepared, trims, p.first, p.second, options, contact_tolerance);
         },

@@ -1,11 +1,13 @@
 #include "builders/boolean/sew.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
 
 #include "builders/edges/edge_split.h"
 #include "geometry/dim3/trimmed_curve.h"
+#include "model/incident_cells.h"
 #include "model/views/bounded_edge.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
@@ -134,6 +136,14 @@ std::optional<bool> runs_opposite(const EdgeUse& first, const EdgeUse& second, M
 
 }  // namespace
 
+std::vector<FaceKey> edge_face_keys(const model::Model& model, Dart dart) {
+    std::vector<FaceKey> keys;
+    for (const auto& incident : model::edge_faces(model, dart)) {
+        if (std::ranges::find(keys, incident.key) == keys.end()) keys.push_back(incident.key);
+    }
+    return keys;
+}
+
 std::vector<SectionEdge> section_edges(std::span<const EdgeKey> edges, const std::unordered_set<EdgeKey>& paired,
                                        const model::Model& model, const std::unordered_set<FaceKey>& kept) {
     std::vector<SectionEdge> found;
@@ -141,9 +151,9 @@ std::vector<SectionEdge> section_edges(std::span<const EdgeKey> edges, const std
         if (paired.contains(edge) || !model.contains(edge)) continue;
         std::optional<FaceKey> face;
         std::size_t count = 0;
-        for (const auto& incident : record_view(model, edge).faces()) {
-            if (!kept.contains(incident.key())) continue;
-            face = incident.key();
+        for (const FaceKey incident : edge_face_keys(model, record_view(model, edge).dart())) {
+            if (!kept.contains(incident)) continue;
+            face = incident;
             ++count;
         }
         if (count == 1) found.push_back({edge, *face});

@@ -52,6 +52,10 @@ struct EdgeUse {
     geometry::Point3 quarter;
 };
 
+// The keys of the faces around the edge of `dart`, each once, in the order
+// the edge meets them: the keys of `EdgeCore::faces` without their views.
+[[nodiscard]] std::vector<topology::FaceKey> edge_face_keys(const model::Model& model, topology::Dart dart);
+
 // The edges of `edges` (in order) that are live, not yet in `paired` and
 // bound exactly one face of `kept`, each with that face.
 [[nodiscard]] std::vector<SectionEdge> section_edges(std::span<const topology::EdgeKey> edges,

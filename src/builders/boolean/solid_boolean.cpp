@@ -42,7 +42,7 @@ std::expected<void, BooleanError> validate_operands(const model::Model& model,
                                                     std::span<const Operand<SolidKey>> operands) {
     for (const auto& operand : operands) {
         auto valid = model::validate_solid_manifold(model, operand.key);
-        if (valid) valid = measure::validate_solid_orientation(model, operand.key);
+        if (valid) valid = measure::validate_manifold_solid_orientation(model, operand.key);
         if (!valid) {
             return std::unexpected(BooleanError::InvalidSolidOperand{operand.input, operand.key, valid.error()});
         }

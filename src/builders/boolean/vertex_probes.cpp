@@ -43,11 +43,12 @@ std::vector<Contact> probe_vertex_edge(const model::Model& model, topology::Vert
     VOREL_CHECK(model.contains(edge), "edge should be in the model");
     const auto* attr = model.edges().get(edge);
     VOREL_CHECK(attr != nullptr, "edge key should be in map");
-    const auto view = model::views::EdgeCore(model, edge, attr->dart).classify();
     const auto& curve = attr->curve;
     double t = curve.parameter_at(p);
     if (!within(curve.point_at(t), p, linear_tolerance)) return {};
-    const auto interval = view.core().parameter_interval();
+    // Only a vertex on the curve needs the edge's interval, read from its
+    // record's dart.
+    const auto interval = model::views::EdgeCore(model, edge, attr->dart).parameter_interval();
     const double lo = interval.min();
     const double hi = interval.max();
     // An angle comes back in one fixed turn; the edge's interval may lie in

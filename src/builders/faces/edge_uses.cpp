@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
+#include "model/views/loop.h"
 #include "support/check.h"
 
 namespace vorel::builders::faces {
@@ -24,8 +26,14 @@ std::expected<std::vector<FaceOccurrence>, edges::EdgeSplitError> edge_face_occu
     std::vector<FaceOccurrence> occurrences;
     for (const auto& face : model::views::EdgeCore(model, edge, attr->dart).faces()) {
         VOREL_CHECK(model.contains(face.key()), "face should be in the model");
-        for (const auto& use : model::views::Face(model, face.key(), false).edges()) {
-            if (use.core().key() == edge) occurrences.emplace_back(face.key(), use.core().dart());
+        // The boundary darts are matched by their edge key; no edge view of
+        // the face needs classifying.
+        for (const auto& loop : model::views::Face(model, face.key(), false).loops()) {
+            for (const topology::Dart dart : loop.darts()) {
+                const auto key = model::views::edge_at(model, dart);
+                VOREL_CHECK(key.has_value(), "a face's boundary dart names the edge it runs along");
+                if (*key == edge) occurrences.emplace_back(face.key(), dart);
+            }
         }
     }
     std::ranges::sort(occurrences);

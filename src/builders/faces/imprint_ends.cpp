@@ -10,6 +10,7 @@
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
+#include "model/views/loop.h"
 #include "support/check.h"
 
 namespace vorel::builders::faces {
@@ -40,19 +41,24 @@ std::expected<std::optional<Dart>, FaceImprintSplitError> edge_holding(const mod
                                                                        Point2 uv) {
     const model::views::Face view(model, face, false);
     const auto& surface = model.faces().get(face)->surface;
-    for (const auto& edge : view.edges()) {
-        const Dart dart = edge.core().dart();
-        const auto pcurve = view.pcurve(dart);
-        if (!pcurve) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, dart});
-        const Point2 image = periodic_image_near_pcurve(surface, *pcurve, uv);
-        if (!pcurve->contains(image, imprint_tolerance)) continue;
-        if (edge.bounded() != nullptr) {
-            const double position = std::clamp(
-                pcurve->interval.fraction_of(geometry::NativeParam{pcurve->native_parameter_at(image)}).value, 0.0,
-                1.0);
-            if (!(position > imprint_tolerance && position < 1.0 - imprint_tolerance)) continue;
+    // The uses in loop order, each classified only once its pcurve holds the
+    // point.
+    for (const auto& loop : view.loops()) {
+        for (const Dart dart : loop.darts()) {
+            const auto pcurve = view.pcurve(dart);
+            if (!pcurve) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, dart});
+            const Point2 image = periodic_image_near_pcurve(surface, *pcurve, uv);
+            if (!pcurve->contains(image, imprint_tolerance)) continue;
+            const auto key = model::views::edge_at(model, dart);
+            VOREL_CHECK(key.has_value(), "a face's boundary dart names the edge it runs along");
+            if (model::views::EdgeCore(model, *key, dart).classify().bounded() != nullptr) {
+                const double position = std::clamp(
+                    pcurve->interval.fraction_of(geometry::NativeParam{pcurve->native_parameter_at(image)}).value, 0.0,
+                    1.0);
+                if (!(position > imprint_tolerance && position < 1.0 - imprint_tolerance)) continue;
+            }
+            return dart;
         }
-        return dart;
     }
     return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include "builders/faces/imprints.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "builders/faces/imprint_graph.h"
 #include "builders/faces/imprint_placement.h"
 #include "builders/faces/imprint_values.h"
+#include "builders/faces/island_orientation.h"
 #include "builders/faces/open_imprints.h"
 #include "builders/faces/ring_chords.h"
 #include "builders/faces/ring_split.h"
@@ -79,22 +79,6 @@ std::expected<std::vector<ImprintEndVertices>, FaceImprintSplitError> end_vertic
     return ends;
 }
 
-// The samples of a closed imprint's pcurve that decide whether it can be
-// cut out as an island.
-constexpr std::size_t island_sample_depth = 16;
-
-// Half the sum of the cross products of consecutive samples (the samples of
-// a closed pcurve come back to their start), from -0.0.
-double sampled_area(std::span<const geometry::dim2::CurveSample2> samples) {
-    double sum = -0.0;
-    for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
-        const auto p = samples[k].point;
-        const auto q = samples[k + 1].point;
-        sum += p.x * q.y - p.y * q.x;
-    }
-    return 0.5 * sum;
-}
-
 // Cuts the island of every closed imprint that lies inside the face, in the
 // order of `closed` (sections naming positions in it): the face gains the
 // imprint as a hole running against its boundary, and the inside becomes a
@@ -106,15 +90,15 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_island
     const auto found = boundary_corners(edit.model(), face);
     if (!found) return std::unexpected(found.error());
     const auto& [surface, corners] = *found;
-    const double boundary_sign = boundary_orientation_sign(edit.model(), face);
+    // Read once the first island needs it: it cannot fail, and the islands
+    // cut before leave the face's bounding loops as they were.
+    std::optional<double> boundary_sign;
     std::vector<FaceImprintSplit> splits;
     for (std::size_t c = 0; c < closed.size(); ++c) {
-        const auto samples = closed[c].pcurve.adaptive_samples(island_sample_depth, imprint_tolerance);
-        const bool on_corner = std::ranges::any_of(samples, [&](const auto& sample) {
-            return snap_boundary_corner_on(surface, corners, sample.point).has_value();
-        });
-        if (samples.size() < 4 || on_corner) continue;
-        const bool reverse = std::copysign(1.0, sampled_area(samples)) == boundary_sign;
+        const auto orientation = island_orientation(surface, corners, closed[c].pcurve);
+        if (!orientation) continue;
+        if (!boundary_sign) boundary_sign = boundary_orientation_sign(edit.model(), face);
+        const bool reverse = *orientation == *boundary_sign;
         const std::vector<FaceImprint> loop = {reverse ? closed[c].reversed() : closed[c].clone()};
         const auto* attr = edit.model().faces().get(face);
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
@@ -172,7 +156,11 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     if (!splits) return std::unexpected(splits.error());
     remap_section_indices(*splits, parts.closed);
 
-    auto open_splits = add_closed_imprint_loops(edit, face, *graph, *placed);
+    // Without open pieces there is no loop of them; the boundary that the
+    // loop stage would read again was read by the island stage, and islands
+    // leave the face's bounding loops as they were.
+    auto open_splits = graph->nodes.empty() ? std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError>{}
+                                            : add_closed_imprint_loops(edit, face, *graph, *placed);
     if (!open_splits) return std::unexpected(open_splits.error());
     // Imprints across a ring from one wrapping loop to the other first join
     // the loops into one outer loop; the rest are its chords, laid at its

@@ -10,7 +10,30 @@
 #include "support/check.h"
 
 namespace vorel::builders::faces {
-namespace {}  // namespace
+namespace {
+
+// The loop among `loops` whose darts hold `seed`, started there: the first
+// such loop in order.
+std::optional<model::views::Loop> loop_holding(std::span<const model::views::Loop> loops, topology::Dart seed) {
+    for (const auto& candidate : loops) {
+        if (std::ranges::find(candidate.darts(), seed) != candidate.darts().end()) return candidate.starting_at(seed);
+    }
+    return std::nullopt;
+}
+
+// The corner at every dart of `loop`, in loop order, appended to `corners`.
+std::expected<void, FaceImprintSplitError> add_loop_corners(const model::Model& model, topology::FaceKey face,
+                                                            const model::views::Loop& loop,
+                                                            std::vector<BoundaryCorner>& corners) {
+    for (const topology::Dart outgoing : loop.darts()) {
+        auto corner = boundary_corner_at(model, face, outgoing);
+        if (!corner) return std::unexpected(corner.error());
+        corners.push_back(*corner);
+    }
+    return {};
+}
+
+}  // namespace
 
 std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dart seed) {
     VOREL_CHECK(model.profile_key(seed).has_value(), "face loop must have a registered profile");
@@ -23,10 +46,7 @@ std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dar
 }
 
 std::optional<model::views::Loop> face_loop_at(const model::Model& model, topology::FaceKey face, topology::Dart seed) {
-    for (const auto& candidate : model::views::Face(model, face, false).loops()) {
-        if (std::ranges::find(candidate.darts(), seed) != candidate.darts().end()) return candidate.starting_at(seed);
-    }
-    return std::nullopt;
+    return loop_holding(model::views::Face(model, face, false).loops(), seed);
 }
 
 std::expected<std::vector<geometry::Point2>, FaceImprintSplitError> sampled_loop_uvs(
@@ -72,11 +92,7 @@ std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> loop_boundary_
     const auto loop = face_loop_at(model, face, seed);
     if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
     std::vector<BoundaryCorner> corners;
-    for (const topology::Dart outgoing : loop->darts()) {
-        auto corner = boundary_corner_at(model, face, outgoing);
-        if (!corner) return std::unexpected(corner.error());
-        corners.push_back(*corner);
-    }
+    if (auto added = add_loop_corners(model, face, *loop, corners); !added) return std::unexpected(added.error());
     return corners;
 }
 
@@ -87,10 +103,15 @@ std::expected<std::vector<BoundaryCorner>, FaceImprintSplitError> face_boundary_
     std::vector<BoundaryCorner> corners;
     const auto* loops = attr->boundary.loop_list();
     if (loops == nullptr) return corners;
-    for (const auto& loop : bounding_loops(*loops)) {
-        auto found = loop_boundary_edges(model, face, loop.seed());
-        if (!found) return std::unexpected(found.error());
-        corners.insert(corners.end(), found->begin(), found->end());
+    const auto bounding = bounding_loops(*loops);
+    if (bounding.empty()) return corners;
+    // The face's loops are walked once for all its bounding loops: the model
+    // does not change in between.
+    const auto views = model::views::Face(model, face, false).loops();
+    for (const auto& loop : bounding) {
+        const auto view = loop_holding(views, loop.seed());
+        if (!view) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, loop.seed()});
+        if (auto added = add_loop_corners(model, face, *view, corners); !added) return std::unexpected(added.error());
     }
     return corners;
 }

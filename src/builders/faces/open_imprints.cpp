@@ -40,6 +40,32 @@ std::expected<std::optional<FaceImprintCut>, FaceImprintSplitError> find_chord(
     return std::nullopt;
 }
 
+// Whether every boundary dart of the face has a pcurve on it: then its trim
+// domain can be built, since a missing pcurve is the only way that fails.
+bool has_every_pcurve(const model::Model& model, FaceKey face) {
+    const auto view = model.face_unchecked(face);
+    for (const auto& loop : view.loops()) {
+        for (const topology::Dart dart : loop.darts()) {
+            if (!view.pcurve(dart)) return false;
+        }
+    }
+    return true;
+}
+
+// The answer for faces and no imprint: no split, unless a face is missing or
+// its trim domain cannot be built, the same errors a search would meet
+// first. The domains themselves are not built where they would succeed.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> checked_without_imprints(
+    const model::Model& model, std::span<const FaceKey> faces) {
+    for (const FaceKey face : faces) {
+        if (model.faces().get(face) == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+        if (has_every_pcurve(model, face)) continue;
+        const auto domain = model::views::FaceTrimDomain::create(model.face_unchecked(face), imprint_tolerance);
+        if (!domain) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{domain.error()});
+    }
+    return std::vector<FaceImprintSplit>{};
+}
+
 }  // namespace
 
 std::expected<std::pair<geometry::dim3::Surface, std::vector<BoundaryCorner>>, FaceImprintSplitError> boundary_corners(
@@ -59,12 +85,24 @@ double boundary_orientation_sign(const model::Model& model, FaceKey face) {
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_imprints(
     model::edit::ModelEdit& edit, std::span<const FaceKey> faces, std::span<const FaceImprint> imprints,
     std::span<const ImprintEndVertices> ends) {
+    if (imprints.empty()) return checked_without_imprints(edit.model(), faces);
     std::vector<FaceImprintSplit> splits;
     std::vector<FaceKey> working(faces.begin(), faces.end());
+    // Whether the face at the same place in `working` was searched in vain
+    // and has not changed since: a split touches only the face it cuts, so
+    // another search of it would find nothing again.
+    std::vector<bool> settled(working.size(), false);
     while (true) {
         std::vector<FaceKey> next;
+        std::vector<bool> next_settled;
         bool split_made = false;
-        for (const FaceKey face : working) {
+        for (std::size_t k = 0; k < working.size(); ++k) {
+            const FaceKey face = working[k];
+            if (settled[k]) {
+                next.push_back(face);
+                next_settled.push_back(true);
+                continue;
+            }
             const auto& model = edit.model();
             const auto* record = model.faces().get(face);
             if (record == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
@@ -86,10 +124,12 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_i
             }
             if (!split) {
                 next.push_back(face);
+                next_settled.push_back(true);
                 continue;
             }
             next.push_back(split->face);
             next.push_back(split->new_face);
+            next_settled.insert(next_settled.end(), 2, false);
             splits.push_back(std::move(*split));
             split_made = true;
             if (splits.size() > imprints.size())
@@ -97,6 +137,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_i
         }
         if (!split_made) return splits;
         working = std::move(next);
+        settled = std::move(next_settled);
     }
 }
 

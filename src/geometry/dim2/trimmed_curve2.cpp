@@ -91,10 +91,10 @@ std::vector<Point2> TrimmedCurve2::sample(std::size_t n) const {
     return points;
 }
 
-std::vector<CurveSample2> TrimmedCurve2::adaptive_samples(std::size_t max_depth, double tolerance) const {
+std::size_t TrimmedCurve2::adaptive_segments(std::size_t max_depth, double tolerance) const {
     const std::size_t depth = std::min(max_depth, max_sample_depth);
     const double angle = interval.end.value - interval.start.value;
-    std::size_t n = std::visit(
+    const std::size_t n = std::visit(
         [&](const auto& kind) -> std::size_t {
             using Kind = std::remove_cvref_t<decltype(kind)>;
             if constexpr (std::is_same_v<Kind, Line2>) {
@@ -110,8 +110,11 @@ std::vector<CurveSample2> TrimmedCurve2::adaptive_samples(std::size_t max_depth,
             }
         },
         curve.value);
-    if (!curve.is<Line2>()) n = std::min(n, std::size_t{1} << depth);
+    return curve.is<Line2>() ? n : std::min(n, std::size_t{1} << depth);
+}
 
+std::vector<CurveSample2> TrimmedCurve2::adaptive_samples(std::size_t max_depth, double tolerance) const {
+    const std::size_t n = adaptive_segments(max_depth, tolerance);
     std::vector<CurveSample2> samples;
     samples.reserve(n + 1);
     for (std::size_t j = 0; j < n; ++j) {

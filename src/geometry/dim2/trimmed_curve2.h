@@ -64,6 +64,9 @@ struct TrimmedCurve2 {
     // refinement, explode.
     [[nodiscard]] std::vector<CurveSample2> adaptive_samples(std::size_t max_depth, double tolerance) const;
 
+    // The n of `adaptive_samples` with the same arguments, without sampling.
+    [[nodiscard]] std::size_t adaptive_segments(std::size_t max_depth, double tolerance) const;
+
     // The pcurve moved by (du, dv) in the parameter plane, with the same
     // interval: callers shift pcurves by a period of a periodic surface.
     // EmptyControlPolygon for a NURBS curve without control points.

@@ -12,6 +12,7 @@
 #include "builders/removal/remove_cell.h"
 #include "healing/passes/passes.h"
 #include "model/profile_iterator.h"
+#include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
@@ -38,10 +39,11 @@ std::vector<EdgeKey> sorted_unique(std::vector<EdgeKey> keys) {
     return keys;
 }
 
-std::vector<EdgeKey> edge_keys(const std::vector<model::views::Edge>& edges) {
-    std::vector<EdgeKey> keys;
-    for (const auto& edge : edges) keys.push_back(edge.core().key());
-    return sorted_unique(std::move(keys));
+// The key of the edge a face's boundary dart runs along.
+EdgeKey boundary_edge_key(const model::Model& model, Dart dart) {
+    const auto key = model::views::edge_at(model, dart);
+    VOREL_CHECK(key.has_value(), "a face's boundary dart names the edge it runs along");
+    return *key;
 }
 
 SkipReason skip_for(const CellRemovalError& error) {
@@ -199,9 +201,9 @@ private:
     std::unordered_map<FaceKey, std::vector<WiredLoop>> loops_;
 };
 
-FaceSide read_side(const model::Model& model, Dart dart, FaceKey face, FaceLoops& cache) {
+FaceSide read_side(const model::Model& model, std::span<const EdgeDartFace> orbit, FaceKey face, FaceLoops& cache) {
     FaceSide side;
-    const auto d = edge_dart_in_face(model, dart, face);
+    const auto d = edge_dart_in_face(orbit, face);
     if (!d || !model.contains(face)) return side;
     for (const auto& [loop, wire] : cache.of(model, face)) {
         if (!wire.contains(*d)) continue;
@@ -216,17 +218,24 @@ FaceSide read_side(const model::Model& model, Dart dart, FaceKey face, FaceLoops
 }
 
 // Whether `filler` exactly fills, along the edge of `dart`, the inner loop
-// of `host` that holds the edge, given both faces' sides.
+// of `host` that holds the edge, given both faces' sides: the loop's edges
+// are the filler's edges and each lies between these two faces only.
 bool fills_hole(const model::Model& model, const FaceSide& host_side, const FaceSide& filler_side, FaceKey host,
-                FaceKey filler) {
+                FaceKey filler, FaceLoops& cache) {
     if (host_side.fuses_outer || !filler_side.fuses_outer) return false;
     if (!host_side.hole || !model.contains(filler)) return false;
-    const auto ring = host_side.hole->edges();
-    if (edge_keys(ring) != edge_keys(model::views::Face(model, filler, false).edges())) return false;
+    const auto& ring = host_side.hole->darts();
+    std::vector<EdgeKey> ring_keys;
+    for (const Dart dart : ring) ring_keys.push_back(boundary_edge_key(model, dart));
+    std::vector<EdgeKey> filler_keys;
+    for (const auto& wired : cache.of(model, filler)) {
+        for (const Dart dart : wired.loop.darts()) filler_keys.push_back(boundary_edge_key(model, dart));
+    }
+    if (sorted_unique(std::move(ring_keys)) != sorted_unique(std::move(filler_keys))) return false;
     const std::pair pair = std::minmax(host, filler);
     const std::vector<FaceKey> expected{pair.first, pair.second};
-    return std::ranges::all_of(ring, [&](const model::views::Edge& edge) {
-        auto around = incident_faces(model, edge.core().dart());
+    return std::ranges::all_of(ring, [&](Dart dart) {
+        auto around = incident_faces(model, dart);
         std::ranges::sort(around);
         return around == expected;
     });
@@ -236,12 +245,14 @@ bool fills_hole(const model::Model& model, const FaceSide& host_side, const Face
 
 bool fuses_outer_loop(const model::Model& model, Dart dart, FaceKey face) {
     FaceLoops cache;
-    return read_side(model, dart, face, cache).fuses_outer;
+    return read_side(model, edge_dart_faces(model, dart), face, cache).fuses_outer;
 }
 
 bool fills_inner_loop(const model::Model& model, Dart dart, FaceKey host, FaceKey filler) {
     FaceLoops cache;
-    return fills_hole(model, read_side(model, dart, host, cache), read_side(model, dart, filler, cache), host, filler);
+    const auto orbit = edge_dart_faces(model, dart);
+    return fills_hole(model, read_side(model, orbit, host, cache), read_side(model, orbit, filler, cache), host, filler,
+                      cache);
 }
 
 namespace {
@@ -254,18 +265,27 @@ std::expected<EdgeRemovalPlan, SkipReason> plan_with(const model::Model& model, 
     if (!builders::removal::is_removable(model.topology(), dart, Dim::One)) {
         return std::unexpected(SkipReason::NotRemovable);
     }
-    const auto faces = incident_faces(model, dart);
+    // The edge's darts and their faces, walked once for every question below.
+    const auto orbit = edge_dart_faces(model, dart);
+    const auto faces = incident_faces(model, orbit);
     FaceKey kept;
     std::optional<FaceKey> removed;
     // Each face's side is read once for every test below.
     std::array<FaceSide, 2> sides;
+    // Whether the second face fills a hole of the first, and the other way
+    // round; each is asked once.
+    bool fills_first = false;
+    bool fills_second = false;
     if (faces.size() == 2) {
-        sides = {read_side(model, dart, faces[0], cache), read_side(model, dart, faces[1], cache)};
-        const bool fill = options.remove_filled_inner_loops;
-        if (fill && fills_hole(model, sides[0], sides[1], faces[0], faces[1])) {
+        sides = {read_side(model, orbit, faces[0], cache), read_side(model, orbit, faces[1], cache)};
+        if (options.remove_filled_inner_loops) {
+            fills_first = fills_hole(model, sides[0], sides[1], faces[0], faces[1], cache);
+            if (!fills_first) fills_second = fills_hole(model, sides[1], sides[0], faces[1], faces[0], cache);
+        }
+        if (fills_first) {
             kept = faces[0];
             removed = faces[1];
-        } else if (fill && fills_hole(model, sides[1], sides[0], faces[1], faces[0])) {
+        } else if (fills_second) {
             kept = faces[1];
             removed = faces[0];
         } else {
@@ -287,8 +307,9 @@ std::expected<EdgeRemovalPlan, SkipReason> plan_with(const model::Model& model, 
         const FaceSide& kept_side = sides[kept_first ? 0 : 1];
         const FaceSide& removed_side = sides[kept_first ? 1 : 0];
         const bool outer = kept_side.fuses_outer && removed_side.fuses_outer;
-        const bool passes = outer || (options.remove_filled_inner_loops &&
-                                      fills_hole(model, kept_side, removed_side, kept, *removed));
+        // The hole test of this order was answered when the faces were
+        // chosen; the model has not changed since.
+        const bool passes = outer || (kept_first ? fills_first : fills_second);
         if (!passes) return std::unexpected(SkipReason::NotOuterLoop);
         const auto* removed_attr = model.faces().get(*removed);
         if (removed_attr == nullptr) return std::unexpected(SkipReason::Unregistered);
@@ -342,20 +363,44 @@ std::expected<void, HealingError> apply(model::edit::ModelEdit& edit, const Edge
 
 std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
                                            HealingReport& report, bool seams) {
-    const auto edges = scoped_edges(edit.model(), options);
-    if (!edges) return std::unexpected(edges.error());
+    PassPlans memo;
+    return run_pass(edit, options, report, seams, memo);
+}
+
+std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
+                                           HealingReport& report, bool seams, PassPlans& memo) {
+    const bool reuse = memo.is_current;
+    if (!reuse) {
+        auto cells = scoped_cells(edit.model(), options);
+        if (!cells) return std::unexpected(cells.error());
+        memo.edges = std::move(cells->edges);
+        memo.vertices = std::move(cells->vertices);
+        memo.plans.clear();
+    }
+    memo.is_current = false;
+    // Until the first removal the model is the one the plans were read from.
+    bool changed = false;
     FaceLoops cache;
-    for (EdgeKey key : *edges) {
-        if (!edit.model().contains(key)) continue;
-        const auto planned = plan_with(edit.model(), key, options, cache);
-        if (!planned) {
-            report.skipped.emplace_back(HealedCell::edge(key), planned.error());
+    for (std::size_t i = 0; i < memo.edges.size(); ++i) {
+        const EdgeKey key = memo.edges[i];
+        std::optional<std::expected<EdgeRemovalPlan, SkipReason>> planned;
+        if (reuse && !changed) {
+            planned = memo.plans[i];
+        } else if (edit.model().contains(key)) {
+            planned = plan_with(edit.model(), key, options, cache);
+        }
+        if (!changed && !reuse) memo.plans.push_back(planned);
+        if (!planned) continue;
+        if (!*planned) {
+            report.skipped.emplace_back(HealedCell::edge(key), planned->error());
             continue;
         }
-        if (planned->is_seam != seams) continue;
+        if ((*planned)->is_seam != seams) continue;
         cache.clear();
-        if (auto applied = apply(edit, *planned, report); !applied) return applied;
+        changed = true;
+        if (auto applied = apply(edit, **planned, report); !applied) return applied;
     }
+    memo.is_current = !changed;
     return {};
 }
 

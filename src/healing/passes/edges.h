@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <optional>
+#include <vector>
 
 #include "geometry/dim3/frame.h"
 #include "healing/errors.h"
@@ -55,9 +56,30 @@ struct EdgeRemovalPlan {
 [[nodiscard]] std::expected<void, HealingError> apply(model::edit::ModelEdit& edit, const EdgeRemovalPlan& plan,
                                                       HealingReport& report);
 
+// The edges one pass visited and what it planned for each, kept while the
+// pass changed nothing: the next pass over the same model then finds the
+// same edges and plans without reading them again. Plans depend on the model
+// only, so they hold until an edit.
+struct PassPlans {
+    std::vector<topology::EdgeKey> edges;
+    // The scope's vertices, read in the same walk as `edges`.
+    std::vector<topology::VertexKey> vertices;
+    // Per edge of `edges`: none for a key no longer registered.
+    std::vector<std::optional<std::expected<EdgeRemovalPlan, SkipReason>>> plans;
+    // Whether `edges` and `plans` were read from the model as it stands.
+    bool is_current = false;
+};
+
 // One seam pass (`seams`) or edge pass over the scope's edges: stale keys are
 // passed over, skips recorded, and the plans of the pass's kind applied.
 [[nodiscard]] std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
                                                          HealingReport& report, bool seams);
+
+// The same pass reading its edges and plans from `memo` while it is current
+// and the pass has applied nothing; it leaves in `memo` what it read, current
+// when it applied nothing. `memo` must have been left by a pass over the
+// model as it now stands, with the same options, or be not current.
+[[nodiscard]] std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
+                                                         HealingReport& report, bool seams, PassPlans& memo);
 
 }  // namespace vorel::healing::passes::edges

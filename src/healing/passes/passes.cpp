@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
+#include <utility>
 
 #include "model/profile_iterator.h"
+#include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
+#include "model/views/sheet.h"
 #include "model/views/solid.h"
+#include "model/views/vertex.h"
+#include "support/check.h"
 
 namespace vorel::healing::passes {
 
@@ -22,26 +30,55 @@ std::optional<topology::FaceKey> registered_face(const model::Model& model, Dart
 
 }  // namespace
 
-std::expected<std::vector<topology::EdgeKey>, HealingError> scoped_edges(const model::Model& model,
-                                                                         const HealingOptions& options) {
-    if (const auto* cells = options.scope.get_if<HealingScope::Cells>()) return cells->edges;
-    std::vector<topology::EdgeKey> edges;
+std::expected<ScopedCells, HealingError> scoped_cells(const model::Model& model, const HealingOptions& options) {
+    if (const auto* cells = options.scope.get_if<HealingScope::Cells>()) {
+        return ScopedCells{cells->edges, cells->vertices};
+    }
+    ScopedCells scoped;
     if (const auto* scope = options.scope.get_if<HealingScope::Solid>()) {
         const auto* solid = model.solids().get(scope->solid);
         if (solid == nullptr) return std::unexpected(HealingError::UnregisteredScopeSolid{scope->solid});
-        for (const auto& edge : model::views::Solid(model, scope->solid, solid->outer_shell).edges()) {
-            edges.push_back(edge.core().key());
+        // Each face's loops are read once for both kinds, in the view the
+        // shell gives the face, so that its cells come in the same order
+        // as the solid's edge and vertex lists.
+        std::unordered_set<topology::EdgeKey> edges;
+        std::unordered_set<topology::VertexKey> vertices;
+        for (const auto& shell : model::views::Solid(model, scope->solid, solid->outer_shell).shells()) {
+            for (const auto& face : shell.faces()) {
+                for (const auto& loop : face.loops()) {
+                    for (const Dart dart : loop.darts()) {
+                        const auto edge = model::views::edge_at(model, dart);
+                        VOREL_CHECK(edge.has_value(), "a face's boundary dart names the edge it runs along");
+                        if (edges.insert(*edge).second) scoped.edges.push_back(*edge);
+                        const auto vertex = model::views::vertex_at(model, dart);
+                        if (vertex && vertices.insert(*vertex).second) scoped.vertices.push_back(*vertex);
+                    }
+                }
+            }
         }
-        return edges;
+        return scoped;
     }
-    for (const auto& [key, edge] : model.edges()) edges.push_back(key);
-    return edges;
+    for (const auto& [key, edge] : model.edges()) scoped.edges.push_back(key);
+    for (const auto& [key, vertex] : model.vertices()) scoped.vertices.push_back(key);
+    return scoped;
 }
 
-std::vector<topology::FaceKey> incident_faces(const model::Model& model, Dart dart) {
+std::expected<std::vector<topology::EdgeKey>, HealingError> scoped_edges(const model::Model& model,
+                                                                         const HealingOptions& options) {
+    auto cells = scoped_cells(model, options);
+    if (!cells) return std::unexpected(cells.error());
+    return std::move(cells->edges);
+}
+
+std::vector<EdgeDartFace> edge_dart_faces(const model::Model& model, Dart dart) {
+    std::vector<EdgeDartFace> orbit;
+    for (Dart d : model.topology().orbit(dart, edge_involutions)) orbit.push_back({d, registered_face(model, d)});
+    return orbit;
+}
+
+std::vector<topology::FaceKey> incident_faces(const model::Model& model, std::span<const EdgeDartFace> orbit) {
     std::vector<topology::FaceKey> faces;
-    for (Dart d : model.topology().orbit(dart, edge_involutions)) {
-        const auto face = registered_face(model, d);
+    for (const auto& [d, face] : orbit) {
         if (!face) continue;
         const auto survivor = model.staged_face_survivor(*face);
         if (std::ranges::find(faces, survivor) == faces.end()) faces.push_back(survivor);
@@ -49,11 +86,19 @@ std::vector<topology::FaceKey> incident_faces(const model::Model& model, Dart da
     return faces;
 }
 
-std::optional<Dart> edge_dart_in_face(const model::Model& model, Dart dart, topology::FaceKey face) {
-    for (Dart d : model.topology().orbit(dart, edge_involutions)) {
-        if (registered_face(model, d) == face) return d;
+std::vector<topology::FaceKey> incident_faces(const model::Model& model, Dart dart) {
+    return incident_faces(model, edge_dart_faces(model, dart));
+}
+
+std::optional<Dart> edge_dart_in_face(std::span<const EdgeDartFace> orbit, topology::FaceKey face) {
+    for (const auto& [d, registered] : orbit) {
+        if (registered == face) return d;
     }
     return std::nullopt;
+}
+
+std::optional<Dart> edge_dart_in_face(const model::Model& model, Dart dart, topology::FaceKey face) {
+    return edge_dart_in_face(edge_dart_faces(model, dart), face);
 }
 
 std::vector<EdgeUse> face_edge_uses(const model::Model& model, topology::FaceKey face) {

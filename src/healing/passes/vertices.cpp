@@ -44,22 +44,6 @@ constexpr double full_turn = 2.0 * std::numbers::pi;
 constexpr double coincident_squared = 1e-18;
 constexpr double short_pcurve = 1e-9;
 
-std::expected<std::vector<VertexKey>, HealingError> scoped_vertices(const model::Model& model,
-                                                                    const HealingOptions& options) {
-    if (const auto* cells = options.scope.get_if<HealingScope::Cells>()) return cells->vertices;
-    std::vector<VertexKey> vertices;
-    if (const auto* scope = options.scope.get_if<HealingScope::Solid>()) {
-        const auto* solid = model.solids().get(scope->solid);
-        if (solid == nullptr) return std::unexpected(HealingError::UnregisteredScopeSolid{scope->solid});
-        for (const auto& vertex : model::views::Solid(model, scope->solid, solid->outer_shell).vertices()) {
-            vertices.push_back(vertex.key());
-        }
-        return vertices;
-    }
-    for (const auto& [key, vertex] : model.vertices()) vertices.push_back(key);
-    return vertices;
-}
-
 double distance_from_line(const Vector3& offset, const Vector3& u) {
     return (offset - u * geometry::dot(offset, u)).length();
 }
@@ -451,9 +435,14 @@ std::expected<void, HealingError> fuse(model::edit::ModelEdit& edit, VertexKey k
 
 std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
                                            HealingReport& report) {
-    const auto keys = scoped_vertices(edit.model(), options);
-    if (!keys) return std::unexpected(keys.error());
-    for (VertexKey key : *keys) {
+    const auto cells = scoped_cells(edit.model(), options);
+    if (!cells) return std::unexpected(cells.error());
+    return run_pass(edit, options, report, cells->vertices);
+}
+
+std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
+                                           HealingReport& report, std::span<const VertexKey> keys) {
+    for (VertexKey key : keys) {
         const auto* attr = edit.model().vertices().get(key);
         if (attr == nullptr) continue;
         const Dart dart = attr->dart;

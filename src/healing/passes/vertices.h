@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -56,5 +57,11 @@ struct FacePcurve {
 // UnregisteredScopeSolid, Removal, ModelEdit.
 [[nodiscard]] std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
                                                          HealingReport& report);
+
+// The vertex pass over `keys`, the scope's vertices as they stand in the
+// model; stale keys are passed over. Errors: Removal, ModelEdit.
+[[nodiscard]] std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
+                                                         HealingReport& report,
+                                                         std::span<const topology::VertexKey> keys);
 
 }  // namespace vorel::healing::passes::vertices

@@ -134,15 +134,28 @@ std::expected<double, MeasureError> signed_volume_of(std::span<const model::view
     return volume;
 }
 
-std::vector<model::views::Face> shell_faces(const model::Model& model, topology::Dart dart) {
+std::vector<ShellFace> shell_faces_with_loops(const model::Model& model, topology::Dart dart) {
     const auto sheet = model.sheet_key(dart);
     VOREL_CHECK(sheet.has_value(), "a measured shell must have a registered sheet");
-    auto faces = model::views::Sheet(model, *sheet, dart).faces();
-    for (auto& face : faces) {
-        if (face.loops().empty()) continue;
+    std::vector<ShellFace> faces;
+    for (auto& face : model::views::Sheet(model, *sheet, dart).faces()) {
+        // The orientation of a view only turns its loops round, so the
+        // stored orientation's loops say whether the face has any.
+        const model::views::Face stored(model, face.key(), false);
+        auto loops = stored.loops();
+        if (loops.empty()) {
+            faces.push_back({face, {}});
+            continue;
+        }
         VOREL_CHECK(model.faces().get(face.key()) != nullptr, "face should be in the model");
-        face = model::views::Face(model, face.key(), false);
+        faces.push_back({stored, std::move(loops)});
     }
+    return faces;
+}
+
+std::vector<model::views::Face> shell_faces(const model::Model& model, topology::Dart dart) {
+    std::vector<model::views::Face> faces;
+    for (auto& shell_face : shell_faces_with_loops(model, dart)) faces.push_back(shell_face.face);
     return faces;
 }
 

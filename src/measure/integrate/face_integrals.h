@@ -11,6 +11,7 @@
 #include "measure/measure_error.h"
 #include "measure/measured_properties.h"
 #include "model/views/face.h"
+#include "model/views/loop.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
 
@@ -63,6 +64,15 @@ struct KeyedDomain {
 // its stored orientation, a face without loops as the sheet reaches it. A
 // dart without a sheet is an internal failure.
 [[nodiscard]] std::vector<model::views::Face> shell_faces(const model::Model& model, topology::Dart dart);
+
+// A face of `shell_faces_with_loops` with the loops of that view.
+struct ShellFace {
+    model::views::Face face;
+    std::vector<model::views::Loop> loops;
+};
+
+// The `shell_faces` of `dart`, each with its loops read once.
+[[nodiscard]] std::vector<ShellFace> shell_faces_with_loops(const model::Model& model, topology::Dart dart);
 
 // `signed_volume_of` the `shell_faces` of `dart`.
 [[nodiscard]] std::expected<double, MeasureError> signed_shell_volume(const model::Model& model, topology::Dart dart);

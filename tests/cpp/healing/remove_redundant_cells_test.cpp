@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -16,6 +17,8 @@
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/cylinder.h"
+#include "healing/passes/edges.h"
+#include "healing/passes/vertices.h"
 #include "measure/integrate/face_integrals.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
@@ -318,6 +321,82 @@ TEST(RemoveRedundantCells, BoxWithASplitSideHealsOverItsSolid) {
     ASSERT_TRUE(model.commit_active_transaction().has_value());
     EXPECT_NEAR(enclosed_volume(model, solid), 2.0, 1e-12);
     topology::fixtures::expect_valid_with_cells(model.topology(), {8, 12, 6, 1});
+}
+
+// The passes run one after another with nothing shared between them: each
+// walks the scope and plans every edge afresh.
+std::expected<HealingReport, HealingError> heal_pass_by_pass(model::edit::ModelEdit& edit,
+                                                             const HealingOptions& options) {
+    HealingReport report;
+    for (std::uint32_t k = 1; k <= options.max_iterations; ++k) {
+        report.iterations = k;
+        report.skipped.clear();
+        const std::size_t before = report.changes();
+        for (const bool seams : {true, false}) {
+            if (auto pass = passes::edges::run_pass(edit, options, report, seams); !pass) {
+                return std::unexpected(pass.error());
+            }
+        }
+        if (auto pass = passes::vertices::run_pass(edit, options, report); !pass) return std::unexpected(pass.error());
+        if (report.changes() == before) return report;
+    }
+    return std::unexpected(HealingError::NoFixedPoint{options.max_iterations});
+}
+
+// A model to heal and the options that scope the healing.
+struct HealingCase {
+    model::Model model;
+    HealingOptions options;
+};
+
+HealingCase arcs_case(std::vector<double> arcs, bool whole_model) {
+    auto shape = extruded_arcs(std::move(arcs));
+    HealingOptions options;
+    if (!whole_model) options.scope = HealingScope::Solid{shape.extrusion.solid};
+    return {std::move(shape.model), options};
+}
+
+TEST(RemoveRedundantCells, SharedWalksAndPlansHealAsPassesRunApart) {
+    // The edge pass reuses the seam pass's plans and the vertex pass their
+    // walk only while nothing was removed: each case removes something in
+    // its first iteration, which a stale plan or list would get wrong.
+    struct Case {
+        const char* name;
+        std::function<HealingCase()> make;
+        std::array<std::size_t, 4> cells;
+    };
+    const Case cases[] = {
+        {"pac-man over its solid", [] { return arcs_case({0, 200, 300}, false); }, {6, 9, 5, 1}},
+        {"pac-man across 0 degrees over the whole model",
+         [] { return arcs_case({200, 300, 420}, true); },
+         {6, 9, 5, 1}},
+        {"disc over its solid", [] { return arcs_case({0, 250, 360}, false); }, {2, 3, 3, 1}},
+        {"band whose seam goes first",
+         [] {
+             auto band = fixtures::one_loop_band(
+                 geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), 1.0},
+                 model::views::fixtures::chart_segment({0, 0}, {model::views::fixtures::full_turn, 0}),
+                 model::views::fixtures::chart_segment({model::views::fixtures::full_turn, 1}, {0, 1}));
+             return HealingCase{std::move(band.model), {}};
+         },
+         {2, 3, 1, 1}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto [model, options] = row.make();
+        model::Model apart = model.clone();
+        apart.start_transaction();
+        model::edit::ModelEdit apart_edit(apart);
+        const auto expected = heal_pass_by_pass(apart_edit, options);
+        ASSERT_TRUE(expected.has_value()) << expected.error().display();
+        EXPECT_GT(expected->changes(), 0u);
+
+        model.start_transaction();
+        model::edit::ModelEdit edit(model);
+        EXPECT_EQ(remove_redundant_cells_edit(edit, options), expected);
+        ASSERT_TRUE(apart.commit_active_transaction().has_value());
+        fixtures::expect_commits(model, row.cells);
+    }
 }
 
 }  // namespace

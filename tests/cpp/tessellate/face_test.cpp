@@ -14,6 +14,9 @@
 #include "geometry/dim3/sphere.h"
 #include "model/views/face.h"
 #include "model/views/registered_shapes.h"
+#include "model/views/solid.h"
+#include "model/views/unwrapped_face_domain.h"
+#include "modeling/solids.h"
 #include "support/check.h"
 #include "tessellate/curve.h"
 #include "tessellate/grid.h"
@@ -234,6 +237,83 @@ TEST(TessellateFace, FaceKeyOutsideTheModelIsAnInternalFailure) {
     auto square = fixtures::planar_unit_square();
     EXPECT_THROW((void)tessellate_face(Face(square.model, topology::FaceKey{7, 1}, false), settings),
                  support::InternalFailure);
+}
+
+TEST(TessellateFace, ChartLaidOutByTheCallerGivesTheFacesOwnMesh) {
+    struct Row {
+        std::string name;
+        Model model;
+        std::vector<topology::FaceKey> faces;
+    };
+    std::vector<Row> rows;
+    const auto add_solid = [&](std::string name, const modeling::SolidShape& shape) {
+        std::vector<topology::FaceKey> faces;
+        const auto* attr = shape.model.solids().get(shape.key);
+        ASSERT_NE(attr, nullptr);
+        for (const Face& face : model::views::Solid(shape.model, shape.key, attr->outer_shell).faces()) {
+            faces.push_back(face.key());
+        }
+        rows.push_back({std::move(name), shape.model.clone(), std::move(faces)});
+    };
+    add_solid("block", *modeling::block_at_with(Frame::xyz(), 2, 1, 3));
+    add_solid("cylinder", *modeling::cylinder_at_with(Frame::xyz(), 0.5, 2));
+    add_solid("sphere", *modeling::sphere_at_with(Frame::xyz(), 1));
+    auto holed = fixtures::rectangle_with_hole();
+    rows.push_back({"rectangle with hole", std::move(holed.model), {holed.face}});
+    const TessellationSettings coarse{16, 8, 16};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const topology::FaceKey key : row.faces) {
+            for (const bool reversed : {false, true}) {
+                const Face face(row.model, key, reversed);
+                const auto domain = model::views::UnwrappedFaceDomain::of_face(face);
+                ASSERT_TRUE(domain.has_value());
+                SegmentCounts counts(coarse.segments_per_turn);
+                const auto given = tessellate_face(face, *domain, coarse, counts);
+                const auto own = tessellate_face(face, coarse);
+                ASSERT_TRUE(own.has_value());
+                ASSERT_TRUE(given.has_value());
+                EXPECT_FALSE(own->indices.empty());
+                EXPECT_EQ(*given, *own);
+            }
+        }
+    }
+}
+
+TEST(WeldVertices, FindsPartnersWhereverTheyLieInTheirCells) {
+    // A partner 0.9e-9 away welds and one 1.1e-9 away does not, from every
+    // place in a 4e-9 weld cell and across its borders, along each axis and
+    // on the diagonal.
+    struct Row {
+        std::string name;
+        Vector3 direction;
+    };
+    const std::vector<Row> rows{{"x", {1, 0, 0}},
+                                {"y", {0, 1, 0}},
+                                {"z", {0, 0, 1}},
+                                {"diagonal", Vector3{1, 1, 1} / std::sqrt(3.0)},
+                                {"negative diagonal", Vector3{-1, 1, -1} / std::sqrt(3.0)}};
+    const std::vector<double> fractions{0.0, 0.05, 0.25, 0.29, 0.31, 0.5, 0.69, 0.71, 0.75, 0.95, 0.999};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const double origin : {0.0, 1.0, -3.0}) {
+            for (const double fraction : fractions) {
+                for (const double sign : {1.0, -1.0}) {
+                    const double c = origin + fraction * 4e-9;
+                    const Point3 p{c, c, c};
+                    FaceMesh mesh;
+                    mesh.positions = {p, p + row.direction * (sign * 0.9e-9), p + row.direction * (sign * 1.1e-9)};
+                    mesh.normals = {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}};
+                    mesh.indices = {0, 1, 2};
+                    const FaceMesh welded = weld_vertices(mesh);
+                    SCOPED_TRACE(fraction);
+                    SCOPED_TRACE(sign);
+                    EXPECT_EQ(welded.positions, (std::vector<Point3>{mesh.positions[0], mesh.positions[2]}));
+                    EXPECT_TRUE(welded.indices.empty());
+                }
+            }
+        }
+    }
 }
 
 TEST(WeldVertices, MergesCoincidentVerticesIntoTheFirst) {

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "builders/boolean/solid_boolean.h"
 #include "geometry/dim3/frame.h"
+#include "model/edit/model_edit.h"
+#include "model/solid_validation.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
+#include "model/views/merge_topology.h"
 #include "model/views/solid.h"
 #include "model/views/vertex.h"
 #include "modeling/solids.h"
@@ -86,6 +92,103 @@ TEST(OperandCells, ListEachCellOnceInTheViewsOrder) {
         if (std::ranges::find(first_seen, vertex.key()) == first_seen.end()) first_seen.push_back(vertex.key());
     }
     EXPECT_EQ(cells->vertices, first_seen);
+}
+
+// The keys of `views` at their first occurrence, in order.
+template <class Key, class View>
+std::vector<Key> first_keys(const std::vector<View>& views, auto key_of) {
+    std::vector<Key> keys;
+    for (const auto& view : views) {
+        if (std::ranges::find(keys, key_of(view)) == keys.end()) keys.push_back(key_of(view));
+    }
+    return keys;
+}
+
+geometry::dim3::Frame frame_at(double x, double y, double z) {
+    return geometry::dim3::Frame::from_xy({x, y, z}, {1, 0, 0}, {0, 1, 0});
+}
+
+// A model holding the copies of `shapes` in order, and their solid keys.
+std::pair<model::Model, std::vector<SolidKey>> merged(const std::vector<modeling::SolidShape>& shapes) {
+    model::Model model;
+    std::vector<SolidKey> solids;
+    for (const auto& shape : shapes) {
+        const auto copied = model.run_transaction(
+            [&](model::edit::ModelEdit& edit) -> std::expected<topology::Dart, model::edit::ModelEditError> {
+                const auto* attr = shape.model.solids().get(shape.key);
+                return edit.model().merge(model::views::Solid(shape.model, shape.key, attr->outer_shell));
+            });
+        EXPECT_TRUE(copied.has_value());
+        for (const auto& [key, solid] : model.solids()) {
+            if (std::ranges::find(solids, key) == solids.end()) solids.push_back(key);
+        }
+    }
+    return {std::move(model), std::move(solids)};
+}
+
+// The solid cells are gathered in one walk over the faces' loops; they must
+// match the solid view's own lists, first occurrences in order, on solids
+// with curved faces, split faces, holes and a shell listed twice.
+TEST(OperandCells, OfASolidMatchTheSolidViewsLists) {
+    struct Row {
+        std::string name;
+        std::function<std::pair<model::Model, SolidKey>()> make;
+    };
+    const auto boolean_of = [](std::vector<modeling::SolidShape> shapes, BooleanOperation operation) {
+        auto [model, solids] = merged(shapes);
+        const std::vector<SolidKey> tools(solids.begin() + 1, solids.end());
+        const auto result = operations::boolean(model, solids.front(), tools, operation, BooleanOptions{});
+        EXPECT_TRUE(result.has_value());
+        const SolidKey key = result ? result->solid : solids.front();
+        return std::pair{std::move(model), key};
+    };
+    const std::vector<Row> rows = {
+        {"block",
+         [] {
+             auto shape = unit_block();
+             return std::pair{std::move(shape.model), shape.key};
+         }},
+        {"cylinder",
+         [] {
+             auto shape = *modeling::cylinder_at_with(frame_at(0, 0, 0), 1.0, 2.0);
+             return std::pair{std::move(shape.model), shape.key};
+         }},
+        {"sphere",
+         [] {
+             auto shape = *modeling::sphere_at_with(frame_at(0, 0, 0), 1.0);
+             return std::pair{std::move(shape.model), shape.key};
+         }},
+        {"block with a hole through it",
+         [&] {
+             return boolean_of({*modeling::block_at_with(frame_at(0, 0, 0), 2, 2, 2),
+                                *modeling::cylinder_at_with(frame_at(1, 1, -1), 0.5, 4)},
+                               BooleanOperation::Cut);
+         }},
+        {"block with a void",
+         [&] {
+             return boolean_of({*modeling::block_at_with(frame_at(0, 0, 0), 4, 4, 4),
+                                *modeling::block_at_with(frame_at(1.5, 1.5, 1.5), 1, 1, 1)},
+                               BooleanOperation::Cut);
+         }},
+        {"outer shell listed again as a void",
+         [] {
+             auto shape = unit_block();
+             auto* attr = shape.model.edit_solids().get(shape.key);
+             attr->inner_shells = std::vector<topology::Dart>{attr->outer_shell};
+             return std::pair{std::move(shape.model), shape.key};
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto [model, key] = row.make();
+        const auto cells = operand_cells(model, BooleanOperand::of(key));
+        ASSERT_TRUE(cells.has_value());
+        const model::views::Solid solid(model, key, model.solids().get(key)->outer_shell);
+        EXPECT_EQ(cells->faces, first_keys<FaceKey>(solid.faces(), [](const auto& f) { return f.key(); }));
+        EXPECT_EQ(cells->edges, first_keys<EdgeKey>(solid.edges(), [](const auto& e) { return e.core().key(); }));
+        EXPECT_EQ(cells->vertices, first_keys<VertexKey>(solid.vertices(), [](const auto& v) { return v.key(); }));
+        EXPECT_FALSE(cells->faces.empty());
+    }
 }
 
 TEST(OperandCells, FollowTheOperandKind) {
