@@ -1,9 +1,11 @@
 // The model's queries of faces, orientation and points, and disowning a vertex
 // cell.
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "model/model.h"
 #include "model/views/face.h"
@@ -47,7 +49,8 @@ std::vector<std::optional<bool>> orientation_walk(const topology::GMap& map, Dar
 // The orientation of `target` relative to `seed` within their dim-cell, or
 // none when it lies outside: the same breadth-first walk, with colours kept
 // for the darts reached only, so that a query costs the cell and not the map.
-std::optional<bool> orientation_to_target(const topology::GMap& map, Dart seed, Dim dim, Dart target) {
+// This form keeps any image, those outside the map included.
+std::optional<bool> orientation_to_target_hashed(const topology::GMap& map, Dart seed, Dim dim, Dart target) {
     const std::size_t cell_dim = topology::index_of(dim);
     std::unordered_map<std::size_t, bool> colours{{seed.value, false}};
     std::deque<Dart> queue{seed};
@@ -65,6 +68,43 @@ std::optional<bool> orientation_to_target(const topology::GMap& map, Dart seed, 
     const auto found = colours.find(target.value);
     if (found == colours.end()) return std::nullopt;
     return found->second;
+}
+
+// The same walk over colour and queue buffers that the thread keeps between
+// queries, cleared dart by dart after use, so that a query allocates
+// nothing once warm. An image outside the map hands the query to the hashed
+// walk, which meets it as it always did.
+std::optional<bool> orientation_to_target(const topology::GMap& map, Dart seed, Dim dim, Dart target) {
+    // 0 not reached, 1 alike, 2 opposite.
+    thread_local std::vector<std::uint8_t> colours;
+    thread_local std::vector<Dart> reached;
+    const std::size_t count = map.dart_count();
+    if (colours.size() < count) colours.resize(count, 0);
+    reached.clear();
+    struct Clear {
+        ~Clear() {
+            for (Dart dart : reached) colours[dart.value] = 0;
+            reached.clear();
+        }
+    } clear_on_exit;
+    const std::size_t cell_dim = topology::index_of(dim);
+    const auto involutions = topology::orbit_indices(dim);
+    colours[seed.value] = 1;
+    reached.push_back(seed);
+    for (std::size_t next = 0; next < reached.size() && colours[target.value] == 0; ++next) {
+        const Dart dart = reached[next];
+        const bool opposite = colours[dart.value] == 2;
+        for (std::size_t involution : involutions) {
+            const Dart image = map.alpha(involution, dart);
+            if (image.value >= count) return orientation_to_target_hashed(map, seed, dim, target);
+            if (image == dart || colours[image.value] != 0) continue;
+            const bool flipped = involution > cell_dim ? opposite : !opposite;
+            colours[image.value] = flipped ? 2 : 1;
+            reached.push_back(image);
+        }
+    }
+    if (colours[target.value] == 0) return std::nullopt;
+    return colours[target.value] == 2;
 }
 
 }  // namespace

@@ -46,6 +46,38 @@ TEST(CellOrientation, FlipsBelowTheCellDimensionAndKeepsAbove) {
     EXPECT_THROW((void)model.cell_orientation_from_seed(Dart{12}, Dart{0}, Dim::Two), support::InternalFailure);
 }
 
+TEST(CellOrientation, OneTargetAgreesWithTheWholeCellWalk) {
+    GMap broken = topology::fixtures::triangle();
+    // An image past the end of the map, met only by walks that use alpha_2.
+    broken.set_alpha(2, Dart{3}, Dart{40});
+    struct Case {
+        const char* name;
+        GMap map;
+        std::vector<Dim> dims;
+    };
+    const std::vector<Case> cases{
+        {"block", fixtures::block(), {Dim::Zero, Dim::One, Dim::Two, Dim::Three}},
+        {"solid with a void", fixtures::solid_with_void_joined_by_cut(), {Dim::Zero, Dim::One, Dim::Two, Dim::Three}},
+        {"image outside the map", broken, {Dim::Two}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const Model model = model_of(row.map);
+        const std::size_t count = model.topology().dart_count();
+        for (Dim dim : row.dims) {
+            for (std::size_t seed = 0; seed < count; ++seed) {
+                const auto whole = model.cell_orientations_from_seed(Dart{seed}, dim);
+                for (std::size_t target = 0; target < count; ++target) {
+                    ASSERT_EQ(model.cell_orientation_from_seed(Dart{seed}, Dart{target}, dim), whole[target]);
+                }
+            }
+        }
+    }
+    // Where the walk must pass the image outside the map, it fails as before.
+    const Model model = model_of(broken);
+    EXPECT_THROW((void)model.cell_orientation_from_seed(Dart{4}, Dart{0}, Dim::Zero), support::InternalFailure);
+}
+
 TEST(CellOrientation, StepAlongAlphaThreeKeepsTheFaceOrientation) {
     GMap map = topology::fixtures::triangle(topology::fixtures::triangle());
     for (std::size_t k = 0; k < 6; ++k) map.link(Dim::Three, Dart{k}, Dart{6 + k});
