@@ -33,7 +33,53 @@ struct PointBitsHash {
     }
 };
 
-using FlatEdgeSet = detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash>;
+// Word by word, without a call to memcmp.
+struct PointBitsEqual {
+    bool operator()(const PointBits& a, const PointBits& b) const { return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0; }
+};
+
+// The flat tables' hash of an edge: two multiplies (the table spreads the
+// result over every bit).
+struct EdgeBitsHash {
+    std::size_t operator()(const PlaneEdgeKey& key) const {
+        const std::uint64_t from = key.bits[0] ^ std::rotl(key.bits[1], 29);
+        const std::uint64_t to = key.bits[2] ^ std::rotl(key.bits[3], 29);
+        return static_cast<std::size_t>(from * 0x9e3779b97f4a7c15ULL ^ to * 0xc2b2ae3d27d4eb4fULL);
+    }
+};
+
+struct EdgeBitsEqual {
+    bool operator()(const PlaneEdgeKey& a, const PlaneEdgeKey& b) const {
+        return ((a.bits[0] ^ b.bits[0]) | (a.bits[1] ^ b.bits[1]) | (a.bits[2] ^ b.bits[2]) |
+                (a.bits[3] ^ b.bits[3])) == 0;
+    }
+};
+
+using FlatEdgeSet = detail::FlatSet<PlaneEdgeKey, EdgeBitsHash, EdgeBitsEqual>;
+template <class Value>
+using FlatEdgeTable = detail::FlatTable<PlaneEdgeKey, Value, EdgeBitsHash, EdgeBitsEqual>;
+template <class Value>
+using FlatPointTable = detail::FlatTable<PointBits, Value, PointBitsHash, PointBitsEqual>;
+
+// A table larger than this many slots is let go after use rather than kept
+// for the next polygon.
+constexpr std::size_t kept_slots = std::size_t{1} << 16;
+
+// The tables and buffers of one polygon's meshing, kept per thread so the
+// many small polygons of a face reuse their memory; each use resets them.
+struct MeshScratch {
+    FlatEdgeSet directed;
+    FlatPointTable<Point3> points;
+    FlatEdgeTable<std::size_t> edges;
+    FlatPointTable<std::uint32_t> index_of;
+    std::vector<PlaneTriangle> next;
+    std::vector<std::array<bool, 3>> marks;
+};
+
+MeshScratch& mesh_scratch() {
+    thread_local MeshScratch scratch;
+    return scratch;
+}
 
 double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
@@ -61,7 +107,8 @@ bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
 // one copy of a bridge run both ways nor a piece of a cut line.
 std::vector<PlaneEdgeKey> boundary_edges(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
     const std::size_t n = merged.size();
-    FlatEdgeSet directed(n);
+    FlatEdgeSet& directed = mesh_scratch().directed;
+    directed.reset(n, kept_slots);
     for (std::size_t i = 0; i < n; ++i) directed.insert(directed_key(merged[i], merged[(i + 1) % n]));
     std::vector<PlaneEdgeKey> boundary;
     boundary.reserve(n);
@@ -134,17 +181,20 @@ void split_triangle(const PlaneTriangle& t, const std::array<bool, 3>& marked, s
 template <class Kind>
 class SurfacePoints {
 public:
-    explicit SurfacePoints(const Kind& kind) : kind_(&kind) {}
+    SurfacePoints(const Kind& kind, FlatPointTable<Point3>& points, std::size_t expected)
+        : kind_(&kind), points_(&points) {
+        points_->reset(expected, kept_slots);
+    }
 
     [[nodiscard]] Point3 at(Point2 p) {
-        const auto [point, added] = points_.try_emplace(bits_of(p), Point3{});
+        const auto [point, added] = points_->try_emplace(bits_of(p), Point3{});
         if (added) *point = kind_->point_at(p.x, p.y);
         return *point;
     }
 
 private:
     const Kind* kind_;
-    detail::FlatTable<PointBits, Point3, PointBitsHash> points_;
+    FlatPointTable<Point3>* points_;
 };
 
 // The refinement's record of an edge: the face's own boundary (never
@@ -154,9 +204,8 @@ constexpr std::size_t boundary_edge = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t fine_edge = boundary_edge - 1;
 
 template <class Kind>
-std::vector<PlaneTriangle> refine_on(const Kind& kind, SurfacePoints<Kind>& points,
-                                     std::vector<PlaneTriangle> triangles, const std::vector<PlaneEdgeKey>& boundary,
-                                     UvSteps steps, double tolerance) {
+std::vector<PlaneTriangle> refine_on(SurfacePoints<Kind>& points, std::vector<PlaneTriangle> triangles,
+                                     const std::vector<PlaneEdgeKey>& boundary, UvSteps steps, double tolerance) {
     // Symmetric in its ends, bit for bit, so either direction of an edge
     // gives the same answer.
     const auto strays = [&](Point2 p, Point2 q) {
@@ -167,12 +216,14 @@ std::vector<PlaneTriangle> refine_on(const Kind& kind, SurfacePoints<Kind>& poin
         return geometry::distance(chord, points.at(m)) > tolerance;
     };
     const std::size_t passes = pass_count(triangles, steps);
-    detail::FlatTable<PlaneEdgeKey, std::size_t, PlaneEdgeKeyHash> edges(triangles.size() * 3 + boundary.size());
+    MeshScratch& scratch = mesh_scratch();
+    FlatEdgeTable<std::size_t>& edges = scratch.edges;
+    edges.reset(triangles.size() * 3 + boundary.size(), kept_slots);
     for (const PlaneEdgeKey& key : boundary) edges.try_emplace(key, boundary_edge);
-    std::vector<PlaneTriangle> next;
+    std::vector<PlaneTriangle>& next = scratch.next;
     // Per triangle, which of its edges this pass splits: an edge's record
     // is final from its first visit in the pass.
-    std::vector<std::array<bool, 3>> marks;
+    std::vector<std::array<bool, 3>>& marks = scratch.marks;
     for (std::size_t pass = 0; pass < passes; ++pass) {
         bool any_split = false;
         marks.assign(triangles.size(), {false, false, false});
@@ -205,7 +256,8 @@ std::vector<PlaneTriangle> refine_on(const Kind& kind, SurfacePoints<Kind>& poin
 template <class Kind>
 FaceMesh lift_on(const Kind& kind, SurfacePoints<Kind>& points, const std::vector<PlaneTriangle>& triangles) {
     FaceMesh mesh;
-    detail::FlatTable<PointBits, std::uint32_t, PointBitsHash> index_of(triangles.size());
+    FlatPointTable<std::uint32_t>& index_of = mesh_scratch().index_of;
+    index_of.reset(triangles.size(), kept_slots);
     mesh.indices.reserve(triangles.size() * 3);
     for (const PlaneTriangle& t : triangles) {
         for (const Point2& p : t) {
@@ -232,7 +284,9 @@ std::size_t PlaneEdgeKeyHash::operator()(const PlaneEdgeKey& key) const {
 PlaneEdgeKey edge_key(Point2 a, Point2 b) {
     const PointBits first = bits_of(a);
     const PointBits second = bits_of(b);
-    if (second < first) return {{second[0], second[1], first[0], first[1]}};
+    if (second[0] < first[0] || (second[0] == first[0] && second[1] < first[1])) {
+        return {{second[0], second[1], first[0], first[1]}};
+    }
     return {{first[0], first[1], second[0], second[1]}};
 }
 
@@ -242,8 +296,8 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
     const std::vector<PlaneEdgeKey> listed(boundary.begin(), boundary.end());
     return std::visit(
         [&](const auto& kind) {
-            SurfacePoints points(kind);
-            return refine_on(kind, points, std::move(triangles), listed, steps, tolerance);
+            SurfacePoints points(kind, mesh_scratch().points, triangles.size() * 3);
+            return refine_on(points, std::move(triangles), listed, steps, tolerance);
         },
         surface.value);
 }
@@ -266,8 +320,8 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
     const UvSteps steps = support_steps(surface);
     FaceMesh mesh = std::visit(
         [&](const auto& kind) {
-            SurfacePoints points(kind);
-            return lift_on(kind, points, refine_on(kind, points, std::move(triangles), boundary, steps, tolerance));
+            SurfacePoints points(kind, mesh_scratch().points, triangles.size() * 3);
+            return lift_on(kind, points, refine_on(points, std::move(triangles), boundary, steps, tolerance));
         },
         surface.value);
     if (!keep_orientation) turn_over(mesh);
