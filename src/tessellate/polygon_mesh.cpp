@@ -186,6 +186,9 @@ public:
         points_->reset(expected, kept_slots);
     }
 
+    // Room for `more` points beyond those held.
+    void reserve_more(std::size_t more) { points_->reserve(points_->size() + more); }
+
     [[nodiscard]] Point3 at(Point2 p) {
         const auto [point, added] = points_->try_emplace(bits_of(p), Point3{});
         if (added) *point = kind_->point_at(p.x, p.y);
@@ -227,6 +230,11 @@ std::vector<PlaneTriangle> refine_on(SurfacePoints<Kind>& points, std::vector<Pl
     for (std::size_t pass = 0; pass < passes; ++pass) {
         bool any_split = false;
         marks.assign(triangles.size(), {false, false, false});
+        // A pass meets at most three new edges and their middles per
+        // triangle, and about half that: room for them up front spares the
+        // tables growing step by step.
+        edges.reserve(edges.size() + 2 * triangles.size());
+        points.reserve_more(2 * triangles.size());
         for (std::size_t i = 0; i < triangles.size(); ++i) {
             const PlaneTriangle& t = triangles[i];
             for (std::size_t e = 0; e < 3; ++e) {
