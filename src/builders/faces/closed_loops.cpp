@@ -142,7 +142,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
     const auto found = boundary_corners(edit.model(), face);
     if (!found) return std::unexpected(found.error());
     const auto& [surface, corners] = *found;
-    const double sign = boundary_orientation_sign(edit.model(), face);
+    // Read at the first loop that needs it, before any loop is cut.
+    std::optional<double> sign;
 
     std::vector<std::vector<std::size_t>> ends_of(graph.nodes.size());
     for (std::size_t p = 0; p < graph.pieces.size(); ++p) {
@@ -200,7 +201,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
             return snap_boundary_corner_on(surface, corners, imprint.pcurve.point_at(0.0)).has_value();
         });
         if (loop.size() < 2 || on_corner) continue;
-        if (orient_imprint_loop_against_boundary(loop, sign)) {
+        if (!sign) sign = boundary_orientation_sign(edit.model(), face);
+        if (orient_imprint_loop_against_boundary(loop, *sign)) {
             loop = reversed_imprint_loop(loop);
             std::ranges::reverse(records);
             for (auto& record : records) std::swap(record.second.first, record.second.second);

@@ -90,12 +90,15 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_island
     const auto found = boundary_corners(edit.model(), face);
     if (!found) return std::unexpected(found.error());
     const auto& [surface, corners] = *found;
-    const double boundary_sign = boundary_orientation_sign(edit.model(), face);
+    // Read once the first island needs it: it cannot fail, and the islands
+    // cut before leave the face's bounding loops as they were.
+    std::optional<double> boundary_sign;
     std::vector<FaceImprintSplit> splits;
     for (std::size_t c = 0; c < closed.size(); ++c) {
         const auto orientation = island_orientation(surface, corners, closed[c].pcurve);
         if (!orientation) continue;
-        const bool reverse = *orientation == boundary_sign;
+        if (!boundary_sign) boundary_sign = boundary_orientation_sign(edit.model(), face);
+        const bool reverse = *orientation == *boundary_sign;
         const std::vector<FaceImprint> loop = {reverse ? closed[c].reversed() : closed[c].clone()};
         const auto* attr = edit.model().faces().get(face);
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
@@ -153,7 +156,11 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     if (!splits) return std::unexpected(splits.error());
     remap_section_indices(*splits, parts.closed);
 
-    auto open_splits = add_closed_imprint_loops(edit, face, *graph, *placed);
+    // Without open pieces there is no loop of them; the boundary that the
+    // loop stage would read again was read by the island stage, and islands
+    // leave the face's bounding loops as they were.
+    auto open_splits = graph->nodes.empty() ? std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError>{}
+                                            : add_closed_imprint_loops(edit, face, *graph, *placed);
     if (!open_splits) return std::unexpected(open_splits.error());
     // Imprints across a ring from one wrapping loop to the other first join
     // the loops into one outer loop; the rest are its chords, laid at its
