@@ -245,6 +245,13 @@ struct WeldCellHash {
     }
 };
 
+// Word by word, without a call to memcmp.
+struct WeldCellEqual {
+    bool operator()(const WeldCell& a, const WeldCell& b) const {
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
+    }
+};
+
 std::int64_t weld_coordinate(double x) { return support::saturating_cast<std::int64_t>(std::floor(x / weld_cell)); }
 
 // Below this many cells from the origin the cell coordinate x / weld_cell
@@ -285,7 +292,7 @@ constexpr std::size_t weld_kept_slots = std::size_t{1} << 16;
 // The welding's table and buffers, kept per thread so the many small
 // meshes of a model reuse their memory; each use resets them.
 struct WeldScratch {
-    detail::FlatTable<WeldCell, std::pair<std::uint32_t, std::uint32_t>, WeldCellHash> cells;
+    detail::FlatTable<WeldCell, std::pair<std::uint32_t, std::uint32_t>, WeldCellHash, WeldCellEqual> cells;
     std::vector<std::uint32_t> next;
     std::vector<std::uint32_t> new_index;
 };
