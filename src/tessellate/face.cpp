@@ -285,8 +285,8 @@ std::int64_t neighbour(std::int64_t c, int offset) {
     return c + offset;
 }
 
-// A cell table larger than this many slots is let go after use rather
-// than kept for the next mesh.
+// A cell table that grew past this many slots gives its memory back when
+// it is next reset rather than keeping it for every later mesh.
 constexpr std::size_t weld_kept_slots = std::size_t{1} << 16;
 
 // The welding's table and buffers, kept per thread so the many small

@@ -59,8 +59,8 @@ using FlatEdgeSet = detail::FlatSet<PlaneEdgeKey, EdgeBitsHash, EdgeBitsEqual>;
 template <class Value>
 using FlatPointTable = detail::FlatTable<PointBits, Value, PointBitsHash, PointBitsEqual>;
 
-// A table larger than this many slots is let go after use rather than kept
-// for the next polygon.
+// A table that grew past this many slots gives its memory back when it is
+// next reset rather than keeping it for every later polygon.
 constexpr std::size_t kept_slots = std::size_t{1} << 16;
 
 // A vertex of the refinement, by number.
