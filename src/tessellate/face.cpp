@@ -245,6 +245,13 @@ struct WeldCellHash {
     }
 };
 
+// Word by word, without a call to memcmp.
+struct WeldCellEqual {
+    bool operator()(const WeldCell& a, const WeldCell& b) const {
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
+    }
+};
+
 std::int64_t weld_coordinate(double x) { return support::saturating_cast<std::int64_t>(std::floor(x / weld_cell)); }
 
 // Below this many cells from the origin the cell coordinate x / weld_cell
@@ -278,6 +285,23 @@ std::int64_t neighbour(std::int64_t c, int offset) {
     return c + offset;
 }
 
+// A cell table that grew past this many slots gives its memory back when
+// it is next reset rather than keeping it for every later mesh.
+constexpr std::size_t weld_kept_slots = std::size_t{1} << 16;
+
+// The welding's table and buffers, kept per thread so the many small
+// meshes of a model reuse their memory; each use resets them.
+struct WeldScratch {
+    detail::FlatTable<WeldCell, std::pair<std::uint32_t, std::uint32_t>, WeldCellHash, WeldCellEqual> cells;
+    std::vector<std::uint32_t> next;
+    std::vector<std::uint32_t> new_index;
+};
+
+WeldScratch& weld_scratch() {
+    thread_local WeldScratch scratch;
+    return scratch;
+}
+
 std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views::Face& face, DomainSource& source,
                                                               const TessellationSettings& settings,
                                                               SegmentCounts& counts) {
@@ -302,13 +326,18 @@ PlaneLoop boundary_polygon(const model::views::Face& face, const model::views::U
 FaceMesh weld_vertices(const FaceMesh& mesh) {
     const std::size_t count = std::min(mesh.positions.size(), mesh.normals.size());
     FaceMesh welded;
+    welded.positions.reserve(count);
+    welded.normals.reserve(count);
+    WeldScratch& scratch = weld_scratch();
     // Output vertices of a cell in the order they were recorded: the first
     // and last of its chain, linked through `next`.
-    detail::FlatTable<WeldCell, std::pair<std::uint32_t, std::uint32_t>, WeldCellHash> cells;
-    std::vector<std::uint32_t> next;
+    auto& cells = scratch.cells;
+    std::vector<std::uint32_t>& next = scratch.next;
+    next.clear();
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> new_index(count);
-    cells.reserve(count);
+    std::vector<std::uint32_t>& new_index = scratch.new_index;
+    new_index.assign(count, 0);
+    cells.reset(count, weld_kept_slots);
     for (std::size_t i = 0; i < count; ++i) {
         const Point3& p = mesh.positions[i];
         const WeldCell cell{weld_coordinate(p.x), weld_coordinate(p.y), weld_coordinate(p.z)};

@@ -33,7 +33,84 @@ struct PointBitsHash {
     }
 };
 
-using FlatEdgeSet = detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash>;
+// Word by word, without a call to memcmp.
+struct PointBitsEqual {
+    bool operator()(const PointBits& a, const PointBits& b) const { return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0; }
+};
+
+// The flat tables' hash of an edge: two multiplies (the table spreads the
+// result over every bit).
+struct EdgeBitsHash {
+    std::size_t operator()(const PlaneEdgeKey& key) const {
+        const std::uint64_t from = key.bits[0] ^ std::rotl(key.bits[1], 29);
+        const std::uint64_t to = key.bits[2] ^ std::rotl(key.bits[3], 29);
+        return static_cast<std::size_t>(from * 0x9e3779b97f4a7c15ULL ^ to * 0xc2b2ae3d27d4eb4fULL);
+    }
+};
+
+struct EdgeBitsEqual {
+    bool operator()(const PlaneEdgeKey& a, const PlaneEdgeKey& b) const {
+        return ((a.bits[0] ^ b.bits[0]) | (a.bits[1] ^ b.bits[1]) | (a.bits[2] ^ b.bits[2]) |
+                (a.bits[3] ^ b.bits[3])) == 0;
+    }
+};
+
+using FlatEdgeSet = detail::FlatSet<PlaneEdgeKey, EdgeBitsHash, EdgeBitsEqual>;
+template <class Value>
+using FlatPointTable = detail::FlatTable<PointBits, Value, PointBitsHash, PointBitsEqual>;
+
+// A table that grew past this many slots gives its memory back when it is
+// next reset rather than keeping it for every later polygon.
+constexpr std::size_t kept_slots = std::size_t{1} << 16;
+
+// A vertex of the refinement, by number.
+using VertexId = std::uint32_t;
+constexpr VertexId no_vertex = std::numeric_limits<VertexId>::max();
+
+// A triangle of the refinement by its vertices, counter-clockwise.
+using IdTriangle = std::array<VertexId, 3>;
+
+// An undirected edge by its two vertex numbers, the smaller first.
+std::uint64_t id_edge(VertexId a, VertexId b) {
+    const VertexId low = std::min(a, b);
+    const VertexId high = std::max(a, b);
+    return (std::uint64_t{low} << 32) | high;
+}
+
+struct IdEdgeHash {
+    std::size_t operator()(std::uint64_t key) const { return static_cast<std::size_t>(key); }
+};
+
+// The refinement's record of an edge: its state (the face's own boundary,
+// never split; tested and fine, which stays fine in every later pass, the
+// test being pure; or split in the pass of that number) and, once split,
+// the vertex at its middle.
+struct EdgeRecord {
+    std::uint32_t state = 0;
+    VertexId middle = no_vertex;
+};
+
+constexpr std::uint32_t boundary_edge = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t fine_edge = boundary_edge - 1;
+
+// The tables and buffers of one polygon's meshing, kept per thread so the
+// many small polygons of a face reuse their memory; each use resets them.
+struct MeshScratch {
+    FlatEdgeSet directed;
+    FlatPointTable<VertexId> ids;
+    std::vector<Point2> params;
+    std::vector<Point3> points;
+    std::vector<std::uint8_t> evaluated;
+    detail::FlatTable<std::uint64_t, EdgeRecord, IdEdgeHash> edges;
+    std::vector<IdTriangle> next;
+    std::vector<std::array<VertexId, 3>> middles;
+    std::vector<VertexId> output_index;
+};
+
+MeshScratch& mesh_scratch() {
+    thread_local MeshScratch scratch;
+    return scratch;
+}
 
 double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
@@ -44,7 +121,7 @@ PlaneEdgeKey directed_key(Point2 a, Point2 b) {
     return {{from[0], from[1], to[0], to[1]}};
 }
 
-Point2 middle(Point2 a, Point2 b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
+Point2 middle_of(Point2 a, Point2 b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
 
 // Whether the edge lies on a line of one of the cuts, exactly.
 bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
@@ -61,7 +138,8 @@ bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
 // one copy of a bridge run both ways nor a piece of a cut line.
 std::vector<PlaneEdgeKey> boundary_edges(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
     const std::size_t n = merged.size();
-    FlatEdgeSet directed(n);
+    FlatEdgeSet& directed = mesh_scratch().directed;
+    directed.reset(n, kept_slots);
     for (std::size_t i = 0; i < n; ++i) directed.insert(directed_key(merged[i], merged[(i + 1) % n]));
     std::vector<PlaneEdgeKey> boundary;
     boundary.reserve(n);
@@ -89,112 +167,174 @@ std::size_t pass_count(const std::vector<PlaneTriangle>& triangles, UvSteps step
     return base_passes + static_cast<std::size_t>(extra);
 }
 
-// The pieces of one triangle by its marked edges (0: p0p1, 1: p1p2, 2: p2p0),
-// each piece in the triangle's orientation.
-void split_triangle(const PlaneTriangle& t, const std::array<bool, 3>& marked, std::vector<PlaneTriangle>& out) {
+// The pieces of one triangle by the middles of its split edges (0: p0p1,
+// 1: p1p2, 2: p2p0; `no_vertex` where the edge stays), each piece in the
+// triangle's orientation.
+void split_triangle(const IdTriangle& t, const std::array<VertexId, 3>& middle, std::vector<IdTriangle>& out) {
+    const std::array<bool, 3> marked{middle[0] != no_vertex, middle[1] != no_vertex, middle[2] != no_vertex};
     const int count = int{marked[0]} + int{marked[1]} + int{marked[2]};
     if (count == 0) {
         out.push_back(t);
         return;
     }
     if (count == 3) {
-        const Point2 m01 = middle(t[0], t[1]);
-        const Point2 m12 = middle(t[1], t[2]);
-        const Point2 m20 = middle(t[2], t[0]);
-        out.push_back({t[0], m01, m20});
-        out.push_back({m01, t[1], m12});
-        out.push_back({m20, m12, t[2]});
-        out.push_back({m01, m12, m20});
+        out.push_back({t[0], middle[0], middle[2]});
+        out.push_back({middle[0], t[1], middle[1]});
+        out.push_back({middle[2], middle[1], t[2]});
+        out.push_back({middle[0], middle[1], middle[2]});
         return;
     }
     if (count == 1) {
         const std::size_t e = marked[0] ? 0 : (marked[1] ? 1 : 2);
-        const Point2 a = t[e];
-        const Point2 b = t[(e + 1) % 3];
-        const Point2 c = t[(e + 2) % 3];
-        const Point2 m = middle(a, b);
+        const VertexId a = t[e];
+        const VertexId b = t[(e + 1) % 3];
+        const VertexId c = t[(e + 2) % 3];
+        const VertexId m = middle[e];
         out.push_back({a, m, c});
         out.push_back({m, b, c});
         return;
     }
     const std::size_t e = !marked[0] ? 0 : (!marked[1] ? 1 : 2);
-    const Point2 a = t[e];
-    const Point2 b = t[(e + 1) % 3];
-    const Point2 x = t[(e + 2) % 3];
-    const Point2 m1 = middle(b, x);
-    const Point2 m2 = middle(x, a);
+    const VertexId a = t[e];
+    const VertexId b = t[(e + 1) % 3];
+    const VertexId x = t[(e + 2) % 3];
+    const VertexId m1 = middle[(e + 1) % 3];
+    const VertexId m2 = middle[(e + 2) % 3];
     out.push_back({m1, x, m2});
     out.push_back({a, b, m1});
     out.push_back({a, m1, m2});
 }
 
-// Surface points by the exact bits of their parameters: refinement meets
-// every vertex once per edge and pass, and evaluation is pure, so each is
-// evaluated once.
+// The refinement's vertices, numbered by the exact bits of their
+// parameters, each surface point evaluated on first need and kept: the
+// refinement meets every vertex once per edge and pass, and evaluation is
+// pure.
 template <class Kind>
-class SurfacePoints {
+class Vertices {
 public:
-    explicit SurfacePoints(const Kind& kind) : kind_(&kind) {}
-
-    [[nodiscard]] Point3 at(Point2 p) {
-        const auto [point, added] = points_.try_emplace(bits_of(p), Point3{});
-        if (added) *point = kind_->point_at(p.x, p.y);
-        return *point;
+    Vertices(const Kind& kind, MeshScratch& scratch, std::size_t expected)
+        : kind_(&kind),
+          ids_(&scratch.ids),
+          params_(&scratch.params),
+          points_(&scratch.points),
+          evaluated_(&scratch.evaluated) {
+        ids_->reset(expected, kept_slots);
+        params_->clear();
+        points_->clear();
+        evaluated_->clear();
     }
+
+    [[nodiscard]] VertexId id_of(Point2 p) {
+        const auto [id, added] = ids_->try_emplace(bits_of(p), no_vertex);
+        if (added) {
+            *id = index_base(params_->size(), 1);
+            VOREL_CHECK(*id != no_vertex, "a refinement holds more vertices than 32-bit numbers reach");
+            params_->push_back(p);
+            points_->emplace_back();
+            evaluated_->push_back(0);
+        }
+        return *id;
+    }
+
+    [[nodiscard]] Point2 param(VertexId id) const { return (*params_)[id]; }
+
+    [[nodiscard]] Point3 point(VertexId id) {
+        if ((*evaluated_)[id] == 0) {
+            const Point2 p = (*params_)[id];
+            (*points_)[id] = kind_->point_at(p.x, p.y);
+            (*evaluated_)[id] = 1;
+        }
+        return (*points_)[id];
+    }
+
+    [[nodiscard]] std::size_t size() const { return params_->size(); }
+
+    // Room for `more` vertices beyond those held.
+    void reserve_more(std::size_t more) { ids_->reserve(ids_->size() + more); }
+
+    [[nodiscard]] const Kind& kind() const { return *kind_; }
 
 private:
     const Kind* kind_;
-    detail::FlatTable<PointBits, Point3, PointBitsHash> points_;
+    FlatPointTable<VertexId>* ids_;
+    std::vector<Point2>* params_;
+    std::vector<Point3>* points_;
+    std::vector<std::uint8_t>* evaluated_;
 };
 
-// The refinement's record of an edge: the face's own boundary (never
-// split), tested and fine (the test is pure, so it stays fine in every later
-// pass), or split in the pass of that number.
-constexpr std::size_t boundary_edge = std::numeric_limits<std::size_t>::max();
-constexpr std::size_t fine_edge = boundary_edge - 1;
-
 template <class Kind>
-std::vector<PlaneTriangle> refine_on(const Kind& kind, SurfacePoints<Kind>& points,
-                                     std::vector<PlaneTriangle> triangles, const std::vector<PlaneEdgeKey>& boundary,
-                                     UvSteps steps, double tolerance) {
-    // Symmetric in its ends, bit for bit, so either direction of an edge
-    // gives the same answer.
-    const auto strays = [&](Point2 p, Point2 q) {
-        const Point3 a = points.at(p);
-        const Point3 b = points.at(q);
-        const Point2 m{(p.x + q.x) * 0.5, (p.y + q.y) * 0.5};
-        const Point3 chord{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0};
-        return geometry::distance(chord, points.at(m)) > tolerance;
+std::vector<IdTriangle> refine_on(Vertices<Kind>& vertices, const std::vector<PlaneTriangle>& plane_triangles,
+                                  const std::vector<PlaneEdgeKey>& boundary, UvSteps steps, double tolerance) {
+    MeshScratch& scratch = mesh_scratch();
+    std::vector<IdTriangle> triangles;
+    triangles.reserve(plane_triangles.size());
+    for (const PlaneTriangle& t : plane_triangles) {
+        triangles.push_back({vertices.id_of(t[0]), vertices.id_of(t[1]), vertices.id_of(t[2])});
+    }
+    auto& edges = scratch.edges;
+    edges.reset(triangles.size() * 3 + boundary.size(), kept_slots);
+    for (const PlaneEdgeKey& key : boundary) {
+        const VertexId a = vertices.id_of({std::bit_cast<double>(key.bits[0]), std::bit_cast<double>(key.bits[1])});
+        const VertexId b = vertices.id_of({std::bit_cast<double>(key.bits[2]), std::bit_cast<double>(key.bits[3])});
+        edges.try_emplace(id_edge(a, b), {boundary_edge, no_vertex});
+    }
+    // Whether the edge strays from the surface at its middle, which it
+    // records: symmetric in its ends, bit for bit, so either direction of
+    // an edge gives the same answer.
+    const auto strays = [&](VertexId a, VertexId b, VertexId& middle) {
+        const Point2 p = vertices.param(a);
+        const Point2 q = vertices.param(b);
+        const Point3 pa = vertices.point(a);
+        const Point3 pb = vertices.point(b);
+        middle = vertices.id_of(middle_of(p, q));
+        const Point3 chord{(pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0, (pa.z + pb.z) / 2.0};
+        return geometry::distance(chord, vertices.point(middle)) > tolerance;
     };
-    const std::size_t passes = pass_count(triangles, steps);
-    detail::FlatTable<PlaneEdgeKey, std::size_t, PlaneEdgeKeyHash> edges(triangles.size() * 3 + boundary.size());
-    for (const PlaneEdgeKey& key : boundary) edges.try_emplace(key, boundary_edge);
-    std::vector<PlaneTriangle> next;
-    // Per triangle, which of its edges this pass splits: an edge's record
-    // is final from its first visit in the pass.
-    std::vector<std::array<bool, 3>> marks;
+    const std::size_t passes = pass_count(plane_triangles, steps);
+    std::vector<IdTriangle>& next = scratch.next;
+    // Per triangle, the middles of the edges this pass splits: an edge's
+    // record is final from its first visit in the pass.
+    std::vector<std::array<VertexId, 3>>& middles = scratch.middles;
     for (std::size_t pass = 0; pass < passes; ++pass) {
+        const auto this_pass = static_cast<std::uint32_t>(pass);
         bool any_split = false;
-        marks.assign(triangles.size(), {false, false, false});
+        middles.assign(triangles.size(), {no_vertex, no_vertex, no_vertex});
+        // A pass meets at most three new edges and their middles per
+        // triangle, and about half that: room for them up front spares the
+        // tables growing step by step.
+        edges.reserve(edges.size() + 2 * triangles.size());
+        vertices.reserve_more(2 * triangles.size());
         for (std::size_t i = 0; i < triangles.size(); ++i) {
-            const PlaneTriangle& t = triangles[i];
+            const IdTriangle& t = triangles[i];
             for (std::size_t e = 0; e < 3; ++e) {
-                const Point2 p = t[e];
-                const Point2 q = t[(e + 1) % 3];
-                const auto [state, added] = edges.try_emplace(edge_key(p, q), fine_edge);
-                if (!added && (*state == boundary_edge || *state == fine_edge)) continue;
-                if (added || *state != pass) {
-                    const bool split = std::fabs(q.x - p.x) > steps.u || std::fabs(q.y - p.y) > steps.v || strays(p, q);
-                    *state = split ? pass : fine_edge;
+                const VertexId a = t[e];
+                const VertexId b = t[(e + 1) % 3];
+                const auto [record, added] = edges.try_emplace(id_edge(a, b), {fine_edge, no_vertex});
+                if (!added && (record->state == boundary_edge || record->state == fine_edge)) continue;
+                if (added || record->state != this_pass) {
+                    const Point2 p = vertices.param(a);
+                    const Point2 q = vertices.param(b);
+                    VertexId middle = no_vertex;
+                    const bool split = std::fabs(q.x - p.x) > steps.u || std::fabs(q.y - p.y) > steps.v ||
+                                       strays(a, b, middle);
+                    // Only the vertex table grew meanwhile: the record
+                    // still stands where it was.
+                    if (split && middle == no_vertex) middle = vertices.id_of(middle_of(p, q));
+                    *record = split ? EdgeRecord{this_pass, middle} : EdgeRecord{fine_edge, no_vertex};
+                    if (split) {
+                        middles[i][e] = middle;
+                        any_split = true;
+                    }
+                    continue;
                 }
-                marks[i][e] = *state == pass;
-                any_split = any_split || marks[i][e];
+                middles[i][e] = record->middle;
+                any_split = true;
             }
         }
         if (!any_split) break;
         next.clear();
         next.reserve(triangles.size() * 2);
-        for (std::size_t i = 0; i < triangles.size(); ++i) split_triangle(triangles[i], marks[i], next);
+        for (std::size_t i = 0; i < triangles.size(); ++i) split_triangle(triangles[i], middles[i], next);
         triangles.swap(next);
     }
     return triangles;
@@ -203,19 +343,21 @@ std::vector<PlaneTriangle> refine_on(const Kind& kind, SurfacePoints<Kind>& poin
 // One vertex per distinct point in order of first use, lifted onto the
 // surface with its normal.
 template <class Kind>
-FaceMesh lift_on(const Kind& kind, SurfacePoints<Kind>& points, const std::vector<PlaneTriangle>& triangles) {
+FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles) {
     FaceMesh mesh;
-    detail::FlatTable<PointBits, std::uint32_t, PointBitsHash> index_of(triangles.size());
+    std::vector<VertexId>& output_index = mesh_scratch().output_index;
+    output_index.assign(vertices.size(), no_vertex);
     mesh.indices.reserve(triangles.size() * 3);
-    for (const PlaneTriangle& t : triangles) {
-        for (const Point2& p : t) {
-            const auto [at, added] = index_of.try_emplace(bits_of(p), 0);
-            if (added) {
-                *at = index_base(mesh.positions.size(), 1);
-                mesh.positions.push_back(points.at(p));
-                mesh.normals.push_back(kind.normal_at(p.x, p.y));
+    for (const IdTriangle& t : triangles) {
+        for (const VertexId id : t) {
+            VertexId& at = output_index[id];
+            if (at == no_vertex) {
+                at = index_base(mesh.positions.size(), 1);
+                const Point2 p = vertices.param(id);
+                mesh.positions.push_back(vertices.point(id));
+                mesh.normals.push_back(vertices.kind().normal_at(p.x, p.y));
             }
-            mesh.indices.push_back(*at);
+            mesh.indices.push_back(at);
         }
     }
     return mesh;
@@ -232,7 +374,9 @@ std::size_t PlaneEdgeKeyHash::operator()(const PlaneEdgeKey& key) const {
 PlaneEdgeKey edge_key(Point2 a, Point2 b) {
     const PointBits first = bits_of(a);
     const PointBits second = bits_of(b);
-    if (second < first) return {{second[0], second[1], first[0], first[1]}};
+    if (second[0] < first[0] || (second[0] == first[0] && second[1] < first[1])) {
+        return {{second[0], second[1], first[0], first[1]}};
+    }
     return {{first[0], first[1], second[0], second[1]}};
 }
 
@@ -242,8 +386,14 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
     const std::vector<PlaneEdgeKey> listed(boundary.begin(), boundary.end());
     return std::visit(
         [&](const auto& kind) {
-            SurfacePoints points(kind);
-            return refine_on(kind, points, std::move(triangles), listed, steps, tolerance);
+            Vertices vertices(kind, mesh_scratch(), triangles.size() * 3);
+            const std::vector<IdTriangle> refined = refine_on(vertices, triangles, listed, steps, tolerance);
+            std::vector<PlaneTriangle> out;
+            out.reserve(refined.size());
+            for (const IdTriangle& t : refined) {
+                out.push_back({vertices.param(t[0]), vertices.param(t[1]), vertices.param(t[2])});
+            }
+            return out;
         },
         surface.value);
 }
@@ -266,8 +416,8 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
     const UvSteps steps = support_steps(surface);
     FaceMesh mesh = std::visit(
         [&](const auto& kind) {
-            SurfacePoints points(kind);
-            return lift_on(kind, points, refine_on(kind, points, std::move(triangles), boundary, steps, tolerance));
+            Vertices vertices(kind, mesh_scratch(), triangles.size() * 3);
+            return lift_on(vertices, refine_on(vertices, triangles, boundary, steps, tolerance));
         },
         surface.value);
     if (!keep_orientation) turn_over(mesh);

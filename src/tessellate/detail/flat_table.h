@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace vorel::tessellate::detail {
 // and never remove one, so nodes allocated per entry cost more than the
 // search. Membership and values behave exactly as in the node-based maps;
 // only iteration, which it does not offer, would differ.
-template <class Key, class Value, class Hash>
+template <class Key, class Value, class Hash, class Equal = std::equal_to<Key>>
 class FlatTable {
 public:
     FlatTable() = default;
@@ -31,7 +32,7 @@ public:
         if (2 * (size_ + 1) > slots_.size()) rehash(std::max(minimum_slots, 2 * slots_.size()));
         std::size_t at = home(key);
         while (slots_[at].used) {
-            if (slots_[at].key == key) return {&slots_[at].value, false};
+            if (Equal{}(slots_[at].key, key)) return {&slots_[at].value, false};
             at = (at + 1) & mask_;
         }
         slots_[at] = Slot{key, std::move(value), true};
@@ -45,7 +46,7 @@ public:
     [[nodiscard]] const Value* find(const Key& key) const {
         if (size_ == 0) return nullptr;
         for (std::size_t at = home(key); slots_[at].used; at = (at + 1) & mask_) {
-            if (slots_[at].key == key) return &slots_[at].value;
+            if (Equal{}(slots_[at].key, key)) return &slots_[at].value;
         }
         return nullptr;
     }
@@ -58,6 +59,20 @@ public:
     void clear() {
         if (size_ == 0) return;
         for (Slot& slot : slots_) slot.used = false;
+        size_ = 0;
+    }
+
+    // Forgets every entry and makes room for `expected` entries, reusing
+    // the memory the table already holds (and dropping it when it has
+    // grown past `kept_slots`, so one large use does not pin it).
+    void reset(std::size_t expected, std::size_t kept_slots) {
+        if (slots_.capacity() > kept_slots) {
+            slots_ = std::vector<Slot>();
+            spare_ = std::vector<Slot>();
+        }
+        const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(2 * expected, minimum_slots));
+        slots_.assign(wanted, Slot{});
+        mask_ = wanted - 1;
         size_ = 0;
     }
 
@@ -80,17 +95,24 @@ private:
         return static_cast<std::size_t>(h) & mask_;
     }
 
+    // Moves every entry into `slots` fresh slots. The keys are distinct, so
+    // each goes to the first free slot from its home without a comparison;
+    // the old slots are kept as the spare memory of the next growth.
     void rehash(std::size_t slots) {
-        std::vector<Slot> old = std::move(slots_);
+        spare_.swap(slots_);
         slots_.assign(slots, Slot{});
         mask_ = slots - 1;
-        size_ = 0;
-        for (Slot& slot : old) {
-            if (slot.used) try_emplace(slot.key, std::move(slot.value));
+        for (Slot& slot : spare_) {
+            if (!slot.used) continue;
+            std::size_t at = home(slot.key);
+            while (slots_[at].used) at = (at + 1) & mask_;
+            slots_[at] = std::move(slot);
         }
+        spare_.clear();
     }
 
     std::vector<Slot> slots_;
+    std::vector<Slot> spare_;
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
 };
@@ -98,7 +120,7 @@ private:
 // The value-less table.
 struct NoValue {};
 
-template <class Key, class Hash>
-using FlatSet = FlatTable<Key, NoValue, Hash>;
+template <class Key, class Hash, class Equal = std::equal_to<Key>>
+using FlatSet = FlatTable<Key, NoValue, Hash, Equal>;
 
 }  // namespace vorel::tessellate::detail

@@ -262,4 +262,39 @@ TEST(RefineToSurface, NothingToSplitLeavesTheTrianglesAsTheyAre) {
 }
 
 }  // namespace
+TEST(ClippedPolygonMesh, MeshesDoNotDependOnThePolygonsMeshedBefore) {
+    // The meshing keeps its tables between calls: the same polygons on
+    // different surfaces, a large mesh and small ones, meshed in one order
+    // and then in the other, give the same meshes.
+    const SpherePatch patch;
+    struct Row {
+        std::string name;
+        Surface surface;
+        PlaneLoop outer;
+        std::vector<PlaneLoop> holes;
+        double tolerance;
+    };
+    const std::vector<Row> rows{
+        {"sphere patch with hole", patch.sphere, patch.outer, {patch.hole}, patch.tolerance},
+        {"plane under the same loops", xy_plane(), patch.outer, {patch.hole}, patch.tolerance},
+        {"fine sphere patch", patch.sphere, sampled_box(0.0, -0.4, 1.0, 0.4, 0.05), {}, 3e-5},
+        {"small sphere patch", patch.sphere, box(0.1, 0.1, 0.3, 0.3), {}, 1e-5},
+    };
+    std::vector<FaceMesh> forward;
+    for (const Row& row : rows) {
+        auto mesh = clipped_polygon_mesh(row.surface, row.outer, row.holes, row.tolerance, true, {});
+        ASSERT_TRUE(mesh.has_value()) << row.name;
+        forward.push_back(std::move(*mesh));
+    }
+    EXPECT_GT(forward[2].positions.size(), std::size_t{1} << 15) << "large enough to be let go after use";
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const auto mesh = clipped_polygon_mesh(row.surface, row.outer, row.holes, row.tolerance, true, {});
+        ASSERT_TRUE(mesh.has_value());
+        EXPECT_EQ(*mesh, forward[i]);
+    }
+    for (const Point3& p : forward[1].positions) EXPECT_EQ(p.z, 0.0);
+}
+
 }  // namespace vorel::tessellate
