@@ -103,7 +103,7 @@ FaceKey reread_face(const model::Model& model, FaceKey face) {
     const auto* attr = model.faces().get(face);
     VOREL_CHECK(attr != nullptr, "face key should be in map");
     const Dart seed = attr->seed();
-    return model.get_key<model::Cell2>(model.topology().cell_representative(seed, Dim::Two)).value_or(face);
+    return model.get_key<model::Cell2>(model.cell_representative(seed, Dim::Two)).value_or(face);
 }
 
 topology::FaceAttr& face_attr_mut(model::Model& model, FaceKey face) {

@@ -25,7 +25,7 @@ using topology::Dim;
 constexpr std::array<std::size_t, 3> edge_involutions{0, 2, 3};
 
 std::optional<topology::FaceKey> registered_face(const model::Model& model, Dart dart) {
-    return model.get_key<model::Cell2>(model.topology().cell_representative(dart, Dim::Two));
+    return model.get_key<model::Cell2>(model.cell_representative(dart, Dim::Two));
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ std::vector<EdgeUse> face_edge_uses(const model::Model& model, topology::FaceKey
     for (const auto& loop : *loops) {
         model::ProfileIterator walk(model, loop.seed());
         for (auto next = walk.next(); next; next = walk.nth(1)) {
-            const Dart representative = model.topology().cell_representative(*next, Dim::One);
+            const Dart representative = model.cell_representative(*next, Dim::One);
             uses.push_back({*next, model.get_key<model::Cell1>(representative)});
         }
     }

@@ -260,12 +260,12 @@ geometry::Interval run_of(const Curve& curve, const Point3& from, const Point3& 
 }
 
 std::optional<FaceKey> face_at(const model::Model& model, Dart dart) {
-    return model.get_key<model::Cell2>(model.topology().cell_representative(dart, Dim::Two));
+    return model.get_key<model::Cell2>(model.cell_representative(dart, Dim::Two));
 }
 
 // The smallest dart's 0-cell vertex point.
 const topology::VertexAttr* vertex_at(const model::Model& model, Dart dart) {
-    const auto key = model.get_key<model::Cell0>(model.topology().cell_representative(dart, Dim::Zero));
+    const auto key = model.get_key<model::Cell0>(model.cell_representative(dart, Dim::Zero));
     return key ? model.vertices().get(*key) : nullptr;
 }
 
