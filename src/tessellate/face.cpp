@@ -43,21 +43,82 @@ const Surface& support_of(const model::views::Face& face) {
 
 GridCounts counts_of(const TessellationSettings& settings) { return {settings.grid_u, settings.grid_v}; }
 
-// The normalised pcurve parameter in [lo, hi] whose surface point lies
-// nearest to `target`, by golden-section search.
+// A support's points, evaluated as the kind's own `point_at` does. The
+// cylinder's turn of X about Z needs Z x X and Z . X, which do not depend
+// on the parameters: they are computed once, in the same operations, so
+// that every point is the one `Cylinder::point_at` gives.
 template <class Kind>
-double nearest_on_pcurve(const Kind& kind, const geometry::dim2::TrimmedCurve2& pcurve, const Point3& target, double lo,
-                         double hi) {
+struct SurfacePoints {
+    const Kind& kind;
+
+    explicit SurfacePoints(const Kind& surface) : kind(surface) {}
+    [[nodiscard]] Point3 at(double u, double v) const { return kind.point_at(u, v); }
+};
+
+template <>
+struct SurfacePoints<geometry::dim3::Cylinder> {
+    const geometry::dim3::Cylinder& kind;
+    geometry::Vector3 normal_x;
+    double z_dot_x;
+
+    explicit SurfacePoints(const geometry::dim3::Cylinder& surface)
+        : kind(surface),
+          normal_x(cross(surface.frame.z_dir, surface.frame.x_dir)),
+          z_dot_x(dot(surface.frame.z_dir, surface.frame.x_dir)) {}
+
+    [[nodiscard]] Point3 at(double u, double v) const {
+        const geometry::dim3::Frame& frame = kind.frame;
+        geometry::Vector3 turned = frame.x_dir;
+        if (u != 0.0) {
+            const double c = std::cos(u);
+            const double s = std::sin(u);
+            turned = c * frame.x_dir + s * normal_x + ((1.0 - c) * z_dot_x) * frame.z_dir;
+        }
+        return frame.origin + kind.radius * turned + v * frame.z_dir;
+    }
+};
+
+// A pcurve's points at the normalised parameter, as `TrimmedCurve2::point_at`
+// gives them, with the curve's kind chosen once.
+template <class Kind>
+struct PcurvePoints {
+    const Kind& kind;
+    double start;
+    double width;
+
+    PcurvePoints(const Kind& curve, const geometry::Interval& interval)
+        : kind(curve), start(interval.start.value), width(interval.end.value - interval.start.value) {}
+
+    [[nodiscard]] Point2 at(double s) const { return kind.point_at(start + width * s); }
+};
+
+// Whether sqrt(a) <= sqrt(b) for two squared distances, mostly without the
+// square roots: a <= b implies it, and for a normal b, a > b (1 + 8u) puts
+// sqrt(a) more than an ulp above sqrt(b), so the rounded roots differ too.
+// Otherwise the roots are compared, as the distances themselves would be.
+bool root_not_above(double a, double b) {
+    if (a <= b) return true;
+    constexpr double widening = 1.0 + 0x1p-50;
+    if (b >= std::numeric_limits<double>::min() && a > b * widening) return false;
+    return std::sqrt(a) <= std::sqrt(b);
+}
+
+// The normalised pcurve parameter in [lo, hi] whose surface point lies
+// nearest to `target`, by golden-section search. The search compares
+// squared distances where that decides as the distances would (see
+// `root_not_above`), so each step takes the branch the distances take.
+template <class Surf, class Pcurve>
+double nearest_on_pcurve(const Surf& surface, const Pcurve& pcurve, const Point3& target, double lo, double hi) {
     const auto f = [&](double s) {
-        const Point2 uv = pcurve.point_at(s);
-        return geometry::distance(kind.point_at(uv.x, uv.y), target);
+        const Point2 uv = pcurve.at(s);
+        return (surface.at(uv.x, uv.y) - target).length_squared();
     };
     double x1 = hi - golden * (hi - lo);
     double x2 = lo + golden * (hi - lo);
     double f1 = f(x1);
     double f2 = f(x2);
     for (int i = 0; i < golden_steps; ++i) {
-        if (f1 <= f2) {
+        if (root_not_above(f1, f2)) {
             hi = x2;
             x2 = x1;
             f2 = f1;
@@ -74,8 +135,8 @@ double nearest_on_pcurve(const Kind& kind, const geometry::dim2::TrimmedCurve2& 
     return (lo + hi) / 2.0;
 }
 
-template <class Kind>
-void append_piece(const Kind& kind, const model::views::UnwrappedFaceDomainCurve& piece, std::size_t segments,
+template <class Surf>
+void append_piece(const Surf& surface, const model::views::UnwrappedFaceDomainCurve& piece, std::size_t segments,
                   PlaneLoop& polygon) {
     polygon.insert(polygon.end(), piece.bridge.begin(), piece.bridge.end());
     const std::size_t n = std::max<std::size_t>(segments, 1);
@@ -83,15 +144,21 @@ void append_piece(const Kind& kind, const model::views::UnwrappedFaceDomainCurve
     const double t0 = piece.curve.interval.start.value;
     const double t1 = piece.curve.interval.end.value;
     polygon.push_back(piece.chart_point(0.0));
-    double previous = 0.0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const double fraction = static_cast<double>(k) * step;
-        const Point3 target = piece.curve.curve.point_at((t1 - t0) * fraction + t0);
-        const double lo = std::max(previous, fraction - step);
-        const double hi = std::min(fraction + step, 1.0);
-        previous = nearest_on_pcurve(kind, piece.pcurve, target, lo, hi);
-        polygon.push_back(piece.chart_point(previous));
-    }
+    if (n == 1) return;
+    std::visit(
+        [&](const auto& kind) {
+            const PcurvePoints pcurve(kind, piece.pcurve.interval);
+            double previous = 0.0;
+            for (std::size_t k = 1; k < n; ++k) {
+                const double fraction = static_cast<double>(k) * step;
+                const Point3 target = piece.curve.curve.point_at((t1 - t0) * fraction + t0);
+                const double lo = std::max(previous, fraction - step);
+                const double hi = std::min(fraction + step, 1.0);
+                previous = nearest_on_pcurve(surface, pcurve, target, lo, hi);
+                polygon.push_back(piece.chart_point(previous));
+            }
+        },
+        piece.pcurve.curve.value);
 }
 
 PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
@@ -99,9 +166,10 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
     PlaneLoop polygon;
     std::visit(
         [&](const auto& kind) {
+            const SurfacePoints points(kind);
             for (const auto& piece : loop.curves) {
                 const std::size_t segments = counts.of(model::views::edge_at(model, piece.dart), piece.curve);
-                append_piece(kind, piece, segments, polygon);
+                append_piece(points, piece, segments, polygon);
             }
         },
         surface.value);
