@@ -201,8 +201,9 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
         for (std::size_t other : places) {
             if (other == t[0] || other == t[1] || other == t[2]) continue;
             const Point2 g = loop[other];
-            if (coincide(g, p) || coincide(g, c) || coincide(g, n)) continue;
-            if (is_inside_triangle(p, c, n, g)) {
+            // Both tests are pure: the cheaper and rarer one goes first.
+            if (!is_inside_triangle(p, c, n, g)) continue;
+            if (!(coincide(g, p) || coincide(g, c) || coincide(g, n))) {
                 tip[at] = Tip::Blocked;
                 blocker[at] = other;
                 return false;

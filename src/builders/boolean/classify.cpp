@@ -73,8 +73,11 @@ std::optional<Scored> search_grid(const FaceTrimDomain& domain, Point2 origin, P
     for (std::size_t j = 0; j < grid_points; ++j) {
         for (std::size_t i = 0; i < grid_points; ++i) {
             const Point2 uv{origin.x + static_cast<double>(i) * step.x, origin.y + static_cast<double>(j) * step.y};
-            if (!domain.classify(uv).is<TrimClassification::Inside>()) continue;
-            const double distance = domain.boundary_distance(uv);
+            // Inside carries the distance to the boundary.
+            const TrimClassification where = domain.classify(uv);
+            const auto* inside = where.get_if<TrimClassification::Inside>();
+            if (inside == nullptr) continue;
+            const double distance = inside->distance;
             if (!best || distance > best->distance) best = Scored{uv, distance};
         }
     }
@@ -110,9 +113,9 @@ std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surfa
         const auto found = surface.param_at(candidate.centroid);
         if (!found) return std::nullopt;
         const Point2 uv = faces::periodic_image_near(surface, *found, centre);
-        if (domain.classify(uv).is<TrimClassification::Inside>() && domain.boundary_distance(uv) > threshold) {
-            return uv;
-        }
+        const TrimClassification where = domain.classify(uv);
+        const auto* inside = where.get_if<TrimClassification::Inside>();
+        if (inside != nullptr && inside->distance > threshold) return uv;
         return std::nullopt;
     };
     // The first few in the order of the stable sort by falling weight are
