@@ -94,10 +94,11 @@ constexpr double largest_step_bound = 0.35;
 // and the unit tangent T_i = fl(D_i / fl(sqrt(D_i . D_i))), and adds theta_i
 // = fl(acos(clamp(fl(T_{i-1} . T_i)))) for i = 1..m.
 //
-// 1. Parameters. With b*_i = a + (i/m) delta + fl(pi)/2 (real), |b_i - b*_i|
-//    <= tau = 2^-50 (|a| + |delta| + 1), so every gap b_i - b_{i-1} lies in
-//    [h - 2 tau, h + 2 tau], the b_i are monotone (fl is monotone), b_0 = a
-//    + fl(pi)/2 exactly, and |(b_m - b_0) - delta| <= 2 tau.
+// 1. Parameters. With b*_i = a + (i/m) delta + fl(pi)/2 (real), the three
+//    roundings give |b_i - b*_i| <= u (2|a| + 3|delta| + 1.6) <= tau = 2^-50
+//    (|a| + |delta| + 1) (i/m is exact), so every gap b_i - b_{i-1} lies in
+//    [h - 2 tau, h + 2 tau], the b_i are monotone (fl is monotone), and
+//    |(b_m - b_0) - delta| <= 2 tau.
 // 2. The ideal tangents. Let L u = cos b X + sin b Y. Gram-Schmidt writes it
 //    as Q R (cos b, sin b) with Q an isometry onto span(X, Y) and R = [[x,
 //    y1], [0, y2]], x = |X|, y1 = X.Y / x, y2 = sqrt(|Y|^2 - y1^2) > 0; then
@@ -109,13 +110,14 @@ constexpr double largest_step_bound = 0.35;
 //    apart by alpha_i = |phi(b_i) - phi(b_{i-1})| in [(h - 2 tau)(1 - 4 mu),
 //    (h + 2 tau)(1 + 5 mu)], and as phi is monotone the alpha_i add up to
 //    |phi(b_m) - phi(b_0)|, within 2.002 mu + 2 tau of |delta|.
-// 3. One tangent. sin and cos (within 2 ulp) and the sums and products
-//    above put w_i within 11 u |X|-sized units of L u(b_i), whose length is
-//    at least 1 - mu, and r, delta and the division turn it by at most 3 u
-//    more; with |r delta| in [1e-100, 1e100] and |r| <= 1e150 nothing
-//    overflows, |D_i|^2 stays normal, and underflow in a component adds at
-//    most 2^-1074, nothing against |D_i|. So the direction of T_i is within
-//    14.1 u < direction_error of U_i, and |T_i| = 1 within 3.5 u.
+// 3. One tangent. sin and cos (within 2 ulp, 4 u) and the products and sum
+//    of w_i put it within 11 u of L u(b_i) (|X|, |Y| <= 1 + mu), whose length
+//    is at least 1 - mu: 11.1 u of angle. r, delta and the division turn it
+//    by at most 3.1 u more. With |r delta| in [1e-100, 1e100] and |r| <=
+//    1e150 nothing overflows, |D_i|^2 stays normal, and underflow in a
+//    component adds at most 2^-1074, nothing against |D_i|. So the direction
+//    of T_i is within 14.2 u < direction_error of U_i, and |T_i| = 1 within
+//    3.5 u.
 // 4. One step. Let beta_i be the angle between T_{i-1} and T_i: by the
 //    triangle inequality of angles |beta_i - alpha_i| <= 2 direction_error,
 //    and the computed dot product is within 2 (3.5 u) + 3 u < cosine_error
