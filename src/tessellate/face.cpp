@@ -13,6 +13,7 @@
 #include "model/views/loop.h"
 #include "support/check.h"
 #include "support/float_order.h"
+#include "tessellate/detail/distance_order.h"
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/grid.h"
 #include "tessellate/polygon_mesh.h"
@@ -43,41 +44,6 @@ const Surface& support_of(const model::views::Face& face) {
 
 GridCounts counts_of(const TessellationSettings& settings) { return {settings.grid_u, settings.grid_v}; }
 
-// A support's points, evaluated as the kind's own `point_at` does. The
-// cylinder's turn of X about Z needs Z x X and Z . X, which do not depend
-// on the parameters: they are computed once, in the same operations, so
-// that every point is the one `Cylinder::point_at` gives.
-template <class Kind>
-struct SurfacePoints {
-    const Kind& kind;
-
-    explicit SurfacePoints(const Kind& surface) : kind(surface) {}
-    [[nodiscard]] Point3 at(double u, double v) const { return kind.point_at(u, v); }
-};
-
-template <>
-struct SurfacePoints<geometry::dim3::Cylinder> {
-    const geometry::dim3::Cylinder& kind;
-    geometry::Vector3 normal_x;
-    double z_dot_x;
-
-    explicit SurfacePoints(const geometry::dim3::Cylinder& surface)
-        : kind(surface),
-          normal_x(cross(surface.frame.z_dir, surface.frame.x_dir)),
-          z_dot_x(dot(surface.frame.z_dir, surface.frame.x_dir)) {}
-
-    [[nodiscard]] Point3 at(double u, double v) const {
-        const geometry::dim3::Frame& frame = kind.frame;
-        geometry::Vector3 turned = frame.x_dir;
-        if (u != 0.0) {
-            const double c = std::cos(u);
-            const double s = std::sin(u);
-            turned = c * frame.x_dir + s * normal_x + ((1.0 - c) * z_dot_x) * frame.z_dir;
-        }
-        return frame.origin + kind.radius * turned + v * frame.z_dir;
-    }
-};
-
 // A pcurve's points at the normalised parameter, as `TrimmedCurve2::point_at`
 // gives them, with the curve's kind chosen once.
 template <class Kind>
@@ -92,33 +58,22 @@ struct PcurvePoints {
     [[nodiscard]] Point2 at(double s) const { return kind.point_at(start + width * s); }
 };
 
-// Whether sqrt(a) <= sqrt(b) for two squared distances, mostly without the
-// square roots: a <= b implies it, and for a normal b, a > b (1 + 8u) puts
-// sqrt(a) more than an ulp above sqrt(b), so the rounded roots differ too.
-// Otherwise the roots are compared, as the distances themselves would be.
-bool root_not_above(double a, double b) {
-    if (a <= b) return true;
-    constexpr double widening = 1.0 + 0x1p-50;
-    if (b >= std::numeric_limits<double>::min() && a > b * widening) return false;
-    return std::sqrt(a) <= std::sqrt(b);
-}
-
 // The normalised pcurve parameter in [lo, hi] whose surface point lies
 // nearest to `target`, by golden-section search. The search compares
-// squared distances where that decides as the distances would (see
-// `root_not_above`), so each step takes the branch the distances take.
-template <class Surf, class Pcurve>
-double nearest_on_pcurve(const Surf& surface, const Pcurve& pcurve, const Point3& target, double lo, double hi) {
+// squared distances in the way `detail::root_not_above` says, so each step
+// takes the branch the distances themselves take.
+template <class Kind, class Pcurve>
+double nearest_on_pcurve(const Kind& kind, const Pcurve& pcurve, const Point3& target, double lo, double hi) {
     const auto f = [&](double s) {
         const Point2 uv = pcurve.at(s);
-        return (surface.at(uv.x, uv.y) - target).length_squared();
+        return (kind.point_at(uv.x, uv.y) - target).length_squared();
     };
     double x1 = hi - golden * (hi - lo);
     double x2 = lo + golden * (hi - lo);
     double f1 = f(x1);
     double f2 = f(x2);
     for (int i = 0; i < golden_steps; ++i) {
-        if (root_not_above(f1, f2)) {
+        if (detail::root_not_above(f1, f2)) {
             hi = x2;
             x2 = x1;
             f2 = f1;
@@ -135,8 +90,8 @@ double nearest_on_pcurve(const Surf& surface, const Pcurve& pcurve, const Point3
     return (lo + hi) / 2.0;
 }
 
-template <class Surf>
-void append_piece(const Surf& surface, const model::views::UnwrappedFaceDomainCurve& piece, std::size_t segments,
+template <class Kind>
+void append_piece(const Kind& kind, const model::views::UnwrappedFaceDomainCurve& piece, std::size_t segments,
                   PlaneLoop& polygon) {
     polygon.insert(polygon.end(), piece.bridge.begin(), piece.bridge.end());
     const std::size_t n = std::max<std::size_t>(segments, 1);
@@ -146,15 +101,15 @@ void append_piece(const Surf& surface, const model::views::UnwrappedFaceDomainCu
     polygon.push_back(piece.chart_point(0.0));
     if (n == 1) return;
     std::visit(
-        [&](const auto& kind) {
-            const PcurvePoints pcurve(kind, piece.pcurve.interval);
+        [&](const auto& curve) {
+            const PcurvePoints pcurve(curve, piece.pcurve.interval);
             double previous = 0.0;
             for (std::size_t k = 1; k < n; ++k) {
                 const double fraction = static_cast<double>(k) * step;
                 const Point3 target = piece.curve.curve.point_at((t1 - t0) * fraction + t0);
                 const double lo = std::max(previous, fraction - step);
                 const double hi = std::min(fraction + step, 1.0);
-                previous = nearest_on_pcurve(surface, pcurve, target, lo, hi);
+                previous = nearest_on_pcurve(kind, pcurve, target, lo, hi);
                 polygon.push_back(piece.chart_point(previous));
             }
         },
@@ -166,10 +121,9 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
     PlaneLoop polygon;
     std::visit(
         [&](const auto& kind) {
-            const SurfacePoints points(kind);
             for (const auto& piece : loop.curves) {
                 const std::size_t segments = counts.of(model::views::edge_at(model, piece.dart), piece.curve);
-                append_piece(points, piece, segments, polygon);
+                append_piece(kind, piece, segments, polygon);
             }
         },
         surface.value);
