@@ -18,6 +18,8 @@ using geometry::dot;
 
 constexpr double tolerance = 1e-9;
 constexpr double squared_tolerance = 1e-18;
+// Bridge candidates tried one at a time before the rest are sorted.
+constexpr std::size_t picked_candidates = 4;
 
 bool coincide(Point2 a, Point2 b) { return distance_squared(a, b) <= squared_tolerance; }
 
@@ -116,20 +118,41 @@ std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& h
     if (hole.empty()) return merged;
     const std::size_t m_at = rightmost(hole);
     const Point2 m = hole[m_at];
-    std::vector<std::size_t> order(merged.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
     std::vector<double> distances(merged.size());
     for (std::size_t i = 0; i < merged.size(); ++i) distances[i] = distance_squared(merged[i], m);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return support::total_cmp(distances[a], distances[b]) < 0; });
-    for (std::size_t k : order) {
+    const auto nearer = [&](std::size_t a, std::size_t b) {
+        return support::total_cmp(distances[a], distances[b]) < 0;
+    };
+    const auto bridges = [&](std::size_t k) {
         const Point2 p = merged[k];
-        if (coincide(p, m)) continue;
-        if (crosses_loop(m, p, merged, k) || crosses_loop(m, p, hole, m_at)) continue;
-        if (std::any_of(remaining.begin(), remaining.end(),
-                        [&](const PlaneLoop& other) { return crosses_loop(m, p, other, std::nullopt); })) {
-            continue;
+        if (coincide(p, m)) return false;
+        if (crosses_loop(m, p, merged, k) || crosses_loop(m, p, hole, m_at)) return false;
+        return std::none_of(remaining.begin(), remaining.end(),
+                            [&](const PlaneLoop& other) { return crosses_loop(m, p, other, std::nullopt); });
+    };
+    // The candidates in the order of a stable sort by distance: the first
+    // few picked one at a time (the nearest, the earliest of equals), as
+    // the first nearly always bridges, then the rest sorted.
+    std::vector<std::size_t> order(merged.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::optional<std::size_t> found;
+    std::size_t picked = 0;
+    for (; picked < picked_candidates && picked < order.size() && !found; ++picked) {
+        const auto nearest = std::min_element(order.begin() + static_cast<std::ptrdiff_t>(picked), order.end(), nearer);
+        // Keep the unpicked rest in index order, so that ties still go to
+        // the earliest.
+        std::rotate(order.begin() + static_cast<std::ptrdiff_t>(picked), nearest, nearest + 1);
+        if (bridges(order[picked])) found = order[picked];
+    }
+    if (!found) {
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(picked), order.end(), nearer);
+        for (std::size_t i = picked; i < order.size() && !found; ++i) {
+            if (bridges(order[i])) found = order[i];
         }
+    }
+    if (found) {
+        const std::size_t k = *found;
+        const Point2 p = merged[k];
         PlaneLoop joined;
         joined.reserve(merged.size() + hole.size() + 2);
         joined.insert(joined.end(), merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1);
