@@ -1,5 +1,6 @@
 #include "measure/shell_orientation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 #include <vector>
@@ -42,12 +43,17 @@ std::vector<std::vector<Dart>> boundary_darts(const model::Model& model,
     return darts;
 }
 
-}  // namespace
+// The measured volume of `known` when `faces` are the faces it measured.
+std::optional<double> known_volume(const KnownShell* known, std::span<const model::views::Face> faces) {
+    if (known == nullptr || !known->volume || !std::ranges::equal(known->faces, faces)) return std::nullopt;
+    return known->volume;
+}
 
-std::expected<void, SolidValidationError> validate_shell_orientation(const model::Model& model,
-                                                                     topology::SolidKey solid, Dart shell, bool inner) {
-    VOREL_CHECK(model.sheet_key(shell).has_value(), "validated shell");
-    const auto shell_faces = integrate::shell_faces_with_loops(model, shell);
+// `validate_shell_orientation` of the shell of `sheet` read through `shell`.
+std::expected<void, SolidValidationError> check_shell_orientation(const model::Model& model, topology::SolidKey solid,
+                                                                  topology::SheetKey sheet, Dart shell, bool inner,
+                                                                  const KnownShell* known) {
+    const auto shell_faces = integrate::shell_faces_with_loops(model, sheet, shell);
     if (shell_faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));
     std::vector<model::views::Face> faces;
     faces.reserve(shell_faces.size());
@@ -70,7 +76,8 @@ std::expected<void, SolidValidationError> validate_shell_orientation(const model
         }
     }
 
-    const auto volume = integrate::signed_volume_of(faces);
+    const auto measured = known_volume(known, faces);
+    const auto volume = measured ? std::expected<double, MeasureError>(*measured) : integrate::signed_volume_of(faces);
     if (!volume) {
         return std::unexpected(
             shell_error(Kind::ShellNotMeasurable, solid, shell, volume.error().face().value_or(first)));
@@ -82,14 +89,51 @@ std::expected<void, SolidValidationError> validate_shell_orientation(const model
     return {};
 }
 
+// The check of one shell dart, its sheet taken from `known` where it names
+// one still rooted at the dart, else looked up.
+std::expected<void, SolidValidationError> check_known_shell(const model::Model& model, topology::SolidKey solid,
+                                                            Dart shell, bool inner, std::span<const KnownShell> known) {
+    const auto entry = std::ranges::find(known, shell, &KnownShell::dart);
+    if (const auto sheet = known_sheet_at(model, shell, known)) {
+        return check_shell_orientation(model, solid, *sheet, shell, inner, &*entry);
+    }
+    return validate_shell_orientation(model, solid, shell, inner);
+}
+
+}  // namespace
+
+std::optional<topology::SheetKey> known_sheet_at(const model::Model& model, Dart dart,
+                                                 std::span<const KnownShell> known) {
+    const auto entry = std::ranges::find(known, dart, &KnownShell::dart);
+    if (entry == known.end()) return std::nullopt;
+    // The shell of a sheet always holds its root, so the sheet index has an
+    // entry at the dart whichever sheet it names there.
+    const auto* record = model.sheets().get(entry->sheet);
+    if (record == nullptr || record->root != dart) return std::nullopt;
+    return entry->sheet;
+}
+
+std::expected<void, SolidValidationError> validate_shell_orientation(const model::Model& model,
+                                                                     topology::SolidKey solid, Dart shell, bool inner) {
+    const auto sheet = model.sheet_key(shell);
+    VOREL_CHECK(sheet.has_value(), "validated shell");
+    return check_shell_orientation(model, solid, *sheet, shell, inner, nullptr);
+}
+
 std::expected<void, SolidValidationError> validate_manifold_solid_orientation(const model::Model& model,
                                                                               topology::SolidKey solid) {
+    return validate_manifold_solid_orientation(model, solid, {});
+}
+
+std::expected<void, SolidValidationError> validate_manifold_solid_orientation(const model::Model& model,
+                                                                              topology::SolidKey solid,
+                                                                              std::span<const KnownShell> known) {
     const auto* record = model.solids().get(solid);
     VOREL_CHECK(record != nullptr, "a manifold solid is registered");
-    if (auto outer = validate_shell_orientation(model, solid, record->outer_shell, false); !outer) return outer;
+    if (auto outer = check_known_shell(model, solid, record->outer_shell, false, known); !outer) return outer;
     if (record->inner_shells) {
         for (Dart inner : *record->inner_shells) {
-            if (auto checked = validate_shell_orientation(model, solid, inner, true); !checked) return checked;
+            if (auto checked = check_known_shell(model, solid, inner, true, known); !checked) return checked;
         }
     }
     return {};

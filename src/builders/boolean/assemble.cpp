@@ -159,6 +159,8 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
 struct ShellSeeds {
     std::vector<Dart> outers;
     std::vector<Dart> inners;
+    // Each registered shell with its sheet, faces and volume as measured.
+    std::vector<measure::KnownShell> known;
 };
 
 // The dart at which the shell of `face` is registered: the face's seed; for
@@ -185,7 +187,8 @@ std::expected<void, BooleanError> register_shell(model::edit::ModelEdit& edit, s
     if (!view.is_closed()) return std::unexpected(BooleanError::OpenResultShell{first});
     // A shell that cannot be measured is no void: filing it as one would
     // join a broken body to the result.
-    const auto volume = measure::integrate::signed_volume_of(view.faces());
+    auto faces = view.faces();
+    const auto volume = measure::integrate::signed_volume_of(faces);
     if (!volume) return std::unexpected(BooleanError::ValidationFailed{volume.error()});
     if (!std::isfinite(*volume)) {
         return std::unexpected(BooleanError::ValidationFailed{measure::MeasureError::NonFiniteResult{}});
@@ -194,6 +197,7 @@ std::expected<void, BooleanError> register_shell(model::edit::ModelEdit& edit, s
         return std::unexpected(BooleanError::ZeroVolumeShell{first});
     }
     (*volume > 0.0 ? seeds.outers : seeds.inners).push_back(seed);
+    seeds.known.push_back({seed, sheet, std::move(faces), *volume});
     return {};
 }
 
@@ -285,7 +289,14 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     }
     const auto solid = register_solid(edit, seeds, context.operands);
     if (!solid) return std::unexpected(solid.error());
-    if (auto valid = validate_result(edit.model(), *solid); !valid) return std::unexpected(std::move(valid.error()));
+    // Joining voids by cut faces changes what their shells hold, so their
+    // measurements do not carry over; the sheets stay where they were put.
+    if (!seeds.inners.empty()) {
+        for (auto& known : seeds.known) known.volume.reset();
+    }
+    if (auto valid = validate_result(edit.model(), *solid, seeds.known); !valid) {
+        return std::unexpected(std::move(valid.error()));
+    }
 
     update_lineages(arrangement.lineages, fragments, kept, edge_merges, vertex_merges, edit.model());
     if (context.options.heal_result) {

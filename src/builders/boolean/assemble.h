@@ -13,6 +13,7 @@
 #include "builders/boolean/errors.h"
 #include "builders/boolean/result.h"
 #include "builders/boolean/select.h"
+#include "measure/shell_orientation.h"
 #include "model/edit/model_edit.h"
 #include "topology/cell_key.h"
 
@@ -65,8 +66,11 @@ void keep_registered(std::vector<Key>& keys, const model::Model& model) {
                                                             double angular_tolerance);
 
 // Validates the map, then the solid as closed, manifold and consistently
-// oriented. Errors: ValidationFailed with the first failure.
-[[nodiscard]] std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid);
+// oriented; `known` holds what the caller knows of the solid's shells (see
+// `measure::KnownShell`), which spares lookups and measurements but never
+// changes the outcome. Errors: ValidationFailed with the first failure.
+[[nodiscard]] std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid,
+                                                                std::span<const measure::KnownShell> known = {});
 
 // `remap_keys`, then only the keys that `model` still holds.
 template <class Key>
