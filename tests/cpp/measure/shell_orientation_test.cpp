@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "measure/integrate/face_integrals.h"
 #include "measure/measure_fixtures.h"
 #include "model/edit/transaction_fixtures.h"
 #include "model/model.h"
@@ -215,6 +216,73 @@ TEST(ShellOrientation, UnregisteredCellsAreInternalFailures) {
               "validated shell");
     EXPECT_EQ(failure_text([&] { (void)validate_solid_orientation(no_sheet.model, no_sheet.solid); }),
               "solid shell must have a registered sheet");
+}
+
+// What a caller that registered the shell at `shell.seeds[0]` knows of it:
+// its sheet, and its faces as the check reads them with their volume.
+KnownShell known_of(const model::Model& model, const Shell& shell) {
+    auto faces = integrate::shell_faces(model, shell.seeds[0]);
+    const auto volume = integrate::signed_volume_of(faces);
+    return {shell.seeds[0], shell.sheet, std::move(faces), volume ? std::optional(*volume) : std::nullopt};
+}
+
+TEST(KnownShells, AgreeWithThePlainCheck) {
+    struct Row {
+        const char* name;
+        BoxSolid solid;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"plain box", BoxSolid({})});
+    rows.push_back({"box with a void", BoxSolid({}, all_faces)});
+    rows.push_back({"outer face 0 reversed", BoxSolid({0})});
+    rows.push_back({"void face 4 reversed", BoxSolid({}, std::vector<std::size_t>{0, 1, 2, 3, 5})});
+    rows.push_back({"void facing outward", BoxSolid({}, std::vector<std::size_t>{})});
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto& model = row.solid.model;
+        std::vector<KnownShell> known{known_of(model, row.solid.outer)};
+        if (row.solid.inner) known.push_back(known_of(model, *row.solid.inner));
+        EXPECT_EQ(validate_manifold_solid_orientation(model, row.solid.solid, known),
+                  validate_manifold_solid_orientation(model, row.solid.solid));
+        EXPECT_EQ(known_sheet_at(model, row.solid.outer.seeds[0], known), row.solid.outer.sheet);
+        const std::size_t shells = row.solid.inner ? 2 : 1;
+        expect_valid_with_cells(model.topology(), {8 * shells, 12 * shells, 6 * shells, shells});
+    }
+}
+
+TEST(KnownShells, StaleKnowledgeIsNotTaken) {
+    BoxSolid box({}, all_faces);
+    const auto& model = box.model;
+    const Dart outer = box.outer.seeds[0];
+    const auto plain = validate_manifold_solid_orientation(model, box.solid);
+    ASSERT_TRUE(plain.has_value());
+    // A volume of the wrong sign counts only for the faces it was measured
+    // over: here one face fewer.
+    auto fewer = known_of(model, box.outer);
+    fewer.faces.pop_back();
+    fewer.volume = -1.0;
+    // A sheet that is not rooted at the dart is not the dart's sheet.
+    auto elsewhere = known_of(model, box.outer);
+    elsewhere.sheet = box.inner->sheet;
+    elsewhere.volume = -1.0;
+    // Nor is a sheet that is gone.
+    BoxSolid unregistered({});
+    auto gone = known_of(unregistered.model, unregistered.outer);
+    (void)unregistered.model.edit_sheets().remove(unregistered.outer.sheet);
+    EXPECT_EQ(validate_manifold_solid_orientation(model, box.solid, std::vector{fewer}), plain);
+    EXPECT_EQ(validate_manifold_solid_orientation(model, box.solid, std::vector{elsewhere}), plain);
+    EXPECT_EQ(known_sheet_at(model, outer, std::vector{elsewhere}), std::nullopt);
+    EXPECT_EQ(known_sheet_at(unregistered.model, unregistered.outer.seeds[0], std::vector{gone}), std::nullopt);
+    EXPECT_EQ(failure_text([&] {
+                  (void)validate_manifold_solid_orientation(unregistered.model, unregistered.solid, std::vector{gone});
+              }),
+              "validated shell");
+    // The very faces measured: the volume is taken as it stands.
+    auto taken = known_of(model, box.outer);
+    taken.volume = -1.0;
+    EXPECT_EQ(validate_manifold_solid_orientation(model, box.solid, std::vector{taken}).error().kind,
+              Kind::InconsistentOrientation);
+    expect_valid_with_cells(model.topology(), {16, 24, 12, 2});
 }
 
 }  // namespace
