@@ -251,10 +251,10 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     auto pairs = section_pairs(arrangement.sections, edit.model(), kept, tolerance);
     if (!pairs) return std::unexpected(std::move(pairs.error()));
     // Read before the reversals, which leave the map and the sheets as they
-    // are, so that the sheet index the earlier stages built still serves.
+    // are, so that one build of the sheet index serves both.
     const auto old_sheets = sheets_of(edit.model(), plan.kept);
-    for (const FaceKey face : plan.reversed) faces::reverse_face_winding_edit(edit, face);
     const auto shells = operand_shells(edit.model(), context.operands);
+    for (const FaceKey face : plan.reversed) faces::reverse_face_winding_edit(edit, face);
     // The cuts that joined an operand's voids to its outer shell go with the
     // operand: left in place they would join its shells into one again.
     std::vector<Dart> cuts;
