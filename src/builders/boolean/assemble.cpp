@@ -172,18 +172,27 @@ Dart shell_seed(const model::Model& model, FaceKey face, const std::unordered_se
     return model.topology().alpha(topology::Dim::Zero, seed);
 }
 
-// Registers the sheet of `shell` and files its seed by the sign of the
-// volume it encloses.
-std::expected<void, BooleanError> register_shell(model::edit::ModelEdit& edit, std::span<const FaceKey> shell,
-                                                 const std::unordered_map<FaceKey, SheetKey>& old_sheets,
-                                                 const std::unordered_set<FaceKey>& reversed, double tolerance,
-                                                 ShellSeeds& seeds) {
+// One shell of the kept faces, read before any is registered: its first
+// face, the dart its sheet goes to, and the faces its volume (mm^3) was
+// measured over.
+struct ReadShell {
+    FaceKey first;
+    Dart seed;
+    std::vector<model::views::Face> faces;
+    double volume = 0.0;
+};
+
+// Checks that `shell` closes and encloses a volume, and measures it. Every
+// shell is read before the first sheet is registered, so that all of them
+// are read over the embedding index and the face loops that grouping the
+// faces left behind; a registration would drop both. A sheet view reads its
+// closure and its faces through its dart alone, and registering the sheet
+// changes neither, so the view needs no key yet.
+std::expected<ReadShell, BooleanError> read_shell(const model::Model& model, std::span<const FaceKey> shell,
+                                                  const std::unordered_set<FaceKey>& reversed, double tolerance) {
     const FaceKey first = shell.front();
-    const Dart seed = shell_seed(edit.model(), first, reversed);
-    const auto old = old_sheets.find(first);
-    const auto origin = old == old_sheets.end() ? EditOrigin::fresh() : EditOrigin::from(EditKey(old->second));
-    const SheetKey sheet = edit.add_sheet_with_origin(seed, origin);
-    const model::views::Sheet view(edit.model(), sheet, seed);
+    const Dart seed = shell_seed(model, first, reversed);
+    const model::views::Sheet view(model, SheetKey{}, seed);
     if (!view.is_closed()) return std::unexpected(BooleanError::OpenResultShell{first});
     // A shell that cannot be measured is no void: filing it as one would
     // join a broken body to the result.
@@ -196,9 +205,18 @@ std::expected<void, BooleanError> register_shell(model::edit::ModelEdit& edit, s
     if (std::fabs(*volume) <= tolerance * tolerance * tolerance) {
         return std::unexpected(BooleanError::ZeroVolumeShell{first});
     }
-    (*volume > 0.0 ? seeds.outers : seeds.inners).push_back(seed);
-    seeds.known.push_back({seed, sheet, std::move(faces), *volume});
-    return {};
+    return ReadShell{first, seed, std::move(faces), *volume};
+}
+
+// Registers the sheet of a read shell and files its seed by the sign of the
+// volume it encloses.
+void register_shell(model::edit::ModelEdit& edit, ReadShell shell,
+                    const std::unordered_map<FaceKey, SheetKey>& old_sheets, ShellSeeds& seeds) {
+    const auto old = old_sheets.find(shell.first);
+    const auto origin = old == old_sheets.end() ? EditOrigin::fresh() : EditOrigin::from(EditKey(old->second));
+    const SheetKey sheet = edit.add_sheet_with_origin(shell.seed, origin);
+    (shell.volume > 0.0 ? seeds.outers : seeds.inners).push_back(shell.seed);
+    seeds.known.push_back({shell.seed, sheet, std::move(shell.faces), shell.volume});
 }
 
 // The one solid of the outer shell and the voids, joined by cut faces.
@@ -280,13 +298,15 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
         }
     }
 
-    ShellSeeds seeds;
     const std::unordered_set<FaceKey> reversed(plan.reversed.begin(), plan.reversed.end());
+    std::vector<ReadShell> read;
     for (const auto& shell : connected_shells(edit.model(), plan.kept)) {
-        if (auto registered = register_shell(edit, shell, old_sheets, reversed, tolerance, seeds); !registered) {
-            return std::unexpected(std::move(registered.error()));
-        }
+        auto one = read_shell(edit.model(), shell, reversed, tolerance);
+        if (!one) return std::unexpected(std::move(one.error()));
+        read.push_back(std::move(*one));
     }
+    ShellSeeds seeds;
+    for (ReadShell& shell : read) register_shell(edit, std::move(shell), old_sheets, seeds);
     const auto solid = register_solid(edit, seeds, context.operands);
     if (!solid) return std::unexpected(solid.error());
     // Joining voids by cut faces changes what their shells hold, so their
