@@ -43,17 +43,21 @@ std::vector<std::vector<Dart>> boundary_darts(const model::Model& model,
     return darts;
 }
 
-// The measured volume of `known` when `faces` are the faces it measured.
-std::optional<double> known_volume(const KnownShell* known, std::span<const model::views::Face> faces) {
-    if (known == nullptr || !known->volume || !std::ranges::equal(known->faces, faces)) return std::nullopt;
-    return known->volume;
+// The volume of the shell of `shell` as `measured` holds it for `faces`.
+std::optional<double> measured_volume(std::span<const MeasuredShell> measured, Dart shell,
+                                      std::span<const model::views::Face> faces) {
+    const auto entry = std::ranges::find(measured, shell, &MeasuredShell::dart);
+    if (entry == measured.end() || !std::ranges::equal(entry->faces, faces)) return std::nullopt;
+    return entry->volume;
 }
 
-// `validate_shell_orientation` of the shell of `sheet` read through `shell`.
+// `validate_shell_orientation`, the volume taken from `measured` where it
+// holds the faces read.
 std::expected<void, SolidValidationError> check_shell_orientation(const model::Model& model, topology::SolidKey solid,
-                                                                  topology::SheetKey sheet, Dart shell, bool inner,
-                                                                  const KnownShell* known) {
-    const auto shell_faces = integrate::shell_faces_with_loops(model, sheet, shell);
+                                                                  Dart shell, bool inner,
+                                                                  std::span<const MeasuredShell> measured) {
+    VOREL_CHECK(model.sheet_key(shell).has_value(), "validated shell");
+    const auto shell_faces = integrate::shell_faces_with_loops(model, shell);
     if (shell_faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));
     std::vector<model::views::Face> faces;
     faces.reserve(shell_faces.size());
@@ -76,8 +80,8 @@ std::expected<void, SolidValidationError> check_shell_orientation(const model::M
         }
     }
 
-    const auto measured = known_volume(known, faces);
-    const auto volume = measured ? std::expected<double, MeasureError>(*measured) : integrate::signed_volume_of(faces);
+    const auto known = measured_volume(measured, shell, faces);
+    const auto volume = known ? std::expected<double, MeasureError>(*known) : integrate::signed_volume_of(faces);
     if (!volume) {
         return std::unexpected(
             shell_error(Kind::ShellNotMeasurable, solid, shell, volume.error().face().value_or(first)));
@@ -89,35 +93,11 @@ std::expected<void, SolidValidationError> check_shell_orientation(const model::M
     return {};
 }
 
-// The check of one shell dart, its sheet taken from `known` where it names
-// one still rooted at the dart, else looked up.
-std::expected<void, SolidValidationError> check_known_shell(const model::Model& model, topology::SolidKey solid,
-                                                            Dart shell, bool inner, std::span<const KnownShell> known) {
-    const auto entry = std::ranges::find(known, shell, &KnownShell::dart);
-    if (const auto sheet = known_sheet_at(model, shell, known)) {
-        return check_shell_orientation(model, solid, *sheet, shell, inner, &*entry);
-    }
-    return validate_shell_orientation(model, solid, shell, inner);
-}
-
 }  // namespace
-
-std::optional<topology::SheetKey> known_sheet_at(const model::Model& model, Dart dart,
-                                                 std::span<const KnownShell> known) {
-    const auto entry = std::ranges::find(known, dart, &KnownShell::dart);
-    if (entry == known.end()) return std::nullopt;
-    // The shell of a sheet always holds its root, so the sheet index has an
-    // entry at the dart whichever sheet it names there.
-    const auto* record = model.sheets().get(entry->sheet);
-    if (record == nullptr || record->root != dart) return std::nullopt;
-    return entry->sheet;
-}
 
 std::expected<void, SolidValidationError> validate_shell_orientation(const model::Model& model,
                                                                      topology::SolidKey solid, Dart shell, bool inner) {
-    const auto sheet = model.sheet_key(shell);
-    VOREL_CHECK(sheet.has_value(), "validated shell");
-    return check_shell_orientation(model, solid, *sheet, shell, inner, nullptr);
+    return check_shell_orientation(model, solid, shell, inner, {});
 }
 
 std::expected<void, SolidValidationError> validate_manifold_solid_orientation(const model::Model& model,
@@ -127,13 +107,13 @@ std::expected<void, SolidValidationError> validate_manifold_solid_orientation(co
 
 std::expected<void, SolidValidationError> validate_manifold_solid_orientation(const model::Model& model,
                                                                               topology::SolidKey solid,
-                                                                              std::span<const KnownShell> known) {
+                                                                              std::span<const MeasuredShell> measured) {
     const auto* record = model.solids().get(solid);
     VOREL_CHECK(record != nullptr, "a manifold solid is registered");
-    if (auto outer = check_known_shell(model, solid, record->outer_shell, false, known); !outer) return outer;
+    if (auto outer = check_shell_orientation(model, solid, record->outer_shell, false, measured); !outer) return outer;
     if (record->inner_shells) {
         for (Dart inner : *record->inner_shells) {
-            if (auto checked = check_known_shell(model, solid, inner, true, known); !checked) return checked;
+            if (auto checked = check_shell_orientation(model, solid, inner, true, measured); !checked) return checked;
         }
     }
     return {};

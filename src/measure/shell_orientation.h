@@ -1,7 +1,6 @@
 #pragma once
 
 #include <expected>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,28 +39,20 @@ namespace vorel::measure {
 [[nodiscard]] std::expected<void, model::SolidValidationError> validate_manifold_solid_orientation(
     const model::Model& model, topology::SolidKey solid);
 
-// What a caller that has just built a solid knows of one of its shell darts:
-// the sheet registered at it (the sheet's root), and where it measured the
-// shell, the faces it measured, in order, and their signed volume (mm^3).
-// The faces must not have changed since.
-struct KnownShell {
+// A shell as a caller that has just built it measured it: the shell dart,
+// the faces measured, in order, and their signed volume (mm^3). The faces
+// must not have changed since.
+struct MeasuredShell {
     topology::Dart dart;
-    topology::SheetKey sheet;
     std::vector<model::views::Face> faces;
-    std::optional<double> volume;
+    double volume = 0.0;
 };
 
-// `validate_manifold_solid_orientation` that takes the sheet of a shell
-// dart from `known` where the sheet named there is still rooted at it, and
-// the volume where the check reads the very faces that were measured, in
+// `validate_manifold_solid_orientation` that takes the volume of a shell
+// from `measured` where the check reads the very faces measured there, in
 // the same order and orientation, so that the sum would come out the same.
 // The results are those of the plain check.
 [[nodiscard]] std::expected<void, model::SolidValidationError> validate_manifold_solid_orientation(
-    const model::Model& model, topology::SolidKey solid, std::span<const KnownShell> known);
-
-// The sheet of `known` registered at `dart`, still rooted there; none when
-// `known` names none.
-[[nodiscard]] std::optional<topology::SheetKey> known_sheet_at(const model::Model& model, topology::Dart dart,
-                                                               std::span<const KnownShell> known);
+    const model::Model& model, topology::SolidKey solid, std::span<const MeasuredShell> measured);
 
 }  // namespace vorel::measure

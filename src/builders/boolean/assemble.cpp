@@ -159,8 +159,8 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
 struct ShellSeeds {
     std::vector<Dart> outers;
     std::vector<Dart> inners;
-    // Each registered shell with its sheet, faces and volume as measured.
-    std::vector<measure::KnownShell> known;
+    // Each shell with the faces and the volume it was filed by.
+    std::vector<measure::MeasuredShell> measured;
 };
 
 // The dart at which the shell of `face` is registered: the face's seed; for
@@ -214,9 +214,9 @@ void register_shell(model::edit::ModelEdit& edit, ReadShell shell,
                     const std::unordered_map<FaceKey, SheetKey>& old_sheets, ShellSeeds& seeds) {
     const auto old = old_sheets.find(shell.first);
     const auto origin = old == old_sheets.end() ? EditOrigin::fresh() : EditOrigin::from(EditKey(old->second));
-    const SheetKey sheet = edit.add_sheet_with_origin(shell.seed, origin);
+    static_cast<void>(edit.add_sheet_with_origin(shell.seed, origin));
     (shell.volume > 0.0 ? seeds.outers : seeds.inners).push_back(shell.seed);
-    seeds.known.push_back({shell.seed, sheet, std::move(shell.faces), shell.volume});
+    seeds.measured.push_back({shell.seed, std::move(shell.faces), shell.volume});
 }
 
 // The one solid of the outer shell and the voids, joined by cut faces.
@@ -310,11 +310,9 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     const auto solid = register_solid(edit, seeds, context.operands);
     if (!solid) return std::unexpected(solid.error());
     // Joining voids by cut faces changes what their shells hold, so their
-    // measurements do not carry over; the sheets stay where they were put.
-    if (!seeds.inners.empty()) {
-        for (auto& known : seeds.known) known.volume.reset();
-    }
-    if (auto valid = validate_result(edit.model(), *solid, seeds.known); !valid) {
+    // measurements do not carry over.
+    if (!seeds.inners.empty()) seeds.measured.clear();
+    if (auto valid = validate_result(edit.model(), *solid, seeds.measured); !valid) {
         return std::unexpected(std::move(valid.error()));
     }
 

@@ -66,11 +66,10 @@ void keep_registered(std::vector<Key>& keys, const model::Model& model) {
                                                             double angular_tolerance);
 
 // Validates the map, then the solid as closed, manifold and consistently
-// oriented; `known` holds what the caller knows of the solid's shells (see
-// `measure::KnownShell`), which spares lookups and measurements but never
-// changes the outcome. Errors: ValidationFailed with the first failure.
+// oriented; a shell whose faces `measured` holds as they are is not
+// measured again. Errors: ValidationFailed with the first failure.
 [[nodiscard]] std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid,
-                                                                std::span<const measure::KnownShell> known = {});
+                                                                std::span<const measure::MeasuredShell> measured = {});
 
 // `remap_keys`, then only the keys that `model` still holds.
 template <class Key>

@@ -6,7 +6,6 @@
 #include "healing/remove_redundant_cells.h"
 #include "measure/shell_orientation.h"
 #include "model/solid_validation.h"
-#include "model/views/sheet.h"
 #include "topology/validation.h"
 
 namespace vorel::builders::boolean::assemble {
@@ -23,51 +22,15 @@ MergeMap<Key> merges_of(const std::vector<std::pair<Key, Key>>& merged) {
     return merges;
 }
 
-using model::SolidValidationError;
-using Kind = SolidValidationError::Kind;
-
-// `model::validate_solid_shell`, the sheet at the dart taken from `known`
-// where it names one rooted there rather than from the sheet index, which
-// every edit drops and which is rebuilt over every sheet of the model.
-std::expected<void, SolidValidationError> validate_known_shell(const model::Model& model, topology::SolidKey solid,
-                                                               topology::Dart dart,
-                                                               std::span<const measure::KnownShell> known) {
-    if (dart.value >= model.topology().dart_count()) {
-        return std::unexpected(SolidValidationError{Kind::ShellDartOutOfRange, {}, solid, dart, {}});
-    }
-    const auto sheet = known_sheet_at(model, dart, known);
-    if (!sheet) return model::validate_solid_shell(model, solid, dart);
-    if (!model::views::Sheet(model, *sheet, dart).is_closed()) {
-        return std::unexpected(SolidValidationError{Kind::ShellNotClosed, {}, solid, dart, {}});
-    }
-    return {};
-}
-
-// `model::validate_solid_manifold` over a map that has just passed its
-// structural check, with the shells' sheets from `known`.
-std::expected<void, SolidValidationError> validate_known_manifold(const model::Model& model, topology::SolidKey solid,
-                                                                  std::span<const measure::KnownShell> known) {
-    const auto* record = model.solids().get(solid);
-    if (record == nullptr) return std::unexpected(SolidValidationError{Kind::UnregisteredSolid, {}, solid, {}, {}});
-    if (auto outer = validate_known_shell(model, solid, record->outer_shell, known); !outer) return outer;
-    if (record->inner_shells) {
-        for (const topology::Dart inner : *record->inner_shells) {
-            if (auto checked = validate_known_shell(model, solid, inner, known); !checked) return checked;
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid,
-                                                  std::span<const measure::KnownShell> known) {
+                                                  std::span<const measure::MeasuredShell> measured) {
     if (auto map = topology::validate_gmap(model.topology()); !map) {
         return std::unexpected(BooleanError::ValidationFailed{std::move(map.error())});
     }
-    auto valid = known.empty() ? model::validate_solid_manifold(model, solid)
-                               : validate_known_manifold(model, solid, known);
-    if (valid) valid = measure::validate_manifold_solid_orientation(model, solid, known);
+    auto valid = model::validate_solid_manifold(model, solid);
+    if (valid) valid = measure::validate_manifold_solid_orientation(model, solid, measured);
     if (!valid) return std::unexpected(BooleanError::ValidationFailed{std::move(valid.error())});
     return {};
 }

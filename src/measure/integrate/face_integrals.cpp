@@ -137,13 +137,8 @@ std::expected<double, MeasureError> signed_volume_of(std::span<const model::view
 std::vector<ShellFace> shell_faces_with_loops(const model::Model& model, topology::Dart dart) {
     const auto sheet = model.sheet_key(dart);
     VOREL_CHECK(sheet.has_value(), "a measured shell must have a registered sheet");
-    return shell_faces_with_loops(model, *sheet, dart);
-}
-
-std::vector<ShellFace> shell_faces_with_loops(const model::Model& model, topology::SheetKey sheet,
-                                              topology::Dart dart) {
     std::vector<ShellFace> faces;
-    for (auto& face : model::views::Sheet(model, sheet, dart).faces()) {
+    for (auto& face : model::views::Sheet(model, *sheet, dart).faces()) {
         // The orientation of a view only turns its loops round, so the
         // stored orientation's loops say whether the face has any.
         const model::views::Face stored(model, face.key(), false);

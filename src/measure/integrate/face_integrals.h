@@ -73,10 +73,6 @@ struct ShellFace {
 
 // The `shell_faces` of `dart`, each with its loops read once.
 [[nodiscard]] std::vector<ShellFace> shell_faces_with_loops(const model::Model& model, topology::Dart dart);
-// The same for a caller that knows a sheet whose shell holds `dart`, which
-// then is not looked up.
-[[nodiscard]] std::vector<ShellFace> shell_faces_with_loops(const model::Model& model, topology::SheetKey sheet,
-                                                            topology::Dart dart);
 
 // `signed_volume_of` the `shell_faces` of `dart`.
 [[nodiscard]] std::expected<double, MeasureError> signed_shell_volume(const model::Model& model, topology::Dart dart);

@@ -218,15 +218,14 @@ TEST(ShellOrientation, UnregisteredCellsAreInternalFailures) {
               "solid shell must have a registered sheet");
 }
 
-// What a caller that registered the shell at `shell.seeds[0]` knows of it:
-// its sheet, and its faces as the check reads them with their volume.
-KnownShell known_of(const model::Model& model, const Shell& shell) {
+// A shell as the orientation check reads it, with its volume.
+MeasuredShell measured_of(const model::Model& model, const Shell& shell) {
     auto faces = integrate::shell_faces(model, shell.seeds[0]);
     const auto volume = integrate::signed_volume_of(faces);
-    return {shell.seeds[0], shell.sheet, std::move(faces), volume ? std::optional(*volume) : std::nullopt};
+    return {shell.seeds[0], std::move(faces), volume.value_or(0.0)};
 }
 
-TEST(KnownShells, AgreeWithThePlainCheck) {
+TEST(MeasuredShells, AgreeWithThePlainCheck) {
     struct Row {
         const char* name;
         BoxSolid solid;
@@ -240,48 +239,37 @@ TEST(KnownShells, AgreeWithThePlainCheck) {
     for (auto& row : rows) {
         SCOPED_TRACE(row.name);
         const auto& model = row.solid.model;
-        std::vector<KnownShell> known{known_of(model, row.solid.outer)};
-        if (row.solid.inner) known.push_back(known_of(model, *row.solid.inner));
-        EXPECT_EQ(validate_manifold_solid_orientation(model, row.solid.solid, known),
+        std::vector<MeasuredShell> measured{measured_of(model, row.solid.outer)};
+        if (row.solid.inner) measured.push_back(measured_of(model, *row.solid.inner));
+        EXPECT_EQ(validate_manifold_solid_orientation(model, row.solid.solid, measured),
                   validate_manifold_solid_orientation(model, row.solid.solid));
-        EXPECT_EQ(known_sheet_at(model, row.solid.outer.seeds[0], known), row.solid.outer.sheet);
         const std::size_t shells = row.solid.inner ? 2 : 1;
         expect_valid_with_cells(model.topology(), {8 * shells, 12 * shells, 6 * shells, shells});
     }
 }
 
-TEST(KnownShells, StaleKnowledgeIsNotTaken) {
-    BoxSolid box({}, all_faces);
+TEST(MeasuredShells, AVolumeCountsOnlyForTheFacesItWasMeasuredOver) {
+    const BoxSolid box({}, all_faces);
     const auto& model = box.model;
-    const Dart outer = box.outer.seeds[0];
-    const auto plain = validate_manifold_solid_orientation(model, box.solid);
-    ASSERT_TRUE(plain.has_value());
-    // A volume of the wrong sign counts only for the faces it was measured
-    // over: here one face fewer.
-    auto fewer = known_of(model, box.outer);
+    ASSERT_TRUE(validate_manifold_solid_orientation(model, box.solid).has_value());
+    // A wrong volume for one face fewer, or for another shell's dart, is
+    // not taken.
+    auto fewer = measured_of(model, box.outer);
     fewer.faces.pop_back();
     fewer.volume = -1.0;
-    // A sheet that is not rooted at the dart is not the dart's sheet.
-    auto elsewhere = known_of(model, box.outer);
-    elsewhere.sheet = box.inner->sheet;
-    elsewhere.volume = -1.0;
-    // Nor is a sheet that is gone.
-    BoxSolid unregistered({});
-    auto gone = known_of(unregistered.model, unregistered.outer);
-    (void)unregistered.model.edit_sheets().remove(unregistered.outer.sheet);
-    EXPECT_EQ(validate_manifold_solid_orientation(model, box.solid, std::vector{fewer}), plain);
-    EXPECT_EQ(validate_manifold_solid_orientation(model, box.solid, std::vector{elsewhere}), plain);
-    EXPECT_EQ(known_sheet_at(model, outer, std::vector{elsewhere}), std::nullopt);
-    EXPECT_EQ(known_sheet_at(unregistered.model, unregistered.outer.seeds[0], std::vector{gone}), std::nullopt);
-    EXPECT_EQ(failure_text([&] {
-                  (void)validate_manifold_solid_orientation(unregistered.model, unregistered.solid, std::vector{gone});
-              }),
-              "validated shell");
-    // The very faces measured: the volume is taken as it stands.
-    auto taken = known_of(model, box.outer);
+    auto elsewhere = measured_of(model, box.outer);
+    elsewhere.dart = box.inner->seeds[0];
+    elsewhere.volume = 1.0;
+    EXPECT_TRUE(validate_manifold_solid_orientation(model, box.solid, std::vector{fewer, elsewhere}).has_value());
+    // For the very faces measured it is taken as it stands.
+    auto taken = measured_of(model, box.outer);
     taken.volume = -1.0;
-    EXPECT_EQ(validate_manifold_solid_orientation(model, box.solid, std::vector{taken}).error().kind,
-              Kind::InconsistentOrientation);
+    EXPECT_EQ(validate_manifold_solid_orientation(model, box.solid, std::vector{taken}).error(),
+              (SolidValidationError{Kind::InconsistentOrientation,
+                                    {},
+                                    box.solid,
+                                    box.outer.seeds[0],
+                                    taken.faces.front().key()}));
     expect_valid_with_cells(model.topology(), {16, 24, 12, 2});
 }
 
