@@ -291,11 +291,8 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
 
     MergeMap<EdgeKey> edge_merges;
     MergeMap<VertexKey> vertex_merges;
-    for (const PairRecord& pair : *pairs) {
-        if (auto sewn = sew_pair(edit, pair.span, pair.first, pair.second, edge_merges, tolerance, vertex_merges);
-            !sewn) {
-            return std::unexpected(std::move(sewn.error()));
-        }
+    if (auto sewn = sew_pairs(edit, *pairs, edge_merges, tolerance, vertex_merges); !sewn) {
+        return std::unexpected(std::move(sewn.error()));
     }
 
     const std::unordered_set<FaceKey> reversed(plan.reversed.begin(), plan.reversed.end());
