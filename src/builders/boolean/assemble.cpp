@@ -131,12 +131,16 @@ void unregister_operands(model::edit::ModelEdit& edit, const Operands<SolidKey>&
     }
 }
 
-// The kept faces grouped by connection across their edges, each group in
-// the order of a depth-first walk from its smallest face.
+// The kept faces grouped by connection across their edges, the groups in
+// the order of their smallest faces, each group starting at its smallest
+// face.
 std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, std::span<const FaceKey> kept) {
     std::set<FaceKey> left(kept.begin(), kept.end());
     std::vector<std::vector<FaceKey>> shells;
     std::vector<FaceKey> stack;
+    // The faces around an edge are pushed once, from the first face met
+    // that runs along it: from any later one they have all been pushed.
+    std::vector<bool> expanded(model.topology().dart_count(), false);
     while (!left.empty()) {
         auto& shell = shells.emplace_back();
         stack.push_back(*left.begin());
@@ -148,6 +152,9 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
             // The faces around each boundary dart's edge, by key alone.
             for (const auto& loop : model::views::Face(model, face, false).loops()) {
                 for (const Dart dart : loop.darts()) {
+                    const Dart edge = model.cell_representative(dart, topology::Dim::One);
+                    if (expanded[edge.value]) continue;
+                    expanded[edge.value] = true;
                     for (const FaceKey next : edge_face_keys(model, dart)) stack.push_back(next);
                 }
             }
