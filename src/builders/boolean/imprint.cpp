@@ -133,6 +133,12 @@ std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, con
     return {};
 }
 
+// Whether the plan imprints anything on `face`.
+bool has_imprints(const CellIntersections& plan, FaceKey face) {
+    const auto found = plan.span_imprints.find(face);
+    return found != plan.span_imprints.end() && !found->second.empty();
+}
+
 // Imprints `face` with its span imprints and records what the imprinting
 // left: the faces in the face splits, the new edges in the crossings.
 std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, const CellIntersections& plan,
@@ -227,10 +233,17 @@ std::expected<SplitOutcome, BooleanError> apply_fresh_boolean_splits_edit(model:
         }
     }
 
+    // The faces without imprints come first: their imprinting only reads the
+    // model, so they all read it in the one state the edge cuts left, before
+    // the first face split makes the model rebuild what they read.
     FaceSplits face_splits;
-    for (const FaceKey face : keys_of_both(plan.cells[0].faces, plan.cells[1].faces)) {
-        if (auto done = imprint_face(edit, plan, face, tolerances, face_splits, crossings); !done) {
-            return std::unexpected(std::move(done.error()));
+    const auto faces = keys_of_both(plan.cells[0].faces, plan.cells[1].faces);
+    for (const bool imprinted : {false, true}) {
+        for (const FaceKey face : faces) {
+            if (has_imprints(plan, face) != imprinted) continue;
+            if (auto done = imprint_face(edit, plan, face, tolerances, face_splits, crossings); !done) {
+                return std::unexpected(std::move(done.error()));
+            }
         }
     }
 
