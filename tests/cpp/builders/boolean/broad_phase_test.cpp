@@ -141,6 +141,52 @@ TEST(FaceUvBounds, SpanTheLoopsPcurves) {
     }
 }
 
+// The box and ranges taken in one walk of a face's loops against the box of
+// the face on its own and its ranges taken apart.
+TEST(FaceBoxAndRanges, AgreeWithTheBoxAndRangesTakenApart) {
+    struct Row {
+        const char* name;
+        modeling::SolidShape shape;
+    };
+    const auto frame = geometry::dim3::Frame::xyz();
+    std::vector<Row> rows;
+    rows.push_back({"block", *modeling::block_at_with(frame, 2.0, 1.0, 3.0)});
+    rows.push_back({"cylinder", *modeling::cylinder_at_with(frame, 1.5, 2.0)});
+    rows.push_back({"sphere", *modeling::sphere_at_with(frame, 2.0)});
+    rows.push_back({"torus", *modeling::torus_at_with(frame, 3.0, 1.0)});
+    // A block with one face bare of pcurves: that face has neither.
+    auto bare = *modeling::block_at_with(frame, 1.0, 1.0, 1.0);
+    const auto bare_cells = operand_cells(bare.model, BooleanOperand::of(bare.key));
+    ASSERT_TRUE(bare_cells.has_value());
+    bare.model.start_transaction();
+    bare.model.edit_faces().get(bare_cells->faces.front())->pcurves = {};
+    rows.push_back({"block with a bare face", std::move(bare)});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto cells = operand_cells(row.shape.model, BooleanOperand::of(row.shape.key));
+        ASSERT_TRUE(cells.has_value());
+        for (const double pad : {0.0, 0.25}) {
+            const auto together = Bounds::faces_with_ranges(row.shape.model, cells->faces, pad);
+            ASSERT_EQ(together.size(), cells->faces.size());
+            std::vector<std::optional<Bounds>> boxes;
+            for (std::size_t k = 0; k < together.size(); ++k) {
+                const FaceKey face = cells->faces[k];
+                const std::vector<FaceKey> one = {face};
+                EXPECT_EQ(together[k].box, Bounds::of_faces(row.shape.model, one, pad));
+                const auto ranges = face_uv_bounds(model::views::Face(row.shape.model, face, false));
+                ASSERT_EQ(together[k].ranges.has_value(), ranges.has_value());
+                if (ranges) {
+                    EXPECT_EQ(together[k].ranges->first, ranges->first);
+                    EXPECT_EQ(together[k].ranges->second, ranges->second);
+                }
+                boxes.push_back(together[k].box);
+            }
+            EXPECT_EQ(Bounds::united_boxes(boxes), Bounds::of_faces(row.shape.model, cells->faces, pad));
+        }
+    }
+    EXPECT_FALSE(Bounds::united_boxes({}).has_value());
+}
+
 std::vector<FaceKey> every_face(const FaceBvh& tree) {
     std::vector<FaceKey> out;
     tree.query(std::nullopt, out);
