@@ -4,6 +4,7 @@
 #include <cmath>
 #include <compare>
 
+#include "geometry/dim2/line2.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/nurbs/bezier_surface.h"
 #include "geometry/dim3/surface.h"
@@ -51,6 +52,16 @@ struct UvBox {
 bool add_pcurve_points(const model::views::Face& face, topology::Dart dart, UvBox& box) {
     const auto pcurve = face.pcurve(dart);
     if (!pcurve) return false;
+    // A line's NURBS form has its two end points as control points, of
+    // weight 1, so that they come out unchanged: they are read directly.
+    if (const auto* line = pcurve->curve.get_if<geometry::dim2::Line2>()) {
+        for (const double t : {pcurve->interval.start.value, pcurve->interval.end.value}) {
+            const Point2 p = line->point_at(t);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            box.add(p);
+        }
+        return true;
+    }
     const auto nurbs = pcurve->to_nurbs();
     if (!nurbs) return false;
     for (const auto& h : nurbs->control_points()) {
