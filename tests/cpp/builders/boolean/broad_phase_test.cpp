@@ -8,6 +8,7 @@
 
 #include "builders/boolean/operand.h"
 #include "geometry/dim3/frame.h"
+#include "model/views/loop.h"
 #include "modeling/solids.h"
 
 namespace vorel::builders::boolean {
@@ -185,6 +186,65 @@ TEST(FaceBoxAndRanges, AgreeWithTheBoxAndRangesTakenApart) {
         }
     }
     EXPECT_FALSE(Bounds::united_boxes({}).has_value());
+}
+
+// The (u, v) ranges of a face from the NURBS control points of every pcurve
+// along its loops, the way any pcurve is read.
+std::pair<geometry::Interval, geometry::Interval> ranges_from_nurbs(const model::views::Face& face) {
+    double u0 = inf;
+    double u1 = -inf;
+    double v0 = inf;
+    double v1 = -inf;
+    for (const auto& loop : face.loops()) {
+        for (const topology::Dart dart : loop.darts()) {
+            const auto pcurve = face.pcurve(dart);
+            EXPECT_TRUE(pcurve.has_value());
+            const auto nurbs = pcurve->to_nurbs();
+            EXPECT_TRUE(nurbs.has_value());
+            for (const auto& h : nurbs->control_points()) {
+                u0 = std::min(u0, h.x / h.w);
+                u1 = std::max(u1, h.x / h.w);
+                v0 = std::min(v0, h.y / h.w);
+                v1 = std::max(v1, h.y / h.w);
+            }
+        }
+    }
+    return {geometry::Interval{{u0}, {u1}}, geometry::Interval{{v0}, {v1}}};
+}
+
+// Line pcurves are read from their end points; the ranges must be those of
+// their NURBS forms, bit for bit, whichever way a line runs and wherever it
+// lies.
+TEST(FaceUvBounds, ReadLinePcurvesAsTheirNurbsForms) {
+    struct Row {
+        const char* name;
+        geometry::dim3::Frame frame;
+        double size;
+    };
+    const std::vector<Row> rows = {
+        {"at the origin", geometry::dim3::Frame::xyz(), 1.0},
+        {"far away", geometry::dim3::Frame::from_xz({12345.678, -0.1, 3e4}, {1, 0, 0}, {0, 0, 1}), 0.3},
+        {"small and turned", geometry::dim3::Frame::from_xz({1e-3, 2e-3, -3e-3}, {1, 1, 0}, {0, 0, 1}), 1e-3},
+        {"tilted", geometry::dim3::Frame::from_xz({-7, 3, 1}, {0, 1, 1}, {1, -1, 1}), 2.5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool cylinder : {false, true}) {
+            const auto made = cylinder ? modeling::cylinder_at_with(row.frame, row.size, 2.0 * row.size)
+                                       : modeling::block_at_with(row.frame, row.size, 2.0 * row.size, 0.7 * row.size);
+            ASSERT_TRUE(made.has_value());
+            const auto cells = operand_cells(made->model, BooleanOperand::of(made->key));
+            ASSERT_TRUE(cells.has_value());
+            for (const FaceKey face : cells->faces) {
+                const model::views::Face view(made->model, face, false);
+                const auto uv = face_uv_bounds(view);
+                ASSERT_TRUE(uv.has_value());
+                const auto expected = ranges_from_nurbs(view);
+                EXPECT_EQ(uv->first, expected.first);
+                EXPECT_EQ(uv->second, expected.second);
+            }
+        }
+    }
 }
 
 std::vector<FaceKey> every_face(const FaceBvh& tree) {
