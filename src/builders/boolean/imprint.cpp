@@ -56,8 +56,13 @@ std::set<Key> keys_of_both(const std::vector<Key>& first, const std::vector<Key>
 std::expected<EdgeSplits, BooleanError> cut_edges_at_events(model::edit::ModelEdit& edit, const CellIntersections& plan,
                                                             const PlanTolerances& tolerances) {
     auto split_points = event_split_points(plan.network);
-    EdgeSplits splits;
-    for (const EdgeKey edge : keys_of_both(plan.cells[0].edges, plan.cells[1].edges)) {
+    // Every edge's points are ordered before the first cut: cutting an edge
+    // leaves the curve and the end vertices of every other edge as they were,
+    // and the model is read in one state.
+    const auto edges = keys_of_both(plan.cells[0].edges, plan.cells[1].edges);
+    std::vector<std::vector<Point3>> ordered;
+    ordered.reserve(edges.size());
+    for (const EdgeKey edge : edges) {
         const auto* attr = edit.model().edges().get(edge);
         if (attr == nullptr) return std::unexpected(BooleanError::UnregisteredOperand{BooleanOperand::of(edge)});
         std::vector<Point3> points;
@@ -65,6 +70,12 @@ std::expected<EdgeSplits, BooleanError> cut_edges_at_events(model::edit::ModelEd
             const auto interval = model::views::EdgeCore(edit.model(), edge, attr->dart).parameter_interval();
             points = ordered_split_points(attr->curve, interval, std::move(found->second), tolerances.length);
         }
+        ordered.push_back(std::move(points));
+    }
+    EdgeSplits splits;
+    std::size_t k = 0;
+    for (const EdgeKey edge : edges) {
+        const auto& points = ordered[k++];
         auto pieces = split_edge_at_points(edit, edge, points, tolerances.length, tolerances.parameter);
         if (!pieces) return std::unexpected(std::move(pieces.error()));
         splits.insert_or_assign(edge, std::move(*pieces));
