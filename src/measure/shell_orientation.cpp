@@ -1,6 +1,9 @@
 #include "measure/shell_orientation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -42,10 +45,19 @@ std::vector<std::vector<Dart>> boundary_darts(const model::Model& model,
     return darts;
 }
 
-}  // namespace
+// The volume of the shell of `shell` as `measured` holds it for `faces`.
+std::optional<double> measured_volume(std::span<const MeasuredShell> measured, Dart shell,
+                                      std::span<const model::views::Face> faces) {
+    const auto entry = std::ranges::find(measured, shell, &MeasuredShell::dart);
+    if (entry == measured.end() || !std::ranges::equal(entry->faces, faces)) return std::nullopt;
+    return entry->volume;
+}
 
-std::expected<void, SolidValidationError> validate_shell_orientation(const model::Model& model,
-                                                                     topology::SolidKey solid, Dart shell, bool inner) {
+// `validate_shell_orientation`, the volume taken from `measured` where it
+// holds the faces read.
+std::expected<void, SolidValidationError> check_shell_orientation(const model::Model& model, topology::SolidKey solid,
+                                                                  Dart shell, bool inner,
+                                                                  std::span<const MeasuredShell> measured) {
     VOREL_CHECK(model.sheet_key(shell).has_value(), "validated shell");
     const auto shell_faces = integrate::shell_faces_with_loops(model, shell);
     if (shell_faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));
@@ -70,7 +82,8 @@ std::expected<void, SolidValidationError> validate_shell_orientation(const model
         }
     }
 
-    const auto volume = integrate::signed_volume_of(faces);
+    const auto known = measured_volume(measured, shell, faces);
+    const auto volume = known ? std::expected<double, MeasureError>(*known) : integrate::signed_volume_of(faces);
     if (!volume) {
         return std::unexpected(
             shell_error(Kind::ShellNotMeasurable, solid, shell, volume.error().face().value_or(first)));
@@ -82,14 +95,27 @@ std::expected<void, SolidValidationError> validate_shell_orientation(const model
     return {};
 }
 
+}  // namespace
+
+std::expected<void, SolidValidationError> validate_shell_orientation(const model::Model& model,
+                                                                     topology::SolidKey solid, Dart shell, bool inner) {
+    return check_shell_orientation(model, solid, shell, inner, {});
+}
+
 std::expected<void, SolidValidationError> validate_manifold_solid_orientation(const model::Model& model,
                                                                               topology::SolidKey solid) {
+    return validate_manifold_solid_orientation(model, solid, {});
+}
+
+std::expected<void, SolidValidationError> validate_manifold_solid_orientation(const model::Model& model,
+                                                                              topology::SolidKey solid,
+                                                                              std::span<const MeasuredShell> measured) {
     const auto* record = model.solids().get(solid);
     VOREL_CHECK(record != nullptr, "a manifold solid is registered");
-    if (auto outer = validate_shell_orientation(model, solid, record->outer_shell, false); !outer) return outer;
+    if (auto outer = check_shell_orientation(model, solid, record->outer_shell, false, measured); !outer) return outer;
     if (record->inner_shells) {
         for (Dart inner : *record->inner_shells) {
-            if (auto checked = validate_shell_orientation(model, solid, inner, true); !checked) return checked;
+            if (auto checked = check_shell_orientation(model, solid, inner, true, measured); !checked) return checked;
         }
     }
     return {};

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <expected>
+#include <span>
+#include <vector>
 
 #include "model/solid_validation.h"
+#include "model/views/face.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
 
@@ -35,5 +38,21 @@ namespace vorel::measure {
 // manifold checks would pass again, so they are not repeated.
 [[nodiscard]] std::expected<void, model::SolidValidationError> validate_manifold_solid_orientation(
     const model::Model& model, topology::SolidKey solid);
+
+// A shell as a caller that has just built it measured it: the shell dart,
+// the faces measured, in order, and their signed volume (mm^3). The faces
+// must not have changed since.
+struct MeasuredShell {
+    topology::Dart dart;
+    std::vector<model::views::Face> faces;
+    double volume = 0.0;
+};
+
+// `validate_manifold_solid_orientation` that takes the volume of a shell
+// from `measured` where the check reads the very faces measured there, in
+// the same order and orientation, so that the sum would come out the same.
+// The results are those of the plain check.
+[[nodiscard]] std::expected<void, model::SolidValidationError> validate_manifold_solid_orientation(
+    const model::Model& model, topology::SolidKey solid, std::span<const MeasuredShell> measured);
 
 }  // namespace vorel::measure

@@ -131,12 +131,16 @@ void unregister_operands(model::edit::ModelEdit& edit, const Operands<SolidKey>&
     }
 }
 
-// The kept faces grouped by connection across their edges, each group in
-// the order of a depth-first walk from its smallest face.
+// The kept faces grouped by connection across their edges, the groups in
+// the order of their smallest faces, each group starting at its smallest
+// face.
 std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, std::span<const FaceKey> kept) {
     std::set<FaceKey> left(kept.begin(), kept.end());
     std::vector<std::vector<FaceKey>> shells;
     std::vector<FaceKey> stack;
+    // The faces around an edge are pushed once, from the first face met
+    // that runs along it: from any later one they have all been pushed.
+    std::vector<bool> expanded(model.topology().dart_count(), false);
     while (!left.empty()) {
         auto& shell = shells.emplace_back();
         stack.push_back(*left.begin());
@@ -148,6 +152,9 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
             // The faces around each boundary dart's edge, by key alone.
             for (const auto& loop : model::views::Face(model, face, false).loops()) {
                 for (const Dart dart : loop.darts()) {
+                    const Dart edge = model.cell_representative(dart, topology::Dim::One);
+                    if (expanded[edge.value]) continue;
+                    expanded[edge.value] = true;
                     for (const FaceKey next : edge_face_keys(model, dart)) stack.push_back(next);
                 }
             }
@@ -159,6 +166,8 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
 struct ShellSeeds {
     std::vector<Dart> outers;
     std::vector<Dart> inners;
+    // Each shell with the faces and the volume it was filed by.
+    std::vector<measure::MeasuredShell> measured;
 };
 
 // The dart at which the shell of `face` is registered: the face's seed; for
@@ -170,22 +179,32 @@ Dart shell_seed(const model::Model& model, FaceKey face, const std::unordered_se
     return model.topology().alpha(topology::Dim::Zero, seed);
 }
 
-// Registers the sheet of `shell` and files its seed by the sign of the
-// volume it encloses.
-std::expected<void, BooleanError> register_shell(model::edit::ModelEdit& edit, std::span<const FaceKey> shell,
-                                                 const std::unordered_map<FaceKey, SheetKey>& old_sheets,
-                                                 const std::unordered_set<FaceKey>& reversed, double tolerance,
-                                                 ShellSeeds& seeds) {
+// One shell of the kept faces, read before any is registered: its first
+// face, the dart its sheet goes to, and the faces its volume (mm^3) was
+// measured over.
+struct ReadShell {
+    FaceKey first;
+    Dart seed;
+    std::vector<model::views::Face> faces;
+    double volume = 0.0;
+};
+
+// Checks that `shell` closes and encloses a volume, and measures it. Every
+// shell is read before the first sheet is registered, so that all of them
+// are read over the embedding index and the face loops that grouping the
+// faces left behind; a registration would drop both. A sheet view reads its
+// closure and its faces through its dart alone, and registering the sheet
+// changes neither, so the view needs no key yet.
+std::expected<ReadShell, BooleanError> read_shell(const model::Model& model, std::span<const FaceKey> shell,
+                                                  const std::unordered_set<FaceKey>& reversed, double tolerance) {
     const FaceKey first = shell.front();
-    const Dart seed = shell_seed(edit.model(), first, reversed);
-    const auto old = old_sheets.find(first);
-    const auto origin = old == old_sheets.end() ? EditOrigin::fresh() : EditOrigin::from(EditKey(old->second));
-    const SheetKey sheet = edit.add_sheet_with_origin(seed, origin);
-    const model::views::Sheet view(edit.model(), sheet, seed);
+    const Dart seed = shell_seed(model, first, reversed);
+    const model::views::Sheet view(model, SheetKey{}, seed);
     if (!view.is_closed()) return std::unexpected(BooleanError::OpenResultShell{first});
     // A shell that cannot be measured is no void: filing it as one would
     // join a broken body to the result.
-    const auto volume = measure::integrate::signed_volume_of(view.faces());
+    auto faces = view.faces();
+    const auto volume = measure::integrate::signed_volume_of(faces);
     if (!volume) return std::unexpected(BooleanError::ValidationFailed{volume.error()});
     if (!std::isfinite(*volume)) {
         return std::unexpected(BooleanError::ValidationFailed{measure::MeasureError::NonFiniteResult{}});
@@ -193,8 +212,18 @@ std::expected<void, BooleanError> register_shell(model::edit::ModelEdit& edit, s
     if (std::fabs(*volume) <= tolerance * tolerance * tolerance) {
         return std::unexpected(BooleanError::ZeroVolumeShell{first});
     }
-    (*volume > 0.0 ? seeds.outers : seeds.inners).push_back(seed);
-    return {};
+    return ReadShell{first, seed, std::move(faces), *volume};
+}
+
+// Registers the sheet of a read shell and files its seed by the sign of the
+// volume it encloses.
+void register_shell(model::edit::ModelEdit& edit, ReadShell shell,
+                    const std::unordered_map<FaceKey, SheetKey>& old_sheets, ShellSeeds& seeds) {
+    const auto old = old_sheets.find(shell.first);
+    const auto origin = old == old_sheets.end() ? EditOrigin::fresh() : EditOrigin::from(EditKey(old->second));
+    static_cast<void>(edit.add_sheet_with_origin(shell.seed, origin));
+    (shell.volume > 0.0 ? seeds.outers : seeds.inners).push_back(shell.seed);
+    seeds.measured.push_back({shell.seed, std::move(shell.faces), shell.volume});
 }
 
 // The one solid of the outer shell and the voids, joined by cut faces.
@@ -246,9 +275,11 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
 
     auto pairs = section_pairs(arrangement.sections, edit.model(), kept, tolerance);
     if (!pairs) return std::unexpected(std::move(pairs.error()));
-    for (const FaceKey face : plan.reversed) faces::reverse_face_winding_edit(edit, face);
+    // Read before the reversals, which leave the map and the sheets as they
+    // are, so that one build of the sheet index serves both.
     const auto old_sheets = sheets_of(edit.model(), plan.kept);
     const auto shells = operand_shells(edit.model(), context.operands);
+    for (const FaceKey face : plan.reversed) faces::reverse_face_winding_edit(edit, face);
     // The cuts that joined an operand's voids to its outer shell go with the
     // operand: left in place they would join its shells into one again.
     std::vector<Dart> cuts;
@@ -267,23 +298,27 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
 
     MergeMap<EdgeKey> edge_merges;
     MergeMap<VertexKey> vertex_merges;
-    for (const PairRecord& pair : *pairs) {
-        if (auto sewn = sew_pair(edit, pair.span, pair.first, pair.second, edge_merges, tolerance, vertex_merges);
-            !sewn) {
-            return std::unexpected(std::move(sewn.error()));
-        }
+    if (auto sewn = sew_pairs(edit, *pairs, edge_merges, tolerance, vertex_merges); !sewn) {
+        return std::unexpected(std::move(sewn.error()));
     }
 
-    ShellSeeds seeds;
     const std::unordered_set<FaceKey> reversed(plan.reversed.begin(), plan.reversed.end());
+    std::vector<ReadShell> read;
     for (const auto& shell : connected_shells(edit.model(), plan.kept)) {
-        if (auto registered = register_shell(edit, shell, old_sheets, reversed, tolerance, seeds); !registered) {
-            return std::unexpected(std::move(registered.error()));
-        }
+        auto one = read_shell(edit.model(), shell, reversed, tolerance);
+        if (!one) return std::unexpected(std::move(one.error()));
+        read.push_back(std::move(*one));
     }
+    ShellSeeds seeds;
+    for (ReadShell& shell : read) register_shell(edit, std::move(shell), old_sheets, seeds);
     const auto solid = register_solid(edit, seeds, context.operands);
     if (!solid) return std::unexpected(solid.error());
-    if (auto valid = validate_result(edit.model(), *solid); !valid) return std::unexpected(std::move(valid.error()));
+    // Joining voids by cut faces changes what their shells hold, so their
+    // measurements do not carry over.
+    if (!seeds.inners.empty()) seeds.measured.clear();
+    if (auto valid = validate_result(edit.model(), *solid, seeds.measured); !valid) {
+        return std::unexpected(std::move(valid.error()));
+    }
 
     update_lineages(arrangement.lineages, fragments, kept, edge_merges, vertex_merges, edit.model());
     if (context.options.heal_result) {

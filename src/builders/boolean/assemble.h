@@ -13,6 +13,7 @@
 #include "builders/boolean/errors.h"
 #include "builders/boolean/result.h"
 #include "builders/boolean/select.h"
+#include "measure/shell_orientation.h"
 #include "model/edit/model_edit.h"
 #include "topology/cell_key.h"
 
@@ -65,8 +66,10 @@ void keep_registered(std::vector<Key>& keys, const model::Model& model) {
                                                             double angular_tolerance);
 
 // Validates the map, then the solid as closed, manifold and consistently
-// oriented. Errors: ValidationFailed with the first failure.
-[[nodiscard]] std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid);
+// oriented; a shell whose faces `measured` holds as they are is not
+// measured again. Errors: ValidationFailed with the first failure.
+[[nodiscard]] std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid,
+                                                                std::span<const measure::MeasuredShell> measured = {});
 
 // `remap_keys`, then only the keys that `model` still holds.
 template <class Key>

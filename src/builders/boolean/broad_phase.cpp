@@ -4,6 +4,7 @@
 #include <cmath>
 #include <compare>
 
+#include "geometry/dim2/line2.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/nurbs/bezier_surface.h"
 #include "geometry/dim3/surface.h"
@@ -51,6 +52,16 @@ struct UvBox {
 bool add_pcurve_points(const model::views::Face& face, topology::Dart dart, UvBox& box) {
     const auto pcurve = face.pcurve(dart);
     if (!pcurve) return false;
+    // A line's NURBS form has its two end points as control points, of
+    // weight 1, so that they come out unchanged: they are read directly.
+    if (const auto* line = pcurve->curve.get_if<geometry::dim2::Line2>()) {
+        for (const double t : {pcurve->interval.start.value, pcurve->interval.end.value}) {
+            const Point2 p = line->point_at(t);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            box.add(p);
+        }
+        return true;
+    }
     const auto nurbs = pcurve->to_nurbs();
     if (!nurbs) return false;
     for (const auto& h : nurbs->control_points()) {
@@ -105,17 +116,20 @@ std::optional<Bounds> nurbs_patch_bounds(const geometry::dim3::nurbs::NurbsSurfa
     return Bounds::from_points(points, pad);
 }
 
-// The box of `face` from the pcurves along `loops`, its loops in order:
-// the work of `face_bounds` once the loops are walked. Only the boundary
-// darts are read, so no edge view is classified on the way.
-std::optional<Bounds> bounds_along_loops(const model::views::Face& face, std::span<const model::views::Loop> loops,
-                                         double pad) {
+// The parameter box of the control points of the pcurves along `loops`, in
+// order; none when a pcurve gives none.
+std::optional<UvBox> loops_uv_box(const model::views::Face& face, std::span<const model::views::Loop> loops) {
     UvBox uv;
     for (const auto& loop : loops) {
         for (const topology::Dart dart : loop.darts()) {
             if (!add_pcurve_points(face, dart, uv)) return std::nullopt;
         }
     }
+    return uv;
+}
+
+// The box of `face` over the parameter box `uv` of its loops' pcurves.
+std::optional<Bounds> bounds_over(const model::views::Face& face, const UvBox& uv, double pad) {
     if (uv.is_empty()) return std::nullopt;
     const auto& attr = face_record(face.model(), face.key(), "face key should be in map");
     if (const auto* nurbs = attr.surface.get_if<geometry::dim3::nurbs::NurbsSurface>()) {
@@ -128,10 +142,43 @@ std::optional<Bounds> bounds_along_loops(const model::views::Face& face, std::sp
     return Bounds::from_points(*corners, pad);
 }
 
-// The box of one face for `of_faces`: its own when an outer or wrapping
-// loop bounds it and no capping loop caps it, else its whole surface's.
-// The loops are walked once, for their kinds and for the box.
-std::optional<Bounds> operand_face_bounds(const model::Model& model, topology::FaceKey key, double pad) {
+// The box of `face` from the pcurves along `loops`, its loops in order:
+// the work of `face_bounds` once the loops are walked. Only the boundary
+// darts are read, so no edge view is classified on the way.
+std::optional<Bounds> bounds_along_loops(const model::views::Face& face, std::span<const model::views::Loop> loops,
+                                         double pad) {
+    const auto uv = loops_uv_box(face, loops);
+    if (!uv) return std::nullopt;
+    return bounds_over(face, *uv, pad);
+}
+
+bool is_inner_only(std::span<const model::views::Loop> loops) {
+    return std::ranges::all_of(loops, [](const model::views::Loop& loop) {
+        return loop.kind().is<model::views::LoopKind::Inner>();
+    });
+}
+
+// The (u, v) ranges of `face_uv_bounds` for a face with inner loops only:
+// its surface's domain when that is finite.
+std::optional<std::pair<geometry::Interval, geometry::Interval>> domain_ranges(const geometry::dim3::Surface& surface) {
+    const auto domain = surface.domain();
+    const double values[] = {domain.u.min(), domain.u.max(), domain.v.min(), domain.v.max()};
+    if (!std::ranges::all_of(values, [](double x) { return std::isfinite(x); })) return std::nullopt;
+    return std::pair{geometry::Interval{{values[0]}, {values[1]}}, geometry::Interval{{values[2]}, {values[3]}}};
+}
+
+// The (u, v) ranges of a parameter box; none when it is empty.
+std::optional<std::pair<geometry::Interval, geometry::Interval>> box_ranges(const UvBox& uv) {
+    if (uv.is_empty()) return std::nullopt;
+    return std::pair{geometry::Interval{{uv.u_min}, {uv.u_max}}, geometry::Interval{{uv.v_min}, {uv.v_max}}};
+}
+
+// The box of one face for `of_faces` and, when `with_ranges`, its (u, v)
+// ranges as `face_uv_bounds` gives them: its own box when an outer or
+// wrapping loop bounds it and no capping loop caps it, else its whole
+// surface's. The loops are walked once, for their kinds, for the box and
+// for the ranges, which read the same control points as the box.
+FaceBoxAndRanges operand_face_boxes(const model::Model& model, topology::FaceKey key, double pad, bool with_ranges) {
     const auto& attr = face_record(model, key, "face should be in the model");
     const model::views::Face face(model, key, false);
     const auto loops = face.loops();
@@ -142,8 +189,16 @@ std::optional<Bounds> operand_face_bounds(const model::Model& model, topology::F
         if (kind.is<model::views::LoopKind::Capping>()) capped = true;
         if (kind.is<model::views::LoopKind::Outer>() || kind.is<model::views::LoopKind::Wrapping>()) bounded = true;
     }
-    if (bounded && !capped) return bounds_along_loops(face, loops, pad);
-    return whole_surface_bounds(attr.surface, pad);
+    const bool own_box = bounded && !capped;
+    const bool inner_only = is_inner_only(loops);
+    // A bounded face has a loop that is not inner, so its box and its
+    // ranges come from the same control points.
+    std::optional<UvBox> uv;
+    if (own_box || (with_ranges && !inner_only)) uv = loops_uv_box(face, loops);
+    FaceBoxAndRanges boxes;
+    boxes.box = own_box ? (uv ? bounds_over(face, *uv, pad) : std::nullopt) : whole_surface_bounds(attr.surface, pad);
+    if (with_ranges) boxes.ranges = inner_only ? domain_ranges(attr.surface) : (uv ? box_ranges(*uv) : std::nullopt);
+    return boxes;
 }
 
 }  // namespace
@@ -165,20 +220,29 @@ std::optional<Bounds> Bounds::from_points(std::span<const Point3> points, double
 
 std::optional<Bounds> Bounds::of_faces(const model::Model& model, std::span<const topology::FaceKey> faces,
                                        double pad) {
-    if (faces.empty()) return std::nullopt;
-    std::optional<Bounds> all;
-    bool complete = true;
+    std::vector<std::optional<Bounds>> boxes;
+    boxes.reserve(faces.size());
     // Every face is boxed, even after one failed: each is looked up once.
-    for (const auto key : faces) {
-        const auto box = operand_face_bounds(model, key, pad);
-        if (!box) {
-            complete = false;
-            continue;
-        }
+    for (const auto key : faces) boxes.push_back(operand_face_boxes(model, key, pad, false).box);
+    return united_boxes(boxes);
+}
+
+std::optional<Bounds> Bounds::united_boxes(std::span<const std::optional<Bounds>> boxes) {
+    if (boxes.empty()) return std::nullopt;
+    std::optional<Bounds> all;
+    for (const auto& box : boxes) {
+        if (!box) return std::nullopt;
         all = all ? all->united(*box) : *box;
     }
-    if (!complete) return std::nullopt;
     return all;
+}
+
+std::vector<FaceBoxAndRanges> Bounds::faces_with_ranges(const model::Model& model,
+                                                        std::span<const topology::FaceKey> faces, double pad) {
+    std::vector<FaceBoxAndRanges> boxes;
+    boxes.reserve(faces.size());
+    for (const auto key : faces) boxes.push_back(operand_face_boxes(model, key, pad, true));
+    return boxes;
 }
 
 Bounds Bounds::united(const Bounds& other) const {
@@ -198,23 +262,10 @@ std::optional<Bounds> face_bounds(const model::views::Face& face, double pad) {
 std::optional<std::pair<geometry::Interval, geometry::Interval>> face_uv_bounds(const model::views::Face& face) {
     const auto& attr = face_record(face.model(), face.key(), "face key should be in map");
     const auto loops = face.loops();
-    const bool inner_only = std::ranges::all_of(loops, [](const model::views::Loop& loop) {
-        return loop.kind().is<model::views::LoopKind::Inner>();
-    });
-    if (inner_only) {
-        const auto domain = attr.surface.domain();
-        const double values[] = {domain.u.min(), domain.u.max(), domain.v.min(), domain.v.max()};
-        if (!std::ranges::all_of(values, [](double x) { return std::isfinite(x); })) return std::nullopt;
-        return std::pair{geometry::Interval{{values[0]}, {values[1]}}, geometry::Interval{{values[2]}, {values[3]}}};
-    }
-    UvBox uv;
-    for (const auto& loop : loops) {
-        for (const topology::Dart dart : loop.darts()) {
-            if (!add_pcurve_points(face, dart, uv)) return std::nullopt;
-        }
-    }
-    if (uv.is_empty()) return std::nullopt;
-    return std::pair{geometry::Interval{{uv.u_min}, {uv.u_max}}, geometry::Interval{{uv.v_min}, {uv.v_max}}};
+    if (is_inner_only(loops)) return domain_ranges(attr.surface);
+    const auto uv = loops_uv_box(face, loops);
+    if (!uv) return std::nullopt;
+    return box_ranges(*uv);
 }
 
 std::optional<FaceBvh> FaceBvh::build(std::vector<Item> items) {

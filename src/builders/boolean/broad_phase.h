@@ -19,6 +19,8 @@
 // finite or cannot be bounded; such a cell is simply never ruled out.
 namespace vorel::builders::boolean {
 
+struct FaceBoxAndRanges;
+
 // An axis-aligned box (mm) whose six coordinates are finite, `min` at most
 // `max` on every axis.
 struct Bounds {
@@ -40,10 +42,26 @@ struct Bounds {
     [[nodiscard]] static std::optional<Bounds> of_faces(const model::Model& model,
                                                         std::span<const topology::FaceKey> faces, double pad);
 
+    // The union of `boxes` as `of_faces` takes it: none for no box or when
+    // any is absent.
+    [[nodiscard]] static std::optional<Bounds> united_boxes(std::span<const std::optional<Bounds>> boxes);
+    // Per face of `faces`, its box as `of_faces` takes it and its (u, v)
+    // ranges as `face_uv_bounds` gives them, from one walk of its loops. A
+    // stale key is an internal failure.
+    [[nodiscard]] static std::vector<FaceBoxAndRanges> faces_with_ranges(const model::Model& model,
+                                                                         std::span<const topology::FaceKey> faces,
+                                                                         double pad);
+
     // The smallest box holding both.
     [[nodiscard]] Bounds united(const Bounds& other) const;
     // Whether the boxes meet, closed on both ends; NaN never meets.
     [[nodiscard]] bool overlaps(const Bounds& other) const;
+};
+
+// A face's box and its (u, v) ranges, each absent where it has none.
+struct FaceBoxAndRanges {
+    std::optional<Bounds> box;
+    std::optional<std::pair<geometry::Interval, geometry::Interval>> ranges;
 };
 
 // The box of a face from the control points of its pcurves and of the part

@@ -22,14 +22,33 @@ MergeMap<Key> merges_of(const std::vector<std::pair<Key, Key>>& merged) {
     return merges;
 }
 
+// `model::validate_solid_manifold` over a map that has just passed its
+// structural check, which is not run again.
+std::expected<void, model::SolidValidationError> validate_manifold(const model::Model& model,
+                                                                   topology::SolidKey solid) {
+    const auto* record = model.solids().get(solid);
+    if (record == nullptr) {
+        return std::unexpected(
+            model::SolidValidationError{model::SolidValidationError::Kind::UnregisteredSolid, {}, solid, {}, {}});
+    }
+    if (auto outer = model::validate_solid_shell(model, solid, record->outer_shell); !outer) return outer;
+    if (record->inner_shells) {
+        for (const topology::Dart inner : *record->inner_shells) {
+            if (auto checked = model::validate_solid_shell(model, solid, inner); !checked) return checked;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
-std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid) {
+std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid,
+                                                  std::span<const measure::MeasuredShell> measured) {
     if (auto map = topology::validate_gmap(model.topology()); !map) {
         return std::unexpected(BooleanError::ValidationFailed{std::move(map.error())});
     }
-    auto valid = model::validate_solid_manifold(model, solid);
-    if (valid) valid = measure::validate_manifold_solid_orientation(model, solid);
+    auto valid = validate_manifold(model, solid);
+    if (valid) valid = measure::validate_manifold_solid_orientation(model, solid, measured);
     if (!valid) return std::unexpected(BooleanError::ValidationFailed{std::move(valid.error())});
     return {};
 }

@@ -56,8 +56,13 @@ std::set<Key> keys_of_both(const std::vector<Key>& first, const std::vector<Key>
 std::expected<EdgeSplits, BooleanError> cut_edges_at_events(model::edit::ModelEdit& edit, const CellIntersections& plan,
                                                             const PlanTolerances& tolerances) {
     auto split_points = event_split_points(plan.network);
-    EdgeSplits splits;
-    for (const EdgeKey edge : keys_of_both(plan.cells[0].edges, plan.cells[1].edges)) {
+    // Every edge's points are ordered before the first cut: cutting an edge
+    // leaves the curve and the end vertices of every other edge as they were,
+    // and the model is read in one state.
+    const auto edges = keys_of_both(plan.cells[0].edges, plan.cells[1].edges);
+    std::vector<std::vector<Point3>> ordered;
+    ordered.reserve(edges.size());
+    for (const EdgeKey edge : edges) {
         const auto* attr = edit.model().edges().get(edge);
         if (attr == nullptr) return std::unexpected(BooleanError::UnregisteredOperand{BooleanOperand::of(edge)});
         std::vector<Point3> points;
@@ -65,6 +70,12 @@ std::expected<EdgeSplits, BooleanError> cut_edges_at_events(model::edit::ModelEd
             const auto interval = model::views::EdgeCore(edit.model(), edge, attr->dart).parameter_interval();
             points = ordered_split_points(attr->curve, interval, std::move(found->second), tolerances.length);
         }
+        ordered.push_back(std::move(points));
+    }
+    EdgeSplits splits;
+    std::size_t k = 0;
+    for (const EdgeKey edge : edges) {
+        const auto& points = ordered[k++];
         auto pieces = split_edge_at_points(edit, edge, points, tolerances.length, tolerances.parameter);
         if (!pieces) return std::unexpected(std::move(pieces.error()));
         splits.insert_or_assign(edge, std::move(*pieces));
@@ -131,6 +142,12 @@ std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, con
     const std::size_t side = imprint.side ? 1 : 0;
     for (const auto& [span, crossing] : noted) crossings[span][side].push_back(crossing);
     return {};
+}
+
+// Whether the plan imprints anything on `face`.
+bool has_imprints(const CellIntersections& plan, FaceKey face) {
+    const auto found = plan.span_imprints.find(face);
+    return found != plan.span_imprints.end() && !found->second.empty();
 }
 
 // Imprints `face` with its span imprints and records what the imprinting
@@ -227,10 +244,17 @@ std::expected<SplitOutcome, BooleanError> apply_fresh_boolean_splits_edit(model:
         }
     }
 
+    // The faces without imprints come first: their imprinting only reads the
+    // model, so they all read it in the one state the edge cuts left, before
+    // the first face split makes the model rebuild what they read.
     FaceSplits face_splits;
-    for (const FaceKey face : keys_of_both(plan.cells[0].faces, plan.cells[1].faces)) {
-        if (auto done = imprint_face(edit, plan, face, tolerances, face_splits, crossings); !done) {
-            return std::unexpected(std::move(done.error()));
+    const auto faces = keys_of_both(plan.cells[0].faces, plan.cells[1].faces);
+    for (const bool imprinted : {false, true}) {
+        for (const FaceKey face : faces) {
+            if (has_imprints(plan, face) != imprinted) continue;
+            if (auto done = imprint_face(edit, plan, face, tolerances, face_splits, crossings); !done) {
+                return std::unexpected(std::move(done.error()));
+            }
         }
     }
 

@@ -86,14 +86,20 @@ std::expected<SolidRayCaster, BooleanError> SolidRayCaster::build(const model::M
                                                                   std::span<const topology::FaceKey> faces,
                                                                   const BooleanTolerances& tolerances,
                                                                   std::size_t rays) {
-    auto bounds = Bounds::of_faces(model, faces, tolerances.linear_tolerance);
+    // Each face's box and parameter ranges come from one walk of its loops.
+    const auto face_boxes = Bounds::faces_with_ranges(model, faces, tolerances.linear_tolerance);
+    std::vector<std::optional<Bounds>> boxes;
+    boxes.reserve(face_boxes.size());
+    for (const auto& face_box : face_boxes) boxes.push_back(face_box.box);
+    auto bounds = Bounds::united_boxes(boxes);
     std::vector<RayFace> ray_faces;
     ray_faces.reserve(faces.size());
-    for (const topology::FaceKey key : faces) {
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        const topology::FaceKey key = faces[k];
         VOREL_CHECK(model.contains(key), "face should be in the model");
         const Surface& surface = surface_of(model, key);
         const model::views::Face view(model, key, false);
-        const auto uv_box = face_uv_bounds(view);
+        const auto& uv_box = face_boxes[k].ranges;
         const RayPredicate predicate = predicate_of(surface);
         std::shared_ptr<const PreparedSurface> prepared;
         if (predicate == RayPredicate::Prepared) {

@@ -134,6 +134,24 @@ std::optional<bool> runs_opposite(const EdgeUse& first, const EdgeUse& second, M
     return std::nullopt;
 }
 
+// The first entry of the loops of `face` that runs along `edge`.
+std::optional<model::views::Edge> loop_use(const model::Model& model, EdgeKey edge, FaceKey face) {
+    for (const auto& loop : model::views::Face(model, face, false).loops()) {
+        for (auto& use : loop.edges()) {
+            if (use.core().key() == edge) return std::move(use);
+        }
+    }
+    return std::nullopt;
+}
+
+// How the loop entry `use` runs along its edge.
+EdgeUse edge_use(const model::views::Edge& use) {
+    const auto curve = use.core().trimmed_curve();
+    const auto [start_vertex, end_vertex] = use_vertices(use);
+    return EdgeUse{use.core().dart(),       start_vertex, end_vertex, curve_point(curve, 0.0), curve_point(curve, 1.0),
+                   curve_point(curve, 0.25)};
+}
+
 }  // namespace
 
 std::vector<FaceKey> edge_face_keys(const model::Model& model, Dart dart) {
@@ -210,31 +228,26 @@ std::optional<std::size_t> partner(double tolerance, const model::Model& model, 
 }
 
 std::optional<EdgeUse> loop_traversal(const model::Model& model, EdgeKey edge, FaceKey face) {
-    for (const auto& loop : model::views::Face(model, face, false).loops()) {
-        for (const auto& use : loop.edges()) {
-            if (use.core().key() != edge) continue;
-            const auto curve = use.core().trimmed_curve();
-            const auto [start_vertex, end_vertex] = use_vertices(use);
-            return EdgeUse{use.core().dart(),
-                           start_vertex,
-                           end_vertex,
-                           curve_point(curve, 0.0),
-                           curve_point(curve, 1.0),
-                           curve_point(curve, 0.25)};
-        }
-    }
-    return std::nullopt;
+    const auto use = loop_use(model, edge, face);
+    if (!use) return std::nullopt;
+    return edge_use(*use);
 }
 
-std::expected<void, BooleanError> sew_pair(model::edit::ModelEdit& edit, IntersectionSpanId span, SectionEdge first,
-                                           SectionEdge second, MergeMap<EdgeKey>& edges, double tolerance,
-                                           MergeMap<VertexKey>& vertices) {
-    if (auto split = split_at_vertex(edit, first.edge, second.edge); !split) return split;
-    if (auto split = split_at_vertex(edit, second.edge, first.edge); !split) return split;
+namespace {
 
+// Whether `edge` may be split while sewing: it has no vertex, or it is no
+// longer live, which the sewing itself reports when it gets there.
+bool may_split(const model::Model& model, EdgeKey edge) {
+    if (!model.contains(edge)) return true;
+    return record_view(model, edge).classify().is<model::views::Edge::Vertexless>();
+}
+
+// Sews the pair whose uses were read as `one` and `two`.
+std::expected<void, BooleanError> sew_uses(model::edit::ModelEdit& edit, IntersectionSpanId span, SectionEdge first,
+                                           SectionEdge second, const std::optional<EdgeUse>& one,
+                                           std::optional<EdgeUse> two, MergeMap<EdgeKey>& edges, double tolerance,
+                                           MergeMap<VertexKey>& vertices) {
     const model::Model& model = edit.model();
-    const auto one = loop_traversal(model, first.edge, first.face);
-    auto two = loop_traversal(model, second.edge, second.face);
     const auto mismatch = [&] { return std::unexpected(BooleanError::SewingMismatch{span}); };
     if (!one || !two) return mismatch();
     const auto opposite = runs_opposite(*one, *two, Meet{tolerance * tolerance});
@@ -253,6 +266,65 @@ std::expected<void, BooleanError> sew_pair(model::edit::ModelEdit& edit, Interse
     edges[second.edge] = first.edge;
     merge_end(edit, one->start_vertex, two->start_vertex, vertices);
     merge_end(edit, one->end_vertex, two->end_vertex, vertices);
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, BooleanError> sew_pair(model::edit::ModelEdit& edit, IntersectionSpanId span, SectionEdge first,
+                                           SectionEdge second, MergeMap<EdgeKey>& edges, double tolerance,
+                                           MergeMap<VertexKey>& vertices) {
+    if (auto split = split_at_vertex(edit, first.edge, second.edge); !split) return split;
+    if (auto split = split_at_vertex(edit, second.edge, first.edge); !split) return split;
+    const model::Model& model = edit.model();
+    return sew_uses(edit, span, first, second, loop_traversal(model, first.edge, first.face),
+                    loop_traversal(model, second.edge, second.face), edges, tolerance, vertices);
+}
+
+std::expected<void, BooleanError> sew_pairs(model::edit::ModelEdit& edit, std::span<const PairRecord> pairs,
+                                            MergeMap<EdgeKey>& edges, double tolerance, MergeMap<VertexKey>& vertices) {
+    const model::Model& model = edit.model();
+    // Only a vertexless edge is ever split, and sewing makes none. Without
+    // one, sewing a pair leaves the loops of every face as they were and
+    // changes no other pair's edges, so where each loop runs along its edge
+    // is read for every pair before the first sew, over one embedding index
+    // rather than one per pair.
+    const bool splits = std::ranges::any_of(pairs, [&](const PairRecord& pair) {
+        return may_split(model, pair.first.edge) || may_split(model, pair.second.edge);
+    });
+    if (splits) {
+        for (const PairRecord& pair : pairs) {
+            if (auto sewn = sew_pair(edit, pair.span, pair.first, pair.second, edges, tolerance, vertices); !sewn) {
+                return sewn;
+            }
+        }
+        return {};
+    }
+    // The dart of each use; the rest of a use is read when its pair is sewn,
+    // since merging the vertices of the pairs before it may move the ends
+    // of its curve.
+    const auto use_dart = [&](SectionEdge side) -> std::optional<Dart> {
+        const auto use = loop_use(model, side.edge, side.face);
+        if (!use) return std::nullopt;
+        return use->core().dart();
+    };
+    std::vector<std::pair<std::optional<Dart>, std::optional<Dart>>> darts;
+    darts.reserve(pairs.size());
+    for (const PairRecord& pair : pairs) darts.emplace_back(use_dart(pair.first), use_dart(pair.second));
+    const auto use_at = [&](SectionEdge side, std::optional<Dart> dart) -> std::optional<EdgeUse> {
+        if (!dart) return std::nullopt;
+        return edge_use(model::views::EdgeCore(model, side.edge, *dart).classify());
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const PairRecord& pair = pairs[i];
+        const auto one = use_at(pair.first, darts[i].first);
+        auto two = use_at(pair.second, darts[i].second);
+        if (auto sewn = sew_uses(edit, pair.span, pair.first, pair.second, one, std::move(two), edges, tolerance,
+                                 vertices);
+            !sewn) {
+            return sewn;
+        }
+    }
     return {};
 }
 

@@ -93,4 +93,10 @@ struct EdgeUse {
                                                          MergeMap<topology::EdgeKey>& edges, double tolerance,
                                                          MergeMap<topology::VertexKey>& vertices);
 
+// `sew_pair` of every pair in order; the first error ends the sewing.
+[[nodiscard]] std::expected<void, BooleanError> sew_pairs(model::edit::ModelEdit& edit,
+                                                          std::span<const PairRecord> pairs,
+                                                          MergeMap<topology::EdgeKey>& edges, double tolerance,
+                                                          MergeMap<topology::VertexKey>& vertices);
+
 }  // namespace vorel::builders::boolean::assemble

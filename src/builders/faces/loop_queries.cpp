@@ -36,9 +36,10 @@ std::expected<void, FaceImprintSplitError> add_loop_corners(const model::Model& 
 }  // namespace
 
 std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dart seed) {
-    VOREL_CHECK(model.profile_key(seed).has_value(), "face loop must have a registered profile");
-    // The wire walk passes over the cuts a face owns, so a hole joined to the
-    // loop by a cut is not part of its walk.
+    // The seed is a face loop's, whose profile is registered; the walk does
+    // not look the profile up, which would rebuild the profile index after
+    // every edit. The wire walk passes over the cuts a face owns, so a hole
+    // joined to the loop by a cut is not part of its walk.
     const auto walk = model::ProfileIterator(model, seed).collect();
     std::vector<topology::Dart> uses;
     for (std::size_t k = 0; k < walk.size(); k += 2) uses.push_back(walk[k]);

@@ -155,7 +155,6 @@ std::vector<Dart> face_edge_darts(const model::Model& model, topology::FaceKey f
     const auto* loops = attr->boundary.loop_list();
     if (loops == nullptr) return darts;
     for (const auto& loop : *loops) {
-        VOREL_CHECK(model.profile_key(loop.seed()).has_value(), "face loop must have a registered profile");
         const auto walked = loop_edge_darts(model, loop.seed());
         darts.insert(darts.end(), walked.begin(), walked.end());
     }

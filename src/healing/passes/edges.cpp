@@ -188,14 +188,33 @@ private:
         std::vector<WiredLoop> wired;
         for (auto& loop : model::views::Face(model, face, false).loops()) {
             VOREL_CHECK(!loop.darts().empty(), "a walked boundary cycle has at least one dart");
-            std::unordered_set<Dart> wire;
-            if (model.profile_key(loop.darts().front())) {
-                const auto darts = model::ProfileIterator::component(model, loop.darts().front());
-                wire.insert(darts.begin(), darts.end());
-            }
+            const Dart front = loop.darts().front();
+            const auto darts = model::ProfileIterator::component(model, front);
+            VOREL_CHECK(!darts.empty(), "profile component cannot be empty");
+            std::unordered_set<Dart> wire(darts.begin(), darts.end());
+            if (!is_registered_wire(model, front, darts, wire)) wire.clear();
             wired.push_back({std::move(loop), std::move(wire)});
         }
         return wired;
+    }
+
+    // Whether `model.profile_key(front)` names a profile, where `darts` is
+    // the wire component of `front` and `wire` holds the same darts. The
+    // profile index keys each profile by the smallest dart of its wire, so a
+    // profile whose wire, walked from its own dart, has the smallest dart of
+    // `darts` answers yes without the index, which every change drops and
+    // which is rebuilt over every profile of the model; only a wire that no
+    // such profile names asks the index.
+    static bool is_registered_wire(const model::Model& model, Dart front, const std::vector<Dart>& darts,
+                                   const std::unordered_set<Dart>& wire) {
+        const Dart smallest = *std::ranges::min_element(darts);
+        for (const auto& [key, profile] : model.profiles()) {
+            if (!wire.contains(profile.dart)) continue;
+            if (profile.dart == front) return true;
+            const auto own = model::ProfileIterator::component(model, profile.dart);
+            if (!own.empty() && *std::ranges::min_element(own) == smallest) return true;
+        }
+        return model.profile_key(front).has_value();
     }
 
     std::unordered_map<FaceKey, std::vector<WiredLoop>> loops_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "measure/integrate/face_integrals.h"
 #include "measure/measure_fixtures.h"
 #include "model/edit/transaction_fixtures.h"
 #include "model/model.h"
@@ -215,6 +216,61 @@ TEST(ShellOrientation, UnregisteredCellsAreInternalFailures) {
               "validated shell");
     EXPECT_EQ(failure_text([&] { (void)validate_solid_orientation(no_sheet.model, no_sheet.solid); }),
               "solid shell must have a registered sheet");
+}
+
+// A shell as the orientation check reads it, with its volume.
+MeasuredShell measured_of(const model::Model& model, const Shell& shell) {
+    auto faces = integrate::shell_faces(model, shell.seeds[0]);
+    const auto volume = integrate::signed_volume_of(faces);
+    return {shell.seeds[0], std::move(faces), volume.value_or(0.0)};
+}
+
+TEST(MeasuredShells, AgreeWithThePlainCheck) {
+    struct Row {
+        const char* name;
+        BoxSolid solid;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"plain box", BoxSolid({})});
+    rows.push_back({"box with a void", BoxSolid({}, all_faces)});
+    rows.push_back({"outer face 0 reversed", BoxSolid({0})});
+    rows.push_back({"void face 4 reversed", BoxSolid({}, std::vector<std::size_t>{0, 1, 2, 3, 5})});
+    rows.push_back({"void facing outward", BoxSolid({}, std::vector<std::size_t>{})});
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto& model = row.solid.model;
+        std::vector<MeasuredShell> measured{measured_of(model, row.solid.outer)};
+        if (row.solid.inner) measured.push_back(measured_of(model, *row.solid.inner));
+        EXPECT_EQ(validate_manifold_solid_orientation(model, row.solid.solid, measured),
+                  validate_manifold_solid_orientation(model, row.solid.solid));
+        const std::size_t shells = row.solid.inner ? 2 : 1;
+        expect_valid_with_cells(model.topology(), {8 * shells, 12 * shells, 6 * shells, shells});
+    }
+}
+
+TEST(MeasuredShells, AVolumeCountsOnlyForTheFacesItWasMeasuredOver) {
+    const BoxSolid box({}, all_faces);
+    const auto& model = box.model;
+    ASSERT_TRUE(validate_manifold_solid_orientation(model, box.solid).has_value());
+    // A wrong volume for one face fewer, or for another shell's dart, is
+    // not taken.
+    auto fewer = measured_of(model, box.outer);
+    fewer.faces.pop_back();
+    fewer.volume = -1.0;
+    auto elsewhere = measured_of(model, box.outer);
+    elsewhere.dart = box.inner->seeds[0];
+    elsewhere.volume = 1.0;
+    EXPECT_TRUE(validate_manifold_solid_orientation(model, box.solid, std::vector{fewer, elsewhere}).has_value());
+    // For the very faces measured it is taken as it stands.
+    auto taken = measured_of(model, box.outer);
+    taken.volume = -1.0;
+    EXPECT_EQ(validate_manifold_solid_orientation(model, box.solid, std::vector{taken}).error(),
+              (SolidValidationError{Kind::InconsistentOrientation,
+                                    {},
+                                    box.solid,
+                                    box.outer.seeds[0],
+                                    taken.faces.front().key()}));
+    expect_valid_with_cells(model.topology(), {16, 24, 12, 2});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "builders/boolean/operand.h"
 #include "geometry/dim3/frame.h"
+#include "model/views/loop.h"
 #include "modeling/solids.h"
 
 namespace vorel::builders::boolean {
@@ -138,6 +139,111 @@ TEST(FaceUvBounds, SpanTheLoopsPcurves) {
         // Every side of the block is 1 x 2, 1 x 3 or 2 x 3 in its plane's units.
         EXPECT_TRUE(std::fabs(du * dv - 2.0) < 1e-9 || std::fabs(du * dv - 3.0) < 1e-9 ||
                     std::fabs(du * dv - 6.0) < 1e-9);
+    }
+}
+
+// The box and ranges taken in one walk of a face's loops against the box of
+// the face on its own and its ranges taken apart.
+TEST(FaceBoxAndRanges, AgreeWithTheBoxAndRangesTakenApart) {
+    struct Row {
+        const char* name;
+        modeling::SolidShape shape;
+    };
+    const auto frame = geometry::dim3::Frame::xyz();
+    std::vector<Row> rows;
+    rows.push_back({"block", *modeling::block_at_with(frame, 2.0, 1.0, 3.0)});
+    rows.push_back({"cylinder", *modeling::cylinder_at_with(frame, 1.5, 2.0)});
+    rows.push_back({"sphere", *modeling::sphere_at_with(frame, 2.0)});
+    rows.push_back({"torus", *modeling::torus_at_with(frame, 3.0, 1.0)});
+    // A block with one face bare of pcurves: that face has neither.
+    auto bare = *modeling::block_at_with(frame, 1.0, 1.0, 1.0);
+    const auto bare_cells = operand_cells(bare.model, BooleanOperand::of(bare.key));
+    ASSERT_TRUE(bare_cells.has_value());
+    bare.model.start_transaction();
+    bare.model.edit_faces().get(bare_cells->faces.front())->pcurves = {};
+    rows.push_back({"block with a bare face", std::move(bare)});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto cells = operand_cells(row.shape.model, BooleanOperand::of(row.shape.key));
+        ASSERT_TRUE(cells.has_value());
+        for (const double pad : {0.0, 0.25}) {
+            const auto together = Bounds::faces_with_ranges(row.shape.model, cells->faces, pad);
+            ASSERT_EQ(together.size(), cells->faces.size());
+            std::vector<std::optional<Bounds>> boxes;
+            for (std::size_t k = 0; k < together.size(); ++k) {
+                const FaceKey face = cells->faces[k];
+                const std::vector<FaceKey> one = {face};
+                EXPECT_EQ(together[k].box, Bounds::of_faces(row.shape.model, one, pad));
+                const auto ranges = face_uv_bounds(model::views::Face(row.shape.model, face, false));
+                ASSERT_EQ(together[k].ranges.has_value(), ranges.has_value());
+                if (ranges) {
+                    EXPECT_EQ(together[k].ranges->first, ranges->first);
+                    EXPECT_EQ(together[k].ranges->second, ranges->second);
+                }
+                boxes.push_back(together[k].box);
+            }
+            EXPECT_EQ(Bounds::united_boxes(boxes), Bounds::of_faces(row.shape.model, cells->faces, pad));
+        }
+    }
+    EXPECT_FALSE(Bounds::united_boxes({}).has_value());
+}
+
+// The (u, v) ranges of a face from the NURBS control points of every pcurve
+// along its loops, the way any pcurve is read.
+std::pair<geometry::Interval, geometry::Interval> ranges_from_nurbs(const model::views::Face& face) {
+    double u0 = inf;
+    double u1 = -inf;
+    double v0 = inf;
+    double v1 = -inf;
+    for (const auto& loop : face.loops()) {
+        for (const topology::Dart dart : loop.darts()) {
+            const auto pcurve = face.pcurve(dart);
+            EXPECT_TRUE(pcurve.has_value());
+            const auto nurbs = pcurve->to_nurbs();
+            EXPECT_TRUE(nurbs.has_value());
+            for (const auto& h : nurbs->control_points()) {
+                u0 = std::min(u0, h.x / h.w);
+                u1 = std::max(u1, h.x / h.w);
+                v0 = std::min(v0, h.y / h.w);
+                v1 = std::max(v1, h.y / h.w);
+            }
+        }
+    }
+    return {geometry::Interval{{u0}, {u1}}, geometry::Interval{{v0}, {v1}}};
+}
+
+// Line pcurves are read from their end points; the ranges must be those of
+// their NURBS forms, bit for bit, whichever way a line runs and wherever it
+// lies.
+TEST(FaceUvBounds, ReadLinePcurvesAsTheirNurbsForms) {
+    struct Row {
+        const char* name;
+        geometry::dim3::Frame frame;
+        double size;
+    };
+    const std::vector<Row> rows = {
+        {"at the origin", geometry::dim3::Frame::xyz(), 1.0},
+        {"far away", geometry::dim3::Frame::from_xz({12345.678, -0.1, 3e4}, {1, 0, 0}, {0, 0, 1}), 0.3},
+        {"small and turned", geometry::dim3::Frame::from_xz({1e-3, 2e-3, -3e-3}, {1, 1, 0}, {0, 0, 1}), 1e-3},
+        {"tilted", geometry::dim3::Frame::from_xz({-7, 3, 1}, {0, 1, 1}, {1, -1, 1}), 2.5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool cylinder : {false, true}) {
+            const auto made = cylinder ? modeling::cylinder_at_with(row.frame, row.size, 2.0 * row.size)
+                                       : modeling::block_at_with(row.frame, row.size, 2.0 * row.size, 0.7 * row.size);
+            ASSERT_TRUE(made.has_value());
+            const auto cells = operand_cells(made->model, BooleanOperand::of(made->key));
+            ASSERT_TRUE(cells.has_value());
+            for (const FaceKey face : cells->faces) {
+                const model::views::Face view(made->model, face, false);
+                const auto uv = face_uv_bounds(view);
+                ASSERT_TRUE(uv.has_value());
+                const auto expected = ranges_from_nurbs(view);
+                EXPECT_EQ(uv->first, expected.first);
+                EXPECT_EQ(uv->second, expected.second);
+            }
+        }
     }
 }
 

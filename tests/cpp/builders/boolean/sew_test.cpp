@@ -10,6 +10,7 @@
 #include "builders/faces/circle.h"
 #include "geometry/dim3/frame.h"
 #include "model/views/cell_lookup.h"
+#include "topology/gmap_fixtures.h"
 
 namespace vorel::builders::boolean::assemble {
 namespace {
@@ -286,6 +287,61 @@ TEST(SewPair, SplitsAVertexlessCircleAtThePartnersVertex) {
                        EXPECT_EQ(resolve(*one->start_vertex, vertices), survivor);
                        EXPECT_FALSE(edit.model().topology().is_free(Dim::Two, one->dart));
                    });
+    }
+}
+
+// What sewing the pairs of touching blocks leaves: the merges and the
+// alpha_2 image of every dart.
+struct Sewn {
+    MergeMap<EdgeKey> edges;
+    MergeMap<VertexKey> vertices;
+    std::vector<Dart> across;
+};
+
+// Removes the common faces of `blocks` inside a transaction, then sews the
+// pairs of the common square's edges in `order`, all at once or one by one.
+Sewn sew_touching(const TouchingBlocks& blocks, const std::vector<std::size_t>& order, bool at_once) {
+    Model model = blocks.scene.model.clone();
+    model.start_transaction();
+    ModelEdit edit(model);
+    Sewn sewn;
+    EXPECT_TRUE(edit.remove_faces(blocks.common).has_value());
+    const auto kept = faces_but(blocks.scene, blocks.common);
+    const std::vector<BooleanSection> sections = {section(blocks.first, blocks.second)};
+    const auto pairs = section_pairs(sections, model, kept, tolerance);
+    EXPECT_TRUE(pairs.has_value());
+    if (!pairs) return sewn;
+    std::vector<PairRecord> ordered;
+    for (const std::size_t i : order) ordered.push_back((*pairs)[i]);
+    if (at_once) {
+        EXPECT_TRUE(sew_pairs(edit, ordered, sewn.edges, tolerance, sewn.vertices).has_value());
+    } else {
+        for (const PairRecord& pair : ordered) {
+            EXPECT_TRUE(
+                sew_pair(edit, pair.span, pair.first, pair.second, sewn.edges, tolerance, sewn.vertices).has_value());
+        }
+    }
+    const auto& map = model.topology();
+    for (std::uint32_t d = 0; d < map.dart_count(); ++d) sewn.across.push_back(map.alpha(Dim::Two, Dart{d}));
+    // The blocks' other ten faces, joined along the square into one shell.
+    topology::fixtures::expect_valid_with_cells(map, {12, 20, 10, 1});
+    return sewn;
+}
+
+TEST(SewPairs, SewsAsThePairsOneByOne) {
+    // Every edge of the blocks has its vertices, so all the loops are read
+    // before the first sew; the later pairs' vertices are merged by then.
+    const TouchingBlocks blocks;
+    for (const auto& order : std::vector<std::vector<std::size_t>>{{0, 1, 2, 3}, {3, 1, 0, 2}}) {
+        SCOPED_TRACE(testing::PrintToString(order));
+        const Sewn at_once = sew_touching(blocks, order, true);
+        const Sewn one_by_one = sew_touching(blocks, order, false);
+        EXPECT_EQ(at_once.edges, one_by_one.edges);
+        EXPECT_EQ(at_once.vertices, one_by_one.vertices);
+        EXPECT_EQ(at_once.across, one_by_one.across);
+        // The four edges and four corners of the square, once each.
+        EXPECT_EQ(at_once.edges.size(), 4u);
+        EXPECT_EQ(at_once.vertices.size(), 4u);
     }
 }
 

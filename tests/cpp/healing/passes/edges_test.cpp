@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "builders/removal/removal_fixtures.h"
@@ -126,6 +127,34 @@ TEST(EdgePass, RefusesEdgesItCannotRemove) {
         ASSERT_FALSE(planned.has_value());
         EXPECT_EQ(planned.error(), row.reason);
         EXPECT_TRUE(builders::removal::fixtures::ModelState(*row.model) == before);
+    }
+}
+
+TEST(EdgePass, AFaceLoopHoldsAnEdgeWhileItsWireIsAProfile) {
+    struct Row {
+        const char* name;
+        // Where A's profile is moved to; none removes it.
+        std::optional<Dart> profile_dart;
+        bool fuses;
+    };
+    const Row rows[] = {
+        {"the profile at the loop's first dart", Dart{0}, true},
+        {"the profile at another dart of the wire", Dart{4}, true},
+        {"no profile", std::nullopt, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto shape = fixtures::side_by_side(1, false, false, false, coplanar_other_frame());
+        auto& model = shape.model;
+        if (row.profile_dart) {
+            model.edit_profiles().get(shape.a_profile)->dart = *row.profile_dart;
+        } else {
+            static_cast<void>(model.edit_profiles().remove(shape.a_profile));
+        }
+        EXPECT_EQ(model.profile_key(Dart{0}).has_value(), row.fuses);
+        EXPECT_EQ(fuses_outer_loop(model, shape.column(1), shape.a), row.fuses);
+        EXPECT_TRUE(fuses_outer_loop(model, shape.column(1), shape.b));
+        topology::fixtures::expect_valid_with_cells(model.topology(), {6, 7, 2, 1});
     }
 }
 
