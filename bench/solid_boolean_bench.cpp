@@ -136,13 +136,15 @@ void BM_PlateCutBySixteenCylinders(benchmark::State& state) {
         for (int j = 0; j < 4; ++j) shapes.push_back(cylinder({1.0 + 2.0 * i, 1.0 + 2.0 * j, -1}, 0.5, 3));
     }
     const Scene scene(shapes);
+    TimedStages timed;
+    const auto stages = timed.stages();
     for (auto _ : state) {
         Model model = scene.model.clone();
         SolidKey plate = scene.solids.front();
         for (std::size_t k = 1; k < scene.solids.size(); ++k) {
             const std::vector<SolidKey> tool = {scene.solids[k]};
             auto result = vorel::builders::boolean::operations::boolean(model, plate, tool, BooleanOperation::Cut,
-                                                                        BooleanOptions{});
+                                                                        BooleanOptions{}, stages);
             if (!result) {
                 state.SkipWithError(result.error().display().c_str());
                 return;
@@ -151,6 +153,7 @@ void BM_PlateCutBySixteenCylinders(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(plate);
     }
+    timed.report(state);
 }
 BENCHMARK(BM_PlateCutBySixteenCylinders)->Unit(benchmark::kMillisecond);
 
