@@ -187,15 +187,48 @@ std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, t
     return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
 }
 
-// The trim domain each caster already holds for its faces, built with the
-// step tolerance that the probes use too.
-std::unordered_map<topology::FaceKey, const FaceTrimDomain*> caster_domains(std::span<const SolidRayCaster> casters) {
-    std::unordered_map<topology::FaceKey, const FaceTrimDomain*> domains;
+// The ray face of each face that a caster holds: its trim domain, built
+// with the step tolerance that the probes use too, and its box.
+std::unordered_map<topology::FaceKey, const RayFace*> caster_faces(std::span<const SolidRayCaster> casters) {
+    std::unordered_map<topology::FaceKey, const RayFace*> faces;
     for (const SolidRayCaster& caster : casters) {
-        for (const RayFace& face : caster.faces()) domains.try_emplace(face.face, &face.domain);
+        for (const RayFace& face : caster.faces()) faces.try_emplace(face.face, &face);
     }
-    return domains;
+    return faces;
 }
+
+// The verdicts on one fragment, whose probe is searched on the first
+// caster that needs it: a fragment whose box misses a caster's bounds lies
+// outside them at every point, its probe's included.
+class FragmentVerdicts {
+public:
+    // `own` is the fragment's face in its operand's caster, null when no
+    // caster holds it.
+    FragmentVerdicts(const model::Model& model, const BoundaryFragment& fragment, const RayFace* own,
+                     const BooleanTolerances& tolerances)
+        : model_(&model), fragment_(&fragment), own_(own), tolerances_(&tolerances) {}
+
+    std::expected<FragmentClass, BooleanError> against(const SolidRayCaster& caster) {
+        const auto& bounds = caster.bounds();
+        if (own_ != nullptr && own_->box && bounds && !own_->box->overlaps(*bounds)) return FragmentClass::Outside;
+        if (!probe_) {
+            auto found = own_ != nullptr
+                             ? probe_in(*model_, fragment_->face, own_->domain, tolerances_->probe_clearance)
+                             : SolidDomain::probe(*model_, fragment_->face, tolerances_->step_tolerance,
+                                                  tolerances_->probe_clearance);
+            if (!found) return std::unexpected(std::move(found.error()));
+            probe_ = *found;
+        }
+        return caster.classify(probe_->point, probe_->normal, fragment_->face);
+    }
+
+private:
+    const model::Model* model_;
+    const BoundaryFragment* fragment_;
+    const RayFace* own_;
+    const BooleanTolerances* tolerances_;
+    std::optional<FragmentProbe> probe_;
+};
 
 }  // namespace
 
@@ -219,19 +252,15 @@ std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const Bound
         if (!caster) return std::unexpected(std::move(caster.error()));
         casters.push_back(std::move(*caster));
     }
-    const auto domains = caster_domains(casters);
+    const auto held = caster_faces(casters);
     std::vector<ClassRecords> records;
     records.reserve(fragments.size());
     for (const BoundaryFragment& fragment : fragments) {
-        const auto held = domains.find(fragment.face);
-        const auto found = held != domains.end() && model.contains(fragment.face)
-                               ? probe_in(model, fragment.face, *held->second, tolerances.probe_clearance)
-                               : SolidDomain::probe(model, fragment.face, tolerances.step_tolerance,
-                                                    tolerances.probe_clearance);
-        if (!found) return std::unexpected(found.error());
-        auto visited = visit_operands(operation, fragment.input, casters.size(), [&](std::size_t k) {
-            return casters[k].classify(found->point, found->normal, fragment.face);
-        });
+        const auto found = held.find(fragment.face);
+        const RayFace* own = found != held.end() && model.contains(fragment.face) ? found->second : nullptr;
+        FragmentVerdicts verdicts(model, fragment, own, tolerances);
+        auto visited = visit_operands(operation, fragment.input, casters.size(),
+                                      [&](std::size_t k) { return verdicts.against(casters[k]); });
         if (!visited) return std::unexpected(std::move(visited.error()));
         records.push_back(std::move(*visited));
     }

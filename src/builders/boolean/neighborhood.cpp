@@ -120,7 +120,8 @@ std::expected<SolidRayCaster, BooleanError> SolidRayCaster::build(const model::M
                      .plane_origin = {},
                      .plane_normal = {},
                      .uv_centre = {},
-                     .prepared = std::move(prepared)};
+                     .prepared = std::move(prepared),
+                     .box = boxes[k]};
         if (const auto* plane = surface.get_if<geometry::dim3::Plane>()) {
             face.plane_origin = plane->frame.origin;
             face.plane_normal = plane->frame.z_dir;

@@ -50,6 +50,9 @@ struct RayFace {
     geometry::Point2 uv_centre;
     // Present exactly when the predicate is Prepared.
     std::shared_ptr<const geometry::dim3::intersections::PreparedSurface> prepared;
+    // The face's box as the caster's bounds take it in; absent where the
+    // face has none.
+    std::optional<Bounds> box;
 };
 
 // The classifier of one operand: its box, its faces and the ray count.

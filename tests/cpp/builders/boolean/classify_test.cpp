@@ -134,14 +134,38 @@ TEST(ClassifyRun, RecordsEveryFragmentAgainstTheOtherOperandsUntilDecided) {
 }
 
 TEST(ClassifyRun, TheFirstErrorEndsTheRun) {
+    // No face has a point 10 clear of its boundary. The big block's faces
+    // miss both small blocks' boxes and need no probe; the first fragment
+    // of the first small block is the first probed.
     const Nested nested;
     BooleanTolerances wide = fixtures::unit_budgets();
     wide.probe_clearance = 10.0;
     const auto records = classify::run(nested.fragments, nested.lineages, nested.model, BooleanOptions{}, wide,
                                        BooleanOperation::Fuse);
     ASSERT_FALSE(records.has_value());
+    const auto first_probed = std::ranges::find(nested.fragments, std::size_t{1}, &BoundaryFragment::input);
+    ASSERT_NE(first_probed, nested.fragments.end());
     EXPECT_EQ(records.error().display(),
-              "Face(" + nested.fragments.front().face.debug() + ") has no interior probe with sufficient clearance");
+              "Face(" + first_probed->face.debug() + ") has no interior probe with sufficient clearance");
+}
+
+TEST(ClassifyRun, AFragmentWhoseBoxMissesAnOperandIsOutsideItWithoutAProbe) {
+    // Two blocks apart, and a clearance that no probe can meet: every
+    // verdict comes from the boxes alone.
+    auto first = *modeling::block_at_with(frame_at({0, 0, 0}), 1, 1, 1);
+    model::Model model = std::move(first.model);
+    const auto second = fixtures::copy_solid_into(model, *modeling::block_at_with(frame_at({3, 0, 0}), 1, 1, 1));
+    const std::vector<BooleanLineage> lineages = {identity_lineage(model, first.key), identity_lineage(model, second)};
+    const auto fragments = fragment_list(lineages);
+    BooleanTolerances wide = fixtures::unit_budgets();
+    wide.probe_clearance = 10.0;
+    const auto records = classify::run(fragments, lineages, model, BooleanOptions{}, wide, BooleanOperation::Fuse);
+    ASSERT_TRUE(records.has_value()) << records.error().display();
+    ASSERT_EQ(records->size(), 12u);
+    for (std::size_t i = 0; i < fragments.size(); ++i) {
+        const std::size_t other = fragments[i].input == 0 ? 1 : 0;
+        EXPECT_EQ((*records)[i], (ClassRecords{{other, FragmentClass::Outside}}));
+    }
 }
 
 }  // namespace
