@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <optional>
 
 #include "support/float_order.h"
 
@@ -69,6 +71,102 @@ bool crosses_loop(Point2 m, Point2 p, const PlaneLoop& loop, std::optional<std::
 bool is_inside_triangle(Point2 p, Point2 c, Point2 n, Point2 g) {
     return cross(c - p, g - p) >= -tolerance && cross(n - c, g - c) >= -tolerance && cross(p - n, g - n) >= -tolerance;
 }
+
+// The points of a loop in a grid of about one cell per point, for finding
+// the points that a small triangle may hold without visiting every point.
+// Each cell lists its points in loop order.
+class PointGrid {
+public:
+    explicit PointGrid(const PlaneLoop& loop) {
+        if (loop.empty()) return;
+        Point2 lo = loop.front();
+        Point2 hi = loop.front();
+        for (const Point2& p : loop) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        // The rounding of the edge tests stays below the tolerance for loops
+        // within this reach of each other; larger ones, or loops with a
+        // point that is not finite, are searched whole.
+        const double reach = std::max(hi.x - lo.x, hi.y - lo.y);
+        if (!std::isfinite(reach) || reach > max_reach) return;
+        lo_ = lo;
+        reach_ = reach;
+        side_ = std::max<std::size_t>(1, static_cast<std::size_t>(std::sqrt(static_cast<double>(loop.size()))));
+        cell_ = {std::max((hi.x - lo.x) / static_cast<double>(side_), std::numeric_limits<double>::min()),
+                 std::max((hi.y - lo.y) / static_cast<double>(side_), std::numeric_limits<double>::min())};
+        starts_.assign(side_ * side_ + 1, 0);
+        for (const Point2& p : loop) ++starts_[cell_of(p) + 1];
+        for (std::size_t c = 0; c < side_ * side_; ++c) starts_[c + 1] += starts_[c];
+        members_.resize(loop.size());
+        std::vector<std::size_t> filled(starts_.begin(), starts_.end() - 1);
+        for (std::size_t i = 0; i < loop.size(); ++i) members_[filled[cell_of(loop[i])]++] = i;
+        usable_ = true;
+    }
+
+    // Calls `visit` with every point that may pass `is_inside_triangle` for
+    // the counter-clockwise corner (p, c, n) and more (in no fixed order)
+    // until it returns true; whether one did. False without visiting when
+    // the grid cannot bound the triangle's reach: the caller then visits
+    // every point itself.
+    template <class Visit>
+    [[nodiscard]] std::optional<bool> search(Point2 p, Point2 c, Point2 n, Visit&& visit) const {
+        if (!usable_) return std::nullopt;
+        // The three edge values of a point sum to twice the triangle's area
+        // A; a point passes when each is at least -tolerance, which bounds
+        // its barycentric coordinates below by -tolerance / A and so puts it
+        // within 2 tolerance / A of the box of the corners, times the box's
+        // width. The rounding of the edge values (far below the tolerance
+        // within the reach) is taken as a second tolerance, and from A.
+        const double rounding = 8.0 * std::numeric_limits<double>::epsilon() * (reach_ + 1.0) * (reach_ + 1.0);
+        const double area = cross(c - p, n - p) - rounding;
+        if (!(area > 0.0)) return std::nullopt;
+        const double share = 2.0 * (tolerance + rounding) / area;
+        const Point2 low{std::min({p.x, c.x, n.x}), std::min({p.y, c.y, n.y})};
+        const Point2 high{std::max({p.x, c.x, n.x}), std::max({p.y, c.y, n.y})};
+        const double margin_x = share * (high.x - low.x) + rounding;
+        const double margin_y = share * (high.y - low.y) + rounding;
+        if (!std::isfinite(margin_x) || !std::isfinite(margin_y)) return std::nullopt;
+        const std::size_t i0 = index_of(low.x - margin_x, lo_.x, cell_.x);
+        const std::size_t i1 = index_of(high.x + margin_x, lo_.x, cell_.x);
+        const std::size_t j0 = index_of(low.y - margin_y, lo_.y, cell_.y);
+        const std::size_t j1 = index_of(high.y + margin_y, lo_.y, cell_.y);
+        for (std::size_t j = j0; j <= j1; ++j) {
+            for (std::size_t i = i0; i <= i1; ++i) {
+                const std::size_t cell = j * side_ + i;
+                for (std::size_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
+                    if (visit(members_[k])) return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr double max_reach = 1e3;
+
+    // The column (or row) of coordinate x, held to the grid: rounding in
+    // the same direction for a point and a bound keeps every point between
+    // two bounds in the cells between theirs.
+    [[nodiscard]] std::size_t index_of(double x, double origin, double width) const {
+        const double at = std::floor((x - origin) / width);
+        if (!(at > 0.0)) return 0;
+        if (at >= static_cast<double>(side_ - 1)) return side_ - 1;
+        return static_cast<std::size_t>(at);
+    }
+
+    [[nodiscard]] std::size_t cell_of(Point2 p) const {
+        return index_of(p.y, lo_.y, cell_.y) * side_ + index_of(p.x, lo_.x, cell_.x);
+    }
+
+    bool usable_ = false;
+    Point2 lo_{0.0, 0.0};
+    Point2 cell_{1.0, 1.0};
+    double reach_ = 0.0;
+    std::size_t side_ = 1;
+    std::vector<std::size_t> starts_;
+    std::vector<std::size_t> members_;
+};
 
 }  // namespace
 
@@ -204,13 +302,14 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
     };
     // What is known of each position as an ear tip. It holds while its
     // neighbours stay: a convex corner blocked by a point stays blocked
-    // until that point is cut away, and removing points never spoils an
-    // ear, so the first ear in list order is found without retesting the
-    // places before it.
+    // until that point is cut away (whichever blocking point was found),
+    // and removing points never spoils an ear, so the first ear in list
+    // order is found without retesting the places before it.
     enum class Tip : unsigned char { Unknown, Ear, NotConvex, Blocked };
     std::vector<Tip> tip(loop.size(), Tip::Unknown);
     std::vector<std::size_t> blocker(loop.size(), 0);
     std::vector<bool> removed(loop.size(), false);
+    const PointGrid grid(loop);
     const auto is_ear = [&](std::size_t j) {
         const std::size_t at = places[j];
         if (tip[at] == Tip::Blocked && removed[blocker[at]]) tip[at] = Tip::Unknown;
@@ -221,17 +320,20 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
             tip[at] = Tip::NotConvex;
             return false;
         }
-        for (std::size_t other : places) {
-            if (other == t[0] || other == t[1] || other == t[2]) continue;
+        // Whether `other` blocks the corner. Both tests are pure: the
+        // cheaper and rarer one goes first.
+        const auto blocks = [&](std::size_t other) {
+            if (removed[other] || other == t[0] || other == t[1] || other == t[2]) return false;
             const Point2 g = loop[other];
-            // Both tests are pure: the cheaper and rarer one goes first.
-            if (!is_inside_triangle(p, c, n, g)) continue;
-            if (!(coincide(g, p) || coincide(g, c) || coincide(g, n))) {
-                tip[at] = Tip::Blocked;
-                blocker[at] = other;
-                return false;
-            }
-        }
+            if (!is_inside_triangle(p, c, n, g)) return false;
+            if (coincide(g, p) || coincide(g, c) || coincide(g, n)) return false;
+            tip[at] = Tip::Blocked;
+            blocker[at] = other;
+            return true;
+        };
+        auto blocked = grid.search(p, c, n, blocks);
+        if (!blocked) blocked = std::ranges::any_of(places, blocks);
+        if (*blocked) return false;
         tip[at] = Tip::Ear;
         return true;
     };

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/dim3/cylinder.h"
@@ -170,6 +172,120 @@ TEST(EarClip, CutsConvexAndConcaveLoopsIntoTheirArea) {
         ASSERT_TRUE(triangles.has_value());
         EXPECT_EQ(triangles->size(), row.loop.size() - 2);
         expect_tiles(row.loop, *triangles, row.area);
+    }
+}
+
+// Ear clipping as stated, every corner and every point tested afresh at
+// each cut: the first ear in loop order (convex, no other point inside its
+// triangle but those on its corners), else the first collinear corner.
+std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop) {
+    if (loop.size() < 3) return std::nullopt;
+    constexpr double tolerance = 1e-9;
+    const auto coincide = [](Point2 a, Point2 b) { return distance_squared(a, b) <= 1e-18; };
+    const auto inside = [&](Point2 p, Point2 c, Point2 n, Point2 g) {
+        return cross(c - p, g - p) >= -tolerance && cross(n - c, g - c) >= -tolerance &&
+               cross(p - n, g - n) >= -tolerance;
+    };
+    std::vector<std::size_t> places(loop.size());
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = i;
+    std::vector<TriangleIndices> triangles;
+    const auto corner = [&](std::size_t j) {
+        const std::size_t count = places.size();
+        return TriangleIndices{places[(j + count - 1) % count], places[j], places[(j + 1) % count]};
+    };
+    const auto is_ear = [&](std::size_t j) {
+        const TriangleIndices t = corner(j);
+        const Point2 p = loop[t[0]], c = loop[t[1]], n = loop[t[2]];
+        if (!(cross(c - p, n - p) > 0.0)) return false;
+        return std::none_of(places.begin(), places.end(), [&](std::size_t other) {
+            if (other == t[0] || other == t[1] || other == t[2]) return false;
+            const Point2 g = loop[other];
+            return inside(p, c, n, g) && !(coincide(g, p) || coincide(g, c) || coincide(g, n));
+        });
+    };
+    while (places.size() > 3) {
+        std::optional<std::size_t> cut;
+        for (std::size_t j = 0; j < places.size() && !cut; ++j) {
+            if (is_ear(j)) cut = j;
+        }
+        for (std::size_t j = 0; j < places.size() && !cut; ++j) {
+            const TriangleIndices t = corner(j);
+            if (std::fabs(cross(loop[t[1]] - loop[t[0]], loop[t[2]] - loop[t[0]])) <= tolerance) cut = j;
+        }
+        if (!cut) return std::nullopt;
+        triangles.push_back(corner(*cut));
+        places.erase(places.begin() + static_cast<std::ptrdiff_t>(*cut));
+    }
+    triangles.push_back({places[0], places[1], places[2]});
+    return triangles;
+}
+
+// A star of `count` points around `centre` whose radii wander between
+// `inner` and `outer` by a fixed pseudo-random sequence.
+PlaneLoop star(Point2 centre, std::size_t count, double inner, double outer, unsigned seed) {
+    PlaneLoop loop;
+    unsigned state = seed;
+    for (std::size_t i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        const double r = inner + (outer - inner) * static_cast<double>((state >> 8) % 1000) / 999.0;
+        const double a = 2.0 * pi * static_cast<double>(i) / static_cast<double>(count);
+        loop.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+    return loop;
+}
+
+// `count` points on a circle, clockwise: a round hole.
+PlaneLoop round_hole(Point2 centre, double radius, std::size_t count) {
+    PlaneLoop hole;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double a = -2.0 * pi * static_cast<double>(i) / static_cast<double>(count);
+        hole.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+    return hole;
+}
+
+TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
+    // A plate with a 4 x 4 pattern of round holes bridged into one loop (its
+    // bridges run twice over the same points), stars with deep notches,
+    // slivers and a chain straight within the tolerance, and loops too wide
+    // for the point grid.
+    std::vector<PlaneLoop> holes;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) holes.push_back(round_hole({1.0 + 2.0 * i, 1.0 + 2.0 * j}, 0.5, 16));
+    }
+    const auto plate = build_simple_polygon(xy_plane(), box(0, 0, 8, 8), holes);
+    ASSERT_TRUE(plate.has_value());
+    const auto holed_star = build_simple_polygon(xy_plane(), star({0, 0}, 300, 5.0, 9.0, 7),
+                                                 {round_hole({0.5, 0.2}, 1.0, 24), round_hole({-2.0, 1.0}, 0.7, 9)});
+    ASSERT_TRUE(holed_star.has_value());
+    PlaneLoop sliver_fan;
+    for (int i = 0; i <= 40; ++i) sliver_fan.push_back({static_cast<double>(i), 1e-7 * (i % 3)});
+    sliver_fan.push_back({20.0, 1e-3});
+    // A chain whose wobble is below the tolerance: its corners' triangles
+    // reach points far beyond their own boxes.
+    PlaneLoop wobble;
+    for (int i = 0; i <= 60; ++i) wobble.push_back({0.1 * i, 1e-10 * ((i * 7) % 5)});
+    wobble.push_back({3.0, 2.0});
+    const std::vector<std::pair<std::string, PlaneLoop>> rows{
+        {"holed plate", *plate},
+        {"holed star", *holed_star},
+        {"deep star", star({3, -2}, 200, 0.01, 4.0, 11)},
+        {"sliver fan", sliver_fan},
+        {"wobble", wobble},
+        // The first corner is a sliver blocked only by (6, 0), four times
+        // its width beyond it, within the tolerance of its base line.
+        {"thin corner", {{1, -1e-10}, {2, 0}, {6, 0}, {6, 6}, {0, 6}, {0, 0}}},
+        {"wide star", star({0, 0}, 120, 800.0, 3000.0, 5)},
+        {"far star", star({1e6, 1e6}, 60, 1.0, 2.0, 3)},
+        {"comb", {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
+    };
+    for (const auto& [name, loop] : rows) {
+        SCOPED_TRACE(name);
+        const auto expected = plain_ear_clip(loop);
+        ASSERT_TRUE(expected.has_value());
+        const auto triangles = ear_clip(loop);
+        ASSERT_TRUE(triangles.has_value());
+        EXPECT_EQ(*triangles, *expected);
     }
 }
 
