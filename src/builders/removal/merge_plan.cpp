@@ -7,7 +7,6 @@
 
 #include "builders/removal/face_seeds.h"
 #include "geometry/dim3/surface.h"
-#include "model/profile_iterator.h"
 #include "model/views/face.h"
 #include "support/check.h"
 
@@ -198,18 +197,18 @@ Dart unbounded_anchor(const model::Model& model, FaceKey key, const topology::Fa
     return seed;
 }
 
-Plan MergePlan::loops(const model::Model& model, Dart dart, std::span<const Dart> edge_darts, const DartSet& edge_set,
-                      std::span<const DartPair> pairs, FaceKey face_key) {
+Plan MergePlan::loops(const model::Model& model, ProfileLookup& profiles, Dart dart, std::span<const Dart> edge_darts,
+                      const DartSet& edge_set, std::span<const DartPair> pairs, FaceKey face_key) {
     const topology::FaceAttr* face = model.faces().get(face_key);
     if (face == nullptr) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, dart});
     const std::vector<Dart> seeds = seed_list(*face);
     std::vector<ProfileKey> edge_profiles;
     for (Dart d : edge_darts) {
-        if (const auto profile = model.profile_key(d)) edge_profiles.push_back(*profile);
+        if (const auto profile = profiles.key(d)) edge_profiles.push_back(*profile);
     }
     std::vector<std::size_t> touched;
     for (std::size_t k = 0; k < seeds.size(); ++k) {
-        const auto profile = model.profile_key(seeds[k]);
+        const auto profile = profiles.key(seeds[k]);
         if (profile && std::ranges::find(edge_profiles, *profile) != edge_profiles.end()) touched.push_back(k);
     }
     if (touched.empty()) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, dart});
@@ -217,7 +216,7 @@ Plan MergePlan::loops(const model::Model& model, Dart dart, std::span<const Dart
 
     std::set<Dart> survivors;
     for (std::size_t k : touched) {
-        for (Dart d : model::ProfileIterator::component(model, seeds[k])) {
+        for (Dart d : profiles.wire(seeds[k])) {
             if (!edge_set.contains(d)) survivors.insert(d);
         }
     }
@@ -227,7 +226,7 @@ Plan MergePlan::loops(const model::Model& model, Dart dart, std::span<const Dart
 
     const auto parts = components(model.topology(), survivors, edge_set, pairs);
     const std::size_t t = touched.size();
-    const auto anchor_profile = model.profile_key(anchor);
+    const auto anchor_profile = profiles.key(anchor);
     if (parts.size() == 1) {
         const auto& part = parts.front();
         if (const auto axis = wrap_axis(*face, part)) {
@@ -255,7 +254,7 @@ Plan MergePlan::loops(const model::Model& model, Dart dart, std::span<const Dart
         if (!seed || !anchor_profile) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, dart});
         std::optional<ProfileKey> merged_profile;
         if (t >= 2) {
-            merged_profile = model.profile_key(seeds[touched[1]]);
+            merged_profile = profiles.key(seeds[touched[1]]);
             if (merged_profile == anchor_profile) merged_profile.reset();
         }
         std::vector<Dart> new_seeds;

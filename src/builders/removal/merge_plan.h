@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builders/removal/cell_removal_error.h"
+#include "builders/removal/profile_lookup.h"
 #include "builders/removal/removal_pairs.h"
 #include "geometry/dim2/axis2.h"
 #include "model/model.h"
@@ -118,12 +119,11 @@ struct MergePlan : support::VariantAccess<MergePlan> {
 
     // Plans the loops of `face` around the removed edge (darts `edge_darts`,
     // set `edge_set`, asked for at `dart`) that has that face on both sides,
-    // with the removal's new links `pairs`. Never changes the model.
-    [[nodiscard]] static std::expected<MergePlan, CellRemovalError> loops(const model::Model& model, Dart dart,
-                                                                          std::span<const Dart> edge_darts,
-                                                                          const DartSet& edge_set,
-                                                                          std::span<const DartPair> pairs,
-                                                                          FaceKey face);
+    // with the removal's new links `pairs`, reading profiles through
+    // `profiles`. Never changes the model.
+    [[nodiscard]] static std::expected<MergePlan, CellRemovalError> loops(
+        const model::Model& model, ProfileLookup& profiles, Dart dart, std::span<const Dart> edge_darts,
+        const DartSet& edge_set, std::span<const DartPair> pairs, FaceKey face);
 };
 
 // How far the pcurves of `darts` in `face` travel along `axis`: the sum of

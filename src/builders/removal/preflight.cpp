@@ -22,47 +22,47 @@ std::optional<FaceKey> face_of(const model::Model& model, Dart dart) {
 }
 
 // The profile of the first dart of `darts` on `face` that has one.
-std::optional<ProfileKey> first_profile_on(const model::Model& model, std::span<const Dart> darts, FaceKey face) {
+std::optional<ProfileKey> first_profile_on(const model::Model& model, ProfileLookup& profiles,
+                                           std::span<const Dart> darts, FaceKey face) {
     for (Dart d : darts) {
         if (face_of(model, d) != face) continue;
-        if (const auto profile = model.profile_key(d)) return profile;
+        if (const auto profile = profiles.key(d)) return profile;
     }
     return std::nullopt;
 }
 
 // Whether the seed's profile is none or other than `profile`.
-bool off_profile(const model::Model& model, Dart seed, ProfileKey profile) {
-    const auto own = model.profile_key(seed);
+bool off_profile(ProfileLookup& profiles, Dart seed, ProfileKey profile) {
+    const auto own = profiles.key(seed);
     return !own || *own != profile;
 }
 
 // Whether the wire of the live profile `key` reaches beyond the edge.
-bool wire_leaves_edge(const model::Model& model, ProfileKey key, const DartSet& edge_set) {
+bool wire_leaves_edge(const model::Model& model, ProfileLookup& profiles, ProfileKey key, const DartSet& edge_set) {
     const auto* profile = model.profiles().get(key);
     VOREL_CHECK(profile != nullptr, "profile key should be in map");
-    return std::ranges::any_of(model::ProfileIterator::component(model, profile->dart),
-                               [&](Dart d) { return !edge_set.contains(d); });
+    return std::ranges::any_of(profiles.wire(profile->dart), [&](Dart d) { return !edge_set.contains(d); });
 }
 
 // The merge of the two faces on either side of the edge.
-PlanResult plan_two_faces(const model::Model& model, Dart dart, std::span<const Dart> edge_darts,
-                          const DartSet& edge_set, FaceKey f0, FaceKey f1) {
+PlanResult plan_two_faces(const model::Model& model, ProfileLookup& profiles, Dart dart,
+                          std::span<const Dart> edge_darts, const DartSet& edge_set, FaceKey f0, FaceKey f1) {
     // A face bounded by wrapping loops alone (a band around a periodic
     // support) has no outer loop to carry a merge.
     for (const FaceKey face : {f0, f1}) {
         const auto* attr = model.faces().get(face);
         if (attr != nullptr && !first_outer_seed(*attr)) return std::unexpected(Error::NotRemovable{Dim::One, dart});
     }
-    const auto o0 = incident_loop_is_outer(model, edge_darts, f0);
-    const auto o1 = incident_loop_is_outer(model, edge_darts, f1);
+    const auto o0 = incident_loop_is_outer(model, profiles, edge_darts, f0);
+    const auto o1 = incident_loop_is_outer(model, profiles, edge_darts, f1);
     FaceKey survivor = std::min(f0, f1);
     FaceKey absorbed = std::max(f0, f1);
     if (o0 && o1 && *o0 != *o1) {
         survivor = *o0 ? f1 : f0;
         absorbed = *o0 ? f0 : f1;
     }
-    const auto p1 = first_profile_on(model, edge_darts, survivor);
-    const auto p2 = first_profile_on(model, edge_darts, absorbed);
+    const auto p1 = first_profile_on(model, profiles, edge_darts, survivor);
+    const auto p2 = first_profile_on(model, profiles, edge_darts, absorbed);
     if (!p1 || !p2) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, dart});
     if (*p1 == *p2) return std::unexpected(Error::SameCellOnBothSides{Dim::One, dart});
     const auto* s = model.faces().get(survivor);
@@ -70,24 +70,24 @@ PlanResult plan_two_faces(const model::Model& model, Dart dart, std::span<const 
     if (s == nullptr || a == nullptr) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, dart});
 
     std::vector<Dart> carried;
-    if (const auto outer = first_outer_seed(*a); outer && off_profile(model, *outer, *p2)) carried.push_back(*outer);
+    if (const auto outer = first_outer_seed(*a); outer && off_profile(profiles, *outer, *p2)) carried.push_back(*outer);
     for (Dart seed : non_outer_seeds(*a)) {
-        if (off_profile(model, seed, *p2)) carried.push_back(seed);
+        if (off_profile(profiles, seed, *p2)) carried.push_back(seed);
     }
     const auto* s_loops = s->boundary.loop_list();
     const bool x = s_loops == nullptr || std::ranges::none_of(*s_loops, [&](const auto& loop) {
-                       return loop.is_inner() && model.profile_key(loop.seed()) == p1;
+                       return loop.is_inner() && profiles.key(loop.seed()) == p1;
                    });
     const auto outer_seed = first_outer_seed(*s);
     VOREL_CHECK(outer_seed.has_value(), "face should have an outer loop");
-    const bool y = model.profile_key(*outer_seed) == p2 ? x : true;
+    const bool y = profiles.key(*outer_seed) == p2 ? x : true;
 
     const MergePlan::MergeFaces merge{carried, survivor, absorbed, *p1, *p2};
-    if (wire_leaves_edge(model, *p1, edge_set)) return merge;
-    if (wire_leaves_edge(model, *p2, edge_set) || y) return merge;
+    if (wire_leaves_edge(model, profiles, *p1, edge_set)) return merge;
+    if (wire_leaves_edge(model, profiles, *p2, edge_set) || y) return merge;
     std::vector<Dart> kept_inner;
     for (const auto& loop : *s_loops) {
-        if (loop.is_inner() && off_profile(model, loop.seed(), *p1)) kept_inner.push_back(loop.seed());
+        if (loop.is_inner() && off_profile(profiles, loop.seed(), *p1)) kept_inner.push_back(loop.seed());
     }
     return MergePlan::MergeFacesRebuildLoops{std::move(kept_inner),
                                              std::move(carried),
@@ -113,8 +113,8 @@ PlanResult plan_vertex(const model::Model& model, Dart dart) {
 }
 
 // The plan of an edge removal: by the faces on its sides.
-PlanResult plan_edge(const model::Model& model, Dart dart, std::span<const Dart> edge_darts, const DartSet& edge_set,
-                     std::span<const DartPair> pairs) {
+PlanResult plan_edge(const model::Model& model, ProfileLookup& profiles, Dart dart, std::span<const Dart> edge_darts,
+                     const DartSet& edge_set, std::span<const DartPair> pairs) {
     const auto& map = model.topology();
     std::vector<FaceKey> faces;
     for (Dart side : map.incident_cells(dart, Dim::One, Dim::Two)) {
@@ -122,9 +122,10 @@ PlanResult plan_edge(const model::Model& model, Dart dart, std::span<const Dart>
         if (!key) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, dart});
         if (std::ranges::find(faces, *key) == faces.end()) faces.push_back(*key);
     }
-    if (faces.size() == 2) return plan_two_faces(model, dart, edge_darts, edge_set, faces[0], faces[1]);
+    if (faces.size() == 2) return plan_two_faces(model, profiles, dart, edge_darts, edge_set, faces[0], faces[1]);
     if (faces.size() == 1) {
-        return MergePlan::loops(model, dart, edge_darts, edge_set, pairs, model.staged_face_survivor(faces[0]));
+        return MergePlan::loops(model, profiles, dart, edge_darts, edge_set, pairs,
+                                model.staged_face_survivor(faces[0]));
     }
     return std::unexpected(Error::NotRemovable{Dim::One, dart});
 }
@@ -133,20 +134,32 @@ PlanResult plan_edge(const model::Model& model, Dart dart, std::span<const Dart>
 
 std::optional<bool> incident_loop_is_outer(const model::Model& model, std::span<const Dart> darts,
                                            topology::FaceKey face) {
+    ProfileLookup profiles(model);
+    return incident_loop_is_outer(model, profiles, darts, face);
+}
+
+std::optional<bool> incident_loop_is_outer(const model::Model& model, ProfileLookup& profiles,
+                                           std::span<const Dart> darts, topology::FaceKey face) {
     for (Dart d : darts) {
         if (face_of(model, d) != face) continue;
-        const auto profile = model.profile_key(d);
+        const auto profile = profiles.key(d);
         if (!profile) continue;
         const auto* attr = model.faces().get(face);
         if (attr == nullptr) return std::nullopt;
         const auto outer = first_outer_seed(*attr);
         VOREL_CHECK(outer.has_value(), "face should have an outer loop");
-        return model.profile_key(*outer) == profile;
+        return profiles.key(*outer) == profile;
     }
     return std::nullopt;
 }
 
 std::expected<Preflight, CellRemovalError> Preflight::resolve(const model::Model& model, Dart dart, Dim dim) {
+    ProfileLookup profiles(model);
+    return resolve(model, dart, dim, profiles);
+}
+
+std::expected<Preflight, CellRemovalError> Preflight::resolve(const model::Model& model, Dart dart, Dim dim,
+                                                              ProfileLookup& profiles) {
     const auto& map = model.topology();
     if (!is_removable(map, dart, dim)) return std::unexpected(Error::NotRemovable{dim, dart});
     std::vector<Dart> cell_darts;
@@ -186,7 +199,7 @@ std::expected<Preflight, CellRemovalError> Preflight::resolve(const model::Model
     for (Dart d : darts) partners.insert_or_assign(d, removal_partner(map, removed, dim, d));
 
     auto plan = dim == Dim::Zero ? plan_vertex(model, dart)
-                                 : plan_edge(model, dart, cell_darts, cell_set, found->pairs);
+                                 : plan_edge(model, profiles, dart, cell_darts, cell_set, found->pairs);
     if (!plan) return std::unexpected(std::move(plan.error()));
     if (!plan->is<MergePlan::CloseFace>() && darts.size() == map.dart_count()) {
         return std::unexpected(Error::WouldEmptyMap{dim, dart});

@@ -8,6 +8,7 @@
 
 #include "builders/removal/cell_removal_error.h"
 #include "builders/removal/merge_plan.h"
+#include "builders/removal/profile_lookup.h"
 #include "builders/removal/removal_pairs.h"
 #include "model/model.h"
 #include "topology/cell_key.h"
@@ -34,6 +35,10 @@ struct Preflight {
     // removal; the first refusal is returned.
     [[nodiscard]] static std::expected<Preflight, CellRemovalError> resolve(const model::Model& model, Dart dart,
                                                                             Dim dim);
+    // The same, reading profiles through `profiles`, a lookup over the model
+    // as it stands that the caller shares between plans.
+    [[nodiscard]] static std::expected<Preflight, CellRemovalError> resolve(const model::Model& model, Dart dart,
+                                                                            Dim dim, ProfileLookup& profiles);
 };
 
 // Whether the loop of `face` that `darts` run along is its outer loop: none
@@ -41,5 +46,7 @@ struct Preflight {
 // A live face without outer loop is an internal failure.
 [[nodiscard]] std::optional<bool> incident_loop_is_outer(const model::Model& model, std::span<const Dart> darts,
                                                          topology::FaceKey face);
+[[nodiscard]] std::optional<bool> incident_loop_is_outer(const model::Model& model, ProfileLookup& profiles,
+                                                         std::span<const Dart> darts, topology::FaceKey face);
 
 }  // namespace vorel::builders::removal

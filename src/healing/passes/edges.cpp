@@ -9,6 +9,7 @@
 
 #include "builders/profiles/planar_pcurves.h"
 #include "builders/removal/preflight.h"
+#include "builders/removal/profile_lookup.h"
 #include "builders/removal/remove_cell.h"
 #include "healing/passes/passes.h"
 #include "model/profile_iterator.h"
@@ -161,75 +162,116 @@ void carry_pcurves(model::Model& model, FaceKey face, const topology::PcurveMap&
 // registered profile: the one profile both name.
 struct FaceSide {
     bool fuses_outer = false;
-    std::optional<model::views::Loop> hole;
+    // The darts of the hole's loop.
+    std::optional<std::vector<Dart>> hole;
 };
 
-// One loop of a face with the darts of its wire when that wire is a
-// registered profile (empty otherwise).
+// One loop of a face: its kind, its darts, and the darts of its wire for
+// membership when that wire is a registered profile (none otherwise).
 struct WiredLoop {
-    model::views::Loop loop;
+    model::views::LoopKind kind;
+    std::vector<Dart> darts;
     std::unordered_set<Dart> wire;
 };
 
-// The loops of the faces one pass has read since the model last changed: a
-// pass plans every edge of a face against the same loops until it removes
-// one, so each face's loops and wires are walked once per change.
+// The loops of the faces one pass has read since the model last changed,
+// and the wires and profiles it has read: a pass plans every edge of a face
+// against the same loops until it removes one, so each face's loops and
+// each wire are walked once per change. A face's loops are the wires through
+// its record's loop seeds, outer loops first: the loops its boundary traces,
+// read without the embedding index, which labels every dart of the model
+// and which every change drops. Only a face whose boundary may be traced
+// across cuts or seams is traced.
 class FaceLoops {
 public:
-    const std::vector<WiredLoop>& of(const model::Model& model, FaceKey face) {
+    explicit FaceLoops(const model::Model& model) : model_(&model), profiles_(model) {}
+
+    const std::vector<WiredLoop>& of(FaceKey face) {
         auto found = loops_.find(face);
-        if (found == loops_.end()) found = loops_.emplace(face, read(model, face)).first;
+        if (found == loops_.end()) found = loops_.emplace(face, read(face)).first;
         return found->second;
     }
-    void clear() { loops_.clear(); }
+    builders::removal::ProfileLookup& profiles() { return profiles_; }
+    // Forgets what was read, after a change of the model.
+    void clear() {
+        loops_.clear();
+        profiles_ = builders::removal::ProfileLookup(*model_);
+        cut_owners_.reset();
+    }
 
 private:
-    static std::vector<WiredLoop> read(const model::Model& model, FaceKey face) {
+    std::vector<WiredLoop> read(FaceKey face) {
+        const auto* record = model_->faces().get(face);
+        VOREL_CHECK(record != nullptr, "face key should be in map");
+        const auto* definitions = record->boundary.loop_list();
+        if (definitions == nullptr || is_cut(face)) return traced(face);
         std::vector<WiredLoop> wired;
-        for (auto& loop : model::views::Face(model, face, false).loops()) {
+        for (const auto& definition : *definitions) {
+            const Dart seed = definition.seed();
+            WiredLoop loop{model::views::LoopKind::of(definition), profiles_.wire(seed), {}};
+            if (profiles_.key(seed)) loop.wire.insert(loop.darts.begin(), loop.darts.end());
+            wired.push_back(std::move(loop));
+        }
+        std::ranges::stable_partition(wired, [](const WiredLoop& loop) { return loop.kind.is_outer(); });
+        return wired;
+    }
+
+    // The loops of the face as its boundary traces them, outer loops first,
+    // each on the wire through its first dart.
+    std::vector<WiredLoop> traced(FaceKey face) {
+        std::vector<WiredLoop> wired;
+        for (auto& loop : model::views::Face(*model_, face, false).loops()) {
             VOREL_CHECK(!loop.darts().empty(), "a walked boundary cycle has at least one dart");
             const Dart front = loop.darts().front();
-            const auto darts = model::ProfileIterator::component(model, front);
-            VOREL_CHECK(!darts.empty(), "profile component cannot be empty");
-            std::unordered_set<Dart> wire(darts.begin(), darts.end());
-            if (!is_registered_wire(model, front, darts, wire)) wire.clear();
-            wired.push_back({std::move(loop), std::move(wire)});
+            WiredLoop traced{loop.kind(), loop.darts(), {}};
+            if (profiles_.key(front)) {
+                const auto& darts = profiles_.wire(front);
+                traced.wire.insert(darts.begin(), darts.end());
+            }
+            wired.push_back(std::move(traced));
         }
         return wired;
     }
 
-    // Whether `model.profile_key(front)` names a profile, where `darts` is
-    // the wire component of `front` and `wire` holds the same darts. The
-    // profile index keys each profile by the smallest dart of its wire, so a
-    // profile whose wire, walked from its own dart, has the smallest dart of
-    // `darts` answers yes without the index, which every change drops and
-    // which is rebuilt over every profile of the model; only a wire that no
-    // such profile names asks the index.
-    static bool is_registered_wire(const model::Model& model, Dart front, const std::vector<Dart>& darts,
-                                   const std::unordered_set<Dart>& wire) {
-        const Dart smallest = *std::ranges::min_element(darts);
-        for (const auto& [key, profile] : model.profiles()) {
-            if (!wire.contains(profile.dart)) continue;
-            if (profile.dart == front) return true;
-            const auto own = model::ProfileIterator::component(model, profile.dart);
-            if (!own.empty() && *std::ranges::min_element(own) == smallest) return true;
+    // Whether the face or any solid owns a cut or seam, or the face owns a
+    // vertex: the cases in which the face's boundary is traced across them
+    // and may not run along its loop seeds' wires alone.
+    bool is_cut(FaceKey face) {
+        if (!cut_owners_) {
+            cut_owners_.emplace();
+            for (std::size_t dim = 0; dim < 2; ++dim) {
+                for (const auto& [dart, owner] : model_->embedding().cells[dim]) {
+                    if (const auto* key = std::get_if<FaceKey>(&owner.key)) cut_owners_->faces.insert(*key);
+                    if (dim == 1 && owner.dimension() == Dim::Three) cut_owners_->solids = true;
+                }
+            }
         }
-        return model.profile_key(front).has_value();
+        return cut_owners_->solids || cut_owners_->faces.contains(face);
     }
 
+    // The faces that own a record of the embedding at dimension 0 or 1, and
+    // whether a solid owns one at dimension 1.
+    struct CutOwners {
+        std::unordered_set<FaceKey> faces;
+        bool solids = false;
+    };
+
+    const model::Model* model_;
+    builders::removal::ProfileLookup profiles_;
     std::unordered_map<FaceKey, std::vector<WiredLoop>> loops_;
+    std::optional<CutOwners> cut_owners_;
 };
 
 FaceSide read_side(const model::Model& model, std::span<const EdgeDartFace> orbit, FaceKey face, FaceLoops& cache) {
     FaceSide side;
     const auto d = edge_dart_in_face(orbit, face);
     if (!d || !model.contains(face)) return side;
-    for (const auto& [loop, wire] : cache.of(model, face)) {
-        if (!wire.contains(*d)) continue;
-        if (!loop.kind().is<model::views::LoopKind::Inner>()) {
+    for (const auto& loop : cache.of(face)) {
+        if (!loop.wire.contains(*d)) continue;
+        if (!loop.kind.is<model::views::LoopKind::Inner>()) {
             side.fuses_outer = true;
         } else if (!side.hole) {
-            side.hole = loop;
+            side.hole = loop.darts;
         }
         if (side.fuses_outer && side.hole) break;
     }
@@ -243,12 +285,12 @@ bool fills_hole(const model::Model& model, const FaceSide& host_side, const Face
                 FaceKey filler, FaceLoops& cache) {
     if (host_side.fuses_outer || !filler_side.fuses_outer) return false;
     if (!host_side.hole || !model.contains(filler)) return false;
-    const auto& ring = host_side.hole->darts();
+    const auto& ring = *host_side.hole;
     std::vector<EdgeKey> ring_keys;
     for (const Dart dart : ring) ring_keys.push_back(boundary_edge_key(model, dart));
     std::vector<EdgeKey> filler_keys;
-    for (const auto& wired : cache.of(model, filler)) {
-        for (const Dart dart : wired.loop.darts()) filler_keys.push_back(boundary_edge_key(model, dart));
+    for (const auto& wired : cache.of(filler)) {
+        for (const Dart dart : wired.darts) filler_keys.push_back(boundary_edge_key(model, dart));
     }
     if (sorted_unique(std::move(ring_keys)) != sorted_unique(std::move(filler_keys))) return false;
     const std::pair pair = std::minmax(host, filler);
@@ -263,12 +305,12 @@ bool fills_hole(const model::Model& model, const FaceSide& host_side, const Face
 }  // namespace
 
 bool fuses_outer_loop(const model::Model& model, Dart dart, FaceKey face) {
-    FaceLoops cache;
+    FaceLoops cache(model);
     return read_side(model, edge_dart_faces(model, dart), face, cache).fuses_outer;
 }
 
 bool fills_inner_loop(const model::Model& model, Dart dart, FaceKey host, FaceKey filler) {
-    FaceLoops cache;
+    FaceLoops cache(model);
     const auto orbit = edge_dart_faces(model, dart);
     return fills_hole(model, read_side(model, orbit, host, cache), read_side(model, orbit, filler, cache), host, filler,
                       cache);
@@ -338,7 +380,7 @@ std::expected<EdgeRemovalPlan, SkipReason> plan_with(const model::Model& model, 
         if (!result.plane && match != SurfaceMatch::Identical) return std::unexpected(SkipReason::SurfacesNotJoinable);
         result.surface_match = match;
     }
-    const auto preflight = builders::removal::Preflight::resolve(model, dart, Dim::One);
+    const auto preflight = builders::removal::Preflight::resolve(model, dart, Dim::One, cache.profiles());
     if (!preflight) return std::unexpected(skip_for(preflight.error()));
     result.is_seam = is_seam_plan(preflight->plan);
     return result;
@@ -348,7 +390,7 @@ std::expected<EdgeRemovalPlan, SkipReason> plan_with(const model::Model& model, 
 
 std::expected<EdgeRemovalPlan, SkipReason> plan(const model::Model& model, EdgeKey edge,
                                                 const HealingOptions& options) {
-    FaceLoops cache;
+    FaceLoops cache(model);
     return plan_with(model, edge, options, cache);
 }
 
@@ -399,7 +441,7 @@ std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const H
     memo.is_current = false;
     // Until the first removal the model is the one the plans were read from.
     bool changed = false;
-    FaceLoops cache;
+    FaceLoops cache(edit.model());
     for (std::size_t i = 0; i < memo.edges.size(); ++i) {
         const EdgeKey key = memo.edges[i];
         std::optional<std::expected<EdgeRemovalPlan, SkipReason>> planned;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -607,6 +609,58 @@ TEST(Assemble, RunsSolidBooleansEndToEnd) {
         EXPECT_EQ(scene.model.solids().size(), 1u);
         expect_live_lineage(scene.model, *result);
         EXPECT_EQ(fixtures::cells_of(scene.model, result->solid), row.cells);
+    }
+}
+
+// A row of overlapping blocks fused in one Boolean heals into one box: the
+// pieces of each long side merge into one face, the pieces of each long
+// edge join into one edge, and every block's lineage follows the merges.
+TEST(Assemble, HealsARowOfOverlappingBlocksIntoOneBox) {
+    for (const int tools : {1, 3, 6}) {
+        SCOPED_TRACE(std::to_string(tools) + " tools");
+        std::vector<modeling::SolidShape> shapes;
+        for (int k = 0; k <= tools; ++k) shapes.push_back(block({1.5 * k, 0, 0}, 2, 1, 1));
+        Scene scene(shapes);
+        const double length = 1.5 * tools + 2;
+        // Per block: its top and front faces and its bottom front edge.
+        std::vector<std::array<FaceKey, 2>> faces;
+        std::vector<EdgeKey> edges;
+        for (int k = 0; k <= tools; ++k) {
+            const SolidKey solid = scene.solids[static_cast<std::size_t>(k)];
+            faces.push_back({face_through(scene.model, solid, {1.5 * k + 1, 0.5, 1}),
+                             face_through(scene.model, solid, {1.5 * k + 1, 0, 0.5})});
+            edges.push_back(edge_through(scene.model, solid, {1.5 * k + 1, 0, 0}));
+        }
+        const std::vector<SolidKey> tool_keys(scene.solids.begin() + 1, scene.solids.end());
+        const auto result = operations::boolean(scene.model, scene.solids.front(), tool_keys, BooleanOperation::Fuse,
+                                                BooleanOptions{});
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const Model& model = scene.model;
+        EXPECT_EQ(fixtures::cells_of(model, result->solid), (CellCount{6, 12, 8, 0}));
+        const auto properties = measure::solid_volume_properties(model, solid_view(model, result->solid));
+        ASSERT_TRUE(properties.has_value());
+        EXPECT_NEAR(properties->amount, length, 1e-9 * length);
+        expect_live_lineage(model, *result);
+
+        ASSERT_EQ(result->lineage.tools.size(), static_cast<std::size_t>(tools));
+        const auto lineage_of = [&](std::size_t k) -> const BooleanLineage& {
+            return k == 0 ? result->lineage.target : result->lineage.tools[k - 1];
+        };
+        const auto& top = lineage_of(0).faces.at(faces[0][0]);
+        const auto& front = lineage_of(0).faces.at(faces[0][1]);
+        const auto& bottom = lineage_of(0).edges.at(edges[0]);
+        ASSERT_EQ(top.size(), 1u);
+        ASSERT_EQ(front.size(), 1u);
+        ASSERT_EQ(bottom.size(), 1u);
+        EXPECT_NE(top, front);
+        for (std::size_t k = 1; k < faces.size(); ++k) {
+            SCOPED_TRACE("block " + std::to_string(k));
+            EXPECT_EQ(lineage_of(k).faces.at(faces[k][0]), top);
+            EXPECT_EQ(lineage_of(k).faces.at(faces[k][1]), front);
+            EXPECT_EQ(lineage_of(k).edges.at(edges[k]), bottom);
+        }
+        const auto joined = model::views::EdgeCore(model, bottom.front(), model.edges().get(bottom.front())->dart);
+        EXPECT_NEAR(joined.trimmed_curve().length(), length, 1e-12 * length);
     }
 }
 
