@@ -91,15 +91,6 @@ std::expected<void, FaceImprintSplitError> hang_cut_at(model::edit::ModelEdit& e
     VOREL_CHECK(incoming != loop->darts().end(), "a ring loop corner must carry the joint's vertex");
     // Already there: moving it would detach the corner twice.
     if (CutAttachment::across(*incoming, model) == cut->first) return {};
-    // A vertex registered on a dart of the cut would travel with it; it stays
-    // on the loop's dart at its corner, which the move closes up.
-    if (const auto left = model::views::vertex_at(model, cut->first)) {
-        auto* record = edit.model().edit_vertices().get(*left);
-        VOREL_CHECK(record != nullptr, "vertex key should be in map");
-        if (record->dart == cut->first || record->dart == cut->second) {
-            record->dart = edit.model().topology().alpha(Dim::One, cut->first);
-        }
-    }
     if (auto moved = cut->move_after(edit, *incoming); !moved) {
         return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
     }
