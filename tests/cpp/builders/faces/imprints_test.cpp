@@ -296,6 +296,70 @@ TEST(SplitFaceByImprints, ATentOnACylinderWallIsCutAsAChord) {
     EXPECT_EQ(wrapping, 2u);
 }
 
+// A circle once around a wall beside a tent hanging from one of its circles:
+// the tent is cut as a chord first, then the circle cuts the part that is
+// still a band. The wall ends as two bands and the tent, whose areas add up
+// to the wall's.
+TEST(SplitFaceByImprints, ACircleBesideATentCutsTheBandTheTentLeaves) {
+    struct Row {
+        const char* name;
+        // The circle's height and the tent's foot and apex heights.
+        double circle;
+        double foot;
+        double apex;
+        // Whether the circle comes first in the list.
+        bool circle_first;
+    };
+    const Row rows[] = {
+        {"a tent on the bottom circle below the circle", 0.75, 0.0, 0.5, false},
+        {"a tent on the top circle above the circle", 0.25, 1.0, 0.5, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        std::vector<FaceImprint> imprints = {fixtures::wall_imprint(surface, {0.5 * pi, row.foot}, {pi, row.apex}),
+                                             fixtures::wall_imprint(surface, {1.5 * pi, row.foot}, {pi, row.apex})};
+        const auto circle = wall_circle(surface, row.circle, 0.0, tau);
+        imprints.insert(row.circle_first ? imprints.begin() : imprints.end(), circle.clone());
+        const std::size_t circle_at = row.circle_first ? 0 : 2;
+        const std::vector<std::size_t> tent = row.circle_first ? std::vector<std::size_t>{1, 2}
+                                                               : std::vector<std::size_t>{0, 1};
+
+        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), 2u);
+        auto named = named_imprints((*splits)[0]);
+        std::ranges::sort(named);
+        EXPECT_EQ(named, tent);
+        EXPECT_EQ(named_imprints((*splits)[1]), std::vector<std::size_t>{circle_at});
+        // The tent adds two vertices, three edges and a face; the circle a
+        // vertex, its edge and the cut joining its band's loops, and a face.
+        session.commit_and_expect_cells({5, 8, 5, 1});
+
+        const auto& model = session.model();
+        std::vector<topology::FaceKey> parts = {band.wall};
+        for (const auto& split : *splits) {
+            for (const auto face : {split.face, split.new_face}) {
+                if (std::ranges::find(parts, face) == parts.end()) parts.push_back(face);
+            }
+        }
+        ASSERT_EQ(parts.size(), 3u);
+        std::vector<std::size_t> wrapping;
+        for (const auto face : parts) wrapping.push_back(model.faces().get(face)->wrapping().size());
+        std::ranges::sort(wrapping);
+        EXPECT_EQ(wrapping, (std::vector<std::size_t>{0, 2, 2}));
+        double area = 0.0;
+        for (const auto face : parts) {
+            const auto view = model.face_unchecked(face);
+            EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
+            area += std::abs(*view.boundary_signed_area());
+        }
+        EXPECT_NEAR(area, tau, 1e-9);
+    }
+}
+
 // Generator lines from the bottom circle of a wall to the top one run from
 // one wrapping loop to the other: the first joins the two loops into one
 // outer loop and divides nothing, every further one divides a part. The
