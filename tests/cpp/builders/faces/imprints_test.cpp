@@ -411,6 +411,70 @@ TEST(SplitFaceByImprints, GeneratorsAcrossACylinderWallJoinItsLoopsThenCutIt) {
     }
 }
 
+// Paths from the bottom circle of a wall to the top one, each bent at knees
+// that carry no vertex, one imprint per leg: the first path joins the loops
+// with an edge per leg and a vertex at each knee, every further path (bent
+// or straight) cuts the joined wall as a chord.
+TEST(SplitFaceByImprints, BentPathsAcrossACylinderWallJoinItsLoopsThenCutIt) {
+    struct Path {
+        std::vector<geometry::Point2> points;
+        // Legs stored from their end back to their start.
+        bool backwards = false;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Path> paths;
+        std::size_t faces;
+        std::array<std::size_t, 4> cells;
+    };
+    const Row rows[] = {
+        {"one path bent once", {{{{0.5 * pi, 0.0}, {0.8 * pi, 0.5}, {0.5 * pi, 1.0}}}}, 1, {3, 4, 3, 1}},
+        {"one path bent twice, its legs stored backwards",
+         {{{{0.5 * pi, 1.0}, {0.8 * pi, 0.7}, {0.3 * pi, 0.3}, {0.5 * pi, 0.0}}, true}},
+         1,
+         {4, 5, 3, 1}},
+        {"two bent paths make two half walls",
+         {{{{0.5 * pi, 0.0}, {0.8 * pi, 0.5}, {0.5 * pi, 1.0}}}, {{{1.5 * pi, 1.0}, {1.2 * pi, 0.5}, {1.5 * pi, 0.0}}}},
+         2,
+         {6, 8, 4, 1}},
+        {"a straight generator joins, a bent path cuts",
+         {{{{1.5 * pi, 1.0}, {1.2 * pi, 0.5}, {1.5 * pi, 0.0}}}, {{{0.5 * pi, 0.0}, {0.5 * pi, 1.0}}}},
+         2,
+         {5, 7, 4, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        std::vector<FaceImprint> imprints;
+        for (const auto& path : row.paths) {
+            for (std::size_t k = 0; k + 1 < path.points.size(); ++k) {
+                const auto& from = path.points[path.backwards ? k + 1 : k];
+                const auto& to = path.points[path.backwards ? k : k + 1];
+                imprints.push_back(fixtures::wall_imprint(surface, from, to));
+            }
+        }
+        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        std::vector<topology::FaceKey> parts = {band.wall};
+        std::vector<std::size_t> named;
+        for (const auto& split : *splits) {
+            parts.push_back(split.new_face);
+            for (const auto index : named_imprints(split)) named.push_back(index);
+        }
+        std::ranges::sort(parts);
+        parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+        EXPECT_EQ(parts.size(), row.faces);
+        std::ranges::sort(named);
+        std::vector<std::size_t> all(imprints.size());
+        for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+        EXPECT_EQ(named, all);
+        session.commit_and_expect_cells(row.cells);
+        expect_parts_cover_wall(session.model(), parts, 0);
+    }
+}
+
 // Two imprints from one wrapping loop to the other that cross each other
 // make no joint: neither is one edge, so the call fails cleanly instead of
 // laying one edge through the other.
