@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "builders/builder_errors.h"
+#include "model/views/cell_lookup.h"
 #include "support/check.h"
 #include "topology/embedding/entity_owner.h"
 #include "topology/embedding/walk.h"
@@ -202,6 +203,12 @@ std::expected<void, ModelEditError> CutAttachment::move_after(ModelEdit& edit, D
     const Dart first1 = map.alpha(Dim::One, first);
     const Dart second1 = map.alpha(Dim::One, second);
     const Dart d1 = map.alpha(Dim::One, d);
+    // A vertex registered on a dart of the cut would travel with it; it stays
+    // at the corner, on the loop's dart there that the move closes up.
+    if (const auto vertex = model::views::vertex_at(edit.model(), first)) {
+        auto* record = edit.model().edit_vertices().get(*vertex);
+        if (record != nullptr && (record->dart == first || record->dart == second)) record->dart = first1;
+    }
     if (auto detached = unlink_all(edit, Dim::One, {first, second, d}); !detached) return detached;
     if (auto linked = edit.link(Dim::One, first1, second1); !linked) return linked;
     return link_all(edit, Dim::One, {{d, first}, {second, d1}});

@@ -139,8 +139,10 @@ struct CutAttachment {
     [[nodiscard]] static std::optional<CutAttachment> on_loop(const model::Model& model, std::span<const Dart> darts);
 
     // Moves both sides of the cut to the corner at the far end of the edge
-    // use `c`, closing the loop where the cut used to leave it. Errors: those
-    // of the detaches of first, second and alpha_0(c), then of the links.
+    // use `c`, closing the loop where the cut used to leave it; a vertex
+    // registered on either side of the cut stays at the old corner. Errors:
+    // those of the detaches of first, second and alpha_0(c), then of the
+    // links.
     [[nodiscard]] std::expected<void, ModelEditError> move_after(ModelEdit& edit, Dart c) const;
 };
 

@@ -125,6 +125,46 @@ std::vector<std::size_t> pieced_imprints(const FaceImprintGraph& graph) {
     return owners;
 }
 
+// A band whose open imprints (`placed`, on one periodic image) hold chains
+// once around it besides other imprints: the other imprints are cut first,
+// by the whole imprint split of the band, then the chains into the parts
+// that are still bands. Sections name positions in `placed`. Nothing when
+// the face is no band, no chain runs once around it or every imprint
+// belongs to one (nothing changed then). Errors: ImprintNotRealized (face,
+// the position of the first chain's first imprint) when the first chain
+// lies in no band part, and those of the splits.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_band_then_its_parts(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> placed) {
+    const auto* attr = edit.model().faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto around = once_around_chains(*attr, placed);
+    if (!around || around->positions.size() == placed.size()) return std::vector<FaceImprintSplit>{};
+
+    std::vector<std::size_t> others;
+    for (std::size_t position = 0; position < placed.size(); ++position) {
+        if (!std::ranges::binary_search(around->positions, position)) others.push_back(position);
+    }
+    auto splits = split_face_by_imprints_edit(edit, face, picked(placed, others));
+    if (!splits) return std::unexpected(splits.error());
+    remap_section_indices(*splits, others);
+
+    std::vector<FaceKey> parts = {face};
+    for (const auto& split : *splits) {
+        for (const FaceKey part : {split.face, split.new_face}) {
+            if (std::ranges::find(parts, part) == parts.end()) parts.push_back(part);
+        }
+    }
+    auto bands = split_bands_by_wrapping_chains(edit, std::move(parts), picked(placed, around->positions),
+                                                around->axis);
+    if (!bands) return std::unexpected(bands.error());
+    if (bands->empty()) {
+        return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, around->positions.front()});
+    }
+    remap_section_indices(*bands, around->positions);
+    splits->insert(splits->end(), std::make_move_iterator(bands->begin()), std::make_move_iterator(bands->end()));
+    return splits;
+}
+
 }  // namespace
 
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
@@ -137,6 +177,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
 
     if (parts.closed.empty()) {
         auto ring = split_ring_face_by_wrapping_chains(edit, face, *placed);
+        if (!ring) return std::unexpected(ring.error());
+        if (ring->empty()) ring = split_band_then_its_parts(edit, face, *placed);
         if (!ring) return std::unexpected(ring.error());
         if (!ring->empty()) {
             remap_section_indices(*ring, parts.open);

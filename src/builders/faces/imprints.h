@@ -16,7 +16,10 @@ namespace vorel::builders::faces {
 // imprints (pcurve ending within 1e-9 of its start) and open ones are told
 // apart; open imprints are laid into one periodic image; a face without
 // closed imprints whose open ones run once around it is cut as a ring and
-// that is the result. Otherwise the open imprints are cut at their
+// that is the result. A band without closed imprints whose open ones hold
+// chains once around it besides others is cut along the others first, the
+// same way, then along those chains in the parts that are still bands; that
+// is the result. Otherwise the open imprints are cut at their
 // crossings into a graph of pieces, boundary edges are split where imprints
 // end on them, and the face is split: first by every closed imprint lying
 // inside it as an island (in input order), then along every closed loop of

@@ -1,7 +1,10 @@
 #include "builders/faces/ring_chords.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
@@ -41,12 +44,18 @@ std::expected<RingLoop, FaceImprintSplitError> ring_loop(const model::Model& mod
     return loop;
 }
 
-// The imprint that joins the two loops, run from the first loop to the
-// second, with its position and whether it was reversed.
-struct Joint {
+// One imprint of a joint, run from the first loop to the second: its
+// position and whether it was reversed.
+struct JointLink {
     std::size_t index = 0;
     bool reversed = false;
     FaceImprint imprint;
+};
+
+// The imprints that join the two loops, run from the first loop to the
+// second: one, or a chain through points of the face that carry no vertex.
+struct Joint {
+    std::vector<JointLink> links;
     VertexKey from;
     VertexKey to;
 };
@@ -64,15 +73,117 @@ bool is_whole_piece(const FaceImprintGraph& graph, std::size_t imprint) {
     return pieces == 1 && whole;
 }
 
+// The graph piece of a whole imprint.
+const ImprintGraphPiece& whole_piece(const FaceImprintGraph& graph, std::size_t imprint) {
+    const auto found = std::ranges::find(graph.pieces, imprint, &ImprintGraphPiece::imprint);
+    VOREL_CHECK(found != graph.pieces.end(), "a whole imprint is a piece of the graph");
+    return *found;
+}
+
+// The chain of whole imprints from imprint `first_index` (reversed when
+// `reversed`), which starts on a vertex of `first`, on through nodes
+// without vertex that join exactly two imprints, to a vertex of `second`;
+// none when it stops anywhere else.
+std::optional<Joint> chain_from(std::span<const FaceImprint> imprints, std::span<const ImprintEndVertices> ends,
+                                const FaceImprintGraph& graph, std::size_t first_index, bool reversed,
+                                const RingLoop& first, const RingLoop& second) {
+    const auto vertex_at_end = [&](std::size_t i, bool at_start) { return at_start ? ends[i].first : ends[i].second; };
+    Joint joint{{}, *vertex_at_end(first_index, !reversed), {}};
+    std::size_t index = first_index;
+    bool backwards = reversed;
+    while (joint.links.size() < imprints.size()) {
+        const auto& imprint = imprints[index];
+        joint.links.push_back({index, backwards, backwards ? imprint.reversed() : imprint.clone()});
+        const auto end = vertex_at_end(index, backwards);
+        if (end) {
+            if (!second.holds(end)) return std::nullopt;
+            joint.to = *end;
+            return joint;
+        }
+        const auto& piece = whole_piece(graph, index);
+        const std::size_t node = backwards ? piece.a : piece.b;
+        std::optional<std::size_t> next;
+        std::size_t meeting = 0;
+        for (const auto& other : graph.pieces) {
+            if (other.a != node && other.b != node) continue;
+            meeting += (other.a == node ? 1 : 0) + (other.b == node ? 1 : 0);
+            if (other.imprint != index) next = other.imprint;
+        }
+        if (meeting != 2 || !next || *next >= ends.size() || !is_whole_piece(graph, *next)) return std::nullopt;
+        const auto& following = whole_piece(graph, *next);
+        if (std::ranges::any_of(joint.links, [&](const JointLink& link) { return link.index == *next; })) {
+            return std::nullopt;
+        }
+        index = *next;
+        backwards = following.b == node;
+    }
+    return std::nullopt;
+}
+
+// The first imprint, by position, that joins the loops on its own; else the
+// first chain of imprints that does, by the position of its first imprint.
 std::optional<Joint> first_joint(std::span<const FaceImprint> imprints, std::span<const ImprintEndVertices> ends,
                                  const FaceImprintGraph& graph, const RingLoop& first, const RingLoop& second) {
     for (std::size_t i = 0; i < imprints.size() && i < ends.size(); ++i) {
         if (!is_whole_piece(graph, i)) continue;
         const auto& [start, end] = ends[i];
-        if (first.holds(start) && second.holds(end)) return Joint{i, false, imprints[i].clone(), *start, *end};
-        if (second.holds(start) && first.holds(end)) return Joint{i, true, imprints[i].reversed(), *end, *start};
+        if (first.holds(start) && second.holds(end)) return Joint{{{i, false, imprints[i].clone()}}, *start, *end};
+        if (second.holds(start) && first.holds(end)) return Joint{{{i, true, imprints[i].reversed()}}, *end, *start};
+    }
+    for (std::size_t i = 0; i < imprints.size() && i < ends.size(); ++i) {
+        if (!is_whole_piece(graph, i)) continue;
+        const auto& [start, end] = ends[i];
+        std::optional<Joint> joint;
+        if (first.holds(start) && !end) joint = chain_from(imprints, ends, graph, i, false, first, second);
+        if (!joint && first.holds(end) && !start) joint = chain_from(imprints, ends, graph, i, true, first, second);
+        if (joint) return joint;
     }
     return std::nullopt;
+}
+
+void check_done(const std::expected<void, model::edit::ModelEditError>& done, const char* message) {
+    VOREL_CHECK(done.has_value(), message);
+}
+
+// Divides the cut edge from `up` (at the joint's start, alpha_0 `top` at its
+// end, `down` = alpha_2(top) coming back) into one edge per link: darts a,
+// b, c, d per link as a chord's (a and b along the link, d and c back),
+// the cut's up and alpha_2(up) as the first link's a and d, its top and down
+// as the last link's b and c, and a vertex where each link after the first
+// starts. The darts at which each link's edge goes, in link order.
+std::vector<Dart> divide_cut(model::edit::ModelEdit& edit, FaceKey face, const geometry::dim3::Surface& surface,
+                             std::span<const JointLink> links, Dart up, Dart top) {
+    const auto& map = edit.model().topology();
+    const Dart bottom = map.alpha(Dim::Two, up);
+    const Dart down = map.alpha(Dim::Two, top);
+    check_done(edit.unlink(Dim::Zero, up), "a cut edge has two ends");
+    check_done(edit.unlink(Dim::Zero, down), "a cut edge has two ends");
+    std::vector<std::array<Dart, 4>> darts;
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        const bool first = k == 0;
+        const bool last = k + 1 == links.size();
+        const Dart a = first ? up : edit.add_dart();
+        const Dart d = first ? bottom : edit.add_dart();
+        const Dart b = last ? top : edit.add_dart();
+        const Dart c = last ? down : edit.add_dart();
+        check_done(edit.link(Dim::Zero, a, b), "fresh joint edge");
+        check_done(edit.link(Dim::Zero, c, d), "fresh joint edge");
+        if (!first) check_done(edit.link(Dim::Two, a, d), "fresh joint sides");
+        if (!last) check_done(edit.link(Dim::Two, b, c), "fresh joint sides");
+        if (!first) {
+            check_done(edit.link(Dim::One, darts.back()[1], a), "joint vertex");
+            check_done(edit.link(Dim::One, d, darts.back()[2]), "joint vertex");
+            const auto uv = links[k].imprint.pcurve.point_at(0.0);
+            static_cast<void>(
+                edit.add_vertex_with_origin({a, surface.point_at(uv.x, uv.y), {}},
+                                            topology::edit::EditOrigin::from(topology::edit::EditKey(face))));
+        }
+        darts.push_back({a, b, c, d});
+    }
+    std::vector<Dart> seeds;
+    seeds.reserve(darts.size());
+    for (const auto& link : darts) seeds.push_back(link[0]);
+    return seeds;
 }
 
 // Hangs the cut that leaves the loop at `seed` at the loop's corner on
@@ -91,15 +202,6 @@ std::expected<void, FaceImprintSplitError> hang_cut_at(model::edit::ModelEdit& e
     VOREL_CHECK(incoming != loop->darts().end(), "a ring loop corner must carry the joint's vertex");
     // Already there: moving it would detach the corner twice.
     if (CutAttachment::across(*incoming, model) == cut->first) return {};
-    // A vertex registered on a dart of the cut would travel with it; it stays
-    // on the loop's dart at its corner, which the move closes up.
-    if (const auto left = model::views::vertex_at(model, cut->first)) {
-        auto* record = edit.model().edit_vertices().get(*left);
-        VOREL_CHECK(record != nullptr, "vertex key should be in map");
-        if (record->dart == cut->first || record->dart == cut->second) {
-            record->dart = edit.model().topology().alpha(Dim::One, cut->first);
-        }
-    }
     if (auto moved = cut->move_after(edit, *incoming); !moved) {
         return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
     }
@@ -181,28 +283,35 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_
         return model::views::vertex_at(model, map.alpha(Dim::Zero, use)) == joint->from;
     });
     VOREL_CHECK(incoming != loop->darts().end(), "a ring loop corner must carry the joint's vertex");
-    // The cut now runs from the joint's start to its end: up along `up`,
-    // back down along `down`.
+    // The cut now runs from the joint's start at `up` to its end at `top`.
     const Dart up = CutAttachment::across(*incoming, model);
     const Dart top = map.alpha(Dim::Zero, up);
     VOREL_CHECK(model::views::vertex_at(model, top) == joint->to, "the moved cut must end at the joint's end");
-    const Dart down = map.alpha(Dim::Two, top);
 
     // The second loop's profile goes: the two loops become one wire.
     const auto kept_profile = model.profile_key(first->seed);
     const auto joined_profile = model.profile_key(second->seed);
     if (joined_profile && joined_profile != kept_profile) edit.remove_profile(*joined_profile);
-    // The cut becomes an edge: the face no longer owns its cell.
+    // The cut becomes the joint's edges: the face no longer owns its cell.
     std::vector<Dart> cut_darts;
     for (const Dart dart : map.cell(up, Dim::One)) cut_darts.push_back(dart);
     auto& cut_records = edit.model().edit_embedding().cells[topology::index_of(Dim::One)];
     for (const Dart dart : cut_darts) cut_records.erase(dart);
-    const auto edge = edit.add_edge_with_origin({up, support_along(joint->imprint.curve), {}},
-                                                topology::edit::EditOrigin::from_many({topology::edit::EditKey(face)}));
-
+    const auto surface = edit.model().faces().get(face)->surface;
+    const std::vector<Dart> seeds = joint->links.size() == 1 ? std::vector<Dart>{up}
+                                                             : divide_cut(edit, face, surface, joint->links, up, top);
     auto pcurves = edit.model().faces().get(face)->pcurves;
-    pcurves.insert_or_assign(up, joint->imprint.pcurve);
-    pcurves.insert_or_assign(down, joint->imprint.pcurve.reversed());
+    std::vector<FaceImprintSection> sections;
+    for (std::size_t k = 0; k < seeds.size(); ++k) {
+        const auto& link = joint->links[k];
+        const auto edge = edit.add_edge_with_origin({seeds[k], support_along(link.imprint.curve), {}},
+                                                    topology::edit::EditOrigin::from_many(
+                                                        {topology::edit::EditKey(face)}));
+        const Dart back = edit.model().topology().alpha(Dim::Two, edit.model().topology().alpha(Dim::Zero, seeds[k]));
+        pcurves.insert_or_assign(seeds[k], link.imprint.pcurve);
+        pcurves.insert_or_assign(back, link.imprint.pcurve.reversed());
+        sections.push_back({edge, link.index, whole_imprint_range(link.reversed)});
+    }
     auto chained = chained_pcurves(edit.model(), face, pcurves, first->seed);
     if (!chained) return std::unexpected(chained.error());
     {
@@ -211,7 +320,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_
         record->set_boundary({topology::LoopDefinition::outer(first->seed)}, record->seed());
         record->pcurves = std::move(*chained);
     }
-    return FaceImprintSplit{{{edge, joint->index, whole_imprint_range(joint->reversed)}}, face, face};
+    return FaceImprintSplit{std::move(sections), face, face};
 }
 
 std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_at_corners(

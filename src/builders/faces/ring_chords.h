@@ -19,10 +19,13 @@ namespace vorel::builders::faces {
 // Joins the two wrapping loops of the ring face `face` along the first of
 // `imprints` whose ends lie on vertices of different wrapping loops (`ends`
 // per imprint) and that `graph` holds as one whole piece, crossed by no
-// other imprint: the cut that joined the loops is moved to the imprint's
-// ends and becomes its edge, the face's one loop becomes an outer loop, and
-// its pcurves are laid out end to end in one periodic image. The split names
-// the face twice (nothing new is made) with the one section. None when the
+// other imprint; without one, along the first chain of such imprints from a
+// vertex of one loop through nodes that carry no vertex and join exactly two
+// imprints to a vertex of the other. The cut that joined the loops is moved
+// to the joint's ends and becomes its edges, with a vertex at each node; the
+// face's one loop becomes an outer loop, and its pcurves are laid out end to
+// end in one periodic image. The split names the face twice (nothing new is
+// made) with a section per imprint of the joint. None when the
 // face is no ring of two wrapping loops or no imprint joins them. Errors:
 // MissingFace, LoopNotOnFace or NoCutAttachment for the ring's loops,
 // ModelEdit when the cut cannot be moved, Nurbs when a pcurve cannot be

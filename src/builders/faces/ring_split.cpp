@@ -195,6 +195,49 @@ std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints
     return chains;
 }
 
+std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& attr,
+                                                   std::span<const FaceImprint> imprints) {
+    if (attr.boundary.loop_list() == nullptr) return std::nullopt;
+    const auto axes = axes_to_try(attr);
+    if (axes.size() != 1) return std::nullopt;
+    const auto period = period_along(attr.surface.periodicity(), axes.front());
+    if (!period) return std::nullopt;
+    OnceAroundChains found{axes.front(), {}};
+    auto chains = wrapping_chains(imprints);
+    for (auto& chain : chains) {
+        chain.axis = found.axis;
+        if (std::abs(std::abs(chain.travel()) - *period) > imprint_tolerance) continue;
+        for (const auto& link : chain.links) found.positions.push_back(link.index);
+    }
+    if (found.positions.empty()) return std::nullopt;
+    std::ranges::sort(found.positions);
+    return found;
+}
+
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_bands_by_wrapping_chains(
+    model::edit::ModelEdit& edit, std::vector<FaceKey> faces, std::span<const FaceImprint> imprints, Axis2 axis) {
+    VOREL_CHECK(!faces.empty(), "bands to cut should be given");
+    auto chains = wrapping_chains(imprints);
+    for (auto& chain : chains) chain.axis = axis;
+    const Axis2 across = other_axis(axis);
+    std::vector<FaceImprintSplit> splits;
+    for (const auto& chain : chains) {
+        const auto band = band_at(edit.model(), faces, mean_position(chain, across), across);
+        if (!band) return std::unexpected(band.error());
+        if (!*band) {
+            if (splits.empty()) return splits;
+            // Earlier chains are cut already, and a result that is not empty
+            // is final: leaving this chain out would lose its edge.
+            return std::unexpected(FaceImprintSplitError::ImprintNotRealized{faces.front(), chain.links.front().index});
+        }
+        auto split = split_ring_face_by_wrapping_chain(edit, **band, chain);
+        if (!split) return std::unexpected(split.error());
+        faces.push_back(split->new_face);
+        splits.push_back(std::move(*split));
+    }
+    return splits;
+}
+
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_face_by_wrapping_chains(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints) {
     if (imprints.empty()) return std::vector<FaceImprintSplit>{};
@@ -219,23 +262,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
         return split_into_caps(edit, face, chains.front());
     }
 
-    std::vector<FaceKey> faces{face};
-    std::vector<FaceImprintSplit> splits;
-    for (const auto& chain : chains) {
-        const auto band = band_at(edit.model(), faces, mean_position(chain, across), across);
-        if (!band) return std::unexpected(band.error());
-        if (!*band) {
-            if (splits.empty()) return splits;
-            // Earlier chains are cut already, and a result that is not empty
-            // is final: leaving this chain out would lose its edge.
-            return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, chain.links.front().index});
-        }
-        auto split = split_ring_face_by_wrapping_chain(edit, **band, chain);
-        if (!split) return std::unexpected(split.error());
-        faces.push_back(split->new_face);
-        splits.push_back(std::move(*split));
-    }
-    return splits;
+    return split_bands_by_wrapping_chains(edit, {face}, imprints, *axis);
 }
 
 std::expected<FaceImprintSplit, FaceImprintSplitError> split_ring_face_by_wrapping_chain(model::edit::ModelEdit& edit,

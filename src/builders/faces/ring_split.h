@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +37,34 @@ namespace vorel::builders::faces {
 // half done for the transaction's rollback.
 [[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_face_by_wrapping_chains(
     model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints);
+
+// The chains of a band that run once around it: their axis and the
+// positions of their links' imprints, ascending.
+struct OnceAroundChains {
+    geometry::dim2::Axis2 axis = geometry::dim2::Axis2::U;
+    std::vector<std::size_t> positions;
+};
+
+// The chains of `wrapping_chains` of `imprints` (lying on one periodic image)
+// that run once around the band `attr`: a face bounded by exactly two
+// wrapping loops about one axis along which its surface wraps. None on any
+// other face or when no chain runs once around.
+[[nodiscard]] std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& attr,
+                                                                 std::span<const FaceImprint> imprints);
+
+// Cuts the bands among `faces` along the chains of `imprints`, every one of
+// which runs once around along `axis`: chain by chain, each in the band of
+// the current faces (two wrapping loops) that holds its mean position, its
+// new face joining them. Returns the splits in chain order, or none when the
+// first chain lies in no band (nothing changed then). Errors: MissingFace
+// (a face is not live, or a band no longer has two wrapping loops),
+// ImprintNotRealized (the first face, the position of its first imprint) for
+// a later chain that lies in no band, and those of
+// `split_ring_face_by_wrapping_chain`; the edit is then left half done for
+// the transaction's rollback.
+[[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_bands_by_wrapping_chains(
+    model::edit::ModelEdit& edit, std::vector<topology::FaceKey> faces, std::span<const FaceImprint> imprints,
+    geometry::dim2::Axis2 axis);
 
 // Cuts the band `face` (two wrapping loops L0, L1 about the chain's axis,
 // joined by a cut the face owns) along `chain`: `face` keeps L0 and the side

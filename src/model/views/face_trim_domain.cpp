@@ -1,12 +1,18 @@
 #include "model/views/face_trim_domain.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "model/model.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
+#include "support/float_order.h"
 
 namespace vorel::model::views {
 namespace {
@@ -38,6 +44,47 @@ double segment_distance(Point2 p, Point2 a, Point2 b) {
 }
 
 double clamp_unit(double t) { return std::clamp(t, 0.0, 1.0); }
+
+// Lower and upper corner, indexed by axis.
+using Box = std::pair<std::array<double, 2>, std::array<double, 2>>;
+
+// The box of the control polygon of the curve's NURBS form, which holds the
+// curve; none when the form cannot be made or has no finite point.
+std::optional<Box> hull_box(const geometry::dim2::TrimmedCurve2& curve) {
+    const auto nurbs = curve.to_nurbs();
+    if (!nurbs) return std::nullopt;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Box box{{inf, inf}, {-inf, -inf}};
+    for (const auto& h : nurbs->control_points()) {
+        const Point2 p = h.cartesian();
+        box.first = {support::min_ignoring_nan(box.first[0], p.x), support::min_ignoring_nan(box.first[1], p.y)};
+        box.second = {support::max_ignoring_nan(box.second[0], p.x), support::max_ignoring_nan(box.second[1], p.y)};
+    }
+    if (!std::isfinite(box.first[0]) || !std::isfinite(box.first[1]) || !std::isfinite(box.second[0]) ||
+        !std::isfinite(box.second[1])) {
+        return std::nullopt;
+    }
+    return box;
+}
+
+// Most period shifts of a curve tried against one boundary piece.
+constexpr double max_crossing_shifts = 16.0;
+
+// The whole-period shifts k * period, k from the least to the greatest that
+// make [lo, hi] + k * period meet [piece_lo, piece_hi], at most
+// `max_crossing_shifts` of them nearest 0; none when no shift makes them
+// meet, 0 alone when the bounds give no finite count.
+std::vector<double> period_shifts(double lo, double hi, double piece_lo, double piece_hi, double period) {
+    const double first = std::ceil((piece_lo - hi) / period);
+    const double last = std::floor((piece_hi - lo) / period);
+    if (!std::isfinite(first) || !std::isfinite(last)) return {0.0};
+    if (first > last) return {};
+    const double from = std::clamp(0.0, first, std::max(first, last - max_crossing_shifts + 1.0));
+    const double to = std::min(last, from + max_crossing_shifts - 1.0);
+    std::vector<double> shifts;
+    for (double k = from; k <= to; k += 1.0) shifts.push_back(k * period);
+    return shifts;
+}
 
 }  // namespace
 
@@ -123,16 +170,51 @@ double FaceTrimDomain::boundary_distance(Point2 point) const {
 std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
     const geometry::dim2::TrimmedCurve2& curve, const intersections::CurveIntersectionOptions2& options,
     std::vector<double>& out) const {
+    const bool wraps = domain_.periods[0] || domain_.periods[1];
+    std::optional<Box> curve_box;
+    if (wraps) curve_box = hull_box(curve);
+    // The curve moved by whole periods, one per shift met so far; a deque
+    // keeps every image in place while more are added.
+    std::deque<std::pair<std::array<double, 2>, geometry::dim2::TrimmedCurve2>> images;
+    const auto image = [&](const std::array<double, 2>& shift)
+        -> std::expected<const geometry::dim2::TrimmedCurve2*, intersections::IntersectionError> {
+        if (shift[0] == 0.0 && shift[1] == 0.0) return &curve;
+        for (const auto& [at, moved] : images) {
+            if (at == shift) return &moved;
+        }
+        auto moved = curve.translated(shift[0], shift[1]);
+        if (!moved) return std::unexpected(intersections::IntersectionError::Nurbs{std::move(moved.error())});
+        images.emplace_back(shift, std::move(*moved));
+        return &images.back().second;
+    };
     for (const auto& loop : domain_.loops) {
         for (const auto& piece : loop.curves) {
-            const auto hits = intersections::intersect_curves_with_options(curve, piece.pcurve, options);
-            if (!hits) return std::unexpected(hits.error());
-            for (const auto& hit : hits->intersections) {
-                if (const auto* point = hit.get_if<intersections::CurveIntersection2::Point>()) {
-                    out.push_back(clamp_unit(point->t_a));
-                } else if (const auto* overlap = hit.get_if<intersections::CurveIntersection2::Overlap>()) {
-                    out.push_back(clamp_unit(overlap->range_a.start));
-                    out.push_back(clamp_unit(overlap->range_a.end));
+            std::array<std::vector<double>, 2> shifts{std::vector<double>{0.0}, std::vector<double>{0.0}};
+            if (curve_box) {
+                if (const auto piece_box = hull_box(piece.pcurve)) {
+                    const double pad = options.linear_tolerance + options.box_margin;
+                    for (std::size_t axis = 0; axis < 2; ++axis) {
+                        const auto& period = domain_.periods[axis];
+                        if (!period) continue;
+                        shifts[axis] = period_shifts(curve_box->first[axis] - pad, curve_box->second[axis] + pad,
+                                                     piece_box->first[axis], piece_box->second[axis], *period);
+                    }
+                }
+            }
+            for (const double du : shifts[0]) {
+                for (const double dv : shifts[1]) {
+                    const auto moved = image({du, dv});
+                    if (!moved) return std::unexpected(moved.error());
+                    const auto hits = intersections::intersect_curves_with_options(**moved, piece.pcurve, options);
+                    if (!hits) return std::unexpected(hits.error());
+                    for (const auto& hit : hits->intersections) {
+                        if (const auto* point = hit.get_if<intersections::CurveIntersection2::Point>()) {
+                            out.push_back(clamp_unit(point->t_a));
+                        } else if (const auto* overlap = hit.get_if<intersections::CurveIntersection2::Overlap>()) {
+                            out.push_back(clamp_unit(overlap->range_a.start));
+                            out.push_back(clamp_unit(overlap->range_a.end));
+                        }
+                    }
                 }
             }
         }

@@ -68,10 +68,13 @@ public:
     // polyline segment; +infinity without boundary points.
     [[nodiscard]] double boundary_distance(geometry::Point2 point) const;
     // Appends to `out` the normalised parameters on `curve` (clamped to
-    // [0, 1]) where it meets each boundary pcurve as stored: a point's
-    // parameter, both ends of an overlap. An intersection error ends the
-    // call, keeping what was appended; incomplete-search reasons are
-    // dropped.
+    // [0, 1]) where it meets each boundary pcurve as stored or one of its
+    // images whole periods away: a point's parameter, both ends of an
+    // overlap. On a surface that wraps, a curve that reaches past the
+    // stored pcurves' periods (a section running once around a cylinder)
+    // meets the boundary in their images too; a crossing can be appended
+    // once per image that meets it. An intersection error ends the call,
+    // keeping what was appended; incomplete-search reasons are dropped.
     [[nodiscard]] std::expected<void, geometry::dim2::intersections::IntersectionError> crossings(
         const geometry::dim2::TrimmedCurve2& curve,
         const geometry::dim2::intersections::CurveIntersectionOptions2& options, std::vector<double>& out) const;

@@ -11,6 +11,7 @@
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/sphere.h"
 #include "geometry/dim3/torus.h"
+#include "model/views/cell_lookup.h"
 #include "topology/embedding/entity_owner.h"
 
 namespace vorel::builders::scaffold {
@@ -220,6 +221,29 @@ TEST(CutAttachment, MovesTheCutToAnotherCorner) {
     EXPECT_EQ(map.alpha(Dim::One, Dart{19}), Dart{4});
     EXPECT_EQ(boundary_cycle(map, Dart{0}).size(), 20u);
     expect_valid_with_cells(map, {8, 9, 1, 1});
+}
+
+TEST(CutAttachment, LeavesAVertexRegisteredOnTheCutAtItsOldCorner) {
+    // The cut leaves the corner of darts 1 and 2 by dart 16 and comes back by
+    // dart 19; it moves to the corner of darts 3 and 4, which has its own
+    // vertex. A vertex registered on either side of the cut stays behind on
+    // dart 1, which the move joins to dart 2 again.
+    for (const Dart registered : {Dart{16}, Dart{19}}) {
+        SCOPED_TRACE(registered.debug());
+        EditSession session(square_and_hole());
+        ASSERT_TRUE(cut_between_loops(session.edit(), {1, 1}, Dart{0}, Dart{8}).has_value());
+        auto& vertices = session.model().edit_vertices();
+        const auto left = vertices.insert({registered, {1.0, 0.0, 0.0}, {}});
+        const auto there = vertices.insert({Dart{3}, {1.0, 1.0, 0.0}, {}});
+        const CutAttachment cut{Dart{16}, Dart{19}};
+        ASSERT_TRUE(cut.move_after(session.edit(), Dart{2}).has_value());
+        const auto& model = session.model();
+        EXPECT_EQ(model.vertices().get(left)->dart, Dart{1});
+        EXPECT_EQ(model::views::vertex_at(model, Dart{2}), left);
+        for (const Dart moved : {Dart{3}, Dart{4}, Dart{16}, Dart{19}}) {
+            EXPECT_EQ(model::views::vertex_at(model, moved), there) << moved.debug();
+        }
+    }
 }
 
 TEST(CutAttachment, RefusesACornerTheCutAlreadyLeaves) {

@@ -296,6 +296,70 @@ TEST(SplitFaceByImprints, ATentOnACylinderWallIsCutAsAChord) {
     EXPECT_EQ(wrapping, 2u);
 }
 
+// A circle once around a wall beside a tent hanging from one of its circles:
+// the tent is cut as a chord first, then the circle cuts the part that is
+// still a band. The wall ends as two bands and the tent, whose areas add up
+// to the wall's.
+TEST(SplitFaceByImprints, ACircleBesideATentCutsTheBandTheTentLeaves) {
+    struct Row {
+        const char* name;
+        // The circle's height and the tent's foot and apex heights.
+        double circle;
+        double foot;
+        double apex;
+        // Whether the circle comes first in the list.
+        bool circle_first;
+    };
+    const Row rows[] = {
+        {"a tent on the bottom circle below the circle", 0.75, 0.0, 0.5, false},
+        {"a tent on the top circle above the circle", 0.25, 1.0, 0.5, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        std::vector<FaceImprint> imprints = {fixtures::wall_imprint(surface, {0.5 * pi, row.foot}, {pi, row.apex}),
+                                             fixtures::wall_imprint(surface, {1.5 * pi, row.foot}, {pi, row.apex})};
+        const auto circle = wall_circle(surface, row.circle, 0.0, tau);
+        imprints.insert(row.circle_first ? imprints.begin() : imprints.end(), circle.clone());
+        const std::size_t circle_at = row.circle_first ? 0 : 2;
+        const std::vector<std::size_t> tent = row.circle_first ? std::vector<std::size_t>{1, 2}
+                                                               : std::vector<std::size_t>{0, 1};
+
+        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), 2u);
+        auto named = named_imprints((*splits)[0]);
+        std::ranges::sort(named);
+        EXPECT_EQ(named, tent);
+        EXPECT_EQ(named_imprints((*splits)[1]), std::vector<std::size_t>{circle_at});
+        // The tent adds two vertices, three edges and a face; the circle a
+        // vertex, its edge and the cut joining its band's loops, and a face.
+        session.commit_and_expect_cells({5, 8, 5, 1});
+
+        const auto& model = session.model();
+        std::vector<topology::FaceKey> parts = {band.wall};
+        for (const auto& split : *splits) {
+            for (const auto face : {split.face, split.new_face}) {
+                if (std::ranges::find(parts, face) == parts.end()) parts.push_back(face);
+            }
+        }
+        ASSERT_EQ(parts.size(), 3u);
+        std::vector<std::size_t> wrapping;
+        for (const auto face : parts) wrapping.push_back(model.faces().get(face)->wrapping().size());
+        std::ranges::sort(wrapping);
+        EXPECT_EQ(wrapping, (std::vector<std::size_t>{0, 2, 2}));
+        double area = 0.0;
+        for (const auto face : parts) {
+            const auto view = model.face_unchecked(face);
+            EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
+            area += std::abs(*view.boundary_signed_area());
+        }
+        EXPECT_NEAR(area, tau, 1e-9);
+    }
+}
+
 // Generator lines from the bottom circle of a wall to the top one run from
 // one wrapping loop to the other: the first joins the two loops into one
 // outer loop and divides nothing, every further one divides a part. The
@@ -343,6 +407,70 @@ TEST(SplitFaceByImprints, GeneratorsAcrossACylinderWallJoinItsLoopsThenCutIt) {
         EXPECT_EQ(named, all);
         session.commit_and_expect_cells(row.cells);
         // Every part is bounded by one outer loop alone.
+        expect_parts_cover_wall(session.model(), parts, 0);
+    }
+}
+
+// Paths from the bottom circle of a wall to the top one, each bent at knees
+// that carry no vertex, one imprint per leg: the first path joins the loops
+// with an edge per leg and a vertex at each knee, every further path (bent
+// or straight) cuts the joined wall as a chord.
+TEST(SplitFaceByImprints, BentPathsAcrossACylinderWallJoinItsLoopsThenCutIt) {
+    struct Path {
+        std::vector<geometry::Point2> points;
+        // Legs stored from their end back to their start.
+        bool backwards = false;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Path> paths;
+        std::size_t faces;
+        std::array<std::size_t, 4> cells;
+    };
+    const Row rows[] = {
+        {"one path bent once", {{{{0.5 * pi, 0.0}, {0.8 * pi, 0.5}, {0.5 * pi, 1.0}}}}, 1, {3, 4, 3, 1}},
+        {"one path bent twice, its legs stored backwards",
+         {{{{0.5 * pi, 1.0}, {0.8 * pi, 0.7}, {0.3 * pi, 0.3}, {0.5 * pi, 0.0}}, true}},
+         1,
+         {4, 5, 3, 1}},
+        {"two bent paths make two half walls",
+         {{{{0.5 * pi, 0.0}, {0.8 * pi, 0.5}, {0.5 * pi, 1.0}}}, {{{1.5 * pi, 1.0}, {1.2 * pi, 0.5}, {1.5 * pi, 0.0}}}},
+         2,
+         {6, 8, 4, 1}},
+        {"a straight generator joins, a bent path cuts",
+         {{{{1.5 * pi, 1.0}, {1.2 * pi, 0.5}, {1.5 * pi, 0.0}}}, {{{0.5 * pi, 0.0}, {0.5 * pi, 1.0}}}},
+         2,
+         {5, 7, 4, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        std::vector<FaceImprint> imprints;
+        for (const auto& path : row.paths) {
+            for (std::size_t k = 0; k + 1 < path.points.size(); ++k) {
+                const auto& from = path.points[path.backwards ? k + 1 : k];
+                const auto& to = path.points[path.backwards ? k : k + 1];
+                imprints.push_back(fixtures::wall_imprint(surface, from, to));
+            }
+        }
+        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        std::vector<topology::FaceKey> parts = {band.wall};
+        std::vector<std::size_t> named;
+        for (const auto& split : *splits) {
+            parts.push_back(split.new_face);
+            for (const auto index : named_imprints(split)) named.push_back(index);
+        }
+        std::ranges::sort(parts);
+        parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+        EXPECT_EQ(parts.size(), row.faces);
+        std::ranges::sort(named);
+        std::vector<std::size_t> all(imprints.size());
+        for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+        EXPECT_EQ(named, all);
+        session.commit_and_expect_cells(row.cells);
         expect_parts_cover_wall(session.model(), parts, 0);
     }
 }

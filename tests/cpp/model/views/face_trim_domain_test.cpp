@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -186,6 +187,39 @@ TEST(FaceTrimDomain, CrossingsAppendTheCurvesParametersPieceByPiece) {
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(out, (std::vector<double>{0.5}));
     expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(FaceTrimDomain, CrossingsMeetTheBoundaryInEveryPeriodicImage) {
+    // The band's two wrapping circles are stored over u in [0, 2pi]; a curve
+    // on the wrapping surface meets their images too.
+    const auto band = fixtures::cylinder_band(1.0, 2.0);
+    const auto trim = trim_of(Face(band.model, band.face, false));
+    const CurveIntersectionOptions2 options{1e-9, 1e-10, 1e-9, 32, 1e-8, 48};
+    const double far = 1.0 - 3 * fixtures::full_turn;
+    struct Row {
+        const char* name;
+        Point2 from;
+        Point2 to;
+        std::vector<double> expected;
+    };
+    const std::vector<Row> rows = {
+        {"bottom circle left of its stored period", {-0.5, -1}, {-0.5, 1}, {0.5}},
+        {"bottom circle right of its stored period",
+         {fixtures::full_turn + 0.5, 1},
+         {fixtures::full_turn + 0.5, -1},
+         {0.5}},
+        {"both circles three periods away", {far, -1}, {far, 3}, {0.25, 0.75}},
+        {"a line longer than two periods between the circles", {-7, 1}, {7, 1}, {}},
+        {"a line over two periods across both circles", {-7, -1}, {7, 3}, {0.25, 0.75}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<double> out;
+        ASSERT_TRUE(trim.crossings(fixtures::chart_segment(row.from, row.to), options, out).has_value());
+        std::ranges::sort(out);
+        ASSERT_EQ(out.size(), row.expected.size());
+        for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], row.expected[i], 1e-9);
+    }
 }
 
 }  // namespace
