@@ -78,7 +78,7 @@ bool is_inside_triangle(Point2 p, Point2 c, Point2 n, Point2 g) {
 class PointGrid {
 public:
     explicit PointGrid(const PlaneLoop& loop) {
-        if (loop.empty()) return;
+        if (loop.size() < least_points) return;
         Point2 lo = loop.front();
         Point2 hi = loop.front();
         for (const Point2& p : loop) {
@@ -106,9 +106,9 @@ public:
 
     // Calls `visit` with every point that may pass `is_inside_triangle` for
     // the counter-clockwise corner (p, c, n) and more (in no fixed order)
-    // until it returns true; whether one did. False without visiting when
-    // the grid cannot bound the triangle's reach: the caller then visits
-    // every point itself.
+    // until it returns true; whether one did. None without visiting when
+    // there is no grid or it cannot bound the triangle's reach: the caller
+    // then visits every point itself.
     template <class Visit>
     [[nodiscard]] std::optional<bool> search(Point2 p, Point2 c, Point2 n, Visit&& visit) const {
         if (!usable_) return std::nullopt;
@@ -144,6 +144,9 @@ public:
 
 private:
     static constexpr double max_reach = 1e3;
+    // A smaller loop is searched whole: its grid would cost more than it
+    // spares.
+    static constexpr std::size_t least_points = 48;
 
     // The column (or row) of coordinate x, held to the grid: rounding in
     // the same direction for a point and a bound keeps every point between

@@ -266,15 +266,20 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
     PlaneLoop wobble;
     for (int i = 0; i <= 60; ++i) wobble.push_back({0.1 * i, 1e-10 * ((i * 7) % 5)});
     wobble.push_back({3.0, 2.0});
+    // The first corner is a sliver blocked only by (6, 0), four times its
+    // width beyond it, within the tolerance of its base line; the top runs
+    // through many points so that the loop is searched through its grid.
+    PlaneLoop thin_corner{{1, -1e-10}, {2, 0}, {6, 0}, {6, 6}};
+    for (int i = 1; i < 60; ++i) thin_corner.push_back({6.0 - 0.1 * i, 6.0});
+    thin_corner.push_back({0, 6});
+    thin_corner.push_back({0, 0});
     const std::vector<std::pair<std::string, PlaneLoop>> rows{
         {"holed plate", *plate},
         {"holed star", *holed_star},
         {"deep star", star({3, -2}, 200, 0.01, 4.0, 11)},
         {"sliver fan", sliver_fan},
         {"wobble", wobble},
-        // The first corner is a sliver blocked only by (6, 0), four times
-        // its width beyond it, within the tolerance of its base line.
-        {"thin corner", {{1, -1e-10}, {2, 0}, {6, 0}, {6, 6}, {0, 6}, {0, 0}}},
+        {"thin corner", thin_corner},
         {"wide star", star({0, 0}, 120, 800.0, 3000.0, 5)},
         {"far star", star({1e6, 1e6}, 60, 1.0, 2.0, 3)},
         {"comb", {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
