@@ -2,7 +2,8 @@
 faults showed. The volumes of a tilted cylinder's parts have no closed form,
 so each scene checks that all three Booleans succeed and agree within a
 millionth: fuse + intersect = A + B and cut = A - intersect, with a common
-part that is neither empty nor either whole operand."""
+part that is neither empty nor either whole operand. Where the cylinder cuts
+the block in two, the cut is refused as disconnected instead."""
 import math
 
 import pytest
@@ -89,21 +90,37 @@ SCENES = {
          (-0.1353183343887852, -0.48547496428731113, 0.8637146562542972),
          (0.8404092412804249, -0.5179600636596077, -0.15946686058299286), 0.9179210358116339, 0.8733184963945926),
     ],
+    # Besides two sections from one circle of the wall to the other, a loop
+    # of sections lies inside the wall: the circles are joined before the
+    # loop becomes a hole. The cylinder cuts the block in two.
+    "loop of sections inside the wall between two across it, cut in two": [
+        ((0.9384688467703042, 0.6482503086468026, 0.01674322567631903),
+         (0.7369447207731677, 0.33062925868869014, 0.5895733812033284),
+         (-0.5502714930910251, 0.7999943717617121, 0.23918672421553377), 0.8572920957350527, 1.8928031181501264),
+    ],
 }
 
-CASES = [pytest.param(*row, id=f"{group} {k}") for group, rows in SCENES.items() for k, row in enumerate(rows)]
+CASES = [pytest.param(*row, "cut in two" in group, id=f"{group} {k}")
+         for group, rows in SCENES.items() for k, row in enumerate(rows)]
 
 
 def volume(solid):
     return solid_properties(solid).amount
 
 
-@pytest.mark.parametrize("origin, x_dir, y_dir, radius, height", CASES)
-def test_block_and_tilted_cylinder_volumes_agree(origin, x_dir, y_dir, radius, height):
+@pytest.mark.parametrize("origin, x_dir, y_dir, radius, height, cut_in_two", CASES)
+def test_block_and_tilted_cylinder_volumes_agree(origin, x_dir, y_dir, radius, height, cut_in_two):
     frame = Frame(Point(*origin), Vector(*x_dir), Vector(*y_dir))
     tool_volume = math.pi * radius * radius * height
-    fused, cut, common = (volume(function(solids.block(2, 2, 2), solids.cylinder(radius, height, frame)))
-                          for function in (booleans.fuse, booleans.cut, booleans.intersect))
+
+    def run(function):
+        return function(solids.block(2, 2, 2), solids.cylinder(radius, height, frame))
+
+    fused, common = volume(run(booleans.fuse)), volume(run(booleans.intersect))
     assert 0 < common < min(BLOCK_VOLUME, tool_volume)
     assert fused + common == pytest.approx(BLOCK_VOLUME + tool_volume, rel=1e-6)
-    assert cut == pytest.approx(BLOCK_VOLUME - common, rel=1e-6)
+    if cut_in_two:
+        with pytest.raises(ValueError, match="2 disconnected solids"):
+            run(booleans.cut)
+    else:
+        assert volume(run(booleans.cut)) == pytest.approx(BLOCK_VOLUME - common, rel=1e-6)

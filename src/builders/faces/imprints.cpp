@@ -194,6 +194,13 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     open_ends.reserve(parts.open.size());
     for (const std::size_t position : parts.open) open_ends.push_back((*ends)[position]);
 
+    // Imprints across a ring from one wrapping loop to the other first join
+    // the loops into one outer loop, before islands and loops of pieces add
+    // holes that a ring of two loops alone would not have; the rest are its
+    // chords, laid at its corners in the periodic image where that loop lies.
+    auto joined = join_ring_loops(edit, face, *placed, open_ends, *graph);
+    if (!joined) return std::unexpected(joined.error());
+
     auto splits = split_islands(edit, face, picked(imprints, parts.closed));
     if (!splits) return std::unexpected(splits.error());
     remap_section_indices(*splits, parts.closed);
@@ -204,11 +211,6 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     auto open_splits = graph->nodes.empty() ? std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError>{}
                                             : add_closed_imprint_loops(edit, face, *graph, *placed);
     if (!open_splits) return std::unexpected(open_splits.error());
-    // Imprints across a ring from one wrapping loop to the other first join
-    // the loops into one outer loop; the rest are its chords, laid at its
-    // corners in the periodic image where that loop lies.
-    auto joined = join_ring_loops(edit, face, *placed, open_ends, *graph);
-    if (!joined) return std::unexpected(joined.error());
     std::vector<FaceImprint> chord_imprints;
     if (*joined) {
         auto moved = imprints_at_corners(edit.model(), face, *placed, open_ends);

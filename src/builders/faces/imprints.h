@@ -24,8 +24,9 @@ namespace vorel::builders::faces {
 // end on them, and the face is split: first by every closed imprint lying
 // inside it as an island (in input order), then along every closed loop of
 // pieces, then along chords from boundary to boundary; on a ring face the
-// first open imprint from one wrapping loop to the other joins the loops
-// into one outer loop before the chords. Every section names
+// first open imprint (or chain of them) from one wrapping loop to the other
+// joins the loops into one outer loop before the islands are cut, its
+// split listed just before the chords'. Every section names
 // a position in `imprints`; the divided face keeps its key. Every closed
 // imprint, and every open one with a piece in the graph, must be realised.
 // Errors: MissingFace before any change when the face is not live, and

@@ -475,6 +475,53 @@ TEST(SplitFaceByImprints, BentPathsAcrossACylinderWallJoinItsLoopsThenCutIt) {
     }
 }
 
+// A loop of pieces inside a wall besides a generator: the generator joins
+// the wall's loops before the loop of pieces becomes a hole, which a ring of
+// two wrapping loops alone could not keep. The wall ends as one face with a
+// hole and the face inside the loop, whatever the imprints' order.
+TEST(SplitFaceByImprints, AGeneratorJoinsTheLoopsBeforeALoopOfPiecesCutsAHole) {
+    for (const bool generator_first : {false, true}) {
+        SCOPED_TRACE(generator_first);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        const std::vector<geometry::Point2> corners = {{pi, 0.25}, {1.5 * pi, 0.25}, {1.25 * pi, 0.75}};
+        std::vector<FaceImprint> imprints;
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            imprints.push_back(fixtures::wall_imprint(surface, corners[k], corners[(k + 1) % corners.size()]));
+        }
+        const auto generator = fixtures::wall_imprint(surface, {0.5 * pi, 0.0}, {0.5 * pi, 1.0});
+        imprints.insert(generator_first ? imprints.begin() : imprints.end(), generator.clone());
+
+        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        std::vector<topology::FaceKey> parts = {band.wall};
+        std::vector<std::size_t> named;
+        for (const auto& split : *splits) {
+            if (std::ranges::find(parts, split.new_face) == parts.end()) parts.push_back(split.new_face);
+            for (const auto index : named_imprints(split)) named.push_back(index);
+        }
+        EXPECT_EQ(parts.size(), 2u);
+        std::ranges::sort(named);
+        EXPECT_EQ(named, (std::vector<std::size_t>{0, 1, 2, 3}));
+        // The generator's ends give each circle a vertex; the loop of pieces
+        // adds three vertices, three edges, the cut that joins the hole to
+        // the outer loop and a face.
+        session.commit_and_expect_cells({5, 7, 4, 1});
+        const auto& model = session.model();
+        EXPECT_EQ(inner_loops(model, band.wall).size(), 1u);
+        // The wall's outer loop runs around the whole wall; the face inside
+        // the loop is the triangle.
+        const std::array<double, 2> areas = {tau, pi / 8};
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const auto view = model.face_unchecked(parts[k]);
+            EXPECT_TRUE(model.faces().get(parts[k])->wrapping().empty());
+            EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
+            EXPECT_NEAR(std::abs(*view.boundary_signed_area()), areas[k], 1e-9);
+        }
+    }
+}
+
 // Two imprints from one wrapping loop to the other that cross each other
 // make no joint: neither is one edge, so the call fails cleanly instead of
 // laying one edge through the other.
