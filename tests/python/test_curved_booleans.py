@@ -98,7 +98,7 @@ def test_the_reference_volume_of_a_ball_in_the_block():
 # Tilted spheres from seeded random scenes: (origin, x direction, y
 # direction, radius). Their sections by the block's sides pass close to a
 # pole of the sphere, where u turns by up to half a turn over a short
-# stretch, both round the pole and past it.
+# stretch, both round the pole and past it, or run round its axis.
 SPHERES = [
     pytest.param((-0.09690726766279634, 2.042301210811698, 1.791323856929842),
                  (0.038024300448945836, 0.961740563390953, -0.2713102307393153),
@@ -120,6 +120,17 @@ SPHERES = [
                  (0.522895679101371, -0.008084393553743501, -0.8523583467990352),
                  (0.5930314880211308, 0.7217287242893596, 0.35696120622708705), 0.6306696402912686,
                  id="closed section past a pole"),
+    # A loop of arcs runs round the sphere's axis while another section
+    # closes beside it: the loop cuts the sphere into caps, the section an
+    # island in one of them.
+    pytest.param((0.624109061504921, 0.8168848901336894, 1.0252794647499455),
+                 (0.02520579707676224, -0.9913618405627094, -0.12871040699897668),
+                 (-0.3630126336461423, 0.11088590352926674, -0.9251627663345461), 1.1820766375385343,
+                 id="loop of arcs round the axis and an island"),
+    pytest.param((1.0210804478369795, 0.7935746602927982, 1.6609337564324154),
+                 (-0.9555512263591792, 0.294575844481449, -0.012121289185146532),
+                 (0.2916732742943193, 0.9505321841350599, 0.10684225749142334), 0.8157979413062568,
+                 id="section round the axis and an island"),
 ]
 
 

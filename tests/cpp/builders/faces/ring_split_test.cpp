@@ -30,6 +30,7 @@ namespace vorel::builders::faces {
 namespace {
 
 using builders::fixtures::EditSession;
+using fixtures::closed_face;
 using fixtures::cylinder_wall;
 using fixtures::wall_circle;
 using geometry::Point2;
@@ -326,23 +327,6 @@ TEST(RingSplit, LeavesASurfaceWithoutPeriodUnchanged) {
     EXPECT_TRUE(splits->empty());
     EXPECT_EQ(footprint(split), before);
     split.commit_and_expect_cells({4, 4, 1, 1});
-}
-
-// A face without boundary covering `surface`, alone in a committed model.
-struct ClosedFace {
-    model::Model model;
-    FaceKey face;
-};
-
-ClosedFace closed_face(const geometry::dim3::Surface& surface, std::array<std::size_t, 4> cells) {
-    EditSession session;
-    const auto cell = scaffold::add_closed_face_cell(session.edit(), surface);
-    EXPECT_TRUE(cell.has_value());
-    const auto face = session.edit().add_face_with_origin(topology::FaceAttr::closed(surface, cell->seed),
-                                                          topology::edit::EditOrigin::fresh());
-    cell->own(session.edit(), face);
-    session.commit_and_expect_cells(cells);
-    return {std::move(session.model()), face};
 }
 
 constexpr double sphere_radius = 2.0;
