@@ -22,6 +22,7 @@
 #include "geometry/dim3/sphere.h"
 #include "geometry/dim3/torus.h"
 #include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
 #include "model/views/unwrapped_face_domain.h"
 #include "topology/edit/edit_event.h"
 #include "topology/embedding/entity_owner.h"
@@ -379,6 +380,50 @@ TEST(RingSplit, OneLatitudeCutsAWholeSphereIntoTwoCaps) {
         expect_cap(face, geometry::dim2::DomainSide::High);
         expect_cap(split.new_face, geometry::dim2::DomainSide::Low);
         session.commit_and_expect_cells({3, 2, 3, 2});
+    }
+}
+
+TEST(RingSplit, CapsOfAChainRunningBackPastItsEndsShareTheSphereWithoutOverlap) {
+    // The chain climbs from (0, 0) to (7, 0.6), past a whole turn, and runs
+    // back down to (2 pi, 0): near u = 0.5 the chain passes three times, at
+    // v = 0.04 (its start), 0.42 (its way back) and 0.58 (its climb), so
+    // (0.5, 0.3) lies above it and (0.5, 0.5) below. The caps' trim domains
+    // hold every point away from the chain exactly once.
+    const geometry::dim3::Surface surface = sphere();
+    const auto piece = [&](Point2 a, Point2 b) {
+        return FaceImprint{fixtures::segment3(surface.point_at(a.x, a.y), surface.point_at(b.x, b.y)),
+                           fixtures::segment2(a, b)};
+    };
+    auto sphere_face = closed_face(surface, {2, 1, 1, 1});
+    EditSession session(std::move(sphere_face.model));
+    const std::vector<FaceImprint> imprints = {piece({0.0, 0.0}, {7.0, 0.6}), piece({7.0, 0.6}, {tau, 0.0})};
+    const auto splits = split_ring_face_by_wrapping_chains(session.edit(), sphere_face.face, imprints);
+    ASSERT_TRUE(splits.has_value());
+    ASSERT_EQ(splits->size(), 1u);
+    session.commit_and_expect_cells({4, 3, 3, 2});
+
+    const auto& model = session.model();
+    const auto domain_of = [&](FaceKey face) {
+        auto domain = model::views::FaceTrimDomain::create(model::views::Face(model, face, false), 1e-9);
+        EXPECT_TRUE(domain.has_value());
+        return std::move(*domain);
+    };
+    const auto upper = domain_of(sphere_face.face);
+    const auto lower = domain_of(splits->front().new_face);
+    const auto is_inside = [](const model::views::FaceTrimDomain& domain, Point2 uv) {
+        return domain.classify(uv).is<model::views::TrimClassification::Inside>();
+    };
+    EXPECT_TRUE(is_inside(upper, {0.5, 0.3}));
+    EXPECT_FALSE(is_inside(lower, {0.5, 0.3}));
+    EXPECT_TRUE(is_inside(lower, {0.5, 0.5}));
+    EXPECT_FALSE(is_inside(upper, {0.5, 0.5}));
+    for (int i = 0; i < 40; ++i) {
+        for (int j = -12; j <= 12; ++j) {
+            const Point2 uv{tau * (i + 0.5) / 40.0, 0.1 * j};
+            if (upper.boundary_distance(uv) < 0.02 || lower.boundary_distance(uv) < 0.02) continue;
+            SCOPED_TRACE(testing::Message() << "(" << uv.x << ", " << uv.y << ")");
+            EXPECT_NE(is_inside(upper, uv), is_inside(lower, uv));
+        }
     }
 }
 
