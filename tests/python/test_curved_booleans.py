@@ -156,3 +156,34 @@ def test_block_and_tilted_sphere_volumes(origin, x, y, radius):
     for function, volume in expected.items():
         result = function(solids.block(2, 2, 2), sphere)
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6, abs=1e-7), function.__name__
+
+
+def ball_in_off_centre_cylinder(offset, radius):
+    """The volume of the unit ball about the origin inside the cylinder of
+    `radius` whose axis is the z axis moved by `offset` < `radius` along x:
+    by angle about the z axis, the shell of the ball out to the cylinder."""
+    def shell(angle):
+        along = offset * math.cos(angle)
+        reach = min(1.0, along + math.sqrt(along * along - offset * offset + radius * radius))
+        return 2.0 / 3.0 * (1.0 - (1.0 - reach * reach) ** 1.5)
+
+    return _integral(shell, 0.0, 2.0 * math.pi)
+
+
+@pytest.mark.parametrize("offset, radius", [pytest.param(0.3, 0.5, id="through both poles' sides")])
+def test_ball_and_off_centre_cylinder_volumes(offset, radius):
+    # The cylinder holds the ball's axis, so its sections run once round the
+    # ball near each pole: two chains, cutting the ball's face into two caps
+    # and a band.
+    ball = 4.0 / 3.0 * math.pi
+    cylinder = math.pi * radius**2 * 4.0
+    common = ball_in_off_centre_cylinder(offset, radius)
+    expected = {
+        booleans.fuse: ball + cylinder - common,
+        booleans.cut: ball - common,
+        booleans.intersect: common,
+    }
+    for function, volume in expected.items():
+        tool = solids.cylinder(radius, 4.0, Frame(Point(offset, 0, -2), Vector(1, 0, 0), Vector(0, 1, 0)))
+        result = function(solids.sphere(1.0), tool)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6), function.__name__

@@ -427,6 +427,61 @@ TEST(RingSplit, CapsOfAChainRunningBackPastItsEndsShareTheSphereWithoutOverlap) 
     }
 }
 
+TEST(RingSplit, LaterLatitudesCutTheCapOrBandThatHoldsThem) {
+    // The first latitude cuts the sphere into caps; each later one cuts the
+    // piece that holds it, a cap into a band and a cap on the same side, a
+    // band into two bands.
+    struct Row {
+        const char* name;
+        std::vector<double> latitudes;
+    };
+    const Row rows[] = {
+        {"the lower latitude first", {-0.5, 0.5}},
+        {"the upper latitude first", {0.5, -0.5}},
+        {"a band cut again", {-0.5, 0.5, 0.0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto sphere_face = closed_face(sphere(), {2, 1, 1, 1});
+        EditSession session(std::move(sphere_face.model));
+        std::vector<FaceImprint> imprints;
+        for (const double v : row.latitudes) imprints.push_back(latitude(v, v > 0.0));
+        const auto splits = split_ring_face_by_wrapping_chains(session.edit(), sphere_face.face, imprints);
+        ASSERT_TRUE(splits.has_value());
+        ASSERT_EQ(splits->size(), row.latitudes.size());
+        std::vector<FaceKey> pieces = {sphere_face.face};
+        for (std::size_t k = 0; k < splits->size(); ++k) {
+            ASSERT_EQ((*splits)[k].sections.size(), 1u);
+            EXPECT_EQ((*splits)[k].sections[0].imprint, k);
+            pieces.push_back((*splits)[k].new_face);
+        }
+        const std::size_t n = row.latitudes.size();
+        session.commit_and_expect_cells({2 + n, 2 * n, 2 + n, 2});
+
+        // Each piece is two caps or a band between neighbouring latitudes,
+        // and every level between them lies in exactly one.
+        const auto& model = session.model();
+        std::size_t caps = 0;
+        for (const FaceKey piece : pieces) {
+            const auto* loops = model.faces().get(piece)->boundary.loop_list();
+            ASSERT_NE(loops, nullptr);
+            const bool cap = loops->size() == 1 && std::holds_alternative<topology::CappingLoop>(loops->front().value);
+            caps += cap ? 1 : 0;
+            if (!cap) EXPECT_EQ(model.faces().get(piece)->wrapping().size(), 2u);
+        }
+        EXPECT_EQ(caps, 2u);
+        for (const double v : {-1.2, -0.25, 0.25, 0.75, 1.2}) {
+            std::size_t holding = 0;
+            for (const FaceKey piece : pieces) {
+                const auto domain = model::views::FaceTrimDomain::create(model::views::Face(model, piece, false), 1e-9);
+                ASSERT_TRUE(domain.has_value());
+                holding += domain->classify({1.0, v}).is<model::views::TrimClassification::Inside>() ? 1 : 0;
+            }
+            EXPECT_EQ(holding, 1u) << v;
+        }
+    }
+}
+
 TEST(RingSplit, ClosedFacesThatNoCapSplitFitsAreLeftUnchanged) {
     const geometry::dim3::Surface torus = geometry::dim3::Torus{geometry::dim3::Frame::xyz(), 3.0, 1.0};
     struct Row {
@@ -440,7 +495,6 @@ TEST(RingSplit, ClosedFacesThatNoCapSplitFitsAreLeftUnchanged) {
                            fixtures::segment2(a, b)};
     };
     const Row rows[] = {
-        {"two latitudes of a sphere", sphere(), {latitude(0.5, true), latitude(-0.5, true)}, {2, 1, 1, 1}},
         {"half a latitude of a sphere", sphere(), {FaceImprint{latitude(0.5, true)}.trimmed(0.0, 0.5)}, {2, 1, 1, 1}},
         {"a circle around a torus", torus, {torus_imprint({0.0, 0.5}, {tau, 0.5})}, {1, 2, 1, 1}},
         {"a circle around a torus tube", torus, {torus_imprint({0.5, 0.0}, {0.5, tau})}, {1, 2, 1, 1}},
