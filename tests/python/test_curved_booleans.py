@@ -170,7 +170,12 @@ def ball_in_off_centre_cylinder(offset, radius):
     return _integral(shell, 0.0, 2.0 * math.pi)
 
 
-@pytest.mark.parametrize("offset, radius", [pytest.param(0.3, 0.5, id="through both poles' sides")])
+@pytest.mark.parametrize("offset, radius", [
+    pytest.param(0.3, 0.5, id="round both poles"),
+    # The sections pass (0.5, 0, +-sqrt(0.75)), on the seams of both the
+    # ball and the cylinder, where the march may start.
+    pytest.param(0.2, 0.3, id="round both poles through both seams"),
+])
 def test_ball_and_off_centre_cylinder_volumes(offset, radius):
     # The cylinder holds the ball's axis, so its sections run once round the
     # ball near each pole: two chains, cutting the ball's face into two caps
