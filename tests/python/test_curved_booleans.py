@@ -158,16 +158,32 @@ def test_block_and_tilted_sphere_volumes(origin, x, y, radius):
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6, abs=1e-7), function.__name__
 
 
+def _adaptive_integral(f, lo, hi, depth=0):
+    """Gauss-Legendre halved until the halves agree: f may have a square-root end or a kink."""
+    whole = _integral(f, lo, hi, pieces=1)
+    mid = 0.5 * (lo + hi)
+    left, right = _integral(f, lo, mid, pieces=1), _integral(f, mid, hi, pieces=1)
+    if abs(left + right - whole) < 1e-14 or depth > 40:
+        return left + right
+    return _adaptive_integral(f, lo, mid, depth + 1) + _adaptive_integral(f, mid, hi, depth + 1)
+
+
 def ball_in_off_centre_cylinder(offset, radius):
     """The volume of the unit ball about the origin inside the cylinder of
-    `radius` whose axis is the z axis moved by `offset` < `radius` along x:
-    by angle about the z axis, the shell of the ball out to the cylinder."""
+    `radius` whose axis is the z axis moved by `offset` along x: by angle
+    about the z axis, the shells of the ball between the rays' entry into
+    the cylinder and their exit from it or from the ball."""
     def shell(angle):
         along = offset * math.cos(angle)
-        reach = min(1.0, along + math.sqrt(along * along - offset * offset + radius * radius))
-        return 2.0 / 3.0 * (1.0 - (1.0 - reach * reach) ** 1.5)
+        half = along * along - offset * offset + radius * radius
+        if half <= 0.0:
+            return 0.0
+        enter = min(1.0, max(0.0, along - math.sqrt(half)))
+        leave = min(1.0, along + math.sqrt(half))
+        return 2.0 / 3.0 * ((1.0 - enter * enter) ** 1.5 - (1.0 - leave * leave) ** 1.5)
 
-    return _integral(shell, 0.0, 2.0 * math.pi)
+    widest = math.pi if offset < radius else math.asin(radius / offset)
+    return _adaptive_integral(shell, -widest, widest)
 
 
 @pytest.mark.parametrize("offset, radius", [
@@ -175,11 +191,14 @@ def ball_in_off_centre_cylinder(offset, radius):
     # The sections pass (0.5, 0, +-sqrt(0.75)), on the seams of both the
     # ball and the cylinder, where the march may start.
     pytest.param(0.2, 0.3, id="round both poles through both seams"),
+    # One loop out of the ball and back, which the search seeds twice, the
+    # second seed just before where the first seed's branch closes.
+    pytest.param(0.7, 0.5, id="one loop seeded twice"),
 ])
 def test_ball_and_off_centre_cylinder_volumes(offset, radius):
-    # The cylinder holds the ball's axis, so its sections run once round the
-    # ball near each pole: two chains, cutting the ball's face into two caps
-    # and a band.
+    # A cylinder that holds the ball's axis has sections once round the ball
+    # near each pole: two chains, cutting the ball's face into two caps and a
+    # band.
     ball = 4.0 / 3.0 * math.pi
     cylinder = math.pi * radius**2 * 4.0
     common = ball_in_off_centre_cylinder(offset, radius)
