@@ -15,6 +15,8 @@
 #include "builders/faces/open_imprints.h"
 #include "builders/faces/ring_chords.h"
 #include "builders/faces/ring_split.h"
+#include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -116,6 +118,42 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_island
     return splits;
 }
 
+// Cuts each closed imprint (at `positions` in the face's imprint list) as
+// an island of the piece of `pieces` that holds its middle, pieces read
+// before the first cut: a closed imprint cannot cross the chains that made
+// the pieces, so it lies inside one of them. Sections name positions in
+// the face's list. Error: ImprintNotRealized for an imprint that no piece
+// holds.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_islands_among(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceKey> pieces, std::span<const FaceImprint> imprints,
+    std::span<const std::size_t> positions) {
+    if (positions.empty()) return std::vector<FaceImprintSplit>{};
+    std::vector<std::vector<std::size_t>> held(pieces.size());
+    std::vector<model::views::FaceTrimDomain> domains;
+    for (const FaceKey piece : pieces) {
+        auto domain = model::views::FaceTrimDomain::create(edit.model().face_unchecked(piece), imprint_tolerance);
+        if (!domain) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{domain.error()});
+        domains.push_back(std::move(*domain));
+    }
+    for (const std::size_t position : positions) {
+        const auto middle = imprints[position].pcurve.point_at(0.5);
+        const auto inside = std::ranges::find_if(domains, [&](const model::views::FaceTrimDomain& domain) {
+            return domain.classify(middle).is<model::views::TrimClassification::Inside>();
+        });
+        if (inside == domains.end()) return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, position});
+        held[static_cast<std::size_t>(inside - domains.begin())].push_back(position);
+    }
+    std::vector<FaceImprintSplit> splits;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (held[k].empty()) continue;
+        auto islands = split_islands(edit, pieces[k], picked(imprints, held[k]));
+        if (!islands) return std::unexpected(islands.error());
+        remap_section_indices(*islands, held[k]);
+        splits.insert(splits.end(), std::make_move_iterator(islands->begin()), std::make_move_iterator(islands->end()));
+    }
+    return splits;
+}
+
 // The imprint of every piece of the graph: the open imprints that must be
 // realised.
 std::vector<std::size_t> pieced_imprints(const FaceImprintGraph& graph) {
@@ -175,15 +213,18 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     const auto placed = placed_imprints(attr->surface, picked(imprints, parts.open));
     if (!placed) return std::unexpected(placed.error());
 
-    if (parts.closed.empty()) {
-        auto ring = split_ring_face_by_wrapping_chains(edit, face, *placed);
-        if (!ring) return std::unexpected(ring.error());
-        if (ring->empty()) ring = split_band_then_its_parts(edit, face, *placed);
-        if (!ring) return std::unexpected(ring.error());
-        if (!ring->empty()) {
-            remap_section_indices(*ring, parts.open);
-            return std::move(*ring);
-        }
+    auto ring = split_ring_face_by_wrapping_chains(edit, face, *placed);
+    if (!ring) return std::unexpected(ring.error());
+    if (ring->empty() && parts.closed.empty()) ring = split_band_then_its_parts(edit, face, *placed);
+    if (!ring) return std::unexpected(ring.error());
+    if (!ring->empty()) {
+        remap_section_indices(*ring, parts.open);
+        std::vector<FaceKey> pieces = {face};
+        for (const auto& split : *ring) pieces.push_back(split.new_face);
+        auto islands = split_islands_among(edit, face, pieces, imprints, parts.closed);
+        if (!islands) return std::unexpected(islands.error());
+        ring->insert(ring->end(), std::make_move_iterator(islands->begin()), std::make_move_iterator(islands->end()));
+        return std::move(*ring);
     }
 
     const auto graph = imprint_graph(*placed);

@@ -14,12 +14,14 @@ namespace vorel::builders::faces {
 
 // Splits `face` along `imprints` inside the caller's transaction. Closed
 // imprints (pcurve ending within 1e-9 of its start) and open ones are told
-// apart; open imprints are laid into one periodic image; a face without
-// closed imprints whose open ones run once around it is cut as a ring and
-// that is the result. A band without closed imprints whose open ones hold
-// chains once around it besides others is cut along the others first, the
-// same way, then along those chains in the parts that are still bands; that
-// is the result. Otherwise the open imprints are cut at their
+// apart; open imprints are laid into one periodic image; a face whose open
+// imprints run once around it is cut as a ring, each closed imprint then
+// cut as an island of the ring piece that holds it, and that is the result
+// (ImprintNotRealized for a closed imprint in no piece). A band without
+// closed imprints whose open ones hold chains once around it besides others
+// is cut along the others first, the same way, then along those chains in
+// the parts that are still bands; that is the result. Otherwise the open
+// imprints are cut at their
 // crossings into a graph of pieces, boundary edges are split where imprints
 // end on them, and the face is split: first by every closed imprint lying
 // inside it as an island (in input order), then along every closed loop of

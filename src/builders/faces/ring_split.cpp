@@ -9,6 +9,8 @@
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/scaffold.h"
+#include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
 #include "support/check.h"
 #include "topology/edit/edit_event.h"
 
@@ -164,6 +166,84 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_c
     return std::vector<FaceImprintSplit>{{chain_sections(sides->edges, chain.links), face, new_face}};
 }
 
+// The capping loop of a cap face, none for any other face.
+std::optional<topology::CappingLoop> capping_loop(const topology::FaceAttr& attr) {
+    const auto* loops = attr.boundary.loop_list();
+    if (loops == nullptr || loops->size() != 1) return std::nullopt;
+    const auto* cap = std::get_if<topology::CappingLoop>(&loops->front().value);
+    if (cap == nullptr) return std::nullopt;
+    return *cap;
+}
+
+// Cuts the cap `face` along a chain inside it: the face becomes the band
+// between its capping loop and the side of the chain that runs against
+// that loop, joined by a cut of its own, and a new cap on the same side
+// takes the other side of the chain.
+std::expected<FaceImprintSplit, FaceImprintSplitError> split_cap_by_chain(model::edit::ModelEdit& edit, FaceKey face,
+                                                                          const topology::CappingLoop& cap,
+                                                                          const WrappingChain& chain) {
+    const topology::FaceAttr attr = *edit.model().faces().get(face);
+    auto sides = add_chain_sides(edit, face, attr.surface, chain);
+    if (!sides) return std::unexpected(sides.error());
+    const double cap_travel = loop_travel(edit.model(), attr.pcurves, cap.seed, chain.axis);
+    const bool with_cap = chain.travel() * cap_travel > 0.0;
+    const SectionLoop& kept_side = with_cap ? sides->against : sides->along;
+    const SectionLoop& moved_side = with_cap ? sides->along : sides->against;
+    auto kept_pcurves = band_pcurves(edit.model(), face, attr.pcurves, cap.seed, kept_side);
+    if (!kept_pcurves) return std::unexpected(kept_pcurves.error());
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a cap split");
+        record->set_boundary(ring_boundary(chain.axis, cap.seed, kept_side.seed), record->seed());
+        record->pcurves = std::move(*kept_pcurves);
+    }
+    if (auto joined = scaffold::cut_between_loops(edit, face, cap.seed, kept_side.seed); !joined) {
+        return std::unexpected(FaceImprintSplitError(joined.error()));
+    }
+    auto part = topology::FaceAttr::with_loops(attr.surface,
+                                               {LoopDefinition::capping(moved_side.seed, chain.axis, cap.side)},
+                                               topology::PcurveMap(moved_side.pcurves.begin(),
+                                                                   moved_side.pcurves.end()));
+    const FaceKey new_face = edit.add_face_with_origin(std::move(part), EditOrigin::from(EditKey(face)));
+    return FaceImprintSplit{chain_sections(sides->edges, chain.links), face, new_face};
+}
+
+// The piece of `pieces` whose trim holds the middle of the chain's first
+// link; none when no piece does. Errors: TrimDomainFailed.
+std::expected<std::optional<FaceKey>, FaceImprintSplitError> piece_holding(const model::Model& model,
+                                                                           std::span<const FaceKey> pieces,
+                                                                           const WrappingChain& chain) {
+    const auto middle = chain.links.front().imprint.pcurve.point_at(0.5);
+    for (const FaceKey piece : pieces) {
+        const auto domain = model::views::FaceTrimDomain::create(model.face_unchecked(piece), imprint_tolerance);
+        if (!domain) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{domain.error()});
+        if (domain->classify(middle).is<model::views::TrimClassification::Inside>()) return piece;
+    }
+    return std::nullopt;
+}
+
+// Cuts the face without loops into two caps along the first chain, then
+// each later chain into the cap or band that holds it: a cap into a band
+// and a cap, a band into two bands.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_caps_and_bands(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const WrappingChain> chains) {
+    auto splits = split_into_caps(edit, face, chains.front());
+    if (!splits) return std::unexpected(splits.error());
+    std::vector<FaceKey> pieces = {face, splits->front().new_face};
+    for (const auto& chain : chains.subspan(1)) {
+        const auto piece = piece_holding(edit.model(), pieces, chain);
+        if (!piece) return std::unexpected(piece.error());
+        if (!*piece) return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, chain.links.front().index});
+        const auto cap = capping_loop(*edit.model().faces().get(**piece));
+        auto split = cap ? split_cap_by_chain(edit, **piece, *cap, chain)
+                         : split_ring_face_by_wrapping_chain(edit, **piece, chain);
+        if (!split) return std::unexpected(split.error());
+        pieces.push_back(split->new_face);
+        splits->push_back(std::move(*split));
+    }
+    return splits;
+}
+
 }  // namespace
 
 std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints) {
@@ -256,10 +336,9 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
     attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     if (attr->boundary.is_closed()) {
-        if (chains.size() != 1) return std::vector<FaceImprintSplit>{};
         const double start = coordinate_along(chains.front().links.front().imprint.pcurve.point_at(0.0), across);
         if (!has_poles_around(attr->surface, across, start)) return std::vector<FaceImprintSplit>{};
-        return split_into_caps(edit, face, chains.front());
+        return split_into_caps_and_bands(edit, face, chains);
     }
 
     return split_bands_by_wrapping_chains(edit, {face}, imprints, *axis);

@@ -28,13 +28,15 @@ namespace vorel::builders::faces {
 // axis of a ring face: a face bounded by exactly two wrapping or capping
 // loops about that axis is cut into bands, chain by chain, each chain in
 // the band of the current faces that holds its mean position; a face
-// without loops is cut by its one chain into two caps between poles.
-// Returns the splits in chain order, or none when the face is no such ring
-// (nothing changed then). Errors: MissingFace (the face is not live, or a
-// band no longer has two wrapping loops), ImprintNotRealized (face, the
-// position of its first imprint) for a later chain that lies in no band,
-// and those of `split_ring_face_by_wrapping_chain`; the edit is then left
-// half done for the transaction's rollback.
+// without loops between poles is cut by its first chain into two caps, and
+// each later chain cuts the piece whose trim holds it, a cap into a band
+// and a cap on its side, a band into two bands. Returns the splits in chain
+// order, or none when the face is no such ring (nothing changed then).
+// Errors: MissingFace (the face is not live, or a band no longer has two
+// wrapping loops), ImprintNotRealized (face, the position of its first
+// imprint) for a later chain that lies in no band or piece,
+// TrimDomainFailed when a piece's trim cannot be read, and those of `split_ring_face_by_wrapping_chain`; the edit is
+// then left half done for the transaction's rollback.
 [[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_face_by_wrapping_chains(
     model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints);
 

@@ -20,7 +20,7 @@ namespace vorel::geometry::nurbs {
 
 // The C1 closed cubic through m = n - 1 distinct samples (the last sample
 // repeats the first), with Hermite tangents from the neighbouring samples
-// across the seam, which sits at parameters 0 and 1. Segment j is the
+// (Bessel's, see below) across the seam, which sits at parameters 0 and 1. Segment j is the
 // Bezier piece P[j], P[j] + d T[j], P[j + 1] - d T[j + 1], P[j + 1] with d a
 // third of its parameter length; the knots are 0 four times, each interior
 // parameter three times and 1 four times. t[n - 1] is not read.
@@ -49,7 +49,15 @@ template <class Curve>
             t_previous = t[previous];
             t_next = t[next];
         }
-        tangents[i] = (points[next] - points[previous]) / (t_next - t_previous);
+        // Bessel's tangent: the slopes of both neighbouring chords weighted
+        // by the length of the other, second order on uneven spacing too
+        // (a plain central difference is only first order there); on even
+        // spacing the two agree.
+        const double before = t[i] - t_previous;
+        const double after = t_next - t[i];
+        const double width = t_next - t_previous;
+        tangents[i] = (after / width) * ((points[i] - points[previous]) / before) +
+                      (before / width) * ((points[next] - points[i]) / after);
     }
 
     std::vector<H> control;

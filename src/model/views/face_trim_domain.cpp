@@ -86,6 +86,45 @@ std::vector<double> period_shifts(double lo, double hi, double piece_lo, double 
     return shifts;
 }
 
+// The polyline of a cap's loop started again at the chain's point nearest
+// the cap's degenerate row. The loop as unwrapped runs from the bridge at
+// its front (the chain's end E, E moved onto the row, the start S moved
+// onto the row) through the chain from S to E, one period away from S; its
+// sides up to the row stand at S and E. A chain that runs back and forth
+// along the axis can pass above (towards the row) its own ends, so that its
+// periodic images cross those sides, and the polygon takes in points beyond
+// the chain. From the nearest point X to the row no image of the chain
+// meets the side: the polygon runs from X to E, on along the chain's start
+// moved by one period to X moved so, up to the row, along it and down to
+// X. Left as it is when it does not have that shape.
+std::vector<Point2> started_nearest_the_row(std::vector<Point2> polyline, const LoopKind::Capping& cap) {
+    const bool along_u = cap.axis == geometry::dim2::Axis2::U;
+    const auto along = [&](Point2 p) { return along_u ? p.x : p.y; };
+    const auto across = [&](Point2 p) { return along_u ? p.y : p.x; };
+    const auto at = [&](double a, double c) { return along_u ? Point2{a, c} : Point2{c, a}; };
+    if (polyline.size() < 5) return polyline;
+    const Point2 end = polyline[0];
+    const double row = across(polyline[1]);
+    if (along(polyline[1]) != along(end) || across(polyline[2]) != row || along(polyline[2]) != along(polyline[3])) {
+        return polyline;
+    }
+    std::vector<Point2> chain(polyline.begin() + 3, polyline.end());
+    chain.push_back(end);
+    // Towards the row: the high side's row is the larger coordinate.
+    const double toward = cap.side == geometry::dim2::DomainSide::High ? 1.0 : -1.0;
+    std::size_t nearest = 0;
+    for (std::size_t k = 1; k < chain.size(); ++k) {
+        if (toward * across(chain[k]) > toward * across(chain[nearest])) nearest = k;
+    }
+    if (nearest == 0 || nearest + 1 == chain.size()) return polyline;
+    const geometry::Vector2 period = end - chain.front();
+    std::vector<Point2> started(chain.begin() + static_cast<std::ptrdiff_t>(nearest), chain.end());
+    for (std::size_t k = 1; k <= nearest; ++k) started.push_back(chain[k] + period);
+    started.push_back(at(along(started.back()), row));
+    started.push_back(at(along(chain[nearest]), row));
+    return started;
+}
+
 }  // namespace
 
 bool is_inside_polyline(Point2 point, const std::vector<Point2>& polyline) {
@@ -113,6 +152,12 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
         trim.polylines_.push_back(loop.adaptive_polyline(polyline_depth, trim.effective_tolerance_));
     }
     const auto loops = face.loops();
+    for (const auto& loop : loops) {
+        const auto* cap = loop.kind().get_if<LoopKind::Capping>();
+        if (cap != nullptr && !trim.polylines_.empty()) {
+            trim.polylines_.front() = started_nearest_the_row(std::move(trim.polylines_.front()), *cap);
+        }
+    }
     const bool only_holes = std::ranges::all_of(loops,
                                                 [](const Loop& loop) { return loop.kind().is<LoopKind::Inner>(); });
     if (only_holes) trim.surface_box_ = natural_box(face.model().faces().get(face.key())->surface);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
 #include "builders/faces/ring_fixtures.h"
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/intersections/surface_surface/section_trace.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
@@ -263,6 +268,72 @@ TEST(SplitFaceByImprints, CirclesAroundACylinderWallCutItIntoBands) {
         session.commit_and_expect_cells(row.cells);
         // Every band keeps two wrapping loops.
         expect_parts_cover_wall(session.model(), bands, 2);
+    }
+}
+
+// The circle of latitude `v` on the sphere of radius 2 about the origin,
+// once around along +u.
+FaceImprint sphere_latitude(double v) {
+    const auto frame = geometry::dim3::Frame::from_xz({0, 0, 2.0 * std::sin(v)}, geometry::Vector3{1, 0, 0},
+                                                      geometry::Vector3{0, 0, 1});
+    return {{geometry::dim3::Circle{geometry::dim3::Plane{frame}, 2.0 * std::cos(v)}, {{0.0}, {tau}}},
+            fixtures::segment2({0.0, v}, {tau, v})};
+}
+
+// The section of that sphere by the plane y = 1.6: a circle of radius 1.2
+// about the y axis, clear of the poles and of the seam, its latitudes
+// within +-0.65, with its fitted pcurve (closed in u and v).
+FaceImprint sphere_island() {
+    const geometry::dim3::Surface sphere = geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 2.0};
+    const geometry::dim3::Curve circle =
+        geometry::dim3::Circle{geometry::dim3::Plane{geometry::dim3::Frame::from_xz({0, 1.6, 0},
+                                                                                    geometry::Vector3{1, 0, 0},
+                                                                                    geometry::Vector3{0, 1, 0})},
+                               1.2};
+    const auto trace = geometry::dim3::intersections::surface_surface::SectionTrace::build(circle, sphere, 0.0, tau,
+                                                                                           1e-9);
+    EXPECT_TRUE(trace.has_value());
+    auto pcurve = trace->pcurve_over(geometry::dim3::intersections::IntersectionOptions{}, 0.0, 1.0);
+    EXPECT_TRUE(pcurve.has_value());
+    return {{circle, {{0.0}, {tau}}}, std::move(pcurve->pcurve)};
+}
+
+TEST(SplitFaceByImprints, ClosedImprintsBesideAChainAroundASphereAreIslandsOfTheCapThatHoldsThem) {
+    // The latitude cuts the sphere into caps, the face keeping the one above
+    // it; the island is then cut in the cap on its side, whichever order
+    // the imprints come in.
+    struct Row {
+        const char* name;
+        double latitude;
+        bool island_first;
+        bool island_in_upper_cap;
+    };
+    const Row rows[] = {
+        {"latitude above the island", 0.9, false, false},
+        {"latitude below the island", -0.9, false, true},
+        {"island listed first", 0.9, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto sphere_face = fixtures::closed_face(geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 2.0},
+                                                 {2, 1, 1, 1});
+        EditSession session(std::move(sphere_face.model));
+        const std::size_t island = row.island_first ? 0 : 1;
+        std::vector<FaceImprint> imprints;
+        imprints.push_back(row.island_first ? sphere_island() : sphere_latitude(row.latitude));
+        imprints.push_back(row.island_first ? sphere_latitude(row.latitude) : sphere_island());
+        ASSERT_TRUE(imprints[island].is_closed());
+        const auto splits = split_face_by_imprints_edit(session.edit(), sphere_face.face, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), 2u);
+        const auto& caps = (*splits)[0];
+        EXPECT_EQ(caps.face, sphere_face.face);
+        EXPECT_EQ(named_imprints(caps), std::vector<std::size_t>{1 - island});
+        const auto& cut = (*splits)[1];
+        EXPECT_EQ(cut.face, row.island_in_upper_cap ? caps.face : caps.new_face);
+        EXPECT_EQ(named_imprints(cut), std::vector<std::size_t>{island});
+        EXPECT_EQ(inner_loops(session.model(), cut.face).size(), 1u);
+        session.commit_and_expect_cells({4, 4, 4, 2});
     }
 }
 

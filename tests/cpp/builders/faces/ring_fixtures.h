@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <utility>
 
+#include "builders/builder_fixtures.h"
 #include "builders/faces/circle.h"
 #include "builders/faces/imprint_fixtures.h"
 #include "builders/faces/loop_queries.h"
+#include "builders/scaffold.h"
 #include "builders/solids/face_extrusion.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/cylinder.h"
@@ -15,10 +18,11 @@
 #include "geometry/dim3/surface.h"
 #include "model/model.h"
 #include "model/model_fixtures.h"
+#include "topology/edit/edit_event.h"
 #include "topology/face_boundary.h"
 
-// The wall of a cylinder: a band between two wrapping loops, for the tests
-// of the splits of ring faces.
+// The wall of a cylinder, a band between two wrapping loops, and faces
+// without boundary, for the tests of the splits of ring faces.
 namespace vorel::builders::faces::fixtures {
 
 // The wall of a unit cylinder of height 1 (u the angle from 0 to 2 pi, v the
@@ -60,6 +64,23 @@ inline FaceImprint wall_circle(const geometry::dim3::Surface& surface, double he
     const auto plane = geometry::dim3::Plane{
         geometry::dim3::Frame::from_xz(frame.origin + height * frame.z_dir, frame.x_dir, frame.z_dir)};
     return {{geometry::dim3::Circle{plane, cylinder->radius}, {{u0}, {u1}}}, segment2({u0, height}, {u1, height})};
+}
+
+// A face without boundary covering `surface`, alone in a committed model.
+struct ClosedFace {
+    model::Model model;
+    topology::FaceKey face;
+};
+
+inline ClosedFace closed_face(const geometry::dim3::Surface& surface, std::array<std::size_t, 4> cells) {
+    builders::fixtures::EditSession session;
+    const auto cell = scaffold::add_closed_face_cell(session.edit(), surface);
+    EXPECT_TRUE(cell.has_value());
+    const auto face = session.edit().add_face_with_origin(topology::FaceAttr::closed(surface, cell->seed),
+                                                          topology::edit::EditOrigin::fresh());
+    cell->own(session.edit(), face);
+    session.commit_and_expect_cells(cells);
+    return {std::move(session.model()), face};
 }
 
 }  // namespace vorel::builders::faces::fixtures

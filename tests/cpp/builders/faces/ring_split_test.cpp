@@ -22,6 +22,7 @@
 #include "geometry/dim3/sphere.h"
 #include "geometry/dim3/torus.h"
 #include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
 #include "model/views/unwrapped_face_domain.h"
 #include "topology/edit/edit_event.h"
 #include "topology/embedding/entity_owner.h"
@@ -30,6 +31,7 @@ namespace vorel::builders::faces {
 namespace {
 
 using builders::fixtures::EditSession;
+using fixtures::closed_face;
 using fixtures::cylinder_wall;
 using fixtures::wall_circle;
 using geometry::Point2;
@@ -328,23 +330,6 @@ TEST(RingSplit, LeavesASurfaceWithoutPeriodUnchanged) {
     split.commit_and_expect_cells({4, 4, 1, 1});
 }
 
-// A face without boundary covering `surface`, alone in a committed model.
-struct ClosedFace {
-    model::Model model;
-    FaceKey face;
-};
-
-ClosedFace closed_face(const geometry::dim3::Surface& surface, std::array<std::size_t, 4> cells) {
-    EditSession session;
-    const auto cell = scaffold::add_closed_face_cell(session.edit(), surface);
-    EXPECT_TRUE(cell.has_value());
-    const auto face = session.edit().add_face_with_origin(topology::FaceAttr::closed(surface, cell->seed),
-                                                          topology::edit::EditOrigin::fresh());
-    cell->own(session.edit(), face);
-    session.commit_and_expect_cells(cells);
-    return {std::move(session.model()), face};
-}
-
 constexpr double sphere_radius = 2.0;
 
 geometry::dim3::Surface sphere() { return geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), sphere_radius}; }
@@ -398,6 +383,105 @@ TEST(RingSplit, OneLatitudeCutsAWholeSphereIntoTwoCaps) {
     }
 }
 
+TEST(RingSplit, CapsOfAChainRunningBackPastItsEndsShareTheSphereWithoutOverlap) {
+    // The chain climbs from (0, 0) to (7, 0.6), past a whole turn, and runs
+    // back down to (2 pi, 0): near u = 0.5 the chain passes three times, at
+    // v = 0.04 (its start), 0.42 (its way back) and 0.58 (its climb), so
+    // (0.5, 0.3) lies above it and (0.5, 0.5) below. The caps' trim domains
+    // hold every point away from the chain exactly once.
+    const geometry::dim3::Surface surface = sphere();
+    const auto piece = [&](Point2 a, Point2 b) {
+        return FaceImprint{fixtures::segment3(surface.point_at(a.x, a.y), surface.point_at(b.x, b.y)),
+                           fixtures::segment2(a, b)};
+    };
+    auto sphere_face = closed_face(surface, {2, 1, 1, 1});
+    EditSession session(std::move(sphere_face.model));
+    const std::vector<FaceImprint> imprints = {piece({0.0, 0.0}, {7.0, 0.6}), piece({7.0, 0.6}, {tau, 0.0})};
+    const auto splits = split_ring_face_by_wrapping_chains(session.edit(), sphere_face.face, imprints);
+    ASSERT_TRUE(splits.has_value());
+    ASSERT_EQ(splits->size(), 1u);
+    session.commit_and_expect_cells({4, 3, 3, 2});
+
+    const auto& model = session.model();
+    const auto domain_of = [&](FaceKey face) {
+        auto domain = model::views::FaceTrimDomain::create(model::views::Face(model, face, false), 1e-9);
+        EXPECT_TRUE(domain.has_value());
+        return std::move(*domain);
+    };
+    const auto upper = domain_of(sphere_face.face);
+    const auto lower = domain_of(splits->front().new_face);
+    const auto is_inside = [](const model::views::FaceTrimDomain& domain, Point2 uv) {
+        return domain.classify(uv).is<model::views::TrimClassification::Inside>();
+    };
+    EXPECT_TRUE(is_inside(upper, {0.5, 0.3}));
+    EXPECT_FALSE(is_inside(lower, {0.5, 0.3}));
+    EXPECT_TRUE(is_inside(lower, {0.5, 0.5}));
+    EXPECT_FALSE(is_inside(upper, {0.5, 0.5}));
+    for (int i = 0; i < 40; ++i) {
+        for (int j = -12; j <= 12; ++j) {
+            const Point2 uv{tau * (i + 0.5) / 40.0, 0.1 * j};
+            if (upper.boundary_distance(uv) < 0.02 || lower.boundary_distance(uv) < 0.02) continue;
+            SCOPED_TRACE(testing::Message() << "(" << uv.x << ", " << uv.y << ")");
+            EXPECT_NE(is_inside(upper, uv), is_inside(lower, uv));
+        }
+    }
+}
+
+TEST(RingSplit, LaterLatitudesCutTheCapOrBandThatHoldsThem) {
+    // The first latitude cuts the sphere into caps; each later one cuts the
+    // piece that holds it, a cap into a band and a cap on the same side, a
+    // band into two bands.
+    struct Row {
+        const char* name;
+        std::vector<double> latitudes;
+    };
+    const Row rows[] = {
+        {"the lower latitude first", {-0.5, 0.5}},
+        {"the upper latitude first", {0.5, -0.5}},
+        {"a band cut again", {-0.5, 0.5, 0.0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto sphere_face = closed_face(sphere(), {2, 1, 1, 1});
+        EditSession session(std::move(sphere_face.model));
+        std::vector<FaceImprint> imprints;
+        for (const double v : row.latitudes) imprints.push_back(latitude(v, v > 0.0));
+        const auto splits = split_ring_face_by_wrapping_chains(session.edit(), sphere_face.face, imprints);
+        ASSERT_TRUE(splits.has_value());
+        ASSERT_EQ(splits->size(), row.latitudes.size());
+        std::vector<FaceKey> pieces = {sphere_face.face};
+        for (std::size_t k = 0; k < splits->size(); ++k) {
+            ASSERT_EQ((*splits)[k].sections.size(), 1u);
+            EXPECT_EQ((*splits)[k].sections[0].imprint, k);
+            pieces.push_back((*splits)[k].new_face);
+        }
+        const std::size_t n = row.latitudes.size();
+        session.commit_and_expect_cells({2 + n, 2 * n, 2 + n, 2});
+
+        // Each piece is two caps or a band between neighbouring latitudes,
+        // and every level between them lies in exactly one.
+        const auto& model = session.model();
+        std::size_t caps = 0;
+        for (const FaceKey piece : pieces) {
+            const auto* loops = model.faces().get(piece)->boundary.loop_list();
+            ASSERT_NE(loops, nullptr);
+            const bool cap = loops->size() == 1 && std::holds_alternative<topology::CappingLoop>(loops->front().value);
+            caps += cap ? 1 : 0;
+            if (!cap) EXPECT_EQ(model.faces().get(piece)->wrapping().size(), 2u);
+        }
+        EXPECT_EQ(caps, 2u);
+        for (const double v : {-1.2, -0.25, 0.25, 0.75, 1.2}) {
+            std::size_t holding = 0;
+            for (const FaceKey piece : pieces) {
+                const auto domain = model::views::FaceTrimDomain::create(model::views::Face(model, piece, false), 1e-9);
+                ASSERT_TRUE(domain.has_value());
+                holding += domain->classify({1.0, v}).is<model::views::TrimClassification::Inside>() ? 1 : 0;
+            }
+            EXPECT_EQ(holding, 1u) << v;
+        }
+    }
+}
+
 TEST(RingSplit, ClosedFacesThatNoCapSplitFitsAreLeftUnchanged) {
     const geometry::dim3::Surface torus = geometry::dim3::Torus{geometry::dim3::Frame::xyz(), 3.0, 1.0};
     struct Row {
@@ -411,7 +495,6 @@ TEST(RingSplit, ClosedFacesThatNoCapSplitFitsAreLeftUnchanged) {
                            fixtures::segment2(a, b)};
     };
     const Row rows[] = {
-        {"two latitudes of a sphere", sphere(), {latitude(0.5, true), latitude(-0.5, true)}, {2, 1, 1, 1}},
         {"half a latitude of a sphere", sphere(), {FaceImprint{latitude(0.5, true)}.trimmed(0.0, 0.5)}, {2, 1, 1, 1}},
         {"a circle around a torus", torus, {torus_imprint({0.0, 0.5}, {tau, 0.5})}, {1, 2, 1, 1}},
         {"a circle around a torus tube", torus, {torus_imprint({0.5, 0.0}, {0.5, tau})}, {1, 2, 1, 1}},

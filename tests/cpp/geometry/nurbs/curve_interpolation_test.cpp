@@ -140,6 +140,22 @@ TYPED_TEST(CurveInterpolation, ClosedSamplesMakeASmoothClosedCubic) {
     }
 }
 
+TYPED_TEST(CurveInterpolation, ClosedTangentsFollowUnevenSpacing) {
+    // Samples at uneven parameters, three consecutive ones on the parabola
+    // (t, t^2) at t = 0.2, 0.3, 0.6: the tangent at the middle one is the
+    // parabola's own, (1, 0.6), which a plain central difference over the
+    // uneven neighbours, (1, 0.8), misses. The closing sample repeats the
+    // first.
+    using Curve = TypeParam;
+    const std::vector<double> t = {0.0, 0.2, 0.3, 0.6, 0.8, 1.0};
+    const auto points = make_points<Curve>({{0, 1}, {0.2, 0.04}, {0.3, 0.09}, {0.6, 0.36}, {0.5, 1.5}, {0, 1}});
+    const auto curve = Curve::interpolate_with_parameters(points, t);
+    ASSERT_TRUE(curve.has_value()) << curve.error().debug();
+    const auto expected = make_point<Curve>(1.0, 0.6) - make_point<Curve>(0.0, 0.0);
+    EXPECT_LE((curve->derivative_at(0.3, 1) - expected).length(), 1e-12);
+    for (std::size_t i = 0; i < points.size(); ++i) EXPECT_LE(gap(curve->point_at(t[i]), points[i]), 1e-15) << i;
+}
+
 TEST(CurveInterpolation, ManySamplesKeepTheCollocationBanded) {
     // A dense collocation matrix of this size would take 3.2 GB.
     const std::size_t n = 20000;

@@ -33,6 +33,11 @@ BBox net_box(const nurbs::NurbsSurface& surface) {
     return BBox::fit_points(points);
 }
 
+// The share of a closed branch's interval at either end searched for a
+// seed next to where it closes, and the steps of that search.
+constexpr double seam_search_width = 0.05;
+constexpr int seam_search_steps = 60;
+
 // Whether some patch of `a` overlaps some patch of `b`; the first such pair
 // ends the search.
 bool have_overlapping_patches(const PreparedSurface& a, const PreparedSurface& b, double margin) {
@@ -50,9 +55,30 @@ UvDomain knot_domain(const nurbs::NurbsSurface& surface) {
     return {{{u0}, {u1}}, {{v0}, {v1}}};
 }
 
+// The least distance (mm) from `seed` to the branch's curve over the
+// fractions [lo, hi] of its interval, by ternary search: the distance has
+// one minimum there when the seed lies next to that stretch.
+double distance_near_fraction(const TrimmedCurve& curve, const Point3& seed, double lo, double hi) {
+    const auto at = [&](double f) {
+        return distance(curve.curve.point_at(curve.interval.at(NormalizedParam{f}).value), seed);
+    };
+    for (int step = 0; step < seam_search_steps; ++step) {
+        const double lower = lo + (hi - lo) / 3.0;
+        const double upper = hi - (hi - lo) / 3.0;
+        if (at(lower) < at(upper)) {
+            hi = upper;
+        } else {
+            lo = lower;
+        }
+    }
+    return at(0.5 * (lo + hi));
+}
+
 // Whether the seed point lies within `tolerance` (mm) of the curve of a
 // branch already kept, at the foot parameter moved into the branch's turn
-// and clamped into its interval: the seed would retrace that branch.
+// and clamped into its interval: the seed would retrace that branch. On a
+// closed branch a seed next to where the curve closes may find its foot
+// clamped to the wrong end, so both ends are searched too.
 bool lies_on_kept_branch(const Items& items, const Point3& seed, double tolerance) {
     for (const auto& item : items) {
         const auto* branch = item.get_if<SurfaceIntersectionBranch>();
@@ -63,6 +89,11 @@ bool lies_on_kept_branch(const Items& items, const Point3& seed, double toleranc
         if (curve.is<Circle>() || curve.is<Ellipse>()) t = angle_near(t, interval.at(NormalizedParam{0.5}).value);
         const double s = std::clamp(interval.fraction_of(NativeParam{t}).value, 0.0, 1.0);
         if (distance_squared(curve.point_at(interval.at(NormalizedParam{s}).value), seed) <= tolerance * tolerance) {
+            return true;
+        }
+        if (branch->closed &&
+            (distance_near_fraction(branch->curve, seed, 0.0, seam_search_width) <= tolerance ||
+             distance_near_fraction(branch->curve, seed, 1.0 - seam_search_width, 1.0) <= tolerance)) {
             return true;
         }
     }

@@ -19,9 +19,22 @@ namespace {
 constexpr double infinity = std::numeric_limits<double>::infinity();
 // Intervals of the deviation measure: 133 samples s = j/132 and s = 1.
 constexpr int deviation_intervals = 132;
-// Sample counts of the fitting passes: 33, 65, 129.
+// Samples of the first fit, evenly spread.
 constexpr std::size_t first_fit_samples = 33;
-constexpr int fit_passes = 3;
+// Refits after the first, each halving the sample intervals where the fit
+// strays, and the most samples a fit may take: a section passing near a
+// pole of a sphere turns fast in u there and needs intervals down to a
+// few thousandths of the even first spacing.
+constexpr int refit_passes = 12;
+constexpr std::size_t max_fit_samples = 2049;
+// Neighbouring sample intervals differ at most this much in length, so that
+// the cubic through them does not ring where the spacing changes.
+constexpr double grading_ratio = 2.0;
+// Refits go on while the deviation exceeds this fraction of the
+// simplification budget, which leaves the rest of the budget to later steps
+// (and keeps sections consistent with their neighbours' exact forms to a
+// fraction of it); the fit is still accepted against the whole budget.
+constexpr double fit_goal = 0.1;
 // Whole periods a rounded jump can still be off by.
 constexpr int settling_steps = 2;
 
@@ -162,32 +175,101 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::pcurve_over(const Interse
     return SectionPcurve{std::move(*shifted), made->deviation};
 }
 
+std::vector<double> SectionTrace::interval_errors(const dim2::TrimmedCurve2& pcurve, std::span<const double> fractions,
+                                                  double from, double to) const {
+    // The pcurve's normalised parameter is the fraction within [from, to].
+    const auto error_at = [&](double s) {
+        const Point2 uv = pcurve.point_at(s);
+        const double d = distance(surface_.point_at(uv.x, uv.y), curve_point_at(from + (to - from) * s));
+        return std::isfinite(d) ? d : infinity;
+    };
+    std::vector<double> errors;
+    errors.reserve(fractions.size() - 1);
+    for (std::size_t i = 0; i + 1 < fractions.size(); ++i) {
+        errors.push_back(error_at(0.5 * (fractions[i] + fractions[i + 1])));
+    }
+    // The even samples of `deviation`, each charged to its interval, catch
+    // what the midpoints miss.
+    for (int j = 0; j <= deviation_intervals; ++j) {
+        const double s = j == deviation_intervals ? 1.0 : static_cast<double>(j) / deviation_intervals;
+        const auto after = std::upper_bound(fractions.begin() + 1, fractions.end() - 1, s);
+        const auto i = static_cast<std::size_t>(after - fractions.begin()) - 1;
+        errors[i] = std::max(errors[i], error_at(s));
+    }
+    return errors;
+}
+
 std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const IntersectionOptions& options, double from,
                                                                      double to) const {
+    std::vector<double> fractions;
+    std::vector<Point2> uvs;
+    for (std::size_t i = 0; i < first_fit_samples; ++i) {
+        fractions.push_back(static_cast<double>(i) / static_cast<double>(first_fit_samples - 1));
+    }
+    for (const double s : fractions) {
+        auto uv = uv_at(from + (to - from) * s);
+        if (!uv) return std::unexpected(uv.error());
+        uvs.push_back(*uv);
+    }
+    const double goal = fit_goal * options.simplification_tolerance;
     std::optional<SectionPcurve> best;
-    std::size_t n = first_fit_samples;
-    for (int pass = 0; pass < fit_passes; ++pass, n = 2 * n - 1) {
-        std::vector<Point2> uvs;
-        std::vector<double> parameters;
-        uvs.reserve(n);
-        parameters.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double s = static_cast<double>(i) / static_cast<double>(n - 1);
-            auto uv = uv_at(from + (to - from) * s);
-            if (!uv) return std::unexpected(uv.error());
-            uvs.push_back(*uv);
-            parameters.push_back(s);
-        }
-        auto fit = dim2::NurbsCurve2::interpolate_with_parameters(uvs, parameters);
+    for (int pass = 0; pass <= refit_passes; ++pass) {
+        auto fit = dim2::NurbsCurve2::interpolate_with_parameters(uvs, fractions);
         if (!fit) return std::unexpected(fit.error());
         const auto [lo, hi] = fit->domain();
         dim2::TrimmedCurve2 pcurve{std::move(*fit), Interval{{lo}, {hi}}};
-        const double measured = deviation(pcurve, from, to);
+        const std::vector<double> errors = interval_errors(pcurve, fractions, from, to);
+        const double measured = *std::ranges::max_element(errors);
         if (!best || measured < *best->deviation) best = SectionPcurve{std::move(pcurve), measured};
-        if (*best->deviation <= options.simplification_tolerance) break;
+        // A fit that cannot be measured is not improved by more samples.
+        if (*best->deviation <= goal || !std::isfinite(measured)) break;
+        auto refined = refined_samples(fractions, uvs, errors, goal, from, to);
+        if (!refined) return std::unexpected(refined.error());
+        if (!*refined) break;
     }
     VOREL_CHECK(best.has_value(), "at least one fit is attempted");
     return std::move(*best);
+}
+
+std::expected<bool, NurbsError> SectionTrace::refined_samples(std::vector<double>& fractions, std::vector<Point2>& uvs,
+                                                              std::span<const double> errors, double tolerance,
+                                                              double from, double to) const {
+    const std::size_t intervals = errors.size();
+    std::vector<bool> split(intervals);
+    for (std::size_t i = 0; i < intervals; ++i) split[i] = errors[i] > tolerance;
+    // Grading: an interval more than twice as long as a neighbour (that
+    // neighbour's halves where it is split) is split too.
+    const auto length = [&](std::size_t i) { return (fractions[i + 1] - fractions[i]) * (split[i] ? 0.5 : 1.0); };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < intervals; ++i) {
+            if (split[i]) continue;
+            const bool left = i > 0 && length(i) > grading_ratio * length(i - 1);
+            const bool right = i + 1 < intervals && length(i) > grading_ratio * length(i + 1);
+            if (left || right) split[i] = changed = true;
+        }
+    }
+    const auto added = static_cast<std::size_t>(std::ranges::count(split, true));
+    if (added == 0 || fractions.size() + added > max_fit_samples) return false;
+    std::vector<double> finer_fractions;
+    std::vector<Point2> finer_uvs;
+    finer_fractions.reserve(fractions.size() + added);
+    finer_uvs.reserve(fractions.size() + added);
+    for (std::size_t i = 0; i < intervals; ++i) {
+        finer_fractions.push_back(fractions[i]);
+        finer_uvs.push_back(uvs[i]);
+        if (!split[i]) continue;
+        const double middle = 0.5 * (fractions[i] + fractions[i + 1]);
+        auto uv = uv_at(from + (to - from) * middle);
+        if (!uv) return std::unexpected(uv.error());
+        finer_fractions.push_back(middle);
+        finer_uvs.push_back(*uv);
+    }
+    finer_fractions.push_back(fractions.back());
+    finer_uvs.push_back(uvs.back());
+    fractions = std::move(finer_fractions);
+    uvs = std::move(finer_uvs);
+    return true;
 }
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

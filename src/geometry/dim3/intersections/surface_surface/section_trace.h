@@ -3,6 +3,8 @@
 #include <array>
 #include <expected>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/curve.h"
@@ -58,10 +60,13 @@ public:
     // `to` (from < to), its middle moved into the base period when u wraps:
     // a part of the stored exact pcurve; on a plane the exact image; else
     // the (u, v) line through the part's quarter points when its image lies
-    // within `linear_tolerance`; else an interpolation of 33, 65 or 129
-    // samples, refitted only while the best deviation exceeds
-    // `simplification_tolerance`, returned with its deviation even when it
-    // stays above. Errors: those of `uv_at` and of the 2D interpolation.
+    // within `linear_tolerance`; else an interpolation of 33 even samples,
+    // refitted with the sample intervals where it strays halved while the
+    // best deviation exceeds a tenth of `simplification_tolerance` (at most
+    // 12 times, at most 2049 samples), returned with its deviation even
+    // when that stays above the whole tolerance. The deviation is measured
+    // at the 133 samples of `deviation` and at the middle of every sample
+    // interval. Errors: those of `uv_at` and of the 2D interpolation.
     [[nodiscard]] std::expected<SectionPcurve, NurbsError> pcurve_over(const IntersectionOptions& options, double from,
                                                                        double to) const;
 
@@ -84,6 +89,20 @@ private:
     [[nodiscard]] double trace_u_at(double f) const;
     [[nodiscard]] std::expected<SectionPcurve, NurbsError> fitted_pcurve(const IntersectionOptions& options,
                                                                          double from, double to) const;
+    // Per interval between consecutive `fractions` (0 to 1 of [from, to]),
+    // the largest 3D distance (mm) between the image of `pcurve` and the
+    // curve at the interval's middle and at the even samples of `deviation`
+    // inside it; +infinity where a distance is not finite.
+    [[nodiscard]] std::vector<double> interval_errors(const dim2::TrimmedCurve2& pcurve,
+                                                      std::span<const double> fractions, double from, double to) const;
+    // Halves the intervals whose error exceeds `tolerance`, and their
+    // neighbours as grading asks, sampling the new middles; false, the
+    // samples as they were, when nothing is split or the sample budget
+    // would be exceeded.
+    [[nodiscard]] std::expected<bool, NurbsError> refined_samples(std::vector<double>& fractions,
+                                                                  std::vector<Point2>& uvs,
+                                                                  std::span<const double> errors, double tolerance,
+                                                                  double from, double to) const;
 
     Curve curve_;
     Surface surface_;

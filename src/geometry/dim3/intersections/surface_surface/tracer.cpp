@@ -26,6 +26,9 @@ struct PreparedPair {
     Evaluator b;
 };
 
+// A seed parameter within this share of the period from either end of its
+// domain sits on the seam.
+constexpr double seam_slack = 1e-9;
 // Backtracking factors of the damped Newton steps: 1, 1/2, ..., 1/128.
 constexpr int damping_trials = 8;
 
@@ -50,6 +53,27 @@ Domains domains_of(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, d
 }
 
 Params params_of(const TraceState& state) { return {state.u_a, state.v_a, state.u_b, state.v_b}; }
+
+// The parameter distance from a state to the seed, where the seed sits on
+// a seam taken to the nearer of its two sides: the surfaces' seams need not
+// be crossed in the same step, so a state back at the seed may still hold
+// the parameter of the far side of a seam that the other surface has
+// wrapped already.
+double distance_to_seed(const TraceState& state, const TraceState& seed, const Domains& domains) {
+    const Params p = params_of(state);
+    const Params q = params_of(seed);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        double d = std::abs(p[i] - q[i]);
+        if (const auto& period = domains.period[i]; period && *period > 0.0) {
+            const double slack = seam_slack * *period;
+            if (std::abs(q[i] - domains.start[i]) <= slack) d = std::min(d, std::abs(p[i] - (q[i] + *period)));
+            if (std::abs(q[i] - domains.end[i]) <= slack) d = std::min(d, std::abs(p[i] - (q[i] - *period)));
+        }
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
 
 double dot4(const Params& a, const Params& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
 
@@ -238,9 +262,9 @@ bool can_step(double s, double t, double h, const IntersectionOptions& options) 
 
 // Whether the new state closes the loop back to the seed.
 bool closes_loop(const TraceState& state, const TraceState& last, const TraceState& seed, double chord,
-                 const Params& tau, const Params& tau0, const IntersectionOptions& options) {
+                 const Params& tau, const Params& tau0, const Domains& domains, const IntersectionOptions& options) {
     return distance(state.point, seed.point) <= 1.5 * chord + 10.0 * options.linear_tolerance &&
-           parameter_distance(state, seed) <= 1.5 * parameter_distance(state, last) + options.step_tolerance &&
+           distance_to_seed(state, seed, domains) <= 1.5 * parameter_distance(state, last) + options.step_tolerance &&
            dot4(tau, tau0) > 0.9;
 }
 
@@ -269,7 +293,7 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
             const auto wrapped = wrapped_at_seam(p, tau, domains, tolerance);
             if (!wrapped) return finish(TraceEnd::Boundary);
             trace.points.back() = state_at(prepared.a, prepared.b, *wrapped);
-            if (trace.points.size() > 2 && parameter_distance(trace.points.back(), seed) <= tolerance) {
+            if (trace.points.size() > 2 && distance_to_seed(trace.points.back(), seed, domains) <= tolerance) {
                 return finish(TraceEnd::Closed);
             }
             p = *wrapped;
@@ -303,7 +327,7 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
             for (double& component_value : *next_tau) component_value = -component_value;
         }
         if (trace.points.size() >= min_points_before_closure &&
-            closes_loop(state, last, seed, chord, tau, tangent, options)) {
+            closes_loop(state, last, seed, chord, tau, tangent, domains, options)) {
             if (!(distance(last.point, seed.point) <= options.linear_tolerance)) trace.points.push_back(seed);
             return finish(TraceEnd::Closed);
         }

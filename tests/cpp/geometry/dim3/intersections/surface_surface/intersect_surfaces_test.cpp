@@ -204,6 +204,35 @@ TEST_F(TracedIntersections, SeedsOnAKeptBranchAreNotTraced) {
     }
 }
 
+TEST(TracedIntersectionsOfLoops, ASeedJustBeforeWhereAClosedBranchClosesRetracesNothing) {
+    // The unit sphere and the cylinder of radius 0.5 about x = 0.7, y = 0
+    // meet in one loop. The second seed lies on it just before the first,
+    // where the kept branch closes: its foot on the branch's curve must not
+    // clamp to the start of the curve, or the loop is traced a second time.
+    const PreparedSurface sphere = prepared_over(fixtures::unit_sphere(), 0, 2 * pi, -pi / 2, pi / 2);
+    const Cylinder cylinder{Frame{{0.7, 0, -2}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.5};
+    const PreparedSurface tube = prepared_over(cylinder, 0, 2 * pi, 0, 4);
+    SurfaceSeeds first;
+    first.seeds.push_back(fixtures::seed_at(sphere.nurbs(), tube.nurbs(), {0.7, 0.5, -std::sqrt(0.26)}));
+    const auto once = traced_intersections(sphere, tube, first, IntersectionOptions{});
+    ASSERT_TRUE(once.has_value());
+    ASSERT_EQ(once->intersections.size(), 1u);
+    const auto* loop = once->intersections[0].get_if<SurfaceIntersectionBranch>();
+    ASSERT_NE(loop, nullptr);
+    ASSERT_TRUE(loop->closed);
+    ASSERT_GE(loop->samples.size(), 3u);
+
+    for (const double fraction : {1.0 - 1e-4, 1.0 - 1e-3}) {
+        SCOPED_TRACE(fraction);
+        SurfaceSeeds both = first;
+        const Point3 before = loop->curve.curve.point_at(loop->curve.interval.at(NormalizedParam{fraction}).value);
+        both.seeds.push_back(fixtures::seed_at(sphere.nurbs(), tube.nurbs(), before));
+        const auto answer = traced_intersections(sphere, tube, std::move(both), IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->intersections.size(), 1u);
+    }
+}
+
 TEST(TracedIntersectionsFit, FitStillRejectedAfterRefittingRaisesFitNotAccepted) {
     // The unit sphere cut by x = -0.5, with a deviation no fit can meet.
     const PreparedSurface sphere = prepared_over(fixtures::unit_sphere(), 0, 2 * pi, -pi / 2, pi / 2);

@@ -93,26 +93,28 @@ TEST(SectionTrace, ObliqueEllipseOnCylinderIsFittedWithinTolerance) {
     EXPECT_NEAR(trace.deviation(fitted->pcurve, 0.0, 1.0), *fitted->deviation, 1e-12);
 }
 
-TEST(SectionTrace, FitStopsAfterThreePassesAndKeepsTheBest) {
+TEST(SectionTrace, FitStopsAtItsSampleBudgetAndKeepsTheBest) {
     const SectionTrace trace = built(oblique_ellipse(), cylinder_r2, 0.0, 2.0 * pi);
     IntersectionOptions strict;
     strict.simplification_tolerance = 1e-300;
     const auto fitted = trace.pcurve_over(strict, 0.0, 1.0);
     ASSERT_TRUE(fitted.has_value());
     ASSERT_TRUE(fitted->deviation.has_value());
-    // Returned all the same, from the densest pass (129 samples), whose
-    // deviation is below that of the first.
+    // Returned all the same, within the budget of 2049 samples, and better
+    // than the first fit.
     EXPECT_GT(*fitted->deviation, strict.simplification_tolerance);
     const auto* nurbs = fitted->pcurve.curve.get_if<dim2::NurbsCurve2>();
     ASSERT_NE(nurbs, nullptr);
+    EXPECT_LE(nurbs->control_points().size(), 2049u);
     const auto first_pass = trace.pcurve_over(IntersectionOptions{}, 0.0, 1.0);
     ASSERT_TRUE(first_pass.has_value());
     EXPECT_LT(*fitted->deviation, *first_pass->deviation);
+    EXPECT_NEAR(trace.deviation(fitted->pcurve, 0.0, 1.0), *fitted->deviation, *fitted->deviation);
 }
 
-TEST(SectionTrace, RefitsOnlyWhileTheDeviationExceedsTheTolerance) {
-    // An interpolation of n samples has n control points, which tells the
-    // pass that made the returned fit.
+TEST(SectionTrace, RefitsOnlyWhileTheDeviationExceedsATenthOfTheTolerance) {
+    // An interpolation of n samples has n control points, which tells how
+    // many samples the returned fit took.
     const SectionTrace trace = built(oblique_ellipse(), cylinder_r2, 0.0, 2.0 * pi);
     const auto fitted_with = [&](double tolerance) {
         IntersectionOptions options;
@@ -127,21 +129,61 @@ TEST(SectionTrace, RefitsOnlyWhileTheDeviationExceedsTheTolerance) {
     struct Row {
         const char* name;
         double tolerance;
-        std::size_t control_points;
+        std::size_t fewest_control_points;
+        std::size_t most_control_points;
+        double largest_deviation;
     };
     const Row rows[] = {
-        {"first fit within", first_deviation, 33},
-        {"second fit needed", first_deviation / 2.0, 65},
-        {"never within", 1e-300, 129},
+        {"first fit within a tenth", 10.0 * first_deviation, 33, 33, first_deviation},
+        // The even spacing with the intervals where the fit strays halved:
+        // fewer samples than halving every interval.
+        {"refit needed", first_deviation, 34, 64, first_deviation / 10.0},
+        {"never within", 1e-300, 34, 2049, first_deviation},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const SectionPcurve fitted = fitted_with(row.tolerance);
         const auto* nurbs = fitted.pcurve.curve.get_if<dim2::NurbsCurve2>();
         ASSERT_NE(nurbs, nullptr);
-        EXPECT_EQ(nurbs->control_points().size(), row.control_points);
+        EXPECT_GE(nurbs->control_points().size(), row.fewest_control_points);
+        EXPECT_LE(nurbs->control_points().size(), row.most_control_points);
         ASSERT_TRUE(fitted.deviation.has_value());
-        EXPECT_LE(*fitted.deviation, first_deviation);
+        EXPECT_LE(*fitted.deviation, row.largest_deviation);
+    }
+}
+
+TEST(SectionTrace, PlaneSectionsPassingNearAPoleOfASphereFitWithinTolerance) {
+    // Near a pole u turns by up to half a turn over a short stretch of the
+    // section, which even samples cannot follow. The sections of the unit
+    // sphere by planes at the angle `tilt` from its axis, whose circles keep
+    // the angular radius `opening` about their own axis: a circle opening
+    // wider than its tilt goes round the pole (u gains a turn), a narrower
+    // one passes by it (u comes back, the samples close up).
+    const Surface sphere = Sphere{Frame::xyz(), 1.0};
+    struct Row {
+        const char* name;
+        double tilt;
+        double opening;
+    };
+    const Row rows[] = {
+        {"round the pole, 0.05 from it", 0.5, 0.55},
+        {"round the pole, 0.002 from it", 0.5, 0.502},
+        {"past the pole, 0.05 from it", 0.5, 0.45},
+        {"past the pole, 0.002 from it", 0.5, 0.498},
+        {"a meridian plane 0.005 off the axis, past both poles", pi / 2.0, pi / 2.0 - 0.005},
+    };
+    const IntersectionOptions options;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Vector3 axis{std::sin(row.tilt), 0.0, std::cos(row.tilt)};
+        const Frame frame = Frame::from_xz(Point3::from_vector(std::cos(row.opening) * axis), Vector3{0, 1, 0}, axis);
+        const Curve circle = Circle{Plane{frame}, std::sin(row.opening)};
+        const SectionTrace trace = built(circle, sphere, 0.0, 2.0 * pi);
+        const auto fitted = trace.pcurve_over(options, 0.0, 1.0);
+        ASSERT_TRUE(fitted.has_value());
+        ASSERT_TRUE(fitted->deviation.has_value());
+        EXPECT_LE(*fitted->deviation, options.simplification_tolerance / 10.0);
+        EXPECT_LE(trace.deviation(fitted->pcurve, 0.0, 1.0), *fitted->deviation);
     }
 }
 

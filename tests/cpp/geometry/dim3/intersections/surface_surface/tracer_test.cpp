@@ -54,6 +54,31 @@ TEST_F(TracerOnSphere, ClosesAnInteriorCircleInOneDirection) {
     EXPECT_NEAR(std::fabs(turned), 2 * pi, 1e-6);
 }
 
+TEST(TracerOnSeams, ALoopSeededOnBothSeamsIsWalkedOnce) {
+    // The cylinder of radius 0.3 about the line x = 0.2, y = 0 meets the unit
+    // sphere in a loop round its pole, which passes (0.5, 0, sqrt(0.75)) on
+    // the seam of both surfaces. The march wraps the sphere's u before the
+    // cylinder's there; the return must still be seen as the seed.
+    const auto sphere = fixtures::nurbs_sphere();
+    const Cylinder cylinder{Frame{{0.2, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.3};
+    const auto tube = fixtures::nurbs_of(cylinder.to_nurbs_over(0, 2 * pi, 0, 2));
+    const TraceState seed = fixtures::seed_at(sphere, tube, {0.5, 0, std::sqrt(0.75)});
+    ASSERT_LE(seed.gap, 1e-9);
+    const auto trace = trace_from_seed(sphere, tube, seed, {});
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_TRUE(trace->closed);
+    EXPECT_TRUE(trace->incomplete.empty());
+    expect_on_both(sphere, tube, trace->points, 1e-9);
+    // Once round the cylinder's axis, not twice.
+    double turned = 0.0;
+    for (std::size_t i = 1; i < trace->points.size(); ++i) {
+        const Point3& p = trace->points[i - 1].point;
+        const Point3& q = trace->points[i].point;
+        turned += std::remainder(std::atan2(q.y, q.x - 0.2) - std::atan2(p.y, p.x - 0.2), 2 * pi);
+    }
+    EXPECT_NEAR(std::fabs(turned), 2 * pi, 1e-6);
+}
+
 TEST_F(TracerOnSphere, BudgetOfOnePointEndsBothDirectionsIncomplete) {
     IntersectionOptions options;
     options.max_trace_points = 1;

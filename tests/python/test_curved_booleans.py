@@ -1,0 +1,213 @@
+"""Solid Booleans of the block [0, 2]^3 with tilted spheres (and other curved
+solids) placed where the sections pass near a pole or wrap round the seam:
+each Boolean succeeds and its volume matches the exact one."""
+import math
+
+import pytest
+
+from vorel.core import Frame, Point, Vector
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import booleans, solids
+
+BLOCK_VOLUME = 8.0
+
+
+def _half_chord_integral(x, r):
+    """The integral of sqrt(r^2 - s^2) for s from 0 to x, x clamped to [-r, r]."""
+    x = max(-r, min(r, x))
+    return 0.5 * (x * math.sqrt(max(0.0, r * r - x * x)) + r * r * math.asin(x / r))
+
+
+def _disc_below(x_top, y_top, r):
+    """The area of the disc of radius r about the origin with x <= x_top and y <= y_top."""
+    if r <= 0.0 or y_top <= -r:
+        return 0.0
+    x_top = max(-r, min(r, x_top))
+
+    def over(lo, hi, height):
+        lo, hi = max(lo, -r), min(hi, x_top)
+        return height(lo, hi) if hi > lo else 0.0
+
+    def full(lo, hi):
+        return 2.0 * (_half_chord_integral(hi, r) - _half_chord_integral(lo, r))
+
+    def cut(lo, hi):
+        return y_top * (hi - lo) + _half_chord_integral(hi, r) - _half_chord_integral(lo, r)
+
+    if y_top >= r:
+        return over(-r, r, full)
+    w = math.sqrt(r * r - y_top * y_top)
+    if y_top >= 0.0:
+        return over(-r, -w, full) + over(-w, w, cut) + over(w, r, full)
+    return over(-w, w, cut)
+
+
+def _disc_in_square(cx, cy, r):
+    """The area of the disc about (cx, cy) inside the square [0, 2]^2."""
+    def below(x, y):
+        return _disc_below(x - cx, y - cy, r)
+
+    return below(2, 2) - below(0, 2) - below(2, 0) + below(0, 0)
+
+
+_NODES = [-0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
+          0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363]
+_WEIGHTS = [0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
+            0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763]
+
+
+def _integral(f, lo, hi, pieces=64):
+    """Gauss-Legendre on even pieces: f is smooth between the breaks the caller gives."""
+    total = 0.0
+    h = (hi - lo) / pieces
+    for k in range(pieces):
+        mid = lo + (k + 0.5) * h
+        total += 0.5 * h * sum(w * f(mid + 0.5 * h * x) for x, w in zip(_NODES, _WEIGHTS))
+    return total
+
+
+def ball_in_block(c, r):
+    """The volume of the ball about c of radius r inside [0, 2]^3: the disc
+    areas of its z slices integrated between the heights where a slice
+    starts or stops meeting a side or a vertical edge of the block."""
+    lo, hi = max(0.0, c[2] - r), min(2.0, c[2] + r)
+    if hi <= lo:
+        return 0.0
+    breaks = {lo, hi}
+    reaches = [c[0] ** 2, (c[0] - 2) ** 2, c[1] ** 2, (c[1] - 2) ** 2]
+    reaches += [(c[0] - x) ** 2 + (c[1] - y) ** 2 for x in (0, 2) for y in (0, 2)]
+    for d2 in reaches:
+        if d2 < r * r:
+            h = math.sqrt(r * r - d2)
+            breaks.update(z for z in (c[2] - h, c[2] + h) if lo < z < hi)
+    z = sorted(breaks)
+
+    def area(height):
+        return _disc_in_square(c[0], c[1], math.sqrt(max(0.0, r * r - (height - c[2]) ** 2)))
+
+    return sum(_integral(area, z[k], z[k + 1]) for k in range(len(z) - 1))
+
+
+def test_the_reference_volume_of_a_ball_in_the_block():
+    # Whole, halved by a side, a quarter at an edge, an eighth at a corner.
+    ball = 4.0 / 3.0 * math.pi * 0.125
+    for c, share in [((1, 1, 1), 1.0), ((1, 1, 0), 0.5), ((1, 0, 0), 0.25), ((2, 2, 2), 0.125)]:
+        assert ball_in_block(c, 0.5) == pytest.approx(share * ball, rel=1e-12)
+
+
+# Tilted spheres from seeded random scenes: (origin, x direction, y
+# direction, radius). Their sections by the block's sides pass close to a
+# pole of the sphere, where u turns by up to half a turn over a short
+# stretch, both round the pole and past it, or run round its axis.
+SPHERES = [
+    pytest.param((-0.09690726766279634, 2.042301210811698, 1.791323856929842),
+                 (0.038024300448945836, 0.961740563390953, -0.2713102307393153),
+                 (0.19915937079629373, -0.27335327054226066, -0.9410704195265484), 0.4165993971306134,
+                 id="section 0.08 from a pole"),
+    pytest.param((-0.43553088420227337, 2.0127339269877185, 1.1693629679573003),
+                 (-0.41531372019885626, -0.49263989911505723, 0.7647355383493645),
+                 (0.8862160279325497, -0.02941680360234228, 0.4623373265282346), 1.0461974184283127,
+                 id="large sphere over an edge"),
+    pytest.param((-0.446406437516614, -0.06061477880196198, 1.6565064182853693),
+                 (0.14782361590957244, 0.7776337957297321, -0.6110923484371149),
+                 (-0.6062222585349657, -0.4169541258582496, -0.6772324786855308), 0.8485064180992563,
+                 id="section 0.005 from a pole"),
+    pytest.param((2.0414042974786453, 2.1805007365648033, 0.40842798901754884),
+                 (0.036664428070717896, 0.9027630792767809, -0.4285726804276631),
+                 (-0.47810285732867375, -0.3607490010213061, -0.8007982368089278), 1.0626489777797095,
+                 id="two sections near poles"),
+    pytest.param((2.368102815667748, 2.343482461178048, -0.33034589681957394),
+                 (0.522895679101371, -0.008084393553743501, -0.8523583467990352),
+                 (0.5930314880211308, 0.7217287242893596, 0.35696120622708705), 0.6306696402912686,
+                 id="closed section past a pole"),
+    # A loop of arcs runs round the sphere's axis while another section
+    # closes beside it: the loop cuts the sphere into caps, the section an
+    # island in one of them.
+    pytest.param((0.624109061504921, 0.8168848901336894, 1.0252794647499455),
+                 (0.02520579707676224, -0.9913618405627094, -0.12871040699897668),
+                 (-0.3630126336461423, 0.11088590352926674, -0.9251627663345461), 1.1820766375385343,
+                 id="loop of arcs round the axis and an island"),
+    pytest.param((1.0210804478369795, 0.7935746602927982, 1.6609337564324154),
+                 (-0.9555512263591792, 0.294575844481449, -0.012121289185146532),
+                 (0.2916732742943193, 0.9505321841350599, 0.10684225749142334), 0.8157979413062568,
+                 id="section round the axis and an island"),
+    # Chains of arcs round the axis that run back past their own ends: the
+    # caps they bound must not overlap.
+    pytest.param((1.3704683583925155, 1.337357394348177, 0.8744404002991732),
+                 (0.5693394133540843, 0.44057855764954434, -0.6940772053173005),
+                 (-0.8027211659027591, 0.4801685175028637, -0.3536621616893967), 1.041744832274096,
+                 id="chain past its ends and an island"),
+    pytest.param((1.0772583074380848, 1.1815310830794967, 0.20837022134518624),
+                 (0.17241675112947993, 0.9845754127780851, 0.02972743653290859),
+                 (-0.14063078827099423, -0.005265710039394411, 0.9900481067544443), 1.0315244897918123,
+                 id="chain past its ends"),
+]
+
+
+@pytest.mark.parametrize("origin, x, y, radius", SPHERES)
+def test_block_and_tilted_sphere_volumes(origin, x, y, radius):
+    sphere = solids.sphere(radius, Frame(Point(*origin), Vector(*x), Vector(*y)))
+    common = ball_in_block(origin, radius)
+    expected = {
+        booleans.fuse: BLOCK_VOLUME + 4.0 / 3.0 * math.pi * radius**3 - common,
+        booleans.cut: BLOCK_VOLUME - common,
+        booleans.intersect: common,
+    }
+    for function, volume in expected.items():
+        result = function(solids.block(2, 2, 2), sphere)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6, abs=1e-7), function.__name__
+
+
+def _adaptive_integral(f, lo, hi, depth=0):
+    """Gauss-Legendre halved until the halves agree: f may have a square-root end or a kink."""
+    whole = _integral(f, lo, hi, pieces=1)
+    mid = 0.5 * (lo + hi)
+    left, right = _integral(f, lo, mid, pieces=1), _integral(f, mid, hi, pieces=1)
+    if abs(left + right - whole) < 1e-14 or depth > 40:
+        return left + right
+    return _adaptive_integral(f, lo, mid, depth + 1) + _adaptive_integral(f, mid, hi, depth + 1)
+
+
+def ball_in_off_centre_cylinder(offset, radius):
+    """The volume of the unit ball about the origin inside the cylinder of
+    `radius` whose axis is the z axis moved by `offset` along x: by angle
+    about the z axis, the shells of the ball between the rays' entry into
+    the cylinder and their exit from it or from the ball."""
+    def shell(angle):
+        along = offset * math.cos(angle)
+        half = along * along - offset * offset + radius * radius
+        if half <= 0.0:
+            return 0.0
+        enter = min(1.0, max(0.0, along - math.sqrt(half)))
+        leave = min(1.0, along + math.sqrt(half))
+        return 2.0 / 3.0 * ((1.0 - enter * enter) ** 1.5 - (1.0 - leave * leave) ** 1.5)
+
+    widest = math.pi if offset < radius else math.asin(radius / offset)
+    return _adaptive_integral(shell, -widest, widest)
+
+
+@pytest.mark.parametrize("offset, radius", [
+    pytest.param(0.3, 0.5, id="round both poles"),
+    # The sections pass (0.5, 0, +-sqrt(0.75)), on the seams of both the
+    # ball and the cylinder, where the march may start.
+    pytest.param(0.2, 0.3, id="round both poles through both seams"),
+    # One loop out of the ball and back, which the search seeds twice, the
+    # second seed just before where the first seed's branch closes.
+    pytest.param(0.7, 0.5, id="one loop seeded twice"),
+])
+def test_ball_and_off_centre_cylinder_volumes(offset, radius):
+    # A cylinder that holds the ball's axis has sections once round the ball
+    # near each pole: two chains, cutting the ball's face into two caps and a
+    # band.
+    ball = 4.0 / 3.0 * math.pi
+    cylinder = math.pi * radius**2 * 4.0
+    common = ball_in_off_centre_cylinder(offset, radius)
+    expected = {
+        booleans.fuse: ball + cylinder - common,
+        booleans.cut: ball - common,
+        booleans.intersect: common,
+    }
+    for function, volume in expected.items():
+        tool = solids.cylinder(radius, 4.0, Frame(Point(offset, 0, -2), Vector(1, 0, 0), Vector(0, 1, 0)))
+        result = function(solids.sphere(1.0), tool)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6), function.__name__
