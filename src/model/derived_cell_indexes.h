@@ -58,10 +58,11 @@ public:
     // Whether any kind has been built.
     [[nodiscard]] bool is_started() const { return order_.is_built(); }
 
-private:
-    // The summary of the active transaction's log, made once for every kind.
+    // The summary of the active transaction's log, made once for every kind
+    // (none without a transaction).
     [[nodiscard]] const std::optional<TransactionKeyOrder>& order(const Model& model) const;
 
+private:
     OnceCell<std::optional<TransactionKeyOrder>> order_;
     OnceCell<VertexIndex> vertices_;
     OnceCell<EdgeIndex> edges_;

@@ -120,6 +120,12 @@ public:
     // The derived cell indexes, every kind built, kept until the next
     // invalidation. The model's own lookups build only the kind they read.
     [[nodiscard]] const DerivedCellIndexes& derived_indexes() const;
+    // The tie-break of `prefer_transaction_key` over the active transaction
+    // (none without one), summarised once per model state with the derived
+    // cell indexes, which settle their ties with it.
+    [[nodiscard]] const std::optional<TransactionKeyOrder>& transaction_key_order() const {
+        return derived_->order(*this);
+    }
     // One anchor per live vertex (its dart), edge (its dart), face (its
     // seed) and solid (its outer shell's dart), kind by kind in slot order.
     [[nodiscard]] std::vector<topology::embedding::EmbeddedCell> entity_anchors() const;

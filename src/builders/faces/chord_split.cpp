@@ -9,6 +9,7 @@
 #include "builders/faces/chord_path.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
+#include "builders/removal/profile_lookup.h"
 #include "builders/scaffold.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/loop_kind.h"
@@ -233,7 +234,9 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
                                                                               const FaceImprintCut& cut) {
     const auto& model = edit.model();
     const auto& map = model.topology();
-    const auto source_profile = model.profile_key(loop.seed());
+    // The profiles are read from the wires they lie on: the model's profile
+    // index walks every wire of the model, and each split's edits drop it.
+    const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
     VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
     if (!model.contains(face)) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto walked = face_loop_at(model, face, loop.seed());
@@ -250,8 +253,9 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     // the end corner's on the other.
     const auto [other_seed, chord_seed] = attach_chord(edit, start, end, same_corner, chord);
 
-    const auto first_profile = model.profile_key(other_seed);
-    const auto second_profile = model.profile_key(chord_seed);
+    removal::ProfileLookup split_profiles(model);
+    const auto first_profile = split_profiles.key(other_seed);
+    const auto second_profile = split_profiles.key(chord_seed);
     VOREL_CHECK((first_profile == source_profile && !second_profile) ||
                     (second_profile == source_profile && !first_profile),
                 "a chord split must retain one source profile and create one split profile");

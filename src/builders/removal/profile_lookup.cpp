@@ -45,11 +45,11 @@ std::optional<ProfileKey> ProfileLookup::read_key(const std::vector<Dart>& darts
     // Live keys order as their slots do, the order the index enters them in.
     std::ranges::sort(candidates);
     ProfileKey held = candidates.front();
-    const auto* transaction = model_->active_transaction();
-    if (transaction == nullptr) return held;
+    if (candidates.size() == 1) return held;
+    const auto& order = model_->transaction_key_order();
+    if (!order) return held;
     for (std::size_t i = 1; i < candidates.size(); ++i) {
-        if (!order_) order_.emplace(transaction->events, transaction->snapshot);
-        if (order_->prefers_candidate(held, candidates[i])) held = candidates[i];
+        if (order->prefers_candidate(held, candidates[i])) held = candidates[i];
     }
     return held;
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "model/model.h"
-#include "model/transaction_key_order.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
 
@@ -48,7 +47,6 @@ private:
     // Each live profile's dart with the keys on it, in slot order; read on
     // the first `key`.
     std::optional<std::unordered_map<topology::Dart, std::vector<topology::ProfileKey>>> profiles_at_;
-    std::optional<model::TransactionKeyOrder> order_;
 };
 
 }  // namespace vorel::builders::removal
