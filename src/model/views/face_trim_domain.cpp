@@ -97,7 +97,7 @@ std::vector<double> period_shifts(double lo, double hi, double piece_lo, double 
 // meets the side: the polygon runs from X to E, on along the chain's start
 // moved by one period to X moved so, up to the row, along it and down to
 // X. Left as it is when it does not have that shape.
-std::vector<Point2> started_nearest_the_row(std::vector<Point2> polyline, const LoopKind::Capping& cap) {
+std::vector<Point2> started_nearest_the_row(std::vector<Point2> polyline, const topology::CappingLoop& cap) {
     const bool along_u = cap.axis == geometry::dim2::Axis2::U;
     const auto along = [&](Point2 p) { return along_u ? p.x : p.y; };
     const auto across = [&](Point2 p) { return along_u ? p.y : p.x; };
@@ -151,13 +151,16 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
     for (const auto& loop : trim.domain_.loops) {
         trim.polylines_.push_back(loop.adaptive_polyline(polyline_depth, trim.effective_tolerance_));
     }
-    const auto loops = face.loops();
-    for (const auto& loop : loops) {
-        const auto* cap = loop.kind().get_if<LoopKind::Capping>();
-        if (cap != nullptr && !trim.polylines_.empty()) {
-            trim.polylines_.front() = started_nearest_the_row(std::move(trim.polylines_.front()), *cap);
+    // A cap is told by its loop definition, without walking the loop.
+    const auto* definitions = face.model().faces().get(face.key())->boundary.loop_list();
+    if (definitions != nullptr && !trim.polylines_.empty()) {
+        for (const auto& definition : *definitions) {
+            if (const auto* cap = std::get_if<topology::CappingLoop>(&definition.value)) {
+                trim.polylines_.front() = started_nearest_the_row(std::move(trim.polylines_.front()), *cap);
+            }
         }
     }
+    const auto loops = face.loops();
     const bool only_holes = std::ranges::all_of(loops,
                                                 [](const Loop& loop) { return loop.kind().is<LoopKind::Inner>(); });
     if (only_holes) trim.surface_box_ = natural_box(face.model().faces().get(face.key())->surface);
