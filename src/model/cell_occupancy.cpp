@@ -36,12 +36,14 @@ std::vector<Dart> solid_seeds(const topology::SolidAttr& solid) {
 }
 
 // The check of one entity: its seeds inside the map lie in one dim-cell.
-std::optional<CellOccupancyError> occupancy_error(const topology::GMap& map, topology::OrbitMarks& marks,
-                                                  const EntityOwner& entity, const std::vector<Dart>& seeds, Dim dim) {
+// The representatives come from the model's tables, which the commit's
+// other stages and its readers share.
+std::optional<CellOccupancyError> occupancy_error(const Model& model, const EntityOwner& entity,
+                                                  const std::vector<Dart>& seeds, Dim dim) {
     std::optional<std::pair<Dart, Dart>> reference;  // (seed, representative)
     for (Dart seed : seeds) {
-        if (seed.value >= map.dart_count()) continue;
-        const Dart representative = map.cell_representative(seed, dim, marks);
+        if (seed.value >= model.topology().dart_count()) continue;
+        const Dart representative = model.cell_representative(seed, dim);
         if (!reference) {
             reference.emplace(seed, representative);
         } else if (representative != reference->second) {
@@ -65,18 +67,15 @@ std::string CellOccupancyError::debug() const {
 }
 
 std::expected<void, CellOccupancyError> validate_cell_occupancy(const Model& model) {
-    const auto& map = model.topology();
     std::optional<CellOccupancyError> first_error;
     const auto note = [&first_error](std::optional<CellOccupancyError> error) {
         if (error && !first_error) first_error = std::move(error);
     };
-    // One mask for every walk, so each costs its cell's size only.
-    topology::OrbitMarks marks;
     for (const auto& [key, face] : model.faces()) {
-        note(occupancy_error(map, marks, EntityOwner::face(key), face_seeds(face), Dim::Two));
+        note(occupancy_error(model, EntityOwner::face(key), face_seeds(face), Dim::Two));
     }
     for (const auto& [key, solid] : model.solids()) {
-        note(occupancy_error(map, marks, EntityOwner::solid(key), solid_seeds(solid), Dim::Three));
+        note(occupancy_error(model, EntityOwner::solid(key), solid_seeds(solid), Dim::Three));
     }
     if (first_error) return std::unexpected(*first_error);
     return {};

@@ -127,6 +127,25 @@ const DerivedCellIndexes::SolidIndex& DerivedCellIndexes::solids(const Model& mo
     });
 }
 
+void DerivedCellIndexes::drop(ModelParts changed) {
+    using Part = ModelParts::Part;
+    const auto drop_if = [changed](auto& cell, ModelParts inputs) {
+        if (changed.meets(inputs)) cell.reset();
+    };
+    // The tie-breaks read the log; every keyed table but the sheets' uses
+    // them. A profile's wire turns across the cut edges the embedding names;
+    // a sheet's shell is traced through the owners of faces and volumes.
+    drop_if(order_, Part::Log);
+    drop_if(vertices_, ModelParts(Part::Vertices) | Part::Map | Part::Log);
+    drop_if(edges_, ModelParts(Part::Edges) | Part::Map | Part::Log);
+    drop_if(profiles_, ModelParts(Part::Profiles) | Part::Map | Part::Embedding | Part::Log);
+    drop_if(faces_, ModelParts(Part::Faces) | Part::Map | Part::Log);
+    drop_if(sheets_, ModelParts::shell_components() | Part::Sheets);
+    drop_if(solids_, ModelParts(Part::Solids) | Part::Map | Part::Log);
+    for (auto& table : representatives_) drop_if(table, Part::Map);
+    drop_if(cut_edges_, ModelParts(Part::Map) | Part::Embedding);
+}
+
 void DerivedCellIndexes::build_all(const Model& model) const {
     static_cast<void>(vertices(model));
     static_cast<void>(edges(model));
@@ -134,6 +153,13 @@ void DerivedCellIndexes::build_all(const Model& model) const {
     static_cast<void>(faces(model));
     static_cast<void>(sheets(model));
     static_cast<void>(solids(model));
+}
+
+bool DerivedCellIndexes::is_started() const {
+    const bool any_representatives = std::ranges::any_of(representatives_,
+                                                         [](const auto& table) { return table.is_built(); });
+    return vertices_.is_built() || edges_.is_built() || profiles_.is_built() || faces_.is_built() ||
+           sheets_.is_built() || solids_.is_built() || any_representatives || cut_edges_.is_built();
 }
 
 bool DerivedCellIndexes::is_built() const {

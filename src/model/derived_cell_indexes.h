@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/model_parts.h"
 #include "model/once_cell.h"
 #include "model/transaction_key_order.h"
 #include "topology/cell_key.h"
@@ -24,7 +25,8 @@ class Model;
 // kind name one cell, `Model::prefer_transaction_key` decides, except for
 // sheets, where the later record holds a shared dart. A reader that asks for
 // edges only never pays for walking shells or wires. The owner passes itself
-// to every accessor and drops the whole object whenever its state changes.
+// to every accessor and, whenever its state changes, drops the kinds read
+// from the parts that changed (`drop`).
 class DerivedCellIndexes {
 public:
     using VertexIndex = std::unordered_map<topology::Dart, topology::VertexKey>;
@@ -51,12 +53,16 @@ public:
     // table of edge representatives.
     [[nodiscard]] const std::optional<std::unordered_set<topology::Dart>>& cut_edges(const Model& model) const;
 
+    // Empties every table read from one of `changed`, keeping the others.
+    // Only with exclusive access to the owner.
+    void drop(ModelParts changed);
+
     // Builds every kind not built yet.
     void build_all(const Model& model) const;
     // Whether every kind is built.
     [[nodiscard]] bool is_built() const;
-    // Whether any kind has been built.
-    [[nodiscard]] bool is_started() const { return order_.is_built(); }
+    // Whether any table has been built: a kind, representatives or cut edges.
+    [[nodiscard]] bool is_started() const;
 
     // The summary of the active transaction's log, made once for every kind
     // (none without a transaction).

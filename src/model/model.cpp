@@ -2,7 +2,9 @@
 #include "model/transaction_key_order.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "model/profile_iterator.h"
 #include "support/check.h"
@@ -66,42 +68,67 @@ void Model::reset_derived() {
 
 void Model::invalidate_derived_indexes() { reset_derived(); }
 
+void Model::drop_derived(ModelParts changed) {
+    derived_->drop(changed);
+    if (changed.meets(ModelParts::embedding_index())) embedding_index_->reset();
+    cache_->drop(changed);
+}
+
 const DerivedCellIndexes& Model::derived_indexes() const {
     derived_->build_all(*this);
     return *derived_;
 }
 
 topology::GMap& Model::edit_topology() {
-    invalidate_derived_indexes();
+    drop_derived(ModelParts::Map);
     return topology_;
 }
 VertexStore& Model::edit_vertices() {
-    invalidate_derived_indexes();
+    drop_derived(ModelParts::Vertices);
     return vertices_;
 }
 EdgeStore& Model::edit_edges() {
-    invalidate_derived_indexes();
+    drop_derived(ModelParts::Edges);
     return edges_;
 }
 ProfileStore& Model::edit_profiles() {
-    invalidate_derived_indexes();
+    drop_derived(ModelParts::Profiles);
     return profiles_;
 }
 FaceStore& Model::edit_faces() {
-    invalidate_derived_indexes();
+    drop_derived(ModelParts::Faces);
     return faces_;
 }
 SheetStore& Model::edit_sheets() {
-    invalidate_derived_indexes();
+    drop_derived(ModelParts::Sheets);
     return sheets_;
 }
 SolidStore& Model::edit_solids() {
-    invalidate_derived_indexes();
+    drop_derived(ModelParts::Solids);
     return solids_;
 }
 topology::embedding::Embedding& Model::edit_embedding() {
-    invalidate_derived_indexes();
+    drop_derived(ModelParts::Embedding);
     return embedding_;
+}
+
+bool Model::assign_datum(const topology::edit::EditKey& key) {
+    return std::visit(
+        [this](const auto& k) {
+            using Key = std::remove_cvref_t<decltype(k)>;
+            auto* record = [&]() {
+                if constexpr (std::is_same_v<Key, topology::VertexKey>) return vertices_.get(k);
+                if constexpr (std::is_same_v<Key, topology::EdgeKey>) return edges_.get(k);
+                if constexpr (std::is_same_v<Key, topology::ProfileKey>) return profiles_.get(k);
+                if constexpr (std::is_same_v<Key, topology::FaceKey>) return faces_.get(k);
+                if constexpr (std::is_same_v<Key, topology::SheetKey>) return sheets_.get(k);
+                if constexpr (std::is_same_v<Key, topology::SolidKey>) return solids_.get(k);
+            }();
+            if (record == nullptr) return false;
+            record->data.emplace();
+            return true;
+        },
+        key.value);
 }
 
 std::vector<EmbeddedCell> Model::entity_anchors() const {
@@ -114,6 +141,17 @@ std::vector<EmbeddedCell> Model::entity_anchors() const {
         anchors.push_back({Dim::Three, solid.outer_shell, EntityOwner::solid(key)});
     }
     return anchors;
+}
+
+std::expected<void, topology::embedding::EmbeddingError> Model::check_embedding_index() const {
+    if (embedding_index_->is_built()) return {};
+    auto index = EmbeddingIndex::build_with_anchors(topology_, embedding_, entity_anchors());
+    if (!index) return std::unexpected(index.error());
+    static_cast<void>(embedding_index_->get_or_init([&] {
+        ++derived_builds_;
+        return std::move(*index);
+    }));
+    return {};
 }
 
 const EmbeddingIndex& Model::embedding_index() const {
@@ -197,10 +235,14 @@ bool Model::prefers_candidate(const topology::edit::EditKey& existing, const top
 void Model::log_event(topology::edit::EditEvent event) {
     VOREL_CHECK(transaction_ != nullptr, "model events require an active transaction");
     // Merges and creations decide which key the indexes prefer.
-    invalidate_derived_indexes();
+    drop_derived(ModelParts::Log);
     transaction_->events.push_back(std::move(event));
 }
 
-std::unique_ptr<TransactionState> Model::take_transaction() { return std::move(transaction_); }
+std::unique_ptr<TransactionState> Model::take_transaction() {
+    // Without the log the indexes fall back to the existing key.
+    if (transaction_) drop_derived(ModelParts::Log);
+    return std::move(transaction_);
+}
 
 }  // namespace vorel::model

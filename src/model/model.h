@@ -11,6 +11,7 @@
 #include "model/derived_cell_indexes.h"
 #include "model/edit/model_edit_error.h"
 #include "model/merge_selection.h"
+#include "model/model_parts.h"
 #include "model/once_cell.h"
 #include "model/realization_cache.h"
 #include "support/slot_map.h"
@@ -59,8 +60,9 @@ class Face;
 // That is the persistent state, which a copy carries. Beside it the model
 // keeps derived data built on first use (the derived cell indexes, the
 // embedding index, a realization cache) and the active transaction; none of
-// it is ever copied, and every change of the persistent state through the
-// `edit_*` accessors drops the derived data first.
+// it is ever copied. Every change of the persistent state through the
+// `edit_*` accessors, and every event logged, first drops the derived data
+// read from the part it changes (see `ModelParts`); the rest stays.
 //
 // A model is changed only with exclusive access; readers may share it, and
 // the derived data is built at most once per state even then.
@@ -96,7 +98,8 @@ public:
     [[nodiscard]] std::uint64_t revision() const { return revision_; }
 
     // Mutable access to one part of the persistent state for the edit
-    // operations; each drops the derived data before handing it out.
+    // operations; each drops the derived data read from that part before
+    // handing it out.
     [[nodiscard]] topology::GMap& edit_topology();
     [[nodiscard]] VertexStore& edit_vertices();
     [[nodiscard]] EdgeStore& edit_edges();
@@ -105,12 +108,19 @@ public:
     [[nodiscard]] SheetStore& edit_sheets();
     [[nodiscard]] SolidStore& edit_solids();
     [[nodiscard]] topology::embedding::Embedding& edit_embedding();
+    // Gives the record `key` names a fresh datum, in place: no derived data
+    // reads record data, so all of it stays. False when no record is live
+    // under `key`.
+    bool assign_datum(const topology::edit::EditKey& key);
     // Sets the revision (the commit's last step); the derived data stays.
     void set_revision(std::uint64_t revision) { revision_ = revision; }
 
     // Drops the derived cell indexes and the embedding index and replaces the
     // realization cache by an empty one. Never fails.
     void invalidate_derived_indexes();
+    // Drops the derived data read from any of `changed` and keeps the rest.
+    // Never fails.
+    void drop_derived(ModelParts changed);
     [[nodiscard]] bool has_derived_indexes() const { return derived_->is_started(); }
     [[nodiscard]] bool has_embedding_index() const { return embedding_index_->is_built(); }
     // How many times this model built its derived cell indexes or its
@@ -133,6 +143,11 @@ public:
     // first use. A model whose records do not describe its map is an internal
     // failure.
     [[nodiscard]] const topology::embedding::EmbeddingIndex& embedding_index() const;
+    // Whether the embedding with the anchors describes the map: builds the
+    // embedding index unless it is built, and keeps it when the build
+    // succeeds, so that the readers after a check find it. The build's
+    // error otherwise, with nothing kept.
+    [[nodiscard]] std::expected<void, topology::embedding::EmbeddingError> check_embedding_index() const;
     [[nodiscard]] RealizationCache& realization_cache() const { return *cache_; }
 
     // The smallest dart of the dim-cell of `dart`, as
@@ -183,8 +198,8 @@ public:
     // curve of the edge through it; none without either, and none for a line
     // or helix edge, whose curve has no finite start.
     [[nodiscard]] std::optional<geometry::Point3> point_at_dart(Dart dart) const;
-    // Drops the derived data, then removes the embedding records of every
-    // dart of the 0-cell of `dart`. Logs no event.
+    // Drops the derived data read from the embedding, then removes the
+    // embedding records of every dart of the 0-cell of `dart`. Logs no event.
     void disown_cell(Dart dart);
 
     // Which of two keys of one kind that name one cell holds it in the
@@ -203,10 +218,11 @@ public:
     // The active transaction, or null.
     [[nodiscard]] const TransactionState* active_transaction() const { return transaction_.get(); }
     // Appends `event` to the active transaction's log and drops the derived
-    // data, whose tie-breaks read the log. Without a transaction an internal
+    // data whose tie-breaks read the log. Without a transaction an internal
     // failure "model events require an active transaction".
     void log_event(topology::edit::EditEvent event);
-    // Takes the active transaction out of the model (the commit's first step).
+    // Takes the active transaction out of the model (the commit's first step),
+    // dropping the derived data that read its log.
     [[nodiscard]] std::unique_ptr<TransactionState> take_transaction();
 
     // Runs `step` with an edit handle over this model inside a transaction:

@@ -134,7 +134,7 @@ std::optional<geometry::Point3> Model::point_at_dart(Dart dart) const {
 }
 
 void Model::disown_cell(Dart dart) {
-    invalidate_derived_indexes();
+    drop_derived(ModelParts::Embedding);
     auto& vertex_records = embedding_.cells[0];
     for (Dart walked : topology_.cell(dart, Dim::Zero)) vertex_records.erase(walked);
 }

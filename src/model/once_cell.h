@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -22,6 +23,15 @@ public:
     }
 
     [[nodiscard]] bool is_built() const { return built_.load(std::memory_order_acquire); }
+
+    // Empties the cell for a fresh computation. Only with exclusive access:
+    // no reader may be inside `get_or_init` or hold the value.
+    void reset() {
+        std::destroy_at(&flag_);
+        std::construct_at(&flag_);
+        value_.reset();
+        built_.store(false, std::memory_order_release);
+    }
 
 private:
     mutable std::once_flag flag_;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "geometry/dim3/trimmed_curve.h"
+#include "model/model_parts.h"
 #include "model/views/face_loop_cycles.h"
 #include "model/views/face_realization.h"
 #include "topology/cell_key.h"
@@ -77,6 +78,11 @@ public:
         return entries_.size();
     }
 
+    void clear() {
+        auto guard = lock();
+        entries_.clear();
+    }
+
 private:
     [[nodiscard]] std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(mutex_); }
 
@@ -85,16 +91,39 @@ private:
 };
 
 // The computed realizations of a model's cells: edge realizations (trimmed
-// curves) and face realizations (per face view orientation), created and emptied with the model's other derived data.
-// Entries carry the revision, so those of an earlier revision never match.
-// Beside them the traced boundary cycles of faces and the shell components
-// of darts (`Model::sheet_component_darts`), which any change of the model
-// empties with the rest.
+// curves) and face realizations (per face view orientation), created and
+// emptied with the model's other derived data. Entries carry the revision,
+// so those of an earlier revision never match. Beside them the traced
+// boundary cycles of faces and the shell components of darts
+// (`Model::sheet_component_darts`). A change of the model empties the maps
+// read from the parts it changed (`drop`).
 struct RealizationCache {
     RealizationMap<topology::EdgeKey, geometry::dim3::TrimmedCurve> edges;
     RealizationMap<topology::FaceKey, views::FaceRealization> faces;
     RealizationMap<topology::FaceKey, views::FaceLoopCycles> face_loops;
     RealizationMap<topology::Dart, std::vector<topology::Dart>> sheet_components;
+
+    // Empties the maps read from one of `changed`. Realizations read curves,
+    // surfaces, points and loops of any kind, so only the log leaves them;
+    // a face's cycles follow the owners of its edges and its own region,
+    // and a shell those of faces and volumes.
+    void drop(ModelParts changed) {
+        using Part = ModelParts::Part;
+        if (changed.meets(ModelParts::state())) {
+            edges.clear();
+            faces.clear();
+        }
+        if (changed.meets(ModelParts(Part::Map) | Part::Embedding | Part::Edges | Part::Faces)) face_loops.clear();
+        if (changed.meets(ModelParts::shell_components())) sheet_components.clear();
+    }
+
+    // Empties the maps whose entries carry the revision, which no request of
+    // a later revision matches.
+    void drop_revision() {
+        edges.clear();
+        faces.clear();
+        face_loops.clear();
+    }
 };
 
 }  // namespace vorel::model

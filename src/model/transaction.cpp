@@ -57,22 +57,23 @@ Stage check_solid_sheets(const Model& model) {
 }
 
 // Whether the embedding with the model's anchors describes its map. The
-// index built here is dropped.
+// index built here stays with the model for the stages after the check, and
+// for the readers after the commit while nothing it is laid from changes.
 Stage check_embedding(const Model& model) {
-    const auto anchors = model.entity_anchors();
-    const auto index = topology::embedding::EmbeddingIndex::build_with_anchors(model.topology(), model.embedding(),
-                                                                               anchors);
-    if (!index) return std::unexpected(edit::InvalidEmbedding{index.error()});
+    if (auto index = model.check_embedding_index(); !index)
+        return std::unexpected(edit::InvalidEmbedding{index.error()});
     return {};
 }
 
-// Every vertex record names its 0-cell by the cell's smallest dart.
+// Every vertex record names its 0-cell by the cell's smallest dart. Records
+// that already do are left alone, and with them the data derived from them.
 void canonicalize_vertex_darts(Model& model) {
     std::vector<std::pair<topology::VertexKey, Dart>> representatives;
-    topology::OrbitMarks marks;
     for (const auto& [key, vertex] : model.vertices()) {
-        representatives.emplace_back(key, model.topology().cell_representative(vertex.dart, Dim::Zero, marks));
+        const Dart representative = model.cell_representative(vertex.dart, Dim::Zero);
+        if (representative != vertex.dart) representatives.emplace_back(key, representative);
     }
+    if (representatives.empty()) return;
     auto& vertices = model.edit_vertices();
     for (const auto& [key, dart] : representatives) vertices.get(key)->dart = dart;
 }
@@ -107,9 +108,8 @@ Stage run_commit_stages(Model& edited, const TransactionState& state) {
     if (auto occupancy = validate_cell_occupancy(edited); !occupancy) {
         return std::unexpected(edit::InvalidCellOccupancy{occupancy.error()});
     }
-    // Reconciliation and the vertex darts changed records under derived data
-    // built before them.
-    edited.invalidate_derived_indexes();
+    // Each record changed above dropped what was read from its kind; the
+    // rest, the embedding index just checked included, serves what follows.
     auto policy_events = edit::resolve_policy_events(edited, snapshot, events, lineage);
     return edit::apply_policy_events(edited, snapshot, policy_events, edit::PreservePayload{});
 }
@@ -124,7 +124,7 @@ std::expected<void, ModelEditError> Model::commit_active_transaction() {
             *this = std::move(state->snapshot);
             return committed;
         }
-        invalidate_derived_indexes();
+        // What the stages built and nothing changed since is kept.
         static_cast<void>(derived_indexes());
     } catch (...) {
         // A stage that ends in an internal failure may have changed records
@@ -133,6 +133,7 @@ std::expected<void, ModelEditError> Model::commit_active_transaction() {
         throw;
     }
     revision_ = state->snapshot.revision() + 1;
+    cache_->drop_revision();
     return {};
 }
 

@@ -91,7 +91,6 @@ std::expected<void, ModelEditError> ModelEdit::sew(Dim dim, Dart a, Dart b) {
 }
 
 void ModelEdit::log_created(EditOrigin origin, EditKey key) {
-    model_->invalidate_derived_indexes();
     model_->log_event(EditEvent::created(std::move(origin), key));
 }
 

@@ -26,7 +26,7 @@ using topology::edit::EditOrigin;
 // of its own. The operations that register a record log its creation in the
 // active transaction; those that only touch the map or the embedding log
 // nothing and need no transaction. Every change drops the model's derived
-// data; a failed check changes nothing. Links are not validated here: the
+// data read from the parts it changes; a failed check changes nothing. Links are not validated here: the
 // commit rejects a map that breaks the involution rules.
 class ModelEdit {
 public:
@@ -98,7 +98,7 @@ public:
     topology::DartRenumbering remove_isolated_darts(std::span<const Dart> darts);
 
 private:
-    // Drops the derived data and logs the creation of `key`.
+    // Logs the creation of `key` (which drops the data the log decides).
     void log_created(EditOrigin origin, topology::edit::EditKey key);
 
     Model* model_;

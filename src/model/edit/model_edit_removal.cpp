@@ -79,19 +79,16 @@ Dart renumbered(const DartRenumbering& renumbering, Dart dart) {
 }  // namespace
 
 void ModelEdit::merge_vertices_into(VertexKey first, VertexKey second) {
-    model_->invalidate_derived_indexes();
     model_->edit_embedding().retarget(EntityOwner::vertex(second), EntityOwner::vertex(first));
     model_->log_event(EditEvent::merged(first, second));
 }
 
 void ModelEdit::merge_edges_into(EdgeKey first, EdgeKey second) {
-    model_->invalidate_derived_indexes();
     model_->edit_embedding().retarget(EntityOwner::edge(second), EntityOwner::edge(first));
     model_->log_event(EditEvent::merged(first, second));
 }
 
 void ModelEdit::merge_faces_into(FaceKey first, FaceKey second) {
-    model_->invalidate_derived_indexes();
     model_->edit_embedding().retarget(EntityOwner::face(second), EntityOwner::face(first));
     model_->log_event(EditEvent::merged(first, second));
 }
@@ -99,7 +96,6 @@ void ModelEdit::merge_faces_into(FaceKey first, FaceKey second) {
 std::optional<topology::VertexAttr> ModelEdit::remove_vertex(VertexKey key) {
     if (!model_->contains(key)) return std::nullopt;
     auto removed = model_->edit_vertices().remove(key);
-    model_->invalidate_derived_indexes();
     model_->edit_embedding().disown(EntityOwner::vertex(key));
     model_->log_event(EditEvent::removed(key));
     return removed;
@@ -108,7 +104,6 @@ std::optional<topology::VertexAttr> ModelEdit::remove_vertex(VertexKey key) {
 std::optional<topology::EdgeAttr> ModelEdit::remove_edge(EdgeKey key) {
     if (!model_->contains(key)) return std::nullopt;
     auto removed = model_->edit_edges().remove(key);
-    model_->invalidate_derived_indexes();
     model_->edit_embedding().disown(EntityOwner::edge(key));
     model_->log_event(EditEvent::removed(key));
     return removed;
@@ -117,7 +112,6 @@ std::optional<topology::EdgeAttr> ModelEdit::remove_edge(EdgeKey key) {
 std::optional<topology::FaceAttr> ModelEdit::remove_face(FaceKey key) {
     if (!model_->contains(key)) return std::nullopt;
     auto removed = model_->edit_faces().remove(key);
-    model_->invalidate_derived_indexes();
     model_->edit_embedding().disown(EntityOwner::face(key));
     model_->log_event(EditEvent::removed(key));
     return removed;
@@ -126,7 +120,6 @@ std::optional<topology::FaceAttr> ModelEdit::remove_face(FaceKey key) {
 void ModelEdit::remove_profile(ProfileKey key) {
     if (!model_->contains(key)) return;
     static_cast<void>(model_->edit_profiles().remove(key));
-    model_->invalidate_derived_indexes();
     model_->log_event(EditEvent::removed(key));
 }
 
@@ -185,7 +178,6 @@ std::expected<void, ModelEditError> ModelEdit::remove_faces(std::span<const Face
     for (const ProfileKey key : profile_plan) remove_profile(key);
     for (const auto& [key, replacement] : edge_plan) {
         if (replacement) {
-            model_->invalidate_derived_indexes();
             edge_attr_mut_unchecked(key).dart = *replacement;
         } else {
             static_cast<void>(remove_edge(key));
@@ -197,7 +189,6 @@ std::expected<void, ModelEditError> ModelEdit::remove_faces(std::span<const Face
             static_cast<void>(remove_vertex(plan.key));
             continue;
         }
-        model_->invalidate_derived_indexes();
         auto* attr = model_->edit_vertices().get(plan.key);
         VOREL_CHECK(attr != nullptr, "vertex attribute should be in the map");
         attr->dart = plan.seeds.front();
@@ -222,7 +213,6 @@ std::expected<void, ModelEditError> ModelEdit::remove_faces(std::span<const Face
 }
 
 DartRenumbering ModelEdit::remove_isolated_darts(std::span<const Dart> darts) {
-    model_->invalidate_derived_indexes();
     const DartSet removed(darts.begin(), darts.end());
     const GMap& map = model_->topology();
 

@@ -35,21 +35,7 @@ const topology::StandardDatum& datum_of(const Model& model, const EditKey& key) 
 
 // Sets the datum of the record `key` names; no record is an internal failure.
 void assign(Model& model, const EditKey& key) {
-    const auto set = [&key](auto* record) {
-        VOREL_CHECK(record != nullptr, std::string(key.entity()) + " key should be in map");
-        record->data.emplace();
-    };
-    std::visit(
-        [&](const auto& k) {
-            using Key = std::remove_cvref_t<decltype(k)>;
-            if constexpr (std::is_same_v<Key, topology::VertexKey>) set(model.edit_vertices().get(k));
-            if constexpr (std::is_same_v<Key, topology::EdgeKey>) set(model.edit_edges().get(k));
-            if constexpr (std::is_same_v<Key, topology::ProfileKey>) set(model.edit_profiles().get(k));
-            if constexpr (std::is_same_v<Key, topology::FaceKey>) set(model.edit_faces().get(k));
-            if constexpr (std::is_same_v<Key, topology::SheetKey>) set(model.edit_sheets().get(k));
-            if constexpr (std::is_same_v<Key, topology::SolidKey>) set(model.edit_solids().get(k));
-        },
-        key.value);
+    VOREL_CHECK(model.assign_datum(key), std::string(key.entity()) + " key should be in map");
 }
 
 // A record of the transaction's start must exist; its datum may be unset

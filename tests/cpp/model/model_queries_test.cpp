@@ -127,8 +127,11 @@ TEST(DisownCell, RemovesTheRecordsOfTheWholeVertexCell) {
     records[0].emplace(Dart{2}, EntityOwner::face({1, 1}));
     records[1].emplace(Dart{0}, EntityOwner::face({1, 1}));
     (void)model.get_key<Cell0>(Dart{0});
+    (void)model.embedding_index();
     model.disown_cell(Dart{0});
-    EXPECT_FALSE(model.has_derived_indexes());
+    // The records lay the embedding index, not the vertex index.
+    EXPECT_FALSE(model.has_embedding_index());
+    EXPECT_TRUE(model.has_derived_indexes());
     EXPECT_EQ(model.embedding().cells[0].size(), 1u);
     EXPECT_TRUE(model.embedding().cells[0].contains(Dart{2}));
     EXPECT_EQ(model.embedding().cells[1].size(), 1u);

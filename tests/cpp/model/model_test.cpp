@@ -141,8 +141,9 @@ TEST(Model, EditAccessAndInvalidationDropTheDerivedData) {
     (void)model.embedding_index();
     ASSERT_TRUE(model.has_derived_indexes());
     ASSERT_TRUE(model.has_embedding_index());
+    // The embedding lays the embedding index; the vertex index never reads it.
     (void)model.edit_embedding();
-    EXPECT_FALSE(model.has_derived_indexes());
+    EXPECT_TRUE(model.has_derived_indexes());
     EXPECT_FALSE(model.has_embedding_index());
     EXPECT_EQ(model.get_key<Cell0>(Dart{0}), (topology::VertexKey{1, 1}));
     // Folding the edge {4, 5} onto itself joins its two ends.

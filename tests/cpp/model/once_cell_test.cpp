@@ -45,5 +45,17 @@ TEST(OnceCell, AComputationThatThrowsLeavesTheCellForTheNextCaller) {
     EXPECT_TRUE(cell.is_built());
 }
 
+TEST(OnceCell, ResetEmptiesTheCellForOneMoreComputation) {
+    OnceCell<int> cell;
+    cell.reset();
+    EXPECT_FALSE(cell.is_built());
+    EXPECT_EQ(cell.get_or_init([] { return 1; }), 1);
+    cell.reset();
+    EXPECT_FALSE(cell.is_built());
+    EXPECT_EQ(cell.get_or_init([] { return 2; }), 2);
+    EXPECT_EQ(cell.get_or_init([] { return 3; }), 2);
+    EXPECT_TRUE(cell.is_built());
+}
+
 }  // namespace
 }  // namespace vorel::model

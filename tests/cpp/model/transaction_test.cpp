@@ -344,7 +344,7 @@ TEST(Transaction, CommitEmptiesTheRealizationCache) {
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});
 }
 
-TEST(Transaction, CommitWithoutSheetsLeavesOnlyTheDerivedIndexes) {
+TEST(Transaction, CommitKeepsTheIndexesAndTheEmbeddingIndexItChecked) {
     Model model;
     const auto built = model.run_transaction([](ModelEdit& edit) -> StepResult {
         register_triangle(edit, add_triangle(edit), false);
@@ -352,7 +352,7 @@ TEST(Transaction, CommitWithoutSheetsLeavesOnlyTheDerivedIndexes) {
     });
     ASSERT_TRUE(built.has_value()) << built.error().debug();
     EXPECT_TRUE(model.has_derived_indexes());
-    EXPECT_FALSE(model.has_embedding_index());
+    EXPECT_TRUE(model.has_embedding_index());
     EXPECT_EQ(model.realization_cache().edges.size(), 0u);
     for (const auto& [key, profile] : model.profiles()) EXPECT_TRUE(profile.data.has_value());
     expect_valid_with_cells(model.topology(), {3, 3, 1, 1});

@@ -98,7 +98,8 @@ TEST(ReverseFaceWindingEdit, FlipsTheNormalInsideTheTransaction) {
     const auto& model = session.model();
     EXPECT_EQ(model::views::Face(model, face, false).normal_at(0.5, 0.5), (Vector3{0, 0, 1}));
     reverse_face_winding_edit(session.edit(), face);
-    EXPECT_FALSE(model.has_derived_indexes());
+    // The realization read before the change is gone with it.
+    EXPECT_EQ(model.realization_cache().faces.size(), 0u);
     EXPECT_EQ(model::views::Face(model, face, false).normal_at(0.5, 0.5), (Vector3{0, 0, -1}));
     session.commit_and_expect_cells({4, 4, 1, 1});
     EXPECT_EQ(model::views::Face(model, face, false).normal_at(0.5, 0.5), (Vector3{0, 0, -1}));

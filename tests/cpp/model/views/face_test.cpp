@@ -392,11 +392,17 @@ TEST(Face, ViewsBuildTheDerivedIndexesOncePerModelState) {
     EXPECT_EQ(shape.model.derived_build_count(), 2u);
     read_everything();
     EXPECT_EQ(shape.model.derived_build_count(), 2u);
-    // A change drops both; the next reads build them once again.
+    // The traced loops read no vertex, so a change of the vertices leaves
+    // them and the views need no embedding index.
     (void)shape.model.edit_vertices();
     read_everything();
+    EXPECT_EQ(shape.model.derived_build_count(), 2u);
+    // A change of the map drops the embedding index, which the next reads
+    // build once again; the log summary reads no map.
+    (void)shape.model.edit_topology();
     read_everything();
-    EXPECT_EQ(shape.model.derived_build_count(), 4u);
+    read_everything();
+    EXPECT_EQ(shape.model.derived_build_count(), 3u);
     expect_valid_with_cells(shape.model.topology(), {8, 9, 1, 1});
 }
 
