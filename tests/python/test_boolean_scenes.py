@@ -90,6 +90,17 @@ SCENES = {
          (-0.1353183343887852, -0.48547496428731113, 0.8637146562542972),
          (0.8404092412804249, -0.5179600636596077, -0.15946686058299286), 0.9179210358116339, 0.8733184963945926),
     ],
+    # A section leaves a face where it meets a circle or a block edge at a
+    # small angle: the crossing of the fitted pcurves lies farther along the
+    # edge than the contact tolerance, and is settled onto the exact point.
+    "shallow crossing": [
+        ((0.667487924829413, 0.7776084163109802, 0.715756215214957),
+         (0.31992025342828906, 0.6186204943505107, -0.7176069365717622),
+         (-0.4680217316602395, 0.7617359926801142, 0.44801108931519984), 0.7966146722294771, 2.1008885012381593),
+        ((2.187783337335468, 2.364212795027035, 1.7046338694217775),
+         (-0.7626348628526018, 0.5669334908028302, -0.31140726222731324),
+         (0.3402195147069536, -0.05787654440674829, -0.9385632570157959), 0.43226738912734836, 0.7427555329972275),
+    ],
     # Besides two sections from one circle of the wall to the other, a loop
     # of sections lies inside the wall: the circles are joined before the
     # loop becomes a hole. The cylinder cuts the block in two.

@@ -8,6 +8,7 @@
 
 #include "builders/boolean/turns.h"
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
+#include "geometry/dim3/intersections/curve_surface/refine_native_point.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean {
@@ -25,6 +26,7 @@ using geometry::dim3::TrimmedCurve;
 using geometry::nurbs::NurbsError;
 using model::views::FaceTrimDomain;
 using model::views::TrimClassification;
+using model::views::TrimCrossing;
 
 // Pieces no longer than this (normalised) vanish.
 constexpr double least_piece = 1e-9;
@@ -142,6 +144,60 @@ std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, 
     return {};
 }
 
+// The normalised parameter of native `t` on `curve`, an angle first moved by
+// whole turns next to the interval's middle; not clamped.
+double unclamped_parameter(const TrimmedCurve& curve, double t) {
+    const double t0 = curve.interval.start.value;
+    const double t1 = curve.interval.end.value;
+    if (curve.curve.is<geometry::dim3::Circle>() || curve.curve.is<geometry::dim3::Ellipse>()) {
+        t = nearest_turn_to(t, t0 + 0.5 * (t1 - t0));
+    }
+    return t1 == t0 ? 0.0 : (t - t0) / (t1 - t0);
+}
+
+// Whether native `t` lies on the trimmed `curve`, or past one of its ends by
+// at most `distance`.
+bool is_on_piece(const TrimmedCurve& curve, double t, double distance) {
+    const double s = unclamped_parameter(curve, t);
+    if (s >= 0.0 && s <= 1.0) return true;
+    return within(curve.curve.point_at(t), point_at(curve, s < 0.0 ? 0.0 : 1.0), distance);
+}
+
+double sine_between(const geometry::Vector3& a, const geometry::Vector3& b) {
+    const double lengths = a.length() * b.length();
+    return lengths > 0.0 ? cross(a, b).length() / lengths : 0.0;
+}
+
+// The branch parameter of a trim crossing moved onto the exact point where
+// the boundary edge it meets (on the face's surface) meets the other
+// surface. The crossing comes from fitted pcurves: off the exact point by at
+// most about the contact tolerance `snap_distance` across the edge, but
+// where the branch meets the edge at a small angle phi by up to
+// snap_distance / sin(phi) along it, too far for the point contact there to
+// be found. The refined point is kept when it lies on the edge, on the
+// branch, and within that window of the crossing; otherwise, and for the
+// ends of an overlap, the crossing stays.
+double refined_crossing(const TrimmedCurve& branch, const TrimCrossing& crossing, const FaceTrimDomain& domain,
+                        const geometry::dim3::Surface& other, Point2 other_uv, double snap_distance,
+                        const BooleanOptions& options) {
+    if (crossing.overlap_end) return crossing.t;
+    const Point3 estimate = point_at(branch, crossing.t);
+    const TrimmedCurve& edge = domain.domain().loops.at(crossing.loop).curves.at(crossing.piece).curve;
+    const auto& tolerances = options.intersection;
+    const auto refined =
+        geometry::dim3::intersections::curve_surface::refine_native_point(edge.curve, other,
+                                                                          edge.curve.parameter_at(estimate), other_uv,
+                                                                          tolerances.linear_tolerance,
+                                                                          tolerances.max_newton_iterations);
+    if (!refined || !is_on_piece(edge, refined->t, snap_distance)) return crossing.t;
+    const double s = normalized_parameter_of(branch, refined->point);
+    if (!within(point_at(branch, s), refined->point, snap_distance)) return crossing.t;
+    const double sine = sine_between(edge.curve.derivative_at(refined->t, 1),
+                                     branch.curve.derivative_at(branch.interval.at(NormalizedParam{s}).value, 1));
+    if (!(geometry::distance(estimate, refined->point) * sine <= snap_distance)) return crossing.t;
+    return s;
+}
+
 // The branch's pcurve on a face moved next to the face's domain.
 std::expected<TrimmedCurve2, BooleanError> pcurve_near_face(const TrimmedCurve2& pcurve,
                                                             const geometry::dim3::Surface& surface,
@@ -173,12 +229,23 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
     if (!second_pcurve) return std::unexpected(second_pcurve.error());
 
     const auto settings = crossing_settings(options);
-    std::vector<double> crossings;
-    if (!(*first_domain)->crossings(*first_pcurve, settings, crossings) ||
-        !(*second_domain)->crossings(*second_pcurve, settings, crossings)) {
+    std::vector<TrimCrossing> first_crossings;
+    std::vector<TrimCrossing> second_crossings;
+    if (!(*first_domain)->crossings(*first_pcurve, settings, first_crossings) ||
+        !(*second_domain)->crossings(*second_pcurve, settings, second_crossings)) {
         return std::unexpected(BooleanError::TrimIntersectionFailed{});
     }
     const auto& curve = branch.curve;
+    std::vector<double> crossings;
+    crossings.reserve(first_crossings.size() + second_crossings.size());
+    for (const auto& crossing : first_crossings) {
+        crossings.push_back(refined_crossing(curve, crossing, **first_domain, second_surface,
+                                             second_pcurve->point_at(crossing.t), snap_distance, options));
+    }
+    for (const auto& crossing : second_crossings) {
+        crossings.push_back(refined_crossing(curve, crossing, **second_domain, first_surface,
+                                             first_pcurve->point_at(crossing.t), snap_distance, options));
+    }
     std::vector<Point3> crossing_points;
     crossing_points.reserve(crossings.size());
     for (const double c : crossings) crossing_points.push_back(point_at(curve, c));

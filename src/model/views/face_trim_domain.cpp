@@ -218,6 +218,15 @@ double FaceTrimDomain::boundary_distance(Point2 point) const {
 std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
     const geometry::dim2::TrimmedCurve2& curve, const intersections::CurveIntersectionOptions2& options,
     std::vector<double>& out) const {
+    std::vector<TrimCrossing> found;
+    const auto done = crossings(curve, options, found);
+    for (const auto& crossing : found) out.push_back(crossing.t);
+    return done;
+}
+
+std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
+    const geometry::dim2::TrimmedCurve2& curve, const intersections::CurveIntersectionOptions2& options,
+    std::vector<TrimCrossing>& out) const {
     const bool wraps = domain_.periods[0] || domain_.periods[1];
     std::optional<Box> curve_box;
     if (wraps) curve_box = hull_box(curve);
@@ -235,8 +244,9 @@ std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
         images.emplace_back(shift, std::move(*moved));
         return &images.back().second;
     };
-    for (const auto& loop : domain_.loops) {
-        for (const auto& piece : loop.curves) {
+    for (std::size_t l = 0; l < domain_.loops.size(); ++l) {
+        for (std::size_t p = 0; p < domain_.loops[l].curves.size(); ++p) {
+            const auto& piece = domain_.loops[l].curves[p];
             std::array<std::vector<double>, 2> shifts{std::vector<double>{0.0}, std::vector<double>{0.0}};
             if (curve_box) {
                 if (const auto piece_box = hull_box(piece.pcurve)) {
@@ -257,10 +267,10 @@ std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
                     if (!hits) return std::unexpected(hits.error());
                     for (const auto& hit : hits->intersections) {
                         if (const auto* point = hit.get_if<intersections::CurveIntersection2::Point>()) {
-                            out.push_back(clamp_unit(point->t_a));
+                            out.push_back({clamp_unit(point->t_a), l, p, false});
                         } else if (const auto* overlap = hit.get_if<intersections::CurveIntersection2::Overlap>()) {
-                            out.push_back(clamp_unit(overlap->range_a.start));
-                            out.push_back(clamp_unit(overlap->range_a.end));
+                            out.push_back({clamp_unit(overlap->range_a.start), l, p, true});
+                            out.push_back({clamp_unit(overlap->range_a.end), l, p, true});
                         }
                     }
                 }

@@ -18,6 +18,19 @@ namespace vorel::model::views {
 
 class Face;
 
+// Where a curve meets one boundary piece of a face's trim: the normalised
+// parameter on the curve (clamped to [0, 1]), the piece as loop and piece
+// indices into the domain's loops, and whether it is an end of a stretch
+// along the piece rather than a point where they cross or touch.
+struct TrimCrossing {
+    double t = 0.0;
+    std::size_t loop = 0;
+    std::size_t piece = 0;
+    bool overlap_end = false;
+
+    friend bool operator==(const TrimCrossing&, const TrimCrossing&) = default;
+};
+
 // Where a parameter point lies against a face: inside or outside with the
 // distance to the nearest boundary polyline, or on a boundary piece.
 struct TrimClassification : support::VariantAccess<TrimClassification> {
@@ -78,6 +91,10 @@ public:
     [[nodiscard]] std::expected<void, geometry::dim2::intersections::IntersectionError> crossings(
         const geometry::dim2::TrimmedCurve2& curve,
         const geometry::dim2::intersections::CurveIntersectionOptions2& options, std::vector<double>& out) const;
+    // The same crossings, each with the boundary piece it meets.
+    [[nodiscard]] std::expected<void, geometry::dim2::intersections::IntersectionError> crossings(
+        const geometry::dim2::TrimmedCurve2& curve,
+        const geometry::dim2::intersections::CurveIntersectionOptions2& options, std::vector<TrimCrossing>& out) const;
 
     [[nodiscard]] const UnwrappedFaceDomain& domain() const { return domain_; }
     [[nodiscard]] const std::vector<std::vector<geometry::Point2>>& polylines() const { return polylines_; }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
+#include "builders/boolean/boolean_fixtures.h"
+#include "builders/boolean/operand.h"
 #include "builders/boolean/prism_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "model/edit/model_edit.h"
@@ -164,6 +167,81 @@ TEST(ComputeContacts, EndsAtTheFirstError) {
     const auto done = compute_contacts(prisms.model, recorder, BooleanOptions{}, contact_tolerance);
     ASSERT_FALSE(done.has_value());
     EXPECT_TRUE(done.error().is<BooleanError::MissingTrimCurve>());
+}
+
+// Block [0, 2]^3 and a tilted cylinder (origin, x and y directions of its
+// frame, radius, height) whose sections meet circles and block edges at
+// small angles. There a crossing of fitted pcurves lies some 3e-4 along
+// the edge from the exact point, beyond the contact tolerance (about
+// 1.5e-4), and unless it is refined the section's end misses the point
+// contact where the edge meets the other face: its loop does not close.
+TEST(ComputeContacts, EndsClippedSectionsOnThePointContactsOfShallowCrossings) {
+    struct Row {
+        const char* name;
+        Point3 origin;
+        geometry::Vector3 x;
+        geometry::Vector3 y;
+        double radius;
+        double height;
+    };
+    const std::vector<Row> rows = {
+        {"plane sections leaving the wall along a cap circle",
+         {0.667487924829413, 0.7776084163109802, 0.715756215214957},
+         {0.31992025342828906, 0.6186204943505107, -0.7176069365717622},
+         {-0.4680217316602395, 0.7617359926801142, 0.44801108931519984},
+         0.7966146722294771,
+         2.1008885012381593},
+        {"a wall section leaving a block face by a cap circle",
+         {2.187783337335468, 2.364212795027035, 1.7046338694217775},
+         {-0.7626348628526018, 0.5669334908028302, -0.31140726222731324},
+         {0.3402195147069536, -0.05787654440674829, -0.9385632570157959},
+         0.43226738912734836,
+         0.7427555329972275},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        model::Model model;
+        const auto frame = geometry::dim3::Frame::from_xy(row.origin, row.x, row.y);
+        const std::array solids =
+            {fixtures::copy_solid_into(model, *modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2, 2, 2)),
+             fixtures::copy_solid_into(model, *modeling::cylinder_at_with(frame, row.radius, row.height))};
+        std::array<OperandCells, 2> cells;
+        for (std::size_t k = 0; k < 2; ++k) cells[k] = *operand_cells(model, BooleanOperand::of(solids[k]));
+        const auto scale = operand_scale(model, cells);
+        ASSERT_TRUE(scale.has_value());
+        const auto budgets = BooleanTolerances::resolve(BooleanOptions{}.tolerance_policy, *scale);
+        ASSERT_TRUE(budgets.has_value());
+        ContactRecorder recorder{BooleanDiagnostics::fresh(*budgets), {}, cells, {}, {}};
+        const auto done = compute_contacts(model, recorder, with_intersection_budgets(BooleanOptions{}, *budgets),
+                                           budgets->contact_tolerance);
+        ASSERT_TRUE(done.has_value()) << done.error().display();
+
+        std::vector<Point3> points;
+        for (const auto& raw : recorder.raw) {
+            if (const auto* point = raw.get_if<RawIntersection::Point>()) points.push_back(point->point);
+        }
+        // Every end of an open section on a face lies on a point contact or
+        // on the end of another section there.
+        std::size_t ends = 0;
+        for (const auto& [face, imprints] : recorder.imprints) {
+            for (std::size_t i = 0; i < imprints.size(); ++i) {
+                const auto [start, end] = ends_of(imprints[i].curve);
+                if (geometry::distance(start, end) <= budgets->linear_tolerance) continue;
+                for (const Point3& at : {start, end}) {
+                    double nearest = std::numeric_limits<double>::infinity();
+                    for (const Point3& p : points) nearest = std::min(nearest, geometry::distance(p, at));
+                    for (std::size_t j = 0; j < imprints.size(); ++j) {
+                        if (j == i) continue;
+                        const auto [a, b] = ends_of(imprints[j].curve);
+                        nearest = std::min({nearest, geometry::distance(a, at), geometry::distance(b, at)});
+                    }
+                    EXPECT_LE(nearest, budgets->linear_tolerance) << face.debug();
+                    ++ends;
+                }
+            }
+        }
+        EXPECT_GT(ends, 0u);
+    }
 }
 
 // The intersection stage runs the contact step with the pair's budgets: a

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "geometry/dim3/sphere.h"
@@ -186,6 +187,37 @@ TEST(FaceTrimDomain, CrossingsAppendTheCurvesParametersPieceByPiece) {
     const auto refused = trim.crossings(fixtures::chart_segment({-1, 0.5}, {2, 0.5}), options, out);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(out, (std::vector<double>{0.5}));
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+TEST(FaceTrimDomain, CrossingRecordsNameThePieceMet) {
+    const auto square = fixtures::planar_unit_square();
+    const auto trim = trim_of(Face(square.model, square.key, false));
+    const CurveIntersectionOptions2 options{1e-9, 1e-10, 1e-9, 32, 1e-8, 48};
+
+    // Across the square at v = 0.5: the right side (piece 1), then the left
+    // side (piece 3), each a point.
+    std::vector<TrimCrossing> across;
+    ASSERT_TRUE(trim.crossings(fixtures::chart_segment({-1, 0.5}, {2, 0.5}), options, across).has_value());
+    ASSERT_EQ(across.size(), 2u);
+    EXPECT_NEAR(across[0].t, 2.0 / 3.0, 1e-9);
+    EXPECT_EQ(std::tuple(across[0].loop, across[0].piece, across[0].overlap_end), std::tuple(0u, 1u, false));
+    EXPECT_NEAR(across[1].t, 1.0 / 3.0, 1e-9);
+    EXPECT_EQ(std::tuple(across[1].loop, across[1].piece, across[1].overlap_end), std::tuple(0u, 3u, false));
+
+    // Along the top side (piece 2): both ends of the overlap are marked.
+    std::vector<TrimCrossing> along;
+    ASSERT_TRUE(trim.crossings(fixtures::chart_segment({1.5, 1}, {-0.5, 1}), options, along).has_value());
+    std::vector<double> ends;
+    for (const auto& crossing : along) {
+        if (!crossing.overlap_end) continue;
+        EXPECT_EQ(crossing.piece, 2u);
+        ends.push_back(crossing.t);
+    }
+    std::ranges::sort(ends);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_NEAR(ends[0], 0.25, 1e-9);
+    EXPECT_NEAR(ends[1], 0.75, 1e-9);
     expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
 }
 
