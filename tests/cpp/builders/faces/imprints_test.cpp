@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -225,6 +226,30 @@ void expect_parts_cover_wall(const model::Model& model, std::span<const topology
         area += std::abs(*view.boundary_signed_area());
     }
     EXPECT_NEAR(area, tau, 1e-9);
+}
+
+// Splits the wall along `imprints`, which must all be named by the splits,
+// into `faces` parts with `cells` after the commit; every part is bounded by
+// one outer loop alone and together they cover the wall.
+void expect_wall_split(EditSession& session, topology::FaceKey wall, std::span<const FaceImprint> imprints,
+                       std::size_t faces, const std::array<std::size_t, 4>& cells) {
+    const auto splits = split_face_by_imprints_edit(session.edit(), wall, imprints);
+    ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+    std::vector<topology::FaceKey> parts = {wall};
+    std::vector<std::size_t> named;
+    for (const auto& split : *splits) {
+        parts.push_back(split.new_face);
+        for (const auto index : named_imprints(split)) named.push_back(index);
+    }
+    std::ranges::sort(parts);
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    EXPECT_EQ(parts.size(), faces);
+    std::ranges::sort(named);
+    std::vector<std::size_t> all(imprints.size());
+    for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+    EXPECT_EQ(named, all);
+    session.commit_and_expect_cells(cells);
+    expect_parts_cover_wall(session.model(), parts, 0);
 }
 
 // Circles around a cylinder wall cut it into bands, one more than there are
@@ -461,24 +486,7 @@ TEST(SplitFaceByImprints, GeneratorsAcrossACylinderWallJoinItsLoopsThenCutIt) {
         const auto surface = session.model().faces().get(band.wall)->surface;
         std::vector<FaceImprint> imprints;
         for (const auto& [u, v0, v1] : row.lines) imprints.push_back(fixtures::wall_imprint(surface, {u, v0}, {u, v1}));
-        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
-        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
-        std::vector<topology::FaceKey> parts = {band.wall};
-        std::vector<std::size_t> named;
-        for (const auto& split : *splits) {
-            parts.push_back(split.new_face);
-            for (const auto index : named_imprints(split)) named.push_back(index);
-        }
-        std::ranges::sort(parts);
-        parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
-        EXPECT_EQ(parts.size(), row.faces);
-        std::ranges::sort(named);
-        std::vector<std::size_t> all(row.lines.size());
-        for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
-        EXPECT_EQ(named, all);
-        session.commit_and_expect_cells(row.cells);
-        // Every part is bounded by one outer loop alone.
-        expect_parts_cover_wall(session.model(), parts, 0);
+        expect_wall_split(session, band.wall, imprints, row.faces, row.cells);
     }
 }
 
@@ -526,23 +534,7 @@ TEST(SplitFaceByImprints, BentPathsAcrossACylinderWallJoinItsLoopsThenCutIt) {
                 imprints.push_back(fixtures::wall_imprint(surface, from, to));
             }
         }
-        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
-        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
-        std::vector<topology::FaceKey> parts = {band.wall};
-        std::vector<std::size_t> named;
-        for (const auto& split : *splits) {
-            parts.push_back(split.new_face);
-            for (const auto index : named_imprints(split)) named.push_back(index);
-        }
-        std::ranges::sort(parts);
-        parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
-        EXPECT_EQ(parts.size(), row.faces);
-        std::ranges::sort(named);
-        std::vector<std::size_t> all(imprints.size());
-        for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
-        EXPECT_EQ(named, all);
-        session.commit_and_expect_cells(row.cells);
-        expect_parts_cover_wall(session.model(), parts, 0);
+        expect_wall_split(session, band.wall, imprints, row.faces, row.cells);
     }
 }
 
