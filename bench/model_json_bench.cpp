@@ -38,11 +38,16 @@ void* operator new(std::size_t size) {
     note_allocation(block);
     return block;
 }
+// The replaced operator new takes its blocks from malloc, so free is the
+// matching release; the compiler cannot see that pairing here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* block) noexcept {
     if (block == nullptr) return;
     live_bytes -= malloc_usable_size(block);
     std::free(block);
 }
+#pragma GCC diagnostic pop
 void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
 
 namespace {

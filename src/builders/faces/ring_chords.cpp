@@ -81,12 +81,12 @@ const ImprintGraphPiece& whole_piece(const FaceImprintGraph& graph, std::size_t 
 }
 
 // The chain of whole imprints from imprint `first_index` (reversed when
-// `reversed`), which starts on a vertex of `first`, on through nodes
+// `reversed`), which starts on a vertex of the first ring loop, on through nodes
 // without vertex that join exactly two imprints, to a vertex of `second`;
 // none when it stops anywhere else.
 std::optional<Joint> chain_from(std::span<const FaceImprint> imprints, std::span<const ImprintEndVertices> ends,
                                 const FaceImprintGraph& graph, std::size_t first_index, bool reversed,
-                                const RingLoop& first, const RingLoop& second) {
+                                const RingLoop& second) {
     const auto vertex_at_end = [&](std::size_t i, bool at_start) { return at_start ? ends[i].first : ends[i].second; };
     Joint joint{{}, *vertex_at_end(first_index, !reversed), {}};
     std::size_t index = first_index;
@@ -134,8 +134,8 @@ std::optional<Joint> first_joint(std::span<const FaceImprint> imprints, std::spa
         if (!is_whole_piece(graph, i)) continue;
         const auto& [start, end] = ends[i];
         std::optional<Joint> joint;
-        if (first.holds(start) && !end) joint = chain_from(imprints, ends, graph, i, false, first, second);
-        if (!joint && first.holds(end) && !start) joint = chain_from(imprints, ends, graph, i, true, first, second);
+        if (first.holds(start) && !end) joint = chain_from(imprints, ends, graph, i, false, second);
+        if (!joint && first.holds(end) && !start) joint = chain_from(imprints, ends, graph, i, true, second);
         if (joint) return joint;
     }
     return std::nullopt;

@@ -467,7 +467,9 @@ TEST(RingSplit, LaterLatitudesCutTheCapOrBandThatHoldsThem) {
             ASSERT_NE(loops, nullptr);
             const bool cap = loops->size() == 1 && std::holds_alternative<topology::CappingLoop>(loops->front().value);
             caps += cap ? 1 : 0;
-            if (!cap) EXPECT_EQ(model.faces().get(piece)->wrapping().size(), 2u);
+            if (!cap) {
+                EXPECT_EQ(model.faces().get(piece)->wrapping().size(), 2u);
+            }
         }
         EXPECT_EQ(caps, 2u);
         for (const double v : {-1.2, -0.25, 0.25, 0.75, 1.2}) {
