@@ -66,6 +66,19 @@ inline constexpr std::array<double, 4> legendre8_abscissae{0.1834346424956498049
 inline constexpr std::array<double, 4> legendre8_weights{0.3626837833783619829651504, 0.3137066458778872873379622,
                                                          0.2223810344533744705443560, 0.1012285362903762591525314};
 
+// The Gauss-Legendre rules of 1 to 4 nodes, each exact for polynomials of
+// degree up to twice its nodes less one: the non-negative abscissae from the
+// innermost outward (a centre node of an odd rule first, as 0) and their
+// weights.
+inline constexpr std::array<double, 1> legendre1_abscissae{0.0};
+inline constexpr std::array<double, 1> legendre1_weights{2.0};
+inline constexpr std::array<double, 1> legendre2_abscissae{0.5773502691896257645091488};
+inline constexpr std::array<double, 1> legendre2_weights{1.0};
+inline constexpr std::array<double, 2> legendre3_abscissae{0.0, 0.7745966692414833770358531};
+inline constexpr std::array<double, 2> legendre3_weights{0.8888888888888888888888889, 0.5555555555555555555555556};
+inline constexpr std::array<double, 2> legendre4_abscissae{0.3399810435848562648026658, 0.8611363115940525752239465};
+inline constexpr std::array<double, 2> legendre4_weights{0.6521451548625461426269361, 0.3478548451374538573730639};
+
 }  // namespace rules
 
 // The working tolerance of the adaptive rule: `tolerance` raised to 50
@@ -254,18 +267,79 @@ template <std::size_t N, class F>
     return sum;
 }
 
-// The 8-point rule summed over the intervals between consecutive distinct
-// `breaks`, from zero; the integrand's failure ends the sum.
+// The fewest Gauss-Legendre nodes, of the rules at hand (1 to 4 and 8), that
+// integrate every polynomial of degree `degree` exactly.
+[[nodiscard]] constexpr std::size_t gauss_nodes_for_degree(std::size_t degree) {
+    const std::size_t nodes = degree / 2 + 1;
+    return nodes <= 4 ? nodes : 8;
+}
+
+namespace detail {
+
+// One Gauss-Legendre rule over [a, b] from its non-negative abscissae and
+// weights, pairs of nodes from the innermost outward, the minus side first
+// (a centre node once).
+template <std::size_t N, std::size_t K, class F>
+[[nodiscard]] std::expected<Values<N>, IntegrandFailure> gauss_legendre_rule(F& f, double a, double b,
+                                                                             const std::array<double, K>& abscissae,
+                                                                             const std::array<double, K>& weights) {
+    const double h = (b - a) / 2.0;
+    const double c = (a + b) / 2.0;
+    Values<N> sum{};
+    for (std::size_t j = 0; j < K; ++j) {
+        const double x = abscissae[j];
+        const double w = weights[j];
+        if (x == 0.0) {
+            const auto centre = f(c);
+            if (!centre) return std::unexpected(centre.error());
+            for (std::size_t i = 0; i < N; ++i) sum[i] += w * (*centre)[i];
+            continue;
+        }
+        const auto minus = f(c - h * x);
+        if (!minus) return std::unexpected(minus.error());
+        const auto plus = f(c + h * x);
+        if (!plus) return std::unexpected(plus.error());
+        for (std::size_t i = 0; i < N; ++i) sum[i] += w * ((*minus)[i] + (*plus)[i]);
+    }
+    for (std::size_t i = 0; i < N; ++i) sum[i] = h * sum[i];
+    return sum;
+}
+
+}  // namespace detail
+
+// The Gauss-Legendre rule of `nodes` nodes (1 to 4; any other count takes
+// the 8-point rule) once over [a, b].
 template <std::size_t N, class F>
-[[nodiscard]] std::expected<Values<N>, IntegrandFailure> integrate_fixed(F&& f, std::span<const double> breaks) {
+[[nodiscard]] std::expected<Values<N>, IntegrandFailure> gauss_legendre(F& f, double a, double b, std::size_t nodes) {
+    switch (nodes) {
+        case 1: return detail::gauss_legendre_rule<N>(f, a, b, rules::legendre1_abscissae, rules::legendre1_weights);
+        case 2: return detail::gauss_legendre_rule<N>(f, a, b, rules::legendre2_abscissae, rules::legendre2_weights);
+        case 3: return detail::gauss_legendre_rule<N>(f, a, b, rules::legendre3_abscissae, rules::legendre3_weights);
+        case 4: return detail::gauss_legendre_rule<N>(f, a, b, rules::legendre4_abscissae, rules::legendre4_weights);
+        default: return gauss_legendre_8<N>(f, a, b);
+    }
+}
+
+// The rule of `nodes` nodes (as `gauss_legendre` takes them) summed over the
+// intervals between consecutive distinct `breaks`, from zero; the
+// integrand's failure ends the sum.
+template <std::size_t N, class F>
+[[nodiscard]] std::expected<Values<N>, IntegrandFailure> integrate_fixed(F&& f, std::span<const double> breaks,
+                                                                         std::size_t nodes) {
     Values<N> total{};
     for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
         if (breaks[i] == breaks[i + 1]) continue;
-        const auto piece = gauss_legendre_8<N>(f, breaks[i], breaks[i + 1]);
+        const auto piece = gauss_legendre<N>(f, breaks[i], breaks[i + 1], nodes);
         if (!piece) return std::unexpected(piece.error());
         for (std::size_t k = 0; k < N; ++k) total[k] += (*piece)[k];
     }
     return total;
+}
+
+// The 8-point rule so summed.
+template <std::size_t N, class F>
+[[nodiscard]] std::expected<Values<N>, IntegrandFailure> integrate_fixed(F&& f, std::span<const double> breaks) {
+    return integrate_fixed<N>(f, breaks, 8);
 }
 
 }  // namespace vorel::measure

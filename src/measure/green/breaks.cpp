@@ -22,26 +22,37 @@ std::vector<double> curve_breaks(const geometry::dim3::Curve& curve, double a, d
 }
 
 std::vector<double> quarter_turns(double a, double b) {
+    std::vector<double> turns;
+    append_quarter_turns(a, b, turns);
+    return turns;
+}
+
+void append_quarter_turns(double a, double b, std::vector<double>& out) {
     const double lo = std::min(a, b);
     const double hi = std::max(a, b);
-    if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return;
     // Bound the count before walking, and keep k within range as it steps:
     // (hi - lo) / q + 2 covers every multiple the walk can pass.
-    if ((hi - lo) / quarter_turn > static_cast<double>(max_quarter_turns) + 2.0) return {};
+    if ((hi - lo) / quarter_turn > static_cast<double>(max_quarter_turns) + 2.0) return;
     const auto first = support::saturating_cast<std::int64_t>(std::floor(lo / quarter_turn));
     constexpr std::int64_t last_safe = std::numeric_limits<std::int64_t>::max() - 2 * max_quarter_turns - 8;
-    if (first > last_safe) return {};
-    std::vector<double> turns;
+    if (first > last_safe) return;
+    const std::size_t base = out.size();
     for (std::int64_t k = first + 1;; ++k) {
         const double x = static_cast<double>(k) * quarter_turn;
         if (!(x < hi)) break;
         if (x > lo) {
-            if (turns.size() == max_quarter_turns) return {};
-            turns.push_back(x);
+            if (out.size() - base == max_quarter_turns) {
+                out.resize(base);
+                return;
+            }
+            out.push_back(x);
         }
-        if (k - first > static_cast<std::int64_t>(2 * max_quarter_turns) + 4) return {};
+        if (k - first > static_cast<std::int64_t>(2 * max_quarter_turns) + 4) {
+            out.resize(base);
+            return;
+        }
     }
-    return turns;
 }
 
 std::vector<double> distinct_knots(std::span<const double> knots, double a, double b) {
@@ -62,25 +73,32 @@ void normalize_fractions(std::vector<double>& fractions) {
 }
 
 std::vector<double> u_breaks(const geometry::dim3::Surface& surface, double u_origin, geometry::Point2 point) {
+    std::vector<double> breaks;
+    fill_u_breaks(surface, u_origin, point, breaks);
+    return breaks;
+}
+
+void fill_u_breaks(const geometry::dim3::Surface& surface, double u_origin, geometry::Point2 point,
+                   std::vector<double>& breaks) {
     using namespace geometry::dim3;
     const double u1 = point.x;
-    std::vector<double> inner;
-    if (surface.is<Cylinder>() || surface.is<Sphere>() || surface.is<Cone>() || surface.is<Torus>()) {
-        inner = quarter_turns(u_origin, u1);
-    } else if (const auto* ruled = surface.get_if<RuledSurface>()) {
-        inner = curve_breaks(ruled->curve, u_origin, u1);
-    } else if (const auto* revolution = surface.get_if<SurfaceOfRevolution>()) {
-        inner = curve_breaks(revolution->curve, u_origin, u1);
-    } else if (const auto* nurbs = surface.get_if<nurbs::NurbsSurface>()) {
-        inner = distinct_knots(nurbs->knots_u().values(), u_origin, u1);
-    }
-    if (u_origin > u1) std::ranges::reverse(inner);
-    std::vector<double> breaks;
-    breaks.reserve(inner.size() + 2);
+    breaks.clear();
     breaks.push_back(u_origin);
-    breaks.insert(breaks.end(), inner.begin(), inner.end());
+    if (surface.is<Cylinder>() || surface.is<Sphere>() || surface.is<Cone>() || surface.is<Torus>()) {
+        append_quarter_turns(u_origin, u1, breaks);
+    } else {
+        std::vector<double> inner;
+        if (const auto* ruled = surface.get_if<RuledSurface>()) {
+            inner = curve_breaks(ruled->curve, u_origin, u1);
+        } else if (const auto* revolution = surface.get_if<SurfaceOfRevolution>()) {
+            inner = curve_breaks(revolution->curve, u_origin, u1);
+        } else if (const auto* nurbs = surface.get_if<nurbs::NurbsSurface>()) {
+            inner = distinct_knots(nurbs->knots_u().values(), u_origin, u1);
+        }
+        breaks.insert(breaks.end(), inner.begin(), inner.end());
+    }
+    if (u_origin > u1) std::reverse(breaks.begin() + 1, breaks.end());
     breaks.push_back(u1);
-    return breaks;
 }
 
 std::vector<double> v_breaks(const geometry::dim3::Surface& surface, double lo, double hi) {

@@ -17,6 +17,9 @@ inline constexpr std::size_t max_quarter_turns = 65536;
 // ascending. None when an end is not finite or when more than
 // `max_quarter_turns` would result.
 [[nodiscard]] std::vector<double> quarter_turns(double a, double b);
+// The same multiples appended to `out`; nothing appended where
+// `quarter_turns` gives none.
+void append_quarter_turns(double a, double b, std::vector<double>& out);
 
 // The knots strictly between a and b (in either order), in knot order, equal
 // neighbours collapsed.
@@ -37,6 +40,10 @@ void normalize_fractions(std::vector<double>& fractions);
 // direction of integration, then that u.
 [[nodiscard]] std::vector<double> u_breaks(const geometry::dim3::Surface& surface, double u_origin,
                                            geometry::Point2 point);
+// The same breaks written over `breaks`, whose memory the many inner
+// integrals of one domain share.
+void fill_u_breaks(const geometry::dim3::Surface& surface, double u_origin, geometry::Point2 point,
+                   std::vector<double>& breaks);
 
 // The support's v breaks strictly between lo and hi: quarter turns where v
 // is an angle (torus, surface of revolution), the distinct interior knots

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "geometry/dim3/cone.h"
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/plane.h"
 #include "support/check.h"
 
 namespace vorel::measure::green {
@@ -53,6 +56,20 @@ double bisect_crossing(const Piece& piece, double lo, double hi, double v_lo, do
         if (next == lo || next == hi) return next;
         m = next;
     }
+}
+
+// Whether the piece runs straight in the chart: a segment or a line
+// pcurve, along which u and v are affine in the piece's fraction.
+bool is_straight(const Piece& piece) {
+    if (piece.is<Piece::Segment>()) return true;
+    return piece.get_if<Piece::Pcurve>()->pcurve.curve.is<geometry::dim2::Line2>();
+}
+
+// Whether u stays put along a straight piece (its ends' u equal).
+bool runs_at_constant_u(const Piece& piece) {
+    if (const auto* segment = piece.get_if<Piece::Segment>()) return segment->start.x == segment->end.x;
+    const auto& placed = *piece.get_if<Piece::Pcurve>();
+    return placed.pcurve.point_at(0.0).x == placed.pcurve.point_at(1.0).x;
 }
 
 }  // namespace
@@ -175,9 +192,35 @@ PiecePoint FaceDomain::boundary_at(double t) const {
     return pieces_[i].at(t - static_cast<double>(i));
 }
 
+FixedNodes FaceDomain::fixed_nodes(const std::optional<PolynomialIntegrand>& integrand) const {
+    FixedNodes nodes;
+    nodes.outer.assign(pieces_.size(), 8);
+    if (!integrand) return nodes;
+    using namespace geometry::dim3;
+    if (surface_->is<Plane>()) {
+        // The point is affine in (u, v) and the normal constant.
+        nodes.inner = gauss_nodes_for_degree(integrand->point);
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            if (is_straight(pieces_[i])) nodes.outer[i] = gauss_nodes_for_degree(integrand->point + 1);
+        }
+        return nodes;
+    }
+    // The point is affine in v at fixed u; the normal stays on a cylinder
+    // and is affine in v on a cone.
+    std::optional<std::size_t> v_degree;
+    if (surface_->is<Cylinder>()) v_degree = integrand->point;
+    if (surface_->is<Cone>()) v_degree = integrand->point + integrand->normal;
+    if (!v_degree) return nodes;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (is_straight(pieces_[i]) && runs_at_constant_u(pieces_[i]))
+            nodes.outer[i] = gauss_nodes_for_degree(*v_degree);
+    }
+    return nodes;
+}
+
 double FaceDomain::parameter_area() const {
     const auto one = [](double, double, const geometry::SurfaceDerivatives&) { return Values<1>{1.0}; };
-    const auto area = integrate<1>(one, IntegrationRule::fixed());
+    const auto area = integrate<1>(one, IntegrationRule::fixed(PolynomialIntegrand{0, 0}));
     VOREL_CHECK(area.has_value(), "the fixed rule never fails");
     return (*area)[0];
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -74,6 +75,14 @@ struct Piece : support::VariantAccess<Piece> {
 // exactly gets no segment.
 void push_loop(std::vector<Piece>& pieces, const model::views::UnwrappedFaceDomainLoop& loop);
 
+// What a caller knows of its integrand: a polynomial of degree at most
+// `point` in the coordinates of the support point and at most `normal` in
+// the components of S_u x S_v, reading (u, v) and the partials no other way.
+struct PolynomialIntegrand {
+    std::size_t point = 0;
+    std::size_t normal = 0;
+};
+
 // Which quadrature the integrals of a face domain use.
 struct IntegrationRule {
     enum class Kind { Fixed, Adaptive };
@@ -81,11 +90,30 @@ struct IntegrationRule {
     // The relative tolerance of the boundary integral; inner integrals take
     // one tenth of it. Read only by the adaptive rule.
     double tolerance = 0.0;
+    // Read only by the fixed rule: where the integrand is such a polynomial,
+    // an interval along which it is then a polynomial of low degree in the
+    // rule's parameter takes the fewest Gauss-Legendre nodes exact for that
+    // degree, which give the 8-point rule's value up to rounding.
+    std::optional<PolynomialIntegrand> polynomial;
 
     // The 8-point rule once on every break interval; never fails.
-    [[nodiscard]] static IntegrationRule fixed() { return {Kind::Fixed, 0.0}; }
+    [[nodiscard]] static IntegrationRule fixed() { return {Kind::Fixed, 0.0, std::nullopt}; }
+    // The same for an integrand known to be such a polynomial.
+    [[nodiscard]] static IntegrationRule fixed(PolynomialIntegrand integrand) { return {Kind::Fixed, 0.0, integrand}; }
     // Adaptive Gauss-Kronrod panels at `tolerance`.
-    [[nodiscard]] static IntegrationRule adaptive(double tolerance) { return {Kind::Adaptive, tolerance}; }
+    [[nodiscard]] static IntegrationRule adaptive(double tolerance) {
+        return {Kind::Adaptive, tolerance, std::nullopt};
+    }
+};
+
+// The Gauss-Legendre nodes of the fixed rule over a domain's intervals:
+// 8 throughout unless the integrand is a known polynomial and the support
+// makes it one along an interval (see `IntegrationRule::polynomial`).
+struct FixedNodes {
+    // Per inner interval along u.
+    std::size_t inner = 8;
+    // Per outer interval of each piece, in piece order.
+    std::vector<std::size_t> outer;
 };
 
 // The region of a face in one continuous (u, v) chart of its support, as
@@ -123,6 +151,14 @@ public:
     // the loops run counter-clockwise in (u, v).
     [[nodiscard]] double parameter_area() const;
 
+    // The nodes of the fixed rule for `integrand`, or 8 everywhere without
+    // one. On a plane the integrand is a polynomial in (u, v) of degree
+    // `point`, its inner integral of one degree more; on a cylinder or a
+    // cone it is a polynomial in v at fixed u (of degree `point`, or
+    // `point` + `normal` where the normal grows with v), so along a piece of
+    // constant u the outer integrand is one too.
+    [[nodiscard]] FixedNodes fixed_nodes(const std::optional<PolynomialIntegrand>& integrand) const;
+
 private:
     std::vector<Piece> pieces_;
     const geometry::dim3::Surface* surface_;
@@ -134,12 +170,16 @@ std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, Integra
     using Result = std::expected<Values<N>, IntegrandFailure>;
     const bool adaptive = rule.kind == IntegrationRule::Kind::Adaptive;
     const double inner_tolerance = rule.tolerance / 10.0;
+    const FixedNodes nodes = adaptive ? FixedNodes{} : fixed_nodes(rule.polynomial);
+    // One list for the breaks of every inner integral: an inner integral is
+    // done with its breaks before the next boundary point needs its own.
+    std::vector<double> inner_breaks;
     const auto inner_integral = [&](geometry::Point2 uv) -> Result {
-        const auto breaks = u_breaks(*surface_, u_origin_, uv);
+        fill_u_breaks(*surface_, u_origin_, uv, inner_breaks);
         const double v = uv.y;
         const auto inner = [&](double u) -> Result { return f(u, v, surface_->point_and_derivative_at(u, v)); };
-        if (!adaptive) return integrate_fixed<N>(inner, breaks);
-        const auto value = integrate_adaptive<N>(inner, breaks, inner_tolerance);
+        if (!adaptive) return integrate_fixed<N>(inner, inner_breaks, nodes.inner);
+        const auto value = integrate_adaptive<N>(inner, inner_breaks, inner_tolerance);
         if (!value) return std::unexpected(IntegrandFailure{});
         return *value;
     };
@@ -152,12 +192,19 @@ std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, Integra
         return value;
     };
     const auto breaks = outer_breaks();
-    if (!adaptive) {
-        const auto value = integrate_fixed<N>(boundary, breaks);
+    if (adaptive) return integrate_adaptive<N>(boundary, breaks, rule.tolerance);
+    // The fixed composite rule over the outer breaks, each interval with the
+    // nodes of the piece it lies on (pieces never share an interval).
+    Values<N> total{};
+    for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+        if (breaks[i] == breaks[i + 1]) continue;
+        auto piece = support::saturating_cast<std::size_t>(std::floor(breaks[i]));
+        piece = std::min(piece, nodes.outer.size() - 1);
+        const auto value = gauss_legendre<N>(boundary, breaks[i], breaks[i + 1], nodes.outer[piece]);
         if (!value) return std::unexpected(QuadratureFailure::IntegrandFailed);
-        return *value;
+        for (std::size_t k = 0; k < N; ++k) total[k] += (*value)[k];
     }
-    return integrate_adaptive<N>(boundary, breaks, rule.tolerance);
+    return total;
 }
 
 }  // namespace vorel::measure::green

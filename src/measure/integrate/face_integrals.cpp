@@ -126,7 +126,8 @@ std::expected<double, MeasureError> signed_volume_of(std::span<const model::view
     };
     double volume = 0.0;
     for (const auto& keyed : *domains) {
-        const auto value = keyed.domain.integrate<1>(flux, IntegrationRule::fixed());
+        // (x - c_x) times the normal's x: of degree one in each.
+        const auto value = keyed.domain.integrate<1>(flux, IntegrationRule::fixed(green::PolynomialIntegrand{1, 1}));
         if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
         volume += (*value)[0];
     }

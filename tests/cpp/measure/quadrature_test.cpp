@@ -169,6 +169,41 @@ TEST(FixedRule, ExactToDegreeFifteenAndSummedOverBreaks) {
     EXPECT_EQ((*integrate_fixed<1>(f, std::vector<double>{1.0}))[0], 0.0);
 }
 
+TEST(FixedRule, SmallerRulesAreExactToTwiceTheirNodesLessOne) {
+    struct Row {
+        const char* name;
+        std::size_t nodes;
+        int exact_degree;
+    };
+    const std::vector<Row> rows{{"one node", 1, 1},
+                                {"two nodes", 2, 3},
+                                {"three nodes", 3, 5},
+                                {"four nodes", 4, 7},
+                                {"eight nodes", 8, 15}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(gauss_nodes_for_degree(static_cast<std::size_t>(row.exact_degree)), row.nodes);
+        for (int degree = 0; degree <= row.exact_degree + 1; ++degree) {
+            int calls = 0;
+            // (t + 0.5)^degree over [-1, 2]: every power up to the degree.
+            const auto f = [&](double t) -> Result1 {
+                ++calls;
+                return Values<1>{std::pow(t + 0.5, degree)};
+            };
+            const auto value = integrate_fixed<1>(f, std::vector<double>{-1.0, 2.0}, row.nodes);
+            ASSERT_TRUE(value.has_value());
+            const double exact = (std::pow(2.5, degree + 1) - std::pow(-0.5, degree + 1)) / (degree + 1);
+            const double error = std::abs((*value)[0] - exact);
+            if (degree <= row.exact_degree) {
+                EXPECT_LE(error, 1e-14 * std::abs(exact)) << degree;
+            } else {
+                EXPECT_GT(error, 1e-12 * std::abs(exact)) << degree;
+            }
+            EXPECT_EQ(calls, static_cast<int>(row.nodes));
+        }
+    }
+}
+
 TEST(FixedRule, IntegrandFailureEndsTheSum) {
     int calls = 0;
     const auto f = [&](double t) -> Result1 {

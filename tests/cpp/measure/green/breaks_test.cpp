@@ -37,6 +37,12 @@ TEST(QuarterTurns, MultiplesStrictlyInsideTheRange) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(quarter_turns(row.a, row.b), row.turns);
+        // Appended after what the list holds, nothing where there are none.
+        std::vector<double> appended{-7.0};
+        append_quarter_turns(row.a, row.b, appended);
+        std::vector<double> expected{-7.0};
+        expected.insert(expected.end(), row.turns.begin(), row.turns.end());
+        EXPECT_EQ(appended, expected);
     }
 }
 
@@ -45,6 +51,10 @@ TEST(QuarterTurns, LongestRangeStillBroken) {
     ASSERT_EQ(turns.size(), max_quarter_turns);
     EXPECT_EQ(turns.back(), 65536.0 * 1.5707963267948966);
     EXPECT_TRUE(quarter_turns(0.0, 65537.5 * (pi / 2)).empty());
+    // A list that held breaks before keeps just those.
+    std::vector<double> held{1.0, 2.0};
+    append_quarter_turns(0.0, 65537.5 * (pi / 2), held);
+    EXPECT_EQ(held, (std::vector<double>{1.0, 2.0}));
 }
 
 TEST(DistinctKnots, InteriorKnotsOnce) {
@@ -68,6 +78,13 @@ TEST(UBreaks, RunFromTheOriginToThePoint) {
     EXPECT_EQ(u_breaks(cylinder, 2 * pi, {0.0, 0.3}), (std::vector<double>{2 * pi, 3 * pi / 2, pi, pi / 2, 0}));
     EXPECT_EQ(u_breaks(plane, -3.0, {40.0, 1.0}), (std::vector<double>{-3.0, 40.0}));
     EXPECT_EQ(u_breaks(cylinder, 1.0, {1.0, 0.0}), (std::vector<double>{1.0, 1.0}));
+    // Filled over whatever an earlier integral left in the list.
+    std::vector<double> shared;
+    fill_u_breaks(cylinder, 0.0, {2 * pi, 0.3}, shared);
+    fill_u_breaks(cylinder, 3.0, {1.0, 0.3}, shared);
+    EXPECT_EQ(shared, (std::vector<double>{3.0, pi / 2, 1.0}));
+    fill_u_breaks(plane, -3.0, {40.0, 1.0}, shared);
+    EXPECT_EQ(shared, (std::vector<double>{-3.0, 40.0}));
 }
 
 }  // namespace

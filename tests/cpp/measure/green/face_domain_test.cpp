@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
 #include "geometry/dim2/circle2.h"
 #include "geometry/dim2/line2.h"
+#include "geometry/dim3/cone.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/line.h"
@@ -195,6 +197,67 @@ TEST(GreenIntegration, AdaptiveRuleReportsAnUnreachableTolerance) {
     };
     EXPECT_FALSE(square.integrate<1>(nan, IntegrationRule::adaptive(1e-10)).has_value());
     EXPECT_TRUE(std::isnan((*square.integrate<1>(nan, IntegrationRule::fixed()))[0]));
+}
+
+TEST(GreenIntegration, PolynomialIntegrandsTakeFewerNodesForTheSameValue) {
+    // Frames turned off the axes, so that x and the normal's x vary.
+    const Frame tilted = Frame::from_xy({0.5, -1.0, 2.0}, {1.0, 0.4, -0.3}, {0.3, 0.0, 1.0});
+    const Surface tilted_plane = geometry::dim3::Plane{tilted};
+    const Surface tilted_cylinder = geometry::dim3::Cylinder{tilted, 1.5};
+    const Surface tilted_cone = geometry::dim3::Cone{tilted, 1.5, 0.3};
+    const auto square = polygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}});
+    const std::vector<Piece> circle_hole{Piece::Pcurve{chart_circle({1.5, 1.0}, 2 * pi, 0.0), {0, 0}}};
+    // A band once round with a seam segment up and one down; a polygon with
+    // one side of constant u and one slanted side, which keeps the full
+    // outer rule off the plane.
+    const auto band = polygon({{0, 0}, {2 * pi, 0}, {2 * pi, 1}, {0, 1}});
+    const auto slanted = polygon({{0, 0}, {3, 0}, {3, 1.5}, {0.5, 1}});
+    struct Row {
+        const char* name;
+        const Surface* surface;
+        std::vector<Piece> pieces;
+        double u_origin;
+    };
+    const std::vector<Row> rows{
+        {"plane, square with a circular hole", &tilted_plane, joined(square, circle_hole), -0.5},
+        {"plane, slanted polygon", &tilted_plane, slanted, 1.0},
+        {"cylinder band", &tilted_cylinder, band, 0.0},
+        {"cylinder, slanted polygon", &tilted_cylinder, slanted, 0.0},
+        {"cone band", &tilted_cone, band, 0.0},
+    };
+    // The signed-volume flux, and one of degree two in each.
+    const auto flux = [](double, double, const geometry::SurfaceDerivatives& at) {
+        return Values<1>{(at.point.x - 0.3) * geometry::cross(at.d_u, at.d_v).x};
+    };
+    const auto square_flux = [](double, double, const geometry::SurfaceDerivatives& at) {
+        const auto n = geometry::cross(at.d_u, at.d_v);
+        return Values<1>{(at.point.x - 0.3) * at.point.z * n.x * n.y};
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FaceDomain domain(row.pieces, *row.surface, row.u_origin);
+        for (const auto& [degrees, integrand] : {std::pair{PolynomialIntegrand{1, 1}, std::function(flux)},
+                                                 std::pair{PolynomialIntegrand{2, 2}, std::function(square_flux)}}) {
+            int full_calls = 0;
+            int fewer_calls = 0;
+            const auto full = domain.integrate<1>(
+                [&](double u, double v, const geometry::SurfaceDerivatives& at) {
+                    ++full_calls;
+                    return integrand(u, v, at);
+                },
+                IntegrationRule::fixed());
+            const auto fewer = domain.integrate<1>(
+                [&](double u, double v, const geometry::SurfaceDerivatives& at) {
+                    ++fewer_calls;
+                    return integrand(u, v, at);
+                },
+                IntegrationRule::fixed(degrees));
+            ASSERT_TRUE(full.has_value() && fewer.has_value());
+            EXPECT_GT(std::abs((*full)[0]), 0.1);
+            EXPECT_NEAR((*fewer)[0], (*full)[0], 1e-13 * std::abs((*full)[0]));
+            EXPECT_LT(fewer_calls, full_calls);
+        }
+    }
 }
 
 }  // namespace
