@@ -15,6 +15,7 @@
 #include "support/float_order.h"
 #include "tessellate/detail/distance_order.h"
 #include "tessellate/detail/flat_table.h"
+#include "tessellate/detail/search_points.h"
 #include "tessellate/grid.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/strips.h"
@@ -44,29 +45,16 @@ const Surface& support_of(const model::views::Face& face) {
 
 GridCounts counts_of(const TessellationSettings& settings) { return {settings.grid_u, settings.grid_v}; }
 
-// A pcurve's points at the normalised parameter, as `TrimmedCurve2::point_at`
-// gives them, with the curve's kind chosen once.
-template <class Kind>
-struct PcurvePoints {
-    const Kind& kind;
-    double start;
-    double width;
-
-    PcurvePoints(const Kind& curve, const geometry::Interval& interval)
-        : kind(curve), start(interval.start.value), width(interval.end.value - interval.start.value) {}
-
-    [[nodiscard]] Point2 at(double s) const { return kind.point_at(start + width * s); }
-};
-
 // The normalised pcurve parameter in [lo, hi] whose surface point lies
 // nearest to `target`, by golden-section search. The search compares
 // squared distances in the way `detail::root_not_above` says, so each step
 // takes the branch the distances themselves take.
 template <class Kind, class Pcurve>
-double nearest_on_pcurve(const Kind& kind, const Pcurve& pcurve, const Point3& target, double lo, double hi) {
+double nearest_on_pcurve(const detail::SearchSurface<Kind>& surface, const Pcurve& pcurve, const Point3& target,
+                         double lo, double hi) {
     const auto f = [&](double s) {
         const Point2 uv = pcurve.at(s);
-        return (kind.point_at(uv.x, uv.y) - target).length_squared();
+        return (surface.at(uv.x, uv.y) - target).length_squared();
     };
     double x1 = hi - golden * (hi - lo);
     double x2 = lo + golden * (hi - lo);
@@ -91,8 +79,8 @@ double nearest_on_pcurve(const Kind& kind, const Pcurve& pcurve, const Point3& t
 }
 
 template <class Kind>
-void append_piece(const Kind& kind, const model::views::UnwrappedFaceDomainCurve& piece, std::size_t segments,
-                  PlaneLoop& polygon) {
+void append_piece(const detail::SearchSurface<Kind>& surface, const model::views::UnwrappedFaceDomainCurve& piece,
+                  std::size_t segments, PlaneLoop& polygon) {
     polygon.insert(polygon.end(), piece.bridge.begin(), piece.bridge.end());
     const std::size_t n = std::max<std::size_t>(segments, 1);
     const double step = 1.0 / static_cast<double>(n);
@@ -102,14 +90,14 @@ void append_piece(const Kind& kind, const model::views::UnwrappedFaceDomainCurve
     if (n == 1) return;
     std::visit(
         [&](const auto& curve) {
-            const PcurvePoints pcurve(curve, piece.pcurve.interval);
+            const detail::PcurvePoints pcurve(curve, piece.pcurve.interval);
             double previous = 0.0;
             for (std::size_t k = 1; k < n; ++k) {
                 const double fraction = static_cast<double>(k) * step;
                 const Point3 target = piece.curve.curve.point_at((t1 - t0) * fraction + t0);
                 const double lo = std::max(previous, fraction - step);
                 const double hi = std::min(fraction + step, 1.0);
-                previous = nearest_on_pcurve(kind, pcurve, target, lo, hi);
+                previous = nearest_on_pcurve(surface, pcurve, target, lo, hi);
                 polygon.push_back(piece.chart_point(previous));
             }
         },
@@ -121,9 +109,10 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
     PlaneLoop polygon;
     std::visit(
         [&](const auto& kind) {
+            const detail::SearchSurface search(kind);
             for (const auto& piece : loop.curves) {
                 const std::size_t segments = counts.of(model::views::edge_at(model, piece.dart), piece.curve);
-                append_piece(kind, piece, segments, polygon);
+                append_piece(search, piece, segments, polygon);
             }
         },
         surface.value);
