@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 #include "geometry/dim2/circle2.h"
+#include "geometry/dim2/line2.h"
 #include "geometry/dim3/cone.h"
 #include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
 #include "geometry/dim3/torus.h"
 #include "geometry/interval.h"
@@ -120,5 +124,80 @@ struct SearchSurface<geometry::dim3::Torus> {
                (kind.minor_radius * tube.sin) * kind.frame.z_dir;
     }
 };
+
+// Where a piece's surface points run round one circle at a constant
+// height, at an angle affine in the normalised parameter s, the squared
+// distance from a target is h^2 + r^2 + rho^2 - 2 r rho cos(angle - psi),
+// with rho the target's distance from the circle's axis and psi its
+// direction about it; for r, rho > 0 the distances order as the angles'
+// distances to psi (within a turn) do, which the search then compares
+// without evaluating a point.
+struct AngularForm {
+    double start = 0.0;
+    double rate = 0.0;
+    double psi = 0.0;
+
+    [[nodiscard]] double angle_at(double s) const { return start + rate * s; }
+
+    // |angle - psi| within a turn, for angles less than two turns from
+    // `near_psi`, psi's image nearest the window searched.
+    [[nodiscard]] static double distance(double angle, double near_psi) {
+        constexpr double turn = 2.0 * std::numbers::pi;
+        const double d = std::fabs(angle - near_psi);
+        return d > std::numbers::pi ? turn - d : d;
+    }
+};
+
+// Frames and circle axes farther than this from orthonormal keep the
+// distance comparison.
+inline constexpr double angular_form_slack = 1e-12;
+
+[[nodiscard]] inline bool is_orthonormal(const geometry::Vector3& x, const geometry::Vector3& y) {
+    return std::fabs(dot(x, x) - 1.0) <= angular_form_slack && std::fabs(dot(y, y) - 1.0) <= angular_form_slack &&
+           std::fabs(dot(x, y)) <= angular_form_slack;
+}
+
+[[nodiscard]] inline bool is_orthonormal(const geometry::Vector2& x, const geometry::Vector2& y) {
+    return std::fabs(dot(x, x) - 1.0) <= angular_form_slack && std::fabs(dot(y, y) - 1.0) <= angular_form_slack &&
+           std::fabs(dot(x, y)) <= angular_form_slack;
+}
+
+// None where the surface and pcurve kinds have no such form.
+template <class Kind, class Curve>
+[[nodiscard]] std::optional<AngularForm> angular_form(const SearchSurface<Kind>&, const PcurvePoints<Curve>&,
+                                                      const geometry::Point3&) {
+    return std::nullopt;
+}
+
+// A circle pcurve on a plane: the plane maps its chart isometrically.
+[[nodiscard]] inline std::optional<AngularForm> angular_form(const SearchSurface<geometry::dim3::Plane>& surface,
+                                                             const PcurvePoints<geometry::dim2::Circle2>& pcurve,
+                                                             const geometry::Point3& target) {
+    const auto& frame = surface.kind.frame;
+    const auto& circle = pcurve.kind;
+    if (!is_orthonormal(frame.x_dir, frame.y_dir) || !is_orthonormal(circle.x_dir, circle.y_dir)) return std::nullopt;
+    const geometry::Vector3 d = target - frame.origin;
+    const geometry::Vector2 foot = geometry::Point2{dot(d, frame.x_dir), dot(d, frame.y_dir)} - circle.center;
+    const double along_x = dot(foot, circle.x_dir);
+    const double along_y = dot(foot, circle.y_dir);
+    if (!(circle.radius > 0.0) || !(std::hypot(along_x, along_y) > 0.0)) return std::nullopt;
+    return AngularForm{pcurve.start, pcurve.width, std::atan2(along_y, along_x)};
+}
+
+// A line pcurve of constant v on a cylinder: a circle about its axis.
+[[nodiscard]] inline std::optional<AngularForm> angular_form(const SearchSurface<geometry::dim3::Cylinder>& surface,
+                                                             const PcurvePoints<geometry::dim2::Line2>& pcurve,
+                                                             const geometry::Point3& target) {
+    const auto& frame = surface.kind.frame;
+    const auto& line = pcurve.kind;
+    if (line.direction.y * line.scale != 0.0 || !is_orthonormal(frame.x_dir, surface.turned)) return std::nullopt;
+    const geometry::Vector3 d = target - frame.origin;
+    const double along_x = dot(d, frame.x_dir);
+    const double along_y = dot(d, surface.turned);
+    if (!(surface.kind.radius > 0.0) || !(std::hypot(along_x, along_y) > 0.0)) return std::nullopt;
+    // u = origin.x + t scale direction.x at t = start + width s.
+    const double rate = line.scale * line.direction.x;
+    return AngularForm{line.origin.x + pcurve.start * rate, pcurve.width * rate, std::atan2(along_y, along_x)};
+}
 
 }  // namespace vorel::tessellate::detail
