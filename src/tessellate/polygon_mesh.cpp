@@ -262,6 +262,29 @@ private:
     std::vector<std::uint8_t>* evaluated_;
 };
 
+// Whether no edge of the triangles can be split: none on most supports.
+template <class Kind>
+bool never_splits(const Kind&, const std::vector<PlaneTriangle>&, UvSteps, double) {
+    return false;
+}
+
+// A plane has no finite step, and maps the middle of an edge onto the
+// middle of its chord: the deviation is the rounding of the two
+// evaluations, a few units of 2^-52 of the largest |origin| + |u| + |v|
+// (the axes being unit), far below any tolerance above 32 such units. A
+// point that is not finite keeps the test.
+bool never_splits(const geometry::dim3::Plane& plane, const std::vector<PlaneTriangle>& triangles, UvSteps steps,
+                  double tolerance) {
+    if (std::isfinite(steps.u) || std::isfinite(steps.v)) return false;
+    const Point3& o = plane.frame.origin;
+    double chart = 0.0;
+    for (const PlaneTriangle& t : triangles) {
+        for (const Point2& p : t) chart = std::max(chart, std::fabs(p.x) + std::fabs(p.y));
+    }
+    const double reach = std::fabs(o.x) + std::fabs(o.y) + std::fabs(o.z) + 2.0 * chart;
+    return std::isfinite(reach) && tolerance > 32.0 * std::numeric_limits<double>::epsilon() * reach;
+}
+
 template <class Kind>
 std::vector<IdTriangle> refine_on(Vertices<Kind>& vertices, const std::vector<PlaneTriangle>& plane_triangles,
                                   const std::vector<PlaneEdgeKey>& boundary, UvSteps steps, double tolerance) {
@@ -271,6 +294,8 @@ std::vector<IdTriangle> refine_on(Vertices<Kind>& vertices, const std::vector<Pl
     for (const PlaneTriangle& t : plane_triangles) {
         triangles.push_back({vertices.id_of(t[0]), vertices.id_of(t[1]), vertices.id_of(t[2])});
     }
+    // The first pass would find nothing to split.
+    if (never_splits(vertices.kind(), plane_triangles, steps, tolerance)) return triangles;
     auto& edges = scratch.edges;
     edges.reset(triangles.size() * 3 + boundary.size(), kept_slots);
     for (const PlaneEdgeKey& key : boundary) {

@@ -1,6 +1,7 @@
 #include "measure/green/face_domain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "geometry/dim3/cone.h"
@@ -83,6 +84,14 @@ PiecePoint Piece::at(double s) const {
     const double t0 = placed.pcurve.interval.start.value;
     const double t1 = placed.pcurve.interval.end.value;
     const double t = placed.pcurve.native_at(s);
+    if (const auto* circle = placed.pcurve.curve.get_if<geometry::dim2::Circle2>()) {
+        // `Circle2::point_at` and `derivative_at` from one cosine and sine.
+        const double c = std::cos(t);
+        const double n = std::sin(t);
+        const Point2 point = circle->center + circle->radius * (c * circle->x_dir + n * circle->y_dir);
+        const Vector2 derivative = circle->radius * (c * circle->y_dir - n * circle->x_dir);
+        return {point + placed.offset, derivative * (t1 - t0)};
+    }
     return {placed.pcurve.curve.point_at(t) + placed.offset, placed.pcurve.curve.derivative_at(t) * (t1 - t0)};
 }
 

@@ -59,6 +59,26 @@ UnwrappedFaceDomainCurve placed(TrimmedCurve2 pcurve, std::vector<Point2> bridge
     return {{geometry::dim3::Line{}, {{0.0}, {1.0}}}, std::move(bridge), std::move(pcurve), topology::Dart{0}, offset};
 }
 
+TEST(Piece, PointsAndDerivativesAreThePcurvesPlacedByTheOffset) {
+    const std::vector<TrimmedCurve2> pcurves{
+        chart_circle({2.0, -1.0}, 0.3, 5.0),
+        {geometry::dim2::Circle2{{2.0, -1.0}, {0.6, 0.8}, {0.8, -0.6}, 1.5}, {{7.0}, {-1.0}}},
+        chart_line({1.0, 2.0}, {4.0, -3.0}),
+    };
+    const Vector2 offset{2 * pi, -4.0};
+    for (const TrimmedCurve2& pcurve : pcurves) {
+        const Piece piece(Piece::Pcurve{pcurve, offset});
+        const double width = pcurve.interval.end.value - pcurve.interval.start.value;
+        for (double s : {0.0, 0.125, 0.5, 0.8, 1.0}) {
+            const PiecePoint at = piece.at(s);
+            const double t = pcurve.native_at(s);
+            EXPECT_EQ(at.point, pcurve.point_at(s) + offset) << s;
+            EXPECT_EQ(at.derivative, pcurve.curve.derivative_at(t) * width) << s;
+            EXPECT_EQ(piece.point_at(s), at.point) << s;
+        }
+    }
+}
+
 TEST(FaceDomain, DropsPiecesAlongWhichVStays) {
     const TrimmedCurve2 full_circle = chart_circle({0, 0}, 0.0, 2 * pi);
     const FaceDomain domain({Piece::Segment{{0, 1}, {2, 1}}, Piece::Pcurve{chart_line({0, 3}, {5, 3}), {1, 1}},
