@@ -211,3 +211,61 @@ def test_ball_and_off_centre_cylinder_volumes(offset, radius):
         tool = solids.cylinder(radius, 4.0, Frame(Point(offset, 0, -2), Vector(1, 0, 0), Vector(0, 1, 0)))
         result = function(solids.sphere(1.0), tool)
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6), function.__name__
+
+
+TORUS_MAJOR, TORUS_MINOR = 2.0, 0.5
+TORUS_VOLUME = 2.0 * math.pi**2 * TORUS_MAJOR * TORUS_MINOR**2
+
+
+def torus_beyond_plane(c):
+    """The volume of the torus about the z axis with x > c (0 <= c < major -
+    minor): per height z, the part beyond x = c of the outer disc of the
+    section's annulus less that of its inner disc."""
+    def beyond(rho):
+        return rho * rho * math.acos(c / rho) - c * math.sqrt(rho * rho - c * c) if rho > c else 0.0
+
+    def slice_area(z):
+        s = math.sqrt(max(0.0, TORUS_MINOR**2 - z * z))
+        return beyond(TORUS_MAJOR + s) - beyond(TORUS_MAJOR - s)
+
+    return _adaptive_integral(slice_area, -TORUS_MINOR, TORUS_MINOR)
+
+
+def torus_in_slab(h):
+    """The volume of the torus with |z| < h <= minor: annuli of area
+    4 pi R sqrt(r^2 - z^2)."""
+    return 4.0 * math.pi * TORUS_MAJOR * 2.0 * _half_chord_integral(h, TORUS_MINOR)
+
+
+@pytest.mark.parametrize("origin, size, common", [
+    # Planes across the tube cut the torus along circles once round its
+    # axis (two chains around u) or once round its tube (two chains around
+    # v): the torus's face opens into a band and falls into bands.
+    pytest.param((-3, -3, 0), (6, 6, 1), TORUS_VOLUME / 2, id="upper half"),
+    pytest.param((-3, -3, -2), (6, 6, 2), TORUS_VOLUME / 2, id="lower half"),
+    pytest.param((0, -3, -1), (3, 6, 2), TORUS_VOLUME / 2, id="half beyond x = 0"),
+    pytest.param((0, 0, -1), (3, 3, 2), TORUS_VOLUME / 4, id="quarter"),
+    pytest.param((-3, 0, 0), (3, 3, 1), TORUS_VOLUME / 8, id="eighth"),
+    # The plane x = 1 meets the torus in two loops round the tube that sway
+    # along u.
+    pytest.param((1, -3, -1), (3, 6, 2), torus_beyond_plane(1.0), id="beyond x = 1"),
+    # The slab's block face holds the two circles of each plane, one inside
+    # the other.
+    pytest.param((-3, -3, -0.25), (6, 6, 0.5), torus_in_slab(0.25), id="slab"),
+])
+def test_torus_and_block_volumes(origin, size, common):
+    block_volume = size[0] * size[1] * size[2]
+    expected = {
+        booleans.fuse: TORUS_VOLUME + block_volume - common,
+        booleans.cut: TORUS_VOLUME - common,
+        booleans.intersect: common,
+    }
+    for function, volume in expected.items():
+        block = solids.block(*size, Frame(Point(*origin), Vector(1, 0, 0), Vector(0, 1, 0)))
+        if function is booleans.cut and size[2] == 0.5:
+            # The slab takes the torus's middle: what is left is two rings.
+            with pytest.raises(ValueError, match="2 disconnected solids"):
+                function(solids.torus(TORUS_MAJOR, TORUS_MINOR), block)
+            continue
+        result = function(solids.torus(TORUS_MAJOR, TORUS_MINOR), block)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-8), function.__name__

@@ -1,6 +1,7 @@
 #include "builders/faces/imprints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -114,6 +115,113 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_island
             section.range = whole_imprint_range(reverse);
         }
         splits.push_back(std::move(*split));
+    }
+    return splits;
+}
+
+// The point `p` moved by whole periods of `surface` next to `near`.
+geometry::Point2 image_near(const geometry::dim3::Surface& surface, geometry::Point2 p, geometry::Point2 near) {
+    const auto periods = surface.periodicity();
+    const auto shift = [](double from, double to, std::optional<double> period) {
+        return period && geometry::dim3::is_usable_period(*period) ? std::round((to - from) / *period) * *period : 0.0;
+    };
+    return {p.x + shift(p.x, near.x, periods.period_u()), p.y + shift(p.y, near.y, periods.period_v())};
+}
+
+// Whether `p` lies inside the closed polygon `ring` (crossing count).
+bool polygon_holds(std::span<const geometry::Point2> ring, geometry::Point2 p) {
+    bool inside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const auto& a = ring[i];
+        const auto& b = ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+// Per closed imprint, the closed imprint whose island holds it directly:
+// of those whose samples enclose its start (moved next to them by whole
+// periods), the one nested deepest; none for an imprint that no other
+// encloses. Closed imprints do not cross, so containment is a tree.
+std::vector<std::optional<std::size_t>> island_parents(const geometry::dim3::Surface& surface,
+                                                       std::span<const FaceImprint> closed) {
+    std::vector<std::optional<std::size_t>> parents(closed.size());
+    if (closed.size() < 2) return parents;
+    std::vector<std::vector<geometry::Point2>> rings;
+    for (const auto& imprint : closed) {
+        std::vector<geometry::Point2> ring;
+        for (const auto& sample : imprint.pcurve.adaptive_samples(island_sample_depth, imprint_tolerance)) {
+            ring.push_back(sample.point);
+        }
+        rings.push_back(std::move(ring));
+    }
+    std::vector<std::vector<std::size_t>> enclosing(closed.size());
+    for (std::size_t i = 0; i < closed.size(); ++i) {
+        for (std::size_t j = 0; j < closed.size(); ++j) {
+            if (i == j || rings[j].size() < 3) continue;
+            const auto p = image_near(surface, closed[i].pcurve.point_at(0.0), rings[j].front());
+            if (polygon_holds(rings[j], p)) enclosing[i].push_back(j);
+        }
+    }
+    // The deepest enclosing imprint is the one enclosed by the most others.
+    for (std::size_t i = 0; i < closed.size(); ++i) {
+        for (const std::size_t j : enclosing[i]) {
+            if (!parents[i] || enclosing[j].size() > enclosing[*parents[i]].size()) parents[i] = j;
+        }
+    }
+    return parents;
+}
+
+// Cuts the island of every closed imprint (at `positions` in `imprints`)
+// out of the piece that holds it: the imprints that no other encloses out
+// of the face, in order, then each enclosed one out of the island of the
+// imprint that holds it directly, outer islands first. Sections name
+// positions in `positions`.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_nested_islands(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints,
+    std::span<const std::size_t> positions) {
+    const auto closed = picked(imprints, positions);
+    // Without two imprints nothing nests; the face's boundary is read even
+    // without any.
+    if (closed.size() < 2) return split_islands(edit, face, closed);
+    const auto* attr = edit.model().faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto parents = island_parents(attr->surface, closed);
+    std::vector<std::optional<FaceKey>> islands(closed.size());
+    std::vector<FaceImprintSplit> splits;
+    std::vector<bool> done(closed.size(), false);
+    // Each round cuts the imprints whose parent has been cut (or that have
+    // none) out of the parent's island, grouped by that island.
+    for (bool progress = true; progress;) {
+        progress = false;
+        std::vector<std::pair<FaceKey, std::vector<std::size_t>>> groups;
+        for (std::size_t c = 0; c < closed.size(); ++c) {
+            if (done[c]) continue;
+            std::optional<FaceKey> piece;
+            if (!parents[c]) {
+                piece = face;
+            } else if (done[*parents[c]]) {
+                piece = islands[*parents[c]];
+            }
+            if (!piece) continue;
+            done[c] = true;
+            progress = true;
+            const auto group = std::ranges::find(groups, *piece, &std::pair<FaceKey, std::vector<std::size_t>>::first);
+            if (group == groups.end()) {
+                groups.push_back({*piece, {c}});
+            } else {
+                group->second.push_back(c);
+            }
+        }
+        for (const auto& [piece, members] : groups) {
+            auto cut = split_islands(edit, piece, picked(closed, members));
+            if (!cut) return std::unexpected(cut.error());
+            remap_section_indices(*cut, members);
+            for (const auto& split : *cut) {
+                if (!split.sections.empty()) islands[split.sections.front().imprint] = split.new_face;
+            }
+            splits.insert(splits.end(), std::make_move_iterator(cut->begin()), std::make_move_iterator(cut->end()));
+        }
     }
     return splits;
 }
@@ -242,7 +350,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     auto joined = join_ring_loops(edit, face, *placed, open_ends, *graph);
     if (!joined) return std::unexpected(joined.error());
 
-    auto splits = split_islands(edit, face, picked(imprints, parts.closed));
+    auto splits = split_nested_islands(edit, face, imprints, parts.closed);
     if (!splits) return std::unexpected(splits.error());
     remap_section_indices(*splits, parts.closed);
 

@@ -66,33 +66,78 @@ double mean_position(const WrappingChain& chain, Axis2 axis) {
     return sum / static_cast<double>(chain.links.size());
 }
 
-// Whether the face is a band whose two wrapping loops lie on either side of
-// `position` along `across`, by more than 1e-9, measured at the midpoints of
-// the pcurves stored under the loops' seeds.
-bool band_holds(const topology::FaceAttr& attr, double position, Axis2 across) {
+// The whole-period shift along `across` (0 where the surface does not wrap
+// that way) that brings `position` strictly between the two wrapping loops
+// of the band, by more than 1e-9, measured at the midpoints of the pcurves
+// stored under the loops' seeds; none when the face is no such band. A band
+// spans at most one period, so at most one shift fits.
+std::optional<double> band_shift(const topology::FaceAttr& attr, double position, Axis2 across) {
     const auto wrapping = attr.wrapping();
-    if (wrapping.size() != 2) return false;
+    if (wrapping.size() != 2) return std::nullopt;
     std::vector<double> levels;
     for (const auto& [seed, axis] : wrapping) {
         const auto found = attr.pcurves.find(seed);
-        if (found == attr.pcurves.end()) return false;
+        if (found == attr.pcurves.end()) return std::nullopt;
         levels.push_back(coordinate_along(found->second.point_at(0.5), across));
     }
     const auto [low, high] = std::minmax(levels[0], levels[1]);
-    return position > low + imprint_tolerance && position < high - imprint_tolerance;
+    const auto period = period_along(attr.surface.periodicity(), across);
+    const double shift = period ? std::floor((high - position) / *period) * *period : 0.0;
+    const double moved = position + shift;
+    if (moved > low + imprint_tolerance && moved < high - imprint_tolerance) return shift;
+    return std::nullopt;
 }
 
-// The band of `faces` that holds `position`; none when no face does.
+// A band of `faces` that holds a chain at `position`, with the shift that
+// brings the chain between its loops.
+struct BandAt {
+    FaceKey face;
+    double shift = 0.0;
+};
+
+// The first band of `faces` that holds `position`; none when no face does.
 // Error: MissingFace for a face met that is not live.
-std::expected<std::optional<FaceKey>, FaceImprintSplitError> band_at(const model::Model& model,
-                                                                     std::span<const FaceKey> faces, double position,
-                                                                     Axis2 across) {
+std::expected<std::optional<BandAt>, FaceImprintSplitError> band_at(const model::Model& model,
+                                                                    std::span<const FaceKey> faces, double position,
+                                                                    Axis2 across) {
     for (const FaceKey face : faces) {
         const auto* attr = model.faces().get(face);
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
-        if (band_holds(*attr, position, across)) return face;
+        if (const auto shift = band_shift(*attr, position, across)) return BandAt{face, *shift};
     }
     return std::nullopt;
+}
+
+// The chain with every link's pcurve moved by `shift` along `across`.
+// Error: Nurbs when a pcurve cannot be moved.
+std::expected<WrappingChain, FaceImprintSplitError> shifted_chain(const WrappingChain& chain, Axis2 across,
+                                                                  double shift) {
+    if (shift == 0.0) return chain;
+    WrappingChain moved = chain;
+    for (auto& link : moved.links) {
+        auto pcurve = across == Axis2::U ? link.imprint.pcurve.translated(shift, 0.0)
+                                         : link.imprint.pcurve.translated(0.0, shift);
+        if (!pcurve) return std::unexpected(FaceImprintSplitError::Nurbs{pcurve.error()});
+        link.imprint.pcurve = std::move(*pcurve);
+    }
+    return moved;
+}
+
+// Cuts the band of `faces` that holds the chain, the chain first moved
+// between that band's loops; none when no band holds it (nothing changed
+// then).
+std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> split_band_holding(model::edit::ModelEdit& edit,
+                                                                                         std::span<const FaceKey> faces,
+                                                                                         const WrappingChain& chain) {
+    const Axis2 across = other_axis(chain.axis);
+    const auto band = band_at(edit.model(), faces, mean_position(chain, across), across);
+    if (!band) return std::unexpected(band.error());
+    if (!*band) return std::optional<FaceImprintSplit>{};
+    const auto moved = shifted_chain(chain, across, (*band)->shift);
+    if (!moved) return std::unexpected(moved.error());
+    auto split = split_ring_face_by_wrapping_chain(edit, (*band)->face, *moved);
+    if (!split) return std::unexpected(split.error());
+    return std::optional<FaceImprintSplit>{std::move(*split)};
 }
 
 EditOrigin from_many(FaceKey face) { return EditOrigin::from_many({EditKey(face)}); }
@@ -244,6 +289,68 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_c
     return splits;
 }
 
+// The section loop with every pcurve moved by `shift` along `across`.
+// Error: Nurbs when a pcurve cannot be moved.
+std::expected<topology::PcurveMap, FaceImprintSplitError> shifted_pcurves(const SectionLoop& side, Axis2 across,
+                                                                          double shift) {
+    topology::PcurveMap moved;
+    for (const auto& [dart, pcurve] : side.pcurves) {
+        auto shifted = across == Axis2::U ? pcurve.translated(shift, 0.0) : pcurve.translated(0.0, shift);
+        if (!shifted) return std::unexpected(FaceImprintSplitError::Nurbs{shifted.error()});
+        moved.insert_or_assign(dart, std::move(*shifted));
+    }
+    return moved;
+}
+
+// Opens the face without loops on a surface that wraps both ways along its
+// one chain: the face becomes the band from one side of the chain to the
+// other side one `period` further along the other axis, its two wrapping
+// loops joined by a cut of its own. The low side is the one that runs +u
+// along u, -v along v, so that the band's chart boundary keeps the positive
+// turn that the face without loops had. Nothing is divided: the split names
+// the face twice.
+std::expected<FaceImprintSplit, FaceImprintSplitError> open_into_band(model::edit::ModelEdit& edit, FaceKey face,
+                                                                      const WrappingChain& chain, double period) {
+    const auto surface = edit.model().faces().get(face)->surface;
+    auto sides = add_chain_sides(edit, face, surface, chain);
+    if (!sides) return std::unexpected(sides.error());
+    const double sense = chain.axis == Axis2::U ? 1.0 : -1.0;
+    const bool along_is_low = chain.travel() * sense > 0.0;
+    const SectionLoop& low = along_is_low ? sides->along : sides->against;
+    const SectionLoop& high = along_is_low ? sides->against : sides->along;
+    auto pcurves = shifted_pcurves(high, other_axis(chain.axis), period);
+    if (!pcurves) return std::unexpected(pcurves.error());
+    for (const auto& [dart, pcurve] : low.pcurves) pcurves->insert_or_assign(dart, pcurve);
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged while it is opened into a band");
+        record->set_boundary(ring_boundary(chain.axis, low.seed, high.seed), low.seed);
+        record->pcurves = std::move(*pcurves);
+    }
+    if (auto joined = scaffold::cut_between_loops(edit, face, low.seed, high.seed); !joined) {
+        return std::unexpected(FaceImprintSplitError(joined.error()));
+    }
+    return FaceImprintSplit{chain_sections(sides->edges, chain.links), face, face};
+}
+
+// Opens the face without loops into a band along the first chain, then
+// cuts each later chain into the band that holds it.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_bands(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const WrappingChain> chains, double period) {
+    auto opened = open_into_band(edit, face, chains.front(), period);
+    if (!opened) return std::unexpected(opened.error());
+    std::vector<FaceImprintSplit> splits = {std::move(*opened)};
+    std::vector<FaceKey> bands = {face};
+    for (const auto& chain : chains.subspan(1)) {
+        auto split = split_band_holding(edit, bands, chain);
+        if (!split) return std::unexpected(split.error());
+        if (!*split) return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, chain.links.front().index});
+        bands.push_back((*split)->new_face);
+        splits.push_back(std::move(**split));
+    }
+    return splits;
+}
+
 }  // namespace
 
 std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints) {
@@ -299,21 +406,18 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_bands_
     VOREL_CHECK(!faces.empty(), "bands to cut should be given");
     auto chains = wrapping_chains(imprints);
     for (auto& chain : chains) chain.axis = axis;
-    const Axis2 across = other_axis(axis);
     std::vector<FaceImprintSplit> splits;
     for (const auto& chain : chains) {
-        const auto band = band_at(edit.model(), faces, mean_position(chain, across), across);
-        if (!band) return std::unexpected(band.error());
-        if (!*band) {
+        auto split = split_band_holding(edit, faces, chain);
+        if (!split) return std::unexpected(split.error());
+        if (!*split) {
             if (splits.empty()) return splits;
             // Earlier chains are cut already, and a result that is not empty
             // is final: leaving this chain out would lose its edge.
             return std::unexpected(FaceImprintSplitError::ImprintNotRealized{faces.front(), chain.links.front().index});
         }
-        auto split = split_ring_face_by_wrapping_chain(edit, **band, chain);
-        if (!split) return std::unexpected(split.error());
-        faces.push_back(split->new_face);
-        splits.push_back(std::move(*split));
+        faces.push_back((*split)->new_face);
+        splits.push_back(std::move(**split));
     }
     return splits;
 }
@@ -337,8 +441,10 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     if (attr->boundary.is_closed()) {
         const double start = coordinate_along(chains.front().links.front().imprint.pcurve.point_at(0.0), across);
-        if (!has_poles_around(attr->surface, across, start)) return std::vector<FaceImprintSplit>{};
-        return split_into_caps_and_bands(edit, face, chains);
+        if (has_poles_around(attr->surface, across, start)) return split_into_caps_and_bands(edit, face, chains);
+        const auto period = period_along(periodicity, across);
+        if (!period) return std::vector<FaceImprintSplit>{};
+        return split_into_bands(edit, face, chains, *period);
     }
 
     return split_bands_by_wrapping_chains(edit, {face}, imprints, *axis);

@@ -262,6 +262,16 @@ std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const
                                                          Vector2& offset) {
     const auto& surface = surface_of(face);
     const auto edges = anchored_edges(face, loop, anchor);
+    // A wrapping loop that continues the chain of another keeps the level
+    // its pcurves are stored at across the ring: the two loops of a band may
+    // lie a whole period apart there, and no nearest image tells which side
+    // of a loop the band lies on.
+    constexpr std::size_t no_level = 2;
+    std::size_t kept_level = no_level;
+    if (anchor.axis && !pieces.empty()) {
+        kept_level = *anchor.axis == Axis2::U ? 1 : 0;
+        coord(offset, kept_level) = 0.0;
+    }
     for (const auto& edge : edges) {
         const auto& core = edge.core();
         auto pcurve = face.pcurve(core.dart());
@@ -275,7 +285,7 @@ std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const
             // any u on the row is the same point.
             if (!(is_degenerate_at(surface, previous_end) && is_degenerate_at(surface, start + offset))) {
                 for (std::size_t d = 0; d < 2; ++d) {
-                    if (!periods[d]) continue;
+                    if (!periods[d] || kept_level == d) continue;
                     const double period = *periods[d];
                     const double jump = coord(start, d) + coord(offset, d) - coord(previous_end, d);
                     coord(offset, d) -= std::round(jump / period) * period;
@@ -284,6 +294,7 @@ std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const
             if (start + offset != previous_end) piece.bridge = {previous_end};
             piece.offset = offset;
         }
+        kept_level = no_level;
         pieces.push_back(std::move(piece));
     }
     return {};

@@ -99,7 +99,10 @@ struct PlacementAnchor {
 // continue from the piece before it; `offset` carries the placement on to
 // the next loop of a chain. With an anchor axis, the loop starts at the
 // edge that starts on the anchor, and a loop of one edge spanning exactly
-// one period is re-anchored to start there.
+// one period is re-anchored to start there; a loop that continues a chain
+// is then moved along the anchor axis only, keeping the level across it at
+// which its first pcurve is stored (the two loops of a band on a surface
+// that wraps both ways may lie a whole period apart).
 [[nodiscard]] std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const Loop& loop,
                                                                        const ChartPeriods& periods,
                                                                        const PlacementAnchor& anchor,

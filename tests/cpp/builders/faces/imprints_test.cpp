@@ -19,6 +19,7 @@
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
 #include "model/views/loop.h"
 #include "model/views/unwrapped_face_domain.h"
 
@@ -127,6 +128,63 @@ TEST(SplitFaceByImprints, AClosedImprintInsideCutsAnIsland) {
         const auto area = model::views::Face(model, fixture.face, false).boundary_signed_area();
         ASSERT_TRUE(area.has_value());
         EXPECT_GT(*area, 0.0);
+    }
+}
+
+// Concentric circles (the section of a block face through a torus) cut
+// nested islands: each circle is a hole of the piece that holds it, never
+// of a face whose region does not hold it, in whatever order they come, so
+// that every point of the square lies in exactly one piece.
+TEST(SplitFaceByImprints, NestedClosedImprintsCutIslandsInsideIslands) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<double, double>> circles;  // centre x at y = 2, radius; in imprint order
+    };
+    const Row rows[] = {
+        {"outer first", {{2.0, 1.5}, {2.0, 0.5}}},
+        {"inner first", {{2.0, 0.5}, {2.0, 1.5}}},
+        {"three, the middle last", {{2.0, 0.4}, {2.0, 1.8}, {2.0, 1.0}}},
+        {"two side by side inside a third", {{2.0, 1.9}, {1.3, 0.5}, {2.7, 0.5}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = fixtures::square_face(4.0);
+        EditSession session(std::move(fixture.model));
+        std::vector<FaceImprint> imprints;
+        for (const auto& [x, r] : row.circles) imprints.push_back(circle_imprint(x, 2, r));
+        const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, imprints);
+        ASSERT_TRUE(splits.has_value());
+        ASSERT_EQ(splits->size(), imprints.size());
+        std::vector<topology::FaceKey> pieces = {fixture.face};
+        std::vector<std::size_t> named;
+        for (const auto& split : *splits) {
+            pieces.push_back(split.new_face);
+            ASSERT_EQ(split.sections.size(), 1u);
+            named.push_back(split.sections[0].imprint);
+        }
+        std::ranges::sort(named);
+        for (std::size_t k = 0; k < named.size(); ++k) EXPECT_EQ(named[k], k);
+        const std::size_t n = imprints.size();
+        session.commit_and_expect_cells({4 + n, 4 + 2 * n, 1 + n, 1});
+
+        const auto& model = session.model();
+        std::size_t holes = 0;
+        std::vector<model::views::FaceTrimDomain> regions;
+        for (const auto piece : pieces) {
+            holes += inner_loops(model, piece).size();
+            auto region = model::views::FaceTrimDomain::create(model::views::Face(model, piece, false), 1e-9);
+            ASSERT_TRUE(region.has_value());
+            regions.push_back(std::move(*region));
+        }
+        EXPECT_EQ(holes, n);
+        for (const geometry::Point2 p :
+             {geometry::Point2{2.0, 2.0}, {1.3, 2.0}, {2.7, 2.0}, {2.0, 2.75}, {2.0, 3.3}, {0.1, 0.1}, {2.0, 3.95}}) {
+            std::size_t holding = 0;
+            for (const auto& region : regions) {
+                holding += region.classify(p).is<model::views::TrimClassification::Inside>() ? 1 : 0;
+            }
+            EXPECT_EQ(holding, 1u) << p.x << ", " << p.y;
+        }
     }
 }
 

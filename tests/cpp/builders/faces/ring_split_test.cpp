@@ -484,7 +484,7 @@ TEST(RingSplit, LaterLatitudesCutTheCapOrBandThatHoldsThem) {
     }
 }
 
-TEST(RingSplit, ClosedFacesThatNoCapSplitFitsAreLeftUnchanged) {
+TEST(RingSplit, ClosedFacesThatNoChainRunsOnceAroundAreLeftUnchanged) {
     const geometry::dim3::Surface torus = geometry::dim3::Torus{geometry::dim3::Frame::xyz(), 3.0, 1.0};
     struct Row {
         const char* name;
@@ -498,8 +498,7 @@ TEST(RingSplit, ClosedFacesThatNoCapSplitFitsAreLeftUnchanged) {
     };
     const Row rows[] = {
         {"half a latitude of a sphere", sphere(), {FaceImprint{latitude(0.5, true)}.trimmed(0.0, 0.5)}, {2, 1, 1, 1}},
-        {"a circle around a torus", torus, {torus_imprint({0.0, 0.5}, {tau, 0.5})}, {1, 2, 1, 1}},
-        {"a circle around a torus tube", torus, {torus_imprint({0.5, 0.0}, {0.5, tau})}, {1, 2, 1, 1}},
+        {"half a circle around a torus", torus, {torus_imprint({0.0, 0.5}, {pi, 0.5})}, {1, 2, 1, 1}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -511,6 +510,119 @@ TEST(RingSplit, ClosedFacesThatNoCapSplitFitsAreLeftUnchanged) {
         EXPECT_TRUE(splits->empty());
         EXPECT_EQ(footprint(session), before);
         session.commit_and_expect_cells(row.cells);
+    }
+}
+
+constexpr double torus_major = 3.0;
+constexpr double torus_minor = 1.0;
+
+geometry::dim3::Surface torus() {
+    return geometry::dim3::Torus{geometry::dim3::Frame::xyz(), torus_major, torus_minor};
+}
+
+// The whole circle of the torus at `level` once around `axis`: around the
+// torus's axis at v = level (along U), or around the tube at u = level
+// (along V); along +axis or against it.
+FaceImprint torus_circle(Axis2 axis, double level, bool forward) {
+    using geometry::Vector3;
+    const auto circle = [&]() -> geometry::dim3::Circle {
+        if (axis == Axis2::U) {
+            const auto frame = geometry::dim3::Frame::from_xz({0, 0, torus_minor * std::sin(level)}, Vector3{1, 0, 0},
+                                                              Vector3{0, 0, 1});
+            return {geometry::dim3::Plane{frame}, torus_major + torus_minor * std::cos(level)};
+        }
+        const Vector3 radial{std::cos(level), std::sin(level), 0.0};
+        const auto frame = geometry::dim3::Frame::from_xz(geometry::Point3{torus_major * radial.x,
+                                                                           torus_major * radial.y, 0.0},
+                                                          radial, Vector3{std::sin(level), -std::cos(level), 0.0});
+        return {geometry::dim3::Plane{frame}, torus_minor};
+    }();
+    const auto pcurve = axis == Axis2::U ? fixtures::segment2({0.0, level}, {tau, level})
+                                         : fixtures::segment2({level, 0.0}, {level, tau});
+    const FaceImprint imprint{{circle, {{0.0}, {tau}}}, pcurve};
+    return forward ? imprint : imprint.reversed();
+}
+
+// A whole torus has no pole to close a cap: its first chain opens it into a
+// band from one side of the chain to the other a whole turn across, and each
+// later chain cuts the band that holds it, moved by whole turns between its
+// loops. The pieces tile the torus's chart: every one a band about the
+// chain's axis with a positive turn, and every point in exactly one.
+TEST(RingSplit, ChainsAroundAWholeTorusOpenItIntoABandAndCutThatBand) {
+    struct Row {
+        const char* name;
+        Axis2 axis;
+        std::vector<std::pair<double, bool>> chains;  // level, along +axis
+        // Per piece in split order, its extent across the axis.
+        std::vector<double> widths;
+        std::array<std::size_t, 4> cells;
+    };
+    const Row rows[] = {
+        {"a circle around the axis", Axis2::U, {{0.5, true}}, {tau}, {2, 4, 2, 2}},
+        {"a circle around the axis against u", Axis2::U, {{0.5, false}}, {tau}, {2, 4, 2, 2}},
+        {"a circle around the tube", Axis2::V, {{0.5, true}}, {tau}, {2, 4, 2, 2}},
+        {"a circle around the tube against v", Axis2::V, {{0.5, false}}, {tau}, {2, 4, 2, 2}},
+        // The second lies below the first: it is cut a turn up, inside the
+        // band [2, 2 + 2 pi].
+        {"two circles around the axis, the lower last",
+         Axis2::U,
+         {{2.0, true}, {0.5, false}},
+         {0.5 + tau - 2.0, 1.5},
+         {3, 6, 3, 2}},
+        {"two circles around the tube", Axis2::V, {{0.5, true}, {4.0, true}}, {3.5, tau - 3.5}, {3, 6, 3, 2}},
+    };
+    const Axis2 axes[] = {Axis2::U, Axis2::V};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = closed_face(torus(), {1, 2, 1, 1});
+        EditSession session(std::move(fixture.model));
+        std::vector<FaceImprint> imprints;
+        for (const auto& [level, forward] : row.chains) imprints.push_back(torus_circle(row.axis, level, forward));
+        const auto splits = split_ring_face_by_wrapping_chains(session.edit(), fixture.face, imprints);
+        ASSERT_TRUE(splits.has_value());
+        ASSERT_EQ(splits->size(), row.chains.size());
+        // Opening divides nothing; each later chain adds a face.
+        EXPECT_EQ(splits->front().face, fixture.face);
+        EXPECT_EQ(splits->front().new_face, fixture.face);
+        std::vector<FaceKey> pieces = {fixture.face};
+        for (std::size_t k = 0; k < splits->size(); ++k) {
+            ASSERT_EQ((*splits)[k].sections.size(), 1u);
+            EXPECT_EQ((*splits)[k].sections[0].imprint, k);
+            if (k > 0) pieces.push_back((*splits)[k].new_face);
+        }
+        session.commit_and_expect_cells(row.cells);
+
+        const auto& model = session.model();
+        const Axis2 across = axes[row.axis == Axis2::U ? 1 : 0];
+        double total = 0.0;
+        std::vector<model::views::FaceTrimDomain> domains;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            SCOPED_TRACE(k);
+            const auto wrapping = model.faces().get(pieces[k])->wrapping();
+            ASSERT_EQ(wrapping.size(), 2u);
+            EXPECT_EQ(wrapping[0].second, row.axis);
+            EXPECT_EQ(wrapping[1].second, row.axis);
+            const double width = std::abs(level_of(model, pieces[k], wrapping[1].first, across) -
+                                          level_of(model, pieces[k], wrapping[0].first, across));
+            EXPECT_NEAR(width, row.widths[k], 1e-12);
+            const auto area = model.face_unchecked(pieces[k]).boundary_signed_area();
+            ASSERT_TRUE(area.has_value());
+            EXPECT_NEAR(*area, tau * row.widths[k], 1e-9);
+            total += *area;
+            auto domain = model::views::FaceTrimDomain::create(model.face_unchecked(pieces[k]), 1e-9);
+            ASSERT_TRUE(domain.has_value());
+            domains.push_back(std::move(*domain));
+        }
+        EXPECT_NEAR(total, tau * tau, 1e-9);
+        for (const double a : {0.3, 2.9, 5.0}) {
+            for (const double b : {0.1, 1.0, 3.0, 6.2}) {
+                std::size_t holding = 0;
+                for (const auto& domain : domains) {
+                    holding += domain.classify({a, b}).is<model::views::TrimClassification::Inside>() ? 1 : 0;
+                }
+                EXPECT_EQ(holding, 1u) << a << ", " << b;
+            }
+        }
     }
 }
 

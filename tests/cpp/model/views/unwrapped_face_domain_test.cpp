@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -154,6 +155,34 @@ Unwrapped torus_patch() {
     return {std::move(square.model), square.key, {4, 4, 1, 1}};
 }
 
+// The band of a torus (major 3, minor 1) from the circle around its axis
+// at v = 0.5 back to the same circle a whole turn across: the bottom loop
+// (dart 0) runs along u at v = 0.5, the top loop (dart 2) back along it at
+// v = 0.5 + 2pi, joined by a bridge the face owns (darts 4 to 7) as in the
+// cylinder band. A torus opened along one circle is this face.
+Unwrapped torus_band_a_turn_across() {
+    Unwrapped band{fixtures::model_of(fixtures::cylinder_band_map()), {}, {2, 3, 1, 1}};
+    auto& model = band.model;
+    const geometry::dim3::Torus torus{geometry::dim3::Frame::xyz(), 3.0, 1.0};
+    const double level = 0.5;
+    const auto circle = geometry::dim3::Circle{geometry::dim3::Plane::create({0, 0, std::sin(level)}, {1, 0, 0},
+                                                                             {0, 0, 1}),
+                                               3.0 + std::cos(level)};
+    (void)model.edit_vertices().insert({Dart{0}, torus.point_at(0, level), {}});
+    (void)model.edit_vertices().insert({Dart{2}, torus.point_at(0, level), {}});
+    (void)model.edit_edges().insert({Dart{0}, circle, {}});
+    (void)model.edit_edges().insert({Dart{3}, circle, {}});
+    topology::PcurveMap pcurves;
+    pcurves.emplace(Dart{0}, chart_segment({0, level}, {full_turn, level}));
+    pcurves.emplace(Dart{2}, chart_segment({full_turn, level + full_turn}, {0, level + full_turn}));
+    band.face = model.edit_faces().insert(
+        FaceAttr::with_loops(torus,
+                             {LoopDefinition::wrapping(Dart{0}, Axis2::U), LoopDefinition::wrapping(Dart{2}, Axis2::U)},
+                             std::move(pcurves)));
+    model.edit_embedding().cells[1].emplace(Dart{4}, EntityOwner::face(band.face));
+    return band;
+}
+
 Unwrapped from_square(fixtures::SquareFace square) { return {std::move(square.model), square.key, {4, 4, 1, 1}}; }
 
 struct ChartCase {
@@ -201,6 +230,11 @@ TEST(UnwrappedFaceDomain, LaysTheFixtureFacesIntoOneChart) {
          sphere_bounded_by_its_seam,
          {{{full_turn, -half_pi}, {0, -half_pi}, {0, half_pi}, {full_turn, half_pi}}}},
         {"torus patch", torus_patch, {{{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}}}},
+        // The top loop keeps the level it is stored at: moved onto the
+        // nearest image it would fall onto the bottom loop and leave no area.
+        {"torus band a turn across",
+         torus_band_a_turn_across,
+         {{{0, 0.5 + full_turn}, {0, 0.5}, {full_turn, 0.5}, {full_turn, 0.5 + full_turn}}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
