@@ -110,4 +110,9 @@ std::vector<double> v_breaks(const geometry::dim3::Surface& surface, double lo, 
     return {};
 }
 
+bool has_v_breaks(const geometry::dim3::Surface& surface) {
+    using namespace geometry::dim3;
+    return surface.is<Torus>() || surface.is<SurfaceOfRevolution>() || surface.is<nurbs::NurbsSurface>();
+}
+
 }  // namespace vorel::measure::green

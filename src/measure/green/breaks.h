@@ -49,5 +49,7 @@ void fill_u_breaks(const geometry::dim3::Surface& surface, double u_origin, geom
 // is an angle (torus, surface of revolution), the distinct interior knots
 // of a NURBS surface, none otherwise.
 [[nodiscard]] std::vector<double> v_breaks(const geometry::dim3::Surface& surface, double lo, double hi);
+// Whether `v_breaks` can give any break on the surface's kind.
+[[nodiscard]] bool has_v_breaks(const geometry::dim3::Surface& surface);
 
 }  // namespace vorel::measure::green

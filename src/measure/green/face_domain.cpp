@@ -103,6 +103,8 @@ Point2 Piece::point_at(double s) const {
 
 std::vector<double> Piece::v_crossings(const geometry::dim3::Surface& surface,
                                        const std::vector<double>& own_breaks) const {
+    // Without a v break on the support nothing can be crossed.
+    if (!has_v_breaks(surface)) return {};
     std::vector<double> marks{0.0};
     marks.insert(marks.end(), own_breaks.begin(), own_breaks.end());
     marks.push_back(1.0);

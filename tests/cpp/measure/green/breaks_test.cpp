@@ -6,9 +6,12 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/dim3/cone.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
+#include "geometry/dim3/torus.h"
 
 namespace vorel::measure::green {
 namespace {
@@ -85,6 +88,27 @@ TEST(UBreaks, RunFromTheOriginToThePoint) {
     EXPECT_EQ(shared, (std::vector<double>{3.0, pi / 2, 1.0}));
     fill_u_breaks(plane, -3.0, {40.0, 1.0}, shared);
     EXPECT_EQ(shared, (std::vector<double>{-3.0, 40.0}));
+}
+
+TEST(VBreaks, OnlyKindsThatHaveThemGiveAny) {
+    using geometry::dim3::Frame;
+    struct Row {
+        const char* name;
+        geometry::dim3::Surface surface;
+        bool breaks;
+    };
+    const std::vector<Row> rows{
+        {"plane", geometry::dim3::Plane{Frame::xyz()}, false},
+        {"cylinder", geometry::dim3::Cylinder{Frame::xyz(), 1.0}, false},
+        {"sphere", geometry::dim3::Sphere{Frame::xyz(), 1.0}, false},
+        {"cone", geometry::dim3::Cone{Frame::xyz(), 1.0, 0.3}, false},
+        {"torus", geometry::dim3::Torus{Frame::xyz(), 3.0, 1.0}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(has_v_breaks(row.surface), row.breaks);
+        EXPECT_EQ(v_breaks(row.surface, -100.0, 100.0).empty(), !row.breaks);
+    }
 }
 
 }  // namespace
