@@ -28,17 +28,28 @@ const std::optional<topology::CellRepresentatives>& DerivedCellIndexes::represen
         [&] { return topology::CellRepresentatives::build(model.topology(), dim); });
 }
 
-const std::optional<std::unordered_set<Dart>>& DerivedCellIndexes::cut_edges(const Model& model) const {
-    return cut_edges_.get_or_init([&]() -> std::optional<std::unordered_set<Dart>> {
+const std::optional<std::vector<bool>>& DerivedCellIndexes::cut_edges(const Model& model) const {
+    return cut_edges_.get_or_init([&]() -> std::optional<std::vector<bool>> {
         const auto& table = representatives(model, Dim::One);
         if (!table) return std::nullopt;
-        std::unordered_set<Dart> cuts;
+        // The representatives of the cut edges first, then every dart by its
+        // representative.
+        std::vector<bool> cut_representatives(table->size(), false);
+        bool any = false;
         for (const auto& [dart, owner] : model.embedding().cells[1]) {
             const Dim owner_dim = owner.dimension();
             // A record outside the map is met by no walk; the check walks
             // cells only from darts of the map.
             if (dart.value >= table->size()) continue;
-            if (owner_dim == Dim::Two || owner_dim == Dim::Three) cuts.insert(table->of(dart));
+            if (owner_dim == Dim::Two || owner_dim == Dim::Three) {
+                cut_representatives[table->of(dart).value] = true;
+                any = true;
+            }
+        }
+        std::vector<bool> cuts(table->size(), false);
+        if (!any) return cuts;
+        for (std::size_t dart = 0; dart < cuts.size(); ++dart) {
+            cuts[dart] = cut_representatives[table->of(Dart{dart}).value];
         }
         return cuts;
     });
@@ -83,7 +94,9 @@ const DerivedCellIndexes::ProfileIndex& DerivedCellIndexes::profiles(const Model
         for (const auto& [key, profile] : model.profiles()) {
             const auto component = ProfileIterator::component(model, profile.dart);
             VOREL_CHECK(!component.empty(), "profile component cannot be empty");
-            enter(key_order, index, *std::ranges::min_element(component), key);
+            const Dart smallest = *std::ranges::min_element(component);
+            index.smallest.emplace(profile.dart, smallest);
+            enter(key_order, index.keys, smallest, key);
         }
         return index;
     });

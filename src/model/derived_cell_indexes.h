@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "model/model_parts.h"
 #include "model/once_cell.h"
@@ -31,7 +32,13 @@ class DerivedCellIndexes {
 public:
     using VertexIndex = std::unordered_map<topology::Dart, topology::VertexKey>;
     using EdgeIndex = std::unordered_map<topology::Dart, topology::EdgeKey>;
-    using ProfileIndex = std::unordered_map<topology::Dart, topology::ProfileKey>;
+    // The profile map, and beside it the smallest dart of the wire walked
+    // from the dart of every live profile, so that a lookup from such a dart
+    // does not walk the wire again.
+    struct ProfileIndex {
+        std::unordered_map<topology::Dart, topology::ProfileKey> keys;
+        std::unordered_map<topology::Dart, topology::Dart> smallest;
+    };
     using FaceIndex = std::unordered_map<topology::Dart, topology::FaceKey>;
     using SheetIndex = std::unordered_map<topology::Dart, topology::SheetKey>;
     using SolidIndex = std::unordered_map<topology::Dart, topology::SolidKey>;
@@ -48,10 +55,10 @@ public:
     [[nodiscard]] const std::optional<topology::CellRepresentatives>& representatives(const Model& model,
                                                                                       topology::Dim dim) const;
 
-    // The representatives of the edge cells that a record of the embedding's
-    // dimension 1 marks as a cut or seam of a face or solid; none without a
-    // table of edge representatives.
-    [[nodiscard]] const std::optional<std::unordered_set<topology::Dart>>& cut_edges(const Model& model) const;
+    // For every dart of the map, whether a record of the embedding's
+    // dimension 1 on its edge cell marks the edge as a cut or seam of a face
+    // or solid; none without a table of edge representatives.
+    [[nodiscard]] const std::optional<std::vector<bool>>& cut_edges(const Model& model) const;
 
     // Empties every table read from one of `changed`, keeping the others.
     // Only with exclusive access to the owner.
@@ -77,7 +84,7 @@ private:
     OnceCell<SheetIndex> sheets_;
     OnceCell<SolidIndex> solids_;
     std::array<OnceCell<std::optional<topology::CellRepresentatives>>, 4> representatives_;
-    OnceCell<std::optional<std::unordered_set<topology::Dart>>> cut_edges_;
+    OnceCell<std::optional<std::vector<bool>>> cut_edges_;
 };
 
 }  // namespace vorel::model

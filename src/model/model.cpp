@@ -175,15 +175,14 @@ Dart Model::cell_representative(Dart dart, Dim dim) const {
 }
 
 std::optional<Dart> Model::turn_where(Dart dart) const {
-    const auto& table = derived_->representatives(*this, Dim::One);
     const auto& cuts = derived_->cut_edges(*this);
-    if (!table || !cuts) return topology::embedding::turn_where(topology_, embedding_, dart);
+    if (!cuts) return topology::embedding::turn_where(topology_, embedding_, dart);
     return topology::embedding::turn_where_by(topology_, dart, [&](Dart reached) {
         // A dart outside the table fails in the walk as it always did.
-        if (reached.value >= table->size()) {
+        if (reached.value >= cuts->size()) {
             return topology::embedding::is_embedded_cell(topology_, embedding_.cells[1], reached);
         }
-        return !cuts->empty() && cuts->contains(table->of(reached));
+        return static_cast<bool>((*cuts)[reached.value]);
     });
 }
 
@@ -199,12 +198,21 @@ topology::FaceKey Model::attribute_unchecked(Cell2, Dart dart) const {
 }
 
 std::optional<topology::ProfileKey> Model::profile_key(Dart dart) const {
+    const auto key_at = [](const DerivedCellIndexes::ProfileIndex& profiles, Dart smallest) {
+        const auto found = profiles.keys.find(smallest);
+        return found == profiles.keys.end() ? std::nullopt : std::optional(found->second);
+    };
+    // A dart outside the map fails in the walk, before anything is built.
+    if (dart.value < topology_.dart_count()) {
+        const auto& profiles = derived_->profiles(*this);
+        // The wire from a profile's own dart was walked by the build.
+        if (const auto known = profiles.smallest.find(dart); known != profiles.smallest.end()) {
+            return key_at(profiles, known->second);
+        }
+    }
     const auto component = ProfileIterator::component(*this, dart);
     VOREL_CHECK(!component.empty(), "profile component cannot be empty");
-    const auto& profiles = derived_->profiles(*this);
-    const auto found = profiles.find(*std::ranges::min_element(component));
-    if (found == profiles.end()) return std::nullopt;
-    return found->second;
+    return key_at(derived_->profiles(*this), *std::ranges::min_element(component));
 }
 
 std::optional<topology::SheetKey> Model::sheet_key(Dart dart) const {

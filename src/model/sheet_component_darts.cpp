@@ -1,7 +1,9 @@
 // The shell of a dart, joined across the cut faces a solid owns.
 #include <algorithm>
-#include <deque>
-#include <unordered_set>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "model/model.h"
 #include "support/check.h"
@@ -20,22 +22,32 @@ std::optional<std::vector<std::vector<Dart>>> frontier_components(const Model& m
                                                                   const std::vector<Dart>& frontier) {
     const auto& map = model.topology();
     const auto& index = model.embedding_index();
-    const std::unordered_set<Dart> on_frontier(frontier.begin(), frontier.end());
-    std::unordered_set<Dart> visited;
+    // The frontier's darts are distinct; each is told by its place in the
+    // sorted list, which marks it visited.
+    std::vector<Dart> sorted = frontier;
+    std::ranges::sort(sorted);
+    const auto place = [&sorted](Dart dart) -> std::optional<std::size_t> {
+        const auto found = std::ranges::lower_bound(sorted, dart);
+        if (found == sorted.end() || *found != dart) return std::nullopt;
+        return static_cast<std::size_t>(found - sorted.begin());
+    };
+    std::vector<bool> visited(sorted.size(), false);
     std::vector<std::vector<Dart>> components;
+    // First in, first out: `head` is the front of the queue.
+    std::vector<std::pair<Dart, std::size_t>> queue;
     for (Dart start : frontier) {
-        if (visited.contains(start)) continue;
+        if (visited[*place(start)]) continue;
         std::vector<Dart> component;
-        std::deque<Dart> queue{start};
-        while (!queue.empty()) {
-            const Dart dart = queue.front();
-            queue.pop_front();
-            if (!visited.insert(dart).second) continue;
+        queue.assign({{start, *place(start)}});
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            const auto [dart, at] = queue[head];
+            if (visited[at]) continue;
+            visited[at] = true;
             component.push_back(dart);
             const auto across = topology::embedding::turn(map, index, 2, dart);
             if (!across) return std::nullopt;
             for (Dart next : {map.alpha(0, dart), map.alpha(1, dart), *across}) {
-                if (on_frontier.contains(next)) queue.push_back(next);
+                if (const auto next_at = place(next)) queue.emplace_back(next, *next_at);
             }
         }
         components.push_back(std::move(component));

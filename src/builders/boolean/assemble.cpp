@@ -1,10 +1,13 @@
 #include "builders/boolean/assemble.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "builders/boolean/sew.h"
 #include "builders/faces/polygon.h"
@@ -42,26 +45,96 @@ Dart face_seed(const model::Model& model, FaceKey face) {
     return attr->seed();
 }
 
-// The sheet that holds each kept face before the operands are taken apart.
-std::unordered_map<FaceKey, SheetKey> sheets_of(const model::Model& model, std::span<const FaceKey> kept) {
-    std::unordered_map<FaceKey, SheetKey> sheets;
-    for (const FaceKey face : kept) {
-        if (const auto sheet = model.sheet_key(face_seed(model, face))) sheets.emplace(face, *sheet);
+// The key that the model's sheet index gives for each of `darts`, found
+// without building the index over every sheet of the model. A shell holds
+// only darts that the map connects to its root, so only the sheets rooted
+// in the connected parts of the map that hold the darts are traced, in slot
+// order: of two sheets that hold a dart the later one holds it, as in the
+// index. A dart, a root or a link outside the map is left to the index.
+std::vector<std::optional<SheetKey>> sheets_at(const model::Model& model, std::span<const Dart> darts) {
+    const auto& map = model.topology();
+    const std::size_t count = map.dart_count();
+    const auto outside = [count](Dart dart) { return dart.value >= count; };
+    const auto from_index = [&] {
+        std::vector<std::optional<SheetKey>> keys;
+        keys.reserve(darts.size());
+        for (const Dart dart : darts) keys.push_back(model.sheet_key(dart));
+        return keys;
+    };
+    if (std::ranges::any_of(darts, outside)) return from_index();
+    for (const auto& [key, sheet] : model.sheets()) {
+        if (outside(sheet.root)) return from_index();
     }
-    return sheets;
+    std::vector<bool> reached(count, false);
+    std::vector<Dart> stack;
+    std::unordered_map<Dart, std::vector<std::size_t>> asked;
+    for (std::size_t i = 0; i < darts.size(); ++i) {
+        asked[darts[i]].push_back(i);
+        if (reached[darts[i].value]) continue;
+        reached[darts[i].value] = true;
+        stack.push_back(darts[i]);
+    }
+    while (!stack.empty()) {
+        const Dart dart = stack.back();
+        stack.pop_back();
+        for (const auto dim : {topology::Dim::Zero, topology::Dim::One, topology::Dim::Two, topology::Dim::Three}) {
+            const Dart next = map.alpha(dim, dart);
+            if (outside(next)) return from_index();
+            if (reached[next.value]) continue;
+            reached[next.value] = true;
+            stack.push_back(next);
+        }
+    }
+    std::vector<std::optional<SheetKey>> keys(darts.size());
+    for (const auto& [key, sheet] : model.sheets()) {
+        if (!reached[sheet.root.value]) continue;
+        for (const Dart dart : model.sheet_component_darts(sheet.root)) {
+            const auto found = asked.find(dart);
+            if (found == asked.end()) continue;
+            for (const std::size_t i : found->second) keys[i] = key;
+        }
+    }
+    return keys;
 }
 
-// The shells of every operand solid, sorted, each once.
-std::vector<SheetKey> operand_shells(const model::Model& model, const Operands<SolidKey>& operands) {
-    std::set<SheetKey> shells;
+// What the operands hold before they are taken apart: the sheet of each
+// kept face, and the shells of every operand solid, sorted, each once.
+struct OperandSheets {
+    std::unordered_map<FaceKey, SheetKey> of_kept;
+    std::vector<SheetKey> shells;
+};
+
+OperandSheets operand_sheets(const model::Model& model, std::span<const FaceKey> kept,
+                             const Operands<SolidKey>& operands) {
+    // The seeds of the kept faces, then each operand's outer shell and its
+    // inner shells, looked up together.
+    std::vector<Dart> darts;
+    for (const FaceKey face : kept) darts.push_back(face_seed(model, face));
+    std::vector<std::pair<std::size_t, bool>> shell_darts;
     for (const auto& operand : operands.operands) {
         const auto* attr = model.solids().get(operand.key);
         if (attr == nullptr) continue;
-        for (const auto& shell : model::views::Solid(model, operand.key, attr->outer_shell).shells()) {
-            shells.insert(shell.key());
+        shell_darts.emplace_back(darts.size(), true);
+        darts.push_back(attr->outer_shell);
+        if (!attr->inner_shells) continue;
+        for (const Dart inner : *attr->inner_shells) {
+            shell_darts.emplace_back(darts.size(), false);
+            darts.push_back(inner);
         }
     }
-    return {shells.begin(), shells.end()};
+    const auto keys = sheets_at(model, darts);
+    OperandSheets sheets;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (keys[i]) sheets.of_kept.emplace(kept[i], *keys[i]);
+    }
+    std::set<SheetKey> shells;
+    for (const auto& [at, outer] : shell_darts) {
+        VOREL_CHECK(keys[at].has_value(),
+                    outer ? "solid outer shell must have a sheet" : "solid inner shell must have a sheet");
+        shells.insert(*keys[at]);
+    }
+    sheets.shells.assign(shells.begin(), shells.end());
+    return sheets;
 }
 
 // The darts of the cut faces that join the shells of `solid`: every 2-cell
@@ -276,9 +349,8 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     auto pairs = section_pairs(arrangement.sections, edit.model(), kept, tolerance);
     if (!pairs) return std::unexpected(std::move(pairs.error()));
     // Read before the reversals, which leave the map and the sheets as they
-    // are, so that one build of the sheet index serves both.
-    const auto old_sheets = sheets_of(edit.model(), plan.kept);
-    const auto shells = operand_shells(edit.model(), context.operands);
+    // are, so that one reading serves both.
+    const auto [old_sheets, shells] = operand_sheets(edit.model(), plan.kept, context.operands);
     for (const FaceKey face : plan.reversed) faces::reverse_face_winding_edit(edit, face);
     // The cuts that joined an operand's voids to its outer shell go with the
     // operand: left in place they would join its shells into one again.

@@ -78,13 +78,14 @@ double fraction_at(const TrimmedCurve& curve, const Point3& point) {
 }
 
 // A closed edge with a vertex (`closed`) and a vertexless one (`open`): the
-// vertexless edge receives a vertex where the other has its own.
-std::expected<void, BooleanError> split_at_vertex(model::edit::ModelEdit& edit, EdgeKey closed, EdgeKey open) {
+// vertexless edge receives a vertex where the other has its own. Whether
+// it was split.
+std::expected<bool, BooleanError> split_at_vertex(model::edit::ModelEdit& edit, EdgeKey closed, EdgeKey open) {
     const model::Model& model = edit.model();
     const auto closed_view = record_view(model, closed).classify();
     const auto open_view = record_view(model, open);
     const auto* at_vertex = closed_view.get_if<model::views::Edge::ClosedAtVertex>();
-    if (at_vertex == nullptr || !open_view.classify().is<model::views::Edge::Vertexless>()) return {};
+    if (at_vertex == nullptr || !open_view.classify().is<model::views::Edge::Vertexless>()) return false;
     const auto vertex = model::views::vertex_at(model, at_vertex->core.dart());
     VOREL_CHECK(vertex.has_value(), "vertex key should be in map");
     const auto* attr = model.vertices().get(*vertex);
@@ -93,7 +94,17 @@ std::expected<void, BooleanError> split_at_vertex(model::edit::ModelEdit& edit, 
     auto split = edges::split_face_boundary_edge(edit, open, false, fraction);
     if (!split)
         return std::unexpected(BooleanError::EdgeSplitFailed{Owned<edges::EdgeSplitError>::make(split.error())});
-    return {};
+    return true;
+}
+
+// The vertex splits of a pair, the first edge's vertex first: whether
+// either edge was split.
+std::expected<bool, BooleanError> split_pair(model::edit::ModelEdit& edit, SectionEdge first, SectionEdge second) {
+    const auto one = split_at_vertex(edit, first.edge, second.edge);
+    if (!one) return one;
+    const auto two = split_at_vertex(edit, second.edge, first.edge);
+    if (!two) return two;
+    return *one || *two;
 }
 
 // The end vertices of an edge use at `dart`, as the loop meets them.
@@ -235,13 +246,6 @@ std::optional<EdgeUse> loop_traversal(const model::Model& model, EdgeKey edge, F
 
 namespace {
 
-// Whether `edge` may be split while sewing: it has no vertex, or it is no
-// longer live, which the sewing itself reports when it gets there.
-bool may_split(const model::Model& model, EdgeKey edge) {
-    if (!model.contains(edge)) return true;
-    return record_view(model, edge).classify().is<model::views::Edge::Vertexless>();
-}
-
 // Sews the pair whose uses were read as `one` and `two`.
 std::expected<void, BooleanError> sew_uses(model::edit::ModelEdit& edit, IntersectionSpanId span, SectionEdge first,
                                            SectionEdge second, const std::optional<EdgeUse>& one,
@@ -274,8 +278,7 @@ std::expected<void, BooleanError> sew_uses(model::edit::ModelEdit& edit, Interse
 std::expected<void, BooleanError> sew_pair(model::edit::ModelEdit& edit, IntersectionSpanId span, SectionEdge first,
                                            SectionEdge second, MergeMap<EdgeKey>& edges, double tolerance,
                                            MergeMap<VertexKey>& vertices) {
-    if (auto split = split_at_vertex(edit, first.edge, second.edge); !split) return split;
-    if (auto split = split_at_vertex(edit, second.edge, first.edge); !split) return split;
+    if (const auto split = split_pair(edit, first, second); !split) return std::unexpected(split.error());
     const model::Model& model = edit.model();
     return sew_uses(edit, span, first, second, loop_traversal(model, first.edge, first.face),
                     loop_traversal(model, second.edge, second.face), edges, tolerance, vertices);
@@ -284,25 +287,12 @@ std::expected<void, BooleanError> sew_pair(model::edit::ModelEdit& edit, Interse
 std::expected<void, BooleanError> sew_pairs(model::edit::ModelEdit& edit, std::span<const PairRecord> pairs,
                                             MergeMap<EdgeKey>& edges, double tolerance, MergeMap<VertexKey>& vertices) {
     const model::Model& model = edit.model();
-    // Only a vertexless edge is ever split, and sewing makes none. Without
-    // one, sewing a pair leaves the loops of every face as they were and
-    // changes no other pair's edges, so where each loop runs along its edge
-    // is read for every pair before the first sew, over one embedding index
-    // rather than one per pair.
-    const bool splits = std::ranges::any_of(pairs, [&](const PairRecord& pair) {
-        return may_split(model, pair.first.edge) || may_split(model, pair.second.edge);
-    });
-    if (splits) {
-        for (const PairRecord& pair : pairs) {
-            if (auto sewn = sew_pair(edit, pair.span, pair.first, pair.second, edges, tolerance, vertices); !sewn) {
-                return sewn;
-            }
-        }
-        return {};
-    }
-    // The dart of each use; the rest of a use is read when its pair is sewn,
-    // since merging the vertices of the pairs before it may move the ends
-    // of its curve.
+    // Sewing a pair leaves the loops of every face as they were and changes
+    // no other pair's edges; only a vertex split changes loops. So where each
+    // loop runs along its edge is read for every pair before the first sew,
+    // over one embedding index rather than one per pair, and serves every
+    // pair up to the first that splits an edge; from there on each pair is
+    // read afresh after its splits, as `sew_pair` reads it.
     const auto use_dart = [&](SectionEdge side) -> std::optional<Dart> {
         const auto use = loop_use(model, side.edge, side.face);
         if (!use) return std::nullopt;
@@ -311,14 +301,21 @@ std::expected<void, BooleanError> sew_pairs(model::edit::ModelEdit& edit, std::s
     std::vector<std::pair<std::optional<Dart>, std::optional<Dart>>> darts;
     darts.reserve(pairs.size());
     for (const PairRecord& pair : pairs) darts.emplace_back(use_dart(pair.first), use_dart(pair.second));
+    // The rest of a use is read when its pair is sewn, since merging the
+    // vertices of the pairs before it may move the ends of its curve.
     const auto use_at = [&](SectionEdge side, std::optional<Dart> dart) -> std::optional<EdgeUse> {
         if (!dart) return std::nullopt;
         return edge_use(model::views::EdgeCore(model, side.edge, *dart).classify());
     };
+    bool split = false;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const PairRecord& pair = pairs[i];
-        const auto one = use_at(pair.first, darts[i].first);
-        auto two = use_at(pair.second, darts[i].second);
+        const auto split_now = split_pair(edit, pair.first, pair.second);
+        if (!split_now) return std::unexpected(split_now.error());
+        split = split || *split_now;
+        auto one = split ? loop_traversal(model, pair.first.edge, pair.first.face) : use_at(pair.first, darts[i].first);
+        auto two = split ? loop_traversal(model, pair.second.edge, pair.second.face)
+                         : use_at(pair.second, darts[i].second);
         if (auto sewn = sew_uses(edit, pair.span, pair.first, pair.second, one, std::move(two), edges, tolerance,
                                  vertices);
             !sewn) {

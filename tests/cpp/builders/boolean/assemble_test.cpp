@@ -7,7 +7,9 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "builders/boolean/assemble_fixtures.h"
@@ -739,6 +741,50 @@ namespace {
 // The cut faces that join a solid's void to its outer shell go with the
 // solid when it becomes an operand; left behind, they would join the void
 // to the outer shell of the result.
+// Each result shell is created from the sheet that the model's sheet index
+// gives its first face before the operands are taken apart: the outer shell
+// and the void of a holed block fused with a block across its face, beside
+// a cylinder that the Boolean does not touch.
+TEST(Assemble, CreatesEachShellFromTheSheetOfItsFirstFace) {
+    Scene scene({block({0, 0, 0}, 4, 4, 4), block({1.5, 1.5, 1.5}, 1, 1, 1), block({3, 1, 1}, 2, 2, 2),
+                 cylinder({10, 0, 0}, 1, 1)});
+    const auto holed = operations::boolean(scene.model, scene.solids[0], std::vector{scene.solids[1]},
+                                           BooleanOperation::Cut, BooleanOptions{});
+    ASSERT_TRUE(holed.has_value()) << holed.error().display();
+    // The index's sheet of each kept face's seed, and the root and origin of
+    // every sheet the assembly creates.
+    std::unordered_map<topology::Dart, std::optional<topology::SheetKey>> indexed;
+    std::vector<std::pair<topology::Dart, topology::edit::EditOrigin>> created;
+    SolidBooleanStages stages;
+    stages.assemble = [&](ModelEdit& edit, const BooleanContext& context, std::span<const BoundaryFragment> fragments,
+                          Arrangement arrangement, SelectionPlan plan) {
+        const Model& model = edit.model();
+        for (const FaceKey face : plan.kept) {
+            const topology::Dart seed = model.faces().get(face)->seed();
+            indexed.emplace(seed, model.sheet_key(seed));
+        }
+        auto result = assemble::run(edit, context, fragments, std::move(arrangement), std::move(plan));
+        for (const auto& event : model.active_transaction()->events) {
+            const auto* made = event.get_if<topology::edit::CreatedEvent>();
+            const auto* sheet = made == nullptr ? nullptr : made->key.get_if<topology::SheetKey>();
+            if (sheet != nullptr) created.emplace_back(model.sheets().get(*sheet)->root, made->origin);
+        }
+        return result;
+    };
+    const auto fused = operations::boolean(scene.model, holed->solid, std::vector{scene.solids[2]},
+                                           BooleanOperation::Fuse, BooleanOptions{}, stages);
+    ASSERT_TRUE(fused.has_value()) << fused.error().display();
+    ASSERT_EQ(created.size(), 2u);
+    for (const auto& [root, origin] : created) {
+        const auto sheet = indexed.find(root);
+        ASSERT_NE(sheet, indexed.end());
+        ASSERT_TRUE(sheet->second.has_value());
+        EXPECT_EQ(origin, topology::edit::EditOrigin::from(topology::edit::EditKey(*sheet->second)));
+    }
+    // The outer shell and the void come from different sheets.
+    EXPECT_NE(created[0].second, created[1].second);
+}
+
 TEST(Assemble, TakesTheShellCutsOfAnOperandWithAVoidApart) {
     struct Row {
         const char* name;

@@ -345,5 +345,60 @@ TEST(SewPairs, SewsAsThePairsOneByOne) {
     }
 }
 
+// Two pairs of unit discs facing opposite ways, one pair about the origin
+// and one about (0, 0, 2), sewn in `order` all at once or one by one. Only
+// the first circle about (0, 0, 2) has a vertex, so sewing that pair splits
+// its partner there; the pair about the origin sews without a split.
+Sewn sew_discs(const std::vector<std::size_t>& order, bool at_once) {
+    const Vector3 x{1, 0, 0};
+    const Vector3 y{0, 1, 0};
+    Model model;
+    model.start_transaction();
+    ModelEdit edit(model);
+    Sewn sewn;
+    std::vector<SectionEdge> sides;
+    for (const double z : {0.0, 2.0}) {
+        for (const Vector3 y_axis : {y, -y}) {
+            const auto face = faces::add_circle_edit(edit, geometry::dim3::Frame::from_xy({0, 0, z}, x, y_axis), 1.0);
+            EXPECT_TRUE(face.has_value());
+            if (!face) return sewn;
+            sides.push_back({model::views::Face(model, *face, false).edges().front().core().key(), *face});
+        }
+    }
+    EXPECT_TRUE(edges::split_face_boundary_edge(edit, sides[2].edge, false, 0.25).has_value());
+    const std::vector<PairRecord> pairs = {{sides[0], sides[1], {0}}, {sides[2], sides[3], {1}}};
+    std::vector<PairRecord> ordered;
+    for (const std::size_t i : order) ordered.push_back(pairs[i]);
+    if (at_once) {
+        const auto all = sew_pairs(edit, ordered, sewn.edges, tolerance, sewn.vertices);
+        EXPECT_TRUE(all.has_value()) << all.error().display();
+    } else {
+        for (const PairRecord& pair : ordered) {
+            const auto one = sew_pair(edit, pair.span, pair.first, pair.second, sewn.edges, tolerance, sewn.vertices);
+            EXPECT_TRUE(one.has_value()) << one.error().display();
+        }
+    }
+    const auto& map = model.topology();
+    for (std::uint32_t d = 0; d < map.dart_count(); ++d) sewn.across.push_back(map.alpha(Dim::Two, Dart{d}));
+    EXPECT_TRUE(topology::validate_gmap(map).has_value());
+    return sewn;
+}
+
+TEST(SewPairs, SewsCirclesAsThePairsOneByOneAroundASplit) {
+    // Pairs without a vertex are read before the first sew up to the pair
+    // that splits; from there on each pair is read after its split.
+    for (const auto& order : std::vector<std::vector<std::size_t>>{{0, 1}, {1, 0}}) {
+        SCOPED_TRACE(testing::PrintToString(order));
+        const Sewn at_once = sew_discs(order, true);
+        const Sewn one_by_one = sew_discs(order, false);
+        EXPECT_EQ(at_once.edges, one_by_one.edges);
+        EXPECT_EQ(at_once.vertices, one_by_one.vertices);
+        EXPECT_EQ(at_once.across, one_by_one.across);
+        // Both circles merged; the split vertex merged into the first side's.
+        EXPECT_EQ(at_once.edges.size(), 2u);
+        EXPECT_EQ(at_once.vertices.size(), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean::assemble
