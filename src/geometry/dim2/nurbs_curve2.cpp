@@ -1,6 +1,7 @@
 #include "geometry/dim2/nurbs_curve2.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/nurbs/curve_evaluation.h"
 #include "geometry/nurbs/curve_interpolation.h"
@@ -14,6 +15,22 @@
 namespace vorel::geometry::dim2 {
 
 namespace curve = geometry::nurbs;
+
+std::optional<std::pair<Point2, Point2>> NurbsCurve2::box_of(const ControlPolygon2& points) {
+    std::optional<std::pair<Point2, Point2>> box;
+    for (const auto& h : points) {
+        if (!(h.w > 0.0)) return std::nullopt;
+        const Point2 p = h.cartesian();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+        if (!box) {
+            box.emplace(p, p);
+            continue;
+        }
+        box->first = {std::min(box->first.x, p.x), std::min(box->first.y, p.y)};
+        box->second = {std::max(box->second.x, p.x), std::max(box->second.y, p.y)};
+    }
+    return box;
+}
 
 std::expected<NurbsCurve2, NurbsError> NurbsCurve2::create(Degree degree, ControlPolygon2 control_points,
                                                            KnotVector knots) {
@@ -65,6 +82,7 @@ void NurbsCurve2::insert_knot(double t) {
     VOREL_CHECK(knot_vector.has_value(), "knot insertion preserves ordering");
     control_points_ = std::move(*polygon);
     knots_ = std::move(*knot_vector);
+    hull_box_ = box_of(control_points_);
 }
 
 std::expected<NurbsCurve2, NurbsError> NurbsCurve2::clamped() const {
