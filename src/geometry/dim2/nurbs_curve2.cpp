@@ -116,19 +116,29 @@ std::vector<double> NurbsCurve2::interior_knots() const {
     return curve::interior_knots(knots_.values(), lo, hi);
 }
 
-void adaptive_sample(const NurbsCurve2& curve, std::size_t depth, std::vector<CurveSample2>& samples, double a,
-                     double b, double tol) {
-    VOREL_CHECK(!samples.empty(), "adaptive sampling needs the sample at the interval start");
+namespace {
+
+// The refinement of (a, b] whose end point `end` is known: each interval
+// evaluates only its middle, which ends its first half.
+void adaptive_sample_to(const NurbsCurve2& curve, std::size_t depth, std::vector<CurveSample2>& samples, double a,
+                        double b, const Point2& end, double tol) {
     const Point2 start = samples.back().point;
     const double middle = (a + b) / 2.0;
-    const Point2 end = curve.point_at(b);
     const Point2 on_curve = curve.point_at(middle);
     if (depth == 0 || distance(on_curve, geometry::midpoint(start, end)) <= tol) {
         samples.push_back({b, end});
         return;
     }
-    adaptive_sample(curve, depth - 1, samples, a, middle, tol);
-    adaptive_sample(curve, depth - 1, samples, middle, b, tol);
+    adaptive_sample_to(curve, depth - 1, samples, a, middle, on_curve, tol);
+    adaptive_sample_to(curve, depth - 1, samples, middle, b, end, tol);
+}
+
+}  // namespace
+
+void adaptive_sample(const NurbsCurve2& curve, std::size_t depth, std::vector<CurveSample2>& samples, double a,
+                     double b, double tol) {
+    VOREL_CHECK(!samples.empty(), "adaptive sampling needs the sample at the interval start");
+    adaptive_sample_to(curve, depth, samples, a, b, curve.point_at(b), tol);
 }
 
 }  // namespace vorel::geometry::dim2
