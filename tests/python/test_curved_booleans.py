@@ -269,3 +269,24 @@ def test_torus_and_block_volumes(origin, size, common):
             continue
         result = function(solids.torus(TORUS_MAJOR, TORUS_MINOR), block)
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-8), function.__name__
+
+
+def test_ball_and_tilted_cylinder_passing_near_a_pole():
+    # Radius 0.5 about the line through (0.3, 0.1, -2) along (0, -0.6, 0.8):
+    # the wall passes 0.1 from the pole (0, 0, -1), where the ball's patches
+    # have no normal cone. The ball is symmetric about its centre, so the
+    # common volume is that of a cylinder whose axis lies as far from the
+    # centre, sqrt(|o|^2 - (o . z)^2) = sqrt(1.3444); the length 4 covers the
+    # ball along the axis.
+    ball = 4.0 / 3.0 * math.pi
+    cylinder = math.pi * 0.25 * 4.0
+    common = ball_in_off_centre_cylinder(math.sqrt(1.3444), 0.5)
+    expected = {
+        booleans.fuse: ball + cylinder - common,
+        booleans.cut: ball - common,
+        booleans.intersect: common,
+    }
+    for function, volume in expected.items():
+        tool = solids.cylinder(0.5, 4.0, Frame(Point(0.3, 0.1, -2), Vector(1, 0, 0), Vector(0, 0.8, 0.6)))
+        result = function(solids.sphere(1.0), tool)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6), function.__name__

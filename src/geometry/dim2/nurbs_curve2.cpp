@@ -1,6 +1,7 @@
 #include "geometry/dim2/nurbs_curve2.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/nurbs/curve_evaluation.h"
 #include "geometry/nurbs/curve_interpolation.h"
@@ -14,6 +15,22 @@
 namespace vorel::geometry::dim2 {
 
 namespace curve = geometry::nurbs;
+
+std::optional<std::pair<Point2, Point2>> NurbsCurve2::box_of(const ControlPolygon2& points) {
+    std::optional<std::pair<Point2, Point2>> box;
+    for (const auto& h : points) {
+        if (!(h.w > 0.0)) return std::nullopt;
+        const Point2 p = h.cartesian();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+        if (!box) {
+            box.emplace(p, p);
+            continue;
+        }
+        box->first = {std::min(box->first.x, p.x), std::min(box->first.y, p.y)};
+        box->second = {std::max(box->second.x, p.x), std::max(box->second.y, p.y)};
+    }
+    return box;
+}
 
 std::expected<NurbsCurve2, NurbsError> NurbsCurve2::create(Degree degree, ControlPolygon2 control_points,
                                                            KnotVector knots) {
@@ -65,6 +82,7 @@ void NurbsCurve2::insert_knot(double t) {
     VOREL_CHECK(knot_vector.has_value(), "knot insertion preserves ordering");
     control_points_ = std::move(*polygon);
     knots_ = std::move(*knot_vector);
+    hull_box_ = box_of(control_points_);
 }
 
 std::expected<NurbsCurve2, NurbsError> NurbsCurve2::clamped() const {
@@ -98,19 +116,29 @@ std::vector<double> NurbsCurve2::interior_knots() const {
     return curve::interior_knots(knots_.values(), lo, hi);
 }
 
-void adaptive_sample(const NurbsCurve2& curve, std::size_t depth, std::vector<CurveSample2>& samples, double a,
-                     double b, double tol) {
-    VOREL_CHECK(!samples.empty(), "adaptive sampling needs the sample at the interval start");
+namespace {
+
+// The refinement of (a, b] whose end point `end` is known: each interval
+// evaluates only its middle, which ends its first half.
+void adaptive_sample_to(const NurbsCurve2& curve, std::size_t depth, std::vector<CurveSample2>& samples, double a,
+                        double b, const Point2& end, double tol) {
     const Point2 start = samples.back().point;
     const double middle = (a + b) / 2.0;
-    const Point2 end = curve.point_at(b);
     const Point2 on_curve = curve.point_at(middle);
     if (depth == 0 || distance(on_curve, geometry::midpoint(start, end)) <= tol) {
         samples.push_back({b, end});
         return;
     }
-    adaptive_sample(curve, depth - 1, samples, a, middle, tol);
-    adaptive_sample(curve, depth - 1, samples, middle, b, tol);
+    adaptive_sample_to(curve, depth - 1, samples, a, middle, on_curve, tol);
+    adaptive_sample_to(curve, depth - 1, samples, middle, b, end, tol);
+}
+
+}  // namespace
+
+void adaptive_sample(const NurbsCurve2& curve, std::size_t depth, std::vector<CurveSample2>& samples, double a,
+                     double b, double tol) {
+    VOREL_CHECK(!samples.empty(), "adaptive sampling needs the sample at the interval start");
+    adaptive_sample_to(curve, depth, samples, a, b, curve.point_at(b), tol);
 }
 
 }  // namespace vorel::geometry::dim2

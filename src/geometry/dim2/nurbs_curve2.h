@@ -60,6 +60,10 @@ public:
     [[nodiscard]] const ControlPolygon2& control_points() const { return control_points_; }
     [[nodiscard]] const KnotVector& knots() const { return knots_; }
     [[nodiscard]] std::span<const double> interpolation_parameters() const { return interpolation_parameters_; }
+    // The box (lower corner, upper corner) of the control points, which
+    // holds every point of the curve since all weights are positive; none
+    // when a weight is not positive or a control point is not finite.
+    [[nodiscard]] const std::optional<std::pair<Point2, Point2>>& hull_box() const { return hull_box_; }
     // (lo, hi) = (k[p], k[len - 1 - p]).
     [[nodiscard]] std::pair<double, double> domain() const {
         return {knots_[degree_], knots_[knots_.size() - 1 - degree_]};
@@ -106,12 +110,17 @@ private:
         : degree_(degree),
           control_points_(std::move(control_points)),
           knots_(std::move(knots)),
-          interpolation_parameters_(std::move(interpolation_parameters)) {}
+          interpolation_parameters_(std::move(interpolation_parameters)),
+          hull_box_(box_of(control_points_)) {}
+
+    [[nodiscard]] static std::optional<std::pair<Point2, Point2>> box_of(const ControlPolygon2& points);
 
     Degree degree_ = 0;
     ControlPolygon2 control_points_;
     KnotVector knots_;
     std::vector<double> interpolation_parameters_;
+    // Derived from the control points, so equal whenever they are.
+    std::optional<std::pair<Point2, Point2>> hull_box_;
 };
 
 // A parameter on a curve with its point.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "geometry/angle.h"
 #include "geometry/tolerance.h"
@@ -23,6 +24,21 @@ std::size_t conic_segments(double radius, double angle, double tolerance) {
     const double alpha = 2.0 * std::acos(x);
     const double n = std::ceil(std::fabs(angle) / support::max_ignoring_nan(alpha, min_sample_angle));
     return std::max<std::size_t>(1, support::saturating_cast<std::size_t>(n));
+}
+
+// The rounding a computed curve point may carry past the box of its control
+// points, relative to the largest coordinate.
+constexpr double hull_rounding = 1e-12;
+
+// Whether every point of the curve lies farther than `tolerance` from `p`,
+// told by the box of its control points; false (no verdict) without a box.
+bool beyond_hull_box(const NurbsCurve2& curve, const Point2& p, double tolerance) {
+    const auto& box = curve.hull_box();
+    if (!box) return false;
+    const auto& [lo, hi] = *box;
+    const double scale = std::max({std::fabs(lo.x), std::fabs(hi.x), std::fabs(lo.y), std::fabs(hi.y)});
+    const double reach = tolerance + hull_rounding * (1.0 + scale);
+    return p.x < lo.x - reach || p.x > hi.x + reach || p.y < lo.y - reach || p.y > hi.y + reach;
 }
 
 // Segments of a NURBS pcurve: those of the chord-flatness refinement of its
@@ -60,10 +76,16 @@ double TrimmedCurve2::native_parameter_at(const Point2& p) const {
 }
 
 bool TrimmedCurve2::contains(const Point2& p, double tolerance) const {
+    // A NURBS curve's foot parameter, kept for the interval test below.
+    std::optional<double> nurbs_foot;
+    if (const auto* nurbs = std::get_if<NurbsCurve2>(&curve.value)) {
+        if (beyond_hull_box(*nurbs, p, tolerance)) return false;
+        nurbs_foot = closest_sample_parameter(*nurbs, p);
+    }
     const Point2 foot = std::visit(
-        [&p](const auto& kind) {
+        [&](const auto& kind) {
             if constexpr (std::is_same_v<std::remove_cvref_t<decltype(kind)>, NurbsCurve2>) {
-                return kind.point_at(closest_sample_parameter(kind, p));
+                return kind.point_at(*nurbs_foot);
             } else {
                 return kind.project(p);
             }
@@ -74,7 +96,7 @@ bool TrimmedCurve2::contains(const Point2& p, double tolerance) const {
     const double start = interval.start.value;
     const double end = interval.end.value;
     if (std::isnan(start) || std::isnan(end)) return false;
-    const double t = native_parameter_at(p);
+    const double t = nurbs_foot ? *nurbs_foot : native_parameter_at(p);
     const double speed = curve.derivative_at(native_at(0.5)).length();
     const double widening = speed > tolerance::length ? tolerance / speed : tolerance;
     return std::fmin(start, end) - widening <= t && t <= std::fmax(start, end) + widening;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace vorel::geometry::dim2 {
@@ -88,6 +89,38 @@ TEST(TrimmedCurve2, ContainsTestsDistanceThenTheWidenedInterval) {
 
     EXPECT_FALSE(line.contains({std::numeric_limits<double>::quiet_NaN(), 0}, 1));
     EXPECT_FALSE(pcurve(Line2{{0, 0}, {1, 0}, 2}, std::numeric_limits<double>::quiet_NaN(), 1).contains({1, 0}, 1));
+}
+
+// A NURBS curve is passed over when the point lies beyond the box of its
+// control points widened by the tolerance; points within the tolerance of
+// the box's sides, where the curve touches them, are still found, and a
+// curve with a negative weight, which leaves that box, is always projected.
+TEST(TrimmedCurve2, ContainsPassesOverNurbsCurvesOnlyBeyondTheirWidenedControlBox) {
+    const NurbsCurve2 straight = make_curve(1, {{0, 0}, {2, 0}}, {1, 1}, {0, 0, 1, 1});
+    ASSERT_TRUE(straight.hull_box().has_value());
+    EXPECT_EQ(*straight.hull_box(), (std::pair<Point2, Point2>{{0, 0}, {2, 0}}));
+    const TrimmedCurve2 segment = pcurve(straight, 0, 1);
+    EXPECT_TRUE(segment.contains({1, 0.9e-9}, 1e-9));
+    EXPECT_TRUE(segment.contains({2 + 0.9e-9, 0}, 1e-9));
+    EXPECT_TRUE(segment.contains({-0.6e-9, -0.6e-9}, 1e-9));
+    EXPECT_FALSE(segment.contains({1, 1.1e-9}, 1e-9));
+    EXPECT_FALSE(segment.contains({2 + 1.1e-9, 0}, 1e-9));
+    EXPECT_TRUE(segment.contains({1, 0.5}, 0.6));
+
+    // Weights 1, -0.5, 1 put the middle of the arch at (1, -2), below every
+    // control point.
+    const NurbsCurve2 flipped = make_curve(2, {{0, 0}, {1, 2}, {2, 0}}, {1, -0.5, 1}, {0, 0, 0, 1, 1, 1});
+    EXPECT_FALSE(flipped.hull_box().has_value());
+    expect_near(flipped.point_at(0.5), {1, -2}, 1e-12);
+    EXPECT_TRUE(pcurve(flipped, 0, 1).contains({1, -2}, 1e-9));
+
+    // Knot insertion keeps the curve and tightens the box to the new polygon.
+    NurbsCurve2 arch = make_curve(2, {{0, 0}, {1, 2}, {2, 0}}, {1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    arch.insert_knot(0.5);
+    ASSERT_TRUE(arch.hull_box().has_value());
+    EXPECT_EQ(arch.hull_box()->second.y, 1.0);
+    EXPECT_TRUE(pcurve(arch, 0, 1).contains({1, 1}, 1e-9));
+    EXPECT_FALSE(pcurve(arch, 0, 1).contains({1, 1.5}, 0.4));
 }
 
 TEST(TrimmedCurve2, WholeSpansTheNaturalDomain) {

@@ -83,9 +83,14 @@ std::expected<void, IntersectionError> PairSeedSearch::visit(const nurbs::Bezier
             return collect_surface_boundaries(results_, patch_b.as_nurbs(), patch_a.as_nurbs(), false, options_);
         }
         split_a = cone_a->half_angle >= cone_b->half_angle;
-    } else if (cone_a) {
-        split_a = false;
-    } else if (!cone_b) {
+    } else if (cone_a || cone_b) {
+        // The patch without a cone is split while it is the larger: one that
+        // holds a degenerate point (a pole) never gets a cone, and once it is
+        // small only the other patch's box, shrinking, can clear it.
+        const double without = CurvePiece::box_diagonal(cone_a ? box_b : box_a);
+        const double with = CurvePiece::box_diagonal(cone_a ? box_a : box_b);
+        split_a = (without >= with) != static_cast<bool>(cone_a);
+    } else {
         split_a = CurvePiece::box_diagonal(box_a) >= CurvePiece::box_diagonal(box_b);
     }
     if (depth >= options_.max_depth) {

@@ -120,6 +120,34 @@ TEST(IntersectSurfaces, MarchesTwoCrossingCylinders) {
     EXPECT_EQ(branches, 2u);
 }
 
+TEST(IntersectSurfaces, CompletesASphereWithACylinderPassingNearItsPole) {
+    // Radius 0.5 about the line through (0.3, 0.1, -2) along (0, -0.6, 0.8):
+    // the wall passes 0.1 from the pole (0, 0, -1), whose patches have
+    // no normal cone and whose boxes stay inside the wall's patch boxes.
+    const Frame tilted = Frame::from_xy({0.3, 0.1, -2}, Vector3{1, 0, 0}, Vector3{0, 0.8, 0.6});
+    const Cylinder wall{tilted, 0.5};
+    IntersectionOptions options;
+    const auto answer = intersect_surfaces(prepared_over(fixtures::unit_sphere(), 0, 2 * pi, -pi / 2, pi / 2),
+                                           prepared_over(wall, 0, 2 * pi, 0, 4), options);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+    std::size_t branches = 0;
+    for (const auto& item : (*answer)->intersections) {
+        const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+        ASSERT_NE(branch, nullptr);
+        ++branches;
+        for (const auto& sample : branch->samples) {
+            const Point3& p = sample.point;
+            EXPECT_NEAR(std::hypot(p.x, p.y, p.z), 1.0, options.fit_tolerance);
+            const Vector3 from_axis = p - tilted.origin;
+            const double along = dot(from_axis, tilted.z_dir);
+            EXPECT_NEAR((from_axis - along * tilted.z_dir).length(), 0.5, options.fit_tolerance);
+        }
+    }
+    EXPECT_GE(branches, 1u);
+}
+
 // The unit sphere and the plane y = 1 touching it at (0, 1, 0), where the
 // tracer finds no direction.
 class TracedIntersections : public ::testing::Test {
