@@ -2,6 +2,7 @@
 #include "model/transaction_key_order.h"
 
 #include <algorithm>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -16,6 +17,19 @@ using topology::Dim;
 using topology::embedding::EmbeddedCell;
 using topology::embedding::EmbeddingIndex;
 using topology::embedding::EntityOwner;
+
+// The index is kept only while every change of the map since its build is
+// noted; a longer list than this (or than the map's darts) costs about as
+// much to repair over as a build, so the index is dropped instead.
+constexpr std::size_t kept_change_limit = 4096;
+
+struct Model::KeptEmbeddingIndex {
+    // Guards the fields below against a commit's check that reads them
+    // beside readers building the index.
+    std::mutex mutex;
+    std::optional<EmbeddingIndex> index;
+    std::vector<topology::embedding::DartChange> changes;
+};
 
 Model::Model() { reset_derived(); }
 
@@ -52,6 +66,7 @@ Model& Model::operator=(Model&& other) noexcept {
     revision_ = std::exchange(other.revision_, 0);
     derived_ = std::move(other.derived_);
     embedding_index_ = std::move(other.embedding_index_);
+    kept_index_ = std::move(other.kept_index_);
     cache_ = std::move(other.cache_);
     transaction_ = std::move(other.transaction_);
     derived_builds_.store(other.derived_builds_.exchange(0));
@@ -63,15 +78,49 @@ Model::~Model() = default;
 void Model::reset_derived() {
     derived_ = std::make_unique<DerivedCellIndexes>();
     embedding_index_ = std::make_unique<OnceCell<EmbeddingIndex>>();
+    kept_index_ = std::make_unique<KeptEmbeddingIndex>();
     cache_ = std::make_unique<RealizationCache>();
 }
 
-void Model::invalidate_derived_indexes() { reset_derived(); }
+void Model::invalidate_derived_indexes() {
+    keep_built_embedding_index();
+    derived_ = std::make_unique<DerivedCellIndexes>();
+    embedding_index_ = std::make_unique<OnceCell<EmbeddingIndex>>();
+    cache_ = std::make_unique<RealizationCache>();
+}
 
 void Model::drop_derived(ModelParts changed) {
     derived_->drop(changed);
-    if (changed.meets(ModelParts::embedding_index())) embedding_index_->reset();
+    if (changed.meets(ModelParts::embedding_index())) keep_built_embedding_index();
     cache_->drop(changed);
+}
+
+void Model::keep_built_embedding_index() {
+    auto built = embedding_index_->take();
+    if (!built) return;
+    // A built index has seen every change so far.
+    kept_index_->index = std::move(built);
+    kept_index_->changes.clear();
+}
+
+void Model::forget_kept_embedding_index() {
+    kept_index_->index.reset();
+    kept_index_->changes.clear();
+}
+
+bool Model::has_kept_embedding_index() const {
+    const std::lock_guard lock(kept_index_->mutex);
+    return kept_index_->index.has_value();
+}
+
+void Model::note_map_change(Dart dart, std::uint8_t involutions) {
+    auto& kept = *kept_index_;
+    if (!kept.index) return;
+    if (kept.changes.size() >= std::max(kept_change_limit, topology_.dart_count())) {
+        forget_kept_embedding_index();
+        return;
+    }
+    kept.changes.push_back({dart, involutions});
 }
 
 const DerivedCellIndexes& Model::derived_indexes() const {
@@ -81,7 +130,54 @@ const DerivedCellIndexes& Model::derived_indexes() const {
 
 topology::GMap& Model::edit_topology() {
     drop_derived(ModelParts::Map);
+    forget_kept_embedding_index();
     return topology_;
+}
+
+Dart Model::add_dart() {
+    drop_derived(ModelParts::Map);
+    const Dart dart = topology_.add_dart();
+    note_map_change(dart, topology::embedding::DartChange::all_involutions);
+    return dart;
+}
+
+void Model::link(std::size_t dim, Dart a, Dart b) {
+    drop_derived(ModelParts::Map);
+    topology_.link(dim, a, b);
+    const auto involution = static_cast<std::uint8_t>(1U << dim);
+    note_map_change(a, involution);
+    note_map_change(b, involution);
+}
+
+void Model::unlink(std::size_t dim, Dart dart) {
+    drop_derived(ModelParts::Map);
+    const Dart partner = topology_.alpha(dim, dart);
+    topology_.unlink(dim, dart);
+    const auto involution = static_cast<std::uint8_t>(1U << dim);
+    note_map_change(dart, involution);
+    note_map_change(partner, involution);
+}
+
+void Model::set_alpha(std::size_t dim, Dart dart, Dart image) {
+    drop_derived(ModelParts::Map);
+    topology_.set_alpha(dim, dart, image);
+    note_map_change(dart, static_cast<std::uint8_t>(1U << dim));
+}
+
+topology::DartRenumbering Model::remove_isolated_darts(std::span<const Dart> darts) {
+    drop_derived(ModelParts::Map);
+    auto renumbering = topology_.remove_isolated_darts(darts);
+    auto& kept = *kept_index_;
+    if (kept.index) {
+        kept.index->renumber(renumbering);
+        std::vector<topology::embedding::DartChange> changes;
+        changes.reserve(kept.changes.size());
+        for (const auto& change : kept.changes) {
+            if (const auto dart = renumbering(change.dart)) changes.push_back({*dart, change.involutions});
+        }
+        kept.changes = std::move(changes);
+    }
+    return renumbering;
 }
 VertexStore& Model::edit_vertices() {
     drop_derived(ModelParts::Vertices);
@@ -143,9 +239,22 @@ std::vector<EmbeddedCell> Model::entity_anchors() const {
     return anchors;
 }
 
+std::expected<EmbeddingIndex, topology::embedding::EmbeddingError> Model::lay_embedding_index() const {
+    std::optional<EmbeddingIndex> kept;
+    std::vector<topology::embedding::DartChange> changes;
+    {
+        const std::lock_guard lock(kept_index_->mutex);
+        kept = std::exchange(kept_index_->index, std::nullopt);
+        changes = std::exchange(kept_index_->changes, {});
+    }
+    const auto anchors = entity_anchors();
+    if (kept && kept->repair(topology_, embedding_, anchors, changes)) return std::move(*kept);
+    return EmbeddingIndex::build_with_anchors(topology_, embedding_, anchors);
+}
+
 std::expected<void, topology::embedding::EmbeddingError> Model::check_embedding_index() const {
     if (embedding_index_->is_built()) return {};
-    auto index = EmbeddingIndex::build_with_anchors(topology_, embedding_, entity_anchors());
+    auto index = lay_embedding_index();
     if (!index) return std::unexpected(index.error());
     static_cast<void>(embedding_index_->get_or_init([&] {
         ++derived_builds_;
@@ -157,8 +266,7 @@ std::expected<void, topology::embedding::EmbeddingError> Model::check_embedding_
 const EmbeddingIndex& Model::embedding_index() const {
     return embedding_index_->get_or_init([this] {
         ++derived_builds_;
-        const auto anchors = entity_anchors();
-        auto index = EmbeddingIndex::build_with_anchors(topology_, embedding_, anchors);
+        auto index = lay_embedding_index();
         if (!index) {
             support::fail("a committed model's labelling should describe its own map: " + index.error().debug());
         }

@@ -5,6 +5,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "geometry/point3.h"
@@ -99,7 +100,8 @@ public:
 
     // Mutable access to one part of the persistent state for the edit
     // operations; each drops the derived data read from that part before
-    // handing it out.
+    // handing it out. What is changed through `edit_topology` is not known
+    // dart by dart, so the embedding index is laid afresh after it.
     [[nodiscard]] topology::GMap& edit_topology();
     [[nodiscard]] VertexStore& edit_vertices();
     [[nodiscard]] EdgeStore& edit_edges();
@@ -108,6 +110,15 @@ public:
     [[nodiscard]] SheetStore& edit_sheets();
     [[nodiscard]] SolidStore& edit_solids();
     [[nodiscard]] topology::embedding::Embedding& edit_embedding();
+    // The map edits that note the darts they change: each is the GMap
+    // operation of its name and drops the derived data read from the map,
+    // but the embedding index built before stays to be repaired over the
+    // cells of those darts when it is next read.
+    Dart add_dart();
+    void link(std::size_t dim, Dart a, Dart b);
+    void unlink(std::size_t dim, Dart dart);
+    void set_alpha(std::size_t dim, Dart dart, Dart image);
+    topology::DartRenumbering remove_isolated_darts(std::span<const Dart> darts);
     // Gives the record `key` names a fresh datum, in place: no derived data
     // reads record data, so all of it stays. False when no record is live
     // under `key`.
@@ -116,13 +127,17 @@ public:
     void set_revision(std::uint64_t revision) { revision_ = revision; }
 
     // Drops the derived cell indexes and the embedding index and replaces the
-    // realization cache by an empty one. Never fails.
+    // realization cache by an empty one; the embedding index stays to be
+    // repaired, as after any edit. Never fails.
     void invalidate_derived_indexes();
     // Drops the derived data read from any of `changed` and keeps the rest.
     // Never fails.
     void drop_derived(ModelParts changed);
     [[nodiscard]] bool has_derived_indexes() const { return derived_->is_started(); }
     [[nodiscard]] bool has_embedding_index() const { return embedding_index_->is_built(); }
+    // Whether the embedding index of an earlier state is kept, for the next
+    // build to repair over the darts changed since rather than lay afresh.
+    [[nodiscard]] bool has_kept_embedding_index() const;
     // How many times this model built its derived cell indexes or its
     // embedding index: once each per state at most, however many readers.
     [[nodiscard]] std::uint64_t derived_build_count() const { return derived_builds_.load(); }
@@ -140,8 +155,9 @@ public:
     // seed) and solid (its outer shell's dart), kind by kind in slot order.
     [[nodiscard]] std::vector<topology::embedding::EmbeddedCell> entity_anchors() const;
     // The embedding index of the map, its embedding and its anchors, built on
-    // first use. A model whose records do not describe its map is an internal
-    // failure.
+    // first use: the index of an earlier state repaired where the edits since
+    // allow it, else laid afresh. A model whose records do not describe its
+    // map is an internal failure.
     [[nodiscard]] const topology::embedding::EmbeddingIndex& embedding_index() const;
     // Whether the embedding with the anchors describes the map: builds the
     // embedding index unless it is built, and keeps it when the build
@@ -281,7 +297,22 @@ public:
 private:
     friend class DerivedCellIndexes;
 
+    // The embedding index last built and the map changes since, kept to be
+    // repaired by the next build.
+    struct KeptEmbeddingIndex;
+
     void reset_derived();
+    // Moves a built embedding index into the kept one, to be repaired.
+    void keep_built_embedding_index();
+    // Drops the kept embedding index, after a change that is not noted.
+    void forget_kept_embedding_index();
+    // Notes that the images of `dart` under `involutions` (bit i for
+    // alpha_i) changed, for the repair of the kept index.
+    void note_map_change(Dart dart, std::uint8_t involutions);
+    // The embedding index of this state: the kept one repaired when it can
+    // be, else one laid afresh, which names the error of a bad state.
+    [[nodiscard]] std::expected<topology::embedding::EmbeddingIndex, topology::embedding::EmbeddingError>
+    lay_embedding_index() const;
     // What `sheet_component_darts` gives, traced afresh.
     [[nodiscard]] std::vector<Dart> trace_sheet_component(Dart dart) const;
     // Counts one build of the derived cell indexes (their first kind).
@@ -301,6 +332,7 @@ private:
     std::uint64_t revision_ = 0;
     std::unique_ptr<DerivedCellIndexes> derived_;
     std::unique_ptr<OnceCell<topology::embedding::EmbeddingIndex>> embedding_index_;
+    std::unique_ptr<KeptEmbeddingIndex> kept_index_;
     std::unique_ptr<RealizationCache> cache_;
     std::unique_ptr<TransactionState> transaction_;
     mutable std::atomic<std::uint64_t> derived_builds_{0};

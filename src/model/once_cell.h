@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace vorel::model {
 
@@ -31,6 +32,14 @@ public:
         std::construct_at(&flag_);
         value_.reset();
         built_.store(false, std::memory_order_release);
+    }
+
+    // Empties the cell as `reset` does, handing out the value it held (none
+    // when it held none). Only with exclusive access.
+    [[nodiscard]] std::optional<T> take() {
+        std::optional<T> value = std::move(value_);
+        reset();
+        return value;
     }
 
 private:

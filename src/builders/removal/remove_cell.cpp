@@ -96,7 +96,7 @@ bool remove_own_record(ModelEdit& edit, const DartSet& removed, Dim dim) {
 std::expected<void, CellRemovalError> relink(ModelEdit& edit, const Preflight& preflight, Dim dim) {
     for (Dart d : preflight.darts) {
         for (std::size_t i = 0; i < 4; ++i) {
-            if (!edit.model().topology().is_free(i, d)) edit.model().edit_topology().unlink(i, d);
+            if (!edit.model().topology().is_free(i, d)) edit.model().unlink(i, d);
         }
     }
     for (const auto& [a, b] : preflight.pairs) {

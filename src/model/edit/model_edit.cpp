@@ -54,7 +54,7 @@ std::optional<std::vector<std::pair<Dart, Dart>>> sew_pairs(const topology::GMap
 
 }  // namespace
 
-Dart ModelEdit::add_dart() { return model_->edit_topology().add_dart(); }
+Dart ModelEdit::add_dart() { return model_->add_dart(); }
 
 std::expected<void, ModelEditError> ModelEdit::link(Dim dim, Dart a, Dart b) {
     const auto& map = model_->topology();
@@ -63,7 +63,7 @@ std::expected<void, ModelEditError> ModelEdit::link(Dim dim, Dart a, Dart b) {
     if (a == b) return std::unexpected(SameDart{a});
     if (!map.is_free(dim, a)) return std::unexpected(DartNotFree{a, dim});
     if (!map.is_free(dim, b)) return std::unexpected(DartNotFree{b, dim});
-    model_->edit_topology().link(dim, a, b);
+    model_->link(topology::index_of(dim), a, b);
     return {};
 }
 
@@ -71,7 +71,7 @@ std::expected<void, ModelEditError> ModelEdit::unlink(Dim dim, Dart dart) {
     const auto& map = model_->topology();
     if (dart.value >= map.dart_count()) return std::unexpected(MissingDart{dart});
     if (map.is_free(dim, dart)) return std::unexpected(DartAlreadyFree{dart, dim});
-    model_->edit_topology().unlink(dim, dart);
+    model_->unlink(topology::index_of(dim), dart);
     return {};
 }
 
@@ -82,10 +82,10 @@ std::expected<void, ModelEditError> ModelEdit::sew(Dim dim, Dart a, Dart b) {
     if (a == b || !map.is_free(dim, a) || !map.is_free(dim, b)) return std::unexpected(NotSewable{dim, a, b});
     const auto pairs = sew_pairs(map, dim, a, b);
     if (!pairs) return std::unexpected(NotSewable{dim, a, b});
+    const std::size_t involution = topology::index_of(dim);
     for (const auto& [x, y] : *pairs) {
-        auto& edited = model_->edit_topology();
-        edited.set_alpha(dim, x, y);
-        edited.set_alpha(dim, y, x);
+        model_->set_alpha(involution, x, y);
+        model_->set_alpha(involution, y, x);
     }
     return {};
 }

@@ -202,7 +202,7 @@ std::expected<void, ModelEditError> ModelEdit::remove_faces(std::span<const Face
     for (const Dart dart : sorted) {
         for (std::size_t i = 0; i < 4; ++i) {
             if (model_->topology().is_free(i, dart)) continue;
-            model_->edit_topology().unlink(i, dart);
+            model_->unlink(i, dart);
         }
     }
     for (auto& [source, attr] : set_aside) {
@@ -233,7 +233,7 @@ DartRenumbering ModelEdit::remove_isolated_darts(std::span<const Dart> darts) {
             renumbering.new_darts.emplace_back(Dart{static_cast<std::uint32_t>(i)});
         }
     } else {
-        renumbering = model_->edit_topology().remove_isolated_darts(darts);
+        renumbering = model_->remove_isolated_darts(darts);
     }
 
     auto& embedding = model_->edit_embedding();
