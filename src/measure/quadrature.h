@@ -247,33 +247,6 @@ template <std::size_t N, class F>
     }
 }
 
-// The 8-point Gauss-Legendre rule once over [a, b], pairs of nodes from the
-// innermost outward, the minus side first.
-template <std::size_t N, class F>
-[[nodiscard]] std::expected<Values<N>, IntegrandFailure> gauss_legendre_8(F& f, double a, double b) {
-    const double h = (b - a) / 2.0;
-    const double c = (a + b) / 2.0;
-    Values<N> sum{};
-    for (std::size_t j = 0; j < 4; ++j) {
-        const double x = rules::legendre8_abscissae[j];
-        const double w = rules::legendre8_weights[j];
-        const auto minus = f(c - h * x);
-        if (!minus) return std::unexpected(minus.error());
-        const auto plus = f(c + h * x);
-        if (!plus) return std::unexpected(plus.error());
-        for (std::size_t i = 0; i < N; ++i) sum[i] += w * ((*minus)[i] + (*plus)[i]);
-    }
-    for (std::size_t i = 0; i < N; ++i) sum[i] = h * sum[i];
-    return sum;
-}
-
-// The fewest Gauss-Legendre nodes, of the rules at hand (1 to 4 and 8), that
-// integrate every polynomial of degree `degree` exactly.
-[[nodiscard]] constexpr std::size_t gauss_nodes_for_degree(std::size_t degree) {
-    const std::size_t nodes = degree / 2 + 1;
-    return nodes <= 4 ? nodes : 8;
-}
-
 namespace detail {
 
 // One Gauss-Legendre rule over [a, b] from its non-negative abscissae and
@@ -306,6 +279,20 @@ template <std::size_t N, std::size_t K, class F>
 }
 
 }  // namespace detail
+
+// The 8-point Gauss-Legendre rule once over [a, b], pairs of nodes from the
+// innermost outward, the minus side first.
+template <std::size_t N, class F>
+[[nodiscard]] std::expected<Values<N>, IntegrandFailure> gauss_legendre_8(F& f, double a, double b) {
+    return detail::gauss_legendre_rule<N>(f, a, b, rules::legendre8_abscissae, rules::legendre8_weights);
+}
+
+// The fewest Gauss-Legendre nodes, of the rules at hand (1 to 4 and 8), that
+// integrate every polynomial of degree `degree` exactly.
+[[nodiscard]] constexpr std::size_t gauss_nodes_for_degree(std::size_t degree) {
+    const std::size_t nodes = degree / 2 + 1;
+    return nodes <= 4 ? nodes : 8;
+}
 
 // The Gauss-Legendre rule of `nodes` nodes (1 to 4; any other count takes
 // the 8-point rule) once over [a, b].

@@ -30,6 +30,26 @@ std::string text_of(const std::optional<Value>& value) {
     return value ? value->debug() : std::string("none");
 }
 
+// Appends the traced loops of every face whose region its face owns and
+// the shell component of every sheet root, one line each.
+void append_loops_and_shells(const Model& model, std::vector<std::string>& lines) {
+    const auto& index = model.embedding_index();
+    for (const auto& [key, face] : model.faces()) {
+        if (index.owner(Dim::Two, face.seed()) != EntityOwner::face(key)) continue;
+        std::string line = key.debug();
+        for (const auto& loop : views::Face(model, key, false).loops()) {
+            for (Dart dart : loop.darts()) line += " " + dart.debug();
+            line += " |";
+        }
+        lines.push_back(std::move(line));
+    }
+    for (const auto& [key, sheet] : model.sheets()) {
+        std::string line = key.debug();
+        for (Dart dart : model.sheet_component_darts(sheet.root)) line += " " + dart.debug();
+        lines.push_back(std::move(line));
+    }
+}
+
 // Every answer of the derived data about `model`, one line each: per dart
 // its cell representatives, the keys registered on its cells, its profile,
 // sheet and solid, its owners in the embedding index and its wire turn;
@@ -54,20 +74,7 @@ std::vector<std::string> answers_of(const Model& model) {
         line += " " + text_of(model.turn_where(dart));
         lines.push_back(std::move(line));
     }
-    for (const auto& [key, face] : model.faces()) {
-        if (index.owner(Dim::Two, face.seed()) != EntityOwner::face(key)) continue;
-        std::string line = key.debug();
-        for (const auto& loop : views::Face(model, key, false).loops()) {
-            for (Dart dart : loop.darts()) line += " " + dart.debug();
-            line += " |";
-        }
-        lines.push_back(std::move(line));
-    }
-    for (const auto& [key, sheet] : model.sheets()) {
-        std::string line = key.debug();
-        for (Dart dart : model.sheet_component_darts(sheet.root)) line += " " + dart.debug();
-        lines.push_back(std::move(line));
-    }
+    append_loops_and_shells(model, lines);
     return lines;
 }
 
@@ -84,20 +91,7 @@ std::vector<std::string> index_answers_of(const Model& model) {
         for (Dim dim : {Dim::Zero, Dim::One, Dim::Two, Dim::Three}) line += " " + text_of(index.owner(dim, Dart{d}));
         lines.push_back(std::move(line));
     }
-    for (const auto& [key, face] : model.faces()) {
-        if (index.owner(Dim::Two, face.seed()) != EntityOwner::face(key)) continue;
-        std::string line = key.debug();
-        for (const auto& loop : views::Face(model, key, false).loops()) {
-            for (Dart dart : loop.darts()) line += " " + dart.debug();
-            line += " |";
-        }
-        lines.push_back(std::move(line));
-    }
-    for (const auto& [key, sheet] : model.sheets()) {
-        std::string line = key.debug();
-        for (Dart dart : model.sheet_component_darts(sheet.root)) line += " " + dart.debug();
-        lines.push_back(std::move(line));
-    }
+    append_loops_and_shells(model, lines);
     return lines;
 }
 
