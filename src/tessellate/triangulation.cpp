@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <span>
 
 #include "support/float_order.h"
 
@@ -201,21 +202,25 @@ PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& lo
 }
 
 bool segments_intersect_strict(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
-    if (coincide(p1, p2) || coincide(p1, q2) || coincide(q1, p2) || coincide(q1, q2)) return false;
+    // Whether they meet, shared ends aside; the test of the ends (all pure)
+    // comes last, as most pairs of a search lie apart.
     const double o1 = cross(q1 - p1, p2 - p1);
     const double o2 = cross(q1 - p1, q2 - p1);
     const double o3 = cross(q2 - p2, p1 - p2);
     const double o4 = cross(q2 - p2, q1 - p2);
-    if (std::fabs(o1) <= tolerance && in_widened_box(p2, p1, q1)) return true;
-    if (std::fabs(o2) <= tolerance && in_widened_box(q2, p1, q1)) return true;
-    if (std::fabs(o3) <= tolerance && in_widened_box(p1, p2, q2)) return true;
-    if (std::fabs(o4) <= tolerance && in_widened_box(q1, p2, q2)) return true;
-    if ((o1 > tolerance) == (o2 > tolerance)) return false;
-    return (o4 > tolerance) != (o3 > tolerance);
+    const bool meet = (std::fabs(o1) <= tolerance && in_widened_box(p2, p1, q1)) ||
+                      (std::fabs(o2) <= tolerance && in_widened_box(q2, p1, q1)) ||
+                      (std::fabs(o3) <= tolerance && in_widened_box(p1, p2, q2)) ||
+                      (std::fabs(o4) <= tolerance && in_widened_box(q1, p2, q2)) ||
+                      ((o1 > tolerance) != (o2 > tolerance) && (o4 > tolerance) != (o3 > tolerance));
+    return meet && !(coincide(p1, p2) || coincide(p1, q2) || coincide(q1, p2) || coincide(q1, q2));
 }
 
-std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& hole,
-                                     const std::vector<PlaneLoop>& remaining) {
+namespace {
+
+// `bridge_hole` with the loops still to join as a span.
+std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneLoop& hole,
+                                           std::span<const PlaneLoop> remaining) {
     if (hole.empty()) return merged;
     const std::size_t m_at = rightmost(hole);
     const Point2 m = hole[m_at];
@@ -266,6 +271,13 @@ std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& h
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& hole,
+                                     const std::vector<PlaneLoop>& remaining) {
+    return bridge_hole_among(merged, hole, remaining);
+}
+
 std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& surface, const PlaneLoop& outer,
                                               const std::vector<PlaneLoop>& holes) {
     PlaneLoop merged = clean_loop(surface, outer);
@@ -281,10 +293,8 @@ std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& sur
     std::stable_sort(cleaned.begin(), cleaned.end(), [](const PlaneLoop& a, const PlaneLoop& b) {
         return support::total_cmp(a[rightmost(a)].x, b[rightmost(b)].x) > 0;
     });
-    std::vector<PlaneLoop> remaining;
     for (std::size_t h = 0; h < cleaned.size(); ++h) {
-        remaining.assign(cleaned.begin() + static_cast<std::ptrdiff_t>(h) + 1, cleaned.end());
-        auto joined = bridge_hole(merged, cleaned[h], remaining);
+        auto joined = bridge_hole_among(merged, cleaned[h], std::span<const PlaneLoop>(cleaned).subspan(h + 1));
         if (!joined) return std::nullopt;
         merged = std::move(*joined);
     }

@@ -35,13 +35,20 @@ std::pair<Point2, Point2> natural_box(const geometry::dim3::Surface& surface) {
     return {{domain.u.min(), domain.v.min()}, {domain.u.max(), domain.v.max()}};
 }
 
-double segment_distance(Point2 p, Point2 a, Point2 b) {
+// The offset from the point of segment a b nearest to p to p.
+geometry::Vector2 segment_offset(Point2 p, Point2 a, Point2 b) {
     const geometry::Vector2 ab = b - a;
     const double length_squared = ab.x * ab.x + ab.y * ab.y;
-    if (length_squared == 0.0) return std::hypot(p.x - a.x, p.y - a.y);
+    if (length_squared == 0.0) return {p.x - a.x, p.y - a.y};
     const double t = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length_squared, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * ab.x), p.y - (a.y + t * ab.y));
+    return {p.x - (a.x + t * ab.x), p.y - (a.y + t * ab.y)};
 }
+
+// The relative slack on a squared length, far above the few units in the
+// last place by which its rounding and that of hypot may reorder two
+// lengths; and an absolute one below which squares lose their digits.
+constexpr double squared_slack = 1e-12;
+constexpr double squared_floor = 1e-280;
 
 double clamp_unit(double t) { return std::clamp(t, 0.0, 1.0); }
 
@@ -202,12 +209,23 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
 }
 
 double FaceTrimDomain::boundary_distance(Point2 point) const {
+    // The least hypot of the segments' offsets, taken only where the
+    // squared length comes within the slack of the least square met so
+    // far: a segment passed over lies farther than the nearest by more than
+    // either rounding, so its hypot is not the least. A NaN square is
+    // passed over: its hypot is NaN or infinite, which never lowers the
+    // +infinity the search starts from.
     double nearest = std::numeric_limits<double>::infinity();
+    double least_square = std::numeric_limits<double>::infinity();
     for (const Point2& image : domain_.images(point)) {
         for (const auto& polyline : polylines_) {
             const std::size_t n = polyline.size();
             for (std::size_t i = 0; i < n; ++i) {
-                const double distance = segment_distance(image, polyline[i], polyline[(i + 1) % n]);
+                const geometry::Vector2 d = segment_offset(image, polyline[i], polyline[(i + 1) % n]);
+                const double square = d.x * d.x + d.y * d.y;
+                if (!(square <= least_square * (1.0 + squared_slack) + squared_floor)) continue;
+                least_square = std::fmin(least_square, square);
+                const double distance = std::hypot(d.x, d.y);
                 if (!std::isnan(distance)) nearest = std::min(nearest, distance);
             }
         }

@@ -246,12 +246,21 @@ std::vector<Point2> UnwrappedFaceDomainLoop::polyline(std::size_t samples_per_pi
 }
 
 std::vector<Point2> UnwrappedFaceDomainLoop::adaptive_polyline(std::size_t max_depth, double tolerance) const {
+    // The pieces' adaptive samples but the last, as `adaptive_samples` takes
+    // them (the point at j / n for j < n), with the curve's kind chosen once
+    // per piece.
     std::vector<Point2> points;
     for (const auto& piece : curves) {
         points.insert(points.end(), piece.bridge.begin(), piece.bridge.end());
-        auto samples = piece.pcurve.adaptive_samples(max_depth, tolerance);
-        if (!samples.empty()) samples.pop_back();
-        for (const auto& sample : samples) points.push_back(sample.point + piece.offset);
+        const std::size_t n = piece.pcurve.adaptive_segments(max_depth, tolerance);
+        std::visit(
+            [&](const auto& kind) {
+                for (std::size_t j = 0; j < n; ++j) {
+                    const double s = static_cast<double>(j) / static_cast<double>(n);
+                    points.push_back(kind.point_at(piece.pcurve.native_at(s)) + piece.offset);
+                }
+            },
+            piece.pcurve.curve.value);
     }
     return points;
 }

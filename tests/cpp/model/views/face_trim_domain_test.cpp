@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "geometry/dim3/sphere.h"
@@ -125,6 +126,62 @@ TEST(FaceTrimDomain, FaceWithoutLoopsIsInsideAtNoDistance) {
     EXPECT_EQ(trim.classify({0.3, 0.2}), (TrimClassification{{}, Inside{infinity}}));
     EXPECT_EQ(trim.boundary_distance({0.3, 0.2}), infinity);
     expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
+}
+
+// The distance as stated: the least hypot from any image of the point to
+// any polyline segment's nearest point.
+double plain_boundary_distance(const FaceTrimDomain& trim, Point2 point) {
+    double nearest = infinity;
+    for (const Point2& image : trim.domain().images(point)) {
+        for (const auto& polyline : trim.polylines()) {
+            const std::size_t n = polyline.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const Point2 a = polyline[i];
+                const Point2 b = polyline[(i + 1) % n];
+                const double length_squared = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+                double distance = std::hypot(image.x - a.x, image.y - a.y);
+                if (length_squared != 0.0) {
+                    const double t = std::clamp(((image.x - a.x) * (b.x - a.x) + (image.y - a.y) * (b.y - a.y)) /
+                                                    length_squared,
+                                                0.0, 1.0);
+                    distance = std::hypot(image.x - (a.x + t * (b.x - a.x)), image.y - (a.y + t * (b.y - a.y)));
+                }
+                if (!std::isnan(distance)) nearest = std::min(nearest, distance);
+            }
+        }
+    }
+    return nearest;
+}
+
+TEST(FaceTrimDomain, BoundaryDistanceIsTheLeastOverEverySegmentBitForBit) {
+    // Points all over and around a plane with a hole and a cylinder band
+    // (whose images count too), many equally near two segments or nearest
+    // a corner, on the boundary, far away and not finite.
+    const auto plate = fixtures::rectangle_with_hole();
+    const auto band = fixtures::cylinder_band(1.0, 2.0);
+    const std::vector<std::pair<const char*, FaceTrimDomain>> rows{
+        {"plane with a hole", trim_of(Face(plate.model, plate.face, false))},
+        {"cylinder band", trim_of(Face(band.model, band.face, false))},
+    };
+    std::vector<Point2> points;
+    for (int i = -8; i <= 48; ++i) {
+        for (int j = -8; j <= 40; ++j) points.push_back({0.1 * i + 1e-3 * (j % 3), 0.1 * j});
+    }
+    for (const double far : {1e6, -1e30, 1e160, 1e-170}) points.push_back({far, far});
+    points.push_back({std::numeric_limits<double>::quiet_NaN(), 1.0});
+    points.push_back({infinity, 1.0});
+    for (const auto& [name, trim] : rows) {
+        SCOPED_TRACE(name);
+        for (const Point2& point : points) {
+            const double expected = plain_boundary_distance(trim, point);
+            const double found = trim.boundary_distance(point);
+            if (std::isnan(expected)) {
+                EXPECT_TRUE(std::isnan(found)) << point.x << ", " << point.y;
+            } else {
+                EXPECT_EQ(found, expected) << point.x << ", " << point.y;
+            }
+        }
+    }
 }
 
 TEST(FaceTrimDomain, LargeFaceSamplesCoarselyButKeepsItsBoundaryTolerance) {

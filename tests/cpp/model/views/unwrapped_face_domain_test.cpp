@@ -8,6 +8,9 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/dim2/circle2.h"
+#include "geometry/dim2/ellipse2.h"
+#include "geometry/dim2/line2.h"
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/sphere.h"
 #include "geometry/dim3/torus.h"
@@ -252,6 +255,45 @@ TEST(UnwrappedFaceDomain, LaysTheFixtureFacesIntoOneChart) {
             }
         }
         expect_valid_with_cells(unwrapped.model.topology(), unwrapped.cells);
+    }
+}
+
+TEST(UnwrappedFaceDomain, AdaptivePolylineTakesEachPiecesAdaptiveSamplesButTheLast) {
+    // Circle and ellipse arcs, a line and a straight NURBS curve, moved by
+    // offsets and joined by bridges, sampled at depths and tolerances that
+    // give one to thousands of points per piece.
+    using geometry::dim2::Circle2;
+    using geometry::dim2::Ellipse2;
+    using geometry::dim2::Line2;
+    using geometry::dim2::TrimmedCurve2;
+    const std::vector<double> weights{1, 1};
+    auto polygon = geometry::dim2::ControlPolygon2::from_cartesian({{0, 0}, {2, 1}}, weights);
+    auto knots = geometry::dim3::nurbs::KnotVector::create({0, 0, 1, 1});
+    const auto nurbs = geometry::dim2::NurbsCurve2::create(1, std::move(polygon).value(), std::move(knots).value());
+    ASSERT_TRUE(nurbs.has_value());
+    const geometry::dim3::TrimmedCurve curve{fixtures::circle(1.0), {{0.0}, {1.0}}};
+    const auto piece = [&](TrimmedCurve2 pcurve, std::vector<Point2> bridge, Vector2 offset) {
+        return UnwrappedFaceDomainCurve{curve, std::move(bridge), std::move(pcurve), Dart{0}, offset};
+    };
+    UnwrappedFaceDomainLoop loop;
+    loop.curves.push_back(piece({Circle2{{1, 2}, {1, 0}, {0, 1}, 0.5}, {{0.25}, {0.25 + full_turn}}}, {}, {0, 0}));
+    loop.curves.push_back(
+        piece({Circle2{{-3, 1}, {0.6, 0.8}, {-0.8, 0.6}, 2.0}, {{2.0}, {-1.0}}}, {{7, 7}, {7, 8}}, {full_turn, 0}));
+    loop.curves.push_back(piece({Ellipse2{{0, 0}, {0, 1}, {-1, 0}, 3.0, 1.0}, {{0.0}, {half_pi}}}, {}, {0, -1}));
+    loop.curves.push_back(piece({Line2{{1, 1}, {0.6, 0.8}, 1.0}, {{0.0}, {5.0}}}, {{2, 2}}, {0, 0}));
+    loop.curves.push_back(piece({*nurbs, {{0.0}, {1.0}}}, {}, {1, 1}));
+    for (const std::size_t depth : {0u, 3u, 20u}) {
+        for (const double tolerance : {1.0, 1e-3, 1e-6}) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth << ", tolerance " << tolerance);
+            std::vector<Point2> expected;
+            for (const auto& p : loop.curves) {
+                expected.insert(expected.end(), p.bridge.begin(), p.bridge.end());
+                auto samples = p.pcurve.adaptive_samples(depth, tolerance);
+                samples.pop_back();
+                for (const auto& sample : samples) expected.push_back(sample.point + p.offset);
+            }
+            EXPECT_EQ(loop.adaptive_polyline(depth, tolerance), expected);
+        }
     }
 }
 
