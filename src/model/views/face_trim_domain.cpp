@@ -187,7 +187,7 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
             }
         }
     }
-    const double distance = boundary_distance(point);
+    const double distance = distance_from(images);
     const auto inside_any = [&](std::size_t first_polyline) {
         for (const Point2& image : images) {
             for (std::size_t i = first_polyline; i < polylines_.size(); ++i) {
@@ -208,7 +208,9 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
     return {{}, TrimClassification::Inside{distance}};
 }
 
-double FaceTrimDomain::boundary_distance(Point2 point) const {
+double FaceTrimDomain::boundary_distance(Point2 point) const { return distance_from(domain_.images(point)); }
+
+double FaceTrimDomain::distance_from(const std::vector<Point2>& images) const {
     // The least hypot of the segments' offsets, taken only where the
     // squared length comes within the slack of the least square met so
     // far: a segment passed over lies farther than the nearest by more than
@@ -217,7 +219,7 @@ double FaceTrimDomain::boundary_distance(Point2 point) const {
     // +infinity the search starts from.
     double nearest = std::numeric_limits<double>::infinity();
     double least_square = std::numeric_limits<double>::infinity();
-    for (const Point2& image : domain_.images(point)) {
+    for (const Point2& image : images) {
         for (const auto& polyline : polylines_) {
             const std::size_t n = polyline.size();
             for (std::size_t i = 0; i < n; ++i) {

@@ -109,6 +109,10 @@ public:
 private:
     FaceTrimDomain() = default;
 
+    // The distance from the nearest of `images` to the nearest boundary
+    // polyline segment.
+    [[nodiscard]] double distance_from(const std::vector<geometry::Point2>& images) const;
+
     UnwrappedFaceDomain domain_;
     std::optional<std::pair<geometry::Point2, geometry::Point2>> surface_box_;
     std::vector<std::vector<geometry::Point2>> polylines_;
