@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "geometry/dim3/frame.h"
@@ -59,6 +60,33 @@ void BM_BridgeAndEarClip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BridgeAndEarClip)->Unit(benchmark::kMillisecond);
+
+// An 8 x 8 plate with a 4 x 4 pattern of round holes of radius 0.5, 16
+// points each: the domain of a plate's top face cut by 16 cylinders.
+void BM_BridgeAndEarClipPlate(benchmark::State& state) {
+    const Surface plane = vorel::geometry::dim3::Plane{Frame::xyz()};
+    const PlaneLoop outer{{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    std::vector<PlaneLoop> holes;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            PlaneLoop hole;
+            for (int k = 0; k < 16; ++k) {
+                const double a = -2.0 * std::numbers::pi * k / 16.0;
+                hole.push_back({1.0 + 2.0 * i + 0.5 * std::cos(a), 1.0 + 2.0 * j + 0.5 * std::sin(a)});
+            }
+            holes.push_back(std::move(hole));
+        }
+    }
+    for (auto _ : state) {
+        const auto merged = vorel::tessellate::build_simple_polygon(plane, outer, holes);
+        if (!merged) {
+            state.SkipWithError("merge failed");
+            break;
+        }
+        benchmark::DoNotOptimize(vorel::tessellate::ear_clip(*merged));
+    }
+}
+BENCHMARK(BM_BridgeAndEarClipPlate)->Unit(benchmark::kMicrosecond);
 
 // One period-wide strip of the unit sphere between latitudes -1.2 and 1.2,
 // its boundary sampled every 2pi/64, meshed with the grid's sag.

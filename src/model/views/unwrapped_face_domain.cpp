@@ -248,11 +248,21 @@ std::vector<Point2> UnwrappedFaceDomainLoop::polyline(std::size_t samples_per_pi
 std::vector<Point2> UnwrappedFaceDomainLoop::adaptive_polyline(std::size_t max_depth, double tolerance) const {
     // The pieces' adaptive samples but the last, as `adaptive_samples` takes
     // them (the point at j / n for j < n), with the curve's kind chosen once
-    // per piece.
-    std::vector<Point2> points;
+    // per piece; each piece's count is found once (a NURBS pcurve's is a
+    // sampling of its own), and room made for all of them.
+    std::vector<std::size_t> counts;
+    counts.reserve(curves.size());
+    std::size_t total = 0;
     for (const auto& piece : curves) {
+        counts.push_back(piece.pcurve.adaptive_segments(max_depth, tolerance));
+        total += piece.bridge.size() + counts.back();
+    }
+    std::vector<Point2> points;
+    points.reserve(total);
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        const auto& piece = curves[k];
         points.insert(points.end(), piece.bridge.begin(), piece.bridge.end());
-        const std::size_t n = piece.pcurve.adaptive_segments(max_depth, tolerance);
+        const std::size_t n = counts[k];
         std::visit(
             [&](const auto& kind) {
                 for (std::size_t j = 0; j < n; ++j) {
