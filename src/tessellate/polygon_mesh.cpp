@@ -285,9 +285,11 @@ bool never_splits(const geometry::dim3::Plane& plane, const std::vector<PlaneTri
     return std::isfinite(reach) && tolerance > 32.0 * std::numeric_limits<double>::epsilon() * reach;
 }
 
-template <class Kind>
+// `boundary_of()` lists the edges never split; it is asked only when the
+// refinement may split any.
+template <class Kind, class BoundaryOf>
 std::vector<IdTriangle> refine_on(Vertices<Kind>& vertices, const std::vector<PlaneTriangle>& plane_triangles,
-                                  const std::vector<PlaneEdgeKey>& boundary, UvSteps steps, double tolerance) {
+                                  const BoundaryOf& boundary_of, UvSteps steps, double tolerance) {
     MeshScratch& scratch = mesh_scratch();
     std::vector<IdTriangle> triangles;
     triangles.reserve(plane_triangles.size());
@@ -296,6 +298,7 @@ std::vector<IdTriangle> refine_on(Vertices<Kind>& vertices, const std::vector<Pl
     }
     // The first pass would find nothing to split.
     if (never_splits(vertices.kind(), plane_triangles, steps, tolerance)) return triangles;
+    const std::vector<PlaneEdgeKey>& boundary = boundary_of();
     auto& edges = scratch.edges;
     edges.reset(triangles.size() * 3 + boundary.size(), kept_slots);
     for (const PlaneEdgeKey& key : boundary) {
@@ -412,7 +415,8 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
     return std::visit(
         [&](const auto& kind) {
             Vertices vertices(kind, mesh_scratch(), triangles.size() * 3);
-            const std::vector<IdTriangle> refined = refine_on(vertices, triangles, listed, steps, tolerance);
+            const std::vector<IdTriangle> refined = refine_on(
+                vertices, triangles, [&]() -> const std::vector<PlaneEdgeKey>& { return listed; }, steps, tolerance);
             std::vector<PlaneTriangle> out;
             out.reserve(refined.size());
             for (const IdTriangle& t : refined) {
@@ -437,12 +441,17 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
     std::vector<PlaneTriangle> triangles;
     triangles.reserve(clipped->size());
     for (const TriangleIndices& t : *clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
-    const std::vector<PlaneEdgeKey> boundary = boundary_edges(*merged, cuts);
+    // The face's own edges, listed only for a refinement that may split.
+    std::vector<PlaneEdgeKey> boundary;
+    const auto boundary_of = [&]() -> const std::vector<PlaneEdgeKey>& {
+        boundary = boundary_edges(*merged, cuts);
+        return boundary;
+    };
     const UvSteps steps = support_steps(surface);
     FaceMesh mesh = std::visit(
         [&](const auto& kind) {
             Vertices vertices(kind, mesh_scratch(), triangles.size() * 3);
-            return lift_on(vertices, refine_on(vertices, triangles, boundary, steps, tolerance));
+            return lift_on(vertices, refine_on(vertices, triangles, boundary_of, steps, tolerance));
         },
         surface.value);
     if (!keep_orientation) turn_over(mesh);
