@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -321,7 +322,7 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
     enum class Tip : unsigned char { Unknown, Ear, NotConvex, Blocked };
     std::vector<Tip> tip(loop.size(), Tip::Unknown);
     std::vector<std::size_t> blocker(loop.size(), 0);
-    std::vector<bool> removed(loop.size(), false);
+    std::vector<std::uint8_t> removed(loop.size(), 0);
     const PointGrid grid(loop);
     const auto is_ear = [&](std::size_t j) {
         const std::size_t at = places[j];
@@ -364,7 +365,7 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
         }
         if (!cut) return std::nullopt;
         triangles.push_back(corner(*cut));
-        removed[places[*cut]] = true;
+        removed[places[*cut]] = 1;
         places.erase(places.begin() + static_cast<std::ptrdiff_t>(*cut));
         // The two neighbours of the cut tip have new triangles.
         const std::size_t count = places.size();
