@@ -58,14 +58,30 @@ bool in_widened_box(Point2 p, Point2 a, Point2 b) {
            p.y >= std::min(a.y, b.y) - tolerance && p.y <= std::max(a.y, b.y) + tolerance;
 }
 
+// `segments_intersect_strict`, here where the loop searches can inline it.
+inline bool segments_meet_apart_from_ends(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
+    // Whether they meet, shared ends aside; the test of the ends (all pure)
+    // comes last, as most pairs of a search lie apart.
+    const double o1 = cross(q1 - p1, p2 - p1);
+    const double o2 = cross(q1 - p1, q2 - p1);
+    const double o3 = cross(q2 - p2, p1 - p2);
+    const double o4 = cross(q2 - p2, q1 - p2);
+    const bool meet = (std::fabs(o1) <= tolerance && in_widened_box(p2, p1, q1)) ||
+                      (std::fabs(o2) <= tolerance && in_widened_box(q2, p1, q1)) ||
+                      (std::fabs(o3) <= tolerance && in_widened_box(p1, p2, q2)) ||
+                      (std::fabs(o4) <= tolerance && in_widened_box(q1, p2, q2)) ||
+                      ((o1 > tolerance) != (o2 > tolerance) && (o4 > tolerance) != (o3 > tolerance));
+    return meet && !(coincide(p1, p2) || coincide(p1, q2) || coincide(q1, p2) || coincide(q1, q2));
+}
+
 // Whether segment m-p crosses an edge of `loop`, the edges at position
 // `skip` (those ending there) excepted.
 bool crosses_loop(Point2 m, Point2 p, const PlaneLoop& loop, std::optional<std::size_t> skip) {
     const std::size_t n = loop.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t next = (i + 1) % n;
+        const std::size_t next = i + 1 == n ? 0 : i + 1;
         if (skip && (i == *skip || next == *skip)) continue;
-        if (segments_intersect_strict(m, p, loop[i], loop[next])) return true;
+        if (segments_meet_apart_from_ends(m, p, loop[i], loop[next])) return true;
     }
     return false;
 }
@@ -203,18 +219,7 @@ PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& lo
 }
 
 bool segments_intersect_strict(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
-    // Whether they meet, shared ends aside; the test of the ends (all pure)
-    // comes last, as most pairs of a search lie apart.
-    const double o1 = cross(q1 - p1, p2 - p1);
-    const double o2 = cross(q1 - p1, q2 - p1);
-    const double o3 = cross(q2 - p2, p1 - p2);
-    const double o4 = cross(q2 - p2, q1 - p2);
-    const bool meet = (std::fabs(o1) <= tolerance && in_widened_box(p2, p1, q1)) ||
-                      (std::fabs(o2) <= tolerance && in_widened_box(q2, p1, q1)) ||
-                      (std::fabs(o3) <= tolerance && in_widened_box(p1, p2, q2)) ||
-                      (std::fabs(o4) <= tolerance && in_widened_box(q1, p2, q2)) ||
-                      ((o1 > tolerance) != (o2 > tolerance) && (o4 > tolerance) != (o3 > tolerance));
-    return meet && !(coincide(p1, p2) || coincide(p1, q2) || coincide(q1, p2) || coincide(q1, q2));
+    return segments_meet_apart_from_ends(p1, q1, p2, q2);
 }
 
 namespace {
