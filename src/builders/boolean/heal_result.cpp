@@ -58,7 +58,8 @@ std::expected<void, BooleanError> heal_result(model::edit::ModelEdit& edit, topo
     options.scope = healing::HealingScope::Solid{solid};
     options.linear_tolerance = linear_tolerance;
     options.angular_tolerance = angular_tolerance;
-    auto report = healing::remove_redundant_cells_edit(edit, options);
+    // The lineage reads what healing removed and merged, never what it kept.
+    auto report = healing::remove_redundant_cells_edit(edit, options, healing::SkipListing::Omitted);
     if (!report) {
         return std::unexpected(
             BooleanError::HealingFailed{Owned<healing::HealingError>::make(std::move(report.error()))});
