@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "support/check.h"
@@ -13,6 +16,7 @@ namespace {
 using support::InternalFailure;
 using fixtures::expect_valid_with_cells;
 using fixtures::identity_alphas;
+using fixtures::polygon;
 using fixtures::triangle;
 using fixtures::two_sewn_triangles;
 
@@ -171,6 +175,46 @@ TEST(GMap, IncidentCellsYieldTheFirstDartMetOfEachCell) {
     EXPECT_EQ(map.incident_cells(Dart{3}, Dim::One, Dim::Zero), darts({3, 2}));
     expect_failure_text([&] { (void)map.incident_cells(Dart{0}, Dim::One, Dim::One); },
                         "incident_cells requires container_dim != target_dim");
+}
+
+// Every dart of the container walk, in walk order, whose target cell holds
+// no dart taken before it, on maps where a target cell leaves the container
+// and comes back into it: a quad whose opposite sides are sewn to each other
+// (one face along its seam edge twice), a grid and lone darts; the small
+// maps come after the large ones, whose marks must not linger.
+TEST(GMap, IncidentCellsTakeTheFirstDartOfEachCellMetOnEveryMapAndSeed) {
+    GMap seamed = polygon(4);
+    seamed.link(2, Dart{2}, Dart{7});
+    seamed.link(2, Dart{3}, Dart{6});
+    GMap grid_beside_lone_darts = fixtures::quad_grid(3);
+    static_cast<void>(grid_beside_lone_darts.add_dart());
+    const std::array<std::pair<const char*, GMap>, 4> maps{{
+        {"quad grid", fixtures::quad_grid(3)},
+        {"grid beside a lone dart", grid_beside_lone_darts},
+        {"seamed quad", seamed},
+        {"two sewn triangles", two_sewn_triangles()},
+    }};
+    constexpr std::array<Dim, 4> dims{Dim::Zero, Dim::One, Dim::Two, Dim::Three};
+    for (const auto& [name, map] : maps) {
+        SCOPED_TRACE(name);
+        for (std::size_t d = 0; d < map.dart_count(); ++d) {
+            for (const Dim container : dims) {
+                for (const Dim target : dims) {
+                    if (container == target) continue;
+                    std::vector<Dart> expected;
+                    for (const Dart walked : map.cell(Dart{d}, container)) {
+                        const Dart cell = map.cell_representative(walked, target);
+                        const bool seen = std::ranges::any_of(expected, [&](Dart taken) {
+                            return map.cell_representative(taken, target) == cell;
+                        });
+                        if (!seen) expected.push_back(walked);
+                    }
+                    EXPECT_EQ(map.incident_cells(Dart{d}, container, target), expected)
+                        << "dart " << d << ", " << index_of(container) << " in " << index_of(target);
+                }
+            }
+        }
+    }
 }
 
 TEST(GMap, AdjacentCellsCrossTheInvolutionAndIncludeAFreeCellItself) {
