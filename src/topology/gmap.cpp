@@ -214,10 +214,15 @@ DartRenumbering GMap::remove_isolated_darts(std::span<const Dart> removed) {
     }
     std::array<std::vector<Dart>, 4> rebuilt;
     for (std::size_t dim = 0; dim < 4; ++dim) {
+        // `alpha` and the renumbering's lookup, with their checks, inline.
+        const auto& array = alphas_[dim];
         rebuilt[dim].reserve(next);
         for (std::size_t d = 0; d < n; ++d) {
             if (is_removed[d] != 0) continue;
-            const auto image = renumbering(alpha(dim, Dart{d}));
+            VOREL_CHECK(d < array.size(), out_of_range(dim, Dart{d}, array.size()));
+            const Dart old = array[d];
+            VOREL_CHECK(old.value < n, "index out of range: renumbering of " + old.debug());
+            const auto& image = renumbering.new_darts[old.value];
             VOREL_CHECK(image.has_value(), "retained topology must not reference a removed dart");
             rebuilt[dim].push_back(*image);
         }

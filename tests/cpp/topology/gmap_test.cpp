@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -282,6 +283,37 @@ TEST(GMap, RemoveIsolatedDartsRefusesLinkedOrMissingDarts) {
     expect_failure_text([&] { (void)map.remove_isolated_darts(missing); },
                         "bulk dart removal requires every removed dart to be isolated");
     expect_valid_with_cells(map, {3, 3, 1, 1});
+}
+
+// Arrays no primitive would write: the rebuild reads them in place, so each
+// fault must still end it with its own failure and leave the map as it was.
+TEST(GMap, RemoveIsolatedDartsRefusesArraysThatPointPastWhatStays) {
+    struct Row {
+        const char* name;
+        std::size_t dim;
+        std::size_t dart;
+        std::optional<Dart> image;
+        const char* text;
+    };
+    const std::array<Row, 3> rows{{
+        {"a kept dart's image is removed", 2, 2, Dart{0}, "retained topology must not reference a removed dart"},
+        {"a kept dart's image is past the map", 1, 1, Dart{7}, "index out of range: renumbering of Dart(7)"},
+        {"an array ends early", 3, 2, std::nullopt, "index out of range: alpha_3 of Dart(2) in an array of 2 darts"},
+    }};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto alphas = identity_alphas(3);
+        if (row.image) {
+            alphas[row.dim][row.dart] = *row.image;
+        } else {
+            alphas[row.dim].resize(row.dart);
+        }
+        GMap map(alphas, {});
+        const GMap before = map;
+        const auto removed = darts({0});
+        expect_failure_text([&] { (void)map.remove_isolated_darts(removed); }, row.text);
+        EXPECT_EQ(map, before);
+    }
 }
 
 TEST(GMap, OutOfRangeIndicesAreInternalFailures) {
