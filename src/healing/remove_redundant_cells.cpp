@@ -7,6 +7,12 @@ namespace vorel::healing {
 
 std::expected<HealingReport, HealingError> remove_redundant_cells_edit(model::edit::ModelEdit& edit,
                                                                        const HealingOptions& options) {
+    return remove_redundant_cells_edit(edit, options, SkipListing::Listed);
+}
+
+std::expected<HealingReport, HealingError> remove_redundant_cells_edit(model::edit::ModelEdit& edit,
+                                                                       const HealingOptions& options,
+                                                                       SkipListing listing) {
     HealingReport report;
     for (std::uint32_t k = 1; k <= options.max_iterations; ++k) {
         report.iterations = k;
@@ -16,12 +22,12 @@ std::expected<HealingReport, HealingError> remove_redundant_cells_edit(model::ed
         // and the vertex pass their walk of the scope.
         passes::edges::PassPlans plans;
         if (options.remove_seams) {
-            if (auto pass = passes::edges::run_pass(edit, options, report, true, plans); !pass) {
+            if (auto pass = passes::edges::run_pass(edit, options, report, true, plans, listing); !pass) {
                 return std::unexpected(pass.error());
             }
         }
         if (options.remove_redundant_edges) {
-            if (auto pass = passes::edges::run_pass(edit, options, report, false, plans); !pass) {
+            if (auto pass = passes::edges::run_pass(edit, options, report, false, plans, listing); !pass) {
                 return std::unexpected(pass.error());
             }
         }
@@ -33,7 +39,10 @@ std::expected<HealingReport, HealingError> remove_redundant_cells_edit(model::ed
                 return std::unexpected(pass.error());
             }
         }
-        if (report.changes() == before) return report;
+        if (report.changes() == before) {
+            if (listing == SkipListing::Omitted) report.skipped.clear();
+            return report;
+        }
     }
     return std::unexpected(HealingError::NoFixedPoint{options.max_iterations});
 }

@@ -18,4 +18,13 @@ namespace vorel::healing {
 [[nodiscard]] std::expected<HealingReport, HealingError> remove_redundant_cells_edit(model::edit::ModelEdit& edit,
                                                                                      const HealingOptions& options);
 
+// The same run for a caller that reads only what was removed and merged:
+// with `SkipListing::Omitted` the report lists no skipped cell, and an edge
+// between two faces is passed over without finding why where its faces'
+// surfaces differ whichever of the two is kept. The model and every other
+// part of the report come out as with `Listed`.
+[[nodiscard]] std::expected<HealingReport, HealingError> remove_redundant_cells_edit(model::edit::ModelEdit& edit,
+                                                                                     const HealingOptions& options,
+                                                                                     SkipListing listing);
+
 }  // namespace vorel::healing

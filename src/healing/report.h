@@ -52,6 +52,9 @@ enum class SkipReason : std::uint8_t {
 
 // What healing removed, merged and skipped. The change lists grow over all
 // iterations; `skipped` holds the last iteration's skips only.
+// Whether a healing run lists the cells it skipped, each with its reason.
+enum class SkipListing : std::uint8_t { Listed, Omitted };
+
 struct HealingReport {
     std::vector<topology::VertexKey> removed_vertices;
     // (survivor, absorbed) of every edge join.

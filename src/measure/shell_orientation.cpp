@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 #include <span>
-#include <unordered_set>
 #include <vector>
 
 #include "measure/integrate/face_integrals.h"
@@ -67,16 +66,23 @@ std::expected<void, SolidValidationError> check_shell_orientation(const model::M
     const topology::FaceKey first = faces.front().key();
 
     const auto darts = boundary_darts(model, shell_faces);
-    std::unordered_set<Dart> boundary;
-    for (const auto& of_face : darts) boundary.insert(of_face.begin(), of_face.end());
+    // Marked by dart number; the darts met across come from the map, so a
+    // dart outside it could never be met.
+    const auto& map = model.topology();
+    std::vector<bool> boundary(map.dart_count(), false);
+    for (const auto& of_face : darts) {
+        for (const Dart d : of_face) {
+            if (d.value < boundary.size()) boundary[d.value] = true;
+        }
+    }
+    const auto on_boundary = [&boundary](Dart d) { return d.value < boundary.size() && boundary[d.value]; };
     // Across each boundary edge the neighbour's dart at the same corner runs
     // the other way, so its alpha_0 partner is the neighbour's boundary dart.
-    const auto& map = model.topology();
     const auto& index = model.embedding_index();
     for (std::size_t f = 0; f < faces.size(); ++f) {
         for (Dart d : darts[f]) {
             const auto across = topology::embedding::turn(map, index, 2, d);
-            if (!across || !boundary.contains(map.alpha(topology::Dim::Zero, *across))) {
+            if (!across || !on_boundary(map.alpha(topology::Dim::Zero, *across))) {
                 return std::unexpected(shell_error(Kind::InconsistentOrientation, solid, shell, faces[f].key()));
             }
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/check.h"
 
@@ -144,13 +145,40 @@ std::vector<Dart> GMap::cells(Dim dim) const {
 
 std::vector<Dart> GMap::incident_cells(Dart dart, Dim container_dim, Dim target_dim) const {
     VOREL_CHECK(container_dim != target_dim, "incident_cells requires container_dim != target_dim");
+    VOREL_CHECK(dart.value < dart_count(), "index out of range: orbit seed " + dart.debug() + " in a map of " +
+                                               std::to_string(dart_count()) + " darts");
+    // Both walks are breadth-first over the thread's marks, one generation
+    // each per call, so that a call costs the cells it walks rather than the
+    // map; they call nothing that could start another such call meanwhile.
+    // The container walk takes its darts in the order of `cell`'s walk.
+    thread_local OrbitMarks walked_marks;
+    thread_local OrbitMarks met;
+    thread_local std::vector<Dart> container;
+    thread_local std::vector<Dart> target;
+    const auto container_involutions = orbit_indices(container_dim);
     const auto target_involutions = orbit_indices(target_dim);
-    std::vector<std::uint8_t> met(dart_count(), 0);
+    walked_marks.begin_walk(dart_count());
+    met.begin_walk(dart_count());
     std::vector<Dart> found;
-    for (Dart walked : cell(dart, container_dim)) {
-        if (met[walked.value] != 0) continue;
-        mark_orbit(walked, target_involutions, met);
+    container.assign(1, dart);
+    static_cast<void>(walked_marks.mark(dart));
+    for (std::size_t next = 0; next < container.size(); ++next) {
+        const Dart walked = container[next];
+        for (const std::size_t involution : container_involutions) {
+            const Dart image = alpha(involution, walked);
+            if (walked_marks.mark(image)) container.push_back(image);
+        }
+        if (!met.mark(walked)) continue;
         found.push_back(walked);
+        // The whole target cell is marked: it may leave the container and
+        // come back into it (a face along its seam edge).
+        target.assign(1, walked);
+        for (std::size_t at = 0; at < target.size(); ++at) {
+            for (const std::size_t involution : target_involutions) {
+                const Dart image = alpha(involution, target[at]);
+                if (met.mark(image)) target.push_back(image);
+            }
+        }
     }
     return found;
 }
@@ -186,10 +214,15 @@ DartRenumbering GMap::remove_isolated_darts(std::span<const Dart> removed) {
     }
     std::array<std::vector<Dart>, 4> rebuilt;
     for (std::size_t dim = 0; dim < 4; ++dim) {
+        // `alpha` and the renumbering's lookup, with their checks, inline.
+        const auto& array = alphas_[dim];
         rebuilt[dim].reserve(next);
         for (std::size_t d = 0; d < n; ++d) {
             if (is_removed[d] != 0) continue;
-            const auto image = renumbering(alpha(dim, Dart{d}));
+            VOREL_CHECK(d < array.size(), out_of_range(dim, Dart{d}, array.size()));
+            const Dart old = array[d];
+            VOREL_CHECK(old.value < n, "index out of range: renumbering of " + old.debug());
+            const auto& image = renumbering.new_darts[old.value];
             VOREL_CHECK(image.has_value(), "retained topology must not reference a removed dart");
             rebuilt[dim].push_back(*image);
         }

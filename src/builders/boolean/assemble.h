@@ -15,6 +15,7 @@
 #include "builders/boolean/select.h"
 #include "measure/shell_orientation.h"
 #include "model/edit/model_edit.h"
+#include "model/solid_validation.h"
 #include "topology/cell_key.h"
 
 // The assembly of a solid Boolean: the kept fragments sewn along their
@@ -70,6 +71,12 @@ void keep_registered(std::vector<Key>& keys, const model::Model& model) {
 // measured again. Errors: ValidationFailed with the first failure.
 [[nodiscard]] std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid,
                                                                 std::span<const measure::MeasuredShell> measured = {});
+
+// `model::validate_solid_manifold` of `solid` over a map that has just
+// passed its structural check, which is not run again: UnregisteredSolid,
+// else the first shell's failure, the outer shell first.
+[[nodiscard]] std::expected<void, model::SolidValidationError> validate_manifold(const model::Model& model,
+                                                                                 topology::SolidKey solid);
 
 // `remap_keys`, then only the keys that `model` still holds.
 template <class Key>

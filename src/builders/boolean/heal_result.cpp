@@ -22,8 +22,8 @@ MergeMap<Key> merges_of(const std::vector<std::pair<Key, Key>>& merged) {
     return merges;
 }
 
-// `model::validate_solid_manifold` over a map that has just passed its
-// structural check, which is not run again.
+}  // namespace
+
 std::expected<void, model::SolidValidationError> validate_manifold(const model::Model& model,
                                                                    topology::SolidKey solid) {
     const auto* record = model.solids().get(solid);
@@ -39,8 +39,6 @@ std::expected<void, model::SolidValidationError> validate_manifold(const model::
     }
     return {};
 }
-
-}  // namespace
 
 std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid,
                                                   std::span<const measure::MeasuredShell> measured) {
@@ -60,7 +58,8 @@ std::expected<void, BooleanError> heal_result(model::edit::ModelEdit& edit, topo
     options.scope = healing::HealingScope::Solid{solid};
     options.linear_tolerance = linear_tolerance;
     options.angular_tolerance = angular_tolerance;
-    auto report = healing::remove_redundant_cells_edit(edit, options);
+    // The lineage reads what healing removed and merged, never what it kept.
+    auto report = healing::remove_redundant_cells_edit(edit, options, healing::SkipListing::Omitted);
     if (!report) {
         return std::unexpected(
             BooleanError::HealingFailed{Owned<healing::HealingError>::make(std::move(report.error()))});

@@ -7,7 +7,6 @@
 
 #include "builders/edges/edge_split.h"
 #include "geometry/dim3/trimmed_curve.h"
-#include "model/incident_cells.h"
 #include "model/views/bounded_edge.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
@@ -166,9 +165,18 @@ EdgeUse edge_use(const model::views::Edge& use) {
 }  // namespace
 
 std::vector<FaceKey> edge_face_keys(const model::Model& model, Dart dart) {
+    // The 2-cells around the edge in the order the edge's walk first meets
+    // them, as `model::edge_faces` lists them, told apart by their
+    // representatives: marking each 2-cell met instead would walk the whole
+    // of a face with many loops once for every one of its edges.
+    std::vector<Dart> cells;
     std::vector<FaceKey> keys;
-    for (const auto& incident : model::edge_faces(model, dart)) {
-        if (std::ranges::find(keys, incident.key) == keys.end()) keys.push_back(incident.key);
+    for (const Dart walked : model.topology().cell(dart, topology::Dim::One)) {
+        const Dart representative = model.cell_representative(walked, topology::Dim::Two);
+        if (std::ranges::find(cells, representative) != cells.end()) continue;
+        cells.push_back(representative);
+        const auto key = model.get_key<model::Cell2>(representative);
+        if (key && std::ranges::find(keys, *key) == keys.end()) keys.push_back(*key);
     }
     return keys;
 }

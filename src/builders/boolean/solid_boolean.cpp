@@ -38,10 +38,15 @@ std::expected<void, BooleanError> check_options(const BooleanOptions& options) {
 }
 
 // Each operand in order: closed and manifold, then consistently oriented.
+// The structural check of the map, which reads the whole model, runs with
+// the first operand's: no check changes the map, so every later operand
+// would pass it too.
 std::expected<void, BooleanError> validate_operands(const model::Model& model,
                                                     std::span<const Operand<SolidKey>> operands) {
-    for (const auto& operand : operands) {
-        auto valid = model::validate_solid_manifold(model, operand.key);
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        const auto& operand = operands[i];
+        auto valid = i == 0 ? model::validate_solid_manifold(model, operand.key)
+                            : assemble::validate_manifold(model, operand.key);
         if (valid) valid = measure::validate_manifold_solid_orientation(model, operand.key);
         if (!valid) {
             return std::unexpected(BooleanError::InvalidSolidOperand{operand.input, operand.key, valid.error()});

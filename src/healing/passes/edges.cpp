@@ -318,8 +318,24 @@ bool fills_inner_loop(const model::Model& model, Dart dart, FaceKey host, FaceKe
 
 namespace {
 
+// Whether the surfaces of `first` and `second` differ whichever of the two
+// is kept, or one of the faces is gone: every plan between them is a skip.
+bool never_joinable(const model::Model& model, FaceKey first, FaceKey second, const HealingOptions& options) {
+    const auto* one = model.faces().get(first);
+    const auto* two = model.faces().get(second);
+    if (one == nullptr || two == nullptr) return true;
+    const auto differ = [&](const topology::FaceAttr& kept, const topology::FaceAttr& removed) {
+        return predicates::surface::surfaces_match(kept.surface, removed.surface, options.linear_tolerance,
+                                                   options.angular_tolerance) == SurfaceMatch::Different;
+    };
+    return differ(*one, *two) && differ(*two, *one);
+}
+
+// The plan of `edge`; with `listing` Omitted, a skip whose reason would take
+// reading the faces' loops may come with another reason.
 std::expected<EdgeRemovalPlan, SkipReason> plan_with(const model::Model& model, EdgeKey edge,
-                                                     const HealingOptions& options, FaceLoops& cache) {
+                                                     const HealingOptions& options, FaceLoops& cache,
+                                                     SkipListing listing = SkipListing::Listed) {
     const auto* attr = model.edges().get(edge);
     if (attr == nullptr) return std::unexpected(SkipReason::Unregistered);
     const Dart dart = attr->dart;
@@ -338,6 +354,9 @@ std::expected<EdgeRemovalPlan, SkipReason> plan_with(const model::Model& model, 
     bool fills_first = false;
     bool fills_second = false;
     if (faces.size() == 2) {
+        if (listing == SkipListing::Omitted && never_joinable(model, faces[0], faces[1], options)) {
+            return std::unexpected(SkipReason::SurfacesNotJoinable);
+        }
         sides = {read_side(model, orbit, faces[0], cache), read_side(model, orbit, faces[1], cache)};
         if (options.remove_filled_inner_loops) {
             fills_first = fills_hole(model, sides[0], sides[1], faces[0], faces[1], cache);
@@ -429,7 +448,7 @@ std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const H
 }
 
 std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
-                                           HealingReport& report, bool seams, PassPlans& memo) {
+                                           HealingReport& report, bool seams, PassPlans& memo, SkipListing listing) {
     const bool reuse = memo.is_current;
     if (!reuse) {
         auto cells = scoped_cells(edit.model(), options);
@@ -448,12 +467,12 @@ std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const H
         if (reuse && !changed) {
             planned = memo.plans[i];
         } else if (edit.model().contains(key)) {
-            planned = plan_with(edit.model(), key, options, cache);
+            planned = plan_with(edit.model(), key, options, cache, listing);
         }
         if (!changed && !reuse) memo.plans.push_back(planned);
         if (!planned) continue;
         if (!*planned) {
-            report.skipped.emplace_back(HealedCell::edge(key), planned->error());
+            if (listing == SkipListing::Listed) report.skipped.emplace_back(HealedCell::edge(key), planned->error());
             continue;
         }
         if ((*planned)->is_seam != seams) continue;

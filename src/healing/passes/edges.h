@@ -78,8 +78,12 @@ struct PassPlans {
 // The same pass reading its edges and plans from `memo` while it is current
 // and the pass has applied nothing; it leaves in `memo` what it read, current
 // when it applied nothing. `memo` must have been left by a pass over the
-// model as it now stands, with the same options, or be not current.
+// model as it now stands, with the same options and listing, or be not
+// current. With `SkipListing::Omitted` no skip is recorded, and an edge
+// between two faces whose surfaces differ whichever is kept is skipped
+// before its faces' loops are read: every plan between them is a skip.
 [[nodiscard]] std::expected<void, HealingError> run_pass(model::edit::ModelEdit& edit, const HealingOptions& options,
-                                                         HealingReport& report, bool seams, PassPlans& memo);
+                                                         HealingReport& report, bool seams, PassPlans& memo,
+                                                         SkipListing listing = SkipListing::Listed);
 
 }  // namespace vorel::healing::passes::edges

@@ -152,13 +152,25 @@ std::expected<void, ModelEditError> ModelEdit::remove_faces(std::span<const Face
     const auto vertex_at = [&](Dart dart) {
         return model.get_key<Cell0>(map.cell_representative(dart, Dim::Zero, vertex_marks));
     };
+    // An edge whose dart survives keeps it: the walk of its 1-cell would
+    // take that dart first. Only the edges named by a removed dart move to
+    // another dart of their cell, or go.
     std::vector<std::pair<EdgeKey, std::optional<Dart>>> edge_plan;
     for (const auto& [key, edge] : model.edges()) {
+        if (!removed.contains(edge.dart)) continue;
         const auto vertex = vertex_at(edge.dart);
         const auto replacement = first_in_cell(map, cell_marks, edge.dart, Dim::One, [&](Dart dart) {
             return !removed.contains(dart) && vertex_at(dart) == vertex;
         });
         edge_plan.emplace_back(key, replacement);
+    }
+    // The darts of the 0-cells that hold a removed dart: only those cells
+    // can split or go. Every other vertex is named by its cell's smallest
+    // dart afterwards, as each piece of a split one is.
+    DartSet touched;
+    for (const Dart dart : removed) {
+        if (touched.contains(dart)) continue;
+        for (const Dart walked : map.cell(dart, Dim::Zero, cell_marks)) touched.insert(walked);
     }
     struct VertexPlan {
         VertexKey key;
@@ -167,7 +179,13 @@ std::expected<void, ModelEditError> ModelEdit::remove_faces(std::span<const Face
     };
     std::vector<VertexPlan> vertex_plan;
     for (const auto& [key, vertex] : model.vertices()) {
-        vertex_plan.push_back(VertexPlan{key, vertex.point, component_seeds(map, cell_marks, vertex.dart, removed)});
+        if (touched.contains(vertex.dart)) {
+            vertex_plan.push_back(
+                VertexPlan{key, vertex.point, component_seeds(map, cell_marks, vertex.dart, removed)});
+            continue;
+        }
+        const Dart smallest = map.cell_representative(vertex.dart, Dim::Zero, cell_marks);
+        if (smallest != vertex.dart) vertex_plan.push_back(VertexPlan{key, vertex.point, {smallest}});
     }
     std::vector<ProfileKey> profile_plan;
     for (const auto& [key, profile] : model.profiles()) {
@@ -221,7 +239,10 @@ DartRenumbering ModelEdit::remove_isolated_darts(std::span<const Dart> darts) {
     for (std::size_t i = 0; i < 4; ++i) {
         const Dim dim = topology::dim_from_index(i);
         for (const auto& [dart, owner] : model_->embedding().cells[i]) {
-            const auto target = first_in_cell(map, marks, dart, dim, [&](Dart d) { return !removed.contains(d); });
+            // A surviving dart is the first its own walk would take.
+            const auto target = removed.contains(dart)
+                                    ? first_in_cell(map, marks, dart, dim, [&](Dart d) { return !removed.contains(d); })
+                                    : std::optional<Dart>(dart);
             if (target) kept[i].emplace_back(*target, owner);
         }
     }

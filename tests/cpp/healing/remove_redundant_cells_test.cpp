@@ -20,6 +20,7 @@
 #include "healing/passes/edges.h"
 #include "healing/passes/vertices.h"
 #include "measure/integrate/face_integrals.h"
+#include "model/model_json.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
 #include "model/views/registered_shapes.h"
@@ -396,6 +397,57 @@ TEST(RemoveRedundantCells, SharedWalksAndPlansHealAsPassesRunApart) {
         EXPECT_EQ(remove_redundant_cells_edit(edit, options), expected);
         ASSERT_TRUE(apart.commit_active_transaction().has_value());
         fixtures::expect_commits(model, row.cells);
+    }
+}
+
+HealingCase split_box_case() {
+    // The outline of [0, 2] x [0, 1] with a point at (1, 0), extruded: one
+    // edge between coplanar faces, the rest between faces at right angles.
+    const std::array<geometry::Point3, 5> outline{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}};
+    auto face = modeling::polygon_with(outline);
+    EXPECT_TRUE(face.has_value());
+    auto extrusion = builders::solids::add_extruded_face(face->model, face->key, {0, 0, 1});
+    EXPECT_TRUE(extrusion.has_value());
+    HealingOptions options;
+    options.scope = HealingScope::Solid{extrusion->solid};
+    return {std::move(face->model), options};
+}
+
+TEST(RemoveRedundantCells, OmittingSkipsHealsTheSameAndListsNoSkip) {
+    // Without the skip list, edges between faces whose surfaces differ are
+    // passed over unread: what is removed and merged, the iterations and
+    // the healed model must stay those of the listed run.
+    struct Case {
+        const char* name;
+        std::function<HealingCase()> make;
+    };
+    const Case cases[] = {
+        {"box with a split side", split_box_case},
+        {"pac-man over its solid", [] { return arcs_case({0, 200, 300}, false); }},
+        {"pac-man across 0 degrees over the whole model", [] { return arcs_case({200, 300, 420}, true); }},
+        {"disc over its solid", [] { return arcs_case({0, 250, 360}, false); }},
+        {"quarter cake that keeps its edges", [] { return arcs_case({0, 90}, false); }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto [model, options] = row.make();
+        model::Model listed = model.clone();
+        listed.start_transaction();
+        model::edit::ModelEdit listed_edit(listed);
+        auto expected = remove_redundant_cells_edit(listed_edit, options, SkipListing::Listed);
+        ASSERT_TRUE(expected.has_value()) << expected.error().display();
+        EXPECT_FALSE(expected->skipped.empty());
+        expected->skipped.clear();
+
+        model.start_transaction();
+        model::edit::ModelEdit edit(model);
+        EXPECT_EQ(remove_redundant_cells_edit(edit, options, SkipListing::Omitted), expected);
+        ASSERT_TRUE(listed.commit_active_transaction().has_value());
+        ASSERT_TRUE(model.commit_active_transaction().has_value());
+        const auto healed = model::serialize_model(model);
+        const auto healed_listed = model::serialize_model(listed);
+        ASSERT_TRUE(healed.has_value() && healed_listed.has_value());
+        EXPECT_EQ(*healed, *healed_listed);
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "support/check.h"
@@ -13,6 +17,7 @@ namespace {
 using support::InternalFailure;
 using fixtures::expect_valid_with_cells;
 using fixtures::identity_alphas;
+using fixtures::polygon;
 using fixtures::triangle;
 using fixtures::two_sewn_triangles;
 
@@ -173,6 +178,46 @@ TEST(GMap, IncidentCellsYieldTheFirstDartMetOfEachCell) {
                         "incident_cells requires container_dim != target_dim");
 }
 
+// Every dart of the container walk, in walk order, whose target cell holds
+// no dart taken before it, on maps where a target cell leaves the container
+// and comes back into it: a quad whose opposite sides are sewn to each other
+// (one face along its seam edge twice), a grid and lone darts; the small
+// maps come after the large ones, whose marks must not linger.
+TEST(GMap, IncidentCellsTakeTheFirstDartOfEachCellMetOnEveryMapAndSeed) {
+    GMap seamed = polygon(4);
+    seamed.link(2, Dart{2}, Dart{7});
+    seamed.link(2, Dart{3}, Dart{6});
+    GMap grid_beside_lone_darts = fixtures::quad_grid(3);
+    static_cast<void>(grid_beside_lone_darts.add_dart());
+    const std::array<std::pair<const char*, GMap>, 4> maps{{
+        {"quad grid", fixtures::quad_grid(3)},
+        {"grid beside a lone dart", grid_beside_lone_darts},
+        {"seamed quad", seamed},
+        {"two sewn triangles", two_sewn_triangles()},
+    }};
+    constexpr std::array<Dim, 4> dims{Dim::Zero, Dim::One, Dim::Two, Dim::Three};
+    for (const auto& [name, map] : maps) {
+        SCOPED_TRACE(name);
+        for (std::size_t d = 0; d < map.dart_count(); ++d) {
+            for (const Dim container : dims) {
+                for (const Dim target : dims) {
+                    if (container == target) continue;
+                    std::vector<Dart> expected;
+                    for (const Dart walked : map.cell(Dart{d}, container)) {
+                        const Dart cell = map.cell_representative(walked, target);
+                        const bool seen = std::ranges::any_of(expected, [&](Dart taken) {
+                            return map.cell_representative(taken, target) == cell;
+                        });
+                        if (!seen) expected.push_back(walked);
+                    }
+                    EXPECT_EQ(map.incident_cells(Dart{d}, container, target), expected)
+                        << "dart " << d << ", " << index_of(container) << " in " << index_of(target);
+                }
+            }
+        }
+    }
+}
+
 TEST(GMap, AdjacentCellsCrossTheInvolutionAndIncludeAFreeCellItself) {
     const GMap map = two_sewn_triangles();
     EXPECT_EQ(map.adjacent_cells(Dart{0}, Dim::Two), darts({6, 0}));
@@ -238,6 +283,37 @@ TEST(GMap, RemoveIsolatedDartsRefusesLinkedOrMissingDarts) {
     expect_failure_text([&] { (void)map.remove_isolated_darts(missing); },
                         "bulk dart removal requires every removed dart to be isolated");
     expect_valid_with_cells(map, {3, 3, 1, 1});
+}
+
+// Arrays no primitive would write: the rebuild reads them in place, so each
+// fault must still end it with its own failure and leave the map as it was.
+TEST(GMap, RemoveIsolatedDartsRefusesArraysThatPointPastWhatStays) {
+    struct Row {
+        const char* name;
+        std::size_t dim;
+        std::size_t dart;
+        std::optional<Dart> image;
+        const char* text;
+    };
+    const std::array<Row, 3> rows{{
+        {"a kept dart's image is removed", 2, 2, Dart{0}, "retained topology must not reference a removed dart"},
+        {"a kept dart's image is past the map", 1, 1, Dart{7}, "index out of range: renumbering of Dart(7)"},
+        {"an array ends early", 3, 2, std::nullopt, "index out of range: alpha_3 of Dart(2) in an array of 2 darts"},
+    }};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto alphas = identity_alphas(3);
+        if (row.image) {
+            alphas[row.dim][row.dart] = *row.image;
+        } else {
+            alphas[row.dim].resize(row.dart);
+        }
+        GMap map(alphas, {});
+        const GMap before = map;
+        const auto removed = darts({0});
+        expect_failure_text([&] { (void)map.remove_isolated_darts(removed); }, row.text);
+        EXPECT_EQ(map, before);
+    }
 }
 
 TEST(GMap, OutOfRangeIndicesAreInternalFailures) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,11 +17,13 @@
 
 #include "builders/boolean/assemble_fixtures.h"
 #include "builders/boolean/boolean_fixtures.h"
+#include "builders/boolean/sew.h"
 #include "builders/boolean/solid_boolean.h"
 #include "builders/edges/edge_split.h"
 #include "builders/faces/polygon.h"
 #include "geometry/dim3/surface.h"
 #include "measure/solid_properties.h"
+#include "model/incident_cells.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/sheet.h"
@@ -710,6 +715,53 @@ TEST(Assemble, LeavesTheModelAsItWasWhenDisjointBlocksFail) {
 
 namespace vorel::builders::boolean::assemble {
 namespace {
+
+// The faces around an edge, told apart by their 2-cells' representatives,
+// come as the incidence walk lists them, for every dart: through seams,
+// along the holes of a face with many loops, between sewn solids.
+TEST(EdgeFaceKeys, ListTheFacesOfTheIncidenceWalkForEveryDart) {
+    struct Row {
+        const char* name;
+        std::vector<modeling::SolidShape> shapes;
+        // The Boolean run on the scene first, if any.
+        std::optional<BooleanOperation> operation;
+        bool heal = true;
+    };
+    const std::vector<Row> rows = {
+        {"a cylinder with its seam", {cylinder({0, 0, 0}, 0.5, 1)}, std::nullopt},
+        {"a plate with three holes",
+         {block({0, 0, 0}, 6, 2, 1), cylinder({1, 1, -1}, 0.5, 3), cylinder({3, 1, -1}, 0.5, 3),
+          cylinder({5, 1, -1}, 0.5, 3)},
+         BooleanOperation::Cut},
+        {"touching blocks fused without healing",
+         {block({0, 0, 0}, 1, 1, 1), block({1, 0, 0}, 1, 1, 1)},
+         BooleanOperation::Fuse,
+         false},
+        {"two solids side by side", {block({0, 0, 0}, 1, 1, 1), block({1, 0, 0}, 1, 1, 1)}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene(row.shapes);
+        if (row.operation) {
+            BooleanOptions options;
+            options.heal_result = row.heal;
+            const std::vector<SolidKey> tools(scene.solids.begin() + 1, scene.solids.end());
+            const auto result = operations::boolean(scene.model, scene.solids.front(), tools, *row.operation,
+                                                    std::move(options));
+            ASSERT_TRUE(result.has_value()) << result.error().display();
+        }
+        const std::size_t darts = scene.model.topology().dart_count();
+        ASSERT_GT(darts, 0u);
+        for (std::uint32_t d = 0; d < darts; ++d) {
+            const topology::Dart dart{d};
+            std::vector<FaceKey> expected;
+            for (const auto& incident : model::edge_faces(scene.model, dart)) {
+                if (std::ranges::find(expected, incident.key) == expected.end()) expected.push_back(incident.key);
+            }
+            ASSERT_EQ(assemble::edge_face_keys(scene.model, dart), expected) << "dart " << d;
+        }
+    }
+}
 
 TEST(RemapKeys, FollowsChainsSortsAndStopsOnLoops) {
     const topology::EdgeKey a{1, 1}, b{2, 1}, c{3, 1}, d{4, 2};

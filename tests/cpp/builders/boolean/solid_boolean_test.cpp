@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "geometry/point3.h"
 #include "model/model_fixtures.h"
 #include "model/model_json.h"
+#include "model/solid_validation.h"
 #include "model/views/face.h"
 #include "model/views/merge_topology.h"
 #include "model/views/solid.h"
@@ -375,6 +377,42 @@ TEST(SolidBoolean, KeepsTheValidationErrorOfAnOpenOperand) {
     EXPECT_EQ(invalid->solid, open);
     EXPECT_EQ(fakes.stage_calls, 0u);
     EXPECT_EQ(invalid->error.kind, model::SolidValidationError::Kind::ShellNotClosed);
+}
+
+// The map's structural check runs with the first operand's check alone; an
+// open operand in any place still fails with the very error of the full
+// manifold check.
+TEST(SolidBoolean, AnOpenOperandAnywhereFailsWithTheFullManifoldError) {
+    struct Row {
+        const char* name;
+        // The place of the open solid among target then tools.
+        std::size_t place;
+        BooleanInput input;
+    };
+    const std::vector<Row> rows = {
+        {"Target", 0, BooleanInput::target()},
+        {"FirstTool", 1, BooleanInput::tool(0)},
+        {"SecondToolAfterAValidOne", 2, BooleanInput::tool(1)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene = unit_blocks(2);
+        const SolidKey open = solid_on_an_open_sheet(scene.model);
+        std::vector<SolidKey> operands = {scene.solids[0], scene.solids[1]};
+        operands.insert(operands.begin() + static_cast<std::ptrdiff_t>(row.place), open);
+        const auto expected = model::validate_solid_manifold(scene.model, open);
+        ASSERT_FALSE(expected.has_value());
+        FakeStages fakes;
+        const auto result = run(scene, operands.front(), std::vector<SolidKey>(operands.begin() + 1, operands.end()),
+                                Fuse, fakes);
+        ASSERT_FALSE(result.has_value());
+        const auto* invalid = result.error().get_if<BooleanError::InvalidSolidOperand>();
+        ASSERT_NE(invalid, nullptr) << result.error().display();
+        EXPECT_EQ(invalid->input, row.input);
+        EXPECT_EQ(invalid->solid, open);
+        EXPECT_EQ(invalid->error, expected.error());
+        EXPECT_EQ(fakes.stage_calls, 0u);
+    }
 }
 
 TEST(SolidBoolean, RunsTheStagesOnTheResolvedBudgetsAndCommits) {

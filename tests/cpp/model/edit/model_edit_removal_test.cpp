@@ -2,6 +2,8 @@
 
 #include <array>
 #include <expected>
+#include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "model/edit/model_edit.h"
 #include "model/edit/transaction_fixtures.h"
 #include "model/model_fixtures.h"
+#include "model/views/face.h"
 #include "support/check.h"
 
 namespace vorel::model::edit {
@@ -310,6 +313,161 @@ TEST(ModelEditRemoveFaces, FailsWithNothingChanged) {
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error(), row.expected);
         expect_restored(model, before);
+    }
+}
+
+// The removal planned over every record of the model, step by step as
+// `remove_faces` is specified: each edge record takes the first dart of its
+// 1-cell, in the cell's walk, that survives at the same vertex, or goes; each
+// vertex record stays with the first piece of its 0-cell that survives
+// (pieces joined over alpha_1, alpha_2 and alpha_3 through surviving darts,
+// ordered by their smallest dart, which names them) and a new record, made
+// from it, holds each further piece.
+void remove_faces_planned_over_every_record(ModelEdit& edit, std::span<const topology::FaceKey> faces) {
+    Model& model = edit.model();
+    const GMap& map = model.topology();
+    std::set<Dart> removed;
+    for (const auto key : faces) {
+        for (const Dart dart : views::Face(model, key, false).region_darts()) removed.insert(dart);
+    }
+    const auto vertex_at = [&](Dart dart) { return model.get_key<Cell0>(map.cell_representative(dart, Dim::Zero)); };
+    std::vector<std::pair<topology::EdgeKey, std::optional<Dart>>> edge_plan;
+    for (const auto& [key, edge] : model.edges()) {
+        std::optional<Dart> replacement;
+        for (const Dart dart : map.cell(edge.dart, Dim::One)) {
+            if (removed.contains(dart) || vertex_at(dart) != vertex_at(edge.dart)) continue;
+            replacement = dart;
+            break;
+        }
+        edge_plan.emplace_back(key, replacement);
+    }
+    std::vector<std::pair<topology::VertexKey, std::vector<Dart>>> vertex_plan;
+    for (const auto& [key, vertex] : model.vertices()) {
+        std::set<Dart> left;
+        for (const Dart dart : map.cell(vertex.dart, Dim::Zero)) {
+            if (!removed.contains(dart)) left.insert(dart);
+        }
+        std::vector<Dart> seeds;
+        while (!left.empty()) {
+            seeds.push_back(*left.begin());
+            std::vector<Dart> stack{*left.begin()};
+            left.erase(left.begin());
+            while (!stack.empty()) {
+                const Dart at = stack.back();
+                stack.pop_back();
+                for (const std::size_t i : {1, 2, 3}) {
+                    if (left.erase(map.alpha(i, at)) != 0) stack.push_back(map.alpha(i, at));
+                }
+            }
+        }
+        vertex_plan.emplace_back(key, seeds);
+    }
+    std::vector<topology::ProfileKey> profile_plan;
+    for (const auto& [key, profile] : model.profiles()) {
+        if (removed.contains(profile.dart)) profile_plan.push_back(key);
+    }
+    for (const auto key : faces) static_cast<void>(edit.remove_face(key));
+    for (const auto key : profile_plan) edit.remove_profile(key);
+    for (const auto& [key, replacement] : edge_plan) {
+        if (replacement) {
+            edit.edge_attr_mut_unchecked(key).dart = *replacement;
+        } else {
+            static_cast<void>(edit.remove_edge(key));
+        }
+    }
+    std::vector<std::pair<topology::VertexKey, VertexAttr>> set_aside;
+    for (const auto& [key, seeds] : vertex_plan) {
+        if (seeds.empty()) {
+            static_cast<void>(edit.remove_vertex(key));
+            continue;
+        }
+        auto& vertex = *model.edit_vertices().get(key);
+        vertex.dart = seeds.front();
+        for (std::size_t i = 1; i < seeds.size(); ++i)
+            set_aside.emplace_back(key, VertexAttr{seeds[i], vertex.point, {}});
+    }
+    for (const Dart dart : removed) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!model.topology().is_free(i, dart)) model.unlink(i, dart);
+        }
+    }
+    for (auto& [source, attr] : set_aside) {
+        static_cast<void>(edit.add_vertex_with_origin(std::move(attr), EditOrigin::from(source)));
+    }
+    const std::vector<Dart> sorted(removed.begin(), removed.end());
+    static_cast<void>(edit.remove_isolated_darts(sorted));
+}
+
+// What the removal leaves must not depend on which records it plans for:
+// the records away from the removed faces keep theirs, and a vertex named by
+// a dart other than its cell's smallest is named by the smallest after, near
+// the removed faces or not. Each model is edited inside a transaction where
+// every other vertex is first named by the largest dart of its cell, and the
+// first vertex and the first edge get a second record on their cell.
+TEST(ModelEditRemoveFaces, LeavesWhatAPlanOverEveryRecordLeaves) {
+    using fixtures::polyhedron;
+    using fixtures::registered_model;
+    using fixtures::Registration;
+    struct Row {
+        const char* name;
+        GMap map;
+        std::vector<std::vector<std::size_t>> removals;
+    };
+    const std::vector<Row> rows{
+        {"block", fixtures::block(), {{0}, {0, 2}, {0, 1}, {2, 3, 4, 5}, {1, 2, 3, 4, 5}}},
+        {"tetrahedron beside a block", fixtures::block(fixtures::tetrahedron()), {{1}, {5}, {0, 6}, {4, 5, 6, 7}}},
+        {"fan held at its hub by the middle triangle",
+         polyhedron({{0, 1, 2}, {0, 2, 3}, {0, 3, 4}}),
+         {{1}, {0}, {0, 2}}},
+        {"three quads on one side", polyhedron({{0, 1, 2, 3}, {1, 0, 4, 5}, {0, 1, 6, 7}}), {{0}, {1}, {1, 2}}},
+    };
+    for (const Row& row : rows) {
+        const Model committed = registered_model(row.map, Registration::Faces);
+        const auto faces = keys_of<topology::FaceKey>(committed.faces());
+        for (const auto& removal : row.removals) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(removal.size()) + " faces from " +
+                         std::to_string(removal.front()));
+            std::vector<topology::FaceKey> chosen;
+            for (const std::size_t k : removal) chosen.push_back(faces.at(k));
+            const auto edited = [&](bool planned_over_every_record) {
+                Model model = committed.clone();
+                model.start_transaction();
+                ModelEdit edit(model);
+                const GMap& map = model.topology();
+                bool odd = false;
+                for (auto [key, vertex] : model.edit_vertices()) {
+                    odd = !odd;
+                    if (!odd) continue;
+                    for (const Dart dart : map.cell(vertex.dart, Dim::Zero)) vertex.dart = std::max(vertex.dart, dart);
+                }
+                const auto& first_vertex = *model.vertices().begin();
+                const auto& first_edge = *model.edges().begin();
+                static_cast<void>(
+                    edit.add_vertex_with_origin(VertexAttr{map.alpha(2, first_vertex.second.dart), {}, {}},
+                                                EditOrigin::fresh()));
+                static_cast<void>(edit.add_edge_with_origin(EdgeAttr{map.alpha(0, first_edge.second.dart),
+                                                                     geometry::dim3::Line{},
+                                                                     {}},
+                                                            EditOrigin::fresh()));
+                if (planned_over_every_record) {
+                    remove_faces_planned_over_every_record(edit, chosen);
+                } else {
+                    const auto removed = edit.remove_faces(chosen);
+                    EXPECT_TRUE(removed.has_value()) << removed.error().debug();
+                }
+                return model;
+            };
+            const Model actual = edited(false);
+            const Model expected = edited(true);
+            EXPECT_EQ(actual.topology(), expected.topology());
+            EXPECT_EQ(actual.vertices(), expected.vertices());
+            EXPECT_EQ(actual.edges(), expected.edges());
+            EXPECT_EQ(actual.profiles(), expected.profiles());
+            EXPECT_EQ(actual.faces(), expected.faces());
+            EXPECT_EQ(actual.embedding(), expected.embedding());
+            EXPECT_EQ(actual.active_transaction()->events, expected.active_transaction()->events);
+            EXPECT_LT(actual.topology().dart_count(), committed.topology().dart_count());
+        }
     }
 }
 
