@@ -87,16 +87,33 @@ const DerivedCellIndexes::EdgeIndex& DerivedCellIndexes::edges(const Model& mode
     });
 }
 
+const DerivedCellIndexes::WireIndex& DerivedCellIndexes::wires(const Model& model) const {
+    return wires_.get_or_init([&] {
+        WireIndex index;
+        for (const auto& [key, profile] : model.profiles()) {
+            if (index.contains(profile.dart)) continue;
+            const auto component = ProfileIterator::component(model, profile.dart);
+            VOREL_CHECK(!component.empty(), "profile component cannot be empty");
+            index.emplace(profile.dart, *std::ranges::min_element(component));
+        }
+        return index;
+    });
+}
+
+Dart DerivedCellIndexes::wire_smallest(const Model& model, Dart dart) const {
+    const auto& known = wires(model);
+    if (const auto found = known.find(dart); found != known.end()) return found->second;
+    const auto component = ProfileIterator::component(model, dart);
+    VOREL_CHECK(!component.empty(), "profile component cannot be empty");
+    return *std::ranges::min_element(component);
+}
+
 const DerivedCellIndexes::ProfileIndex& DerivedCellIndexes::profiles(const Model& model) const {
     const auto& key_order = order(model);
     return profiles_.get_or_init([&] {
         ProfileIndex index;
         for (const auto& [key, profile] : model.profiles()) {
-            const auto component = ProfileIterator::component(model, profile.dart);
-            VOREL_CHECK(!component.empty(), "profile component cannot be empty");
-            const Dart smallest = *std::ranges::min_element(component);
-            index.smallest.emplace(profile.dart, smallest);
-            enter(key_order, index.keys, smallest, key);
+            enter(key_order, index, wire_smallest(model, profile.dart), key);
         }
         return index;
     });
@@ -116,10 +133,10 @@ const DerivedCellIndexes::FaceIndex& DerivedCellIndexes::faces(const Model& mode
 const DerivedCellIndexes::SheetIndex& DerivedCellIndexes::sheets(const Model& model) const {
     static_cast<void>(order(model));
     return sheets_.get_or_init([&] {
-        SheetIndex index;
+        SheetIndex index(model.topology().dart_count());
         // Of two sheets that share a dart the later in slot order holds it.
         for (const auto& [key, sheet] : model.sheets()) {
-            for (Dart dart : model.sheet_component_darts(sheet.root)) index.insert_or_assign(dart, key);
+            for (Dart dart : model.sheet_component_darts(sheet.root)) index[dart.value] = key;
         }
         return index;
     });
@@ -152,6 +169,7 @@ void DerivedCellIndexes::drop(ModelParts changed) {
     drop_if(vertices_, ModelParts(Part::Vertices) | Part::Map | Part::Log);
     drop_if(edges_, ModelParts(Part::Edges) | Part::Map | Part::Log);
     drop_if(profiles_, ModelParts(Part::Profiles) | Part::Map | Part::Embedding | Part::Log);
+    drop_if(wires_, ModelParts(Part::Map) | Part::Embedding);
     drop_if(faces_, ModelParts(Part::Faces) | Part::Map | Part::Log);
     drop_if(sheets_, ModelParts::shell_components() | Part::Sheets);
     drop_if(solids_, ModelParts(Part::Solids) | Part::Map | Part::Log);
@@ -171,8 +189,9 @@ void DerivedCellIndexes::build_all(const Model& model) const {
 bool DerivedCellIndexes::is_started() const {
     const bool any_representatives = std::ranges::any_of(representatives_,
                                                          [](const auto& table) { return table.is_built(); });
-    return vertices_.is_built() || edges_.is_built() || profiles_.is_built() || faces_.is_built() ||
-           sheets_.is_built() || solids_.is_built() || any_representatives || cut_edges_.is_built();
+    return vertices_.is_built() || edges_.is_built() || profiles_.is_built() || wires_.is_built() ||
+           faces_.is_built() || sheets_.is_built() || solids_.is_built() || any_representatives ||
+           cut_edges_.is_built();
 }
 
 bool DerivedCellIndexes::is_built() const {

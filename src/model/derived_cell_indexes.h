@@ -20,7 +20,7 @@ class Model;
 
 // For each kind, which key is registered on which cell: the vertex, edge,
 // face and solid maps are keyed by cell representatives, the profile map by
-// the smallest dart of a wire component, the sheet map by every dart of a
+// the smallest dart of a wire component, the sheet table by every dart of a
 // shell. No iteration order is defined. Each kind is built from the model's
 // live records on its first use, in slot order; where two records of one
 // kind name one cell, `Model::prefer_transaction_key` decides, except for
@@ -32,20 +32,26 @@ class DerivedCellIndexes {
 public:
     using VertexIndex = std::unordered_map<topology::Dart, topology::VertexKey>;
     using EdgeIndex = std::unordered_map<topology::Dart, topology::EdgeKey>;
-    // The profile map, and beside it the smallest dart of the wire walked
-    // from the dart of every live profile, so that a lookup from such a dart
-    // does not walk the wire again.
-    struct ProfileIndex {
-        std::unordered_map<topology::Dart, topology::ProfileKey> keys;
-        std::unordered_map<topology::Dart, topology::Dart> smallest;
-    };
+    // The profile map: each wire component's smallest dart to its key.
+    using ProfileIndex = std::unordered_map<topology::Dart, topology::ProfileKey>;
+    // The smallest dart of the wire walked from the dart of every profile
+    // live when it was built, so that a lookup from such a dart does not walk
+    // the wire again. It reads only the map and the embedding, so profiles
+    // added or removed since leave it standing; a dart it lacks is walked.
+    using WireIndex = std::unordered_map<topology::Dart, topology::Dart>;
     using FaceIndex = std::unordered_map<topology::Dart, topology::FaceKey>;
-    using SheetIndex = std::unordered_map<topology::Dart, topology::SheetKey>;
+    // The sheet of every dart of the map by its number; none for a dart on
+    // no sheet's shell.
+    using SheetIndex = std::vector<std::optional<topology::SheetKey>>;
     using SolidIndex = std::unordered_map<topology::Dart, topology::SolidKey>;
 
     [[nodiscard]] const VertexIndex& vertices(const Model& model) const;
     [[nodiscard]] const EdgeIndex& edges(const Model& model) const;
     [[nodiscard]] const ProfileIndex& profiles(const Model& model) const;
+    [[nodiscard]] const WireIndex& wires(const Model& model) const;
+    // The smallest dart of the wire component of `dart`, from `wires` when
+    // it holds the dart, else walked.
+    [[nodiscard]] topology::Dart wire_smallest(const Model& model, topology::Dart dart) const;
     [[nodiscard]] const FaceIndex& faces(const Model& model) const;
     [[nodiscard]] const SheetIndex& sheets(const Model& model) const;
     [[nodiscard]] const SolidIndex& solids(const Model& model) const;
@@ -80,6 +86,7 @@ private:
     OnceCell<VertexIndex> vertices_;
     OnceCell<EdgeIndex> edges_;
     OnceCell<ProfileIndex> profiles_;
+    OnceCell<WireIndex> wires_;
     OnceCell<FaceIndex> faces_;
     OnceCell<SheetIndex> sheets_;
     OnceCell<SolidIndex> solids_;

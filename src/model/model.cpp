@@ -305,29 +305,24 @@ topology::FaceKey Model::attribute_unchecked(Cell2, Dart dart) const {
     return *key;
 }
 
-std::optional<topology::ProfileKey> Model::profile_key(Dart dart) const {
-    const auto key_at = [](const DerivedCellIndexes::ProfileIndex& profiles, Dart smallest) {
-        const auto found = profiles.keys.find(smallest);
-        return found == profiles.keys.end() ? std::nullopt : std::optional(found->second);
-    };
+Dart Model::wire_smallest(Dart dart) const {
     // A dart outside the map fails in the walk, before anything is built.
-    if (dart.value < topology_.dart_count()) {
-        const auto& profiles = derived_->profiles(*this);
-        // The wire from a profile's own dart was walked by the build.
-        if (const auto known = profiles.smallest.find(dart); known != profiles.smallest.end()) {
-            return key_at(profiles, known->second);
-        }
-    }
-    const auto component = ProfileIterator::component(*this, dart);
-    VOREL_CHECK(!component.empty(), "profile component cannot be empty");
-    return key_at(derived_->profiles(*this), *std::ranges::min_element(component));
+    if (dart.value >= topology_.dart_count()) static_cast<void>(ProfileIterator::component(*this, dart));
+    return derived_->wire_smallest(*this, dart);
+}
+
+std::optional<topology::ProfileKey> Model::profile_key(Dart dart) const {
+    const Dart smallest = wire_smallest(dart);
+    const auto& profiles = derived_->profiles(*this);
+    const auto found = profiles.find(smallest);
+    if (found == profiles.end()) return std::nullopt;
+    return found->second;
 }
 
 std::optional<topology::SheetKey> Model::sheet_key(Dart dart) const {
     const auto& sheets = derived_->sheets(*this);
-    const auto found = sheets.find(dart);
-    if (found == sheets.end()) return std::nullopt;
-    return found->second;
+    if (dart.value >= sheets.size()) return std::nullopt;
+    return sheets[dart.value];
 }
 
 std::optional<topology::SolidKey> Model::solid_key(Dart dart) const {

@@ -190,6 +190,10 @@ public:
     // internal failure "face should be in the model". Callers include
     // "model/views/face.h".
     [[nodiscard]] views::Face face_unchecked(topology::FaceKey key) const;
+    // The smallest dart of the wire component of `dart`, which names the
+    // component's profile; read from a table of the wires of the profiles
+    // kept while the map and the embedding stay, else walked.
+    [[nodiscard]] Dart wire_smallest(Dart dart) const;
     // The profile registered on the wire component of `dart`.
     [[nodiscard]] std::optional<topology::ProfileKey> profile_key(Dart dart) const;
     // The sheet whose shell holds `dart`.

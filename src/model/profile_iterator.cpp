@@ -54,9 +54,10 @@ std::vector<Dart> ProfileIterator::component(const Model& model, Dart dart) {
     // The walk from the dart covers the chain ahead of it; a walk from its
     // alpha_0 image crosses back and turns the other way, covering the rest.
     std::vector<Dart> darts = ProfileIterator(model, dart).collect();
-    std::unordered_set<Dart> listed(darts.begin(), darts.end());
+    topology::DartSet listed;
+    for (Dart ahead : darts) listed.insert(ahead);
     for (Dart behind : ProfileIterator(model, model.topology().alpha(0, dart)).collect()) {
-        if (listed.insert(behind).second) darts.push_back(behind);
+        if (listed.insert(behind)) darts.push_back(behind);
     }
     return darts;
 }

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "topology/dart.h"
+#include "topology/dart_set.h"
 
 namespace vorel::model {
 
@@ -47,7 +47,7 @@ private:
     std::optional<topology::Dart> pending_;
     std::optional<topology::Dart> last_;
     bool along_edge_ = true;
-    std::unordered_set<topology::Dart> yielded_;
+    topology::DartSet yielded_;
 };
 
 }  // namespace vorel::model

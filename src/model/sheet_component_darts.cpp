@@ -1,13 +1,13 @@
 // The shell of a dart, joined across the cut faces a solid owns.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "model/model.h"
 #include "support/check.h"
-#include "topology/embedding/logical_region.h"
 #include "topology/embedding/walk.h"
 
 namespace vorel::model {
@@ -15,30 +15,101 @@ namespace {
 
 using topology::Dim;
 
+// Per-dart marks that the traces of one thread reuse: a mark counts only
+// when its stamp is the current trace's, so a trace costs the size of its
+// volume rather than that of the map.
+struct TraceMarks {
+    std::vector<std::uint32_t> region_stamp;
+    std::vector<std::uint8_t> sense;
+    std::vector<std::uint32_t> frontier_stamp;
+    std::vector<std::uint32_t> place;
+    std::uint32_t generation = 0;
+    bool busy = false;
+
+    // Starts a trace over a map of `count` darts.
+    void begin(std::size_t count) {
+        if (region_stamp.size() < count) {
+            region_stamp.resize(count, 0);
+            sense.resize(count, 0);
+            frontier_stamp.resize(count, 0);
+            place.resize(count, 0);
+        }
+        if (++generation == 0) {
+            std::ranges::fill(region_stamp, 0U);
+            std::ranges::fill(frontier_stamp, 0U);
+            generation = 1;
+        }
+    }
+    [[nodiscard]] bool in_region(Dart dart) const { return region_stamp[dart.value] == generation; }
+    // The position of `dart` in the frontier, or none.
+    [[nodiscard]] std::optional<std::size_t> frontier_place(Dart dart) const {
+        if (frontier_stamp[dart.value] != generation) return std::nullopt;
+        return place[dart.value];
+    }
+};
+
+// The marks of this thread while no trace of it holds them, else fresh ones
+// (a trace never starts another, but a fresh set keeps that safe).
+class LeasedMarks {
+public:
+    LeasedMarks() {
+        thread_local TraceMarks spare;
+        if (!spare.busy) {
+            marks_ = &spare;
+        } else {
+            own_.emplace();
+            marks_ = &*own_;
+        }
+        marks_->busy = true;
+    }
+    LeasedMarks(const LeasedMarks&) = delete;
+    LeasedMarks& operator=(const LeasedMarks&) = delete;
+    ~LeasedMarks() { marks_->busy = false; }
+    TraceMarks& operator*() { return *marks_; }
+
+private:
+    std::optional<TraceMarks> own_;
+    TraceMarks* marks_ = nullptr;
+};
+
+// The darts of the owner's 3-cell through `start` in flood order (the
+// involutions below 3, ascending, breadth first), marked in `marks`; none
+// when the flood meets a dart both ways round, as a region recovery finds.
+std::optional<std::vector<Dart>> flood_region(const topology::GMap& map, Dart start, TraceMarks& marks) {
+    std::vector<Dart> darts;
+    std::vector<std::pair<Dart, bool>> queue{{start, true}};
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const auto [dart, sense] = queue[head];
+        if (marks.in_region(dart)) {
+            if ((marks.sense[dart.value] != 0) == sense) continue;
+            return std::nullopt;
+        }
+        marks.region_stamp[dart.value] = marks.generation;
+        marks.sense[dart.value] = sense ? 1 : 0;
+        darts.push_back(dart);
+        for (std::size_t involution = 0; involution < 3; ++involution) {
+            const Dart image = map.alpha(involution, dart);
+            if (image != dart) queue.emplace_back(image, !sense);
+        }
+    }
+    return darts;
+}
+
 // The components of `frontier` joined by alpha_0, alpha_1 and turns across
 // edges (alpha_2 over the solid's cut faces), in order of their first darts;
-// none when a turn finds no dart across.
-std::optional<std::vector<std::vector<Dart>>> frontier_components(const Model& model,
-                                                                  const std::vector<Dart>& frontier) {
+// none when a turn finds no dart across. The frontier's places are marked.
+std::optional<std::vector<std::vector<Dart>>> frontier_components(const Model& model, const std::vector<Dart>& frontier,
+                                                                  const TraceMarks& marks) {
     const auto& map = model.topology();
     const auto& index = model.embedding_index();
-    // The frontier's darts are distinct; each is told by its place in the
-    // sorted list, which marks it visited.
-    std::vector<Dart> sorted = frontier;
-    std::ranges::sort(sorted);
-    const auto place = [&sorted](Dart dart) -> std::optional<std::size_t> {
-        const auto found = std::ranges::lower_bound(sorted, dart);
-        if (found == sorted.end() || *found != dart) return std::nullopt;
-        return static_cast<std::size_t>(found - sorted.begin());
-    };
-    std::vector<bool> visited(sorted.size(), false);
+    std::vector<bool> visited(frontier.size(), false);
     std::vector<std::vector<Dart>> components;
     // First in, first out: `head` is the front of the queue.
     std::vector<std::pair<Dart, std::size_t>> queue;
-    for (Dart start : frontier) {
-        if (visited[*place(start)]) continue;
+    for (std::size_t first = 0; first < frontier.size(); ++first) {
+        if (visited[first]) continue;
         std::vector<Dart> component;
-        queue.assign({{start, *place(start)}});
+        queue.assign({{frontier[first], first}});
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const auto [dart, at] = queue[head];
             if (visited[at]) continue;
@@ -47,7 +118,7 @@ std::optional<std::vector<std::vector<Dart>>> frontier_components(const Model& m
             const auto across = topology::embedding::turn(map, index, 2, dart);
             if (!across) return std::nullopt;
             for (Dart next : {map.alpha(0, dart), map.alpha(1, dart), *across}) {
-                if (const auto next_at = place(next)) queue.emplace_back(next, *next_at);
+                if (const auto next_at = marks.frontier_place(next)) queue.emplace_back(next, *next_at);
             }
         }
         components.push_back(std::move(component));
@@ -71,11 +142,21 @@ std::vector<Dart> Model::trace_sheet_component(Dart dart) const {
     const auto volume = [&] { return topology_.cell(dart, Dim::Three).collect(); };
     const auto owner = index.owner(Dim::Three, dart);
     if (!owner || owner->dimension() != Dim::Three) return volume();
-    const auto region = topology::embedding::recover_region(topology_, index, *owner, dart);
+    LeasedMarks leased;
+    auto& marks = *leased;
+    marks.begin(topology_.dart_count());
+    const auto region = flood_region(topology_, dart, marks);
     if (!region) return volume();
-    const auto frontier = region->frontier(index);
+    // The region's darts on none of the solid's own cut faces.
+    std::vector<Dart> frontier;
+    for (Dart walked : *region) {
+        if (index.owner(Dim::Two, walked) == *owner) continue;
+        marks.frontier_stamp[walked.value] = marks.generation;
+        marks.place[walked.value] = static_cast<std::uint32_t>(frontier.size());
+        frontier.push_back(walked);
+    }
     if (frontier.empty()) return volume();
-    auto components = frontier_components(*this, frontier);
+    auto components = frontier_components(*this, frontier, marks);
     if (!components) return volume();
     for (auto& component : *components) {
         if (std::ranges::find(component, dart) != component.end()) return std::move(component);

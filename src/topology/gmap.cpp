@@ -31,11 +31,9 @@ std::array<std::size_t, 3> orbit_indices(Dim dim) {
     return orbit_indices(dim_from_index(index_of(dim)));
 }
 
-Dart GMap::alpha(std::size_t dim, Dart dart) const {
-    VOREL_CHECK(dim <= 3, "index out of range: involution " + std::to_string(dim));
-    const auto& array = alphas_[dim];
-    VOREL_CHECK(dart.value < array.size(), out_of_range(dim, dart, array.size()));
-    return array[dart.value];
+void GMap::fail_alpha(std::size_t dim, Dart dart) const {
+    if (dim > 3) support::fail("index out of range: involution " + std::to_string(dim));
+    support::fail(out_of_range(dim, dart, alphas_[dim].size()));
 }
 
 bool GMap::is_isolated(Dart dart) const {

@@ -52,8 +52,12 @@ public:
     [[nodiscard]] const std::array<std::vector<Dart>, 4>& alphas() const { return alphas_; }
     [[nodiscard]] const std::deque<Dart>& free_slots() const { return free_slots_; }
 
-    // alpha_dim(dart).
-    [[nodiscard]] Dart alpha(std::size_t dim, Dart dart) const;
+    // alpha_dim(dart). Inline, as every walk steps through it.
+    [[nodiscard]] Dart alpha(std::size_t dim, Dart dart) const {
+        if (dim > 3 || dart.value >= alphas_[dim].size()) [[unlikely]]
+            fail_alpha(dim, dart);
+        return alphas_[dim][dart.value];
+    }
     [[nodiscard]] Dart alpha(Dim dim, Dart dart) const { return alpha(index_of(dim), dart); }
     // Whether `dart` is a fixed point of alpha_dim.
     [[nodiscard]] bool is_free(std::size_t dim, Dart dart) const { return alpha(dim, dart) == dart; }
@@ -115,6 +119,9 @@ public:
     DartRenumbering remove_isolated_darts(std::span<const Dart> removed);
 
 private:
+    // The internal failure of `alpha` outside the involutions or the map.
+    [[noreturn]] void fail_alpha(std::size_t dim, Dart dart) const;
+
     std::array<std::vector<Dart>, 4> alphas_;
     std::deque<Dart> free_slots_;
 };

@@ -39,6 +39,12 @@ struct CollisionComponent {
 // darts.
 template <class Key>
 [[nodiscard]] std::vector<CollisionComponent<Key>> collision_components(std::vector<CollisionItem<Key>> items) {
+    // Most passes find every dart named once; a sorted list tells that
+    // without hashing, and then no two keys can share one.
+    std::vector<Dart> named;
+    for (const auto& item : items) named.insert(named.end(), item.cell_darts.begin(), item.cell_darts.end());
+    std::ranges::sort(named);
+    if (std::ranges::adjacent_find(named) == named.end()) return {};
     // The key index, in first-given order.
     std::vector<Key> keys;
     std::vector<std::vector<Dart>> darts_of;

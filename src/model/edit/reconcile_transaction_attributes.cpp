@@ -4,7 +4,6 @@
 #include <unordered_set>
 
 #include "model/edit/collision_components.h"
-#include "model/profile_iterator.h"
 #include "support/check.h"
 
 namespace vorel::model::edit {
@@ -23,9 +22,7 @@ std::vector<Dart> edge_darts(const Model& model, const topology::EdgeAttr& attr)
 }
 
 std::vector<Dart> profile_darts(const Model& model, const topology::ProfileAttr& attr) {
-    const auto component = ProfileIterator::component(model, attr.dart);
-    VOREL_CHECK(!component.empty(), "profile component cannot be empty");
-    return {*std::ranges::min_element(component)};
+    return {model.wire_smallest(attr.dart)};
 }
 
 // The 2-cell of the first outer loop (of the first loop without one), then

@@ -1,9 +1,8 @@
 #include "topology/embedding/walk.h"
 
 #include <string>
-#include <unordered_set>
-
 #include "support/check.h"
+#include "topology/dart_set.h"
 #include "topology/gmap.h"
 
 namespace vorel::topology::embedding {
@@ -22,11 +21,11 @@ bool is_cut(const std::optional<EntityOwner>& owner, std::size_t involution) {
 
 // The shared loop of `turn` and `turn_where`: step along `involution`, and
 // while the reached dart is on a cut cross it along the next involution.
-// The darts passed are remembered only once a cut is crossed, so the common
-// step that meets no cut allocates nothing.
+// The darts passed are remembered only once a cut is crossed, and in place
+// while they are few, so a step allocates nothing.
 template <class OnCut>
 std::optional<Dart> turn_over_cuts(const GMap& map, std::size_t involution, Dart dart, const OnCut& on_cut) {
-    std::unordered_set<Dart> visited;
+    DartSet visited;
     Dart current = dart;
     while (true) {
         const Dart reached = map.alpha(involution, current);
@@ -35,7 +34,7 @@ std::optional<Dart> turn_over_cuts(const GMap& map, std::size_t involution, Dart
         const Dart across = map.alpha(involution + 1, reached);
         if (across == reached) return std::nullopt;
         if (visited.empty()) visited.insert(dart);
-        if (!visited.insert(across).second) return std::nullopt;
+        if (!visited.insert(across)) return std::nullopt;
         current = across;
     }
 }

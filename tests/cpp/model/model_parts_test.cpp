@@ -118,6 +118,9 @@ const std::vector<EditCase>& edit_cases() {
         {"edge moved onto a registered edge",
          [](Model& model) { model.edit_edges().get(first_key(model.edges()))->dart = Dart{50}; }},
         {"profile removed", [](Model& model) { (void)model.edit_profiles().remove(first_key(model.profiles())); }},
+        // The wires walked before stay; the new dart's wire is walked.
+        {"profile moved onto a registered wire",
+         [](Model& model) { model.edit_profiles().get(first_key(model.profiles()))->dart = Dart{51}; }},
         {"face removed, another reseeded on its cell",
          [](Model& model) {
              const auto removed = first_key(model.faces());

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <latch>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "model/views/face.h"
 #include "support/check.h"
 #include "topology/embedding/entity_owner.h"
+#include "topology/embedding/logical_region.h"
+#include "topology/embedding/walk.h"
+#include "topology/validation.h"
 
 namespace vorel::model {
 namespace {
@@ -359,6 +364,88 @@ TEST(Model, ShellFallsBackToTheVolumeWhereATurnFindsNothing) {
     model.edit_embedding().cells[2].emplace(Dart{6}, EntityOwner::solid({1, 1}));
     EXPECT_EQ(model.sheet_component_darts(Dart{2}), model.topology().cell(Dart{2}, Dim::Three).collect());
     expect_valid_with_cells(model.topology(), {4, 5, 2, 1});
+}
+
+// The shell of `dart` traced the plain way, from the region the embedding
+// index recovers: its frontier joined breadth first by alpha_0, alpha_1 and
+// turns across edges, the volume wherever that says nothing.
+std::vector<Dart> reference_shell(const Model& model, Dart dart) {
+    const auto& map = model.topology();
+    const auto& index = model.embedding_index();
+    const auto volume = map.cell(dart, Dim::Three).collect();
+    const auto owner = index.owner(Dim::Three, dart);
+    if (!owner || owner->dimension() != Dim::Three) return volume;
+    const auto region = topology::embedding::recover_region(map, index, *owner, dart);
+    if (!region) return volume;
+    const auto frontier = region->frontier(index);
+    if (frontier.empty()) return volume;
+    std::vector<std::vector<Dart>> components;
+    std::vector<Dart> listed;
+    for (Dart start : frontier) {
+        if (std::ranges::find(listed, start) != listed.end()) continue;
+        std::vector<Dart> component;
+        std::vector<Dart> queue{start};
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            const Dart at = queue[head];
+            if (std::ranges::find(listed, at) != listed.end()) continue;
+            listed.push_back(at);
+            component.push_back(at);
+            const auto across = topology::embedding::turn(map, index, 2, at);
+            if (!across) return volume;
+            for (Dart next : {map.alpha(0, at), map.alpha(1, at), *across}) {
+                if (std::ranges::find(frontier, next) != frontier.end()) queue.push_back(next);
+            }
+        }
+        components.push_back(std::move(component));
+    }
+    for (const auto& component : components) {
+        if (std::ranges::find(component, dart) != component.end()) return component;
+    }
+    return volume;
+}
+
+// Random faces handed to the solid around them as cut faces and random
+// edges cut open along alpha_2: every dart's shell is the one traced the
+// plain way, and every dart's sheet the last sheet in slot order whose
+// shell holds it.
+TEST(Model, ShellsOfRandomlyCutSolidsAreThoseTracedThePlainWay) {
+    std::mt19937 random(20261213);
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        Model model = fixtures::registered_model(fixtures::block(fixtures::tetrahedron()),
+                                                 fixtures::Registration::Solids);
+        static_cast<void>(model.sheet_key(Dart{0}));
+        const std::size_t darts = model.topology().dart_count();
+        const auto pick = [&] { return Dart{std::uniform_int_distribution<std::size_t>(0, darts - 1)(random)}; };
+        for (int handed = std::uniform_int_distribution<int>(0, 4)(random); handed > 0; --handed) {
+            const Dart seed = pick();
+            const auto face = model.get_key<Cell2>(model.cell_representative(seed, Dim::Two));
+            const auto solid = model.solid_key(seed);
+            if (!face || !solid) continue;
+            (void)model.edit_faces().remove(*face);
+            model.edit_embedding().cells[2].insert_or_assign(seed, EntityOwner::solid(*solid));
+        }
+        for (int cut = std::uniform_int_distribution<int>(0, 3)(random); cut > 0; --cut) {
+            const Dart dart = pick();
+            for (Dart end : {dart, model.topology().alpha(0, dart)}) {
+                if (!model.topology().is_free(2, end)) model.edit_topology().unlink(Dim::Two, end);
+            }
+        }
+        if (std::uniform_int_distribution<int>(0, 1)(random) == 1) {
+            (void)model.edit_sheets().insert(SheetAttr{pick(), {}});
+        }
+        for (std::size_t d = 0; d < darts; ++d) {
+            const Dart dart{d};
+            EXPECT_EQ(model.sheet_component_darts(dart), reference_shell(model, dart)) << dart.debug();
+            std::optional<topology::SheetKey> sheet;
+            for (const auto& [key, attr] : model.sheets()) {
+                const auto shell = reference_shell(model, attr.root);
+                if (std::ranges::find(shell, dart) != shell.end()) sheet = key;
+            }
+            EXPECT_EQ(model.sheet_key(dart), sheet) << dart.debug();
+        }
+        EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
+    }
 }
 
 }  // namespace
