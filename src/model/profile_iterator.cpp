@@ -1,5 +1,7 @@
 #include "model/profile_iterator.h"
 
+#include <algorithm>
+
 #include "model/model.h"
 #include "support/check.h"
 #include "topology/embedding/walk.h"
@@ -53,10 +55,13 @@ std::vector<Dart> ProfileIterator::collect() {
 std::vector<Dart> ProfileIterator::component(const Model& model, Dart dart) {
     // The walk from the dart covers the chain ahead of it; a walk from its
     // alpha_0 image crosses back and turns the other way, covering the rest.
+    // Each walk yields a dart once, so only the darts of the first are
+    // looked up.
     std::vector<Dart> darts = ProfileIterator(model, dart).collect();
-    std::unordered_set<Dart> listed(darts.begin(), darts.end());
+    std::vector<Dart> ahead = darts;
+    std::ranges::sort(ahead);
     for (Dart behind : ProfileIterator(model, model.topology().alpha(0, dart)).collect()) {
-        if (listed.insert(behind).second) darts.push_back(behind);
+        if (!std::ranges::binary_search(ahead, behind)) darts.push_back(behind);
     }
     return darts;
 }

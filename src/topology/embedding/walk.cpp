@@ -1,5 +1,7 @@
 #include "topology/embedding/walk.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_set>
 
@@ -22,11 +24,25 @@ bool is_cut(const std::optional<EntityOwner>& owner, std::size_t involution) {
 
 // The shared loop of `turn` and `turn_where`: step along `involution`, and
 // while the reached dart is on a cut cross it along the next involution.
-// The darts passed are remembered only once a cut is crossed, so the common
-// step that meets no cut allocates nothing.
+// The darts passed are remembered only once a cut is crossed, the first few
+// in place and searched in order, so that only a long chain of cuts
+// allocates.
 template <class OnCut>
 std::optional<Dart> turn_over_cuts(const GMap& map, std::size_t involution, Dart dart, const OnCut& on_cut) {
-    std::unordered_set<Dart> visited;
+    std::array<Dart, 16> few{};
+    std::size_t few_count = 0;
+    std::unordered_set<Dart> many;
+    // Whether `passed` is passed for the first time; remembers it.
+    const auto first_pass = [&](Dart passed) {
+        const auto listed = few.begin() + static_cast<std::ptrdiff_t>(few_count);
+        if (few_count < few.size()) {
+            if (std::find(few.begin(), listed, passed) != listed) return false;
+            few[few_count++] = passed;
+            return true;
+        }
+        if (many.empty()) many.insert(few.begin(), few.end());
+        return many.insert(passed).second;
+    };
     Dart current = dart;
     while (true) {
         const Dart reached = map.alpha(involution, current);
@@ -34,8 +50,8 @@ std::optional<Dart> turn_over_cuts(const GMap& map, std::size_t involution, Dart
         if (!on_cut(reached)) return reached;
         const Dart across = map.alpha(involution + 1, reached);
         if (across == reached) return std::nullopt;
-        if (visited.empty()) visited.insert(dart);
-        if (!visited.insert(across).second) return std::nullopt;
+        if (few_count == 0) static_cast<void>(first_pass(dart));
+        if (!first_pass(across)) return std::nullopt;
         current = across;
     }
 }

@@ -392,17 +392,19 @@ TEST(Face, ViewsBuildTheDerivedIndexesOncePerModelState) {
     EXPECT_EQ(shape.model.derived_build_count(), 2u);
     read_everything();
     EXPECT_EQ(shape.model.derived_build_count(), 2u);
-    // The traced loops read no vertex, so a change of the vertices leaves
-    // them and the views need no embedding index.
+    // A change of the vertices drops the embedding index, and the kept loops
+    // are checked against the index before their next use: the reads lay it
+    // once again, and only once.
     (void)shape.model.edit_vertices();
     read_everything();
-    EXPECT_EQ(shape.model.derived_build_count(), 2u);
+    read_everything();
+    EXPECT_EQ(shape.model.derived_build_count(), 3u);
     // A change of the map drops the embedding index, which the next reads
     // build once again; the log summary reads no map.
     (void)shape.model.edit_topology();
     read_everything();
     read_everything();
-    EXPECT_EQ(shape.model.derived_build_count(), 3u);
+    EXPECT_EQ(shape.model.derived_build_count(), 4u);
     expect_valid_with_cells(shape.model.topology(), {8, 9, 1, 1});
 }
 
