@@ -86,7 +86,7 @@ void Model::invalidate_derived_indexes() {
     keep_built_embedding_index();
     derived_ = std::make_unique<DerivedCellIndexes>();
     embedding_index_ = std::make_unique<OnceCell<EmbeddingIndex>>();
-    cache_ = std::make_unique<RealizationCache>();
+    cache_->drop(ModelParts::all());
 }
 
 void Model::drop_derived(ModelParts changed) {
@@ -167,6 +167,7 @@ void Model::set_alpha(std::size_t dim, Dart dart, Dart image) {
 topology::DartRenumbering Model::remove_isolated_darts(std::span<const Dart> darts) {
     drop_derived(ModelParts::Map);
     auto renumbering = topology_.remove_isolated_darts(darts);
+    cache_->face_loops.renumber(renumbering);
     auto& kept = *kept_index_;
     if (kept.index) {
         kept.index->renumber(renumbering);

@@ -113,7 +113,8 @@ public:
     // The map edits that note the darts they change: each is the GMap
     // operation of its name and drops the derived data read from the map,
     // but the embedding index built before stays to be repaired over the
-    // cells of those darts when it is next read.
+    // cells of those darts when it is next read. A removal of isolated darts
+    // renumbers the kept index and the kept face cycles alike.
     Dart add_dart();
     void link(std::size_t dim, Dart a, Dart b);
     void unlink(std::size_t dim, Dart dart);
@@ -126,9 +127,10 @@ public:
     // Sets the revision (the commit's last step); the derived data stays.
     void set_revision(std::uint64_t revision) { revision_ = revision; }
 
-    // Drops the derived cell indexes and the embedding index and replaces the
-    // realization cache by an empty one; the embedding index stays to be
-    // repaired, as after any edit. Never fails.
+    // Drops the derived cell indexes, the embedding index and the realization
+    // cache (but for the face cycles, which are checked before their next
+    // use); the embedding index stays to be repaired, as after any edit.
+    // Never fails.
     void invalidate_derived_indexes();
     // Drops the derived data read from any of `changed` and keeps the rest.
     // Never fails.

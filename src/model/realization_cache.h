@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "geometry/dim3/trimmed_curve.h"
+#include "model/face_loop_cache.h"
 #include "model/model_parts.h"
-#include "model/views/face_loop_cycles.h"
 #include "model/views/face_realization.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
@@ -94,35 +94,36 @@ private:
 // curves) and face realizations (per face view orientation), created and
 // emptied with the model's other derived data. Entries carry the revision,
 // so those of an earlier revision never match. Beside them the traced
-// boundary cycles of faces and the shell components of darts
-// (`Model::sheet_component_darts`). A change of the model empties the maps
-// read from the parts it changed (`drop`).
+// boundary cycles of faces, which outlive changes and are checked before
+// use, and the shell components of darts (`Model::sheet_component_darts`).
+// A change of the model empties the maps read from the parts it changed
+// (`drop`).
 struct RealizationCache {
     RealizationMap<topology::EdgeKey, geometry::dim3::TrimmedCurve> edges;
     RealizationMap<topology::FaceKey, views::FaceRealization> faces;
-    RealizationMap<topology::FaceKey, views::FaceLoopCycles> face_loops;
+    FaceLoopCache face_loops;
     RealizationMap<topology::Dart, std::vector<topology::Dart>> sheet_components;
 
     // Empties the maps read from one of `changed`. Realizations read curves,
     // surfaces, points and loops of any kind, so only the log leaves them;
-    // a face's cycles follow the owners of its edges and its own region,
-    // and a shell those of faces and volumes.
+    // a face's cycles read the map, the face's record and the edge and face
+    // owners of the embedding index, so a change of one of those sends them
+    // to be checked; a shell reads the owners of faces and volumes.
     void drop(ModelParts changed) {
         using Part = ModelParts::Part;
         if (changed.meets(ModelParts::state())) {
             edges.clear();
             faces.clear();
         }
-        if (changed.meets(ModelParts(Part::Map) | Part::Embedding | Part::Edges | Part::Faces)) face_loops.clear();
+        if (changed.meets(ModelParts(Part::Map) | Part::Embedding | Part::Edges | Part::Faces)) face_loops.changed();
         if (changed.meets(ModelParts::shell_components())) sheet_components.clear();
     }
 
     // Empties the maps whose entries carry the revision, which no request of
-    // a later revision matches.
+    // a later revision matches. The face cycles read no revision.
     void drop_revision() {
         edges.clear();
         faces.clear();
-        face_loops.clear();
     }
 };
 

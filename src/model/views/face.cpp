@@ -59,6 +59,59 @@ std::vector<LoopKind> cycle_kinds(const Model& model, const std::vector<std::vec
     return kinds;
 }
 
+// What a trace of a face read (see `FaceLoopReads`): its boundary record,
+// and every dart of the edges through its region's darts and through its
+// loop seeds, edge after edge as first met.
+FaceLoopReads reads_of(const Model& model, const FaceAttr& record, const std::vector<Dart>& region) {
+    const auto& map = model.topology();
+    const auto& index = model.embedding_index();
+    FaceLoopReads reads{record.boundary, {}};
+    std::vector<bool> listed(map.dart_count(), false);
+    const auto read_edge = [&](Dart start) {
+        VOREL_CHECK(start.value < listed.size(), "a traced face's dart should be a dart of its map");
+        // Edges are disjoint: one dart listed is the whole edge listed.
+        if (listed[start.value]) return;
+        listed[start.value] = true;
+        const std::size_t first = reads.darts.size();
+        reads.darts.push_back({start, {}, {}, {}});
+        for (std::size_t at = first; at < reads.darts.size(); ++at) {
+            const Dart dart = reads.darts[at].dart;
+            const std::array<Dart, 4> images{map.alpha(0, dart), map.alpha(1, dart), map.alpha(2, dart),
+                                             map.alpha(3, dart)};
+            reads.darts[at] = {dart, images, index.owner(Dim::One, dart), index.owner(Dim::Two, dart)};
+            for (std::size_t involution : {0, 2, 3}) {
+                const Dart image = images[involution];
+                VOREL_CHECK(image.value < listed.size(), "an involution image should be a dart of the map");
+                if (listed[image.value]) continue;
+                listed[image.value] = true;
+                reads.darts.push_back({image, {}, {}, {}});
+            }
+        }
+    };
+    for (Dart dart : region) read_edge(dart);
+    for (const auto& definition : definitions_of(record)) read_edge(definition.seed());
+    return reads;
+}
+
+// Whether a trace of the face `key` in `model` as it stands reads what
+// `reads` holds, and so gives the cycles traced with them.
+bool reads_alike(const Model& model, topology::FaceKey key, const FaceLoopReads& reads) {
+    const auto* record = model.faces().get(key);
+    if (record == nullptr || record->boundary != reads.boundary) return false;
+    const auto& alphas = model.topology().alphas();
+    const std::size_t count = model.topology().dart_count();
+    const auto& index = model.embedding_index();
+    return std::ranges::all_of(reads.darts, [&](const FaceLoopReads::DartRead& read) {
+        const std::size_t at = read.dart.value;
+        if (at >= count) return false;
+        for (std::size_t i = 0; i < read.images.size(); ++i) {
+            if (alphas[i][at] != read.images[i]) return false;
+        }
+        return index.owner(Dim::One, read.dart) == read.edge_owner &&
+               index.owner(Dim::Two, read.dart) == read.face_owner;
+    });
+}
+
 }  // namespace
 
 std::optional<Face> Face::from_dart(const Model& model, Dart dart) {
@@ -71,13 +124,8 @@ std::optional<Face> Face::from_dart(const Model& model, Dart dart) {
 }
 
 std::vector<Loop> Face::loops() const {
-    const auto cycles = model_->realization_cache().face_loops.get_or_compute({model_->revision(), key_, false, 0},
-                                                                              [this] {
-                                                                                  return std::optional<FaceLoopCycles>(
-                                                                                      trace_cycles());
-                                                                              });
-    VOREL_CHECK(cycles.has_value(), "traced face cycles are always stored");
-    const auto& traced = **cycles;
+    const auto cycles = kept_cycles();
+    const auto& traced = *cycles;
     std::vector<Loop> loops;
     loops.reserve(traced.darts.size());
     for (std::size_t i = 0; i < traced.darts.size(); ++i) {
@@ -86,6 +134,18 @@ std::vector<Loop> Face::loops() const {
         loops.push_back(reversed_ ? loop.reversed() : std::move(loop));
     }
     return loops;
+}
+
+std::shared_ptr<const FaceLoopCycles> Face::kept_cycles() const {
+    auto& cache = model_->realization_cache().face_loops;
+    if (const auto found = cache.find(key_)) {
+        if (found->current) return found->cycles;
+        if (reads_alike(*model_, key_, found->cycles->reads)) return cache.keep(key_, found->cycles);
+    }
+    // The entries of faces gone from the model go once they outnumber the
+    // live faces.
+    cache.prune(2 * model_->faces().size() + 64, [this](topology::FaceKey key) { return model_->contains(key); });
+    return cache.keep(key_, std::make_shared<const FaceLoopCycles>(trace_cycles()));
 }
 
 FaceLoopCycles Face::trace_cycles() const {
@@ -111,6 +171,7 @@ FaceLoopCycles Face::trace_cycles() const {
         traced.darts.push_back(std::move((*cycles)[i]));
         traced.kinds.push_back(kinds[i]);
     }
+    traced.reads = reads_of(*model_, record, region->darts);
     return traced;
 }
 

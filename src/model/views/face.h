@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -82,6 +83,10 @@ private:
     // The boundary cycles of the unreversed view with their kinds, outer
     // loops first, traced from the face's region.
     [[nodiscard]] FaceLoopCycles trace_cycles() const;
+    // What `trace_cycles` gives, kept in the model's realization cache: the
+    // kept cycles while the model reads alike to their trace, else traced
+    // afresh and kept.
+    [[nodiscard]] std::shared_ptr<const FaceLoopCycles> kept_cycles() const;
 
     const Model* model_;
     topology::FaceKey key_;

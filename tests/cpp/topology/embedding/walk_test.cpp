@@ -111,6 +111,26 @@ TEST(Turn, ComesBackToNoneAroundACycleOfCuts) {
     EXPECT_EQ(turn(map, index, 1, Dart{0}), std::nullopt);
 }
 
+TEST(Turn, PassesOverALongChainOfCuts) {
+    // A 40-gon whose edges are sewn to themselves, every one a cut of its
+    // face but side `kept`: turning from dart 1 crosses the cuts up to that
+    // side; with no side left out it comes back round to none.
+    constexpr std::size_t sides = 40;
+    for (const std::size_t kept : {std::size_t{30}, sides}) {
+        SCOPED_TRACE(kept);
+        GMap map = fixtures::polygon(sides);
+        Embedding embedding;
+        for (std::size_t k = 0; k < sides; ++k) {
+            map.link(Dim::Two, Dart{2 * k}, Dart{2 * k + 1});
+            if (k != kept) embedding.cells[1].emplace(Dart{2 * k}, face(1));
+        }
+        const auto index = index_of_map(map, embedding, {{Dim::Two, Dart{0}, face(1)}});
+        const auto expected = kept < sides ? std::optional(Dart{2 * kept}) : std::nullopt;
+        EXPECT_EQ(turn(map, index, 1, Dart{1}), expected);
+        EXPECT_EQ(turn_where(map, embedding, Dart{1}), expected);
+    }
+}
+
 TEST(Turn, RejectsAnInvolutionAboveTwoAndADartOutsideTheMap) {
     const GMap map = fixtures::triangle();
     const auto index = index_of_map(map, {}, {});
