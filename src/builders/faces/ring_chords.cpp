@@ -253,6 +253,36 @@ std::expected<topology::PcurveMap, FaceImprintSplitError> chained_pcurves(const 
     return chained;
 }
 
+// Per imprint, the lowest position among the imprints joined to it end to
+// end, directly or through others, at points within 1e-9 of each other
+// that carry no boundary vertex (`ends`): the imprints of one chain across
+// the face, which must move by the same periods to stay joined.
+std::vector<std::size_t> chain_roots(std::span<const FaceImprint> imprints, std::span<const ImprintEndVertices> ends) {
+    std::vector<std::size_t> roots(imprints.size());
+    for (std::size_t i = 0; i < roots.size(); ++i) roots[i] = i;
+    const auto root_of = [&](std::size_t i) {
+        while (roots[i] != i) i = roots[i] = roots[roots[i]];
+        return i;
+    };
+    // The ends that carry no vertex, with their imprints.
+    std::vector<std::pair<Point2, std::size_t>> inner;
+    for (std::size_t i = 0; i < imprints.size(); ++i) {
+        const bool known = i < ends.size();
+        if (!known || !ends[i].first) inner.emplace_back(imprints[i].pcurve.point_at(0.0), i);
+        if (!known || !ends[i].second) inner.emplace_back(imprints[i].pcurve.point_at(1.0), i);
+    }
+    for (std::size_t a = 0; a < inner.size(); ++a) {
+        for (std::size_t b = a + 1; b < inner.size(); ++b) {
+            if (geometry::distance(inner[a].first, inner[b].first) > imprint_tolerance) continue;
+            const std::size_t ra = root_of(inner[a].second);
+            const std::size_t rb = root_of(inner[b].second);
+            roots[std::max(ra, rb)] = std::min(ra, rb);
+        }
+    }
+    for (std::size_t i = 0; i < roots.size(); ++i) roots[i] = root_of(i);
+    return roots;
+}
+
 }  // namespace
 
 std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_loops(
@@ -329,22 +359,30 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_at_corne
     const auto found = boundary_corners(model, face);
     if (!found) return std::unexpected(found.error());
     const auto& [surface, corners] = *found;
-    std::vector<FaceImprint> moved;
-    moved.reserve(imprints.size());
-    for (std::size_t i = 0; i < imprints.size(); ++i) {
-        moved.push_back(imprints[i].clone());
-        if (i >= ends.size()) continue;
+    const auto roots = chain_roots(imprints, ends);
+    // Per chain root, the shift found at the first of its imprints, by
+    // position, with an end on a corner's vertex (the start tried first).
+    std::vector<std::optional<Point2>> shifts(imprints.size());
+    for (std::size_t i = 0; i < imprints.size() && i < ends.size(); ++i) {
+        if (shifts[roots[i]]) continue;
         for (const bool from_end : {false, true}) {
             const auto& vertex = from_end ? ends[i].second : ends[i].first;
             if (!vertex) continue;
             const auto corner = std::ranges::find(corners, vertex, &BoundaryCorner::vertex);
             if (corner == corners.end()) continue;
-            const Point2 shift = period_shift(surface, imprints[i].pcurve.point_at(from_end ? 1.0 : 0.0), corner->uv);
-            auto pcurve = imprints[i].pcurve.translated(shift.x, shift.y);
-            if (!pcurve) return std::unexpected(FaceImprintSplitError::Nurbs{pcurve.error()});
-            moved.back().pcurve = std::move(*pcurve);
+            shifts[roots[i]] = period_shift(surface, imprints[i].pcurve.point_at(from_end ? 1.0 : 0.0), corner->uv);
             break;
         }
+    }
+    std::vector<FaceImprint> moved;
+    moved.reserve(imprints.size());
+    for (std::size_t i = 0; i < imprints.size(); ++i) {
+        moved.push_back(imprints[i].clone());
+        const auto& shift = shifts[roots[i]];
+        if (!shift) continue;
+        auto pcurve = imprints[i].pcurve.translated(shift->x, shift->y);
+        if (!pcurve) return std::unexpected(FaceImprintSplitError::Nurbs{pcurve.error()});
+        moved.back().pcurve = std::move(*pcurve);
     }
     return moved;
 }

@@ -34,10 +34,13 @@ namespace vorel::builders::faces {
     model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints,
     std::span<const ImprintEndVertices> ends, const FaceImprintGraph& graph);
 
-// Copies of `imprints`, each moved by whole periods of the face's surface so
-// that an end on a boundary vertex meets that vertex's corner (the first
-// corner carrying it, the start tried first); imprints without such an end
-// are copied unmoved. Errors: those of reading the corners, Nurbs.
+// Copies of `imprints`, moved by whole periods of the face's surface chain
+// by chain: the imprints joined end to end through points without a
+// boundary vertex move together, by the shift that brings the first of them
+// (by position) with an end on a boundary vertex to that vertex's corner
+// (the first corner carrying it, the start tried first), so that a chain
+// across the face stays joined. Chains without such an end are copied
+// unmoved. Errors: those of reading the corners, Nurbs.
 [[nodiscard]] std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_at_corners(
     const model::Model& model, topology::FaceKey face, std::span<const FaceImprint> imprints,
     std::span<const ImprintEndVertices> ends);

@@ -1,7 +1,10 @@
 #include "geometry/dim3/ellipse.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 #include "geometry/angle.h"
 #include "geometry/dim3/conics.h"
@@ -18,6 +21,93 @@ constexpr int inversion_steps = 16;
 constexpr double flat_tolerance = 1e-14;
 // A step at most this long ends the iteration.
 constexpr double step_tolerance = 1e-13;
+
+// A stationary point farther than the nearest point by at most this much,
+// relative to the ellipse's size and the point's distance from its centre,
+// is taken as the nearest point.
+constexpr double nearest_slack = 1e-12;
+// Bisection steps at most: more than the halvings from any bracket to the
+// width at which they stop.
+constexpr int bisection_steps = 1100;
+
+// Whether (px, py) lies on or outside the evolute of the ellipse with
+// semi-axes a along x and b along y: |a px|^(2/3) + |b py|^(2/3) >=
+// |a^2 - b^2|^(2/3).
+bool is_outside_evolute(double a, double b, double px, double py) {
+    return std::cbrt(a * px * a * px) + std::cbrt(b * py * b * py) >= std::cbrt((a * a - b * b) * (a * a - b * b));
+}
+
+// The root of g(s) = (r n0 / (s + r))^2 + (n1 / (s + 1))^2 - 1 for s > -1,
+// n0, n1 > 0 and r >= 1, by bisection: g decreases there.
+double bisected_root(double r, double n0, double n1, double g) {
+    const double scaled = r * n0;
+    double lo = n1 - 1.0;
+    double hi = g < 0.0 ? 0.0 : std::hypot(scaled, n1) - 1.0;
+    double s = 0.0;
+    for (int step = 0; step < bisection_steps; ++step) {
+        s = 0.5 * (lo + hi);
+        // s enters as s + 1 >= n1 and s + r: halving further changes neither.
+        if (hi - lo <= std::numeric_limits<double>::epsilon() * (lo + 1.0)) break;
+        const double first = scaled / (s + r);
+        const double second = n1 / (s + 1.0);
+        const double value = first * first + second * second - 1.0;
+        if (value > 0.0) {
+            lo = s;
+        } else if (value < 0.0) {
+            hi = s;
+        } else {
+            break;
+        }
+    }
+    return s;
+}
+
+// The point of the ellipse (x/a)^2 + (y/b)^2 = 1 nearest to (px, py), in the
+// same plane coordinates: reflected into the first quadrant, where the
+// nearest point lies in the same quadrant as the point and the Lagrange
+// condition has one root, found by bisection. None for a degenerate ellipse.
+std::optional<std::pair<double, double>> nearest_in_frame(double a, double b, double px, double py) {
+    if (!(a > 0.0) || !(b > 0.0)) return std::nullopt;
+    // The larger semi-axis first.
+    const bool swapped = b > a;
+    const double e0 = swapped ? b : a;
+    const double e1 = swapped ? a : b;
+    const double y0 = std::fabs(swapped ? py : px);
+    const double y1 = std::fabs(swapped ? px : py);
+    double x0 = 0.0;
+    double x1 = 0.0;
+    if (y1 > 0.0) {
+        if (y0 > 0.0) {
+            const double z0 = y0 / e0;
+            const double z1 = y1 / e1;
+            const double g = z0 * z0 + z1 * z1 - 1.0;
+            if (g != 0.0) {
+                const double r = (e0 / e1) * (e0 / e1);
+                const double s = bisected_root(r, z0, z1, g);
+                x0 = r * y0 / (s + r);
+                x1 = y1 / (s + 1.0);
+            } else {
+                x0 = y0;
+                x1 = y1;
+            }
+        } else {
+            x1 = e1;
+        }
+    } else {
+        const double numerator = e0 * y0;
+        const double denominator = e0 * e0 - e1 * e1;
+        if (numerator < denominator) {
+            const double along = numerator / denominator;
+            x0 = e0 * along;
+            x1 = e1 * std::sqrt(std::fmax(0.0, 1.0 - along * along));
+        } else {
+            x0 = e0;
+        }
+    }
+    const double u = std::copysign(swapped ? x1 : x0, px);
+    const double v = std::copysign(swapped ? x0 : x1, py);
+    return std::pair{u, v};
+}
 
 }  // namespace
 
@@ -49,18 +139,32 @@ double Ellipse::parameter_at(const Point3& p) const {
     const double dx = dot(d, frame.x_dir);
     const double dy = dot(d, frame.y_dir);
     const double spread = a * a - b * b;
-    for (int step = 0; step < inversion_steps; ++step) {
+    bool converged = false;
+    for (int step = 0; step < inversion_steps && !converged; ++step) {
         const double s = std::sin(t);
         const double c = std::cos(t);
         const double f = -spread * s * c + a * dx * s - b * dy * c;
         const double df = -spread * (c * c - s * s) + a * dx * c + b * dy * s;
         if (std::fabs(df) <= flat_tolerance) break;
         const double next = t - f / df;
-        const bool converged = std::fabs(next - t) <= step_tolerance;
+        converged = std::fabs(next - t) <= step_tolerance;
         t = next;
-        if (converged) break;
     }
-    return normalized_angle(t);
+    // Outside the evolute the distance has one minimum and one maximum, so a
+    // converged step that ends no farther than the sample found the nearest
+    // point. Near a vertex of a thin ellipse the steps may wander without
+    // converging, and inside the evolute they may settle on another of up
+    // to four stationary points: the nearest point is then found by
+    // bisection, and taken where it is nearer.
+    if (converged && is_outside_evolute(a, b, dx, dy) && distance_squared(point_at(t), p) <= nearest) {
+        return normalized_angle(t);
+    }
+    const auto nearest_point = nearest_in_frame(a, b, dx, dy);
+    if (!nearest_point) return normalized_angle(t);
+    const double found = std::atan2(nearest_point->second / b, nearest_point->first / a);
+    const double slack = nearest_slack * (a + d.length());
+    if (distance(point_at(t), p) <= distance(point_at(found), p) + slack) return normalized_angle(t);
+    return normalized_angle(found);
 }
 
 Ellipse Ellipse::moved(const Rigid& motion) const { return {frame.moved(motion), major_radius, minor_radius}; }

@@ -36,7 +36,9 @@ struct Ellipse {
     // The angle of the ellipse point nearest to `p`, in [0, 2pi): the nearest
     // of 64 even samples of the turn (the first on a tie), refined by at most
     // 16 Newton steps on (P(t) - p) . P'(t), which stop at a derivative of at
-    // most 1e-14 or a step of at most 1e-13.
+    // most 1e-14 or a step of at most 1e-13. Where these settle on a point
+    // farther than the nearest point (near a vertex of a thin ellipse), the
+    // angle of the nearest point, found by bisection, instead.
     [[nodiscard]] double parameter_at(const Point3& p) const;
     // The ellipse point at `parameter_at` (p).
     [[nodiscard]] Point3 project(const Point3& p) const { return point_at(parameter_at(p)); }

@@ -578,6 +578,14 @@ TEST(SplitFaceByImprints, BentPathsAcrossACylinderWallJoinItsLoopsThenCutIt) {
          {{{{1.5 * pi, 1.0}, {1.2 * pi, 0.5}, {1.5 * pi, 0.0}}}, {{{0.5 * pi, 0.0}, {0.5 * pi, 1.0}}}},
          2,
          {5, 7, 4, 1}},
+        // The joined wall's corners lie a period away from where the path is
+        // stored: its middle leg, which ends on no corner, must move by the
+        // same period as the legs on the circles to stay joined to them.
+        {"a bent path stored a period away from the joined wall",
+         {{{{0.5 * pi, 0.0}, {0.5 * pi, 1.0}}},
+          {{{-0.2 * pi, 0.0}, {0.1 * pi, 0.3}, {-0.1 * pi, 0.7}, {-0.2 * pi, 1.0}}}},
+         2,
+         {6, 8, 4, 1}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -127,6 +127,30 @@ TEST(Curve, ParameterAtInvertsEachKind) {
     }
 }
 
+// The section of a cylinder by a plane almost along its axis is a thin
+// ellipse. A point of it near a vertex lies inside the evolute, where the
+// distance has several stationary points next to each other: Newton's method
+// from the nearest sample can settle on another one, a point far off.
+TEST(Curve, ParameterAtFindsPointsNearTheVerticesOfAThinEllipse) {
+    const Ellipse ellipse = world_ellipse(45, 0.99);
+    for (const double t : {0.0442, 0.01, 0.1, 0.15, pi - 0.03, pi + 0.05, 2 * pi - 0.044, pi / 2, 1.0}) {
+        SCOPED_TRACE(testing::Message() << "t = " << t);
+        const Point3 p = ellipse.point_at(t);
+        const double found = ellipse.parameter_at(p);
+        EXPECT_NEAR(distance(ellipse.point_at(found), p), 0, 1e-12);
+        EXPECT_NEAR(found, t, 1e-12);
+    }
+    // Off the curve, inside the evolute and out: nowhere nearer on a dense
+    // sampling of the turn.
+    for (const Point3 p : {Point3{44.9, 0.02, 0.3}, Point3{-44.95, -0.05, 0}, Point3{10, 0.01, 0},
+                           Point3{44.99, 0.2, 0}, Point3{0, 0.3, 0}}) {
+        SCOPED_TRACE(testing::Message() << "p = " << p.x << ", " << p.y << ", " << p.z);
+        double dense = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < 200000; ++k) dense = std::min(dense, distance(ellipse.point_at(2 * pi * k / 200000), p));
+        EXPECT_LE(distance(ellipse.point_at(ellipse.parameter_at(p)), p), dense + 1e-12);
+    }
+}
+
 TEST(Curve, ProjectFindsTheNearestPointOfTheUntrimmedCurve) {
     expect_near(Curve(line_x()).project({6, 7, 3}), {6, 2, 3}, 1e-15);
     expect_near(Curve(line_x()).project({-20, 0, 0}), {-20, 2, 3}, 1e-15);
