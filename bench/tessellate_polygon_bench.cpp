@@ -46,10 +46,10 @@ std::vector<PlaneLoop> square_holes() {
     return holes;
 }
 
-void BM_BridgeAndEarClip(benchmark::State& state) {
-    const Surface plane = vorel::geometry::dim3::Plane{Frame::xyz()};
-    const PlaneLoop outer = wavy_loop();
-    const auto holes = square_holes();
+// Bridges the holes into the outer loop and ear-clips the merged polygon,
+// once per iteration.
+void bridge_and_clip(benchmark::State& state, const Surface& plane, const PlaneLoop& outer,
+                     const std::vector<PlaneLoop>& holes) {
     for (auto _ : state) {
         const auto merged = vorel::tessellate::build_simple_polygon(plane, outer, holes);
         if (!merged) {
@@ -58,6 +58,13 @@ void BM_BridgeAndEarClip(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(vorel::tessellate::ear_clip(*merged));
     }
+}
+
+void BM_BridgeAndEarClip(benchmark::State& state) {
+    const Surface plane = vorel::geometry::dim3::Plane{Frame::xyz()};
+    const PlaneLoop outer = wavy_loop();
+    const auto holes = square_holes();
+    bridge_and_clip(state, plane, outer, holes);
 }
 BENCHMARK(BM_BridgeAndEarClip)->Unit(benchmark::kMillisecond);
 
@@ -77,14 +84,7 @@ void BM_BridgeAndEarClipPlate(benchmark::State& state) {
             holes.push_back(std::move(hole));
         }
     }
-    for (auto _ : state) {
-        const auto merged = vorel::tessellate::build_simple_polygon(plane, outer, holes);
-        if (!merged) {
-            state.SkipWithError("merge failed");
-            break;
-        }
-        benchmark::DoNotOptimize(vorel::tessellate::ear_clip(*merged));
-    }
+    bridge_and_clip(state, plane, outer, holes);
 }
 BENCHMARK(BM_BridgeAndEarClipPlate)->Unit(benchmark::kMicrosecond);
 
