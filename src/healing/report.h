@@ -50,11 +50,11 @@ enum class SkipReason : std::uint8_t {
 // The variant's name, as in "NotOuterLoop".
 [[nodiscard]] std::string debug(SkipReason reason);
 
-// What healing removed, merged and skipped. The change lists grow over all
-// iterations; `skipped` holds the last iteration's skips only.
 // Whether a healing run lists the cells it skipped, each with its reason.
 enum class SkipListing : std::uint8_t { Listed, Omitted };
 
+// What healing removed, merged and skipped. The change lists grow over all
+// iterations; `skipped` holds the last iteration's skips only.
 struct HealingReport {
     std::vector<topology::VertexKey> removed_vertices;
     // (survivor, absorbed) of every edge join.

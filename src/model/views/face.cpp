@@ -13,6 +13,7 @@
 #include "model/views/vertex.h"
 #include "support/check.h"
 #include "topology/embedding/logical_region.h"
+#include "topology/orbit_iterator.h"
 
 namespace vorel::model::views {
 namespace {
@@ -66,12 +67,13 @@ FaceLoopReads reads_of(const Model& model, const FaceAttr& record, const std::ve
     const auto& map = model.topology();
     const auto& index = model.embedding_index();
     FaceLoopReads reads{record.boundary, {}};
-    std::vector<bool> listed(map.dart_count(), false);
+    // The thread's marks, one generation per call: a call costs the darts
+    // it lists rather than the map. A dart outside the map fails on marking.
+    thread_local topology::OrbitMarks listed;
+    listed.begin_walk(map.dart_count());
     const auto read_edge = [&](Dart start) {
-        VOREL_CHECK(start.value < listed.size(), "a traced face's dart should be a dart of its map");
         // Edges are disjoint: one dart listed is the whole edge listed.
-        if (listed[start.value]) return;
-        listed[start.value] = true;
+        if (!listed.mark(start)) return;
         const std::size_t first = reads.darts.size();
         reads.darts.push_back({start, {}, {}, {}});
         for (std::size_t at = first; at < reads.darts.size(); ++at) {
@@ -81,10 +83,7 @@ FaceLoopReads reads_of(const Model& model, const FaceAttr& record, const std::ve
             reads.darts[at] = {dart, images, index.owner(Dim::One, dart), index.owner(Dim::Two, dart)};
             for (std::size_t involution : {0, 2, 3}) {
                 const Dart image = images[involution];
-                VOREL_CHECK(image.value < listed.size(), "an involution image should be a dart of the map");
-                if (listed[image.value]) continue;
-                listed[image.value] = true;
-                reads.darts.push_back({image, {}, {}, {}});
+                if (listed.mark(image)) reads.darts.push_back({image, {}, {}, {}});
             }
         }
     };
