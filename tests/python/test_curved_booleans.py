@@ -290,3 +290,24 @@ def test_ball_and_tilted_cylinder_passing_near_a_pole():
         tool = solids.cylinder(0.5, 4.0, Frame(Point(0.3, 0.1, -2), Vector(1, 0, 0), Vector(0, 0.8, 0.6)))
         result = function(solids.sphere(1.0), tool)
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6), function.__name__
+
+
+def test_cylinder_flush_with_both_faces_of_a_slab():
+    # The cylinder's caps lie on the slab's top and bottom faces, so the
+    # fuse gives the slab back: healing takes the two discs out of the faces
+    # they were cut from, each disc's circle being the whole of a hole.
+    slab_volume = 2.0 * 2.0 * 1.0
+    disc_volume = math.pi * 0.25
+    expected = {
+        booleans.fuse: slab_volume,
+        booleans.cut: slab_volume - disc_volume,
+        booleans.intersect: disc_volume,
+    }
+    for function, volume in expected.items():
+        slab = solids.block(2, 2, 1)
+        tool = solids.cylinder(0.5, 1, Frame(Point(1, 1, 0), Vector(1, 0, 0), Vector(0, 1, 0)))
+        result = function(slab, tool)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9), function.__name__
+    fused = booleans.fuse(solids.block(2, 2, 1),
+                          solids.cylinder(0.5, 1, Frame(Point(1, 1, 0), Vector(1, 0, 0), Vector(0, 1, 0))))
+    assert (len(fused.faces()), len(fused.edges()), len(fused.vertices())) == (6, 12, 8)

@@ -74,17 +74,21 @@ PlanResult plan_two_faces(const model::Model& model, ProfileLookup& profiles, Da
     for (Dart seed : non_outer_seeds(*a)) {
         if (off_profile(profiles, seed, *p2)) carried.push_back(seed);
     }
+    // Whether the survivor's loop through the edge is not one of its holes.
     const auto* s_loops = s->boundary.loop_list();
-    const bool x = s_loops == nullptr || std::ranges::none_of(*s_loops, [&](const auto& loop) {
-                       return loop.is_inner() && profiles.key(loop.seed()) == p1;
-                   });
+    const bool not_a_hole = s_loops == nullptr || std::ranges::none_of(*s_loops, [&](const auto& loop) {
+                                return loop.is_inner() && profiles.key(loop.seed()) == p1;
+                            });
     const auto outer_seed = first_outer_seed(*s);
     VOREL_CHECK(outer_seed.has_value(), "face should have an outer loop");
-    const bool y = profiles.key(*outer_seed) == p2 ? x : true;
 
+    // The loops join when either wire goes on past the edge. A hole of the
+    // survivor that is nothing but the edge vanishes with it, and so must
+    // its loop, whatever the survivor's outer loop is: kept, its seed would
+    // stay on a removed dart.
     const MergePlan::MergeFaces merge{carried, survivor, absorbed, *p1, *p2};
     if (wire_leaves_edge(model, profiles, *p1, edge_set)) return merge;
-    if (wire_leaves_edge(model, profiles, *p2, edge_set) || y) return merge;
+    if (wire_leaves_edge(model, profiles, *p2, edge_set) || not_a_hole) return merge;
     std::vector<Dart> kept_inner;
     for (const auto& loop : *s_loops) {
         if (loop.is_inner() && off_profile(profiles, loop.seed(), *p1)) kept_inner.push_back(loop.seed());
