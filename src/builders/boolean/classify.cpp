@@ -10,8 +10,10 @@
 
 #include "builders/boolean/neighborhood.h"
 #include "builders/faces/support.h"
+#include "model/incident_cells.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
+#include "model/views/loop.h"
 #include "support/check.h"
 #include "tessellate/face.h"
 
@@ -187,35 +189,56 @@ std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, t
     return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
 }
 
-// The ray face of each face that a caster holds: its trim domain, built
-// with the step tolerance that the probes use too, and its box.
-std::unordered_map<topology::FaceKey, const RayFace*> caster_faces(std::span<const SolidRayCaster> casters) {
-    std::unordered_map<topology::FaceKey, const RayFace*> faces;
-    for (const SolidRayCaster& caster : casters) {
-        for (const RayFace& face : caster.faces()) faces.try_emplace(face.face, &face);
+// A face as a caster holds it: its ray face (its trim domain, built with
+// the step tolerance that the probes use too, and its box) and the caster's
+// place among the operands.
+struct HeldFace {
+    const RayFace* face = nullptr;
+    std::size_t caster = 0;
+};
+
+using HeldFaces = std::unordered_map<topology::FaceKey, HeldFace>;
+
+// Every face of every caster, by the first caster that holds it.
+HeldFaces caster_faces(std::span<const SolidRayCaster> casters) {
+    HeldFaces faces;
+    for (std::size_t k = 0; k < casters.size(); ++k) {
+        for (const RayFace& face : casters[k].faces()) faces.try_emplace(face.face, HeldFace{&face, k});
     }
     return faces;
 }
 
+// Whether a box is known to miss the bounds: both present and apart.
+bool misses(const std::optional<Bounds>& box, const std::optional<Bounds>& bounds) {
+    return box && bounds && !box->overlaps(*bounds);
+}
+
 // The verdicts on one fragment, whose probe is searched on the first
-// caster that needs it: a fragment whose box misses a caster's bounds lies
-// outside them at every point, its probe's included.
+// caster that needs it. A fragment lies wholly outside an operand, its
+// probe included, when its box misses that operand's bounds, and also when
+// it shares an edge with a face of its own operand whose box misses them:
+// that edge lies outside the operand, so the fragment has points outside
+// it, and a fragment never crosses another operand's boundary, nor lies on
+// it when part of its own boundary is away from it.
 class FragmentVerdicts {
 public:
-    // `own` is the fragment's face in its operand's caster, null when no
+    // `own` is the fragment's face in its operand's caster, absent when no
     // caster holds it.
-    FragmentVerdicts(const model::Model& model, const BoundaryFragment& fragment, const RayFace* own,
-                     const BooleanTolerances& tolerances)
-        : model_(&model), fragment_(&fragment), own_(own), tolerances_(&tolerances) {}
+    FragmentVerdicts(const model::Model& model, const BoundaryFragment& fragment, std::optional<HeldFace> own,
+                     const HeldFaces& held, const BooleanTolerances& tolerances)
+        : model_(&model), fragment_(&fragment), own_(own), held_(&held), tolerances_(&tolerances) {}
 
     std::expected<FragmentClass, BooleanError> against(const SolidRayCaster& caster) {
         const auto& bounds = caster.bounds();
-        if (own_ != nullptr && own_->box && bounds && !own_->box->overlaps(*bounds)) return FragmentClass::Outside;
+        if (own_ && misses(own_->face->box, bounds)) return FragmentClass::Outside;
+        if (own_ && bounds &&
+            std::ranges::any_of(neighbours(), [&](const RayFace* face) { return misses(face->box, bounds); })) {
+            return FragmentClass::Outside;
+        }
         if (!probe_) {
-            auto found = own_ != nullptr
-                             ? probe_in(*model_, fragment_->face, own_->domain, tolerances_->probe_clearance)
-                             : SolidDomain::probe(*model_, fragment_->face, tolerances_->step_tolerance,
-                                                  tolerances_->probe_clearance);
+            auto found = own_ ? probe_in(*model_, fragment_->face, own_->face->domain, tolerances_->probe_clearance)
+                              : SolidDomain::probe(*model_, fragment_->face, tolerances_->step_tolerance,
+                                                   tolerances_->probe_clearance);
             if (!found) return std::unexpected(std::move(found.error()));
             probe_ = *found;
         }
@@ -223,11 +246,32 @@ public:
     }
 
 private:
+    // The other faces of the fragment's own caster around the edges of its
+    // loops, listed on first use; a face may be listed more than once.
+    const std::vector<const RayFace*>& neighbours() {
+        if (neighbours_) return *neighbours_;
+        neighbours_.emplace();
+        const auto& loops = model::views::Face(*model_, fragment_->face, false).loops();
+        for (const auto& loop : loops) {
+            for (const topology::Dart dart : loop.darts()) {
+                for (const auto& [key, at] : model::edge_faces(*model_, dart)) {
+                    if (key == fragment_->face) continue;
+                    const auto found = held_->find(key);
+                    if (found == held_->end() || found->second.caster != own_->caster) continue;
+                    neighbours_->push_back(found->second.face);
+                }
+            }
+        }
+        return *neighbours_;
+    }
+
     const model::Model* model_;
     const BoundaryFragment* fragment_;
-    const RayFace* own_;
+    std::optional<HeldFace> own_;
+    const HeldFaces* held_;
     const BooleanTolerances* tolerances_;
     std::optional<FragmentProbe> probe_;
+    std::optional<std::vector<const RayFace*>> neighbours_;
 };
 
 }  // namespace
@@ -257,8 +301,9 @@ std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const Bound
     records.reserve(fragments.size());
     for (const BoundaryFragment& fragment : fragments) {
         const auto found = held.find(fragment.face);
-        const RayFace* own = found != held.end() && model.contains(fragment.face) ? found->second : nullptr;
-        FragmentVerdicts verdicts(model, fragment, own, tolerances);
+        const auto own = found != held.end() && model.contains(fragment.face) ? std::optional(found->second)
+                                                                              : std::nullopt;
+        FragmentVerdicts verdicts(model, fragment, own, held, tolerances);
         auto visited = visit_operands(operation, fragment.input, casters.size(),
                                       [&](std::size_t k) { return verdicts.against(casters[k]); });
         if (!visited) return std::unexpected(std::move(visited.error()));

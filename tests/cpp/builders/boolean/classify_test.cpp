@@ -168,5 +168,37 @@ TEST(ClassifyRun, AFragmentWhoseBoxMissesAnOperandIsOutsideItWithoutAProbe) {
     }
 }
 
+TEST(ClassifyRun, AFragmentBesideAFaceWhoseBoxMissesAnOperandIsOutsideItWithoutAProbe) {
+    // A cylinder about the z axis and a block in the corner of its box,
+    // apart from it, with a clearance that no probe can meet. The cylinder's
+    // caps miss the block's box; its wall does not, but has the caps beside
+    // it. Every face of the block but two has the block's far faces (x = 3,
+    // y = 3) beside it, and those miss the cylinder's box.
+    auto cylinder = *modeling::cylinder_at_with(frame_at({0, 0, 0}), 1.0, 1.0);
+    model::Model model = std::move(cylinder.model);
+    const auto block = fixtures::copy_solid_into(model,
+                                                 *modeling::block_at_with(frame_at({0.9, 0.9, 0.2}), 2.1, 2.1, 0.6));
+    const std::vector<BooleanLineage> lineages = {identity_lineage(model, cylinder.key),
+                                                  identity_lineage(model, block)};
+    const auto fragments = fragment_list(lineages);
+    BooleanTolerances wide = fixtures::unit_budgets();
+    wide.probe_clearance = 10.0;
+    for (const auto operation : {BooleanOperation::Fuse, BooleanOperation::Intersect, BooleanOperation::Cut}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        const auto records = classify::run(fragments, lineages, model, BooleanOptions{}, wide, operation);
+        ASSERT_TRUE(records.has_value()) << records.error().display();
+        ASSERT_EQ(records->size(), 9u);
+        for (std::size_t i = 0; i < fragments.size(); ++i) {
+            const std::size_t other = fragments[i].input == 0 ? 1 : 0;
+            EXPECT_EQ((*records)[i], (ClassRecords{{other, FragmentClass::Outside}}));
+        }
+    }
+    // With a clearance the probes can meet, every verdict agrees.
+    const auto probed = classify::run(fragments, lineages, model, BooleanOptions{}, fixtures::unit_budgets(),
+                                      BooleanOperation::Fuse);
+    ASSERT_TRUE(probed.has_value()) << probed.error().display();
+    for (const auto& record : *probed) EXPECT_EQ(record.front().verdict, FragmentClass::Outside);
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
