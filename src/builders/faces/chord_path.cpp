@@ -137,17 +137,31 @@ bool ChordPath::closes_at(std::size_t corner) const {
 
 bool ChordPath::lies_inside() const {
     const double tolerance = std::max(domain_->tolerance(), domain_->effective_tolerance());
+    // The sample farthest from the boundary polylines among those nearer
+    // than their sampling tolerance but off the boundary itself: a chord that
+    // runs that close to the boundary everywhere (one cutting a small corner
+    // off a large face) is judged by it.
+    std::optional<bool> nearest_verdict;
+    double farthest = domain_->tolerance();
     for (const auto& step : steps_) {
         for (const double s : {0.5, 0.25, 0.75}) {
             const auto where = domain_->classify(step.imprint.pcurve.point_at(s));
             if (const auto* inside = where.get_if<TrimClassification::Inside>()) {
                 if (inside->distance > tolerance) return true;
+                if (inside->distance > farthest) {
+                    farthest = inside->distance;
+                    nearest_verdict = true;
+                }
             } else if (const auto* outside = where.get_if<TrimClassification::Outside>()) {
                 if (outside->distance > tolerance) return false;
+                if (outside->distance > farthest) {
+                    farthest = outside->distance;
+                    nearest_verdict = false;
+                }
             }
         }
     }
-    return false;
+    return nearest_verdict.value_or(false);
 }
 
 std::vector<topology::LoopDefinition> bounding_loops(std::span<const topology::LoopDefinition> loops) {

@@ -182,6 +182,38 @@ TEST_F(SquareChords, ClosesAtItsStartCornerOnlyAgainstTheReferenceOrientation) {
     EXPECT_FALSE(path(there_and_back, 0, 1.0).follow(0, false).has_value());
 }
 
+TEST_F(SquareChords, JudgesAChordNearerTheBoundaryThanThePolylineToleranceByItsFarthestSample) {
+    // Boundary points a tenth of the polylines' sampling tolerance from the
+    // corner (1, 0): a chord between them cuts a small corner off the face;
+    // one bent out through (1 + d, -d) leaves it.
+    const double d = 0.1 * domain_->effective_tolerance();
+    ASSERT_GT(d, 100.0 * domain_->tolerance());
+    const Point3 below{1 - d, 0, 0};
+    const Point3 beside{1, d, 0};
+    corners_.push_back({uv(below), std::nullopt});
+    corners_.push_back({uv(beside), std::nullopt});
+    const std::size_t start = corners_.size() - 2;
+    const Point3 out{1 + d, -d, 0};
+    struct Row {
+        std::string name;
+        std::vector<FaceImprint> imprints;
+        bool found;
+    };
+    const std::vector<Row> rows = {
+        {"across the corner inside", {imprint(below, beside)}, true},
+        {"round the corner outside", {imprint(below, out), imprint(out, beside)}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto walk = path(row.imprints, start);
+        const auto cut = walk.follow(0, false);
+        ASSERT_EQ(cut.has_value(), row.found);
+        if (cut) {
+            EXPECT_EQ(cut->end, start + 1);
+        }
+    }
+}
+
 TEST_F(SquareChords, WalksLongChainsWithoutTheCallStackAndWithinItsBudget) {
     constexpr std::size_t count = 10'000;
     std::vector<FaceImprint> imprints;
