@@ -147,8 +147,10 @@ std::optional<bool> runs_opposite(const EdgeUse& first, const EdgeUse& second, M
 // The first entry of the loops of `face` that runs along `edge`.
 std::optional<model::views::Edge> loop_use(const model::Model& model, EdgeKey edge, FaceKey face) {
     for (const auto& loop : model::views::Face(model, face, false).loops()) {
-        for (auto& use : loop.edges()) {
-            if (use.core().key() == edge) return std::move(use);
+        for (const topology::Dart dart : loop.darts()) {
+            const auto key = model::views::edge_at(model, dart);
+            VOREL_CHECK(key.has_value(), "a face's boundary dart names the edge it runs along");
+            if (*key == edge) return model::views::EdgeCore(model, edge, dart).classify();
         }
     }
     return std::nullopt;
