@@ -1,5 +1,9 @@
 #include "geometry/dim2/intersections/intersect_curves.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -59,27 +63,85 @@ CurveIntersection2 normalized(const CurveIntersection2& hit, const Side& a, cons
                                        b.range(overlap.range_b.start, overlap.range_b.end)};
 }
 
+using Hull = std::optional<std::pair<Point2, Point2>>;
+
+// The box of the curve's control points; none when a point is not finite
+// or a weight is not positive, where the spans need not lie inside it.
+Hull hull_of(const NurbsCurve2& nurbs) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Point2 low{inf, inf};
+    Point2 high{-inf, -inf};
+    for (const auto& h : nurbs.control_points()) {
+        if (!(h.w > 0.0)) return std::nullopt;
+        const Point2 p = h.cartesian();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    if (!(low.x <= high.x && low.y <= high.y)) return std::nullopt;
+    return std::pair{low, high};
+}
+
+// The relative slack that covers the rounding by which the control points
+// of a span, made by knot insertion, can stray from the box of the curve's.
+constexpr double hull_slack = 1e-9;
+
+// Whether two control point boxes lie apart by more than `margin` and the
+// slack on some axis: then no box of a span of the one meets a box of a
+// span of the other with that margin.
+bool hulls_apart(const Hull& a, const Hull& b, double margin) {
+    if (!a || !b) return false;
+    const double scale = std::max({1.0, std::fabs(a->first.x), std::fabs(a->first.y), std::fabs(a->second.x),
+                                   std::fabs(a->second.y), std::fabs(b->first.x), std::fabs(b->first.y),
+                                   std::fabs(b->second.x), std::fabs(b->second.y)});
+    const double gap = margin + hull_slack * scale;
+    return b->first.x > a->second.x + gap || a->first.x > b->second.x + gap || b->first.y > a->second.y + gap ||
+           a->first.y > b->second.y + gap;
+}
+
 }  // namespace
 
 std::expected<CurveIntersections2, IntersectionError> intersect_curves_with_options(
     const TrimmedCurve2& a, const TrimmedCurve2& b, const CurveIntersectionOptions2& options) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    auto prepared_a = PreparedCurve2::of(a);
+    if (!prepared_a) return std::unexpected(std::move(prepared_a.error()));
+    return intersect_curves_with_options(a, *prepared_a, b, options);
+}
 
-    auto nurbs_a = a.to_nurbs();
-    if (!nurbs_a) return std::unexpected(IntersectionError::Nurbs{std::move(nurbs_a.error())});
+std::expected<PreparedCurve2, IntersectionError> PreparedCurve2::of(const TrimmedCurve2& curve) {
+    auto nurbs = curve.to_nurbs();
+    if (!nurbs) return std::unexpected(IntersectionError::Nurbs{std::move(nurbs.error())});
+    auto pieces = CurvePiece::pieces_of(*nurbs);
+    if (!pieces) return std::unexpected(IntersectionError::Nurbs{std::move(pieces.error())});
+    return PreparedCurve2(std::move(*nurbs), std::move(*pieces));
+}
+
+PreparedCurve2::PreparedCurve2(NurbsCurve2 nurbs, std::vector<CurvePiece> pieces)
+    : nurbs_(std::move(nurbs)), pieces_(std::move(pieces)), hull_(hull_of(nurbs_)) {}
+
+std::expected<CurveIntersections2, IntersectionError> intersect_curves_with_options(
+    const TrimmedCurve2& a, const PreparedCurve2& prepared_a, const TrimmedCurve2& b,
+    const CurveIntersectionOptions2& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
     auto nurbs_b = b.to_nurbs();
     if (!nurbs_b) return std::unexpected(IntersectionError::Nurbs{std::move(nurbs_b.error())});
-    auto pieces_a = CurvePiece::pieces_of(*nurbs_a);
-    if (!pieces_a) return std::unexpected(IntersectionError::Nurbs{std::move(pieces_a.error())});
+    const auto& pieces_a = prepared_a.pieces();
+    // A span has at most as many pieces as control points, so the search
+    // would visit every top pair within its budget and drop each one.
+    const bool within_budget = pieces_a.size() * nurbs_b->control_points().size() <= visit_budget;
+    if (within_budget && hulls_apart(prepared_a.hull(), hull_of(*nurbs_b), options.box_margin)) {
+        return CurveIntersections2{};
+    }
     auto pieces_b = CurvePiece::pieces_of(*nurbs_b);
     if (!pieces_b) return std::unexpected(IntersectionError::Nurbs{std::move(pieces_b.error())});
 
     Search search(options);
-    for (const CurvePiece& piece_a : *pieces_a) {
+    for (const CurvePiece& piece_a : pieces_a) {
         for (const CurvePiece& piece_b : *pieces_b) search.visit(piece_a, piece_b);
     }
 
-    const Side side_a{a, *nurbs_a};
+    const Side side_a{a, prepared_a.nurbs()};
     const Side side_b{b, *nurbs_b};
     CurveIntersections2 result;
     for (const CurveIntersection2& hit :
