@@ -259,6 +259,15 @@ TEST(IntersectCurves2, PreparedCurveAnswersAsThePlainSearch) {
         {"circles far apart", arc({0, 0}, 1, 0, 2 * pi), arc({5, 5}, 1, 0, 2 * pi), 0, true},
         {"crossing circles", arc({0, 0}, 1, 0, 2 * pi), arc({1, 0}, 1, 0, 2 * pi), 2, true},
         {"apart curves with more span pairs than the budget", polyline(far_row), polyline(far_column), 0, false},
+        {"segment against a far segment", polyline({{0, 0}, {1, 1}, {2, 0}}), segment({0, 3}, {2, 3}), 0, true},
+        {"arc whose quarter corner reaches a bump", polyline({{0, 0}, {1, 1}, {2, 0}}), arc({1, 1.8}, 0.7, pi, 2 * pi),
+         0, true},
+        {"arc dipping through a bump", polyline({{0, 0}, {1, 1}, {2, 0}}), arc({1, 1.5}, 0.7, pi, 2 * pi), 2, true},
+        {"clockwise circle far from a bump",
+         polyline({{0, 0}, {1, 1}, {2, 0}}),
+         {Circle2{{9, 9}, {1, 0}, {0, -1}, 1}, {{0.0}, {2 * pi}}},
+         0,
+         true},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
