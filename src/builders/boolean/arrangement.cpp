@@ -98,20 +98,32 @@ std::expected<void, BooleanError> imprint(model::edit::ModelEdit& edit,
 std::expected<Arrangement, BooleanError> arrange(model::edit::ModelEdit& edit,
                                                  std::span<const Operand<BooleanOperand>> operands,
                                                  const BooleanOptions& options, const BooleanTolerances& tolerances) {
+    std::vector<OperandCells> cells;
+    cells.reserve(operands.size());
+    for (const auto& operand : operands) {
+        auto collected = operand_cells(edit.model(), operand.key);
+        if (!collected) return std::unexpected(collected.error());
+        cells.push_back(std::move(*collected));
+    }
+    return arrange_collected(edit, operands, std::move(cells), options, tolerances);
+}
+
+std::expected<Arrangement, BooleanError> arrange_collected(model::edit::ModelEdit& edit,
+                                                           std::span<const Operand<BooleanOperand>> operands,
+                                                           std::vector<OperandCells> cells,
+                                                           const BooleanOptions& options,
+                                                           const BooleanTolerances& tolerances) {
+    VOREL_CHECK(cells.size() == operands.size(), "every operand should come with its cells");
     const double pad = box_pad(tolerances);
     Arrangement arrangement{{}, {}, BooleanDiagnostics::fresh(tolerances)};
     std::vector<std::optional<Bounds>> boxes;
     boxes.reserve(operands.size());
     arrangement.lineages.reserve(operands.size());
-    std::vector<OperandCells> untouched;
-    untouched.reserve(operands.size());
-    for (const auto& operand : operands) {
-        auto cells = operand_cells(edit.model(), operand.key);
-        if (!cells) return std::unexpected(cells.error());
-        boxes.push_back(Bounds::of_faces(edit.model(), cells->faces, pad));
-        arrangement.lineages.push_back(lineage_for(*cells, {}, {}));
-        untouched.push_back(std::move(*cells));
+    for (const auto& collected : cells) {
+        boxes.push_back(Bounds::of_faces(edit.model(), collected.faces, pad));
+        arrangement.lineages.push_back(lineage_for(collected, {}, {}));
     }
+    std::vector<OperandCells> untouched = std::move(cells);
     for (std::size_t i = 0; i < operands.size(); ++i) {
         for (std::size_t j = i + 1; j < operands.size(); ++j) {
             if (boxes_are_apart(boxes[i], boxes[j])) continue;

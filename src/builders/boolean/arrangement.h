@@ -41,6 +41,14 @@ struct Arrangement {
                                                                const BooleanOptions& options,
                                                                const BooleanTolerances& tolerances);
 
+// The same with every operand's cells (one per operand, in order) as the
+// caller collected them from this model before the transaction changed
+// anything, so that they are not collected again; a list of another length
+// is an internal failure.
+[[nodiscard]] std::expected<Arrangement, BooleanError> arrange_collected(
+    model::edit::ModelEdit& edit, std::span<const Operand<BooleanOperand>> operands, std::vector<OperandCells> cells,
+    const BooleanOptions& options, const BooleanTolerances& tolerances);
+
 // The cells an operand has now: a solid's (or any non-face operand's) read
 // afresh from the model; for a face operand, the faces of its lineage
 // `face_lineage` with their edges and vertices, each once in first-seen

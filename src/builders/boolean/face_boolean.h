@@ -43,7 +43,9 @@ struct FaceBoolean {
 namespace face_boolean {
 
 // The arrangement of the operand pairs (by default `arrange`).
-using Arrange = SolidBooleanStages::Arrange;
+using Arrange = std::function<
+    std::expected<Arrangement, BooleanError>(model::edit::ModelEdit&, std::span<const Operand<BooleanOperand>>,
+                                             const BooleanOptions&, const BooleanTolerances&)>;
 
 // Per result face, the (operand index, operand face) pairs it came from.
 using FaceOrigins = std::unordered_map<topology::FaceKey, std::set<std::pair<std::size_t, topology::FaceKey>>>;

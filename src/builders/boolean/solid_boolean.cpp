@@ -103,9 +103,9 @@ std::vector<Operand<BooleanOperand>> as_boolean_operands(const Operands<SolidKey
 
 // Arrange, classify, select and assemble, on the open transaction.
 std::expected<SolidBoolean, StepFailure> run_stages(model::edit::ModelEdit& edit, const BooleanContext& context,
-                                                    const SolidBooleanStages& stages) {
+                                                    std::vector<OperandCells> cells, const SolidBooleanStages& stages) {
     const auto operands = as_boolean_operands(context.operands);
-    auto arrangement = stages.arrange(edit, operands, context.options, context.tolerances);
+    auto arrangement = stages.arrange(edit, operands, std::move(cells), context.options, context.tolerances);
     if (!arrangement) return std::unexpected(StepFailure(std::move(arrangement.error())));
 
     const auto fragments = fragment_list(arrangement->lineages);
@@ -127,7 +127,7 @@ std::expected<SolidBoolean, BooleanError> boolean(model::Model& model, SolidKey 
     VOREL_CHECK(stages.arrange && stages.classify && stages.assemble, "every stage of a solid Boolean should be given");
     if (auto checked = check_options(options); !checked) return std::unexpected(std::move(checked.error()));
     auto operands = Operands<SolidKey>::collect(target, tools);
-    const auto cells = operands_cells(model, operands.operands);
+    auto cells = operands_cells(model, operands.operands);
     if (!cells) return std::unexpected(cells.error());
     if (auto valid = validate_operands(model, operands.operands); !valid) {
         return std::unexpected(std::move(valid.error()));
@@ -142,8 +142,9 @@ std::expected<SolidBoolean, BooleanError> boolean(model::Model& model, SolidKey 
     if (is_cut_by_target(context)) return std::unexpected(BooleanError::EmptyResult{});
     if (context.operands.operands.size() == 1) return target_itself(context, cells->front());
 
+    // The cells were collected from the model as the transaction finds it.
     auto result = model.run_transaction(
-        [&](model::edit::ModelEdit& edit) { return run_stages(edit, context, stages); });
+        [&](model::edit::ModelEdit& edit) { return run_stages(edit, context, std::move(*cells), stages); });
     if (!result) return std::unexpected(std::move(result.error().error));
     return std::move(*result);
 }

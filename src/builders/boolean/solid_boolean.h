@@ -30,10 +30,11 @@ namespace vorel::builders::boolean {
 // stage may edit the model through the edit handle; on its error the driver
 // rolls the transaction back.
 struct SolidBooleanStages {
-    // Imprints every pair of operands (target first) on each other.
-    using Arrange = std::function<
-        std::expected<Arrangement, BooleanError>(model::edit::ModelEdit&, std::span<const Operand<BooleanOperand>>,
-                                                 const BooleanOptions&, const BooleanTolerances&)>;
+    // Imprints every pair of operands (target first) on each other, given
+    // the cells of each as the driver collected them before the transaction.
+    using Arrange = std::function<std::expected<Arrangement, BooleanError>(
+        model::edit::ModelEdit&, std::span<const Operand<BooleanOperand>>, std::vector<OperandCells>,
+        const BooleanOptions&, const BooleanTolerances&)>;
     // The verdicts on each fragment (records paired with the fragments by
     // position), visiting the other operands as `visit_operands` does.
     using Classify = std::function<std::expected<std::vector<ClassRecords>, BooleanError>(
@@ -44,7 +45,7 @@ struct SolidBooleanStages {
         model::edit::ModelEdit&, const BooleanContext&, std::span<const BoundaryFragment>, Arrangement, SelectionPlan)>;
 
     // The arrangement of operand pairs unless a caller replaces it.
-    Arrange arrange = &::vorel::builders::boolean::arrange;
+    Arrange arrange = &::vorel::builders::boolean::arrange_collected;
     // The classification by rays and the assembly, likewise.
     Classify classify = &::vorel::builders::boolean::classify::run;
     Assemble assemble = &::vorel::builders::boolean::assemble::run;

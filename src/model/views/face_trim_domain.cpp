@@ -250,19 +250,36 @@ std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
     const bool wraps = domain_.periods[0] || domain_.periods[1];
     std::optional<Box> curve_box;
     if (wraps) curve_box = hull_box(curve);
-    // The curve moved by whole periods, one per shift met so far; a deque
-    // keeps every image in place while more are added.
-    std::deque<std::pair<std::array<double, 2>, geometry::dim2::TrimmedCurve2>> images;
-    const auto image = [&](const std::array<double, 2>& shift)
-        -> std::expected<const geometry::dim2::TrimmedCurve2*, intersections::IntersectionError> {
-        if (shift[0] == 0.0 && shift[1] == 0.0) return &curve;
-        for (const auto& [at, moved] : images) {
-            if (at == shift) return &moved;
+    // The curve moved by whole periods, one per shift met so far, each
+    // prepared for the search when it first meets a piece; a deque keeps
+    // every image in place while more are added.
+    struct Image {
+        std::array<double, 2> shift;
+        std::optional<geometry::dim2::TrimmedCurve2> moved;
+        std::optional<intersections::PreparedCurve2> prepared;
+
+        [[nodiscard]] const geometry::dim2::TrimmedCurve2& of(const geometry::dim2::TrimmedCurve2& curve) const {
+            return moved ? *moved : curve;
         }
-        auto moved = curve.translated(shift[0], shift[1]);
-        if (!moved) return std::unexpected(intersections::IntersectionError::Nurbs{std::move(moved.error())});
-        images.emplace_back(shift, std::move(*moved));
-        return &images.back().second;
+    };
+    std::deque<Image> images;
+    const auto image =
+        [&](const std::array<double, 2>& shift) -> std::expected<Image*, intersections::IntersectionError> {
+        for (auto& held : images) {
+            if (held.shift == shift) return &held;
+        }
+        Image added{shift, std::nullopt, std::nullopt};
+        if (shift[0] != 0.0 || shift[1] != 0.0) {
+            auto moved = curve.translated(shift[0], shift[1]);
+            if (!moved) return std::unexpected(intersections::IntersectionError::Nurbs{std::move(moved.error())});
+            added.moved = std::move(*moved);
+        }
+        // The options are refused before any form is made, as each search does.
+        if (!options.is_valid()) return std::unexpected(intersections::IntersectionError::InvalidOptions{});
+        auto prepared = intersections::PreparedCurve2::of(added.of(curve));
+        if (!prepared) return std::unexpected(std::move(prepared.error()));
+        added.prepared = std::move(*prepared);
+        return &images.emplace_back(std::move(added));
     };
     for (std::size_t l = 0; l < domain_.loops.size(); ++l) {
         for (std::size_t p = 0; p < domain_.loops[l].curves.size(); ++p) {
@@ -283,7 +300,9 @@ std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
                 for (const double dv : shifts[1]) {
                     const auto moved = image({du, dv});
                     if (!moved) return std::unexpected(moved.error());
-                    const auto hits = intersections::intersect_curves_with_options(**moved, piece.pcurve, options);
+                    const auto hits = intersections::intersect_curves_with_options((*moved)->of(curve),
+                                                                                   *(*moved)->prepared, piece.pcurve,
+                                                                                   options);
                     if (!hits) return std::unexpected(hits.error());
                     for (const auto& hit : hits->intersections) {
                         if (const auto* point = hit.get_if<intersections::CurveIntersection2::Point>()) {

@@ -1,5 +1,10 @@
 #include "geometry/dim2/intersections/intersect_curves.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -7,6 +12,7 @@
 #include "geometry/dim2/intersections/curve_segment.h"
 #include "geometry/dim2/intersections/dedup_intersections.h"
 #include "geometry/dim2/intersections/search.h"
+#include "geometry/tolerance.h"
 #include "support/float_order.h"
 
 namespace vorel::geometry::dim2::intersections {
@@ -59,27 +65,137 @@ CurveIntersection2 normalized(const CurveIntersection2& hit, const Side& a, cons
                                        b.range(overlap.range_b.start, overlap.range_b.end)};
 }
 
+using Hull = std::optional<std::pair<Point2, Point2>>;
+
+// The box of the curve's control points; none when a point is not finite
+// or a weight is not positive, where the spans need not lie inside it.
+Hull hull_of(const NurbsCurve2& nurbs) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Point2 low{inf, inf};
+    Point2 high{-inf, -inf};
+    for (const auto& h : nurbs.control_points()) {
+        if (!(h.w > 0.0)) return std::nullopt;
+        const Point2 p = h.cartesian();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    if (!(low.x <= high.x && low.y <= high.y)) return std::nullopt;
+    return std::pair{low, high};
+}
+
+// The relative slack that covers the rounding by which the control points
+// of a span, made by knot insertion, can stray from the box of the curve's.
+constexpr double hull_slack = 1e-9;
+
+// Whether two control point boxes lie apart by more than `margin` and the
+// slack on some axis: then no box of a span of the one meets a box of a
+// span of the other with that margin.
+bool hulls_apart(const Hull& a, const Hull& b, double margin) {
+    if (!a || !b) return false;
+    const double scale = std::max({1.0, std::fabs(a->first.x), std::fabs(a->first.y), std::fabs(a->second.x),
+                                   std::fabs(a->second.y), std::fabs(b->first.x), std::fabs(b->first.y),
+                                   std::fabs(b->second.x), std::fabs(b->second.y)});
+    const double gap = margin + hull_slack * scale;
+    return b->first.x > a->second.x + gap || a->first.x > b->second.x + gap || b->first.y > a->second.y + gap ||
+           a->first.y > b->second.y + gap;
+}
+
+// More control points than the NURBS form of a line or of a circle arc of
+// at most a whole turn has: the ends and the corner of each of at most
+// four quarter pieces, one more piece allowed for the rounding of the
+// count.
+constexpr std::size_t most_form_points = 11;
+
+// The farthest angle from zero at which a circle's form is made without
+// knots that rounding could bring together.
+constexpr double largest_plain_angle = 1e3;
+
+// A box that holds every control point of the NURBS form of `curve`, read
+// without making that form, for the kinds whose form is always made: a line
+// with finite ends (the box of its two ends, which are its control points)
+// and an arc of a circle with finite data, positive radius and an angle
+// from 1e-9 up to a whole turn (each control point lies within sqrt 2 radii
+// of the centre in the circle's own axes, the corner of a quarter piece
+// farthest). None otherwise.
+Hull form_hull(const TrimmedCurve2& curve) {
+    const double a = curve.interval.start.value;
+    const double b = curve.interval.end.value;
+    if (const auto* line = curve.curve.get_if<Line2>()) {
+        const Point2 p = line->point_at(a);
+        const Point2 q = line->point_at(b);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) {
+            return std::nullopt;
+        }
+        return std::pair{Point2{std::min(p.x, q.x), std::min(p.y, q.y)},
+                         Point2{std::max(p.x, q.x), std::max(p.y, q.y)}};
+    }
+    const auto* circle = curve.curve.get_if<Circle2>();
+    if (circle == nullptr) return std::nullopt;
+    const double angle = std::fabs(b - a);
+    if (!(std::fabs(a) <= largest_plain_angle && std::fabs(b) <= largest_plain_angle) ||
+        !(angle > tolerance::parameter && angle <= 2.0 * std::numbers::pi) || !(circle->radius > 0.0)) {
+        return std::nullopt;
+    }
+    const double reach = std::numbers::sqrt2 * circle->radius;
+    const double half_x = reach * std::hypot(circle->x_dir.x, circle->y_dir.x);
+    const double half_y = reach * std::hypot(circle->x_dir.y, circle->y_dir.y);
+    const Point2 low{circle->center.x - half_x, circle->center.y - half_y};
+    const Point2 high{circle->center.x + half_x, circle->center.y + half_y};
+    if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y)) {
+        return std::nullopt;
+    }
+    return std::pair{low, high};
+}
+
 }  // namespace
 
 std::expected<CurveIntersections2, IntersectionError> intersect_curves_with_options(
     const TrimmedCurve2& a, const TrimmedCurve2& b, const CurveIntersectionOptions2& options) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    auto prepared_a = PreparedCurve2::of(a);
+    if (!prepared_a) return std::unexpected(std::move(prepared_a.error()));
+    return intersect_curves_with_options(a, *prepared_a, b, options);
+}
 
-    auto nurbs_a = a.to_nurbs();
-    if (!nurbs_a) return std::unexpected(IntersectionError::Nurbs{std::move(nurbs_a.error())});
+std::expected<PreparedCurve2, IntersectionError> PreparedCurve2::of(const TrimmedCurve2& curve) {
+    auto nurbs = curve.to_nurbs();
+    if (!nurbs) return std::unexpected(IntersectionError::Nurbs{std::move(nurbs.error())});
+    auto pieces = CurvePiece::pieces_of(*nurbs);
+    if (!pieces) return std::unexpected(IntersectionError::Nurbs{std::move(pieces.error())});
+    return PreparedCurve2(std::move(*nurbs), std::move(*pieces));
+}
+
+PreparedCurve2::PreparedCurve2(NurbsCurve2 nurbs, std::vector<CurvePiece> pieces)
+    : nurbs_(std::move(nurbs)), pieces_(std::move(pieces)), hull_(hull_of(nurbs_)) {}
+
+std::expected<CurveIntersections2, IntersectionError> intersect_curves_with_options(
+    const TrimmedCurve2& a, const PreparedCurve2& prepared_a, const TrimmedCurve2& b,
+    const CurveIntersectionOptions2& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const auto& pieces_a = prepared_a.pieces();
+    // A line or circle far away is answered before its form is made.
+    if (pieces_a.size() * most_form_points <= visit_budget &&
+        hulls_apart(prepared_a.hull(), form_hull(b), options.box_margin)) {
+        return CurveIntersections2{};
+    }
     auto nurbs_b = b.to_nurbs();
     if (!nurbs_b) return std::unexpected(IntersectionError::Nurbs{std::move(nurbs_b.error())});
-    auto pieces_a = CurvePiece::pieces_of(*nurbs_a);
-    if (!pieces_a) return std::unexpected(IntersectionError::Nurbs{std::move(pieces_a.error())});
+    // A span has at most as many pieces as control points, so the search
+    // would visit every top pair within its budget and drop each one.
+    const bool within_budget = pieces_a.size() * nurbs_b->control_points().size() <= visit_budget;
+    if (within_budget && hulls_apart(prepared_a.hull(), hull_of(*nurbs_b), options.box_margin)) {
+        return CurveIntersections2{};
+    }
     auto pieces_b = CurvePiece::pieces_of(*nurbs_b);
     if (!pieces_b) return std::unexpected(IntersectionError::Nurbs{std::move(pieces_b.error())});
 
     Search search(options);
-    for (const CurvePiece& piece_a : *pieces_a) {
+    for (const CurvePiece& piece_a : pieces_a) {
         for (const CurvePiece& piece_b : *pieces_b) search.visit(piece_a, piece_b);
     }
 
-    const Side side_a{a, *nurbs_a};
+    const Side side_a{a, prepared_a.nurbs()};
     const Side side_b{b, *nurbs_b};
     CurveIntersections2 result;
     for (const CurveIntersection2& hit :

@@ -477,6 +477,40 @@ TEST(Arrange, RefinesEarlierSectionsWithTheCutsOfLaterPairs) {
     session.commit_and_expect_cells({66, 102, 42, 3});
 }
 
+// The driver hands the arrangement the cells it read before the
+// transaction; arranging three overlapping blocks with them gives what the
+// arrangement gives when it collects the cells itself.
+TEST(ArrangeThroughTheDriver, HandedCellsArrangeAsCellsCollectedInTheTransaction) {
+    const auto arranged_by = [](bool handed) {
+        OverlappingBlocks blocks;
+        const SolidKey third = copy_solid_into(blocks.model,
+                                               *modeling::block_at_with(frame_at({1.5, -1, 1.5}), 3, 3.5, 3));
+        ArrangingStages recorder;
+        auto stages = recorder.stages();
+        if (!handed) {
+            stages.arrange = [](model::edit::ModelEdit& edit, std::span<const Operand<BooleanOperand>> operands,
+                                std::vector<OperandCells>, const BooleanOptions& options,
+                                const BooleanTolerances& tolerances) {
+                return arrange(edit, operands, options, tolerances);
+            };
+        }
+        const std::vector<SolidKey> tools = {blocks.tool, third};
+        const auto fused = operations::boolean(blocks.model, blocks.target, tools, BooleanOperation::Fuse,
+                                               BooleanOptions{}, stages);
+        EXPECT_FALSE(fused.has_value());
+        return recorder.arranged;
+    };
+    const auto handed = arranged_by(true);
+    const auto collected = arranged_by(false);
+    ASSERT_TRUE(handed.has_value());
+    ASSERT_TRUE(collected.has_value());
+    ASSERT_EQ(handed->lineages.size(), 3u);
+    EXPECT_GT(handed->sections.size(), 6u);
+    EXPECT_EQ(handed->lineages, collected->lineages);
+    EXPECT_EQ(handed->sections, collected->sections);
+    EXPECT_EQ(handed->diagnostics, collected->diagnostics);
+}
+
 // The number of cells an operand's cells became.
 template <class Key>
 std::size_t piece_count(const std::unordered_map<Key, std::vector<Key>>& lineage) {

@@ -151,7 +151,10 @@ inline std::expected<Arrangement, BooleanError> arrange_precut(model::edit::Mode
 // The precut arrangement with the real classification and the given
 // assembly.
 inline SolidBooleanStages precut_stages(SolidBooleanStages::Assemble assemble) {
-    return {arrange_precut, classify::run, std::move(assemble)};
+    return {[](model::edit::ModelEdit& edit, std::span<const Operand<BooleanOperand>> operands,
+               std::vector<OperandCells>, const BooleanOptions& options,
+               const BooleanTolerances& tolerances) { return arrange_precut(edit, operands, options, tolerances); },
+            classify::run, std::move(assemble)};
 }
 
 }  // namespace vorel::builders::boolean::fixtures

@@ -319,7 +319,8 @@ struct TouchingFuse {
         options.heal_result = heal;
         SolidBooleanStages stages = fixtures::precut_stages(assemble::run);
         stages.arrange = [this](ModelEdit& edit, std::span<const Operand<BooleanOperand>> operands,
-                                const BooleanOptions& given, const BooleanTolerances& tolerances) {
+                                std::vector<OperandCells>, const BooleanOptions& given,
+                                const BooleanTolerances& tolerances) {
             auto arrangement = fixtures::arrange_precut(edit, operands, given, tolerances);
             if (arrangement) {
                 arrangement->sections.push_back({{BooleanInput::target(), BooleanInput::tool(0)},

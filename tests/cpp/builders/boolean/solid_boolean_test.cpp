@@ -124,24 +124,31 @@ struct FakeStages {
     std::vector<Operand<BooleanOperand>> operands;
     std::optional<BooleanOptions> arranged_options;
     std::optional<BooleanTolerances> arranged_tolerances;
+    std::vector<OperandCells> handed_cells;
     std::optional<BooleanOptions> classified_options;
     std::vector<BoundaryFragment> fragments;
     std::optional<BooleanContext> context;
     std::optional<SelectionPlan> plan;
 
     std::expected<Arrangement, BooleanError> arrange(ModelEdit& edit, std::span<const Operand<BooleanOperand>> given,
-                                                     const BooleanOptions& options,
+                                                     std::vector<OperandCells> handed, const BooleanOptions& options,
                                                      const BooleanTolerances& tolerances) {
         ++stage_calls;
         operands.assign(given.begin(), given.end());
         arranged_options = options;
         arranged_tolerances = tolerances;
         Arrangement arrangement{{}, {}, BooleanDiagnostics::fresh(tolerances)};
-        for (const auto& operand : given) {
-            const auto cells = operand_cells(edit.model(), operand.key);
+        // The cells handed over are those the model holds as the stage starts.
+        EXPECT_EQ(handed.size(), given.size());
+        for (std::size_t k = 0; k < given.size(); ++k) {
+            const auto cells = operand_cells(edit.model(), given[k].key);
             EXPECT_TRUE(cells.has_value());
+            if (k < handed.size()) {
+                EXPECT_EQ(handed[k], *cells) << "operand " << k;
+            }
             arrangement.lineages.push_back(lineage_for(*cells, {}, {}));
         }
+        handed_cells = std::move(handed);
         if (fail_at != FailAt::Nowhere) {
             const Dart dart = edit.add_dart();
             static_cast<void>(edit.add_vertex_with_origin({dart, Point3{9.0, 9.0, 9.0}, {}}, EditOrigin::fresh()));
@@ -193,8 +200,10 @@ struct FakeStages {
 
     SolidBooleanStages stages() {
         return {
-            [this](ModelEdit& edit, std::span<const Operand<BooleanOperand>> given, const BooleanOptions& options,
-                   const BooleanTolerances& tolerances) { return arrange(edit, given, options, tolerances); },
+            [this](ModelEdit& edit, std::span<const Operand<BooleanOperand>> given, std::vector<OperandCells> cells,
+                   const BooleanOptions& options, const BooleanTolerances& tolerances) {
+                return arrange(edit, given, std::move(cells), options, tolerances);
+            },
             [this](std::span<const BoundaryFragment> given, std::span<const BooleanLineage> lineages, const Model&,
                    const BooleanOptions& options, const BooleanTolerances&,
                    BooleanOperation operation) { return classify(given, lineages, options, operation); },
@@ -440,6 +449,10 @@ TEST(SolidBoolean, RunsTheStagesOnTheResolvedBudgetsAndCommits) {
     const auto b_cells = operand_cells(scene.model, BooleanOperand::of(b));
     ASSERT_TRUE(b_cells.has_value());
     EXPECT_EQ(result->lineage.tools[0], lineage_for(*b_cells, {}, {}));
+    // The arrangement is handed the cells of both operands, target first.
+    ASSERT_EQ(fakes.handed_cells.size(), 2u);
+    EXPECT_EQ(fakes.handed_cells[1], *b_cells);
+    EXPECT_NE(fakes.handed_cells[0], fakes.handed_cells[1]);
 
     // Every stage sees the policy made explicit and the six intersection
     // tolerances replaced; nothing else changes.

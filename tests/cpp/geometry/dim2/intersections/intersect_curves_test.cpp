@@ -225,6 +225,79 @@ TEST(IntersectCurves2, ExhaustedBudgetKeepsTheHitsFoundSoFar) {
     expect_point(std::get<Point>(result.intersections[0].value), {0.5 / spans, 0.5 / spans, {0.5, 0}}, 1e-12);
 }
 
+// A degree-1 curve through `points` at the integer knots 0 .. n.
+TrimmedCurve2 polyline(const std::vector<Point2>& points) {
+    std::vector<double> knots{0};
+    for (std::size_t i = 0; i < points.size(); ++i) knots.push_back(static_cast<double>(i));
+    knots.push_back(static_cast<double>(points.size() - 1));
+    return whole(make_curve(1, points, knots));
+}
+
+TEST(IntersectCurves2, PreparedCurveAnswersAsThePlainSearch) {
+    // The box margin of the imprint settings is 1e-9.
+    std::vector<Point2> far_row;
+    std::vector<Point2> far_column;
+    for (int i = 0; i <= 70; ++i) {
+        far_row.push_back({static_cast<double>(i), 0});
+        far_column.push_back({-5, i + 5.0});
+    }
+    struct Row {
+        const char* name;
+        TrimmedCurve2 a;
+        TrimmedCurve2 b;
+        std::size_t hits;
+        bool complete;
+    };
+    const Row table[] = {
+        {"segment through the top of a half circle, above its ends", arc({0, 0}, 1, 0, pi), segment({0, 0.9}, {0, 1.1}),
+         1, true},
+        {"segment through a control corner only", arc({0, 0}, 1, 0, pi / 2), segment({0.95, 0.95}, {1.1, 1.1}), 0,
+         true},
+        {"collinear segments a third of the margin apart", segment({0, 0}, {1, 0}), segment({1 + 1e-9 / 3, 0}, {2, 0}),
+         1, true},
+        {"segments far apart", segment({0, 0}, {1, 0}), segment({0, 2}, {1, 2}), 0, true},
+        {"circles far apart", arc({0, 0}, 1, 0, 2 * pi), arc({5, 5}, 1, 0, 2 * pi), 0, true},
+        {"crossing circles", arc({0, 0}, 1, 0, 2 * pi), arc({1, 0}, 1, 0, 2 * pi), 2, true},
+        {"apart curves with more span pairs than the budget", polyline(far_row), polyline(far_column), 0, false},
+        {"segment against a far segment", polyline({{0, 0}, {1, 1}, {2, 0}}), segment({0, 3}, {2, 3}), 0, true},
+        {"arc whose quarter corner reaches a bump", polyline({{0, 0}, {1, 1}, {2, 0}}), arc({1, 1.8}, 0.7, pi, 2 * pi),
+         0, true},
+        {"arc dipping through a bump", polyline({{0, 0}, {1, 1}, {2, 0}}), arc({1, 1.5}, 0.7, pi, 2 * pi), 2, true},
+        {"clockwise circle far from a bump",
+         polyline({{0, 0}, {1, 1}, {2, 0}}),
+         {Circle2{{9, 9}, {1, 0}, {0, -1}, 1}, {{0.0}, {2 * pi}}},
+         0,
+         true},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const auto prepared = PreparedCurve2::of(row.a);
+        ASSERT_TRUE(prepared.has_value()) << prepared.error().debug();
+        const auto plain = intersect_curves_with_options(row.a, row.b, imprint_options);
+        const auto fast = intersect_curves_with_options(row.a, *prepared, row.b, imprint_options);
+        ASSERT_TRUE(plain.has_value()) << plain.error().debug();
+        ASSERT_TRUE(fast.has_value()) << fast.error().debug();
+        EXPECT_EQ(*fast, *plain);
+        EXPECT_EQ(fast->intersections.size(), row.hits);
+        EXPECT_EQ(fast->is_complete(), row.complete);
+    }
+}
+
+TEST(IntersectCurves2, PreparedCurveKeepsTheErrorsOfTheOther) {
+    const auto prepared = PreparedCurve2::of(segment({0, 0}, {1, 0}));
+    ASSERT_TRUE(prepared.has_value());
+    // Far from the segment, but without a NURBS form.
+    const auto result = intersect_curves_with_options(segment({0, 0}, {1, 0}), *prepared, arc({9, 9}, 1, 2, 2),
+                                                      imprint_options);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().is<IntersectionError::Nurbs>());
+    const auto invalid = intersect_curves_with_options(segment({0, 0}, {1, 0}), *prepared, segment({0, 0}, {0, 1}),
+                                                       CurveIntersectionOptions2{});
+    ASSERT_FALSE(invalid.has_value());
+    EXPECT_TRUE(invalid.error().is<IntersectionError::InvalidOptions>());
+    EXPECT_FALSE(PreparedCurve2::of(arc({0, 0}, 1, 2, 2)).has_value());
+}
+
 TEST(SpanInterval, MapsConicEndsToFractionsOfTheAngle) {
     const TrimmedCurve2 half = arc({0, 0}, 2, 0, pi);
     const NurbsCurve2 form = half.to_nurbs().value();
