@@ -556,5 +556,47 @@ TEST(SolidBoolean, RollsBackBeforeAnInternalFailurePropagates) {
     model::fixtures::expect_valid_with_cells(scene.model.topology(), {16, 24, 12, 2});
 }
 
+// A plate cut by cylinders one after another in one model, which keeps what
+// it derived from the faces the cuts leave alone, against the same cuts each
+// on a fresh copy that keeps nothing: the same models and lineage.
+TEST(SolidBoolean, CutsInOneModelGiveWhatCutsOnFreshCopiesGive) {
+    Scene scene;
+    auto plate = modeling::block_at_with(Frame::xyz(), 4.0, 4.0, 1.0);
+    ASSERT_TRUE(plate.has_value());
+    scene.model = std::move(plate->model);
+    scene.solids.push_back(plate->key);
+    for (const Point3 at : {Point3{1, 1, -1}, Point3{3, 1, -1}, Point3{1, 3, -1}, Point3{3, 3, -1}}) {
+        auto tool = modeling::cylinder_at_with(Frame::from_xy(at, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 0.5, 3.0);
+        ASSERT_TRUE(tool.has_value());
+        const auto* attr = tool->model.solids().get(tool->key);
+        const auto copied = scene.model.run_transaction(
+            [&](ModelEdit& edit) -> std::expected<Dart, model::edit::ModelEditError> {
+                return edit.model().merge(model::views::Solid(tool->model, tool->key, attr->outer_shell));
+            });
+        ASSERT_TRUE(copied.has_value());
+        for (const auto& [key, solid] : scene.model.solids()) {
+            if (std::ranges::find(scene.solids, key) == scene.solids.end()) scene.solids.push_back(key);
+        }
+    }
+    ASSERT_EQ(scene.solids.size(), 5u);
+    Model kept = scene.model.clone();
+    Model fresh = scene.model.clone();
+    SolidKey kept_plate = scene.solids.front();
+    SolidKey fresh_plate = scene.solids.front();
+    for (std::size_t k = 1; k < scene.solids.size(); ++k) {
+        SCOPED_TRACE("cut " + std::to_string(k));
+        const std::vector<SolidKey> tool{scene.solids[k]};
+        const auto in_one = operations::boolean(kept, kept_plate, tool, Cut, BooleanOptions{});
+        fresh = fresh.clone();
+        const auto on_copy = operations::boolean(fresh, fresh_plate, tool, Cut, BooleanOptions{});
+        ASSERT_TRUE(in_one.has_value());
+        ASSERT_TRUE(on_copy.has_value());
+        EXPECT_EQ(in_one->lineage, on_copy->lineage);
+        EXPECT_EQ(json_of(kept), json_of(fresh));
+        kept_plate = in_one->solid;
+        fresh_plate = on_copy->solid;
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
