@@ -247,8 +247,10 @@ const DerivedCellIndexes::SolidIndex& DerivedCellIndexes::solids(const Model& mo
 
 void DerivedCellIndexes::drop(ModelParts changed) {
     using Part = ModelParts::Part;
+    // A cell never built holds nothing to drop (a build that threw left it
+    // empty and ready for the next one).
     const auto drop_if = [changed](auto& cell, ModelParts inputs) {
-        if (changed.meets(inputs)) cell.reset();
+        if (cell.is_built() && changed.meets(inputs)) cell.reset();
     };
     // The tie-breaks read the log; every keyed table but the sheets' uses
     // them. A profile's wire turns across the cut edges the embedding names;
