@@ -115,8 +115,14 @@ Dart smallest_of_wire(const Model& model, const std::optional<std::vector<bool>>
 
 const std::optional<topology::CellRepresentatives>& DerivedCellIndexes::representatives(const Model& model,
                                                                                         Dim dim) const {
-    return representatives_[topology::index_of(dim)].get_or_init(
-        [&] { return topology::CellRepresentatives::build(model.topology(), dim); });
+    return representatives_[topology::index_of(dim)].get_or_init([&] { return model.lay_cell_representatives(dim); });
+}
+
+std::optional<topology::CellRepresentatives> DerivedCellIndexes::take_representatives(Dim dim) {
+    auto& cell = representatives_[topology::index_of(dim)];
+    if (!cell.is_built()) return std::nullopt;
+    auto taken = cell.take();
+    return taken ? std::move(*taken) : std::nullopt;
 }
 
 const std::optional<std::vector<bool>>& DerivedCellIndexes::cut_edges(const Model& model) const {
@@ -160,6 +166,7 @@ const DerivedCellIndexes::VertexIndex& DerivedCellIndexes::vertices(const Model&
     const auto& key_order = order(model);
     return vertices_.get_or_init([&] {
         VertexIndex index;
+        index.reserve(model.vertices().size());
         for (const auto& [key, vertex] : model.vertices()) {
             enter(key_order, index, model.cell_representative(vertex.dart, Dim::Zero), key);
         }
@@ -171,6 +178,7 @@ const DerivedCellIndexes::EdgeIndex& DerivedCellIndexes::edges(const Model& mode
     const auto& key_order = order(model);
     return edges_.get_or_init([&] {
         EdgeIndex index;
+        index.reserve(model.edges().size());
         for (const auto& [key, edge] : model.edges()) {
             enter(key_order, index, model.cell_representative(edge.dart, Dim::One), key);
         }
@@ -181,6 +189,7 @@ const DerivedCellIndexes::EdgeIndex& DerivedCellIndexes::edges(const Model& mode
 const DerivedCellIndexes::WireIndex& DerivedCellIndexes::wires(const Model& model) const {
     return wires_.get_or_init([&] {
         WireIndex index;
+        index.reserve(model.profiles().size());
         const auto& cuts = cut_edges(model);
         for (const auto& [key, profile] : model.profiles()) {
             if (index.contains(profile.dart)) continue;
@@ -200,6 +209,7 @@ const DerivedCellIndexes::ProfileIndex& DerivedCellIndexes::profiles(const Model
     const auto& key_order = order(model);
     return profiles_.get_or_init([&] {
         ProfileIndex index;
+        index.reserve(model.profiles().size());
         for (const auto& [key, profile] : model.profiles()) {
             enter(key_order, index, wire_smallest(model, profile.dart), key);
         }
@@ -211,6 +221,7 @@ const DerivedCellIndexes::FaceIndex& DerivedCellIndexes::faces(const Model& mode
     const auto& key_order = order(model);
     return faces_.get_or_init([&] {
         FaceIndex index;
+        index.reserve(model.faces().size());
         for (const auto& [key, face] : model.faces()) {
             enter(key_order, index, model.cell_representative(face.seed(), Dim::Two), key);
         }
