@@ -247,13 +247,14 @@ void EmbeddingIndex::renumber(const DartRenumbering& renumbering) {
         if (dart.value >= renumbering.new_darts.size()) return std::nullopt;
         return renumbering.new_darts[dart.value];
     };
+    // New numbers keep the order of the old ones, so each column closes up
+    // in place.
     const auto compact = [&](OwnerColumn& column) {
-        OwnerColumn moved;
-        moved.reserve(column.size());
+        std::size_t kept = 0;
         for (std::size_t d = 0; d < column.size(); ++d) {
-            if (renumbered(Dart{d})) moved.push_back(column[d]);
+            if (renumbered(Dart{d})) column[kept++] = column[d];
         }
-        column = std::move(moved);
+        column.resize(kept);
     };
     for (auto& owners : owners_) compact(owners);
     for (auto& at : anchor_at_) compact(at);
