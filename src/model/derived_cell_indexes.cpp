@@ -1,11 +1,15 @@
 #include "model/derived_cell_indexes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "model/model.h"
 #include "model/profile_iterator.h"
 #include "support/check.h"
+#include "topology/dart_set.h"
 
 namespace vorel::model {
 namespace {
@@ -20,12 +24,105 @@ void enter(const std::optional<TransactionKeyOrder>& order, std::unordered_map<D
     if (!inserted && order && order->prefers_candidate(entry->second, key)) entry->second = key;
 }
 
+// Per-thread marks of the darts a wire walk has yielded: a mark counts only
+// when its stamp is the walk's, so a walk costs its wire's length rather
+// than the map's size.
+class WireMarks {
+public:
+    void begin(std::size_t count) {
+        if (stamps_.size() < count) stamps_.resize(count, 0);
+        if (++generation_ == 0) {
+            std::ranges::fill(stamps_, 0U);
+            generation_ = 1;
+        }
+    }
+    // Marks `dart`; false when the walk has marked it already.
+    bool mark(Dart dart) {
+        auto& stamp = stamps_[dart.value];
+        if (stamp == generation_) return false;
+        stamp = generation_;
+        return true;
+    }
+
+private:
+    std::vector<std::uint32_t> stamps_;
+    std::uint32_t generation_ = 0;
+};
+
+// `Model::turn_where` from `dart` over the table of cut edges `cuts`: along
+// alpha_1, crossing cut edges along alpha_2, none where the turn finds no
+// dart or comes back to one it crossed to.
+std::optional<Dart> turn_over_cut_table(const Model& model, const std::vector<bool>& cuts, Dart dart) {
+    const auto& map = model.topology();
+    topology::DartSet visited;
+    Dart current = dart;
+    while (true) {
+        const Dart reached = map.alpha(1, current);
+        if (reached == current) return std::nullopt;
+        // Past the table the model's own turn answers, as it always did.
+        if (reached.value >= cuts.size()) return model.turn_where(dart);
+        if (!cuts[reached.value]) return reached;
+        const Dart across = map.alpha(2, reached);
+        if (across == reached) return std::nullopt;
+        if (visited.empty()) visited.insert(dart);
+        if (!visited.insert(across)) return std::nullopt;
+        current = across;
+    }
+}
+
+// The smallest dart that the walk of `ProfileIterator` from `start` yields:
+// the start, then alternately the other end of the last edge and the turn at
+// the last vertex, up to the first dart already yielded or none.
+Dart smallest_ahead(const Model& model, const std::vector<bool>& cuts, Dart start, WireMarks& marks) {
+    const auto& map = model.topology();
+    marks.begin(map.dart_count());
+    static_cast<void>(marks.mark(start));
+    Dart smallest = start;
+    Dart last = start;
+    bool along_edge = true;
+    while (true) {
+        std::optional<Dart> step;
+        if (along_edge) {
+            const Dart other = map.alpha(0, last);
+            if (other != last) step = other;
+        } else {
+            step = turn_over_cut_table(model, cuts, last);
+        }
+        along_edge = !along_edge;
+        if (!step || !marks.mark(*step)) return smallest;
+        smallest = std::min(smallest, *step);
+        last = *step;
+    }
+}
+
+// The smallest dart of `ProfileIterator::component(model, dart)`: that of the
+// walk from the dart and of the walk from its alpha_0 image. Without a table
+// of cut edges the component is listed and searched.
+Dart smallest_of_wire(const Model& model, const std::optional<std::vector<bool>>& cuts, Dart dart) {
+    const auto& map = model.topology();
+    if (!cuts || dart.value >= map.dart_count()) {
+        const auto component = ProfileIterator::component(model, dart);
+        VOREL_CHECK(!component.empty(), "profile component cannot be empty");
+        return *std::ranges::min_element(component);
+    }
+    thread_local WireMarks marks;
+    const Dart ahead = smallest_ahead(model, *cuts, dart, marks);
+    const Dart behind = smallest_ahead(model, *cuts, map.alpha(0, dart), marks);
+    return std::min(ahead, behind);
+}
+
 }  // namespace
 
 const std::optional<topology::CellRepresentatives>& DerivedCellIndexes::representatives(const Model& model,
                                                                                         Dim dim) const {
-    return representatives_[topology::index_of(dim)].get_or_init(
-        [&] { return topology::CellRepresentatives::build(model.topology(), dim); });
+    return representatives_[topology::index_of(dim)].get_or_init([&] { return model.lay_cell_representatives(dim); });
+}
+
+std::optional<topology::CellRepresentatives> DerivedCellIndexes::take_representatives(Dim dim) {
+    auto& cell = representatives_[topology::index_of(dim)];
+    if (!cell.is_built()) return std::nullopt;
+    auto taken = cell.take();
+    return taken ? std::move(*taken) : std::nullopt;
 }
 
 const std::optional<std::vector<bool>>& DerivedCellIndexes::cut_edges(const Model& model) const {
@@ -69,6 +166,7 @@ const DerivedCellIndexes::VertexIndex& DerivedCellIndexes::vertices(const Model&
     const auto& key_order = order(model);
     return vertices_.get_or_init([&] {
         VertexIndex index;
+        index.reserve(model.vertices().size());
         for (const auto& [key, vertex] : model.vertices()) {
             enter(key_order, index, model.cell_representative(vertex.dart, Dim::Zero), key);
         }
@@ -80,6 +178,7 @@ const DerivedCellIndexes::EdgeIndex& DerivedCellIndexes::edges(const Model& mode
     const auto& key_order = order(model);
     return edges_.get_or_init([&] {
         EdgeIndex index;
+        index.reserve(model.edges().size());
         for (const auto& [key, edge] : model.edges()) {
             enter(key_order, index, model.cell_representative(edge.dart, Dim::One), key);
         }
@@ -90,11 +189,11 @@ const DerivedCellIndexes::EdgeIndex& DerivedCellIndexes::edges(const Model& mode
 const DerivedCellIndexes::WireIndex& DerivedCellIndexes::wires(const Model& model) const {
     return wires_.get_or_init([&] {
         WireIndex index;
+        index.reserve(model.profiles().size());
+        const auto& cuts = cut_edges(model);
         for (const auto& [key, profile] : model.profiles()) {
             if (index.contains(profile.dart)) continue;
-            const auto component = ProfileIterator::component(model, profile.dart);
-            VOREL_CHECK(!component.empty(), "profile component cannot be empty");
-            index.emplace(profile.dart, *std::ranges::min_element(component));
+            index.emplace(profile.dart, smallest_of_wire(model, cuts, profile.dart));
         }
         return index;
     });
@@ -103,15 +202,14 @@ const DerivedCellIndexes::WireIndex& DerivedCellIndexes::wires(const Model& mode
 Dart DerivedCellIndexes::wire_smallest(const Model& model, Dart dart) const {
     const auto& known = wires(model);
     if (const auto found = known.find(dart); found != known.end()) return found->second;
-    const auto component = ProfileIterator::component(model, dart);
-    VOREL_CHECK(!component.empty(), "profile component cannot be empty");
-    return *std::ranges::min_element(component);
+    return smallest_of_wire(model, cut_edges(model), dart);
 }
 
 const DerivedCellIndexes::ProfileIndex& DerivedCellIndexes::profiles(const Model& model) const {
     const auto& key_order = order(model);
     return profiles_.get_or_init([&] {
         ProfileIndex index;
+        index.reserve(model.profiles().size());
         for (const auto& [key, profile] : model.profiles()) {
             enter(key_order, index, wire_smallest(model, profile.dart), key);
         }
@@ -123,6 +221,7 @@ const DerivedCellIndexes::FaceIndex& DerivedCellIndexes::faces(const Model& mode
     const auto& key_order = order(model);
     return faces_.get_or_init([&] {
         FaceIndex index;
+        index.reserve(model.faces().size());
         for (const auto& [key, face] : model.faces()) {
             enter(key_order, index, model.cell_representative(face.seed(), Dim::Two), key);
         }
@@ -159,8 +258,10 @@ const DerivedCellIndexes::SolidIndex& DerivedCellIndexes::solids(const Model& mo
 
 void DerivedCellIndexes::drop(ModelParts changed) {
     using Part = ModelParts::Part;
+    // A cell never built holds nothing to drop (a build that threw left it
+    // empty and ready for the next one).
     const auto drop_if = [changed](auto& cell, ModelParts inputs) {
-        if (changed.meets(inputs)) cell.reset();
+        if (cell.is_built() && changed.meets(inputs)) cell.reset();
     };
     // The tie-breaks read the log; every keyed table but the sheets' uses
     // them. A profile's wire turns across the cut edges the embedding names;

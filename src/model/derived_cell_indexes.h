@@ -66,6 +66,11 @@ public:
     // or solid; none without a table of edge representatives.
     [[nodiscard]] const std::optional<std::vector<bool>>& cut_edges(const Model& model) const;
 
+    // Hands out the built table of the representatives of dim-cells, which
+    // the cell no longer holds (none when it was not built). Only with
+    // exclusive access to the owner.
+    [[nodiscard]] std::optional<topology::CellRepresentatives> take_representatives(topology::Dim dim);
+
     // Empties every table read from one of `changed`, keeping the others.
     // Only with exclusive access to the owner.
     void drop(ModelParts changed);

@@ -2,6 +2,8 @@
 #include "model/transaction_key_order.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -29,6 +31,31 @@ struct Model::KeptEmbeddingIndex {
     std::mutex mutex;
     std::optional<EmbeddingIndex> index;
     std::vector<topology::embedding::DartChange> changes;
+    // The tables of cell representatives of earlier states, per dimension,
+    // and the darts their repairs must start from (see
+    // `CellRepresentatives::repair`): the seeds of each table begin at its
+    // place in the one list.
+    std::array<std::optional<topology::CellRepresentatives>, 4> representatives;
+    std::array<std::size_t, 4> seeds_from{};
+    std::vector<Dart> representative_seeds;
+
+    [[nodiscard]] bool keeps_representatives() const {
+        return std::ranges::any_of(representatives, [](const auto& table) { return table.has_value(); });
+    }
+    void forget_representatives() {
+        for (auto& table : representatives) table.reset();
+        representative_seeds.clear();
+    }
+    // Notes `dart` as a seed of the kept tables' repairs; past the change
+    // limit (or the map's darts) the tables are dropped instead.
+    void note_seed(Dart dart, std::size_t dart_count) {
+        if (!keeps_representatives()) return;
+        if (representative_seeds.size() >= std::max(kept_change_limit, dart_count)) {
+            forget_representatives();
+            return;
+        }
+        representative_seeds.push_back(dart);
+    }
 };
 
 Model::Model() { reset_derived(); }
@@ -84,12 +111,14 @@ void Model::reset_derived() {
 
 void Model::invalidate_derived_indexes() {
     keep_built_embedding_index();
+    keep_built_representatives();
     derived_ = std::make_unique<DerivedCellIndexes>();
     embedding_index_ = std::make_unique<OnceCell<EmbeddingIndex>>();
     cache_->drop(ModelParts::all());
 }
 
 void Model::drop_derived(ModelParts changed) {
+    if (changed.meets(ModelParts::Map)) keep_built_representatives();
     derived_->drop(changed);
     if (changed.meets(ModelParts::embedding_index())) keep_built_embedding_index();
     cache_->drop(changed);
@@ -101,6 +130,27 @@ void Model::keep_built_embedding_index() {
     // A built index has seen every change so far.
     kept_index_->index = std::move(built);
     kept_index_->changes.clear();
+}
+
+void Model::keep_built_representatives() {
+    auto& kept = *kept_index_;
+    for (const Dim dim : {Dim::Zero, Dim::One, Dim::Two, Dim::Three}) {
+        auto built = derived_->take_representatives(dim);
+        if (!built) continue;
+        // A built table has seen every change so far.
+        const auto at = topology::index_of(dim);
+        kept.representatives[at] = std::move(built);
+        kept.seeds_from[at] = kept.representative_seeds.size();
+    }
+    // The seeds before those of every kept table serve none.
+    std::size_t first = kept.representative_seeds.size();
+    for (std::size_t at = 0; at < 4; ++at) {
+        if (kept.representatives[at]) first = std::min(first, kept.seeds_from[at]);
+    }
+    if (first == 0) return;
+    kept.representative_seeds.erase(kept.representative_seeds.begin(),
+                                    kept.representative_seeds.begin() + static_cast<std::ptrdiff_t>(first));
+    for (auto& from : kept.seeds_from) from = from >= first ? from - first : 0;
 }
 
 void Model::forget_kept_embedding_index() {
@@ -131,6 +181,7 @@ const DerivedCellIndexes& Model::derived_indexes() const {
 topology::GMap& Model::edit_topology() {
     drop_derived(ModelParts::Map);
     forget_kept_embedding_index();
+    kept_index_->forget_representatives();
     return topology_;
 }
 
@@ -138,15 +189,29 @@ Dart Model::add_dart() {
     drop_derived(ModelParts::Map);
     const Dart dart = topology_.add_dart();
     note_map_change(dart, topology::embedding::DartChange::all_involutions);
+    kept_index_->note_seed(dart, topology_.dart_count());
     return dart;
 }
 
+namespace {
+
+// The image of `dart` under alpha_dim, or the dart itself where the map has
+// none (the edit that follows fails on it as it always did).
+Dart image_before(const topology::GMap& map, std::size_t dim, Dart dart) {
+    return dim <= 3 && dart.value < map.dart_count() ? map.alpha(dim, dart) : dart;
+}
+
+}  // namespace
+
 void Model::link(std::size_t dim, Dart a, Dart b) {
     drop_derived(ModelParts::Map);
+    const Dart before_a = image_before(topology_, dim, a);
+    const Dart before_b = image_before(topology_, dim, b);
     topology_.link(dim, a, b);
     const auto involution = static_cast<std::uint8_t>(1U << dim);
     note_map_change(a, involution);
     note_map_change(b, involution);
+    for (const Dart seed : {a, b, before_a, before_b}) kept_index_->note_seed(seed, topology_.dart_count());
 }
 
 void Model::unlink(std::size_t dim, Dart dart) {
@@ -156,16 +221,21 @@ void Model::unlink(std::size_t dim, Dart dart) {
     const auto involution = static_cast<std::uint8_t>(1U << dim);
     note_map_change(dart, involution);
     note_map_change(partner, involution);
+    for (const Dart seed : {dart, partner}) kept_index_->note_seed(seed, topology_.dart_count());
 }
 
 void Model::set_alpha(std::size_t dim, Dart dart, Dart image) {
     drop_derived(ModelParts::Map);
+    const Dart before = image_before(topology_, dim, dart);
     topology_.set_alpha(dim, dart, image);
     note_map_change(dart, static_cast<std::uint8_t>(1U << dim));
+    for (const Dart seed : {dart, before}) kept_index_->note_seed(seed, topology_.dart_count());
 }
 
 topology::DartRenumbering Model::remove_isolated_darts(std::span<const Dart> darts) {
     drop_derived(ModelParts::Map);
+    // The kept tables of representatives are dropped rather than renumbered.
+    kept_index_->forget_representatives();
     auto renumbering = topology_.remove_isolated_darts(darts);
     cache_->face_loops.renumber(renumbering);
     auto& kept = *kept_index_;
@@ -273,6 +343,24 @@ const EmbeddingIndex& Model::embedding_index() const {
         }
         return std::move(*index);
     });
+}
+
+std::optional<topology::CellRepresentatives> Model::lay_cell_representatives(Dim dim) const {
+    std::optional<topology::CellRepresentatives> kept;
+    std::vector<Dart> seeds;
+    {
+        const std::lock_guard lock(kept_index_->mutex);
+        auto& store = *kept_index_;
+        const auto at = topology::index_of(dim);
+        kept = std::exchange(store.representatives[at], std::nullopt);
+        if (kept) {
+            const auto from = store.representative_seeds.begin() + static_cast<std::ptrdiff_t>(store.seeds_from[at]);
+            seeds.assign(from, store.representative_seeds.end());
+        }
+        if (!store.keeps_representatives()) store.representative_seeds.clear();
+    }
+    if (kept && kept->repair(topology_, dim, seeds)) return kept;
+    return topology::CellRepresentatives::build(topology_, dim);
 }
 
 Dart Model::cell_representative(Dart dart, Dim dim) const {

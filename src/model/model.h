@@ -319,6 +319,13 @@ private:
     // be, else one laid afresh, which names the error of a bad state.
     [[nodiscard]] std::expected<topology::embedding::EmbeddingIndex, topology::embedding::EmbeddingError>
     lay_embedding_index() const;
+    // The table of the representatives of dim-cells for this state: the
+    // kept one of an earlier state repaired over the darts changed since
+    // when it can be, else one built afresh.
+    [[nodiscard]] std::optional<topology::CellRepresentatives> lay_cell_representatives(topology::Dim dim) const;
+    // Moves the built tables of representatives into the kept ones, to be
+    // repaired after the map changes.
+    void keep_built_representatives();
     // What `sheet_component_darts` gives, traced afresh.
     [[nodiscard]] std::vector<Dart> trace_sheet_component(Dart dart) const;
     // Counts one build of the derived cell indexes (their first kind).

@@ -28,15 +28,16 @@ namespace {
 std::vector<std::optional<bool>> orientation_walk(const topology::GMap& map, Dart seed, Dim dim,
                                                   std::optional<Dart> target) {
     const std::size_t cell_dim = topology::index_of(dim);
+    const auto involutions = topology::orbit_indices(dim);
     std::vector<std::optional<bool>> colours(map.dart_count());
     colours[seed.value] = false;
-    std::deque<Dart> queue{seed};
-    while (!queue.empty() && !(target && colours[target->value].has_value())) {
-        const Dart dart = queue.front();
-        queue.pop_front();
+    // First in, first out: `head` is the front of the queue.
+    std::vector<Dart> queue{seed};
+    for (std::size_t head = 0; head < queue.size() && !(target && colours[target->value].has_value()); ++head) {
+        const Dart dart = queue[head];
         const std::optional<bool> colour = colours[dart.value];
         VOREL_CHECK(colour.has_value(), "queued dart must have an orientation");
-        for (std::size_t involution : topology::orbit_indices(dim)) {
+        for (std::size_t involution : involutions) {
             const Dart image = map.alpha(involution, dart);
             if (image == dart || colours[image.value].has_value()) continue;
             colours[image.value] = involution > cell_dim ? *colour : !*colour;

@@ -80,7 +80,8 @@ public:
 
     void clear() {
         auto guard = lock();
-        entries_.clear();
+        // Clearing empties every bucket, however few entries there are.
+        if (!entries_.empty()) entries_.clear();
     }
 
 private:

@@ -89,7 +89,15 @@ std::optional<std::vector<Dart>> flood_region(const topology::GMap& map, Dart st
         darts.push_back(dart);
         for (std::size_t involution = 0; involution < 3; ++involution) {
             const Dart image = map.alpha(involution, dart);
-            if (image != dart) queue.emplace_back(image, !sense);
+            if (image == dart) continue;
+            // An image already in the region is checked here rather than
+            // queued: its sense is settled, and the flood's outcome and order
+            // are those of checking it when it comes off the queue.
+            if (marks.in_region(image)) {
+                if ((marks.sense[image.value] != 0) == sense) return std::nullopt;
+                continue;
+            }
+            queue.emplace_back(image, !sense);
         }
     }
     return darts;

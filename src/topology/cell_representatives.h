@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "topology/dart.h"
@@ -22,6 +23,17 @@ public:
     // own inverse there: orbits are then not a partition, and callers walk
     // cells one by one as before.
     [[nodiscard]] static std::optional<CellRepresentatives> build(const GMap& map, Dim dim);
+
+    // Brings a table built from an earlier state of `map` up to date, so
+    // that it reads as `build` would now. `seeds` must name every dart whose
+    // involution images changed since the table was built or last repaired,
+    // every dart that was the image of such a dart before the change, and
+    // every dart added; the map may not have lost darts. Only the cells
+    // through the seeds are labelled again: a cell without a changed dart is
+    // a cell of the earlier map too. False when the map has fewer darts, or
+    // the orbits through the seeds are not a partition (`build` then gives
+    // none); the table is then unusable.
+    [[nodiscard]] bool repair(const GMap& map, Dim dim, std::span<const Dart> seeds);
 
     // The number of darts of the map it was built from.
     [[nodiscard]] std::size_t size() const { return representatives_.size(); }

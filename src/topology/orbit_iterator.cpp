@@ -19,9 +19,20 @@ void OrbitMarks::begin_walk(std::size_t dart_count) {
     }
 }
 
+namespace {
+
+// Kept out of line, so that the marking steps that every walk takes per dart
+// stay small enough to inline.
+[[noreturn]] void fail_outside_mask(Dart dart, std::size_t size) {
+    support::fail("index out of range: " + dart.debug() + " outside an orbit mask of " + std::to_string(size) +
+                  " darts");
+}
+
+}  // namespace
+
 bool OrbitMarks::mark(Dart dart) {
-    VOREL_CHECK(dart.value < size_, "index out of range: " + dart.debug() + " outside an orbit mask of " +
-                                        std::to_string(size_) + " darts");
+    if (dart.value >= size_) [[unlikely]]
+        fail_outside_mask(dart, size_);
     std::uint32_t& stamp = stamps_[dart.value];
     if (stamp == generation_) return false;
     stamp = generation_;
@@ -126,9 +137,8 @@ bool OrbitIterator::visit(Dart dart) {
     if (marks_ != nullptr) {
         if (!marks_->mark(dart)) return false;
     } else {
-        VOREL_CHECK(dart.value < map_->dart_count(), "index out of range: " + dart.debug() +
-                                                         " outside an orbit mask of " +
-                                                         std::to_string(map_->dart_count()) + " darts");
+        if (dart.value >= map_->dart_count()) [[unlikely]]
+            fail_outside_mask(dart, map_->dart_count());
         if (visited_[dart.value] != 0) return false;
         visited_[dart.value] = 1;
     }

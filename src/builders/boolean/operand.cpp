@@ -1,6 +1,7 @@
 #include "builders/boolean/operand.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
@@ -49,26 +50,44 @@ OperandCells cells_of_view(const View& view) {
     return cells;
 }
 
+// Which live keys of one store a walk has met, by slot: no two live keys of
+// a store share one.
+template <class Key>
+class MetSlots {
+public:
+    explicit MetSlots(std::size_t slots) : met_(slots, false) {}
+    // Meets `key`; false when its slot was met before.
+    bool insert(Key key) {
+        if (key.index >= met_.size()) met_.resize(key.index + 1, false);
+        if (met_[key.index]) return false;
+        met_[key.index] = true;
+        return true;
+    }
+
+private:
+    std::vector<bool> met_;
+};
+
 // The cells of a solid in the order of its views' lists: shell by shell,
 // face by face, loop by loop, dart by dart, each key at its first
 // occurrence. One walk over the faces' loops serves all three lists, where
 // the solid's own lists each walk every shell anew.
 OperandCells cells_of_solid(const model::views::Solid& solid) {
     OperandCells cells;
-    std::unordered_set<FaceKey> seen_faces;
-    std::unordered_set<EdgeKey> seen_edges;
-    std::unordered_set<VertexKey> seen_vertices;
     const auto& model = solid.model();
+    MetSlots<FaceKey> seen_faces(model.faces().slots().size());
+    MetSlots<EdgeKey> seen_edges(model.edges().slots().size());
+    MetSlots<VertexKey> seen_vertices(model.vertices().slots().size());
     for (const auto& shell : solid.shells()) {
         for (const auto& face : shell.faces()) {
-            if (seen_faces.insert(face.key()).second) cells.faces.push_back(face.key());
+            if (seen_faces.insert(face.key())) cells.faces.push_back(face.key());
             for (const auto& loop : face.loops()) {
                 for (const topology::Dart dart : loop.darts()) {
                     const auto edge = model::views::edge_at(model, dart);
                     VOREL_CHECK(edge.has_value(), "a face's boundary dart names the edge it runs along");
-                    if (seen_edges.insert(*edge).second) cells.edges.push_back(*edge);
+                    if (seen_edges.insert(*edge)) cells.edges.push_back(*edge);
                     const auto vertex = model::views::vertex_at(model, dart);
-                    if (vertex && seen_vertices.insert(*vertex).second) cells.vertices.push_back(*vertex);
+                    if (vertex && seen_vertices.insert(*vertex)) cells.vertices.push_back(*vertex);
                 }
             }
         }

@@ -39,10 +39,16 @@ struct CollisionComponent {
 // darts.
 template <class Key>
 [[nodiscard]] std::vector<CollisionComponent<Key>> collision_components(std::vector<CollisionItem<Key>> items) {
-    // Most passes find every dart named once; a sorted list tells that
-    // without hashing, and then no two keys can share one.
+    // Most passes find no dart named by two items; a sorted list of each
+    // item's distinct darts tells that without hashing, and then no two keys
+    // can share one (a key naming a dart twice shares it with none).
     std::vector<Dart> named;
-    for (const auto& item : items) named.insert(named.end(), item.cell_darts.begin(), item.cell_darts.end());
+    for (const auto& item : items) {
+        const auto first = static_cast<std::ptrdiff_t>(named.size());
+        named.insert(named.end(), item.cell_darts.begin(), item.cell_darts.end());
+        std::sort(named.begin() + first, named.end());
+        named.erase(std::unique(named.begin() + first, named.end()), named.end());
+    }
     std::ranges::sort(named);
     if (std::ranges::adjacent_find(named) == named.end()) return {};
     // The key index, in first-given order.

@@ -24,13 +24,13 @@ std::vector<Face> Sheet::faces() const {
     std::unordered_set<topology::FaceKey> listed;
     const auto orientations = model_->cell_orientations_from_seed(dart_, Dim::Three);
     // Every dart of a 2-cell names the same face: look each 2-cell up once,
-    // at its first dart met.
+    // at its first dart met, known by the cell's representative.
     std::vector<bool> met(map.dart_count(), false);
     for (Dart dart : model_->sheet_component_darts(dart_)) {
-        if (met[dart.value]) continue;
-        auto cell = map.cell(dart, Dim::Two);
-        while (const auto member = cell.next()) met[member->value] = true;
-        const auto key = face_at(*model_, dart);
+        const Dart cell = model_->cell_representative(dart, Dim::Two);
+        if (met[cell.value]) continue;
+        met[cell.value] = true;
+        const auto key = model_->get_key<Cell2>(cell);
         if (!key || listed.contains(*key)) continue;
         listed.insert(*key);
         // A dart of opposite colour to the view's dart within its volume

@@ -18,6 +18,23 @@ bool comes_first(const EntityOwner& candidate, const std::optional<EntityOwner>&
     return !held || slot_of(candidate) < slot_of(*held);
 }
 
+// Lists the dim-cell of `seed` in `cell` breadth first, in the order of
+// `GMap::cell`, over `marks` and with the list itself as the queue.
+void list_cell(const GMap& map, Dart seed, Dim dim, OrbitMarks& marks, std::vector<Dart>& cell) {
+    const auto involutions = orbit_indices(dim);
+    cell.clear();
+    marks.begin_walk(map.dart_count());
+    static_cast<void>(marks.mark(seed));
+    cell.push_back(seed);
+    for (std::size_t head = 0; head < cell.size(); ++head) {
+        const Dart dart = cell[head];
+        for (std::size_t involution : involutions) {
+            const Dart image = map.alpha(involution, dart);
+            if (marks.mark(image)) cell.push_back(image);
+        }
+    }
+}
+
 }  // namespace
 
 std::expected<EmbeddingIndex, EmbeddingError> EmbeddingIndex::build_with_anchors(
@@ -26,8 +43,10 @@ std::expected<EmbeddingIndex, EmbeddingError> EmbeddingIndex::build_with_anchors
     const std::size_t dart_count = map.dart_count();
     for (auto& owners : index.owners_) owners.resize(dart_count);
     for (auto& at : index.anchor_at_) at.resize(dart_count);
-    // One mask for all the walks, so each costs its cell's size only.
+    // One mask and one list for all the walks, so each costs its cell's
+    // size only.
     OrbitMarks marks;
+    std::vector<Dart> cell;
     const auto lay_down = [&](const EmbeddedCell& item, bool is_anchor) -> std::expected<void, EmbeddingError> {
         if (item.dart.value >= dart_count) return std::unexpected(EmbeddingError::dangling(item.dimension, item.dart));
         const auto owner_dim = index_of(item.owner.dimension());
@@ -35,7 +54,8 @@ std::expected<EmbeddingIndex, EmbeddingError> EmbeddingIndex::build_with_anchors
         const bool placed = is_anchor ? owner_dim == cell_dim : owner_dim > cell_dim;
         if (!placed) return std::unexpected(EmbeddingError::not_above(item.dimension, item.dart, item.owner));
         auto& owners = index.owners_[cell_dim];
-        for (Dart dart : map.cell(item.dart, item.dimension, marks)) {
+        list_cell(map, item.dart, item.dimension, marks, cell);
+        for (Dart dart : cell) {
             auto& held = owners[dart.value];
             if (!held) {
                 held = item.owner;
@@ -195,16 +215,14 @@ bool EmbeddingIndex::update_records(std::size_t dim, const std::map<Dart, Entity
 
 bool EmbeddingIndex::relay_cell(const GMap& map, std::size_t dim, Dart seed) {
     if (relaid_[seed.value] == relay_pass_) return true;
-    const Dim cell_dim = dim_from_index(dim);
     thread_local std::vector<Dart> cell;
     thread_local std::vector<std::pair<Dart, EntityOwner>> recorded;
-    cell.clear();
+    list_cell(map, seed, dim_from_index(dim), walk_marks_, cell);
     recorded.clear();
     std::optional<EntityOwner> anchor;
     const auto& records = records_.cells[dim];
-    for (Dart dart : map.cell(seed, cell_dim, walk_marks_)) {
+    for (Dart dart : cell) {
         relaid_[dart.value] = relay_pass_;
-        cell.push_back(dart);
         const auto& at = anchor_at_[dim][dart.value];
         if (at && comes_first(*at, anchor)) anchor = at;
         if (records.empty()) continue;
@@ -229,13 +247,14 @@ void EmbeddingIndex::renumber(const DartRenumbering& renumbering) {
         if (dart.value >= renumbering.new_darts.size()) return std::nullopt;
         return renumbering.new_darts[dart.value];
     };
+    // New numbers keep the order of the old ones, so each column closes up
+    // in place.
     const auto compact = [&](OwnerColumn& column) {
-        OwnerColumn moved;
-        moved.reserve(column.size());
+        std::size_t kept = 0;
         for (std::size_t d = 0; d < column.size(); ++d) {
-            if (renumbered(Dart{d})) moved.push_back(column[d]);
+            if (renumbered(Dart{d})) column[kept++] = column[d];
         }
-        column = std::move(moved);
+        column.resize(kept);
     };
     for (auto& owners : owners_) compact(owners);
     for (auto& at : anchor_at_) compact(at);

@@ -88,5 +88,40 @@ TEST(Model, ProfileKeyNamesTheWholeWireComponent) {
     expect_valid_with_cells(model.topology(), {5, 3, 2, 2});
 }
 
+// The smallest dart the model names for a wire is that of the walked
+// component, whether a profile's entry of the wire table or a walk answers:
+// over plain wires, a cut the walk crosses, a cut it cannot cross (no dart
+// across) and a seam it crosses back to its start.
+TEST(Model, WireSmallestIsTheSmallestDartOfTheWalkedComponent) {
+    const auto face_cut = [](GMap map, Dart dart) {
+        Model model = fixtures::model_of(std::move(map));
+        model.edit_embedding().cells[1].emplace(dart, topology::embedding::EntityOwner::face({1, 1}));
+        return model;
+    };
+    std::vector<std::pair<const char*, Model>> cases;
+    cases.emplace_back("two wires", fixtures::model_of(two_wires()));
+    cases.emplace_back("closed triangle", fixtures::model_of(topology::fixtures::triangle()));
+    GMap crossed = topology::fixtures::triangle();
+    crossed.link(Dim::Two, Dart{2}, Dart{3});
+    cases.emplace_back("crossed cut", face_cut(std::move(crossed), Dart{2}));
+    cases.emplace_back("cut with nothing across", face_cut(topology::fixtures::triangle(), Dart{2}));
+    GMap rolled = topology::fixtures::polygon(4);
+    rolled.link(Dim::Two, Dart{2}, Dart{7});
+    rolled.link(Dim::Two, Dart{3}, Dart{6});
+    cases.emplace_back("rolled quad", face_cut(std::move(rolled), Dart{2}));
+    for (auto& [name, model] : cases) {
+        SCOPED_TRACE(name);
+        // Profiles on every other dart: the rest are looked up by a walk.
+        for (std::size_t dart = 0; dart < model.topology().dart_count(); dart += 2) {
+            static_cast<void>(model.edit_profiles().insert({Dart{dart}, {}}));
+        }
+        for (std::size_t dart = 0; dart < model.topology().dart_count(); ++dart) {
+            const auto component = ProfileIterator::component(model, Dart{dart});
+            EXPECT_EQ(model.wire_smallest(Dart{dart}), *std::ranges::min_element(component)) << dart;
+        }
+        EXPECT_THROW((void)model.wire_smallest(Dart{model.topology().dart_count()}), support::InternalFailure);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::model
