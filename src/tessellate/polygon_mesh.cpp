@@ -102,6 +102,7 @@ struct MeshScratch {
     std::vector<Point3> points;
     std::vector<std::uint8_t> evaluated;
     detail::FlatTable<std::uint64_t, EdgeRecord, IdEdgeHash> edges;
+    std::vector<IdTriangle> triangles;
     std::vector<IdTriangle> next;
     std::vector<std::array<VertexId, 3>> middles;
     std::vector<VertexId> output_index;
@@ -286,12 +287,14 @@ bool never_splits(const geometry::dim3::Plane& plane, const std::vector<PlaneTri
 }
 
 // `boundary_of()` lists the edges never split; it is asked only when the
-// refinement may split any.
+// refinement may split any. The triangles live in the thread's scratch
+// until the next refinement.
 template <class Kind, class BoundaryOf>
-std::vector<IdTriangle> refine_on(Vertices<Kind>& vertices, const std::vector<PlaneTriangle>& plane_triangles,
-                                  const BoundaryOf& boundary_of, UvSteps steps, double tolerance) {
+const std::vector<IdTriangle>& refine_on(Vertices<Kind>& vertices, const std::vector<PlaneTriangle>& plane_triangles,
+                                         const BoundaryOf& boundary_of, UvSteps steps, double tolerance) {
     MeshScratch& scratch = mesh_scratch();
-    std::vector<IdTriangle> triangles;
+    std::vector<IdTriangle>& triangles = scratch.triangles;
+    triangles.clear();
     triangles.reserve(plane_triangles.size());
     for (const PlaneTriangle& t : plane_triangles) {
         triangles.push_back({vertices.id_of(t[0]), vertices.id_of(t[1]), vertices.id_of(t[2])});
@@ -415,7 +418,7 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
     return std::visit(
         [&](const auto& kind) {
             Vertices vertices(kind, mesh_scratch(), triangles.size() * 3);
-            const std::vector<IdTriangle> refined = refine_on(
+            const std::vector<IdTriangle>& refined = refine_on(
                 vertices, triangles, [&]() -> const std::vector<PlaneEdgeKey>& { return listed; }, steps, tolerance);
             std::vector<PlaneTriangle> out;
             out.reserve(refined.size());

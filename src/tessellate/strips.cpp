@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include "support/check.h"
 #include "support/float_order.h"
@@ -157,21 +159,29 @@ bool split(const Cutter& cutter, Windows& windows) {
     return true;
 }
 
+// The buffers of the closing, reused from line to line.
+struct CloseScratch {
+    std::vector<double> values;
+    std::vector<double> kept;
+};
+
 // Phase 2: closes the window's pieces along line `j` of slab `slab` (0 the
 // lower, 1 the upper) wherever the gap between two piece ends lies inside
 // the face.
-void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window) {
+void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window, CloseScratch& scratch) {
     const std::size_t axis = cutter.axis;
     const double line = cutter.line(j == 0 ? slab : upper(slab));
     const double inward = j == 0 ? 1e-6 * cutter.step : -1e-6 * cutter.step;
-    std::vector<double> values;
+    std::vector<double>& values = scratch.values;
+    values.clear();
     for (const Edge& edge : window.edges) {
         for (const Point2* end : {&edge.points.front(), &edge.points.back()}) {
             if (coordinate(*end, axis) == line) values.push_back(other_coordinate(*end, axis));
         }
     }
     std::sort(values.begin(), values.end(), [](double l, double r) { return support::total_cmp(l, r) < 0; });
-    std::vector<double> kept;
+    std::vector<double>& kept = scratch.kept;
+    kept.clear();
     for (double value : values) {
         if (kept.empty() || value - kept.back() > cutter.tolerance) kept.push_back(value);
     }
@@ -186,8 +196,9 @@ void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window)
 }
 
 // Phase 3, first step: the window's edges joined end to start into closed
-// rings; none when an open ring finds no continuation.
-std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, const Window& window) {
+// rings, taking the edges' points; none when an open ring finds no
+// continuation.
+std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, Window& window) {
     const double tolerance_squared = cutter.tolerance * cutter.tolerance;
     const auto near = [&](Point2 a, Point2 b) { return distance_squared(a, b) <= tolerance_squared; };
     std::vector<PlaneLoop> rings;
@@ -196,7 +207,7 @@ std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, const Win
         if (taken[start]) continue;
         taken[start] = true;
         VOREL_CHECK(!window.edges[start].points.empty(), "a strip edge has points");
-        PlaneLoop ring = window.edges[start].points;
+        PlaneLoop ring = std::move(window.edges[start].points);
         while (!near(ring.back(), ring.front())) {
             std::size_t next = start + 1;
             for (; next < window.edges.size(); ++next) {
@@ -216,11 +227,12 @@ std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, const Win
 
 // Phase 3: the window's rings as strips, each hole in the smallest strip
 // that contains its first point.
-bool assemble(const Cutter& cutter, const Window& window, std::vector<Strip>& result) {
+bool assemble(const Cutter& cutter, Window& window, std::vector<Strip>& result) {
     auto joined = join_edges(cutter, window);
     if (!joined) return false;
     std::vector<PlaneLoop> rings = std::move(*joined);
-    rings.insert(rings.end(), window.rings.begin(), window.rings.end());
+    rings.insert(rings.end(), std::make_move_iterator(window.rings.begin()),
+                 std::make_move_iterator(window.rings.end()));
     std::vector<Strip> strips;
     std::vector<double> areas;
     std::vector<PlaneLoop> holes;
@@ -307,12 +319,14 @@ std::optional<std::vector<Strip>> Cutter::run() const {
     check_axis(axis);
     Windows windows;
     if (!split(*this, windows)) return std::nullopt;
+    CloseScratch scratch;
     for (auto& [slab, window] : windows) {
-        close_along(*this, slab, 0, window);
-        close_along(*this, slab, 1, window);
+        close_along(*this, slab, 0, window, scratch);
+        close_along(*this, slab, 1, window, scratch);
     }
     std::vector<Strip> result;
-    for (const auto& [slab, window] : windows) {
+    result.reserve(windows.size());
+    for (auto& [slab, window] : windows) {
         if (!assemble(*this, window, result)) return std::nullopt;
     }
     return result;
