@@ -378,6 +378,8 @@ FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triang
     FaceMesh mesh;
     std::vector<VertexId>& output_index = mesh_scratch().output_index;
     output_index.assign(vertices.size(), no_vertex);
+    mesh.positions.reserve(vertices.size());
+    mesh.normals.reserve(vertices.size());
     mesh.indices.reserve(triangles.size() * 3);
     for (const IdTriangle& t : triangles) {
         for (const VertexId id : t) {
