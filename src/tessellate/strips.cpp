@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <utility>
 
 #include "support/check.h"
@@ -15,7 +14,8 @@ namespace vorel::tessellate::strips {
 namespace {
 
 using geometry::Point2;
-using Windows = std::map<std::int64_t, Window>;
+// The windows by slab, in ascending order of slab.
+using Windows = std::vector<std::pair<std::int64_t, Window>>;
 
 double coordinate(const Point2& p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 double other_coordinate(const Point2& p, std::size_t axis) { return axis == 0 ? p.y : p.x; }
@@ -74,9 +74,14 @@ bool add_crossings(const Cutter& cutter, Point2 a, Point2 b, std::vector<Crossin
             if (k == k_last) break;
         }
     }
-    std::stable_sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) {
+    // Lines ascend along an edge that ascends: only an edge that descends
+    // needs the sort.
+    const auto before = [](const Crossing& l, const Crossing& r) {
         return support::total_cmp(l.fraction, r.fraction) < 0;
-    });
+    };
+    if (!std::is_sorted(crossings.begin(), crossings.end(), before)) {
+        std::stable_sort(crossings.begin(), crossings.end(), before);
+    }
     for (const Crossing& crossing : crossings) {
         Point2 c = a + (b - a) * crossing.fraction;
         set_coordinate(c, axis, crossing.position);
@@ -84,6 +89,16 @@ bool add_crossings(const Cutter& cutter, Point2 a, Point2 b, std::vector<Crossin
     }
     polyline.push_back(b);
     return true;
+}
+
+// The window of `slab`, added empty in its place when absent.
+Window& window_at(Windows& windows, std::int64_t slab) {
+    const auto at = std::lower_bound(windows.begin(), windows.end(), slab,
+                                     [](const std::pair<std::int64_t, Window>& w, std::int64_t s) {
+                                         return w.first < s;
+                                     });
+    if (at != windows.end() && at->first == slab) return at->second;
+    return windows.insert(at, {slab, Window{}})->second;
 }
 
 // Places the sub-segment s -> e of a loop into the chains of its slab.
@@ -138,7 +153,7 @@ bool split(const Cutter& cutter, Windows& windows) {
                 shift_into_slab_zero(cutter, slab, chain.points);
                 slab = 0;
             }
-            windows[slab].rings.push_back(std::move(chain.points));
+            window_at(windows, slab).rings.push_back(std::move(chain.points));
             continue;
         }
         for (Chain& chain : chains) {
@@ -153,7 +168,7 @@ bool split(const Cutter& cutter, Windows& windows) {
                 const double c = coordinate(*end, cutter.axis);
                 set_coordinate(*end, cutter.axis, std::fabs(c - above) < std::fabs(c - below) ? above : below);
             }
-            windows[slab].edges.push_back({std::move(chain.points)});
+            window_at(windows, slab).edges.push_back({std::move(chain.points)});
         }
     }
     return true;
@@ -186,6 +201,7 @@ void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window,
         if (kept.empty() || value - kept.back() > cutter.tolerance) kept.push_back(value);
     }
     const bool forward = static_cast<std::size_t>(j) == 1 - axis;
+    if (kept.size() > 1) window.edges.reserve(window.edges.size() + kept.size() - 1);
     for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
         const Point2 probe = on_axis(axis, line + inward, (kept[i] + kept[i + 1]) / 2.0);
         if (!cutter.face.contains(probe)) continue;
