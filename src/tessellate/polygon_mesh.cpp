@@ -104,6 +104,9 @@ struct MeshScratch {
     detail::FlatTable<std::uint64_t, EdgeRecord, IdEdgeHash> edges;
     std::vector<IdTriangle> triangles;
     std::vector<IdTriangle> next;
+    std::vector<VertexId> loop_ids;
+    std::vector<std::array<std::size_t, 2>> boundary_places;
+    std::vector<std::array<VertexId, 2>> boundary;
     std::vector<std::array<VertexId, 3>> middles;
     std::vector<VertexId> output_index;
 };
@@ -136,21 +139,22 @@ bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
 }
 
 // The edges of the merged loop that are the face's own boundary: neither
-// one copy of a bridge run both ways nor a piece of a cut line.
-std::vector<PlaneEdgeKey> boundary_edges(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
+// one copy of a bridge run both ways nor a piece of a cut line. Each by the
+// positions of its ends in the loop, in loop order.
+void boundary_edges(const PlaneLoop& merged, const std::vector<SlabCut>& cuts,
+                    std::vector<std::array<std::size_t, 2>>& boundary) {
     const std::size_t n = merged.size();
     FlatEdgeSet& directed = mesh_scratch().directed;
     directed.reset(n, kept_slots);
     for (std::size_t i = 0; i < n; ++i) directed.insert(directed_key(merged[i], merged[(i + 1) % n]));
-    std::vector<PlaneEdgeKey> boundary;
+    boundary.clear();
     boundary.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Point2 p = merged[i];
         const Point2 q = merged[(i + 1) % n];
         if (directed.contains(directed_key(q, p)) || lies_on_cut(p, q, cuts)) continue;
-        boundary.push_back(edge_key(p, q));
+        boundary.push_back({i, (i + 1) % n});
     }
-    return boundary;
 }
 
 // The reach of an edge in support steps, the larger of its two parts (a
@@ -286,29 +290,24 @@ bool never_splits(const geometry::dim3::Plane& plane, const std::vector<PlaneTri
     return std::isfinite(reach) && tolerance > 32.0 * std::numeric_limits<double>::epsilon() * reach;
 }
 
-// `boundary_of()` lists the edges never split; it is asked only when the
-// refinement may split any. The triangles live in the thread's scratch
-// until the next refinement.
+// An edge of the refinement by its two vertices.
+using IdEdge = std::array<VertexId, 2>;
+
+// Refines the thread's scratch triangles, which `plane_triangles` gives by
+// their parameters, in place. `boundary_of()` lists the edges never split;
+// it is asked only when the refinement may split any. The triangles live
+// in the thread's scratch until the next refinement.
 template <class Kind, class BoundaryOf>
 const std::vector<IdTriangle>& refine_on(Vertices<Kind>& vertices, const std::vector<PlaneTriangle>& plane_triangles,
                                          const BoundaryOf& boundary_of, UvSteps steps, double tolerance) {
     MeshScratch& scratch = mesh_scratch();
     std::vector<IdTriangle>& triangles = scratch.triangles;
-    triangles.clear();
-    triangles.reserve(plane_triangles.size());
-    for (const PlaneTriangle& t : plane_triangles) {
-        triangles.push_back({vertices.id_of(t[0]), vertices.id_of(t[1]), vertices.id_of(t[2])});
-    }
     // The first pass would find nothing to split.
     if (never_splits(vertices.kind(), plane_triangles, steps, tolerance)) return triangles;
-    const std::vector<PlaneEdgeKey>& boundary = boundary_of();
+    const std::vector<IdEdge>& boundary = boundary_of();
     auto& edges = scratch.edges;
     edges.reset(triangles.size() * 3 + boundary.size(), kept_slots);
-    for (const PlaneEdgeKey& key : boundary) {
-        const VertexId a = vertices.id_of({std::bit_cast<double>(key.bits[0]), std::bit_cast<double>(key.bits[1])});
-        const VertexId b = vertices.id_of({std::bit_cast<double>(key.bits[2]), std::bit_cast<double>(key.bits[3])});
-        edges.try_emplace(id_edge(a, b), {boundary_edge, no_vertex});
-    }
+    for (const IdEdge& edge : boundary) edges.try_emplace(id_edge(edge[0], edge[1]), {boundary_edge, no_vertex});
     // Whether the edge strays from the surface at its middle, which it
     // records: symmetric in its ends, bit for bit, so either direction of
     // an edge gives the same answer.
@@ -420,8 +419,21 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
     return std::visit(
         [&](const auto& kind) {
             Vertices vertices(kind, mesh_scratch(), triangles.size() * 3);
-            const std::vector<IdTriangle>& refined = refine_on(
-                vertices, triangles, [&]() -> const std::vector<PlaneEdgeKey>& { return listed; }, steps, tolerance);
+            std::vector<IdTriangle>& first = mesh_scratch().triangles;
+            first.clear();
+            for (const PlaneTriangle& t : triangles) {
+                first.push_back({vertices.id_of(t[0]), vertices.id_of(t[1]), vertices.id_of(t[2])});
+            }
+            std::vector<IdEdge> boundary_ids;
+            const auto boundary_of = [&]() -> const std::vector<IdEdge>& {
+                for (const PlaneEdgeKey& key : listed) {
+                    boundary_ids.push_back(
+                        {vertices.id_of({std::bit_cast<double>(key.bits[0]), std::bit_cast<double>(key.bits[1])}),
+                         vertices.id_of({std::bit_cast<double>(key.bits[2]), std::bit_cast<double>(key.bits[3])})});
+                }
+                return boundary_ids;
+            };
+            const std::vector<IdTriangle>& refined = refine_on(vertices, triangles, boundary_of, steps, tolerance);
             std::vector<PlaneTriangle> out;
             out.reserve(refined.size());
             for (const IdTriangle& t : refined) {
@@ -446,16 +458,27 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
     std::vector<PlaneTriangle> triangles;
     triangles.reserve(clipped->size());
     for (const TriangleIndices& t : *clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
-    // The face's own edges, listed only for a refinement that may split.
-    std::vector<PlaneEdgeKey> boundary;
-    const auto boundary_of = [&]() -> const std::vector<PlaneEdgeKey>& {
-        boundary = boundary_edges(*merged, cuts);
-        return boundary;
-    };
     const UvSteps steps = support_steps(surface);
     FaceMesh mesh = std::visit(
         [&](const auto& kind) {
-            Vertices vertices(kind, mesh_scratch(), triangles.size() * 3);
+            MeshScratch& scratch = mesh_scratch();
+            Vertices vertices(kind, scratch, triangles.size() * 3);
+            // The loop's points numbered once; the triangles and the
+            // boundary refer to them by position.
+            std::vector<VertexId>& ids = scratch.loop_ids;
+            ids.clear();
+            for (const Point2& p : *merged) ids.push_back(vertices.id_of(p));
+            std::vector<IdTriangle>& first = scratch.triangles;
+            first.clear();
+            for (const TriangleIndices& t : *clipped) first.push_back({ids[t[0]], ids[t[1]], ids[t[2]]});
+            // The face's own edges, listed only for a refinement that may
+            // split.
+            const auto boundary_of = [&]() -> const std::vector<IdEdge>& {
+                boundary_edges(*merged, cuts, scratch.boundary_places);
+                scratch.boundary.clear();
+                for (const auto& [from, to] : scratch.boundary_places) scratch.boundary.push_back({ids[from], ids[to]});
+                return scratch.boundary;
+            };
             return lift_on(vertices, refine_on(vertices, triangles, boundary_of, steps, tolerance));
         },
         surface.value);
