@@ -38,24 +38,6 @@ struct PointBitsEqual {
     bool operator()(const PointBits& a, const PointBits& b) const { return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0; }
 };
 
-// The flat tables' hash of an edge: two multiplies (the table spreads the
-// result over every bit).
-struct EdgeBitsHash {
-    std::size_t operator()(const PlaneEdgeKey& key) const {
-        const std::uint64_t from = key.bits[0] ^ std::rotl(key.bits[1], 29);
-        const std::uint64_t to = key.bits[2] ^ std::rotl(key.bits[3], 29);
-        return static_cast<std::size_t>(from * 0x9e3779b97f4a7c15ULL ^ to * 0xc2b2ae3d27d4eb4fULL);
-    }
-};
-
-struct EdgeBitsEqual {
-    bool operator()(const PlaneEdgeKey& a, const PlaneEdgeKey& b) const {
-        return ((a.bits[0] ^ b.bits[0]) | (a.bits[1] ^ b.bits[1]) | (a.bits[2] ^ b.bits[2]) |
-                (a.bits[3] ^ b.bits[3])) == 0;
-    }
-};
-
-using FlatEdgeSet = detail::FlatSet<PlaneEdgeKey, EdgeBitsHash, EdgeBitsEqual>;
 template <class Value>
 using FlatPointTable = detail::FlatTable<PointBits, Value, PointBitsHash, PointBitsEqual>;
 
@@ -81,6 +63,9 @@ struct IdEdgeHash {
     std::size_t operator()(std::uint64_t key) const { return static_cast<std::size_t>(key); }
 };
 
+// Directed edges by their vertex numbers, the start in the high half.
+using DirectedEdgeSet = detail::FlatSet<std::uint64_t, IdEdgeHash>;
+
 // The refinement's record of an edge: its state (the face's own boundary,
 // never split; tested and fine, which stays fine in every later pass, the
 // test being pure; or split in the pass of that number) and, once split,
@@ -96,7 +81,7 @@ constexpr std::uint32_t fine_edge = boundary_edge - 1;
 // The tables and buffers of one polygon's meshing, kept per thread so the
 // many small polygons of a face reuse their memory; each use resets them.
 struct MeshScratch {
-    FlatEdgeSet directed;
+    DirectedEdgeSet directed;
     FlatPointTable<VertexId> ids;
     std::vector<Point2> params;
     std::vector<Point3> points;
@@ -105,7 +90,6 @@ struct MeshScratch {
     std::vector<IdTriangle> triangles;
     std::vector<IdTriangle> next;
     std::vector<VertexId> loop_ids;
-    std::vector<std::array<std::size_t, 2>> boundary_places;
     std::vector<std::array<VertexId, 2>> boundary;
     std::vector<std::array<VertexId, 3>> middles;
     std::vector<VertexId> output_index;
@@ -117,13 +101,6 @@ MeshScratch& mesh_scratch() {
 }
 
 double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
-
-// A directed edge, ends in their order.
-PlaneEdgeKey directed_key(Point2 a, Point2 b) {
-    const PointBits from = bits_of(a);
-    const PointBits to = bits_of(b);
-    return {{from[0], from[1], to[0], to[1]}};
-}
 
 Point2 middle_of(Point2 a, Point2 b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
 
@@ -139,21 +116,22 @@ bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
 }
 
 // The edges of the merged loop that are the face's own boundary: neither
-// one copy of a bridge run both ways nor a piece of a cut line. Each by the
-// positions of its ends in the loop, in loop order.
-void boundary_edges(const PlaneLoop& merged, const std::vector<SlabCut>& cuts,
-                    std::vector<std::array<std::size_t, 2>>& boundary) {
+// one copy of a bridge run both ways nor a piece of a cut line. `ids`
+// numbers the loop's points, equal numbers for points with equal bits; the
+// edges by those numbers, in loop order.
+void boundary_edges(const PlaneLoop& merged, const std::vector<VertexId>& ids, const std::vector<SlabCut>& cuts,
+                    std::vector<std::array<VertexId, 2>>& boundary) {
     const std::size_t n = merged.size();
-    FlatEdgeSet& directed = mesh_scratch().directed;
-    directed.reset(n, kept_slots);
-    for (std::size_t i = 0; i < n; ++i) directed.insert(directed_key(merged[i], merged[(i + 1) % n]));
+    const auto directed = [&](std::size_t from, std::size_t to) { return (std::uint64_t{ids[from]} << 32) | ids[to]; };
+    DirectedEdgeSet& seen = mesh_scratch().directed;
+    seen.reset(n, kept_slots);
+    for (std::size_t i = 0; i < n; ++i) seen.insert(directed(i, (i + 1) % n));
     boundary.clear();
     boundary.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const Point2 p = merged[i];
-        const Point2 q = merged[(i + 1) % n];
-        if (directed.contains(directed_key(q, p)) || lies_on_cut(p, q, cuts)) continue;
-        boundary.push_back({i, (i + 1) % n});
+        const std::size_t next = (i + 1) % n;
+        if (seen.contains(directed(next, i)) || lies_on_cut(merged[i], merged[next], cuts)) continue;
+        boundary.push_back({ids[i], ids[next]});
     }
 }
 
@@ -474,9 +452,7 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
             // The face's own edges, listed only for a refinement that may
             // split.
             const auto boundary_of = [&]() -> const std::vector<IdEdge>& {
-                boundary_edges(*merged, cuts, scratch.boundary_places);
-                scratch.boundary.clear();
-                for (const auto& [from, to] : scratch.boundary_places) scratch.boundary.push_back({ids[from], ids[to]});
+                boundary_edges(*merged, ids, cuts, scratch.boundary);
                 return scratch.boundary;
             };
             return lift_on(vertices, refine_on(vertices, triangles, boundary_of, steps, tolerance));
