@@ -286,8 +286,6 @@ struct WeldCellEqual {
     }
 };
 
-std::int64_t weld_coordinate(double x) { return support::saturating_cast<std::int64_t>(std::floor(x / weld_cell)); }
-
 // Below this many cells from the origin the cell coordinate x / weld_cell
 // is computed to far better than a hundredth of a cell.
 constexpr double weld_exact_reach = 17592186044416.0;  // 2^44
@@ -296,27 +294,35 @@ constexpr double weld_exact_reach = 17592186044416.0;  // 2^44
 // cell on that side.
 constexpr double weld_clear_fraction = 0.3;
 
-// The neighbouring cells along one axis that may hold a point within the
-// weld distance of coordinate `x`: offsets from `first` to `last`. A
-// neighbour is left out only where `x` lies clear of that side, so the
-// search finds the same first match as a search of all three.
-struct WeldReach {
-    int first = -1;
-    int last = 1;
-};
-
-WeldReach weld_reach(double x) {
-    const double scaled = x / weld_cell;
-    if (!(std::fabs(scaled) < weld_exact_reach)) return {};
-    const double fraction = scaled - std::floor(scaled);
-    return {fraction > weld_clear_fraction ? 0 : -1, fraction < 1.0 - weld_clear_fraction ? 0 : 1};
-}
-
 // c + offset, held at the ends of the range.
 std::int64_t neighbour(std::int64_t c, int offset) {
     if (offset > 0 && c == std::numeric_limits<std::int64_t>::max()) return c;
     if (offset < 0 && c == std::numeric_limits<std::int64_t>::min()) return c;
     return c + offset;
+}
+
+// The cells along one axis that may hold a point within the weld distance
+// of coordinate `x`, in ascending order of offset: its own cell first of
+// `at`, and the neighbour on a side only where `x` does not lie clear of
+// that side, so the search finds the same first match as a search of all
+// three.
+struct WeldReach {
+    std::int64_t own = 0;
+    std::array<std::int64_t, 3> at{};
+    int count = 0;
+};
+
+WeldReach weld_reach(double x) {
+    const double scaled = x / weld_cell;
+    const double below = std::floor(scaled);
+    WeldReach reach;
+    reach.own = support::saturating_cast<std::int64_t>(below);
+    const bool exact = std::fabs(scaled) < weld_exact_reach;
+    const double fraction = scaled - below;
+    if (!exact || !(fraction > weld_clear_fraction)) reach.at[reach.count++] = neighbour(reach.own, -1);
+    reach.at[reach.count++] = reach.own;
+    if (!exact || !(fraction < 1.0 - weld_clear_fraction)) reach.at[reach.count++] = neighbour(reach.own, 1);
+    return reach;
 }
 
 // A cell table that grew past this many slots gives its memory back when
@@ -374,16 +380,15 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
     cells.reset(count, weld_kept_slots);
     for (std::size_t i = 0; i < count; ++i) {
         const Point3& p = mesh.positions[i];
-        const WeldCell cell{weld_coordinate(p.x), weld_coordinate(p.y), weld_coordinate(p.z)};
         const WeldReach rx = weld_reach(p.x);
         const WeldReach ry = weld_reach(p.y);
         const WeldReach rz = weld_reach(p.z);
+        const WeldCell cell{rx.own, ry.own, rz.own};
         std::optional<std::uint32_t> match;
-        for (int dz = rz.first; dz <= rz.last && !match; ++dz) {
-            for (int dy = ry.first; dy <= ry.last && !match; ++dy) {
-                for (int dx = rx.first; dx <= rx.last && !match; ++dx) {
-                    const auto* found = cells.find(
-                        {neighbour(cell[0], dx), neighbour(cell[1], dy), neighbour(cell[2], dz)});
+        for (int z = 0; z < rz.count && !match; ++z) {
+            for (int y = 0; y < ry.count && !match; ++y) {
+                for (int x = 0; x < rx.count && !match; ++x) {
+                    const auto* found = cells.find({rx.at[x], ry.at[y], rz.at[z]});
                     if (found == nullptr) continue;
                     for (std::uint32_t v = found->first; v != none; v = next[v]) {
                         if (geometry::distance_squared(welded.positions[v], p) <= weld_squared_distance) {

@@ -38,24 +38,6 @@ struct PointBitsEqual {
     bool operator()(const PointBits& a, const PointBits& b) const { return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0; }
 };
 
-// The flat tables' hash of an edge: two multiplies (the table spreads the
-// result over every bit).
-struct EdgeBitsHash {
-    std::size_t operator()(const PlaneEdgeKey& key) const {
-        const std::uint64_t from = key.bits[0] ^ std::rotl(key.bits[1], 29);
-        const std::uint64_t to = key.bits[2] ^ std::rotl(key.bits[3], 29);
-        return static_cast<std::size_t>(from * 0x9e3779b97f4a7c15ULL ^ to * 0xc2b2ae3d27d4eb4fULL);
-    }
-};
-
-struct EdgeBitsEqual {
-    bool operator()(const PlaneEdgeKey& a, const PlaneEdgeKey& b) const {
-        return ((a.bits[0] ^ b.bits[0]) | (a.bits[1] ^ b.bits[1]) | (a.bits[2] ^ b.bits[2]) |
-                (a.bits[3] ^ b.bits[3])) == 0;
-    }
-};
-
-using FlatEdgeSet = detail::FlatSet<PlaneEdgeKey, EdgeBitsHash, EdgeBitsEqual>;
 template <class Value>
 using FlatPointTable = detail::FlatTable<PointBits, Value, PointBitsHash, PointBitsEqual>;
 
@@ -81,6 +63,9 @@ struct IdEdgeHash {
     std::size_t operator()(std::uint64_t key) const { return static_cast<std::size_t>(key); }
 };
 
+// Directed edges by their vertex numbers, the start in the high half.
+using DirectedEdgeSet = detail::FlatSet<std::uint64_t, IdEdgeHash>;
+
 // The refinement's record of an edge: its state (the face's own boundary,
 // never split; tested and fine, which stays fine in every later pass, the
 // test being pure; or split in the pass of that number) and, once split,
@@ -96,13 +81,16 @@ constexpr std::uint32_t fine_edge = boundary_edge - 1;
 // The tables and buffers of one polygon's meshing, kept per thread so the
 // many small polygons of a face reuse their memory; each use resets them.
 struct MeshScratch {
-    FlatEdgeSet directed;
+    DirectedEdgeSet directed;
     FlatPointTable<VertexId> ids;
     std::vector<Point2> params;
     std::vector<Point3> points;
     std::vector<std::uint8_t> evaluated;
     detail::FlatTable<std::uint64_t, EdgeRecord, IdEdgeHash> edges;
+    std::vector<IdTriangle> triangles;
     std::vector<IdTriangle> next;
+    std::vector<VertexId> loop_ids;
+    std::vector<std::array<VertexId, 2>> boundary;
     std::vector<std::array<VertexId, 3>> middles;
     std::vector<VertexId> output_index;
 };
@@ -113,13 +101,6 @@ MeshScratch& mesh_scratch() {
 }
 
 double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
-
-// A directed edge, ends in their order.
-PlaneEdgeKey directed_key(Point2 a, Point2 b) {
-    const PointBits from = bits_of(a);
-    const PointBits to = bits_of(b);
-    return {{from[0], from[1], to[0], to[1]}};
-}
 
 Point2 middle_of(Point2 a, Point2 b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
 
@@ -135,21 +116,23 @@ bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
 }
 
 // The edges of the merged loop that are the face's own boundary: neither
-// one copy of a bridge run both ways nor a piece of a cut line.
-std::vector<PlaneEdgeKey> boundary_edges(const PlaneLoop& merged, const std::vector<SlabCut>& cuts) {
+// one copy of a bridge run both ways nor a piece of a cut line. `ids`
+// numbers the loop's points, equal numbers for points with equal bits; the
+// edges by those numbers, in loop order.
+void boundary_edges(const PlaneLoop& merged, const std::vector<VertexId>& ids, const std::vector<SlabCut>& cuts,
+                    std::vector<std::array<VertexId, 2>>& boundary) {
     const std::size_t n = merged.size();
-    FlatEdgeSet& directed = mesh_scratch().directed;
-    directed.reset(n, kept_slots);
-    for (std::size_t i = 0; i < n; ++i) directed.insert(directed_key(merged[i], merged[(i + 1) % n]));
-    std::vector<PlaneEdgeKey> boundary;
+    const auto directed = [&](std::size_t from, std::size_t to) { return (std::uint64_t{ids[from]} << 32) | ids[to]; };
+    DirectedEdgeSet& seen = mesh_scratch().directed;
+    seen.reset(n, kept_slots);
+    for (std::size_t i = 0; i < n; ++i) seen.insert(directed(i, (i + 1) % n));
+    boundary.clear();
     boundary.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const Point2 p = merged[i];
-        const Point2 q = merged[(i + 1) % n];
-        if (directed.contains(directed_key(q, p)) || lies_on_cut(p, q, cuts)) continue;
-        boundary.push_back(edge_key(p, q));
+        const std::size_t next = (i + 1) % n;
+        if (seen.contains(directed(next, i)) || lies_on_cut(merged[i], merged[next], cuts)) continue;
+        boundary.push_back({ids[i], ids[next]});
     }
-    return boundary;
 }
 
 // The reach of an edge in support steps, the larger of its two parts (a
@@ -285,27 +268,24 @@ bool never_splits(const geometry::dim3::Plane& plane, const std::vector<PlaneTri
     return std::isfinite(reach) && tolerance > 32.0 * std::numeric_limits<double>::epsilon() * reach;
 }
 
-// `boundary_of()` lists the edges never split; it is asked only when the
-// refinement may split any.
+// An edge of the refinement by its two vertices.
+using IdEdge = std::array<VertexId, 2>;
+
+// Refines the thread's scratch triangles, which `plane_triangles` gives by
+// their parameters, in place. `boundary_of()` lists the edges never split;
+// it is asked only when the refinement may split any. The triangles live
+// in the thread's scratch until the next refinement.
 template <class Kind, class BoundaryOf>
-std::vector<IdTriangle> refine_on(Vertices<Kind>& vertices, const std::vector<PlaneTriangle>& plane_triangles,
-                                  const BoundaryOf& boundary_of, UvSteps steps, double tolerance) {
+const std::vector<IdTriangle>& refine_on(Vertices<Kind>& vertices, const std::vector<PlaneTriangle>& plane_triangles,
+                                         const BoundaryOf& boundary_of, UvSteps steps, double tolerance) {
     MeshScratch& scratch = mesh_scratch();
-    std::vector<IdTriangle> triangles;
-    triangles.reserve(plane_triangles.size());
-    for (const PlaneTriangle& t : plane_triangles) {
-        triangles.push_back({vertices.id_of(t[0]), vertices.id_of(t[1]), vertices.id_of(t[2])});
-    }
+    std::vector<IdTriangle>& triangles = scratch.triangles;
     // The first pass would find nothing to split.
     if (never_splits(vertices.kind(), plane_triangles, steps, tolerance)) return triangles;
-    const std::vector<PlaneEdgeKey>& boundary = boundary_of();
+    const std::vector<IdEdge>& boundary = boundary_of();
     auto& edges = scratch.edges;
     edges.reset(triangles.size() * 3 + boundary.size(), kept_slots);
-    for (const PlaneEdgeKey& key : boundary) {
-        const VertexId a = vertices.id_of({std::bit_cast<double>(key.bits[0]), std::bit_cast<double>(key.bits[1])});
-        const VertexId b = vertices.id_of({std::bit_cast<double>(key.bits[2]), std::bit_cast<double>(key.bits[3])});
-        edges.try_emplace(id_edge(a, b), {boundary_edge, no_vertex});
-    }
+    for (const IdEdge& edge : boundary) edges.try_emplace(id_edge(edge[0], edge[1]), {boundary_edge, no_vertex});
     // Whether the edge strays from the surface at its middle, which it
     // records: symmetric in its ends, bit for bit, so either direction of
     // an edge gives the same answer.
@@ -375,6 +355,8 @@ FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triang
     FaceMesh mesh;
     std::vector<VertexId>& output_index = mesh_scratch().output_index;
     output_index.assign(vertices.size(), no_vertex);
+    mesh.positions.reserve(vertices.size());
+    mesh.normals.reserve(vertices.size());
     mesh.indices.reserve(triangles.size() * 3);
     for (const IdTriangle& t : triangles) {
         for (const VertexId id : t) {
@@ -415,8 +397,21 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
     return std::visit(
         [&](const auto& kind) {
             Vertices vertices(kind, mesh_scratch(), triangles.size() * 3);
-            const std::vector<IdTriangle> refined = refine_on(
-                vertices, triangles, [&]() -> const std::vector<PlaneEdgeKey>& { return listed; }, steps, tolerance);
+            std::vector<IdTriangle>& first = mesh_scratch().triangles;
+            first.clear();
+            for (const PlaneTriangle& t : triangles) {
+                first.push_back({vertices.id_of(t[0]), vertices.id_of(t[1]), vertices.id_of(t[2])});
+            }
+            std::vector<IdEdge> boundary_ids;
+            const auto boundary_of = [&]() -> const std::vector<IdEdge>& {
+                for (const PlaneEdgeKey& key : listed) {
+                    boundary_ids.push_back(
+                        {vertices.id_of({std::bit_cast<double>(key.bits[0]), std::bit_cast<double>(key.bits[1])}),
+                         vertices.id_of({std::bit_cast<double>(key.bits[2]), std::bit_cast<double>(key.bits[3])})});
+                }
+                return boundary_ids;
+            };
+            const std::vector<IdTriangle>& refined = refine_on(vertices, triangles, boundary_of, steps, tolerance);
             std::vector<PlaneTriangle> out;
             out.reserve(refined.size());
             for (const IdTriangle& t : refined) {
@@ -441,16 +436,25 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
     std::vector<PlaneTriangle> triangles;
     triangles.reserve(clipped->size());
     for (const TriangleIndices& t : *clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
-    // The face's own edges, listed only for a refinement that may split.
-    std::vector<PlaneEdgeKey> boundary;
-    const auto boundary_of = [&]() -> const std::vector<PlaneEdgeKey>& {
-        boundary = boundary_edges(*merged, cuts);
-        return boundary;
-    };
     const UvSteps steps = support_steps(surface);
     FaceMesh mesh = std::visit(
         [&](const auto& kind) {
-            Vertices vertices(kind, mesh_scratch(), triangles.size() * 3);
+            MeshScratch& scratch = mesh_scratch();
+            Vertices vertices(kind, scratch, triangles.size() * 3);
+            // The loop's points numbered once; the triangles and the
+            // boundary refer to them by position.
+            std::vector<VertexId>& ids = scratch.loop_ids;
+            ids.clear();
+            for (const Point2& p : *merged) ids.push_back(vertices.id_of(p));
+            std::vector<IdTriangle>& first = scratch.triangles;
+            first.clear();
+            for (const TriangleIndices& t : *clipped) first.push_back({ids[t[0]], ids[t[1]], ids[t[2]]});
+            // The face's own edges, listed only for a refinement that may
+            // split.
+            const auto boundary_of = [&]() -> const std::vector<IdEdge>& {
+                boundary_edges(*merged, ids, cuts, scratch.boundary);
+                return scratch.boundary;
+            };
             return lift_on(vertices, refine_on(vertices, triangles, boundary_of, steps, tolerance));
         },
         surface.value);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
-#include <map>
+#include <utility>
 
 #include "support/check.h"
 #include "support/float_order.h"
@@ -13,7 +14,8 @@ namespace vorel::tessellate::strips {
 namespace {
 
 using geometry::Point2;
-using Windows = std::map<std::int64_t, Window>;
+// The windows by slab, in ascending order of slab.
+using Windows = std::vector<std::pair<std::int64_t, Window>>;
 
 double coordinate(const Point2& p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 double other_coordinate(const Point2& p, std::size_t axis) { return axis == 0 ? p.y : p.x; }
@@ -72,9 +74,14 @@ bool add_crossings(const Cutter& cutter, Point2 a, Point2 b, std::vector<Crossin
             if (k == k_last) break;
         }
     }
-    std::stable_sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) {
+    // Lines ascend along an edge that ascends: only an edge that descends
+    // needs the sort.
+    const auto before = [](const Crossing& l, const Crossing& r) {
         return support::total_cmp(l.fraction, r.fraction) < 0;
-    });
+    };
+    if (!std::is_sorted(crossings.begin(), crossings.end(), before)) {
+        std::stable_sort(crossings.begin(), crossings.end(), before);
+    }
     for (const Crossing& crossing : crossings) {
         Point2 c = a + (b - a) * crossing.fraction;
         set_coordinate(c, axis, crossing.position);
@@ -82,6 +89,16 @@ bool add_crossings(const Cutter& cutter, Point2 a, Point2 b, std::vector<Crossin
     }
     polyline.push_back(b);
     return true;
+}
+
+// The window of `slab`, added empty in its place when absent.
+Window& window_at(Windows& windows, std::int64_t slab) {
+    const auto at = std::lower_bound(windows.begin(), windows.end(), slab,
+                                     [](const std::pair<std::int64_t, Window>& w, std::int64_t s) {
+                                         return w.first < s;
+                                     });
+    if (at != windows.end() && at->first == slab) return at->second;
+    return windows.insert(at, {slab, Window{}})->second;
 }
 
 // Places the sub-segment s -> e of a loop into the chains of its slab.
@@ -136,7 +153,7 @@ bool split(const Cutter& cutter, Windows& windows) {
                 shift_into_slab_zero(cutter, slab, chain.points);
                 slab = 0;
             }
-            windows[slab].rings.push_back(std::move(chain.points));
+            window_at(windows, slab).rings.push_back(std::move(chain.points));
             continue;
         }
         for (Chain& chain : chains) {
@@ -151,31 +168,40 @@ bool split(const Cutter& cutter, Windows& windows) {
                 const double c = coordinate(*end, cutter.axis);
                 set_coordinate(*end, cutter.axis, std::fabs(c - above) < std::fabs(c - below) ? above : below);
             }
-            windows[slab].edges.push_back({std::move(chain.points)});
+            window_at(windows, slab).edges.push_back({std::move(chain.points)});
         }
     }
     return true;
 }
 
+// The buffers of the closing, reused from line to line.
+struct CloseScratch {
+    std::vector<double> values;
+    std::vector<double> kept;
+};
+
 // Phase 2: closes the window's pieces along line `j` of slab `slab` (0 the
 // lower, 1 the upper) wherever the gap between two piece ends lies inside
 // the face.
-void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window) {
+void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window, CloseScratch& scratch) {
     const std::size_t axis = cutter.axis;
     const double line = cutter.line(j == 0 ? slab : upper(slab));
     const double inward = j == 0 ? 1e-6 * cutter.step : -1e-6 * cutter.step;
-    std::vector<double> values;
+    std::vector<double>& values = scratch.values;
+    values.clear();
     for (const Edge& edge : window.edges) {
         for (const Point2* end : {&edge.points.front(), &edge.points.back()}) {
             if (coordinate(*end, axis) == line) values.push_back(other_coordinate(*end, axis));
         }
     }
     std::sort(values.begin(), values.end(), [](double l, double r) { return support::total_cmp(l, r) < 0; });
-    std::vector<double> kept;
+    std::vector<double>& kept = scratch.kept;
+    kept.clear();
     for (double value : values) {
         if (kept.empty() || value - kept.back() > cutter.tolerance) kept.push_back(value);
     }
     const bool forward = static_cast<std::size_t>(j) == 1 - axis;
+    if (kept.size() > 1) window.edges.reserve(window.edges.size() + kept.size() - 1);
     for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
         const Point2 probe = on_axis(axis, line + inward, (kept[i] + kept[i + 1]) / 2.0);
         if (!cutter.face.contains(probe)) continue;
@@ -186,8 +212,9 @@ void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window)
 }
 
 // Phase 3, first step: the window's edges joined end to start into closed
-// rings; none when an open ring finds no continuation.
-std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, const Window& window) {
+// rings, taking the edges' points; none when an open ring finds no
+// continuation.
+std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, Window& window) {
     const double tolerance_squared = cutter.tolerance * cutter.tolerance;
     const auto near = [&](Point2 a, Point2 b) { return distance_squared(a, b) <= tolerance_squared; };
     std::vector<PlaneLoop> rings;
@@ -196,7 +223,7 @@ std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, const Win
         if (taken[start]) continue;
         taken[start] = true;
         VOREL_CHECK(!window.edges[start].points.empty(), "a strip edge has points");
-        PlaneLoop ring = window.edges[start].points;
+        PlaneLoop ring = std::move(window.edges[start].points);
         while (!near(ring.back(), ring.front())) {
             std::size_t next = start + 1;
             for (; next < window.edges.size(); ++next) {
@@ -216,11 +243,12 @@ std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, const Win
 
 // Phase 3: the window's rings as strips, each hole in the smallest strip
 // that contains its first point.
-bool assemble(const Cutter& cutter, const Window& window, std::vector<Strip>& result) {
+bool assemble(const Cutter& cutter, Window& window, std::vector<Strip>& result) {
     auto joined = join_edges(cutter, window);
     if (!joined) return false;
     std::vector<PlaneLoop> rings = std::move(*joined);
-    rings.insert(rings.end(), window.rings.begin(), window.rings.end());
+    rings.insert(rings.end(), std::make_move_iterator(window.rings.begin()),
+                 std::make_move_iterator(window.rings.end()));
     std::vector<Strip> strips;
     std::vector<double> areas;
     std::vector<PlaneLoop> holes;
@@ -307,12 +335,14 @@ std::optional<std::vector<Strip>> Cutter::run() const {
     check_axis(axis);
     Windows windows;
     if (!split(*this, windows)) return std::nullopt;
+    CloseScratch scratch;
     for (auto& [slab, window] : windows) {
-        close_along(*this, slab, 0, window);
-        close_along(*this, slab, 1, window);
+        close_along(*this, slab, 0, window, scratch);
+        close_along(*this, slab, 1, window, scratch);
     }
     std::vector<Strip> result;
-    for (const auto& [slab, window] : windows) {
+    result.reserve(windows.size());
+    for (auto& [slab, window] : windows) {
         if (!assemble(*this, window, result)) return std::nullopt;
     }
     return result;

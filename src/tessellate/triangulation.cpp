@@ -309,9 +309,32 @@ std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& sur
     return merged;
 }
 
+namespace {
+
+// What is known of a position as an ear tip.
+enum class Tip : unsigned char { Unknown, Ear, NotConvex, Blocked };
+
+// The clipping's per-position buffers, kept per thread so the many small
+// polygons of a face reuse their memory; each use refills them.
+struct EarScratch {
+    std::vector<std::size_t> places;
+    std::vector<Tip> tip;
+    std::vector<std::size_t> blocker;
+    std::vector<std::uint8_t> removed;
+};
+
+EarScratch& ear_scratch() {
+    thread_local EarScratch scratch;
+    return scratch;
+}
+
+}  // namespace
+
 std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
     if (loop.size() < 3) return std::nullopt;
-    std::vector<std::size_t> places(loop.size());
+    EarScratch& scratch = ear_scratch();
+    std::vector<std::size_t>& places = scratch.places;
+    places.resize(loop.size());
     std::iota(places.begin(), places.end(), std::size_t{0});
     std::vector<TriangleIndices> triangles;
     triangles.reserve(loop.size() - 2);
@@ -324,10 +347,12 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
     // until that point is cut away (whichever blocking point was found),
     // and removing points never spoils an ear, so the first ear in list
     // order is found without retesting the places before it.
-    enum class Tip : unsigned char { Unknown, Ear, NotConvex, Blocked };
-    std::vector<Tip> tip(loop.size(), Tip::Unknown);
-    std::vector<std::size_t> blocker(loop.size(), 0);
-    std::vector<std::uint8_t> removed(loop.size(), 0);
+    std::vector<Tip>& tip = scratch.tip;
+    tip.assign(loop.size(), Tip::Unknown);
+    std::vector<std::size_t>& blocker = scratch.blocker;
+    blocker.assign(loop.size(), 0);
+    std::vector<std::uint8_t>& removed = scratch.removed;
+    removed.assign(loop.size(), 0);
     const PointGrid grid(loop);
     const auto is_ear = [&](std::size_t j) {
         const std::size_t at = places[j];

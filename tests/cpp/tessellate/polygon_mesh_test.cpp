@@ -14,6 +14,7 @@
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
+#include "tessellate/grid.h"
 #include "tessellate/tessellate_fixtures.h"
 
 namespace vorel::tessellate {
@@ -230,6 +231,56 @@ TEST(RefineToSurface, SplitsInnerEdgesWithoutCracksAndKeepsTheBoundary) {
     // The sphere's patch minus its hole, by the integral of cos v.
     const double area = 1.6 * (2.0 * std::sin(0.6)) - 0.4 * (2.0 * std::sin(0.2));
     EXPECT_NEAR(mesh_area(*mesh), area, 2e-3 * area);
+}
+
+TEST(SlabbedPolygonMesh, RefinesTheEdgesAlongItsCutLinesLikeInnerEdges) {
+    // The slab cuts run across a patch of the unit sphere along latitudes
+    // and meridians, whose chords between two crossings sag by far more
+    // than the tolerance: the pieces of the cut lines are inner edges, split
+    // until their middles lie within the tolerance of the surface, and only
+    // the loops' own sides stay as they are.
+    const Surface sphere = geometry::dim3::Sphere{Frame::xyz(), 1.0};
+    const double tolerance = 1e-4;
+    const GridCounts counts{8, 8};
+    const UvSteps step = grid_steps(sphere, counts);
+    struct Row {
+        std::string name;
+        PlaneLoop outer;
+        std::vector<PlaneLoop> holes;
+    };
+    const std::vector<Row> rows{
+        {"patch", sampled_box(0.0, -0.6, 1.6, 0.6, 0.02), {}},
+        {"patch with hole", sampled_box(0.0, -0.6, 1.6, 0.6, 0.02), {sampled_box(0.6, -0.2, 1.0, 0.2, 0.02)}},
+    };
+    // Whether x lies on a cut line: they are a step apart, the first half a
+    // step before the patch.
+    const auto on_line = [](double x, double first, double width) {
+        const double k = std::round((x - first) / width);
+        return std::fabs(x - (first + k * width)) < 1e-9;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto mesh = slabbed_polygon_mesh(sphere, row.outer, row.holes, tolerance, true, counts, {}, {});
+        ASSERT_TRUE(mesh.has_value());
+        int cut_edges = 0;
+        for (std::size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+            for (std::size_t e = 0; e < 3; ++e) {
+                const Point3& a = mesh->positions[mesh->indices[t + e]];
+                const Point3& b = mesh->positions[mesh->indices[t + (e + 1) % 3]];
+                const Point2 pa = sphere.param_at(a).value();
+                const Point2 pb = sphere.param_at(b).value();
+                const bool along_u = on_line(pa.x, -0.5 * step.u, step.u) && on_line(pb.x, -0.5 * step.u, step.u);
+                const bool along_v = on_line(pa.y, -0.6 - 0.5 * step.v, step.v) &&
+                                     on_line(pb.y, -0.6 - 0.5 * step.v, step.v);
+                if (!along_u && !along_v) continue;
+                ++cut_edges;
+                const Point3 middle{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0};
+                EXPECT_LE(1.0 - geometry::distance(middle, {0, 0, 0}), tolerance)
+                    << pa.x << ", " << pa.y << " to " << pb.x << ", " << pb.y;
+            }
+        }
+        EXPECT_GT(cut_edges, 0);
+    }
 }
 
 TEST(RefineToSurface, SplitsAnInnerEdgeThatStraysFromTheSurface) {
