@@ -238,6 +238,7 @@ topology::DartRenumbering Model::remove_isolated_darts(std::span<const Dart> dar
     kept_index_->forget_representatives();
     auto renumbering = topology_.remove_isolated_darts(darts);
     cache_->face_loops.renumber(renumbering);
+    cache_->face_volumes.renumber(renumbering);
     auto& kept = *kept_index_;
     if (kept.index) {
         kept.index->renumber(renumbering);

@@ -114,7 +114,8 @@ public:
     // operation of its name and drops the derived data read from the map,
     // but the embedding index built before stays to be repaired over the
     // cells of those darts when it is next read. A removal of isolated darts
-    // renumbers the kept index and the kept face cycles alike.
+    // renumbers the kept index, the kept face cycles and the kept volume
+    // shares alike.
     Dart add_dart();
     void link(std::size_t dim, Dart a, Dart b);
     void unlink(std::size_t dim, Dart dart);

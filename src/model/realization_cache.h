@@ -10,6 +10,7 @@
 
 #include "geometry/dim3/trimmed_curve.h"
 #include "model/face_loop_cache.h"
+#include "model/face_measure_cache.h"
 #include "model/model_parts.h"
 #include "model/views/face_realization.h"
 #include "topology/cell_key.h"
@@ -96,13 +97,16 @@ private:
 // emptied with the model's other derived data. Entries carry the revision,
 // so those of an earlier revision never match. Beside them the traced
 // boundary cycles of faces, which outlive changes and are checked before
-// use, and the shell components of darts (`Model::sheet_component_darts`).
+// use, the volume shares of face views, which outlive every change and are
+// checked before use, and the shell components of darts
+// (`Model::sheet_component_darts`).
 // A change of the model empties the maps read from the parts it changed
 // (`drop`).
 struct RealizationCache {
     RealizationMap<topology::EdgeKey, geometry::dim3::TrimmedCurve> edges;
     RealizationMap<topology::FaceKey, views::FaceRealization> faces;
     FaceLoopCache face_loops;
+    FaceMeasureCache face_volumes;
     RealizationMap<topology::Dart, std::vector<topology::Dart>> sheet_components;
 
     // Empties the maps read from one of `changed`. Realizations read curves,

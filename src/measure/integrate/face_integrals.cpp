@@ -1,6 +1,10 @@
 #include "measure/integrate/face_integrals.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "model/model.h"
 #include "model/views/loop.h"
@@ -71,6 +75,80 @@ std::expected<FaceDomain, MeasureError> face_domain(const model::views::Face& fa
     return FaceDomain(std::move(pieces), record->surface, unwrapped->min.x);
 }
 
+// The box of a list of points as `Reference::around` folds it: each
+// corner coordinate the first of the least (greatest) values met. Folding
+// the boxes of consecutive runs of points the same way gives the box of the
+// whole list, whatever the runs, as long as no coordinate is NaN.
+using SampleBox = std::array<geometry::Point3, 2>;
+
+SampleBox merged(const SampleBox& box, const SampleBox& next) {
+    const auto& [lo, hi] = box;
+    return {geometry::Point3{std::min(lo.x, next[0].x), std::min(lo.y, next[0].y), std::min(lo.z, next[0].z)},
+            geometry::Point3{std::max(hi.x, next[1].x), std::max(hi.y, next[1].y), std::max(hi.z, next[1].z)}};
+}
+
+std::optional<SampleBox> box_of(std::span<const geometry::Point3> points) {
+    if (points.empty()) return std::nullopt;
+    SampleBox box{points.front(), points.front()};
+    for (const auto& p : points.subspan(1)) box = merged(box, {p, p});
+    return box;
+}
+
+bool has_nan(std::span<const geometry::Point3> points) {
+    return std::ranges::any_of(points, [](const geometry::Point3& p) {
+        return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
+    });
+}
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// A face of a measured list: the share kept for it where the face reads
+// alike, else its domain and what it read to build it; and the box of its
+// sample points either way.
+struct MeasuredFace {
+    model::FaceMeasureCache::Shared kept;
+    std::optional<FaceDomain> domain;
+    std::optional<model::views::FaceMeasureReads> reads;
+    std::optional<SampleBox> box;
+};
+
+// The faces in order, each from its kept share or built now. The first face
+// whose domain fails ends the list with its error; a sample point with a
+// NaN coordinate, whose place in the fold would matter, ends it without a
+// list.
+std::expected<std::optional<std::vector<MeasuredFace>>, MeasureError> measured_faces(
+    std::span<const model::views::Face> faces) {
+    std::vector<MeasuredFace> measured;
+    measured.reserve(faces.size());
+    for (const auto& face : faces) {
+        auto& cache = face.model().realization_cache().face_volumes;
+        auto kept = cache.find(face.key(), face.is_reversed());
+        if (kept != nullptr && kept->reads.alike(face)) {
+            measured.push_back({kept, std::nullopt, std::nullopt, kept->share.sample_box});
+            continue;
+        }
+        auto domain = face_domain(face);
+        if (!domain) return std::unexpected(domain.error());
+        const auto samples = domain->sample_points();
+        if (has_nan(samples)) return std::nullopt;
+        measured.push_back({nullptr, std::move(*domain), model::views::FaceMeasureReads::of(face), box_of(samples)});
+    }
+    return measured;
+}
+
+// Keeps the share just measured for `face`, with what the face read.
+void keep_share(const model::views::Face& face, MeasuredFace& measured, model::FaceVolumeShare share) {
+    const auto& model = face.model();
+    auto& cache = model.realization_cache().face_volumes;
+    auto reads = measured.reads ? std::move(*measured.reads) : measured.kept->reads;
+    measured.reads.reset();
+    cache.keep(face.key(), face.is_reversed(),
+               std::make_shared<const model::KeptFaceVolume>(model::KeptFaceVolume{std::move(reads), share}));
+    // The entries of faces gone from the model go once they outnumber the
+    // live faces.
+    cache.prune(2 * model.faces().size() + 64, [&model](topology::FaceKey key) { return model.contains(key); });
+}
+
 }  // namespace
 
 std::expected<std::vector<KeyedDomain>, MeasureError> face_domains(std::span<const model::views::Face> faces) {
@@ -115,21 +193,72 @@ std::array<double, 10> face_volume_moments(const Reference& reference, const geo
             yy * q.z / 2.0 * n.y};
 }
 
-std::expected<double, MeasureError> signed_volume_of(std::span<const model::views::Face> faces) {
+namespace {
+
+// (x - c_x) times the normal's x: of degree one in each.
+const IntegrationRule volume_rule = IntegrationRule::fixed(green::PolynomialIntegrand{1, 1});
+
+// The flux of (x - c_x, 0, 0) at a support point.
+auto volume_flux(double c_x) {
+    return [c_x](double, double, const geometry::SurfaceDerivatives& at) {
+        return Values<1>{(at.point.x - c_x) * geometry::cross(at.d_u, at.d_v).x};
+    };
+}
+
+// `signed_volume_of` with every face's domain built and integrated, none
+// kept: for faces whose sample points are not all numbers.
+std::expected<double, MeasureError> signed_volume_unkept(std::span<const model::views::Face> faces) {
     const auto domains = face_domains(faces);
     if (!domains) return std::unexpected(domains.error());
     const auto reference = domains_reference(*domains);
     if (!reference) return std::unexpected(reference.error());
-    const double c_x = reference->center.x;
-    const auto flux = [c_x](double, double, const geometry::SurfaceDerivatives& at) {
-        return Values<1>{(at.point.x - c_x) * geometry::cross(at.d_u, at.d_v).x};
-    };
+    const auto flux = volume_flux(reference->center.x);
     double volume = 0.0;
     for (const auto& keyed : *domains) {
-        // (x - c_x) times the normal's x: of degree one in each.
-        const auto value = keyed.domain.integrate<1>(flux, IntegrationRule::fixed(green::PolynomialIntegrand{1, 1}));
+        const auto value = keyed.domain.integrate<1>(flux, volume_rule);
         if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
         volume += (*value)[0];
+    }
+    if (!std::isfinite(volume)) return std::unexpected(MeasureError::NonFiniteResult{});
+    return volume;
+}
+
+}  // namespace
+
+// The shares of faces that read alike since they were measured are taken
+// as kept where the reference centre is the same, and summed in the same
+// order, so that the volume comes out bit for bit as if every face were
+// measured anew.
+std::expected<double, MeasureError> signed_volume_of(std::span<const model::views::Face> faces) {
+    auto listed = measured_faces(faces);
+    if (!listed) return std::unexpected(listed.error());
+    if (!*listed) return signed_volume_unkept(faces);
+    auto& measured = **listed;
+    std::optional<SampleBox> box;
+    for (const auto& face : measured) {
+        if (face.box) box = box ? merged(*box, *face.box) : *face.box;
+    }
+    if (!box) return std::unexpected(MeasureError::DegenerateMeasure{});
+    const auto reference = Reference::around(*box);
+    if (!reference) return std::unexpected(reference.error());
+    const double c_x = reference->center.x;
+    const auto flux = volume_flux(c_x);
+    double volume = 0.0;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        auto& face = measured[i];
+        if (face.kept && same_bits(face.kept->share.origin_x, c_x)) {
+            volume += face.kept->share.flux;
+            continue;
+        }
+        if (!face.domain) {
+            auto domain = face_domain(faces[i]);
+            if (!domain) return std::unexpected(domain.error());
+            face.domain.emplace(std::move(*domain));
+        }
+        const auto value = face.domain->integrate<1>(flux, volume_rule);
+        if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{faces[i].key()});
+        volume += (*value)[0];
+        keep_share(faces[i], face, {face.box, c_x, (*value)[0]});
     }
     if (!std::isfinite(volume)) return std::unexpected(MeasureError::NonFiniteResult{});
     return volume;
