@@ -23,11 +23,15 @@ using topology::FaceKey;
 // The edge split's refusal of a point within 1e-9 of an edge end.
 constexpr std::uint8_t too_close_to_edge_end = 25;
 
-// The corner of the face's current boundary that `uv` lies on, if any.
-std::expected<std::optional<BoundaryCorner>, FaceImprintSplitError> snapped_corner(const model::Model& model,
-                                                                                   FaceKey face, Point2 uv) {
-    auto corners = face_boundary_edges(model, face);
-    if (!corners) return std::unexpected(corners.error());
+// The corner of the face's current boundary that `uv` lies on, if any; the
+// boundary is read into `corners` unless they hold it.
+std::expected<std::optional<BoundaryCorner>, FaceImprintSplitError> snapped_corner(
+    const model::Model& model, FaceKey face, Point2 uv, std::optional<std::vector<BoundaryCorner>>& corners) {
+    if (!corners) {
+        auto read = face_boundary_edges(model, face);
+        if (!read) return std::unexpected(read.error());
+        corners = std::move(*read);
+    }
     const auto* attr = model.faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto corner = snap_boundary_corner_on(attr->surface, *corners, uv);
@@ -85,7 +89,13 @@ double edge_fraction_at(const model::Model& model, FaceKey face, topology::EdgeK
 
 std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint_end_vertex(
     model::edit::ModelEdit& edit, FaceKey face, Point2 uv) {
-    const auto corner = snapped_corner(edit.model(), face, uv);
+    std::optional<std::vector<BoundaryCorner>> corners;
+    return imprint_end_vertex(edit, face, uv, corners);
+}
+
+std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint_end_vertex(
+    model::edit::ModelEdit& edit, FaceKey face, Point2 uv, std::optional<std::vector<BoundaryCorner>>& corners) {
+    const auto corner = snapped_corner(edit.model(), face, uv, corners);
     if (!corner) return std::unexpected(corner.error());
     // A corner without vertex lies on an edge without one, which the edge
     // split below gives a vertex.
@@ -97,11 +107,16 @@ std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint
     if (!key) return std::unexpected(FaceImprintSplitError::UnkeyedBoundaryEdge{**dart});
     const double fraction = edge_fraction_at(edit.model(), face, *key, uv);
     auto split = split_face_edge_edit(edit, face, *key, fraction);
-    if (split) return split->vertex();
+    if (split) {
+        corners.reset();
+        return split->vertex();
+    }
     if (split.error().code() != too_close_to_edge_end) {
+        corners.reset();
         return std::unexpected(FaceImprintSplitError::EdgeSplitFailed{std::move(split.error())});
     }
-    const auto near = snapped_corner(edit.model(), face, uv);
+    // A refused split leaves the model as it was, and the boundary read.
+    const auto near = snapped_corner(edit.model(), face, uv, corners);
     if (!near) return std::unexpected(near.error());
     return *near ? (*near)->vertex : std::nullopt;
 }

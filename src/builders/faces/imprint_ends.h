@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <optional>
+#include <vector>
 
 #include "builders/faces/imprint_records.h"
 #include "geometry/point2.h"
@@ -26,5 +27,12 @@ namespace vorel::builders::faces {
 // UnkeyedBoundaryEdge, EdgeSplitFailed (any other refusal).
 [[nodiscard]] std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint_end_vertex(
     model::edit::ModelEdit& edit, topology::FaceKey face, geometry::Point2 uv);
+// The same, with `corners` holding what `face_boundary_edges` reads of the
+// face as the model stands, or nothing: read into it where it holds nothing,
+// and emptied when the call splits an edge. The ends of several imprints
+// then read the face's boundary once while none of them splits an edge.
+[[nodiscard]] std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint_end_vertex(
+    model::edit::ModelEdit& edit, topology::FaceKey face, geometry::Point2 uv,
+    std::optional<std::vector<BoundaryCorner>>& corners);
 
 }  // namespace vorel::builders::faces

@@ -67,30 +67,42 @@ std::expected<FaceImprintGraph, FaceImprintSplitError> imprint_graph(std::span<c
 }
 
 // Per imprint, the boundary vertices at its start and at its end, splitting
-// boundary edges where an end lies inside one.
+// boundary edges where an end lies inside one. `corners` holds the face's
+// boundary corners as read for the model as it stands, or nothing (see
+// `imprint_end_vertex`).
 std::expected<std::vector<ImprintEndVertices>, FaceImprintSplitError> end_vertices(
-    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints) {
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints,
+    std::optional<std::vector<BoundaryCorner>>& corners) {
     std::vector<ImprintEndVertices> ends;
     ends.reserve(imprints.size());
     for (const auto& imprint : imprints) {
-        const auto start = imprint_end_vertex(edit, face, imprint.pcurve.point_at(0.0));
+        const auto start = imprint_end_vertex(edit, face, imprint.pcurve.point_at(0.0), corners);
         if (!start) return std::unexpected(start.error());
-        const auto end = imprint_end_vertex(edit, face, imprint.pcurve.point_at(1.0));
+        const auto end = imprint_end_vertex(edit, face, imprint.pcurve.point_at(1.0), corners);
         if (!end) return std::unexpected(end.error());
         ends.emplace_back(*start, *end);
     }
     return ends;
 }
 
+// What `boundary_corners` gives for `face` with its corners already read.
+std::expected<std::pair<geometry::dim3::Surface, std::vector<BoundaryCorner>>, FaceImprintSplitError> surface_with(
+    const model::Model& model, FaceKey face, std::vector<BoundaryCorner> corners) {
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    return std::pair{attr->surface, std::move(corners)};
+}
+
 // Cuts the island of every closed imprint that lies inside the face, in the
 // order of `closed` (sections naming positions in it): the face gains the
 // imprint as a hole running against its boundary, and the inside becomes a
 // new face. An imprint with fewer than four samples, or touching a boundary
-// corner, is left uncut.
-std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_islands(model::edit::ModelEdit& edit,
-                                                                                  FaceKey face,
-                                                                                  std::span<const FaceImprint> closed) {
-    const auto found = boundary_corners(edit.model(), face);
+// corner, is left uncut. `read`, when it holds them, are the face's
+// boundary corners as the model stands, which are then not read again.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_islands(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> closed,
+    std::optional<std::vector<BoundaryCorner>> read = std::nullopt) {
+    auto found = read ? surface_with(edit.model(), face, std::move(*read)) : boundary_corners(edit.model(), face);
     if (!found) return std::unexpected(found.error());
     const auto& [surface, corners] = *found;
     // Read once the first island needs it: it cannot fail, and the islands
@@ -179,11 +191,11 @@ std::vector<std::optional<std::size_t>> island_parents(const geometry::dim3::Sur
 // positions in `positions`.
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_nested_islands(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints,
-    std::span<const std::size_t> positions) {
+    std::span<const std::size_t> positions, std::optional<std::vector<BoundaryCorner>> corners) {
     const auto closed = picked(imprints, positions);
     // Without two imprints nothing nests; the face's boundary is read even
     // without any.
-    if (closed.size() < 2) return split_islands(edit, face, closed);
+    if (closed.size() < 2) return split_islands(edit, face, closed, std::move(corners));
     const auto* attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto parents = island_parents(attr->surface, closed);
@@ -214,7 +226,10 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_nested
             }
         }
         for (const auto& [piece, members] : groups) {
-            auto cut = split_islands(edit, piece, picked(closed, members));
+            // Only the first cut out of the face itself finds its boundary
+            // as `corners` read it.
+            auto read = piece == face ? std::exchange(corners, std::nullopt) : std::nullopt;
+            auto cut = split_islands(edit, piece, picked(closed, members), std::move(read));
             if (!cut) return std::unexpected(cut.error());
             remap_section_indices(*cut, members);
             for (const auto& split : *cut) {
@@ -337,7 +352,10 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
 
     const auto graph = imprint_graph(*placed);
     if (!graph) return std::unexpected(graph.error());
-    const auto ends = end_vertices(edit, face, imprints);
+    // The face's boundary corners, read by the imprint ends and kept for the
+    // islands while the model stays as it is.
+    std::optional<std::vector<BoundaryCorner>> corners;
+    const auto ends = end_vertices(edit, face, imprints, corners);
     if (!ends) return std::unexpected(ends.error());
     std::vector<ImprintEndVertices> open_ends;
     open_ends.reserve(parts.open.size());
@@ -349,8 +367,9 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     // chords, laid at its corners in the periodic image where that loop lies.
     auto joined = join_ring_loops(edit, face, *placed, open_ends, *graph);
     if (!joined) return std::unexpected(joined.error());
+    if (*joined) corners.reset();
 
-    auto splits = split_nested_islands(edit, face, imprints, parts.closed);
+    auto splits = split_nested_islands(edit, face, imprints, parts.closed, std::move(corners));
     if (!splits) return std::unexpected(splits.error());
     remap_section_indices(*splits, parts.closed);
 

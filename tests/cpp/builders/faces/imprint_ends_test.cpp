@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,49 @@ TEST(ImprintEndVertex, TakesACornerOrSplitsTheEdgeThatHoldsTheEnd) {
             EXPECT_EQ(session.event_count(), 0u);
             session.commit_and_expect_cells({4, 4, 1, 1});
         }
+    }
+}
+
+TEST(ImprintEndVertex, EndsSharingTheBoundaryReadSeeTheVerticesEarlierEndsMade) {
+    // Two ends on the 4 x 4 square read through one kept boundary: an end
+    // after an edge split must see the split's vertex, so the split drops
+    // the kept read; an end that splits nothing leaves it for the next.
+    struct Row {
+        const char* name;
+        Point2 first;
+        Point2 second;
+        // Whether the second end takes the first end's vertex.
+        bool same_vertex;
+        std::array<std::size_t, 4> cells;
+        // Whether the boundary read is still kept after both ends.
+        bool kept;
+    };
+    const Row rows[] = {
+        {"both ends at one point inside an edge", {2, 0}, {2, 0}, true, {5, 5, 1, 1}, true},
+        {"ends inside two edges", {2, 0}, {4, 1}, false, {6, 6, 1, 1}, false},
+        {"an end inside the face, then one on a corner", {2, 2}, {0, 0}, false, {4, 4, 1, 1}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = square_face(4.0);
+        EditSession session(std::move(fixture.model));
+        std::optional<std::vector<BoundaryCorner>> corners;
+        const auto first = imprint_end_vertex(session.edit(), fixture.face, row.first, corners);
+        ASSERT_TRUE(first.has_value());
+        const auto second = imprint_end_vertex(session.edit(), fixture.face, row.second, corners);
+        ASSERT_TRUE(second.has_value());
+        ASSERT_TRUE(second->has_value());
+        EXPECT_EQ(*first == *second, row.same_vertex);
+        const auto* record = session.model().vertices().get(**second);
+        ASSERT_NE(record, nullptr);
+        EXPECT_LT(geometry::distance(record->point, Point3{row.second.x, row.second.y, 0.0}), 1e-9);
+        EXPECT_EQ(corners.has_value(), row.kept);
+        if (corners) {
+            const auto fresh = face_boundary_edges(session.model(), fixture.face);
+            ASSERT_TRUE(fresh.has_value());
+            EXPECT_EQ(*corners, *fresh);
+        }
+        session.commit_and_expect_cells(row.cells);
     }
 }
 
