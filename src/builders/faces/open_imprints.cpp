@@ -5,8 +5,11 @@
 
 #include "builders/faces/chord_split.h"
 #include "builders/faces/loop_queries.h"
+#include "model/views/boundary_orientation.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
+#include "model/views/loop.h"
+#include "model/views/unwrapped_face_domain.h"
 #include "support/check.h"
 
 namespace vorel::builders::faces {
@@ -66,6 +69,54 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> checked_with
     return std::vector<FaceImprintSplit>{};
 }
 
+// The samples per boundary piece that `Face::boundary_signed_area` reads
+// the area with.
+constexpr std::size_t area_samples_per_piece = 8;
+
+// The unreversed face's boundary area as `Face::boundary_signed_area` reads
+// it, for a face on a surface that does not wrap whose loops neither wrap
+// nor cap and hold an outer one: the area of its outer chain, laid out as
+// the face's unwrapped domain lays it out, which does not depend on the
+// holes. The holes are only checked for a pcurve at every use, since laying
+// one out fails without it (and the area is then none). Nothing for other
+// faces, whose whole domain must be laid out. A face with many holes then
+// lays none of them out for the sign of its boundary.
+std::optional<std::optional<double>> outer_chain_area(const model::Model& model, FaceKey face) {
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr || !attr->surface.periodicity().is<geometry::dim3::SurfacePeriodicity::None>()) {
+        return std::nullopt;
+    }
+    const model::views::Face view(model, face, false);
+    const auto loops = view.loops();
+    bool has_outer = false;
+    for (const auto& loop : loops) {
+        if (loop.kind().is<model::views::LoopKind::Wrapping>() || loop.kind().is<model::views::LoopKind::Capping>()) {
+            return std::nullopt;
+        }
+        has_outer = has_outer || !loop.kind().is<model::views::LoopKind::Inner>();
+    }
+    if (!has_outer) return std::nullopt;
+    for (const auto& loop : loops) {
+        if (!loop.kind().is<model::views::LoopKind::Inner>()) continue;
+        for (const topology::Dart dart : loop.darts()) {
+            if (!view.pcurve(dart)) return std::optional<double>{};
+        }
+    }
+    const model::views::ChartPeriods periods{};
+    model::views::UnwrappedFaceDomainLoop chain;
+    geometry::Vector2 offset{0.0, 0.0};
+    for (const auto& loop : loops) {
+        if (loop.kind().is<model::views::LoopKind::Inner>()) continue;
+        if (!model::views::place_loop(view, loop, periods, {}, chain.curves, offset)) return std::optional<double>{};
+    }
+    model::views::rebranch_across_degenerate_row(attr->surface, chain.curves, periods);
+    model::views::close_loop(chain.curves);
+    // An empty chain would hand the area over to the first hole.
+    const std::vector<std::vector<geometry::Point2>> polylines = {chain.polyline(area_samples_per_piece)};
+    if (polylines.front().empty()) return std::nullopt;
+    return model::views::boundary_signed_area_of_loops(polylines);
+}
+
 }  // namespace
 
 std::expected<std::pair<geometry::dim3::Surface, std::vector<BoundaryCorner>>, FaceImprintSplitError> boundary_corners(
@@ -78,7 +129,8 @@ std::expected<std::pair<geometry::dim3::Surface, std::vector<BoundaryCorner>>, F
 }
 
 double boundary_orientation_sign(const model::Model& model, FaceKey face) {
-    const auto area = model::views::Face(model, face, false).boundary_signed_area();
+    const auto chain = outer_chain_area(model, face);
+    const auto area = chain ? *chain : model::views::Face(model, face, false).boundary_signed_area();
     return area && std::abs(*area) > imprint_tolerance && *area < 0.0 ? -1.0 : 1.0;
 }
 

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
 #include "builders/faces/loop_queries.h"
+#include "builders/faces/polygon_with_holes.h"
+#include "geometry/dim3/frame.h"
 #include "model/views/cell_lookup.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -86,6 +91,57 @@ TEST(SplitOpenImprints, ReportsAMissingFace) {
     EXPECT_EQ(corners->second.size(), 8u);
     EXPECT_EQ(boundary_orientation_sign(session.model(), fixture.face), 1.0);
     session.commit_and_expect_cells({8, 8, 1, 1});
+}
+
+TEST(BoundaryOrientationSign, ReadsTheOuterBoundaryWhateverTheHoles) {
+    // Plane faces in z = 0 whose outer polygon runs either way round, with
+    // holes or without; a hole that lost a pcurve leaves the boundary's
+    // area unknown, and the sign +1, however the outer polygon runs.
+    using geometry::Point3;
+    const std::vector<Point3> outer{{0, 0, 0}, {6, 0, 0}, {6, 3, 0}, {0, 3, 0}};
+    const std::vector<Point3> clockwise{{0, 0, 0}, {0, 3, 0}, {6, 3, 0}, {6, 0, 0}};
+    const std::vector<Point3> left{{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}};
+    const std::vector<Point3> right{{4, 1, 0}, {5, 1, 0}, {5, 2, 0}, {4, 2, 0}};
+    struct Row {
+        const char* name;
+        std::vector<Point3> outer;
+        std::vector<std::vector<Point3>> holes;
+        bool drop_hole_pcurve;
+        double sign;
+    };
+    const Row rows[] = {
+        {"counter-clockwise, no hole", outer, {}, false, 1.0},
+        {"counter-clockwise, two holes", outer, {left, right}, false, 1.0},
+        {"clockwise, no hole", clockwise, {}, false, -1.0},
+        {"clockwise, two holes", clockwise, {left, right}, false, -1.0},
+        {"clockwise, a hole without pcurve", clockwise, {left, right}, true, 1.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditSession session;
+        const auto face = add_polygon_with_holes_edit(session.edit(), geometry::dim3::Frame::xyz(), row.outer,
+                                                      row.holes);
+        ASSERT_TRUE(face.has_value());
+        session.commit_and_expect_cells(row.holes.empty() ? std::array<std::size_t, 4>{4, 4, 1, 1}
+                                                          : std::array<std::size_t, 4>{12, 14, 1, 1});
+        const model::views::Face view(session.model(), *face, false);
+        if (row.drop_hole_pcurve) {
+            const auto loops = view.loops();
+            ASSERT_EQ(loops.size(), 3u);
+            const topology::Dart dart = loops.back().darts().front();
+            auto& pcurves = session.model().edit_faces().get(*face)->pcurves;
+            for (const topology::Dart held : {dart, session.model().topology().alpha(topology::Dim::Zero, dart),
+                                              session.model().topology().alpha(topology::Dim::Two, dart)}) {
+                pcurves.erase(held);
+            }
+            ASSERT_FALSE(view.pcurve(dart).has_value());
+        }
+        EXPECT_EQ(boundary_orientation_sign(session.model(), *face), row.sign);
+        // The whole boundary, laid out with all its holes, agrees.
+        const auto area = view.boundary_signed_area();
+        EXPECT_EQ(area.has_value(), !row.drop_hole_pcurve);
+        EXPECT_EQ(area && *area < 0.0 ? -1.0 : 1.0, row.sign);
+    }
 }
 
 }  // namespace
