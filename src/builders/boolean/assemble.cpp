@@ -67,9 +67,14 @@ std::vector<std::optional<SheetKey>> sheets_at(const model::Model& model, std::s
     }
     std::vector<bool> reached(count, false);
     std::vector<Dart> stack;
-    std::unordered_map<Dart, std::vector<std::size_t>> asked;
+    // The places in `darts` of each dart asked about, chained from the last:
+    // `last_asked` by dart number, `earlier_asked` by place.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> last_asked(count, none);
+    std::vector<std::size_t> earlier_asked(darts.size(), none);
     for (std::size_t i = 0; i < darts.size(); ++i) {
-        asked[darts[i]].push_back(i);
+        earlier_asked[i] = last_asked[darts[i].value];
+        last_asked[darts[i].value] = i;
         if (reached[darts[i].value]) continue;
         reached[darts[i].value] = true;
         stack.push_back(darts[i]);
@@ -89,9 +94,7 @@ std::vector<std::optional<SheetKey>> sheets_at(const model::Model& model, std::s
     for (const auto& [key, sheet] : model.sheets()) {
         if (!reached[sheet.root.value]) continue;
         for (const Dart dart : model.sheet_component_darts(sheet.root)) {
-            const auto found = asked.find(dart);
-            if (found == asked.end()) continue;
-            for (const std::size_t i : found->second) keys[i] = key;
+            for (std::size_t i = last_asked[dart.value]; i != none; i = earlier_asked[i]) keys[i] = key;
         }
     }
     return keys;
