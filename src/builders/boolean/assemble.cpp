@@ -216,7 +216,13 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
     std::vector<FaceKey> stack;
     // The faces around an edge are pushed once, from the first face met
     // that runs along it: from any later one they have all been pushed.
-    std::vector<bool> expanded(model.topology().dart_count(), false);
+    const auto& map = model.topology();
+    std::vector<bool> expanded(map.dart_count(), false);
+    topology::OrbitMarks marks;
+    // The 2-cells met around the edge being expanded, by representative,
+    // and the keys they name.
+    std::vector<Dart> cells;
+    std::vector<FaceKey> keys;
     while (!left.empty()) {
         auto& shell = shells.emplace_back();
         stack.push_back(*left.begin());
@@ -225,13 +231,25 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
             stack.pop_back();
             if (left.erase(face) == 0) continue;
             shell.push_back(face);
-            // The faces around each boundary dart's edge, by key alone.
+            // The faces around each boundary dart's edge (`edge_face_keys`),
+            // by key alone; only those still to be grouped are pushed, as
+            // the others would be passed over.
             for (const auto& loop : model::views::Face(model, face, false).loops()) {
                 for (const Dart dart : loop.darts()) {
                     const Dart edge = model.cell_representative(dart, topology::Dim::One);
                     if (expanded[edge.value]) continue;
                     expanded[edge.value] = true;
-                    for (const FaceKey next : edge_face_keys(model, dart)) stack.push_back(next);
+                    cells.clear();
+                    keys.clear();
+                    for (const Dart walked : map.cell(dart, topology::Dim::One, marks)) {
+                        const Dart cell = model.cell_representative(walked, topology::Dim::Two);
+                        if (std::ranges::find(cells, cell) != cells.end()) continue;
+                        cells.push_back(cell);
+                        const auto key = model.get_key<model::Cell2>(cell);
+                        if (!key || std::ranges::find(keys, *key) != keys.end()) continue;
+                        keys.push_back(*key);
+                        if (left.contains(*key)) stack.push_back(*key);
+                    }
                 }
             }
         }
