@@ -194,12 +194,20 @@ std::optional<Dart> sole_use_dart(const model::Model& model, EdgeKey edge, FaceK
         }
     }
     std::optional<Dart> found;
-    for (const Dart dart : map.cell(edge_record->dart, topology::Dim::One)) {
+    const auto on_edge = map.cell(edge_record->dart, topology::Dim::One).collect();
+    for (const Dart dart : on_edge) {
         if (sense[dart.value] != with_seed) continue;
         if (found) return std::nullopt;
         found = dart;
     }
-    if (!found || model::views::edge_at(model, *found) != edge) return std::nullopt;
+    if (!found) return std::nullopt;
+    // The cell names `edge` unless another edge's record lies on it too, when
+    // the model's index tells which of them it names.
+    const bool shared = std::ranges::any_of(model.edges(), [&](const auto& entry) {
+        const auto& [key, other] = entry;
+        return key != edge && std::ranges::find(on_edge, other.dart) != on_edge.end();
+    });
+    if (shared && model::views::edge_at(model, *found) != edge) return std::nullopt;
     return found;
 }
 
