@@ -65,6 +65,23 @@ double clearance(const RayFace& face, const BooleanTolerances& tolerances) {
     return std::max({domain.tolerance(), domain.effective_tolerance(), 2.0 * tolerances.step_tolerance});
 }
 
+// Where a hit lies on a face's trim: inside it or not, and how far from
+// its boundary polylines.
+struct TrimPlace {
+    bool inside = false;
+    double distance = 0.0;
+};
+
+// One classification answers both, but for a point on a boundary pcurve,
+// whose distance to the polylines is measured apart.
+TrimPlace trim_place(const RayFace& face, Point2 uv) {
+    const auto& domain = face.domain();
+    const TrimClassification where = domain.classify(uv);
+    if (const auto* inside = where.get_if<TrimClassification::Inside>()) return {true, inside->distance};
+    if (const auto* outside = where.get_if<TrimClassification::Outside>()) return {false, outside->distance};
+    return {false, domain.boundary_distance(uv)};
+}
+
 // Where one hit of a ray stands: not counted, counted, or the direction is
 // abandoned.
 enum class HitVerdict : std::uint8_t { Skip, Count, Abandon };
@@ -73,8 +90,9 @@ enum class HitVerdict : std::uint8_t { Skip, Count, Abandon };
 // from its start, with the surface normal there.
 HitVerdict judge_curved_hit(const RayFace& face, Point2 uv, double along, const Vector3& surface_normal,
                             const Vector3& direction, const BooleanTolerances& tolerances) {
-    if (face.domain().boundary_distance(uv) <= clearance(face, tolerances)) return HitVerdict::Abandon;
-    if (!is_inside(face.domain(), uv)) return HitVerdict::Skip;
+    const TrimPlace place = trim_place(face, uv);
+    if (place.distance <= clearance(face, tolerances)) return HitVerdict::Abandon;
+    if (!place.inside) return HitVerdict::Skip;
     if (along <= tolerances.linear_tolerance) return HitVerdict::Abandon;
     if (std::abs(dot(surface_normal, direction)) <= tolerances.angular_tolerance) return HitVerdict::Abandon;
     return HitVerdict::Count;
@@ -233,8 +251,9 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
                 if (t < -linear) continue;
                 const auto uv = surface.param_at(point + t * direction);
                 if (!uv) return std::nullopt;
-                if (face.domain().boundary_distance(*uv) <= clearance(face, tolerances_)) return std::nullopt;
-                if (!is_inside(face.domain(), *uv)) continue;
+                const TrimPlace place = trim_place(face, *uv);
+                if (place.distance <= clearance(face, tolerances_)) return std::nullopt;
+                if (!place.inside) continue;
                 if (t <= linear) return std::nullopt;
                 ++hits;
                 break;
