@@ -24,14 +24,30 @@ Point2 Circle2::project(const Point2& p) const {
     return center + (radius / r) * d;
 }
 
+namespace {
+
+// The tangent as the conic arcs take it: the point's formula a quarter turn
+// on.
+Vector2 arc_tangent(const Circle2& circle, double t) {
+    const double quarter_on = t + std::numbers::pi / 2.0;
+    return circle.radius * (std::cos(quarter_on) * circle.x_dir + std::sin(quarter_on) * circle.y_dir);
+}
+
+}  // namespace
+
 std::expected<NurbsCurve2, NurbsError> Circle2::arc_nurbs(double a, double b) const {
-    // The tangent as the conic arcs take it: the point's formula a quarter
-    // turn on.
-    auto tangent = [this](double t) {
-        const double quarter_on = t + std::numbers::pi / 2.0;
-        return radius * (std::cos(quarter_on) * x_dir + std::sin(quarter_on) * y_dir);
-    };
-    return conic_arc_nurbs2([this](double t) { return point_at(t); }, tangent, a, b);
+    return conic_arc_nurbs2([this](double t) { return point_at(t); },
+                            [this](double t) { return arc_tangent(*this, t); }, a, b);
+}
+
+std::expected<geometry::nurbs::ConicArcLists<NurbsCurve2::Homogeneous>, NurbsError> arc_lists(const Circle2& circle,
+                                                                                              double a, double b) {
+    return geometry::nurbs::conic_arc_lists<NurbsCurve2::Homogeneous>([&circle](
+                                                                          double t) { return circle.point_at(t); },
+                                                                      [&circle](double t) {
+                                                                          return arc_tangent(circle, t);
+                                                                      },
+                                                                      a, b);
 }
 
 }  // namespace vorel::geometry::dim2

@@ -133,6 +133,31 @@ TEST(Curve2, ConicArcsLieOnTheirConic) {
     EXPECT_NEAR(quarter->control_points()[1].w, std::cos(pi / 4), 1e-15);
 }
 
+TEST(Curve2, ConicArcListsAreThoseOfTheArcCurveBitForBit) {
+    // Readers take the lists in place of the curve's own control points and
+    // knots, so they must agree exactly, rounding included, and fail alike.
+    const auto same_lists = [](const auto& conic, double a, double b) {
+        SCOPED_TRACE(testing::Message() << "from " << a << " to " << b);
+        const auto lists = arc_lists(conic, a, b);
+        const auto curve = conic.arc_nurbs(a, b);
+        ASSERT_EQ(lists.has_value(), curve.has_value());
+        if (!curve) {
+            EXPECT_EQ(lists.error(), curve.error());
+            return;
+        }
+        const auto points = curve->control_points().points();
+        EXPECT_EQ(lists->points, std::vector<HPoint2>(points.begin(), points.end()));
+        EXPECT_EQ(lists->knots, knots_of(*curve));
+    };
+    const std::pair<double, double> arcs[] = {{0.2, 1.0},       {-1.0, 4.0},        {0.0, 2 * pi}, {1.0, 1.0 + 3e-9},
+                                              {1e6, 1e6 + 5.0}, {1.0, 1.0 + 1e-10}, {0.0, 1e5}};
+    for (const auto& [a, b] : arcs) {
+        same_lists(clockwise_circle, a, b);
+        same_lists(unit_circle, a, b);
+        same_lists(tilted_ellipse, a, b);
+    }
+}
+
 TEST(Curve2, ShortConicArcsKeepTheirTangentCornerAndWeight) {
     // The corner of a one-piece arc of angle 2h lies at (point at the middle
     // angle - center) / cos h from the center, with the weight cos h, also
