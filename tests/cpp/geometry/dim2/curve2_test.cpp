@@ -158,6 +158,33 @@ TEST(Curve2, ConicArcListsAreThoseOfTheArcCurveBitForBit) {
     }
 }
 
+TEST(Curve2, CircleArcPieceEndsAreTheCirclesOwnPointsBitForBit) {
+    // Each piece of n runs from a + j c to c + (a + j c), c = (b - a) / n;
+    // its ends must be the circle's points there exactly, also where a
+    // piece's start rounds apart from the end of the piece before it and
+    // where an angle is -0.
+    const std::pair<double, double> arcs[] = {{0.0, 2 * pi}, {0.1, 0.1 + 2 * pi}, {-2 * pi, -0.0},
+                                              {-0.0, 3.0},   {1e3, 1e3 + 5.5},    {-1.0, 4.0}};
+    for (const Circle2& circle : {unit_circle, clockwise_circle}) {
+        for (const auto& [a, b] : arcs) {
+            SCOPED_TRACE(testing::Message() << "from " << a << " to " << b);
+            const auto arc = circle.arc_nurbs(a, b);
+            ASSERT_TRUE(arc.has_value());
+            const auto points = arc->control_points().points();
+            const std::size_t n = (points.size() - 1) / 2;
+            const double c = (b - a) / static_cast<double>(n);
+            for (std::size_t j = 0; j < n; ++j) {
+                const double t0 = a + static_cast<double>(j) * c;
+                if (j == 0) {
+                    EXPECT_EQ(points[0], HPoint2::from_cartesian(circle.point_at(t0), 1.0));
+                }
+                EXPECT_EQ(points[2 * j + 2], HPoint2::from_cartesian(circle.point_at(c + t0), 1.0)) << "piece " << j;
+                EXPECT_EQ(points[2 * j + 1].w, std::cos(c / 2));
+            }
+        }
+    }
+}
+
 TEST(Curve2, ShortConicArcsKeepTheirTangentCornerAndWeight) {
     // The corner of a one-piece arc of angle 2h lies at (point at the middle
     // angle - center) / cos h from the center, with the weight cos h, also
