@@ -297,6 +297,7 @@ std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const
                                                          Vector2& offset) {
     const auto& surface = surface_of(face);
     const auto edges = anchored_edges(face, loop, anchor);
+    pieces.reserve(pieces.size() + edges.size());
     // A wrapping loop that continues the chain of another keeps the level
     // its pcurves are stored at across the ring: the two loops of a band may
     // lie a whole period apart there, and no nearest image tells which side
@@ -342,7 +343,8 @@ void close_loop(std::vector<UnwrappedFaceDomainCurve>& pieces) {
 
 void rebranch_across_degenerate_row(const geometry::dim3::Surface& surface,
                                     std::vector<UnwrappedFaceDomainCurve>& pieces, const ChartPeriods& periods) {
-    if (pieces.empty()) return;
+    // A single piece has no later pieces to redraw.
+    if (pieces.size() < 2) return;
     const Point2 start = pieces.front().chart_start();
     const Point2 end = pieces.back().chart_end();
     Vector2 shift{0.0, 0.0};
@@ -353,7 +355,7 @@ void rebranch_across_degenerate_row(const geometry::dim3::Surface& surface,
         const double k = std::round(gap / period);
         if (k != 0.0 && std::abs(gap - k * period) <= period_tolerance) coord(shift, d) = k * period;
     }
-    if (pieces.size() == 1 || shift == Vector2{0.0, 0.0}) return;
+    if (shift == Vector2{0.0, 0.0}) return;
     std::size_t k = pieces.size() - 1;
     while (k >= 1 && !(is_degenerate_at(surface, pieces[k - 1].chart_end()) &&
                        is_degenerate_at(surface, pieces[k].chart_start()))) {
