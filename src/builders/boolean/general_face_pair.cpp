@@ -100,17 +100,18 @@ bool is_line_section(const AnalyticSection& section) { return section.curve.curv
 // The closed-form sections with their line sections cut to both faces'
 // widened uv boxes; none when a line section cannot be cut (a face without
 // a box, or a box that leaves it unbounded), so that the pair is marched.
+// Sections without a line among them come back as they are.
 std::optional<AnalyticSurfaceIntersection> clipped_to_boxes(AnalyticSurfaceIntersection answer,
                                                             const model::Model& model, topology::FaceKey first,
                                                             topology::FaceKey second, double slack) {
     auto* sections = std::get_if<AnalyticSurfaceIntersection::Sections>(&answer.value);
     if (sections == nullptr) return answer;
+    // Only line sections are cut, so without one the faces' boxes, whose
+    // reading walks their whole boundaries, are never needed.
+    if (std::ranges::none_of(sections->sections, is_line_section)) return answer;
     const auto box_a = widened_uv_box(model, first);
     const auto box_b = widened_uv_box(model, second);
-    if (!box_a || !box_b) {
-        if (std::ranges::any_of(sections->sections, is_line_section)) return std::nullopt;
-        return answer;
-    }
+    if (!box_a || !box_b) return std::nullopt;
     std::vector<AnalyticSection> kept;
     for (auto& section : sections->sections) {
         if (!is_line_section(section)) {

@@ -456,10 +456,15 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_ring_face_by_wrappi
     const auto* staged = edit.model().faces().get(face);
     if (staged == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const topology::FaceAttr attr = *staged;
+    const auto wrapping = attr.wrapping();
+    // The loop that the face's cut joins to the kept loop, read before the
+    // sides are added: they are new darts apart from the face's, so the loop
+    // reads the same after, and the face's loops are still the ones its
+    // last reading kept.
+    const auto moved_walk = wrapping.size() == 2 ? face_loop_at(edit.model(), face, wrapping[1].first) : std::nullopt;
     auto sides = add_chain_sides(edit, face, attr.surface, chain);
     if (!sides) return std::unexpected(sides.error());
 
-    const auto wrapping = attr.wrapping();
     if (wrapping.size() != 2) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const Dart kept_loop = wrapping[0].first;
     const Dart moved_loop = wrapping[1].first;
@@ -479,9 +484,8 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_ring_face_by_wrappi
 
     // The face's cut joined its two loops; it now joins the kept loop to the
     // kept side.
-    const auto loop = face_loop_at(edit.model(), face, moved_loop);
-    if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, moved_loop});
-    const auto cut = scaffold::CutAttachment::on_loop(edit.model(), loop->darts());
+    if (!moved_walk) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, moved_loop});
+    const auto cut = scaffold::CutAttachment::on_loop(edit.model(), moved_walk->darts());
     if (!cut) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, moved_loop});
     if (auto moved = cut->move_after(edit, kept_side.seed); !moved) {
         return std::unexpected(FaceImprintSplitError(moved.error()));

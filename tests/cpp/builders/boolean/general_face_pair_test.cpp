@@ -238,16 +238,37 @@ TEST(GeneralFacePair, PlaneAlongACylinderCutsItsGeneratorsToBothBoxes) {
     }
 }
 
-TEST(GeneralFacePair, LineSectionOnAFaceWithoutUvBoxIsMarched) {
-    FacePairScene scene;
-    const FaceKey side = tube(scene, dim3::Frame::xyz(), 1.0, 2.0);
-    const FaceKey plane = scene.rectangle(across_x({0.5, -2, 0.5}), 4.0, 1.0);
-    // A pcurve without a finite NURBS form leaves the plane without a box.
-    auto& pcurves = scene.model().edit_faces().get(plane)->pcurves;
-    pcurves.begin()->second.curve = geometry::dim2::Line2{{std::nan(""), 0.0}, {1.0, 0.0}, 1.0};
-    ASSERT_FALSE(face_uv_bounds(model::views::Face(scene.model(), plane, false)).has_value());
-    const auto result = run(scene, side, plane);
-    EXPECT_EQ(result.prepared.surfaces.size(), 2u);
+TEST(GeneralFacePair, OnlyLineSectionsNeedAUvBox) {
+    // A rectangle whose pcurve has no finite NURBS form, so that it has no
+    // uv box, against the unit tube over z in [0, 2]: the generators cut by
+    // a plane along the tube cannot be cut to the box and the pair is
+    // marched; the circle cut by a plane across it keeps its closed form.
+    struct Row {
+        const char* name;
+        dim3::Frame frame;
+        bool marched;
+    };
+    const std::vector<Row> rows = {
+        {"generators of a plane along the tube", across_x({0.5, -2, 0.5}), true},
+        {"circle of a plane across the tube", frame_at({-2, -2, 1}), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FacePairScene scene;
+        const FaceKey side = tube(scene, dim3::Frame::xyz(), 1.0, 2.0);
+        const FaceKey plane = scene.rectangle(row.frame, 4.0, 4.0);
+        auto& pcurves = scene.model().edit_faces().get(plane)->pcurves;
+        pcurves.begin()->second.curve = geometry::dim2::Line2{{std::nan(""), 0.0}, {1.0, 0.0}, 1.0};
+        ASSERT_FALSE(face_uv_bounds(model::views::Face(scene.model(), plane, false)).has_value());
+        const auto result = run(scene, side, plane);
+        ASSERT_TRUE(result.probed.has_value());
+        EXPECT_EQ(result.prepared.surfaces.size(), row.marched ? 2u : 0u);
+        if (row.marched) continue;
+        ASSERT_EQ(result.probed->deferred.size(), 1u);
+        const auto& branch = deferred_branch(*result.probed, 0);
+        EXPECT_TRUE(branch.curve.curve.is<dim3::Circle>());
+        EXPECT_NEAR(branch.curve.curve.point_at(0.0).z, 1.0, tol);
+    }
 }
 
 // Faces over [0, 1]^2 of NURBS surfaces.

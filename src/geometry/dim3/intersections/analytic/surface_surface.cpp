@@ -67,7 +67,9 @@ bool collapses_onto_axis(const Surface& surface) {
 // fastest sample confirms it too.
 std::vector<double> collapsed_row_fractions(const SectionTrace& trace) {
     std::vector<double> found;
-    if (!trace.u_period()) return found;
+    // Only a surface whose rows collapse onto its axis can confirm a row
+    // below, so the others are not sampled at all.
+    if (!trace.u_period() || !collapses_onto_axis(trace.surface())) return found;
     const auto& fractions = trace.fractions();
     std::array<double, SectionTrace::sample_count> speeds{};
     double fastest = -infinity;
