@@ -151,13 +151,16 @@ void Model::record_copied_or_derived_attribute(EditKey key, EditKey /*source*/, 
 EditKey Model::staged_survivor(EditKey key) const {
     if (!transaction_) return key;
     const auto& events = transaction_->events;
-    std::unordered_set<EditKey> visited{key};
+    // The keys met are kept only once a merge is followed: most keys were
+    // never merged away.
+    std::unordered_set<EditKey> visited;
     while (true) {
         const auto merge = std::ranges::find_if(events, [&key](const EditEvent& event) {
             const auto* merged = event.get_if<MergedEvent>();
             return merged != nullptr && merged->removed == key;
         });
         if (merge == events.end()) return key;
+        if (visited.empty()) visited.insert(key);
         const EditKey survivor = merge->get_if<MergedEvent>()->survivor;
         if (!visited.insert(survivor).second) return key;
         key = survivor;

@@ -67,9 +67,14 @@ std::vector<std::optional<SheetKey>> sheets_at(const model::Model& model, std::s
     }
     std::vector<bool> reached(count, false);
     std::vector<Dart> stack;
-    std::unordered_map<Dart, std::vector<std::size_t>> asked;
+    // The places in `darts` of each dart asked about, chained from the last:
+    // `last_asked` by dart number, `earlier_asked` by place.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> last_asked(count, none);
+    std::vector<std::size_t> earlier_asked(darts.size(), none);
     for (std::size_t i = 0; i < darts.size(); ++i) {
-        asked[darts[i]].push_back(i);
+        earlier_asked[i] = last_asked[darts[i].value];
+        last_asked[darts[i].value] = i;
         if (reached[darts[i].value]) continue;
         reached[darts[i].value] = true;
         stack.push_back(darts[i]);
@@ -89,9 +94,7 @@ std::vector<std::optional<SheetKey>> sheets_at(const model::Model& model, std::s
     for (const auto& [key, sheet] : model.sheets()) {
         if (!reached[sheet.root.value]) continue;
         for (const Dart dart : model.sheet_component_darts(sheet.root)) {
-            const auto found = asked.find(dart);
-            if (found == asked.end()) continue;
-            for (const std::size_t i : found->second) keys[i] = key;
+            for (std::size_t i = last_asked[dart.value]; i != none; i = earlier_asked[i]) keys[i] = key;
         }
     }
     return keys;
@@ -213,7 +216,13 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
     std::vector<FaceKey> stack;
     // The faces around an edge are pushed once, from the first face met
     // that runs along it: from any later one they have all been pushed.
-    std::vector<bool> expanded(model.topology().dart_count(), false);
+    const auto& map = model.topology();
+    std::vector<bool> expanded(map.dart_count(), false);
+    topology::OrbitMarks marks;
+    // The 2-cells met around the edge being expanded, by representative,
+    // and the keys they name.
+    std::vector<Dart> cells;
+    std::vector<FaceKey> keys;
     while (!left.empty()) {
         auto& shell = shells.emplace_back();
         stack.push_back(*left.begin());
@@ -222,13 +231,25 @@ std::vector<std::vector<FaceKey>> connected_shells(const model::Model& model, st
             stack.pop_back();
             if (left.erase(face) == 0) continue;
             shell.push_back(face);
-            // The faces around each boundary dart's edge, by key alone.
+            // The faces around each boundary dart's edge (`edge_face_keys`),
+            // by key alone; only those still to be grouped are pushed, as
+            // the others would be passed over.
             for (const auto& loop : model::views::Face(model, face, false).loops()) {
                 for (const Dart dart : loop.darts()) {
                     const Dart edge = model.cell_representative(dart, topology::Dim::One);
                     if (expanded[edge.value]) continue;
                     expanded[edge.value] = true;
-                    for (const FaceKey next : edge_face_keys(model, dart)) stack.push_back(next);
+                    cells.clear();
+                    keys.clear();
+                    for (const Dart walked : map.cell(dart, topology::Dim::One, marks)) {
+                        const Dart cell = model.cell_representative(walked, topology::Dim::Two);
+                        if (std::ranges::find(cells, cell) != cells.end()) continue;
+                        cells.push_back(cell);
+                        const auto key = model.get_key<model::Cell2>(cell);
+                        if (!key || std::ranges::find(keys, *key) != keys.end()) continue;
+                        keys.push_back(*key);
+                        if (left.contains(*key)) stack.push_back(*key);
+                    }
                 }
             }
         }

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <ranges>
 
+#include "geometry/dim2/circle2.h"
+#include "geometry/dim2/conics.h"
+#include "geometry/dim2/ellipse2.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/nurbs/bezier_surface.h"
@@ -62,15 +66,41 @@ bool add_pcurve_points(const model::views::Face& face, topology::Dart dart, UvBo
         }
         return true;
     }
+    const auto add_all = [&box](const auto& points) {
+        for (const auto& h : points) {
+            if (!std::isfinite(h.w) || !(h.w > 0.0)) return false;
+            const Point2 p{h.x / h.w, h.y / h.w};
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            box.add(p);
+        }
+        return true;
+    };
+    // A conic's NURBS form is its forward arc's lists made into a curve,
+    // reversed when the pcurve runs backwards: the points are read from the
+    // lists in the form's order, without the curve built around them, and
+    // refused where the form would refuse the lists' knots as out of order.
+    const double start = pcurve->interval.start.value;
+    const double end = pcurve->interval.end.value;
+    if (start < end || end < start) {
+        using Lists = geometry::nurbs::ConicArcLists<geometry::dim2::NurbsCurve2::Homogeneous>;
+        const bool forward = start < end;
+        const double lo = forward ? start : end;
+        const double hi = forward ? end : start;
+        std::optional<std::expected<Lists, geometry::nurbs::NurbsError>> lists;
+        if (const auto* circle = pcurve->curve.get_if<geometry::dim2::Circle2>()) {
+            lists = geometry::dim2::arc_lists(*circle, lo, hi);
+        } else if (const auto* ellipse = pcurve->curve.get_if<geometry::dim2::Ellipse2>()) {
+            lists = geometry::dim2::arc_lists(*ellipse, lo, hi);
+        }
+        if (lists) {
+            if (!*lists || !std::ranges::is_sorted((*lists)->knots)) return false;
+            const auto& points = (*lists)->points;
+            return forward ? add_all(points) : add_all(points | std::views::reverse);
+        }
+    }
     const auto nurbs = pcurve->to_nurbs();
     if (!nurbs) return false;
-    for (const auto& h : nurbs->control_points()) {
-        if (!std::isfinite(h.w) || !(h.w > 0.0)) return false;
-        const Point2 p{h.x / h.w, h.y / h.w};
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-        box.add(p);
-    }
-    return true;
+    return add_all(nurbs->control_points());
 }
 
 const topology::FaceAttr& face_record(const model::Model& model, topology::FaceKey key, const char* message) {

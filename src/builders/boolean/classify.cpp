@@ -10,7 +10,6 @@
 
 #include "builders/boolean/neighborhood.h"
 #include "builders/faces/support.h"
-#include "model/incident_cells.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
 #include "model/views/loop.h"
@@ -236,7 +235,7 @@ public:
             return FragmentClass::Outside;
         }
         if (!probe_) {
-            auto found = own_ ? probe_in(*model_, fragment_->face, own_->face->domain, tolerances_->probe_clearance)
+            auto found = own_ ? probe_in(*model_, fragment_->face, own_->face->domain(), tolerances_->probe_clearance)
                               : SolidDomain::probe(*model_, fragment_->face, tolerances_->step_tolerance,
                                                    tolerances_->probe_clearance);
             if (!found) return std::unexpected(std::move(found.error()));
@@ -254,9 +253,14 @@ private:
         const auto& loops = model::views::Face(*model_, fragment_->face, false).loops();
         for (const auto& loop : loops) {
             for (const topology::Dart dart : loop.darts()) {
-                for (const auto& [key, at] : model::edge_faces(*model_, dart)) {
-                    if (key == fragment_->face) continue;
-                    const auto found = held_->find(key);
+                // Every face along the edge holds a dart of the edge; the
+                // face of each is read off its representative, so that no
+                // face is walked.
+                for (const topology::Dart met : model_->topology().cell(dart, topology::Dim::One)) {
+                    const auto key = model_->get_key<model::Cell2>(
+                        model_->cell_representative(met, topology::Dim::Two));
+                    if (!key || *key == fragment_->face) continue;
+                    const auto found = held_->find(*key);
                     if (found == held_->end() || found->second.caster != own_->caster) continue;
                     neighbours_->push_back(found->second.face);
                 }

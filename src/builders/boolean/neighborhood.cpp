@@ -11,6 +11,7 @@
 #include "geometry/dim3/intersections/prepared_curve.h"
 #include "geometry/dim3/line.h"
 #include "model/views/face.h"
+#include "model/views/loop.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean {
@@ -46,8 +47,39 @@ RayPredicate predicate_of(const Surface& surface) {
     return RayPredicate::Prepared;
 }
 
+// Whether every boundary edge use of `face` has a pcurve, as its trim
+// domain needs.
+bool has_every_pcurve(const model::views::Face& face) {
+    return std::ranges::all_of(face.loops(), [&](const model::views::Loop& loop) {
+        return std::ranges::all_of(loop.darts(), [&](topology::Dart dart) { return face.pcurve(dart).has_value(); });
+    });
+}
+
 bool is_inside(const model::views::FaceTrimDomain& domain, Point2 uv) {
     return domain.classify(uv).is<TrimClassification::Inside>();
+}
+
+// How far from the trim boundary of `face` a ray must cross it to count.
+double clearance(const RayFace& face, const BooleanTolerances& tolerances) {
+    const auto& domain = face.domain();
+    return std::max({domain.tolerance(), domain.effective_tolerance(), 2.0 * tolerances.step_tolerance});
+}
+
+// Where a hit lies on a face's trim: inside it or not, and how far from
+// its boundary polylines.
+struct TrimPlace {
+    bool inside = false;
+    double distance = 0.0;
+};
+
+// One classification answers both, but for a point on a boundary pcurve,
+// whose distance to the polylines is measured apart.
+TrimPlace trim_place(const RayFace& face, Point2 uv) {
+    const auto& domain = face.domain();
+    const TrimClassification where = domain.classify(uv);
+    if (const auto* inside = where.get_if<TrimClassification::Inside>()) return {true, inside->distance};
+    if (const auto* outside = where.get_if<TrimClassification::Outside>()) return {false, outside->distance};
+    return {false, domain.boundary_distance(uv)};
 }
 
 // Where one hit of a ray stands: not counted, counted, or the direction is
@@ -57,15 +89,25 @@ enum class HitVerdict : std::uint8_t { Skip, Count, Abandon };
 // The common judgement of a hit at `uv` on a curved face, `along` the ray
 // from its start, with the surface normal there.
 HitVerdict judge_curved_hit(const RayFace& face, Point2 uv, double along, const Vector3& surface_normal,
-                            const Vector3& direction, double clearance, const BooleanTolerances& tolerances) {
-    if (face.domain.boundary_distance(uv) <= clearance) return HitVerdict::Abandon;
-    if (!is_inside(face.domain, uv)) return HitVerdict::Skip;
+                            const Vector3& direction, const BooleanTolerances& tolerances) {
+    const TrimPlace place = trim_place(face, uv);
+    if (place.distance <= clearance(face, tolerances)) return HitVerdict::Abandon;
+    if (!place.inside) return HitVerdict::Skip;
     if (along <= tolerances.linear_tolerance) return HitVerdict::Abandon;
     if (std::abs(dot(surface_normal, direction)) <= tolerances.angular_tolerance) return HitVerdict::Abandon;
     return HitVerdict::Count;
 }
 
 }  // namespace
+
+const model::views::FaceTrimDomain& RayFace::domain() const {
+    if (!trim) {
+        auto made = model::views::FaceTrimDomain::create(model::views::Face(*model, face, false), trim_tolerance);
+        VOREL_CHECK(made.has_value(), "a ray face's trim should build once its pcurves are known");
+        trim = std::move(*made);
+    }
+    return *trim;
+}
 
 Vector3 ray_direction(std::size_t index, std::size_t count) {
     const double i = static_cast<double>(index);
@@ -112,11 +154,21 @@ std::expected<SolidRayCaster, BooleanError> SolidRayCaster::build(const model::M
             }
             prepared = std::make_shared<const PreparedSurface>(std::move(*made));
         }
-        auto domain = model::views::FaceTrimDomain::create(view, tolerances.step_tolerance);
-        if (!domain) return std::unexpected(BooleanError::MissingTrimCurve{domain.error().face, domain.error().edge});
+        // A trim that cannot be built fails here, as if every trim were
+        // built now: only such a face's trim is.
+        std::optional<model::views::FaceTrimDomain> trim;
+        if (!has_every_pcurve(view)) {
+            auto domain = model::views::FaceTrimDomain::create(view, tolerances.step_tolerance);
+            if (!domain) {
+                return std::unexpected(BooleanError::MissingTrimCurve{domain.error().face, domain.error().edge});
+            }
+            trim = std::move(*domain);
+        }
         RayFace face{.face = key,
                      .predicate = predicate,
-                     .domain = std::move(*domain),
+                     .model = &model,
+                     .trim_tolerance = tolerances.step_tolerance,
+                     .trim = std::move(trim),
                      .plane_origin = {},
                      .plane_normal = {},
                      .uv_centre = {},
@@ -174,7 +226,7 @@ std::optional<FragmentClass> SolidRayCaster::coincidence(const Point3& point, co
         if (!found) continue;
         const Point2 uv = faces::periodic_image_near(surface, *found, face.uv_centre);
         if (geometry::distance_squared(surface.point_at(uv.x, uv.y), point) > tolerance * tolerance) continue;
-        if (!is_inside(face.domain, uv)) continue;
+        if (!is_inside(face.domain(), uv)) continue;
         const Vector3 face_normal = model::views::Face(*model_, face.face, false).normal_at(uv.x, uv.y);
         return dot(face_normal, normal) > 0.0 ? FragmentClass::OnSame : FragmentClass::OnOpposite;
     }
@@ -186,8 +238,6 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
     const IntersectionOptions options = ray_options(tolerances_);
     std::size_t hits = 0;
     for (const RayFace& face : faces_) {
-        const double clearance = std::max(
-            {face.domain.tolerance(), face.domain.effective_tolerance(), 2.0 * tolerances_.step_tolerance});
         const Surface& surface = surface_of(*model_, face.face);
         switch (face.predicate) {
             case RayPredicate::Plane: {
@@ -201,8 +251,9 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
                 if (t < -linear) continue;
                 const auto uv = surface.param_at(point + t * direction);
                 if (!uv) return std::nullopt;
-                if (face.domain.boundary_distance(*uv) <= clearance) return std::nullopt;
-                if (!is_inside(face.domain, *uv)) continue;
+                const TrimPlace place = trim_place(face, *uv);
+                if (place.distance <= clearance(face, tolerances_)) return std::nullopt;
+                if (!place.inside) continue;
                 if (t <= linear) return std::nullopt;
                 ++hits;
                 break;
@@ -224,7 +275,7 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
                     if (!uv) return std::nullopt;
                     const Point2 near = faces::periodic_image_near(surface, *uv, face.uv_centre);
                     const HitVerdict verdict = judge_curved_hit(face, near, along, surface.normal_at(near.x, near.y),
-                                                                direction, clearance, tolerances_);
+                                                                direction, tolerances_);
                     if (verdict == HitVerdict::Abandon) return std::nullopt;
                     if (verdict == HitVerdict::Count) ++hits;
                 }
@@ -253,7 +304,7 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
                     if (!uv) return std::nullopt;
                     const Point2 near = faces::periodic_image_near(support, *uv, face.uv_centre);
                     const HitVerdict verdict = judge_curved_hit(face, near, dot(hit->point - point, direction),
-                                                                support.normal_at(near.x, near.y), direction, clearance,
+                                                                support.normal_at(near.x, near.y), direction,
                                                                 tolerances_);
                     if (verdict == HitVerdict::Abandon) return std::nullopt;
                     if (verdict == HitVerdict::Count) ++hits;

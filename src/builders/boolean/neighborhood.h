@@ -36,12 +36,17 @@ enum class RayPredicate : std::uint8_t {
     Prepared,
 };
 
-// One face of an operand, ready for rays.
+// One face of an operand, ready for rays. Borrows the model, like its
+// caster; not for use from several threads at once.
 struct RayFace {
     topology::FaceKey face;
     RayPredicate predicate = RayPredicate::Plane;
-    // The face's trim, built with the step budget.
-    model::views::FaceTrimDomain domain;
+    const model::Model* model = nullptr;
+    // The face's trim, built with `trim_tolerance` (the step budget) on
+    // first use: most faces of an operand are never met by a ray near
+    // enough to need it. The caster's build has made sure it can be built.
+    double trim_tolerance = 0.0;
+    mutable std::optional<model::views::FaceTrimDomain> trim;
     // The support plane; zero unless the predicate is Plane.
     geometry::Point3 plane_origin;
     geometry::Vector3 plane_normal;
@@ -53,6 +58,8 @@ struct RayFace {
     // The face's box as the caster's bounds take it in; absent where the
     // face has none.
     std::optional<Bounds> box;
+
+    [[nodiscard]] const model::views::FaceTrimDomain& domain() const;
 };
 
 // The classifier of one operand: its box, its faces and the ray count.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "model/views/loop.h"
 #include "model/views/vertex.h"
 #include "support/check.h"
+#include "topology/embedding/entity_owner.h"
 
 namespace vorel::builders::boolean::assemble {
 
@@ -144,8 +146,75 @@ std::optional<bool> runs_opposite(const EdgeUse& first, const EdgeUse& second, M
     return std::nullopt;
 }
 
+// The one dart of the loops of `face` that runs along `edge`, found without
+// tracing the loops; none when there is no such dart or more than one (a
+// seam). The loops of a face run through the darts of the 2-cell of its seed
+// that have the seed's sense there (each step along alpha_0, alpha_1 or
+// alpha_3 turns it) and lie on none of the face's own cuts, as long as the
+// cuts, which the loops cross, lie in that 2-cell. A face with a cut outside
+// it and a cell whose senses clash are left to the trace, which reports the
+// clash.
+std::optional<Dart> sole_use_dart(const model::Model& model, EdgeKey edge, FaceKey face) {
+    const auto* record = model.faces().get(face);
+    const auto* edge_record = model.edges().get(edge);
+    if (record == nullptr || edge_record == nullptr) return std::nullopt;
+    const auto& map = model.topology();
+    const std::size_t count = map.dart_count();
+    const Dart seed = record->seed();
+    if (seed.value >= count || edge_record->dart.value >= count) return std::nullopt;
+    // By dart number: 0 not met, 1 with the seed's sense, 2 against it; a
+    // dart on a cut of the face's own is marked besides.
+    constexpr std::uint8_t with_seed = 1;
+    constexpr std::uint8_t against_seed = 2;
+    constexpr std::uint8_t on_cut = 4;
+    std::vector<std::uint8_t> sense(count, 0);
+    std::vector<Dart> queue{seed};
+    sense[seed.value] = with_seed;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const Dart dart = queue[head];
+        const std::uint8_t turned = sense[dart.value] == with_seed ? against_seed : with_seed;
+        for (const std::size_t involution : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+            const Dart image = map.alpha(involution, dart);
+            if (image == dart) continue;
+            if (sense[image.value] == 0) {
+                sense[image.value] = turned;
+                queue.push_back(image);
+            } else if (sense[image.value] != turned) {
+                return std::nullopt;
+            }
+        }
+    }
+    const auto owner = topology::embedding::EntityOwner::face(face);
+    for (const auto& [at, owned_by] : model.embedding().cells[topology::index_of(topology::Dim::One)]) {
+        if (owned_by != owner) continue;
+        if (at.value >= count) return std::nullopt;
+        for (const Dart dart : map.cell(at, topology::Dim::One)) {
+            if (sense[dart.value] == 0) return std::nullopt;
+            sense[dart.value] |= on_cut;
+        }
+    }
+    std::optional<Dart> found;
+    const auto on_edge = map.cell(edge_record->dart, topology::Dim::One).collect();
+    for (const Dart dart : on_edge) {
+        if (sense[dart.value] != with_seed) continue;
+        if (found) return std::nullopt;
+        found = dart;
+    }
+    if (!found) return std::nullopt;
+    // The cell names `edge` unless another edge's record lies on it too, when
+    // the model's index tells which of them it names.
+    const bool shared = std::ranges::any_of(model.edges(), [&](const auto& entry) {
+        const auto& [key, other] = entry;
+        return key != edge && std::ranges::find(on_edge, other.dart) != on_edge.end();
+    });
+    if (shared && model::views::edge_at(model, *found) != edge) return std::nullopt;
+    return found;
+}
+
 // The first entry of the loops of `face` that runs along `edge`.
 std::optional<model::views::Edge> loop_use(const model::Model& model, EdgeKey edge, FaceKey face) {
+    const auto sole = sole_use_dart(model, edge, face);
+    if (sole) return model::views::EdgeCore(model, edge, *sole).classify();
     for (const auto& loop : model::views::Face(model, face, false).loops()) {
         for (const topology::Dart dart : loop.darts()) {
             const auto key = model::views::edge_at(model, dart);

@@ -20,4 +20,15 @@ template <class PointAt, class TangentAt>
     return geometry::nurbs::conic_arc<NurbsCurve2>(point_at, tangent_at, a, b);
 }
 
+struct Circle2;
+struct Ellipse2;
+
+// The control points and knots of `arc_nurbs` (a, b) for a <= b, without
+// the curve built around them: `conic_arc_lists` with the conic's point and
+// tangent as `arc_nurbs` takes them.
+[[nodiscard]] std::expected<geometry::nurbs::ConicArcLists<NurbsCurve2::Homogeneous>, NurbsError> arc_lists(
+    const Circle2& circle, double a, double b);
+[[nodiscard]] std::expected<geometry::nurbs::ConicArcLists<NurbsCurve2::Homogeneous>, NurbsError> arc_lists(
+    const Ellipse2& ellipse, double a, double b);
+
 }  // namespace vorel::geometry::dim2

@@ -1,6 +1,7 @@
 #include "geometry/dim3/cylinder.h"
 
 #include <cmath>
+#include <vector>
 
 #include "geometry/angle.h"
 #include "geometry/dim3/detail/turned_surface.h"
@@ -55,8 +56,19 @@ std::expected<nurbs::NurbsSurface, NurbsError> Cylinder::to_nurbs_over(double u0
 
 std::optional<BBox> Cylinder::bbox_over(double u0, double u1, double v0, double v1) const {
     if (!detail::is_finite_window(u0, u1, v0, v1)) return std::nullopt;
-    const double vs[] = {v0, v1};
-    return detail::sampled_box_in_frame(*this, frame, detail::angle_samples(u0, u1), vs);
+    // The points `point_at` gives at the sampled angles on both ends of the
+    // height range, in the same order, with each angle's radial arm worked
+    // out once for both.
+    const auto us = detail::angle_samples(u0, u1);
+    std::vector<Vector3> arms;
+    arms.reserve(us.size());
+    for (const double u : us) arms.push_back(radius * rodrigues_rotate(frame.z_dir, u, frame.x_dir));
+    std::vector<Point3> points;
+    points.reserve(2 * arms.size());
+    for (const double v : {v0, v1}) {
+        for (const Vector3& arm : arms) points.push_back(frame.origin + arm + v * frame.z_dir);
+    }
+    return BBox::fit_points_in_frame(points, frame);
 }
 
 }  // namespace vorel::geometry::dim3

@@ -25,6 +25,56 @@ inline constexpr double conic_piece_angle = std::numbers::pi / 2.0;
 // refused instead of filling memory with turns that repeat each other.
 inline constexpr std::size_t max_conic_pieces = 4096;
 
+// The control points and knots of the forward arc from angle a to angle b,
+// as `conic_arc` lays them out for a <= b, with its errors; the knots are
+// not checked for order. For a reader that wants the points without the
+// curve built around them.
+template <class H>
+struct ConicArcLists {
+    std::vector<H> points;
+    std::vector<double> knots;
+};
+
+template <class H, class PointAt, class TangentAt>
+[[nodiscard]] std::expected<ConicArcLists<H>, NurbsError> conic_arc_lists(const PointAt& point_at,
+                                                                          const TangentAt& tangent_at, double a,
+                                                                          double b) {
+    if (std::fabs(b - a) <= tolerance::parameter) return std::unexpected(NurbsError::DegenerateInterval{a, b});
+    constexpr double most = static_cast<double>(max_conic_pieces);
+    const double quarters = std::ceil((b - a) / conic_piece_angle);
+    if (quarters > most) {
+        return std::unexpected(NurbsError::ParameterOutOfRange{b, a, a + most * conic_piece_angle});
+    }
+    const std::size_t n = std::max<std::size_t>(1, support::saturating_cast<std::size_t>(quarters));
+    const double c = (b - a) / static_cast<double>(n);
+    const double h = c / 2.0;
+    const double corner_step = std::tan(h);
+    const double corner_weight = std::cos(h);
+
+    ConicArcLists<H> lists;
+    auto& points = lists.points;
+    auto& knots = lists.knots;
+    points.reserve(2 * n + 1);
+    knots.reserve(2 * n + 4);
+    knots.insert(knots.end(), 3, a);
+    for (std::size_t j = 0; j < n; ++j) {
+        const double t0 = a + static_cast<double>(j) * c;
+        const double t1 = c + t0;
+        const auto p0 = point_at(t0);
+        const auto p2 = point_at(t1);
+        if (j == 0) points.push_back(H::from_cartesian(p0, 1.0));
+
+        // Where the tangents at p0 and p2 meet.
+        const auto p1 = p0 + corner_step * tangent_at(t0);
+
+        points.push_back(H::from_cartesian(p1, corner_weight));
+        points.push_back(H::from_cartesian(p2, 1.0));
+        if (j + 1 < n) knots.insert(knots.end(), 2, t1);
+    }
+    knots.insert(knots.end(), 3, b);
+    return lists;
+}
+
 // The arc from angle a to angle b as a degree-2 curve of `Curve` (NurbsCurve,
 // NurbsCurve2), from C(a) to C(b); built forwards and reversed when b < a,
 // so that its knot range is [min, max] either way. It has n = max(1,
@@ -45,45 +95,15 @@ inline constexpr std::size_t max_conic_pieces = 4096;
 template <class Curve, class PointAt, class TangentAt>
 [[nodiscard]] std::expected<Curve, NurbsError> conic_arc(const PointAt& point_at, const TangentAt& tangent_at, double a,
                                                          double b) {
-    using H = typename Curve::Homogeneous;
     if (std::fabs(b - a) <= tolerance::parameter) return std::unexpected(NurbsError::DegenerateInterval{a, b});
     if (b < a) {
         auto forward = conic_arc<Curve>(point_at, tangent_at, b, a);
         if (!forward) return std::unexpected(forward.error());
         return forward->reversed();
     }
-
-    constexpr double most = static_cast<double>(max_conic_pieces);
-    const double quarters = std::ceil((b - a) / conic_piece_angle);
-    if (quarters > most) {
-        return std::unexpected(NurbsError::ParameterOutOfRange{b, a, a + most * conic_piece_angle});
-    }
-    const std::size_t n = std::max<std::size_t>(1, support::saturating_cast<std::size_t>(quarters));
-    const double c = (b - a) / static_cast<double>(n);
-    const double h = c / 2.0;
-    const double corner_step = std::tan(h);
-    const double corner_weight = std::cos(h);
-
-    std::vector<H> points;
-    points.reserve(2 * n + 1);
-    std::vector<double> knots(3, a);
-    knots.reserve(2 * n + 4);
-    for (std::size_t j = 0; j < n; ++j) {
-        const double t0 = a + static_cast<double>(j) * c;
-        const double t1 = c + t0;
-        const auto p0 = point_at(t0);
-        const auto p2 = point_at(t1);
-        if (j == 0) points.push_back(H::from_cartesian(p0, 1.0));
-
-        // Where the tangents at p0 and p2 meet.
-        const auto p1 = p0 + corner_step * tangent_at(t0);
-
-        points.push_back(H::from_cartesian(p1, corner_weight));
-        points.push_back(H::from_cartesian(p2, 1.0));
-        if (j + 1 < n) knots.insert(knots.end(), 2, t1);
-    }
-    knots.insert(knots.end(), 3, b);
-    return curve_from_lists<Curve>(2, std::move(points), std::move(knots));
+    auto lists = conic_arc_lists<typename Curve::Homogeneous>(point_at, tangent_at, a, b);
+    if (!lists) return std::unexpected(lists.error());
+    return curve_from_lists<Curve>(2, std::move(lists->points), std::move(lists->knots));
 }
 
 }  // namespace vorel::geometry::nurbs

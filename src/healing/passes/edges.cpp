@@ -331,20 +331,27 @@ bool never_joinable(const model::Model& model, FaceKey first, FaceKey second, co
     return differ(*one, *two) && differ(*two, *one);
 }
 
-// The plan of `edge`; with `listing` Omitted, a skip whose reason would take
-// reading the faces' loops may come with another reason.
+// The plan of `edge`; with `listing` Omitted, a skip may come with another
+// reason than the first the listed order finds, its faces' surfaces being
+// tested before their loops are read and before the edge's removability.
 std::expected<EdgeRemovalPlan, SkipReason> plan_with(const model::Model& model, EdgeKey edge,
                                                      const HealingOptions& options, FaceLoops& cache,
                                                      SkipListing listing = SkipListing::Listed) {
     const auto* attr = model.edges().get(edge);
     if (attr == nullptr) return std::unexpected(SkipReason::Unregistered);
     const Dart dart = attr->dart;
-    if (!builders::removal::is_removable(model.topology(), dart, Dim::One)) {
-        return std::unexpected(SkipReason::NotRemovable);
-    }
+    // Omitted, a skip's reason is not kept, so two faces whose surfaces never
+    // join skip the edge before the walk that tells whether it is removable.
+    const bool omitted = listing == SkipListing::Omitted;
+    const auto removable = [&] { return builders::removal::is_removable(model.topology(), dart, Dim::One); };
+    if (!omitted && !removable()) return std::unexpected(SkipReason::NotRemovable);
     // The edge's darts and their faces, walked once for every question below.
     const auto orbit = edge_dart_faces(model, dart);
     const auto faces = incident_faces(model, orbit);
+    if (omitted && faces.size() == 2 && never_joinable(model, faces[0], faces[1], options)) {
+        return std::unexpected(SkipReason::SurfacesNotJoinable);
+    }
+    if (omitted && !removable()) return std::unexpected(SkipReason::NotRemovable);
     FaceKey kept;
     std::optional<FaceKey> removed;
     // Each face's side is read once for every test below.
@@ -354,9 +361,6 @@ std::expected<EdgeRemovalPlan, SkipReason> plan_with(const model::Model& model, 
     bool fills_first = false;
     bool fills_second = false;
     if (faces.size() == 2) {
-        if (listing == SkipListing::Omitted && never_joinable(model, faces[0], faces[1], options)) {
-            return std::unexpected(SkipReason::SurfacesNotJoinable);
-        }
         sides = {read_side(model, orbit, faces[0], cache), read_side(model, orbit, faces[1], cache)};
         if (options.remove_filled_inner_loops) {
             fills_first = fills_hole(model, sides[0], sides[1], faces[0], faces[1], cache);

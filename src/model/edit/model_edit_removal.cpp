@@ -235,15 +235,17 @@ DartRenumbering ModelEdit::remove_isolated_darts(std::span<const Dart> darts) {
     const GMap& map = model_->topology();
 
     OrbitMarks marks;
-    std::array<std::vector<std::pair<Dart, EntityOwner>>, 4> kept;
+    // Per record in record order, the dart it moves to, none when its whole
+    // cell goes.
+    std::array<std::vector<std::optional<Dart>>, 4> targets;
     for (std::size_t i = 0; i < 4; ++i) {
         const Dim dim = topology::dim_from_index(i);
+        targets[i].reserve(model_->embedding().cells[i].size());
         for (const auto& [dart, owner] : model_->embedding().cells[i]) {
             // A surviving dart is the first its own walk would take.
-            const auto target = removed.contains(dart)
-                                    ? first_in_cell(map, marks, dart, dim, [&](Dart d) { return !removed.contains(d); })
-                                    : std::optional<Dart>(dart);
-            if (target) kept[i].emplace_back(*target, owner);
+            targets[i].push_back(removed.contains(dart) ? first_in_cell(map, marks, dart, dim,
+                                                                        [&](Dart d) { return !removed.contains(d); })
+                                                        : std::optional<Dart>(dart));
         }
     }
 
@@ -257,11 +259,20 @@ DartRenumbering ModelEdit::remove_isolated_darts(std::span<const Dart> darts) {
         renumbering = model_->remove_isolated_darts(darts);
     }
 
+    // The records move to their new darts in record order, a later one
+    // replacing an earlier one at the same dart; their nodes are reused.
     auto& embedding = model_->edit_embedding();
     for (std::size_t i = 0; i < 4; ++i) {
+        auto& records = embedding.cells[i];
         std::map<Dart, EntityOwner> cells;
-        for (const auto& [dart, owner] : kept[i]) cells.insert_or_assign(renumbered(renumbering, dart), owner);
-        embedding.cells[i] = std::move(cells);
+        for (const auto& target : targets[i]) {
+            auto node = records.extract(records.begin());
+            if (!target) continue;
+            node.key() = renumbered(renumbering, *target);
+            auto placed = cells.insert(std::move(node));
+            if (!placed.inserted) placed.position->second = placed.node.mapped();
+        }
+        records = std::move(cells);
     }
 
     bool moved = false;
@@ -282,8 +293,15 @@ DartRenumbering ModelEdit::remove_isolated_darts(std::span<const Dart> darts) {
                 loop.set_seed(rewrite(loop.seed()));
             }
         }
+        // Rekeyed in iteration order, a later entry replacing an earlier one
+        // at the same dart, over the same nodes.
         topology::PcurveMap pcurves;
-        for (auto& [dart, curve] : face.pcurves) pcurves.insert_or_assign(rewrite(dart), std::move(curve));
+        while (!face.pcurves.empty()) {
+            auto node = face.pcurves.extract(face.pcurves.begin());
+            node.key() = rewrite(node.key());
+            auto placed = pcurves.insert(std::move(node));
+            if (!placed.inserted) placed.position->second = std::move(placed.node.mapped());
+        }
         face.pcurves = std::move(pcurves);
     }
     for (auto [key, sheet] : model_->edit_sheets()) sheet.root = rewrite(sheet.root);

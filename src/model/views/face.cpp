@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <span>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "model/model.h"
 #include "model/views/cell_lookup.h"
@@ -30,27 +33,36 @@ const FaceAttr& face_record(const Model& model, topology::FaceKey key) {
 }
 
 // The loop definitions of a face record; none for a closed face.
-std::vector<LoopDefinition> definitions_of(const FaceAttr& record) {
+std::span<const LoopDefinition> definitions_of(const FaceAttr& record) {
     const auto* loops = record.boundary.loop_list();
-    return loops != nullptr ? *loops : std::vector<LoopDefinition>{};
+    return loops != nullptr ? std::span<const LoopDefinition>(*loops) : std::span<const LoopDefinition>{};
 }
 
 // The kind of each traced cycle: the first definition not yet taken whose
 // seed lies on one of the cycle's edges, so that each definition names at
 // most one cycle; Outer for a cycle that no definition names.
-std::vector<LoopKind> cycle_kinds(const Model& model, const std::vector<std::vector<Dart>>& cycles,
-                                  const std::vector<LoopDefinition>& definitions) {
-    std::vector<Dart> seed_edges;
-    for (const auto& definition : definitions)
-        seed_edges.push_back(model.cell_representative(definition.seed(), Dim::One));
+std::vector<LoopKind> cycle_kinds(const topology::GMap& map, const std::vector<std::vector<Dart>>& cycles,
+                                  std::span<const LoopDefinition> definitions) {
+    // Every dart of each seed's edge with the number of its definition, by
+    // dart: a cycle meets a seed's edge where one of its darts is listed.
+    std::vector<std::pair<Dart, std::size_t>> seed_edges;
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+        for (Dart dart : map.cell(definitions[i].seed(), Dim::One)) seed_edges.emplace_back(dart, i);
+    }
+    std::ranges::sort(seed_edges);
     std::vector<bool> taken(definitions.size(), false);
+    std::vector<bool> met(definitions.size(), false);
     std::vector<LoopKind> kinds;
+    kinds.reserve(cycles.size());
     for (const auto& cycle : cycles) {
         LoopKind kind{{}, LoopKind::Outer{}};
-        std::unordered_set<Dart> cycle_edges;
-        for (Dart dart : cycle) cycle_edges.insert(model.cell_representative(dart, Dim::One));
+        met.assign(definitions.size(), false);
+        for (Dart dart : cycle) {
+            auto at = std::ranges::lower_bound(seed_edges, dart, {}, &std::pair<Dart, std::size_t>::first);
+            for (; at != seed_edges.end() && at->first == dart; ++at) met[at->second] = true;
+        }
         for (std::size_t i = 0; i < definitions.size(); ++i) {
-            if (taken[i] || !cycle_edges.contains(seed_edges[i])) continue;
+            if (taken[i] || !met[i]) continue;
             taken[i] = true;
             kind = LoopKind::of(definitions[i]);
             break;
@@ -63,10 +75,12 @@ std::vector<LoopKind> cycle_kinds(const Model& model, const std::vector<std::vec
 // What a trace of a face read (see `FaceLoopReads`): its boundary record,
 // and every dart of the edges through its region's darts and through its
 // loop seeds, edge after edge as first met.
-FaceLoopReads reads_of(const Model& model, const FaceAttr& record, const std::vector<Dart>& region) {
-    const auto& map = model.topology();
-    const auto& index = model.embedding_index();
+FaceLoopReads reads_of(const topology::GMap& map, const topology::embedding::EmbeddingIndex& index,
+                       const FaceAttr& record, const std::vector<Dart>& region) {
     FaceLoopReads reads{record.boundary, {}};
+    // Most edges have two sides of two darts each in the region and as
+    // many beyond it.
+    reads.darts.reserve(2 * region.size() + 8);
     // The thread's marks, one generation per call: a call costs the darts
     // it lists rather than the map. A dart outside the map fails on marking.
     thread_local topology::OrbitMarks listed;
@@ -159,7 +173,7 @@ FaceLoopCycles Face::trace_cycles() const {
     auto cycles = region->boundary_cycles(index, map);
     if (!cycles) support::fail("face " + key_.debug() + " has no walkable boundary: " + cycles.error().display());
 
-    const auto kinds = cycle_kinds(*model_, *cycles, definitions_of(record));
+    const auto kinds = cycle_kinds(map, *cycles, definitions_of(record));
     std::vector<std::size_t> order(cycles->size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::ranges::stable_partition(order, [&kinds](std::size_t i) { return kinds[i].is_outer(); });
@@ -170,7 +184,7 @@ FaceLoopCycles Face::trace_cycles() const {
         traced.darts.push_back(std::move((*cycles)[i]));
         traced.kinds.push_back(kinds[i]);
     }
-    traced.reads = reads_of(*model_, record, region->darts);
+    traced.reads = reads_of(map, index, record, region->darts);
     return traced;
 }
 

@@ -11,7 +11,6 @@
 
 #include "model/model.h"
 #include "model/views/face.h"
-#include "model/views/loop.h"
 #include "support/float_order.h"
 
 namespace vorel::model::views {
@@ -167,9 +166,9 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
             }
         }
     }
-    const auto loops = face.loops();
-    const bool only_holes = std::ranges::all_of(loops,
-                                                [](const Loop& loop) { return loop.kind().is<LoopKind::Inner>(); });
+    // The chain holds the pieces of every loop but the inner ones, so it is
+    // empty exactly when the face has inner loops only.
+    const bool only_holes = trim.domain_.loops.front().curves.empty();
     if (only_holes) trim.surface_box_ = natural_box(face.model().faces().get(face.key())->surface);
     return trim;
 }

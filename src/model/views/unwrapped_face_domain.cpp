@@ -9,7 +9,8 @@
 
 #include "model/model.h"
 #include "model/views/boundary_orientation.h"
-#include "model/views/edge.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/edge_core.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "model/views/ring_cut.h"
@@ -61,14 +62,29 @@ double wrapped(double x, double p) {
     return r;
 }
 
-// The loop's edges rotated to start at the first whose pcurve starts on the
-// anchor; unchanged without an anchor axis or such an edge.
-std::vector<Edge> anchored_edges(const Face& face, const Loop& loop, const PlacementAnchor& anchor) {
-    auto edges = loop.edges();
+// The loop's edge uses in loop order, each read through its dart. Only the
+// edge and the dart are needed here, so the uses are not classified by
+// their end vertices.
+std::vector<EdgeCore> edge_uses(const Loop& loop) {
+    const auto& model = loop.model();
+    std::vector<EdgeCore> uses;
+    uses.reserve(loop.darts().size());
+    for (const topology::Dart dart : loop.darts()) {
+        const auto key = edge_at(model, dart);
+        VOREL_CHECK(key.has_value(), "a face's boundary dart names the edge it runs along");
+        uses.emplace_back(model, *key, dart);
+    }
+    return uses;
+}
+
+// The loop's edge uses rotated to start at the first whose pcurve starts on
+// the anchor; unchanged without an anchor axis or such a use.
+std::vector<EdgeCore> anchored_edges(const Face& face, const Loop& loop, const PlacementAnchor& anchor) {
+    auto edges = edge_uses(loop);
     if (edges.size() < 2 || !anchor.axis) return edges;
     const std::size_t d = *anchor.axis == Axis2::U ? 0 : 1;
-    const auto first = std::ranges::find_if(edges, [&](const Edge& edge) {
-        const auto pcurve = face.pcurve(edge.core().dart());
+    const auto first = std::ranges::find_if(edges, [&](const EdgeCore& core) {
+        const auto pcurve = face.pcurve(core.dart());
         if (!pcurve) return false;
         return std::abs(wrapped(coord(pcurve->point_at(0.0), d) - anchor.value, anchor.period)) <= period_tolerance;
     });
@@ -281,6 +297,7 @@ std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const
                                                          Vector2& offset) {
     const auto& surface = surface_of(face);
     const auto edges = anchored_edges(face, loop, anchor);
+    pieces.reserve(pieces.size() + edges.size());
     // A wrapping loop that continues the chain of another keeps the level
     // its pcurves are stored at across the ring: the two loops of a band may
     // lie a whole period apart there, and no nearest image tells which side
@@ -291,8 +308,7 @@ std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const
         kept_level = *anchor.axis == Axis2::U ? 1 : 0;
         coord(offset, kept_level) = 0.0;
     }
-    for (const auto& edge : edges) {
-        const auto& core = edge.core();
+    for (const auto& core : edges) {
         auto pcurve = face.pcurve(core.dart());
         if (!pcurve) return std::unexpected(UnwrappedFaceDomainError{face.key(), core.key()});
         UnwrappedFaceDomainCurve piece{core.trimmed_curve(), {}, std::move(*pcurve), core.dart(), offset};
@@ -327,7 +343,8 @@ void close_loop(std::vector<UnwrappedFaceDomainCurve>& pieces) {
 
 void rebranch_across_degenerate_row(const geometry::dim3::Surface& surface,
                                     std::vector<UnwrappedFaceDomainCurve>& pieces, const ChartPeriods& periods) {
-    if (pieces.empty()) return;
+    // A single piece has no later pieces to redraw.
+    if (pieces.size() < 2) return;
     const Point2 start = pieces.front().chart_start();
     const Point2 end = pieces.back().chart_end();
     Vector2 shift{0.0, 0.0};
@@ -338,7 +355,7 @@ void rebranch_across_degenerate_row(const geometry::dim3::Surface& surface,
         const double k = std::round(gap / period);
         if (k != 0.0 && std::abs(gap - k * period) <= period_tolerance) coord(shift, d) = k * period;
     }
-    if (pieces.size() == 1 || shift == Vector2{0.0, 0.0}) return;
+    if (shift == Vector2{0.0, 0.0}) return;
     std::size_t k = pieces.size() - 1;
     while (k >= 1 && !(is_degenerate_at(surface, pieces[k - 1].chart_end()) &&
                        is_degenerate_at(surface, pieces[k].chart_start()))) {

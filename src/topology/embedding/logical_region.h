@@ -1,7 +1,6 @@
 #pragma once
 
 #include <expected>
-#include <unordered_map>
 #include <vector>
 
 #include "topology/dart.h"
@@ -18,11 +17,12 @@ namespace vorel::topology::embedding {
 
 // The cell of one owner seen as a whole: every dart of the owner's cell
 // through a start dart, in the order the flood reached them, each with its
-// sense (true at the start dart, flipped by every involution step).
+// sense (true at the start dart, flipped by every involution step), the
+// sense of `darts[i]` at `senses[i]`.
 struct LogicalRegion {
     EntityOwner owner;
     std::vector<Dart> darts;
-    std::unordered_map<Dart, bool> senses;
+    std::vector<bool> senses;
 
     // The region's darts, in region order, that lie on none of the owner's own
     // cuts or seams: whose (k - 1)-cell the index gives to no one or to

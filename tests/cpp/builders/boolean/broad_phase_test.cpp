@@ -212,10 +212,11 @@ std::pair<geometry::Interval, geometry::Interval> ranges_from_nurbs(const model:
     return {geometry::Interval{{u0}, {u1}}, geometry::Interval{{v0}, {v1}}};
 }
 
-// Line pcurves are read from their end points; the ranges must be those of
-// their NURBS forms, bit for bit, whichever way a line runs and wherever it
-// lies.
-TEST(FaceUvBounds, ReadLinePcurvesAsTheirNurbsForms) {
+// Line pcurves are read from their end points and conic pcurves (the
+// cylinder's caps) from their arcs' lists; the ranges must be those of their
+// NURBS forms, bit for bit, whichever way a pcurve runs (a face read
+// reversed runs each backwards) and wherever it lies.
+TEST(FaceUvBounds, ReadLineAndConicPcurvesAsTheirNurbsForms) {
     struct Row {
         const char* name;
         geometry::dim3::Frame frame;
@@ -236,12 +237,14 @@ TEST(FaceUvBounds, ReadLinePcurvesAsTheirNurbsForms) {
             const auto cells = operand_cells(made->model, BooleanOperand::of(made->key));
             ASSERT_TRUE(cells.has_value());
             for (const FaceKey face : cells->faces) {
-                const model::views::Face view(made->model, face, false);
-                const auto uv = face_uv_bounds(view);
-                ASSERT_TRUE(uv.has_value());
-                const auto expected = ranges_from_nurbs(view);
-                EXPECT_EQ(uv->first, expected.first);
-                EXPECT_EQ(uv->second, expected.second);
+                for (const bool reversed : {false, true}) {
+                    const model::views::Face view(made->model, face, reversed);
+                    const auto uv = face_uv_bounds(view);
+                    ASSERT_TRUE(uv.has_value());
+                    const auto expected = ranges_from_nurbs(view);
+                    EXPECT_EQ(uv->first, expected.first);
+                    EXPECT_EQ(uv->second, expected.second);
+                }
             }
         }
     }

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "builders/boolean/assemble_fixtures.h"
+#include "builders/boolean/solid_boolean.h"
 #include "builders/edges/edge_split.h"
 #include "builders/faces/circle.h"
 #include "geometry/dim3/frame.h"
 #include "model/views/cell_lookup.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
 #include "topology/gmap_fixtures.h"
 
 namespace vorel::builders::boolean::assemble {
@@ -188,6 +191,59 @@ void with_discs(const geometry::dim3::Frame& first, const geometry::dim3::Frame&
     EXPECT_TRUE(committed.has_value()) << committed.error().display();
     EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
     EXPECT_EQ(model.faces().size(), 2u);
+}
+
+// The first dart of a face's loops, in their order, that runs along `edge`.
+std::optional<Dart> first_loop_dart(const Model& model, EdgeKey edge, FaceKey face) {
+    for (const auto& loop : model::views::Face(model, face, false).loops()) {
+        for (const Dart dart : loop.darts()) {
+            if (model::views::edge_at(model, dart) == edge) return dart;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(LoopTraversal, ReadsEachEdgeAtTheFirstEntryOfTheFacesLoops) {
+    // Faces with one loop and with holes, planar and periodic ones with a
+    // seam that their loop runs along twice, and a face turned by a cut.
+    struct Row {
+        const char* name;
+        std::vector<modeling::SolidShape> shapes;
+        bool cut;
+    };
+    const std::vector<Row> rows = {
+        {"block", {block({0, 0, 0}, 1, 2, 3)}, false},
+        {"cylinder", {cylinder({0, 0, 0}, 1, 2)}, false},
+        {"plate cut by a cylinder", {block({0, 0, 0}, 4, 4, 1), cylinder({2, 2, -1}, 0.5, 3)}, true},
+        {"plate cut by two cylinders",
+         {block({0, 0, 0}, 4, 4, 1), cylinder({1, 1, -1}, 0.5, 3), cylinder({3, 2, -1}, 0.5, 3)},
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene(row.shapes);
+        topology::SolidKey solid = scene.solids.front();
+        if (row.cut) {
+            const std::vector<topology::SolidKey> tools(scene.solids.begin() + 1, scene.solids.end());
+            const auto result = operations::boolean(scene.model, solid, tools, BooleanOperation::Cut, BooleanOptions{});
+            ASSERT_TRUE(result.has_value()) << result.error().display();
+            solid = result->solid;
+        }
+        const Model& model = scene.model;
+        std::size_t uses = 0;
+        for (const auto& face : solid_view(model, solid).faces()) {
+            for (const auto& edge : model::views::Face(model, face.key(), false).edges()) {
+                const EdgeKey key = edge.core().key();
+                const auto expected = first_loop_dart(model, key, face.key());
+                ASSERT_TRUE(expected.has_value());
+                const auto use = loop_traversal(model, key, face.key());
+                ASSERT_TRUE(use.has_value());
+                EXPECT_EQ(use->dart, *expected) << "edge " << key.debug() << " of face " << face.key().debug();
+                ++uses;
+            }
+        }
+        EXPECT_GT(uses, 0u);
+    }
 }
 
 TEST(SewPair, FindsTheWayOfClosedEdgesByWhereTheSecondStarts) {

@@ -133,6 +133,58 @@ TEST(Curve2, ConicArcsLieOnTheirConic) {
     EXPECT_NEAR(quarter->control_points()[1].w, std::cos(pi / 4), 1e-15);
 }
 
+TEST(Curve2, ConicArcListsAreThoseOfTheArcCurveBitForBit) {
+    // Readers take the lists in place of the curve's own control points and
+    // knots, so they must agree exactly, rounding included, and fail alike.
+    const auto same_lists = [](const auto& conic, double a, double b) {
+        SCOPED_TRACE(testing::Message() << "from " << a << " to " << b);
+        const auto lists = arc_lists(conic, a, b);
+        const auto curve = conic.arc_nurbs(a, b);
+        ASSERT_EQ(lists.has_value(), curve.has_value());
+        if (!curve) {
+            EXPECT_EQ(lists.error(), curve.error());
+            return;
+        }
+        const auto points = curve->control_points().points();
+        EXPECT_EQ(lists->points, std::vector<HPoint2>(points.begin(), points.end()));
+        EXPECT_EQ(lists->knots, knots_of(*curve));
+    };
+    const std::pair<double, double> arcs[] = {{0.2, 1.0},       {-1.0, 4.0},        {0.0, 2 * pi}, {1.0, 1.0 + 3e-9},
+                                              {1e6, 1e6 + 5.0}, {1.0, 1.0 + 1e-10}, {0.0, 1e5}};
+    for (const auto& [a, b] : arcs) {
+        same_lists(clockwise_circle, a, b);
+        same_lists(unit_circle, a, b);
+        same_lists(tilted_ellipse, a, b);
+    }
+}
+
+TEST(Curve2, CircleArcPieceEndsAreTheCirclesOwnPointsBitForBit) {
+    // Each piece of n runs from a + j c to c + (a + j c), c = (b - a) / n;
+    // its ends must be the circle's points there exactly, also where a
+    // piece's start rounds apart from the end of the piece before it and
+    // where an angle is -0.
+    const std::pair<double, double> arcs[] = {{0.0, 2 * pi}, {0.1, 0.1 + 2 * pi}, {-2 * pi, -0.0},
+                                              {-0.0, 3.0},   {1e3, 1e3 + 5.5},    {-1.0, 4.0}};
+    for (const Circle2& circle : {unit_circle, clockwise_circle}) {
+        for (const auto& [a, b] : arcs) {
+            SCOPED_TRACE(testing::Message() << "from " << a << " to " << b);
+            const auto arc = circle.arc_nurbs(a, b);
+            ASSERT_TRUE(arc.has_value());
+            const auto points = arc->control_points().points();
+            const std::size_t n = (points.size() - 1) / 2;
+            const double c = (b - a) / static_cast<double>(n);
+            for (std::size_t j = 0; j < n; ++j) {
+                const double t0 = a + static_cast<double>(j) * c;
+                if (j == 0) {
+                    EXPECT_EQ(points[0], HPoint2::from_cartesian(circle.point_at(t0), 1.0));
+                }
+                EXPECT_EQ(points[2 * j + 2], HPoint2::from_cartesian(circle.point_at(c + t0), 1.0)) << "piece " << j;
+                EXPECT_EQ(points[2 * j + 1].w, std::cos(c / 2));
+            }
+        }
+    }
+}
+
 TEST(Curve2, ShortConicArcsKeepTheirTangentCornerAndWeight) {
     // The corner of a one-piece arc of angle 2h lies at (point at the middle
     // angle - center) / cos h from the center, with the weight cos h, also

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "geometry/dim3/detail/window.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
 #include "geometry/dim3/surface_checks.h"
 #include "geometry/rigid.h"
@@ -93,6 +94,26 @@ TEST(Cylinder, InversionGivesTheParametersOfTheNearestPoint) {
 }
 
 constexpr double height = 3.0;
+
+TEST(Cylinder, BoxOverAWindowIsTheBoxOfItsSampledPointsBitForBit) {
+    // The box shares each angle's arm between the two heights; it must be
+    // the box of the very points `point_at` gives there, rounding included.
+    const test::Window windows[] = {{0, 2 * pi, 0, 3},
+                                    {0.3, 2.9, -1.25, 4.5},
+                                    {5.5, -1.0, 2, -2},
+                                    {-7.5, 30.0, 1e-3, 1e4},
+                                    {1.0, 1.0, 0, 0}};
+    for (const Cylinder& cylinder : {tilted, world_radius_two}) {
+        for (const test::Window& w : windows) {
+            SCOPED_TRACE(testing::Message() << "u " << w.u0 << " .. " << w.u1 << ", v " << w.v0 << " .. " << w.v1);
+            const double vs[] = {w.v0, w.v1};
+            const BBox sampled = detail::sampled_box_in_frame(cylinder, cylinder.frame,
+                                                              detail::angle_samples(w.u0, w.u1), vs);
+            EXPECT_EQ(cylinder.bbox_over(w.u0, w.u1, w.v0, w.v1), std::optional<BBox>(sampled));
+        }
+    }
+    EXPECT_FALSE(tilted.bbox_over(0, std::numeric_limits<double>::infinity(), 0, 1).has_value());
+}
 
 TEST(Cylinder, ToNurbsOverAFullTurnIsTheNinePointCircleByTwoRows) {
     const auto full = tilted.to_nurbs_over(0, 2 * pi, 0, height);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <expected>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -513,6 +515,49 @@ TEST(ModelEditRemoveIsolatedDarts, RenumbersTheRestInEveryArrayRecordAndAttribut
     EXPECT_EQ(model.solids().get(solid)->inner_shells, (std::vector<Dart>{Dart{1}, Dart{0}}));
     EXPECT_EQ(model.embedding().cells[2].at(Dart{2}), EntityOwner::vertex(vertex));
     expect_valid_with_cells(map, {3, 2, 2, 2});
+    model.rollback_transaction();
+}
+
+TEST(ModelEditRemoveIsolatedDarts, DropsTheRecordsOfRemovedDartsAndRekeysEveryPcurve) {
+    // Darts 0..5 with 0-1, 2-3 and 4-5 joined along alpha_0; 1 and 3 are
+    // left isolated and removed.
+    auto alphas = topology::fixtures::identity_alphas(7);
+    alphas[0][0] = Dart{2};
+    alphas[0][2] = Dart{0};
+    alphas[0][4] = Dart{5};
+    alphas[0][5] = Dart{4};
+    Model model = fixtures::model_of(GMap(alphas, {Dart{6}}));
+    model.start_transaction();
+    ModelEdit edit(model);
+    const auto vertex = edit.add_vertex_with_origin(VertexAttr{Dart{6}, {}, {}}, EditOrigin::fresh());
+    const auto kept_edge = edit.add_edge_with_origin(EdgeAttr{Dart{4}, geometry::dim3::Line{}, {}},
+                                                     EditOrigin::fresh());
+    topology::PcurveMap pcurves;
+    for (const std::uint32_t dart : {0U, 2U, 4U, 5U, 6U}) {
+        pcurves.emplace(Dart{dart}, geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{}, {0.0, 1.0 + dart}});
+    }
+    const auto face = edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{6}, {}, pcurves),
+                                                EditOrigin::fresh());
+    edit.own_cell(Dim::Zero, Dart{1}, EntityOwner::vertex(vertex));
+    edit.own_cell(Dim::Zero, Dart{5}, EntityOwner::vertex(vertex));
+    edit.own_cell(Dim::One, Dart{3}, EntityOwner::edge(kept_edge));
+    edit.own_cell(Dim::One, Dart{4}, EntityOwner::edge(kept_edge));
+    edit.own_cell(Dim::Two, Dart{6}, EntityOwner::face(face));
+    const std::array<Dart, 2> removed{Dart{1}, Dart{3}};
+    const auto renumbering = edit.remove_isolated_darts(removed);
+    // 0 -> 0, 2 -> 1, 4 -> 2, 5 -> 3, 6 -> 4.
+    const auto& cells = model.embedding().cells;
+    EXPECT_EQ(cells[0], (std::map<Dart, EntityOwner>{{Dart{3}, EntityOwner::vertex(vertex)}}));
+    EXPECT_EQ(cells[1], (std::map<Dart, EntityOwner>{{Dart{2}, EntityOwner::edge(kept_edge)}}));
+    EXPECT_EQ(cells[2], (std::map<Dart, EntityOwner>{{Dart{4}, EntityOwner::face(face)}}));
+    const auto& moved = model.faces().get(face)->pcurves;
+    ASSERT_EQ(moved.size(), pcurves.size());
+    for (const auto& [dart, curve] : pcurves) {
+        const auto now = renumbering(dart);
+        ASSERT_TRUE(now.has_value());
+        ASSERT_TRUE(moved.contains(*now));
+        EXPECT_EQ(moved.at(*now), curve);
+    }
     model.rollback_transaction();
 }
 

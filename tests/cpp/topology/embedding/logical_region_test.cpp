@@ -42,7 +42,10 @@ TEST_F(LogicalRegionTest, FloodsTheWholeCellWithAlternatingSenses) {
     EXPECT_EQ(region->darts.front(), Dart{4});
     EXPECT_EQ(region->darts[1], Dart{5});
     EXPECT_EQ(region->darts[2], Dart{3});
-    for (Dart dart : region->darts) EXPECT_EQ(region->senses.at(dart), dart.value % 2 == 0) << dart.debug();
+    ASSERT_EQ(region->senses.size(), region->darts.size());
+    for (std::size_t i = 0; i < region->darts.size(); ++i) {
+        EXPECT_EQ(region->senses[i], region->darts[i].value % 2 == 0) << region->darts[i].debug();
+    }
 }
 
 TEST_F(LogicalRegionTest, FrontierLeavesOutTheFacesOwnCut) {
@@ -86,6 +89,28 @@ TEST(LogicalRegion, VertexRegionHasNoFrontier) {
     ASSERT_TRUE(region.has_value()) << region.error().debug();
     EXPECT_EQ(region->darts, (std::vector<Dart>{Dart{5}, Dart{0}}));
     EXPECT_TRUE(region->frontier(index).empty());
+}
+
+// Floods keep their marks between calls; each must still see only its own.
+TEST_F(LogicalRegionTest, FloodsOneAfterAnotherEachReachTheirWholeCell) {
+    const auto index = index_of_map(map, embedding, anchors);
+    const GMap sewn = fixtures::two_sewn_triangles();
+    const auto sewn_index = index_of_map(sewn, {}, {{Dim::Two, Dart{0}, face(1)}, {Dim::Two, Dart{6}, face(2)}});
+    const auto first = recover_region(map, index, face(1), Dart{4});
+    ASSERT_TRUE(first.has_value()) << first.error().debug();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto other = recover_region(sewn, sewn_index, face(2), Dart{6});
+        ASSERT_TRUE(other.has_value()) << other.error().debug();
+        EXPECT_EQ(other->darts.size(), 6u);
+        const auto again = recover_region(map, index, face(1), Dart{4});
+        ASSERT_TRUE(again.has_value()) << again.error().debug();
+        EXPECT_EQ(again->darts, first->darts);
+        EXPECT_EQ(again->senses, first->senses);
+        const auto cycles = again->boundary_cycles(index, map);
+        ASSERT_TRUE(cycles.has_value()) << cycles.error().debug();
+        EXPECT_EQ(cycles->size(), 2u);
+    }
 }
 
 TEST(RecoverRegion, FailsWhereTheOwnerDoesNotHoldTheCell) {
