@@ -154,6 +154,7 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
     const double diagonal = diagonal_of(trim.domain_);
     trim.effective_tolerance_ = diagonal > 0.0 ? std::max(tolerance, relative_polyline_tolerance * diagonal)
                                                : tolerance;
+    trim.polylines_.reserve(trim.domain_.loops.size());
     for (const auto& loop : trim.domain_.loops) {
         trim.polylines_.push_back(loop.adaptive_polyline(polyline_depth, trim.effective_tolerance_));
     }
