@@ -51,6 +51,52 @@ constexpr double squared_floor = 1e-280;
 
 double clamp_unit(double t) { return std::clamp(t, 0.0, 1.0); }
 
+using PointBox = std::pair<Point2, Point2>;
+
+// The box of the points; none without points or where a coordinate is not
+// finite.
+std::optional<PointBox> box_of_points(const std::vector<Point2>& points) {
+    if (points.empty()) return std::nullopt;
+    double lo_x = points.front().x;
+    double lo_y = points.front().y;
+    double hi_x = lo_x;
+    double hi_y = lo_y;
+    // x - x is 0 but for an infinite or NaN x, which leaves NaN in the sum.
+    double spread = 0.0;
+    for (const Point2& p : points) {
+        lo_x = std::min(lo_x, p.x);
+        lo_y = std::min(lo_y, p.y);
+        hi_x = std::max(hi_x, p.x);
+        hi_y = std::max(hi_y, p.y);
+        spread += (p.x - p.x) + (p.y - p.y);
+    }
+    if (std::isnan(spread)) return std::nullopt;
+    return PointBox{{lo_x, lo_y}, {hi_x, hi_y}};
+}
+
+// Room for the rounding of a segment's foot point, relative to the largest
+// coordinate involved: far above the few units in the last place by which
+// the foot `segment_offset` works out may stray from the segment's box.
+constexpr double foot_rounding_room = 1e-9;
+// Below every square `distance_from` compares: the share by which the floor
+// of `box_floor` is lowered to cover the rounding of the squares.
+constexpr double square_rounding_room = 1e-12;
+
+// A lower bound on the squared offset `segment_offset` gives from p to any
+// segment whose ends lie in `box`, rounding included; 0 where nothing
+// better is known (NaN input).
+double box_floor(Point2 p, const PointBox& box) {
+    const auto gap = [](double x, double lo, double hi) {
+        const double out = std::max({lo - x, x - hi, 0.0});
+        const double room = foot_rounding_room * std::max({std::fabs(lo), std::fabs(hi), std::fabs(x)}) + 1e-300;
+        return out > room ? out - room : 0.0;
+    };
+    if (std::isnan(p.x) || std::isnan(p.y)) return 0.0;
+    const double gx = gap(p.x, box.first.x, box.second.x);
+    const double gy = gap(p.y, box.first.y, box.second.y);
+    return (gx * gx + gy * gy) * (1.0 - square_rounding_room);
+}
+
 // Lower and upper corner, indexed by axis.
 using Box = std::pair<std::array<double, 2>, std::array<double, 2>>;
 
@@ -154,6 +200,7 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
     const double diagonal = diagonal_of(trim.domain_);
     trim.effective_tolerance_ = diagonal > 0.0 ? std::max(tolerance, relative_polyline_tolerance * diagonal)
                                                : tolerance;
+    trim.polylines_.reserve(trim.domain_.loops.size());
     for (const auto& loop : trim.domain_.loops) {
         trim.polylines_.push_back(loop.adaptive_polyline(polyline_depth, trim.effective_tolerance_));
     }
@@ -166,6 +213,8 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
             }
         }
     }
+    trim.polyline_boxes_.reserve(trim.polylines_.size());
+    for (const auto& polyline : trim.polylines_) trim.polyline_boxes_.push_back(box_of_points(polyline));
     // The chain holds the pieces of every loop but the inner ones, so it is
     // empty exactly when the face has inner loops only.
     const bool only_holes = trim.domain_.loops.front().curves.empty();
@@ -190,7 +239,7 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
     const auto inside_any = [&](std::size_t first_polyline) {
         for (const Point2& image : images) {
             for (std::size_t i = first_polyline; i < polylines_.size(); ++i) {
-                if (is_inside_polyline(image, polylines_[i])) return true;
+                if (is_inside(image, i)) return true;
             }
         }
         return false;
@@ -200,14 +249,21 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
         return {{}, TrimClassification::Inside{distance}};
     }
     if (polylines_.empty() || polylines_.front().empty()) return {{}, TrimClassification::Outside{distance}};
-    const bool in_outer = std::ranges::any_of(images, [&](const Point2& image) {
-        return is_inside_polyline(image, polylines_.front());
-    });
+    const bool in_outer = std::ranges::any_of(images, [&](const Point2& image) { return is_inside(image, 0); });
     if (!in_outer || inside_any(1)) return {{}, TrimClassification::Outside{distance}};
     return {{}, TrimClassification::Inside{distance}};
 }
 
 double FaceTrimDomain::boundary_distance(Point2 point) const { return distance_from(domain_.images(point)); }
+
+bool FaceTrimDomain::is_inside(Point2 point, std::size_t i) const {
+    // Level with or above every point, or below every point, no edge
+    // straddles the point's level: the even-odd rule finds no crossing.
+    if (const auto& box = polyline_boxes_[i]; box && (point.y >= box->second.y || point.y < box->first.y)) {
+        return false;
+    }
+    return is_inside_polyline(point, polylines_[i]);
+}
 
 double FaceTrimDomain::distance_from(const std::vector<Point2>& images) const {
     // The least hypot of the segments' offsets, taken only where the
@@ -218,8 +274,13 @@ double FaceTrimDomain::distance_from(const std::vector<Point2>& images) const {
     // +infinity the search starts from.
     double nearest = std::numeric_limits<double>::infinity();
     double least_square = std::numeric_limits<double>::infinity();
+    // A polyline whose box lies beyond the slack of the least square met so
+    // far holds no segment that would be taken: it is passed over whole.
     for (const Point2& image : images) {
-        for (const auto& polyline : polylines_) {
+        for (std::size_t k = 0; k < polylines_.size(); ++k) {
+            const auto& box = polyline_boxes_[k];
+            if (box && box_floor(image, *box) > least_square * (1.0 + squared_slack) + squared_floor) continue;
+            const auto& polyline = polylines_[k];
             const std::size_t n = polyline.size();
             for (std::size_t i = 0; i < n; ++i) {
                 const geometry::Vector2 d = segment_offset(image, polyline[i], polyline[(i + 1) % n]);

@@ -113,9 +113,15 @@ private:
     // polyline segment.
     [[nodiscard]] double distance_from(const std::vector<geometry::Point2>& images) const;
 
+    // Whether `point` lies inside polyline `i` by the even-odd rule.
+    [[nodiscard]] bool is_inside(geometry::Point2 point, std::size_t i) const;
+
     UnwrappedFaceDomain domain_;
     std::optional<std::pair<geometry::Point2, geometry::Point2>> surface_box_;
     std::vector<std::vector<geometry::Point2>> polylines_;
+    // The box (min, max) of each polyline's points; none where a coordinate
+    // is not finite. It lets the searches pass over a polyline at once.
+    std::vector<std::optional<std::pair<geometry::Point2, geometry::Point2>>> polyline_boxes_;
     double tolerance_ = 0.0;
     double effective_tolerance_ = 0.0;
 };

@@ -384,6 +384,7 @@ std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain
     const auto loops = face.loops();
 
     std::vector<UnwrappedFaceDomainLoop> holes;
+    holes.reserve(loops.size());
     for (const auto& loop : loops) {
         if (!loop.kind().is<LoopKind::Inner>()) continue;
         UnwrappedFaceDomainLoop hole;
@@ -422,6 +423,7 @@ std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain
         close_loop(chain.curves);
     }
 
+    domain.loops.reserve(1 + holes.size());
     domain.loops.push_back(std::move(chain));
     for (auto& hole : holes) domain.loops.push_back(std::move(hole));
     std::tie(domain.min, domain.max) = chart_bounds(domain.loops);
