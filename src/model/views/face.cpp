@@ -8,6 +8,7 @@
 #include <span>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "model/model.h"
@@ -126,6 +127,36 @@ std::vector<LoopKind> cycle_kinds(const topology::GMap& map, const std::vector<s
     return kinds;
 }
 
+// The darts a call has listed, stamped per call so that a call costs the
+// darts it lists rather than the map; its one step inlines.
+class ListedMarks {
+public:
+    void begin(std::size_t dart_count) {
+        if (stamps_.size() < dart_count) stamps_.resize(dart_count, 0);
+        size_ = dart_count;
+        // Stamps of earlier calls read as unlisted; when the counter wraps
+        // they are cleared once, so that no old stamp can match a new one.
+        if (++generation_ == 0) {
+            std::ranges::fill(stamps_, 0u);
+            generation_ = 1;
+        }
+    }
+    // Lists `dart`; false when it was listed already. A dart outside the map
+    // is an internal failure.
+    bool mark(Dart dart) {
+        VOREL_CHECK(dart.value < size_, "index out of range: " + dart.debug() + " outside the map listed");
+        std::uint32_t& stamp = stamps_[dart.value];
+        if (stamp == generation_) return false;
+        stamp = generation_;
+        return true;
+    }
+
+private:
+    std::vector<std::uint32_t> stamps_;
+    std::size_t size_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
 // What a trace of a face read (see `FaceLoopReads`): its boundary record,
 // and every dart of the edges through its region's darts and through its
 // loop seeds, edge after edge as first met.
@@ -136,9 +167,9 @@ FaceLoopReads reads_of(const topology::GMap& map, const topology::embedding::Emb
     // many beyond it.
     reads.darts.reserve(2 * region.size() + 8);
     // The thread's marks, one generation per call: a call costs the darts
-    // it lists rather than the map. A dart outside the map fails on marking.
-    thread_local topology::OrbitMarks listed;
-    listed.begin_walk(map.dart_count());
+    // it lists rather than the map. A dart outside the map fails on reading.
+    thread_local ListedMarks listed;
+    listed.begin(map.dart_count());
     const auto read_edge = [&](Dart start) {
         // Edges are disjoint: one dart listed is the whole edge listed.
         if (!listed.mark(start)) return;
@@ -160,6 +191,22 @@ FaceLoopReads reads_of(const topology::GMap& map, const topology::embedding::Emb
     return reads;
 }
 
+// Whether two owners are the same, compared alternative by alternative so
+// that the comparison inlines into the checks that make many.
+bool same_owner(const std::optional<topology::embedding::EntityOwner>& a,
+                const std::optional<topology::embedding::EntityOwner>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    const auto& x = a->key;
+    const auto& y = b->key;
+    if (x.index() != y.index()) return false;
+    switch (x.index()) {
+        case 0: return *std::get_if<0>(&x) == *std::get_if<0>(&y);
+        case 1: return *std::get_if<1>(&x) == *std::get_if<1>(&y);
+        case 2: return *std::get_if<2>(&x) == *std::get_if<2>(&y);
+        default: return *std::get_if<3>(&x) == *std::get_if<3>(&y);
+    }
+}
+
 // Whether a trace of the face `key` in `model` as it stands reads what
 // `reads` holds, and so gives the cycles traced with them.
 bool reads_alike(const Model& model, topology::FaceKey key, const FaceLoopReads& reads) {
@@ -174,8 +221,8 @@ bool reads_alike(const Model& model, topology::FaceKey key, const FaceLoopReads&
         for (std::size_t i = 0; i < read.images.size(); ++i) {
             if (alphas[i][at] != read.images[i]) return false;
         }
-        return index.owner(Dim::One, read.dart) == read.edge_owner &&
-               index.owner(Dim::Two, read.dart) == read.face_owner;
+        return same_owner(index.owner(Dim::One, read.dart), read.edge_owner) &&
+               same_owner(index.owner(Dim::Two, read.dart), read.face_owner);
     });
 }
 
