@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "model/model.h"
@@ -15,6 +18,7 @@
 #include "model/views/loop.h"
 #include "model/views/vertex.h"
 #include "support/check.h"
+#include "support/small_vector.h"
 #include "topology/embedding/logical_region.h"
 #include "topology/orbit_iterator.h"
 
@@ -38,39 +42,120 @@ std::span<const LoopDefinition> definitions_of(const FaceAttr& record) {
     return loops != nullptr ? std::span<const LoopDefinition>(*loops) : std::span<const LoopDefinition>{};
 }
 
+// The cycle through each dart of a face's cycles, stamped per call so that
+// a call costs the darts of its cycles rather than the map.
+class CycleMarks {
+public:
+    void begin(std::size_t dart_count) {
+        if (stamps_.size() < dart_count) {
+            stamps_.resize(dart_count, 0);
+            cycles_.resize(dart_count, 0);
+        }
+        // Stamps of earlier calls read as unmarked; when the counter wraps
+        // they are cleared once, so that no old stamp can match a new one.
+        if (++generation_ == 0) {
+            std::ranges::fill(stamps_, 0u);
+            generation_ = 1;
+        }
+    }
+    // Marks `dart` as lying on cycle `cycle`; false when it already lies on
+    // another one.
+    bool mark(Dart dart, std::size_t cycle) {
+        if (stamps_[dart.value] == generation_) return cycles_[dart.value] == cycle;
+        stamps_[dart.value] = generation_;
+        cycles_[dart.value] = cycle;
+        return true;
+    }
+    // The cycle through `dart`, or none.
+    [[nodiscard]] std::optional<std::size_t> cycle(Dart dart) const {
+        if (dart.value >= stamps_.size() || stamps_[dart.value] != generation_) return std::nullopt;
+        return cycles_[dart.value];
+    }
+
+private:
+    std::vector<std::uint32_t> stamps_;
+    std::vector<std::size_t> cycles_;
+    std::uint32_t generation_ = 0;
+};
+
+// The darts of the edge through `seed`: its orbit under alpha_0, alpha_2
+// and alpha_3, in place while there are few.
+support::SmallVector<Dart, 16> edge_darts(const topology::GMap& map, Dart seed) {
+    support::SmallVector<Dart, 16> darts{seed};
+    for (std::size_t at = 0; at < darts.size(); ++at) {
+        const Dart dart = darts[at];
+        for (std::size_t involution : {0, 2, 3}) {
+            const Dart image = map.alpha(involution, dart);
+            if (std::ranges::find(darts, image) == darts.end()) darts.push_back(image);
+        }
+    }
+    return darts;
+}
+
 // The kind of each traced cycle: the first definition not yet taken whose
 // seed lies on one of the cycle's edges, so that each definition names at
 // most one cycle; Outer for a cycle that no definition names.
 std::vector<LoopKind> cycle_kinds(const topology::GMap& map, const std::vector<std::vector<Dart>>& cycles,
                                   std::span<const LoopDefinition> definitions) {
-    // Every dart of each seed's edge with the number of its definition, by
-    // dart: a cycle meets a seed's edge where one of its darts is listed.
-    std::vector<std::pair<Dart, std::size_t>> seed_edges;
-    for (std::size_t i = 0; i < definitions.size(); ++i) {
-        for (Dart dart : map.cell(definitions[i].seed(), Dim::One)) seed_edges.emplace_back(dart, i);
-    }
-    std::ranges::sort(seed_edges);
-    std::vector<bool> taken(definitions.size(), false);
-    std::vector<bool> met(definitions.size(), false);
-    std::vector<LoopKind> kinds;
-    kinds.reserve(cycles.size());
-    for (const auto& cycle : cycles) {
-        LoopKind kind{{}, LoopKind::Outer{}};
-        met.assign(definitions.size(), false);
-        for (Dart dart : cycle) {
-            auto at = std::ranges::lower_bound(seed_edges, dart, {}, &std::pair<Dart, std::size_t>::first);
-            for (; at != seed_edges.end() && at->first == dart; ++at) met[at->second] = true;
+    std::vector<LoopKind> kinds(cycles.size(), LoopKind{{}, LoopKind::Outer{}});
+    if (definitions.empty()) return kinds;
+    // A traced face's cycles share no dart; the marks hold one cycle a dart.
+    thread_local CycleMarks marks;
+    marks.begin(map.dart_count());
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+        for (Dart dart : cycles[c]) {
+            if (!marks.mark(dart, c)) support::fail("a face's boundary cycles share " + dart.debug());
         }
+    }
+    // Whether the edge of seed i meets cycle c, at i * cycles + c.
+    const std::size_t count = cycles.size();
+    std::vector<bool> meets(definitions.size() * count, false);
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+        for (Dart dart : edge_darts(map, definitions[i].seed())) {
+            if (const auto cycle = marks.cycle(dart)) meets[i * count + *cycle] = true;
+        }
+    }
+    std::vector<bool> taken(definitions.size(), false);
+    for (std::size_t c = 0; c < count; ++c) {
         for (std::size_t i = 0; i < definitions.size(); ++i) {
-            if (taken[i] || !met[i]) continue;
+            if (taken[i] || !meets[i * count + c]) continue;
             taken[i] = true;
-            kind = LoopKind::of(definitions[i]);
+            kinds[c] = LoopKind::of(definitions[i]);
             break;
         }
-        kinds.push_back(kind);
     }
     return kinds;
 }
+
+// The darts a call has listed, stamped per call so that a call costs the
+// darts it lists rather than the map; its one step inlines.
+class ListedMarks {
+public:
+    void begin(std::size_t dart_count) {
+        if (stamps_.size() < dart_count) stamps_.resize(dart_count, 0);
+        size_ = dart_count;
+        // Stamps of earlier calls read as unlisted; when the counter wraps
+        // they are cleared once, so that no old stamp can match a new one.
+        if (++generation_ == 0) {
+            std::ranges::fill(stamps_, 0u);
+            generation_ = 1;
+        }
+    }
+    // Lists `dart`; false when it was listed already. A dart outside the map
+    // is an internal failure.
+    bool mark(Dart dart) {
+        VOREL_CHECK(dart.value < size_, "index out of range: " + dart.debug() + " outside the map listed");
+        std::uint32_t& stamp = stamps_[dart.value];
+        if (stamp == generation_) return false;
+        stamp = generation_;
+        return true;
+    }
+
+private:
+    std::vector<std::uint32_t> stamps_;
+    std::size_t size_ = 0;
+    std::uint32_t generation_ = 0;
+};
 
 // What a trace of a face read (see `FaceLoopReads`): its boundary record,
 // and every dart of the edges through its region's darts and through its
@@ -82,9 +167,9 @@ FaceLoopReads reads_of(const topology::GMap& map, const topology::embedding::Emb
     // many beyond it.
     reads.darts.reserve(2 * region.size() + 8);
     // The thread's marks, one generation per call: a call costs the darts
-    // it lists rather than the map. A dart outside the map fails on marking.
-    thread_local topology::OrbitMarks listed;
-    listed.begin_walk(map.dart_count());
+    // it lists rather than the map. A dart outside the map fails on reading.
+    thread_local ListedMarks listed;
+    listed.begin(map.dart_count());
     const auto read_edge = [&](Dart start) {
         // Edges are disjoint: one dart listed is the whole edge listed.
         if (!listed.mark(start)) return;
@@ -106,6 +191,22 @@ FaceLoopReads reads_of(const topology::GMap& map, const topology::embedding::Emb
     return reads;
 }
 
+// Whether two owners are the same, compared alternative by alternative so
+// that the comparison inlines into the checks that make many.
+bool same_owner(const std::optional<topology::embedding::EntityOwner>& a,
+                const std::optional<topology::embedding::EntityOwner>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    const auto& x = a->key;
+    const auto& y = b->key;
+    if (x.index() != y.index()) return false;
+    switch (x.index()) {
+        case 0: return *std::get_if<0>(&x) == *std::get_if<0>(&y);
+        case 1: return *std::get_if<1>(&x) == *std::get_if<1>(&y);
+        case 2: return *std::get_if<2>(&x) == *std::get_if<2>(&y);
+        default: return *std::get_if<3>(&x) == *std::get_if<3>(&y);
+    }
+}
+
 // Whether a trace of the face `key` in `model` as it stands reads what
 // `reads` holds, and so gives the cycles traced with them.
 bool reads_alike(const Model& model, topology::FaceKey key, const FaceLoopReads& reads) {
@@ -120,8 +221,8 @@ bool reads_alike(const Model& model, topology::FaceKey key, const FaceLoopReads&
         for (std::size_t i = 0; i < read.images.size(); ++i) {
             if (alphas[i][at] != read.images[i]) return false;
         }
-        return index.owner(Dim::One, read.dart) == read.edge_owner &&
-               index.owner(Dim::Two, read.dart) == read.face_owner;
+        return same_owner(index.owner(Dim::One, read.dart), read.edge_owner) &&
+               same_owner(index.owner(Dim::Two, read.dart), read.face_owner);
     });
 }
 
