@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "model/kept_indexes.h"
 #include "model/profile_iterator.h"
 #include "support/check.h"
 #include "topology/embedding/walk.h"
@@ -19,44 +20,6 @@ using topology::Dim;
 using topology::embedding::EmbeddedCell;
 using topology::embedding::EmbeddingIndex;
 using topology::embedding::EntityOwner;
-
-// The index is kept only while every change of the map since its build is
-// noted; a longer list than this (or than the map's darts) costs about as
-// much to repair over as a build, so the index is dropped instead.
-constexpr std::size_t kept_change_limit = 4096;
-
-struct Model::KeptEmbeddingIndex {
-    // Guards the fields below against a commit's check that reads them
-    // beside readers building the index.
-    std::mutex mutex;
-    std::optional<EmbeddingIndex> index;
-    std::vector<topology::embedding::DartChange> changes;
-    // The tables of cell representatives of earlier states, per dimension,
-    // and the darts their repairs must start from (see
-    // `CellRepresentatives::repair`): the seeds of each table begin at its
-    // place in the one list.
-    std::array<std::optional<topology::CellRepresentatives>, 4> representatives;
-    std::array<std::size_t, 4> seeds_from{};
-    std::vector<Dart> representative_seeds;
-
-    [[nodiscard]] bool keeps_representatives() const {
-        return std::ranges::any_of(representatives, [](const auto& table) { return table.has_value(); });
-    }
-    void forget_representatives() {
-        for (auto& table : representatives) table.reset();
-        representative_seeds.clear();
-    }
-    // Notes `dart` as a seed of the kept tables' repairs; past the change
-    // limit (or the map's darts) the tables are dropped instead.
-    void note_seed(Dart dart, std::size_t dart_count) {
-        if (!keeps_representatives()) return;
-        if (representative_seeds.size() >= std::max(kept_change_limit, dart_count)) {
-            forget_representatives();
-            return;
-        }
-        representative_seeds.push_back(dart);
-    }
-};
 
 Model::Model() { reset_derived(); }
 
@@ -182,6 +145,7 @@ topology::GMap& Model::edit_topology() {
     drop_derived(ModelParts::Map);
     forget_kept_embedding_index();
     kept_index_->forget_representatives();
+    kept_index_->forget_shells();
     return topology_;
 }
 
@@ -190,6 +154,7 @@ Dart Model::add_dart() {
     const Dart dart = topology_.add_dart();
     note_map_change(dart, topology::embedding::DartChange::all_involutions);
     kept_index_->note_seed(dart, topology_.dart_count());
+    kept_index_->touch(std::span(&dart, 1));
     return dart;
 }
 
@@ -211,7 +176,9 @@ void Model::link(std::size_t dim, Dart a, Dart b) {
     const auto involution = static_cast<std::uint8_t>(1U << dim);
     note_map_change(a, involution);
     note_map_change(b, involution);
-    for (const Dart seed : {a, b, before_a, before_b}) kept_index_->note_seed(seed, topology_.dart_count());
+    const std::array changed{a, b, before_a, before_b};
+    for (const Dart seed : changed) kept_index_->note_seed(seed, topology_.dart_count());
+    kept_index_->touch(changed);
 }
 
 void Model::unlink(std::size_t dim, Dart dart) {
@@ -221,7 +188,9 @@ void Model::unlink(std::size_t dim, Dart dart) {
     const auto involution = static_cast<std::uint8_t>(1U << dim);
     note_map_change(dart, involution);
     note_map_change(partner, involution);
-    for (const Dart seed : {dart, partner}) kept_index_->note_seed(seed, topology_.dart_count());
+    const std::array changed{dart, partner};
+    for (const Dart seed : changed) kept_index_->note_seed(seed, topology_.dart_count());
+    kept_index_->touch(changed);
 }
 
 void Model::set_alpha(std::size_t dim, Dart dart, Dart image) {
@@ -229,7 +198,9 @@ void Model::set_alpha(std::size_t dim, Dart dart, Dart image) {
     const Dart before = image_before(topology_, dim, dart);
     topology_.set_alpha(dim, dart, image);
     note_map_change(dart, static_cast<std::uint8_t>(1U << dim));
-    for (const Dart seed : {dart, before}) kept_index_->note_seed(seed, topology_.dart_count());
+    const std::array changed{dart, before};
+    for (const Dart seed : changed) kept_index_->note_seed(seed, topology_.dart_count());
+    kept_index_->touch(changed);
 }
 
 topology::DartRenumbering Model::remove_isolated_darts(std::span<const Dart> darts) {
@@ -237,6 +208,7 @@ topology::DartRenumbering Model::remove_isolated_darts(std::span<const Dart> dar
     // The kept tables of representatives are dropped rather than renumbered.
     kept_index_->forget_representatives();
     auto renumbering = topology_.remove_isolated_darts(darts);
+    kept_index_->renumber_shells(renumbering);
     cache_->face_loops.renumber(renumbering);
     cache_->face_volumes.renumber(renumbering);
     auto& kept = *kept_index_;
@@ -320,7 +292,18 @@ std::expected<EmbeddingIndex, topology::embedding::EmbeddingError> Model::lay_em
         changes = std::exchange(kept_index_->changes, {});
     }
     const auto anchors = entity_anchors();
-    if (kept && kept->repair(topology_, embedding_, anchors, changes)) return std::move(*kept);
+    const bool repaired = kept && kept->repair(topology_, embedding_, anchors, changes);
+    {
+        // The kept shells read owners: those that changed are touched, and
+        // an index laid afresh may differ anywhere.
+        const std::lock_guard lock(kept_index_->mutex);
+        if (repaired) {
+            kept_index_->touch(kept->reowned());
+        } else {
+            kept_index_->forget_shells();
+        }
+    }
+    if (repaired) return std::move(*kept);
     return EmbeddingIndex::build_with_anchors(topology_, embedding_, anchors);
 }
 

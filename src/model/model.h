@@ -206,7 +206,9 @@ public:
 
     // The darts of the shell that holds `dart`: its 3-cell, or where a solid
     // owns cut faces inside its volume, the component of the solid's frontier
-    // that holds the dart, joined across the cuts.
+    // that holds the dart, joined across the cuts. A component traced before
+    // is given again while none of the darts its trace read has changed its
+    // images or owners since.
     [[nodiscard]] std::vector<Dart> sheet_component_darts(Dart dart) const;
 
     // The orientation of `target` relative to `seed` within the seed's
@@ -327,8 +329,6 @@ private:
     // Moves the built tables of representatives into the kept ones, to be
     // repaired after the map changes.
     void keep_built_representatives();
-    // What `sheet_component_darts` gives, traced afresh.
-    [[nodiscard]] std::vector<Dart> trace_sheet_component(Dart dart) const;
     // Counts one build of the derived cell indexes (their first kind).
     void count_derived_build() const { ++derived_builds_; }
     // Whether `prefer_transaction_key` keeps the candidate.

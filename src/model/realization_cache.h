@@ -97,9 +97,8 @@ private:
 // emptied with the model's other derived data. Entries carry the revision,
 // so those of an earlier revision never match. Beside them the traced
 // boundary cycles of faces, which outlive changes and are checked before
-// use, the volume shares of face views, which outlive every change and are
-// checked before use, and the shell components of darts
-// (`Model::sheet_component_darts`).
+// use, and the volume shares of face views, which outlive every change and
+// are checked before use.
 // A change of the model empties the maps read from the parts it changed
 // (`drop`).
 struct RealizationCache {
@@ -107,13 +106,12 @@ struct RealizationCache {
     RealizationMap<topology::FaceKey, views::FaceRealization> faces;
     FaceLoopCache face_loops;
     FaceMeasureCache face_volumes;
-    RealizationMap<topology::Dart, std::vector<topology::Dart>> sheet_components;
 
     // Empties the maps read from one of `changed`. Realizations read curves,
     // surfaces, points and loops of any kind, so only the log leaves them;
     // a face's cycles read the map, the face's record and the edge and face
     // owners of the embedding index, so a change of one of those sends them
-    // to be checked; a shell reads the owners of faces and volumes.
+    // to be checked.
     void drop(ModelParts changed) {
         using Part = ModelParts::Part;
         if (changed.meets(ModelParts::state())) {
@@ -121,7 +119,6 @@ struct RealizationCache {
             faces.clear();
         }
         if (changed.meets(ModelParts(Part::Map) | Part::Embedding | Part::Edges | Part::Faces)) face_loops.changed();
-        if (changed.meets(ModelParts::shell_components())) sheet_components.clear();
     }
 
     // Empties the maps whose entries carry the revision, which no request of

@@ -6,14 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "model/kept_indexes.h"
 #include "model/model.h"
-#include "support/check.h"
-#include "topology/embedding/walk.h"
+#include "topology/dart_set.h"
 
 namespace vorel::model {
 namespace {
 
 using topology::Dim;
+using topology::embedding::EmbeddingIndex;
 
 // Per-dart marks that the traces of one thread reuse: a mark counts only
 // when its stamp is the current trace's, so a trace costs the size of its
@@ -103,13 +104,36 @@ std::optional<std::vector<Dart>> flood_region(const topology::GMap& map, Dart st
     return darts;
 }
 
+// The turn across the edge of `dart` along alpha_2, crossing the cut faces
+// a solid owns (`topology::embedding::turn` along alpha_2), noting in
+// `reads` every dart whose images or owner it reads beyond `dart` itself.
+std::optional<Dart> turn_across(const topology::GMap& map, const EmbeddingIndex& index, Dart dart,
+                                std::vector<Dart>& reads) {
+    topology::DartSet visited;
+    Dart current = dart;
+    while (true) {
+        const Dart reached = map.alpha(2, current);
+        if (reached == current) return std::nullopt;
+        reads.push_back(reached);
+        const auto owner = index.owner(Dim::Two, reached);
+        if (!owner || owner->dimension() != Dim::Three) return reached;
+        const Dart across = map.alpha(3, reached);
+        if (across == reached) return std::nullopt;
+        reads.push_back(across);
+        if (visited.empty()) visited.insert(dart);
+        if (!visited.insert(across)) return std::nullopt;
+        current = across;
+    }
+}
+
 // The components of `frontier` joined by alpha_0, alpha_1 and turns across
 // edges (alpha_2 over the solid's cut faces), in order of their first darts;
-// none when a turn finds no dart across. The frontier's places are marked.
-std::optional<std::vector<std::vector<Dart>>> frontier_components(const Model& model, const std::vector<Dart>& frontier,
-                                                                  const TraceMarks& marks) {
-    const auto& map = model.topology();
-    const auto& index = model.embedding_index();
+// none when a turn finds no dart across. The frontier's places are marked;
+// the darts the turns read beyond the frontier go to `reads`.
+std::optional<std::vector<std::vector<Dart>>> frontier_components(const topology::GMap& map,
+                                                                  const EmbeddingIndex& index,
+                                                                  const std::vector<Dart>& frontier,
+                                                                  const TraceMarks& marks, std::vector<Dart>& reads) {
     std::vector<bool> visited(frontier.size(), false);
     std::vector<std::vector<Dart>> components;
     // First in, first out: `head` is the front of the queue.
@@ -123,7 +147,7 @@ std::optional<std::vector<std::vector<Dart>>> frontier_components(const Model& m
             if (visited[at]) continue;
             visited[at] = true;
             component.push_back(dart);
-            const auto across = topology::embedding::turn(map, index, 2, dart);
+            const auto across = turn_across(map, index, dart, reads);
             if (!across) return std::nullopt;
             for (Dart next : {map.alpha(0, dart), map.alpha(1, dart), *across}) {
                 if (const auto next_at = marks.frontier_place(next)) queue.emplace_back(next, *next_at);
@@ -134,27 +158,26 @@ std::optional<std::vector<std::vector<Dart>>> frontier_components(const Model& m
     return components;
 }
 
-}  // namespace
-
-std::vector<Dart> Model::sheet_component_darts(Dart dart) const {
-    const auto component = cache_->sheet_components.get_or_compute({0, dart, false, 0}, [this, dart] {
-        return std::optional<std::vector<Dart>>(trace_sheet_component(dart));
-    });
-    VOREL_CHECK(component.has_value(), "traced shell components are always stored");
-    return **component;
-}
-
-std::vector<Dart> Model::trace_sheet_component(Dart dart) const {
-    const auto& index = embedding_index();
+// The darts of the shell that holds `dart` (see `Model::sheet_component_darts`),
+// traced afresh over `index`; `reads` gets every dart whose involution
+// images or owners the trace read.
+std::vector<Dart> trace_shell(const topology::GMap& map, const EmbeddingIndex& index, Dart dart,
+                              std::vector<Dart>& reads) {
     // The dart's 3-cell in walk order, where no solid's region says more.
-    const auto volume = [&] { return topology_.cell(dart, Dim::Three).collect(); };
+    const auto volume = [&] {
+        auto darts = map.cell(dart, Dim::Three).collect();
+        reads.insert(reads.end(), darts.begin(), darts.end());
+        return darts;
+    };
+    reads.push_back(dart);
     const auto owner = index.owner(Dim::Three, dart);
     if (!owner || owner->dimension() != Dim::Three) return volume();
     LeasedMarks leased;
     auto& marks = *leased;
-    marks.begin(topology_.dart_count());
-    const auto region = flood_region(topology_, dart, marks);
+    marks.begin(map.dart_count());
+    const auto region = flood_region(map, dart, marks);
     if (!region) return volume();
+    reads.insert(reads.end(), region->begin(), region->end());
     // The region's darts on none of the solid's own cut faces.
     std::vector<Dart> frontier;
     for (Dart walked : *region) {
@@ -164,12 +187,29 @@ std::vector<Dart> Model::trace_sheet_component(Dart dart) const {
         frontier.push_back(walked);
     }
     if (frontier.empty()) return volume();
-    auto components = frontier_components(*this, frontier, marks);
+    auto components = frontier_components(map, index, frontier, marks, reads);
     if (!components) return volume();
     for (auto& component : *components) {
         if (std::ranges::find(component, dart) != component.end()) return std::move(component);
     }
     return volume();
+}
+
+}  // namespace
+
+std::vector<Dart> Model::sheet_component_darts(Dart dart) const {
+    // Laying the index notes the darts whose owners changed since the last.
+    const auto& index = embedding_index();
+    auto& kept = *kept_index_;
+    {
+        const std::lock_guard lock(kept.mutex);
+        if (const auto* shell = kept.kept_shell(dart)) return shell->component;
+    }
+    std::vector<Dart> reads;
+    auto component = trace_shell(topology_, index, dart, reads);
+    const std::lock_guard lock(kept.mutex);
+    kept.shells.insert_or_assign(dart, KeptShell{kept.touches, std::move(reads), component});
+    return component;
 }
 
 }  // namespace vorel::model

@@ -18,17 +18,45 @@ bool comes_first(const EntityOwner& candidate, const std::optional<EntityOwner>&
     return !held || slot_of(candidate) < slot_of(*held);
 }
 
+// Per-dart marks of the cell walks of one thread: a dart is marked when its
+// stamp is the current walk's, so a walk costs its cell's size rather than
+// the map's, and the marking stays inline in the walk.
+class CellMarks {
+public:
+    void begin(std::size_t dart_count) {
+        if (stamps_.size() < dart_count) stamps_.resize(dart_count, 0);
+        if (++generation_ == 0) {
+            std::ranges::fill(stamps_, 0U);
+            generation_ = 1;
+        }
+    }
+    // Marks `dart`; false when the walk has marked it already.
+    bool mark(Dart dart) {
+        auto& stamp = stamps_[dart.value];
+        if (stamp == generation_) return false;
+        stamp = generation_;
+        return true;
+    }
+
+private:
+    std::vector<std::uint32_t> stamps_;
+    std::uint32_t generation_ = 0;
+};
+
 // Lists the dim-cell of `seed` in `cell` breadth first, in the order of
-// `GMap::cell`, over `marks` and with the list itself as the queue.
-void list_cell(const GMap& map, Dart seed, Dim dim, OrbitMarks& marks, std::vector<Dart>& cell) {
-    const auto involutions = orbit_indices(dim);
+// `GMap::cell` (the involutions other than alpha_dim, ascending), with the
+// list itself as the queue. The map gives every dart's images inside it, so
+// the marks need no range check.
+void list_cell(const GMap& map, Dart seed, std::size_t dim, std::vector<Dart>& cell) {
+    thread_local CellMarks marks;
     cell.clear();
-    marks.begin_walk(map.dart_count());
+    marks.begin(map.dart_count());
     static_cast<void>(marks.mark(seed));
     cell.push_back(seed);
     for (std::size_t head = 0; head < cell.size(); ++head) {
         const Dart dart = cell[head];
-        for (std::size_t involution : involutions) {
+        for (std::size_t involution = 0; involution < 4; ++involution) {
+            if (involution == dim) continue;
             const Dart image = map.alpha(involution, dart);
             if (marks.mark(image)) cell.push_back(image);
         }
@@ -43,9 +71,7 @@ std::expected<EmbeddingIndex, EmbeddingError> EmbeddingIndex::build_with_anchors
     const std::size_t dart_count = map.dart_count();
     for (auto& owners : index.owners_) owners.resize(dart_count);
     for (auto& at : index.anchor_at_) at.resize(dart_count);
-    // One mask and one list for all the walks, so each costs its cell's
-    // size only.
-    OrbitMarks marks;
+    // One list for all the walks, so each costs its cell's size only.
     std::vector<Dart> cell;
     const auto lay_down = [&](const EmbeddedCell& item, bool is_anchor) -> std::expected<void, EmbeddingError> {
         if (item.dart.value >= dart_count) return std::unexpected(EmbeddingError::dangling(item.dimension, item.dart));
@@ -54,7 +80,7 @@ std::expected<EmbeddingIndex, EmbeddingError> EmbeddingIndex::build_with_anchors
         const bool placed = is_anchor ? owner_dim == cell_dim : owner_dim > cell_dim;
         if (!placed) return std::unexpected(EmbeddingError::not_above(item.dimension, item.dart, item.owner));
         auto& owners = index.owners_[cell_dim];
-        list_cell(map, item.dart, item.dimension, marks, cell);
+        list_cell(map, item.dart, cell_dim, cell);
         for (Dart dart : cell) {
             auto& held = owners[dart.value];
             if (!held) {
@@ -89,12 +115,18 @@ std::expected<EmbeddingIndex, EmbeddingError> EmbeddingIndex::build_with_anchors
 
 bool EmbeddingIndex::repair(const GMap& map, const Embedding& embedding, std::span<const EmbeddedCell> anchors,
                             std::span<const DartChange> changes) {
+    reowned_.clear();
     if (!repairable_) return false;
     const std::size_t dart_count = map.dart_count();
     const std::size_t laid_count = owners_[0].size();
     if (dart_count < laid_count) return false;
     for (auto& owners : owners_) owners.resize(dart_count);
     for (auto& at : anchor_at_) at.resize(dart_count);
+    if (reowned_pass_.size() < dart_count) reowned_pass_.resize(dart_count, 0);
+    if (++repair_pass_ == 0) {
+        std::ranges::fill(reowned_pass_, 0U);
+        repair_pass_ = 1;
+    }
 
     // The darts whose cells may hold another owner now, per dimension. A
     // dim-cell changes only through a dart whose image under an involution
@@ -110,6 +142,9 @@ bool EmbeddingIndex::repair(const GMap& map, const Embedding& embedding, std::sp
     }
 
     std::array<AnchorList, 4> laid;
+    std::array<std::size_t, 4> counts{};
+    for (const auto& anchor : anchors) ++counts[index_of(anchor.dimension)];
+    for (std::size_t dim = 0; dim < 4; ++dim) laid[dim].reserve(counts[dim]);
     for (const auto& anchor : anchors) {
         const auto dim = index_of(anchor.dimension);
         if (anchor.dart.value >= dart_count || index_of(anchor.owner.dimension()) != dim) return false;
@@ -217,7 +252,7 @@ bool EmbeddingIndex::relay_cell(const GMap& map, std::size_t dim, Dart seed) {
     if (relaid_[seed.value] == relay_pass_) return true;
     thread_local std::vector<Dart> cell;
     thread_local std::vector<std::pair<Dart, EntityOwner>> recorded;
-    list_cell(map, seed, dim_from_index(dim), walk_marks_, cell);
+    list_cell(map, seed, dim, cell);
     recorded.clear();
     std::optional<EntityOwner> anchor;
     const auto& records = records_.cells[dim];
@@ -238,7 +273,14 @@ bool EmbeddingIndex::relay_cell(const GMap& map, std::size_t dim, Dart seed) {
         if (*owner != claimant) return false;
     }
     auto& owners = owners_[dim];
-    for (Dart dart : cell) owners[dart.value] = owner;
+    for (Dart dart : cell) {
+        auto& held = owners[dart.value];
+        if (held == owner) continue;
+        held = owner;
+        if (reowned_pass_[dart.value] == repair_pass_) continue;
+        reowned_pass_[dart.value] = repair_pass_;
+        reowned_.push_back(dart);
+    }
     return true;
 }
 
@@ -256,6 +298,7 @@ void EmbeddingIndex::renumber(const DartRenumbering& renumbering) {
         }
         column.resize(kept);
     };
+    reowned_.clear();
     for (auto& owners : owners_) compact(owners);
     for (auto& at : anchor_at_) compact(at);
     for (auto& anchors : anchors_) {

@@ -66,6 +66,11 @@ public:
     [[nodiscard]] bool repair(const GMap& map, const Embedding& embedding, std::span<const EmbeddedCell> anchors,
                               std::span<const DartChange> changes);
 
+    // The darts whose owner in some dimension the last `repair` changed (a
+    // dart added since the index was laid among them when it gained one),
+    // each once. Empty before any repair.
+    [[nodiscard]] std::span<const Dart> reowned() const { return reowned_; }
+
     // Follows a removal of isolated darts from the map the index was laid
     // from: every dart takes its new number, and the removed darts' cells
     // (each one dart alone) go with the anchors and records laid on them.
@@ -105,11 +110,14 @@ private:
     Embedding records_;
     // Whether the anchors of each dimension came in ascending owner slot.
     bool repairable_ = true;
-    // Scratch of `repair`: the darts whose cell it laid, stamped per pass,
-    // and the marks of its walks.
+    // Scratch of `repair`: the darts whose cell it laid, stamped per pass.
     std::vector<std::uint32_t> relaid_;
     std::uint32_t relay_pass_ = 0;
-    OrbitMarks walk_marks_;
+    // What the last repair changed (see `reowned`), and the last pass that
+    // listed each dart there.
+    std::vector<Dart> reowned_;
+    std::vector<std::uint32_t> reowned_pass_;
+    std::uint32_t repair_pass_ = 0;
 };
 
 }  // namespace vorel::topology::embedding

@@ -7,6 +7,7 @@
 #include <latch>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -445,6 +446,94 @@ TEST(Model, ShellsOfRandomlyCutSolidsAreThoseTracedThePlainWay) {
             EXPECT_EQ(model.sheet_key(dart), sheet) << dart.debug();
         }
         EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
+    }
+}
+
+// Shells are kept across edits and given again while nothing their traces
+// read has changed: random edits noted dart by dart (edges cut open or sewn
+// along alpha_2, darts added), cut faces handed to solids or given back, and
+// solids' shells moved, each followed by a query of every dart, must leave
+// every dart's shell and sheet those traced the plain way.
+TEST(Model, ShellsKeptAcrossEditsAreThoseTracedThePlainWay) {
+    std::mt19937 random(20261214);
+    Model model = fixtures::registered_model(fixtures::block(fixtures::tetrahedron()), fixtures::Registration::Solids);
+    const auto below = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    const auto pick = [&] { return Dart{below(model.topology().dart_count())}; };
+    const auto free_along_two = [&]() -> std::optional<Dart> {
+        for (int tries = 0; tries < 40; ++tries) {
+            const Dart dart = pick();
+            if (model.topology().is_free(2, dart) && model.topology().is_free(2, model.topology().alpha(0, dart))) {
+                return dart;
+            }
+        }
+        return std::nullopt;
+    };
+    for (int step = 0; step < 120; ++step) {
+        SCOPED_TRACE(step);
+        switch (below(6)) {
+            case 0: {  // an edge cut open along alpha_2
+                const Dart dart = pick();
+                for (Dart end : {dart, model.topology().alpha(0, dart)}) {
+                    if (!model.topology().is_free(2, end)) model.unlink(2, end);
+                }
+                break;
+            }
+            case 1: {  // two open edges sewn along alpha_2
+                const auto a = free_along_two();
+                const auto b = free_along_two();
+                if (!a || !b) break;
+                const Dart a_end = model.topology().alpha(0, *a);
+                const Dart b_end = model.topology().alpha(0, *b);
+                const std::set<Dart> ends{*a, a_end, *b, b_end};
+                if (ends.size() < 4) break;
+                model.link(2, *a, *b);
+                model.link(2, a_end, b_end);
+                // A sewing the map's conditions forbid is taken back.
+                if (!topology::validate_gmap(model.topology())) {
+                    model.unlink(2, *a);
+                    model.unlink(2, a_end);
+                }
+                break;
+            }
+            case 2: {  // a face handed to the solid around it as a cut face
+                const Dart seed = pick();
+                const auto face = model.get_key<Cell2>(model.cell_representative(seed, Dim::Two));
+                const auto solid = model.solid_key(seed);
+                if (!face || !solid) break;
+                (void)model.edit_faces().remove(*face);
+                model.edit_embedding().cells[2].insert_or_assign(seed, EntityOwner::solid(*solid));
+                break;
+            }
+            case 3: {  // a cut face given back
+                auto& records = model.edit_embedding().cells[2];
+                if (!records.empty())
+                    records.erase(std::next(records.begin(), static_cast<std::ptrdiff_t>(below(records.size()))));
+                break;
+            }
+            case 4: (void)model.add_dart(); break;
+            default: {  // a solid's shell moved to another dart
+                std::vector<topology::SolidKey> solids;
+                for (const auto& [key, solid] : model.solids()) solids.push_back(key);
+                model.edit_solids().get(solids[below(solids.size())])->outer_shell = pick();
+                break;
+            }
+        }
+        ASSERT_TRUE(topology::validate_gmap(model.topology()).has_value());
+        for (std::size_t d = 0; d < model.topology().dart_count(); ++d) {
+            const Dart dart{d};
+            ASSERT_EQ(model.sheet_component_darts(dart), reference_shell(model, dart)) << dart.debug();
+        }
+        for (std::size_t d = 0; d < model.topology().dart_count(); ++d) {
+            const Dart dart{d};
+            std::optional<topology::SheetKey> sheet;
+            for (const auto& [key, attr] : model.sheets()) {
+                const auto shell = reference_shell(model, attr.root);
+                if (std::ranges::find(shell, dart) != shell.end()) sheet = key;
+            }
+            ASSERT_EQ(model.sheet_key(dart), sheet) << dart.debug();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -236,6 +237,20 @@ std::vector<std::string> owner_answers(const EmbeddingIndex& index, const GMap& 
     return lines;
 }
 
+// The darts of `map` whose owner in some dimension differs between the two
+// indexes, ascending.
+std::vector<Dart> reowned_between(const EmbeddingIndex& before, const EmbeddingIndex& after, const GMap& map) {
+    std::vector<Dart> darts;
+    for (std::size_t d = 0; d < map.dart_count(); ++d) {
+        for (Dim dim : {Dim::Zero, Dim::One, Dim::Two, Dim::Three}) {
+            if (before.owner(dim, Dart{d}) == after.owner(dim, Dart{d})) continue;
+            darts.push_back(Dart{d});
+            break;
+        }
+    }
+    return darts;
+}
+
 // One random edit of the soup: a sew or unsew along alpha_2 or alpha_3, a
 // triangle added or removed, an anchor placed, dropped or moved, a record
 // placed or dropped. Records name owners of a few slots only, so that they
@@ -314,9 +329,10 @@ void random_edit(TriangleSoup& soup, EmbeddingIndex& index, std::mt19937_64& ran
 }
 
 // Random edits one after another, the index repaired over each: wherever a
-// fresh build succeeds the repair answers exactly as it does, and wherever
-// the build rejects the state the repair refuses too (the state is then
-// undone and the index laid afresh, as a model lays it after a refusal).
+// fresh build succeeds the repair answers exactly as it does and lists as
+// reowned exactly the darts whose owner it changed, and wherever the build
+// rejects the state the repair refuses too (the state is then undone and the
+// index laid afresh, as a model lays it after a refusal).
 TEST(EmbeddingIndexRepair, AnswersAsAFreshBuildAfterRandomEdits) {
     TriangleSoup soup;
     for (int t = 0; t < 6; ++t) soup.add_triangle();
@@ -328,6 +344,7 @@ TEST(EmbeddingIndexRepair, AnswersAsAFreshBuildAfterRandomEdits) {
     std::mt19937_64 random(20261213);
     std::size_t repaired = 0;
     std::size_t refused = 0;
+    std::size_t reowning = 0;
     for (int step = 0; step < 600; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const TriangleSoup before = soup;
@@ -335,11 +352,16 @@ TEST(EmbeddingIndexRepair, AnswersAsAFreshBuildAfterRandomEdits) {
         ASSERT_TRUE(validate_gmap(soup.map).has_value());
         const auto anchors = soup.anchors();
         const auto fresh = EmbeddingIndex::build_with_anchors(soup.map, soup.embedding, anchors);
+        const EmbeddingIndex earlier = index;
         const bool repair = index.repair(soup.map, soup.embedding, anchors, soup.changes);
         soup.changes.clear();
         if (fresh) {
             ASSERT_TRUE(repair) << "the repair refused a state the build accepts";
             ASSERT_EQ(owner_answers(index, soup.map), owner_answers(*fresh, soup.map));
+            std::vector<Dart> reowned(index.reowned().begin(), index.reowned().end());
+            std::ranges::sort(reowned);
+            ASSERT_EQ(reowned, reowned_between(earlier, index, soup.map));
+            if (!reowned.empty()) ++reowning;
             ++repaired;
             continue;
         }
@@ -349,9 +371,11 @@ TEST(EmbeddingIndexRepair, AnswersAsAFreshBuildAfterRandomEdits) {
         soup.changes.clear();
         index = index_of_map(soup.map, soup.embedding, soup.anchors());
     }
-    // Both outcomes were met many times over, so neither went untested.
+    // Both outcomes were met many times over, so neither went untested, and
+    // many repairs changed owners.
     EXPECT_GT(repaired, 100U);
     EXPECT_GT(refused, 10U);
+    EXPECT_GT(reowning, 50U);
     ASSERT_TRUE(validate_gmap(soup.map).has_value());
 }
 
