@@ -10,6 +10,7 @@
 #include "model/profile_iterator.h"
 #include "support/check.h"
 #include "topology/dart_set.h"
+#include "topology/orbit_iterator.h"
 
 namespace vorel::model {
 namespace {
@@ -23,31 +24,6 @@ void enter(const std::optional<TransactionKeyOrder>& order, std::unordered_map<D
     const auto [entry, inserted] = map.try_emplace(dart, key);
     if (!inserted && order && order->prefers_candidate(entry->second, key)) entry->second = key;
 }
-
-// Per-thread marks of the darts a wire walk has yielded: a mark counts only
-// when its stamp is the walk's, so a walk costs its wire's length rather
-// than the map's size.
-class WireMarks {
-public:
-    void begin(std::size_t count) {
-        if (stamps_.size() < count) stamps_.resize(count, 0);
-        if (++generation_ == 0) {
-            std::ranges::fill(stamps_, 0U);
-            generation_ = 1;
-        }
-    }
-    // Marks `dart`; false when the walk has marked it already.
-    bool mark(Dart dart) {
-        auto& stamp = stamps_[dart.value];
-        if (stamp == generation_) return false;
-        stamp = generation_;
-        return true;
-    }
-
-private:
-    std::vector<std::uint32_t> stamps_;
-    std::uint32_t generation_ = 0;
-};
 
 // `Model::turn_where` from `dart` over the table of cut edges `cuts`: along
 // alpha_1, crossing cut edges along alpha_2, none where the turn finds no
@@ -73,9 +49,9 @@ std::optional<Dart> turn_over_cut_table(const Model& model, const std::vector<bo
 // The smallest dart that the walk of `ProfileIterator` from `start` yields:
 // the start, then alternately the other end of the last edge and the turn at
 // the last vertex, up to the first dart already yielded or none.
-Dart smallest_ahead(const Model& model, const std::vector<bool>& cuts, Dart start, WireMarks& marks) {
+Dart smallest_ahead(const Model& model, const std::vector<bool>& cuts, Dart start, topology::OrbitMarks& marks) {
     const auto& map = model.topology();
-    marks.begin(map.dart_count());
+    marks.begin_walk(map.dart_count());
     static_cast<void>(marks.mark(start));
     Dart smallest = start;
     Dart last = start;
@@ -105,7 +81,7 @@ Dart smallest_of_wire(const Model& model, const std::optional<std::vector<bool>>
         VOREL_CHECK(!component.empty(), "profile component cannot be empty");
         return *std::ranges::min_element(component);
     }
-    thread_local WireMarks marks;
+    thread_local topology::OrbitMarks marks;
     const Dart ahead = smallest_ahead(model, *cuts, dart, marks);
     const Dart behind = smallest_ahead(model, *cuts, map.alpha(0, dart), marks);
     return std::min(ahead, behind);

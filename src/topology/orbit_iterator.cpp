@@ -30,14 +30,7 @@ namespace {
 
 }  // namespace
 
-bool OrbitMarks::mark(Dart dart) {
-    if (dart.value >= size_) [[unlikely]]
-        fail_outside_mask(dart, size_);
-    std::uint32_t& stamp = stamps_[dart.value];
-    if (stamp == generation_) return false;
-    stamp = generation_;
-    return true;
-}
+void OrbitMarks::fail_outside(Dart dart) const { fail_outside_mask(dart, size_); }
 
 namespace {
 

@@ -24,10 +24,19 @@ public:
     // The number of darts of the current walk's map.
     [[nodiscard]] std::size_t size() const { return size_; }
     // Marks `dart` and tells whether it was unmarked. A dart at or past
-    // `size()` is an internal failure.
-    bool mark(Dart dart);
+    // `size()` is an internal failure. Inline: walks take this step per dart.
+    bool mark(Dart dart) {
+        if (dart.value >= size_) [[unlikely]]
+            fail_outside(dart);
+        std::uint32_t& stamp = stamps_[dart.value];
+        if (stamp == generation_) return false;
+        stamp = generation_;
+        return true;
+    }
 
 private:
+    [[noreturn]] void fail_outside(Dart dart) const;
+
     std::vector<std::uint32_t> stamps_;
     std::uint32_t generation_ = 0;
     std::size_t size_ = 0;

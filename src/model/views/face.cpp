@@ -127,36 +127,6 @@ std::vector<LoopKind> cycle_kinds(const topology::GMap& map, const std::vector<s
     return kinds;
 }
 
-// The darts a call has listed, stamped per call so that a call costs the
-// darts it lists rather than the map; its one step inlines.
-class ListedMarks {
-public:
-    void begin(std::size_t dart_count) {
-        if (stamps_.size() < dart_count) stamps_.resize(dart_count, 0);
-        size_ = dart_count;
-        // Stamps of earlier calls read as unlisted; when the counter wraps
-        // they are cleared once, so that no old stamp can match a new one.
-        if (++generation_ == 0) {
-            std::ranges::fill(stamps_, 0u);
-            generation_ = 1;
-        }
-    }
-    // Lists `dart`; false when it was listed already. A dart outside the map
-    // is an internal failure.
-    bool mark(Dart dart) {
-        VOREL_CHECK(dart.value < size_, "index out of range: " + dart.debug() + " outside the map listed");
-        std::uint32_t& stamp = stamps_[dart.value];
-        if (stamp == generation_) return false;
-        stamp = generation_;
-        return true;
-    }
-
-private:
-    std::vector<std::uint32_t> stamps_;
-    std::size_t size_ = 0;
-    std::uint32_t generation_ = 0;
-};
-
 // What a trace of a face read (see `FaceLoopReads`): its boundary record,
 // and every dart of the edges through its region's darts and through its
 // loop seeds, edge after edge as first met.
@@ -168,8 +138,8 @@ FaceLoopReads reads_of(const topology::GMap& map, const topology::embedding::Emb
     reads.darts.reserve(2 * region.size() + 8);
     // The thread's marks, one generation per call: a call costs the darts
     // it lists rather than the map. A dart outside the map fails on reading.
-    thread_local ListedMarks listed;
-    listed.begin(map.dart_count());
+    thread_local topology::OrbitMarks listed;
+    listed.begin_walk(map.dart_count());
     const auto read_edge = [&](Dart start) {
         // Edges are disjoint: one dart listed is the whole edge listed.
         if (!listed.mark(start)) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "topology/gmap.h"
+#include "topology/orbit_iterator.h"
 
 namespace vorel::topology::embedding {
 namespace {
@@ -18,39 +19,14 @@ bool comes_first(const EntityOwner& candidate, const std::optional<EntityOwner>&
     return !held || slot_of(candidate) < slot_of(*held);
 }
 
-// Per-dart marks of the cell walks of one thread: a dart is marked when its
-// stamp is the current walk's, so a walk costs its cell's size rather than
-// the map's, and the marking stays inline in the walk.
-class CellMarks {
-public:
-    void begin(std::size_t dart_count) {
-        if (stamps_.size() < dart_count) stamps_.resize(dart_count, 0);
-        if (++generation_ == 0) {
-            std::ranges::fill(stamps_, 0U);
-            generation_ = 1;
-        }
-    }
-    // Marks `dart`; false when the walk has marked it already.
-    bool mark(Dart dart) {
-        auto& stamp = stamps_[dart.value];
-        if (stamp == generation_) return false;
-        stamp = generation_;
-        return true;
-    }
-
-private:
-    std::vector<std::uint32_t> stamps_;
-    std::uint32_t generation_ = 0;
-};
-
 // Lists the dim-cell of `seed` in `cell` breadth first, in the order of
 // `GMap::cell` (the involutions other than alpha_dim, ascending), with the
-// list itself as the queue. The map gives every dart's images inside it, so
-// the marks need no range check.
+// list itself as the queue, over the thread's marks: a walk costs its
+// cell's size rather than the map's.
 void list_cell(const GMap& map, Dart seed, std::size_t dim, std::vector<Dart>& cell) {
-    thread_local CellMarks marks;
+    thread_local OrbitMarks marks;
     cell.clear();
-    marks.begin(map.dart_count());
+    marks.begin_walk(map.dart_count());
     static_cast<void>(marks.mark(seed));
     cell.push_back(seed);
     for (std::size_t head = 0; head < cell.size(); ++head) {
