@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/model.h"
@@ -56,6 +57,9 @@ struct Model::KeptEmbeddingIndex {
     std::vector<std::uint64_t> touched;
     std::uint64_t touches = 0;
     std::unordered_map<Dart, KeptShell> shells;
+    // The count of kept shells at which those that no longer hold are swept.
+    static constexpr std::size_t min_sweep = 64;
+    std::size_t sweep_at = min_sweep;
 
     [[nodiscard]] bool keeps_representatives() const {
         return std::ranges::any_of(representatives, [](const auto& table) { return table.has_value(); });
@@ -117,16 +121,28 @@ struct Model::KeptEmbeddingIndex {
         shells.clear();
         touched.clear();
     }
+    // Keeps `shell` as traced from `root`. A shell that no longer holds stays
+    // until its root is asked again or its darts go, so the ones that no
+    // longer hold are dropped whenever the kept shells have doubled since the
+    // last such sweep: memory stays in step with the shells that hold.
+    void keep_shell(Dart root, KeptShell shell) {
+        shells.insert_or_assign(root, std::move(shell));
+        if (shells.size() < sweep_at) return;
+        std::erase_if(shells, [&](const auto& entry) { return !holds(entry.second); });
+        sweep_at = std::max(min_sweep, 2 * shells.size());
+    }
     // The kept shell traced from `root`, while nothing it read has been
     // touched since.
     [[nodiscard]] const KeptShell* kept_shell(Dart root) const {
         const auto found = shells.find(root);
-        if (found == shells.end()) return nullptr;
-        const auto& shell = found->second;
-        for (const Dart dart : shell.reads) {
-            if (dart.value < touched.size() && touched[dart.value] > shell.traced_at) return nullptr;
-        }
-        return &shell;
+        if (found == shells.end() || !holds(found->second)) return nullptr;
+        return &found->second;
+    }
+    // Whether nothing `shell` read has been touched since its trace.
+    [[nodiscard]] bool holds(const KeptShell& shell) const {
+        return std::ranges::none_of(shell.reads, [&](Dart dart) {
+            return dart.value < touched.size() && touched[dart.value] > shell.traced_at;
+        });
     }
 };
 

@@ -208,7 +208,7 @@ std::vector<Dart> Model::sheet_component_darts(Dart dart) const {
     std::vector<Dart> reads;
     auto component = trace_shell(topology_, index, dart, reads);
     const std::lock_guard lock(kept.mutex);
-    kept.shells.insert_or_assign(dart, KeptShell{kept.touches, std::move(reads), component});
+    kept.keep_shell(dart, KeptShell{kept.touches, std::move(reads), component});
     return component;
 }
 
