@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <vector>
 
 #include "builders/boolean/solid_boolean.h"
@@ -15,11 +13,13 @@
 #include "model/views/loop.h"
 #include "model/views/merge_topology.h"
 #include "model/views/solid.h"
+#include "model/views/trim_domain_reference.h"
 #include "modeling/solids.h"
 
 namespace vorel::builders::boolean {
 namespace {
 
+using model::views::fixtures::plain_boundary_distance;
 using geometry::Point2;
 using geometry::Point3;
 using geometry::Vector3;
@@ -27,33 +27,6 @@ using geometry::dim3::Frame;
 using model::views::Face;
 using model::views::FaceTrimDomain;
 using model::views::TrimClassification;
-
-constexpr double infinity = std::numeric_limits<double>::infinity();
-
-// The least hypot from any image of the point to any polyline segment's
-// nearest point, every segment taken.
-double plain_boundary_distance(const FaceTrimDomain& trim, Point2 point) {
-    double nearest = infinity;
-    for (const Point2& image : trim.domain().images(point)) {
-        for (const auto& polyline : trim.polylines()) {
-            const std::size_t n = polyline.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                const Point2 a = polyline[i];
-                const Point2 b = polyline[(i + 1) % n];
-                const double length_squared = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-                double distance = std::hypot(image.x - a.x, image.y - a.y);
-                if (length_squared != 0.0) {
-                    const double t = std::clamp(((image.x - a.x) * (b.x - a.x) + (image.y - a.y) * (b.y - a.y)) /
-                                                    length_squared,
-                                                0.0, 1.0);
-                    distance = std::hypot(image.x - (a.x + t * (b.x - a.x)), image.y - (a.y + t * (b.y - a.y)));
-                }
-                if (!std::isnan(distance)) nearest = std::min(nearest, distance);
-            }
-        }
-    }
-    return nearest;
-}
 
 // Inside by the even-odd rule: inside the first polyline and no other, every
 // polyline tested.

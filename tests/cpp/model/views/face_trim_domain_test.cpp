@@ -13,10 +13,12 @@
 #include "geometry/dim3/torus.h"
 #include "model/views/face.h"
 #include "model/views/registered_shapes.h"
+#include "model/views/trim_domain_reference.h"
 
 namespace vorel::model::views {
 namespace {
 
+using fixtures::plain_boundary_distance;
 using geometry::Point2;
 using geometry::dim2::intersections::CurveIntersectionOptions2;
 using model::fixtures::expect_valid_with_cells;
@@ -126,31 +128,6 @@ TEST(FaceTrimDomain, FaceWithoutLoopsIsInsideAtNoDistance) {
     EXPECT_EQ(trim.classify({0.3, 0.2}), (TrimClassification{{}, Inside{infinity}}));
     EXPECT_EQ(trim.boundary_distance({0.3, 0.2}), infinity);
     expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
-}
-
-// The distance as stated: the least hypot from any image of the point to
-// any polyline segment's nearest point.
-double plain_boundary_distance(const FaceTrimDomain& trim, Point2 point) {
-    double nearest = infinity;
-    for (const Point2& image : trim.domain().images(point)) {
-        for (const auto& polyline : trim.polylines()) {
-            const std::size_t n = polyline.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                const Point2 a = polyline[i];
-                const Point2 b = polyline[(i + 1) % n];
-                const double length_squared = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-                double distance = std::hypot(image.x - a.x, image.y - a.y);
-                if (length_squared != 0.0) {
-                    const double t = std::clamp(((image.x - a.x) * (b.x - a.x) + (image.y - a.y) * (b.y - a.y)) /
-                                                    length_squared,
-                                                0.0, 1.0);
-                    distance = std::hypot(image.x - (a.x + t * (b.x - a.x)), image.y - (a.y + t * (b.y - a.y)));
-                }
-                if (!std::isnan(distance)) nearest = std::min(nearest, distance);
-            }
-        }
-    }
-    return nearest;
 }
 
 TEST(FaceTrimDomain, BoundaryDistanceIsTheLeastOverEverySegmentBitForBit) {
