@@ -7,6 +7,7 @@ SYSTEM_PACKAGES := g++ libgtest-dev
 # One pinned version: other versions lay out some constructs differently.
 CLANG_FORMAT := clang-format-19
 CLANG_TIDY   := clang-tidy-19
+CLANG        := clang-19
 CXX_DIRS     := src bindings tests bench
 CXX_FILES     = $(shell find $(CXX_DIRS) -name '*.cpp' -o -name '*.h')
 # Warnings are errors in CI builds (CI is set there), not while working.
@@ -29,7 +30,7 @@ cpp-test: build
 	$(VENV)/bin/ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 py-test: build
-	PYTHONPATH=$(BUILD)/python $(PYTHON) -m pytest -q tests/python
+	PYTHONPATH=$(BUILD)/python $(PYTHON) -m pytest -q tests/python tests/scripts
 
 bench: setup
 	scripts/system-packages libbenchmark-dev
@@ -77,18 +78,25 @@ format:
 	@echo "$(CLANG_FORMAT) -i <the .cpp and .h files in $(CXX_DIRS)>"
 	@$(CLANG_FORMAT) -i $(CXX_FILES)
 
-# Fails on any C++ file that `make format` would change; part of `make test`.
+# Fails on any C++ file that `make format` would change, or on an include
+# that reaches up the layer order of src/CMakeLists.txt; part of `make test`.
 format-check:
+	scripts/check-layers
 	scripts/system-packages $(CLANG_FORMAT)
 	@echo "$(CLANG_FORMAT) --dry-run -Werror <the .cpp and .h files in $(CXX_DIRS)>"
 	@$(CLANG_FORMAT) --dry-run -Werror $(CXX_FILES) || \
 	    { echo "error: C++ files not in the layout of .clang-format; run 'make format'" >&2; exit 1; }
 
-# The format check, then the checks of .clang-tidy over every translation unit
-# of the compile database (tests, bindings and benchmarks included). Slower
-# than a build: not part of `make test`.
+# The format check, a build of the libraries with clang, then the checks of
+# .clang-tidy over every translation unit of the compile database (tests,
+# bindings and benchmarks included). Slower than a build: not part of
+# `make test`.
 lint: format-check setup
-	scripts/system-packages $(CLANG_TIDY) libbenchmark-dev
+	scripts/system-packages $(CLANG_TIDY) $(CLANG) libbenchmark-dev
+	$(VENV)/bin/cmake -S . -B $(BUILD)/clang -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
+	    -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_C_COMPILER=clang-19 -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_PYTHON=OFF \
+	    -DVOREL_WERROR=$(WERROR)
+	$(VENV)/bin/cmake --build $(BUILD)/clang -j $(JOBS)
 	$(VENV)/bin/cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
 	    -DPython_EXECUTABLE=$(abspath $(PYTHON)) -DVOREL_BUILD_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	run-$(CLANG_TIDY) -p $(BUILD)/lint -j $(JOBS) -quiet -clang-tidy-binary $$(command -v $(CLANG_TIDY)) \

@@ -12,7 +12,7 @@
 
 #include "binding_common/explore.h"
 #include "binding_common/shared_model.h"
-#include "builders/boolean/options.h"
+#include "boolean/options.h"
 #include "model/edit/model_edit_error.h"
 #include "model/model.h"
 #include "model/views/solid.h"

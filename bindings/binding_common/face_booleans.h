@@ -12,9 +12,9 @@
 
 #include "binding_common/explore.h"
 #include "binding_common/explore_error.h"
-#include "builders/boolean/errors.h"
-#include "builders/boolean/face_boolean.h"
-#include "builders/boolean/inputs.h"
+#include "boolean/errors.h"
+#include "boolean/face_boolean.h"
+#include "boolean/inputs.h"
 #include "model/edit/model_edit_error.h"
 #include "model/model.h"
 #include "support/variant_access.h"

@@ -10,8 +10,8 @@
 
 #include "binding_common/explore.h"
 #include "binding_common/face_booleans.h"
-#include "builders/boolean/inputs.h"
-#include "builders/boolean/solid_boolean.h"
+#include "boolean/inputs.h"
+#include "boolean/solid_boolean.h"
 #include "model/model.h"
 #include "topology/cell_key.h"
 

@@ -10,7 +10,7 @@
 #include "binding_common/face_booleans.h"
 #include "binding_common/result_handles.h"
 #include "binding_common/solid_booleans.h"
-#include "builders/boolean/inputs.h"
+#include "boolean/inputs.h"
 #include "python/frame/arguments.h"
 #include "python/frame/class.h"
 #include "python/frame/handle.h"

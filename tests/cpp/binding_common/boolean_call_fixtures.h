@@ -5,7 +5,7 @@
 
 #include "binding_common/explore.h"
 #include "binding_common/result_handles.h"
-#include "builders/boolean/boolean_fixtures.h"
+#include "boolean/boolean_fixtures.h"
 #include "model/model_json.h"
 #include "modeling/solids.h"
 #include "support/check.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "binding_common/result_handles.h"
-#include "builders/boolean/face_fixtures.h"
+#include "boolean/face_fixtures.h"
 #include "model/model_json.h"
 #include "topology/validation.h"
 

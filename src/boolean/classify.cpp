@@ -1,0 +1,319 @@
+#include "boolean/classify.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include "boolean/neighborhood.h"
+#include "builders/faces/support.h"
+#include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
+#include "model/views/loop.h"
+#include "support/check.h"
+#include "tessellate/face.h"
+
+namespace vorel::builders::boolean::classify {
+
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+using geometry::dim3::Surface;
+using model::views::FaceTrimDomain;
+using model::views::TrimClassification;
+
+tessellate::TessellationSettings probe_settings() { return {probe_grid_u, probe_grid_v, probe_segments_per_turn}; }
+
+// Mesh centroids tried one at a time before the rest are sorted.
+constexpr std::size_t drawn_candidates = 4;
+
+// Points per side of a search grid, and how many grids refine the first.
+constexpr std::size_t grid_points = 25;
+constexpr std::size_t refining_grids = 3;
+
+struct Box2 {
+    Point2 min;
+    Point2 max;
+};
+
+// A parameter point and its distance to the trim boundary.
+struct Scored {
+    Point2 uv;
+    double distance = 0.0;
+};
+
+// The box the grids search: the surface's domain for a face bounded by
+// holes only, else the box of the first loop's polyline, else nothing.
+Box2 trim_box(const FaceTrimDomain& domain) {
+    if (const auto& box = domain.surface_box()) return {box->first, box->second};
+    if (domain.polylines().empty() || domain.polylines().front().empty()) return {};
+    const auto& points = domain.polylines().front();
+    Box2 box{points.front(), points.front()};
+    for (const Point2& p : points) {
+        box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+        box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+    }
+    return box;
+}
+
+// The grid step over [lo, hi]: a 24th of it, never below the smallest
+// normal double so that a flat box still advances.
+double grid_step(double lo, double hi) {
+    return std::max((hi - lo) / static_cast<double>(grid_points - 1), std::numeric_limits<double>::min());
+}
+
+// The best inside point of the 25 x 25 grid from `origin` by `step`, row by
+// row: the first inside point, replaced only by one strictly farther from
+// the boundary.
+std::optional<Scored> search_grid(const FaceTrimDomain& domain, Point2 origin, Point2 step) {
+    std::optional<Scored> best;
+    for (std::size_t j = 0; j < grid_points; ++j) {
+        for (std::size_t i = 0; i < grid_points; ++i) {
+            const Point2 uv{origin.x + static_cast<double>(i) * step.x, origin.y + static_cast<double>(j) * step.y};
+            // Inside carries the distance to the boundary.
+            const TrimClassification where = domain.classify(uv);
+            const auto* inside = where.get_if<TrimClassification::Inside>();
+            if (inside == nullptr) continue;
+            const double distance = inside->distance;
+            if (!best || distance > best->distance) best = Scored{uv, distance};
+        }
+    }
+    return best;
+}
+
+// The first mesh centroid, largest triangle first, clear of the boundary by
+// more than `threshold`. The mesh is laid over the trim's own chart, which
+// is the face's.
+std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surface& surface,
+                                     const FaceTrimDomain& domain, Point2 centre, double threshold) {
+    tessellate::SegmentCounts counts(probe_segments_per_turn);
+    const auto mesh = tessellate::tessellate_face(view, domain.domain(), probe_settings(), counts);
+    if (!mesh) return std::nullopt;
+    struct Candidate {
+        Point3 centroid;
+        double weight = 0.0;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(mesh->indices.size() / 3);
+    const auto corner = [&](std::uint32_t index) -> const Point3& {
+        VOREL_CHECK(index < mesh->positions.size(), "triangle index outside the mesh");
+        return mesh->positions[index];
+    };
+    for (std::size_t k = 0; k + 2 < mesh->indices.size(); k += 3) {
+        const Point3& p0 = corner(mesh->indices[k]);
+        const Point3& p1 = corner(mesh->indices[k + 1]);
+        const Point3& p2 = corner(mesh->indices[k + 2]);
+        const Point3 centroid{(p0.x + p1.x + p2.x) / 3.0, (p0.y + p1.y + p2.y) / 3.0, (p0.z + p1.z + p2.z) / 3.0};
+        candidates.push_back({centroid, cross(p1 - p0, p2 - p0).length_squared()});
+    }
+    const auto accepted = [&](const Candidate& candidate) -> std::optional<Point2> {
+        const auto found = surface.param_at(candidate.centroid);
+        if (!found) return std::nullopt;
+        const Point2 uv = faces::periodic_image_near(surface, *found, centre);
+        const TrimClassification where = domain.classify(uv);
+        const auto* inside = where.get_if<TrimClassification::Inside>();
+        if (inside != nullptr && inside->distance > threshold) return uv;
+        return std::nullopt;
+    };
+    // The first few in the order of the stable sort by falling weight are
+    // drawn one at a time (the heaviest, the earliest of equals): the first
+    // is nearly always accepted. A NaN weight has no place in that order, so
+    // it leaves the order to the sort alone.
+    const bool ordered = std::ranges::none_of(candidates, [](const Candidate& c) { return std::isnan(c.weight); });
+    std::size_t drawn = 0;
+    if (ordered) {
+        std::vector<bool> taken(candidates.size(), false);
+        for (; drawn < drawn_candidates && drawn < candidates.size(); ++drawn) {
+            std::optional<std::size_t> heaviest;
+            for (std::size_t k = 0; k < candidates.size(); ++k) {
+                if (!taken[k] && (!heaviest || candidates[k].weight > candidates[*heaviest].weight)) heaviest = k;
+            }
+            taken[*heaviest] = true;
+            if (const auto uv = accepted(candidates[*heaviest])) return uv;
+        }
+        if (drawn == candidates.size()) return std::nullopt;
+    }
+    std::ranges::stable_sort(candidates, [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
+    for (std::size_t k = drawn; k < candidates.size(); ++k) {
+        if (const auto uv = accepted(candidates[k])) return uv;
+    }
+    return std::nullopt;
+}
+
+// The grid search of the trim box: a first grid over the box, then grids
+// refining around each previous grid's own best point.
+std::optional<Point2> grid_candidate(const FaceTrimDomain& domain, const Box2& box, double threshold) {
+    Point2 step{grid_step(box.min.x, box.max.x), grid_step(box.min.y, box.max.y)};
+    auto grid_best = search_grid(domain, box.min, step);
+    if (!grid_best) return std::nullopt;
+    Scored best = *grid_best;
+    for (std::size_t k = 0; k < refining_grids; ++k) {
+        const Point2 centre = grid_best->uv;
+        const Point2 lo{centre.x - step.x, centre.y - step.y};
+        const Point2 hi{centre.x + step.x, centre.y + step.y};
+        step = {grid_step(lo.x, hi.x), grid_step(lo.y, hi.y)};
+        grid_best = search_grid(domain, lo, step);
+        if (!grid_best) return std::nullopt;
+        if (grid_best->distance > best.distance) best = *grid_best;
+    }
+    if (!(best.distance > threshold)) return std::nullopt;
+    return best.uv;
+}
+
+// The faces that an operand's lineage lists, in key order, each once.
+std::vector<topology::FaceKey> current_faces(const BooleanLineage& lineage) {
+    std::set<topology::FaceKey> faces;
+    for (const auto& [source, fragments] : lineage.faces) faces.insert(fragments.begin(), fragments.end());
+    return {faces.begin(), faces.end()};
+}
+
+// The probe of `face` searched in `domain`, the face's own trim domain.
+std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, topology::FaceKey face,
+                                                    const FaceTrimDomain& domain, double clearance) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face should be in the model");
+    const model::views::Face view(model, face, false);
+    // fmax ignores a NaN operand.
+    const double threshold = std::fmax(clearance, std::fmax(domain.tolerance(), domain.effective_tolerance()));
+    const Box2 box = trim_box(domain);
+    const Point2 centre{(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0};
+
+    auto uv = mesh_candidate(view, attr->surface, domain, centre, threshold);
+    if (!uv) uv = grid_candidate(domain, box, threshold);
+    if (!uv) return std::unexpected(BooleanError::NoInteriorProbe{BooleanCell::of(face)});
+    return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
+}
+
+// A face as a caster holds it: its ray face (its trim domain, built with
+// the step tolerance that the probes use too, and its box) and the caster's
+// place among the operands.
+struct HeldFace {
+    const RayFace* face = nullptr;
+    std::size_t caster = 0;
+};
+
+using HeldFaces = std::unordered_map<topology::FaceKey, HeldFace>;
+
+// Every face of every caster, by the first caster that holds it.
+HeldFaces caster_faces(std::span<const SolidRayCaster> casters) {
+    HeldFaces faces;
+    for (std::size_t k = 0; k < casters.size(); ++k) {
+        for (const RayFace& face : casters[k].faces()) faces.try_emplace(face.face, HeldFace{&face, k});
+    }
+    return faces;
+}
+
+// Whether a box is known to miss the bounds: both present and apart.
+bool misses(const std::optional<Bounds>& box, const std::optional<Bounds>& bounds) {
+    return box && bounds && !box->overlaps(*bounds);
+}
+
+// The verdicts on one fragment, whose probe is searched on the first
+// caster that needs it. A fragment lies wholly outside an operand, its
+// probe included, when its box misses that operand's bounds, and also when
+// it shares an edge with a face of its own operand whose box misses them:
+// that edge lies outside the operand, so the fragment has points outside
+// it, and a fragment never crosses another operand's boundary, nor lies on
+// it when part of its own boundary is away from it.
+class FragmentVerdicts {
+public:
+    // `own` is the fragment's face in its operand's caster, absent when no
+    // caster holds it.
+    FragmentVerdicts(const model::Model& model, const BoundaryFragment& fragment, std::optional<HeldFace> own,
+                     const HeldFaces& held, const BooleanTolerances& tolerances)
+        : model_(&model), fragment_(&fragment), own_(own), held_(&held), tolerances_(&tolerances) {}
+
+    std::expected<FragmentClass, BooleanError> against(const SolidRayCaster& caster) {
+        const auto& bounds = caster.bounds();
+        if (own_ && misses(own_->face->box, bounds)) return FragmentClass::Outside;
+        if (own_ && bounds &&
+            std::ranges::any_of(neighbours(), [&](const RayFace* face) { return misses(face->box, bounds); })) {
+            return FragmentClass::Outside;
+        }
+        if (!probe_) {
+            auto found = own_ ? probe_in(*model_, fragment_->face, own_->face->domain(), tolerances_->probe_clearance)
+                              : SolidDomain::probe(*model_, fragment_->face, tolerances_->step_tolerance,
+                                                   tolerances_->probe_clearance);
+            if (!found) return std::unexpected(std::move(found.error()));
+            probe_ = *found;
+        }
+        return caster.classify(probe_->point, probe_->normal, fragment_->face);
+    }
+
+private:
+    // The other faces of the fragment's own caster around the edges of its
+    // loops, listed on first use; a face may be listed more than once.
+    const std::vector<const RayFace*>& neighbours() {
+        if (neighbours_) return *neighbours_;
+        neighbours_.emplace();
+        const auto& loops = model::views::Face(*model_, fragment_->face, false).loops();
+        for (const auto& loop : loops) {
+            for (const topology::Dart dart : loop.darts()) {
+                // Every face along the edge holds a dart of the edge; the
+                // face of each is read off its representative, so that no
+                // face is walked.
+                for (const topology::Dart met : model_->topology().cell(dart, topology::Dim::One)) {
+                    const auto key = model_->get_key<model::Cell2>(
+                        model_->cell_representative(met, topology::Dim::Two));
+                    if (!key || *key == fragment_->face) continue;
+                    const auto found = held_->find(*key);
+                    if (found == held_->end() || found->second.caster != own_->caster) continue;
+                    neighbours_->push_back(found->second.face);
+                }
+            }
+        }
+        return *neighbours_;
+    }
+
+    const model::Model* model_;
+    const BoundaryFragment* fragment_;
+    std::optional<HeldFace> own_;
+    const HeldFaces* held_;
+    const BooleanTolerances* tolerances_;
+    std::optional<FragmentProbe> probe_;
+    std::optional<std::vector<const RayFace*>> neighbours_;
+};
+
+}  // namespace
+
+std::expected<FragmentProbe, BooleanError> probe(const model::Model& model, topology::FaceKey face,
+                                                 double trim_tolerance, double clearance) {
+    VOREL_CHECK(model.contains(face) && model.faces().get(face) != nullptr, "face should be in the model");
+    const auto domain = FaceTrimDomain::create(model::views::Face(model, face, false), trim_tolerance);
+    if (!domain) return std::unexpected(BooleanError::MissingTrimCurve{domain.error().face, domain.error().edge});
+    return probe_in(model, face, *domain, clearance);
+}
+
+std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const BoundaryFragment> fragments,
+                                                           std::span<const BooleanLineage> lineages,
+                                                           const model::Model& model, const BooleanOptions& options,
+                                                           const BooleanTolerances& tolerances,
+                                                           BooleanOperation operation) {
+    std::vector<SolidRayCaster> casters;
+    casters.reserve(lineages.size());
+    for (const BooleanLineage& lineage : lineages) {
+        auto caster = SolidRayCaster::build(model, current_faces(lineage), tolerances, options.ray_count);
+        if (!caster) return std::unexpected(std::move(caster.error()));
+        casters.push_back(std::move(*caster));
+    }
+    const auto held = caster_faces(casters);
+    std::vector<ClassRecords> records;
+    records.reserve(fragments.size());
+    for (const BoundaryFragment& fragment : fragments) {
+        const auto found = held.find(fragment.face);
+        const auto own = found != held.end() && model.contains(fragment.face) ? std::optional(found->second)
+                                                                              : std::nullopt;
+        FragmentVerdicts verdicts(model, fragment, own, held, tolerances);
+        auto visited = visit_operands(operation, fragment.input, casters.size(),
+                                      [&](std::size_t k) { return verdicts.against(casters[k]); });
+        if (!visited) return std::unexpected(std::move(visited.error()));
+        records.push_back(std::move(*visited));
+    }
+    return records;
+}
+
+}  // namespace vorel::builders::boolean::classify

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "boolean/domain.h"
+#include "boolean/errors.h"
+#include "boolean/inputs.h"
+#include "boolean/lineage.h"
+#include "boolean/options.h"
+#include "boolean/select.h"
+#include "boolean/solid_domain.h"
+#include "boolean/tolerance.h"
+#include "model/model.h"
+#include "topology/cell_key.h"
+
+// The classification of the fragments of a solid Boolean against every
+// other operand.
+namespace vorel::builders::boolean::classify {
+
+// The mesh settings of the probe candidates: coarse, since only interior
+// points are wanted.
+inline constexpr std::size_t probe_grid_u = 16;
+inline constexpr std::size_t probe_grid_v = 8;
+inline constexpr std::size_t probe_segments_per_turn = 16;
+
+// A point of `face` strictly inside its trim and farther than the larger
+// of `clearance` and the trim's own tolerances from its boundary: the
+// centroids of a coarse mesh, largest triangle first, then four grids of
+// 25 x 25 points, each refining around the previous grid's best. Errors:
+// MissingTrimCurve; NoInteriorProbe when no point is clear enough.
+[[nodiscard]] std::expected<FragmentProbe, BooleanError> probe(const model::Model& model, topology::FaceKey face,
+                                                               double trim_tolerance, double clearance);
+
+// The records of `fragments` (in that order) against the operands whose
+// lineages are `lineages` (in operand order), each fragment visited against
+// the operands other than its own until the operation's outcome for it is
+// fixed. The first error ends the run.
+[[nodiscard]] std::expected<std::vector<ClassRecords>, BooleanError> run(
+    std::span<const BoundaryFragment> fragments, std::span<const BooleanLineage> lineages, const model::Model& model,
+    const BooleanOptions& options, const BooleanTolerances& tolerances, BooleanOperation operation);
+
+}  // namespace vorel::builders::boolean::classify

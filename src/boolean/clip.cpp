@@ -1,0 +1,434 @@
+#include "boolean/clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <optional>
+#include <utility>
+
+#include "boolean/turns.h"
+#include "geometry/dim2/intersections/curve_intersection_options2.h"
+#include "geometry/dim3/intersections/curve_surface/refine_native_point.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+using geometry::Interval;
+using geometry::NativeParam;
+using geometry::NormalizedParam;
+using geometry::Point2;
+using geometry::Point3;
+using geometry::Vector2;
+using geometry::dim2::TrimmedCurve2;
+using geometry::dim3::TrimmedCurve;
+using geometry::nurbs::NurbsError;
+using model::views::FaceTrimDomain;
+using model::views::TrimClassification;
+using model::views::TrimCrossing;
+
+// Pieces no longer than this (normalised) vanish.
+constexpr double least_piece = 1e-9;
+// Snap points closer than this in branch parameter make one record.
+constexpr double same_branch_parameter = 2.220446049250313e-16;
+
+bool within(const Point3& a, const Point3& b, double tolerance) {
+    return geometry::distance_squared(a, b) <= tolerance * tolerance;
+}
+
+Point3 point_at(const TrimmedCurve& curve, double s) {
+    return curve.curve.point_at(curve.interval.at(NormalizedParam{s}).value);
+}
+
+Interval mapped(const Interval& interval, double a, double b) {
+    return {interval.at(NormalizedParam{a}), interval.at(NormalizedParam{b})};
+}
+
+// `value` moved by the whole periods that bring it nearest `reference`
+// (halves away from zero); unchanged without a usable period.
+double nearest_image(double value, double reference, std::optional<double> period) {
+    if (!period || !geometry::dim3::is_usable_period(*period)) return value;
+    const double shift = std::round((reference - value) / *period) * *period;
+    return std::isfinite(shift) ? value + shift : value;
+}
+
+// The settings of every trim crossing: the step tolerance as the parameter
+// plane's distance, step and box slack.
+geometry::dim2::intersections::CurveIntersectionOptions2 crossing_settings(const BooleanOptions& options) {
+    const auto& o = options.intersection;
+    return {o.step_tolerance, o.step_tolerance,        o.step_tolerance,
+            o.max_depth,      10.0 * o.step_tolerance, o.max_newton_iterations};
+}
+
+bool is_inside(const FaceTrimDomain& domain, const Point2& uv) {
+    return domain.classify(uv).is<TrimClassification::Inside>();
+}
+
+const geometry::dim3::Surface& face_surface(const model::Model& model, topology::FaceKey face) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face should be in the model");
+    return attr->surface;
+}
+
+BooleanError contact_curve_failed(NurbsError error) { return BooleanError::ContactCurveFailed{std::move(error)}; }
+
+// Where a snap point meets a branch: the offsets that carry each face's
+// pcurve at parameter `s` onto the point's (u, v) there.
+struct SnapRecord {
+    Vector2 first_offset;
+    Vector2 second_offset;
+    double s = 0.0;
+    Point3 point;
+};
+
+// The snap point's (u, v) on `surface`, moved by whole periods next to the
+// pcurve's point `at`, less that point; none where the point does not
+// invert onto the surface.
+std::optional<Vector2> snap_offset(const geometry::dim3::Surface& surface, const Point3& q, const Point2& at) {
+    const auto uv = surface.param_at(q);
+    if (!uv) return std::nullopt;
+    const auto periodicity = surface.periodicity();
+    const Point2 image{nearest_image(uv->x, at.x, periodicity.period_u()),
+                       nearest_image(uv->y, at.y, periodicity.period_v())};
+    return image - at;
+}
+
+// One kept piece of a branch: its 3D curve and its pcurve on each face.
+struct BranchPiece {
+    TrimmedCurve curve;
+    TrimmedCurve2 first;
+    TrimmedCurve2 second;
+};
+
+// The NURBS form of `curve` over [0, 1] with its start (`at_start`) or end
+// control point moved onto `q`, the weight kept.
+std::expected<TrimmedCurve, NurbsError> curve_ending_at(const TrimmedCurve& curve, bool at_start, const Point3& q) {
+    auto piece = curve.curve.trimmed_native(curve.interval.start.value, curve.interval.end.value);
+    if (!piece) return std::unexpected(std::move(piece.error()));
+    const auto* nurbs = piece->get_if<geometry::dim3::nurbs::NurbsCurve>();
+    VOREL_CHECK(nurbs != nullptr, "a trimmed native curve is a NURBS curve");
+    std::vector<geometry::dim3::nurbs::HPoint> points(nurbs->control_points().begin(), nurbs->control_points().end());
+    auto& end = at_start ? points.front() : points.back();
+    end = geometry::dim3::nurbs::HPoint::from_cartesian(q, end.w);
+    auto polygon = geometry::dim3::nurbs::ControlPolygon::from_homogeneous(std::move(points));
+    if (!polygon) return std::unexpected(std::move(polygon.error()));
+    auto moved = geometry::dim3::nurbs::NurbsCurve::create(nurbs->degree(), std::move(*polygon), nurbs->knots());
+    if (!moved) return std::unexpected(std::move(moved.error()));
+    return TrimmedCurve{std::move(*moved), Interval{NativeParam{0.0}, NativeParam{1.0}}};
+}
+
+// Moves the end of `piece` at branch parameter `at` onto the first record
+// within `step_tolerance` of it: the 3D curve only when it ends farther than
+// `linear_tolerance` from the record's point, both pcurves always.
+std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, bool at_start,
+                                                 std::span<const SnapRecord> records, double step_tolerance,
+                                                 double linear_tolerance) {
+    const auto record = std::ranges::find_if(records, [&](const SnapRecord& r) {
+        return std::fabs(r.s - at) <= step_tolerance;
+    });
+    if (record == records.end()) return {};
+    const auto& interval = piece.curve.interval;
+    const Point3 end = piece.curve.curve.point_at(at_start ? interval.start.value : interval.end.value);
+    if (!within(end, record->point, linear_tolerance)) {
+        auto moved = curve_ending_at(piece.curve, at_start, record->point);
+        if (!moved) return std::unexpected(contact_curve_failed(std::move(moved.error())));
+        piece.curve = std::move(*moved);
+    }
+    auto first = snapped_pcurve(piece.first, at_start, record->first_offset.x, record->first_offset.y);
+    if (!first) return std::unexpected(contact_curve_failed(std::move(first.error())));
+    auto second = snapped_pcurve(piece.second, at_start, record->second_offset.x, record->second_offset.y);
+    if (!second) return std::unexpected(contact_curve_failed(std::move(second.error())));
+    piece.first = std::move(*first);
+    piece.second = std::move(*second);
+    return {};
+}
+
+// The normalised parameter of native `t` on `curve`, an angle first moved by
+// whole turns next to the interval's middle; not clamped.
+double unclamped_parameter(const TrimmedCurve& curve, double t) {
+    const double t0 = curve.interval.start.value;
+    const double t1 = curve.interval.end.value;
+    if (curve.curve.is<geometry::dim3::Circle>() || curve.curve.is<geometry::dim3::Ellipse>()) {
+        t = nearest_turn_to(t, t0 + 0.5 * (t1 - t0));
+    }
+    return t1 == t0 ? 0.0 : (t - t0) / (t1 - t0);
+}
+
+// Whether native `t` lies on the trimmed `curve`, or past one of its ends by
+// at most `distance`.
+bool is_on_piece(const TrimmedCurve& curve, double t, double distance) {
+    const double s = unclamped_parameter(curve, t);
+    if (s >= 0.0 && s <= 1.0) return true;
+    return within(curve.curve.point_at(t), point_at(curve, s < 0.0 ? 0.0 : 1.0), distance);
+}
+
+double sine_between(const geometry::Vector3& a, const geometry::Vector3& b) {
+    const double lengths = a.length() * b.length();
+    return lengths > 0.0 ? cross(a, b).length() / lengths : 0.0;
+}
+
+// The branch parameter of a trim crossing moved onto the exact point where
+// the boundary edge it meets (on the face's surface) meets the other
+// surface. The crossing comes from fitted pcurves: off the exact point by at
+// most about the contact tolerance `snap_distance` across the edge, but
+// where the branch meets the edge at a small angle phi by up to
+// snap_distance / sin(phi) along it, too far for the point contact there to
+// be found. The refined point is kept when it lies on the edge, on the
+// branch, and within that window of the crossing; otherwise, and for the
+// ends of an overlap, the crossing stays.
+double refined_crossing(const TrimmedCurve& branch, const TrimCrossing& crossing, const FaceTrimDomain& domain,
+                        const geometry::dim3::Surface& other, Point2 other_uv, double snap_distance,
+                        const BooleanOptions& options) {
+    if (crossing.overlap_end) return crossing.t;
+    const Point3 estimate = point_at(branch, crossing.t);
+    const TrimmedCurve& edge = domain.domain().loops.at(crossing.loop).curves.at(crossing.piece).curve;
+    const auto& tolerances = options.intersection;
+    const auto refined =
+        geometry::dim3::intersections::curve_surface::refine_native_point(edge.curve, other,
+                                                                          edge.curve.parameter_at(estimate), other_uv,
+                                                                          tolerances.linear_tolerance,
+                                                                          tolerances.max_newton_iterations);
+    if (!refined || !is_on_piece(edge, refined->t, snap_distance)) return crossing.t;
+    const double s = normalized_parameter_of(branch, refined->point);
+    if (!within(point_at(branch, s), refined->point, snap_distance)) return crossing.t;
+    const double sine = sine_between(edge.curve.derivative_at(refined->t, 1),
+                                     branch.curve.derivative_at(branch.interval.at(NormalizedParam{s}).value, 1));
+    if (!(geometry::distance(estimate, refined->point) * sine <= snap_distance)) return crossing.t;
+    return s;
+}
+
+// The branch's pcurve on a face moved next to the face's domain.
+std::expected<TrimmedCurve2, BooleanError> pcurve_near_face(const TrimmedCurve2& pcurve,
+                                                            const geometry::dim3::Surface& surface,
+                                                            const FaceTrimDomain& domain) {
+    auto moved = periodic_pcurve_image(pcurve, surface, domain);
+    if (!moved) return std::unexpected(contact_curve_failed(std::move(moved.error())));
+    return std::move(*moved);
+}
+
+std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model& model, TrimCache& trims,
+                                                              const PairKind& pair, const Deferred::Branch& item,
+                                                              std::span<const Point3> snap_points, double snap_distance,
+                                                              const BooleanOptions& options) {
+    const auto& tolerances = options.intersection;
+    const auto first_face = pair::face_of(pair, ContactCell::First);
+    const auto second_face = pair::face_of(pair, ContactCell::Second);
+    const auto& first_surface = face_surface(model, first_face);
+    const auto& second_surface = face_surface(model, second_face);
+    const auto first_domain = trims.get(model, first_face, tolerances.step_tolerance);
+    if (!first_domain) return std::unexpected(first_domain.error());
+    const auto second_domain = trims.get(model, second_face, tolerances.step_tolerance);
+    if (!second_domain) return std::unexpected(second_domain.error());
+
+    VOREL_CHECK(item.branch != nullptr, "a deferred branch holds its branch");
+    const auto& branch = *item.branch;
+    const auto first_pcurve = pcurve_near_face(branch.pcurve_a, first_surface, **first_domain);
+    if (!first_pcurve) return std::unexpected(first_pcurve.error());
+    const auto second_pcurve = pcurve_near_face(branch.pcurve_b, second_surface, **second_domain);
+    if (!second_pcurve) return std::unexpected(second_pcurve.error());
+
+    const auto settings = crossing_settings(options);
+    std::vector<TrimCrossing> first_crossings;
+    std::vector<TrimCrossing> second_crossings;
+    if (!(*first_domain)->crossings(*first_pcurve, settings, first_crossings) ||
+        !(*second_domain)->crossings(*second_pcurve, settings, second_crossings)) {
+        return std::unexpected(BooleanError::TrimIntersectionFailed{});
+    }
+    const auto& curve = branch.curve;
+    std::vector<double> crossings;
+    crossings.reserve(first_crossings.size() + second_crossings.size());
+    for (const auto& crossing : first_crossings) {
+        crossings.push_back(refined_crossing(curve, crossing, **first_domain, second_surface,
+                                             second_pcurve->point_at(crossing.t), snap_distance, options));
+    }
+    for (const auto& crossing : second_crossings) {
+        crossings.push_back(refined_crossing(curve, crossing, **second_domain, first_surface,
+                                             first_pcurve->point_at(crossing.t), snap_distance, options));
+    }
+    std::vector<Point3> crossing_points;
+    crossing_points.reserve(crossings.size());
+    for (const double c : crossings) crossing_points.push_back(point_at(curve, c));
+
+    // Only a snap point on the branch next to a trim crossing gets a record.
+    std::vector<SnapRecord> records;
+    for (const Point3& q : snap_points) {
+        const double s = normalized_parameter_of(curve, q);
+        if (!within(point_at(curve, s), q, snap_distance)) continue;
+        if (std::ranges::none_of(crossing_points, [&](const Point3& p) { return within(p, q, snap_distance); })) {
+            continue;
+        }
+        const auto first_offset = snap_offset(first_surface, q, first_pcurve->point_at(s));
+        const auto second_offset = snap_offset(second_surface, q, second_pcurve->point_at(s));
+        if (!first_offset || !second_offset) continue;
+        if (std::ranges::any_of(records,
+                                [&](const SnapRecord& r) { return std::fabs(r.s - s) <= same_branch_parameter; })) {
+            continue;
+        }
+        records.push_back({*first_offset, *second_offset, s, q});
+    }
+
+    std::vector<double> cuts;
+    for (std::size_t i = 0; i < crossings.size(); ++i) {
+        const bool replaced = std::ranges::any_of(records, [&](const SnapRecord& r) {
+            return within(crossing_points[i], r.point, snap_distance);
+        });
+        if (!replaced) cuts.push_back(crossings[i]);
+    }
+    for (const auto& record : records) cuts.push_back(record.s);
+
+    std::vector<Contact> contacts;
+    for (const auto& [a, b] : cut_pieces(std::move(cuts), tolerances.step_tolerance)) {
+        const double m = a + (b - a) / 2.0;
+        if (!is_inside(**first_domain, first_pcurve->point_at(m)) ||
+            !is_inside(**second_domain, second_pcurve->point_at(m))) {
+            continue;
+        }
+        BranchPiece piece{{curve.curve, mapped(curve.interval, a, b)},
+                          {first_pcurve->curve, mapped(first_pcurve->interval, a, b)},
+                          {second_pcurve->curve, mapped(second_pcurve->interval, a, b)}};
+        for (const bool at_start : {true, false}) {
+            const auto snapped = snap_piece_end(piece, at_start ? a : b, at_start, records, tolerances.step_tolerance,
+                                                tolerances.linear_tolerance);
+            if (!snapped) return std::unexpected(snapped.error());
+        }
+        contacts.emplace_back(Contact::Imprint{faces::FaceImprint{piece.curve, std::move(piece.first)}, item.tangential,
+                                               ContactCell::First});
+        contacts.emplace_back(Contact::Imprint{faces::FaceImprint{std::move(piece.curve), std::move(piece.second)},
+                                               item.tangential, ContactCell::Second});
+    }
+    return contacts;
+}
+
+}  // namespace
+
+namespace contacts {
+
+std::expected<std::vector<Contact>, BooleanError> clip_deferred(const model::Model& model, TrimCache& trims,
+                                                                const PairKind& pair, Deferred deferred,
+                                                                std::span<const Point3> snap_points,
+                                                                double snap_distance, const BooleanOptions& options) {
+    if (const auto* imprint = deferred.get_if<Deferred::Imprint>()) {
+        return clip_imprint_to_trim(model, trims, pair, imprint->imprint, snap_points, snap_distance, options);
+    }
+    return clip_branch(model, trims, pair, std::get<Deferred::Branch>(deferred.value), snap_points, snap_distance,
+                       options);
+}
+
+}  // namespace contacts
+
+std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
+    const model::Model& model, TrimCache& trims, const PairKind& pair, const faces::FaceImprint& imprint,
+    std::span<const Point3> snap_points, double snap_distance, const BooleanOptions& options) {
+    const double step_tolerance = options.intersection.step_tolerance;
+    const auto face = pair::face_of(pair, ContactCell::Face);
+    const auto domain = trims.get(model, face, step_tolerance);
+    if (!domain) return std::unexpected(domain.error());
+    std::vector<double> crossings;
+    if (!(*domain)->crossings(imprint.pcurve, crossing_settings(options), crossings)) {
+        return std::unexpected(BooleanError::TrimIntersectionFailed{});
+    }
+
+    // A crossing next to a snap point is cut at that point instead.
+    std::vector<Point3> snapped_points;
+    std::vector<double> snapped;
+    for (const double c : crossings) {
+        const Point3 at = point_at(imprint.curve, c);
+        const auto q = std::ranges::find_if(snap_points, [&](const Point3& p) { return within(p, at, snap_distance); });
+        if (q == snap_points.end()) continue;
+        snapped.push_back(normalized_parameter_of(imprint.curve, *q));
+        snapped_points.push_back(point_at(imprint.curve, snapped.back()));
+    }
+    std::vector<double> cuts;
+    for (const double c : crossings) {
+        const Point3 at = point_at(imprint.curve, c);
+        if (std::ranges::none_of(snapped_points, [&](const Point3& p) { return within(p, at, snap_distance); })) {
+            cuts.push_back(c);
+        }
+    }
+    cuts.insert(cuts.end(), snapped.begin(), snapped.end());
+
+    std::vector<Contact> contacts;
+    for (const auto& [a, b] : cut_pieces(std::move(cuts), step_tolerance)) {
+        if (!is_inside(**domain, imprint.pcurve.point_at(a + (b - a) / 2.0))) continue;
+        auto piece = imprint.trimmed(a, b);
+        contacts.emplace_back(Contact::EdgeCurve{piece.curve, ContactCell::Edge});
+        contacts.emplace_back(Contact::Imprint{std::move(piece), false, ContactCell::Face});
+    }
+    return contacts;
+}
+
+std::expected<TrimmedCurve2, NurbsError> snapped_pcurve(const TrimmedCurve2& pcurve, bool at_start, double du,
+                                                        double dv) {
+    if (du * du + dv * dv == 0.0) return pcurve;
+    const Vector2 offset{du, dv};
+    if (pcurve.curve.is<geometry::dim2::Line2>()) {
+        Point2 start = pcurve.point_at(0.0);
+        Point2 end = pcurve.point_at(1.0);
+        (at_start ? start : end) = (at_start ? start : end) + offset;
+        const Vector2 chord = end - start;
+        const double length = std::hypot(chord.x, chord.y);
+        const Interval unit{NativeParam{0.0}, NativeParam{1.0}};
+        if (length <= 1e-9) return TrimmedCurve2{geometry::dim2::Line2{start, {1.0, 0.0}, 0.0}, unit};
+        return TrimmedCurve2{geometry::dim2::Line2{start, {chord.x / length, chord.y / length}, length}, unit};
+    }
+    if (!pcurve.curve.is<geometry::dim2::NurbsCurve2>()) return pcurve;
+    auto nurbs = pcurve.curve.trimmed_native(pcurve.interval.start.value, pcurve.interval.end.value);
+    if (!nurbs) return std::unexpected(std::move(nurbs.error()));
+    std::vector<geometry::dim3::nurbs::HPoint2> points(nurbs->control_points().begin(), nurbs->control_points().end());
+    auto& h = at_start ? points.front() : points.back();
+    h = {(h.x / h.w + du) * h.w, (h.y / h.w + dv) * h.w, h.w};
+    auto polygon = geometry::dim3::nurbs::ControlPolygon2::from_homogeneous(std::move(points));
+    if (!polygon) return std::unexpected(std::move(polygon.error()));
+    auto rebuilt = geometry::dim2::NurbsCurve2::create(nurbs->degree(), std::move(*polygon), nurbs->knots());
+    if (!rebuilt) return std::unexpected(std::move(rebuilt.error()));
+    return TrimmedCurve2::whole(std::move(*rebuilt));
+}
+
+std::expected<TrimmedCurve2, NurbsError> periodic_pcurve_image(const TrimmedCurve2& pcurve,
+                                                               const geometry::dim3::Surface& surface,
+                                                               const FaceTrimDomain& domain) {
+    const Point2 middle = pcurve.point_at(0.5);
+    Point2 reference{0.0, 0.0};
+    if (const auto& box = domain.surface_box()) {
+        reference = {(box->first.x + box->second.x) / 2.0, (box->first.y + box->second.y) / 2.0};
+    } else if (!domain.polylines().empty() && !domain.polylines().front().empty()) {
+        const auto& loop = domain.polylines().front();
+        const auto [u_lo, u_hi] = std::ranges::minmax(loop, {}, &Point2::x);
+        const auto [v_lo, v_hi] = std::ranges::minmax(loop, {}, &Point2::y);
+        reference = {(u_lo.x + u_hi.x) / 2.0, (v_lo.y + v_hi.y) / 2.0};
+    }
+    const auto periodicity = surface.periodicity();
+    const double du = nearest_image(middle.x, reference.x, periodicity.period_u()) - middle.x;
+    const double dv = nearest_image(middle.y, reference.y, periodicity.period_v()) - middle.y;
+    return pcurve.translated(du, dv);
+}
+
+double normalized_parameter_of(const TrimmedCurve& curve, const Point3& q) {
+    double t = curve.curve.parameter_at(q);
+    const double t0 = curve.interval.start.value;
+    const double t1 = curve.interval.end.value;
+    if (curve.curve.is<geometry::dim3::Circle>() || curve.curve.is<geometry::dim3::Ellipse>()) {
+        t = nearest_turn_to(t, t0 + 0.5 * (t1 - t0));
+    }
+    if (t1 == t0) return 0.0;
+    return std::clamp((t - t0) / (t1 - t0), 0.0, 1.0);
+}
+
+std::vector<std::pair<double, double>> cut_pieces(std::vector<double> cuts, double step_tolerance) {
+    std::vector<double> values{0.0, 1.0};
+    std::ranges::copy_if(cuts, std::back_inserter(values), [](double c) { return std::isfinite(c); });
+    std::ranges::sort(values, [](double a, double b) { return std::strong_order(a, b) < 0; });
+    std::vector<double> kept;
+    for (const double v : values) {
+        if (!kept.empty() && v - kept.back() <= step_tolerance) continue;
+        kept.push_back(v);
+    }
+    std::vector<std::pair<double, double>> pieces;
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+        if (kept[i] - kept[i - 1] > least_piece) pieces.emplace_back(kept[i - 1], kept[i]);
+    }
+    return pieces;
+}
+
+}  // namespace vorel::builders::boolean

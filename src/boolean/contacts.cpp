@@ -1,0 +1,98 @@
+#include "boolean/contacts.h"
+
+#include "boolean/broad_phase.h"
+#include "geometry/dim3/surface.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+using geometry::dim3::intersections::IntersectionError;
+using geometry::dim3::intersections::PreparedCurve;
+using geometry::dim3::intersections::PreparedSurface;
+
+BooleanError intersection_failed(geometry::nurbs::NurbsError error) {
+    return BooleanError::IntersectionFailed{IntersectionError::Nurbs{std::move(error)}};
+}
+
+// The range widened by a hundredth on each side, unless its two ends meet
+// in space: a full turn or a side collapsed to a pole stays as it is.
+std::pair<double, double> widened(double lo, double hi, const geometry::Point3& at_lo, const geometry::Point3& at_hi,
+                                  double tolerance) {
+    if (geometry::distance_squared(at_lo, at_hi) <= tolerance * tolerance) return {lo, hi};
+    const double margin = 0.01 * (hi - lo);
+    return {lo - margin, hi + margin};
+}
+
+std::expected<PreparedSurface, geometry::nurbs::NurbsError> prepare_face_surface(const model::Model& model,
+                                                                                 topology::FaceKey key,
+                                                                                 const geometry::dim3::Surface& surface,
+                                                                                 double tolerance) {
+    const auto box = face_uv_bounds(model::views::Face(model, key, false));
+    if (!box) return PreparedSurface::create(surface);
+    const double u_lo = box->first.start.value;
+    const double u_hi = box->first.end.value;
+    const double v_lo = box->second.start.value;
+    const double v_hi = box->second.end.value;
+    const double u_mid = (u_lo + u_hi) / 2.0;
+    const double v_mid = (v_lo + v_hi) / 2.0;
+    const auto u = widened(u_lo, u_hi, surface.point_at(u_lo, v_mid), surface.point_at(u_hi, v_mid), tolerance);
+    const auto v = widened(v_lo, v_hi, surface.point_at(u_mid, v_lo), surface.point_at(u_mid, v_hi), tolerance);
+    auto prepared = PreparedSurface::over(surface, u.first, u.second, v.first, v.second);
+    if (prepared) return prepared;
+    return PreparedSurface::over(surface, u_lo, u_hi, v_lo, v_hi);
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const PreparedSurface>, BooleanError> PreparedGeometry::face(const model::Model& model,
+                                                                                           topology::FaceKey face,
+                                                                                           double tolerance) {
+    if (const auto held = surfaces.find(face); held != surfaces.end()) return held->second;
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face should be in the model");
+    auto prepared = prepare_face_surface(model, face, attr->surface, tolerance);
+    if (!prepared) return std::unexpected(intersection_failed(std::move(prepared.error())));
+    auto shared = std::make_shared<const PreparedSurface>(std::move(*prepared));
+    surfaces.emplace(face, shared);
+    return shared;
+}
+
+std::expected<std::shared_ptr<const PreparedCurve>, BooleanError> PreparedGeometry::curve(const model::Model& model,
+                                                                                          topology::EdgeKey edge) {
+    if (const auto held = curves.find(edge); held != curves.end()) return held->second;
+    VOREL_CHECK(model.contains(edge), "edge should be in the model");
+    const auto* attr = model.edges().get(edge);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    auto prepared = PreparedCurve::create(attr->curve);
+    if (!prepared) return std::unexpected(intersection_failed(std::move(prepared.error())));
+    auto shared = std::make_shared<const PreparedCurve>(std::move(*prepared));
+    curves.emplace(edge, shared);
+    return shared;
+}
+
+const ReadEdge& PreparedGeometry::read_edge(const model::Model& model, topology::EdgeKey edge) {
+    if (const auto held = edges.find(edge); held != edges.end()) return held->second;
+    VOREL_CHECK(model.contains(edge), "edge should be in the model");
+    const auto* attr = model.edges().get(edge);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    auto core = model::views::EdgeCore(model, edge, attr->dart);
+    auto trimmed = core.trimmed_curve();
+    return edges.emplace(edge, ReadEdge{std::move(core), std::move(trimmed)}).first->second;
+}
+
+std::expected<std::shared_ptr<const model::views::FaceTrimDomain>, BooleanError> TrimCache::get(
+    const model::Model& model, topology::FaceKey face, double tolerance) {
+    if (const auto held = domains.find(face); held != domains.end()) return held->second;
+    VOREL_CHECK(model.contains(face), "face should be in the model");
+    auto domain = model::views::FaceTrimDomain::create(model::views::Face(model, face, false), tolerance);
+    if (!domain) return std::unexpected(BooleanError::MissingTrimCurve{domain.error().face, domain.error().edge});
+    auto shared = std::make_shared<const model::views::FaceTrimDomain>(std::move(*domain));
+    domains.emplace(face, shared);
+    return shared;
+}
+
+}  // namespace vorel::builders::boolean

@@ -1,0 +1,117 @@
+#include "boolean/edge_edge_contacts.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "boolean/turns.h"
+#include "boolean/vertex_probes.h"
+#include "geometry/dim3/intersections/curve_curve/intersect_curves.h"
+#include "geometry/dim3/trimmed_curve.h"
+#include "model/views/edge.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+using geometry::dim3::TrimmedCurve;
+using geometry::dim3::intersections::CurveCurveIntersection;
+
+bool is_conic(const geometry::dim3::Curve& curve) {
+    return curve.is<geometry::dim3::Circle>() || curve.is<geometry::dim3::Ellipse>();
+}
+
+// A conic's overlap range moved as one by the whole turns that bring its
+// middle nearest to the middle of the edge's interval (halves away from
+// zero); other curves, and non-finite values, keep their range.
+std::pair<double, double> in_edge_turn(std::pair<double, double> range, const TrimmedCurve& edge) {
+    if (!is_conic(edge.curve)) return range;
+    const double edge_middle = 0.5 * (edge.interval.start.value + edge.interval.end.value);
+    const double turns = std::round((edge_middle - 0.5 * (range.first + range.second)) / full_turn);
+    if (!std::isfinite(turns) || turns == 0.0) return range;
+    return {range.first + turns * full_turn, range.second + turns * full_turn};
+}
+
+// The edge's interval as fractions of the overlap range (0 at its first
+// end, 1 at its second), ordered and clamped into [0, 1].
+std::pair<double, double> edge_fractions(std::pair<double, double> range, const TrimmedCurve& edge) {
+    const double width = range.second - range.first;
+    const double a = (edge.interval.min() - range.first) / width;
+    const double b = (edge.interval.max() - range.first) / width;
+    const double lo = std::max(std::min(a, b), 0.0);
+    const double hi = std::min(std::max(a, b), 1.0);
+    return {std::min(lo, hi), std::max(lo, hi)};
+}
+
+double at_fraction(std::pair<double, double> range, double f) { return range.first + f * (range.second - range.first); }
+
+// Below this a range has no width: the ends of a touch, not a stretch.
+constexpr double least_range_width = std::numeric_limits<double>::epsilon();
+
+}  // namespace
+
+std::optional<Contact::EdgeOverlap> clipped_edge_overlap(std::pair<double, double> range_a,
+                                                         std::pair<double, double> range_b, const TrimmedCurve& a,
+                                                         const TrimmedCurve& b, double linear_tolerance) {
+    range_a = in_edge_turn(range_a, a);
+    range_b = in_edge_turn(range_b, b);
+    if (std::fabs(range_a.second - range_a.first) <= least_range_width ||
+        std::fabs(range_b.second - range_b.first) <= least_range_width) {
+        return std::nullopt;
+    }
+    const auto on_a = edge_fractions(range_a, a);
+    const auto on_b = edge_fractions(range_b, b);
+    const double lower = std::max(on_a.first, on_b.first);
+    const double upper = std::min(on_a.second, on_b.second);
+    if (!(lower <= upper)) return std::nullopt;
+    const std::pair<double, double> first{at_fraction(range_a, lower), at_fraction(range_a, upper)};
+    const std::pair<double, double> second{at_fraction(range_b, lower), at_fraction(range_b, upper)};
+    const TrimmedCurve stretch{a.curve, {{first.first}, {first.second}}};
+    if (!(stretch.length() > linear_tolerance)) return std::nullopt;
+    return Contact::EdgeOverlap{first, second};
+}
+
+std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, PreparedGeometry& prepared,
+                                                    const PairKind::EdgeEdge& pair, const BooleanOptions& options,
+                                                    double contact_tolerance) {
+    const ReadEdge& first = prepared.read_edge(model, pair.first);
+    const ReadEdge& second = prepared.read_edge(model, pair.second);
+    const std::array<model::views::EdgeCore, 2> edges = {first.core, second.core};
+    const TrimmedCurve& a = first.trimmed;
+    const TrimmedCurve& b = second.trimmed;
+    const double linear_tolerance = options.intersection.linear_tolerance;
+
+    auto hits = geometry::dim3::intersections::curve_curve::intersect_curves_with_options(a.curve, b.curve,
+                                                                                          options.intersection);
+    if (!hits) return std::unexpected(BooleanError::IntersectionFailed{std::move(hits.error())});
+
+    const auto on_both = [&](const geometry::Point3& p) {
+        return a.contains(p, linear_tolerance) && b.contains(p, linear_tolerance);
+    };
+    std::vector<Contact> contacts;
+    for (const auto& hit : hits->intersections) {
+        if (const auto* point = hit.get_if<CurveCurveIntersection::Point>()) {
+            const geometry::Point3 p = grazed_vertex(edges, point->point, linear_tolerance, contact_tolerance, on_both)
+                                           .value_or(point->point);
+            if (on_both(p)) contacts.emplace_back(Contact::Point{p, false});
+            continue;
+        }
+        const auto& overlap = std::get<CurveCurveIntersection::Overlap>(hit.value);
+        auto clipped = clipped_edge_overlap({overlap.range_a.start.value, overlap.range_a.end.value},
+                                            {overlap.range_b.start.value, overlap.range_b.end.value}, a, b,
+                                            linear_tolerance);
+        if (clipped) contacts.emplace_back(std::move(*clipped));
+    }
+    return Probed::of(std::move(contacts));
+}
+
+std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, const PairKind::EdgeEdge& pair,
+                                                    const BooleanOptions& options, double contact_tolerance) {
+    PreparedGeometry prepared;
+    return probe_edge_edge(model, prepared, pair, options, contact_tolerance);
+}
+
+}  // namespace vorel::builders::boolean

@@ -1,0 +1,375 @@
+#include "boolean/edge_face_contacts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "boolean/imprint_chains.h"
+#include "boolean/turns.h"
+#include "boolean/vertex_probes.h"
+#include "builders/profiles/planar_pcurves.h"
+#include "geometry/dim2/line2.h"
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/curve.h"
+#include "geometry/dim3/intersections/analytic/curve_surface.h"
+#include "geometry/dim3/intersections/curve_surface/intersect_curve_surface.h"
+#include "geometry/dim3/nurbs/knot_vector.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/dim3/trimmed_curve.h"
+#include "geometry/reparam.h"
+#include "model/views/edge.h"
+#include "model/views/edge_core.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+namespace dim2 = geometry::dim2;
+namespace dim3 = geometry::dim3;
+namespace nurbs = geometry::dim3::nurbs;
+using dim3::intersections::CurveSurfaceIntersection;
+using dim3::intersections::CurveSurfaceIntersections;
+using dim3::intersections::IntersectionOptions;
+using geometry::Point2;
+using geometry::Point3;
+using geometry::nurbs::NurbsError;
+
+// A lying-in stretch is sampled at this many parameters for its pcurve on a
+// curved surface (the ends included).
+constexpr std::size_t stretch_samples = 33;
+
+std::unexpected<BooleanError> contact_curve_failed(NurbsError error) {
+    return std::unexpected(BooleanError(BooleanError::ContactCurveFailed{std::move(error)}));
+}
+
+Deferred deferred_imprint(faces::FaceImprint imprint) { return Deferred{{}, Deferred::Imprint{std::move(imprint)}}; }
+
+bool is_conic_angle(const dim3::Curve& curve) { return curve.is<dim3::Circle>() || curve.is<dim3::Ellipse>(); }
+
+// What the edge and the face are made of, read once per probe.
+struct EdgeFacePair {
+    model::views::EdgeCore edge;
+    const dim3::Curve& curve;
+    const dim3::Surface& surface;
+    geometry::Interval interval;
+    const model::views::FaceTrimDomain& domain;
+};
+
+// What the intersection of the edge's curve with the face's surface found.
+// `searched` is the prepared curve when the general search answered, whose
+// hits carry the parameters of the curve's and the surface's NURBS forms;
+// it is null for the closed form, whose parameters are native.
+struct EdgeFaceHits {
+    CurveSurfaceIntersections found;
+    std::shared_ptr<const dim3::intersections::PreparedCurve> searched;
+};
+
+// The closed form for a line or a circle where one exists, else the search
+// over the prepared curve and surface.
+std::expected<EdgeFaceHits, BooleanError> intersect_edge_face(const model::Model& model, PreparedGeometry& prepared,
+                                                              topology::EdgeKey edge, topology::FaceKey face,
+                                                              const dim3::Curve& curve, const dim3::Surface& surface,
+                                                              const IntersectionOptions& options) {
+    if (curve.is<dim3::Line>() || curve.is<dim3::Circle>()) {
+        auto answer = dim3::intersections::analytic::intersect_analytic_curve_surface(curve, surface, options);
+        if (!answer) return std::unexpected(BooleanError::IntersectionFailed{std::move(answer.error())});
+        if (auto* closed = std::get_if<CurveSurfaceIntersections>(&*answer)) {
+            return EdgeFaceHits{std::move(*closed), nullptr};
+        }
+    }
+    auto prepared_curve = prepared.curve(model, edge);
+    if (!prepared_curve) return std::unexpected(prepared_curve.error());
+    const auto prepared_surface = prepared.face(model, face, options.linear_tolerance);
+    if (!prepared_surface) return std::unexpected(prepared_surface.error());
+    auto found = dim3::intersections::curve_surface::intersect_prepared_curve_surface(**prepared_curve,
+                                                                                      **prepared_surface, options);
+    if (!found) return std::unexpected(BooleanError::IntersectionFailed{std::move(found.error())});
+    return EdgeFaceHits{std::move(*found), std::move(*prepared_curve)};
+}
+
+// `value` moved by whole periods next to `reference`; unchanged without a
+// usable period.
+double nearest_period_to(double value, double reference, std::optional<double> period) {
+    if (!period || !dim3::is_usable_period(*period) || !std::isfinite(value) || !std::isfinite(reference)) {
+        return value;
+    }
+    return value + std::round((reference - value) / *period) * *period;
+}
+
+// The surface's own (u, v) of a searched hit. The search reports the
+// parameters of the surface's NURBS form, which on the circular directions
+// of an analytic surface match the angle at the form's knots only (by
+// several hundredths of a radian between them), while the trim domain and
+// the normal take the surface's own; the point's projection, moved by whole
+// periods next to the reported pair, keeps the face's chart.
+Point2 native_uv(const dim3::Surface& surface, const CurveSurfaceIntersection::Point& hit) {
+    const Point2 reported{hit.u, hit.v};
+    const auto projected = surface.param_at(hit.point);
+    if (!projected) return reported;
+    const auto periods = surface.periodicity();
+    return {nearest_period_to(projected->x, reported.x, periods.period_u()),
+            nearest_period_to(projected->y, reported.y, periods.period_v())};
+}
+
+// The point contact of a crossing, or none when it lies off the edge or not
+// strictly inside the face's trim.
+std::optional<Contact> point_contact(const EdgeFacePair& pair, const CurveSurfaceIntersection::Point& hit,
+                                     const dim3::intersections::PreparedCurve* searched,
+                                     const IntersectionOptions& options, double contact_tolerance) {
+    double t = hit.t;
+    if (searched == nullptr) {
+        // Angles come back in one fixed turn; the edge's interval may lie in
+        // another.
+        if (is_conic_angle(pair.curve)) {
+            t = nearest_turn_to(t, pair.interval.start.value +
+                                       0.5 * (pair.interval.end.value - pair.interval.start.value));
+        }
+        const double slack = options.step_tolerance;
+        if (!(pair.interval.min() - slack <= t && t <= pair.interval.max() + slack)) return std::nullopt;
+    } else if (!pair.edge.trimmed_curve().contains(hit.point, options.linear_tolerance)) {
+        return std::nullopt;
+    }
+    const Point2 uv = searched == nullptr ? Point2{hit.u, hit.v} : native_uv(pair.surface, hit);
+    if (!pair.domain.classify(uv).is<model::views::TrimClassification::Inside>()) return std::nullopt;
+
+    // A crossing computed a little away from an end of the edge that lies
+    // on the surface is that end.
+    const double linear = options.linear_tolerance;
+    const auto on_surface = [&](const Point3& v) {
+        const auto on = pair.surface.param_at(v);
+        return on && geometry::distance_squared(pair.surface.point_at(on->x, on->y), v) <= linear * linear;
+    };
+    const auto grazed = grazed_vertex(std::span(&pair.edge, 1), hit.point, linear, contact_tolerance, on_surface);
+    const Point3 point = grazed.value_or(hit.point);
+
+    // A searched t belongs to the curve's NURBS form, whose tangent there
+    // has the direction of the curve's own.
+    const auto tangent = searched == nullptr ? pair.curve.derivative_at(t, 1) : searched->nurbs().derivative_at(t, 1);
+    const auto normal = pair.surface.normal_at(uv.x, uv.y);
+    const bool tangential = std::fabs(geometry::dot(tangent, normal)) <=
+                            options.angular_tolerance * tangent.length() * normal.length();
+    return Contact::Point{point, tangential};
+}
+
+// The curve's NURBS form between the NURBS parameters a and b with its knots
+// rescaled to run from 0 to 1.
+std::expected<dim3::Curve, NurbsError> unit_piece(const nurbs::NurbsCurve& form, double a, double b) {
+    auto piece = form.trimmed(a, b);
+    if (!piece) return std::unexpected(std::move(piece.error()));
+    const auto [first, last] = piece->domain();
+    std::vector<double> knots(piece->knots().begin(), piece->knots().end());
+    for (double& k : knots) k = (k - first) / (last - first);
+    auto rescaled = nurbs::KnotVector::create(std::move(knots));
+    if (!rescaled) return std::unexpected(std::move(rescaled.error()));
+    auto curve = nurbs::NurbsCurve::create(piece->degree(), piece->control_points(), std::move(*rescaled));
+    if (!curve) return std::unexpected(std::move(curve.error()));
+    return dim3::Curve(std::move(*curve));
+}
+
+using Stretches = std::vector<dim3::TrimmedCurve>;
+
+// The piece of a line or NURBS edge over which the search found the curve
+// lying in the surface, as a NURBS curve over [0, 1]; none when it is no
+// longer than the step tolerance in the NURBS parameter.
+std::expected<Stretches, BooleanError> searched_stretch(const EdgeFacePair& pair,
+                                                        const CurveSurfaceIntersection::Overlap& hit,
+                                                        double step_tolerance) {
+    auto form = pair.curve.to_nurbs();
+    if (!form) return contact_curve_failed(std::move(form.error()));
+    const auto [k_lo, k_hi] = form->domain();
+    // Lines and NURBS curves share their parameter with their NURBS form.
+    const double m0 = pair.interval.start.value;
+    const double m1 = pair.interval.end.value;
+    const double lo = std::max(std::min(m0, m1), k_lo);
+    const double hi = std::min(std::max(m0, m1), k_hi);
+    // The edge's interval misses the domain of the curve's NURBS form: no
+    // stretch of it can be cut from that form.
+    if (!(lo <= hi)) return contact_curve_failed(NurbsError::ParameterOutOfRange{std::min(m0, m1), k_lo, k_hi});
+    const double s0 = std::clamp(hit.start, lo, hi);
+    const double s1 = std::clamp(hit.end, lo, hi);
+    if (std::fabs(s1 - s0) <= step_tolerance) return Stretches{};
+    auto piece = unit_piece(*form, s0, s1);
+    if (!piece) return contact_curve_failed(std::move(piece.error()));
+    return Stretches{{std::move(*piece), {{0.0}, {1.0}}}};
+}
+
+// The NURBS form of a circle or an ellipse runs over one turn, [0, 2pi], in
+// four rational quarter pieces with knots at the quarter angles.
+constexpr double quarter_turn = std::numbers::pi / 2.0;
+const geometry::Reparam conic_form_parameter = geometry::Reparam::arc(
+    {.max_span = quarter_turn, .native_start = 0.0, .native_end = full_turn, .arc_start = 0.0, .arc_end = full_turn});
+
+// The angle at the parameter s of that form: the inverse of
+// `conic_form_parameter` (in a quarter of half angle h, the fraction f of
+// its parameter lies at the angle 2 atan(f sin h / (1 - f (1 - cos h)))).
+double conic_form_angle(double s) {
+    const double quarter = std::clamp(std::floor(s / quarter_turn), 0.0, 3.0);
+    const double f = (s - quarter * quarter_turn) / quarter_turn;
+    const double h = quarter_turn / 2.0;
+    return quarter * quarter_turn + 2.0 * std::atan(f * std::sin(h) / (1.0 - f * (1.0 - std::cos(h))));
+}
+
+// The pieces of a circle or ellipse edge over which the search found the
+// curve lying in the surface, each a NURBS curve over [0, 1]. The search
+// reports one turn of the curve, while the edge's interval may lie in
+// another turn or run across angle 0; so the stretch is taken back to
+// angles and met with the edge's interval turn by turn (a stretch that
+// misses angle 0 can meet an edge across angle 0 at both of its ends).
+std::expected<Stretches, BooleanError> searched_conic_stretches(const EdgeFacePair& pair,
+                                                                const CurveSurfaceIntersection::Overlap& hit,
+                                                                double step_tolerance) {
+    double a0 = conic_form_angle(std::clamp(hit.start, 0.0, full_turn));
+    double a1 = conic_form_angle(std::clamp(hit.end, 0.0, full_turn));
+    const double lo = pair.interval.min();
+    const double hi = pair.interval.max();
+    if (!std::isfinite(a0) || !std::isfinite(a1) || !std::isfinite(lo) || !std::isfinite(hi)) return Stretches{};
+    Stretches stretches;
+    const auto add = [&](double a, double b) -> std::expected<void, BooleanError> {
+        if (b <= a) return {};
+        const double turns = std::floor(a / full_turn) * full_turn;
+        const double width = conic_form_parameter.map(b - turns) - conic_form_parameter.map(a - turns);
+        if (std::fabs(width) <= step_tolerance) return {};
+        auto piece = pair.curve.trimmed_native(a, b);
+        if (!piece) return contact_curve_failed(std::move(piece.error()));
+        stretches.push_back({std::move(*piece), {{0.0}, {1.0}}});
+        return {};
+    };
+    // A stretch over the whole turn holds the whole edge.
+    if (a0 <= step_tolerance && a1 >= full_turn - step_tolerance) {
+        if (auto added = add(lo, hi); !added) return std::unexpected(std::move(added.error()));
+        return stretches;
+    }
+    // Both the edge and the stretch span at most a turn: three turns of the
+    // stretch cover every meeting.
+    const double first = std::floor((lo - a1) / full_turn);
+    for (double k = first; k <= first + 2.0; k += 1.0) {
+        const double shift = k * full_turn;
+        if (auto added = add(std::max(lo, a0 + shift), std::min(hi, a1 + shift)); !added) {
+            return std::unexpected(std::move(added.error()));
+        }
+    }
+    return stretches;
+}
+
+// The imprint of `stretch` on a surface other than a plane, from samples of
+// the stretch: a straight pcurve when every sample's (u, v) lies on the
+// line from the first to the last, else a polyline through the samples.
+std::expected<faces::FaceImprint, BooleanError> sampled_imprint(const dim3::TrimmedCurve& stretch,
+                                                                const dim3::Surface& surface, double step_tolerance) {
+    auto piece = stretch.curve.trimmed_native(stretch.interval.start.value, stretch.interval.end.value);
+    if (!piece) return contact_curve_failed(std::move(piece.error()));
+    const auto periods = surface.periodicity();
+    std::vector<Point3> points;
+    std::vector<Point2> uvs;
+    points.reserve(stretch_samples);
+    uvs.reserve(stretch_samples);
+    for (std::size_t i = 0; i < stretch_samples; ++i) {
+        const double s = static_cast<double>(i) / static_cast<double>(stretch_samples - 1);
+        points.push_back(piece->point_at(s));
+        auto uv = surface.param_at(points.back());
+        if (!uv) return contact_curve_failed(std::move(uv.error()));
+        // The projection wraps angles into one period; a stretch across the
+        // seam must keep running on, so each sample takes the image nearest
+        // the sample before it.
+        if (!uvs.empty()) {
+            uv->x = nearest_period_to(uv->x, uvs.back().x, periods.period_u());
+            uv->y = nearest_period_to(uv->y, uvs.back().y, periods.period_v());
+        }
+        uvs.push_back(*uv);
+    }
+
+    const geometry::Vector2 chord = uvs.back() - uvs.front();
+    const double length = chord.length();
+    const bool straight = length > step_tolerance && std::ranges::all_of(uvs, [&](const Point2& uv) {
+                              return std::fabs(geometry::cross(chord, uv - uvs.front())) <= length * step_tolerance;
+                          });
+    if (straight) {
+        const bool degenerate = length <= geometry::tolerance::length;
+        const dim2::Line2 line{uvs.front(), degenerate ? geometry::Vector2{1.0, 0.0} : chord / length,
+                               degenerate ? 0.0 : length};
+        return faces::FaceImprint{{std::move(*piece), {{0.0}, {1.0}}}, {dim2::Curve2(line), {{0.0}, {1.0}}}};
+    }
+    auto imprint = polyline_imprint(points, uvs);
+    if (!imprint) return contact_curve_failed(std::move(imprint.error()));
+    return std::move(*imprint);
+}
+
+// The deferred imprints of the stretches of the edge that lie in the
+// surface according to one overlap hit.
+std::expected<std::vector<Deferred>, BooleanError> lying_in_stretches(const EdgeFacePair& pair,
+                                                                      const CurveSurfaceIntersection::Overlap& hit,
+                                                                      bool closed, double step_tolerance) {
+    std::expected<Stretches, BooleanError> stretches = Stretches{};
+    if (closed) {
+        // A closed form answers only for a whole curve lying in the surface.
+        stretches = Stretches{{pair.curve, pair.interval}};
+    } else if (is_conic_angle(pair.curve)) {
+        stretches = searched_conic_stretches(pair, hit, step_tolerance);
+    } else {
+        stretches = searched_stretch(pair, hit, step_tolerance);
+    }
+    if (!stretches) return std::unexpected(std::move(stretches.error()));
+
+    std::vector<Deferred> deferred;
+    for (auto& stretch : *stretches) {
+        if (const auto* plane = pair.surface.get_if<dim3::Plane>()) {
+            auto pcurve = profiles::curve_pcurve(stretch, plane->frame);
+            if (!pcurve) return contact_curve_failed(std::move(pcurve.error()));
+            deferred.push_back(deferred_imprint({std::move(stretch), std::move(*pcurve)}));
+            continue;
+        }
+        auto imprint = sampled_imprint(stretch, pair.surface, step_tolerance);
+        if (!imprint) return std::unexpected(std::move(imprint.error()));
+        deferred.push_back(deferred_imprint(std::move(*imprint)));
+    }
+    return deferred;
+}
+
+}  // namespace
+
+std::expected<Probed, BooleanError> probe_edge_face(const model::Model& model, PreparedGeometry& prepared,
+                                                    TrimCache& trims, topology::EdgeKey edge, topology::FaceKey face,
+                                                    const BooleanOptions& options, double contact_tolerance) {
+    VOREL_CHECK(model.contains(edge), "edge should be in the model");
+    const auto* edge_attr = model.edges().get(edge);
+    VOREL_CHECK(edge_attr != nullptr, "edge key should be in map");
+    const auto view = model::views::EdgeCore(model, edge, edge_attr->dart).classify();
+    const auto* face_attr = model.faces().get(face);
+    VOREL_CHECK(face_attr != nullptr, "face should be in the model");
+    const IntersectionOptions& intersection = options.intersection;
+
+    const auto domain = trims.get(model, face, intersection.step_tolerance);
+    if (!domain) return std::unexpected(domain.error());
+    const EdgeFacePair pair{view.core(), edge_attr->curve, face_attr->surface, view.core().parameter_interval(),
+                            **domain};
+
+    auto found = intersect_edge_face(model, prepared, edge, face, pair.curve, pair.surface, intersection);
+    if (!found) return std::unexpected(std::move(found.error()));
+    const auto& result = found->found;
+    const bool closed = found->searched == nullptr;
+
+    Probed probed;
+    probed.incomplete.merge(result.incomplete);
+    for (const auto& hit : result.intersections) {
+        if (const auto* point = hit.get_if<CurveSurfaceIntersection::Point>()) {
+            if (auto contact = point_contact(pair, *point, found->searched.get(), intersection, contact_tolerance)) {
+                probed.contacts.push_back(std::move(*contact));
+            }
+            continue;
+        }
+        auto stretches = lying_in_stretches(pair, std::get<CurveSurfaceIntersection::Overlap>(hit.value), closed,
+                                            intersection.step_tolerance);
+        if (!stretches) return std::unexpected(std::move(stretches.error()));
+        for (auto& item : *stretches) probed.deferred.push_back(std::move(item));
+    }
+    return probed;
+}
+
+}  // namespace vorel::builders::boolean

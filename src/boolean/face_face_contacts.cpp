@@ -1,0 +1,167 @@
+#include "boolean/face_face_contacts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "boolean/general_face_pair.h"
+#include "boolean/line_intervals.h"
+#include "boolean/straight_pcurve.h"
+#include "geometry/dim3/line.h"
+#include "geometry/dim3/plane.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+using geometry::Point3;
+using geometry::Vector3;
+using geometry::dim3::Plane;
+using Range = std::pair<double, double>;
+
+const topology::FaceAttr& live_face(const model::Model& model, topology::FaceKey face) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face should be in the model");
+    return *attr;
+}
+
+// Points of the face to test against another face: the start and the
+// middle of every boundary pcurve on the face's surface, then their mean.
+std::vector<Point3> probe_points(const model::views::Face& face, const geometry::dim3::Surface& surface) {
+    std::vector<Point3> points;
+    for (const auto& loop : face.loops()) {
+        for (const auto& edge : loop.edges()) {
+            const auto pcurve = face.pcurve(edge.core().dart());
+            if (!pcurve) continue;
+            for (const double s : {0.0, 0.5}) {
+                const auto uv = pcurve->point_at(s);
+                points.push_back(surface.point_at(uv.x, uv.y));
+            }
+        }
+    }
+    if (points.empty()) return points;
+    Vector3 sum{0.0, 0.0, 0.0};
+    for (const auto& p : points) sum = sum + p.to_vector();
+    points.push_back(Point3::from_vector(sum / static_cast<double>(points.size())));
+    return points;
+}
+
+// Whether some probe point of `face` lies strictly inside `other`.
+bool has_point_inside(const model::Model& model, topology::FaceKey face, const geometry::dim3::Surface& surface,
+                      const geometry::dim3::Surface& other_surface, const model::views::FaceTrimDomain& other) {
+    for (const auto& p : probe_points(model::views::Face(model, face, false), surface)) {
+        const auto uv = other_surface.param_at(p);
+        if (uv && other.classify(*uv).is<model::views::TrimClassification::Inside>()) return true;
+    }
+    return false;
+}
+
+// Two parallel planes: one CoincidentFaces when they are one plane and a
+// probe point of either face lies inside the other, else nothing.
+std::expected<Probed, BooleanError> parallel_planes(const model::Model& model, TrimCache& trims,
+                                                    topology::FaceKey first, const Plane& plane_a,
+                                                    topology::FaceKey second, const Plane& plane_b,
+                                                    const geometry::dim3::intersections::IntersectionOptions& options) {
+    const double offset = dot(plane_a.frame.z_dir, plane_b.frame.origin - plane_a.frame.origin);
+    if (std::fabs(offset) > options.linear_tolerance) return Probed{};
+    const auto domain_a = trims.get(model, first, options.step_tolerance);
+    if (!domain_a) return std::unexpected(domain_a.error());
+    const auto domain_b = trims.get(model, second, options.step_tolerance);
+    if (!domain_b) return std::unexpected(domain_b.error());
+    const geometry::dim3::Surface surface_a{plane_a};
+    const geometry::dim3::Surface surface_b{plane_b};
+    if (has_point_inside(model, first, surface_a, surface_b, **domain_b) ||
+        has_point_inside(model, second, surface_b, surface_a, **domain_a)) {
+        return Probed::of({Contact::CoincidentFaces{}});
+    }
+    return Probed{};
+}
+
+// The stretches of the line `origin` + t `direction` inside the face.
+std::expected<std::vector<Range>, BooleanError> stretches_in_face(
+    const model::Model& model, TrimCache& trims, topology::FaceKey face, const Point3& origin, const Vector3& direction,
+    const geometry::dim3::intersections::IntersectionOptions& options) {
+    auto domain = trims.get(model, face, options.step_tolerance);
+    if (!domain) return std::unexpected(domain.error());
+    return line_intervals_in_face(model::views::Face(model, face, false), std::move(*domain), origin, direction,
+                                  options);
+}
+
+// The imprint of the segment from q0 to q1 on the plane.
+faces::FaceImprint segment_imprint(const geometry::dim3::TrimmedCurve& segment, const Plane& plane, const Point3& q0,
+                                   const Point3& q1) {
+    const geometry::dim3::Surface surface{plane};
+    const auto uv0 = surface.param_at(q0);
+    const auto uv1 = surface.param_at(q1);
+    VOREL_CHECK(uv0.has_value() && uv1.has_value(), "planar parameter projection");
+    return {segment, straight_pcurve(*uv0, *uv1)};
+}
+
+// Two crossing planes: for every common stretch of their line inside both
+// faces a pair of straight imprints, the first face's first.
+std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, TrimCache& trims,
+                                                    topology::FaceKey first, const Plane& plane_a,
+                                                    topology::FaceKey second, const Plane& plane_b, const Vector3& c,
+                                                    const geometry::dim3::intersections::IntersectionOptions& options) {
+    const Vector3& na = plane_a.frame.z_dir;
+    const Vector3& nb = plane_b.frame.z_dir;
+    const double c2 = c.length_squared();
+    const Vector3 direction = c / std::sqrt(c2);
+    // The point of the line nearest the world origin.
+    const double ha = dot(na, plane_a.frame.origin.to_vector());
+    const double hb = dot(nb, plane_b.frame.origin.to_vector());
+    const Point3 p0 = Point3::from_vector((ha * cross(nb, c) + hb * cross(c, na)) / c2);
+
+    const auto in_a = stretches_in_face(model, trims, first, p0, direction, options);
+    if (!in_a) return std::unexpected(in_a.error());
+    const auto in_b = stretches_in_face(model, trims, second, p0, direction, options);
+    if (!in_b) return std::unexpected(in_b.error());
+
+    std::vector<Contact> contacts;
+    for (const auto& a : *in_a) {
+        for (const auto& b : *in_b) {
+            const double lo = std::max(a.first, b.first);
+            const double hi = std::min(a.second, b.second);
+            if (hi - lo <= options.linear_tolerance) continue;
+            const Point3 q0 = p0 + lo * direction;
+            const Point3 q1 = p0 + hi * direction;
+            const double length = geometry::distance(q0, q1);
+            const geometry::dim3::TrimmedCurve segment{geometry::dim3::Line{geometry::Axis{q0, (q1 - q0) / length},
+                                                                            length},
+                                                       {{0.0}, {1.0}}};
+            contacts.emplace_back(
+                Contact::Imprint{segment_imprint(segment, plane_a, q0, q1), false, ContactCell::First});
+            contacts.emplace_back(
+                Contact::Imprint{segment_imprint(segment, plane_b, q0, q1), false, ContactCell::Second});
+        }
+    }
+    return Probed::of(std::move(contacts));
+}
+
+}  // namespace
+
+std::expected<Probed, BooleanError> probe_face_face(const model::Model& model, PreparedGeometry& prepared,
+                                                    TrimCache& trims, topology::FaceKey first, topology::FaceKey second,
+                                                    const BooleanOptions& options, double /*contact_tolerance*/) {
+    const auto* plane_a = live_face(model, first).surface.get_if<Plane>();
+    const auto* plane_b = live_face(model, second).surface.get_if<Plane>();
+    if (plane_a == nullptr || plane_b == nullptr) {
+        return probe_general_face_pair(model, prepared, trims, first, second, options);
+    }
+    const auto& intersection = options.intersection;
+    const Vector3 c = cross(plane_a->frame.z_dir, plane_b->frame.z_dir);
+    const double angular = intersection.angular_tolerance;
+    if (c.length_squared() <= angular * angular) {
+        return parallel_planes(model, trims, first, *plane_a, second, *plane_b, intersection);
+    }
+    return crossing_planes(model, trims, first, *plane_a, second, *plane_b, c, intersection);
+}
+
+}  // namespace vorel::builders::boolean

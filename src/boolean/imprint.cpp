@@ -1,0 +1,268 @@
+#include "boolean/imprint.h"
+
+#include <algorithm>
+#include <compare>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "boolean/edge_cuts.h"
+#include "boolean/imprint_sections.h"
+#include "boolean/operand.h"
+#include "boolean/turns.h"
+#include "builders/faces/imprints.h"
+#include "model/views/edge.h"
+#include "model/views/edge_core.h"
+#include "model/views/face.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+using geometry::Point3;
+using topology::EdgeKey;
+using topology::FaceKey;
+
+// An edge along a span with its place there.
+struct Crossing {
+    double order_key = 0.0;
+    EdgeKey edge;
+};
+
+// Per span of the noded network, the edges along it on each side.
+using Crossings = std::map<IntersectionSpanId, std::array<std::vector<Crossing>, 2>>;
+
+using FaceSplits = std::unordered_map<FaceKey, std::vector<FaceKey>>;
+
+// The pair's tolerances: mm for distances, a slack on parameters and on
+// normalised positions.
+struct PlanTolerances {
+    double length = 0.0;
+    double parameter = 0.0;
+};
+
+// The keys of both cell lists, each once, in key order.
+template <class Key>
+std::set<Key> keys_of_both(const std::vector<Key>& first, const std::vector<Key>& second) {
+    std::set<Key> keys(first.begin(), first.end());
+    keys.insert(second.begin(), second.end());
+    return keys;
+}
+
+// Every current edge of the pair, in key order, cut at the events on it;
+// per edge its pieces, itself first.
+std::expected<EdgeSplits, BooleanError> cut_edges_at_events(model::edit::ModelEdit& edit, const CellIntersections& plan,
+                                                            const PlanTolerances& tolerances) {
+    auto split_points = event_split_points(plan.network);
+    // Every edge's points are ordered before the first cut: cutting an edge
+    // leaves the curve and the end vertices of every other edge as they were,
+    // and the model is read in one state.
+    const auto edges = keys_of_both(plan.cells[0].edges, plan.cells[1].edges);
+    std::vector<std::vector<Point3>> ordered;
+    ordered.reserve(edges.size());
+    for (const EdgeKey edge : edges) {
+        const auto* attr = edit.model().edges().get(edge);
+        if (attr == nullptr) return std::unexpected(BooleanError::UnregisteredOperand{BooleanOperand::of(edge)});
+        std::vector<Point3> points;
+        if (const auto found = split_points.find(edge); found != split_points.end()) {
+            const auto interval = model::views::EdgeCore(edit.model(), edge, attr->dart).parameter_interval();
+            points = ordered_split_points(attr->curve, interval, std::move(found->second), tolerances.length);
+        }
+        ordered.push_back(std::move(points));
+    }
+    EdgeSplits splits;
+    std::size_t k = 0;
+    for (const EdgeKey edge : edges) {
+        const auto& points = ordered[k++];
+        auto pieces = split_edge_at_points(edit, edge, points, tolerances.length, tolerances.parameter);
+        if (!pieces) return std::unexpected(std::move(pieces.error()));
+        splits.insert_or_assign(edge, std::move(*pieces));
+    }
+    return splits;
+}
+
+// `current` cut at position `x` along the imprint; the part after the cut.
+std::expected<EdgeKey, BooleanError> cut_section_at(model::edit::ModelEdit& edit, const faces::FaceImprint& imprint,
+                                                    EdgeKey current, double x) {
+    const auto& c = imprint.curve;
+    const Point3 q = c.curve.point_at(c.interval.at(geometry::NormalizedParam{x}).value);
+    const auto* attr = edit.model().edges().get(current);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    const model::views::EdgeCore view(edit.model(), current, attr->dart);
+    const auto trimmed = view.trimmed_curve();
+    const double a = trimmed.interval.start.value;
+    const double b = trimmed.interval.end.value;
+    double t = trimmed.curve.parameter_at(q);
+    if (trimmed.curve.is<geometry::dim3::Circle>() || trimmed.curve.is<geometry::dim3::Ellipse>()) {
+        t = nearest_turn_to(t, a + (b - a) * 0.5);
+    }
+    const double s = b == a ? 0.0 : (t - a) / (b - a);
+    const auto faces = view.faces();
+    VOREL_CHECK(!faces.empty(), "a marked edge has a corner");
+    auto made = split_boundary_edge_at(edit, faces.front().key(), current, s);
+    if (!made) return std::unexpected(std::move(made.error()));
+    return made->value_or(current);
+}
+
+bool is_vertexless(const model::Model& model, EdgeKey edge) {
+    const auto* attr = model.edges().get(edge);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    return model::views::EdgeCore(model, edge, attr->dart).classify().is<model::views::Edge::Vertexless>();
+}
+
+// Walks one new imprint edge from s0 to s1, cutting it where its span
+// pieces meet, and records each part on its span.
+std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, const SpanImprint& imprint,
+                                               const faces::FaceImprintSection& section,
+                                               const PlanTolerances& tolerances, Crossings& crossings) {
+    const auto positions = section_positions(section.range.first, section.range.second, imprint.refinement,
+                                             tolerances.parameter);
+    std::vector<std::pair<IntersectionSpanId, Crossing>> noted;
+    EdgeKey current = section.edge;
+    // A closed imprint edge without a vertex would only receive one at its
+    // first cut and stay whole, leaving one edge on two spans: it first gets
+    // its vertex where the walk starts, so that every cut separates a part.
+    if (positions.size() > 2 && is_vertexless(edit.model(), current)) {
+        auto placed = cut_section_at(edit, imprint.face_imprint, current, positions.front());
+        if (!placed) return std::unexpected(std::move(placed.error()));
+        current = *placed;
+    }
+    for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
+        const auto part = attribute_section(positions[k], positions[k + 1], imprint, tolerances.parameter);
+        if (!part) return std::unexpected(std::move(part.error()));
+        noted.emplace_back(part->span, Crossing{part->order_key, current});
+        if (k + 2 < positions.size()) {
+            auto next = cut_section_at(edit, imprint.face_imprint, current, positions[k + 1]);
+            if (!next) return std::unexpected(std::move(next.error()));
+            current = *next;
+        }
+    }
+    const std::size_t side = imprint.side ? 1 : 0;
+    for (const auto& [span, crossing] : noted) crossings[span][side].push_back(crossing);
+    return {};
+}
+
+// Whether the plan imprints anything on `face`.
+bool has_imprints(const CellIntersections& plan, FaceKey face) {
+    const auto found = plan.span_imprints.find(face);
+    return found != plan.span_imprints.end() && !found->second.empty();
+}
+
+// Imprints `face` with its span imprints and records what the imprinting
+// left: the faces in the face splits, the new edges in the crossings.
+std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, const CellIntersections& plan,
+                                               FaceKey face, const PlanTolerances& tolerances, FaceSplits& face_splits,
+                                               Crossings& crossings) {
+    std::vector<SpanImprint> imprints;
+    if (const auto found = plan.span_imprints.find(face); found != plan.span_imprints.end()) imprints = found->second;
+    std::vector<faces::FaceImprint> curves;
+    curves.reserve(imprints.size());
+    for (const auto& imprint : imprints) curves.push_back(imprint.face_imprint.clone());
+
+    auto records = faces::split_face_by_imprints_edit(edit, face, curves);
+    if (!records) {
+        return std::unexpected(
+            BooleanError::FaceImprintFailed{Owned<faces::FaceImprintSplitError>::make(std::move(records.error()))});
+    }
+    std::vector<FaceKey> pieces = {face};
+    for (const auto& record : *records) {
+        pieces.push_back(record.face);
+        pieces.push_back(record.new_face);
+        for (const auto& section : record.sections) {
+            VOREL_CHECK(section.imprint < imprints.size(), "imprint index should be in the list");
+            if (auto walked = walk_section(edit, imprints[section.imprint], section, tolerances, crossings); !walked) {
+                return walked;
+            }
+        }
+    }
+    std::ranges::sort(pieces, {}, [](FaceKey key) { return key.word(); });
+    const auto [first, last] = std::ranges::unique(pieces);
+    pieces.erase(first, last);
+    face_splits.insert_or_assign(face, std::move(pieces));
+    return {};
+}
+
+// Each side's crossings sorted by order key, then by the edge key's 64-bit
+// form, an edge repeated next to itself kept once.
+std::map<IntersectionSpanId, std::array<std::vector<EdgeKey>, 2>> span_edges_of(Crossings crossings) {
+    std::map<IntersectionSpanId, std::array<std::vector<EdgeKey>, 2>> span_edges;
+    for (auto& [span, sides] : crossings) {
+        auto& out = span_edges[span];
+        for (std::size_t side = 0; side < 2; ++side) {
+            auto& list = sides[side];
+            std::ranges::sort(list, [](const Crossing& a, const Crossing& b) {
+                const auto by_key = std::strong_order(a.order_key, b.order_key);
+                return by_key != 0 ? by_key < 0 : a.edge.word() < b.edge.word();
+            });
+            for (const auto& crossing : list) {
+                if (out[side].empty() || out[side].back() != crossing.edge) out[side].push_back(crossing.edge);
+            }
+        }
+    }
+    return span_edges;
+}
+
+}  // namespace
+
+std::expected<void, BooleanError> revalidate_plan_operand(const model::Model& model, const BooleanOperand& operand) {
+    const auto cells = operand_cells(model, operand);
+    if (cells) return {};
+    if (cells.error().is<BooleanError::UnregisteredOperand>()) {
+        return std::unexpected(BooleanError::StaleSplitPlan{operand});
+    }
+    return std::unexpected(cells.error());
+}
+
+std::expected<SplitOutcome, BooleanError> apply_boolean_splits_edit(model::edit::ModelEdit& edit,
+                                                                    CellIntersections plan) {
+    for (const auto& operand : plan.operands) {
+        if (auto valid = revalidate_plan_operand(edit.model(), operand); !valid) {
+            return std::unexpected(std::move(valid.error()));
+        }
+    }
+    return apply_fresh_boolean_splits_edit(edit, std::move(plan));
+}
+
+std::expected<SplitOutcome, BooleanError> apply_fresh_boolean_splits_edit(model::edit::ModelEdit& edit,
+                                                                          CellIntersections plan) {
+    const PlanTolerances tolerances{plan.options.intersection.linear_tolerance,
+                                    plan.options.intersection.step_tolerance};
+
+    auto edge_splits = cut_edges_at_events(edit, plan, tolerances);
+    if (!edge_splits) return std::unexpected(std::move(edge_splits.error()));
+
+    Crossings crossings;
+    const auto along = edges_along_spans(edit.model(), plan.network, *edge_splits, tolerances.length);
+    for (std::size_t k = 0; k < plan.network.spans.size(); ++k) {
+        const auto found = along.find(k);
+        if (found == along.end()) continue;
+        for (std::size_t side = 0; side < 2; ++side) {
+            for (const EdgeKey edge : found->second[side])
+                crossings[IntersectionSpanId{k}][side].push_back({0.0, edge});
+        }
+    }
+
+    // The faces without imprints come first: their imprinting only reads the
+    // model, so they all read it in the one state the edge cuts left, before
+    // the first face split makes the model rebuild what they read.
+    FaceSplits face_splits;
+    const auto faces = keys_of_both(plan.cells[0].faces, plan.cells[1].faces);
+    for (const bool imprinted : {false, true}) {
+        for (const FaceKey face : faces) {
+            if (has_imprints(plan, face) != imprinted) continue;
+            if (auto done = imprint_face(edit, plan, face, tolerances, face_splits, crossings); !done) {
+                return std::unexpected(std::move(done.error()));
+            }
+        }
+    }
+
+    SplitOutcome outcome{std::move(plan.diagnostics),
+                         span_edges_of(std::move(crossings)),
+                         {lineage_for(plan.cells[0], *edge_splits, face_splits),
+                          lineage_for(plan.cells[1], *edge_splits, face_splits)}};
+    return outcome;
+}
+
+}  // namespace vorel::builders::boolean

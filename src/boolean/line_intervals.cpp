@@ -1,0 +1,147 @@
+#include "boolean/line_intervals.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <compare>
+#include <limits>
+#include <optional>
+
+#include "geometry/dim2/intersections/curve_intersection_options2.h"
+#include "geometry/dim2/line2.h"
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/tolerance.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+using geometry::Point2;
+using geometry::Vector2;
+
+using Range = std::pair<double, double>;
+
+// A step per unit of t at most this small along one axis (2^-52) crosses
+// no slab of the bounds box: the line stays at one coordinate there.
+constexpr double flat_step = std::numeric_limits<double>::epsilon();
+// The relative widening of the range (2^-46), so that crossings at its ends
+// are not lost to rounding.
+constexpr double relative_pad = 0x1p-46;
+// How many chord tolerances of the trim polylines a loop may reach beyond
+// them: the sampling bounds the sag of conics exactly and of NURBS pieces by
+// an estimate, so it gets room to spare.
+constexpr double chord_allowance = 4.0;
+
+// The range of t over which the line stays inside the box, or none.
+std::optional<Range> range_in_box(const std::pair<Point2, Point2>& box, const Point2& uv0, const Vector2& w) {
+    double lo = -std::numeric_limits<double>::infinity();
+    double hi = std::numeric_limits<double>::infinity();
+    const std::array<std::array<double, 4>, 2> axes = {
+        {{box.first.x, box.second.x, uv0.x, w.x}, {box.first.y, box.second.y, uv0.y, w.y}}};
+    for (const auto& [box_lo, box_hi, at, step] : axes) {
+        if (std::fabs(step) <= flat_step) {
+            if (!(box_lo <= at && at <= box_hi)) return std::nullopt;
+            continue;
+        }
+        const double t0 = (box_lo - at) / step;
+        const double t1 = (box_hi - at) / step;
+        // fmin and fmax pass over a NaN end.
+        lo = std::fmax(lo, std::fmin(t0, t1));
+        hi = std::fmin(hi, std::fmax(t0, t1));
+    }
+    if (!(hi > lo)) return std::nullopt;
+    return Range{lo, hi};
+}
+
+// The range of t between the feet of the loop polyline points, widened by
+// `sag` (chart units) at both ends, or none without a point. The polyline
+// points lie on the loops but their chords cut inside a curved piece, so the
+// piece reaches up to the chord tolerance beyond the points' feet: without
+// the widening a line through a disc's centre ends just short of its circle
+// and crosses nothing.
+std::optional<Range> range_of_loops(const std::vector<std::vector<Point2>>& polylines, const Point2& uv0,
+                                    const Vector2& w, double sag) {
+    const double w2 = w.length_squared();
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    for (const auto& polyline : polylines) {
+        for (const auto& p : polyline) {
+            const double t = dot(p - uv0, w) / w2;
+            if (std::isnan(t)) continue;
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+        }
+    }
+    if (lo > hi) return std::nullopt;
+    const double widening = sag / std::sqrt(w2);
+    return Range{lo - widening, hi + widening};
+}
+
+// The straight pcurve from a to b over [0, 1].
+geometry::dim2::TrimmedCurve2 segment_pcurve(const Point2& a, const Point2& b) {
+    const Vector2 chord = b - a;
+    const double length = chord.length();
+    const geometry::Interval whole{{0.0}, {1.0}};
+    if (length <= geometry::tolerance::length) return {geometry::dim2::Line2{a, {1.0, 0.0}, 0.0}, whole};
+    return {geometry::dim2::Line2{a, chord / length, length}, whole};
+}
+
+}  // namespace
+
+std::expected<std::vector<std::pair<double, double>>, BooleanError> line_intervals_in_face(
+    const model::views::Face& face, std::shared_ptr<const model::views::FaceTrimDomain> trim,
+    const geometry::Point3& origin, const geometry::Vector3& direction,
+    const geometry::dim3::intersections::IntersectionOptions& options) {
+    // The caller's reference is taken over and dropped when the call ends.
+    const std::shared_ptr<const model::views::FaceTrimDomain> domain = std::move(trim);
+    const auto* attr = face.model().faces().get(face.key());
+    VOREL_CHECK(attr != nullptr, "face key should be in map");
+    const auto uv0 = attr->surface.param_at(origin);
+    const auto uv1 = attr->surface.param_at(origin + direction);
+    VOREL_CHECK(uv0.has_value() && uv1.has_value(), "planar parameter projection");
+    const Vector2 w = *uv1 - *uv0;
+    const double step = w.length();
+    const double tolerance = domain->tolerance();
+    std::vector<Range> intervals;
+    if (!(step > tolerance)) return intervals;
+
+    const auto range = domain->surface_box() ? range_in_box(*domain->surface_box(), *uv0, w)
+                                             : range_of_loops(domain->polylines(), *uv0, w,
+                                                              chord_allowance * domain->effective_tolerance());
+    // An unbounded range (a plane without outer loop) has no pcurve to cut.
+    if (!range || !std::isfinite(range->first) || !std::isfinite(range->second)) return intervals;
+    const double pad = std::max({std::fabs(range->first), std::fabs(range->second), 1.0}) * relative_pad +
+                       2.0 * tolerance / step;
+    const double lo = range->first - pad;
+    const double hi = range->second + pad;
+
+    const geometry::dim2::intersections::CurveIntersectionOptions2 crossing_options{options.step_tolerance,
+                                                                                    options.step_tolerance,
+                                                                                    options.step_tolerance,
+                                                                                    options.max_depth,
+                                                                                    10.0 * options.step_tolerance,
+                                                                                    options.max_newton_iterations};
+    std::vector<double> crossings;
+    const auto found = domain->crossings(segment_pcurve(*uv0 + lo * w, *uv0 + hi * w), crossing_options, crossings);
+    if (!found) return std::unexpected(BooleanError::TrimIntersectionFailed{});
+
+    std::vector<double> ts;
+    ts.reserve(crossings.size());
+    for (const double s : crossings) ts.push_back(lo + s * (hi - lo));
+    std::ranges::sort(ts, [](double a, double b) { return std::is_lt(std::strong_order(a, b)); });
+    std::vector<double> kept;
+    for (const double t : ts) {
+        if (kept.empty() || std::fabs(t - kept.back()) > tolerance / step) kept.push_back(t);
+    }
+    for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
+        const Point2 middle = *uv0 + (0.5 * (kept[k] + kept[k + 1])) * w;
+        if (domain->classify(middle).is<model::views::TrimClassification::Inside>()) {
+            intervals.emplace_back(kept[k], kept[k + 1]);
+        }
+    }
+    return intervals;
+}
+
+}  // namespace vorel::builders::boolean

@@ -1,0 +1,319 @@
+#include "boolean/neighborhood.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "builders/faces/support.h"
+#include "geometry/dim3/curve.h"
+#include "geometry/dim3/intersections/analytic/curve_surface.h"
+#include "geometry/dim3/intersections/curve_surface/intersect_curve_surface.h"
+#include "geometry/dim3/intersections/prepared_curve.h"
+#include "geometry/dim3/line.h"
+#include "model/views/face.h"
+#include "model/views/loop.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+using geometry::Vector3;
+using geometry::dim3::Curve;
+using geometry::dim3::Surface;
+using geometry::dim3::intersections::CurveSurfaceIntersection;
+using geometry::dim3::intersections::CurveSurfaceIntersections;
+using geometry::dim3::intersections::IntersectionError;
+using geometry::dim3::intersections::IntersectionOptions;
+using geometry::dim3::intersections::PreparedCurve;
+using geometry::dim3::intersections::PreparedSurface;
+using model::views::TrimClassification;
+
+const Surface& surface_of(const model::Model& model, topology::FaceKey face) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face should be in the model");
+    return attr->surface;
+}
+
+// The predicate of a face on `surface`: closed forms where they exist.
+RayPredicate predicate_of(const Surface& surface) {
+    if (surface.is<geometry::dim3::Plane>()) return RayPredicate::Plane;
+    if (surface.is<geometry::dim3::Cylinder>() || surface.is<geometry::dim3::Sphere>()) return RayPredicate::Analytic;
+    if (const auto* cone = surface.get_if<geometry::dim3::Cone>()) {
+        return std::isfinite(std::tan(cone->half_angle)) ? RayPredicate::Analytic : RayPredicate::Prepared;
+    }
+    return RayPredicate::Prepared;
+}
+
+// Whether every boundary edge use of `face` has a pcurve, as its trim
+// domain needs.
+bool has_every_pcurve(const model::views::Face& face) {
+    return std::ranges::all_of(face.loops(), [&](const model::views::Loop& loop) {
+        return std::ranges::all_of(loop.darts(), [&](topology::Dart dart) { return face.pcurve(dart).has_value(); });
+    });
+}
+
+bool is_inside(const model::views::FaceTrimDomain& domain, Point2 uv) {
+    return domain.classify(uv).is<TrimClassification::Inside>();
+}
+
+// How far from the trim boundary of `face` a ray must cross it to count.
+double clearance(const RayFace& face, const BooleanTolerances& tolerances) {
+    const auto& domain = face.domain();
+    return std::max({domain.tolerance(), domain.effective_tolerance(), 2.0 * tolerances.step_tolerance});
+}
+
+// Where a hit lies on a face's trim: inside it or not, and how far from
+// its boundary polylines.
+struct TrimPlace {
+    bool inside = false;
+    double distance = 0.0;
+};
+
+// One classification answers both, but for a point on a boundary pcurve,
+// whose distance to the polylines is measured apart.
+TrimPlace trim_place(const RayFace& face, Point2 uv) {
+    const auto& domain = face.domain();
+    const TrimClassification where = domain.classify(uv);
+    if (const auto* inside = where.get_if<TrimClassification::Inside>()) return {true, inside->distance};
+    if (const auto* outside = where.get_if<TrimClassification::Outside>()) return {false, outside->distance};
+    return {false, domain.boundary_distance(uv)};
+}
+
+// Where one hit of a ray stands: not counted, counted, or the direction is
+// abandoned.
+enum class HitVerdict : std::uint8_t { Skip, Count, Abandon };
+
+// The common judgement of a hit at `uv` on a curved face, `along` the ray
+// from its start, with the surface normal there.
+HitVerdict judge_curved_hit(const RayFace& face, Point2 uv, double along, const Vector3& surface_normal,
+                            const Vector3& direction, const BooleanTolerances& tolerances) {
+    const TrimPlace place = trim_place(face, uv);
+    if (place.distance <= clearance(face, tolerances)) return HitVerdict::Abandon;
+    if (!place.inside) return HitVerdict::Skip;
+    if (along <= tolerances.linear_tolerance) return HitVerdict::Abandon;
+    if (std::abs(dot(surface_normal, direction)) <= tolerances.angular_tolerance) return HitVerdict::Abandon;
+    return HitVerdict::Count;
+}
+
+}  // namespace
+
+const model::views::FaceTrimDomain& RayFace::domain() const {
+    if (!trim) {
+        auto made = model::views::FaceTrimDomain::create(model::views::Face(*model, face, false), trim_tolerance);
+        VOREL_CHECK(made.has_value(), "a ray face's trim should build once its pcurves are known");
+        trim = std::move(*made);
+    }
+    return *trim;
+}
+
+Vector3 ray_direction(std::size_t index, std::size_t count) {
+    const double i = static_cast<double>(index);
+    const double z = 1.0 - (i + 0.5) * 2.0 / static_cast<double>(count);
+    const double r = std::sqrt(1.0 - z * z);
+    const double theta = i * 2.399963229728653;
+    return {r * std::cos(theta), r * std::sin(theta), z};
+}
+
+IntersectionOptions ray_options(const BooleanTolerances& tolerances) {
+    IntersectionOptions options;
+    options.linear_tolerance = tolerances.linear_tolerance;
+    options.step_tolerance = tolerances.step_tolerance;
+    return options;
+}
+
+std::expected<SolidRayCaster, BooleanError> SolidRayCaster::build(const model::Model& model,
+                                                                  std::span<const topology::FaceKey> faces,
+                                                                  const BooleanTolerances& tolerances,
+                                                                  std::size_t rays) {
+    // Each face's box and parameter ranges come from one walk of its loops.
+    const auto face_boxes = Bounds::faces_with_ranges(model, faces, tolerances.linear_tolerance);
+    std::vector<std::optional<Bounds>> boxes;
+    boxes.reserve(face_boxes.size());
+    for (const auto& face_box : face_boxes) boxes.push_back(face_box.box);
+    auto bounds = Bounds::united_boxes(boxes);
+    std::vector<RayFace> ray_faces;
+    ray_faces.reserve(faces.size());
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        const topology::FaceKey key = faces[k];
+        VOREL_CHECK(model.contains(key), "face should be in the model");
+        const Surface& surface = surface_of(model, key);
+        const model::views::Face view(model, key, false);
+        const auto& uv_box = face_boxes[k].ranges;
+        const RayPredicate predicate = predicate_of(surface);
+        std::shared_ptr<const PreparedSurface> prepared;
+        if (predicate == RayPredicate::Prepared) {
+            if (!uv_box) return std::unexpected(BooleanError::NoClassifier{BooleanCell::of(key)});
+            auto made = PreparedSurface::over(surface, uv_box->first.min(), uv_box->first.max(), uv_box->second.min(),
+                                              uv_box->second.max());
+            if (!made) {
+                return std::unexpected(
+                    BooleanError::IntersectionFailed{IntersectionError::Nurbs{std::move(made.error())}});
+            }
+            prepared = std::make_shared<const PreparedSurface>(std::move(*made));
+        }
+        // A trim that cannot be built fails here, as if every trim were
+        // built now: only such a face's trim is.
+        std::optional<model::views::FaceTrimDomain> trim;
+        if (!has_every_pcurve(view)) {
+            auto domain = model::views::FaceTrimDomain::create(view, tolerances.step_tolerance);
+            if (!domain) {
+                return std::unexpected(BooleanError::MissingTrimCurve{domain.error().face, domain.error().edge});
+            }
+            trim = std::move(*domain);
+        }
+        RayFace face{.face = key,
+                     .predicate = predicate,
+                     .model = &model,
+                     .trim_tolerance = tolerances.step_tolerance,
+                     .trim = std::move(trim),
+                     .plane_origin = {},
+                     .plane_normal = {},
+                     .uv_centre = {},
+                     .prepared = std::move(prepared),
+                     .box = boxes[k]};
+        if (const auto* plane = surface.get_if<geometry::dim3::Plane>()) {
+            face.plane_origin = plane->frame.origin;
+            face.plane_normal = plane->frame.z_dir;
+        }
+        if (uv_box) {
+            face.uv_centre = {(uv_box->first.min() + uv_box->first.max()) / 2.0,
+                              (uv_box->second.min() + uv_box->second.max()) / 2.0};
+        }
+        ray_faces.push_back(std::move(face));
+    }
+    return SolidRayCaster(model, bounds, std::move(ray_faces), tolerances, rays);
+}
+
+std::expected<FragmentClass, BooleanError> SolidRayCaster::classify(const Point3& point, const Vector3& normal,
+                                                                    topology::FaceKey cell) const {
+    if (bounds_) {
+        // Negated comparisons: a NaN coordinate counts as outside.
+        const bool inside = bounds_->min.x <= point.x && point.x <= bounds_->max.x && bounds_->min.y <= point.y &&
+                            point.y <= bounds_->max.y && bounds_->min.z <= point.z && point.z <= bounds_->max.z;
+        if (!inside) return FragmentClass::Outside;
+    }
+    if (faces_.empty()) return FragmentClass::Outside;
+    if (const auto on_face = coincidence(point, normal)) return *on_face;
+
+    std::optional<std::size_t> first_parity;
+    for (std::size_t index = 0; index < rays_; ++index) {
+        ++directions_cast_;
+        const auto count = crossings(point, ray_direction(index, rays_));
+        if (!count) continue;
+        const std::size_t parity = *count % 2;
+        if (!first_parity) {
+            first_parity = parity;
+            continue;
+        }
+        if (parity != *first_parity) break;
+        return parity == 1 ? FragmentClass::Inside : FragmentClass::Outside;
+    }
+    return std::unexpected(BooleanError::AmbiguousClassification{BooleanCell::of(cell), point, rays_});
+}
+
+std::optional<FragmentClass> SolidRayCaster::coincidence(const Point3& point, const Vector3& normal) const {
+    const double tolerance = tolerances_.linear_tolerance;
+    for (const RayFace& face : faces_) {
+        if (face.predicate == RayPredicate::Plane &&
+            std::abs(dot(point - face.plane_origin, face.plane_normal)) > tolerance) {
+            continue;
+        }
+        const Surface& surface = surface_of(*model_, face.face);
+        const auto found = surface.param_at(point);
+        if (!found) continue;
+        const Point2 uv = faces::periodic_image_near(surface, *found, face.uv_centre);
+        if (geometry::distance_squared(surface.point_at(uv.x, uv.y), point) > tolerance * tolerance) continue;
+        if (!is_inside(face.domain(), uv)) continue;
+        const Vector3 face_normal = model::views::Face(*model_, face.face, false).normal_at(uv.x, uv.y);
+        return dot(face_normal, normal) > 0.0 ? FragmentClass::OnSame : FragmentClass::OnOpposite;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const Vector3& direction) const {
+    const double linear = tolerances_.linear_tolerance;
+    const IntersectionOptions options = ray_options(tolerances_);
+    std::size_t hits = 0;
+    for (const RayFace& face : faces_) {
+        const Surface& surface = surface_of(*model_, face.face);
+        switch (face.predicate) {
+            case RayPredicate::Plane: {
+                const double denominator = dot(direction, face.plane_normal);
+                const double numerator = dot(face.plane_origin - point, face.plane_normal);
+                if (std::abs(denominator) <= tolerances_.angular_tolerance) {
+                    if (std::abs(numerator) <= linear) return std::nullopt;
+                    continue;
+                }
+                const double t = numerator / denominator;
+                if (t < -linear) continue;
+                const auto uv = surface.param_at(point + t * direction);
+                if (!uv) return std::nullopt;
+                const TrimPlace place = trim_place(face, *uv);
+                if (place.distance <= clearance(face, tolerances_)) return std::nullopt;
+                if (!place.inside) continue;
+                if (t <= linear) return std::nullopt;
+                ++hits;
+                break;
+            }
+            case RayPredicate::Analytic: {
+                const Curve ray = geometry::dim3::Line{{point, direction.normalized()}, 1.0};
+                const auto answer = geometry::dim3::intersections::analytic::intersect_analytic_curve_surface(ray,
+                                                                                                              surface,
+                                                                                                              options);
+                if (!answer) return std::nullopt;
+                const auto* found = std::get_if<CurveSurfaceIntersections>(&*answer);
+                if (found == nullptr || !found->is_complete()) return std::nullopt;
+                for (const CurveSurfaceIntersection& item : found->intersections) {
+                    const auto* hit = item.get_if<CurveSurfaceIntersection::Point>();
+                    if (hit == nullptr) return std::nullopt;
+                    const double along = dot(hit->point - point, direction);
+                    if (along < -linear) continue;
+                    const auto uv = surface.param_at(hit->point);
+                    if (!uv) return std::nullopt;
+                    const Point2 near = faces::periodic_image_near(surface, *uv, face.uv_centre);
+                    const HitVerdict verdict = judge_curved_hit(face, near, along, surface.normal_at(near.x, near.y),
+                                                                direction, tolerances_);
+                    if (verdict == HitVerdict::Abandon) return std::nullopt;
+                    if (verdict == HitVerdict::Count) ++hits;
+                }
+                break;
+            }
+            case RayPredicate::Prepared: {
+                const PreparedSurface& prepared = *face.prepared;
+                double reach = 0.0;
+                for (const auto& control : prepared.nurbs().control_points().points()) {
+                    if (!geometry::dim3::intersections::is_usable_weight(control.weight())) return std::nullopt;
+                    reach = std::max(reach, distance(point, control.cartesian()));
+                }
+                const Vector3 span = (point + (1.0 + reach) * direction) - point;
+                const auto curve = PreparedCurve::create(
+                    Curve(geometry::dim3::Line{{point, span.normalized()}, span.length()}));
+                if (!curve) return std::nullopt;
+                const auto found =
+                    geometry::dim3::intersections::curve_surface::intersect_prepared_curve_surface(*curve, prepared,
+                                                                                                   options);
+                if (!found || !found->is_complete()) return std::nullopt;
+                const Surface& support = prepared.surface();
+                for (const CurveSurfaceIntersection& item : found->intersections) {
+                    const auto* hit = item.get_if<CurveSurfaceIntersection::Point>();
+                    if (hit == nullptr) return std::nullopt;
+                    const auto uv = support.param_at(hit->point);
+                    if (!uv) return std::nullopt;
+                    const Point2 near = faces::periodic_image_near(support, *uv, face.uv_centre);
+                    const HitVerdict verdict = judge_curved_hit(face, near, dot(hit->point - point, direction),
+                                                                support.normal_at(near.x, near.y), direction,
+                                                                tolerances_);
+                    if (verdict == HitVerdict::Abandon) return std::nullopt;
+                    if (verdict == HitVerdict::Count) ++hits;
+                }
+                break;
+            }
+        }
+    }
+    return hits;
+}
+
+}  // namespace vorel::builders::boolean

@@ -1,0 +1,157 @@
+#include "boolean/graph.h"
+
+#include <algorithm>
+#include <list>
+
+#include "geometry/dim3/surface.h"
+#include "model/views/face.h"
+#include "support/check.h"
+
+// Closing the coincident regions of a finished network: the member spans
+// of each region chained into one closed boundary, oriented in the first
+// face's parameter plane, and the faces' relative orientation.
+namespace vorel::builders::boolean {
+
+namespace {
+
+using geometry::Point3;
+using Chain = std::vector<std::pair<IntersectionSpanId, bool>>;
+
+BooleanError open_region(std::size_t region) {
+    return BooleanError::InconsistentNetwork{{NetworkDefect::Kind::OpenRegion, region}};
+}
+
+// Whether `use` touches `face` (given with its edges) on `side`.
+bool touches(const IntersectionSpanUse& use, bool side, topology::FaceKey face,
+             const std::unordered_set<topology::EdgeKey>& face_edges) {
+    if (use.side() != side) return false;
+    if (const auto* on_face = use.get_if<IntersectionSpanUse::Face>()) return on_face->face == face;
+    return face_edges.contains(use.get_if<IntersectionSpanUse::Edge>()->edge);
+}
+
+// The spans, in index order, that touch the first face on the first side
+// and the second face on the second side.
+std::vector<std::size_t> region_members(const IntersectionNetwork& network, const model::Model& model,
+                                        const CoincidentRegion& region) {
+    const auto first_edges = face_edge_keys(model, region.first_face);
+    const auto second_edges = face_edge_keys(model, region.second_face);
+    std::vector<std::size_t> members;
+    for (std::size_t index = 0; index < network.spans.size(); ++index) {
+        const auto& uses = network.spans[index].uses;
+        const bool on_first = std::ranges::any_of(uses, [&](const auto& use) {
+            return touches(use, false, region.first_face, first_edges);
+        });
+        const bool on_second = std::ranges::any_of(uses, [&](const auto& use) {
+            return touches(use, true, region.second_face, second_edges);
+        });
+        if (on_first && on_second) members.push_back(index);
+    }
+    return members;
+}
+
+// The members chained end to start from the first one; none when they do
+// not form exactly one closed chain.
+std::optional<Chain> chain_members(const IntersectionNetwork& network, const std::vector<std::size_t>& members) {
+    const auto& first = network.span(members.front());
+    Chain chain = {{IntersectionSpanId{members.front()}, false}};
+    if (first.start == first.end) {
+        if (members.size() > 1) return std::nullopt;
+        return chain;
+    }
+    std::list<std::size_t> remaining(members.begin() + 1, members.end());
+    std::size_t current = first.end;
+    while (current != first.start) {
+        const auto next = std::ranges::find_if(remaining, [&](std::size_t index) {
+            const auto& span = network.span(index);
+            return span.start == current || span.end == current;
+        });
+        if (next == remaining.end()) return std::nullopt;
+        const auto& span = network.span(*next);
+        const bool reversed = span.start != current;
+        chain.emplace_back(IntersectionSpanId{*next}, reversed);
+        current = reversed ? span.start : span.end;
+        remaining.erase(next);
+    }
+    if (!remaining.empty()) return std::nullopt;
+    return chain;
+}
+
+std::size_t first_event(const IntersectionNetwork& network, const std::pair<IntersectionSpanId, bool>& entry) {
+    const auto& span = network.span(entry.first.index);
+    return entry.second ? span.end : span.start;
+}
+
+std::size_t second_event(const IntersectionNetwork& network, const std::pair<IntersectionSpanId, bool>& entry) {
+    const auto& span = network.span(entry.first.index);
+    return entry.second ? span.start : span.end;
+}
+
+const topology::FaceAttr& face_record(const model::Model& model, topology::FaceKey face) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "face should be in the model");
+    return *attr;
+}
+
+// The chain turned to run counter-clockwise in the first face's (u, v)
+// when its signed area there is negative.
+std::expected<void, BooleanError> orient_chain(const IntersectionNetwork& network, const model::Model& model,
+                                               topology::FaceKey face, Chain& chain) {
+    const auto& surface = face_record(model, face).surface;
+    double twice_area = 0.0;
+    for (const auto& entry : chain) {
+        const auto a = surface.param_at(network.event(first_event(network, entry)).point);
+        const auto b = surface.param_at(network.event(second_event(network, entry)).point);
+        if (!a) return std::unexpected(BooleanError::ContactCurveFailed{a.error()});
+        if (!b) return std::unexpected(BooleanError::ContactCurveFailed{b.error()});
+        twice_area += a->x * b->y - a->y * b->x;
+    }
+    if (twice_area < 0.0) {
+        std::ranges::reverse(chain);
+        for (auto& entry : chain) entry.second = !entry.second;
+    }
+    return {};
+}
+
+// The normal of `face` (unreversed) at the projection of `point`.
+std::expected<geometry::Vector3, BooleanError> normal_near(const model::Model& model, topology::FaceKey face,
+                                                           const Point3& point) {
+    const auto uv = face_record(model, face).surface.param_at(point);
+    if (!uv) return std::unexpected(BooleanError::ContactCurveFailed{uv.error()});
+    return model::views::Face(model, face, false).normal_at(uv->x, uv->y);
+}
+
+std::expected<void, BooleanError> close_region(IntersectionNetwork& network, const model::Model& model,
+                                               std::size_t index) {
+    auto& region = network.regions[index];
+    const auto members = region_members(network, model, region);
+    if (members.empty()) return std::unexpected(open_region(index));
+    auto chain = chain_members(network, members);
+    if (!chain) return std::unexpected(open_region(index));
+    if (auto oriented = orient_chain(network, model, region.first_face, *chain); !oriented) return oriented;
+
+    // The mean of the entries' first events: one sum, divided once.
+    geometry::Vector3 sum{0.0, 0.0, 0.0};
+    for (const auto& entry : *chain) sum = sum + network.event(first_event(network, entry)).point.to_vector();
+    const Point3 centre = Point3::from_vector(sum * (1.0 / static_cast<double>(chain->size())));
+
+    const auto first_normal = normal_near(model, region.first_face, centre);
+    if (!first_normal) return std::unexpected(first_normal.error());
+    const auto second_normal = normal_near(model, region.second_face, centre);
+    if (!second_normal) return std::unexpected(second_normal.error());
+    region.same_orientation = dot(*first_normal, *second_normal) > 0.0;
+    region.boundary = std::move(*chain);
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, BooleanError> close_regions(IntersectionNetwork& network, const model::Model& model) {
+    if (network.regions.empty()) return {};
+    if (network.spans.empty()) return std::unexpected(open_region(0));
+    for (std::size_t index = 0; index < network.regions.size(); ++index) {
+        if (auto closed = close_region(network, model, index); !closed) return closed;
+    }
+    return {};
+}
+
+}  // namespace vorel::builders::boolean

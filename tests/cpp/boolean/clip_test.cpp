@@ -1,0 +1,384 @@
+#include "boolean/clip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "boolean/operations.h"
+#include "boolean/prism_fixtures.h"
+#include "geometry/dim2/circle2.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/helix.h"
+#include "geometry/dim3/line.h"
+#include "modeling/solids.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+namespace {
+
+namespace dim2 = geometry::dim2;
+namespace dim3 = geometry::dim3;
+using dim3::intersections::SurfaceIntersectionBranch;
+using geometry::Interval;
+using geometry::NativeParam;
+using geometry::Point2;
+using geometry::Point3;
+using topology::EdgeKey;
+using topology::FaceKey;
+
+constexpr double snap = 0.01;
+constexpr double pi = std::numbers::pi;
+
+Interval unit() { return {NativeParam{0.0}, NativeParam{1.0}}; }
+
+dim3::TrimmedCurve straight(const Point3& p0, const Point3& p1) {
+    return {dim3::Line{{p0, (p1 - p0).normalized()}, geometry::distance(p0, p1)}, unit()};
+}
+
+dim2::TrimmedCurve2 straight2(const Point2& a, const Point2& b) {
+    const auto d = b - a;
+    const double length = std::hypot(d.x, d.y);
+    return {dim2::Line2{a, {d.x / length, d.y / length}, length}, unit()};
+}
+
+// Two crossing prisms: A = [0, 1]^3, B = [0.5, 1.5] x [-0.5, 0.5] x
+// [0.25, 0.75]; the face of A on x = 1 and the top face of B on z = 0.75.
+struct CrossingFaces {
+    fixtures::PrismPair prisms = fixtures::prism_pair(fixtures::rectangle(0, 0, 1, 1, 0), {0, 0, 1},
+                                                      fixtures::rectangle(0.5, -0.5, 1.5, 0.5, 0.25), {0, 0, 0.5});
+    FaceKey side = face_through(0, {1, 0.2, 0.3}, {1, 0.7, 0.1}, {1, 0.4, 0.9});
+    FaceKey top_of_a = face_through(0, {0.2, 0.3, 1}, {0.7, 0.1, 1}, {0.4, 0.9, 1});
+    FaceKey top_of_b = face_through(1, {0.6, -0.2, 0.75}, {1.2, 0.1, 0.75}, {0.9, 0.4, 0.75});
+    PairKind pair = PairKind::FaceFace{side, top_of_b};
+    BooleanOptions options;
+
+    [[nodiscard]] const model::Model& model() const { return prisms.model; }
+    [[nodiscard]] const dim3::Surface& surface(FaceKey face) const { return model().faces().get(face)->surface; }
+    [[nodiscard]] Point2 uv(FaceKey face, const Point3& p) const { return *surface(face).param_at(p); }
+    [[nodiscard]] dim2::TrimmedCurve2 pcurve(FaceKey face, const Point3& p0, const Point3& p1) const {
+        return straight2(uv(face, p0), uv(face, p1));
+    }
+
+    // The branch of the two faces' planes from p0 to p1 (both on x = 1, z =
+    // 0.75), its pcurves straight.
+    [[nodiscard]] Deferred branch(const Point3& p0, const Point3& p1) const {
+        return Deferred{{},
+                        Deferred::Branch{std::make_unique<SurfaceIntersectionBranch>(SurfaceIntersectionBranch{
+                                             straight(p0, p1), {}, pcurve(side, p0, p1), pcurve(top_of_b, p0, p1)}),
+                                         false}};
+    }
+
+    [[nodiscard]] std::expected<std::vector<Contact>, BooleanError> clip(Deferred deferred,
+                                                                         const std::vector<Point3>& snaps,
+                                                                         const PairKind* other = nullptr) const {
+        TrimCache trims;
+        return contacts::clip_deferred(model(), trims, other ? *other : pair, std::move(deferred), snaps, snap,
+                                       options);
+    }
+
+private:
+    [[nodiscard]] FaceKey face_through(std::size_t operand, const Point3& a, const Point3& b, const Point3& c) const {
+        const FaceKey face = fixtures::face_through(model(), prisms.cells[operand].faces, a, b, c);
+        EXPECT_FALSE(face.is_null()) << "no face through the points";
+        return face;
+    }
+};
+
+const Contact::Imprint& imprint_at(const std::vector<Contact>& contacts, std::size_t i) {
+    return *contacts.at(i).get_if<Contact::Imprint>();
+}
+
+TEST(CutPieces, MergesNearParametersAndDropsTinyPieces) {
+    const double step = 1e-6;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        const char* name;
+        std::vector<double> cuts;
+        std::vector<std::pair<double, double>> pieces;
+    };
+    const std::vector<Row> rows = {
+        {"no cut", {}, {{0.0, 1.0}}},
+        {"unsorted cuts", {0.75, 0.25}, {{0.0, 0.25}, {0.25, 0.75}, {0.75, 1.0}}},
+        {"a run merges into its smallest", {0.5 + 0.5e-6, 0.5, 0.5 + 0.9e-6}, {{0.0, 0.5}, {0.5, 1.0}}},
+        {"a cut within step of an end", {0.5e-6, 1.0 - 0.5e-6}, {{0.0, 1.0 - 0.5e-6}}},
+        {"repeated ends", {0.0, 1.0, 1.0}, {{0.0, 1.0}}},
+        {"not a number", {nan, 0.5}, {{0.0, 0.5}, {0.5, 1.0}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(cut_pieces(row.cuts, step), row.pieces);
+    }
+    // With a step below the piece floor, a piece of 1e-9 vanishes and one a
+    // little longer stays.
+    EXPECT_EQ(cut_pieces({0.5, 0.5 + 1e-9}, 1e-12).size(), 2u);
+    EXPECT_EQ(cut_pieces({0.5, 0.5 + 4e-9}, 1e-12).size(), 3u);
+}
+
+TEST(ClipImprint, KeepsThePiecesInsideTheFaceAndSnapsItsCrossings) {
+    const CrossingFaces fixture;
+    // A line over A's top face from x = -0.5 to 1.5 at y = 0.5: its trim
+    // crossings are at 0.25 and 0.75.
+    const Point3 p0{-0.5, 0.5, 1.0};
+    const Point3 p1{1.5, 0.5, 1.0};
+    const faces::FaceImprint imprint{straight(p0, p1), fixture.pcurve(fixture.top_of_a, p0, p1)};
+    const EdgeKey edge = fixture.prisms.cells[1].edges.front();
+    const PairKind pair = PairKind::EdgeFace{edge, fixture.top_of_a};
+
+    struct Row {
+        const char* name;
+        std::vector<Point3> snaps;
+        double start;
+    };
+    const std::vector<Row> rows = {
+        {"crossings without snap points", {}, 0.25},
+        {"a snap point near no crossing", {{0.5, 0.5, 1.0}}, 0.25},
+        {"a snap point near a crossing", {{0.5, 0.5, 1.0}, {0.001, 0.5, 1.0}, {0.002, 0.5, 1.0}}, 0.2505},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto contacts = fixture.clip(Deferred{{}, Deferred::Imprint{imprint}}, row.snaps, &pair);
+        ASSERT_TRUE(contacts.has_value()) << contacts.error().display();
+        ASSERT_EQ(contacts->size(), 2u);
+        const auto& along = *contacts->at(0).get_if<Contact::EdgeCurve>();
+        const auto& on_face = imprint_at(*contacts, 1);
+        EXPECT_EQ(along.cell, ContactCell::Edge);
+        EXPECT_EQ(on_face.cell, ContactCell::Face);
+        EXPECT_FALSE(on_face.tangential);
+        EXPECT_NEAR(on_face.imprint.curve.interval.start.value, row.start, 1e-12);
+        EXPECT_NEAR(on_face.imprint.curve.interval.end.value, 0.75, 1e-12);
+        EXPECT_EQ(along.curve, on_face.imprint.curve);
+        EXPECT_EQ(on_face.imprint.pcurve.interval, on_face.imprint.curve.interval);
+
+        ContactRecorder recorder;
+        pair::record(recorder, pair, *contacts);
+        EXPECT_EQ(recorder.imprints.at(fixture.top_of_a).size(), 1u);
+        ASSERT_EQ(recorder.raw.size(), 1u);
+        EXPECT_EQ(recorder.raw[0].get_if<RawIntersection::EdgeCurve>()->edge, edge);
+    }
+}
+
+TEST(ClipBranch, KeepsThePiecesInsideBothFaces) {
+    const CrossingFaces fixture;
+    struct Row {
+        const char* name;
+        Point3 from;
+        Point3 to;
+        // The kept piece's interval on the branch, if any.
+        std::optional<std::pair<double, double>> piece;
+    };
+    const std::vector<Row> rows = {
+        // Crossings of A at y = 0 and 1 (0.5, 1.0), of B at y = -0.5 and 0.5.
+        {"crossing both trims", {1, -1, 0.75}, {1, 1, 0.75}, std::pair{0.5, 0.75}},
+        {"inside both, crossing nothing", {1, 0.1, 0.75}, {1, 0.4, 0.75}, std::pair{0.0, 1.0}},
+        {"midpoint outside the second face", {1, 0.6, 0.75}, {1, 0.9, 0.75}, std::nullopt},
+        {"midpoint outside the first face", {1, -0.4, 0.75}, {1, -0.1, 0.75}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto contacts = fixture.clip(fixture.branch(row.from, row.to), {});
+        ASSERT_TRUE(contacts.has_value()) << contacts.error().display();
+        if (!row.piece) {
+            EXPECT_TRUE(contacts->empty());
+            continue;
+        }
+        ASSERT_EQ(contacts->size(), 2u);
+        const auto& first = imprint_at(*contacts, 0);
+        const auto& second = imprint_at(*contacts, 1);
+        EXPECT_EQ(first.cell, ContactCell::First);
+        EXPECT_EQ(second.cell, ContactCell::Second);
+        EXPECT_NEAR(first.imprint.curve.interval.start.value, row.piece->first, 1e-12);
+        EXPECT_NEAR(first.imprint.curve.interval.end.value, row.piece->second, 1e-12);
+        EXPECT_EQ(first.imprint.curve, second.imprint.curve);
+        EXPECT_NEAR(geometry::distance(first.imprint.pcurve.point_at(0.5),
+                                       fixture.uv(fixture.side, first.imprint.curve.curve.point_at(
+                                                                    first.imprint.curve.interval.at({0.5}).value))),
+                    0.0, 1e-12);
+        EXPECT_NEAR(geometry::distance(second.imprint.pcurve.point_at(0.5),
+                                       fixture.uv(fixture.top_of_b,
+                                                  second.imprint.curve.curve.point_at(
+                                                      second.imprint.curve.interval.at({0.5}).value))),
+                    0.0, 1e-12);
+    }
+}
+
+TEST(ClipBranch, DropsAPieceWhoseMidpointIsOnATrim) {
+    const CrossingFaces fixture;
+    // The pcurve on B runs along B's boundary y = 0.5.
+    auto deferred = fixture.branch({1, 0.1, 0.75}, {1, 0.4, 0.75});
+    auto& branch = *std::get<Deferred::Branch>(deferred.value).branch;
+    branch.pcurve_b = fixture.pcurve(fixture.top_of_b, {0.7, 0.5, 0.75}, {0.9, 0.5, 0.75});
+    const auto contacts = fixture.clip(std::move(deferred), {});
+    ASSERT_TRUE(contacts.has_value());
+    EXPECT_TRUE(contacts->empty());
+}
+
+TEST(ClipBranch, SnapsPieceEndsToPointContactsNearCrossings) {
+    const CrossingFaces fixture;
+    const Point3 from{1, -1, 0.75};
+    const Point3 to{1, 1, 0.75};
+    // Off the branch by 1e-3 in z, beside the crossing at y = 0 (s = 0.5).
+    const Point3 off{1, 0.002, 0.751};
+    // On the branch beside the same crossing.
+    const Point3 on{1, 0.001, 0.75};
+    struct Row {
+        const char* name;
+        std::vector<Point3> snaps;
+        // Shift of B's pcurve, so that a snap point on the branch still
+        // moves its end.
+        double shift_b;
+        Point3 start;
+        bool curve_kept;
+    };
+    const std::vector<Row> rows = {
+        {"off the branch", {off}, 0.0, off, false},
+        {"two at one parameter, the first wins", {off, {1, 0.002, 0.749}}, 0.0, off, false},
+        {"near no crossing", {{1, 0.25, 0.75}}, 0.0, {1, 0, 0.75}, true},
+        {"on the branch", {on}, 1e-5, on, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto deferred = fixture.branch(from, to);
+        auto& branch = *std::get<Deferred::Branch>(deferred.value).branch;
+        branch.pcurve_b = *branch.pcurve_b.translated(row.shift_b, 0.0);
+        const auto contacts = fixture.clip(std::move(deferred), row.snaps);
+        ASSERT_TRUE(contacts.has_value()) << contacts.error().display();
+        ASSERT_EQ(contacts->size(), 2u);
+        const auto& first = imprint_at(*contacts, 0).imprint;
+        const auto& second = imprint_at(*contacts, 1).imprint;
+        EXPECT_EQ(first.curve, second.curve);
+        EXPECT_EQ(first.curve.curve.is<dim3::Line>(), row.curve_kept);
+        const Point3 start = first.curve.curve.point_at(first.curve.interval.start.value);
+        if (row.curve_kept) {
+            EXPECT_NEAR(geometry::distance(start, row.start), 0.0, 1e-12);
+        } else {
+            EXPECT_EQ(start, row.start);
+        }
+        // The far end stays where the trim of B cut it, at y = 0.5 (a little
+        // off where B's pcurve is shifted).
+        EXPECT_NEAR(geometry::distance(first.curve.curve.point_at(first.curve.interval.end.value), {1, 0.5, 0.75}), 0.0,
+                    row.shift_b == 0.0 ? 1e-12 : 1e-4);
+        // Both pcurves start at the snap point's (u, v).
+        EXPECT_NEAR(geometry::distance(first.pcurve.point_at(0.0), fixture.uv(fixture.side, row.start)), 0.0, 1e-12);
+        EXPECT_NEAR(geometry::distance(second.pcurve.point_at(0.0), fixture.uv(fixture.top_of_b, row.start)), 0.0,
+                    1e-12);
+    }
+}
+
+TEST(ClipDeferred, ReportsFailedCrossingsAndCurves) {
+    CrossingFaces fixture;
+    {
+        SCOPED_TRACE("crossing settings refused");
+        BooleanOptions options = fixture.options;
+        fixture.options.intersection.max_depth = 0;
+        const auto contacts = fixture.clip(fixture.branch({1, -1, 0.75}, {1, 1, 0.75}), {});
+        ASSERT_FALSE(contacts.has_value());
+        EXPECT_TRUE(contacts.error().is<BooleanError::TrimIntersectionFailed>());
+        EXPECT_EQ(contacts.error().display(), "Boolean trim intersection failed");
+        fixture.options = options;
+    }
+    {
+        SCOPED_TRACE("a snapped end of a curve without NURBS form");
+        auto deferred = fixture.branch({1, -1, 0.75}, {1, 1, 0.75});
+        auto& branch = *std::get<Deferred::Branch>(deferred.value).branch;
+        // A helix whose turn runs from y = -1 to 1 along x = 1, z = 0.75
+        // nowhere near: only the pcurves decide the pieces, and the snapped
+        // end lies far from the helix.
+        branch.curve = {dim3::Helix{dim3::Frame::xyz(), 1.0, 1.0}, unit()};
+        const Point3 near_crossing = branch.curve.curve.point_at(0.5);
+        const auto contacts = fixture.clip(std::move(deferred), {near_crossing + geometry::Vector3{0, 0, 0.001}});
+        ASSERT_FALSE(contacts.has_value());
+        EXPECT_TRUE(contacts.error().is<BooleanError::ContactCurveFailed>());
+        EXPECT_EQ(contacts.error().display(), "Boolean contact-curve construction failed");
+    }
+}
+
+TEST(ClipDeferred, RefusesItemsThatDoNotFitThePair) {
+    const CrossingFaces fixture;
+    const EdgeKey edge = fixture.prisms.cells[1].edges.front();
+    const Point3 p0{0.2, 0.5, 1.0};
+    const Point3 p1{0.8, 0.5, 1.0};
+    const faces::FaceImprint imprint{straight(p0, p1), fixture.pcurve(fixture.top_of_a, p0, p1)};
+    const PairKind edge_face = PairKind::EdgeFace{edge, fixture.top_of_b};
+    const PairKind face_face = fixture.pair;
+    try {
+        (void)fixture.clip(Deferred{{}, Deferred::Imprint{imprint}}, {}, &face_face);
+        ADD_FAILURE() << "an imprint on a face-face pair";
+    } catch (const support::InternalFailure& failure) {
+        EXPECT_EQ(std::string(failure.what()), face_face.debug() + " has two faces; address one of them by slot");
+    }
+    try {
+        (void)fixture.clip(fixture.branch({1, 0.1, 0.75}, {1, 0.4, 0.75}), {}, &edge_face);
+        ADD_FAILURE() << "a branch on an edge-face pair";
+    } catch (const support::InternalFailure& failure) {
+        EXPECT_EQ(std::string(failure.what()),
+                  "First of " + edge_face.debug() + " is " + BooleanCell::of(edge).debug() + ", not a face");
+    }
+}
+
+TEST(SnappedPcurve, MovesOneEndOfLinesAndNurbsOnly) {
+    const auto line = straight2({0, 0}, {2, 0});
+    const auto nurbs = dim2::TrimmedCurve2::whole(*line.to_nurbs());
+    const dim2::TrimmedCurve2 circle{dim2::Circle2{{0, 0}, {1, 0}, {0, 1}, 1.0}, {NativeParam{0.0}, NativeParam{pi}}};
+    struct Row {
+        const char* name;
+        dim2::TrimmedCurve2 pcurve;
+        bool at_start;
+        Point2 start;
+        Point2 end;
+    };
+    const std::vector<Row> rows = {
+        {"line start", line, true, {0.5, 1}, {2, 0}},   {"line end", line, false, {0, 0}, {2.5, 1}},
+        {"nurbs start", nurbs, true, {0.5, 1}, {2, 0}}, {"nurbs end", nurbs, false, {0, 0}, {2.5, 1}},
+        {"circle", circle, true, {1, 0}, {-1, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto moved = snapped_pcurve(row.pcurve, row.at_start, 0.5, 1.0);
+        ASSERT_TRUE(moved.has_value());
+        EXPECT_NEAR(geometry::distance(moved->point_at(0.0), row.start), 0.0, 1e-12);
+        EXPECT_NEAR(geometry::distance(moved->point_at(1.0), row.end), 0.0, 1e-12);
+        if (row.pcurve.curve.is<dim2::Circle2>()) {
+            EXPECT_EQ(*moved, row.pcurve);
+        }
+        // No move at all leaves the pcurve as it is.
+        EXPECT_EQ(*snapped_pcurve(row.pcurve, row.at_start, 0.0, 0.0), row.pcurve);
+    }
+    // A line pulled onto its other end keeps a zero scale.
+    const auto collapsed = snapped_pcurve(line, true, 2.0, 0.0);
+    ASSERT_TRUE(collapsed.has_value());
+    EXPECT_EQ(collapsed->curve.get_if<dim2::Line2>()->scale, 0.0);
+}
+
+TEST(PeriodicPcurveImage, MovesABranchNextToACylinderFace) {
+    auto cylinder = *modeling::cylinder_at_with(dim3::Frame::xyz(), 1.0, 2.0);
+    FaceKey lateral = FaceKey::null();
+    for (const auto& [key, face] : cylinder.model.faces()) {
+        if (face.surface.is<dim3::Cylinder>()) lateral = key;
+    }
+    // Its pcurves moved a turn up: the face's domain lies around u = 3 pi.
+    cylinder.model.start_transaction();
+    for (auto& [dart, pcurve] : cylinder.model.edit_faces().get(lateral)->pcurves) {
+        pcurve = *pcurve.translated(2.0 * pi, 0.0);
+    }
+    const auto domain = *model::views::FaceTrimDomain::create(model::views::Face(cylinder.model, lateral, false), 1e-9);
+    const auto& surface = cylinder.model.faces().get(lateral)->surface;
+    const auto near_zero = straight2({0.25, 0.5}, {0.75, 0.5});
+    const auto moved = periodic_pcurve_image(near_zero, surface, domain);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_NEAR(moved->point_at(0.0).x, 0.25 + 2.0 * pi, 1e-12);
+    EXPECT_EQ(moved->point_at(0.0).y, 0.5);
+
+    // A plane has no period: nothing moves.
+    const auto planar = *modeling::block_at_with(dim3::Frame::xyz(), 1.0, 1.0, 1.0);
+    const auto& [key, face] = *planar.model.faces().begin();
+    const auto flat = *model::views::FaceTrimDomain::create(model::views::Face(planar.model, key, false), 1e-9);
+    const auto far = straight2({100, 0}, {101, 0});
+    EXPECT_EQ(*periodic_pcurve_image(far, face.surface, flat), far);
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean

@@ -1,0 +1,181 @@
+#include "boolean/face_face_contacts.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "boolean/face_pair_fixtures.h"
+#include "geometry/dim2/line2.h"
+#include "geometry/dim3/line.h"
+
+namespace vorel::builders::boolean {
+namespace {
+
+namespace dim3 = geometry::dim3;
+using fixtures::FacePairScene;
+using geometry::Point2;
+using geometry::Point3;
+using topology::FaceKey;
+
+constexpr double tol = 1e-9;
+
+// The frame of the plane y = y0 whose (u, v) run along x and z.
+dim3::Frame upright_frame(const Point3& origin) { return dim3::Frame{origin, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}; }
+
+dim3::Frame level_frame(const Point3& origin) { return dim3::Frame{origin, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; }
+
+dim3::Frame flipped_frame(const Point3& origin) { return dim3::Frame{origin, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}}; }
+
+std::expected<Probed, BooleanError> probe(FacePairScene& scene, FaceKey a, FaceKey b,
+                                          const BooleanOptions& options = {}) {
+    PreparedGeometry prepared;
+    TrimCache trims;
+    return probe_face_face(scene.model(), prepared, trims, a, b, options, 1e-4);
+}
+
+bool is_plain(const Probed& probed) {
+    return probed.deferred.empty() && probed.incomplete.empty() && probed.unaccepted_branches == 0 &&
+           probed.coincident_regions == 0;
+}
+
+TEST(FaceFaceContacts, ParallelPlanarFacesCoincideOnlyWhereTheyOverlap) {
+    struct Row {
+        const char* name;
+        dim3::Frame frame_b;
+        double size_b;
+        bool coincident;
+    };
+    // Face A: the unit square [0, 1]^2 of z = 0 (the 4 x 4 square for the
+    // row that holds B inside).
+    const std::vector<Row> rows = {
+        {"shifted by half a side", level_frame({0.5, 0, 0}), 1.0, true},
+        {"facing the other way", flipped_frame({0.5, 0.5, 0}), 1.0, true},
+        {"sharing one edge", level_frame({1, 0, 0}), 1.0, false},
+        {"beside each other", level_frame({2, 0, 0}), 1.0, false},
+        {"two tolerances above", level_frame({0.5, 0, 2 * tol}), 1.0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FacePairScene scene;
+        const FaceKey a = scene.rectangle(dim3::Frame::xyz(), 1.0, 1.0);
+        const FaceKey b = scene.rectangle(row.frame_b, row.size_b, row.size_b);
+        const auto probed = probe(scene, a, b);
+        ASSERT_TRUE(probed.has_value());
+        EXPECT_TRUE(is_plain(*probed));
+        if (row.coincident) {
+            EXPECT_EQ(probed->contacts, std::vector<Contact>{Contact::CoincidentFaces{}});
+        } else {
+            EXPECT_TRUE(probed->contacts.empty());
+        }
+    }
+
+    // B wholly inside A: A's probe points all miss B, B's lie inside A.
+    FacePairScene scene;
+    const FaceKey a = scene.rectangle(dim3::Frame::xyz(), 4.0, 4.0);
+    const FaceKey b = scene.rectangle(level_frame({1, 1, 0}), 1.0, 1.0);
+    for (const auto& [first, second] : {std::pair{a, b}, std::pair{b, a}}) {
+        const auto probed = probe(scene, first, second);
+        ASSERT_TRUE(probed.has_value());
+        EXPECT_EQ(probed->contacts, std::vector<Contact>{Contact::CoincidentFaces{}});
+    }
+}
+
+TEST(FaceFaceContacts, PlanesApartBuildNoTrim) {
+    FacePairScene scene;
+    const FaceKey a = scene.rectangle(dim3::Frame::xyz(), 1.0, 1.0);
+    const FaceKey b = scene.rectangle(level_frame({0, 0, 1}), 1.0, 1.0);
+    scene.model().edit_faces().get(b)->pcurves = {};
+    PreparedGeometry prepared;
+    TrimCache trims;
+    const auto probed = probe_face_face(scene.model(), prepared, trims, a, b, BooleanOptions{}, 1e-4);
+    ASSERT_TRUE(probed.has_value());
+    EXPECT_TRUE(probed->contacts.empty());
+    EXPECT_TRUE(trims.domains.empty());
+}
+
+TEST(FaceFaceContacts, CrossingPlanarFacesImprintTheirCommonStretch) {
+    // A: x in [-2, 2], y in [-0.5, 0.5] of z = 0. B, upright in y = 0: x in
+    // [-0.5, 0.5], z from `low` up 4. Their planes meet along the x axis.
+    struct Row {
+        const char* name;
+        double low;
+        bool imprinted;
+    };
+    const std::vector<Row> rows = {
+        {"crossing like a plus sign", -2.0, true},
+        {"B above the line", 1.0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FacePairScene scene;
+        const FaceKey a = scene.rectangle(level_frame({-2, -0.5, 0}), 4.0, 1.0);
+        const FaceKey b = scene.rectangle(upright_frame({-0.5, 0, row.low}), 1.0, 4.0);
+        const auto probed = probe(scene, a, b);
+        ASSERT_TRUE(probed.has_value());
+        EXPECT_TRUE(is_plain(*probed));
+        if (!row.imprinted) {
+            EXPECT_TRUE(probed->contacts.empty());
+            continue;
+        }
+        ASSERT_EQ(probed->contacts.size(), 2u);
+        struct Expected {
+            ContactCell cell;
+            Point2 start;
+            Point2 end;
+        };
+        const Expected expected[] = {{ContactCell::First, {1.5, 0.5}, {2.5, 0.5}},
+                                     {ContactCell::Second, {0.0, 2.0}, {1.0, 2.0}}};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const auto* imprint = probed->contacts[k].get_if<Contact::Imprint>();
+            ASSERT_NE(imprint, nullptr);
+            EXPECT_EQ(imprint->cell, expected[k].cell);
+            EXPECT_FALSE(imprint->tangential);
+            const auto& curve = imprint->imprint.curve;
+            ASSERT_TRUE(curve.curve.is<dim3::Line>());
+            EXPECT_EQ(curve.interval, (geometry::Interval{{0.0}, {1.0}}));
+            EXPECT_LT(geometry::distance(curve.curve.point_at(0.0), {-0.5, 0, 0}), 1e-12);
+            EXPECT_LT(geometry::distance(curve.curve.point_at(1.0), {0.5, 0, 0}), 1e-12);
+            const auto& pcurve = imprint->imprint.pcurve;
+            ASSERT_TRUE(pcurve.curve.is<geometry::dim2::Line2>());
+            EXPECT_LT(geometry::distance(pcurve.point_at(0.0), expected[k].start), 1e-12);
+            EXPECT_LT(geometry::distance(pcurve.point_at(1.0), expected[k].end), 1e-12);
+        }
+    }
+}
+
+TEST(FaceFaceContacts, PassesTrimErrorsOn) {
+    struct Row {
+        const char* name;
+        dim3::Frame frame_b;
+        bool erase_pcurves;
+        std::size_t max_depth;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"coplanar without trim curves", level_frame({0.5, 0, 0}), true, 32, nullptr},
+        {"crossing without trim curves", upright_frame({0, 0.5, -1}), true, 32, nullptr},
+        {"crossings that cannot be searched", upright_frame({0, 0.5, -1}), false, 0,
+         "Boolean trim intersection failed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FacePairScene scene;
+        const FaceKey a = scene.rectangle(dim3::Frame::xyz(), 1.0, 1.0);
+        const FaceKey b = scene.rectangle(row.frame_b, 1.0, 2.0);
+        if (row.erase_pcurves) scene.model().edit_faces().get(b)->pcurves = {};
+        BooleanOptions options;
+        options.intersection.max_depth = row.max_depth;
+        const auto probed = probe(scene, a, b, options);
+        ASSERT_FALSE(probed.has_value());
+        if (row.message != nullptr) {
+            EXPECT_EQ(probed.error().display(), row.message);
+        } else {
+            const auto* missing = probed.error().get_if<BooleanError::MissingTrimCurve>();
+            ASSERT_NE(missing, nullptr);
+            EXPECT_EQ(missing->face, b);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean

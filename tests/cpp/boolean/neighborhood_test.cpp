@@ -1,0 +1,262 @@
+#include "boolean/neighborhood.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "boolean/boolean_fixtures.h"
+#include "geometry/dim3/frame.h"
+#include "modeling/solids.h"
+
+namespace vorel::builders::boolean {
+namespace {
+
+using fixtures::frame_at;
+using geometry::Point3;
+using geometry::Vector3;
+using topology::FaceKey;
+
+std::vector<FaceKey> all_faces(const model::Model& model) {
+    std::vector<FaceKey> faces;
+    for (const auto& [key, face] : model.faces()) faces.push_back(key);
+    std::ranges::sort(faces);
+    return faces;
+}
+
+SolidRayCaster caster_of(const model::Model& model, const std::vector<FaceKey>& faces, std::size_t rays = 16) {
+    auto caster = SolidRayCaster::build(model, faces, fixtures::unit_budgets(), rays);
+    EXPECT_TRUE(caster.has_value()) << (caster ? "" : caster.error().display());
+    return std::move(*caster);
+}
+
+modeling::SolidShape unit_block() { return *modeling::block_at_with(frame_at({0, 0, 0}), 1.0, 1.0, 1.0); }
+
+// The face of `model` whose plane has the outward normal `normal`.
+FaceKey face_facing(const model::Model& model, const Vector3& normal) {
+    for (const auto& [key, face] : model.faces()) {
+        const auto* plane = face.surface.get_if<geometry::dim3::Plane>();
+        if (plane == nullptr) continue;
+        const Vector3 oriented = model::views::Face(model, key, false).normal_at(0.0, 0.0);
+        if (dot(oriented, normal) > 0.999) return key;
+    }
+    ADD_FAILURE() << "no face facing the direction";
+    return {};
+}
+
+TEST(RayDirections, FollowTheGoldenAngleSpiralFromTheTop) {
+    const Vector3 first = ray_direction(0, 16);
+    const Vector3 last = ray_direction(15, 16);
+    EXPECT_DOUBLE_EQ(first.z, 0.9375);
+    EXPECT_DOUBLE_EQ(last.z, -0.9375);
+    for (const std::size_t i : {0u, 1u, 7u, 15u}) {
+        SCOPED_TRACE(i);
+        const Vector3 d = ray_direction(i, 16);
+        EXPECT_NEAR(d.length(), 1.0, 1e-15);
+        const double theta = static_cast<double>(i) * 2.399963229728653;
+        const double r = std::sqrt(1.0 - d.z * d.z);
+        EXPECT_NEAR(d.x, r * std::cos(theta), 1e-15);
+        EXPECT_NEAR(d.y, r * std::sin(theta), 1e-15);
+    }
+}
+
+TEST(SolidRayCaster, PicksTheClosedFormWhereOneExists) {
+    struct Row {
+        const char* name;
+        modeling::SolidShape shape;
+        std::vector<RayPredicate> kinds;
+    };
+    const std::vector<Row> rows = {
+        {"block", unit_block(), std::vector<RayPredicate>(6, RayPredicate::Plane)},
+        {"sphere", *modeling::sphere_at_with(frame_at({0, 0, 0}), 1.0), {RayPredicate::Analytic}},
+        {"torus", *modeling::torus_at_with(frame_at({0, 0, 0}), 2.0, 0.5), {RayPredicate::Prepared}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SolidRayCaster caster = caster_of(row.shape.model, all_faces(row.shape.model));
+        std::vector<RayPredicate> kinds;
+        for (const RayFace& face : caster.faces()) {
+            kinds.push_back(face.predicate);
+            EXPECT_EQ(face.prepared != nullptr, face.predicate == RayPredicate::Prepared);
+        }
+        EXPECT_EQ(kinds, row.kinds);
+    }
+    const auto cylinder = *modeling::cylinder_at_with(frame_at({0, 0, 0}), 1.0, 2.0);
+    const SolidRayCaster caster = caster_of(cylinder.model, all_faces(cylinder.model));
+    const auto analytic = std::ranges::count(caster.faces(), RayPredicate::Analytic, &RayFace::predicate);
+    EXPECT_EQ(analytic, 1);
+    EXPECT_EQ(caster.faces().size(), 3u);
+}
+
+TEST(SolidRayCaster, TellsInsideFromOutsideByTheParityOfCrossings) {
+    struct Row {
+        const char* name;
+        modeling::SolidShape shape;
+        Point3 probe;
+        FragmentClass expected;
+    };
+    const std::vector<Row> rows = {
+        {"inside a block", unit_block(), {0.3, 0.4, 0.6}, FragmentClass::Inside},
+        {"inside a sphere",
+         *modeling::sphere_at_with(frame_at({0, 0, 0}), 1.0),
+         {0.1, 0.2, 0.3},
+         FragmentClass::Inside},
+        {"in a sphere's box, outside it",
+         *modeling::sphere_at_with(frame_at({0, 0, 0}), 1.0),
+         {0.8, 0.8, 0.8},
+         FragmentClass::Outside},
+        {"inside a cylinder",
+         *modeling::cylinder_at_with(frame_at({0, 0, 0}), 1.0, 2.0),
+         {0.2, 0.1, 1.3},
+         FragmentClass::Inside},
+        {"in a cylinder's box, outside it",
+         *modeling::cylinder_at_with(frame_at({0, 0, 0}), 1.0, 2.0),
+         {0.9, -0.9, 1.0},
+         FragmentClass::Outside},
+        {"inside a torus",
+         *modeling::torus_at_with(frame_at({0, 0, 0}), 2.0, 0.5),
+         {2.1, 0.05, 0.1},
+         FragmentClass::Inside},
+        {"in a torus's hole",
+         *modeling::torus_at_with(frame_at({0, 0, 0}), 2.0, 0.5),
+         {0.1, 0.2, 0.0},
+         FragmentClass::Outside},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SolidRayCaster caster = caster_of(row.shape.model, all_faces(row.shape.model));
+        ASSERT_TRUE(caster.bounds().has_value());
+        const auto verdict = caster.classify(row.probe, {0, 0, 1}, FaceKey{});
+        ASSERT_TRUE(verdict.has_value()) << verdict.error().display();
+        EXPECT_EQ(*verdict, row.expected);
+        EXPECT_GE(caster.directions_cast(), 2u);
+    }
+}
+
+TEST(SolidRayCaster, AnswersOutsideWithoutRaysBeyondItsBoxOrWithoutFaces) {
+    const auto block = unit_block();
+    const SolidRayCaster caster = caster_of(block.model, all_faces(block.model));
+    const double nan = std::nan("");
+    for (const Point3& probe : {Point3{2, 0.5, 0.5}, Point3{0.5, 0.5, -0.01}, Point3{nan, 0.5, 0.5}}) {
+        EXPECT_EQ(caster.classify(probe, {0, 0, 1}, FaceKey{}), FragmentClass::Outside);
+    }
+    EXPECT_EQ(caster.directions_cast(), 0u);
+
+    const SolidRayCaster empty = caster_of(block.model, {});
+    EXPECT_FALSE(empty.bounds().has_value());
+    EXPECT_EQ(empty.classify({0.5, 0.5, 0.5}, {0, 0, 1}, FaceKey{}), FragmentClass::Outside);
+    EXPECT_EQ(empty.directions_cast(), 0u);
+}
+
+TEST(SolidRayCaster, APointOnAFaceIsOnItWithTheSignOfTheNormals) {
+    const auto block = unit_block();
+    const SolidRayCaster caster = caster_of(block.model, all_faces(block.model));
+    struct Row {
+        const char* name;
+        Vector3 normal;
+        FragmentClass expected;
+    };
+    const std::vector<Row> rows = {
+        {"same way", {0, 0.6, 0.8}, FragmentClass::OnSame},
+        {"opposite", {0, 0, -1}, FragmentClass::OnOpposite},
+        {"perpendicular", {1, 0, 0}, FragmentClass::OnOpposite},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(caster.classify({0.25, 0.5, 1.0}, row.normal, FaceKey{}), row.expected);
+    }
+    EXPECT_EQ(caster.directions_cast(), 0u);
+}
+
+TEST(SolidRayCaster, AbandonsDirectionsThatCannotBeTrusted) {
+    // Direction 0 of 16 is (r, 0, 0.9375) with r = sqrt(1 - 0.9375^2).
+    const Vector3 d0 = ray_direction(0, 16);
+    ASSERT_DOUBLE_EQ(d0.y, 0.0);
+    const auto block = unit_block();
+    const auto tall = *modeling::cylinder_at_with(frame_at({0, 0, 0}), 1.0, 3.0);
+    model::Model pair = unit_block().model;
+    fixtures::copy_solid_into(pair, *modeling::block_at_with(frame_at({2, 0, 0}), 1.0, 1.0, 1.0));
+
+    struct Row {
+        const char* name;
+        const model::Model* model;
+        std::function<std::vector<FaceKey>()> faces;
+        Point3 probe;
+        FragmentClass expected;
+    };
+    const std::vector<Row> rows = {
+        // The ray leaves through the edge where the top meets the side x = 1.
+        {"through a trim boundary", &block.model, [&] { return all_faces(block.model); },
+         Point3{1.0 - 0.5 * d0.x, 0.5, 1.0 - 0.5 * d0.z}, FragmentClass::Inside},
+        // Between two blocks, the ray runs in the plane of their sides y = 0.
+        {"in a face's plane", &pair, [&] { return all_faces(pair); }, Point3{1.5, 0.0, 0.3}, FragmentClass::Outside},
+        // Outside the cylinder, the ray touches it along the line y = 1.
+        {"grazing a cylinder", &tall.model, [&] { return all_faces(tall.model); }, Point3{-0.5, 1.0 - 1e-12, 0.5},
+         FragmentClass::Outside},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SolidRayCaster caster = caster_of(*row.model, row.faces());
+        const auto verdict = caster.classify(row.probe, {0, 0, 1}, FaceKey{});
+        ASSERT_TRUE(verdict.has_value()) << verdict.error().display();
+        EXPECT_EQ(*verdict, row.expected);
+        // Direction 0 is abandoned; directions 1 and 2 agree.
+        EXPECT_EQ(caster.directions_cast(), 3u);
+    }
+}
+
+TEST(SolidRayCaster, DirectionsThatDisagreeOrRunOutAreAmbiguous) {
+    const auto block = unit_block();
+    const FaceKey fragment{42, 1};
+    const std::string cell = "Face(" + fragment.debug() + ")";
+
+    // The top and the side x = 1 only: direction 0 leaves through the top,
+    // direction 1 through the missing side x = 0.
+    const SolidRayCaster open = caster_of(block.model,
+                                          {face_facing(block.model, {0, 0, 1}), face_facing(block.model, {1, 0, 0})});
+    const auto split = open.classify({0.1, 0.5, 0.2}, {0, 0, 1}, fragment);
+    ASSERT_FALSE(split.has_value());
+    EXPECT_EQ(split.error().display(),
+              "classification of " + cell + " at [0.1, 0.5, 0.2] is ambiguous after 16 directions");
+    EXPECT_EQ(open.directions_cast(), 2u);
+
+    // On an edge of the block every ray starts on a trim boundary.
+    const SolidRayCaster whole = caster_of(block.model, all_faces(block.model));
+    const auto edge = whole.classify({0.5, 0.0, 0.0}, {0, 0, 1}, fragment);
+    ASSERT_FALSE(edge.has_value());
+    EXPECT_EQ(edge.error().display(),
+              "classification of " + cell + " at [0.5, 0.0, 0.0] is ambiguous after 16 directions");
+    EXPECT_EQ(whole.directions_cast(), 16u);
+}
+
+TEST(SolidRayCaster, RefusesFacesItCannotCastAt) {
+    auto block = unit_block();
+    const FaceKey top = face_facing(block.model, {0, 0, 1});
+    block.model.edit_faces().get(top)->pcurves = {};
+    const auto missing = SolidRayCaster::build(block.model, all_faces(block.model), fixtures::unit_budgets(), 16);
+    ASSERT_FALSE(missing.has_value());
+    const auto* trim = missing.error().get_if<BooleanError::MissingTrimCurve>();
+    ASSERT_NE(trim, nullptr);
+    EXPECT_EQ(trim->face, top);
+    EXPECT_EQ(missing.error().display(), "face " + top.debug() + " has no trim curve for edge " + trim->edge.debug());
+
+    // A face on a torus needs a prepared surface over its parameter box,
+    // which the pcurves of its loops give: here the side of a cylinder laid
+    // on a torus, its pcurves gone.
+    auto cylinder = *modeling::cylinder_at_with(frame_at({0, 0, 0}), 1.0, 2.0);
+    FaceKey side;
+    for (const auto& [key, face] : cylinder.model.faces()) {
+        if (face.surface.is<geometry::dim3::Cylinder>()) side = key;
+    }
+    auto* record = cylinder.model.edit_faces().get(side);
+    record->surface = geometry::dim3::Torus{frame_at({0, 0, 0}), 2.0, 0.5};
+    record->pcurves = {};
+    const auto unboxed = SolidRayCaster::build(cylinder.model, all_faces(cylinder.model), fixtures::unit_budgets(), 16);
+    ASSERT_FALSE(unboxed.has_value());
+    EXPECT_EQ(unboxed.error().display(), "no certified classifier is available for Face(" + side.debug() + ")");
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean

@@ -1,0 +1,602 @@
+#include "boolean/solid_boolean.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/dim3/frame.h"
+#include "geometry/point3.h"
+#include "model/model_fixtures.h"
+#include "model/model_json.h"
+#include "model/solid_validation.h"
+#include "model/views/face.h"
+#include "model/views/merge_topology.h"
+#include "model/views/solid.h"
+#include "modeling/faces.h"
+#include "modeling/solids.h"
+#include "support/check.h"
+
+namespace vorel::builders::boolean {
+namespace {
+
+using geometry::Point3;
+using geometry::Vector3;
+using geometry::dim3::Frame;
+using model::Model;
+using model::edit::ModelEdit;
+using topology::Dart;
+using topology::FaceKey;
+using topology::SolidKey;
+using topology::edit::EditOrigin;
+
+constexpr auto Fuse = BooleanOperation::Fuse;
+constexpr auto Intersect = BooleanOperation::Intersect;
+constexpr auto Cut = BooleanOperation::Cut;
+
+// Unit blocks in one model, block k at (3k, 0, 0), and their keys in order.
+struct Scene {
+    Model model;
+    std::vector<SolidKey> solids;
+};
+
+Scene unit_blocks(std::size_t count) {
+    Scene scene;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto frame = Frame::from_xy(Point3{3.0 * static_cast<double>(k), 0.0, 0.0}, Vector3{1.0, 0.0, 0.0},
+                                          Vector3{0.0, 1.0, 0.0});
+        auto block = modeling::block_at_with(frame, 1.0, 1.0, 1.0);
+        EXPECT_TRUE(block.has_value());
+        if (k == 0) {
+            scene.model = std::move(block->model);
+            scene.solids.push_back(block->key);
+            continue;
+        }
+        const auto* attr = block->model.solids().get(block->key);
+        const auto copied = scene.model.run_transaction(
+            [&](ModelEdit& edit) -> std::expected<Dart, model::edit::ModelEditError> {
+                return edit.model().merge(model::views::Solid(block->model, block->key, attr->outer_shell));
+            });
+        EXPECT_TRUE(copied.has_value());
+        for (const auto& [key, solid] : scene.model.solids()) {
+            if (std::ranges::find(scene.solids, key) == scene.solids.end()) scene.solids.push_back(key);
+        }
+    }
+    EXPECT_EQ(scene.solids.size(), count);
+    return scene;
+}
+
+std::string json_of(const Model& model) {
+    auto text = model::serialize_model(model);
+    EXPECT_TRUE(text.has_value());
+    return text.value_or("");
+}
+
+// The same index with the version before the current one.
+SolidKey stale(SolidKey key) { return {key.index, key.version - 2}; }
+
+// A second solid registered on the shell of `solid`: the two share every
+// face.
+SolidKey solid_on_the_shell_of(Model& model, SolidKey solid) {
+    const Dart shell = model.solids().get(solid)->outer_shell;
+    return model.edit_solids().insert(topology::SolidAttr{{}, shell, std::nullopt});
+}
+
+// `solid` with its outer shell listed again as a void: closed and manifold,
+// but the void encloses a positive volume.
+void list_shell_as_void(Model& model, SolidKey solid) {
+    auto* attr = model.edit_solids().get(solid);
+    attr->inner_shells = std::vector<Dart>{attr->outer_shell};
+}
+
+// A solid registered on the open sheet of a unit square at z = 5.
+SolidKey solid_on_an_open_sheet(Model& model) {
+    const auto frame = Frame::from_xy(Point3{0.0, 0.0, 5.0}, Vector3{1.0, 0.0, 0.0}, Vector3{0.0, 1.0, 0.0});
+    const auto square = modeling::rectangle_with(frame, 1.0, 1.0);
+    EXPECT_TRUE(square.has_value());
+    const auto solid = model.run_transaction(
+        [&](ModelEdit& edit) -> std::expected<SolidKey, model::edit::ModelEditError> {
+            const Dart dart = edit.model().merge(model::views::Face(square->model, square->key, false));
+            static_cast<void>(edit.add_sheet_with_origin(dart, EditOrigin::fresh()));
+            return edit.add_solid_with_origin({{}, dart, std::nullopt}, EditOrigin::fresh());
+        });
+    EXPECT_TRUE(solid.has_value()) << solid.error().display();
+    return solid.value_or(SolidKey::null());
+}
+
+enum class FailAt { Nowhere, Arrange, Classify, Assemble, Commit, Selection };
+
+// Stages that record what they are given. The arrangement keeps every
+// operand whole (identity lineages, no section), the classification asks
+// `verdict` through `visit_operands`, and the assembly hands the lineage out
+// per input and names the target as the result. With `fail_at` set, the
+// arrangement first edits the model, and the stage named fails.
+struct FakeStages {
+    FailAt fail_at = FailAt::Nowhere;
+    std::function<FragmentClass(const BoundaryFragment&, std::size_t)> verdict =
+        [](const BoundaryFragment&, std::size_t) { return FragmentClass::Outside; };
+
+    std::size_t stage_calls = 0;
+    std::vector<Operand<BooleanOperand>> operands;
+    std::optional<BooleanOptions> arranged_options;
+    std::optional<BooleanTolerances> arranged_tolerances;
+    std::vector<OperandCells> handed_cells;
+    std::optional<BooleanOptions> classified_options;
+    std::vector<BoundaryFragment> fragments;
+    std::optional<BooleanContext> context;
+    std::optional<SelectionPlan> plan;
+
+    std::expected<Arrangement, BooleanError> arrange(ModelEdit& edit, std::span<const Operand<BooleanOperand>> given,
+                                                     std::vector<OperandCells> handed, const BooleanOptions& options,
+                                                     const BooleanTolerances& tolerances) {
+        ++stage_calls;
+        operands.assign(given.begin(), given.end());
+        arranged_options = options;
+        arranged_tolerances = tolerances;
+        Arrangement arrangement{{}, {}, BooleanDiagnostics::fresh(tolerances)};
+        // The cells handed over are those the model holds as the stage starts.
+        EXPECT_EQ(handed.size(), given.size());
+        for (std::size_t k = 0; k < given.size(); ++k) {
+            const auto cells = operand_cells(edit.model(), given[k].key);
+            EXPECT_TRUE(cells.has_value());
+            if (k < handed.size()) {
+                EXPECT_EQ(handed[k], *cells) << "operand " << k;
+            }
+            arrangement.lineages.push_back(lineage_for(*cells, {}, {}));
+        }
+        handed_cells = std::move(handed);
+        if (fail_at != FailAt::Nowhere) {
+            const Dart dart = edit.add_dart();
+            static_cast<void>(edit.add_vertex_with_origin({dart, Point3{9.0, 9.0, 9.0}, {}}, EditOrigin::fresh()));
+        }
+        if (fail_at == FailAt::Arrange) return std::unexpected(BooleanError::OneSidedSpan{3});
+        return arrangement;
+    }
+
+    std::expected<std::vector<ClassRecords>, BooleanError> classify(std::span<const BoundaryFragment> given,
+                                                                    std::span<const BooleanLineage> lineages,
+                                                                    const BooleanOptions& options,
+                                                                    BooleanOperation operation) {
+        ++stage_calls;
+        fragments.assign(given.begin(), given.end());
+        classified_options = options;
+        if (fail_at == FailAt::Classify) {
+            return std::unexpected(BooleanError::NoInteriorProbe{BooleanCell::of(given.front().face)});
+        }
+        std::vector<ClassRecords> records;
+        for (const auto& fragment : given) {
+            const auto visited = visit_operands(operation, fragment.input, lineages.size(), [&](std::size_t k) {
+                return std::expected<FragmentClass, BooleanError>(verdict(fragment, k));
+            });
+            records.push_back(*visited);
+        }
+        // One fragment without its records: the selection refuses.
+        if (fail_at == FailAt::Selection) records.pop_back();
+        return records;
+    }
+
+    std::expected<SolidBoolean, BooleanError> assemble(ModelEdit& edit, const BooleanContext& given,
+                                                       Arrangement arrangement, SelectionPlan selected) {
+        ++stage_calls;
+        context = given;
+        plan = selected;
+        if (fail_at == FailAt::Assemble) return std::unexpected(BooleanError::DisconnectedResult{2});
+        if (fail_at == FailAt::Commit) {
+            // A solid whose shell holds no sheet: the commit refuses it.
+            static_cast<void>(edit.add_solid_with_origin({{}, edit.add_dart(), std::nullopt}, EditOrigin::fresh()));
+        }
+        auto [target, tools] = Operands<SolidKey>::per_input(given.operands.tool_operands,
+                                                             std::move(arrangement.lineages));
+        return SolidBoolean{{std::move(tools), std::move(arrangement.sections), std::move(selected.dropped),
+                             std::move(target)},
+                            std::move(arrangement.diagnostics),
+                            given.operands.operands.front().key,
+                            given.operation};
+    }
+
+    SolidBooleanStages stages() {
+        return {
+            [this](ModelEdit& edit, std::span<const Operand<BooleanOperand>> given, std::vector<OperandCells> cells,
+                   const BooleanOptions& options, const BooleanTolerances& tolerances) {
+                return arrange(edit, given, std::move(cells), options, tolerances);
+            },
+            [this](std::span<const BoundaryFragment> given, std::span<const BooleanLineage> lineages, const Model&,
+                   const BooleanOptions& options, const BooleanTolerances&,
+                   BooleanOperation operation) { return classify(given, lineages, options, operation); },
+            [this](ModelEdit& edit, const BooleanContext& given, std::span<const BoundaryFragment>,
+                   Arrangement arrangement, SelectionPlan selected) {
+                return assemble(edit, given, std::move(arrangement), std::move(selected));
+            },
+        };
+    }
+};
+
+std::expected<SolidBoolean, BooleanError> run(Scene& scene, SolidKey target, const std::vector<SolidKey>& tools,
+                                              BooleanOperation operation, FakeStages& fakes,
+                                              BooleanOptions options = {}) {
+    return operations::boolean(scene.model, target, tools, operation, std::move(options), fakes.stages());
+}
+
+// The budgets under the relative factor 1e-9 of operands whose box has the
+// diagonal `scale`.
+BooleanTolerances relative_budgets(double scale) {
+    const auto budgets = BooleanTolerances::resolve(BooleanTolerancePolicy::relative(1e-9), scale);
+    EXPECT_TRUE(budgets.has_value());
+    return *budgets;
+}
+
+struct OneOperandRow {
+    const char* name;
+    BooleanOperation operation;
+    std::size_t tools;
+};
+
+TEST(SolidBoolean, OneOperandReturnsTheTargetWithoutATransaction) {
+    const std::vector<OneOperandRow> rows = {
+        {"FuseWithoutTools", Fuse, 0},
+        {"IntersectWithItself", Intersect, 1},
+        {"IntersectWithItselfTwice", Intersect, 2},
+        {"CutWithoutTools", Cut, 0},
+        {"FuseWithItself", Fuse, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene = unit_blocks(1);
+        const SolidKey a = scene.solids[0];
+        const auto revision = scene.model.revision();
+        const auto before = json_of(scene.model);
+        FakeStages fakes;
+        const auto result = run(scene, a, std::vector<SolidKey>(row.tools, a), row.operation, fakes);
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+
+        EXPECT_EQ(result->solid, a);
+        EXPECT_EQ(result->operation, row.operation);
+        const auto& target = result->lineage.target;
+        EXPECT_EQ(target.vertices.size(), 8u);
+        EXPECT_EQ(target.edges.size(), 12u);
+        ASSERT_EQ(target.faces.size(), 6u);
+        for (const auto& [face, became] : target.faces) EXPECT_EQ(became, std::vector<FaceKey>{face});
+        EXPECT_EQ(result->lineage.tools, std::vector<BooleanLineage>(row.tools, target));
+        EXPECT_TRUE(result->lineage.sections.empty());
+        EXPECT_TRUE(result->lineage.dropped.empty());
+        // The diagonal of the unit cube.
+        EXPECT_EQ(result->diagnostics, BooleanDiagnostics::fresh(relative_budgets(std::sqrt(3.0))));
+        EXPECT_EQ(result->diagnostics.tolerances.linear_tolerance, 1.7320508075688772e-09);
+
+        EXPECT_EQ(fakes.stage_calls, 0u);
+        EXPECT_EQ(scene.model.revision(), revision);
+        EXPECT_FALSE(scene.model.has_active_transaction());
+        EXPECT_EQ(json_of(scene.model), before);
+    }
+}
+
+struct RefusalRow {
+    const char* name;
+    BooleanOperation operation;
+    // Operands by their position in the scene of two blocks; 2 is a solid
+    // on the first block's shell.
+    std::size_t target;
+    std::vector<std::size_t> tools;
+    std::string message;
+    std::function<void(Scene&)> spoil = [](Scene&) {};
+    std::function<void(BooleanOptions&)> adjust = [](BooleanOptions&) {};
+};
+
+TEST(SolidBoolean, RefusesBeforeTheTransaction) {
+    const std::vector<RefusalRow> rows = {
+        {"RayCountOneWithStaleTarget",
+         Fuse,
+         0,
+         {1},
+         "Boolean intersection computation failed",
+         [](Scene& s) { s.solids[0] = stale(s.solids[0]); },
+         [](BooleanOptions& o) { o.ray_count = 1; }},
+        {"MaxStepBelowMinStepWithStaleTarget",
+         Fuse,
+         0,
+         {1},
+         "Boolean intersection computation failed",
+         [](Scene& s) { s.solids[0] = stale(s.solids[0]); },
+         [](BooleanOptions& o) { o.intersection.max_step = 0.5 * o.intersection.min_step; }},
+        {"StaleTarget",
+         Fuse,
+         0,
+         {1},
+         "the target is not registered in the map",
+         [](Scene& s) { s.solids[0] = stale(s.solids[0]); }},
+        {"StaleRepeatedTool",
+         Fuse,
+         0,
+         {1, 2, 2},
+         "tools[1] is not registered in the map",
+         [](Scene& s) { s.solids[2] = stale(s.solids[1]); }},
+        {"VoidOfPositiveVolume",
+         Fuse,
+         0,
+         {1},
+         "tools[0] (solid SolidKey(2v1)) is not a closed, consistently oriented operand",
+         [](Scene& s) { list_shell_as_void(s.model, s.solids[1]); }},
+        {"SharedFaces",
+         Fuse,
+         0,
+         {2},
+         "the target and tools[0] are distinct operands sharing registered boundary faces"},
+        {"SharedFacesAfterADisjointTool",
+         Fuse,
+         0,
+         {1, 2},
+         "the target and tools[1] are distinct operands sharing registered boundary faces"},
+        {"SharedFacesBetweenTools",
+         Fuse,
+         1,
+         {0, 2},
+         "tools[0] and tools[1] are distinct operands sharing registered boundary faces"},
+        {"CutByItself", Cut, 0, {0}, "regularized Boolean result is empty"},
+        {"CutByAToolAndItself", Cut, 0, {1, 0}, "regularized Boolean result is empty"},
+        // The operand checks and the budgets come before the cut by itself.
+        {"CutByItselfWithAVoidOfPositiveVolume",
+         Cut,
+         0,
+         {0},
+         "the target (solid SolidKey(1v1)) is not a closed, consistently oriented operand",
+         [](Scene& s) { list_shell_as_void(s.model, s.solids[0]); }},
+        {"CutByItselfWithAZeroFactor",
+         Cut,
+         0,
+         {0},
+         "Boolean tolerance policy contains an invalid or non-finite budget",
+         [](Scene&) {},
+         [](BooleanOptions& o) { o.tolerance_policy = BooleanTolerancePolicy::relative(0.0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene = unit_blocks(2);
+        scene.solids.push_back(solid_on_the_shell_of(scene.model, scene.solids[0]));
+        row.spoil(scene);
+        BooleanOptions options;
+        row.adjust(options);
+        const auto revision = scene.model.revision();
+        const auto before = json_of(scene.model);
+        std::vector<SolidKey> tools;
+        for (const std::size_t tool : row.tools) tools.push_back(scene.solids[tool]);
+        FakeStages fakes;
+        const auto result = run(scene, scene.solids[row.target], tools, row.operation, fakes, options);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().display(), row.message);
+        EXPECT_EQ(fakes.stage_calls, 0u);
+        EXPECT_EQ(scene.model.revision(), revision);
+        EXPECT_FALSE(scene.model.has_active_transaction());
+        EXPECT_EQ(json_of(scene.model), before);
+    }
+}
+
+TEST(SolidBoolean, KeepsTheValidationErrorOfAnOpenOperand) {
+    Scene scene = unit_blocks(2);
+    const SolidKey open = solid_on_an_open_sheet(scene.model);
+    FakeStages fakes;
+    const auto result = run(scene, scene.solids[0], {open}, Fuse, fakes);
+    ASSERT_FALSE(result.has_value());
+    const auto* invalid = result.error().get_if<BooleanError::InvalidSolidOperand>();
+    ASSERT_NE(invalid, nullptr);
+    EXPECT_EQ(invalid->input, BooleanInput::tool(0));
+    EXPECT_EQ(invalid->solid, open);
+    EXPECT_EQ(fakes.stage_calls, 0u);
+    EXPECT_EQ(invalid->error.kind, model::SolidValidationError::Kind::ShellNotClosed);
+}
+
+// The map's structural check runs with the first operand's check alone; an
+// open operand in any place still fails with the very error of the full
+// manifold check.
+TEST(SolidBoolean, AnOpenOperandAnywhereFailsWithTheFullManifoldError) {
+    struct Row {
+        const char* name;
+        // The place of the open solid among target then tools.
+        std::size_t place;
+        BooleanInput input;
+    };
+    const std::vector<Row> rows = {
+        {"Target", 0, BooleanInput::target()},
+        {"FirstTool", 1, BooleanInput::tool(0)},
+        {"SecondToolAfterAValidOne", 2, BooleanInput::tool(1)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene = unit_blocks(2);
+        const SolidKey open = solid_on_an_open_sheet(scene.model);
+        std::vector<SolidKey> operands = {scene.solids[0], scene.solids[1]};
+        operands.insert(operands.begin() + static_cast<std::ptrdiff_t>(row.place), open);
+        const auto expected = model::validate_solid_manifold(scene.model, open);
+        ASSERT_FALSE(expected.has_value());
+        FakeStages fakes;
+        const auto result = run(scene, operands.front(), std::vector<SolidKey>(operands.begin() + 1, operands.end()),
+                                Fuse, fakes);
+        ASSERT_FALSE(result.has_value());
+        const auto* invalid = result.error().get_if<BooleanError::InvalidSolidOperand>();
+        ASSERT_NE(invalid, nullptr) << result.error().display();
+        EXPECT_EQ(invalid->input, row.input);
+        EXPECT_EQ(invalid->solid, open);
+        EXPECT_EQ(invalid->error, expected.error());
+        EXPECT_EQ(fakes.stage_calls, 0u);
+    }
+}
+
+TEST(SolidBoolean, RunsTheStagesOnTheResolvedBudgetsAndCommits) {
+    Scene scene = unit_blocks(2);
+    const SolidKey a = scene.solids[0];
+    const SolidKey b = scene.solids[1];
+    const auto revision = scene.model.revision();
+    BooleanOptions options;
+    options.ray_count = 5;
+    options.heal_result = false;
+    options.intersection.max_depth = 7;
+    FakeStages fakes;
+    const auto result = run(scene, a, {b, b}, Fuse, fakes, options);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+
+    // Two operands; both caller tools name the second.
+    const std::vector<Operand<BooleanOperand>> operands = {{BooleanInput::target(), BooleanOperand::of(a)},
+                                                           {BooleanInput::tool(0), BooleanOperand::of(b)}};
+    EXPECT_EQ(fakes.operands, operands);
+    ASSERT_TRUE(fakes.context.has_value());
+    EXPECT_EQ(fakes.context->operands.tool_operands, (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(fakes.context->operation, Fuse);
+    ASSERT_EQ(result->lineage.tools.size(), 2u);
+    EXPECT_EQ(result->lineage.tools[0], result->lineage.tools[1]);
+    const auto b_cells = operand_cells(scene.model, BooleanOperand::of(b));
+    ASSERT_TRUE(b_cells.has_value());
+    EXPECT_EQ(result->lineage.tools[0], lineage_for(*b_cells, {}, {}));
+    // The arrangement is handed the cells of both operands, target first.
+    ASSERT_EQ(fakes.handed_cells.size(), 2u);
+    EXPECT_EQ(fakes.handed_cells[1], *b_cells);
+    EXPECT_NE(fakes.handed_cells[0], fakes.handed_cells[1]);
+
+    // Every stage sees the policy made explicit and the six intersection
+    // tolerances replaced; nothing else changes.
+    // The two blocks span [0, 4] x [0, 1] x [0, 1].
+    const BooleanTolerances budgets = relative_budgets(std::sqrt(18.0));
+    BooleanOptions rewritten = options;
+    rewritten.tolerance_policy = BooleanTolerancePolicy::explicit_budgets(budgets);
+    rewritten.intersection.linear_tolerance = budgets.linear_tolerance;
+    rewritten.intersection.fit_tolerance = budgets.fit_tolerance;
+    rewritten.intersection.simplification_tolerance = budgets.simplification_tolerance;
+    rewritten.intersection.step_tolerance = budgets.step_tolerance;
+    rewritten.intersection.angular_tolerance = budgets.angular_tolerance;
+    rewritten.intersection.box_margin = budgets.box_margin;
+    EXPECT_EQ(fakes.arranged_options, rewritten);
+    EXPECT_EQ(fakes.arranged_tolerances, budgets);
+    EXPECT_EQ(fakes.classified_options, rewritten);
+    EXPECT_EQ(fakes.context->options, rewritten);
+    EXPECT_EQ(fakes.context->tolerances, budgets);
+
+    EXPECT_EQ(scene.model.revision(), revision + 1);
+    EXPECT_FALSE(scene.model.has_active_transaction());
+    model::fixtures::expect_valid_with_cells(scene.model.topology(), {16, 24, 12, 2});
+}
+
+TEST(SolidBoolean, SelectsFragmentsInKeyOrderFromTheirRecords) {
+    Scene scene = unit_blocks(2);
+    const SolidKey a = scene.solids[0];
+    const SolidKey b = scene.solids[1];
+    const auto a_cells = operand_cells(scene.model, BooleanOperand::of(a));
+    const auto b_cells = operand_cells(scene.model, BooleanOperand::of(b));
+    ASSERT_TRUE(a_cells.has_value() && b_cells.has_value());
+    // The tool lies inside the target, the target outside the tool.
+    FakeStages fakes;
+    fakes.verdict = [](const BoundaryFragment& fragment, std::size_t) {
+        return fragment.input == 1 ? FragmentClass::Inside : FragmentClass::Outside;
+    };
+    const auto result = run(scene, a, {b}, Cut, fakes);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+
+    std::vector<FaceKey> a_faces = a_cells->faces;
+    std::vector<FaceKey> b_faces = b_cells->faces;
+    std::ranges::sort(a_faces);
+    std::ranges::sort(b_faces);
+    ASSERT_EQ(fakes.fragments.size(), 12u);
+    EXPECT_TRUE(std::ranges::is_sorted(fakes.fragments, {}, &BoundaryFragment::face));
+    for (const auto& fragment : fakes.fragments) {
+        EXPECT_EQ(fragment.source, fragment.face);
+        const auto& own = fragment.input == 0 ? a_faces : b_faces;
+        EXPECT_TRUE(std::ranges::binary_search(own, fragment.face));
+    }
+    ASSERT_TRUE(fakes.plan.has_value());
+    EXPECT_EQ(fakes.plan->kept.size(), 12u);
+    EXPECT_EQ(fakes.plan->reversed, b_faces);
+    EXPECT_TRUE(fakes.plan->dropped.empty());
+    model::fixtures::expect_valid_with_cells(scene.model.topology(), {16, 24, 12, 2});
+}
+
+struct RollbackRow {
+    const char* name;
+    FailAt fail_at;
+    std::string message;
+};
+
+TEST(SolidBoolean, RollsBackWhenAStageOrTheCommitFails) {
+    const std::vector<RollbackRow> rows = {
+        {"Arrange", FailAt::Arrange, "intersection span 3 is realized on one operand only"},
+        {"Classify", FailAt::Classify, "Face(FaceKey(1v1)) has no interior probe with sufficient clearance"},
+        {"Assemble", FailAt::Assemble, "regularized Boolean result has 2 disconnected solids"},
+        {"Commit", FailAt::Commit, "Boolean topology transaction failed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene = unit_blocks(2);
+        const auto revision = scene.model.revision();
+        const auto before = json_of(scene.model);
+        FakeStages fakes;
+        fakes.fail_at = row.fail_at;
+        const auto result = run(scene, scene.solids[0], {scene.solids[1]}, Intersect, fakes);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().display(), row.message);
+        if (row.fail_at == FailAt::Commit) {
+            EXPECT_TRUE(result.error().is<BooleanError::TransactionFailed>());
+            EXPECT_EQ(fakes.stage_calls, 3u);
+        }
+        EXPECT_EQ(scene.model.revision(), revision);
+        EXPECT_FALSE(scene.model.has_active_transaction());
+        EXPECT_EQ(json_of(scene.model), before);
+        model::fixtures::expect_valid_with_cells(scene.model.topology(), {16, 24, 12, 2});
+    }
+}
+
+TEST(SolidBoolean, RollsBackBeforeAnInternalFailurePropagates) {
+    Scene scene = unit_blocks(2);
+    const auto before = json_of(scene.model);
+    FakeStages fakes;
+    fakes.fail_at = FailAt::Selection;
+    EXPECT_THROW(static_cast<void>(run(scene, scene.solids[0], {scene.solids[1]}, Fuse, fakes)),
+                 support::InternalFailure);
+    EXPECT_FALSE(scene.model.has_active_transaction());
+    EXPECT_EQ(json_of(scene.model), before);
+    model::fixtures::expect_valid_with_cells(scene.model.topology(), {16, 24, 12, 2});
+}
+
+// A plate cut by cylinders one after another in one model, which keeps what
+// it derived from the faces the cuts leave alone, against the same cuts each
+// on a fresh copy that keeps nothing: the same models and lineage.
+TEST(SolidBoolean, CutsInOneModelGiveWhatCutsOnFreshCopiesGive) {
+    Scene scene;
+    auto plate = modeling::block_at_with(Frame::xyz(), 4.0, 4.0, 1.0);
+    ASSERT_TRUE(plate.has_value());
+    scene.model = std::move(plate->model);
+    scene.solids.push_back(plate->key);
+    for (const Point3 at : {Point3{1, 1, -1}, Point3{3, 1, -1}, Point3{1, 3, -1}, Point3{3, 3, -1}}) {
+        auto tool = modeling::cylinder_at_with(Frame::from_xy(at, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 0.5, 3.0);
+        ASSERT_TRUE(tool.has_value());
+        const auto* attr = tool->model.solids().get(tool->key);
+        const auto copied = scene.model.run_transaction(
+            [&](ModelEdit& edit) -> std::expected<Dart, model::edit::ModelEditError> {
+                return edit.model().merge(model::views::Solid(tool->model, tool->key, attr->outer_shell));
+            });
+        ASSERT_TRUE(copied.has_value());
+        for (const auto& [key, solid] : scene.model.solids()) {
+            if (std::ranges::find(scene.solids, key) == scene.solids.end()) scene.solids.push_back(key);
+        }
+    }
+    ASSERT_EQ(scene.solids.size(), 5u);
+    Model kept = scene.model.clone();
+    Model fresh = scene.model.clone();
+    SolidKey kept_plate = scene.solids.front();
+    SolidKey fresh_plate = scene.solids.front();
+    for (std::size_t k = 1; k < scene.solids.size(); ++k) {
+        SCOPED_TRACE("cut " + std::to_string(k));
+        const std::vector<SolidKey> tool{scene.solids[k]};
+        const auto in_one = operations::boolean(kept, kept_plate, tool, Cut, BooleanOptions{});
+        fresh = fresh.clone();
+        const auto on_copy = operations::boolean(fresh, fresh_plate, tool, Cut, BooleanOptions{});
+        ASSERT_TRUE(in_one.has_value());
+        ASSERT_TRUE(on_copy.has_value());
+        EXPECT_EQ(in_one->lineage, on_copy->lineage);
+        EXPECT_EQ(json_of(kept), json_of(fresh));
+        kept_plate = in_one->solid;
+        fresh_plate = on_copy->solid;
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
