@@ -94,7 +94,7 @@ format-check:
 lint: format-check setup
 	scripts/system-packages $(CLANG_TIDY) $(CLANG) libbenchmark-dev
 	$(VENV)/bin/cmake -S . -B $(BUILD)/clang -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
-	    -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_C_COMPILER=clang-19 -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_PYTHON=OFF \
+	    -DCMAKE_CXX_COMPILER=clang++-19 -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_PYTHON=OFF \
 	    -DVOREL_WERROR=$(WERROR)
 	$(VENV)/bin/cmake --build $(BUILD)/clang -j $(JOBS)
 	$(VENV)/bin/cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \

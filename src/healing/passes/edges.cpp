@@ -174,6 +174,15 @@ struct WiredLoop {
     std::unordered_set<Dart> wire;
 };
 
+// The faces that own a record of the embedding at dimension 0 or 1, and
+// whether a solid owns one at dimension 1. Declared outside FaceLoops: an
+// optional of a nested type with default member initialisers cannot be
+// emplaced inside the class that encloses it.
+struct CutOwners {
+    std::unordered_set<FaceKey> faces;
+    bool solids = false;
+};
+
 // The loops of the faces one pass has read since the model last changed,
 // and the wires and profiles it has read: a pass plans every edge of a face
 // against the same loops until it removes one, so each face's loops and
@@ -248,13 +257,6 @@ private:
         }
         return cut_owners_->solids || cut_owners_->faces.contains(face);
     }
-
-    // The faces that own a record of the embedding at dimension 0 or 1, and
-    // whether a solid owns one at dimension 1.
-    struct CutOwners {
-        std::unordered_set<FaceKey> faces;
-        bool solids = false;
-    };
 
     const model::Model* model_;
     builders::removal::ProfileLookup profiles_;
