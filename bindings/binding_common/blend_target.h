@@ -1,27 +1,16 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <variant>
 #include <vector>
 
 #include "binding_common/shared_model.h"
+#include "blend/target.h"
 #include "topology/cell_key.h"
 
 namespace vorel::binding_common {
 
-// One cell selected for a blend: a tag (0 vertex, 1 edge, 2 profile,
-// 3 face) followed by the cell's key.
-struct BlendSelection {
-    enum class Tag : std::uint32_t { Vertex = 0, Edge = 1, Profile = 2, Face = 3 };
-    using Variant = std::variant<topology::VertexKey, topology::EdgeKey, topology::ProfileKey, topology::FaceKey>;
-
-    Variant key;
-
-    [[nodiscard]] Tag tag() const { return static_cast<Tag>(key.index()); }
-
-    friend bool operator==(const BlendSelection&, const BlendSelection&) = default;
-};
+// One cell selected for a blend, as the blend builders take it.
+using BlendSelection = builders::blend::target::BlendSelection;
 
 // The selections behind a Python blend target: cells of one model, which
 // the first accepted addition fixes.
