@@ -166,21 +166,20 @@ std::expected<std::vector<Dart>, RevolveError> consume_loop(ModelEdit& edit, Dar
 
 std::expected<FaceRevolution, RevolveError> add_full_turn(ModelEdit& edit, FaceKey face, const geometry::Axis& axis,
                                                           double angle, double sense) {
+    // The rings come out facing the way the face's loops run; a face that
+    // turns towards its back is turned around first, so that they face out
+    // as built rather than being turned around afterwards.
+    if (sense <= tolerance::length) faces::reverse_face_winding_edit(edit, face);
     const auto seeds = cap_loop_seeds(face_record(edit.model(), face));
     std::vector<std::vector<Dart>> walks;
     for (const Dart seed : seeds) walks.push_back(model::ProfileIterator(edit.model(), seed).collect());
-    std::vector<FaceKey> built;
     std::optional<Dart> shell;
     for (const Dart seed : seeds) {
         auto ring = add_revolved_profile_faces(edit, seed, axis, true, angle);
         if (!ring) return std::unexpected(ring.error());
         if (!shell) shell = ring->seed;
-        built.insert(built.end(), ring->faces.begin(), ring->faces.end());
     }
     VOREL_CHECK(shell.has_value(), "a face should have at least one boundary loop");
-    if (sense <= tolerance::length) {
-        for (const auto side : built) faces::reverse_face_winding_edit(edit, side);
-    }
     static_cast<void>(edit.remove_face(face));
     std::vector<Dart> gathered;
     for (std::size_t i = 0; i < seeds.size(); ++i) {
