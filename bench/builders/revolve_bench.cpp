@@ -39,7 +39,7 @@ void revolve_profile(benchmark::State& state, double angle) {
 }
 
 void BM_RevolveProfileQuarterTurn(benchmark::State& state) { revolve_profile(state, std::numbers::pi / 2.0); }
-BENCHMARK(BM_RevolveProfileQuarterTurn)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RevolveProfileQuarterTurn)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 void BM_RevolveProfileWholeTurn(benchmark::State& state) { revolve_profile(state, 2.0 * std::numbers::pi); }
 BENCHMARK(BM_RevolveProfileWholeTurn)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -53,6 +53,6 @@ void BM_RevolveFaceQuarterTurn(benchmark::State& state) {
         benchmark::DoNotOptimize(solid);
     }
 }
-BENCHMARK(BM_RevolveFaceQuarterTurn)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RevolveFaceQuarterTurn)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 }  // namespace
