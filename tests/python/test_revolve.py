@@ -4,9 +4,9 @@ import math
 import pytest
 
 import vorel.core as core
-from vorel.core import Axis, Face, Plane, Point, Sheet, Solid, Vector, step_from_string, step_to_string
+from vorel.core import Axis, Face, Frame, Plane, Point, Sheet, Solid, Vector, step_from_string, step_to_string
 from vorel.core.measurement import face_properties, solid_properties
-from vorel.core.modeling import edges, faces, profiles, revolve, solids
+from vorel.core.modeling import booleans, edges, faces, profiles, revolve, solids
 from vorel.core.tessellation import tessellate
 
 Z = Axis(Point(0, 0, 0), Vector(0, 0, 1))
@@ -155,3 +155,18 @@ def test_refusals_raise_the_builders_text_and_change_nothing(make, function, axi
 def test_arguments_of_the_wrong_kind_are_type_errors(call, name):
     with pytest.raises(TypeError, match=f"argument '{name}'"):
         call()
+
+
+def test_booleans_take_a_revolved_solid_as_operand():
+    quarter = revolve.face(faces.polygon(SQUARE), Z, math.pi / 2)
+    block = solids.block(6, 3, 3, Frame(Point(-3, 0.5, -1), Vector(1, 0, 0), Vector(0, 1, 0)))
+
+    def under_half(radius):
+        # The area of the disc of `radius` between y = 0 and y = 0.5, x > 0.
+        return (0.5 * math.sqrt(radius**2 - 0.25) + radius**2 * math.asin(0.5 / radius)) / 2
+
+    below = under_half(2) - under_half(1)
+    for function, volume in ((booleans.cut, below), (booleans.intersect, 3 * math.pi / 4 - below),
+                             (booleans.fuse, 54 + below)):
+        result = function(quarter, block)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
