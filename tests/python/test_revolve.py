@@ -170,3 +170,12 @@ def test_booleans_take_a_revolved_solid_as_operand():
                              (booleans.fuse, 54 + below)):
         result = function(quarter, block)
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+
+
+@pytest.mark.parametrize("angle", [math.pi / 2, 2 * math.pi])
+def test_a_hole_sweeps_a_hole_or_a_void(angle):
+    section = faces.polygon_with_holes([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)],
+                                       [[(2, 0, 1), (2, 0, 2), (3, 0, 2), (3, 0, 1)]],
+                                       Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)))
+    # Pappus: the square's first moment about the axis less the hole's.
+    check_solid(revolve.face(section, Z, angle), angle * (3 * 15 / 2 - 5 / 2))

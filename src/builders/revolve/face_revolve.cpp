@@ -7,6 +7,7 @@
 #include "builders/revolve/profile_revolve.h"
 #include "builders/revolve/revolve_angle.h"
 #include "builders/revolve/source_edge.h"
+#include "builders/scaffold.h"
 #include "builders/sheets.h"
 #include "builders/transform.h"
 #include "geometry/tolerance.h"
@@ -112,10 +113,17 @@ std::expected<FaceKey, RevolveError> add_turned_copy(ModelEdit& edit, const mode
     return *key;
 }
 
-topology::SolidKey add_solid(ModelEdit& edit, Dart shell, FaceKey source) {
+// The solid of the shell at `shell` and the voids at `voids`, each shell
+// registered as a sheet unless it is one.
+topology::SolidKey add_solid(ModelEdit& edit, Dart shell, FaceKey source, const std::vector<Dart>& voids = {}) {
     const auto origin = EditOrigin::from(source);
+    for (const Dart root : voids) {
+        if (!edit.model().sheet_key(root)) static_cast<void>(edit.add_sheet_with_origin(root, origin));
+    }
     if (!edit.model().sheet_key(shell)) static_cast<void>(edit.add_sheet_with_origin(shell, origin));
-    return edit.add_solid_with_origin({{}, shell, std::nullopt}, origin);
+    std::optional<std::vector<Dart>> inner;
+    if (!voids.empty()) inner = voids;
+    return edit.add_solid_with_origin({{}, shell, std::move(inner)}, origin);
 }
 
 std::expected<FaceRevolution, RevolveError> add_partial_turn(ModelEdit& edit, FaceKey face, const geometry::Axis& axis,
@@ -173,13 +181,15 @@ std::expected<FaceRevolution, RevolveError> add_full_turn(ModelEdit& edit, FaceK
     const auto seeds = cap_loop_seeds(face_record(edit.model(), face));
     std::vector<std::vector<Dart>> walks;
     for (const Dart seed : seeds) walks.push_back(model::ProfileIterator(edit.model(), seed).collect());
-    std::optional<Dart> shell;
+    // The outer loop's ring is the solid's shell; a hole's ring closes on
+    // itself apart from it and bounds a void.
+    std::vector<Dart> shells;
     for (const Dart seed : seeds) {
         auto ring = add_revolved_profile_faces(edit, seed, axis, true, angle);
         if (!ring) return std::unexpected(ring.error());
-        if (!shell) shell = ring->seed;
+        shells.push_back(ring->seed);
     }
-    VOREL_CHECK(shell.has_value(), "a face should have at least one boundary loop");
+    VOREL_CHECK(!shells.empty(), "a face should have at least one boundary loop");
     static_cast<void>(edit.remove_face(face));
     std::vector<Dart> gathered;
     for (std::size_t i = 0; i < seeds.size(); ++i) {
@@ -194,9 +204,18 @@ std::expected<FaceRevolution, RevolveError> add_full_turn(ModelEdit& edit, FaceK
         }
     }
     const auto renumbered = edit.remove_isolated_darts(gathered);
-    const auto seed = renumbered(*shell);
-    VOREL_CHECK(seed.has_value(), "the first ring's seed outlives the source face's darts");
-    FaceRevolution result{{}, add_solid(edit, *seed, face), FaceKey::null(), FaceKey::null()};
+    std::vector<Dart> roots;
+    for (const Dart shell : shells) {
+        const auto root = renumbered(shell);
+        VOREL_CHECK(root.has_value(), "a ring's seed outlives the source face's darts");
+        roots.push_back(*root);
+    }
+    const std::vector<Dart> voids(roots.begin() + 1, roots.end());
+    FaceRevolution result{{}, add_solid(edit, roots.front(), face, voids), FaceKey::null(), FaceKey::null()};
+    // A solid is one 3-cell: its voids hang from its shell by cut faces.
+    if (auto cut = scaffold::cut_between_shells(edit, result.solid, roots); !cut) {
+        return std::unexpected(RevolveError(std::move(cut.error())));
+    }
     return result;
 }
 

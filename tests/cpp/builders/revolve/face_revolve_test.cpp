@@ -99,19 +99,40 @@ TEST(AddRevolvedFace, ConsumesTheFaceOnAWholeTurn) {
     EXPECT_NEAR(volume(model, result->solid), 3.0 * pi, 1e-9);
 }
 
-TEST(AddRevolvedFace, PairsAHoleWithTheEndCapsInnerLoop) {
+// The square [1, 4] x [0, 3] of the plane y = 0 less [2, 3] x [1, 2].
+FaceShape square_with_hole() {
     const auto frame = dim3::Frame::from_xy({0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1});
-    // The square [1, 4] x [0, 3] of the plane y = 0 less [2, 3] x [1, 2].
     const std::vector<Point3> outer{{1, 0, 0}, {4, 0, 0}, {4, 0, 3}, {1, 0, 3}};
     const std::vector<std::vector<Point3>> holes{{{2, 0, 1}, {2, 0, 2}, {3, 0, 2}, {3, 0, 1}}};
     auto shape = modeling::polygon_with_holes_with(frame, outer, holes);
-    ASSERT_TRUE(shape.has_value());
-    const auto result = add_revolved_face(shape->model, shape->key, z_axis(), pi / 2.0);
+    EXPECT_TRUE(shape.has_value());
+    return std::move(*shape);
+}
+
+// Pappus: the first moment of the square with a hole about the axis.
+constexpr double holed_moment = 3.0 * (16.0 - 1.0) / 2.0 - (9.0 - 4.0) / 2.0;
+
+TEST(AddRevolvedFace, PairsAHoleWithTheEndCapsInnerLoop) {
+    auto shape = square_with_hole();
+    const auto result = add_revolved_face(shape.model, shape.key, z_axis(), pi / 2.0);
     ASSERT_TRUE(result.has_value()) << result.error().display();
     EXPECT_EQ(result->side_faces.size(), 8u);
-    expect_sound_solid(shape->model, *result);
-    // Pappus: the angle times the first moment of the section about the axis.
-    EXPECT_NEAR(volume(shape->model, result->solid), pi / 2.0 * (3.0 * (16.0 - 1.0) / 2.0 - (9.0 - 4.0) / 2.0), 1e-9);
+    expect_sound_solid(shape.model, *result);
+    EXPECT_NEAR(volume(shape.model, result->solid), pi / 2.0 * holed_moment, 1e-9);
+}
+
+TEST(AddRevolvedFace, TurnsAHoleWhollyIntoAVoid) {
+    auto shape = square_with_hole();
+    const auto result = add_revolved_face(shape.model, shape.key, z_axis(), 2.0 * pi);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    const auto& model = shape.model;
+    const auto* solid = model.solids().get(result->solid);
+    ASSERT_TRUE(solid->inner_shells.has_value());
+    EXPECT_EQ(solid->inner_shells->size(), 1u);
+    EXPECT_EQ(model.sheets().size(), 2u);
+    EXPECT_EQ(model.faces().size(), 8u);
+    expect_sound_solid(model, *result);
+    EXPECT_NEAR(volume(model, result->solid), 2.0 * pi * holed_moment, 1e-9);
 }
 
 TEST(AddRevolvedFace, MeetsItsVerticesOffThePlanesOfTheAxis) {
