@@ -8,7 +8,7 @@ import tempfile
 import vorel.core as core
 from vorel.core import Axis, Frame, Point, Rigid, Vector, read_step, write_step
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import booleans, heal, solids, transform
+from vorel.core.modeling import booleans, faces, heal, revolve, solids, transform
 from vorel.core.tessellation import tessellate
 
 
@@ -60,6 +60,7 @@ def main() -> None:
     print("cylinder mesh:", len(mesh.indices) // 3, "triangles within", low, "to", high)
 
     boolean_tour()
+    revolve_tour()
 
     try:
         solids.torus(1, 2)
@@ -82,6 +83,17 @@ def boolean_tour() -> None:
                                   ("block + boss", fused, 1000.0 + 45 * math.pi),
                                   ("block + boss - hole", part, 1000.0 + 25 * math.pi)):
         print(f"{name}: volume {solid_properties(solid).amount:.6f} (expected {expected:.6f})")
+
+
+def revolve_tour() -> None:
+    """A square section turned a whole turn about the z axis into a ring."""
+    section = faces.polygon([(1, 0, 0), (2, 0, 0), (2, 0, 1), (1, 0, 1)])
+    ring = revolve.face(section, Axis(Point(0, 0, 0), Vector(0, 0, 1)), 2 * math.pi)
+    volume = solid_properties(ring).amount
+    expected = 3 * math.pi
+    print(f"revolved ring: volume {volume:.6f} (expected {expected:.6f})")
+    if abs(volume - expected) > 1e-6 * expected:
+        sys.exit("the revolved ring's volume is wrong")
 
 
 if __name__ == "__main__":

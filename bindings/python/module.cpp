@@ -44,6 +44,7 @@ void fill_modeling_child(PyObject* child, const std::string& name) {
     if (name == "booleans") fill_booleans(child);
     if (name == "edges") modeling::register_edges(child);
     if (name == "profiles") modeling::register_profiles(child);
+    if (name == "revolve") modeling::register_revolve(child);
     if (name == "sweep") modeling::register_sweep(child);
     if (name == "transform") modeling::register_transform(child);
     if (name == "heal") modeling::register_heal(child);

@@ -59,6 +59,7 @@ void register_heal(PyObject* module);
 void register_transform(PyObject* module);
 void register_edges(PyObject* module);
 void register_profiles(PyObject* module);
+void register_revolve(PyObject* module);
 void register_sweep(PyObject* module);
 
 }  // namespace vorel::python::modeling

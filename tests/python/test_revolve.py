@@ -1,0 +1,181 @@
+import json
+import math
+
+import pytest
+
+import vorel.core as core
+from vorel.core import Axis, Face, Frame, Plane, Point, Sheet, Solid, Vector, step_from_string, step_to_string
+from vorel.core.measurement import face_properties, solid_properties
+from vorel.core.modeling import booleans, edges, faces, profiles, revolve, solids
+from vorel.core.tessellation import tessellate
+
+Z = Axis(Point(0, 0, 0), Vector(0, 0, 1))
+SQUARE = [(1, 0, 0), (2, 0, 0), (2, 0, 1), (1, 0, 1)]
+XZ_AT_3 = Plane(Point(3, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0))
+
+
+def live(model, kind):
+    return [slot["value"] for slot in json.loads(model.serialize())[kind] if slot["value"] is not None]
+
+
+def check_solid(solid, volume):
+    assert type(solid) is Solid
+    assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-9)
+    back = step_from_string(step_to_string(solid), strict=True)
+    assert len(back.solids) == 1
+    assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=1e-9)
+    mesh = tessellate(solid)
+    assert mesh.faces and sum(run.count for run in mesh.faces) == len(mesh.indices)
+
+
+def test_functions_in_order_with_their_signatures():
+    assert revolve.__all__ == ["edge", "profile", "face"]
+    assert revolve.edge.__text_signature__ == "(edge, axis, angle)"
+    assert revolve.profile.__text_signature__ == "(profile, axis, angle)"
+    assert revolve.face.__text_signature__ == "(face, axis, angle)"
+    assert revolve.edge.__doc__ == "Revolves an edge around an axis to make one face."
+    assert revolve.profile.__doc__ == "Revolves a profile around an axis to make a sheet."
+    assert revolve.face.__doc__ == "Revolves a face around an axis to make a solid."
+
+
+@pytest.mark.parametrize("corners", [SQUARE, SQUARE[::-1]], ids=["square", "square wound back"])
+@pytest.mark.parametrize("angle, volume", [(math.pi / 2, 3 * math.pi / 4), (2 * math.pi, 3 * math.pi)])
+def test_a_square_turns_into_a_solid_of_its_swept_volume(corners, angle, volume):
+    square = faces.polygon(corners)
+    before = square.model.serialize()
+    solid = revolve.face(square, Z, angle)
+    check_solid(solid, volume)
+    assert square.model.serialize() == before
+    assert solid.model.solids() == [solid]
+    # The copy of the square and what was made from it, nothing else.
+    assert len(solid.model.faces()) == (6 if angle < 2 * math.pi else 4)
+
+
+def test_an_edge_turns_into_one_face():
+    line = edges.line((1, 0, 0), (2, 0, 0))
+    before = line.model.serialize()
+    part = revolve.edge(line, Z, math.pi / 2)
+    assert type(part) is Face
+    assert face_properties(part).amount == pytest.approx(3 * math.pi / 4, rel=1e-9)
+    assert line.model.serialize() == before
+    annulus = revolve.edge(edge=line, axis=Z, angle=2 * math.pi)
+    assert face_properties(annulus).amount == pytest.approx(3 * math.pi, rel=1e-9)
+    assert len(annulus.model.faces()) == 1
+    # A negative angle turns by nothing: the face of zero width is kept.
+    assert type(revolve.edge(line, Z, -1.0)) is Face
+
+
+def test_a_whole_turn_gives_closed_faces():
+    circle = edges.circle(XZ_AT_3, 1)
+    torus = revolve.edge(circle, Z, 2 * math.pi)
+    assert torus.loops() == []
+    assert face_properties(torus).amount == pytest.approx(12 * math.pi**2, rel=1e-6)
+    ring = revolve.profile(profiles.polygon(SQUARE), Z, 2 * math.pi)
+    assert type(ring) is Sheet
+    assert len(ring.faces()) == 4
+    assert all(len(face.loops()) == 2 for face in ring.faces())
+
+
+def test_a_profile_turns_into_a_sheet_beside_its_copy():
+    polyline = profiles.polyline([(1, 0, 0), (2, 0, 0), (2, 0, 1)])
+    before = polyline.model.serialize()
+    sheet = revolve.profile(polyline, Z, math.pi / 2)
+    assert type(sheet) is Sheet
+    assert polyline.model.serialize() == before
+    assert len(sheet.faces()) == 2
+    assert len(sheet.model.profiles()) >= 1 and len(sheet.model.sheets()) == 1
+
+
+def test_a_profile_off_any_plane_is_refused_before_any_face_is_built():
+    polyline = profiles.polyline([(0, 0, 0), (1, 0, 0), (1, 1, 0), (1, 1, 1)])
+    before = polyline.model.serialize()
+    with pytest.raises(ValueError, match="^The provided profile is not planar$"):
+        revolve.profile(polyline, Z, 1.0)
+    assert polyline.model.serialize() == before
+
+
+NAN = float("nan")
+INF = float("inf")
+
+
+def stray_square():
+    return faces.polygon(SQUARE)
+
+
+REFUSALS = [
+    pytest.param(lambda: edges.line((0, 0, 0), (0, 0, 1)), revolve.edge, Z, 2 * math.pi,
+                 "lies on the revolution axis and sweeps no area", id="edge on the axis"),
+    pytest.param(lambda: edges.line((0, 0, 0), (1, 0, 0)), revolve.edge, Z, 1.0,
+                 "touches the revolution axis; apex faces are not supported yet", id="edge touching the axis"),
+    pytest.param(lambda: faces.circle(1, XZ_AT_3), revolve.face, Z, 1.0, "Missing vertex point for dart",
+                 id="disc"),
+    pytest.param(lambda: solids.sphere(1).faces()[0], revolve.face, Z, 1.0, "has no outer loop to revolve",
+                 id="sphere face"),
+    pytest.param(stray_square, revolve.face, Z, NAN, "revolve angle must be finite, got NaN", id="NaN"),
+    pytest.param(stray_square, revolve.face, Z, -NAN, "revolve angle must be finite, got NaN", id="negative NaN"),
+    pytest.param(stray_square, revolve.face, Z, INF, "revolve angle must be finite, got inf", id="inf"),
+    pytest.param(lambda: edges.line((1, 0, 0), (2, 0, 0)), revolve.edge, Z, -INF,
+                 "revolve angle must be finite, got -inf", id="-inf"),
+    pytest.param(lambda: profiles.polyline([(1, 0, 0), (2, 0, 0)]), revolve.profile, Z, NAN,
+                 "revolve angle must be finite, got NaN", id="profile by NaN"),
+    pytest.param(stray_square, revolve.face, Axis(Point(0, 0, 0), Vector(0, 0, 0)), 1.0,
+                 "axis direction must be non-zero and finite", id="zero axis"),
+    pytest.param(lambda: edges.line((1, 0, 0), (2, 0, 0)), revolve.edge,
+                 Axis(Point(0, 0, 0), Vector(NAN, 0, 1)), 1.0, "axis direction must be non-zero and finite",
+                 id="NaN axis"),
+    pytest.param(lambda: profiles.polyline([(1, 0, 0), (2, 0, 0)]), revolve.profile,
+                 Axis(Point(0, 0, 0), Vector(0, 0, 0)), 1.0, "axis direction must be non-zero and finite",
+                 id="zero axis of a profile"),
+]
+
+
+@pytest.mark.parametrize("make, function, axis, angle, text", REFUSALS)
+def test_refusals_raise_the_builders_text_and_change_nothing(make, function, axis, angle, text):
+    shape = make()
+    before = shape.model.serialize()
+    with pytest.raises(ValueError) as raised:
+        function(shape, axis, angle)
+    assert type(raised.value) is ValueError
+    assert text in str(raised.value)
+    assert shape.model.serialize() == before
+    for solid in shape.model.solids():
+        assert solid_properties(solid).amount > 0
+
+
+@pytest.mark.parametrize(
+    "call, name",
+    [
+        (lambda: revolve.edge(faces.polygon(SQUARE), Z, 1.0), "edge"),
+        (lambda: revolve.profile(edges.line((1, 0, 0), (2, 0, 0)), Z, 1.0), "profile"),
+        (lambda: revolve.face(profiles.polygon(SQUARE), Z, 1.0), "face"),
+        (lambda: revolve.face(faces.polygon(SQUARE), Vector(0, 0, 1), 1.0), "axis"),
+        (lambda: revolve.face(faces.polygon(SQUARE), Z, "1"), "angle"),
+    ],
+)
+def test_arguments_of_the_wrong_kind_are_type_errors(call, name):
+    with pytest.raises(TypeError, match=f"argument '{name}'"):
+        call()
+
+
+def test_booleans_take_a_revolved_solid_as_operand():
+    quarter = revolve.face(faces.polygon(SQUARE), Z, math.pi / 2)
+    block = solids.block(6, 3, 3, Frame(Point(-3, 0.5, -1), Vector(1, 0, 0), Vector(0, 1, 0)))
+
+    def under_half(radius):
+        # The area of the disc of `radius` between y = 0 and y = 0.5, x > 0.
+        return (0.5 * math.sqrt(radius**2 - 0.25) + radius**2 * math.asin(0.5 / radius)) / 2
+
+    below = under_half(2) - under_half(1)
+    for function, volume in ((booleans.cut, below), (booleans.intersect, 3 * math.pi / 4 - below),
+                             (booleans.fuse, 54 + below)):
+        result = function(quarter, block)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+
+
+@pytest.mark.parametrize("angle", [math.pi / 2, 2 * math.pi])
+def test_a_hole_sweeps_a_hole_or_a_void(angle):
+    section = faces.polygon_with_holes([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)],
+                                       [[(2, 0, 1), (2, 0, 2), (3, 0, 2), (3, 0, 1)]],
+                                       Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)))
+    # Pappus: the square's first moment about the axis less the hole's.
+    check_solid(revolve.face(section, Z, angle), angle * (3 * 15 / 2 - 5 / 2))
