@@ -298,12 +298,31 @@ struct LeftEdge {
     SectionEdge edge;
     IntersectionSpanId span;
     std::size_t error = 0;
+    // The edges listed on the other side of its section.
+    std::span<const EdgeKey> across;
 };
 
+// Whether one of `across` runs along `edge` and bounds no kept face: the
+// seam's other side was dropped whole, so `edge` bounds the result.
+bool has_dropped_twin(EdgeKey edge, std::span<const EdgeKey> across, const model::Model& model,
+                      const std::unordered_set<FaceKey>& kept, double tolerance) {
+    std::vector<SectionEdge> twins;
+    for (const EdgeKey other : across) {
+        if (other == edge || !model.contains(other)) continue;
+        const auto faces = edge_face_keys(model, record_view(model, other).dart());
+        if (std::ranges::none_of(faces, [&](FaceKey face) { return kept.contains(face); })) {
+            twins.push_back({other, FaceKey{}});
+        }
+    }
+    return partner(tolerance, model, edge, twins).has_value();
+}
+
 // Pairs the edges that the sections left over among themselves, each with
-// the one that runs along it; the first edge without a partner names its
-// span's counts in the error.
+// the one that runs along it. An edge without a partner stays free where
+// `unpaired` keeps it and its section's other side dropped its twin, else
+// names its span's counts in the error.
 std::expected<void, BooleanError> pair_left_edges(std::vector<LeftEdge> left, const std::vector<BooleanError>& errors,
+                                                  UnpairedEdges unpaired, const std::unordered_set<FaceKey>& kept,
                                                   std::unordered_set<EdgeKey>& paired, const model::Model& model,
                                                   double tolerance, std::vector<PairRecord>& pairs) {
     std::erase_if(left, [&](const LeftEdge& entry) { return paired.contains(entry.edge.edge); });
@@ -314,7 +333,12 @@ std::expected<void, BooleanError> pair_left_edges(std::vector<LeftEdge> left, co
         candidates.reserve(left.size());
         for (const LeftEdge& entry : left) candidates.push_back(entry.edge);
         const auto found = partner(tolerance, model, first.edge.edge, candidates);
-        if (!found || candidates[*found].face == first.edge.face) return std::unexpected(errors.at(first.error));
+        if (!found || candidates[*found].face == first.edge.face) {
+            const bool bounds_result = unpaired == UnpairedEdges::Kept &&
+                                       has_dropped_twin(first.edge.edge, first.across, model, kept, tolerance);
+            if (bounds_result) continue;
+            return std::unexpected(errors.at(first.error));
+        }
         const SectionEdge second = candidates[*found];
         left.erase(left.begin() + static_cast<std::ptrdiff_t>(*found));
         paired.insert(first.edge.edge);
@@ -335,7 +359,7 @@ std::expected<void, BooleanError> pair_left_edges(std::vector<LeftEdge> left, co
 std::expected<std::vector<PairRecord>, BooleanError> section_pairs(std::span<const BooleanSection> sections,
                                                                    const model::Model& model,
                                                                    const std::unordered_set<FaceKey>& kept,
-                                                                   double tolerance) {
+                                                                   double tolerance, UnpairedEdges unpaired) {
     std::unordered_set<EdgeKey> paired;
     std::vector<PairRecord> pairs;
     std::vector<LeftEdge> left;
@@ -353,10 +377,13 @@ std::expected<std::vector<PairRecord>, BooleanError> section_pairs(std::span<con
         }
         const std::size_t counted = firsts.size() == seconds.size() ? firsts.size() : seconds.size();
         errors.push_back(BooleanError::UnbalancedSpanEdges{section.span, firsts.size(), counted});
-        for (const SectionEdge& edge : firsts) left.push_back({edge, section.span, errors.size() - 1});
-        for (const SectionEdge& edge : seconds) left.push_back({edge, section.span, errors.size() - 1});
+        for (const SectionEdge& edge : firsts)
+            left.push_back({edge, section.span, errors.size() - 1, section.edges[1]});
+        for (const SectionEdge& edge : seconds)
+            left.push_back({edge, section.span, errors.size() - 1, section.edges[0]});
     }
-    if (auto joined = pair_left_edges(std::move(left), errors, paired, model, tolerance, pairs); !joined) {
+    if (auto joined = pair_left_edges(std::move(left), errors, unpaired, kept, paired, model, tolerance, pairs);
+        !joined) {
         return std::unexpected(std::move(joined.error()));
     }
     return pairs;
