@@ -177,8 +177,11 @@ std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, t
     const auto* attr = model.faces().get(face);
     VOREL_CHECK(attr != nullptr, "face should be in the model");
     const model::views::Face view(model, face, false);
-    // fmax ignores a NaN operand.
-    const double threshold = std::fmax(clearance, std::fmax(domain.tolerance(), domain.effective_tolerance()));
+    // Judged against the exact boundary: the polylines stand for it only as
+    // well as they follow the pcurves, exactly where these are lines, so a
+    // sliver between straight edges gets a probe however thin it is above
+    // the clearance. fmax ignores a NaN operand.
+    const double threshold = std::fmax(clearance, std::fmax(domain.tolerance(), domain.polyline_deviation()));
     const Box2 box = trim_box(domain);
     const Point2 centre{(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0};
 

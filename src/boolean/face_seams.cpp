@@ -53,7 +53,10 @@ std::expected<SeamMerges, BooleanError> sew_union(model::edit::ModelEdit& edit,
                                                   const BooleanTolerances& tolerances) {
     const std::unordered_set<topology::FaceKey> kept_set(kept.begin(), kept.end());
     const double tolerance = tolerances.linear_tolerance;
-    const auto plan = assemble::section_pairs(sections, edit.model(), kept_set, tolerance);
+    // Where a tool's boundary runs along the target's, the kept side of the
+    // seam is the union's own boundary and needs no partner.
+    const auto plan = assemble::section_pairs(sections, edit.model(), kept_set, tolerance,
+                                              assemble::UnpairedEdges::Kept);
     if (!plan) return std::unexpected(plan.error());
     if (auto removed = edit.remove_faces(dropped); !removed) {
         return std::unexpected(

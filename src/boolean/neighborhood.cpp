@@ -59,10 +59,12 @@ bool is_inside(const model::views::FaceTrimDomain& domain, Point2 uv) {
     return domain.classify(uv).is<TrimClassification::Inside>();
 }
 
-// How far from the trim boundary of `face` a ray must cross it to count.
+// How far from the trim boundary of `face` a ray must cross it to count:
+// beyond the on-boundary tolerance and beyond what the polylines may stray
+// from the exact boundary.
 double clearance(const RayFace& face, const BooleanTolerances& tolerances) {
     const auto& domain = face.domain();
-    return std::max({domain.tolerance(), domain.effective_tolerance(), 2.0 * tolerances.step_tolerance});
+    return std::max({domain.tolerance(), domain.polyline_deviation(), 2.0 * tolerances.step_tolerance});
 }
 
 // Where a hit lies on a face's trim: inside it or not, and how far from

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "builders/edges/edge_split.h"
@@ -269,30 +271,120 @@ std::vector<SectionEdge> section_edges(std::span<const EdgeKey> edges, const std
     return found;
 }
 
+namespace {
+
+// The pairs of one section's two sides, each first-side edge with its
+// partner; none when the sides differ in count or an edge finds no
+// partner.
+std::optional<std::vector<PairRecord>> pair_sides(const std::vector<SectionEdge>& firsts,
+                                                  std::vector<SectionEdge> seconds, IntersectionSpanId span,
+                                                  const model::Model& model, double tolerance) {
+    if (firsts.size() != seconds.size()) return std::nullopt;
+    std::vector<PairRecord> pairs;
+    for (const SectionEdge& first : firsts) {
+        const auto found = partner(tolerance, model, first.edge, seconds);
+        if (!found) return std::nullopt;
+        const SectionEdge second = seconds[*found];
+        seconds[*found] = seconds.back();
+        seconds.pop_back();
+        pairs.push_back({first, second, span});
+    }
+    return pairs;
+}
+
+// A section edge left over from a section whose sides did not pair, with
+// the span it came from and the place of that section's error.
+struct LeftEdge {
+    SectionEdge edge;
+    IntersectionSpanId span;
+    std::size_t error = 0;
+    // The edges listed on the other side of its section.
+    std::span<const EdgeKey> across;
+};
+
+// Whether one of `across` runs along `edge` and bounds no kept face: the
+// seam's other side was dropped whole, so `edge` bounds the result.
+bool has_dropped_twin(EdgeKey edge, std::span<const EdgeKey> across, const model::Model& model,
+                      const std::unordered_set<FaceKey>& kept, double tolerance) {
+    std::vector<SectionEdge> twins;
+    for (const EdgeKey other : across) {
+        if (other == edge || !model.contains(other)) continue;
+        const auto faces = edge_face_keys(model, record_view(model, other).dart());
+        if (std::ranges::none_of(faces, [&](FaceKey face) { return kept.contains(face); })) {
+            twins.push_back({other, FaceKey{}});
+        }
+    }
+    return partner(tolerance, model, edge, twins).has_value();
+}
+
+// Pairs the edges that the sections left over among themselves, each with
+// the one that runs along it. An edge without a partner stays free where
+// `unpaired` keeps it and its section's other side dropped its twin, else
+// names its span's counts in the error.
+std::expected<void, BooleanError> pair_left_edges(std::vector<LeftEdge> left, const std::vector<BooleanError>& errors,
+                                                  UnpairedEdges unpaired, const std::unordered_set<FaceKey>& kept,
+                                                  std::unordered_set<EdgeKey>& paired, const model::Model& model,
+                                                  double tolerance, std::vector<PairRecord>& pairs) {
+    std::erase_if(left, [&](const LeftEdge& entry) { return paired.contains(entry.edge.edge); });
+    while (!left.empty()) {
+        const LeftEdge first = left.front();
+        left.erase(left.begin());
+        std::vector<SectionEdge> candidates;
+        candidates.reserve(left.size());
+        for (const LeftEdge& entry : left) candidates.push_back(entry.edge);
+        const auto found = partner(tolerance, model, first.edge.edge, candidates);
+        if (!found || candidates[*found].face == first.edge.face) {
+            const bool bounds_result = unpaired == UnpairedEdges::Kept &&
+                                       has_dropped_twin(first.edge.edge, first.across, model, kept, tolerance);
+            if (bounds_result) continue;
+            return std::unexpected(errors.at(first.error));
+        }
+        const SectionEdge second = candidates[*found];
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(*found));
+        paired.insert(first.edge.edge);
+        paired.insert(second.edge);
+        pairs.push_back({first.edge, second, first.span});
+    }
+    return {};
+}
+
+}  // namespace
+
+// Where more than two operands meet along one curve (tools that share a
+// plane with the target and with each other), the edge that one side of a
+// span leaves can run along an edge that another pair's span listed: the
+// pairs of one span need not balance, only all of them together. Sections
+// that balance are paired as they come; the edges of the others are paired
+// afterwards among themselves.
 std::expected<std::vector<PairRecord>, BooleanError> section_pairs(std::span<const BooleanSection> sections,
                                                                    const model::Model& model,
                                                                    const std::unordered_set<FaceKey>& kept,
-                                                                   double tolerance) {
+                                                                   double tolerance, UnpairedEdges unpaired) {
     std::unordered_set<EdgeKey> paired;
     std::vector<PairRecord> pairs;
+    std::vector<LeftEdge> left;
+    std::vector<BooleanError> errors;
     for (const BooleanSection& section : sections) {
         const auto firsts = section_edges(section.edges[0], paired, model, kept);
-        auto seconds = section_edges(section.edges[1], paired, model, kept);
-        if (firsts.size() != seconds.size()) {
-            return std::unexpected(BooleanError::UnbalancedSpanEdges{section.span, firsts.size(), seconds.size()});
-        }
-        for (const SectionEdge& first : firsts) {
-            const auto found = partner(tolerance, model, first.edge, seconds);
-            if (!found) {
-                return std::unexpected(BooleanError::UnbalancedSpanEdges{section.span, firsts.size(), firsts.size()});
+        const auto seconds = section_edges(section.edges[1], paired, model, kept);
+        if (auto sides = pair_sides(firsts, seconds, section.span, model, tolerance)) {
+            for (const PairRecord& pair : *sides) {
+                paired.insert(pair.first.edge);
+                paired.insert(pair.second.edge);
+                pairs.push_back(pair);
             }
-            const SectionEdge second = seconds[*found];
-            seconds[*found] = seconds.back();
-            seconds.pop_back();
-            paired.insert(first.edge);
-            paired.insert(second.edge);
-            pairs.push_back({first, second, section.span});
+            continue;
         }
+        const std::size_t counted = firsts.size() == seconds.size() ? firsts.size() : seconds.size();
+        errors.push_back(BooleanError::UnbalancedSpanEdges{section.span, firsts.size(), counted});
+        for (const SectionEdge& edge : firsts)
+            left.push_back({edge, section.span, errors.size() - 1, section.edges[1]});
+        for (const SectionEdge& edge : seconds)
+            left.push_back({edge, section.span, errors.size() - 1, section.edges[0]});
+    }
+    if (auto joined = pair_left_edges(std::move(left), errors, unpaired, kept, paired, model, tolerance, pairs);
+        !joined) {
+        return std::unexpected(std::move(joined.error()));
     }
     return pairs;
 }

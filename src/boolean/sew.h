@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -63,13 +64,22 @@ struct EdgeUse {
                                                      const model::Model& model,
                                                      const std::unordered_set<topology::FaceKey>& kept);
 
+// What becomes of a section edge that finds no partner: an error where
+// every edge must be sewn (a solid's shell); where the result may have a
+// boundary (a face Boolean), a free edge when an edge on the other side of
+// its section runs along it and bounds no kept face.
+enum class UnpairedEdges : std::uint8_t { Refused, Kept };
+
 // The pairs of section edges of every section in order: each first-side
-// edge with its partner among the span's second-side edges. Errors:
-// UnbalancedSpanEdges when the two sides offer different numbers of edges,
-// or (with the first-side count twice) when an edge finds no unique partner.
+// edge with its partner among the span's second-side edges; the edges of
+// sections whose sides do not pair so, with a partner among each other.
+// Errors: UnbalancedSpanEdges, unless `unpaired` keeps them, for an edge
+// left without a partner: with its section's two counts when these differ,
+// else with the first-side count twice.
 [[nodiscard]] std::expected<std::vector<PairRecord>, BooleanError> section_pairs(
     std::span<const BooleanSection> sections, const model::Model& model,
-    const std::unordered_set<topology::FaceKey>& kept, double tolerance);
+    const std::unordered_set<topology::FaceKey>& kept, double tolerance,
+    UnpairedEdges unpaired = UnpairedEdges::Refused);
 
 // The index in `candidates` of the one edge whose ends meet those of
 // `edge` (mm); among several, the one whose curve holds the midpoint of

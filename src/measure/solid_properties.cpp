@@ -42,12 +42,13 @@ std::expected<ShellDomains, MeasureError> shell_domains(const model::Model& mode
 // The volume moments of one shell: each face's outward flux with the sense
 // its loops carry, no sign changed per face.
 std::expected<Moments, MeasureError> shell_moments(const Reference& reference, std::span<const KeyedDomain> shell) {
-    const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
-        return integrate::face_volume_moments(reference, at);
-    };
     const auto rule = green::IntegrationRule::adaptive(integrate::measuring_tolerance);
     Moments sums;
     for (const auto& keyed : shell) {
+        const auto local = keyed.local(reference);
+        const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
+            return integrate::face_volume_moments(local, at);
+        };
         const auto value = keyed.domain.integrate<10>(moments_at, rule);
         if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
         sums.add(*value, reference.scale, reference.scale);

@@ -36,12 +36,17 @@ namespace tolerance = geometry::tolerance;
 constexpr double two_pi = 2.0 * std::numbers::pi;
 
 // The plane of a straight lateral: x along the chord, y the part of the
-// vector across it. The part across is taken again against the unit chord,
-// so that a vector nearly along the chord still gives a frame whose axes
-// are perpendicular after rounding; one too short to carry a direction is
-// refused like a vector along the chord.
+// vector across it. Whether the vector runs along the chord is a matter of
+// the angle between them, so the sine is compared with the angular
+// tolerance: comparing the cross product itself, an area, with a length
+// tolerance would refuse every sweep of a solid a few micrometres across.
+// The part across is taken again against the unit chord, so that a vector
+// nearly along the chord still gives a frame whose axes are perpendicular
+// after rounding; one too short to carry a direction is refused like a
+// vector along the chord.
 std::optional<dim3::Frame> straight_lateral_frame(const Point3& start, const Vector3& chord, const Vector3& vector) {
-    if (cross(vector, chord).length_squared() <= tolerance::squared_length) return std::nullopt;
+    const double lengths = vector.length() * chord.length();
+    if (!(cross(vector, chord).length() > tolerance::angle * lengths)) return std::nullopt;
     const Vector3 across = vector - chord * (dot(vector, chord) / chord.length_squared());
     if (across.length_squared() <= tolerance::squared_length) return std::nullopt;
     const Vector3 x = chord.normalized();

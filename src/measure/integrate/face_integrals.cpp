@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "geometry/rigid.h"
 #include "model/model.h"
 #include "model/views/loop.h"
 #include "model/views/sheet.h"
@@ -151,13 +152,46 @@ void keep_share(const model::views::Face& face, MeasuredFace& measured, model::F
 
 }  // namespace
 
+std::vector<geometry::Point3> KeyedDomain::sample_points() const {
+    auto points = domain.sample_points();
+    for (auto& p : points) p = p + origin;
+    return points;
+}
+
+Reference KeyedDomain::local(const Reference& reference) const { return {reference.center - origin, reference.scale}; }
+
+namespace {
+
+// The centre of the box of the domain's sample points, or zero where they
+// give none (no sample, or one that is not a number).
+geometry::Vector3 local_origin(const FaceDomain& domain) {
+    const auto samples = domain.sample_points();
+    if (has_nan(samples)) return {0.0, 0.0, 0.0};
+    const auto box = box_of(samples);
+    if (!box) return {0.0, 0.0, 0.0};
+    const auto& [lo, hi] = *box;
+    const geometry::Vector3 centre{(lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0, (lo.z + hi.z) / 2.0};
+    const bool finite = std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z);
+    return finite ? centre : geometry::Vector3{0.0, 0.0, 0.0};
+}
+
+KeyedDomain keyed_about_centre(topology::FaceKey key, const FaceDomain& domain) {
+    const auto origin = local_origin(domain);
+    auto local = std::make_unique<const geometry::dim3::Surface>(
+        domain.surface().moved(geometry::Rigid::translation_by(-origin)));
+    FaceDomain moved(domain.pieces(), *local, domain.u_origin());
+    return {key, origin, std::move(local), std::move(moved)};
+}
+
+}  // namespace
+
 std::expected<std::vector<KeyedDomain>, MeasureError> face_domains(std::span<const model::views::Face> faces) {
     std::vector<KeyedDomain> domains;
     domains.reserve(faces.size());
     for (const auto& face : faces) {
         auto domain = face_domain(face);
         if (!domain) return std::unexpected(domain.error());
-        domains.push_back({face.key(), std::move(*domain)});
+        domains.push_back(keyed_about_centre(face.key(), *domain));
     }
     return domains;
 }
@@ -165,7 +199,7 @@ std::expected<std::vector<KeyedDomain>, MeasureError> face_domains(std::span<con
 std::expected<Reference, MeasureError> domains_reference(std::span<const KeyedDomain> domains) {
     std::vector<geometry::Point3> points;
     for (const auto& keyed : domains) {
-        const auto samples = keyed.domain.sample_points();
+        const auto samples = keyed.sample_points();
         points.insert(points.end(), samples.begin(), samples.end());
     }
     return Reference::around(points);
@@ -212,10 +246,9 @@ std::expected<double, MeasureError> signed_volume_unkept(std::span<const model::
     if (!domains) return std::unexpected(domains.error());
     const auto reference = domains_reference(*domains);
     if (!reference) return std::unexpected(reference.error());
-    const auto flux = volume_flux(reference->center.x);
     double volume = 0.0;
     for (const auto& keyed : *domains) {
-        const auto value = keyed.domain.integrate<1>(flux, volume_rule);
+        const auto value = keyed.domain.integrate<1>(volume_flux(keyed.local(*reference).center.x), volume_rule);
         if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
         volume += (*value)[0];
     }
@@ -299,11 +332,12 @@ std::expected<MeasuredProperties, MeasureError> sheet_faces_surface_properties(
     if (!domains) return std::unexpected(domains.error());
     const auto reference = domains_reference(*domains);
     if (!reference) return std::unexpected(reference.error());
-    const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
-        return face_area_moments(*reference, at);
-    };
     Moments sums;
     for (const auto& keyed : *domains) {
+        const auto local = keyed.local(*reference);
+        const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
+            return face_area_moments(local, at);
+        };
         auto value = keyed.domain.integrate<10>(moments_at, IntegrationRule::adaptive(measuring_tolerance));
         if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
         if ((*value)[0] < 0.0) {

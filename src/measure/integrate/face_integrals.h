@@ -2,9 +2,11 @@
 
 #include <array>
 #include <expected>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "geometry/dim3/surface.h"
 #include "geometry/point3.h"
 #include "geometry/surface_geometry.h"
 #include "measure/green/face_domain.h"
@@ -24,11 +26,23 @@ namespace vorel::measure::integrate {
 // The relative tolerance of adaptive face integrals.
 inline constexpr double measuring_tolerance = 1e-10;
 
-// A face's domain with the key of its face; the domain borrows the face's
-// support from the model.
+// A face's domain with the key of its face, integrated about a local
+// origin: the domain borrows the face's support moved so that `origin`, the
+// centre of the face's sample points, sits at zero. Surface points far from
+// zero are rounded to the place value of their distance, not of the face's
+// size; evaluated about the face's own centre they carry the face's own
+// accuracy wherever it lies. Integrands add `origin` back where they need
+// model coordinates.
 struct KeyedDomain {
     topology::FaceKey key;
+    geometry::Vector3 origin;
+    std::unique_ptr<const geometry::dim3::Surface> local_surface;
     green::FaceDomain domain;
+
+    // The domain's sample points in model coordinates.
+    [[nodiscard]] std::vector<geometry::Point3> sample_points() const;
+    // `reference` with its centre in the domain's local coordinates.
+    [[nodiscard]] Reference local(const Reference& reference) const;
 };
 
 // The domains of `faces` in order: each face unwrapped once, its loops as

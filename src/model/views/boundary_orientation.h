@@ -22,10 +22,18 @@ namespace vorel::model::views {
 [[nodiscard]] std::optional<double> boundary_signed_area_of_loops(
     std::span<const std::vector<geometry::Point2>> loop_polylines);
 
+// The squared diagonal of the box of the polyline whose area
+// `boundary_signed_area_of_loops` reads (the outer chain, else the first
+// hole); 0 without one.
+[[nodiscard]] double boundary_extent_squared(std::span<const std::vector<geometry::Point2>> loop_polylines);
+
 // How a face view turns its surface's normal `normal`: against it when the
-// boundary area is below -1e-9; without an area, against it only for a
-// reversed view of a face that has no boundary loop to read.
+// boundary area is below -1e-9 times the smaller of 1 and
+// `extent_squared`, the squared size of the boundary in the chart (so that
+// a boundary a few micrometres across still tells its sense); without an
+// area, against it only for a reversed view of a face that has no boundary
+// loop to read.
 [[nodiscard]] geometry::Vector3 oriented_normal(const geometry::Vector3& normal, std::optional<double> boundary_area,
-                                                bool is_loopless, bool is_reversed);
+                                                bool is_loopless, bool is_reversed, double extent_squared = 1.0);
 
 }  // namespace vorel::model::views

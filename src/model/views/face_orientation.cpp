@@ -22,13 +22,14 @@ std::optional<FaceRealization> realize(const Face& face) {
     return FaceRealization{std::move(*domain), record->surface, face.is_reversed()};
 }
 
-}  // namespace
-
-std::optional<double> Face::boundary_signed_area() const {
-    const Request<topology::FaceKey> request{model_->revision(), key_, reversed_, 0};
-    const auto realization = model_->realization_cache().faces.get_or_compute(request,
-                                                                              [this] { return realize(*this); });
-    if (!realization) return std::nullopt;
+// The chart polylines that the boundary's sense is read from: the outer
+// chain, or the first hole when the chain is empty; none when the face
+// cannot be laid out.
+std::vector<std::vector<geometry::Point2>> area_polylines(const Face& face) {
+    const Request<topology::FaceKey> request{face.model().revision(), face.key(), face.is_reversed(), 0};
+    const auto realization = face.model().realization_cache().faces.get_or_compute(request,
+                                                                                   [&] { return realize(face); });
+    if (!realization) return {};
     const auto& loops = (*realization)->domain.loops;
     // Only the outer chain and, when that is empty, the first hole are read.
     std::vector<std::vector<geometry::Point2>> polylines;
@@ -36,7 +37,13 @@ std::optional<double> Face::boundary_signed_area() const {
         polylines.push_back(loops[i].polyline(area_samples_per_piece));
         if (!polylines.back().empty()) break;
     }
-    return boundary_signed_area_of_loops(polylines);
+    return polylines;
+}
+
+}  // namespace
+
+std::optional<double> Face::boundary_signed_area() const {
+    return boundary_signed_area_of_loops(area_polylines(*this));
 }
 
 geometry::Vector3 Face::normal_at(double u, double v) const {
@@ -44,7 +51,9 @@ geometry::Vector3 Face::normal_at(double u, double v) const {
     VOREL_CHECK(record != nullptr, "face key should be in map");
     const auto* loops = record->boundary.loop_list();
     const bool loopless = loops == nullptr || loops->empty();
-    return oriented_normal(record->surface.normal_at(u, v), boundary_signed_area(), loopless, reversed_);
+    const auto polylines = area_polylines(*this);
+    return oriented_normal(record->surface.normal_at(u, v), boundary_signed_area_of_loops(polylines), loopless,
+                           reversed_, boundary_extent_squared(polylines));
 }
 
 }  // namespace vorel::model::views

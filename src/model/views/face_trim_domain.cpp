@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/dim2/line2.h"
 #include "model/model.h"
 #include "model/views/face.h"
 #include "support/float_order.h"
@@ -200,6 +201,12 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
     const double diagonal = diagonal_of(trim.domain_);
     trim.effective_tolerance_ = diagonal > 0.0 ? std::max(tolerance, relative_polyline_tolerance * diagonal)
                                                : tolerance;
+    const bool straight = std::ranges::all_of(trim.domain_.loops, [](const UnwrappedFaceDomainLoop& loop) {
+        return std::ranges::all_of(loop.curves, [](const UnwrappedFaceDomainCurve& piece) {
+            return piece.pcurve.curve.is<geometry::dim2::Line2>();
+        });
+    });
+    trim.polyline_deviation_ = straight ? 0.0 : trim.effective_tolerance_;
     trim.polylines_.reserve(trim.domain_.loops.size());
     for (const auto& loop : trim.domain_.loops) {
         trim.polylines_.push_back(loop.adaptive_polyline(polyline_depth, trim.effective_tolerance_));

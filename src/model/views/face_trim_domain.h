@@ -105,6 +105,11 @@ public:
     }
     [[nodiscard]] double tolerance() const { return tolerance_; }
     [[nodiscard]] double effective_tolerance() const { return effective_tolerance_; }
+    // How far the boundary polylines can stray from the pcurves they stand
+    // for (chart units): none where every pcurve is a line, sampled by its
+    // own ends, else the polyline tolerance. A point farther than this from
+    // the polylines is as far from the exact boundary.
+    [[nodiscard]] double polyline_deviation() const { return polyline_deviation_; }
 
 private:
     FaceTrimDomain() = default;
@@ -124,6 +129,7 @@ private:
     std::vector<std::optional<std::pair<geometry::Point2, geometry::Point2>>> polyline_boxes_;
     double tolerance_ = 0.0;
     double effective_tolerance_ = 0.0;
+    double polyline_deviation_ = 0.0;
 };
 
 // Even-odd test of `point` against the closed polyline `polyline` (the last

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "boolean/boolean_fixtures.h"
 #include "boolean/face_fixtures.h"
+#include "geometry/dim3/frame.h"
 #include "model/views/edge.h"
 #include "model/views/loop.h"
 #include "model/views/shape.h"
 #include "model/views/vertex.h"
+#include "modeling/faces.h"
 #include "modeling/solids.h"
 #include "support/check.h"
 #include "topology/validation.h"
@@ -417,6 +420,20 @@ TEST(FaceBooleanEndToEnd, CombinesOverlappingSquares) {
     rows.back().tools.push_back(fixtures::square(0.5, 0.5, 1.0));
     rows.push_back({"fuse with a tool inside", Fuse, {}, 1, 4.0, {1.0, 1.0, 0.0}});
     rows.back().tools.push_back(fixtures::square(0.5, 0.5, 1.0));
+    // Tools whose boundary runs along the target's: the kept side of such a
+    // seam is the result's own boundary.
+    rows.push_back({"fuse with an equal copy", Fuse, {}, 1, 4.0, {1.0, 1.0, 0.0}});
+    rows.back().tools.push_back(fixtures::square(0.0, 0.0, 2.0));
+    rows.push_back({"intersect with an equal copy", Intersect, {}, 1, 4.0, {1.0, 1.0, 0.0}});
+    rows.back().tools.push_back(fixtures::square(0.0, 0.0, 2.0));
+    rows.push_back({"fuse with a tool inside on part of a side", Fuse, {}, 1, 4.0, {1.0, 1.0, 0.0}});
+    rows.back().tools.push_back(
+        fixtures::flat_polygon({{0.5, 0.0, 0.0}, {1.5, 0.0, 0.0}, {1.5, 1.0, 0.0}, {0.5, 1.0, 0.0}}));
+    rows.push_back({"cut by a tool inside on part of a side", Cut, {}, 1, 3.0, {1.0, 3.5 / 3.0, 0.0}});
+    rows.back().tools.push_back(
+        fixtures::flat_polygon({{0.5, 0.0, 0.0}, {1.5, 0.0, 0.0}, {1.5, 1.0, 0.0}, {0.5, 1.0, 0.0}}));
+    rows.push_back({"cut by the upper half's copy", Cut, {}, 1, 2.0, {1.0, 0.5, 0.0}});
+    rows.back().tools.push_back(fixtures::square(0.0, 1.0, 2.0));
     for (auto& row : rows) {
         SCOPED_TRACE(row.name);
         Scene scene(row.tools);
@@ -431,6 +448,19 @@ TEST(FaceBooleanEndToEnd, CombinesOverlappingSquares) {
         EXPECT_NEAR(measured.centroid.z, row.centroid.z, 1e-9);
         expect_valid(scene.model, row.faces);
     }
+}
+
+TEST(FaceBooleanEndToEnd, FusesEqualDiscsIntoOne) {
+    const auto disc = modeling::circle_with(geometry::dim3::Frame::xyz(), 1.0);
+    ASSERT_TRUE(disc.has_value());
+    model::Model model;
+    const FaceKey target = fixtures::copy_face_into(model, *disc);
+    const std::vector tools = {fixtures::copy_face_into(model, *disc)};
+    const auto result = face_boolean::combine(model, target, tools, Fuse);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    ASSERT_EQ(result->faces, std::vector{target});
+    EXPECT_NEAR(fixtures::area_of(model, result->faces).amount, std::numbers::pi, 1e-9);
+    expect_valid(model, 1);
 }
 
 TEST(FaceBooleanEndToEnd, CutsAHoleOutOfTheTarget) {

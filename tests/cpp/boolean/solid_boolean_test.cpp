@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <expected>
+#include <functional>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +14,7 @@
 
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
+#include "measure/solid_properties.h"
 #include "model/model_fixtures.h"
 #include "model/model_json.h"
 #include "model/solid_validation.h"
@@ -596,6 +600,159 @@ TEST(SolidBoolean, CutsInOneModelGiveWhatCutsOnFreshCopiesGive) {
         kept_plate = in_one->solid;
         fresh_plate = on_copy->solid;
     }
+}
+
+// The operands of one Boolean of a near-degenerate contact, each made on
+// its own and copied into the target's model by the test.
+struct ContactCase {
+    std::string name;
+    BooleanOperation operation;
+    std::function<std::expected<modeling::SolidShape, modeling::BlockError>()> target;
+    std::vector<std::function<std::expected<modeling::SolidShape, modeling::BlockError>()>> tools;
+    double volume;
+};
+
+Frame placed(const Point3& origin, const Vector3& x = {1, 0, 0}, const Vector3& y = {0, 1, 0}) {
+    return Frame::from_xy(origin, x, y);
+}
+
+auto block_of(const Frame& frame, double x, double y, double z) {
+    return [=] { return modeling::block_at_with(frame, x, y, z); };
+}
+
+auto cylinder_of(const Frame& frame, double radius, double height) {
+    return [=] { return modeling::cylinder_at_with(frame, radius, height); };
+}
+
+// Each case with the options the Python functions pass: the result is one
+// valid solid whose volume is the exact one, relative to the volume.
+void expect_exact_volumes(const std::vector<ContactCase>& cases) {
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto target = row.target();
+        ASSERT_TRUE(target.has_value());
+        Model model = std::move(target->model);
+        std::vector<SolidKey> tools;
+        for (const auto& make : row.tools) {
+            auto tool = make();
+            ASSERT_TRUE(tool.has_value());
+            const auto* attr = tool->model.solids().get(tool->key);
+            std::vector<SolidKey> before;
+            for (const auto& [key, solid] : model.solids()) before.push_back(key);
+            const auto copied = model.run_transaction(
+                [&](ModelEdit& edit) -> std::expected<Dart, model::edit::ModelEditError> {
+                    return edit.model().merge(model::views::Solid(tool->model, tool->key, attr->outer_shell));
+                });
+            ASSERT_TRUE(copied.has_value());
+            for (const auto& [key, solid] : model.solids()) {
+                if (std::ranges::find(before, key) == before.end()) tools.push_back(key);
+            }
+        }
+        const auto result = operations::boolean(model, target->key, tools, row.operation, BooleanOptions{});
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const auto* attr = model.solids().get(result->solid);
+        ASSERT_NE(attr, nullptr);
+        const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
+                                                                                            attr->outer_shell));
+        ASSERT_TRUE(properties.has_value()) << properties.error().display();
+        EXPECT_NEAR(properties->amount, row.volume, 1e-9 * row.volume);
+        EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
+    }
+}
+
+// Blocks and cylinders a few micrometres across: every side sweeps a plane
+// and every face tells its sense, so their Booleans are those of unit
+// solids scaled down.
+TEST(SolidBooleanContacts, TinyOperandsGiveExactVolumes) {
+    std::vector<ContactCase> cases;
+    for (const double e : {1e-3, 1e-4, 3e-5, 1e-5}) {
+        const double cube = e * e * e;
+        const auto unit = block_of(Frame::xyz(), e, e, e);
+        const auto moved = block_of(placed({e / 2, e / 2, e / 2}), e, e, e);
+        const auto beside = block_of(placed({e / 2, e / 4, e / 4}), e, e / 2, e / 2);
+        const std::string size = " of " + std::to_string(e);
+        cases.push_back({"fuse of corner blocks" + size, Fuse, unit, {moved}, 2 * cube - cube / 8});
+        cases.push_back({"cut of corner blocks" + size, Cut, unit, {moved}, cube - cube / 8});
+        cases.push_back({"common of corner blocks" + size, Intersect, unit, {moved}, cube / 8});
+        // A bar through a side leaves the side with an inner loop, which
+        // smaller blocks do not yet sew into a consistently oriented shell.
+        if (e >= 1e-4) cases.push_back({"fuse of a bar through a side" + size, Fuse, unit, {beside}, cube + cube / 8});
+    }
+    expect_exact_volumes(cases);
+}
+
+// A million and ten million millimetres out, a Boolean measures as it does
+// at the origin.
+TEST(SolidBooleanContacts, OperandsFarFromTheOriginGiveExactVolumes) {
+    std::vector<ContactCase> cases;
+    for (const Point3 at : {Point3{1e6, 0, 0}, Point3{1e7, 1e7, 0}, Point3{-3e6, 2e6, 5e6}}) {
+        const auto block = block_of(placed(at), 2, 2, 2);
+        const auto corner = block_of(placed(at + Vector3{1, 1, 1}), 2, 2, 2);
+        const auto drill = cylinder_of(placed(at + Vector3{1, 1, -1}), 0.5, 4);
+        const std::string where = " at x = " + std::to_string(at.x);
+        cases.push_back({"fuse of corner blocks" + where, Fuse, block, {corner}, 15});
+        cases.push_back({"common of corner blocks" + where, Intersect, block, {corner}, 1});
+        cases.push_back({"block drilled through" + where, Cut, block, {drill}, 8 - std::numbers::pi * 0.5});
+    }
+    expect_exact_volumes(cases);
+}
+
+// Slivers between straight edges, a few micrometres wide on faces of unit
+// size, get their probe: the boundary that judges clearance is exact there.
+TEST(SolidBooleanContacts, ThinSliversBetweenStraightEdgesGiveExactVolumes) {
+    std::vector<ContactCase> cases;
+    for (const double d : {1e-5, 3e-6, 2e-6}) {
+        const auto block = block_of(Frame::xyz(), 2, 2, 2);
+        const auto bar = block_of(placed({2 - d, 0.5, 0.5}), 2, 1, 1);
+        const auto slab = block_of(placed({-1, -1, 2 - d}), 4, 4, 1);
+        const std::string depth = " overlapping by " + std::to_string(d);
+        cases.push_back({"fuse of a bar" + depth, Fuse, block, {bar}, 10 - d});
+        cases.push_back({"cut of a bar" + depth, Cut, block, {bar}, 8 - d});
+        cases.push_back({"common of a bar" + depth, Intersect, block, {bar}, d});
+        cases.push_back({"cut of a slab" + depth, Cut, block, {slab}, 4 * (2 - d)});
+        cases.push_back({"common of a slab" + depth, Intersect, block, {slab}, 4 * d});
+    }
+    expect_exact_volumes(cases);
+}
+
+// Coaxial cylinders with flush or stacked end discs, the common axis off
+// every coordinate axis.
+TEST(SolidBooleanContacts, CoplanarConcentricDiscsOffTheAxesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    std::vector<ContactCase> cases;
+    for (const Vector3 axis : {Vector3{1, 2, 2} / 3.0, Vector3{0.3, -0.5, 0.8}.normalized()}) {
+        const Vector3 x = cross(axis, Vector3{0, 0, 1}).normalized();
+        const auto at = [&](double height) { return Frame::from_xz(Point3{0.7, -0.4, 1.3} + axis * height, x, axis); };
+        const auto wide = cylinder_of(at(0), 2, 3);
+        const auto flush = cylinder_of(at(0), 1, 5);
+        const auto stacked = cylinder_of(at(3), 1, 2);
+        const auto under = cylinder_of(at(-2), 1, 2);
+        cases.push_back({"fuse with flush discs", Fuse, wide, {flush}, pi * 14});
+        cases.push_back({"cut with flush discs", Cut, wide, {flush}, pi * 9});
+        cases.push_back({"common with flush discs", Intersect, wide, {flush}, pi * 3});
+        cases.push_back({"fuse stacked on the top disc", Fuse, wide, {stacked}, pi * 14});
+        cases.push_back({"fuse stacked under the bottom disc", Fuse, wide, {under}, pi * 14});
+    }
+    expect_exact_volumes(cases);
+}
+
+// Tools that share planes with the target and with each other, all in one
+// call: the same as one tool after the other.
+TEST(SolidBooleanContacts, ToolsSharingPlanesWithEachOtherGiveExactVolumes) {
+    const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    const auto east = block_of(placed({1, 0, 0}), 2, 2, 2);
+    const auto north = block_of(placed({0, 1, 0}), 2, 2, 2);
+    const auto up = block_of(placed({0, 0, 1}), 2, 2, 2);
+    const auto same = block_of(Frame::xyz(), 2, 2, 2);
+    const std::vector<ContactCase> cases = {
+        {"fuse of two", Fuse, block, {east, north}, 16},
+        {"cut of two", Cut, block, {east, north}, 2},
+        {"common of two", Intersect, block, {east, north}, 2},
+        {"fuse of three", Fuse, block, {east, north, up}, 20},
+        {"cut of three", Cut, block, {east, north, up}, 1},
+        {"fuse of an equal copy and a neighbour", Fuse, block, {same, east}, 12},
+    };
+    expect_exact_volumes(cases);
 }
 
 }  // namespace

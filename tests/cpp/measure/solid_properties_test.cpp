@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "builders/edges/operations.h"
@@ -146,6 +148,72 @@ TEST(SolidProperties, MovedFarAwayKeepsVolumeAndInertia) {
     ASSERT_TRUE(properties.has_value()) << properties.error().display();
     expect_properties(*properties, 1.0, {1e6 + 0.5, 0.5, 0.5}, diagonal(1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0), 1e6);
     expect_valid_with_cells(block->model.topology(), {8, 12, 6, 1});
+}
+
+// Accuracy follows a solid's size, not its place: primitives of size 1 to 3
+// a million and ten million millimetres out, along an axis and off every
+// axis, reach the measuring tolerance and match their closed forms within
+// it and the rounding of their own coordinates.
+TEST(SolidProperties, PrimitivesFarFromTheOriginMatchClosedForms) {
+    const double r = 1.5;
+    const double h = 4.0;
+    const double cylinder = pi * r * r * h;
+    const double ball = 4.0 * pi * r * r * r / 3.0;
+    const double torus = 2.0 * pi * pi * 3.0 * 1.0;
+    const double ball_inertia = 8.0 * pi * std::pow(r, 5) / 15.0;
+    const Vector3 offsets[] = {{1e6, 0, 0}, {1e7, 0, 0}, {-7e6, 3e6, 5e6}};
+    for (const Vector3& offset : offsets) {
+        const Point3 at = Point3::from_vector(offset);
+        const Frame turned_frame = Frame::from_xz(at, {std::cos(0.5), std::sin(0.5), 0.0}, {0, 0, 1});
+        struct Row {
+            const char* name;
+            std::optional<modeling::SolidShape> shape;
+            double amount;
+            Point3 centroid;
+            std::array<double, 9> inertia;
+            double size;
+        };
+        const auto made = [](auto shape) -> std::optional<modeling::SolidShape> {
+            if (!shape) return std::nullopt;
+            return std::move(*shape);
+        };
+        std::vector<Row> rows;
+        rows.push_back(
+            {"a turned 1 x 2 x 3 block", made(modeling::block_at_with(turned_frame, 1, 2, 3)), 6.0,
+             turned_frame.origin + 0.5 * turned_frame.x_dir + 1.0 * turned_frame.y_dir + 1.5 * turned_frame.z_dir,
+             turned(turned_frame, {6.5, 5.0, 2.5}), 3.0});
+        rows.push_back({"a cylinder", made(modeling::cylinder_at_with(turned_frame, r, h)), cylinder,
+                        at + Vector3{0, 0, h / 2.0},
+                        diagonal(cylinder * (3 * r * r + h * h) / 12.0, cylinder * (3 * r * r + h * h) / 12.0,
+                                 cylinder * r * r / 2.0),
+                        h});
+        rows.push_back({"a sphere", made(modeling::sphere_at_with(turned_frame, r)), ball, at,
+                        diagonal(ball_inertia, ball_inertia, ball_inertia), r});
+        rows.push_back({"a torus", made(modeling::torus_at_with(turned_frame, 3.0, 1.0)), torus, at,
+                        diagonal(torus * (4.5 + 5.0 / 8.0), torus * (4.5 + 5.0 / 8.0), torus * (9.0 + 0.75)), 4.0});
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " at x = " + std::to_string(offset.x));
+            ASSERT_TRUE(row.shape.has_value());
+            const auto properties = measure(*row.shape);
+            ASSERT_TRUE(properties.has_value()) << properties.error().display();
+            double largest = 0.0;
+            for (double entry : row.inertia) largest = std::max(largest, std::abs(entry));
+            // The solid's own points are rounded to the place value of their
+            // coordinates (about 2e-9 at 1e7): a turned block's corners are
+            // not exactly where its closed form has them, by that much
+            // against its size.
+            const double rounding = 16.0 * 2.220446049250313e-16 * offset.length() / row.size;
+            const double relative = 1e-10 + rounding;
+            EXPECT_NEAR(properties->amount, row.amount, relative * row.amount);
+            const double place = relative * row.size;
+            EXPECT_NEAR(properties->centroid.x, row.centroid.x, place);
+            EXPECT_NEAR(properties->centroid.y, row.centroid.y, place);
+            EXPECT_NEAR(properties->centroid.z, row.centroid.z, place);
+            for (std::size_t i = 0; i < 9; ++i) {
+                EXPECT_NEAR(properties->inertia[i], row.inertia[i], relative * largest) << i;
+            }
+        }
+    }
 }
 
 TEST(SolidProperties, VoidsCountNegativeAndShellsMustFaceTheirSide) {

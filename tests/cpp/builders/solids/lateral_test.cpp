@@ -40,6 +40,13 @@ TEST(PrepareLateralFace, StraightEdgesSweepAPlaneOrAreRefused) {
         {"chord of 1000, unit vector 2e-12 rad off", Point3::from_vector(unit * 1000.0), turned(unit, across, 2e-12),
          ExtrudeError::DegenerateSweep{topology::Dart{0}}},
         {"general", {3, 1, 0}, {0.5, -1, 4}, std::nullopt},
+        // Along or across is an angle: a side of a block 3e-5 across sweeps
+        // a plane, and the same chord with a vector 1e-10 rad off does not.
+        {"chord and vector of 3e-5 at a right angle", {3e-5, 0, 0}, {0, 3e-5, 0}, std::nullopt},
+        {"chord of 3e-5, vector 1e-3 rad off", Point3::from_vector(unit * 3e-5), turned(unit * 3e-5, across, 1e-3),
+         std::nullopt},
+        {"chord of 3e-5, vector 1e-10 rad off", Point3::from_vector(unit * 3e-5), turned(unit * 3e-5, across, 1e-10),
+         ExtrudeError::DegenerateSweep{topology::Dart{0}}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

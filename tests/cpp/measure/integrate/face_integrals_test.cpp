@@ -214,9 +214,11 @@ TEST(VolumeMoments, UnitCubeShellGivesTheSolidProperties) {
     const Reference reference{{0.25, -0.5, 1.0}, 1.5};
     Moments sums;
     for (const auto& keyed : *domains) {
+        // Each domain integrates about its own origin.
+        const auto local = keyed.local(reference);
         const auto value = keyed.domain.integrate<10>([&](double, double,
                                                           const geometry::SurfaceDerivatives&
-                                                              at) { return face_volume_moments(reference, at); },
+                                                              at) { return face_volume_moments(local, at); },
                                                       green::IntegrationRule::adaptive(measuring_tolerance));
         ASSERT_TRUE(value.has_value());
         sums.add(*value, reference.scale, reference.scale);

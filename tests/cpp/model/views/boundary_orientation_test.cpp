@@ -80,5 +80,41 @@ TEST(BoundaryOrientation, NormalTurnsOnlyAgainstAClockwiseBoundary) {
     }
 }
 
+// The degenerate band scales with the boundary's squared size below unit
+// size, so a clockwise square a few micrometres across still turns the
+// normal while rounding noise of its size does not.
+TEST(BoundaryOrientation, SmallBoundariesTellTheirSenseAtTheirOwnSize) {
+    const double side = 3e-5;
+    const Polyline tiny_clockwise{{0, 0}, {0, side}, {side, side}, {side, 0}};
+    const std::vector<Polyline> loops{tiny_clockwise};
+    const double extent = boundary_extent_squared(loops);
+    EXPECT_DOUBLE_EQ(extent, 2 * side * side);
+    const auto area = boundary_signed_area_of_loops(loops);
+    ASSERT_TRUE(area.has_value());
+    const Vector3 n{0, 0, 1};
+    struct Row {
+        const char* name;
+        double area;
+        double extent;
+        double expected_z;
+    };
+    const std::vector<Row> rows{
+        {"a clockwise square of 3e-5", *area, extent, -1.0},
+        {"the same area read at unit size", *area, 1.0, 1.0},
+        {"rounding noise of a small boundary", -1e-20, extent, 1.0},
+        {"a large boundary keeps the unit band", -5e-10, 1e6, 1.0},
+        {"a NaN extent keeps the unit band", -2e-9, std::nan(""), -1.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(oriented_normal(n, row.area, false, false, row.extent).z, row.expected_z);
+    }
+    // The extent is read from the polyline whose area is read: the first
+    // hole when the outer chain is empty.
+    const std::vector<Polyline> hole_only{{}, unit_square};
+    EXPECT_DOUBLE_EQ(boundary_extent_squared(hole_only), 2.0);
+    EXPECT_EQ(boundary_extent_squared(std::vector<Polyline>{}), 0.0);
+}
+
 }  // namespace
 }  // namespace vorel::model::views
