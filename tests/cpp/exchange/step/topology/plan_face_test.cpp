@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,63 @@ TEST(PlanFace, RecordsTheBestPcurveWhenNoneIsWithinTolerance) {
     EXPECT_TRUE(loose.skipped.empty());
     const auto& pcurve = std::get<PlannedFace::Bounded>(face->value).loops[0].uses[0].pcurve;
     EXPECT_TRUE(std::holds_alternative<geometry::dim2::Line2>(pcurve.curve.value));
+}
+
+// A sphere of radius 1 with a circle about the x axis at x = 0.3 as its
+// only bound, no outer one: run clockwise about +x (seen from outside) it
+// is a hole of a face that covers all of the sphere but the cap x >= 0.3;
+// run the other way it bounds that cap.
+TEST(PlanFace, ABoundThatWindsAgainstTheSenseOfAClosedSupportIsAHole) {
+    const struct {
+        const char* name;
+        bool clockwise;
+        std::optional<std::size_t> outer;
+    } cases[] = {
+        {"hole", true, std::nullopt},
+        {"cap", false, std::size_t{0}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        StepBuilder text;
+        const Id sphere = text.add("SPHERICAL_SURFACE(''," + StepBuilder::r(text.placement()) + ",1.)");
+        const double radius = std::sqrt(1.0 - 0.09);
+        const Id axis = text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(0.3, 0, 0)) + "," +
+                                 StepBuilder::r(text.direction(1, 0, 0)) + "," +
+                                 StepBuilder::r(text.direction(0, 1, 0)) + ")");
+        const Id circle = text.add("CIRCLE(''," + StepBuilder::r(axis) + "," + StepBuilder::number(radius) + ")");
+        const Id start = text.vertex(0.3, radius, 0);
+        const Id edge = text.edge(start, start, circle);
+        const Id bound = text.bound(text.loop({text.oriented(edge, !row.clockwise)}));
+        const Planned planned(text, {bound}, sphere);
+        const auto& face = planned.bounded();
+        ASSERT_EQ(face.loops.size(), 1u);
+        EXPECT_EQ(face.outer, row.outer);
+        EXPECT_EQ(face.loops[0].area < 0.0, row.clockwise);
+        EXPECT_TRUE(planned.report.skipped.empty());
+    }
+}
+
+// An edge whose line lies out of range (an origin coordinate of 1.7e308)
+// has no pcurve at a finite distance: the face is refused rather than
+// built on a pcurve conceded with an infinite deviation.
+TEST(PlanFace, RefusesAnEdgeWithoutAPcurveAtAFiniteDistance) {
+    StepBuilder text;
+    const Id cylinder = text.add("CYLINDRICAL_SURFACE(''," + StepBuilder::r(text.placement()) + ",2.)");
+    const double c = 2 * std::cos(0.5);
+    const double s = 2 * std::sin(0.5);
+    const Id a = text.vertex(c, -s, 0);
+    const Id b = text.vertex(c, s, 0);
+    const Id far = text.edge(a, b, text.line(1.7e308, -s, 0, 0, 1, 0));
+    const Id arc = text.edge(b, a, text.add("CIRCLE(''," + StepBuilder::r(text.placement()) + ",2.)"));
+    const Id bound = text.bound(text.loop({text.oriented(far), text.oriented(arc)}), true);
+    Planned planned(text, {bound}, cylinder);
+    ASSERT_FALSE(planned.face.has_value());
+    EXPECT_NE(planned.face.error().display().find("no pcurve lies a finite distance from the edge"), std::string::npos)
+        << planned.face.error().display();
+    for (const ImportSkip& skip : planned.report.skipped) {
+        const auto* approximated = std::get_if<ImportSkipReason::ApproximatedPcurve>(&skip.reason.value);
+        if (approximated != nullptr) EXPECT_TRUE(std::isfinite(approximated->deviation));
+    }
 }
 
 // The faces of the hand-written corpus file, each read from its
