@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -411,6 +413,43 @@ TEST(PlanFace, PlansTheFacesOfAWholeFile) {
     EXPECT_EQ(band.uses[1].edge, band.uses[3].edge);
     EXPECT_NEAR(band.area, 4 * pi, 1e-9);
     EXPECT_TRUE(std::get<PlannedFace::Boundaryless>(faces[2].value).reversed);
+    EXPECT_TRUE(report.skipped.empty()) << report.skipped.front().display();
+}
+
+// The outer quarter of a torus (2, 0.5) above its outer equator, bounded by
+// the equator as one closed edge, a minor-circle seam used twice and the
+// top circle: its loop runs through one chart around the quarter (u over a
+// period, v from 0 to pi / 2), not around the three quarters beside it.
+TEST(PlanFace, LaysATorusFaceWithAClosedEquatorThroughOneChart) {
+    std::ifstream file(std::string(VOREL_TEST_DATA) + "/step/torus_equator.step", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const part21::StepExchange exchange = part21::testing::parsed(text);
+    const convert::ReadContext context{exchange, 1.0, 1.0, 1e-7};
+    ImportReport report;
+    std::optional<PlannedFace> planned;
+    for (const part21::ParsedInstance& instance : exchange.instances()) {
+        const auto& record = instance.instance.records[0];
+        if (!record.is("ADVANCED_FACE")) continue;
+        schema::Attributes at(record, schema::Origin::of(instance), 1);
+        const auto bounds = at.references();
+        const auto geometry = at.reference();
+        const auto same_sense = at.boolean();
+        ASSERT_TRUE(bounds && geometry && same_sense);
+        auto face = plan_face(context, FaceInput{*bounds, *geometry, *same_sense, instance.id, instance.line}, report);
+        ASSERT_TRUE(face.has_value()) << face.error().display();
+        planned = std::move(*face);
+    }
+    ASSERT_TRUE(planned.has_value());
+    const auto& loop = std::get<PlannedFace::Bounded>(planned->value).loops.at(0);
+    ASSERT_EQ(loop.uses.size(), 4u);
+    EXPECT_NEAR(loop.area, pi * pi, 1e-9);
+    // Each use starts where the one before it ends.
+    for (std::size_t k = 1; k < loop.uses.size(); ++k) {
+        const auto end = loop.uses[k - 1].pcurve.point_at(1.0);
+        const auto start = loop.uses[k].pcurve.point_at(0.0);
+        EXPECT_NEAR(start.x, end.x, 1e-9);
+        EXPECT_NEAR(start.y, end.y, 1e-9);
+    }
     EXPECT_TRUE(report.skipped.empty()) << report.skipped.front().display();
 }
 
