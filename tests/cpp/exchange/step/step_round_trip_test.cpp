@@ -120,10 +120,11 @@ struct Case {
     double round_trip = 1e-9;
 };
 
-// Where a sphere or a torus meets a plane at a slant, the Boolean result's
-// own pcurves are fitted, and reading fits them afresh from the written
-// curves: the two volumes then differ in the seventh digit (the torus read
-// back is the nearer to its formula).
+// A sphere or torus face cut by a plane away from its poles measures only
+// to about the seventh digit, and differently as the Boolean lays it out
+// and as it is read back (the sphere cut at x = 0.3 misses the area of its
+// curved face by 6e-7 relative before and 2.4e-6 after; the torus read back
+// is the nearer to its formula): the volumes agree to this.
 constexpr double refitted = 1e-6;
 
 const Case cases[] = {
