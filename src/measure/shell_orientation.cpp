@@ -52,20 +52,10 @@ std::optional<double> measured_volume(std::span<const MeasuredShell> measured, D
     return entry->volume;
 }
 
-// `validate_shell_orientation`, the volume taken from `measured` where it
-// holds the faces read.
-std::expected<void, SolidValidationError> check_shell_orientation(const model::Model& model, topology::SolidKey solid,
-                                                                  Dart shell, bool inner,
-                                                                  std::span<const MeasuredShell> measured) {
-    VOREL_CHECK(model.sheet_key(shell).has_value(), "validated shell");
-    const auto shell_faces = integrate::shell_faces_with_loops(model, shell);
-    if (shell_faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));
-    std::vector<model::views::Face> faces;
-    faces.reserve(shell_faces.size());
-    for (const auto& shell_face : shell_faces) faces.push_back(shell_face.face);
-    const topology::FaceKey first = faces.front().key();
-
-    const auto darts = boundary_darts(model, shell_faces);
+// The neighbour half of `check_shell_orientation` over faces already read.
+std::expected<void, SolidValidationError> check_neighbours(const model::Model& model, topology::SolidKey solid,
+                                                           Dart shell, const std::vector<integrate::ShellFace>& faces) {
+    const auto darts = boundary_darts(model, faces);
     // Marked by dart number; the darts met across come from the map, so a
     // dart outside it could never be met.
     const auto& map = model.topology();
@@ -83,10 +73,26 @@ std::expected<void, SolidValidationError> check_shell_orientation(const model::M
         for (Dart d : darts[f]) {
             const auto across = topology::embedding::turn(map, index, 2, d);
             if (!across || !on_boundary(map.alpha(topology::Dim::Zero, *across))) {
-                return std::unexpected(shell_error(Kind::InconsistentOrientation, solid, shell, faces[f].key()));
+                return std::unexpected(shell_error(Kind::InconsistentOrientation, solid, shell, faces[f].face.key()));
             }
         }
     }
+    return {};
+}
+
+// `validate_shell_orientation`, the volume taken from `measured` where it
+// holds the faces read.
+std::expected<void, SolidValidationError> check_shell_orientation(const model::Model& model, topology::SolidKey solid,
+                                                                  Dart shell, bool inner,
+                                                                  std::span<const MeasuredShell> measured) {
+    VOREL_CHECK(model.sheet_key(shell).has_value(), "validated shell");
+    const auto shell_faces = integrate::shell_faces_with_loops(model, shell);
+    if (shell_faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));
+    std::vector<model::views::Face> faces;
+    faces.reserve(shell_faces.size());
+    for (const auto& shell_face : shell_faces) faces.push_back(shell_face.face);
+    const topology::FaceKey first = faces.front().key();
+    if (auto neighbours = check_neighbours(model, solid, shell, shell_faces); !neighbours) return neighbours;
 
     const auto known = measured_volume(measured, shell, faces);
     const auto volume = known ? std::expected<double, MeasureError>(*known) : integrate::signed_volume_of(faces);
@@ -102,6 +108,14 @@ std::expected<void, SolidValidationError> check_shell_orientation(const model::M
 }
 
 }  // namespace
+
+std::expected<void, SolidValidationError> validate_shell_neighbours(const model::Model& model, topology::SolidKey solid,
+                                                                    Dart shell) {
+    VOREL_CHECK(model.sheet_key(shell).has_value(), "validated shell");
+    const auto shell_faces = integrate::shell_faces_with_loops(model, shell);
+    if (shell_faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));
+    return check_neighbours(model, solid, shell, shell_faces);
+}
 
 std::expected<void, SolidValidationError> validate_shell_orientation(const model::Model& model,
                                                                      topology::SolidKey solid, Dart shell, bool inner) {

@@ -27,6 +27,15 @@ namespace vorel::measure {
                                                                                           topology::Dart shell,
                                                                                           bool inner);
 
+// The half of `validate_shell_orientation` that measures nothing: the
+// shell has a face (EmptyShell) and across every boundary edge of every
+// face the neighbour runs the other way (InconsistentOrientation naming
+// the face). A shell dart without a sheet is an internal failure
+// "validated shell".
+[[nodiscard]] std::expected<void, model::SolidValidationError> validate_shell_neighbours(const model::Model& model,
+                                                                                         topology::SolidKey solid,
+                                                                                         topology::Dart shell);
+
 // `validate_solid_manifold` with every shell, the outer one first, also
 // passing `validate_shell_orientation` before the next shell is looked at.
 [[nodiscard]] std::expected<void, model::SolidValidationError> validate_solid_orientation(const model::Model& model,

@@ -50,6 +50,21 @@ std::optional<Axis2> wrap_axis(const topology::FaceAttr& face, std::span<const D
     return std::nullopt;
 }
 
+// Whether the loop `darts` that is left wrapping around `axis` caps the
+// high end across the axis. The face keeps the region it covers before the
+// removal: a loop that travels +u with a face whose boundary runs
+// counter-clockwise in (u, v) has that region on its left, towards high v;
+// travelling +v the left is towards low u; a clockwise face turns both. A
+// face whose boundary cannot be laid out is taken as counter-clockwise.
+bool capped_side(const model::Model& model, FaceKey face_key, const topology::FaceAttr& face,
+                 std::span<const Dart> darts, Axis2 axis) {
+    const bool forward = travel_along(face, darts, axis) > 0.0;
+    const auto area = model.face_unchecked(face_key).boundary_signed_area();
+    const bool counter_clockwise = !area || !(*area < 0.0);
+    const bool left_is_high = axis == Axis2::U ? forward : !forward;
+    return counter_clockwise ? left_is_high : !left_is_high;
+}
+
 // The loops of the face after the removal, each ascending, ordered by their
 // smallest dart: survivor darts joined across alpha_0 and across alpha_1,
 // where a step into the edge is replaced by the new link.
@@ -231,7 +246,7 @@ Plan MergePlan::loops(const model::Model& model, ProfileLookup& profiles, Dart d
         const auto& part = parts.front();
         if (const auto axis = wrap_axis(*face, part)) {
             if (t >= 2) return std::unexpected(Error::LoneWrappingLoop{dart});
-            const bool side = travel_along(*face, part, *axis) > 0.0;
+            const bool side = capped_side(model, face_key, *face, part, *axis);
             const auto first_with_pcurve = std::ranges::find_if(part,
                                                                 [&](Dart d) { return face->pcurves.contains(d); });
             if (first_with_pcurve == part.end()) return std::unexpected(Error::LoneWrappingLoop{dart});

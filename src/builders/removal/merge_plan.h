@@ -87,7 +87,8 @@ struct MergePlan : support::VariantAccess<MergePlan> {
         friend bool operator==(const CloseFace&, const CloseFace&) = default;
     };
     // 6. The remaining loop wraps around `axis` and caps the pole beyond it;
-    // `side` is true when it travels the positive way along the axis.
+    // `side` is true when the face's region lies towards the high end across
+    // the axis (the pole there is the one capped).
     struct CapLoop {
         std::vector<topology::LoopDefinition> loops;
         FaceKey face;

@@ -1,5 +1,6 @@
 #include "geometry/json/curve2_json.h"
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -9,6 +10,7 @@
 #include "geometry/json/detail/json_form.h"
 #include "geometry/json/nurbs_json.h"
 #include "geometry/json/primitive_json.h"
+#include "support/float_text.h"
 #include "support/json/json_record.h"
 #include "support/json/json_variant.h"
 
@@ -35,6 +37,11 @@ constexpr std::string_view ellipse_fields[] = {"center", "x_dir", "y_dir", "majo
 constexpr JsonRecord ellipse_record{"struct Ellipse2", "struct Ellipse2 with 5 elements", ellipse_fields};
 constexpr std::string_view trimmed_fields[] = {"curve", "interval"};
 constexpr JsonRecord trimmed_record{"struct TrimmedCurve2", "struct TrimmedCurve2 with 2 elements", trimmed_fields};
+
+// How far a Line2 direction's length may stray from 1 before it is taken
+// for a direction of another length: rounding of a unit vector stays far
+// below it.
+constexpr double unit_length_slack = 1e-12;
 
 // In the order of Curve2's alternatives.
 constexpr std::string_view curve2_tags[] = {"Line", "Circle", "Ellipse", "Nurbs"};
@@ -139,6 +146,18 @@ JsonResult<Line2> deserialize<Line2>(JsonReader& reader) {
         }
     });
     if (!read) return std::unexpected(read.error());
+    // The evaluators take the direction to be of unit length; one that is
+    // not is carried into the scale, which leaves every point of the line
+    // where the text puts it.
+    const double length = std::hypot(line.direction.x, line.direction.y);
+    if (!(length > 0.0) || !std::isfinite(length)) {
+        return std::unexpected(reader.error("invalid value: a Line2 direction of length " +
+                                            support::display_float(length) + " points nowhere"));
+    }
+    if (std::abs(length - 1.0) > unit_length_slack) {
+        line.direction = Vector2{line.direction.x / length, line.direction.y / length};
+        line.scale *= length;
+    }
     return line;
 }
 

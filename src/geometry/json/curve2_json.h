@@ -6,7 +6,9 @@
 // "minor_radius"}, the tagged Curve2 with the tags "Line", "Circle",
 // "Ellipse" and "Nurbs" (a NurbsCurve2), and the pcurve TrimmedCurve2
 // {"curve", "interval"}. An unbounded interval cannot be written: its
-// infinite ends are refused.
+// infinite ends are refused. A Line2 read with a direction that is not of
+// unit length has it normalised and its scale multiplied by the length (the
+// same points); a direction of zero or infinite length is refused.
 
 #include "geometry/dim2/circle2.h"
 #include "geometry/dim2/curve2.h"

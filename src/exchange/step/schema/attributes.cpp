@@ -47,6 +47,16 @@ SchemaResult<bool> Attributes::boolean() {
     return std::unexpected(bad(index, expectation::boolean));
 }
 
+SchemaResult<std::optional<bool>> Attributes::logical() {
+    const std::size_t index = cursor_;
+    auto name = enumeration();
+    if (!name) return std::unexpected(name.error());
+    if (*name == "T" || *name == "t") return true;
+    if (*name == "F" || *name == "f") return false;
+    if (*name == "U" || *name == "u") return std::optional<bool>{};
+    return std::unexpected(bad(index, expectation::logical));
+}
+
 SchemaResult<Measure> Attributes::measure() {
     const std::size_t index = cursor_;
     const Value* value = next();

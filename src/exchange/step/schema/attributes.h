@@ -44,6 +44,9 @@ public:
     [[nodiscard]] SchemaResult<std::string> enumeration();
     // `.T.` or `.F.` in either case.
     [[nodiscard]] SchemaResult<bool> boolean();
+    // A LOGICAL: `.T.` or `.F.` as a boolean, `.U.` (unknown) as nothing;
+    // either case.
+    [[nodiscard]] SchemaResult<std::optional<bool>> logical();
     // A typed parameter whose first parameter is a number; integers convert.
     [[nodiscard]] SchemaResult<Measure> measure();
     [[nodiscard]] SchemaResult<std::vector<part21::EntityId>> references();

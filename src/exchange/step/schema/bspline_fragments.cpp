@@ -78,10 +78,10 @@ SchemaResult<CurveSpline> CurveSpline::read(Attributes& attributes) {
     if (!points) return std::unexpected(points.error());
     out.control_points = std::move(*points);
     if (auto curve_form = form(attributes); !curve_form) return std::unexpected(curve_form.error());
-    auto closed = attributes.boolean();
+    auto closed = attributes.logical();
     if (!closed) return std::unexpected(closed.error());
-    out.closed = *closed;
-    if (auto self_intersect = attributes.boolean(); !self_intersect) return std::unexpected(self_intersect.error());
+    out.closed = closed->value_or(false);
+    if (auto self_intersect = attributes.logical(); !self_intersect) return std::unexpected(self_intersect.error());
     return out;
 }
 
@@ -120,13 +120,13 @@ SchemaResult<SurfaceSpline> SurfaceSpline::read(Attributes& attributes) {
     if (!rows) return std::unexpected(rows.error());
     out.control_points = std::move(*rows);
     if (auto surface_form = form(attributes); !surface_form) return std::unexpected(surface_form.error());
-    auto u_closed = attributes.boolean();
+    auto u_closed = attributes.logical();
     if (!u_closed) return std::unexpected(u_closed.error());
-    out.u_closed = *u_closed;
-    auto v_closed = attributes.boolean();
+    out.u_closed = u_closed->value_or(false);
+    auto v_closed = attributes.logical();
     if (!v_closed) return std::unexpected(v_closed.error());
-    out.v_closed = *v_closed;
-    if (auto self_intersect = attributes.boolean(); !self_intersect) return std::unexpected(self_intersect.error());
+    out.v_closed = v_closed->value_or(false);
+    if (auto self_intersect = attributes.logical(); !self_intersect) return std::unexpected(self_intersect.error());
     return out;
 }
 

@@ -75,6 +75,7 @@ inline constexpr std::string_view integer = "an integer";
 inline constexpr std::string_view enumeration = "an enumeration";
 inline constexpr std::string_view enumeration_or_null = "an enumeration or $";
 inline constexpr std::string_view boolean = ".T. or .F.";
+inline constexpr std::string_view logical = ".T., .F. or .U.";
 inline constexpr std::string_view derived = "a derived attribute";
 inline constexpr std::string_view measure = "a measure";
 inline constexpr std::string_view measure_number = "a measure carrying a number";

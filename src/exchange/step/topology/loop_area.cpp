@@ -87,6 +87,23 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
     }
 }
 
+void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support) {
+    const auto periodicity = support.periodicity();
+    const auto period_u = periodicity.period_u();
+    const auto period_v = periodicity.period_v();
+    if (!period_u && !period_v) return;
+    for (std::size_t i = 1; i < uses.size(); ++i) {
+        const Point2 end = uses[i - 1].pcurve.point_at(1.0);
+        auto& pcurve = uses[i].pcurve;
+        const Point2 start = pcurve.point_at(0.0);
+        if (support.is_degenerate_at(end.x, end.y) && support.is_degenerate_at(start.x, start.y)) continue;
+        const double du = period_shift(start.x, end.x, period_u);
+        const double dv = period_shift(start.y, end.y, period_v);
+        if (du == 0.0 && dv == 0.0) continue;
+        if (auto moved = pcurve.translated(du, dv)) pcurve = std::move(*moved);
+    }
+}
+
 double signed_area(std::span<const PlannedUse> uses, const Surface& support) {
     if (uses.empty()) return 0.0;
     const auto periodicity = support.periodicity();

@@ -21,6 +21,13 @@ namespace vorel::exchange::step::topology {
 // one use are left alone.
 void join_across_closing_edges(std::vector<PlannedUse>& uses, const geometry::dim3::Surface& support);
 
+// Moves the pcurve of each use after the first by whole periods so that it
+// starts next to where the one before ended (not between two points on a
+// collapsed row), as `signed_area` lays them out: the stored loop then runs
+// through one chart, and the uses of a seam between two loops place those
+// loops as far apart as the face they bound.
+void chain_in_chart(std::vector<PlannedUse>& uses, const geometry::dim3::Surface& support);
+
 // A loop of no area (at most 1e-9) that runs along one edge twice went
 // around a periodic support across its seam: its uses from the second run
 // of that edge on are moved by +period, then -period, along u and then v;

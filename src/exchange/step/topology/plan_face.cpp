@@ -20,6 +20,9 @@ using schema::SchemaError;
 
 namespace {
 
+// The smallest absolute parameter-space area that makes a loop wind.
+constexpr double least_winding_area = 1e-9;
+
 SchemaError invalid(const Origin& origin, std::string detail) {
     return SchemaError{SchemaError::Invalid{origin, std::move(detail)}};
 }
@@ -98,9 +101,21 @@ std::expected<PlannedBound, StepError> plan_bound(const convert::ReadContext& co
     }
     if (auto chain = check_chain(planned.uses, loop->origin); !chain) return std::unexpected(chain.error());
     join_across_closing_edges(planned.uses, support);
+    chain_in_chart(planned.uses, support);
     planned.area = signed_area(planned.uses, support);
     out.loop = std::move(planned);
     return out;
+}
+
+// Whether the loops of a face written without an outer bound are all holes
+// of a face on a closed support: each winds against the face's sense. A
+// face that covers all of a sphere or a torus but its holes has no outer
+// bound to write.
+bool bounds_only_holes(const std::vector<PlannedLoop>& loops, const Surface& support, bool same_sense) {
+    if (!support.is_closed()) return false;
+    return std::ranges::all_of(loops, [&](const PlannedLoop& loop) {
+        return std::abs(loop.area) > least_winding_area && (loop.area > 0.0) != same_sense;
+    });
 }
 
 }  // namespace
@@ -125,6 +140,9 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
             return std::unexpected(invalid(origin, "a face bounded by nothing needs a support that closes"));
         }
         return PlannedFace::Boundaryless{std::move(*support), !face.same_sense};
+    }
+    if (!outer && bounds_only_holes(loops, *support, face.same_sense)) {
+        return PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt};
     }
     if (!outer) {
         if (loops.size() == 1) {

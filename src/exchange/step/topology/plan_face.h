@@ -22,8 +22,11 @@ struct FaceInput {
 };
 
 // The plan of one face, built from the exchange alone: its support, a loop
-// of edge uses with pcurves per EDGE_LOOP bound, the outer loop, or a
-// boundaryless face on a closed support when no bound gives a loop. A
+// of edge uses with pcurves per EDGE_LOOP bound (each loop laid through one
+// chart), the outer loop (none when no bound is the outer one, the support
+// closes and every loop winds against same_sense: holes of a sphere or a
+// torus), or a boundaryless face on a closed support when no bound gives a
+// loop. A
 // guessed outer loop, a winding against same_sense and an approximated
 // pcurve are appended to `report`; any failure ends the face.
 [[nodiscard]] std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& context,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -54,7 +55,9 @@ struct PlannedFace : support::VariantAccess<PlannedFace> {
     struct Bounded {
         geometry::dim3::Surface surface;
         std::vector<PlannedLoop> loops;
-        std::size_t outer = 0;
+        // The outer loop's index; none for a face on a closed support that
+        // every loop bounds as a hole.
+        std::optional<std::size_t> outer = 0;
         friend bool operator==(const Bounded&, const Bounded&) = default;
     };
     // No usable bound, on a support that closes on itself; `reversed` when

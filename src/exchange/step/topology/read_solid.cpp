@@ -5,6 +5,9 @@
 
 #include "exchange/step/schema/locate.h"
 #include "exchange/step/topology/plan_face.h"
+#include "measure/integrate/face_integrals.h"
+#include "measure/shell_orientation.h"
+#include "model/solid_validation.h"
 #include "model/views/edge.h"
 #include "model/views/vertex.h"
 #include "topology/embedding/entity_owner.h"
@@ -86,6 +89,44 @@ std::expected<PlannedShell, StepError> plan_void(const convert::ReadContext& con
     return planned;
 }
 
+// Writers disagree on the flag of a void's ORIENTED_CLOSED_SHELL: some
+// reverse a shell whose faces already point into the void. A void must
+// enclose a negative volume, so each one sewn with a positive volume has
+// its planned faces reversed; answers whether any was. A void that does
+// not measure is left as planned.
+bool reverse_outward_voids(const SolidShape& built, std::vector<PlannedShell>& shells) {
+    const auto* record = built.model.solids().get(built.key);
+    if (record == nullptr || !record->inner_shells) return false;
+    const auto& inner = *record->inner_shells;
+    bool reversed = false;
+    // The sewing registers the voids in planned order after the outer shell.
+    for (std::size_t k = 0; k < inner.size() && k + 1 < shells.size(); ++k) {
+        if (!built.model.sheet_key(inner[k])) continue;
+        const auto volume = measure::integrate::signed_shell_volume(built.model, inner[k]);
+        if (!volume || !(*volume > 0.0)) continue;
+        for (PlannedFace& face : shells[k + 1]) face = face.reversed();
+        reversed = true;
+    }
+    return reversed;
+}
+
+// A sewn solid whose shells do not close, or whose faces do not all run
+// the same way across their edges (a loop shared by two faces), looks like
+// a solid but bounds nothing measurable. Nothing is measured here.
+std::expected<void, TopologyError> check_closed(const SolidShape& built, const Origin& solid) {
+    if (!model::validate_solid_manifold(built.model, built.key))
+        return std::unexpected(sewing_failed(solid, "the sewn shells do not close"));
+    const auto* record = built.model.solids().get(built.key);
+    std::vector<vorel::topology::Dart> shells{record->outer_shell};
+    if (record->inner_shells) shells.insert(shells.end(), record->inner_shells->begin(), record->inner_shells->end());
+    for (const auto shell : shells) {
+        if (auto sense = measure::validate_shell_neighbours(built.model, built.key, shell); !sense) {
+            return std::unexpected(sewing_failed(solid, "a face runs against its neighbour across an edge"));
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::expected<PlannedShell, StepError> plan_shell(const convert::ReadContext& context, const Origin& referrer,
@@ -141,6 +182,11 @@ std::expected<std::optional<SolidShape>, StepError> read_solid(const convert::Re
 
     auto built = build_solid(origin, shells);
     if (!built) return std::unexpected(std::move(built.error()));
+    if (reverse_outward_voids(*built, shells)) {
+        built = build_solid(origin, shells);
+        if (!built) return std::unexpected(std::move(built.error()));
+    }
+    if (auto closed = check_closed(*built, origin); !closed) return std::unexpected(std::move(closed.error()));
     return std::optional<SolidShape>(std::move(*built));
 }
 

@@ -30,8 +30,11 @@ using SolidShape = model::views::Shape<model::views::SolidTag>;
 // One solid of the exchange in a fresh model: its outer shell and voids
 // planned (a void used against its orientation reversed), every edge checked
 // for two uses per shell, the cells sewn and committed, closure vertices
-// demoted. Nothing when every shell plans empty; the error of the first
-// failure otherwise. Open and overused edges are recorded in `report`.
+// demoted; a void that then encloses a positive volume is reversed and the
+// solid sewn again, and a solid whose shells do not close or whose faces do
+// not all run the same way across their edges is refused (`SewingFailed`).
+// Nothing when every shell plans empty; the error of the first failure
+// otherwise. Open and overused edges are recorded in `report`.
 [[nodiscard]] std::expected<std::optional<SolidShape>, StepError> read_solid(const convert::ReadContext& context,
                                                                              part21::EntityId solid, std::uint32_t line,
                                                                              part21::EntityId outer,

@@ -17,6 +17,9 @@ using geometry::dim3::Surface;
 
 // Shorter stretches are no stretch at all.
 constexpr double min_stretch = 1e-9;
+// A stretch that spans less than this in space (mm) is a gap between edge
+// uses that meet at one vertex within the written uncertainty, no seam.
+constexpr double vertex_gap = 1e-7;
 
 const Surface& support_of(const model::views::Face& face) {
     const auto* attr = face.model().faces().get(face.key());
@@ -26,11 +29,25 @@ const Surface& support_of(const model::views::Face& face) {
 
 double length(Point2 a, Point2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
+// Whether the stretch from `a` to `b` stays within `vertex_gap` of its
+// start in space, at its end and at three points between.
+bool spans_a_vertex_gap(const Surface& surface, Point2 a, Point2 b) {
+    const auto start = surface.point_at(a.x, a.y);
+    for (const double s : {0.25, 0.5, 0.75, 1.0}) {
+        const auto p = surface.point_at(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y));
+        if (!(geometry::distance(start, p) <= vertex_gap)) return false;
+    }
+    return true;
+}
+
 bool collapses_on(const Surface& surface, Point2 a, Point2 b) {
     if (length(a, b) <= min_stretch) return true;
     const Point2 mid{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
-    return surface.is_degenerate_at(a.x, a.y) && surface.is_degenerate_at(mid.x, mid.y) &&
-           surface.is_degenerate_at(b.x, b.y);
+    if (surface.is_degenerate_at(a.x, a.y) && surface.is_degenerate_at(mid.x, mid.y) &&
+        surface.is_degenerate_at(b.x, b.y)) {
+        return true;
+    }
+    return spans_a_vertex_gap(surface, a, b);
 }
 
 // The sides of the support's domain rectangle that do not collapse, in the
@@ -103,9 +120,14 @@ std::expected<SeamedFace, std::string> SeamedFace::of_face(const model::views::F
         if (loop.kind().is<model::views::LoopKind::Inner>()) seamed.inner_darts.push_back(loop.darts());
     }
     if (domain->loops.empty()) return std::unexpected(std::string("an unwrapped domain has no boundaries at all"));
+    // A face whose loops are all holes (a sphere or torus less some
+    // patches) has an empty outer chain: its holes are its only bounds, and
+    // on a closed support they need no outer bound beside them.
     for (std::size_t i = 0; i < domain->loops.size(); ++i) {
+        if (domain->loops[i].curves.empty()) continue;
         seamed.bounds.push_back(seamed_bound(face, domain->loops[i], i == 0));
     }
+    if (seamed.bounds.empty()) return std::unexpected(std::string("an unwrapped domain has no boundaries at all"));
     seamed.domain = std::move(*domain);
     return seamed;
 }

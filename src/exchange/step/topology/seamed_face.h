@@ -43,8 +43,9 @@ struct SeamedBound {
     friend bool operator==(const SeamedBound&, const SeamedBound&) = default;
 };
 
-// A face laid out for writing: the outer bound first, then one bound per
-// further loop of the unwrapped domain, in its order. For a face with
+// A face laid out for writing: the outer bound first (none when every loop
+// of the face is a hole), then one bound per further loop of the unwrapped
+// domain, in its order. For a face with
 // boundary loops it keeps the unwrapped domain and, per inner loop of the
 // face in loop order, the darts of its edge uses, for rerouting a ring's
 // cut around its holes.
@@ -66,8 +67,9 @@ struct SeamedFace {
                                        const model::views::UnwrappedFaceDomainLoop& loop, bool outer);
 
 // Whether a straight stretch from `from` to `to` would be empty (at most
-// 1e-9 long) or lie along a collapsed row of the face's support (both ends
-// and the midpoint on one).
+// 1e-9 long), lie along a collapsed row of the face's support (both ends
+// and the midpoint on one), or span no more than 1e-7 mm in space (a gap
+// where two edge uses meet at one vertex within the written uncertainty).
 [[nodiscard]] bool collapses(const model::views::Face& face, geometry::Point2 from, geometry::Point2 to);
 
 }  // namespace vorel::exchange::step::topology

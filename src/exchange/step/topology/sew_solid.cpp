@@ -94,20 +94,28 @@ std::expected<Dart, SolidSewError> sew_bounded(ModelEdit& edit, const PlannedShe
             }
             static_cast<void>(edit.add_profile_with_origin(polygon.front(), EditOrigin::fresh()));
         }
-        VOREL_CHECK(face.outer < face.loops.size(), "a planned face's outer index should name one of its loops");
-        const Dart outer = darts[f][face.outer].front();
-        std::vector<Dart> inner;
+        VOREL_CHECK(!face.outer || *face.outer < face.loops.size(),
+                    "a planned face's outer index should name one of its loops");
+        std::vector<vorel::topology::LoopDefinition> definitions;
         for (std::size_t l = 0; l < face.loops.size(); ++l) {
-            if (l != face.outer) inner.push_back(darts[f][l].front());
+            const Dart seed = darts[f][l].front();
+            if (l == face.outer) {
+                definitions.insert(definitions.begin(), vorel::topology::LoopDefinition::outer(seed));
+            } else {
+                definitions.push_back(vorel::topology::LoopDefinition::inner(seed));
+            }
         }
-        const auto key = edit.add_face_with_origin(vorel::topology::FaceAttr::with_pcurves(face.surface, outer, inner,
-                                                                                           std::move(pcurves)),
+        // The loops become one boundary cycle through cuts from the first
+        // loop (the outer one when there is one) to each other loop.
+        const Dart first = definitions.front().seed();
+        const auto key = edit.add_face_with_origin(vorel::topology::FaceAttr::with_loops(face.surface, definitions,
+                                                                                         std::move(pcurves)),
                                                    EditOrigin::fresh());
-        for (const Dart seed : inner) {
-            if (auto cut = builders::scaffold::cut_between_loops(edit, key, outer, seed); !cut)
+        for (std::size_t l = 1; l < definitions.size(); ++l) {
+            if (auto cut = builders::scaffold::cut_between_loops(edit, key, first, definitions[l].seed()); !cut)
                 return scaffold(cut.error());
         }
-        if (!sheet_seed) sheet_seed = outer;
+        if (!sheet_seed) sheet_seed = first;
     }
     VOREL_CHECK(sheet_seed.has_value(), "a sewn shell should hold a face");
     return *sheet_seed;

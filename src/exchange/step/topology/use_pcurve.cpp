@@ -1,5 +1,6 @@
 #include "exchange/step/topology/use_pcurve.h"
 
+#include <cmath>
 #include <vector>
 
 #include "builders/profiles/planar_pcurves.h"
@@ -78,6 +79,11 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
             best_deviation = candidate_deviation;
         }
         if (best_deviation <= tolerance) return best;
+    }
+    // A deviation that does not measure (an edge curve far out of range)
+    // leaves nothing to concede: the face cannot be built on such a pcurve.
+    if (!std::isfinite(best_deviation)) {
+        return std::unexpected(projection_error(edge, "no pcurve lies a finite distance from the edge"));
     }
     report.record({edge.id, edge.line, ImportSkipReason::ApproximatedPcurve{best_deviation}});
     return best;

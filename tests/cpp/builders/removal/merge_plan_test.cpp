@@ -94,6 +94,42 @@ TEST(MergePlan, LoneWrappingLoopCapsOnlyAPoleAhead) {
     }
 }
 
+// A hemisphere bounded by its equator and a seam from the equator to a pole
+// used twice (the circle with a spur, the spur's uses on the two sides of
+// the chart). Removing the seam caps the pole of the region the face
+// covers, whichever way its equator runs: a face that runs against its
+// surface (clockwise in the chart) has its region on the loop's right.
+TEST(MergePlan, CapsThePoleOfTheRegionTheFaceCovers) {
+    const double pole = std::numbers::pi / 2.0;
+    struct Case {
+        const char* name;
+        double toward;  // the pole the seam runs to: -pole or +pole
+        bool forwards;  // the equator runs +u
+        bool capped_side;
+    };
+    const Case cases[] = {
+        {"lower half, +u, clockwise", -pole, true, false},
+        {"lower half, -u, counter-clockwise", -pole, false, false},
+        {"upper half, +u, counter-clockwise", pole, true, true},
+        {"upper half, -u, clockwise", pole, false, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const double from = row.forwards ? 0.0 : full_turn;
+        const double to = row.forwards ? full_turn : 0.0;
+        auto shape = fixtures::circle_with_spur(sphere, chart_segment({from, 0}, {to, 0}));
+        auto& face = *shape.model.edit_faces().get(shape.face);
+        // The seam leaves the equator where it ends and comes back to where
+        // it starts, one period away in the chart.
+        face.pcurves.emplace(Dart{2}, chart_segment({to, 0}, {to, row.toward}));
+        face.pcurves.emplace(Dart{4}, chart_segment({from, row.toward}, {from, 0}));
+        const auto plan = plan_of(shape.model, Dart{2});
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_EQ(*plan,
+                  MergePlan(MergePlan::CapLoop{{}, shape.face, shape.profile, Dart{0}, Axis2::U, row.capped_side}));
+    }
+}
+
 TEST(MergePlan, TwoPeriodsDoNotWrap) {
     const auto shape = fixtures::circle_with_spur(sphere, chart_segment({0, 0}, {2.0 * full_turn, 0}));
     const auto plan = plan_of(shape.model, Dart{2});

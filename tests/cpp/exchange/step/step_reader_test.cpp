@@ -7,12 +7,18 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "exchange/step/part21/part21_text.h"
+#include "exchange/step/part21/writer.h"
+#include "exchange/step/step_export.h"
 #include "exchange/step/topology/solid_text.h"
+#include "measure/shell_orientation.h"
+#include "measure/solid_properties.h"
 #include "model/solid_validation.h"
+#include "model/views/solid.h"
 
 namespace vorel::exchange::step {
 namespace {
@@ -211,6 +217,79 @@ TEST(StepFromString, OverusedEdge) {
     const auto strict = step_from_string(part21::testing::file_with(text.data()), true);
     ASSERT_FALSE(strict.has_value());
     EXPECT_EQ(strict.error().display(), error);
+}
+
+std::string corpus_file(const std::string& name) {
+    std::ifstream file(std::string(VOREL_TEST_DATA) + "/step/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+double volume_of(const model::views::Shape<model::views::SolidTag>& solid) {
+    const model::views::Solid view(solid.model, solid.key, solid.model.solids().get(solid.key)->outer_shell);
+    const auto properties = measure::solid_volume_properties(solid.model, view);
+    EXPECT_TRUE(properties.has_value()) << properties.error().display();
+    return properties ? properties->amount : std::nan("");
+}
+
+// B-spline curves and surfaces whose closedness and self-intersection flags
+// are `.U.` (unknown) read like any others: the block keeps its volume.
+TEST(StepFromString, ReadsUnknownLogicalFlags) {
+    const auto read = step_from_string(corpus_file("logical_flags.step"), true);
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    ASSERT_EQ(read->solids.size(), 1u);
+    EXPECT_EQ(read->solids[0].model.faces().size(), 6u);
+    EXPECT_NEAR(volume_of(read->solids[0]), 1000.0, 1e-9 * 1000.0);
+}
+
+// A void reversed by its ORIENTED_CLOSED_SHELL flag, one whose faces already
+// face the void under a .F. flag, and one under .T.: the same solid each.
+TEST(StepFromString, OrientsVoidsByTheirEnclosedVolume) {
+    const auto read = step_from_string(corpus_file("void_conventions.step"), true);
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    ASSERT_EQ(read->solids.size(), 3u);
+    for (const auto& solid : read->solids) {
+        EXPECT_TRUE(model::validate_solid_manifold(solid.model, solid.key).has_value());
+        EXPECT_TRUE(measure::validate_solid_orientation(solid.model, solid.key).has_value());
+        EXPECT_NEAR(volume_of(solid), 1000.0 - 27.0, 1e-9 * 1000.0);
+    }
+}
+
+// A side face that shares its top loop with the top disk runs the top
+// circle the same way as the disk: the shell does not close. Best effort
+// keeps the sound cylinder and records the other; strict reading refuses.
+TEST(StepFromString, RefusesASolidWhoseShellDoesNotClose) {
+    const std::string text = corpus_file("shared_edge_loop.step");
+    const auto best = step_from_string(text, false);
+    ASSERT_TRUE(best.has_value()) << best.error().display();
+    ASSERT_EQ(best->solids.size(), 1u);
+    EXPECT_NEAR(volume_of(best->solids[0]), 2 * std::numbers::pi, 1e-9);
+    const auto lines = best->report.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("a face runs against its neighbour across an edge"), std::string::npos) << lines.back();
+    const auto strict = step_from_string(text, true);
+    ASSERT_FALSE(strict.has_value());
+    EXPECT_NE(strict.error().display().find("a face runs against its neighbour across an edge"), std::string::npos)
+        << strict.error().display();
+}
+
+// A vertex off its edges' lines by a few 1e-8 mm, inside the file's
+// uncertainty, is no seam: the block reads, writes and reads again with the
+// same volume.
+TEST(StepFromString, WritesBackAVertexOffItsEdgesWithoutSeams) {
+    const auto read = step_from_string(corpus_file("off_curve_vertex.step"), true);
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    ASSERT_EQ(read->solids.size(), 1u);
+    const double volume = volume_of(read->solids[0]);
+    EXPECT_NEAR(volume, 1000.0, 1e-5);
+    const auto exchange = map_to_exchange(read->solids[0].model, read->solids[0].key, StepWriteOptions{});
+    ASSERT_TRUE(exchange.has_value()) << exchange.error().display();
+    const auto written = part21::exchange_to_string(*exchange);
+    ASSERT_TRUE(written.has_value());
+    const auto again = step_from_string(*written, true);
+    ASSERT_TRUE(again.has_value()) << again.error().display();
+    ASSERT_EQ(again->solids.size(), 1u);
+    EXPECT_EQ(again->solids[0].model.faces().size(), 6u);
+    EXPECT_NEAR(volume_of(again->solids[0]), volume, 1e-9 * volume);
 }
 
 // The hand-written corpus file reads whole: the ball first, then the box.

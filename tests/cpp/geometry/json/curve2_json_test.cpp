@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
@@ -63,6 +64,36 @@ TEST(Curve2Json, RefusesAnUnboundedPcurveInsteadOfWritingNull) {
     // Nor does the reader take the null such a text would hold.
     EXPECT_EQ(read_error<TrimmedCurve2>(R"({"curve":{"Line":[[0,0],[1,0],1]},"interval":{"start":null,"end":null}})"),
               "invalid type: null, expected f64 at line 1 column 58");
+}
+
+// The evaluators take a Line2 direction to be of unit length: a text with
+// another length reads to the same points with a unit direction.
+TEST(Curve2Json, ReadsALineWithAUnitDirectionAndTheSamePoints) {
+    const struct {
+        const char* name;
+        const char* text;
+        Line2 expected;
+    } cases[] = {
+        {"long", R"({"origin":[1,2],"direction":[3,4],"scale":2})", Line2{{1, 2}, {0.6, 0.8}, 10.0}},
+        {"short", R"({"origin":[0,0],"direction":[0,-0.5],"scale":1})", Line2{{0, 0}, {0, -1}, 0.5}},
+        {"unit", R"({"origin":[0,0],"direction":[0,1],"scale":3})", Line2{{0, 0}, {0, 1}, 3.0}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto line = read_text<Line2>(row.text);
+        ASSERT_TRUE(line.has_value()) << line.error().display();
+        EXPECT_NEAR(std::hypot(line->direction.x, line->direction.y), 1.0, 1e-15);
+        for (const double t : {-1.0, 0.0, 0.5, 2.0}) {
+            EXPECT_NEAR(line->point_at(t).x, row.expected.point_at(t).x, 1e-12);
+            EXPECT_NEAR(line->point_at(t).y, row.expected.point_at(t).y, 1e-12);
+        }
+        EXPECT_NEAR(line->scale, row.expected.scale, 1e-12);
+    }
+    const auto zero = read_error<Line2>(R"({"origin":[0,0],"direction":[0,0],"scale":1})");
+    EXPECT_NE(zero.find("a Line2 direction of length 0 points nowhere"), std::string::npos) << zero;
+    // A length that overflows leaves no direction to keep either.
+    const auto huge = read_error<Line2>(R"({"origin":[0,0],"direction":[1.5e308,1.5e308],"scale":1})");
+    EXPECT_NE(huge.find("a Line2 direction of length inf points nowhere"), std::string::npos) << huge;
 }
 
 TEST(Curve2Json, RefusesTagsOfOtherCurves) {

@@ -86,6 +86,12 @@ public:
     Vector3 vector3() { return {number(), number(), number()}; }
     Point2 point2() { return {number(), number()}; }
     Vector2 vector2() { return {number(), number()}; }
+    // A direction of unit length, as a Line2 holds one: the reader carries
+    // any other length into the line's scale.
+    Vector2 unit_vector2() {
+        const double angle = std::uniform_real_distribution<double>(-4.0, 4.0)(random_);
+        return {std::cos(angle), std::sin(angle)};
+    }
     Frame frame() { return {point3(), vector3(), vector3(), vector3()}; }
     Axis axis() { return {point3(), vector3()}; }
 
@@ -115,7 +121,7 @@ public:
     TrimmedCurve2 pcurve() {
         Interval interval{{number()}, {number()}};
         switch (index(4)) {
-            case 0: return {Line2{point2(), vector2(), number()}, interval};
+            case 0: return {Line2{point2(), unit_vector2(), number()}, interval};
             case 1: return {Circle2{point2(), vector2(), vector2(), number()}, interval};
             case 2: return {Ellipse2{point2(), vector2(), vector2(), number(), number()}, interval};
             default: return {nurbs_curve2(), interval};

@@ -70,6 +70,8 @@ TEST(Attributes, NamesTheExpectationOfEveryMismatch) {
         {"boolean_u", ".U.", [](Attributes& a) { return error_of(a.boolean()); }, expectation::boolean},
         {"boolean_word", ".TRUE.", [](Attributes& a) { return error_of(a.boolean()); }, expectation::boolean},
         {"boolean_null", "$", [](Attributes& a) { return error_of(a.boolean()); }, expectation::enumeration},
+        {"logical_word", ".UNKNOWN.", [](Attributes& a) { return error_of(a.logical()); }, expectation::logical},
+        {"logical_null", "$", [](Attributes& a) { return error_of(a.logical()); }, expectation::enumeration},
         {"measure_text", "LENGTH_MEASURE('x')", [](Attributes& a) { return error_of(a.measure()); },
          expectation::measure_number},
         {"measure_empty", "LENGTH_MEASURE()", [](Attributes& a) { return error_of(a.measure()); },
@@ -101,6 +103,16 @@ TEST(Attributes, NamesTheExpectationOfEveryMismatch) {
         // A present attribute is passed before its type is tested.
         EXPECT_EQ(attributes.cursor(), 2u);
     }
+}
+
+TEST(Attributes, ReadsLogicalsWithUnknown) {
+    OneRecord one("#2=R(.T.,.f.,.U.,.u.);");
+    Attributes a = one.at(0);
+    EXPECT_EQ(a.logical().value(), std::optional<bool>{true});
+    EXPECT_EQ(a.logical().value(), std::optional<bool>{false});
+    EXPECT_EQ(a.logical().value(), std::optional<bool>{});
+    EXPECT_EQ(a.logical().value(), std::optional<bool>{});
+    EXPECT_EQ(a.cursor(), 4u);
 }
 
 TEST(Attributes, ReadsAcceptedValues) {

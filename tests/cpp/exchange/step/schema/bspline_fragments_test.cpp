@@ -63,6 +63,31 @@ TEST(BSplineFragments, ReadsTheGroupsOfAComplexInstance) {
     EXPECT_EQ(weights->rows, (std::vector<std::vector<double>>{{1.0, 0.5}, {0.5, 1.0}}));
 }
 
+// The closedness and self-intersection flags are LOGICAL: `.U.` (unknown)
+// reads like `.F.`, closedness then coming from the data.
+TEST(BSplineFragments, ReadsUnknownLogicalFlagsAsNotClosed) {
+    const struct {
+        const char* name;
+        const char* data;
+        bool closed;
+    } curves[] = {
+        {"closed_unknown", "#1=B_SPLINE_CURVE('',1,(#2,#3),.POLYLINE_FORM.,.U.,.F.);", false},
+        {"self_intersect_unknown", "#1=B_SPLINE_CURVE('',1,(#2,#3),.POLYLINE_FORM.,.T.,.U.);", true},
+        {"both_unknown_lower_case", "#1=B_SPLINE_CURVE('',1,(#2,#3),.POLYLINE_FORM.,.u.,.u.);", false},
+    };
+    for (const auto& row : curves) {
+        SCOPED_TRACE(row.name);
+        Fragment f(row.data, "B_SPLINE_CURVE", 1);
+        const auto spline = CurveSpline::read(f.attributes);
+        ASSERT_TRUE(spline.has_value()) << spline.error().display();
+        EXPECT_EQ(*spline, (CurveSpline{1, {EntityId{2}, EntityId{3}}, row.closed}));
+    }
+    Fragment surface("#1=B_SPLINE_SURFACE('',1,1,((#2,#3),(#4,#5)),.UNSPECIFIED.,.U.,.T.,.U.);", "B_SPLINE_SURFACE", 1);
+    const auto spline = SurfaceSpline::read(surface.attributes);
+    ASSERT_TRUE(spline.has_value()) << spline.error().display();
+    EXPECT_EQ(*spline, (SurfaceSpline{1, 1, {{EntityId{2}, EntityId{3}}, {EntityId{4}, EntityId{5}}}, false, true}));
+}
+
 TEST(BSplineFragments, RefusesMalformedGroups) {
     const std::string curve_tail = ",(#2,#3),.UNSPECIFIED.,.F.,.F.);";
     const struct {
@@ -78,8 +103,10 @@ TEST(BSplineFragments, RefusesMalformedGroups) {
          "#1 on line 5: B_SPLINE_CURVE attribute 2 is not a list of references"},
         {"form_as_string", "#1=B_SPLINE_CURVE('',1,(#2,#3),'UNSPECIFIED',.F.,.F.);", "B_SPLINE_CURVE",
          "#1 on line 5: B_SPLINE_CURVE attribute 3 is not an enumeration"},
-        {"closed_unknown", "#1=B_SPLINE_CURVE('',1,(#2,#3),.POLYLINE_FORM.,.U.,.F.);", "B_SPLINE_CURVE",
-         "#1 on line 5: B_SPLINE_CURVE attribute 4 is not .T. or .F."},
+        {"closed_not_logical", "#1=B_SPLINE_CURVE('',1,(#2,#3),.POLYLINE_FORM.,.X.,.F.);", "B_SPLINE_CURVE",
+         "#1 on line 5: B_SPLINE_CURVE attribute 4 is not .T., .F. or .U."},
+        {"self_intersect_not_logical", "#1=B_SPLINE_CURVE('',1,(#2,#3),.POLYLINE_FORM.,.F.,.UNKNOWN.);",
+         "B_SPLINE_CURVE", "#1 on line 5: B_SPLINE_CURVE attribute 5 is not .T., .F. or .U."},
         {"self_intersect_missing", "#1=B_SPLINE_CURVE('',1,(#2,#3),.ANY_NAME_AT_ALL.,.T.);", "B_SPLINE_CURVE",
          "#1 on line 5: B_SPLINE_CURVE attribute 5 is not an enumeration"},
     };

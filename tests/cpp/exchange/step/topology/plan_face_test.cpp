@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,6 +328,63 @@ TEST(PlanFace, RecordsTheBestPcurveWhenNoneIsWithinTolerance) {
     EXPECT_TRUE(std::holds_alternative<geometry::dim2::Line2>(pcurve.curve.value));
 }
 
+// A sphere of radius 1 with a circle about the x axis at x = 0.3 as its
+// only bound, no outer one: run clockwise about +x (seen from outside) it
+// is a hole of a face that covers all of the sphere but the cap x >= 0.3;
+// run the other way it bounds that cap.
+TEST(PlanFace, ABoundThatWindsAgainstTheSenseOfAClosedSupportIsAHole) {
+    const struct {
+        const char* name;
+        bool clockwise;
+        std::optional<std::size_t> outer;
+    } cases[] = {
+        {"hole", true, std::nullopt},
+        {"cap", false, std::size_t{0}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        StepBuilder text;
+        const Id sphere = text.add("SPHERICAL_SURFACE(''," + StepBuilder::r(text.placement()) + ",1.)");
+        const double radius = std::sqrt(1.0 - 0.09);
+        const Id axis = text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(0.3, 0, 0)) + "," +
+                                 StepBuilder::r(text.direction(1, 0, 0)) + "," +
+                                 StepBuilder::r(text.direction(0, 1, 0)) + ")");
+        const Id circle = text.add("CIRCLE(''," + StepBuilder::r(axis) + "," + StepBuilder::number(radius) + ")");
+        const Id start = text.vertex(0.3, radius, 0);
+        const Id edge = text.edge(start, start, circle);
+        const Id bound = text.bound(text.loop({text.oriented(edge, !row.clockwise)}));
+        const Planned planned(text, {bound}, sphere);
+        const auto& face = planned.bounded();
+        ASSERT_EQ(face.loops.size(), 1u);
+        EXPECT_EQ(face.outer, row.outer);
+        EXPECT_EQ(face.loops[0].area < 0.0, row.clockwise);
+        EXPECT_TRUE(planned.report.skipped.empty());
+    }
+}
+
+// An edge whose line lies out of range (an origin coordinate of 1.7e308)
+// has no pcurve at a finite distance: the face is refused rather than
+// built on a pcurve conceded with an infinite deviation.
+TEST(PlanFace, RefusesAnEdgeWithoutAPcurveAtAFiniteDistance) {
+    StepBuilder text;
+    const Id cylinder = text.add("CYLINDRICAL_SURFACE(''," + StepBuilder::r(text.placement()) + ",2.)");
+    const double c = 2 * std::cos(0.5);
+    const double s = 2 * std::sin(0.5);
+    const Id a = text.vertex(c, -s, 0);
+    const Id b = text.vertex(c, s, 0);
+    const Id far = text.edge(a, b, text.line(1.7e308, -s, 0, 0, 1, 0));
+    const Id arc = text.edge(b, a, text.add("CIRCLE(''," + StepBuilder::r(text.placement()) + ",2.)"));
+    const Id bound = text.bound(text.loop({text.oriented(far), text.oriented(arc)}), true);
+    Planned planned(text, {bound}, cylinder);
+    ASSERT_FALSE(planned.face.has_value());
+    EXPECT_NE(planned.face.error().display().find("no pcurve lies a finite distance from the edge"), std::string::npos)
+        << planned.face.error().display();
+    for (const ImportSkip& skip : planned.report.skipped) {
+        const auto* approximated = std::get_if<ImportSkipReason::ApproximatedPcurve>(&skip.reason.value);
+        if (approximated != nullptr) EXPECT_TRUE(std::isfinite(approximated->deviation));
+    }
+}
+
 // The faces of the hand-written corpus file, each read from its
 // ADVANCED_FACE: a unit square, a band of height 2 around a unit cylinder
 // whose seam edge is used twice, and a sphere with a vertex loop.
@@ -353,6 +413,43 @@ TEST(PlanFace, PlansTheFacesOfAWholeFile) {
     EXPECT_EQ(band.uses[1].edge, band.uses[3].edge);
     EXPECT_NEAR(band.area, 4 * pi, 1e-9);
     EXPECT_TRUE(std::get<PlannedFace::Boundaryless>(faces[2].value).reversed);
+    EXPECT_TRUE(report.skipped.empty()) << report.skipped.front().display();
+}
+
+// The outer quarter of a torus (2, 0.5) above its outer equator, bounded by
+// the equator as one closed edge, a minor-circle seam used twice and the
+// top circle: its loop runs through one chart around the quarter (u over a
+// period, v from 0 to pi / 2), not around the three quarters beside it.
+TEST(PlanFace, LaysATorusFaceWithAClosedEquatorThroughOneChart) {
+    std::ifstream file(std::string(VOREL_TEST_DATA) + "/step/torus_equator.step", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const part21::StepExchange exchange = part21::testing::parsed(text);
+    const convert::ReadContext context{exchange, 1.0, 1.0, 1e-7};
+    ImportReport report;
+    std::optional<PlannedFace> planned;
+    for (const part21::ParsedInstance& instance : exchange.instances()) {
+        const auto& record = instance.instance.records[0];
+        if (!record.is("ADVANCED_FACE")) continue;
+        schema::Attributes at(record, schema::Origin::of(instance), 1);
+        const auto bounds = at.references();
+        const auto geometry = at.reference();
+        const auto same_sense = at.boolean();
+        ASSERT_TRUE(bounds && geometry && same_sense);
+        auto face = plan_face(context, FaceInput{*bounds, *geometry, *same_sense, instance.id, instance.line}, report);
+        ASSERT_TRUE(face.has_value()) << face.error().display();
+        planned = std::move(*face);
+    }
+    ASSERT_TRUE(planned.has_value());
+    const auto& loop = std::get<PlannedFace::Bounded>(planned->value).loops.at(0);
+    ASSERT_EQ(loop.uses.size(), 4u);
+    EXPECT_NEAR(loop.area, pi * pi, 1e-9);
+    // Each use starts where the one before it ends.
+    for (std::size_t k = 1; k < loop.uses.size(); ++k) {
+        const auto end = loop.uses[k - 1].pcurve.point_at(1.0);
+        const auto start = loop.uses[k].pcurve.point_at(0.0);
+        EXPECT_NEAR(start.x, end.x, 1e-9);
+        EXPECT_NEAR(start.y, end.y, 1e-9);
+    }
     EXPECT_TRUE(report.skipped.empty()) << report.skipped.front().display();
 }
 

@@ -210,8 +210,9 @@ TEST(ReadSolid, TwoBoundarylessFacesInOneShellFail) {
                                 " could not be sewn: a shell holds a boundaryless face beside others");
 }
 
-// A void written facing out and used as written faces the wrong way.
-TEST(ReadSolid, VoidUsedAlongItsOrientationKeepsItsFaces) {
+// A void written facing out and used as written would face the material:
+// its enclosed volume is positive, so it is reversed to bound the cavity.
+TEST(ReadSolid, VoidFacingOutIsReversedByItsVolume) {
     StepBuilder text;
     const BoxText outer = box_text(text, 0, 0, 0, 10, 10, 10);
     const BoxText cavity = box_text(text, 1, 1, 1, 2, 2, 2);
@@ -220,7 +221,7 @@ TEST(ReadSolid, VoidUsedAlongItsOrientationKeepsItsFaces) {
     const Read read(text, solid, outer.shell, {kept}, true);
     const SolidShape& shape = read.solid();
     EXPECT_TRUE(model::validate_solid_manifold(shape.model, shape.key).has_value());
-    EXPECT_FALSE(measure::validate_solid_orientation(shape.model, shape.key).has_value());
+    EXPECT_TRUE(measure::validate_solid_orientation(shape.model, shape.key).has_value());
     EXPECT_EQ(shape.model.faces().size(), 12u);
 }
 

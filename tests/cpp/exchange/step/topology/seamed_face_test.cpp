@@ -105,6 +105,10 @@ TEST(SeamedFace, BoundedFacesWithoutLeadInsAreTheirEdgeUsesInLoopOrder) {
     }
 }
 
+// A stretch collapses when it is empty, runs along a collapsed row, or
+// spans no more than 1e-7 mm in space (a gap at a vertex within the written
+// uncertainty; on this sphere of radius 3, 1e-7 along u at v = 0.5 spans
+// 2.6e-7 mm).
 TEST(SeamedFace, CollapsesOnlyEmptyStretchesAndStretchesAlongACollapsedRow) {
     const model::Model model = modeling::sphere_at_with(Frame::xyz(), 3.0).value().model;
     const FaceKey key = only_face(model);
@@ -120,7 +124,9 @@ TEST(SeamedFace, CollapsesOnlyEmptyStretchesAndStretchesAlongACollapsedRow) {
         bool collapses;
     } rows[] = {
         {"empty", &model, {1.0, 0.5}, {1.0 + 1e-10, 0.5}, true},
-        {"just_long_enough", &model, {1.0, 0.5}, {1.0 + 2e-9, 0.5}, false},
+        {"gap_within_the_uncertainty", &model, {1.0, 0.5}, {1.0 + 2e-9, 0.5}, true},
+        {"gap_within_the_uncertainty_across", &model, {1.0, 0.5}, {1.0 + 2e-8, 0.5 + 2e-8}, true},
+        {"just_long_enough", &model, {1.0, 0.5}, {1.0 + 1e-7, 0.5}, false},
         {"along_north_pole", &model, {0.0, pi / 2}, {1.0, pi / 2}, true},
         {"along_south_pole", &model, {2.0, -pi / 2}, {0.5, -pi / 2}, true},
         {"ends_on_pole", &model, {1.0, 0.0}, {1.0, pi / 2}, false},

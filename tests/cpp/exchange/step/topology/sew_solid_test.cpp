@@ -53,7 +53,8 @@ TEST(BuildSolid, BoundarylessFaceSeedsItsSheet) {
 
 // The top face written against the others runs each of its edges the same
 // way as the side face across it: those uses are sewn start to start, so
-// every corner still meets three faces at one vertex.
+// every corner still meets three faces at one vertex. Such a shell bounds
+// nothing measurable, so reading refuses it.
 TEST(ReadSolid, UsesInTheSameDirectionAreSewnStartToStart) {
     std::vector<std::array<double, 3>> at;
     for (int k = 0; k < 8; ++k) at.push_back({(k & 1) ? 4.0 : 0.0, (k & 2) ? 4.0 : 0.0, (k & 4) ? 4.0 : 0.0});
@@ -64,11 +65,23 @@ TEST(ReadSolid, UsesInTheSameDirectionAreSewnStartToStart) {
         const auto shell = testing::polyhedron_text(
             text, at, {{{0, 2, 3, 1}}, {top}, {{0, 1, 5, 4}}, {{2, 6, 7, 3}}, {{0, 4, 6, 2}}, {{1, 3, 7, 5}}});
         const auto exchange = part21::testing::parsed(part21::testing::file_with(text.data()));
+        const convert::ReadContext context{exchange, 1.0, 1.0, 1e-7};
         ImportReport report;
-        const auto read = read_solid(convert::ReadContext{exchange, 1.0, 1.0, 1e-7}, shell, 1, shell, {}, true, report);
-        ASSERT_TRUE(read.has_value()) << read.error().display();
-        ASSERT_TRUE(read->has_value());
-        const SolidShape& shape = **read;
+        const auto read = read_solid(context, shell, 1, shell, {}, true, report);
+        if (against) {
+            ASSERT_FALSE(read.has_value());
+            EXPECT_EQ(read.error().display(), "STEP topology: " + shell.display() +
+                                                  " on line 1 could not be sewn: a face runs against its neighbour "
+                                                  "across an edge");
+        } else {
+            ASSERT_TRUE(read.has_value()) << read.error().display();
+            ASSERT_TRUE(read->has_value());
+        }
+        const auto planned = plan_shell(context, schema::Origin{shell, 1}, shell, true, report);
+        ASSERT_TRUE(planned.has_value()) << planned.error().display();
+        const auto built = build_solid(schema::Origin{shell, 1}, {*planned});
+        ASSERT_TRUE(built.has_value()) << built.error().display();
+        const SolidShape& shape = *built;
         EXPECT_TRUE(model::validate_solid_manifold(shape.model, shape.key).has_value());
         EXPECT_EQ(shape.model.vertices().size(), 8u);
         EXPECT_EQ(shape.model.edges().size(), 12u);

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "boolean/inputs.h"
+#include "boolean/solid_boolean.h"
+#include "exchange/step/part21/writer.h"
+#include "exchange/step/step_export.h"
+#include "exchange/step/step_reader.h"
+#include "geometry/dim3/frame.h"
+#include "measure/solid_properties.h"
+#include "model/edit/model_edit.h"
+#include "model/solid_validation.h"
+#include "model/views/merge_topology.h"
+#include "model/views/solid.h"
+#include "modeling/solids.h"
+#include "tessellate/keyed.h"
+
+namespace vorel::exchange::step {
+namespace {
+
+using builders::boolean::BooleanOperation;
+using builders::boolean::BooleanOptions;
+using geometry::Point3;
+using geometry::Vector3;
+using geometry::dim3::Frame;
+using SolidShape = model::views::Shape<model::views::SolidTag>;
+
+constexpr double pi = std::numbers::pi;
+
+Frame at(double x, double y, double z) { return Frame::from_xy(Point3{x, y, z}, Vector3{1, 0, 0}, Vector3{0, 1, 0}); }
+
+SolidShape block(Point3 corner, double x, double y, double z) {
+    return modeling::block_at_with(at(corner.x, corner.y, corner.z), x, y, z).value();
+}
+SolidShape sphere(Point3 centre, double radius) {
+    return modeling::sphere_at_with(at(centre.x, centre.y, centre.z), radius).value();
+}
+SolidShape cylinder(Point3 base, double radius, double height) {
+    return modeling::cylinder_at_with(at(base.x, base.y, base.z), radius, height).value();
+}
+SolidShape torus(double major, double minor) { return modeling::torus_at_with(at(0, 0, 0), major, minor).value(); }
+
+model::views::Solid view_of(const model::Model& model, vorel::topology::SolidKey key) {
+    return {model, key, model.solids().get(key)->outer_shell};
+}
+
+double volume_of(const model::Model& model, vorel::topology::SolidKey key) {
+    const auto properties = measure::solid_volume_properties(model, view_of(model, key));
+    EXPECT_TRUE(properties.has_value()) << properties.error().display();
+    return properties ? properties->amount : std::nan("");
+}
+
+std::size_t faces_of(const model::Model& model, vorel::topology::SolidKey key) {
+    const auto* record = model.solids().get(key);
+    std::size_t n = view_of(model, key).faces().size();
+    if (record->inner_shells) {
+        for (const auto shell : *record->inner_shells) n += model::views::Solid(model, key, shell).faces().size();
+    }
+    return n;
+}
+
+// `operation` of `target` with `tool`, the tool's model merged into the
+// target's first.
+SolidShape boolean_of(SolidShape target, const SolidShape& tool, BooleanOperation operation) {
+    const auto before = target.model.solids().size();
+    const auto merged = target.model.run_transaction(
+        [&](model::edit::ModelEdit& edit) -> std::expected<vorel::topology::Dart, model::edit::ModelEditError> {
+            return edit.model().merge(view_of(tool.model, tool.key));
+        });
+    EXPECT_TRUE(merged.has_value());
+    EXPECT_EQ(target.model.solids().size(), before + 1);
+    std::optional<vorel::topology::SolidKey> tool_key;
+    for (const auto& [key, solid] : target.model.solids()) {
+        if (key != target.key) tool_key = key;
+    }
+    const std::vector<vorel::topology::SolidKey> tools{*tool_key};
+    const auto result = builders::boolean::operations::boolean(target.model, target.key, tools, operation,
+                                                               BooleanOptions{});
+    EXPECT_TRUE(result.has_value()) << (result ? std::string() : result.error().display());
+    return {std::move(target.model), result ? result->solid : target.key};
+}
+
+// The STEP text of `solid`, read back strictly.
+std::expected<StepImport, StepError> round_trip(const SolidShape& solid) {
+    const auto exchange = map_to_exchange(solid.model, solid.key, StepWriteOptions{});
+    if (!exchange) return std::unexpected(exchange.error());
+    // Every bound names a loop of edges: a face with holes only writes its
+    // holes, never an empty outer bound.
+    for (const auto& instance : exchange->instances()) {
+        const auto& record = instance.instance.records[0];
+        if (record.keyword != "EDGE_LOOP") continue;
+        const auto* edges = record.params.size() > 1 ? record.params[1].as_list() : nullptr;
+        EXPECT_TRUE(edges != nullptr && !edges->empty()) << instance.id.display() << " is an empty loop";
+    }
+    const auto text = part21::exchange_to_string(*exchange);
+    EXPECT_TRUE(text.has_value());
+    return step_from_string(text.value_or(""), true);
+}
+
+// The volume of a torus of radii R and r with z <= h (|h| <= r), by
+// Pappus: the part of its section below h, whose centroid lies at R.
+double torus_below(double major, double minor, double h) {
+    const double segment_above = minor * minor * std::acos(h / minor) - h * std::sqrt(minor * minor - h * h);
+    return 2 * pi * major * (pi * minor * minor - segment_above);
+}
+
+struct Case {
+    const char* name;
+    std::function<SolidShape()> make;
+    // The volume from a formula, when the case has one.
+    std::optional<double> volume;
+    // How close (relative) the volume read back stays to the one written.
+    double round_trip = 1e-9;
+};
+
+// A sphere or torus face cut by a plane away from its poles measures only
+// to about the seventh digit, and differently as the Boolean lays it out
+// and as it is read back (the sphere cut at x = 0.3 misses the area of its
+// curved face by 6e-7 relative before and 2.4e-6 after; the torus read back
+// is the nearer to its formula): the volumes agree to this.
+constexpr double refitted = 1e-6;
+
+const Case cases[] = {
+    {"hemispherical_pocket",
+     [] { return boolean_of(block({-1, -1, -2}, 2, 2, 2), sphere({0, 0, 0}, 0.5), BooleanOperation::Cut); },
+     8.0 - 2.0 / 3.0 * pi * 0.125},
+    {"toroidal_groove", [] { return boolean_of(block({-3, -3, -2}, 6, 6, 2), torus(2, 0.5), BooleanOperation::Cut); },
+     72.0 - pi* pi * 0.5},
+    {"sphere_off_a_corner",
+     [] { return boolean_of(block({0, 0, 0}, 2, 2, 2), sphere({1.7, 1.8, 1.9}, 1.0), BooleanOperation::Cut); },
+     std::nullopt, refitted},
+    {"torus_below_z_0_1",
+     [] { return boolean_of(torus(2, 0.5), block({-3, -3, 0.1}, 6, 6, 1), BooleanOperation::Cut); },
+     torus_below(2, 0.5, 0.1), refitted},
+    {"torus_below_z_0", [] { return boolean_of(torus(2, 0.5), block({-3, -3, 0}, 6, 6, 1), BooleanOperation::Cut); },
+     pi* pi * 0.5},
+    {"torus_half_beyond_y_0",
+     [] { return boolean_of(torus(2, 0.5), block({-3, 0, -1}, 6, 3, 2), BooleanOperation::Cut); }, pi* pi * 0.5},
+    {"torus_notched",
+     [] { return boolean_of(torus(2, 0.5), block({2.2, -0.2, -1}, 1, 0.4, 2), BooleanOperation::Cut); }, std::nullopt},
+    {"sphere_cut_at_x_0_3",
+     [] { return boolean_of(sphere({0, 0, 0}, 1.0), block({0.3, -2, -2}, 2, 4, 4), BooleanOperation::Cut); },
+     4.0 / 3.0 * pi - pi * 0.49 * 2.3 / 3.0, refitted},
+    {"drilled_sphere",
+     [] { return boolean_of(sphere({0, 0, 0}, 1.0), cylinder({0, 0, -2}, 0.3, 4), BooleanOperation::Cut); },
+     4.0 / 3.0 * pi* std::pow(0.91, 1.5)},
+    {"sphere_fused_with_a_block",
+     [] { return boolean_of(sphere({0, 0, 0}, 1.0), block({0.5, -0.25, -0.25}, 1, 0.5, 0.5), BooleanOperation::Fuse); },
+     std::nullopt, refitted},
+    {"cylinder_pocket",
+     [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, 1}, 1, 2), BooleanOperation::Cut); }, 32.0 - pi},
+    {"cylinder_through_hole",
+     [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, -1}, 1, 4), BooleanOperation::Cut); },
+     32.0 - 2 * pi},
+};
+
+void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
+
+class StepRoundTrip : public ::testing::TestWithParam<Case> {};
+
+// A Boolean result written and read back strictly is one solid with the
+// volume and the faces it had, and it still meshes.
+TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
+    const Case& row = GetParam();
+    const SolidShape written = row.make();
+    ASSERT_TRUE(model::validate_solid_manifold(written.model, written.key).has_value());
+    const double volume = volume_of(written.model, written.key);
+    if (row.volume) EXPECT_NEAR(volume, *row.volume, 1e-6 * *row.volume);
+
+    const auto read = round_trip(written);
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    ASSERT_EQ(read->solids.size(), 1u);
+    const SolidShape& back = read->solids.front();
+    EXPECT_TRUE(model::validate_solid_manifold(back.model, back.key).has_value());
+    const double read_volume = volume_of(back.model, back.key);
+    EXPECT_NEAR(read_volume, volume, row.round_trip * volume);
+    if (row.volume) EXPECT_NEAR(read_volume, *row.volume, 1e-6 * *row.volume);
+    EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
+    const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
+    ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
+    EXPECT_FALSE(mesh->indices.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Booleans, StepRoundTrip, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorel::exchange::step
