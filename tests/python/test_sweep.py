@@ -6,7 +6,7 @@ import pytest
 import vorel.core as core
 from vorel.core import Axis, Point, Sheet, Solid, Vector, _testing, read_step, step_from_string, step_to_string
 from vorel.core.measurement import sheet_properties, solid_properties
-from vorel.core.modeling import edges, faces, profiles, solids, sweep
+from vorel.core.modeling import booleans, edges, faces, profiles, solids, sweep
 from vorel.core.modeling.sweep import SweepOptions, extrude_profile
 from vorel.core.tessellation import tessellate
 
@@ -379,3 +379,17 @@ def test_split_boundary_edge_refusals(fraction, message):
     with pytest.raises(ValueError, match=message):
         faces.split_boundary_edge(square, square.model.edges()[0], fraction)
     assert square.model.serialize() == before
+
+
+def test_booleans_take_a_mitred_sweep_as_operand():
+    swept = sweep.face_along_profile(faces.polygon(OUTSIDE), profiles.polyline(RIGHT_ANGLE),
+                                     SweepOptions(transition="straight"))
+    frame = core.Frame(Point(-2.5, -0.5, 1), Vector(1, 0, 0), Vector(0, 1, 0))
+    block = solids.block(2, 1, 3, frame)
+    fused = solid_properties(booleans.fuse(swept, block)).amount
+    common = solid_properties(booleans.intersect(swept, block)).amount
+    cut = solid_properties(booleans.cut(swept, block)).amount
+    # The block reaches 1.5 into the first run's x range [-3, -1].
+    assert common == pytest.approx(1.5 * 1 * 3, rel=1e-9)
+    assert fused + common == pytest.approx(56.0 + 6.0, rel=1e-9)
+    assert cut == pytest.approx(56.0 - common, rel=1e-9)
