@@ -385,5 +385,33 @@ TEST(SweptFace, FarAndLargeSquaresBuildTheSameSolidScaled) {
     }
 }
 
+// The rounded sweep moved and scaled: its last cap and last walls come from
+// motions with a rotation, whose rounding at these coordinates exceeds an
+// absolute match of 1e-18 mm^2.
+TEST(SweptFace, FarAndLargeRoundedSweepsBuildTheSameSolidScaled) {
+    struct Case {
+        const char* name;
+        double scale;
+        Vector3 offset;
+    };
+    const std::vector<Case> cases{{"1e5 away", 1.0, {1e5, -1e5, 1e5}},
+                                  {"a thousand times larger", 1e3, {}},
+                                  {"larger and far away", 1e3, {1e5, 1e5, -1e5}},
+                                  {"larger and very far away", 1e3, {1e8, 3e7, -1e8}}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<Point3> corners;
+        for (const auto& p : outside_section) corners.push_back(Point3{} + row.scale * p.to_vector() + row.offset);
+        std::vector<Point3> spine_points;
+        for (const auto& p : right_angle) spine_points.push_back(Point3{} + row.scale * p.to_vector() + row.offset);
+        Section section = polygon_section(corners);
+        const auto swept = sweep(section, polyline_spine(spine_points), with_transition(SweepTransition::Rounded));
+        ASSERT_TRUE(swept.has_value()) << swept.error().display();
+        expect_valid_solid(section.model, swept->solid);
+        const double expected = (40.0 + 4.0 * pi) * row.scale * row.scale * row.scale;
+        EXPECT_NEAR(volume_of(section.model, swept->solid), expected, 1e-7 * expected);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::sweep
