@@ -66,6 +66,37 @@ TEST(SweepSewing, SewsEdgesAndMergesOnlyVerticesNotYetShared) {
     session.commit_and_expect_cells({2 + 9, 1 + 12, 1 + 4, 1 + 1});
 }
 
+// Two tubes of two walls each, the section's two edges running from P to Q
+// and back, the upper tube sewn onto the lower one edge by edge: once the
+// first edge is sewn, both ends of the second are joined already, so its
+// sew merges no vertex.
+TEST(SweepSewing, WallsThatAlreadyShareTheirVerticesMergeNone) {
+    EditSession session;
+    const auto source = source_edge(session);
+    const Point3 p{0, 0, 0};
+    const Point3 q{1, 0, 0};
+    const auto tube = [&](double z0, double z1) {
+        const Point3 p0 = p + geometry::Vector3{0, 0, z0};
+        const Point3 q0 = q + geometry::Vector3{0, 0, z0};
+        const Point3 p1 = p + geometry::Vector3{0, 0, z1};
+        const Point3 q1 = q + geometry::Vector3{0, 0, z1};
+        const WallFace out = flat_quad(session, source, {p0, q0, q1, p1});
+        const WallFace back = flat_quad(session, source, {q0, p0, p1, q1});
+        EXPECT_TRUE(sew_edges(session.edit(), out.end_side, back.start_side).has_value());
+        EXPECT_TRUE(sew_edges(session.edit(), back.end_side, out.start_side).has_value());
+        return std::pair{out, back};
+    };
+    const auto [lower_out, lower_back] = tube(0, 1);
+    const auto [upper_out, upper_back] = tube(1, 2);
+    EXPECT_EQ(vertex_merges(session), 8u);
+    ASSERT_TRUE(sew_edges(session.edit(), lower_out.top, upper_out.bottom).has_value());
+    EXPECT_EQ(vertex_merges(session), 10u);
+    ASSERT_TRUE(sew_edges(session.edit(), lower_back.top, upper_back.bottom).has_value());
+    EXPECT_EQ(vertex_merges(session), 10u);
+    // P and Q on three levels; two sections' edges per level, two sides.
+    session.commit_and_expect_cells({2 + 6, 1 + 10, 1 + 4, 1 + 1});
+}
+
 TEST(SweepSewing, SewingTheSameDartsAgainFails) {
     EditSession session;
     const auto source = source_edge(session);
