@@ -7,7 +7,9 @@
 #include "builders/faces/face.h"
 #include "builders/faces/polygon.h"
 #include "builders/faces/polygon_with_holes.h"
+#include "builders/faces/split.h"
 #include "builders/profiles/polyline.h"
+#include "model/edit/model_edit.h"
 #include "model/views/merge_topology.h"
 #include "model/views/profile.h"
 #include "modeling/fresh_shape.h"
@@ -82,6 +84,19 @@ std::expected<FaceShape, FaceCreationError> from_profile_with(
             return builders::faces::add_face_edit(edit, *key);
         },
         &refused_commit);
+}
+
+std::expected<SplitEdgeShape, builders::faces::FaceEdgeSplitError> split_boundary_edge_with(const model::Model& model,
+                                                                                            topology::FaceKey face,
+                                                                                            topology::EdgeKey edge,
+                                                                                            double fraction) {
+    using builders::faces::FaceEdgeSplitError;
+    model::Model copy = model.clone();
+    auto split = copy.run_transaction([&](model::edit::ModelEdit& edit) {
+        return builders::faces::split_face_edge_edit(edit, face, edge, fraction);
+    });
+    if (!split) return std::unexpected(std::move(split.error()));
+    return SplitEdgeShape{std::move(copy), *split};
 }
 
 }  // namespace vorel::modeling

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "builders/builder_errors.h"
+#include "builders/faces/face_edge_split_error.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
 #include "model/views/shape.h"
+#include "modeling/edges.h"
 
 // Planar faces, each alone in a fresh model built in one transaction; any
 // failure rolls back and returns only the error, and a refused commit comes
@@ -49,5 +51,13 @@ using FaceShape = model::views::Shape<model::views::FaceTag>;
 // (OpenProfile for a profile that does not close).
 [[nodiscard]] std::expected<FaceShape, builders::FaceCreationError> from_profile_with(
     const model::views::Shape<model::views::ProfileTag>& profile);
+
+// `model` cloned, and the boundary edge `edge` of `face` cut there at
+// `fraction` of its parameter range in one committed transaction, with the
+// pcurve of every face on the edge; see
+// `builders::faces::split_face_edge_edit`. The keys are taken as they stand.
+// A refused commit is ModelEditFailed.
+[[nodiscard]] std::expected<SplitEdgeShape, builders::faces::FaceEdgeSplitError> split_boundary_edge_with(
+    const model::Model& model, topology::FaceKey face, topology::EdgeKey edge, double fraction);
 
 }  // namespace vorel::modeling

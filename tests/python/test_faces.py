@@ -269,6 +269,9 @@ def test_from_profile_refuses_an_open_profile():
 
 
 def test_functions_are_registered_in_order():
-    names = ["rectangle", "square", "polygon", "polygon_with_holes", "circle", "annulus", "from_profile"]
+    names = ["rectangle", "square", "polygon", "polygon_with_holes", "circle", "annulus", "from_profile",
+             "split_boundary_edge"]
     assert [name for name in vars(faces) if not name.startswith("_")] == names
     assert faces.polygon_with_holes.__doc__.endswith("Builds a planar face from an outer polygon and zero or more holes.")
+    assert faces.split_boundary_edge.__text_signature__ == "(face, edge, fraction)"
+    assert faces.split_boundary_edge.__doc__ == "Cuts a boundary edge and updates every incident pcurve."
