@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "builders/loft/loft_fixtures.h"
@@ -38,22 +40,35 @@ TEST(LoftSolid, ACapWithoutTheColumnsEdgeIsRefusedAndRolledBack) {
     EXPECT_EQ(text_of(run.model), before);
 }
 
-TEST(LoftSolid, ACornerNextToACapVertexCannotBeCut) {
-    // The rectangle's first corner lies 4e-8 mm along the square's second
-    // edge from the square's corner: the cut there is refused.
-    const double wide = 1.0 + 8e-8;
+TEST(LoftSolid, ACapThatCannotBeSplitIsRefusedWithThePoint) {
+    // The square cap must be cut at the triangle's corners, but without its
+    // pcurves no split of its edges can keep the face consistent.
+    auto run = one_model({}, {polygon_face(square_points(2, 0)), polygon_face({{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}})});
+    run.model.edit_faces().get(run.faces[0])->pcurves.clear();
+    const std::string before = text_of(run.model);
+    const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
+    ASSERT_FALSE(solid.has_value());
+    const auto* failed = solid.error().get_if<LoftError::CapCutFailed>();
+    ASSERT_NE(failed, nullptr) << solid.error().display();
+    EXPECT_EQ(failed->section, 0u);
+    // A point of the square's boundary that is none of its corners.
+    EXPECT_EQ(failed->point.z, 0.0);
+    EXPECT_NEAR(std::max(std::fabs(failed->point.x), std::fabs(failed->point.y)), 1.0, 1e-12);
+    EXPECT_LT(std::min(std::fabs(failed->point.x), std::fabs(failed->point.y)), 1.0 - 1e-6);
+    EXPECT_EQ(text_of(run.model), before);
+}
+
+TEST(LoftSolid, ACornerNextToACapCornerIsARefusalNotAWrongSolid) {
+    // The rectangle's first corner lies about 1.1e-9 mm along the square's
+    // second edge from the square's corner: the cap cannot take it.
+    const double wide = 1.0 + 2.2e-9;
     auto run = one_model({}, {polygon_face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
                               polygon_face({{0, 0, 1}, {wide, 0, 1}, {wide, 1, 1}, {0, 1, 1}})});
     const std::string before = text_of(run.model);
     const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
-    if (solid) {
-        // A cut this close may also succeed; the solid must then hold.
-        EXPECT_TRUE(measure::validate_solid_orientation(run.model, *solid).has_value());
-        return;
-    }
-    const auto* failed = solid.error().get_if<LoftError::CapCutFailed>();
-    ASSERT_NE(failed, nullptr) << solid.error().display();
-    EXPECT_TRUE(failed->section == 0 || failed->section == 1);
+    ASSERT_FALSE(solid.has_value());
+    EXPECT_TRUE(solid.error().is<LoftError::CapEdgeMissing>() || solid.error().is<LoftError::CapCutFailed>())
+        << solid.error().display();
     EXPECT_EQ(text_of(run.model), before);
 }
 
