@@ -162,3 +162,18 @@ def test_lofted_solids_read_back_from_step_with_their_volume(name):
     imported = step_from_string(step_to_string(solid), strict=True)
     assert len(imported.solids) == 1 and imported.skipped == []
     assert solid_properties(imported.solids[0]).amount == pytest.approx(solid_properties(solid).amount, rel=1e-9)
+
+
+def test_booleans_take_a_lofted_box_as_an_operand():
+    from vorel.core import Frame
+    from vorel.core.modeling import booleans
+
+    box = loft.faces([square_face(1, 0), square_face(1, 1)])
+    block = solids.block(1, 1, 1, Frame(Point(0.2, 0.3, 0.4), Vector(1, 0, 0), Vector(0, 1, 0)))
+    # The overlap is 0.3 x 0.2 x 0.6.
+    common = solid_properties(booleans.intersect(box, block)).amount
+    fused = solid_properties(booleans.fuse(box, block)).amount
+    cut = solid_properties(booleans.cut(box, block)).amount
+    assert common == pytest.approx(0.036, rel=1e-9)
+    assert fused + common == pytest.approx(2.0, rel=1e-9)
+    assert cut == pytest.approx(1.0 - 0.036, rel=1e-9)
