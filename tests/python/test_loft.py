@@ -177,3 +177,21 @@ def test_booleans_take_a_lofted_box_as_an_operand():
     assert common == pytest.approx(0.036, rel=1e-9)
     assert fused + common == pytest.approx(2.0, rel=1e-9)
     assert cut == pytest.approx(1.0 - 0.036, rel=1e-9)
+
+
+@pytest.mark.parametrize("name", ["box", "frustum", "waist"])
+def test_lofted_solids_of_flat_sections_tessellate_into_closed_oriented_meshes(name):
+    from vorel.core.tessellation import tessellate
+
+    mesh = tessellate(lofted_solids()[name])
+    welded = {}
+    flat = mesh.positions
+    points = [tuple(round(c, 9) for c in flat[i:i + 3]) for i in range(0, len(flat), 3)]
+    ids = [welded.setdefault(p, len(welded)) for p in points]
+    uses = {}
+    for i in range(0, len(mesh.indices), 3):
+        a, b, c = (ids[j] for j in mesh.indices[i:i + 3])
+        for edge in ((a, b), (b, c), (c, a)):
+            uses[edge] = uses.get(edge, 0) + 1
+    # Every directed edge once, and its reverse once: closed and oriented.
+    assert all(count == 1 and uses.get((v, u)) == 1 for (u, v), count in uses.items())
