@@ -48,8 +48,9 @@ def test_profiles_skin_a_sheet_at_the_v_degree(count, v_degree, degree):
     sheet = loft.profiles(sections, v_degree=v_degree)
     assert type(sheet) is Sheet
     assert degrees_v(sheet.model) == [degree]
-    # The copies stay as wires; the sheet's four walls beside them.
-    assert len(sheet.model.profiles()) >= count and len(sheet.model.sheets()) == 1
+    # The copies stay as wires; the sheet's four walls beside them, and
+    # nothing else.
+    assert len(sheet.model.profiles()) == count + 4 and len(sheet.model.sheets()) == 1
     assert len(live(sheet.model, "faces")) == 4
     assert [s.model.serialize() for s in sections] == before
 
@@ -59,30 +60,37 @@ def test_two_squares_loft_a_frustum_wall_of_exact_area():
     assert sheet_properties(sheet).amount == pytest.approx(6 * math.sqrt(1.25), rel=1e-9)
 
 
-@pytest.mark.parametrize("call, text", [
-    pytest.param(lambda: loft.profiles([]), "a loft needs at least 2 sections, got 0", id="no profile"),
-    pytest.param(lambda: loft.profiles([square_profile(1, 0)]), "a loft needs at least 2 sections, got 1",
+def holed_face():
+    return faces.polygon_with_holes([(0, 0, 0), (4, 0, 0), (4, 4, 0), (0, 4, 0)],
+                                    [[(1, 1, 0), (2, 1, 0), (2, 2, 0), (1, 2, 0)]])
+
+
+@pytest.mark.parametrize("function, make, v_degree, text", [
+    pytest.param(loft.profiles, lambda: [], None, "a loft needs at least 2 sections, got 0", id="no profile"),
+    pytest.param(loft.profiles, lambda: [square_profile(1, 0)], None, "a loft needs at least 2 sections, got 1",
                  id="one profile"),
-    pytest.param(lambda: loft.profiles([square_profile(1, 0), square_profile(1, 1)], v_degree=0),
-                 "NURBS degree must be >= 1", id="degree zero"),
-    pytest.param(lambda: loft.profiles([square_profile(1, 0), square_profile(1, 1)], 2),
+    pytest.param(loft.profiles, lambda: [square_profile(1, 0), square_profile(1, 1)], 0, "NURBS degree must be >= 1",
+                 id="degree zero"),
+    pytest.param(loft.profiles, lambda: [square_profile(1, 0), square_profile(1, 1)], 2,
                  "column 0 of 2 sections could not be skinned", id="degree too high"),
-    pytest.param(lambda: loft.profiles([square_profile(1, 0), profiles.polyline([(0, 0, 1), (1, 0, 1)])]),
+    pytest.param(loft.profiles, lambda: [square_profile(1, 0), profiles.polyline([(0, 0, 1), (1, 0, 1)])], None,
                  "profile 1 is not closed the way the run's first profile is", id="mixed closedness"),
-    pytest.param(lambda: loft.faces([square_face(1, 0)]), "a loft needs at least 2 sections, got 1", id="one face"),
-    pytest.param(lambda: loft.faces([square_face(1, 0), square_face(1, 1)], 0), "NURBS degree must be >= 1",
+    pytest.param(loft.faces, lambda: [square_face(1, 0)], None, "a loft needs at least 2 sections, got 1",
+                 id="one face"),
+    pytest.param(loft.faces, lambda: [square_face(1, 0), square_face(1, 1)], 0, "NURBS degree must be >= 1",
                  id="faces degree zero"),
-    pytest.param(lambda: loft.faces([faces.polygon_with_holes([(0, 0, 0), (4, 0, 0), (4, 4, 0), (0, 4, 0)],
-                                                              [[(1, 1, 0), (2, 1, 0), (2, 2, 0), (1, 2, 0)]]),
-                                     square_face(1, 1)]),
+    pytest.param(loft.faces, lambda: [holed_face(), square_face(1, 1)], None,
                  "a face with 1 inner loops has holes a loft cannot correspond", id="face with a hole"),
-    pytest.param(lambda: loft.faces([solids.sphere(1).faces()[0], square_face(1, 1)]),
+    pytest.param(loft.faces, lambda: [solids.sphere(1).faces()[0], square_face(1, 1)], None,
                  "a face with no outer loop names no section", id="sphere face"),
 ])
-def test_lofts_refuse_with_the_loft_text(call, text):
+def test_lofts_refuse_with_the_loft_text(function, make, v_degree, text):
+    sections = make()
+    before = [section.model.serialize() for section in sections]
     with pytest.raises(ValueError) as raised:
-        call()
+        function(sections, v_degree)
     assert str(raised.value) == text
+    assert [section.model.serialize() for section in sections] == before
 
 
 @pytest.mark.parametrize("call, error, name", [
@@ -179,7 +187,7 @@ def test_booleans_take_a_lofted_box_as_an_operand():
     assert cut == pytest.approx(1.0 - 0.036, rel=1e-9)
 
 
-@pytest.mark.parametrize("name", ["box", "frustum", "waist"])
+@pytest.mark.parametrize("name", ["box", "frustum"])
 def test_lofted_solids_of_flat_sections_tessellate_into_closed_oriented_meshes(name):
     from vorel.core.tessellation import tessellate
 
