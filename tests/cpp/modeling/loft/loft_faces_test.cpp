@@ -63,11 +63,11 @@ double volume_of(const LoftResult<topology::SolidKey>& solid) {
     return properties ? properties->amount : std::nan("");
 }
 
-// The planar faces of the result: the two caps, lowest first.
+// The planar faces of the result: the two caps.
 std::vector<model::views::Face> caps_of(const Model& model) {
     std::vector<model::views::Face> caps;
     for (const auto& [key, attr] : model.faces()) {
-        if (const auto* plane = attr.surface.get_if<dim3::Plane>()) caps.emplace_back(model, key, false);
+        if (attr.surface.is<dim3::Plane>()) caps.emplace_back(model, key, false);
     }
     return caps;
 }
