@@ -12,6 +12,7 @@
 #include "geometry/dim3/line.h"
 #include "model/views/edge_core.h"
 #include "model/views/profile.h"
+#include "model/views/registered_shapes.h"
 #include "model/views/shape.h"
 #include "modeling/edges.h"
 #include "modeling/profiles.h"
@@ -71,6 +72,16 @@ TEST(ProfileCurve, FromEdgesRefusesEmptyAndRepeatedChains) {
     const auto repeated = ProfileCurve::from_edges({chain.edges[0], chain.edges[1], chain.edges[0]}, false);
     ASSERT_FALSE(repeated.has_value());
     EXPECT_EQ(repeated.error(), ProfileCurveError(ProfileCurveError::RepeatedEdge{chain.edges[0].core().key()}));
+}
+
+TEST(ProfileCurve, RepeatedEdgesAreFoundBeforeAnyLengthIsMeasured) {
+    // One straight edge of 1e-10 mm: too short to be a part.
+    const auto tiny = fixtures::segment({0, 0, 0}, {1e-10, 0, 0});
+    const Edge edge = EdgeCore(tiny.model, tiny.edge, topology::Dart{0}).classify();
+    EXPECT_EQ(ProfileCurve::from_edges({edge}, false).error(),
+              ProfileCurveError(ProfileCurveError::DegenerateEdge{tiny.edge}));
+    EXPECT_EQ(ProfileCurve::from_edges({edge, edge}, false).error(),
+              ProfileCurveError(ProfileCurveError::RepeatedEdge{tiny.edge}));
 }
 
 TEST(ProfileCurve, FromPartsRefusesDegeneratePartsAndChains) {
