@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "builders/loft/loft_fixtures.h"
+#include "model/views/loop.h"
 #include "modeling/faces.h"
 #include "modeling/solids.h"
 
@@ -30,6 +31,29 @@ TEST(LoftSections, AFaceWithHolesOrWithoutAnOuterLoopIsNoCappedSection) {
     const auto section = capped_section(square.model, square.key);
     ASSERT_TRUE(section.has_value());
     EXPECT_EQ(section->face, square.key);
+}
+
+TEST(LoftSections, HolesAreCountedBeforeTheOuterLoopIsLookedFor) {
+    // The outer cycle declared as a wrapping loop: the face has no outer
+    // loop but two holes.
+    const std::vector<Point3> outer{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    const std::vector<std::vector<Point3>> holes{{{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}},
+                                                 {{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}}};
+    auto holed = modeling::polygon_with_holes_with(dim3::Frame::xyz(), outer, holes);
+    ASSERT_TRUE(holed.has_value());
+    auto* attr = holed->model.edit_faces().get(holed->key);
+    const auto seed = attr->outer_unchecked();
+    const auto inner = attr->inner_vec();
+    ASSERT_EQ(inner.size(), 2u);
+    auto wrapped = topology::FaceAttr::with_loops(attr->surface,
+                                                  {topology::LoopDefinition::wrapping(seed, geometry::dim2::Axis2::U),
+                                                   topology::LoopDefinition::inner(inner[0]),
+                                                   topology::LoopDefinition::inner(inner[1])},
+                                                  attr->pcurves);
+    Model with_holes = holed->model.clone();
+    *with_holes.edit_faces().get(holed->key) = wrapped;
+    EXPECT_FALSE(model::views::Face(with_holes, holed->key, false).outer_loop().has_value());
+    EXPECT_EQ(capped_section(with_holes, holed->key).error(), LoftError(LoftError::FaceWithHoles{2}));
 }
 
 TEST(LoftSections, TheLineageIsOneKeyPerSectionInRunOrder) {
