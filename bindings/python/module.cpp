@@ -48,6 +48,7 @@ void fill_modeling_child(PyObject* child, const std::string& name) {
     if (name == "sweep") modeling::register_sweep(child);
     if (name == "transform") modeling::register_transform(child);
     if (name == "heal") modeling::register_heal(child);
+    if (name == "loft") modeling::register_loft(child);
     if (name == "solids") modeling::register_solids(child);
     if (name == "faces") modeling::register_faces(child);
 }

@@ -61,5 +61,6 @@ void register_edges(PyObject* module);
 void register_profiles(PyObject* module);
 void register_revolve(PyObject* module);
 void register_sweep(PyObject* module);
+void register_loft(PyObject* module);
 
 }  // namespace vorel::python::modeling

@@ -1,0 +1,173 @@
+#include "builders/loft/loft_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/dim3/curve.h"
+#include "geometry/dim3/nurbs/make_compatible.h"
+#include "model/views/section_matching.h"
+
+namespace vorel::builders::loft {
+namespace {
+
+using geometry::Point3;
+using geometry::dim3::TrimmedCurve;
+using geometry::dim3::nurbs::NurbsCurve;
+using geometry::nurbs::NurbsError;
+using model::views::ProfileCurve;
+
+constexpr std::size_t default_v_degree = 3;
+
+Point3 start_point(const TrimmedCurve& piece) { return piece.curve.point_at(piece.interval.start.value); }
+Point3 end_point(const TrimmedCurve& piece) { return piece.curve.point_at(piece.interval.end.value); }
+
+std::optional<Point3> seam_point(const ProfileCurve& curve) {
+    if (curve.parts().empty() || !curve.parts().front().starts_at_vertex) return std::nullopt;
+    return curve.point_at(0.0);
+}
+
+std::expected<NurbsCurve, NurbsError> piece_as_nurbs(const TrimmedCurve& piece) {
+    auto trimmed = piece.curve.trimmed_native(piece.interval.start.value, piece.interval.end.value);
+    if (!trimmed) return std::unexpected(trimmed.error());
+    if (const auto* nurbs = trimmed->get_if<NurbsCurve>()) return *nurbs;
+    return trimmed->to_nurbs();
+}
+
+}  // namespace
+
+std::vector<double> breakpoint_union(std::span<const ProfileCurve> curves) {
+    double tol = 0.0;
+    for (const auto& curve : curves) {
+        const double share = 1e-9 / curve.length();
+        if (!std::isnan(share)) tol = std::max(tol, share);
+    }
+    std::vector<double> all{0.0, 1.0};
+    for (const auto& curve : curves) {
+        for (const auto& part : curve.parts()) {
+            if (part.starts_at_vertex) all.push_back(part.start);
+        }
+        if (!curve.is_closed()) all.push_back(1.0);
+    }
+    std::ranges::sort(all, [](double a, double b) { return std::strong_order(a, b) < 0; });
+    std::vector<double> merged;
+    std::size_t first = 0;
+    const auto close_cluster = [&](std::size_t end) {
+        double sum = 0.0;
+        for (std::size_t k = first; k < end; ++k) sum += all[k];
+        merged.push_back(sum / static_cast<double>(end - first));
+    };
+    for (std::size_t k = 1; k < all.size(); ++k) {
+        if (!(all[k] - all[first] <= tol)) {
+            close_cluster(k);
+            first = k;
+        }
+    }
+    close_cluster(all.size());
+    merged.front() = 0.0;
+    merged.back() = 1.0;
+    return merged;
+}
+
+std::expected<std::vector<NurbsCurve>, LoftError> compatible_column(std::span<const std::vector<TrimmedCurve>> pieces,
+                                                                    std::size_t column, std::size_t sections) {
+    std::vector<NurbsCurve> curves;
+    curves.reserve(pieces.size());
+    for (const auto& section_pieces : pieces) {
+        auto curve = piece_as_nurbs(section_pieces[column]);
+        if (!curve) return std::unexpected(LoftError::SkinningFailed{curve.error(), column, sections});
+        curves.push_back(std::move(*curve));
+    }
+    if (auto made = geometry::dim3::nurbs::make_compatible(curves); !made) {
+        return std::unexpected(LoftError::SkinningFailed{made.error(), column, sections});
+    }
+    return curves;
+}
+
+std::vector<PieceEnds> seams(std::span<const TrimmedCurve> pieces) {
+    std::vector<PieceEnds> ends;
+    ends.reserve(pieces.size());
+    for (const auto& piece : pieces) ends.emplace_back(start_point(piece), end_point(piece));
+    return ends;
+}
+
+Point3 center(std::span<const TrimmedCurve> pieces) {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    for (const auto& piece : pieces) {
+        const Point3 p = start_point(piece);
+        x += p.x;
+        y += p.y;
+        z += p.z;
+    }
+    const auto count = static_cast<double>(pieces.size());
+    return {x / count, y / count, z / count};
+}
+
+template <class Section>
+std::expected<LoftPlan<Section>, LoftError> LoftPlan<Section>::read(const model::Model& model,
+                                                                    std::vector<Section> sections,
+                                                                    std::optional<std::size_t> v_degree) {
+    const std::size_t n = sections.size();
+    if (n < 2) return std::unexpected(LoftError::TooFewSections{n});
+    std::vector<ProfileCurve> curves;
+    curves.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto curve = read_section(model, i, sections[i]);
+        if (!curve) return std::unexpected(curve.error());
+        curves.push_back(std::move(*curve));
+    }
+    model::views::agree_directions(curves);
+    if (auto aligned = model::views::align_seams(curves); !aligned) {
+        return std::unexpected(LoftError::SectionNotOneTraversal{aligned.error(), 0});
+    }
+    const std::vector<double> breakpoints = breakpoint_union(curves);
+    std::vector<std::vector<TrimmedCurve>> pieces;
+    pieces.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (breakpoints.size() < 2) {
+            return std::unexpected(
+                LoftError::SectionNotOneTraversal{model::views::ProfileCurveError::TooFewBoundaries{breakpoints.size()},
+                                                  i});
+        }
+        auto cut = curves[i].subdivided(breakpoints);
+        if (!cut) return std::unexpected(LoftError::SectionNotOneTraversal{cut.error(), i});
+        pieces.push_back(std::move(*cut));
+    }
+    if (v_degree && *v_degree >= n) {
+        return std::unexpected(
+            LoftError::SkinningFailed{geometry::nurbs::NurbsError::SkinningDegreeTooHigh{*v_degree, n}, 0, n});
+    }
+    const std::size_t degree = v_degree.value_or(std::min(n - 1, default_v_degree));
+    std::vector<std::vector<NurbsCurve>> columns;
+    columns.reserve(breakpoints.size() - 1);
+    for (std::size_t j = 0; j + 1 < breakpoints.size(); ++j) {
+        auto column = compatible_column(pieces, j, n);
+        if (!column) return std::unexpected(column.error());
+        columns.push_back(std::move(*column));
+    }
+    std::vector<topology::edit::EditKey> lineage;
+    for (const auto& section : sections) {
+        for (const auto& key : lineage_keys(section)) lineage.push_back(key);
+    }
+    const geometry::Vector3 direction = center(pieces[n - 1]) - center(pieces[0]);
+    // A NaN product is not above 0 either.
+    const bool forward = dot(curves[0].turning_normal(), direction) > 0.0;
+    const bool single_column = curves[0].is_closed() && columns.size() == 1;
+    auto ends = std::make_pair(sections.front(), sections.back());
+    return LoftPlan{std::move(sections),
+                    std::move(ends),
+                    std::move(columns),
+                    {loft::seams(pieces[0]), loft::seams(pieces[n - 1])},
+                    {seam_point(curves[0]), seam_point(curves[n - 1])},
+                    std::move(lineage),
+                    direction,
+                    forward,
+                    single_column,
+                    degree};
+}
+
+template struct LoftPlan<OpenSection>;
+template struct LoftPlan<CappedSection>;
+
+}  // namespace vorel::builders::loft

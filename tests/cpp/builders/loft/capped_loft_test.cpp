@@ -1,0 +1,96 @@
+#include "builders/loft/capped_loft.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "builders/loft/loft_fixtures.h"
+#include "measure/shell_orientation.h"
+#include "topology/gmap_fixtures.h"
+
+namespace vorel::builders::loft {
+namespace {
+
+using namespace fixtures;
+
+std::vector<CappedSection> sections_of(const Run& run) {
+    std::vector<CappedSection> sections;
+    for (const auto key : run.faces) sections.push_back(CappedSection{key});
+    return sections;
+}
+
+Shape<FaceTag> rotated_disc(double z) {
+    auto shape = modeling::circle_with(dim3::Frame::from_xz({0, 0, z}, geometry::Vector3{0, 1, 0},
+                                                            geometry::Vector3{0, 0, 1}),
+                                       1.0);
+    EXPECT_TRUE(shape.has_value());
+    return std::move(*shape);
+}
+
+TEST(LoftSolid, ACapWithoutTheColumnsEdgeIsRefusedAndRolledBack) {
+    // A circle without vertex is read from its own angle 0: the second
+    // disc's starts a quarter turn away from where the aligned column meets it.
+    auto run = one_model({}, {disc(1.0, 0.0), rotated_disc(1.0)});
+    const std::string before = text_of(run.model);
+    const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
+    ASSERT_FALSE(solid.has_value());
+    EXPECT_EQ(solid.error(), LoftError(LoftError::CapEdgeMissing{0, 1}));
+    EXPECT_EQ(text_of(run.model), before);
+}
+
+TEST(LoftSolid, ACapThatCannotBeSplitIsRefusedWithThePoint) {
+    // The square cap must be cut at the triangle's corners, but without its
+    // pcurves no split of its edges can keep the face consistent.
+    auto run = one_model({}, {polygon_face(square_points(2, 0)), polygon_face({{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}})});
+    run.model.edit_faces().get(run.faces[0])->pcurves.clear();
+    const std::string before = text_of(run.model);
+    const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
+    ASSERT_FALSE(solid.has_value());
+    const auto* failed = solid.error().get_if<LoftError::CapCutFailed>();
+    ASSERT_NE(failed, nullptr) << solid.error().display();
+    EXPECT_EQ(failed->section, 0u);
+    // A point of the square's boundary that is none of its corners.
+    EXPECT_EQ(failed->point.z, 0.0);
+    EXPECT_NEAR(std::max(std::fabs(failed->point.x), std::fabs(failed->point.y)), 1.0, 1e-12);
+    EXPECT_LT(std::min(std::fabs(failed->point.x), std::fabs(failed->point.y)), 1.0 - 1e-6);
+    EXPECT_EQ(text_of(run.model), before);
+}
+
+TEST(LoftSolid, ACornerNextToACapCornerIsARefusalNotAWrongSolid) {
+    // The rectangle's first corner lies about 1.1e-9 mm along the square's
+    // second edge from the square's corner: the cap cannot take it.
+    const double wide = 1.0 + 2.2e-9;
+    auto run = one_model({}, {polygon_face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+                              polygon_face({{0, 0, 1}, {wide, 0, 1}, {wide, 1, 1}, {0, 1, 1}})});
+    const std::string before = text_of(run.model);
+    const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
+    ASSERT_FALSE(solid.has_value());
+    EXPECT_TRUE(solid.error().is<LoftError::CapEdgeMissing>() || solid.error().is<LoftError::CapCutFailed>())
+        << solid.error().display();
+    EXPECT_EQ(text_of(run.model), before);
+}
+
+TEST(LoftSolid, TheMiddleSectionsStayOutsideTheSolid) {
+    auto run = one_model({}, {polygon_face(square_points(2, 0)), polygon_face(square_points(1, 1)),
+                              polygon_face(square_points(2, 2))});
+    const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
+    ASSERT_TRUE(solid.has_value()) << solid.error().display();
+    EXPECT_TRUE(measure::validate_solid_orientation(run.model, *solid).has_value());
+    // The middle face keeps its 3-cell; the solid's is the other one.
+    topology::fixtures::expect_valid_with_cells(run.model.topology(), {12, 16, 7, 2});
+    EXPECT_EQ(run.model.solids().size(), 1u);
+    EXPECT_EQ(run.model.sheets().size(), 1u);
+}
+
+TEST(LoftSolid, TooFewFacesAreRefusedBeforeAnythingIsRead) {
+    Model model;
+    EXPECT_EQ(add_loft(model, {}, std::nullopt).error(), LoftError(LoftError::TooFewSections{0}));
+    EXPECT_EQ(add_loft(model, {CappedSection{{5, 5}}}, std::nullopt).error(), LoftError(LoftError::TooFewSections{1}));
+    EXPECT_EQ(add_loft(model, {CappedSection{{5, 5}}, CappedSection{{6, 5}}}, std::nullopt).error(),
+              LoftError(LoftError::UnregisteredSection{0}));
+}
+
+}  // namespace
+}  // namespace vorel::builders::loft
