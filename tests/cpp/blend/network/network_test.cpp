@@ -9,6 +9,9 @@
 #include "blend/blend_fixtures.h"
 #include "builders/solids/profile_extrusion.h"
 #include "model/views/profile.h"
+#include "modeling/faces.h"
+#include "topology/embedding/walk.h"
+#include "topology/gmap.h"
 
 namespace vorel::builders::blend::network {
 namespace {
@@ -274,6 +277,65 @@ TEST(BlendNetwork, RefusesEdgesAndVerticesItCannotBlend) {
         EXPECT_EQ(network.error().display(), row.sentence);
         EXPECT_EQ(serialized(row.model), before);
     }
+}
+
+// A cylinder of radius 2 and height 3 whose top circle was given a vertex
+// at fraction 0 of its range, where the wall's seam meets it: the circle
+// now closes on that vertex.
+struct SplitCylinder {
+    Model model;
+    EdgeKey circle;
+    VertexKey vertex;
+};
+
+SplitCylinder split_cylinder() {
+    const Model cylinder = modeling::cylinder_at_with(geometry::dim3::Frame::xyz(), 2.0, 3.0).value().model;
+    EdgeKey top;
+    FaceKey cap;
+    for (const auto& [key, edge] : cylinder.edges()) {
+        const auto* circle = edge.curve.get_if<geometry::dim3::Circle>();
+        if (circle != nullptr && circle->plane.frame.origin.z == 3.0) top = key;
+    }
+    for (const auto& [key, face] : cylinder.faces()) {
+        const auto* plane = face.surface.get_if<geometry::dim3::Plane>();
+        if (plane != nullptr && plane->frame.origin.z == 3.0) cap = key;
+    }
+    auto split = modeling::split_boundary_edge_with(cylinder, cap, top, 0.0).value();
+    const VertexKey vertex = face_vertex_at(split.model, {2, 0, 3});
+    return {std::move(split.model), top, vertex};
+}
+
+TEST(BlendNetwork, EdgeClosingOnACornerIsRefused) {
+    const auto split = split_cylinder();
+    const auto network = capture(split.model, std::vector{split.circle}, {});
+    ASSERT_FALSE(network.has_value());
+    EXPECT_EQ(network.error().display(), "edge " + split.circle.debug() +
+                                             " is not supported: it closes on a corner, where its blend would meet "
+                                             "itself");
+}
+
+TEST(BlendNetwork, RingCrossesAFaceSeamAndListsTheFaceOnce) {
+    const auto split = split_cylinder();
+    const auto& model = split.model;
+    // The wall's seam ends at the vertex: one of its darts lies on an edge
+    // cell that a face owns.
+    const auto& index = model.embedding_index();
+    static constexpr std::array<std::size_t, 3> around_vertex{1, 2, 3};
+    bool meets_seam = false;
+    auto orbit = model.topology().orbit(model.vertices().get(split.vertex)->dart, around_vertex);
+    while (const auto dart = orbit.next()) {
+        const auto owner = index.owner(topology::Dim::One, *dart);
+        meets_seam = meets_seam || (owner && owner->dimension() == topology::Dim::Two);
+    }
+    ASSERT_TRUE(meets_seam);
+
+    const auto network = capture(model, {}, std::vector{split.vertex});
+    ASSERT_TRUE(network.has_value()) << network.error().display();
+    const auto& ring = network->vertices.front().ring;
+    ASSERT_EQ(ring.size(), 2U);
+    EXPECT_NE(ring[0].face, ring[1].face);
+    EXPECT_EQ((std::set<FaceKey>{ring[0].face, ring[1].face}), faces_at(model, split.vertex));
+    for (const auto& slot : ring) EXPECT_EQ(slot.edge_key, split.circle);
 }
 
 }  // namespace
