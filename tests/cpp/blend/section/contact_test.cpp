@@ -116,6 +116,25 @@ TEST(BlendContact, BallOnTheTopEdgeOfACylinder) {
     }
 }
 
+TEST(BlendContact, BallOnTheTopEdgeOfAnExtrudedNurbsArc) {
+    const double height = 1.5;
+    const auto top = fixtures::nurbs_quarter_top(height);
+    ASSERT_NE(top->crease.surfaces[0], nullptr);
+    const int cap = plane_side(top->crease);
+    ASSERT_NE(top->crease.surfaces[1 - cap]->get_if<geometry::dim3::RuledSurface>(), nullptr);
+    const double radius = 0.4;
+    for (const double x : {0.1, 0.5, 0.8}) {
+        SCOPED_TRACE(x);
+        const auto ball = ball_at(top->crease, true, std::nullopt, x, radius);
+        ASSERT_TRUE(ball.has_value());
+        // The arc is exactly a circle of radius 2 about z.
+        EXPECT_NEAR(ball->center.z, height - radius, 1e-9);
+        EXPECT_NEAR(radial(ball->center), 2.0 - radius, 1e-9);
+        EXPECT_NEAR(ball->feet[cap].point.z, height, 1e-9);
+        EXPECT_NEAR(radial(ball->feet[1 - cap].point), 2.0, 1e-9);
+    }
+}
+
 TEST(BlendContact, SetbacksOnARightAngleCreaseLieAtTheDistance) {
     const auto box = box_edge();
     const double distance = 0.4;
