@@ -52,7 +52,7 @@ struct Crease {
     topology::EdgeKey edge;
     // Fraction x of the edge is the parameter t0 + (t1 - t0) x.
     const geometry::dim3::TrimmedCurve* curve = nullptr;
-    const geometry::dim3::Surface* surfaces[2] = {nullptr, nullptr};
+    std::array<const geometry::dim3::Surface*, 2> surfaces{nullptr, nullptr};
     // -1 where the face's normal opposes its surface's normal.
     std::array<double, 2> normal_signs{1.0, 1.0};
     // +1 where the side's dart runs along one of its face's loops.
