@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "builders/removal/remove_cell.h"
+#include "fixtures/polygon_faces.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
-#include "fixtures/polygon_faces.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "builders/solids/face_extrusion.h"
-#include "model/model.h"
 #include "fixtures/regular_polygon.h"
+#include "model/model.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include "boolean/solid_boolean.h"
 #include "builders/solids/face_extrusion.h"
+#include "fixtures/polygon_faces.h"
 #include "healing/remove_redundant_cells.h"
 #include "model/edit/model_edit.h"
 #include "model/views/merge_topology.h"
 #include "model/views/solid.h"
 #include "modeling/faces.h"
 #include "modeling/solids.h"
-#include "fixtures/polygon_faces.h"
 
 namespace {
 

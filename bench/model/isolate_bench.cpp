@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "model/isolate.h"
 #include "fixtures/model_grids.h"
+#include "model/isolate.h"
 
 namespace {
 

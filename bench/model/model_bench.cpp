@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "fixtures/model_grids.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/plane.h"
 #include "model/model.h"
-#include "fixtures/model_grids.h"
 
 namespace {
 

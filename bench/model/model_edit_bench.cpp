@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <expected>
 
+#include "fixtures/model_grids.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
-#include "fixtures/model_grids.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <new>
 #include <string>
 
+#include "fixtures/model_grids.h"
 #include "model/model.h"
 #include "model/model_json.h"
-#include "fixtures/model_grids.h"
 
 namespace {
 

@@ -109,3 +109,24 @@ def test_a_profile_that_no_longer_validates_is_refused():
     model = load("segment_profile")
     with pytest.raises(ValueError, match=r"^missing profile"):
         extrude_profile(_testing.stale_profile(model.profiles()[0]), Vector(0, 0, 1))
+
+
+def test_a_huge_finite_displacement_sweeps_without_a_panic():
+    # The side face spans (0, 0, 0), (1, 0.5, 0) and the points 1e300 above:
+    # its plane comes from unit directions, not from products of coordinates.
+    profile = load("segment_profile").profiles()[0]
+    sheet = extrude_profile(profile, Vector(0, 0, 1e300))
+    expected = [(0.0, 0.0, 0.0), (1.0, 0.5, 0.0), (0.0, 0.0, 1e300), (1.0, 0.5, 1e300)]
+
+    def near(a, b):
+        return all(math.isclose(x, y, rel_tol=1e-12, abs_tol=1e-12) for x, y in zip(a, b, strict=True))
+
+    points = [vertex.point.as_tuple() for vertex in sheet.model.vertices()]
+    assert all(any(near(p, q) for q in expected) for p in points)
+    assert all(any(near(p, q) for p in points) for q in expected)
+    # Along the plane of the segment the far corners round onto one point:
+    # a refusal, not the internal failure.
+    try:
+        extrude_profile(profile, Vector(1e300, 1e300, 0))
+    except ValueError as error:
+        assert str(error)

@@ -9,10 +9,10 @@
 #include "builders/solids/face_extrusion.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/step_export.h"
+#include "fixtures/regular_polygon.h"
 #include "geometry/dim3/frame.h"
 #include "model/model.h"
 #include "modeling/solids.h"
-#include "fixtures/regular_polygon.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 #include "modeling/faces.h"
 
-#include "boolean_fixtures.h"
 #include "boolean/solid_boolean.h"
+#include "boolean_fixtures.h"
 #include "builders/builder_fixtures.h"
 #include "builders/edges/operations.h"
 #include "geometry/dim3/line.h"

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "boolean_fixtures.h"
 #include "boolean/operand.h"
+#include "boolean_fixtures.h"
 #include "builders/builder_fixtures.h"
 #include "builders/edges/operations.h"
 #include "builders/faces/imprint_fixtures.h"

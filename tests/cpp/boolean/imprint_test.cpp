@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "boolean_fixtures.h"
 #include "boolean/operand.h"
+#include "boolean_fixtures.h"
 #include "builders/builder_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
 #include "geometry/dim2/circle2.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "boolean_fixtures.h"
 #include "boolean/operand.h"
+#include "boolean_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
 #include "modeling/solids.h"
 
