@@ -190,8 +190,8 @@ def test_failed_extrusion_leaves_the_input_valid(square):
     ids=["1e155 long", "1e300 wide", "1e200 high"],
 )
 def test_huge_finite_blocks_are_built_with_their_corners(make, corner):
-    points = [vertex.point.as_tuple() for vertex in make().model.vertices()]
-    assert same_points(points, box_corners(*corner), tolerance=0.0)
+    # Read from the serialized text: every curve and pcurve is finite too.
+    assert same_points(vertex_points(make().model), box_corners(*corner), tolerance=0.0)
 
 
 @pytest.mark.parametrize(
