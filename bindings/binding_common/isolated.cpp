@@ -82,7 +82,8 @@ ExploreResult<SharedVertex> isolated(const SharedVertex& vertex) {
     if (!view) return std::unexpected(view.error());
     const model::Model& source = *vertex.model;
     model::IsolatedCopy copy = model::isolate_selection(
-        model::MergeSelection{&source, source.topology().cell(vertex.dart, Dim::Zero).collect(), vertex.dart});
+        model::MergeSelection{&source, source.topology().cell(vertex.dart, Dim::Zero).collect(), vertex.dart,
+                              Dim::Three});
     return handle_of_copy<SharedVertex>(std::move(copy), "vertex", &views::vertex_at);
 }
 

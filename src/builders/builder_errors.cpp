@@ -221,6 +221,7 @@ std::string FaceCreationError::display() const {
                    " and inner " + float_text(e.inner);
         }
         std::string operator()(const ModelEditFailed&) const { return "face model edit failed"; }
+        std::string operator()(const InvalidRegion& e) const { return e.loop + " " + e.problem; }
     };
     return std::visit(Visitor{}, value);
 }

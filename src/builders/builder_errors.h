@@ -263,8 +263,21 @@ struct FaceCreationError : support::VariantAccess<FaceCreationError> {
         friend bool operator==(const ModelEditFailed&, const ModelEditFailed&) = default;
     };
 
+    // Loops that do not bound the region they describe: a loop that crosses
+    // or touches itself or another, a hole outside the outer loop or inside
+    // another hole. Code 11, since a block's errors number 7 to 10 after
+    // the face codes.
+    struct InvalidRegion {
+        static constexpr std::uint8_t code = 11;
+        // "the outer loop" or "hole <index>", the loop at fault.
+        std::string loop;
+        // What is wrong with it, e.g. "crosses or touches itself".
+        std::string problem;
+        friend bool operator==(const InvalidRegion&, const InvalidRegion&) = default;
+    };
+
     using Variant = std::variant<InvalidPolygon, OpenProfile, NonPlanarProfile, ProfileCreationFailed,
-                                 EdgeCreationFailed, InvalidAnnulusRadii, ModelEditFailed>;
+                                 EdgeCreationFailed, InvalidAnnulusRadii, ModelEditFailed, InvalidRegion>;
     Variant value;
 
     template <class Alternative>

@@ -15,11 +15,21 @@ struct Vector3 {
     friend constexpr bool operator==(const Vector3&, const Vector3&) = default;
 
     [[nodiscard]] constexpr double length_squared() const { return x * x + y * y + z * z; }
-    [[nodiscard]] double length() const { return std::sqrt(length_squared()); }
+    // The length, finite unless it exceeds the largest double: when the squared length
+    // leaves the normal range (components beyond about 1e154 or below about
+    // 1e-154) it is measured on the vector scaled by its largest component.
+    [[nodiscard]] double length() const {
+        const double squared = length_squared();
+        if (squared > 1e-290 && squared < 1e290) return std::sqrt(squared);
+        return scaled_length(squared);
+    }
     // The vector divided by its length; no test for zero (a zero vector gives NaN).
     [[nodiscard]] Vector3 normalized() const;
     // True when |v|^2 <= 1e-18, the squared form of the length tolerance.
     [[nodiscard]] constexpr bool is_zero() const { return length_squared() <= tolerance::squared_length; }
+
+private:
+    [[nodiscard]] double scaled_length(double squared) const;
 };
 
 [[nodiscard]] constexpr Vector3 operator+(const Vector3& a, const Vector3& b) {
@@ -39,6 +49,16 @@ struct Vector3 {
 }
 
 inline Vector3 Vector3::normalized() const { return *this / length(); }
+
+// Slow path of `length`: |v| = m |v / m| with m the largest magnitude, so
+// that neither the squares overflow nor tiny components vanish.
+// A zero, infinite or NaN vector keeps the plain formula's answer.
+inline double Vector3::scaled_length(double squared) const {
+    const double largest = std::fmax(std::fabs(x), std::fmax(std::fabs(y), std::fabs(z)));
+    if (!(largest > 0.0) || std::isinf(largest) || std::isnan(squared)) return std::sqrt(squared);
+    const Vector3 unit_scale{x / largest, y / largest, z / largest};
+    return largest * std::sqrt(unit_scale.length_squared());
+}
 
 // Parallel test on normalised directions: |a x b| <= 1e-9.
 [[nodiscard]] inline bool is_parallel(const Vector3& a, const Vector3& b) {

@@ -35,6 +35,9 @@ std::string MeasureError::display() const {
         std::string operator()(const WrongShellOrientation& e) const {
             return "shell " + std::to_string(e.shell) + " has the wrong orientation for its solid side";
         }
+        std::string operator()(const OpenShell& e) const {
+            return "shell " + std::to_string(e.shell) + " is open, so the solid encloses no volume";
+        }
     };
     return std::visit(Text{}, value);
 }

@@ -57,8 +57,15 @@ struct MeasureError : support::VariantAccess<MeasureError> {
         friend bool operator==(const WrongShellOrientation&, const WrongShellOrientation&) = default;
     };
 
+    // A shell of a solid with a free side (0 = outer): it encloses nothing,
+    // so the solid has no volume to measure.
+    struct OpenShell {
+        std::size_t shell;
+        friend bool operator==(const OpenShell&, const OpenShell&) = default;
+    };
+
     using Variant = std::variant<UnreadableFaceDomain, UnboundedFace, FaceToleranceNotReached, EdgeToleranceNotReached,
-                                 UnboundedEdge, DegenerateMeasure, NonFiniteResult, WrongShellOrientation>;
+                                 UnboundedEdge, DegenerateMeasure, NonFiniteResult, WrongShellOrientation, OpenShell>;
     Variant value;
 
     // Implicit from any kind.

@@ -60,7 +60,11 @@ std::expected<Moments, MeasureError> shell_moments(const Reference& reference, s
 
 std::expected<MeasuredProperties, MeasureError> solid_volume_properties(const model::Model& model,
                                                                         const model::views::Solid& solid) {
-    const auto shells = shell_domains(model, solid.shells());
+    const auto solid_shells = solid.shells();
+    for (std::size_t l = 0; l < solid_shells.size(); ++l) {
+        if (!solid_shells[l].is_closed()) return std::unexpected(MeasureError::OpenShell{l});
+    }
+    const auto shells = shell_domains(model, solid_shells);
     if (!shells) return std::unexpected(shells.error());
     const std::span<const KeyedDomain> domains = shells->domains;
     const auto reference = integrate::domains_reference(domains);

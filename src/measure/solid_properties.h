@@ -17,7 +17,8 @@ namespace vorel::measure {
 // integrated through its parameter domain at the measuring tolerance, each
 // face with the sense its loops carry. The outer shell must enclose a
 // positive volume and every void a negative one. Stops at the first
-// failure: the face domains (shell by shell), DegenerateMeasure for no
+// failure: OpenShell for a shell with a free side (a best-effort import can
+// leave one), the face domains (shell by shell), DegenerateMeasure for no
 // sample point or a degenerate box, then per shell FaceToleranceNotReached,
 // NonFiniteResult and WrongShellOrientation naming the shell's position (0
 // for the outer one), then the errors of the assembly.

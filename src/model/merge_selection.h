@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "topology/dart.h"
+#include "topology/dim.h"
 
 namespace vorel::model {
 
@@ -17,6 +18,10 @@ struct MergeSelection {
     const Model* model = nullptr;
     std::vector<topology::Dart> darts;
     topology::Dart seed;
+    // The highest dimension of the cells whose records come along. A
+    // profile stops at its edges: the darts of a face's boundary hold the
+    // whole face, yet the profile alone is what is copied.
+    topology::Dim top = topology::Dim::Three;
 };
 
 // A plain selection copies as itself (the caller keeps it alive).

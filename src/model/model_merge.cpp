@@ -90,7 +90,7 @@ Dart image_of(const DartMap& darts, Dart source) {
 class Merge {
 public:
     Merge(Model& target, const MergeSelection& selection)
-        : target_(target), source_(*selection.model), walker_(source_.topology()) {
+        : target_(target), source_(*selection.model), walker_(source_.topology()), top_(selection.top) {
         selected_.reserve(selection.darts.size());
         images_.reserve(selection.darts.size());
         for (Dart dart : selection.darts) {
@@ -103,9 +103,11 @@ public:
         copy_vertices();
         copy_edges();
         copy_profiles();
-        copy_faces();
-        copy_sheets();
-        copy_solids();
+        if (top_ >= Dim::Two) copy_faces();
+        if (top_ == Dim::Three) {
+            copy_sheets();
+            copy_solids();
+        }
         target_.edit_embedding().extend_remapped(source_.embedding(), images_, keys_);
         target_.invalidate_derived_indexes();
         return image_of(images_, seed);
@@ -208,6 +210,7 @@ private:
     Model& target_;
     const Model& source_;
     OrbitWalker walker_;
+    Dim top_;
     std::vector<Dart> order_;
     DartSet selected_;
     DartMap images_;

@@ -17,7 +17,8 @@ namespace vorel::modeling {
 // about z when start < end, else on the reversed circle, clockwise. Errors,
 // in this order: InvalidRadius unless the radius is positive and finite;
 // InvalidAngle "start", then "end", for an angle that is not finite;
-// InvalidAngle "end" when the arc would turn by more than 2pi + 1e-9;
+// InvalidAngle when the arc would turn by more than 2pi + 1e-9, naming the
+// angle of the larger magnitude ("end" on a tie);
 // CoincidentPoints for equal angles or a whole turn; ModelEditFailed for a
 // refused commit.
 [[nodiscard]] std::expected<model::views::Shape<model::views::EdgeTag>, builders::EdgeCreationError> arc_with(
@@ -58,8 +59,9 @@ struct SplitEdgeShape {
 
 // The shape's edge cut at `fraction` of its parameter range in one
 // committed transaction on the shape's own model. Errors those of
-// `split_edge_edit`; a refused commit is ModelEditFailed. On failure the
-// model is dropped.
+// `split_edge_edit`, and TooCloseToBoundary for a cut that would leave a
+// piece whose ends lie within the 1e-9 mm length tolerance; a refused
+// commit is ModelEditFailed. On failure the model is dropped.
 [[nodiscard]] std::expected<SplitEdgeShape, builders::edges::EdgeSplitError> split_with(
     model::views::Shape<model::views::EdgeTag> edge, double fraction);
 

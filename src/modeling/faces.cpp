@@ -9,10 +9,12 @@
 #include "builders/faces/polygon_with_holes.h"
 #include "builders/faces/split.h"
 #include "builders/profiles/polyline.h"
+#include "geometry/dim3/plane.h"
 #include "model/edit/model_edit.h"
 #include "model/views/merge_topology.h"
 #include "model/views/profile.h"
 #include "modeling/fresh_shape.h"
+#include "modeling/polygon_region.h"
 #include "support/check.h"
 
 namespace vorel::modeling {
@@ -42,8 +44,16 @@ std::expected<FaceShape, FaceCreationError> rectangle_with(const geometry::dim3:
 std::expected<FaceShape, FaceCreationError> polygon_with(std::span<const geometry::Point3> points) {
     if (points.size() < 3) return std::unexpected(FaceCreationError::InvalidPolygon{points.size()});
     return detail::fresh_shape<model::views::FaceTag>(
-        [&](model::edit::ModelEdit& edit) {
-            return profile_face(edit, builders::faces::add_polygon_edit(edit, points));
+        [&](model::edit::ModelEdit& edit) -> std::expected<topology::FaceKey, FaceCreationError> {
+            const auto face = profile_face(edit, builders::faces::add_polygon_edit(edit, points));
+            if (!face) return face;
+            // The loop is judged in the plane the face builder found for it.
+            const auto* plane = edit.model().faces().get(*face)->surface.get_if<geometry::dim3::Plane>();
+            VOREL_CHECK(plane != nullptr, "a polygon face lies on a plane");
+            if (auto region = check_polygon_region(plane->frame, points, {}); !region) {
+                return std::unexpected(std::move(region.error()));
+            }
+            return face;
         },
         &refused_commit);
 }
@@ -52,8 +62,13 @@ std::expected<FaceShape, FaceCreationError> polygon_with_holes_with(
     const geometry::dim3::Frame& frame, std::span<const geometry::Point3> outer,
     std::span<const std::vector<geometry::Point3>> holes) {
     return detail::fresh_shape<model::views::FaceTag>(
-        [&](model::edit::ModelEdit& edit) {
-            return builders::faces::add_polygon_with_holes_edit(edit, frame, outer, holes);
+        [&](model::edit::ModelEdit& edit) -> std::expected<topology::FaceKey, FaceCreationError> {
+            const auto face = builders::faces::add_polygon_with_holes_edit(edit, frame, outer, holes);
+            if (!face) return face;
+            if (auto region = check_polygon_region(frame, outer, holes); !region) {
+                return std::unexpected(std::move(region.error()));
+            }
+            return face;
         },
         &refused_commit);
 }

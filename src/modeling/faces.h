@@ -26,12 +26,15 @@ using FaceShape = model::views::Shape<model::views::FaceTag>;
 
 // The face on the closed polygon through `points`, in the plane the polygon
 // spans. Errors: InvalidPolygon below three points, before any model is
-// made; then those of the polygon and face builders.
+// made; then those of the polygon and face builders; then InvalidRegion
+// when the loop crosses or touches itself (`check_polygon_region`).
 [[nodiscard]] std::expected<FaceShape, builders::FaceCreationError> polygon_with(
     std::span<const geometry::Point3> points);
 
 // The polygon through `outer` on the frame's plane with one hole per
 // polygon of `holes`; see `builders::faces::add_polygon_with_holes_edit`.
+// After that builder's errors, InvalidRegion for loops that do not bound
+// the region they describe (`check_polygon_region`).
 [[nodiscard]] std::expected<FaceShape, builders::FaceCreationError> polygon_with_holes_with(
     const geometry::dim3::Frame& frame, std::span<const geometry::Point3> outer,
     std::span<const std::vector<geometry::Point3>> holes);

@@ -10,6 +10,7 @@
 #include "geometry/dim3/sphere.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/dim3/torus.h"
+#include "geometry/tolerance.h"
 #include "modeling/fresh_shape.h"
 
 namespace vorel::modeling {
@@ -28,7 +29,11 @@ std::expected<SolidShape, BlockError> extruded_base(const geometry::dim3::Frame&
                                                     BaseFace&& base_face) {
     return detail::fresh_shape<SolidTag>(
         [&](ModelEdit& edit) -> std::expected<topology::SolidKey, BlockError> {
-            if (!is_positive_finite(height)) return std::unexpected(BlockError::InvalidHeight{height});
+            // A height within the length tolerance is no height: the
+            // extrusion would see a zero direction and name that instead.
+            if (!is_positive_finite(height) || height <= geometry::tolerance::length) {
+                return std::unexpected(BlockError::InvalidHeight{height});
+            }
             const auto face = base_face(edit);
             if (!face) return std::unexpected(BlockError::FaceFailed{face.error()});
             const auto extrusion = builders::solids::add_extruded_face_edit(edit, *face, frame.z_dir * height);

@@ -14,7 +14,8 @@ using SolidShape = model::views::Shape<model::views::SolidTag>;
 
 // The block [0, x] x [0, y] x [0, height] in the frame's coordinates: the
 // rectangle on the frame extruded along its z direction. Errors, in this
-// order: InvalidHeight; FaceFailed (a size the rectangle refuses arrives as
+// order: InvalidHeight (also for a height within the 1e-9 mm length
+// tolerance); FaceFailed (a size the rectangle refuses arrives as
 // ProfileCreationFailed); ExtrudeFailed; CommitFailed.
 [[nodiscard]] std::expected<SolidShape, BlockError> block_at_with(const geometry::dim3::Frame& frame, double x,
                                                                   double y, double height);

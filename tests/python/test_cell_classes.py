@@ -252,6 +252,7 @@ def test_methods_carry_self_signatures():
         for name in names:
             method = getattr(cls, name)
             assert method.__text_signature__ == "($self)", (cls, name)
-            assert not method.__doc__, (cls, name)
+            # The doc says what the method gives, apart from its signature.
+            assert method.__doc__ and "($self" not in method.__doc__, (cls, name)
     with pytest.raises(TypeError):
         Edge.reversed(load("unit_square").faces()[0])

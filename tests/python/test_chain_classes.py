@@ -201,6 +201,6 @@ def test_signatures_and_docs():
             if name == "isolated":
                 assert method.__doc__ == "This entity, copied into a model holding nothing else."
             else:
-                assert not method.__doc__, (cls, name)
+                assert method.__doc__ and "($self" not in method.__doc__, (cls, name)
     with pytest.raises(TypeError):
         Sheet.darts(load("open_polyline").profiles()[0])

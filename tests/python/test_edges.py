@@ -24,9 +24,10 @@ def test_registration_and_metadata():
         edges.split: "(edge, fraction)",
     }
     for function, signature in signatures.items():
-        assert function.__text_signature__ == signature and function.__doc__ is None
+        assert function.__text_signature__ == signature
+        assert function.__doc__ and signature not in function.__doc__
     assert EdgeSplitResult.__module__ == "vorel" and EdgeSplitResult.__name__ == "EdgeSplitResult"
-    assert EdgeSplitResult.__doc__ is None
+    assert EdgeSplitResult.__doc__.startswith("The outcome of an edge split")
     with pytest.raises(TypeError, match="^No constructor defined for EdgeSplitResult$"):
         EdgeSplitResult()
 
@@ -80,6 +81,8 @@ ARC_ERRORS = [
     pytest.param(1, float("nan"), 1, "Invalid start angle: NaN", id="NaN start"),
     pytest.param(1, 0, float("inf"), "Invalid end angle: inf", id="infinite end"),
     pytest.param(1, 0, 3 * PI, "Invalid end angle: 9.42477796076938", id="beyond a turn"),
+    pytest.param(1, 100, 1, "Invalid start angle: 100", id="start carries it beyond a turn"),
+    pytest.param(1, -1, -100, "Invalid end angle: -100", id="end carries it back beyond a turn"),
     pytest.param(1, 0.5, 0.5, r"start and end points are coincident: \[.*\] and \[.*\]", id="equal angles"),
     pytest.param(1, 0, 2 * PI, r"start and end points are coincident: \[.*\] and \[.*\]", id="whole turn"),
 ]
@@ -192,3 +195,31 @@ def test_split_refuses_a_handle_that_does_not_validate():
         edges.split(core._testing.stale_edge(edge), 0.5)
     with pytest.raises(TypeError, match="^argument 'edge': 'Model' object cannot be converted to 'Edge'$"):
         edges.split(edge.model, 0.5)
+
+
+@pytest.mark.parametrize(
+    "edge, fraction",
+    [
+        (lambda: edges.arc(Plane.xy(), 0.1, 0, 3), 2e-9),
+        (lambda: edges.arc(Plane.xy(), 0.1, 3, 0), 2e-9),
+        (lambda: edges.line((0, 0, 0), (0.5, 0, 0)), 1 - 1.5e-9),
+    ],
+    ids=["small arc", "small arc run backwards", "short line near its end"],
+)
+def test_split_refuses_to_leave_a_piece_shorter_than_the_length_tolerance(edge, fraction):
+    with pytest.raises(ValueError, match="is too close to an edge boundary$"):
+        edges.split(edge(), fraction)
+
+
+def test_split_keeps_short_pieces_above_the_length_tolerance_measurable():
+    result = edges.split(edges.arc(Plane.xy(), 1, 0, 3), 1e-8)
+    first, second = result.edges()
+    assert edge_properties(first).amount == pytest.approx(3e-8, rel=1e-6)
+    assert edge_properties(second).amount == pytest.approx(3 - 3e-8, rel=1e-12)
+
+
+@pytest.mark.parametrize("far", [1e150, 1e300, -1e300])
+def test_lengths_of_huge_lines_are_measured_not_overflowed(far):
+    edge = edges.line((0, 0, 0), (far, 0, 0))
+    assert edge.length == pytest.approx(abs(far), rel=1e-12)
+    assert edge.curve.end.x == pytest.approx(far, rel=1e-12)

@@ -4,6 +4,7 @@ import math
 import pytest
 
 from vorel.core import Face, Model, Plane, Point, Vector
+from vorel.core.measurement import face_properties
 from vorel.core.modeling import faces
 
 from model_fixtures import load
@@ -275,3 +276,59 @@ def test_functions_are_registered_in_order():
     assert faces.polygon_with_holes.__doc__.endswith("Builds a planar face from an outer polygon and zero or more holes.")
     assert faces.split_boundary_edge.__text_signature__ == "(face, edge, fraction)"
     assert faces.split_boundary_edge.__doc__ == "Cuts a boundary edge and updates every incident pcurve."
+
+
+BOW_TIE = [(0, 0, 0), (1, 1, 0), (1, 0, 0), (0, 1, 0)]
+
+
+@pytest.mark.parametrize(
+    ("call", "message"),
+    [
+        pytest.param(lambda: faces.polygon(BOW_TIE), "the outer loop crosses or touches itself", id="bow-tie"),
+        pytest.param(
+            lambda: faces.polygon([(0, 0, 5), (0, 2, 5), (0, 2, 7), (0, 1, 5), (0, 0, 7)]),
+            "the outer loop crosses or touches itself",
+            id="touching itself off the world plane",
+        ),
+        pytest.param(
+            lambda: faces.polygon_with_holes(OUTER, [[(3, 1, 0), (5, 1, 0), (5, 2, 0), (3, 2, 0)]]),
+            "hole 0 crosses or touches the outer loop",
+            id="hole across the outer loop",
+        ),
+        pytest.param(lambda: faces.polygon_with_holes(OUTER, [HOLE, HOLE]), "hole 1 crosses or touches hole 0",
+                     id="same hole twice"),
+        pytest.param(
+            lambda: faces.polygon_with_holes(OUTER, [[(5, 5, 0), (6, 5, 0), (6, 6, 0)]]),
+            "hole 0 lies outside the outer loop",
+            id="hole outside",
+        ),
+        pytest.param(
+            lambda: faces.polygon_with_holes(OUTER, [[(0.5, 0.5, 0), (3, 0.5, 0), (3, 2.5, 0), (0.5, 2.5, 0)], HOLE]),
+            "hole 1 lies inside hole 0",
+            id="hole inside a hole",
+        ),
+    ],
+)
+def test_loops_that_do_not_bound_a_region_are_refused_naming_the_loop(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value) == message
+
+
+def test_a_concave_outline_with_a_hole_keeps_the_area_it_describes():
+    # The region checks refuse only what is wrong: the notch of the outline
+    # comes near the hole without meeting it.
+    outline = [(0, 0, 0), (4, 0, 0), (4, 3, 0), (2, 1.5, 0), (0, 3, 0)]
+    face = faces.polygon_with_holes(outline, [[(0.5, 0.5, 0), (1, 0.5, 0), (1, 1, 0)]])
+    assert face_properties(face).amount == pytest.approx(9 - 0.125, rel=1e-12)
+
+
+def test_the_profile_of_a_face_bounds_a_new_face_and_copies_alone():
+    square = faces.square(2)
+    (profile,) = square.model.profiles()
+    copy = profile.isolated()
+    assert copy.model.faces() == []
+    assert len(copy.model.edges()) == 4
+    face = faces.from_profile(profile)
+    assert face_properties(face).amount == pytest.approx(4.0, rel=1e-12)
+    assert len(face.model.faces()) == 1

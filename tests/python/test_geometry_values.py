@@ -183,3 +183,27 @@ def test_rotation_refuses_an_unusable_axis(direction):
     axis = Axis(Point(0, 0, 0), direction)
     with pytest.raises(ValueError, match="^axis direction must be non-zero and finite$"):
         Rigid.rotation(axis, 1.0)
+
+
+@pytest.mark.parametrize(
+    ("call", "message"),
+    [
+        (lambda: Rigid.rotation(Axis(Point(0, 0, 0), Vector(0, 0, 1)), math.nan), "angle must be finite, got NaN"),
+        (lambda: Rigid.rotation(Axis(Point(0, 0, 0), Vector(0, 0, 1)), -math.inf), "angle must be finite, got -inf"),
+        (lambda: Rigid.translation(Vector(math.inf, 0, 0)),
+         "offset must contain three finite coordinates, got [inf, 0.0, 0.0]"),
+        (lambda: Rigid.translation(Vector(0, math.nan, 0)),
+         "offset must contain three finite coordinates, got [0.0, NaN, 0.0]"),
+    ],
+)
+def test_motions_refuse_values_that_are_not_finite(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value) == message
+
+
+def test_a_huge_but_finite_rotation_angle_still_moves_points_onto_the_circle():
+    motion = Rigid.rotation(Axis(Point(0, 0, 0), Vector(0, 0, 1)), 1e300)
+    moved = motion.apply(Point(1, 0, 0))
+    assert math.hypot(moved.x, moved.y) == pytest.approx(1.0, rel=1e-12)
+    assert moved.z == 0.0

@@ -36,7 +36,7 @@ def test_classes_are_registered_with_their_metadata():
     assert core.Model.__module__ == "vorel"
     assert core.Model.__doc__ == "Python wrapper for a complete immutable standard-payload model."
     for cls in HANDLE_CLASSES:
-        assert cls.__module__ == "vorel" and cls.__doc__ is None
+        assert cls.__module__ == "vorel" and cls.__doc__.startswith("A handle on one ")
         with pytest.raises(TypeError, match=f"^No constructor defined for {cls.__name__}$"):
             cls()
 

@@ -47,8 +47,8 @@ def test_class_and_function_metadata():
         MeasuredProperties()
     for function in MEASURES:
         assert function.__text_signature__ == "(value)"
-        assert function.__doc__ is None
-    assert MeasuredProperties.__doc__ == ""
+        assert function.__doc__ and "(value)" not in function.__doc__
+    assert MeasuredProperties.__doc__.startswith("A measured length, area or volume")
     assert sys.modules["vorel.core.measurement"] is core.measurement
     assert core.measurement.__all__ == ["MeasuredProperties", "edge_properties", "profile_properties",
                                         "face_properties", "sheet_properties", "solid_properties"]
@@ -217,3 +217,32 @@ def test_an_unbounded_edge_is_named():
     model = without_vertices("line_edge")
     with pytest.raises(ValueError, match=r"^edge EdgeKey\(1v1\) has an unbounded parameter interval$"):
         edge_properties(model.edges()[0])
+
+
+def open_cylinder():
+    """A radius-1 cylinder of height 2 read back from STEP without one of its
+    planar faces: a best-effort read keeps the solid with an open shell."""
+    import re
+
+    from vorel.core.modeling import solids
+
+    text = core.step_to_string(solids.cylinder(1.0, 2.0))
+    planes = set(re.findall(r"#(\d+)\s*=\s*PLANE\(", text))
+    faces = dict(re.findall(r"#(\d+)\s*=\s*ADVANCED_FACE\('[^']*',\([^)]*\),#(\d+)", text))
+    planar = sorted(face for face, surface in faces.items() if surface in planes)
+    shell = re.search(r"CLOSED_SHELL\('[^']*',\(([^)]*)\)\)", text)
+    kept = [ref for ref in shell.group(1).split(",") if ref.strip() != f"#{planar[-1]}"]
+    opened = text[: shell.start(1)] + ",".join(kept) + text[shell.end(1) :]
+    (solid,) = core.step_from_string(opened).solids
+    return solid
+
+
+def test_the_volume_of_an_open_shell_is_refused_naming_the_shell():
+    solid = open_cylinder()
+    with pytest.raises(ValueError) as raised:
+        solid_properties(solid)
+    assert str(raised.value) == "shell 0 is open, so the solid encloses no volume"
+    # What the open shell does have can still be measured: the wall and the
+    # one disc left, 4 pi + pi.
+    area = sum(face_properties(face).amount for face in solid.faces())
+    assert area == pytest.approx(5 * PI, rel=1e-9)

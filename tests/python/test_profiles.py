@@ -25,7 +25,12 @@ def test_registration_and_metadata():
         profiles.appended: ("(profile, edge)", "Returns a profile with one connected edge appended."),
     }
     for function, (signature, doc) in signatures.items():
-        assert function.__text_signature__ == signature and function.__doc__ == doc
+        assert function.__text_signature__ == signature
+        if doc is not None:
+            assert function.__doc__ == doc
+        else:
+            # The others say what they make in their own words.
+            assert function.__doc__ and signature not in function.__doc__
 
 
 def edge_count(profile):

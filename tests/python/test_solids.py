@@ -3,7 +3,8 @@ import math
 import pytest
 
 from vorel.core import Frame, Point, Vector
-from vorel.core.modeling import solids
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import faces, solids
 
 from modeling_support import same_points, vertex_points
 
@@ -177,3 +178,46 @@ def test_failed_extrusion_leaves_the_input_valid(square):
         solids.extruded(square, Vector(1, 0, 0), 1)
     assert square.model.serialize() == before
     assert square.isolated().model.faces()
+
+
+@pytest.mark.parametrize(
+    ("make", "corner"),
+    [
+        (lambda: solids.block(1e155, 1, 1), (1e155, 1, 1)),
+        (lambda: solids.block(1e300, 1e300, 1), (1e300, 1e300, 1)),
+        (lambda: solids.block(1, 1, 1e200), (1, 1, 1e200)),
+    ],
+    ids=["1e155 long", "1e300 wide", "1e200 high"],
+)
+def test_huge_finite_blocks_are_built_with_their_corners(make, corner):
+    # Read from the serialized text: every curve and pcurve is finite too.
+    assert same_points(vertex_points(make().model), box_corners(*corner), tolerance=0.0)
+
+
+@pytest.mark.parametrize(
+    ("direction", "distance", "volume"),
+    [
+        (Vector(0, 0, 1e200), 2.0, 2.0),
+        (Vector(0, 0, -1e300), 3.0, 3.0),
+        (Vector(0, 0, 1e-200), 0.5, 0.5),
+        (Vector(3e-160, 0, 4e-160), 1.0, 0.8),
+    ],
+    ids=["squares overflow", "near the largest double", "squares underflow", "tilted and tiny"],
+)
+def test_extrusion_directions_are_normalised_by_their_largest_component(direction, distance, volume):
+    solid = solids.extruded(faces.square(1), direction, distance)
+    assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-12)
+
+
+@pytest.mark.parametrize(
+    ("call", "message"),
+    [
+        (lambda: solids.block(1e-9, 1e-9, 1e-9), "block height must be positive and finite, got 0.000000001"),
+        (lambda: solids.cylinder(1, 1e-10), "cylinder height must be positive and finite, got 0.0000000001"),
+        (lambda: solids.block(1e-9, 1, 1), "failed to create face profile"),
+    ],
+)
+def test_sizes_within_the_length_tolerance_name_the_size(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value) == message

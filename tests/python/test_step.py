@@ -351,3 +351,43 @@ def test_a_stale_solid_is_refused_before_any_file(tmpdir_env):
 
 def test_step_members_open_core():
     assert core.__all__[:5] == ["write_step", "step_to_string", "read_step", "step_from_string", "StepImport"]
+
+
+NEVER_ENDING_WRITER = """
+import sys
+with open(sys.argv[1], "wb") as stream:
+    try:
+        while True:
+            stream.write(b"this is not an exchange structure\\n" * 1024)
+    except BrokenPipeError:
+        pass
+"""
+
+
+def test_a_stream_that_never_ends_is_read_only_until_it_cannot_be_step(tmp_path):
+    import subprocess
+    import sys
+
+    message = "STEP syntax: line 1, column 1: expected the ISO-10303-21 start tag"
+    if os.path.exists("/dev/zero"):
+        with pytest.raises(ValueError) as raised:
+            read_step("/dev/zero")
+        assert str(raised.value) == message
+    pipe = tmp_path / "pipe.step"
+    os.mkfifo(pipe)
+    writer = subprocess.Popen([sys.executable, "-c", NEVER_ENDING_WRITER, str(pipe)], stderr=subprocess.DEVNULL)
+    try:
+        with pytest.raises(ValueError) as raised:
+            read_step(pipe)
+        assert str(raised.value) == message
+    finally:
+        writer.kill()
+        writer.wait()
+
+
+def test_a_file_whose_start_cannot_be_step_still_reports_bytes_that_are_not_utf8(tmp_path):
+    path = tmp_path / "binary.step"
+    path.write_bytes(b"\xff\xfe" + b"\x00" * 200_000)
+    with pytest.raises(OSError) as raised:
+        read_step(path)
+    assert str(raised.value) == f"{path}: stream did not contain valid UTF-8"

@@ -393,3 +393,22 @@ def test_booleans_take_a_mitred_sweep_as_operand():
     assert common == pytest.approx(1.5 * 1 * 3, rel=1e-9)
     assert fused + common == pytest.approx(56.0 + 6.0, rel=1e-9)
     assert cut == pytest.approx(56.0 - common, rel=1e-9)
+def test_a_huge_finite_displacement_sweeps_without_a_panic():
+    # The side face spans (0, 0, 0), (1, 0.5, 0) and the points 1e300 above:
+    # its plane comes from unit directions, not from products of coordinates.
+    profile = load("segment_profile").profiles()[0]
+    sheet = extrude_profile(profile, Vector(0, 0, 1e300))
+    expected = [(0.0, 0.0, 0.0), (1.0, 0.5, 0.0), (0.0, 0.0, 1e300), (1.0, 0.5, 1e300)]
+
+    def near(a, b):
+        return all(math.isclose(x, y, rel_tol=1e-12, abs_tol=1e-12) for x, y in zip(a, b, strict=True))
+
+    points = [vertex.point.as_tuple() for vertex in sheet.model.vertices()]
+    assert all(any(near(p, q) for q in expected) for p in points)
+    assert all(any(near(p, q) for p in points) for q in expected)
+    # Along the plane of the segment the far corners round onto one point:
+    # a refusal, not the internal failure.
+    try:
+        extrude_profile(profile, Vector(1e300, 1e300, 0))
+    except ValueError as error:
+        assert str(error)

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "binding_common/result_handles.h"
+#include "exchange/step/part21/opening.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/step_export.h"
 #include "exchange/step/step_reader.h"
@@ -112,6 +113,8 @@ private:
     int fd_;
 };
 
+using vorel::exchange::step::part21::Opening;
+
 // The whole file as UTF-8 text.
 std::string read_file(const PathArgument& path) {
     check_no_nul(path);
@@ -123,7 +126,11 @@ std::string read_file(const PathArgument& path) {
     std::string text;
     text.reserve(capacity);
     char buffer[1 << 16];
-    for (;;) {
+    // A stream that never ends (a device, a pipe) is read only as long as
+    // its first bytes can still open an exchange structure; past a byte
+    // that cannot, the parser fails there whatever follows.
+    auto opening = Opening::Possible;
+    while (opening != Opening::Impossible) {
         const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
         if (count == 0) break;
         if (count < 0) {
@@ -131,10 +138,13 @@ std::string read_file(const PathArgument& path) {
             raise_errno(path, errno);
         }
         text.append(buffer, static_cast<std::size_t>(count));
+        if (opening == Opening::Possible) opening = vorel::exchange::step::part21::opening_of(text);
     }
     // The host's strict decoder is the UTF-8 check; the decoded object itself
-    // is not needed.
-    PyObject* decoded = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "strict");
+    // is not needed. A read that stopped early may end inside a character.
+    Py_ssize_t consumed = 0;
+    PyObject* decoded = PyUnicode_DecodeUTF8Stateful(text.data(), static_cast<Py_ssize_t>(text.size()), "strict",
+                                                     opening == Opening::Impossible ? &consumed : nullptr);
     if (decoded == nullptr) {
         PyErr_Clear();
         raise_path_error(path, "stream did not contain valid UTF-8");

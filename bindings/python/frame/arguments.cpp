@@ -5,6 +5,7 @@
 
 #include "builders/message_text.h"
 #include "python/frame/ref.h"
+#include "support/float_text.h"
 
 namespace vorel::python {
 
@@ -95,6 +96,18 @@ double Arguments::number(std::size_t i) const {
         if (value == -1.0 && PyErr_Occurred() != nullptr) throw PythonError{};
         return value;
     });
+}
+
+void require_finite(double value, const char* name) {
+    if (!std::isfinite(value))
+        raise_value_error(std::string(name) + " must be finite, got " + support::display_float(value));
+}
+
+void require_finite(const vorel::geometry::Vector3& value, const char* name) {
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z)) {
+        raise_value_error(std::string(name) + " must contain three finite coordinates, got " +
+                          builders::point_text({value.x, value.y, value.z}));
+    }
 }
 
 std::uint64_t Arguments::unsigned_integer(std::size_t i) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/point3.h"
+#include "geometry/vector3.h"
 #include "python/frame/class.h"
 #include "python/frame/errors.h"
 #include "python/frame/python.h"
@@ -108,6 +109,13 @@ private:
     std::vector<PyObject*> values_;
 };
 
+// Raises ValueError "<name> must be finite, got <value>" for NaN and the
+// infinities.
+void require_finite(double value, const char* name);
+// Raises ValueError "<name> must contain three finite coordinates, got
+// [x, y, z]" unless every coordinate of `value` is finite.
+void require_finite(const vorel::geometry::Vector3& value, const char* name);
+
 // Builds the PyMethodDef doc of a function or method: "<name><signature>\n--\n\n<doc>".
 const char* text_signature_doc(const char* name, const char* signature, const char* doc = "");
 
@@ -123,9 +131,10 @@ inline PyMethodDef function(const char* name, PyCFunctionWithKeywords body, cons
                             const char* doc = "") {
     return method(name, body, signature, doc);
 }
-// A read-only property without a doc.
-inline PyGetSetDef property(const char* name, getter body) {
-    return PyGetSetDef{name, body, nullptr, nullptr, nullptr};
+// A read-only property with a doc (null: none). The doc must have static
+// storage.
+inline PyGetSetDef property(const char* name, getter body, const char* doc = nullptr) {
+    return PyGetSetDef{name, body, nullptr, doc, nullptr};
 }
 
 }  // namespace vorel::python

@@ -120,8 +120,9 @@ PyObject* handle_repr(PyObject* self) {
 // The members every cell class starts with: `model`, `key`, `dart_id`.
 template <class Handle>
 std::vector<PyGetSetDef> handle_properties() {
-    return {property("model", &handle_model<Handle>), property("key", &handle_key<Handle>),
-            property("dart_id", &handle_dart_id<Handle>)};
+    return {property("model", &handle_model<Handle>, "The `Model` that holds this cell."),
+            property("key", &handle_key<Handle>, "The cell's key in its model, as text such as FaceKey(3v1)."),
+            property("dart_id", &handle_dart_id<Handle>, "The dart through which the handle sees its cell.")};
 }
 
 }  // namespace vorel::python

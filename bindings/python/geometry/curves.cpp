@@ -109,36 +109,53 @@ PyObject* helix_repr(PyObject* self) {
 template <>
 ClassDef Binding<Line>::def() {
     return {.qualified_name = "vorel.Line",
-            .methods = {method("point_at", &curve_point_at<Line>, "($self, t)")},
-            .properties = {property("start", &line_start), property("end", &line_end)},
+            .doc = "A straight line through `start` at parameter 0 and `end` at parameter 1, unbounded beyond them.",
+            .methods = {method("point_at", &curve_point_at<Line>, "($self, t)",
+                               "The point at parameter `t`: the start at 0 and the end at 1.")},
+            .properties = {property("start", &line_start, "The `Point` at parameter 0."),
+                           property("end", &line_end, "The `Point` at parameter 1.")},
             .repr = &line_repr};
 }
 
 template <>
 ClassDef Binding<Helix>::def() {
     return {.qualified_name = "vorel.Helix",
+            .doc = "A helix about an axis: `radius` (mm) from it, rising `pitch` (mm) per turn.",
             .text_signature = "(axis, radius, pitch)",
             .constructor = &helix_new,
-            .methods = {method("point_at", &curve_point_at<Helix>, "($self, t)")},
-            .properties = {property("axis", &helix_axis), property("radius", &get_number<Helix, &Helix::radius>),
-                           property("pitch", &get_number<Helix, &Helix::pitch>)},
+            .methods =
+                {method("point_at", &curve_point_at<Helix>, "($self, t)",
+                        "The point at the angle `t` (rad) about the helix axis, risen by `t * pitch / (2 pi)`.")},
+            .properties = {property("axis", &helix_axis, "The `Axis` the helix winds about."),
+                           property("radius", &get_number<Helix, &Helix::radius>, "The distance from the axis (mm)."),
+                           property("pitch", &get_number<Helix, &Helix::pitch>,
+                                    "The rise per full turn along the axis (mm); negative for a left-handed helix.")},
             .repr = &helix_repr};
 }
 
 template <>
 ClassDef Binding<Circle>::def() {
     return {.qualified_name = "vorel.Circle",
-            .methods = {method("point_at", &curve_point_at<Circle>, "($self, t)")},
-            .properties = {property("plane", &circle_plane), property("radius", &get_number<Circle, &Circle::radius>)},
+            .doc = "A full circle of `radius` (mm) about the origin of its plane; the parameter is the angle (rad).",
+            .methods = {method("point_at", &curve_point_at<Circle>, "($self, t)",
+                               "The point at the angle `t` (rad) from the x direction of the circle's plane.")},
+            .properties = {property("plane", &circle_plane, "The `Plane` of the circle, its origin at the centre."),
+                           property("radius", &get_number<Circle, &Circle::radius>, "The radius (mm).")},
             .repr = &circle_repr};
 }
 
 template <>
 ClassDef Binding<Ellipse>::def() {
     return {.qualified_name = "vorel.Ellipse",
-            .methods = {method("point_at", &curve_point_at<Ellipse>, "($self, t)")},
-            .properties = {property("major_radius", &get_number<Ellipse, &Ellipse::major_radius>),
-                           property("minor_radius", &get_number<Ellipse, &Ellipse::minor_radius>)},
+            .doc =
+                "An ellipse about the origin of its frame with semi-axes `major_radius` along x and `minor_radius` "
+                "along y (mm).",
+            .methods = {method("point_at", &curve_point_at<Ellipse>, "($self, t)",
+                               "The point at the angle parameter `t` (rad) from the major axis.")},
+            .properties = {property("major_radius", &get_number<Ellipse, &Ellipse::major_radius>,
+                                    "The semi-axis along the x direction of the ellipse's frame (mm)."),
+                           property("minor_radius", &get_number<Ellipse, &Ellipse::minor_radius>,
+                                    "The semi-axis along the y direction of the ellipse's frame (mm).")},
             .repr = &ellipse_repr};
 }
 

@@ -133,22 +133,36 @@ PyObject* surface_repr(PyObject* self) {
 
 template <>
 ClassDef Binding<NurbsCurve>::def() {
-    return {.qualified_name = "vorel.NurbsCurve",
-            .methods = {method("point_at", &curve_point_at, "($self, u)")},
-            .properties = {property("degree", &curve_degree), property("domain", &curve_domain),
-                           property("knots", &curve_knots), property("control_points", &curve_control_points)},
-            .repr = &curve_repr};
+    return {
+        .qualified_name = "vorel.NurbsCurve",
+        .doc = "A non-uniform rational B-spline curve: degree, knots and weighted control points.",
+        .methods = {method("point_at", &curve_point_at, "($self, u)",
+                           "The point at parameter `u` of the curve's domain.")},
+        .properties =
+            {property("degree", &curve_degree, "The polynomial degree."),
+             property("domain", &curve_domain, "The parameter range `(start, end)` the knots bound."),
+             property("knots", &curve_knots, "The knot vector, every knot with its repetitions."),
+             property("control_points", &curve_control_points,
+                      "The control points as `(x, y, z, w)` tuples, the coordinates not multiplied by the weight.")},
+        .repr = &curve_repr};
 }
 
 template <>
 ClassDef Binding<NurbsSurface>::def() {
     return {.qualified_name = "vorel.NurbsSurface",
-            .methods = {method("point_at", &surface_point_at, "($self, u, v)"),
-                        method("normal_at", &surface_normal_at, "($self, u, v)")},
-            .properties = {property("degree_u", &surface_degree_u), property("degree_v", &surface_degree_v),
-                           property("domain_u", &surface_domain_u), property("domain_v", &surface_domain_v),
-                           property("knots_u", &surface_knots_u), property("knots_v", &surface_knots_v),
-                           property("control_points", &surface_control_points)},
+            .doc = "A non-uniform rational B-spline surface, a tensor product in u and v.",
+            .methods = {method("point_at", &surface_point_at, "($self, u, v)",
+                               "The point at parameters `(u, v)` of the surface's domain."),
+                        method("normal_at", &surface_normal_at, "($self, u, v)",
+                               "The unit normal at `(u, v)`, along the cross product of the u and v derivatives.")},
+            .properties = {property("degree_u", &surface_degree_u, "The polynomial degree in u."),
+                           property("degree_v", &surface_degree_v, "The polynomial degree in v."),
+                           property("domain_u", &surface_domain_u, "The parameter range `(start, end)` in u."),
+                           property("domain_v", &surface_domain_v, "The parameter range `(start, end)` in v."),
+                           property("knots_u", &surface_knots_u, "The knot vector in u."),
+                           property("knots_v", &surface_knots_v, "The knot vector in v."),
+                           property("control_points", &surface_control_points,
+                                    "The control net, row by row in u, as `(x, y, z, w)` tuples.")},
             .repr = &surface_repr};
 }
 

@@ -29,7 +29,9 @@ PyObject* rigid_translation(PyObject*, PyObject* args, PyObject* kwargs) {
     return guard([&] {
         static const Signature signature{"translation", {"offset"}};
         Arguments bound(signature, args, kwargs);
-        return wrap(Rigid::translation_by(bound.object<Vector3>(0)));
+        const Vector3& offset = bound.object<Vector3>(0);
+        require_finite(offset, "offset");
+        return wrap(Rigid::translation_by(offset));
     });
 }
 
@@ -40,6 +42,7 @@ PyObject* rigid_rotation(PyObject*, PyObject* args, PyObject* kwargs) {
         const Axis& axis = bound.object<Axis>(0);
         const double angle = bound.number(1);
         require_usable_axis(axis);
+        require_finite(angle, "angle");
         return wrap(Rigid::rotation_about(axis, angle));
     });
 }
@@ -88,16 +91,24 @@ PyObject* rigid_apply_vector(PyObject* self, PyObject* args, PyObject* kwargs) {
 
 template <>
 ClassDef Binding<Rigid>::def() {
-    return {.qualified_name = "vorel.geometry.Rigid",
-            .doc = "A rigid motion that preserves distances and orientation.",
-            .methods = {static_method("identity", &rigid_identity, "()"),
-                        static_method("translation", &rigid_translation, "(offset)"),
-                        static_method("rotation", &rigid_rotation, "(axis, angle)"),
-                        static_method("between_frames", &rigid_between_frames, "(from, to)"),
-                        method("compose", &rigid_compose, "($self, other)",
-                               "Applies this motion first and `other` second."),
-                        method("inverse", &rigid_inverse, "($self)"), method("apply", &rigid_apply, "($self, value)"),
-                        method("apply_vector", &rigid_apply_vector, "($self, value)")}};
+    return {
+        .qualified_name = "vorel.geometry.Rigid",
+        .doc = "A rigid motion that preserves distances and orientation.",
+        .methods =
+            {static_method("identity", &rigid_identity, "()", "The motion that leaves every point where it is."),
+             static_method("translation", &rigid_translation, "(offset)",
+                           "The motion that moves every point by the `Vector` `offset`; a coordinate that is not "
+                           "finite raises ValueError."),
+             static_method("rotation", &rigid_rotation, "(axis, angle)",
+                           "The rotation by `angle` (rad, right-handed) about the line of `axis`; an angle that is not "
+                           "finite raises ValueError."),
+             static_method("between_frames", &rigid_between_frames, "(from, to)",
+                           "The motion that carries the `Frame` `from` onto the `Frame` `to`, origin and directions."),
+             method("compose", &rigid_compose, "($self, other)", "Applies this motion first and `other` second."),
+             method("inverse", &rigid_inverse, "($self)", "The motion that undoes this one."),
+             method("apply", &rigid_apply, "($self, value)", "The `Point` `value` moved by this motion."),
+             method("apply_vector", &rigid_apply_vector, "($self, value)",
+                    "The `Vector` `value` rotated by this motion; the translation does not apply.")}};
 }
 
 namespace geometry {

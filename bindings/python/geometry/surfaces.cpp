@@ -79,13 +79,17 @@ PyObject* surface_normal_at(PyObject* self, PyObject* args, PyObject* kwargs) {
 
 template <class T>
 std::vector<PyMethodDef> evaluation_methods() {
-    return {method("point_at", &surface_point_at<T>, "($self, u, v)"),
-            method("normal_at", &surface_normal_at<T>, "($self, u, v)")};
+    return {method("point_at", &surface_point_at<T>, "($self, u, v)", "The point at parameters `(u, v)`."),
+            method("normal_at", &surface_normal_at<T>, "($self, u, v)",
+                   "The unit outward normal at parameters `(u, v)`.")};
 }
 
 template <class T>
 std::vector<PyGetSetDef> placement_properties() {
-    return {property("origin", &frame_origin<T>), property("x_dir", &frame_x_dir<T>), property("axis", &frame_axis<T>)};
+    return {property("origin", &frame_origin<T>, "The origin of the surface's frame."),
+            property("x_dir", &frame_x_dir<T>,
+                     "The x direction of the surface's frame, where the angle parameter starts."),
+            property("axis", &frame_axis<T>, "The `Axis` of the surface: its frame's origin and z direction.")};
 }
 
 // "Name(field=value, ...)" with the numbers in display form.
@@ -226,22 +230,37 @@ PyObject* plane_repr(PyObject*) {
 template <>
 ClassDef Binding<Plane>::def() {
     return {.qualified_name = "vorel.Plane",
+            .doc =
+                "An unbounded plane through `origin` with the in-plane direction `x_dir` and the unit `normal`; u runs "
+                "along x_dir and v along normal cross x_dir.",
             .text_signature = "(origin, x_dir, normal)",
             .constructor = &plane_new,
-            .methods = {static_method("xy", &plane_xy, "()"), static_method("xz", &plane_xz, "()"),
-                        static_method("yz", &plane_yz, "()"), method("point_at", &plane_point_at, "($self, u, v)"),
-                        method("normal_at", &plane_normal_at, "($self, _u, _v)")},
-            .properties = {property("origin", &plane_origin), property("x_dir", &plane_direction<&Frame::x_dir>),
-                           property("y_dir", &plane_direction<&Frame::y_dir>),
-                           property("normal", &plane_direction<&Frame::z_dir>)},
+            .methods = {static_method("xy", &plane_xy, "()",
+                                      "The plane through the world origin spanned by the x and y directions."),
+                        static_method("xz", &plane_xz, "()",
+                                      "The plane through the world origin spanned by the x and z directions."),
+                        static_method("yz", &plane_yz, "()",
+                                      "The plane through the world origin spanned by the y and z directions."),
+                        method("point_at", &plane_point_at, "($self, u, v)",
+                               "The point `origin + u * x_dir + v * y_dir`."),
+                        method("normal_at", &plane_normal_at, "($self, _u, _v)",
+                               "The plane's normal, the same at every `(u, v)`.")},
+            .properties = {property("origin", &plane_origin, "The point at `(u, v) = (0, 0)`."),
+                           property("x_dir", &plane_direction<&Frame::x_dir>, "The unit direction of growing u."),
+                           property("y_dir", &plane_direction<&Frame::y_dir>, "The unit direction of growing v."),
+                           property("normal", &plane_direction<&Frame::z_dir>,
+                                    "The unit normal, `x_dir` cross `y_dir`.")},
             .repr = &plane_repr};
 }
 
 template <>
 ClassDef Binding<Cylinder>::def() {
     auto properties = placement_properties<Cylinder>();
-    properties.push_back(property("radius", &get_number<Cylinder, &Cylinder::radius>));
+    properties.push_back(property("radius", &get_number<Cylinder, &Cylinder::radius>, "The radius (mm)."));
     return {.qualified_name = "vorel.Cylinder",
+            .doc =
+                "An infinite circular cylinder about the axis of its frame; u is the angle (rad) from x_dir and v the "
+                "height along the axis (mm).",
             .methods = evaluation_methods<Cylinder>(),
             .properties = properties,
             .repr = &cylinder_repr};
@@ -250,8 +269,9 @@ ClassDef Binding<Cylinder>::def() {
 template <>
 ClassDef Binding<Sphere>::def() {
     auto properties = placement_properties<Sphere>();
-    properties.push_back(property("radius", &get_number<Sphere, &Sphere::radius>));
+    properties.push_back(property("radius", &get_number<Sphere, &Sphere::radius>, "The radius (mm)."));
     return {.qualified_name = "vorel.Sphere",
+            .doc = "A sphere centred on its frame's origin; u is the longitude and v the latitude (rad).",
             .methods = evaluation_methods<Sphere>(),
             .properties = properties,
             .repr = &sphere_repr};
@@ -260,10 +280,16 @@ ClassDef Binding<Sphere>::def() {
 template <>
 ClassDef Binding<Cone>::def() {
     auto properties = placement_properties<Cone>();
-    properties.push_back(property("reference_radius", &get_number<Cone, &Cone::reference_radius>));
-    properties.push_back(property("half_angle", &get_number<Cone, &Cone::half_angle>));
-    properties.push_back(property("apex_parameter", &cone_apex_parameter));
+    properties.push_back(property("reference_radius", &get_number<Cone, &Cone::reference_radius>,
+                                  "The radius (mm) at the frame's origin, where v is 0."));
+    properties.push_back(property("half_angle", &get_number<Cone, &Cone::half_angle>,
+                                  "The angle (rad) between the axis and the cone's lines."));
+    properties.push_back(
+        property("apex_parameter", &cone_apex_parameter, "The v parameter of the apex, where the radius falls to 0."));
     return {.qualified_name = "vorel.Cone",
+            .doc =
+                "A circular cone about the axis of its frame, of `reference_radius` at the origin and opening by "
+                "`half_angle` (rad).",
             .methods = evaluation_methods<Cone>(),
             .properties = properties,
             .repr = &cone_repr};
@@ -272,9 +298,14 @@ ClassDef Binding<Cone>::def() {
 template <>
 ClassDef Binding<Torus>::def() {
     auto properties = placement_properties<Torus>();
-    properties.push_back(property("major_radius", &get_number<Torus, &Torus::major_radius>));
-    properties.push_back(property("minor_radius", &get_number<Torus, &Torus::minor_radius>));
+    properties.push_back(property("major_radius", &get_number<Torus, &Torus::major_radius>,
+                                  "The distance (mm) from the axis to the centre of the tube."));
+    properties.push_back(
+        property("minor_radius", &get_number<Torus, &Torus::minor_radius>, "The radius (mm) of the tube."));
     return {.qualified_name = "vorel.Torus",
+            .doc =
+                "A torus about the z axis of its frame, centred on its origin; u turns about the axis and v about the "
+                "tube (rad).",
             .methods = evaluation_methods<Torus>(),
             .properties = properties,
             .repr = &torus_repr};
@@ -283,17 +314,21 @@ ClassDef Binding<Torus>::def() {
 template <>
 ClassDef Binding<RuledSurface>::def() {
     return {.qualified_name = "vorel.RuledSurface",
+            .doc = "The surface swept by a curve moved along a fixed direction.",
             .methods = evaluation_methods<RuledSurface>(),
-            .properties = {property("curve", &ruled_curve), property("direction", &ruled_direction)},
+            .properties = {property("curve", &ruled_curve, "The curve swept along `direction`."),
+                           property("direction", &ruled_direction, "The `Vector` the curve is swept along.")},
             .repr = &ruled_repr};
 }
 
 template <>
 ClassDef Binding<SurfaceOfRevolution>::def() {
     return {.qualified_name = "vorel.SurfaceOfRevolution",
+            .doc = "The surface swept by a curve turned about an axis.",
             .methods = evaluation_methods<SurfaceOfRevolution>(),
-            .properties = {property("curve", &revolution_curve), property("origin", &revolution_origin),
-                           property("axis", &revolution_axis)},
+            .properties = {property("curve", &revolution_curve, "The curve turned about the axis."),
+                           property("origin", &revolution_origin, "A point of the axis of revolution."),
+                           property("axis", &revolution_axis, "The unit direction of the axis of revolution.")},
             .repr = &revolution_repr};
 }
 

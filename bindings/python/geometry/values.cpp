@@ -207,43 +207,48 @@ PyObject* frame_coordinates_of(PyObject* self, PyObject* args, PyObject* kwargs)
 template <>
 ClassDef Binding<Point2>::def() {
     return {.qualified_name = "vorel.geometry.Point2",
+            .doc = "A position `(x, y)` in a parameter plane.",
             .text_signature = "(x, y)",
             .constructor = &new_pair<Point2>,
-            .methods = {method("as_tuple", &as_tuple<Point2>, "($self)")},
-            .properties = {property("x", &get_field<Point2, &Point2::x>),
-                           property("y", &get_field<Point2, &Point2::y>)}};
+            .methods = {method("as_tuple", &as_tuple<Point2>, "($self)", "The coordinates as the tuple `(x, y)`.")},
+            .properties = {property("x", &get_field<Point2, &Point2::x>, "The first coordinate."),
+                           property("y", &get_field<Point2, &Point2::y>, "The second coordinate.")}};
 }
 
 template <>
 ClassDef Binding<Vector2>::def() {
     return {.qualified_name = "vorel.geometry.Vector2",
+            .doc = "A displacement `(x, y)` in a parameter plane.",
             .text_signature = "(x, y)",
             .constructor = &new_pair<Vector2>,
-            .methods = {method("as_tuple", &as_tuple<Vector2>, "($self)")},
-            .properties = {property("x", &get_field<Vector2, &Vector2::x>),
-                           property("y", &get_field<Vector2, &Vector2::y>)}};
+            .methods = {method("as_tuple", &as_tuple<Vector2>, "($self)", "The components as the tuple `(x, y)`.")},
+            .properties = {property("x", &get_field<Vector2, &Vector2::x>, "The first component."),
+                           property("y", &get_field<Vector2, &Vector2::y>, "The second component.")}};
 }
 
 template <>
 ClassDef Binding<Point3>::def() {
     return {.qualified_name = "vorel.geometry.Point",
+            .doc = "A position `(x, y, z)` in space (mm).",
             .text_signature = "(x, y, z)",
             .constructor = &new_triple<Point3>,
-            .methods = {method("as_tuple", &as_tuple<Point3>, "($self)")},
-            .properties = {property("x", &get_field<Point3, &Point3::x>), property("y", &get_field<Point3, &Point3::y>),
-                           property("z", &get_field<Point3, &Point3::z>)},
+            .methods = {method("as_tuple", &as_tuple<Point3>, "($self)", "The coordinates as the tuple `(x, y, z)`.")},
+            .properties = {property("x", &get_field<Point3, &Point3::x>, "The x coordinate (mm)."),
+                           property("y", &get_field<Point3, &Point3::y>, "The y coordinate (mm)."),
+                           property("z", &get_field<Point3, &Point3::z>, "The z coordinate (mm).")},
             .repr = &point_repr};
 }
 
 template <>
 ClassDef Binding<Vector3>::def() {
     return {.qualified_name = "vorel.geometry.Vector",
+            .doc = "A displacement `(x, y, z)` in space (mm).",
             .text_signature = "(x, y, z)",
             .constructor = &new_triple<Vector3>,
-            .methods = {method("as_tuple", &as_tuple<Vector3>, "($self)")},
-            .properties = {property("x", &get_field<Vector3, &Vector3::x>),
-                           property("y", &get_field<Vector3, &Vector3::y>),
-                           property("z", &get_field<Vector3, &Vector3::z>)},
+            .methods = {method("as_tuple", &as_tuple<Vector3>, "($self)", "The components as the tuple `(x, y, z)`.")},
+            .properties = {property("x", &get_field<Vector3, &Vector3::x>, "The x component (mm)."),
+                           property("y", &get_field<Vector3, &Vector3::y>, "The y component (mm)."),
+                           property("z", &get_field<Vector3, &Vector3::z>, "The z component (mm).")},
             .repr = &vector_repr};
 }
 
@@ -253,9 +258,12 @@ ClassDef Binding<Axis>::def() {
             .doc = "A directed three-dimensional line used to place and orient geometry.",
             .text_signature = "(origin, direction)",
             .constructor = &axis_new,
-            .methods = {static_method("from_points", &axis_from_points, "(start, end)"),
-                        method("project", &axis_project, "($self, point_to_project)")},
-            .properties = {property("origin", &axis_origin), property("direction", &axis_direction)}};
+            .methods = {static_method("from_points", &axis_from_points, "(start, end)",
+                                      "The axis from the `Point` `start` towards the `Point` `end`."),
+                        method("project", &axis_project, "($self, point_to_project)",
+                               "The foot of the perpendicular from `point_to_project` on the axis line.")},
+            .properties = {property("origin", &axis_origin, "A `Point` of the axis line."),
+                           property("direction", &axis_direction, "The unit `Vector` along the axis.")}};
 }
 
 template <>
@@ -264,18 +272,29 @@ ClassDef Binding<Frame>::def() {
             .doc = "An orthonormal three-dimensional placement frame.",
             .text_signature = "(origin, x_dir, y_dir)",
             .constructor = &frame_new,
-            .methods = {static_method("xyz", &frame_xyz, "()"),
-                        static_method("from_xy", &frame_from_xy, "(origin, x_dir, y_dir)"),
-                        static_method("from_xz", &frame_from_xz, "(origin, x_dir, z_dir)"),
-                        static_method("from_yz", &frame_from_yz, "(origin, y_dir, z_dir)"),
-                        method("point_at", &frame_point_at, "($self, coordinates)"),
-                        method("coordinates_of", &frame_coordinates_of, "($self, point_to_locate)")},
-            .properties = {property("origin", &frame_origin), property("x_dir", &frame_direction<&Frame::x_dir>),
-                           property("y_dir", &frame_direction<&Frame::y_dir>),
-                           property("z_dir", &frame_direction<&Frame::z_dir>),
-                           property("x_axis", &frame_axis<&Frame::x_dir>),
-                           property("y_axis", &frame_axis<&Frame::y_dir>),
-                           property("z_axis", &frame_axis<&Frame::z_dir>)}};
+            .methods =
+                {static_method("xyz", &frame_xyz, "()",
+                               "The world frame: origin (0, 0, 0) and the x, y and z directions."),
+                 static_method("from_xy", &frame_from_xy, "(origin, x_dir, y_dir)",
+                               "The frame at `origin` with the given x and y directions; z completes it right-handed. "
+                               "Directions that are zero, parallel or not perpendicular raise ValueError."),
+                 static_method("from_xz", &frame_from_xz, "(origin, x_dir, z_dir)",
+                               "The frame at `origin` with the given x and z directions; y completes it right-handed. "
+                               "Directions that are zero, parallel or not perpendicular raise ValueError."),
+                 static_method("from_yz", &frame_from_yz, "(origin, y_dir, z_dir)",
+                               "The frame at `origin` with the given y and z directions; x completes it right-handed. "
+                               "Directions that are zero, parallel or not perpendicular raise ValueError."),
+                 method("point_at", &frame_point_at, "($self, coordinates)",
+                        "The `Point` whose coordinates in this frame are the `Vector` `coordinates`."),
+                 method("coordinates_of", &frame_coordinates_of, "($self, point_to_locate)",
+                        "The coordinates of `point_to_locate` in this frame, as a `Vector`.")},
+            .properties = {property("origin", &frame_origin, "The `Point` where the frame sits."),
+                           property("x_dir", &frame_direction<&Frame::x_dir>, "The unit x direction."),
+                           property("y_dir", &frame_direction<&Frame::y_dir>, "The unit y direction."),
+                           property("z_dir", &frame_direction<&Frame::z_dir>, "The unit z direction."),
+                           property("x_axis", &frame_axis<&Frame::x_dir>, "The `Axis` through the origin along x."),
+                           property("y_axis", &frame_axis<&Frame::y_dir>, "The `Axis` through the origin along y."),
+                           property("z_axis", &frame_axis<&Frame::z_dir>, "The `Axis` through the origin along z.")}};
 }
 
 namespace geometry {

@@ -117,11 +117,19 @@ PyObject* solid_properties(PyObject*, PyObject* args, PyObject* kwargs) {
 }
 
 PyMethodDef functions[] = {
-    function("edge_properties", &edge_properties, "(value)"),
-    function("profile_properties", &profile_properties, "(value)"),
-    function("face_properties", &face_properties, "(value)"),
-    function("sheet_properties", &sheet_properties, "(value)"),
-    function("solid_properties", &solid_properties, "(value)"),
+    function("edge_properties", &edge_properties, "(value)",
+             "The length (mm), centroid and inertia of an `Edge`. A stale handle or an edge that cannot be measured "
+             "raises ValueError."),
+    function("profile_properties", &profile_properties, "(value)",
+             "The length (mm), centroid and inertia of a `Profile`, all its edges together."),
+    function("face_properties", &face_properties, "(value)",
+             "The area (mm^2), centroid and inertia of a `Face`. A face whose domain cannot be read raises ValueError "
+             "naming it."),
+    function("sheet_properties", &sheet_properties, "(value)",
+             "The area (mm^2), centroid and inertia of a `Sheet`, all its faces together."),
+    function("solid_properties", &solid_properties, "(value)",
+             "The volume (mm^3), centroid and inertia of a `Solid` for unit density. An open or wrongly oriented shell "
+             "raises ValueError naming the shell."),
 };
 
 }  // namespace
@@ -129,9 +137,11 @@ PyMethodDef functions[] = {
 template <>
 ClassDef Binding<MeasuredProperties>::def() {
     return {.qualified_name = "vorel.MeasuredProperties",
-            .doc = "",
-            .properties = {property("amount", &amount), property("centroid", &centroid),
-                           property("inertia", &inertia)}};
+            .doc = "A measured length, area or volume with its centroid and its inertia about the centroid.",
+            .properties = {property("amount", &amount, "The length (mm), area (mm^2) or volume (mm^3)."),
+                           property("centroid", &centroid, "The centre of mass as a `Point`."),
+                           property("inertia", &inertia,
+                                    "The inertia tensor about the centroid, three rows of three floats.")}};
 }
 
 namespace measurement {

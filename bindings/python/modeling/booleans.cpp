@@ -69,8 +69,8 @@ constexpr char cut_faces_name[] = "cut_faces";
 constexpr char intersect_faces_name[] = "intersect_faces";
 
 template <class Handle, BooleanOperation operation, const char* name>
-PyMethodDef boolean_def() {
-    return function(name, &boolean_function<Handle, operation, name>, "(target, tools)");
+PyMethodDef boolean_def(const char* doc) {
+    return function(name, &boolean_function<Handle, operation, name>, "(target, tools)", doc);
 }
 
 PyObject* result_model(PyObject* self, void*) {
@@ -91,21 +91,29 @@ template <>
 ClassDef Binding<FaceBooleanResult>::def() {
     return {.qualified_name = "vorel.FaceBooleanResult",
             .doc = "A face Boolean result whose handles share one model.",
-            .methods = {method("faces", &result_faces, "($self)")},
-            .properties = {property("model", &result_model)}};
+            .methods = {method("faces", &result_faces, "($self)",
+                               "The faces of the result as `Face` handles on one model.")},
+            .properties = {property("model", &result_model, "The `Model` holding the result's faces.")}};
 }
 
 namespace modeling::booleans {
 
-PyMethodDef fuse_def = boolean_def<SharedSolid, BooleanOperation::Fuse, fuse_name>();
-PyMethodDef cut_def = boolean_def<SharedSolid, BooleanOperation::Cut, cut_name>();
-PyMethodDef intersect_def = boolean_def<SharedSolid, BooleanOperation::Intersect, intersect_name>();
+PyMethodDef fuse_def = boolean_def<SharedSolid, BooleanOperation::Fuse, fuse_name>(
+    "The union of the `Solid` `target` with every solid of `tools` (one or a list), on a copy of the target's model.");
+PyMethodDef cut_def = boolean_def<SharedSolid, BooleanOperation::Cut, cut_name>(
+    "The `Solid` `target` with every solid of `tools` (one or a list) taken away, on a copy of the target's model.");
+PyMethodDef intersect_def = boolean_def<SharedSolid, BooleanOperation::Intersect, intersect_name>(
+    "The common part of the `Solid` `target` and the solids of `tools` (one or a list), on a copy of the target's "
+    "model.");
 
 PyTypeObject* face_boolean_result_type() { return type_object<FaceBooleanResult>(); }
 
-PyMethodDef fuse_faces_def = boolean_def<SharedFace, BooleanOperation::Fuse, fuse_faces_name>();
-PyMethodDef cut_faces_def = boolean_def<SharedFace, BooleanOperation::Cut, cut_faces_name>();
-PyMethodDef intersect_faces_def = boolean_def<SharedFace, BooleanOperation::Intersect, intersect_faces_name>();
+PyMethodDef fuse_faces_def = boolean_def<SharedFace, BooleanOperation::Fuse, fuse_faces_name>(
+    "The union of the coplanar `Face` `target` with the faces of `tools`, as a `FaceBooleanResult`.");
+PyMethodDef cut_faces_def = boolean_def<SharedFace, BooleanOperation::Cut, cut_faces_name>(
+    "The `Face` `target` with the faces of `tools` taken away, as a `FaceBooleanResult`.");
+PyMethodDef intersect_faces_def = boolean_def<SharedFace, BooleanOperation::Intersect, intersect_faces_name>(
+    "The common part of the `Face` `target` and the faces of `tools`, as a `FaceBooleanResult`.");
 
 }  // namespace modeling::booleans
 }  // namespace vorel::python

@@ -127,20 +127,39 @@ PyObject* result_face(PyObject* self, PyObject* args, PyObject* kwargs) {
     });
 }
 
-PyMethodDef line_def = function("line", &line, "(start, end)");
-PyMethodDef arc_def = function("arc", &arc, "(plane, radius, start_angle, end_angle)");
-PyMethodDef helix_def = function("helix", &helix, "(axis, radius, pitch, start_angle, end_angle)");
-PyMethodDef circle_def = function("circle", &circle, "(plane, radius)");
-PyMethodDef split_def = function("split", &split, "(edge, fraction)");
+PyMethodDef line_def = function("line", &line, "(start, end)",
+                                "The straight `Edge` from the point tuple `start` to `end`, alone in a new model. "
+                                "Coincident points raise ValueError.");
+PyMethodDef arc_def =
+    function("arc", &arc, "(plane, radius, start_angle, end_angle)",
+             "The circular `Edge` of `radius` (mm) about the plane's origin from `start_angle` to `end_angle` (rad), "
+             "at most one turn. Bad radii and angles raise ValueError naming the value.");
+PyMethodDef helix_def = function("helix", &helix, "(axis, radius, pitch, start_angle, end_angle)",
+                                 "The helical `Edge` about `axis` from `start_angle` to `end_angle` (rad), rising "
+                                 "`pitch` (mm) per turn at `radius` (mm).");
+PyMethodDef circle_def =
+    function("circle", &circle, "(plane, radius)",
+             "The full circle of `radius` (mm) about the plane's origin, one closed `Edge` without vertex.");
+PyMethodDef split_def =
+    function("split", &split, "(edge, fraction)",
+             "The edge copied into a new model and cut at `fraction` (0 at its start, 1 at its end). A cut within 1e-9 "
+             "of an end, or leaving a piece shorter than 1e-9 mm, raises ValueError.");
 
 }  // namespace
 
 template <>
 ClassDef Binding<EdgeSplitResult>::def() {
     return {.qualified_name = "vorel.EdgeSplitResult",
-            .methods = {method("edges", &result_edges, "($self)"), method("vertex", &result_vertex, "($self)"),
-                        method("face", &result_face, "($self)")},
-            .properties = {property("model", &result_model), property("separated", &result_separated)}};
+            .doc = "The outcome of an edge split: the model after the cut, the pieces and the vertex at the cut.",
+            .methods = {method("edges", &result_edges, "($self)",
+                               "The edges after the cut: the first piece, then the second where there is one."),
+                        method("vertex", &result_vertex, "($self)", "The `Vertex` at the cut."),
+                        method("face", &result_face, "($self)",
+                               "The `Face` whose boundary was cut, or None for a free edge.")},
+            .properties =
+                {property("model", &result_model, "The `Model` holding the cut edges."),
+                 property("separated", &result_separated,
+                          "True when the cut made two edges, False when it placed a vertex on a closed edge.")}};
 }
 
 namespace modeling {

@@ -155,14 +155,26 @@ PyObject* split_boundary_edge(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
-PyMethodDef rectangle_def = function("rectangle", &rectangle, "(x_size, y_size, plane=None)");
-PyMethodDef square_def = function("square", &square, "(size, plane=None)");
-PyMethodDef polygon_def = function("polygon", &polygon, "(points)");
+PyMethodDef rectangle_def =
+    function("rectangle", &rectangle, "(x_size, y_size, plane=None)",
+             "The planar `Face` of `x_size` by `y_size` (mm) with one corner at the plane's origin (world XY without a "
+             "plane). A size that is not finite or not above 1e-9 mm raises ValueError.");
+PyMethodDef square_def = function("square", &square, "(size, plane=None)",
+                                  "The rectangle face with both sides `size` (mm).");
+PyMethodDef polygon_def =
+    function("polygon", &polygon, "(points)",
+             "The planar `Face` bounded by the closed polygon through the point tuples `points`. Fewer than three "
+             "points, or a loop that crosses or touches itself, raise ValueError.");
 PyMethodDef polygon_with_holes_def = function("polygon_with_holes", &polygon_with_holes, "(outer, holes, plane=None)",
                                               "Builds a planar face from an outer polygon and zero or more holes.");
-PyMethodDef circle_def = function("circle", &circle, "(radius, plane=None)");
-PyMethodDef annulus_def = function("annulus", &annulus, "(outer_radius, inner_radius, plane=None)");
-PyMethodDef from_profile_def = function("from_profile", &from_profile, "(profile)");
+PyMethodDef circle_def = function("circle", &circle, "(radius, plane=None)",
+                                  "The disc `Face` of `radius` (mm) centred on the plane's origin.");
+PyMethodDef annulus_def =
+    function("annulus", &annulus, "(outer_radius, inner_radius, plane=None)",
+             "The ring `Face` between `outer_radius` and `inner_radius` (mm) centred on the plane's origin.");
+PyMethodDef from_profile_def = function("from_profile", &from_profile, "(profile)",
+                                        "The planar `Face` bounded by a closed `Profile`, built from a copy of the "
+                                        "profile alone. An open profile raises ValueError.");
 PyMethodDef split_boundary_edge_def = function("split_boundary_edge", &split_boundary_edge, "(face, edge, fraction)",
                                                "Cuts a boundary edge and updates every incident pcurve.");
 

@@ -126,35 +126,42 @@ PyObject* heal_solid(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
-PyMethodDef solid_def = function("solid", &heal_solid, "(shape, options=None)");
+PyMethodDef solid_def = function("solid", &heal_solid, "(shape, options=None)",
+                                 "The solid or sheet `shape` healed on a copy: a `HealingResult` with the healed solid "
+                                 "and a report of what changed.");
 
 }  // namespace
 
 template <>
 ClassDef Binding<HealingOptions>::def() {
     return {.qualified_name = "vorel.modeling.heal.HealingOptions",
-            .doc = "",
+            .doc = "What healing may change, its tolerances (mm; None for 1e-9) and its number of passes.",
             .text_signature =
                 "(remove_redundant_vertices=True, remove_redundant_edges=True, remove_seams=True, "
                 "remove_filled_inner_loops=True, linear_tolerance=None, angular_tolerance=None, "
                 "max_iterations=16)",
             .constructor = &options_new,
-            .methods = {static_method("seams_only", &options_seams_only, "()")}};
+            .methods = {static_method(
+                "seams_only", &options_seams_only, "()",
+                "Options that only remove seams (the settings STEP import heals with): 1e-9 tolerances, 16 passes.")}};
 }
 
 template <>
 ClassDef Binding<HealingReport>::def() {
     return {.qualified_name = "vorel.modeling.heal.HealingReport",
-            .doc = "",
-            .properties = {property("changes", &report_changes), property("skipped", &report_skipped),
-                           property("iterations", &report_iterations)}};
+            .doc = "What one healing run changed and left alone.",
+            .properties = {property("changes", &report_changes, "How many cells the healing removed or merged."),
+                           property("skipped", &report_skipped,
+                                    "One line per cell the healing left alone: the cell, then the reason."),
+                           property("iterations", &report_iterations, "How many passes the healing ran.")}};
 }
 
 template <>
 ClassDef Binding<HealingResult>::def() {
     return {.qualified_name = "vorel.modeling.heal.HealingResult",
-            .doc = "",
-            .properties = {property("solid", &result_solid), property("report", &result_report)}};
+            .doc = "The healed solid on a model of its own, with the report of the run.",
+            .properties = {property("solid", &result_solid, "The healed `Solid` on a model of its own."),
+                           property("report", &result_report, "The `HealingReport` of the run.")}};
 }
 
 namespace modeling {

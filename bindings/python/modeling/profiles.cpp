@@ -113,12 +113,22 @@ PyObject* appended(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
-PyMethodDef rectangle_def = function("rectangle", &rectangle, "(x_size, y_size, plane=None)");
-PyMethodDef square_def = function("square", &square, "(size, plane=None)");
-PyMethodDef polyline_def = function("polyline", &polyline, "(points)");
-PyMethodDef polygon_def = function("polygon", &polygon, "(points)");
-PyMethodDef arc_def = function("arc", &arc, "(plane, radius, start_angle, end_angle)");
-PyMethodDef from_edges_def = function("from_edges", &from_edges, "(edges)");
+PyMethodDef rectangle_def =
+    function("rectangle", &rectangle, "(x_size, y_size, plane=None)",
+             "The closed rectangular `Profile` of `x_size` by `y_size` (mm), one corner at the plane's origin.");
+PyMethodDef square_def = function("square", &square, "(size, plane=None)",
+                                  "The closed square `Profile` with sides of `size` (mm).");
+PyMethodDef polyline_def = function("polyline", &polyline, "(points)",
+                                    "The open `Profile` of straight edges through the point tuples `points`.");
+PyMethodDef polygon_def =
+    function("polygon", &polygon, "(points)",
+             "The closed `Profile` of straight edges through `points`, the last joined to the first.");
+PyMethodDef arc_def =
+    function("arc", &arc, "(plane, radius, start_angle, end_angle)",
+             "The open `Profile` of one circular arc of `radius` (mm) from `start_angle` to `end_angle` (rad).");
+PyMethodDef from_edges_def = function(
+    "from_edges", &from_edges, "(edges)",
+    "The `Profile` chaining copies of `edges` end to end in a new model. Edges that do not meet raise ValueError.");
 PyMethodDef from_edge_def = function("from_edge", &from_edge, "(edge)",
                                      "Promotes an owned edge to a one-edge profile.");
 PyMethodDef appended_def = function("appended", &appended, "(profile, edge)",

@@ -124,23 +124,33 @@ PyObject* extruded(PyObject*, PyObject* args, PyObject* kwargs) {
         if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z)) {
             raise_value_error("extrusion direction must contain three finite coordinates");
         }
-        const double length_squared = direction.length_squared();
-        if (!(length_squared > 0.0)) raise_value_error("extrusion direction must be non-zero");
+        const double length = direction.length();
+        if (!(length > 0.0)) raise_value_error("extrusion direction must be non-zero");
         // A non-finite distance would give the solid non-finite coordinates.
         if (!std::isfinite(distance)) {
             raise_value_error("extrusion distance must be finite, got " + display_float(distance));
         }
-        const Vector3 vector = distance * (direction / std::sqrt(length_squared));
+        const Vector3 vector = distance * (direction / length);
         const auto extrusion = value_or_raise(builders::solids::add_extruded_face(shape.model, shape.key, vector));
         return result_object(binding_common::py_solid(std::move(shape.model), extrusion.solid));
     });
 }
 
-PyMethodDef block_def = function("block", &block, "(x, y, z, frame=None)");
-PyMethodDef cylinder_def = function("cylinder", &cylinder, "(radius, height, frame=None)");
-PyMethodDef sphere_def = function("sphere", &sphere, "(radius, frame=None)");
-PyMethodDef torus_def = function("torus", &torus, "(major, minor, frame=None)");
-PyMethodDef extruded_def = function("extruded", &extruded, "(face, direction, distance)");
+PyMethodDef block_def =
+    function("block", &block, "(x, y, z, frame=None)",
+             "The box `Solid` of `x` by `y` by `z` (mm) with one corner at the frame's origin (world frame without "
+             "one). A size that is not finite or not above 1e-9 mm raises ValueError.");
+PyMethodDef cylinder_def =
+    function("cylinder", &cylinder, "(radius, height, frame=None)",
+             "The `Solid` cylinder of `radius` (mm) about the frame's z axis, from its origin up to `height` (mm).");
+PyMethodDef sphere_def = function("sphere", &sphere, "(radius, frame=None)",
+                                  "The ball `Solid` of `radius` (mm) centred on the frame's origin.");
+PyMethodDef torus_def = function(
+    "torus", &torus, "(major, minor, frame=None)",
+    "The `Solid` torus about the frame's z axis, centred on its origin, with radii `major` > `minor` > 0 (mm).");
+PyMethodDef extruded_def = function("extruded", &extruded, "(face, direction, distance)",
+                                    "The `Solid` swept by a copy of the face moved `distance` (mm) along `direction`. "
+                                    "A zero or non-finite direction or distance raises ValueError.");
 
 }  // namespace
 

@@ -65,11 +65,17 @@ PyObject* moved_sheet(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
-PyMethodDef moved_edge_def = function("moved_edge", &moved_edge, "(shape, motion)");
-PyMethodDef moved_profile_def = function("moved_profile", &moved_profile, "(shape, motion)");
-PyMethodDef moved_face_def = function("moved_face", &moved_face, "(shape, motion)");
-PyMethodDef moved_sheet_def = function("moved_sheet", &moved_sheet, "(shape, motion)");
-PyMethodDef moved_solid_def = function("moved_solid", &moved_solid, "(shape, motion)");
+PyMethodDef moved_edge_def = function("moved_edge", &moved_edge, "(shape, motion)",
+                                      "A copy of the `Edge` carried by the `Rigid` `motion`, alone in a new model.");
+PyMethodDef moved_profile_def =
+    function("moved_profile", &moved_profile, "(shape, motion)",
+             "A copy of the `Profile` carried by the `Rigid` `motion`, alone in a new model.");
+PyMethodDef moved_face_def = function("moved_face", &moved_face, "(shape, motion)",
+                                      "A copy of the `Face` carried by the `Rigid` `motion`, alone in a new model.");
+PyMethodDef moved_sheet_def = function("moved_sheet", &moved_sheet, "(shape, motion)",
+                                       "A copy of the `Sheet` carried by the `Rigid` `motion`, alone in a new model.");
+PyMethodDef moved_solid_def = function("moved_solid", &moved_solid, "(shape, motion)",
+                                       "A copy of the `Solid` carried by the `Rigid` `motion`, alone in a new model.");
 
 }  // namespace
 

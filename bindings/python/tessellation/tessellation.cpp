@@ -182,7 +182,9 @@ PyObject* tessellate_shape(PyObject*, PyObject* args, PyObject* kwargs) {
     });
 }
 
-PyMethodDef tessellate_def = function("tessellate", &tessellate_shape, "(shape)");
+PyMethodDef tessellate_def =
+    function("tessellate", &tessellate_shape, "(shape)",
+             "The triangle mesh of a `Face`, `Sheet` or `Solid` with the polylines of its edges, as a `Tessellation`.");
 
 }  // namespace
 
@@ -190,8 +192,9 @@ template <>
 ClassDef Binding<KeyedRange>::def() {
     return {.qualified_name = "vorel.Range",
             .doc = "The run of a buffer one face or edge owns, named by the cell's key.",
-            .properties = {property("key", &range_key), property("start", &range_start),
-                           property("count", &range_count)},
+            .properties = {property("key", &range_key, "The key of the face or edge that owns the run."),
+                           property("start", &range_start, "The index of the run's first entry in its buffer."),
+                           property("count", &range_count, "How many entries the run holds.")},
             .repr = &range_repr,
             .compare = &value_compare<KeyedRange>};
 }
@@ -200,10 +203,19 @@ template <>
 ClassDef Binding<Tessellation>::def() {
     return {.qualified_name = "vorel.Tessellation",
             .doc = "A shape's mesh in three.js layout, every range and point keyed by its cell.",
-            .properties = {property("positions", &mesh_positions), property("normals", &mesh_normals),
-                           property("indices", &mesh_indices), property("faces", &mesh_faces),
-                           property("edge_points", &mesh_edge_points), property("edges", &mesh_edges),
-                           property("vertex_points", &mesh_vertex_points), property("vertices", &mesh_vertices)},
+            .properties = {property("positions", &mesh_positions,
+                                    "The vertex positions of the triangles, three floats per vertex."),
+                           property("normals", &mesh_normals,
+                                    "The unit normals at the positions, three floats per vertex."),
+                           property("indices", &mesh_indices,
+                                    "The triangles, three position indices each, counter-clockwise seen from outside."),
+                           property("faces", &mesh_faces, "One `Range` of `indices` per face."),
+                           property("edge_points", &mesh_edge_points,
+                                    "The points of the edge polylines, three floats per point."),
+                           property("edges", &mesh_edges, "One `Range` of `edge_points` per edge."),
+                           property("vertex_points", &mesh_vertex_points,
+                                    "The points of the vertices, three floats per point."),
+                           property("vertices", &mesh_vertices, "One `Range` of `vertex_points` per vertex.")},
             .compare = &value_compare<Tessellation>};
 }
 

@@ -97,8 +97,8 @@ PyObject* query_method_body(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 template <Name name, class Handle, auto Query>
-PyMethodDef query_method() {
-    return method(name.value, &query_method_body<name, Handle, Query>, "($self)");
+PyMethodDef query_method(const char* doc) {
+    return method(name.value, &query_method_body<name, Handle, Query>, "($self)", doc);
 }
 
 // A read-only property answering `Query` on the handle.
@@ -108,8 +108,8 @@ PyObject* query_getter(PyObject* self, void*) {
 }
 
 template <Name name, class Handle, auto Query>
-PyGetSetDef query_property() {
-    return property(name.value, &query_getter<Handle, Query>);
+PyGetSetDef query_property(const char* doc) {
+    return property(name.value, &query_getter<Handle, Query>, doc);
 }
 
 // The one query with arguments: both converted before the handle is
@@ -134,7 +134,7 @@ struct Members {
 // the class has it, hashing and comparison; `repr` where the class has its
 // own.
 template <class Handle>
-ClassDef handle_class(const char* qualified_name, reprfunc repr = nullptr, Members members = {}) {
+ClassDef handle_class(const char* qualified_name, const char* doc, reprfunc repr = nullptr, Members members = {}) {
     std::vector<PyMethodDef> methods;
     if constexpr (requires(const Handle& handle) { binding_common::isolated(handle); }) {
         methods.push_back(isolated_method<Handle>());
@@ -143,6 +143,7 @@ ClassDef handle_class(const char* qualified_name, reprfunc repr = nullptr, Membe
     std::vector<PyGetSetDef> properties = handle_properties<Handle>();
     properties.insert(properties.end(), members.properties.begin(), members.properties.end());
     return {.qualified_name = qualified_name,
+            .doc = doc,
             .methods = std::move(methods),
             .properties = std::move(properties),
             .repr = repr,
@@ -200,95 +201,150 @@ constexpr const char* normal_at_doc =
 
 template <>
 ClassDef Binding<SharedSolid>::def() {
-    return handle_class<SharedSolid>("vorel.Solid", &solid_repr,
-                                     {.properties = {query_property<"outer_shell", SharedSolid, &bc::outer_shell>(),
-                                                     query_property<"face_count", SharedSolid, &bc::face_count>(),
-                                                     query_property<"edge_count", SharedSolid, &bc::edge_count>(),
-                                                     query_property<"vertex_count", SharedSolid, &bc::vertex_count>()},
-                                      .methods = {query_method<"inner_shells", SharedSolid, &bc::inner_shells>(),
-                                                  query_method<"shells", SharedSolid, &bc::shells>(),
-                                                  query_method<"faces", SharedSolid, &SharedSolid::faces>(),
-                                                  query_method<"edges", SharedSolid, &SharedSolid::edges>(),
-                                                  query_method<"vertices", SharedSolid, qv<SharedSolid>>()}});
+    return handle_class<SharedSolid>(
+        "vorel.Solid",
+        "A handle on one solid of a model: the volume bounded by an outer shell and any inner shells. Its model never "
+        "changes; modeling functions return new handles.",
+        &solid_repr,
+        {.properties = {query_property<"outer_shell", SharedSolid, &bc::outer_shell>(
+                            "The `Shell` that bounds the solid from outside."),
+                        query_property<"face_count", SharedSolid, &bc::face_count>("The number of faces of the solid."),
+                        query_property<"edge_count", SharedSolid, &bc::edge_count>("The number of edges of the solid."),
+                        query_property<"vertex_count", SharedSolid, &bc::vertex_count>(
+                            "The number of vertices of the solid.")},
+         .methods = {query_method<"inner_shells", SharedSolid, &bc::inner_shells>(
+                         "The shells that bound voids inside the solid, in stored order."),
+                     query_method<"shells", SharedSolid, &bc::shells>("Every shell of the solid, the outer one first."),
+                     query_method<"faces", SharedSolid, &SharedSolid::faces>(
+                         "The faces of every shell, the outer shell first, each once."),
+                     query_method<"edges", SharedSolid, &SharedSolid::edges>(
+                         "The edges of every shell, the outer shell first, each once."),
+                     query_method<"vertices", SharedSolid, qv<SharedSolid>>(
+                         "The vertices of this cell, each once, as `Vertex` handles.")}});
 }
 
 template <>
 ClassDef Binding<SharedShell>::def() {
-    return handle_class<SharedShell>("vorel.Shell", &handle_repr<SharedShell>,
-                                     {.properties = {},
-                                      .methods = {query_method<"faces", SharedShell, qf<SharedShell>>(),
-                                                  query_method<"edges", SharedShell, qe<SharedShell>>(),
-                                                  query_method<"vertices", SharedShell, qv<SharedShell>>(),
-                                                  query_method<"reversed", SharedShell, qr<SharedShell>>()}});
+    return handle_class<SharedShell>(
+        "vorel.Shell", "A handle on one shell of a solid: a closed set of faces joined along their edges.",
+        &handle_repr<SharedShell>,
+        {.properties = {},
+         .methods = {query_method<"faces", SharedShell, qf<SharedShell>>(
+                         "The faces of this cell, each once, as `Face` handles."),
+                     query_method<"edges", SharedShell, qe<SharedShell>>(
+                         "The edges of this cell, each once, as `Edge` handles."),
+                     query_method<"vertices", SharedShell, qv<SharedShell>>(
+                         "The vertices of this cell, each once, as `Vertex` handles."),
+                     query_method<"reversed", SharedShell, qr<SharedShell>>(
+                         "The same cell seen with the opposite orientation.")}});
 }
 
 template <>
 ClassDef Binding<SharedSheet>::def() {
-    return handle_class<SharedSheet>("vorel.Sheet", nullptr,
-                                     {.properties = {query_property<"is_closed", SharedSheet, qc<SharedSheet>>()},
-                                      .methods = {query_method<"darts", SharedSheet, qd<SharedSheet>>(),
-                                                  query_method<"faces", SharedSheet, qf<SharedSheet>>(),
-                                                  query_method<"edges", SharedSheet, qe<SharedSheet>>(),
-                                                  query_method<"vertices", SharedSheet, qv<SharedSheet>>(),
-                                                  query_method<"reversed", SharedSheet, qr<SharedSheet>>()}});
+    return handle_class<SharedSheet>(
+        "vorel.Sheet", "A handle on one sheet of a model: faces joined along their edges, open or closed.", nullptr,
+        {.properties = {query_property<"is_closed", SharedSheet, qc<SharedSheet>>(
+             "True when the cell has no free side: a closed chain or a closed shell.")},
+         .methods = {query_method<"darts", SharedSheet, qd<SharedSheet>>("The darts of this cell, in walk order."),
+                     query_method<"faces", SharedSheet, qf<SharedSheet>>(
+                         "The faces of this cell, each once, as `Face` handles."),
+                     query_method<"edges", SharedSheet, qe<SharedSheet>>(
+                         "The edges of this cell, each once, as `Edge` handles."),
+                     query_method<"vertices", SharedSheet, qv<SharedSheet>>(
+                         "The vertices of this cell, each once, as `Vertex` handles."),
+                     query_method<"reversed", SharedSheet, qr<SharedSheet>>(
+                         "The same cell seen with the opposite orientation.")}});
 }
 
 template <>
 ClassDef Binding<SharedProfile>::def() {
-    return handle_class<SharedProfile>("vorel.Profile", nullptr,
-                                       {.properties = {query_property<"is_closed", SharedProfile, qc<SharedProfile>>(),
-                                                       query_property<"start", SharedProfile, qs<SharedProfile>>(),
-                                                       query_property<"end", SharedProfile, qn<SharedProfile>>()},
-                                        .methods = {query_method<"darts", SharedProfile, qd<SharedProfile>>(),
-                                                    query_method<"edges", SharedProfile, qe<SharedProfile>>(),
-                                                    query_method<"vertices", SharedProfile, qv<SharedProfile>>(),
-                                                    query_method<"reversed", SharedProfile, qr<SharedProfile>>()}});
+    return handle_class<SharedProfile>(
+        "vorel.Profile", "A handle on one profile of a model: a chain of edges joined end to end, open or closed.",
+        nullptr,
+        {.properties = {query_property<"is_closed", SharedProfile, qc<SharedProfile>>(
+                            "True when the cell has no free side: a closed chain or a closed shell."),
+                        query_property<"start", SharedProfile, qs<SharedProfile>>(
+                            "The `Vertex` where the cell begins, or None when it is closed."),
+                        query_property<"end", SharedProfile, qn<SharedProfile>>(
+                            "The `Vertex` where the cell ends, or None when it is closed.")},
+         .methods = {query_method<"darts", SharedProfile, qd<SharedProfile>>("The darts of this cell, in walk order."),
+                     query_method<"edges", SharedProfile, qe<SharedProfile>>(
+                         "The edges of this cell, each once, as `Edge` handles."),
+                     query_method<"vertices", SharedProfile, qv<SharedProfile>>(
+                         "The vertices of this cell, each once, as `Vertex` handles."),
+                     query_method<"reversed", SharedProfile, qr<SharedProfile>>(
+                         "The same cell seen with the opposite orientation.")}});
 }
 
 template <>
 ClassDef Binding<SharedFace>::def() {
-    return handle_class<SharedFace>("vorel.Face", &handle_repr<SharedFace>,
-                                    {.properties = {query_property<"surface", SharedFace, &bc::surface>(),
-                                                    query_property<"outer_loop", SharedFace, &bc::outer_loop>()},
-                                     .methods = {method("normal_at", &face_normal_at, "($self, u, v)", normal_at_doc),
-                                                 query_method<"inner_loops", SharedFace, &bc::inner_loops>(),
-                                                 query_method<"loops", SharedFace, &bc::loops>(),
-                                                 query_method<"edges", SharedFace, qe<SharedFace>>(),
-                                                 query_method<"vertices", SharedFace, qv<SharedFace>>(),
-                                                 query_method<"reversed", SharedFace, qr<SharedFace>>()}});
+    return handle_class<SharedFace>(
+        "vorel.Face", "A handle on one face of a model: a bounded piece of a surface, seen with one orientation.",
+        &handle_repr<SharedFace>,
+        {.properties = {query_property<"surface", SharedFace, &bc::surface>(
+                            "The support surface, untrimmed, as a geometry object such as `Plane`."),
+                        query_property<"outer_loop", SharedFace, &bc::outer_loop>(
+                            "The `Loop` that bounds the face from outside, or None for a face without boundary.")},
+         .methods = {method("normal_at", &face_normal_at, "($self, u, v)", normal_at_doc),
+                     query_method<"inner_loops", SharedFace, &bc::inner_loops>(
+                         "The loops of the face's holes, as `Loop` handles."),
+                     query_method<"loops", SharedFace, &bc::loops>("Every loop of the face, the outer one first."),
+                     query_method<"edges", SharedFace, qe<SharedFace>>(
+                         "The edges of this cell, each once, as `Edge` handles."),
+                     query_method<"vertices", SharedFace, qv<SharedFace>>(
+                         "The vertices of this cell, each once, as `Vertex` handles."),
+                     query_method<"reversed", SharedFace, qr<SharedFace>>(
+                         "The same cell seen with the opposite orientation.")}});
 }
 
 template <>
 ClassDef Binding<SharedLoop>::def() {
-    return handle_class<SharedLoop>("vorel.Loop", nullptr,
+    return handle_class<SharedLoop>("vorel.Loop",
+                                    "A handle on one boundary loop of a face: the outer loop or the loop of a hole.",
+                                    nullptr,
                                     {.properties = {},
-                                     .methods = {query_method<"darts", SharedLoop, qd<SharedLoop>>(),
-                                                 query_method<"edges", SharedLoop, qe<SharedLoop>>(),
-                                                 query_method<"vertices", SharedLoop, qv<SharedLoop>>(),
-                                                 query_method<"reversed", SharedLoop, qr<SharedLoop>>()}});
+                                     .methods = {query_method<"darts", SharedLoop, qd<SharedLoop>>(
+                                                     "The darts of this cell, in walk order."),
+                                                 query_method<"edges", SharedLoop, qe<SharedLoop>>(
+                                                     "The edges of this cell, each once, as `Edge` handles."),
+                                                 query_method<"vertices", SharedLoop, qv<SharedLoop>>(
+                                                     "The vertices of this cell, each once, as `Vertex` handles."),
+                                                 query_method<"reversed", SharedLoop, qr<SharedLoop>>(
+                                                     "The same cell seen with the opposite orientation.")}});
 }
 
 template <>
 ClassDef Binding<SharedEdge>::def() {
-    return handle_class<SharedEdge>("vorel.Edge", &handle_repr<SharedEdge>,
-                                    {.properties = {query_property<"start", SharedEdge, qs<SharedEdge>>(),
-                                                    query_property<"end", SharedEdge, qn<SharedEdge>>(),
-                                                    query_property<"length", SharedEdge, &bc::length>(),
-                                                    query_property<"curve", SharedEdge, &bc::curve>()},
-                                     .methods = {query_method<"darts", SharedEdge, qd<SharedEdge>>(),
-                                                 query_method<"vertices", SharedEdge, qv<SharedEdge>>(),
-                                                 query_method<"faces", SharedEdge, qf<SharedEdge>>(),
-                                                 query_method<"sheets", SharedEdge, qh<SharedEdge>>(),
-                                                 query_method<"reversed", SharedEdge, qr<SharedEdge>>()}});
+    return handle_class<SharedEdge>(
+        "vorel.Edge",
+        "A handle on one edge of a model: a piece of a curve between its vertices, or a closed curve without one.",
+        &handle_repr<SharedEdge>,
+        {.properties = {query_property<"start", SharedEdge, qs<SharedEdge>>(
+                            "The `Vertex` at the edge's start, or None for a closed edge without vertex."),
+                        query_property<"end", SharedEdge, qn<SharedEdge>>(
+                            "The `Vertex` at the edge's end, or None for a closed edge without vertex."),
+                        query_property<"length", SharedEdge, &bc::length>("The length of the edge (mm)."),
+                        query_property<"curve", SharedEdge, &bc::curve>(
+                            "The edge's curve, untrimmed, as a geometry object such as `Line`.")},
+         .methods = {query_method<"darts", SharedEdge, qd<SharedEdge>>("The darts of this cell, in walk order."),
+                     query_method<"vertices", SharedEdge, qv<SharedEdge>>(
+                         "The vertices of this cell, each once, as `Vertex` handles."),
+                     query_method<"faces", SharedEdge, qf<SharedEdge>>("The faces that the edge bounds."),
+                     query_method<"sheets", SharedEdge, qh<SharedEdge>>(
+                         "The sheets that hold this cell, as `Sheet` handles."),
+                     query_method<"reversed", SharedEdge, qr<SharedEdge>>(
+                         "The same cell seen with the opposite orientation.")}});
 }
 
 template <>
 ClassDef Binding<SharedVertex>::def() {
-    return handle_class<SharedVertex>("vorel.Vertex", &vertex_repr,
-                                      {.properties = {query_property<"point", SharedVertex, &bc::point>()},
-                                       .methods = {query_method<"edges", SharedVertex, qe<SharedVertex>>(),
-                                                   query_method<"faces", SharedVertex, qf<SharedVertex>>(),
-                                                   query_method<"sheets", SharedVertex, qh<SharedVertex>>()}});
+    return handle_class<SharedVertex>(
+        "vorel.Vertex", "A handle on one vertex of a model: a point where edges meet.", &vertex_repr,
+        {.properties = {query_property<"point", SharedVertex, &bc::point>("The vertex's position as a `Point`.")},
+         .methods = {query_method<"edges", SharedVertex, qe<SharedVertex>>("The edges that meet at the vertex."),
+                     query_method<"faces", SharedVertex, qf<SharedVertex>>("The faces that meet at the vertex."),
+                     query_method<"sheets", SharedVertex, qh<SharedVertex>>(
+                         "The sheets that hold this cell, as `Sheet` handles.")}});
 }
 
 namespace topology {

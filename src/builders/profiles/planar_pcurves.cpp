@@ -26,7 +26,9 @@ Vector2 plane_vector(const Frame& frame, const Vector3& v) { return {dot(v, fram
 dim2::Line2 line_pcurve(const dim3::Line& line, const Frame& frame) {
     const Point2 origin = plane_point(frame, line.point_at(0.0));
     const Vector2 chord = plane_vector(frame, line.scale * line.axis.direction);
-    const double length = chord.length();
+    // Measured as a space vector, whose length scales by the largest
+    // component: the squares of a chord beyond about 1e154 mm overflow.
+    const double length = Vector3{chord.x, chord.y, 0.0}.length();
     if (length > geometry::tolerance::length) return {origin, chord / length, length};
     return {origin, {1.0, 0.0}, 0.0};
 }

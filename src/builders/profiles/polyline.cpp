@@ -6,6 +6,7 @@
 
 #include "builders/edges/segment_line.h"
 #include "builders/profiles/profile_points.h"
+#include "geometry/tolerance.h"
 
 namespace vorel::builders::profiles {
 namespace {
@@ -14,7 +15,8 @@ using model::edit::EditOrigin;
 using topology::Dart;
 using topology::Dim;
 
-bool is_valid_size(double size) { return std::isfinite(size) && size > 0.0; }
+// A side within the length tolerance would join two corners into one.
+bool is_valid_size(double size) { return std::isfinite(size) && size > geometry::tolerance::length; }
 
 }  // namespace
 

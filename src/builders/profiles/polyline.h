@@ -26,7 +26,8 @@ namespace vorel::builders::profiles {
 // The closed rectangle with a corner at the frame's origin and sides of `x`
 // and `y` (mm) along the frame's x and y directions, wound counter-clockwise
 // about its z direction. Errors: InvalidRectangleSize for the first of x, y
-// that is not positive and finite, with nothing edited.
+// that is not finite and greater than the 1e-9 mm length tolerance, with
+// nothing edited.
 [[nodiscard]] std::expected<topology::ProfileKey, PolylineError> add_rectangle_edit(model::edit::ModelEdit& edit,
                                                                                     const geometry::dim3::Frame& frame,
                                                                                     double x, double y);

@@ -119,7 +119,9 @@ std::expected<LateralSupport, ExtrudeError> prepare_lateral_face(const model::Mo
 
 geometry::dim2::TrimmedCurve2 corner_segment(const Point2& from, const Point2& to) {
     const auto step = to - from;
-    const double length = step.length();
+    // Measured as a space vector, whose length scales by the largest
+    // component: the squares of a step beyond about 1e154 overflow.
+    const double length = Vector3{step.x, step.y, 0.0}.length();
     geometry::dim2::Line2 line{from, {1.0, 0.0}, 0.0};
     if (length > tolerance::length) line = {from, step / length, length};
     return {line, {{0.0}, {1.0}}};

@@ -14,11 +14,12 @@ using Result = std::expected<Frame, FrameError>;
 
 // Zero test and normalisation of a direction that comes as a plain vector.
 // Written as "not greater" so that a NaN direction counts as zero rather
-// than yielding a NaN frame.
+// than yielding a NaN frame. The length is measured without squaring large
+// components, so that a huge finite direction is not read as infinite.
 std::expected<Vector3, FrameError> normalized_direction(const Vector3& v) {
-    const double length_squared = v.length_squared();
-    if (!(length_squared > tolerance::squared_length)) return std::unexpected(FrameError{FrameError::Kind::Zero});
-    return v / std::sqrt(length_squared);
+    const double length = v.length();
+    if (!(length > tolerance::length)) return std::unexpected(FrameError{FrameError::Kind::Zero});
+    return v / length;
 }
 
 std::expected<Vector3, FrameError> normalized_direction(const UnitVector3& v) { return v.vector(); }

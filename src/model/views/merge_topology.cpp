@@ -34,7 +34,7 @@ std::vector<Dart> first_occurrences(const std::vector<Dart>& darts) {
 
 MergeSelection merge_topology(const EdgeCore& edge) {
     const Model& model = edge.model();
-    return {&model, model.topology().cell(edge.dart(), Dim::One).collect(), edge.dart()};
+    return {&model, model.topology().cell(edge.dart(), Dim::One).collect(), edge.dart(), Dim::Three};
 }
 
 MergeSelection merge_topology(const Edge& edge) { return merge_topology(edge.core()); }
@@ -44,17 +44,18 @@ MergeSelection merge_topology(const Face& face) {
     const auto* record = model.faces().get(face.key());
     VOREL_CHECK(record != nullptr, "face attribute should be in the model");
     const Dart seed = record->seed();
-    return {&model, face.region_darts(), face.is_reversed() ? model.topology().alpha(Dim::Zero, seed) : seed};
+    return {&model, face.region_darts(), face.is_reversed() ? model.topology().alpha(Dim::Zero, seed) : seed,
+            Dim::Three};
 }
 
 MergeSelection merge_topology(const Profile& profile) {
     const Model& model = profile.model();
-    return {&model, ProfileIterator(model, profile.dart()).collect(), profile.dart()};
+    return {&model, ProfileIterator(model, profile.dart()).collect(), profile.dart(), Dim::One};
 }
 
 MergeSelection merge_topology(const Sheet& sheet) {
     const Model& model = sheet.model();
-    return {&model, first_occurrences(model.sheet_component_darts(sheet.dart())), sheet.dart()};
+    return {&model, first_occurrences(model.sheet_component_darts(sheet.dart())), sheet.dart(), Dim::Three};
 }
 
 MergeSelection merge_topology(const Solid& solid) {
@@ -73,7 +74,7 @@ MergeSelection merge_topology(const Solid& solid) {
         const auto volume = model.topology().cell(shell.dart(), Dim::Three).collect();
         darts.insert(darts.end(), volume.begin(), volume.end());
     }
-    return {&model, first_occurrences(darts), solid.dart()};
+    return {&model, first_occurrences(darts), solid.dart(), Dim::Three};
 }
 
 }  // namespace vorel::model::views

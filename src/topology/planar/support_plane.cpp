@@ -21,11 +21,15 @@ constexpr std::size_t curve_sample_intervals = 32;
 // the list on, whose offset from the origin leaves the line of x. On very
 // large profiles a point that passes the absolute test can leave a y too
 // short or too skewed for a frame; such a point is passed over for the next.
+// The direction of x is unit so that no product of two coordinates is
+// formed: sizes near the top of the double range would overflow.
 std::optional<Frame> frame_off_line(std::span<const PointOnDart> points, const Point3& origin, const Vector3& x) {
+    const Vector3 x_unit = x / x.length();
     for (std::size_t i = 2; i < points.size(); ++i) {
         const Vector3 v = points[i].point - origin;
-        if (!(cross(x, v).length() > planarity_tolerance)) continue;
-        const auto frame = Frame::try_from_xy(origin, x, v - x * (dot(x, v) / dot(x, x)));
+        const Vector3 off_line = v - x_unit * dot(x_unit, v);
+        if (!(off_line.length() > planarity_tolerance)) continue;
+        const auto frame = Frame::try_from_xy(origin, x_unit, off_line);
         if (frame) return *frame;
     }
     return std::nullopt;
@@ -33,8 +37,11 @@ std::optional<Frame> frame_off_line(std::span<const PointOnDart> points, const P
 
 // A y direction for points that all lie on the line of x.
 Vector3 direction_off_line(const Vector3& x) {
-    if (x.x * x.x + x.y * x.y > squared_length_tolerance) return cross(x, Vector3{0.0, 0.0, 1.0});
-    return cross(x, Vector3{0.0, 1.0, 0.0});
+    const Vector3 x_unit = x / x.length();
+    if (x_unit.x * x_unit.x + x_unit.y * x_unit.y > squared_length_tolerance) {
+        return cross(x_unit, Vector3{0.0, 0.0, 1.0});
+    }
+    return cross(x_unit, Vector3{0.0, 1.0, 0.0});
 }
 
 }  // namespace

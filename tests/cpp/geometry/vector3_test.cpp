@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "geometry/point3.h"
 
 namespace vorel::geometry {
@@ -26,6 +29,36 @@ TEST(Vector3, ParallelAndPerpendicularTestsUseTheAngleTolerance) {
     EXPECT_FALSE(is_parallel(x, Vector3{1, 2e-9, 0}.normalized()));
     EXPECT_TRUE(is_perpendicular(x, Vector3{5e-10, 1, 0}));
     EXPECT_FALSE(is_perpendicular(x, Vector3{1e-8, 0, 1}));
+}
+
+TEST(Vector3, LengthAndDirectionHoldAcrossTheWholeFiniteRange) {
+    struct Row {
+        const char* name;
+        Vector3 v;
+        double length;
+    };
+    const Row rows[] = {
+        {"ordinary", {3, 4, 12}, 13},
+        {"squares overflow", {3e200, 4e200, 0}, 5e200},
+        {"near the largest double", {1e308, 0, -1e308}, std::sqrt(2.0) * 1e308},
+        {"squares underflow", {3e-200, 0, 4e-200}, 5e-200},
+        {"subnormal", {0, 5e-320, 0}, 5e-320},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(row.v.length(), row.length, row.length * 1e-15);
+        const Vector3 unit = row.v.normalized();
+        EXPECT_NEAR(unit.length(), 1.0, 1e-15);
+        EXPECT_NEAR(dot(unit, row.v / row.length), 1.0, 1e-15);
+    }
+}
+
+TEST(Vector3, LengthOfZeroInfiniteAndNanVectorsKeepsThePlainAnswer) {
+    EXPECT_EQ((Vector3{0, 0, 0}).length(), 0.0);
+    EXPECT_EQ((Vector3{std::numeric_limits<double>::infinity(), 1, 0}).length(),
+              std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan((Vector3{std::nan(""), 1e300, 0}).length()));
+    EXPECT_TRUE(std::isnan((Vector3{std::nan(""), 1, 0}).length()));
 }
 
 TEST(Point3, DifferencesAreVectorsAndPointsMoveByVectors) {

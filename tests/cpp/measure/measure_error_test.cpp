@@ -30,6 +30,7 @@ TEST(MeasureError, EveryKindPrintsItsSentence) {
         {MeasureError::DegenerateMeasure{}, "the measured geometry has no non-degenerate measure", std::nullopt},
         {MeasureError::NonFiniteResult{}, "the measured geometry produced a non-finite result", std::nullopt},
         {MeasureError::WrongShellOrientation{1}, "shell 1 has the wrong orientation for its solid side", std::nullopt},
+        {MeasureError::OpenShell{0}, "shell 0 is open, so the solid encloses no volume", std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

@@ -248,6 +248,34 @@ TEST(SolidProperties, VoidsCountNegativeAndShellsMustFaceTheirSide) {
               "shell 1 has the wrong orientation for its solid side");
 }
 
+TEST(SolidProperties, AnOpenShellEnclosesNoVolumeToMeasure) {
+    // The box [0, 2]^3 without its top face, first as the outer shell, then
+    // as a void inside a closed box [-1, 3]^3.
+    auto open_faces = fixtures::box_faces();
+    open_faces.pop_back();
+    {
+        model::Model model;
+        const auto shell = fixtures::add_shell(model, fixtures::box_corners(0.0, 2.0), open_faces);
+        const auto solid = model.edit_solids().insert(topology::SolidAttr{{}, shell.seeds[0], std::nullopt});
+        const auto properties = measure(model, solid);
+        ASSERT_FALSE(properties.has_value());
+        EXPECT_EQ(properties.error(), MeasureError(MeasureError::OpenShell{0}));
+        EXPECT_EQ(properties.error().display(), "shell 0 is open, so the solid encloses no volume");
+        expect_valid_with_cells(model.topology(), {8, 12, 5, 1});
+    }
+    {
+        model::Model model;
+        const auto outer = fixtures::add_shell(model, fixtures::box_corners(-1.0, 3.0), fixtures::box_faces());
+        const auto inner = fixtures::add_shell(model, fixtures::box_corners(0.0, 2.0), open_faces);
+        const auto solid = model.edit_solids().insert(
+            topology::SolidAttr{{}, outer.seeds[0], std::vector<topology::Dart>{inner.seeds[0]}});
+        const auto properties = measure(model, solid);
+        ASSERT_FALSE(properties.has_value());
+        EXPECT_EQ(properties.error(), MeasureError(MeasureError::OpenShell{1}));
+        expect_valid_with_cells(model.topology(), {16, 24, 11, 2});
+    }
+}
+
 TEST(SolidProperties, AVoidAsLargeAsTheSolidLeavesNothing) {
     model::Model model;
     const auto outer = fixtures::add_shell(model, fixtures::box_corners(0.0, 1.0), fixtures::box_faces());

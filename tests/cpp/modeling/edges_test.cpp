@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <expected>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -77,6 +78,8 @@ TEST(ArcWith, RefusesBadRadiiAndAnglesInOrder) {
         {"infinite start", 1, -inf, 1, EdgeCreationError::InvalidAngle{"start", -inf}, "Invalid start angle: -inf"},
         {"NaN end", 1, 0, nan, EdgeCreationError::InvalidAngle{"end", nan}, "Invalid end angle: NaN"},
         {"more than a turn", 1, 0, 3 * pi, EdgeCreationError::InvalidAngle{"end", 3 * pi}, nullptr},
+        {"start carries it past a turn", 1, 100, 1, EdgeCreationError::InvalidAngle{"start", 100},
+         "Invalid start angle: 100"},
         {"more than a turn back", 1, 0, -2 * pi - 1e-6, EdgeCreationError::InvalidAngle{"end", -2 * pi - 1e-6},
          nullptr},
     };
@@ -189,6 +192,37 @@ TEST(SplitWith, CutsAnEdgeOrPlacesAVertexOnAClosedOne) {
     EXPECT_NEAR(std::sqrt(distance_squared(placed->model.vertices().get(placed->split.vertex())->point, {-1, 0, 0})),
                 0.0, 1e-12);
     model::fixtures::expect_valid_with_cells(placed->model.topology(), {1, 1, 1, 1});
+}
+
+TEST(SplitWith, RefusesACutThatLeavesAPieceShorterThanTheLengthTolerance) {
+    struct Row {
+        const char* name;
+        std::expected<model::views::Shape<model::views::EdgeTag>, EdgeCreationError> edge;
+        double fraction;
+    };
+    // Each cut lies farther than 1e-9 from the ends of the parameter range,
+    // yet less than 1e-9 mm from a vertex.
+    Row rows[] = {
+        {"short line, near its start", line_with({0, 0, 0}, {0.5, 0, 0}), 1.5e-9},
+        {"short line, near its end", line_with({0, 0, 0}, {0.5, 0, 0}), 1 - 1.5e-9},
+        {"small arc run backwards", arc_with(Frame::xyz(), 0.1, 3, 0), 2e-9},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.edge.has_value());
+        const auto refused = split_with(std::move(*row.edge), row.fraction);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error(),
+                  builders::edges::EdgeSplitError(builders::edges::EdgeSplitError::TooCloseToBoundary{row.fraction}));
+    }
+
+    // A piece just above the tolerance is kept.
+    auto line = line_with({0, 0, 0}, {0.5, 0, 0});
+    ASSERT_TRUE(line.has_value());
+    const auto kept = split_with(std::move(*line), 1e-8);
+    ASSERT_TRUE(kept.has_value()) << kept.error().display();
+    EXPECT_NEAR(end_points(kept->model, kept->split.edge()).second.x, 5e-9, 1e-15);
+    model::fixtures::expect_valid_with_cells(kept->model.topology(), {3, 2, 1, 1});
 }
 
 TEST(SplitWith, RefusesAFractionAtAnEndAndKeepsNoTransaction) {

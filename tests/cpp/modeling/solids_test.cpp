@@ -78,6 +78,12 @@ TEST(BlockAtWith, RefusesInTheOrderOfItsChecks) {
     };
     const Case cases[] = {
         {"block height 0", block_at_with(Frame::xyz(), 1, 1, 0), BlockError::InvalidHeight{0}, 7},
+        {"block height within the length tolerance", block_at_with(Frame::xyz(), 1e-9, 1e-9, 1e-9),
+         BlockError::InvalidHeight{1e-9}, 7},
+        {"block x within the length tolerance", block_at_with(Frame::xyz(), 1e-9, 1, 1),
+         BlockError::FaceFailed{
+             FaceCreationError::ProfileCreationFailed{PolylineError::InvalidRectangleSize{"x", 1e-9}}},
+         3},
         {"block bad height and bad x", block_at_with(Frame::xyz(), 0, 1, -1), BlockError::InvalidHeight{-1}, 7},
         {"block x 0", block_at_with(Frame::xyz(), 0, 1, 1),
          BlockError::FaceFailed{

@@ -81,6 +81,32 @@ TEST(SupportPlane, PassesOverANearlyCollinearPointOfAHugeProfileInsteadOfFailing
     expect_vector(frame->y_dir, {0, 1, 0});
 }
 
+TEST(SupportPlane, FindsThePlaneOfProfilesWhoseCoordinateProductsOverflow) {
+    struct Row {
+        const char* name;
+        std::vector<Point3> points;
+        Vector3 normal;
+    };
+    const Row rows[] = {
+        {"rectangle of 1e155", {{0, 0, 0}, {1e155, 0, 0}, {1e155, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
+        {"square of 1e300", {{0, 0, 0}, {1e300, 0, 0}, {1e300, 1e300, 0}, {0, 1e300, 0}}, {0, 0, 1}},
+        {"tilted triangle of 1e150", {{1e150, 0, 0}, {0, 1e150, 0}, {0, 0, 1e150}}, {1, 1, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto frame = plane_of_points(numbered(row.points));
+        ASSERT_TRUE(frame.has_value()) << frame.error().display();
+        EXPECT_NEAR(std::fabs(dot(frame->z_dir, row.normal.normalized())), 1.0, 1e-12);
+        EXPECT_NEAR(frame->x_dir.length(), 1.0, 1e-15);
+        EXPECT_NEAR(frame->y_dir.length(), 1.0, 1e-15);
+    }
+    // Tilted at 1e300 the rounding of the coordinates alone exceeds the
+    // absolute planarity tolerance: a refusal, not a failed frame.
+    const auto tilted = plane_of_points(numbered({{1e300, 0, 0}, {0, 1e300, 0}, {0, 0, 1e300}}));
+    ASSERT_FALSE(tilted.has_value());
+    EXPECT_NE(std::get_if<NonPlanarPoint>(&tilted.error().value), nullptr);
+}
+
 TEST(SupportPlane, ReportsTheFirstPointOffThePlaneAtItsDart) {
     const auto lifted = plane_of_points(numbered({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1e-6}}));
     ASSERT_FALSE(lifted.has_value());
