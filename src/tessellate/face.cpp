@@ -139,16 +139,22 @@ template <class Kind>
 void append_piece(const detail::SearchSurface<Kind>& surface, const model::views::UnwrappedFaceDomainCurve& piece,
                   std::size_t segments, const PieceSource& source, PlaneLoop& polygon, PinnedPoints& pinned) {
     polygon.insert(polygon.end(), piece.bridge.begin(), piece.bridge.end());
+    for (std::size_t b = 0; b + 1 < piece.bridge.size(); ++b) pinned.note_bridge(piece.bridge[b], piece.bridge[b + 1]);
+    if (!piece.bridge.empty()) pinned.note_bridge(piece.bridge.back(), piece.chart_point(0.0));
     const std::size_t n = source.points != nullptr ? source.segments() : std::max<std::size_t>(segments, 1);
     const double step = 1.0 / static_cast<double>(n);
     const double t0 = piece.curve.interval.start.value;
     const double t1 = piece.curve.interval.end.value;
     polygon.push_back(piece.chart_point(0.0));
+    const Point2 end = piece.chart_point(1.0);
     if (source.points != nullptr) {
         pinned.pin(polygon.back(), source.at(0));
-        pinned.pin(piece.chart_point(1.0), source.at(n));
+        pinned.pin(end, source.at(n));
     }
-    if (n == 1) return;
+    if (n == 1) {
+        if (source.points != nullptr) pinned.pin_chord(polygon.back(), end);
+        return;
+    }
     std::visit(
         [&](const auto& curve) {
             const detail::PcurvePoints pcurve(curve, piece.pcurve.interval);
@@ -160,11 +166,16 @@ void append_piece(const detail::SearchSurface<Kind>& surface, const model::views
                 const double lo = std::max(previous, fraction - step);
                 const double hi = std::min(fraction + step, 1.0);
                 previous = nearest_on_pcurve(surface, pcurve, target, lo, hi);
-                polygon.push_back(piece.chart_point(previous));
-                if (source.points != nullptr) pinned.pin(polygon.back(), target);
+                const Point2 sample = piece.chart_point(previous);
+                if (source.points != nullptr) {
+                    pinned.pin(sample, target);
+                    pinned.pin_chord(polygon.back(), sample);
+                }
+                polygon.push_back(sample);
             }
         },
         piece.pcurve.curve.value);
+    if (source.points != nullptr) pinned.pin_chord(polygon.back(), end);
 }
 
 PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,

@@ -106,11 +106,12 @@ double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 Point2 middle_of(Point2 a, Point2 b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
 
 // The edges of the merged loop that are the face's own boundary: neither
-// one copy of a bridge run both ways nor a piece of a cut line. `ids`
+// one copy of a bridge run both ways, nor a piece of a cut line, nor a
+// bridge of the chart that `pinned` knows to run inside the surface. `ids`
 // numbers the loop's points, equal numbers for points with equal bits; the
 // edges by those numbers, in loop order.
 void boundary_edges(const PlaneLoop& merged, const std::vector<VertexId>& ids, const std::vector<SlabCut>& cuts,
-                    std::vector<std::array<VertexId, 2>>& boundary) {
+                    const PinnedPoints* pinned, std::vector<std::array<VertexId, 2>>& boundary) {
     const std::size_t n = merged.size();
     const auto directed = [&](std::size_t from, std::size_t to) { return (std::uint64_t{ids[from]} << 32) | ids[to]; };
     DirectedEdgeSet& seen = mesh_scratch().directed;
@@ -121,6 +122,7 @@ void boundary_edges(const PlaneLoop& merged, const std::vector<VertexId>& ids, c
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t next = (i + 1) % n;
         if (seen.contains(directed(next, i)) || detail::lies_on_cut(merged[i], merged[next], cuts)) continue;
+        if (pinned != nullptr && pinned->is_bridge(merged[i], merged[next])) continue;
         boundary.push_back({ids[i], ids[next]});
     }
 }
@@ -502,7 +504,7 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
             // The face's own edges, listed only for a refinement that may
             // split.
             const auto boundary_of = [&]() -> const std::vector<IdEdge>& {
-                boundary_edges(*merged, ids, cuts, scratch.boundary);
+                boundary_edges(*merged, ids, cuts, pinned, scratch.boundary);
                 return scratch.boundary;
             };
             return lift_on(vertices, refine_on(vertices, triangles, boundary_of, steps, tolerance),

@@ -54,14 +54,27 @@ using PlaneEdgeSet = std::unordered_set<PlaneEdgeKey, PlaneEdgeKeyHash>;
 // Surface points that boundary points of a polygon take in place of their
 // own evaluation, found by the exact bits of the parameter point: the
 // points of the edges' polylines, which the faces on both sides of an edge
-// share bit for bit so that their meshes meet.
+// share bit for bit so that their meshes meet. With them the chords of those
+// polylines, the only boundary segments that a neighbouring face shares,
+// and the bridges between the polylines that run inside the surface (along
+// a chart's seam or a pole), which refinement may split like inner edges.
 class PinnedPoints {
 public:
     void pin(geometry::Point2 at, const geometry::Point3& point);
+    void pin_chord(geometry::Point2 a, geometry::Point2 b) { chords_.insert(edge_key(a, b)); }
+    void note_bridge(geometry::Point2 a, geometry::Point2 b) { bridges_.insert(edge_key(a, b)); }
     [[nodiscard]] const geometry::Point3* find(geometry::Point2 at) const;
+    [[nodiscard]] bool is_chord(geometry::Point2 a, geometry::Point2 b) const {
+        return chords_.contains(edge_key(a, b));
+    }
+    [[nodiscard]] bool is_bridge(geometry::Point2 a, geometry::Point2 b) const {
+        return bridges_.contains(edge_key(a, b));
+    }
     [[nodiscard]] bool empty() const { return points_.empty(); }
 
 private:
+    PlaneEdgeSet chords_;
+    PlaneEdgeSet bridges_;
     struct BitsHash {
         std::size_t operator()(const std::array<std::uint64_t, 2>& bits) const;
     };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -39,6 +40,11 @@ constexpr std::uint32_t no_vertex = std::numeric_limits<std::uint32_t>::max();
 // refinement leaves edges that span a whole grid step, whose deviation is
 // the tolerance itself up to rounding, and a fan's filling may join two.
 constexpr double refill_slack = 2.0;
+// How many tolerances a boundary chord may lend a fan's filling: the chords
+// of an edge's polyline stray about as far as a grid step does, and one
+// that strays much farther (a straight edge across a curved chart) lends
+// no licence to bridge.
+constexpr double chord_reach = 4.0;
 
 double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
@@ -114,8 +120,8 @@ using Triangle = std::array<std::uint32_t, 3>;
 class SlabJoin {
 public:
     SlabJoin(const geometry::dim3::Surface& surface, double tolerance, const PlaneLoop& outer,
-             const std::vector<PlaneLoop>& holes, const SlabPlan& plan)
-        : surface_(&surface), tolerance_(tolerance), plan_(&plan) {
+             const std::vector<PlaneLoop>& holes, const SlabPlan& plan, const PinnedPoints* pinned)
+        : surface_(&surface), tolerance_(tolerance), plan_(&plan), pinned_(pinned) {
         std::size_t points = outer.size();
         for (const PlaneLoop& hole : holes) points += hole.size();
         originals_.reset(points, kept_slots);
@@ -153,39 +159,83 @@ public:
     [[nodiscard]] FaceMesh finish() &&;
 
 private:
+    // How far the middle of the segment between two vertices lies from the
+    // surface (mm).
+    [[nodiscard]] double deviation(std::uint32_t a, std::uint32_t b) const;
     // Whether the triangles that fill a fan in place of its centre keep
     // close to the surface: each edge but the fan's closing one (the
     // boundary chord, which the face shares with its neighbour) strays from
-    // the surface at its middle by at most the tolerance, give or take the
-    // slack.
+    // the surface at its middle by no more than the tolerance or that chord
+    // does (up to `chord_reach` tolerances), give or take the slack.
     [[nodiscard]] bool refill_keeps_close(const std::vector<std::array<std::uint32_t, 3>>& refilled,
                                           std::uint32_t first, std::uint32_t last) const;
 
-    // Lists the loop's points that a slab line put on the boundary: not a
-    // point of the polygon as given, on a line of the plan, and beside an
-    // edge that lies on no line.
+    // Lists the loop's points that a slab line put on the boundary (not a
+    // point of the polygon as given, on a line of the plan, beside an edge
+    // that lies on no line), each with its neighbour along that edge.
     void note_crossings(const PlaneLoop& loop, const std::vector<SlabCut>& cuts) {
         const std::size_t n = loop.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Point2 p = loop[i];
             if (originals_.contains(bits_of(p)) || !detail::lies_on_cut(p, *plan_)) continue;
-            const Point2 before = loop[(i + n - 1) % n];
-            const Point2 after = loop[(i + 1) % n];
-            if (detail::lies_on_cut(before, p, cuts) && detail::lies_on_cut(p, after, cuts)) continue;
-            if (const std::uint32_t* at = joined_.find(bits_of(p))) crossings_.push_back(*at);
+            const std::uint32_t* at = joined_.find(bits_of(p));
+            if (at == nullptr) continue;
+            for (const Point2 beside : {loop[(i + n - 1) % n], loop[(i + 1) % n]}) {
+                if (detail::lies_on_cut(beside, p, cuts)) continue;
+                if (const std::uint32_t* next = joined_.find(bits_of(beside))) neighbours_[*at].push_back(*next);
+            }
         }
     }
+
+    // The point of the polygon as given that the boundary reaches from
+    // crossing `from` through its neighbour `first` and any crossings after
+    // it; none where the chain breaks off.
+    [[nodiscard]] std::optional<std::uint32_t> given_end(std::uint32_t from, std::uint32_t first) const;
+    // Whether the crossing lies on a chord of an edge's polyline (any
+    // boundary segment when no polylines are pinned), the only boundary
+    // that a neighbouring face shares and that must keep its ends alone.
+    [[nodiscard]] bool lies_on_chord(std::uint32_t crossing) const;
 
     const geometry::dim3::Surface* surface_;
     double tolerance_;
     const SlabPlan* plan_;
+    const PinnedPoints* pinned_;
     detail::FlatSet<PointBits, PointBitsHash> originals_;
     detail::FlatTable<PointBits, std::uint32_t, PointBitsHash> joined_;
     FaceMesh mesh_;
     std::vector<Point2> params_;
-    std::vector<std::uint32_t> crossings_;
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> neighbours_;
     std::vector<std::uint32_t> scratch_index_;
 };
+
+std::optional<std::uint32_t> SlabJoin::given_end(std::uint32_t from, std::uint32_t first) const {
+    std::uint32_t previous = from;
+    std::uint32_t at = first;
+    for (std::size_t step = 0; step <= neighbours_.size(); ++step) {
+        if (originals_.contains(bits_of(params_[at]))) return at;
+        const auto found = neighbours_.find(at);
+        if (found == neighbours_.end()) return std::nullopt;
+        const auto next = std::find_if(found->second.begin(), found->second.end(),
+                                       [&](std::uint32_t v) { return v != previous; });
+        if (next == found->second.end()) return std::nullopt;
+        previous = at;
+        at = *next;
+    }
+    return std::nullopt;
+}
+
+bool SlabJoin::lies_on_chord(std::uint32_t crossing) const {
+    const auto found = neighbours_.find(crossing);
+    if (found == neighbours_.end()) return false;
+    std::vector<std::uint32_t> sides = found->second;
+    std::sort(sides.begin(), sides.end());
+    sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+    if (sides.size() != 2) return false;
+    const auto p = given_end(crossing, sides[0]);
+    const auto q = given_end(crossing, sides[1]);
+    if (!p || !q || *p == *q) return false;
+    return pinned_ == nullptr || pinned_->is_chord(params_[*p], params_[*q]);
+}
 
 // The triangles around vertex `c`, each turned to start at `c`, chained
 // into the fan's rim: the corners after `c` from one boundary neighbour to
@@ -214,37 +264,45 @@ std::vector<std::uint32_t> fan_rim(std::uint32_t c, const std::vector<Triangle>&
     return rim;
 }
 
+double SlabJoin::deviation(std::uint32_t a, std::uint32_t b) const {
+    const Point2 p = params_[a];
+    const Point2 q = params_[b];
+    const Point3& pa = mesh_.positions[a];
+    const Point3& pb = mesh_.positions[b];
+    const Point3 chord{(pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0, (pa.z + pb.z) / 2.0};
+    return geometry::distance(chord, surface_->point_at((p.x + q.x) * 0.5, (p.y + q.y) * 0.5));
+}
+
 bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::uint32_t first,
                                   std::uint32_t last) const {
+    const double bound = refill_slack *
+                         std::min(std::max(tolerance_, deviation(first, last)), chord_reach * tolerance_);
     for (const Triangle& t : refilled) {
         for (std::size_t e = 0; e < 3; ++e) {
             const std::uint32_t a = t[e];
             const std::uint32_t b = t[(e + 1) % 3];
             if ((a == first && b == last) || (a == last && b == first)) continue;
-            const Point2 p = params_[a];
-            const Point2 q = params_[b];
-            const Point3& pa = mesh_.positions[a];
-            const Point3& pb = mesh_.positions[b];
-            const Point3 chord{(pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0, (pa.z + pb.z) / 2.0};
-            const Point3 middle = surface_->point_at((p.x + q.x) * 0.5, (p.y + q.y) * 0.5);
-            if (!(geometry::distance(chord, middle) <= refill_slack * tolerance_)) return false;
+            if (!(deviation(a, b) <= bound)) return false;
         }
     }
     return true;
 }
 
 FaceMesh SlabJoin::finish() && {
-    if (crossings_.empty()) return std::move(mesh_);
+    std::vector<std::uint32_t> crossings;
+    for (const auto& [crossing, sides] : neighbours_) {
+        if (lies_on_chord(crossing)) crossings.push_back(crossing);
+    }
+    if (crossings.empty()) return std::move(mesh_);
     std::vector<Triangle> triangles;
     triangles.reserve(mesh_.indices.size() / 3);
     for (std::size_t t = 0; t + 2 < mesh_.indices.size(); t += 3) {
         triangles.push_back({mesh_.indices[t], mesh_.indices[t + 1], mesh_.indices[t + 2]});
     }
     std::vector<std::uint8_t> alive(triangles.size(), 1);
-    std::sort(crossings_.begin(), crossings_.end());
-    crossings_.erase(std::unique(crossings_.begin(), crossings_.end()), crossings_.end());
+    std::sort(crossings.begin(), crossings.end());
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> fans;
-    for (std::uint32_t c : crossings_) fans[c];
+    for (std::uint32_t c : crossings) fans[c];
     const auto note_fans = [&](std::size_t t) {
         for (std::uint32_t corner : triangles[t]) {
             const auto found = fans.find(corner);
@@ -252,7 +310,7 @@ FaceMesh SlabJoin::finish() && {
         }
     };
     for (std::size_t t = 0; t < triangles.size(); ++t) note_fans(t);
-    for (std::uint32_t c : crossings_) {
+    for (std::uint32_t c : crossings) {
         std::vector<Triangle> around;
         std::vector<std::size_t> used;
         for (std::size_t t : fans[c]) {
@@ -343,7 +401,7 @@ std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::di
                                                               const PinnedPoints* pinned) {
     const SlabPlan plan = plan_slabs(surface, outer, holes, counts, sliced);
     if (plan.empty()) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts, pinned);
-    SlabJoin join(surface, tolerance, outer, holes, plan);
+    SlabJoin join(surface, tolerance, outer, holes, plan, pinned);
     auto done = mesh_slabs(surface, outer, holes, tolerance, plan, 0, cuts, pinned, join);
     if (!done) return std::unexpected(done.error());
     FaceMesh mesh = std::move(join).finish();

@@ -196,9 +196,9 @@ inline double largest_centroid_distance(const SharedMesh& mesh, const model::Mod
     return largest;
 }
 
-// The chordal tolerance (mm) that the grid of `settings` allows on the
-// face: the sag of one grid step over its outer boundary, or over its whole
-// support domain when it has no enclosing loop.
+// The chordal tolerance (mm) that `settings` allow on the face: the sag of
+// one grid step over its outer boundary (or its whole support domain when
+// it has no enclosing loop), or of its boundary's chords where larger.
 inline double face_sag_bound(const model::Model& model, topology::FaceKey key, const TessellationSettings& settings) {
     const model::views::Face face = model::views::face_of_shape(model, key);
     const geometry::dim3::Surface& surface = model.faces().get(key)->surface;
@@ -214,8 +214,32 @@ inline double face_sag_bound(const model::Model& model, topology::FaceKey key, c
                    {bounds.u.end.value, bounds.v.end.value},
                    {bounds.u.start.value, bounds.v.end.value}};
     }
-    return grid_sag(surface, polygon, {settings.grid_u, settings.grid_v});
+    double bound = grid_sag(surface, polygon, {settings.grid_u, settings.grid_v});
+    // The chords of the edges' polylines, which the faces on both sides
+    // share, may stray farther than one grid step does.
+    if (domain) {
+        SegmentCounts counts(settings.segments_per_turn);
+        for (const auto& loop : domain->loops) {
+            const PlaneLoop points = boundary_polygon(face, loop, counts);
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const geometry::Point2 p = points[i];
+                const geometry::Point2 q = points[(i + 1) % points.size()];
+                const geometry::Point3 a = surface.point_at(p.x, p.y);
+                const geometry::Point3 b = surface.point_at(q.x, q.y);
+                const geometry::Point3 chord{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0};
+                bound = std::max(bound,
+                                 geometry::distance(chord, surface.point_at((p.x + q.x) * 0.5, (p.y + q.y) * 0.5)));
+            }
+        }
+    }
+    return bound;
 }
+
+// How far past the sag bound a triangle's centroid may lie: the centroid
+// of a triangle lies deeper than the middles of its edges (by a third for
+// an equilateral one), and the triangles along a boundary have the edge's
+// own chord, whose sag may reach the bound, for a side.
+inline constexpr double centroid_sag_factor = 2.0;
 
 // The largest sag bound over the faces of the record.
 inline double sag_bound(const model::Model& model, const Tessellation& record, const TessellationSettings& settings) {

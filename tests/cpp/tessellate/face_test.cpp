@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,9 +187,11 @@ TEST(TessellateFace, ChartsWiderThanAPeriodAreCutIntoStripsOfOnePeriod) {
         const auto mesh = tessellate_face(Face(face.model, face.key, false), settings);
         ASSERT_TRUE(mesh.has_value());
         for (const Point3& p : mesh->positions) EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-12);
-        // Inscribed facets no wider than a grid step in angle.
+        // Inscribed facets no wider than two grid steps in angle: the
+        // boundary here is a straight chart line (its edges are chords), and
+        // a fan along it may join two steps.
         EXPECT_LE(mesh_area(*mesh), row.area + 1e-12);
-        EXPECT_GE(mesh_area(*mesh), row.area * (1.0 - (pi / 32.0) * (pi / 32.0) / 6.0));
+        EXPECT_GE(mesh_area(*mesh), row.area * (1.0 - (pi / 16.0) * (pi / 16.0) / 6.0));
         expect_wound_with_normals(*mesh);
     }
     // 1e-8 beyond the period is cut into strips, whose overlap of 1e-8

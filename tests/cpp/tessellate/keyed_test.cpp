@@ -17,6 +17,7 @@
 #include "modeling/solids.h"
 #include "tessellate/closed_mesh.h"
 #include "tessellate/tessellate_fixtures.h"
+#include "tessellate/viewer/tcv_export.h"
 
 namespace vorel::tessellate {
 namespace {
@@ -266,8 +267,9 @@ const ClosedSolidCase closed_solid_cases[] = {
 // Every solid's mesh is one closed surface wound outwards: each edge of the
 // index buffer runs once each way between points the faces share exactly,
 // no two triangles cut through each other, the enclosed volume is within
-// the sag bound times the area of the solid's volume, and every triangle's
-// centroid lies within the sag bound of its face's surface.
+// the sag bound times the area of the solid's volume, every triangle's
+// centroid lies within twice the sag bound of its face's surface, and the
+// viewer's document of the solid is written.
 TEST(AssembledSolid, MeshIsClosedOrientedAndNearTheSolid) {
     for (const ClosedSolidCase& row : closed_solid_cases) {
         SCOPED_TRACE(row.name);
@@ -283,7 +285,10 @@ TEST(AssembledSolid, MeshIsClosedOrientedAndNearTheSolid) {
         const double sag = fixtures_mesh::sag_bound(solid->model, *record, settings);
         const double area = fixtures_mesh::triangle_area(mesh);
         EXPECT_NEAR(fixtures_mesh::enclosed_volume(mesh), row.volume, sag * area);
-        EXPECT_LE(fixtures_mesh::largest_centroid_distance(mesh, solid->model), sag);
+        EXPECT_LE(fixtures_mesh::largest_centroid_distance(mesh, solid->model),
+                  fixtures_mesh::centroid_sag_factor * sag);
+        const auto document = viewer::to_tcv_json(solid->model, solid->key, {row.name, "#e8b024", 1.0, settings});
+        EXPECT_TRUE(document.has_value()) << document.error().display();
     }
 }
 
