@@ -426,12 +426,9 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
         surface.value);
 }
 
-void PinnedPoints::pin(Point2 at, const Point3& point) { points_.insert_or_assign(bits_of(at), point); }
+void PinnedPoints::pin(Point2 at, const Point3& point) { *points_.try_emplace(bits_of(at), point).first = point; }
 
-const Point3* PinnedPoints::find(Point2 at) const {
-    const auto found = points_.find(bits_of(at));
-    return found == points_.end() ? nullptr : &found->second;
-}
+const Point3* PinnedPoints::find(Point2 at) const { return points_.find(bits_of(at)); }
 
 std::size_t PinnedPoints::BitsHash::operator()(const std::array<std::uint64_t, 2>& bits) const {
     return PointBitsHash{}(bits);

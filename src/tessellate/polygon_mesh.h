@@ -11,6 +11,7 @@
 #include "geometry/dim3/surface.h"
 #include "geometry/point2.h"
 #include "geometry/point3.h"
+#include "tessellate/detail/flat_table.h"
 #include "tessellate/face_mesh.h"
 #include "tessellate/grid.h"
 #include "tessellate/plane_loop.h"
@@ -73,12 +74,14 @@ public:
     [[nodiscard]] bool empty() const { return points_.empty(); }
 
 private:
-    PlaneEdgeSet chords_;
-    PlaneEdgeSet bridges_;
     struct BitsHash {
         std::size_t operator()(const std::array<std::uint64_t, 2>& bits) const;
     };
-    std::unordered_map<std::array<std::uint64_t, 2>, geometry::Point3, BitsHash> points_;
+    // Flat tables: a face pins every boundary point, and nodes allocated
+    // per entry would cost more than the lookups.
+    detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> chords_;
+    detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> bridges_;
+    detail::FlatTable<std::array<std::uint64_t, 2>, geometry::Point3, BitsHash> points_;
 };
 
 // The triangles split at edge midpoints until no edge outside `boundary`
