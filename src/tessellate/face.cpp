@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -101,41 +103,95 @@ double nearest_on_pcurve(const detail::SearchSurface<Kind>& surface, const Pcurv
     return golden_search(key, [](double a, double b) { return detail::root_not_above(a, b); }, lo, hi);
 }
 
+// Where a piece's samples come from: the edge's shared polyline, read
+// forwards or backwards, when the piece runs over the edge's own interval
+// one way or the other; else (a seam, or a closed edge that the chart
+// starts elsewhere) the piece's own curve.
+struct PieceSource {
+    const std::vector<Point3>* points = nullptr;
+    bool reversed = false;
+
+    [[nodiscard]] std::size_t segments() const { return points->size() - 1; }
+    // The polyline point of sample k of the piece.
+    [[nodiscard]] const Point3& at(std::size_t k) const { return (*points)[reversed ? points->size() - 1 - k : k]; }
+};
+
+PieceSource source_of(const model::Model& model, const model::views::UnwrappedFaceDomainCurve& piece,
+                      SegmentCounts& counts) {
+    const auto edge = model::views::edge_at(model, piece.dart);
+    if (!edge) return {};
+    const EdgePolyline& polyline = counts.polyline(model, *edge);
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    const geometry::Interval& own = piece.curve.interval;
+    const geometry::Interval& shared = polyline.interval;
+    if (same(own.start.value, shared.start.value) && same(own.end.value, shared.end.value)) {
+        return {&polyline.points, false};
+    }
+    if (same(own.start.value, shared.end.value) && same(own.end.value, shared.start.value)) {
+        return {&polyline.points, true};
+    }
+    return {};
+}
+
 template <class Kind>
 void append_piece(const detail::SearchSurface<Kind>& surface, const model::views::UnwrappedFaceDomainCurve& piece,
-                  std::size_t segments, PlaneLoop& polygon) {
+                  std::size_t segments, const PieceSource& source, PlaneLoop& polygon, PinnedPoints& pinned) {
     polygon.insert(polygon.end(), piece.bridge.begin(), piece.bridge.end());
-    const std::size_t n = std::max<std::size_t>(segments, 1);
+    for (std::size_t b = 0; b + 1 < piece.bridge.size(); ++b) pinned.note_bridge(piece.bridge[b], piece.bridge[b + 1]);
+    if (!piece.bridge.empty()) pinned.note_bridge(piece.bridge.back(), piece.chart_point(0.0));
+    const std::size_t n = source.points != nullptr ? source.segments() : std::max<std::size_t>(segments, 1);
     const double step = 1.0 / static_cast<double>(n);
     const double t0 = piece.curve.interval.start.value;
     const double t1 = piece.curve.interval.end.value;
     polygon.push_back(piece.chart_point(0.0));
-    if (n == 1) return;
+    const Point2 end = piece.chart_point(1.0);
+    if (source.points != nullptr) {
+        pinned.pin(polygon.back(), source.at(0));
+        pinned.pin(end, source.at(n));
+    }
+    if (n == 1) {
+        if (source.points != nullptr) pinned.pin_chord(polygon.back(), end);
+        return;
+    }
     std::visit(
         [&](const auto& curve) {
             const detail::PcurvePoints pcurve(curve, piece.pcurve.interval);
             double previous = 0.0;
             for (std::size_t k = 1; k < n; ++k) {
                 const double fraction = static_cast<double>(k) * step;
-                const Point3 target = piece.curve.curve.point_at((t1 - t0) * fraction + t0);
+                const Point3 target = source.points != nullptr ? source.at(k)
+                                                               : piece.curve.curve.point_at((t1 - t0) * fraction + t0);
                 const double lo = std::max(previous, fraction - step);
                 const double hi = std::min(fraction + step, 1.0);
                 previous = nearest_on_pcurve(surface, pcurve, target, lo, hi);
-                polygon.push_back(piece.chart_point(previous));
+                const Point2 sample = piece.chart_point(previous);
+                if (source.points != nullptr) {
+                    pinned.pin(sample, target);
+                    pinned.pin_chord(polygon.back(), sample);
+                }
+                polygon.push_back(sample);
             }
         },
         piece.pcurve.curve.value);
+    if (source.points != nullptr) pinned.pin_chord(polygon.back(), end);
 }
 
 PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
-                              const model::views::UnwrappedFaceDomainLoop& loop, SegmentCounts& counts) {
+                              const model::views::UnwrappedFaceDomainLoop& loop, SegmentCounts& counts,
+                              PinnedPoints& pinned) {
     PlaneLoop polygon;
     std::visit(
         [&](const auto& kind) {
             const detail::SearchSurface search(kind);
             for (const auto& piece : loop.curves) {
-                const std::size_t segments = counts.of(model::views::edge_at(model, piece.dart), piece.curve);
-                append_piece(search, piece, segments, polygon);
+                const PieceSource source = source_of(model, piece, counts);
+                const std::size_t segments = source.points != nullptr
+                                                 ? source.segments()
+                                                 : counts.of(model, model::views::edge_at(model, piece.dart),
+                                                             piece.curve);
+                append_piece(search, piece, segments, source, polygon, pinned);
             }
         },
         surface.value);
@@ -167,11 +223,12 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                                                      SegmentCounts& counts) {
     const model::views::UnwrappedFaceDomain* domain = source.get();
     if (domain == nullptr || domain->loops.empty()) return std::unexpected(TessellateError::UnreadableBoundary);
-    const PlaneLoop outer = boundary_polygon_on(support, face.model(), domain->loops.front(), counts);
+    PinnedPoints pinned;
+    const PlaneLoop outer = boundary_polygon_on(support, face.model(), domain->loops.front(), counts, pinned);
     if (outer.size() < 3) return std::unexpected(TessellateError::UnreadableBoundary);
     std::vector<PlaneLoop> holes;
     for (std::size_t l = 1; l < domain->loops.size(); ++l) {
-        PlaneLoop hole = boundary_polygon_on(support, face.model(), domain->loops[l], counts);
+        PlaneLoop hole = boundary_polygon_on(support, face.model(), domain->loops[l], counts, pinned);
         if (!hole.empty()) holes.push_back(std::move(hole));
     }
     const bool keep_orientation = signed_area(outer) > 0.0;
@@ -186,7 +243,9 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
             break;
         }
     }
-    if (!wrap_axis) return slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {});
+    if (!wrap_axis) {
+        return slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
+    }
 
     const std::size_t axis = *wrap_axis;
     const double period = *domain->periods[axis];
@@ -200,7 +259,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     FaceMesh mesh;
     for (const strips::Strip& strip : *pieces) {
         auto piece = slabbed_polygon_mesh(support, strip.outer, strip.holes, tolerance, keep_orientation, grid, {},
-                                          cuts);
+                                          cuts, &pinned);
         if (!piece) return std::unexpected(piece.error());
         append_mesh(mesh, std::move(*piece));
     }
@@ -265,7 +324,10 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     const model::views::UnwrappedFaceDomain* unwrapped = source.get();
     if (unwrapped == nullptr) return std::unexpected(TessellateError::UnreadableBoundary);
     std::vector<PlaneLoop> holes;
-    for (const auto& loop : unwrapped->loops) holes.push_back(boundary_polygon_on(support, face.model(), loop, counts));
+    PinnedPoints pinned;
+    for (const auto& loop : unwrapped->loops) {
+        holes.push_back(boundary_polygon_on(support, face.model(), loop, counts, pinned));
+    }
     return cut_holes(std::move(grid), support, holes);
 }
 
@@ -360,7 +422,8 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
 
 PlaneLoop boundary_polygon(const model::views::Face& face, const model::views::UnwrappedFaceDomainLoop& loop,
                            SegmentCounts& counts) {
-    return boundary_polygon_on(support_of(face), face.model(), loop, counts);
+    PinnedPoints pinned;
+    return boundary_polygon_on(support_of(face), face.model(), loop, counts, pinned);
 }
 
 FaceMesh weld_vertices(const FaceMesh& mesh) {

@@ -30,7 +30,7 @@ TessellationResult assemble(std::span<const model::views::Face> faces, std::span
     }
     for (const auto& edge : first_of_each(edges, [](const model::views::Edge& e) { return e.core().key(); })) {
         const auto curve = edge.core().trimmed_curve();
-        const auto points = polyline_of(curve, counts.of(edge.core().key(), curve));
+        const auto points = polyline_of(curve, counts.of(edge.core().model(), edge.core().key(), curve));
         record.edges.push_back({edge.core().key(), record.edge_points.size(), points.size()});
         record.edge_points.insert(record.edge_points.end(), points.begin(), points.end());
     }

@@ -9,6 +9,7 @@
 #include "support/check.h"
 #include "support/float_order.h"
 #include "tessellate/detail/flat_table.h"
+#include "tessellate/detail/plane_mesh.h"
 #include "tessellate/strips.h"
 #include "tessellate/triangulation.h"
 
@@ -104,23 +105,13 @@ double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
 Point2 middle_of(Point2 a, Point2 b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
 
-// Whether the edge lies on a line of one of the cuts, exactly.
-bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
-    for (const SlabCut& cut : cuts) {
-        VOREL_CHECK(cut.axis == 0 || cut.axis == 1, "slab cut axis must be 0 or 1");
-        const double a = coordinate(p, cut.axis);
-        const double line = cut.origin + cut.width * std::round((a - cut.origin) / cut.width);
-        if (a == line && coordinate(q, cut.axis) == line) return true;
-    }
-    return false;
-}
-
 // The edges of the merged loop that are the face's own boundary: neither
-// one copy of a bridge run both ways nor a piece of a cut line. `ids`
+// one copy of a bridge run both ways, nor a piece of a cut line, nor a
+// bridge of the chart that `pinned` knows to run inside the surface. `ids`
 // numbers the loop's points, equal numbers for points with equal bits; the
 // edges by those numbers, in loop order.
 void boundary_edges(const PlaneLoop& merged, const std::vector<VertexId>& ids, const std::vector<SlabCut>& cuts,
-                    std::vector<std::array<VertexId, 2>>& boundary) {
+                    const PinnedPoints* pinned, std::vector<std::array<VertexId, 2>>& boundary) {
     const std::size_t n = merged.size();
     const auto directed = [&](std::size_t from, std::size_t to) { return (std::uint64_t{ids[from]} << 32) | ids[to]; };
     DirectedEdgeSet& seen = mesh_scratch().directed;
@@ -130,7 +121,8 @@ void boundary_edges(const PlaneLoop& merged, const std::vector<VertexId>& ids, c
     boundary.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t next = (i + 1) % n;
-        if (seen.contains(directed(next, i)) || lies_on_cut(merged[i], merged[next], cuts)) continue;
+        if (seen.contains(directed(next, i)) || detail::lies_on_cut(merged[i], merged[next], cuts)) continue;
+        if (pinned != nullptr && pinned->is_bridge(merged[i], merged[next])) continue;
         boundary.push_back({ids[i], ids[next]});
     }
 }
@@ -220,6 +212,12 @@ public:
     }
 
     [[nodiscard]] Point2 param(VertexId id) const { return (*params_)[id]; }
+
+    // Gives the vertex `point` in place of its own evaluation.
+    void pin(VertexId id, const Point3& point) {
+        (*points_)[id] = point;
+        (*evaluated_)[id] = 1;
+    }
 
     [[nodiscard]] Point3 point(VertexId id) {
         if ((*evaluated_)[id] == 0) {
@@ -349,10 +347,15 @@ const std::vector<IdTriangle>& refine_on(Vertices<Kind>& vertices, const std::ve
 }
 
 // One vertex per distinct point in order of first use, lifted onto the
-// surface with its normal.
+// surface with its normal; each vertex's parameter point goes to `params`
+// when asked for.
 template <class Kind>
-FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles) {
+FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles, std::vector<Point2>* params) {
     FaceMesh mesh;
+    if (params != nullptr) {
+        params->clear();
+        params->reserve(vertices.size());
+    }
     std::vector<VertexId>& output_index = mesh_scratch().output_index;
     output_index.assign(vertices.size(), no_vertex);
     mesh.positions.reserve(vertices.size());
@@ -366,6 +369,7 @@ FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triang
                 const Point2 p = vertices.param(id);
                 mesh.positions.push_back(vertices.point(id));
                 mesh.normals.push_back(vertices.kind().normal_at(p.x, p.y));
+                if (params != nullptr) params->push_back(p);
             }
             mesh.indices.push_back(at);
         }
@@ -422,10 +426,49 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
         surface.value);
 }
 
-std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::dim3::Surface& surface,
-                                                              const PlaneLoop& outer,
-                                                              const std::vector<PlaneLoop>& holes, double tolerance,
-                                                              bool keep_orientation, const std::vector<SlabCut>& cuts) {
+void PinnedPoints::pin(Point2 at, const Point3& point) { *points_.try_emplace(bits_of(at), point).first = point; }
+
+const Point3* PinnedPoints::find(Point2 at) const { return points_.find(bits_of(at)); }
+
+std::size_t PinnedPoints::BitsHash::operator()(const std::array<std::uint64_t, 2>& bits) const {
+    return PointBitsHash{}(bits);
+}
+
+namespace detail {
+
+namespace {
+
+// The line of the cut nearest to coordinate `a`.
+double nearest_line(const SlabCut& cut, double a) {
+    return cut.origin + cut.width * std::round((a - cut.origin) / cut.width);
+}
+
+}  // namespace
+
+bool lies_on_cut(Point2 p, const std::vector<SlabCut>& cuts) {
+    for (const SlabCut& cut : cuts) {
+        VOREL_CHECK(cut.axis == 0 || cut.axis == 1, "slab cut axis must be 0 or 1");
+        const double a = coordinate(p, cut.axis);
+        if (a == nearest_line(cut, a)) return true;
+    }
+    return false;
+}
+
+bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
+    for (const SlabCut& cut : cuts) {
+        VOREL_CHECK(cut.axis == 0 || cut.axis == 1, "slab cut axis must be 0 or 1");
+        const double a = coordinate(p, cut.axis);
+        const double line = nearest_line(cut, a);
+        if (a == line && coordinate(q, cut.axis) == line) return true;
+    }
+    return false;
+}
+
+std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim3::Surface& surface,
+                                                             const PlaneLoop& outer,
+                                                             const std::vector<PlaneLoop>& holes, double tolerance,
+                                                             const std::vector<SlabCut>& cuts,
+                                                             const PinnedPoints* pinned, bool with_params) {
     if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > area_tolerance)) {
         return std::unexpected(TessellateError::EmptyBoundary);
     }
@@ -437,7 +480,8 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
     triangles.reserve(clipped->size());
     for (const TriangleIndices& t : *clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
     const UvSteps steps = support_steps(surface);
-    FaceMesh mesh = std::visit(
+    PlaneMesh out;
+    out.mesh = std::visit(
         [&](const auto& kind) {
             MeshScratch& scratch = mesh_scratch();
             Vertices vertices(kind, scratch, triangles.size() * 3);
@@ -446,52 +490,38 @@ std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::di
             std::vector<VertexId>& ids = scratch.loop_ids;
             ids.clear();
             for (const Point2& p : *merged) ids.push_back(vertices.id_of(p));
+            if (pinned != nullptr && !pinned->empty()) {
+                for (std::size_t i = 0; i < merged->size(); ++i) {
+                    if (const Point3* point = pinned->find((*merged)[i])) vertices.pin(ids[i], *point);
+                }
+            }
             std::vector<IdTriangle>& first = scratch.triangles;
             first.clear();
             for (const TriangleIndices& t : *clipped) first.push_back({ids[t[0]], ids[t[1]], ids[t[2]]});
             // The face's own edges, listed only for a refinement that may
             // split.
             const auto boundary_of = [&]() -> const std::vector<IdEdge>& {
-                boundary_edges(*merged, ids, cuts, scratch.boundary);
+                boundary_edges(*merged, ids, cuts, pinned, scratch.boundary);
                 return scratch.boundary;
             };
-            return lift_on(vertices, refine_on(vertices, triangles, boundary_of, steps, tolerance));
+            return lift_on(vertices, refine_on(vertices, triangles, boundary_of, steps, tolerance),
+                           with_params ? &out.params : nullptr);
         },
         surface.value);
-    if (!keep_orientation) turn_over(mesh);
-    return mesh;
+    return out;
 }
 
-std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::dim3::Surface& surface,
+}  // namespace detail
+
+std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::dim3::Surface& surface,
                                                               const PlaneLoop& outer,
                                                               const std::vector<PlaneLoop>& holes, double tolerance,
-                                                              bool keep_orientation, GridCounts counts, Sliced sliced,
-                                                              const std::vector<SlabCut>& cuts) {
-    const UvSteps grid = grid_steps(surface, counts);
-    const PlaneBounds b = bounds_of(outer);
-    const double n_u = (b.max.x - b.min.x) / grid.u;
-    const double n_v = (b.max.y - b.min.y) / grid.v;
-    const bool may_u = !sliced.u && n_u > 1.0;
-    const bool may_v = !sliced.v && n_v > 1.0;
-    if (!may_u && !may_v) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts);
-    const std::size_t axis = may_u && may_v ? (n_v >= n_u ? 1 : 0) : (may_u ? 0 : 1);
-    const double width = axis == 0 ? grid.u : grid.v;
-    const strips::Face face = strips::Face::create(outer, holes, axis, width, false);
-    const strips::Cutter cutter{face, axis, face.min - 0.5 * width, width, 1e-9, false};
-    const auto pieces = cutter.run();
-    if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
-    Sliced deeper = sliced;
-    (axis == 0 ? deeper.u : deeper.v) = true;
-    std::vector<SlabCut> deeper_cuts = cuts;
-    deeper_cuts.push_back({axis, cutter.origin, width});
-    FaceMesh mesh;
-    for (const strips::Strip& strip : *pieces) {
-        auto slab = slabbed_polygon_mesh(surface, strip.outer, strip.holes, tolerance, keep_orientation, counts, deeper,
-                                         deeper_cuts);
-        if (!slab) return std::unexpected(slab.error());
-        append_mesh(mesh, std::move(*slab));
-    }
-    return mesh;
+                                                              bool keep_orientation, const std::vector<SlabCut>& cuts,
+                                                              const PinnedPoints* pinned) {
+    auto plane = detail::clipped_plane_mesh(surface, outer, holes, tolerance, cuts, pinned, false);
+    if (!plane) return std::unexpected(plane.error());
+    if (!keep_orientation) turn_over(plane->mesh);
+    return std::move(plane->mesh);
 }
 
 }  // namespace vorel::tessellate

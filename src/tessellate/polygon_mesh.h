@@ -4,11 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "geometry/dim3/surface.h"
 #include "geometry/point2.h"
+#include "geometry/point3.h"
+#include "tessellate/detail/flat_table.h"
 #include "tessellate/face_mesh.h"
 #include "tessellate/grid.h"
 #include "tessellate/plane_loop.h"
@@ -49,6 +52,38 @@ using PlaneEdgeSet = std::unordered_set<PlaneEdgeKey, PlaneEdgeKeyHash>;
 
 [[nodiscard]] PlaneEdgeKey edge_key(geometry::Point2 a, geometry::Point2 b);
 
+// Surface points that boundary points of a polygon take in place of their
+// own evaluation, found by the exact bits of the parameter point: the
+// points of the edges' polylines, which the faces on both sides of an edge
+// share bit for bit so that their meshes meet. With them the chords of those
+// polylines, the only boundary segments that a neighbouring face shares,
+// and the bridges between the polylines that run inside the surface (along
+// a chart's seam or a pole), which refinement may split like inner edges.
+class PinnedPoints {
+public:
+    void pin(geometry::Point2 at, const geometry::Point3& point);
+    void pin_chord(geometry::Point2 a, geometry::Point2 b) { chords_.insert(edge_key(a, b)); }
+    void note_bridge(geometry::Point2 a, geometry::Point2 b) { bridges_.insert(edge_key(a, b)); }
+    [[nodiscard]] const geometry::Point3* find(geometry::Point2 at) const;
+    [[nodiscard]] bool is_chord(geometry::Point2 a, geometry::Point2 b) const {
+        return chords_.contains(edge_key(a, b));
+    }
+    [[nodiscard]] bool is_bridge(geometry::Point2 a, geometry::Point2 b) const {
+        return bridges_.contains(edge_key(a, b));
+    }
+    [[nodiscard]] bool empty() const { return points_.empty(); }
+
+private:
+    struct BitsHash {
+        std::size_t operator()(const std::array<std::uint64_t, 2>& bits) const;
+    };
+    // Flat tables: a face pins every boundary point, and nodes allocated
+    // per entry would cost more than the lookups.
+    detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> chords_;
+    detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> bridges_;
+    detail::FlatTable<std::array<std::uint64_t, 2>, geometry::Point3, BitsHash> points_;
+};
+
 // The triangles split at edge midpoints until no edge outside `boundary`
 // spans more than a support step or strays from the surface by more than
 // `tolerance` (mm) at its middle, in at most 22 passes. A shared edge is
@@ -60,21 +95,26 @@ using PlaneEdgeSet = std::unordered_set<PlaneEdgeKey, PlaneEdgeKeyHash>;
 // The polygon with holes triangulated by ear clipping, refined against the
 // surface (its own boundary edges never split) and lifted onto it with
 // normals; turned over unless `keep_orientation`. `cuts` are the cut lines
-// already applied, whose edges may be split. Errors: EmptyBoundary for an
-// outer loop below 3 points or with |area| <= 1e-9, NotSimplePolygon when
-// the loops do not merge or clip.
-[[nodiscard]] std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(const geometry::dim3::Surface& surface,
-                                                                            const PlaneLoop& outer,
-                                                                            const std::vector<PlaneLoop>& holes,
-                                                                            double tolerance, bool keep_orientation,
-                                                                            const std::vector<SlabCut>& cuts);
+// already applied, whose edges may be split. Loop points found in `pinned`
+// take the pinned surface points. Errors: EmptyBoundary for an outer loop
+// below 3 points or with |area| <= 1e-9, NotSimplePolygon when the loops do
+// not merge or clip.
+[[nodiscard]] std::expected<FaceMesh, TessellateError> clipped_polygon_mesh(
+    const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+    double tolerance, bool keep_orientation, const std::vector<SlabCut>& cuts, const PinnedPoints* pinned = nullptr);
 
 // As `clipped_polygon_mesh`, after cutting a polygon wider than one grid
 // step into slabs one step wide, at most once along u and once along v (the
-// direction of more steps first, v on a tie); the slabs' meshes are
-// appended in order. A failed slab cut is NotSimplePolygon.
+// direction of more steps first, v on a tie). Both families of lines are
+// laid out once over the whole polygon, so that neighbouring slabs share
+// every vertex of the line between them; the slabs' meshes are joined at
+// those vertices, and a vertex that a line put on the polygon's own
+// boundary is taken out again (its fan triangulated anew), so the boundary
+// keeps exactly the points it came with. A failed slab cut is
+// NotSimplePolygon.
 [[nodiscard]] std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(
     const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
-    double tolerance, bool keep_orientation, GridCounts counts, Sliced sliced, const std::vector<SlabCut>& cuts);
+    double tolerance, bool keep_orientation, GridCounts counts, Sliced sliced, const std::vector<SlabCut>& cuts,
+    const PinnedPoints* pinned = nullptr);
 
 }  // namespace vorel::tessellate

@@ -3,15 +3,29 @@
 #include <cstddef>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "geometry/dim3/trimmed_curve.h"
+#include "geometry/interval.h"
+#include "geometry/point3.h"
 #include "topology/cell_key.h"
+
+namespace vorel::model {
+class Model;
+}
 
 namespace vorel::tessellate {
 
-// Segment counts of edges, computed once per edge and call: a face's
-// boundary and the edge's own polyline sample the same curve, and the count
-// does not depend on the direction the edge is used in.
+// The polyline of an edge in the direction of its record, over the
+// record's parameter interval.
+struct EdgePolyline {
+    std::vector<geometry::Point3> points;
+    geometry::Interval interval;
+};
+
+// Segment counts and polylines of edges, computed once per edge and call: a
+// face's boundary and the edge's own polyline sample the same curve, and
+// neither depends on the direction the edge is used in.
 class SegmentCounts {
 public:
     explicit SegmentCounts(std::size_t segments_per_turn) : segments_per_turn_(segments_per_turn) {}
@@ -22,9 +36,23 @@ public:
     // one (a seam or bridge the face owns has none).
     [[nodiscard]] std::size_t of(std::optional<topology::EdgeKey> edge, const geometry::dim3::TrimmedCurve& curve);
 
+    // As above for an edge of `model`, raised so that no loop through the
+    // edge collapses: a curved edge gets at least 2 segments in a loop of
+    // two edges and 3 alone in its loop, in every face it bounds alike.
+    [[nodiscard]] std::size_t of(const model::Model& model, std::optional<topology::EdgeKey> edge,
+                                 const geometry::dim3::TrimmedCurve& curve);
+
+    // The polyline of `edge` in the direction of its record, from the count
+    // above, with its ends at the points of the vertices there (both ends
+    // at the first point on a closed edge without vertices): the faces on
+    // either side of an edge and around a vertex take these points bit for
+    // bit, so their meshes meet without cracks.
+    [[nodiscard]] const EdgePolyline& polyline(const model::Model& model, topology::EdgeKey edge);
+
 private:
     std::size_t segments_per_turn_;
     std::unordered_map<topology::EdgeKey, std::size_t> counts_;
+    std::unordered_map<topology::EdgeKey, EdgePolyline> polylines_;
 };
 
 }  // namespace vorel::tessellate

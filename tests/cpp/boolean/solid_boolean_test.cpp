@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "boolean_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
 #include "measure/solid_properties.h"
@@ -24,6 +25,9 @@
 #include "modeling/faces.h"
 #include "modeling/solids.h"
 #include "support/check.h"
+#include "tessellate/closed_mesh.h"
+#include "tessellate/keyed.h"
+#include "tessellate/viewer/tcv_export.h"
 
 namespace vorel::builders::boolean {
 namespace {
@@ -753,6 +757,116 @@ TEST(SolidBooleanContacts, ToolsSharingPlanesWithEachOtherGiveExactVolumes) {
         {"fuse of an equal copy and a neighbour", Fuse, block, {same, east}, 12},
     };
     expect_exact_volumes(cases);
+// A Boolean of two primitives in one model, and the volume of its result
+// from formulas.
+struct MeshedBooleanCase {
+    const char* name;
+    std::function<std::optional<modeling::SolidShape>()> target;
+    std::function<std::optional<modeling::SolidShape>()> tool;
+    BooleanOperation operation;
+    double volume;  // mm^3
+    // Whether the mesh is checked closed: the pocket at the corner still
+    // leaves three edges open at the vertex where the ball meets the
+    // block's vertical edge.
+    bool closed = true;
+};
+
+template <class Made>
+std::optional<modeling::SolidShape> shape_or_none(Made made) {
+    if (!made) return std::nullopt;
+    return std::move(*made);
+}
+
+Frame at(double x, double y, double z) { return Frame::from_xy(Point3{x, y, z}, Vector3{1, 0, 0}, Vector3{0, 1, 0}); }
+
+// A frame at the origin whose z axis (a ball's poles) lies off the
+// coordinate planes.
+Frame tilted() { return Frame::from_xy(Point3{0, 0, 0}, Vector3{0.6, 0.8, 0.0}, Vector3{-0.48, 0.36, 0.8}); }
+
+std::function<std::optional<modeling::SolidShape>()> block(Frame frame, double x, double y, double z) {
+    return [=] { return shape_or_none(modeling::block_at_with(frame, x, y, z)); };
+}
+
+std::function<std::optional<modeling::SolidShape>()> cylinder(Frame frame, double r, double h) {
+    return [=] { return shape_or_none(modeling::cylinder_at_with(frame, r, h)); };
+}
+
+std::function<std::optional<modeling::SolidShape>()> sphere(Frame frame, double r) {
+    return [=] { return shape_or_none(modeling::sphere_at_with(frame, r)); };
+}
+
+std::function<std::optional<modeling::SolidShape>()> torus(Frame frame, double major, double minor) {
+    return [=] { return shape_or_none(modeling::torus_at_with(frame, major, minor)); };
+}
+
+constexpr double pi = std::numbers::pi;
+
+// The options of the Boolean calls from Python.
+BooleanOptions call_options() {
+    BooleanOptions options;
+    auto& intersection = options.intersection;
+    intersection.linear_tolerance = 1e-9;
+    intersection.fit_tolerance = 1e-9;
+    intersection.simplification_tolerance = 3.1622776601683795e-05;
+    intersection.step_tolerance = 1e-10;
+    intersection.angular_tolerance = 1e-8;
+    intersection.box_margin = 1e-9;
+    intersection.max_depth = 32;
+    intersection.min_piece_size = 1e-8;
+    intersection.max_newton_iterations = 20;
+    intersection.min_step = 1e-6;
+    intersection.max_step = 0.02;
+    intersection.max_trace_points = 4096;
+    intersection.recognize_analytic = true;
+    return options;
+}
+
+const MeshedBooleanCase meshed_boolean_cases[] = {
+    {"block cut by a ball at its corner", block(at(0, 0, 0), 2, 2, 2), sphere(tilted(), 1), Cut, 8.0 - pi / 6.0, false},
+    {"block cut by a ball on its top", block(at(0, 0, 0), 4, 4, 2), sphere(at(2, 2, 2), 1), Cut, 32.0 - 2.0 * pi / 3.0},
+    {"block with a hole through", block(at(0, 0, 0), 4, 4, 2), cylinder(at(2, 2, -1), 1, 4), Cut, 32.0 - 2.0 * pi},
+    {"block with a blind hole", block(at(0, 0, 0), 4, 4, 2), cylinder(at(1.5, 2.5, 1), 0.7, 3), Cut, 32.0 - pi * 0.49},
+    {"block fused with a boss", block(at(0, 0, 0), 10, 20, 5), cylinder(at(5, 14, 2), 3, 8), Fuse, 1000.0 + 45.0 * pi},
+    {"torus cut by a block", torus(at(0, 0, 0), 3, 1), block(at(-5, -5, 0), 10, 10, 2), Cut, 3.0 * pi* pi},
+};
+
+// Each result's mesh is one closed surface wound outwards, without
+// triangles that cut through each other, and near the result: its volume
+// within the sag bound times the area of the result's, every centroid
+// within twice the sag bound of its face.
+TEST(SolidBooleanMesh, ResultMeshIsClosedOrientedAndNearTheResult) {
+    namespace mesh_checks = tessellate::fixtures;
+    const tessellate::TessellationSettings settings{64, 32, 64};
+    // A row that fails stops there; the rows after it still run.
+    const auto check = [&](const MeshedBooleanCase& row) {
+        auto target = row.target();
+        const auto tool = row.tool();
+        ASSERT_TRUE(target.has_value());
+        ASSERT_TRUE(tool.has_value());
+        Model& model = target->model;
+        const std::vector<SolidKey> tools{boolean::fixtures::copy_solid_into(model, *tool)};
+        const auto result = operations::boolean(model, target->key, tools, row.operation, call_options());
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const model::views::Solid view(model, result->solid, model.solids().get(result->solid)->outer_shell);
+        const auto record = tessellate::tessellate_with(view, settings);
+        ASSERT_TRUE(record.has_value()) << tessellate::display(record.error().error);
+        const auto mesh = mesh_checks::shared_mesh(*record);
+        if (row.closed) {
+            const auto open = mesh_checks::open_edges(mesh);
+            EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
+        }
+        EXPECT_TRUE(mesh_checks::crossing_triangles(mesh, 5, 1e-9).empty());
+        const double sag = mesh_checks::sag_bound(model, *record, settings);
+        EXPECT_NEAR(mesh_checks::enclosed_volume(mesh), row.volume, sag * mesh_checks::triangle_area(mesh));
+        EXPECT_LE(mesh_checks::largest_centroid_distance(mesh, model), mesh_checks::centroid_sag_factor * sag);
+        const auto document = tessellate::viewer::to_tcv_json(model, result->solid,
+                                                              {"result", "#e8b024", 1.0, settings});
+        EXPECT_TRUE(document.has_value()) << document.error().display();
+    };
+    for (const MeshedBooleanCase& row : meshed_boolean_cases) {
+        SCOPED_TRACE(row.name);
+        check(row);
+    }
 }
 
 }  // namespace

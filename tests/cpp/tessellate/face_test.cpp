@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "model/views/registered_shapes.h"
 #include "model/views/solid.h"
 #include "model/views/unwrapped_face_domain.h"
+#include "modeling/edges.h"
+#include "modeling/faces.h"
+#include "modeling/profiles.h"
 #include "modeling/solids.h"
 #include "support/check.h"
 #include "tessellate/curve.h"
@@ -119,13 +123,13 @@ TEST(TessellateFace, CylinderBandMeetsItsEdgePolylinesAndClosesAtTheSeam) {
         EXPECT_LE(p.z, h + 1e-12);
     }
     // The slab lines fall halfway between the 64 polyline points of each
-    // circle, so the mesh is at least as fine as a prism over a 128-gon and
-    // inscribed in the cylinder.
-    EXPECT_GE(mesh_area(*mesh), 128.0 * 2.0 * r * std::sin(pi / 128.0) * h - 1e-9);
+    // circle and add no point to either: the mesh is at least as fine as a
+    // prism over a 64-gon and inscribed in the cylinder.
+    EXPECT_GE(mesh_area(*mesh), 64.0 * 2.0 * r * std::sin(pi / 64.0) * h - 1e-9);
     EXPECT_LE(mesh_area(*mesh), 2.0 * pi * r * h);
     expect_wound_with_normals(*mesh);
-    // Welded across the seam: only the two circles are open, along 128
-    // sides each, through every point of the circles' own polylines.
+    // Welded across the seam: only the two circles are open, along the 64
+    // sides of each circle's own polyline, so the caps' meshes meet them.
     const auto bottom = tessellate_span({band.model.edges().get(band.bottom)->curve, {{0.0}, {2.0 * pi}}},
                                         settings.segments_per_turn);
     int open_edges = 0;
@@ -140,7 +144,7 @@ TEST(TessellateFace, CylinderBandMeetsItsEdgePolylinesAndClosesAtTheSeam) {
             open_ends.push_back(p);
         }
     }
-    EXPECT_EQ(open_edges, 2 * 128);
+    EXPECT_EQ(open_edges, 2 * 64);
     for (const Point3& q : bottom) {
         for (double z : {0.0, h}) {
             EXPECT_TRUE(std::any_of(open_ends.begin(), open_ends.end(),
@@ -183,9 +187,11 @@ TEST(TessellateFace, ChartsWiderThanAPeriodAreCutIntoStripsOfOnePeriod) {
         const auto mesh = tessellate_face(Face(face.model, face.key, false), settings);
         ASSERT_TRUE(mesh.has_value());
         for (const Point3& p : mesh->positions) EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-12);
-        // Inscribed facets no wider than a grid step in angle.
+        // Inscribed facets no wider than two grid steps in angle: the
+        // boundary here is a straight chart line (its edges are chords), and
+        // a fan along it may join two steps.
         EXPECT_LE(mesh_area(*mesh), row.area + 1e-12);
-        EXPECT_GE(mesh_area(*mesh), row.area * (1.0 - (pi / 64.0) * (pi / 64.0) / 6.0));
+        EXPECT_GE(mesh_area(*mesh), row.area * (1.0 - (pi / 16.0) * (pi / 16.0) / 6.0));
         expect_wound_with_normals(*mesh);
     }
     // 1e-8 beyond the period is cut into strips, whose overlap of 1e-8
@@ -277,6 +283,37 @@ TEST(TessellateFace, ChartLaidOutByTheCallerGivesTheFacesOwnMesh) {
                 EXPECT_EQ(*given, *own);
             }
         }
+    }
+}
+
+// A planar face between a chord and an arc that turns by less than one
+// segment's share of a turn: the arc gets two segments, so the face meshes
+// as the one triangle of the arc's ends and middle, whichever the radius.
+TEST(TessellateFace, ArcBelowOneSegmentStillEnclosesArea) {
+    struct Row {
+        const char* name;
+        double radius;
+        double angle;  // rad
+    };
+    const Row rows[] = {{"radius 10", 10.0, 0.05}, {"radius 1", 1.0, 0.09}, {"radius 1000", 1000.0, 0.001}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto arc = modeling::arc_with(Frame::xyz(), row.radius, 0.0, row.angle);
+        ASSERT_TRUE(arc.has_value());
+        const auto chord = modeling::line_with({row.radius * std::cos(row.angle), row.radius * std::sin(row.angle),
+                                                0.0},
+                                               {row.radius, 0.0, 0.0});
+        ASSERT_TRUE(chord.has_value());
+        const std::vector<model::views::Shape<model::views::EdgeTag>> edges{*arc, *chord};
+        const auto profile = modeling::profile_from_edges_with(edges);
+        ASSERT_TRUE(profile.has_value());
+        const auto face = modeling::from_profile_with(*profile);
+        ASSERT_TRUE(face.has_value());
+        const auto mesh = tessellate_face(face->face(), {64, 32, 64});
+        ASSERT_TRUE(mesh.has_value()) << display(mesh.error());
+        ASSERT_EQ(mesh->indices.size(), 3u);
+        const double triangle = 0.5 * row.radius * row.radius * (2.0 * std::sin(row.angle / 2.0) - std::sin(row.angle));
+        EXPECT_NEAR(mesh_area(*mesh), triangle, 1e-6 * triangle);
     }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +14,10 @@
 #include "geometry/dim3/helix.h"
 #include "geometry/dim3/sphere.h"
 #include "model/views/registered_shapes.h"
+#include "modeling/solids.h"
+#include "tessellate/closed_mesh.h"
 #include "tessellate/tessellate_fixtures.h"
+#include "tessellate/viewer/tcv_export.h"
 
 namespace vorel::tessellate {
 namespace {
@@ -23,6 +28,7 @@ using model::Model;
 using model::views::Face;
 using topology::Dart;
 namespace fixtures = model::views::fixtures;
+namespace fixtures_mesh = tessellate::fixtures;
 namespace views = model::views;
 
 constexpr double pi = std::numbers::pi;
@@ -222,6 +228,68 @@ TEST(Assemble, FaceWithoutLoopsHasNoEdgesOrVerticesAndFailsOnAPlane) {
     const auto failed = tessellate_with(Face(plane.model, plane.key, false), settings);
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error(), (FaceTessellationFailure{plane.key, TessellateError::UnboundedDomain}));
+}
+
+// A primitive solid, or nothing when the modeling layer refuses it.
+using SolidMaker = std::function<std::optional<modeling::SolidShape>()>;
+
+template <class Made>
+std::optional<modeling::SolidShape> solid_or_none(Made made) {
+    if (!made) return std::nullopt;
+    return std::move(*made);
+}
+
+geometry::dim3::Frame tilted_frame(Point3 origin) {
+    return geometry::dim3::Frame::from_xy(origin, Vector3{0.6, 0.8, 0.0}, Vector3{-0.8 * 0.6, 0.6 * 0.6, 0.8});
+}
+
+struct ClosedSolidCase {
+    const char* name;
+    SolidMaker make;
+    double volume;  // mm^3, from the solid's formula
+};
+
+const ClosedSolidCase closed_solid_cases[] = {
+    {"block", [] { return solid_or_none(modeling::block_at_with(geometry::dim3::Frame::xyz(), 2.0, 3.0, 4.0)); }, 24.0},
+    {"tilted block",
+     [] { return solid_or_none(modeling::block_at_with(tilted_frame({1.0, -2.0, 0.5}), 1.0, 5.0, 0.2)); }, 1.0},
+    {"cylinder", [] { return solid_or_none(modeling::cylinder_at_with(geometry::dim3::Frame::xyz(), 1.0, 2.0)); },
+     2.0 * pi},
+    {"tilted wide cylinder",
+     [] { return solid_or_none(modeling::cylinder_at_with(tilted_frame({3.0, 1.0, -1.0}), 7.0, 0.5)); },
+     pi * 49.0 * 0.5},
+    {"sphere", [] { return solid_or_none(modeling::sphere_at_with(geometry::dim3::Frame::xyz(), 1.0)); },
+     4.0 * pi / 3.0},
+    {"torus", [] { return solid_or_none(modeling::torus_at_with(geometry::dim3::Frame::xyz(), 3.0, 1.0)); },
+     2.0 * pi* pi * 3.0},
+};
+
+// Every solid's mesh is one closed surface wound outwards: each edge of the
+// index buffer runs once each way between points the faces share exactly,
+// no two triangles cut through each other, the enclosed volume is within
+// the sag bound times the area of the solid's volume, every triangle's
+// centroid lies within twice the sag bound of its face's surface, and the
+// viewer's document of the solid is written.
+TEST(AssembledSolid, MeshIsClosedOrientedAndNearTheSolid) {
+    for (const ClosedSolidCase& row : closed_solid_cases) {
+        SCOPED_TRACE(row.name);
+        const auto solid = row.make();
+        ASSERT_TRUE(solid.has_value());
+        const views::Solid view(solid->model, solid->key, solid->model.solids().get(solid->key)->outer_shell);
+        const auto record = tessellate_with(view, settings);
+        ASSERT_TRUE(record.has_value());
+        const fixtures_mesh::SharedMesh mesh = fixtures_mesh::shared_mesh(*record);
+        const auto open = fixtures_mesh::open_edges(mesh);
+        EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
+        EXPECT_TRUE(fixtures_mesh::crossing_triangles(mesh, 7, 1e-9).empty());
+        const double sag = fixtures_mesh::sag_bound(solid->model, *record, settings);
+        const double area = fixtures_mesh::triangle_area(mesh);
+        EXPECT_NEAR(fixtures_mesh::enclosed_volume(mesh), row.volume, sag * area);
+        EXPECT_LE(fixtures_mesh::largest_centroid_distance(mesh, solid->model),
+                  fixtures_mesh::centroid_sag_factor * sag);
+        const auto document = viewer::to_tcv_json(solid->model, solid->key, {row.name, "#e8b024", 1.0, settings});
+        EXPECT_TRUE(document.has_value()) << document.error().display();
+    }
 }
 
 TEST(TessellateError, Texts) {

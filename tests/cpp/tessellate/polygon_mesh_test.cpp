@@ -102,46 +102,74 @@ TEST(ClippedPolygonMesh, ReportsPolygonsWithoutAreaOrSimpleForm) {
     }
 }
 
+// The mesh's points strictly inside the rectangle [0, w] x [0, h] of the
+// flat patch, in the order of the positions.
+std::vector<std::pair<double, double>> inner_points(const FaceMesh& mesh, double w, double h) {
+    std::vector<std::pair<double, double>> points;
+    for (const Point3& p : mesh.positions) {
+        if (p.x > 0.0 && p.x < w && p.y > 0.0 && p.y < h) points.emplace_back(p.x, p.y);
+    }
+    return points;
+}
+
 TEST(SlabbedPolygonMesh, CutsSlabsHalfAStepBeforeTheDomain) {
     // One knot per unit, so a grid step is 1 both ways.
     const Surface patch = fixtures::unit_knot_patch(4, 4);
-    const auto mesh = slabbed_polygon_mesh(patch, box(0, 0, 3, 0.5), {}, 1e-9, true, {8, 8}, {}, {});
-    ASSERT_TRUE(mesh.has_value());
-    // Four slabs of 0.5, 1, 1 and 0.5 steps, two triangles each.
-    ASSERT_EQ(mesh->positions.size(), 16u);
-    ASSERT_EQ(mesh->indices.size(), 24u);
-    const std::vector<std::pair<double, double>> slabs{{0, 0.5}, {0.5, 1.5}, {1.5, 2.5}, {2.5, 3}};
-    for (std::size_t s = 0; s < slabs.size(); ++s) {
-        SCOPED_TRACE(s);
-        const auto [u0, u1] = slabs[s];
-        EXPECT_EQ(uv_of(*mesh, 4 * s, 4 * s + 4),
-                  (std::set<std::pair<double, double>>{{u0, 0}, {u1, 0}, {u1, 0.5}, {u0, 0.5}}));
+    // Four slabs of 0.5, 1, 1 and 0.5 steps along u: the lines at u = 0.5,
+    // 1.5 and 2.5 meet only the rectangle's own sides, where their points
+    // are taken out again, so the mesh keeps just the four corners.
+    const auto flat = slabbed_polygon_mesh(patch, box(0, 0, 3, 0.5), {}, 1e-9, true, {8, 8}, {}, {});
+    ASSERT_TRUE(flat.has_value());
+    EXPECT_EQ(uv_of(*flat, 0, flat->positions.size()),
+              (std::set<std::pair<double, double>>{{0, 0}, {3, 0}, {3, 0.5}, {0, 0.5}}));
+    EXPECT_EQ(flat->indices.size(), 6u);
+    EXPECT_NEAR(mesh_area(*flat), 1.5, 1e-12);
+    // Both ways: the lines cross inside at u = 0.5, 1.5, 2.5 and v = 0.5,
+    // 1.5, half a step off the rectangle's least corner.
+    const auto both = slabbed_polygon_mesh(patch, box(0, 0, 3, 2), {}, 1e-9, true, {8, 8}, {}, {});
+    ASSERT_TRUE(both.has_value());
+    const auto inner = inner_points(*both, 3, 2);
+    EXPECT_EQ(
+        (std::set<std::pair<double, double>>(inner.begin(), inner.end())),
+        (std::set<std::pair<double, double>>{{0.5, 0.5}, {1.5, 0.5}, {2.5, 0.5}, {0.5, 1.5}, {1.5, 1.5}, {2.5, 1.5}}));
+    EXPECT_EQ(uv_of(*both, 0, both->positions.size()).size(), 10u);
+    EXPECT_NEAR(mesh_area(*both), 6.0, 1e-12);
+    // One closed disc: the rectangle's sides, one segment each, are the
+    // only edges used once.
+    std::size_t open = 0;
+    for (const auto& [edge, uses] : edge_uses(*both)) {
+        ASSERT_LE(uses, 2);
+        if (uses == 1) ++open;
     }
-    EXPECT_NEAR(mesh_area(*mesh), 1.5, 1e-12);
+    EXPECT_EQ(open, 4u);
 }
 
 TEST(SlabbedPolygonMesh, SlicesAlongTheDirectionOfMoreStepsFirst) {
     struct Row {
         std::string name;
         PlaneLoop outer;
-        std::set<std::pair<double, double>> second_piece;
-        std::size_t pieces;
+        double w;
+        double h;
+        // The points inside, in the order the slabs reach them.
+        std::vector<std::pair<double, double>> inner;
     };
     const std::vector<Row> rows{
-        // Wider in u: u slabs, each cut along v; the second piece is the
-        // first u slab's middle v slab.
-        {"more steps in u", box(0, 0, 3, 2), {{0, 0.5}, {0.5, 0.5}, {0.5, 1.5}, {0, 1.5}}, 12},
-        // A tie goes to v: the second piece is the first v slab's middle u
-        // slab.
-        {"tie", box(0, 0, 2, 2), {{0.5, 0}, {1.5, 0}, {1.5, 0.5}, {0.5, 0.5}}, 9},
+        // Wider in u: u slabs, each cut along v, so the lines' crossings come
+        // column by column.
+        {"more steps in u",
+         box(0, 0, 3, 2),
+         3,
+         2,
+         {{0.5, 0.5}, {0.5, 1.5}, {1.5, 0.5}, {1.5, 1.5}, {2.5, 0.5}, {2.5, 1.5}}},
+        // A tie goes to v: row by row.
+        {"tie", box(0, 0, 2, 2), 2, 2, {{0.5, 0.5}, {1.5, 0.5}, {0.5, 1.5}, {1.5, 1.5}}},
     };
     const Surface patch = fixtures::unit_knot_patch(4, 4);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto mesh = slabbed_polygon_mesh(patch, row.outer, {}, 1e-9, true, {8, 8}, {}, {});
         ASSERT_TRUE(mesh.has_value());
-        ASSERT_EQ(mesh->positions.size(), 4 * row.pieces);
-        EXPECT_EQ(uv_of(*mesh, 4, 8), row.second_piece);
+        EXPECT_EQ(inner_points(*mesh, row.w, row.h), row.inner);
         EXPECT_NEAR(mesh_area(*mesh), signed_area(row.outer), 1e-12);
     }
 }

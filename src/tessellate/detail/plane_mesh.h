@@ -1,0 +1,34 @@
+#pragma once
+
+#include <expected>
+#include <vector>
+
+#include "geometry/dim3/surface.h"
+#include "geometry/point2.h"
+#include "tessellate/face_mesh.h"
+#include "tessellate/plane_loop.h"
+#include "tessellate/polygon_mesh.h"
+#include "tessellate/tessellate_error.h"
+
+namespace vorel::tessellate::detail {
+
+// A mesh wound counter-clockwise in its parameter plane, with the parameter
+// point of each vertex where asked for.
+struct PlaneMesh {
+    FaceMesh mesh;
+    std::vector<geometry::Point2> params;
+};
+
+// `clipped_polygon_mesh` before any turning over, with the vertices'
+// parameter points when `with_params` is set.
+[[nodiscard]] std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(
+    const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+    double tolerance, const std::vector<SlabCut>& cuts, const PinnedPoints* pinned, bool with_params);
+
+// Whether the point lies on a line of one of the cuts, exactly.
+[[nodiscard]] bool lies_on_cut(geometry::Point2 p, const std::vector<SlabCut>& cuts);
+
+// Whether the segment lies on a line of one of the cuts, exactly.
+[[nodiscard]] bool lies_on_cut(geometry::Point2 p, geometry::Point2 q, const std::vector<SlabCut>& cuts);
+
+}  // namespace vorel::tessellate::detail

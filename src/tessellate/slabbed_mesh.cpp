@@ -1,0 +1,412 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "support/float_order.h"
+#include "tessellate/detail/flat_table.h"
+#include "tessellate/detail/plane_mesh.h"
+#include "tessellate/polygon_mesh.h"
+#include "tessellate/strips.h"
+#include "tessellate/triangulation.h"
+
+namespace vorel::tessellate {
+
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+
+using PointBits = std::array<std::uint64_t, 2>;
+
+PointBits bits_of(Point2 p) { return {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)}; }
+
+struct PointBitsHash {
+    std::size_t operator()(const PointBits& bits) const {
+        return std::hash<std::uint64_t>{}(bits[0] ^ (bits[1] * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL));
+    }
+};
+
+// A table that grew past this many slots gives its memory back when it is
+// next reset rather than keeping it for every later polygon.
+constexpr std::size_t kept_slots = std::size_t{1} << 16;
+constexpr std::uint32_t no_vertex = std::numeric_limits<std::uint32_t>::max();
+// How far past the tolerance an edge that fills a fan may stray: the
+// refinement leaves edges that span a whole grid step, whose deviation is
+// the tolerance itself up to rounding, and a fan's filling may join two.
+constexpr double refill_slack = 2.0;
+// How many tolerances a boundary chord may lend a fan's filling: the chords
+// of an edge's polyline stray about as far as a grid step does, and one
+// that strays much farther (a straight edge across a curved chart) lends
+// no licence to bridge.
+constexpr double chord_reach = 4.0;
+
+double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
+
+// The families of slab lines of one polygon, outermost first: none, one,
+// or one per direction. Each is laid over the whole polygon, so the lines
+// that cut one slab are those that cut its neighbours.
+using SlabPlan = std::vector<SlabCut>;
+
+// The smallest coordinate `axis` over every point of the loops, NaN skipped.
+double lowest(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, std::size_t axis) {
+    double low = std::numeric_limits<double>::infinity();
+    for (const Point2& p : outer) low = support::min_ignoring_nan(low, coordinate(p, axis));
+    for (const PlaneLoop& hole : holes) {
+        for (const Point2& p : hole) low = support::min_ignoring_nan(low, coordinate(p, axis));
+    }
+    return low;
+}
+
+// Slabs one grid step wide along a direction that spans more than one
+// step and is not sliced yet, the direction of more steps first (v on a
+// tie); each family's lines half a step off the polygon's least coordinate.
+SlabPlan plan_slabs(const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+                    GridCounts counts, Sliced sliced) {
+    const UvSteps grid = grid_steps(surface, counts);
+    const PlaneBounds b = bounds_of(outer);
+    const double n_u = (b.max.x - b.min.x) / grid.u;
+    const double n_v = (b.max.y - b.min.y) / grid.v;
+    const bool may_u = !sliced.u && n_u > 1.0;
+    const bool may_v = !sliced.v && n_v > 1.0;
+    SlabPlan plan;
+    const auto add = [&](std::size_t axis) {
+        const double width = axis == 0 ? grid.u : grid.v;
+        plan.push_back({axis, lowest(outer, holes, axis) - 0.5 * width, width});
+    };
+    if (may_u && may_v) {
+        const std::size_t first = n_v >= n_u ? 1 : 0;
+        add(first);
+        add(1 - first);
+    } else if (may_u || may_v) {
+        add(may_u ? 0 : 1);
+    }
+    return plan;
+}
+
+// Whether a line of `cut` lies strictly inside the loops' extent along its
+// axis, farther than the cutter's tolerance from both ends.
+bool crosses_any_line(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, const SlabCut& cut) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    const auto include = [&](const PlaneLoop& loop) {
+        for (const Point2& p : loop) {
+            low = support::min_ignoring_nan(low, coordinate(p, cut.axis));
+            high = support::max_ignoring_nan(high, coordinate(p, cut.axis));
+        }
+    };
+    include(outer);
+    for (const PlaneLoop& hole : holes) include(hole);
+    if (!(low <= high)) return false;
+    const double first = std::floor((low - cut.origin) / cut.width) + 1.0;
+    const double last = std::ceil((high - cut.origin) / cut.width) - 1.0;
+    for (double k = first; k <= last && k <= first + 2.0; k += 1.0) {
+        const double line = k * cut.width + cut.origin;
+        if (line - low > 1e-9 && high - line > 1e-9) return true;
+    }
+    return last > first + 2.0;
+}
+
+using Triangle = std::array<std::uint32_t, 3>;
+
+// The slabs' meshes joined into one: vertices with equal parameter points
+// (those on the lines between slabs) become one, and the vertices that
+// slab lines put on the polygon's own boundary are listed.
+class SlabJoin {
+public:
+    SlabJoin(const geometry::dim3::Surface& surface, double tolerance, const PlaneLoop& outer,
+             const std::vector<PlaneLoop>& holes, const SlabPlan& plan, const PinnedPoints* pinned)
+        : surface_(&surface), tolerance_(tolerance), plan_(&plan), pinned_(pinned) {
+        std::size_t points = outer.size();
+        for (const PlaneLoop& hole : holes) points += hole.size();
+        originals_.reset(points, kept_slots);
+        for (const Point2& p : outer) originals_.insert(bits_of(p));
+        for (const PlaneLoop& hole : holes) {
+            for (const Point2& p : hole) originals_.insert(bits_of(p));
+        }
+        joined_.reset(4 * points, kept_slots);
+    }
+
+    // Adds one slab's mesh, whose loops (as cut, with `cuts` applied so far)
+    // were `outer` and `holes`.
+    void add(detail::PlaneMesh&& slab, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+             const std::vector<SlabCut>& cuts) {
+        std::vector<std::uint32_t>& index = scratch_index_;
+        index.assign(slab.params.size(), no_vertex);
+        for (std::size_t i = 0; i < slab.params.size(); ++i) {
+            const auto [at, added] = joined_.try_emplace(bits_of(slab.params[i]), no_vertex);
+            if (added) {
+                *at = index_base(mesh_.positions.size(), 1);
+                mesh_.positions.push_back(slab.mesh.positions[i]);
+                mesh_.normals.push_back(slab.mesh.normals[i]);
+                params_.push_back(slab.params[i]);
+            }
+            index[i] = *at;
+        }
+        mesh_.indices.reserve(mesh_.indices.size() + slab.mesh.indices.size());
+        for (std::uint32_t i : slab.mesh.indices) mesh_.indices.push_back(index[i]);
+        note_crossings(outer, cuts);
+        for (const PlaneLoop& hole : holes) note_crossings(hole, cuts);
+    }
+
+    // The joined mesh with every listed boundary vertex taken out whose
+    // fan can be filled anew within the tolerance.
+    [[nodiscard]] FaceMesh finish() &&;
+
+private:
+    // How far the middle of the segment between two vertices lies from the
+    // surface (mm).
+    [[nodiscard]] double deviation(std::uint32_t a, std::uint32_t b) const;
+    // Whether the triangles that fill a fan in place of its centre keep
+    // close to the surface: each edge but the fan's closing one (the
+    // boundary chord, which the face shares with its neighbour) strays from
+    // the surface at its middle by no more than the tolerance or that chord
+    // does (up to `chord_reach` tolerances), give or take the slack.
+    [[nodiscard]] bool refill_keeps_close(const std::vector<std::array<std::uint32_t, 3>>& refilled,
+                                          std::uint32_t first, std::uint32_t last) const;
+
+    // Lists the loop's points that a slab line put on the boundary (not a
+    // point of the polygon as given, on a line of the plan, beside an edge
+    // that lies on no line), each with its neighbour along that edge.
+    void note_crossings(const PlaneLoop& loop, const std::vector<SlabCut>& cuts) {
+        const std::size_t n = loop.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point2 p = loop[i];
+            if (originals_.contains(bits_of(p)) || !detail::lies_on_cut(p, *plan_)) continue;
+            const std::uint32_t* at = joined_.find(bits_of(p));
+            if (at == nullptr) continue;
+            for (const Point2 beside : {loop[(i + n - 1) % n], loop[(i + 1) % n]}) {
+                if (detail::lies_on_cut(beside, p, cuts)) continue;
+                if (const std::uint32_t* next = joined_.find(bits_of(beside))) neighbours_[*at].push_back(*next);
+            }
+        }
+    }
+
+    // The point of the polygon as given that the boundary reaches from
+    // crossing `from` through its neighbour `first` and any crossings after
+    // it; none where the chain breaks off.
+    [[nodiscard]] std::optional<std::uint32_t> given_end(std::uint32_t from, std::uint32_t first) const;
+    // Whether the crossing lies on a chord of an edge's polyline (any
+    // boundary segment when no polylines are pinned), the only boundary
+    // that a neighbouring face shares and that must keep its ends alone.
+    [[nodiscard]] bool lies_on_chord(std::uint32_t crossing) const;
+
+    const geometry::dim3::Surface* surface_;
+    double tolerance_;
+    const SlabPlan* plan_;
+    const PinnedPoints* pinned_;
+    detail::FlatSet<PointBits, PointBitsHash> originals_;
+    detail::FlatTable<PointBits, std::uint32_t, PointBitsHash> joined_;
+    FaceMesh mesh_;
+    std::vector<Point2> params_;
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> neighbours_;
+    std::vector<std::uint32_t> scratch_index_;
+};
+
+std::optional<std::uint32_t> SlabJoin::given_end(std::uint32_t from, std::uint32_t first) const {
+    std::uint32_t previous = from;
+    std::uint32_t at = first;
+    for (std::size_t step = 0; step <= neighbours_.size(); ++step) {
+        if (originals_.contains(bits_of(params_[at]))) return at;
+        const auto found = neighbours_.find(at);
+        if (found == neighbours_.end()) return std::nullopt;
+        const auto next = std::find_if(found->second.begin(), found->second.end(),
+                                       [&](std::uint32_t v) { return v != previous; });
+        if (next == found->second.end()) return std::nullopt;
+        previous = at;
+        at = *next;
+    }
+    return std::nullopt;
+}
+
+bool SlabJoin::lies_on_chord(std::uint32_t crossing) const {
+    const auto found = neighbours_.find(crossing);
+    if (found == neighbours_.end()) return false;
+    std::vector<std::uint32_t> sides = found->second;
+    std::sort(sides.begin(), sides.end());
+    sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+    if (sides.size() != 2) return false;
+    const auto p = given_end(crossing, sides[0]);
+    const auto q = given_end(crossing, sides[1]);
+    if (!p || !q || *p == *q) return false;
+    return pinned_ == nullptr || pinned_->is_chord(params_[*p], params_[*q]);
+}
+
+// The triangles around vertex `c`, each turned to start at `c`, chained
+// into the fan's rim: the corners after `c` from one boundary neighbour to
+// the other. Empty when the triangles do not make one fan.
+std::vector<std::uint32_t> fan_rim(std::uint32_t c, const std::vector<Triangle>& around) {
+    std::unordered_map<std::uint32_t, std::uint32_t> next;
+    std::unordered_map<std::uint32_t, int> ends;
+    for (const Triangle& t : around) {
+        if (!next.emplace(t[1], t[2]).second) return {};
+        ++ends[t[2]];
+    }
+    std::uint32_t start = no_vertex;
+    for (const Triangle& t : around) {
+        if (ends.find(t[1]) == ends.end()) {
+            if (start != no_vertex) return {};
+            start = t[1];
+        }
+    }
+    if (start == no_vertex || start == c) return {};
+    std::vector<std::uint32_t> rim{start};
+    for (std::size_t step = 0; step < around.size(); ++step) {
+        const auto found = next.find(rim.back());
+        if (found == next.end()) return {};
+        rim.push_back(found->second);
+    }
+    return rim;
+}
+
+double SlabJoin::deviation(std::uint32_t a, std::uint32_t b) const {
+    const Point2 p = params_[a];
+    const Point2 q = params_[b];
+    const Point3& pa = mesh_.positions[a];
+    const Point3& pb = mesh_.positions[b];
+    const Point3 chord{(pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0, (pa.z + pb.z) / 2.0};
+    return geometry::distance(chord, surface_->point_at((p.x + q.x) * 0.5, (p.y + q.y) * 0.5));
+}
+
+bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::uint32_t first,
+                                  std::uint32_t last) const {
+    const double bound = refill_slack *
+                         std::min(std::max(tolerance_, deviation(first, last)), chord_reach * tolerance_);
+    for (const Triangle& t : refilled) {
+        for (std::size_t e = 0; e < 3; ++e) {
+            const std::uint32_t a = t[e];
+            const std::uint32_t b = t[(e + 1) % 3];
+            if ((a == first && b == last) || (a == last && b == first)) continue;
+            if (!(deviation(a, b) <= bound)) return false;
+        }
+    }
+    return true;
+}
+
+FaceMesh SlabJoin::finish() && {
+    std::vector<std::uint32_t> crossings;
+    for (const auto& [crossing, sides] : neighbours_) {
+        if (lies_on_chord(crossing)) crossings.push_back(crossing);
+    }
+    if (crossings.empty()) return std::move(mesh_);
+    std::vector<Triangle> triangles;
+    triangles.reserve(mesh_.indices.size() / 3);
+    for (std::size_t t = 0; t + 2 < mesh_.indices.size(); t += 3) {
+        triangles.push_back({mesh_.indices[t], mesh_.indices[t + 1], mesh_.indices[t + 2]});
+    }
+    std::vector<std::uint8_t> alive(triangles.size(), 1);
+    std::sort(crossings.begin(), crossings.end());
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> fans;
+    for (std::uint32_t c : crossings) fans[c];
+    const auto note_fans = [&](std::size_t t) {
+        for (std::uint32_t corner : triangles[t]) {
+            const auto found = fans.find(corner);
+            if (found != fans.end()) found->second.push_back(t);
+        }
+    };
+    for (std::size_t t = 0; t < triangles.size(); ++t) note_fans(t);
+    for (std::uint32_t c : crossings) {
+        std::vector<Triangle> around;
+        std::vector<std::size_t> used;
+        for (std::size_t t : fans[c]) {
+            if (alive[t] == 0) continue;
+            Triangle turned = triangles[t];
+            while (turned[0] != c) std::rotate(turned.begin(), turned.begin() + 1, turned.end());
+            around.push_back(turned);
+            used.push_back(t);
+        }
+        const std::vector<std::uint32_t> rim = fan_rim(c, around);
+        if (rim.empty()) continue;
+        PlaneLoop polygon;
+        for (std::uint32_t v : rim) polygon.push_back(params_[v]);
+        std::vector<Triangle> refilled;
+        if (polygon.size() >= 3) {
+            const auto clipped = ear_clip(polygon);
+            if (!clipped) continue;
+            for (const TriangleIndices& t : *clipped) refilled.push_back({rim[t[0]], rim[t[1]], rim[t[2]]});
+            if (!refill_keeps_close(refilled, rim.front(), rim.back())) continue;
+        }
+        for (std::size_t t : used) alive[t] = 0;
+        for (const Triangle& t : refilled) {
+            triangles.push_back(t);
+            alive.push_back(1);
+            note_fans(triangles.size() - 1);
+        }
+    }
+    // The vertices taken out are dropped with the triangles; the others
+    // keep their order.
+    std::vector<std::uint32_t> kept(mesh_.positions.size(), no_vertex);
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        if (alive[t] == 0) continue;
+        for (std::uint32_t v : triangles[t]) kept[v] = 0;
+    }
+    FaceMesh out;
+    for (std::size_t v = 0; v < kept.size(); ++v) {
+        if (kept[v] == no_vertex) continue;
+        kept[v] = index_base(out.positions.size(), 1);
+        out.positions.push_back(mesh_.positions[v]);
+        out.normals.push_back(mesh_.normals[v]);
+    }
+    out.indices.reserve(3 * triangles.size());
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        if (alive[t] == 0) continue;
+        for (std::uint32_t v : triangles[t]) out.indices.push_back(kept[v]);
+    }
+    return out;
+}
+
+// Cuts the loops along family `level` of the plan and meshes each slab on
+// to the next family, or clips it once every family is applied.
+std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& surface, const PlaneLoop& outer,
+                                                const std::vector<PlaneLoop>& holes, double tolerance,
+                                                const SlabPlan& plan, std::size_t level,
+                                                const std::vector<SlabCut>& cuts, const PinnedPoints* pinned,
+                                                SlabJoin& join) {
+    if (level == plan.size()) {
+        auto slab = detail::clipped_plane_mesh(surface, outer, holes, tolerance, cuts, pinned, true);
+        if (!slab) return std::unexpected(slab.error());
+        join.add(std::move(*slab), outer, holes, cuts);
+        return {};
+    }
+    const SlabCut& cut = plan[level];
+    std::vector<SlabCut> deeper_cuts = cuts;
+    deeper_cuts.push_back(cut);
+    if (!crosses_any_line(outer, holes, cut)) {
+        return mesh_slabs(surface, outer, holes, tolerance, plan, level + 1, deeper_cuts, pinned, join);
+    }
+    const strips::Face face = strips::Face::create(outer, holes, cut.axis, cut.width, false);
+    const strips::Cutter cutter{face, cut.axis, cut.origin, cut.width, 1e-9, false};
+    const auto pieces = cutter.run();
+    if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
+    for (const strips::Strip& strip : *pieces) {
+        auto done = mesh_slabs(surface, strip.outer, strip.holes, tolerance, plan, level + 1, deeper_cuts, pinned,
+                               join);
+        if (!done) return done;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::dim3::Surface& surface,
+                                                              const PlaneLoop& outer,
+                                                              const std::vector<PlaneLoop>& holes, double tolerance,
+                                                              bool keep_orientation, GridCounts counts, Sliced sliced,
+                                                              const std::vector<SlabCut>& cuts,
+                                                              const PinnedPoints* pinned) {
+    const SlabPlan plan = plan_slabs(surface, outer, holes, counts, sliced);
+    if (plan.empty()) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts, pinned);
+    SlabJoin join(surface, tolerance, outer, holes, plan, pinned);
+    auto done = mesh_slabs(surface, outer, holes, tolerance, plan, 0, cuts, pinned, join);
+    if (!done) return std::unexpected(done.error());
+    FaceMesh mesh = std::move(join).finish();
+    if (!keep_orientation) turn_over(mesh);
+    return mesh;
+}
+
+}  // namespace vorel::tessellate
