@@ -607,8 +607,8 @@ TEST(SolidBoolean, CutsInOneModelGiveWhatCutsOnFreshCopiesGive) {
 struct ContactCase {
     std::string name;
     BooleanOperation operation;
-    std::function<std::expected<modeling::SolidShape, modeling::BlockError>()> target;
-    std::vector<std::function<std::expected<modeling::SolidShape, modeling::BlockError>()>> tools;
+    std::function<std::optional<modeling::SolidShape>()> target;
+    std::vector<std::function<std::optional<modeling::SolidShape>()>> tools;
     double volume;
 };
 
@@ -616,12 +616,23 @@ Frame placed(const Point3& origin, const Vector3& x = {1, 0, 0}, const Vector3& 
     return Frame::from_xy(origin, x, y);
 }
 
+// The made solid, or none when the maker refuses.
+template <class Made>
+std::optional<modeling::SolidShape> solid_or_none(Made made) {
+    if (!made) return std::nullopt;
+    return std::move(*made);
+}
+
 auto block_of(const Frame& frame, double x, double y, double z) {
-    return [=] { return modeling::block_at_with(frame, x, y, z); };
+    return [=] { return solid_or_none(modeling::block_at_with(frame, x, y, z)); };
 }
 
 auto cylinder_of(const Frame& frame, double radius, double height) {
-    return [=] { return modeling::cylinder_at_with(frame, radius, height); };
+    return [=] { return solid_or_none(modeling::cylinder_at_with(frame, radius, height)); };
+}
+
+auto sphere_of(const Point3& centre, double radius) {
+    return [=] { return solid_or_none(modeling::sphere_at_with(placed(centre), radius)); };
 }
 
 // Each case with the options the Python functions pass: the result is one
@@ -649,7 +660,8 @@ void expect_exact_volumes(const std::vector<ContactCase>& cases) {
             }
         }
         const auto result = operations::boolean(model, target->key, tools, row.operation, BooleanOptions{});
-        ASSERT_TRUE(result.has_value()) << result.error().display();
+        EXPECT_TRUE(result.has_value()) << result.error().display();
+        if (!result) continue;
         const auto* attr = model.solids().get(result->solid);
         ASSERT_NE(attr, nullptr);
         const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
@@ -752,6 +764,24 @@ TEST(SolidBooleanContacts, ToolsSharingPlanesWithEachOtherGiveExactVolumes) {
         {"cut of three", Cut, block, {east, north, up}, 1},
         {"fuse of an equal copy and a neighbour", Fuse, block, {same, east}, 12},
     };
+    expect_exact_volumes(cases);
+}
+
+// A capsule's sphere meets its cylinder tangentially along the rim.
+TEST(SolidBooleanContacts, CapsulesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    std::vector<ContactCase> cases;
+    for (const double r : {5.0, 0.5}) {
+        const double h = 10 * r;
+        const auto body = cylinder_of(placed({1, 2, 3}), r, h);
+        const auto top = sphere_of({1, 2, 3 + h}, r);
+        const auto bottom = sphere_of({1, 2, 3}, r);
+        const std::string size = " of radius " + std::to_string(r);
+        cases.push_back({"capsule with one end" + size, Fuse, body, {top}, pi * r * r * h + 2 * pi * r * r * r / 3});
+        cases.push_back({"capsule" + size, Fuse, body, {top, bottom}, pi * r * r * h + 4 * pi * r * r * r / 3});
+        cases.push_back(
+            {"cylinder without its rounded end" + size, Cut, body, {top}, pi * r * r * h - 2 * pi * r * r * r / 3});
+    }
     expect_exact_volumes(cases);
 }
 
