@@ -785,5 +785,22 @@ TEST(SolidBooleanContacts, CapsulesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// Cylinders that touch a block's face along a line.
+TEST(SolidBooleanContacts, CylindersTouchingPlanesAlongLinesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto core = cylinder_of(placed({0, 0, -1}), 1, 6);
+    // Its wall touches the plane x = -1 along the line (-1, 0, z).
+    const auto wall = block_of(placed({-1, -2, 1}), 3, 4, 2);
+    // Lying on the top of the block, along x.
+    const auto lying = cylinder_of(Frame::from_xz({-1, 0, 1}, {0, 1, 0}, {1, 0, 0}), 1, 2);
+    const auto block = block_of(placed({-2, -2, -1}), 4, 4, 1);
+    const std::vector<ContactCase> cases = {
+        {"block cut by a hole touching its wall", Cut, wall, {core}, 24 - pi * 2},
+        {"block cut by a cylinder lying on it", Cut, block, {lying}, 16},
+        {"cylinder lying on a block cut by it", Cut, lying, {block}, pi * 2},
+    };
+    expect_exact_volumes(cases);
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
