@@ -802,5 +802,25 @@ TEST(SolidBooleanContacts, CylindersTouchingPlanesAlongLinesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// Cylinders with parallel axes that touch along a line or cross in two,
+// the lines away from the walls' seams.
+TEST(SolidBooleanContacts, ParallelCylindersGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto body = cylinder_of(placed({0, 0, 0}), 1, 4);
+    const auto beside = cylinder_of(placed({0, 2, -1}), 1, 6);
+    const auto inside = cylinder_of(placed({0, 0.5, -1}), 0.5, 6);
+    const auto crossing = cylinder_of(placed({0, 1, -1}), 1, 6);
+    // Unit circles with centres 1 apart share the lens 2 acos(1/2) - sqrt(3)/2.
+    const double lens = 2 * std::acos(0.5) - std::sqrt(3.0) / 2;
+    const std::vector<ContactCase> cases = {
+        {"cut by a cylinder touching it outside", Cut, body, {beside}, pi * 4},
+        {"cut by a cylinder touching it inside", Cut, body, {inside}, pi * 4 - pi * 0.25 * 4},
+        {"fuse of crossing cylinders", Fuse, body, {crossing}, pi * 4 + pi * 6 - lens * 4},
+        {"common of crossing cylinders", Intersect, body, {crossing}, lens * 4},
+        {"cut of crossing cylinders", Cut, body, {crossing}, pi * 4 - lens * 4},
+    };
+    expect_exact_volumes(cases);
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
