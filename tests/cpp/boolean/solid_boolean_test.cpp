@@ -611,8 +611,8 @@ TEST(SolidBoolean, CutsInOneModelGiveWhatCutsOnFreshCopiesGive) {
 struct ContactCase {
     std::string name;
     BooleanOperation operation;
-    std::function<std::expected<modeling::SolidShape, modeling::BlockError>()> target;
-    std::vector<std::function<std::expected<modeling::SolidShape, modeling::BlockError>()>> tools;
+    std::function<std::optional<modeling::SolidShape>()> target;
+    std::vector<std::function<std::optional<modeling::SolidShape>()>> tools;
     double volume;
 };
 
@@ -620,12 +620,23 @@ Frame placed(const Point3& origin, const Vector3& x = {1, 0, 0}, const Vector3& 
     return Frame::from_xy(origin, x, y);
 }
 
+// The made solid, or none when the maker refuses.
+template <class Made>
+std::optional<modeling::SolidShape> solid_or_none(Made made) {
+    if (!made) return std::nullopt;
+    return std::move(*made);
+}
+
 auto block_of(const Frame& frame, double x, double y, double z) {
-    return [=] { return modeling::block_at_with(frame, x, y, z); };
+    return [=] { return solid_or_none(modeling::block_at_with(frame, x, y, z)); };
 }
 
 auto cylinder_of(const Frame& frame, double radius, double height) {
-    return [=] { return modeling::cylinder_at_with(frame, radius, height); };
+    return [=] { return solid_or_none(modeling::cylinder_at_with(frame, radius, height)); };
+}
+
+auto sphere_of(const Point3& centre, double radius) {
+    return [=] { return solid_or_none(modeling::sphere_at_with(placed(centre), radius)); };
 }
 
 // Each case with the options the Python functions pass: the result is one
@@ -653,7 +664,8 @@ void expect_exact_volumes(const std::vector<ContactCase>& cases) {
             }
         }
         const auto result = operations::boolean(model, target->key, tools, row.operation, BooleanOptions{});
-        ASSERT_TRUE(result.has_value()) << result.error().display();
+        EXPECT_TRUE(result.has_value()) << result.error().display();
+        if (!result) continue;
         const auto* attr = model.solids().get(result->solid);
         ASSERT_NE(attr, nullptr);
         const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
@@ -867,6 +879,61 @@ TEST(SolidBooleanMesh, ResultMeshIsClosedOrientedAndNearTheResult) {
         SCOPED_TRACE(row.name);
         check(row);
     }
+}
+
+// A capsule's sphere meets its cylinder tangentially along the rim.
+TEST(SolidBooleanContacts, CapsulesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    std::vector<ContactCase> cases;
+    for (const double r : {5.0, 0.5}) {
+        const double h = 10 * r;
+        const auto body = cylinder_of(placed({1, 2, 3}), r, h);
+        const auto top = sphere_of({1, 2, 3 + h}, r);
+        const auto bottom = sphere_of({1, 2, 3}, r);
+        const std::string size = " of radius " + std::to_string(r);
+        cases.push_back({"capsule with one end" + size, Fuse, body, {top}, pi * r * r * h + 2 * pi * r * r * r / 3});
+        cases.push_back({"capsule" + size, Fuse, body, {top, bottom}, pi * r * r * h + 4 * pi * r * r * r / 3});
+        cases.push_back(
+            {"cylinder without its rounded end" + size, Cut, body, {top}, pi * r * r * h - 2 * pi * r * r * r / 3});
+    }
+    expect_exact_volumes(cases);
+}
+
+// Cylinders that touch a block's face along a line.
+TEST(SolidBooleanContacts, CylindersTouchingPlanesAlongLinesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto core = cylinder_of(placed({0, 0, -1}), 1, 6);
+    // Its wall touches the plane x = -1 along the line (-1, 0, z).
+    const auto wall = block_of(placed({-1, -2, 1}), 3, 4, 2);
+    // Lying on the top of the block, along x.
+    const auto lying = cylinder_of(Frame::from_xz({-1, 0, 1}, {0, 1, 0}, {1, 0, 0}), 1, 2);
+    const auto block = block_of(placed({-2, -2, -1}), 4, 4, 1);
+    const std::vector<ContactCase> cases = {
+        {"block cut by a hole touching its wall", Cut, wall, {core}, 24 - pi * 2},
+        {"block cut by a cylinder lying on it", Cut, block, {lying}, 16},
+        {"cylinder lying on a block cut by it", Cut, lying, {block}, pi * 2},
+    };
+    expect_exact_volumes(cases);
+}
+
+// Cylinders with parallel axes that touch along a line or cross in two,
+// the lines away from the walls' seams.
+TEST(SolidBooleanContacts, ParallelCylindersGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto body = cylinder_of(placed({0, 0, 0}), 1, 4);
+    const auto beside = cylinder_of(placed({0, 2, -1}), 1, 6);
+    const auto inside = cylinder_of(placed({0, 0.5, -1}), 0.5, 6);
+    const auto crossing = cylinder_of(placed({0, 1, -1}), 1, 6);
+    // Unit circles with centres 1 apart share the lens 2 acos(1/2) - sqrt(3)/2.
+    const double lens = 2 * std::acos(0.5) - std::sqrt(3.0) / 2;
+    const std::vector<ContactCase> cases = {
+        {"cut by a cylinder touching it outside", Cut, body, {beside}, pi * 4},
+        {"cut by a cylinder touching it inside", Cut, body, {inside}, pi * 4 - pi * 0.25 * 4},
+        {"fuse of crossing cylinders", Fuse, body, {crossing}, pi * 4 + pi * 6 - lens * 4},
+        {"common of crossing cylinders", Intersect, body, {crossing}, lens * 4},
+        {"cut of crossing cylinders", Cut, body, {crossing}, pi * 4 - lens * 4},
+    };
+    expect_exact_volumes(cases);
 }
 
 }  // namespace

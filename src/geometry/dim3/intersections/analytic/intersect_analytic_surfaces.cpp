@@ -5,6 +5,8 @@
 #include "geometry/angle.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
+#include "geometry/dim3/intersections/analytic/sphere_cylinder.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
 
@@ -74,6 +76,11 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
     const auto* sphere_a = a.get_if<Sphere>();
     const auto* sphere_b = b.get_if<Sphere>();
     if (sphere_a != nullptr && sphere_b != nullptr) return handed_on(sphere_sphere(*sphere_a, *sphere_b, options));
+    const auto* cylinder_a = a.get_if<Cylinder>();
+    const auto* cylinder_b = b.get_if<Cylinder>();
+    if (cylinder_a != nullptr && cylinder_b != nullptr) return cylinder_cylinder(*cylinder_a, *cylinder_b, options);
+    if (sphere_a != nullptr && cylinder_b != nullptr) return sphere_cylinder(*sphere_a, *cylinder_b, false, options);
+    if (cylinder_a != nullptr && sphere_b != nullptr) return sphere_cylinder(*sphere_b, *cylinder_a, true, options);
     return std::nullopt;
 }
 

@@ -134,10 +134,18 @@ std::expected<std::vector<AnalyticSection>, IntersectionError> sections_for(cons
                                                                             const Surface& second,
                                                                             const IntersectionOptions& options,
                                                                             double end) {
+    return sections_between(curve, first, second, options, 0.0, end);
+}
+
+std::expected<std::vector<AnalyticSection>, IntersectionError> sections_between(const Curve& curve,
+                                                                                const Surface& first,
+                                                                                const Surface& second,
+                                                                                const IntersectionOptions& options,
+                                                                                double start, double end) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
-    auto trace_a = SectionTrace::build(curve, first, 0.0, end, options.linear_tolerance);
+    auto trace_a = SectionTrace::build(curve, first, start, end, options.linear_tolerance);
     if (!trace_a) return std::unexpected(IntersectionError::Nurbs{trace_a.error()});
-    auto trace_b = SectionTrace::build(curve, second, 0.0, end, options.linear_tolerance);
+    auto trace_b = SectionTrace::build(curve, second, start, end, options.linear_tolerance);
     if (!trace_b) return std::unexpected(IntersectionError::Nurbs{trace_b.error()});
 
     std::vector<double> splits = collapsed_row_fractions(*trace_a);
@@ -149,7 +157,9 @@ std::expected<std::vector<AnalyticSection>, IntersectionError> sections_for(cons
         const double f = ends[i];
         const double g = ends[i + 1];
         if (!(g - f > fraction_slack)) continue;
-        const Interval range = ends.size() == 2 ? Interval{{0.0}, {end}} : Interval{{end * f}, {end * g}};
+        const double span = end - start;
+        const Interval range = ends.size() == 2 ? Interval{{start}, {end}}
+                                                : Interval{{start + span * f}, {start + span * g}};
         auto on_a = trace_a->pcurve_over(options, f, g);
         if (!on_a) return std::unexpected(IntersectionError::Nurbs{on_a.error()});
         auto on_b = trace_b->pcurve_over(options, f, g);
@@ -196,7 +206,8 @@ std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(con
         if (std::fabs(w) > radius + lin) return AnalyticSurfaceIntersection::Empty{};
         const Point3 middle = q + w * n;
         std::vector<Point3> origins;
-        if (std::fabs(w) >= radius - lin) {
+        const bool tangential = std::fabs(w) >= radius - lin;
+        if (tangential) {
             origins.push_back(middle);
         } else {
             const double h = std::sqrt(radius * radius - w * w);
@@ -210,7 +221,10 @@ std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(con
             const Curve line = Line{Axis{origin, a}, 1.0};
             auto sections = sections_for(line, first, second, options, 1.0);
             if (!sections) return std::unexpected(sections.error());
-            for (AnalyticSection& section : *sections) all.push_back(std::move(section));
+            for (AnalyticSection& section : *sections) {
+                section.tangential = tangential;
+                all.push_back(std::move(section));
+            }
         }
         return AnalyticSurfaceIntersection::Sections{std::move(all)};
     }

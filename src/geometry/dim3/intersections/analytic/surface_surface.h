@@ -35,6 +35,8 @@ struct AnalyticSection {
     // Absent when both pcurves are exact; otherwise the larger 3D deviation
     // (mm) measured of the fitted ones.
     std::optional<double> deviation;
+    // The surfaces touch along the piece without crossing it.
+    bool tangential = false;
 
     friend bool operator==(const AnalyticSection&, const AnalyticSection&) = default;
 };
@@ -84,8 +86,9 @@ struct AnalyticSurfaceIntersection : support::VariantAccess<AnalyticSurfaceInter
     const Plane& plane, const Sphere& sphere, bool curved_first, const IntersectionOptions& options);
 
 // The plane against the cylinder: with the axis parallel to the plane
-// (within `angular_tolerance`) nothing, one tangent line or two lines along
-// the axis, each over one unit from its origin on the plane; with the axis
+// (within `angular_tolerance`) nothing, one tangent line (marked
+// tangential) or two lines along the axis, each over one unit from its
+// origin on the plane; with the axis
 // perpendicular the circle of the cylinder's radius and x direction; else
 // the ellipse with its minor radius, the cylinder's, across the axis and its
 // major radius along the plane's slope; the conics over [0, 2pi].
@@ -102,5 +105,11 @@ struct AnalyticSurfaceIntersection : support::VariantAccess<AnalyticSurfaceInter
 // pcurve, and then no piece at all.
 [[nodiscard]] std::expected<std::vector<AnalyticSection>, IntersectionError> sections_for(
     const Curve& curve, const Surface& first, const Surface& second, const IntersectionOptions& options, double end);
+
+// As `sections_for` over [start, end] of the curve's parameter (start <
+// end), for an arc that must begin and end at given points.
+[[nodiscard]] std::expected<std::vector<AnalyticSection>, IntersectionError> sections_between(
+    const Curve& curve, const Surface& first, const Surface& second, const IntersectionOptions& options, double start,
+    double end);
 
 }  // namespace vorel::geometry::dim3::intersections::analytic

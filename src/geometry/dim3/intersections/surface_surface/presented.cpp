@@ -31,6 +31,7 @@ SurfaceIntersectionBranch section_branch(AnalyticSection section, double linear_
             {curve.curve.point_at(t), section.pcurve_a.point_at(s), section.pcurve_b.point_at(s), 0.0, false});
     }
     const double deviation = section.deviation.value_or(0.0);
+    const bool tangential = section.tangential;
     const bool closed = distance(curve.curve.point_at(curve.interval.start.value),
                                  curve.curve.point_at(curve.interval.end.value)) <= linear_tolerance;
     return {std::move(section.curve),
@@ -41,7 +42,7 @@ SurfaceIntersectionBranch section_branch(AnalyticSection section, double linear_
             deviation,
             simplification_tolerance >= deviation,
             closed,
-            false};
+            tangential};
 }
 
 }  // namespace

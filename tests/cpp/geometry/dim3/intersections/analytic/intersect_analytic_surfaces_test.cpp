@@ -113,6 +113,8 @@ TEST(IntersectAnalyticSurfaces, ChoosesTheClosedFormByKinds) {
     const Surface other_sphere = sphere_at({0, 0, 1.5}, 1.0);
     const Surface torus = Torus{Frame::xyz(), 3.0, 1.0};
     const Surface axial_cylinder = Cylinder{Frame::xyz(), 1.0};
+    const Surface thin_axial_cylinder = Cylinder{Frame::xyz(), 0.5};
+    const Surface parallel_cylinder = Cylinder{Frame{{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1.0};
     struct Row {
         const char* name;
         const Surface* a;
@@ -120,11 +122,19 @@ TEST(IntersectAnalyticSurfaces, ChoosesTheClosedFormByKinds) {
         bool closed_form;
     };
     const std::vector<Row> rows = {
-        {"plane, sphere", &plane, &sphere, true},         {"sphere, plane", &sphere, &plane, true},
-        {"plane, cylinder", &plane, &cylinder, true},     {"cylinder, plane", &cylinder, &plane, true},
-        {"sphere, sphere", &sphere, &other_sphere, true}, {"plane, plane", &plane, &plane, false},
-        {"plane, torus", &plane, &torus, false},          {"cylinder, cylinder", &cylinder, &axial_cylinder, false},
-        {"sphere, cylinder", &sphere, &cylinder, false},
+        {"plane, sphere", &plane, &sphere, true},
+        {"sphere, plane", &sphere, &plane, true},
+        {"plane, cylinder", &plane, &cylinder, true},
+        {"cylinder, plane", &cylinder, &plane, true},
+        {"sphere, sphere", &sphere, &other_sphere, true},
+        {"plane, plane", &plane, &plane, false},
+        {"plane, torus", &plane, &torus, false},
+        {"cylinders, equal, axes crossing", &cylinder, &axial_cylinder, true},
+        {"cylinders, axes crossing, radii differ", &cylinder, &thin_axial_cylinder, false},
+        {"cylinders, axes parallel", &axial_cylinder, &parallel_cylinder, true},
+        {"sphere off the cylinder's axis", &sphere, &cylinder, false},
+        {"sphere on the cylinder's axis", &sphere, &thin_axial_cylinder, true},
+        {"cylinder, sphere on its axis", &thin_axial_cylinder, &sphere, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

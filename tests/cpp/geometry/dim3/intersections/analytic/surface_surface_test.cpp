@@ -206,6 +206,7 @@ TEST(PlaneCylinder, ParallelPlanesCutTwoLinesOneOrNone) {
         expect_near(two[i].curve.curve.point_at(1.0), origins[i] + Vector3{0, 0, 1}, 1e-12);
         EXPECT_EQ(two[i].curve.interval, (Interval{{0.0}, {1.0}}));
         expect_pcurves_on_curve(two[i], plane_at_x(1.0), cylinder_r2, 1e-9);
+        EXPECT_FALSE(two[i].tangential);
     }
 
     const auto tangent = sections_of(plane_cylinder(plane_at_x(2.0), cylinder_r2, false, options));
@@ -213,6 +214,7 @@ TEST(PlaneCylinder, ParallelPlanesCutTwoLinesOneOrNone) {
     expect_near(tangent[0].curve.curve.point_at(0.0), {2, 0, 0}, 1e-12);
     expect_line2(tangent[0].pcurve_a, {0.0, 0.0}, {0.0, 1.0}, 1e-12);
     expect_line2(tangent[0].pcurve_b, {0.0, 0.0}, {0.0, 1.0}, 1e-12);
+    EXPECT_TRUE(tangent[0].tangential);
 
     const auto apart = plane_cylinder(plane_at_x(3.0), cylinder_r2, false, options);
     ASSERT_TRUE(apart.has_value());

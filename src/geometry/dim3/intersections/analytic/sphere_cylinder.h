@@ -1,0 +1,27 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/intersections/analytic/surface_surface.h"
+#include "geometry/dim3/intersections/intersection_error.h"
+#include "geometry/dim3/intersections/intersection_options.h"
+#include "geometry/dim3/sphere.h"
+
+// The closed-form section of a sphere whose centre lies on a cylinder's axis.
+namespace vorel::geometry::dim3::intersections::analytic {
+
+// The sphere against the cylinder with the sphere's centre on the axis
+// (within `linear_tolerance`): nothing when the sphere is smaller than the
+// cylinder by more than the tolerance; the circle about the centre with the
+// cylinder's radius, marked tangential, when the radii agree within it; else
+// the two circles of the cylinder's radius at heights +-sqrt(R^2 - r^2) from
+// the centre. Each circle has the cylinder's x direction and axis and runs
+// over [0, 2pi], cut at the sphere's poles. Nothing for a centre off the
+// axis, which must be marched. `cylinder_first` puts the cylinder's pcurves
+// first. Errors: InvalidOptions; those of `sections_for`.
+[[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> sphere_cylinder(
+    const Sphere& sphere, const Cylinder& cylinder, bool cylinder_first, const IntersectionOptions& options);
+
+}  // namespace vorel::geometry::dim3::intersections::analytic

@@ -1,0 +1,118 @@
+#include "geometry/dim3/intersections/analytic/sphere_cylinder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/frame.h"
+
+namespace vorel::geometry::dim3::intersections::analytic {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double tol = 1e-9;
+
+double off_cylinder(const Cylinder& c, const Point3& p) {
+    const Vector3 w = p - c.frame.origin;
+    return std::fabs((w - dot(w, c.frame.z_dir) * c.frame.z_dir).length() - c.radius);
+}
+
+double off_sphere(const Sphere& s, const Point3& p) { return std::fabs(distance(p, s.frame.origin) - s.radius); }
+
+TEST(SphereCylinder, SettlesASphereCentredOnTheAxis) {
+    enum class Kind { Empty, Circles, Refused };
+    struct Row {
+        const char* name;
+        Frame sphere_frame;
+        double sphere_radius;
+        Kind kind;
+        // Heights of the circles above the sphere's centre along the axis.
+        std::vector<double> heights;
+        bool tangential;
+    };
+    // The cylinder: radius 3 about the axis through (1, 2, -1) along
+    // (0, 3, 4)/5.
+    const Vector3 axis = Vector3{0, 3, 4}.normalized();
+    const Point3 q{1, 2, -1};
+    const Cylinder cylinder{Frame::from_xz(q, {1, 0, 0}, axis), 3.0};
+    const Point3 c = q + 7.0 * axis;
+    const Frame aligned = Frame::from_xz(c, {1, 0, 0}, axis);
+    // Its poles lie on the tangent circle.
+    const Frame across = Frame::from_xz(c, axis, {1, 0, 0});
+    const Vector3 off{0, 4, -3};
+    const std::vector<Row> rows = {
+        {"larger sphere", aligned, 5.0, Kind::Circles, {-4.0, 4.0}, false},
+        {"larger sphere, tilted frame", across, 5.0, Kind::Circles, {-4.0, 4.0}, false},
+        {"equal radii", aligned, 3.0, Kind::Circles, {0.0}, true},
+        {"equal radii within tolerance", aligned, 3.0 + 0.5 * tol, Kind::Circles, {0.0}, true},
+        {"equal radii, poles on the circle", across, 3.0, Kind::Circles, {0.0}, true},
+        {"smaller sphere", aligned, 3.0 - 1e-6, Kind::Empty, {}, false},
+        {"centre off the axis", Frame::from_xz(c + 1e-6 * off, {1, 0, 0}, axis), 5.0, Kind::Refused, {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Sphere sphere{row.sphere_frame, row.sphere_radius};
+        for (const bool cylinder_first : {false, true}) {
+            SCOPED_TRACE(cylinder_first ? "cylinder first" : "sphere first");
+            const auto answer = sphere_cylinder(sphere, cylinder, cylinder_first, IntersectionOptions{});
+            ASSERT_TRUE(answer.has_value());
+            if (row.kind == Kind::Refused) {
+                EXPECT_FALSE(answer->has_value());
+                continue;
+            }
+            ASSERT_TRUE(answer->has_value());
+            if (row.kind == Kind::Empty) {
+                EXPECT_TRUE((*answer)->is<AnalyticSurfaceIntersection::Empty>());
+                continue;
+            }
+            const auto* sections = (*answer)->get_if<AnalyticSurfaceIntersection::Sections>();
+            ASSERT_NE(sections, nullptr);
+            // The pieces of each circle cover its full turn.
+            std::vector<double> turns(row.heights.size(), 0.0);
+            const Surface s_first = cylinder_first ? Surface{cylinder} : Surface{sphere};
+            const Surface s_second = cylinder_first ? Surface{sphere} : Surface{cylinder};
+            for (const auto& section : sections->sections) {
+                EXPECT_EQ(section.tangential, row.tangential);
+                const auto* circle = section.curve.curve.get_if<Circle>();
+                ASSERT_NE(circle, nullptr);
+                EXPECT_NEAR(circle->radius, 3.0, 1e-15);
+                EXPECT_LT(cross(circle->plane.frame.z_dir, axis).length(), 1e-15);
+                const double height = dot(circle->plane.frame.origin - c, axis);
+                bool known = false;
+                for (std::size_t k = 0; k < row.heights.size(); ++k) {
+                    if (std::fabs(height - row.heights[k]) < 1e-12 * 10.0) {
+                        known = true;
+                        turns[k] += section.curve.interval.end.value - section.curve.interval.start.value;
+                    }
+                }
+                EXPECT_TRUE(known) << height;
+                const double slack = section.deviation.value_or(0.0) + 1e-9;
+                for (const double f : {0.0, 0.2, 0.5, 0.8, 1.0}) {
+                    const Point3 p = section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{f}).value);
+                    EXPECT_LT(off_cylinder(cylinder, p), 1e-12 * 10.0);
+                    EXPECT_LT(off_sphere(sphere, p),
+                              1e-12 * 10.0 + std::fabs(row.sphere_radius - 3.0) * row.tangential);
+                    const Point2 on_first = section.pcurve_a.point_at(f);
+                    const Point2 on_second = section.pcurve_b.point_at(f);
+                    EXPECT_LE(distance(s_first.point_at(on_first.x, on_first.y), p), slack);
+                    EXPECT_LE(distance(s_second.point_at(on_second.x, on_second.y), p), slack);
+                }
+            }
+            for (const double turn : turns) EXPECT_NEAR(turn, 2.0 * pi, 1e-12);
+        }
+    }
+}
+
+TEST(SphereCylinder, RefusesInvalidOptions) {
+    IntersectionOptions options;
+    options.linear_tolerance = 0.0;
+    const auto answer = sphere_cylinder(Sphere{Frame::xyz(), 2.0}, Cylinder{Frame::xyz(), 1.0}, false, options);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_TRUE(answer.error().is<IntersectionError::InvalidOptions>());
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::analytic
