@@ -17,7 +17,6 @@ CASES = 150
 # and any other finding fails it.
 KNOWN = {
     (None, "inexact"): "curved result faces carry fitted pcurves that measure 1e-9 to 1e-6 from the exact volume",
-    ("inside_flush", "crashed"): "healing panics on a fused island",
 }
 
 
