@@ -15,9 +15,7 @@ CASES = 150
 # (family, outcome), a family of None standing for every family: a case
 # whose every bad finding is known is an expected failure with the reasons,
 # and any other finding fails it.
-KNOWN = {
-    (None, "inexact"): "curved result faces carry fitted pcurves that measure 1e-9 to 1e-6 from the exact volume",
-}
+KNOWN = {}
 
 
 def _known(report):

@@ -6,7 +6,7 @@ import math
 import pytest
 
 from vorel.core import Frame, Point, Vector
-from vorel.core.measurement import solid_properties
+from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import booleans, solids
 
 BLOCK_VOLUME = 8.0
@@ -325,7 +325,15 @@ def test_a_block_corner_in_a_sphere_at_every_scale(scale):
                 booleans.intersect: ball / 8.0}
     for function, volume in expected.items():
         result = function(solids.block(side, side, side), solids.sphere(radius, frame))
-        assert solid_properties(result).amount == pytest.approx(volume, rel=0, abs=1e-6 * side**3), function.__name__
+        assert solid_properties(result).amount == pytest.approx(volume, rel=0, abs=1e-9 * side**3), function.__name__
+    # The eighth: three quarter discs and an eighth of the sphere bound it,
+    # its centroid lies 3/8 of the radius in from the corner on each axis.
+    eighth = booleans.intersect(solids.block(side, side, side), solids.sphere(radius, frame))
+    area = sum(face_properties(face).amount for face in eighth.faces())
+    assert area == pytest.approx(1.25 * math.pi * radius**2, rel=1e-9)
+    centroid = solid_properties(eighth).centroid
+    for got in (centroid.x, centroid.y, centroid.z):
+        assert got == pytest.approx(side - 3.0 / 8.0 * radius, rel=0, abs=1e-9 * side)
 
 
 @pytest.mark.parametrize("scale", [1e-3, 1.0, 1e4, 1e6])
