@@ -13,7 +13,7 @@ CXX_FILES     = $(shell find $(CXX_DIRS) -name '*.cpp' -o -name '*.h')
 # Warnings are errors in CI builds (CI is set there), not while working.
 WERROR       := $(if $(CI),ON,OFF)
 
-.PHONY: demo test build cpp-test py-test bench sanitize fuzz setup clean format format-check lint
+.PHONY: demo test build cpp-test py-test bench campaign sanitize fuzz setup clean format format-check lint
 
 demo: setup
 	$(PYTHON) -m pip install -q --no-build-isolation -Cbuild-dir=$(BUILD)/wheel .
@@ -31,6 +31,14 @@ cpp-test: build
 
 py-test: build
 	PYTHONPATH=$(BUILD)/python $(PYTHON) -m pytest -q tests/python tests/scripts
+
+# The seeded campaign of solid Booleans: N cases of seed SEED, a table of
+# families and outcomes, then every failing case with the command that
+# runs it again.
+N    ?= 3000
+SEED ?= 1
+campaign: build
+	PYTHONPATH=$(BUILD)/python $(PYTHON) tests/python/boolean_campaign.py --cases $(N) --seed $(SEED)
 
 bench: setup
 	scripts/system-packages libbenchmark-dev

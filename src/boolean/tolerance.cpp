@@ -18,6 +18,13 @@ using geometry::Point3;
 
 // sqrt(1e-9): the simplification budget per unit of scale.
 constexpr double simplification_per_scale = 3.1622776601683795e-05;
+// The parameter-space budget: 1e-10, or a few units in the last place of a
+// coordinate at the operands' scale where that is larger. The parameters of
+// a plane are lengths, and near 1e6 mm they round by more than 1e-10, so a
+// fixed budget finds no section there; the angles of the curved surfaces
+// round alike at any scale, so the budget grows no faster than rounding.
+constexpr double least_step_tolerance = 1e-10;
+constexpr double step_per_scale = 1e-15;
 
 bool is_positive_budget(double value) { return std::isfinite(value) && value > 0.0; }
 
@@ -87,7 +94,8 @@ std::expected<BooleanTolerances, BooleanError> BooleanTolerances::resolve(const 
         budgets = given->budgets;
     } else {
         const double a = policy.get_if<BooleanTolerancePolicy::Relative>()->factor * scale;
-        budgets = {a, a, 1e-10, 1e-8, a, 100.0 * a, scale * simplification_per_scale, std::sqrt(scale * a), scale};
+        const double step = std::max(least_step_tolerance, step_per_scale * scale);
+        budgets = {a, a, step, 1e-8, a, 100.0 * a, scale * simplification_per_scale, std::sqrt(scale * a), scale};
     }
     if (!budgets_are_valid(budgets)) return std::unexpected(BooleanError::InvalidTolerancePolicy{});
     return budgets;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <mutex>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -271,12 +272,36 @@ bool Model::assign_datum(const topology::edit::EditKey& key) {
         key.value);
 }
 
+namespace {
+
+// The faces that a merge of the open transaction `transaction` has removed;
+// none without one.
+std::unordered_set<topology::FaceKey> faces_merged_away(const TransactionState* transaction) {
+    std::unordered_set<topology::FaceKey> faces;
+    if (transaction == nullptr) return faces;
+    for (const auto& event : transaction->events) {
+        const auto* merged = event.get_if<topology::edit::MergedEvent>();
+        if (merged == nullptr) continue;
+        if (const auto* face = merged->removed.get_if<topology::FaceKey>()) faces.insert(*face);
+    }
+    return faces;
+}
+
+}  // namespace
+
 std::vector<EmbeddedCell> Model::entity_anchors() const {
     std::vector<EmbeddedCell> anchors;
     anchors.reserve(vertices_.size() + edges_.size() + faces_.size() + solids_.size());
     for (const auto& [key, vertex] : vertices_) anchors.push_back({Dim::Zero, vertex.dart, EntityOwner::vertex(key)});
     for (const auto& [key, edge] : edges_) anchors.push_back({Dim::One, edge.dart, EntityOwner::edge(key)});
-    for (const auto& [key, face] : faces_) anchors.push_back({Dim::Two, face.seed(), EntityOwner::face(key)});
+    // A face merged away in the open transaction keeps its record until the
+    // commit drops it, but its region has joined its survivor's: anchored,
+    // it would claim that region whenever its slot comes first.
+    const auto absorbed = faces_merged_away(active_transaction());
+    for (const auto& [key, face] : faces_) {
+        if (absorbed.contains(key)) continue;
+        anchors.push_back({Dim::Two, face.seed(), EntityOwner::face(key)});
+    }
     for (const auto& [key, solid] : solids_) {
         anchors.push_back({Dim::Three, solid.outer_shell, EntityOwner::solid(key)});
     }

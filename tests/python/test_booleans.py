@@ -270,3 +270,21 @@ def test_a_face_tool_out_of_plane_is_refused_with_the_drivers_text():
     with pytest.raises(ValueError) as raised:
         booleans.fuse_faces(faces.square(1), tilted)
     assert "does not share the target face" in str(raised.value)
+
+
+@pytest.mark.parametrize("inner, outer, volumes", [
+    pytest.param(lambda: placed_block(0.4, 0.4, 0.5, (0.3, 0.3, 0)), lambda: solids.block(1, 1, 1),
+                 (1.0, 0.08), id="block on a block's floor"),
+    pytest.param(lambda: solids.cylinder(0.3, 1), lambda: solids.cylinder(1, 2),
+                 (2 * math.pi, 0.09 * math.pi), id="thin cylinder on a cylinder's floor"),
+])
+def test_a_solid_standing_inside_another_on_its_floor(inner, outer, volumes):
+    # The fused floor holds the inner solid's floor as an island, which the
+    # result's healing merges into the face around it.
+    fused, common = volumes
+    for target, tool in ((inner(), outer()), (outer(), inner())):
+        assert solid_properties(booleans.fuse(target, tool)).amount == pytest.approx(fused, rel=1e-12)
+        assert solid_properties(booleans.intersect(target, tool)).amount == pytest.approx(common, rel=1e-12)
+    assert solid_properties(booleans.cut(outer(), inner())).amount == pytest.approx(fused - common, rel=1e-12)
+    with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+        booleans.cut(inner(), outer())

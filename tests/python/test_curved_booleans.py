@@ -6,7 +6,7 @@ import math
 import pytest
 
 from vorel.core import Frame, Point, Vector
-from vorel.core.measurement import solid_properties
+from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import booleans, solids
 
 BLOCK_VOLUME = 8.0
@@ -311,3 +311,47 @@ def test_cylinder_flush_with_both_faces_of_a_slab():
     fused = booleans.fuse(solids.block(2, 2, 1),
                           solids.cylinder(0.5, 1, Frame(Point(1, 1, 0), Vector(1, 0, 0), Vector(0, 1, 0))))
     assert (len(fused.faces()), len(fused.edges()), len(fused.vertices())) == (6, 12, 8)
+
+
+@pytest.mark.parametrize("scale", [1e-3, 1.0, 1e4, 1e6])
+def test_a_block_corner_in_a_sphere_at_every_scale(scale):
+    # The eighth of the ball about the corner (2, 2, 2) * scale; its poles
+    # are tilted off the block's planes. At 1e6 the planes' parameters round
+    # by more than a fixed parameter budget, and the sections were lost.
+    side, radius = 2.0 * scale, 1.0 * scale
+    frame = Frame(Point(side, side, side), Vector(0.6, 0.8, 0.0), Vector(-0.48, 0.36, 0.8))
+    ball = 4.0 / 3.0 * math.pi * radius**3
+    expected = {booleans.fuse: side**3 + 7.0 / 8.0 * ball, booleans.cut: side**3 - ball / 8.0,
+                booleans.intersect: ball / 8.0}
+    for function, volume in expected.items():
+        result = function(solids.block(side, side, side), solids.sphere(radius, frame))
+        assert solid_properties(result).amount == pytest.approx(volume, rel=0, abs=1e-9 * side**3), function.__name__
+    # The eighth: three quarter discs and an eighth of the sphere bound it,
+    # its centroid lies 3/8 of the radius in from the corner on each axis.
+    eighth = booleans.intersect(solids.block(side, side, side), solids.sphere(radius, frame))
+    area = sum(face_properties(face).amount for face in eighth.faces())
+    assert area == pytest.approx(1.25 * math.pi * radius**2, rel=1e-9)
+    centroid = solid_properties(eighth).centroid
+    for got in (centroid.x, centroid.y, centroid.z):
+        assert got == pytest.approx(side - 3.0 / 8.0 * radius, rel=0, abs=1e-9 * side)
+
+
+@pytest.mark.parametrize("scale", [1e-3, 1.0, 1e4, 1e6])
+def test_a_slab_through_a_torus_is_right_or_refused(scale):
+    # The slab |z| <= 0.2 through the torus (2, 0.5): the common part is the
+    # torus's tube strip revolved, by Pappus 2 pi R times the strip's area.
+    major, minor, half, span = 2.0 * scale, 0.5 * scale, 0.2 * scale, 4.0 * scale
+    strip = 2.0 * (half * math.sqrt(minor**2 - half**2) + minor**2 * math.asin(half / minor))
+    common = 2.0 * math.pi * major * strip
+    slab = (2.0 * span) ** 2 * 2.0 * half
+    torus_volume = 2.0 * math.pi**2 * major * minor**2
+    expected = {booleans.fuse: slab + torus_volume - common, booleans.intersect: common}
+    for function, volume in expected.items():
+        block = solids.block(2 * span, 2 * span, 2 * half, Frame(Point(-span, -span, -half), Vector(1, 0, 0),
+                                                                  Vector(0, 1, 0)))
+        try:
+            result = function(block, solids.torus(major, minor))
+        except ValueError as error:
+            assert "failed" in str(error), function.__name__
+            continue
+        assert solid_properties(result).amount == pytest.approx(volume, rel=0, abs=1e-6 * slab), function.__name__

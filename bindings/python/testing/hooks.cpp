@@ -16,6 +16,7 @@
 #include "python/frame/handle.h"
 #include "python/frame/ref.h"
 #include "python/geometry/registration.h"
+#include "python/testing/solid_checks.h"
 #include "python/topology/registration.h"
 #include "support/check.h"
 
@@ -253,6 +254,7 @@ void attach_hooks(PyObject* core) {
         Ref function = Ref::steal(check(PyCFunction_NewEx(def, module.get(), nullptr)));
         check_status(PyObject_SetAttrString(module.get(), def->ml_name, function.get()));
     }
+    attach_solid_checks(module.get());
     check_status(PyObject_SetAttrString(core, "_testing", module.get()));
 }
 

@@ -72,6 +72,24 @@ void park_face(FaceAttr& face, Dart seed) {
     face.pcurves.clear();
 }
 
+// Parks every face that an earlier removal of the open edit merged into a
+// survivor and whose record, kept until the commit drops it, is still seeded
+// on a removed dart: on the survivor's outer seed, which this removal has
+// kept. A loop that vanishes whole (the last edge of an island's ring) takes
+// with it the darts on which re-seeding had moved such a record.
+void park_absorbed_faces(ModelEdit& edit, const DartSet& removed) {
+    auto& model = edit.model();
+    std::vector<std::pair<FaceKey, FaceKey>> stranded;
+    for (const auto& [key, face] : model.faces()) {
+        const FaceKey survivor = model.staged_face_survivor(key);
+        if (survivor == key) continue;
+        if (std::ranges::any_of(seed_list(face), [&](Dart seed) { return removed.contains(seed); })) {
+            stranded.emplace_back(key, survivor);
+        }
+    }
+    for (const auto& [key, survivor] : stranded) park_face(face_mut(model, key), outer_seed_of(model, survivor));
+}
+
 // Removes the live records of the cell's own kind seeded on a removed dart;
 // false when there was none.
 bool remove_own_record(ModelEdit& edit, const DartSet& removed, Dim dim) {
@@ -266,6 +284,7 @@ std::expected<CellRemoval, CellRemovalError> remove_cell_edit(ModelEdit& edit, D
     }
     RemovalOutcome outcome = carry_out(edit, *preflight, closing_vertices);
     if (closes) return CellRemoval{{}, {}, std::move(outcome)};
+    park_absorbed_faces(edit, preflight->removed);
     std::vector<Dart> darts = preflight->darts;
     std::ranges::stable_sort(darts);
     topology::DartRenumbering renumbering = edit.remove_isolated_darts(darts);

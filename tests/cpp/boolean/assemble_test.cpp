@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -897,6 +898,48 @@ TEST(Assemble, SewsACircleWithAVertexToOneWithout) {
         const auto vertices = solid_view(scene.model, result->solid).vertices();
         ASSERT_EQ(vertices.size(), 1u);
         EXPECT_LT(distance(scene.model.vertices().get(vertices.front().key())->point, {0, 1, 1}), 1e-12);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
+
+namespace vorel::builders::boolean {
+namespace {
+
+// A solid inside another whose floor lies on the other's floor: fused, the
+// floor's island is healed into the face around it, whichever of the two
+// is the target, and the result is the larger solid, face for face.
+TEST(Assemble, HealsAnIslandOnTheFloorIntoTheFaceAroundIt) {
+    struct Row {
+        const char* name;
+        std::function<modeling::SolidShape()> inner;
+        std::function<modeling::SolidShape()> outer;
+        double volume;
+        std::size_t faces;
+    };
+    const std::vector<Row> rows = {
+        {"a block on a block's floor", [] { return block({0.3, 0.3, 0}, 0.4, 0.4, 0.5); },
+         [] { return block({0, 0, 0}, 1, 1, 1); }, 1.0, 6},
+        {"a thin cylinder on a cylinder's floor", [] { return cylinder({0, 0, 0}, 0.3, 1); },
+         [] { return cylinder({0, 0, 0}, 1, 2); }, 2 * pi, 3},
+        {"an off-centre cylinder on a block's floor", [] { return cylinder({0.5, 0.4, 0}, 0.2, 0.6); },
+         [] { return block({0, 0, 0}, 1, 1, 1); }, 1.0, 6},
+    };
+    for (const auto& row : rows) {
+        for (const bool inner_first : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (inner_first ? ", the inner one as target" : ", the outer one"));
+            Scene scene = inner_first ? Scene({row.inner(), row.outer()}) : Scene({row.outer(), row.inner()});
+            const auto fused = operations::boolean(scene.model, scene.solids[0], std::vector{scene.solids[1]},
+                                                   BooleanOperation::Fuse, BooleanOptions{});
+            ASSERT_TRUE(fused.has_value()) << fused.error().display();
+            const auto properties = measure::solid_volume_properties(scene.model,
+                                                                     solid_view(scene.model, fused->solid));
+            ASSERT_TRUE(properties.has_value());
+            EXPECT_NEAR(properties->amount, row.volume, 1e-9 * row.volume);
+            EXPECT_EQ(fixtures::cells_of(scene.model, fused->solid).faces, row.faces);
+            EXPECT_TRUE(topology::validate_gmap(scene.model.topology()).has_value());
+        }
     }
 }
 

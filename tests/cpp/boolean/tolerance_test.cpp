@@ -47,6 +47,29 @@ TEST(BooleanTolerances, ResolveARelativeFactorAgainstTheScale) {
     EXPECT_EQ(scaled->step_tolerance, 1e-10);
 }
 
+TEST(BooleanTolerances, TheStepBudgetStaysAboveTheRoundingOfCoordinatesAtLargeScales) {
+    // A plane's parameters are lengths: at the scale s they round by about
+    // s * 2^-53, which 1e-10 no longer covers from s = 1e5 on.
+    struct Row {
+        const char* name;
+        double scale;
+        double step;
+    };
+    const Row rows[] = {
+        {"a thousandth", 1e-3, 1e-10},
+        {"unit", 1.0, 1e-10},
+        {"ten thousand", 1e4, 1e-10},
+        {"ten million", 1e7, 1e-8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto resolved = BooleanTolerances::resolve(BooleanTolerancePolicy::relative(1e-9), row.scale);
+        ASSERT_TRUE(resolved.has_value());
+        EXPECT_DOUBLE_EQ(resolved->step_tolerance, row.step);
+        EXPECT_GT(resolved->step_tolerance, 4.0 * std::numeric_limits<double>::epsilon() * row.scale);
+    }
+}
+
 TEST(BooleanTolerances, KeepAnExplicitPolicyUnchanged) {
     const auto budgets = valid_budgets();
     const auto resolved = BooleanTolerances::resolve(BooleanTolerancePolicy::explicit_budgets(budgets), 50.0);

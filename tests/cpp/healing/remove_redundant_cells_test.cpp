@@ -59,6 +59,29 @@ TEST(RemoveRedundantCells, SplitRectangleHealsInTheFirstIteration) {
     fixtures::expect_commits(model, {4, 4, 1, 1});
 }
 
+TEST(RemoveRedundantCells, FaceFillingAHoleMergesWhicheverKeyComesFirst) {
+    // Every edge of the hole's ring goes in one open edit: the first merges
+    // the filler into the host, the later ones remove the slits that are
+    // left, the last one the whole ring. The merged-away filler must claim
+    // no region of the host on the way, whatever their keys' order.
+    for (const bool filler_first : {true, false}) {
+        SCOPED_TRACE(filler_first ? "filler has the smaller key" : "host has the smaller key");
+        auto hole = fixtures::filled_hole(filler_first);
+        auto& model = hole.model;
+        model.start_transaction();
+        model::edit::ModelEdit edit(model);
+        const auto report = remove_redundant_cells_edit(edit, {});
+        ASSERT_TRUE(report.has_value()) << report.error().display();
+        EXPECT_EQ(report->merged_faces,
+                  (std::vector<std::pair<topology::FaceKey, topology::FaceKey>>{{hole.host, hole.filler}}));
+        // The host's outer ring alone is left.
+        fixtures::expect_commits(model, {4, 4, 1, 1});
+        EXPECT_TRUE(model.contains(hole.host));
+        EXPECT_FALSE(model.contains(hole.filler));
+        EXPECT_EQ(model::views::Face(model, hole.host, false).loops().size(), 1u);
+    }
+}
+
 TEST(RemoveRedundantCells, StopsAtTheLastIterationThatStillRemoves) {
     auto shape = fixtures::side_by_side(1, false);
     shape.model.start_transaction();

@@ -211,7 +211,14 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const Inter
         if (!uv) return std::unexpected(uv.error());
         uvs.push_back(*uv);
     }
-    const double goal = fit_goal * options.simplification_tolerance;
+    // Refits first aim at a tenth of the simplification budget, then, while
+    // the sample budget allows, at a tenth of the linear budget: a section
+    // that is known exactly gets a pcurve as close to it as the rest of the
+    // model is to itself, so that the faces it bounds measure as the exact
+    // curve would. Where the finer goal needs more samples than the budget
+    // holds (near a pole), the best fit of the coarser one stays.
+    const double coarse_goal = fit_goal * options.simplification_tolerance;
+    const double goal = fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);
     std::optional<SectionPcurve> best;
     for (int pass = 0; pass <= refit_passes; ++pass) {
         auto fit = dim2::NurbsCurve2::interpolate_with_parameters(uvs, fractions);
@@ -223,7 +230,8 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const Inter
         if (!best || measured < *best->deviation) best = SectionPcurve{std::move(pcurve), measured};
         // A fit that cannot be measured is not improved by more samples.
         if (*best->deviation <= goal || !std::isfinite(measured)) break;
-        auto refined = refined_samples(fractions, uvs, errors, goal, from, to);
+        const double aim = *best->deviation <= coarse_goal ? goal : coarse_goal;
+        auto refined = refined_samples(fractions, uvs, errors, aim, from, to);
         if (!refined) return std::unexpected(refined.error());
         if (!*refined) break;
     }

@@ -89,8 +89,12 @@ TEST(SectionTrace, ObliqueEllipseOnCylinderIsFittedWithinTolerance) {
     ASSERT_TRUE(fitted.has_value());
     ASSERT_TRUE(fitted->deviation.has_value());
     EXPECT_TRUE(fitted->pcurve.curve.is<dim2::NurbsCurve2>());
-    EXPECT_LE(*fitted->deviation, options.simplification_tolerance);
-    EXPECT_NEAR(trace.deviation(fitted->pcurve, 0.0, 1.0), *fitted->deviation, 1e-12);
+    // Refitted to the order of a tenth of the linear budget (the refits
+    // stop at the pass that crosses it or at the sample budget), which the
+    // measure of the pcurve alone confirms.
+    EXPECT_LE(*fitted->deviation, options.linear_tolerance / 5.0);
+    EXPECT_LE(fitted->pcurve.curve.get_if<dim2::NurbsCurve2>()->control_points().size(), 2049u);
+    EXPECT_LE(trace.deviation(fitted->pcurve, 0.0, 1.0), *fitted->deviation);
 }
 
 TEST(SectionTrace, FitStopsAtItsSampleBudgetAndKeepsTheBest) {
@@ -119,6 +123,9 @@ TEST(SectionTrace, RefitsOnlyWhileTheDeviationExceedsATenthOfTheTolerance) {
     const auto fitted_with = [&](double tolerance) {
         IntersectionOptions options;
         options.simplification_tolerance = tolerance;
+        // The linear budget caps the goal too; here the simplification
+        // budget alone sets it.
+        options.linear_tolerance = tolerance;
         auto fitted = trace.pcurve_over(options, 0.0, 1.0);
         EXPECT_TRUE(fitted.has_value());
         return std::move(*fitted);

@@ -1,0 +1,140 @@
+"""Exact common volumes and areas of simple solids, from formulas and from
+one-dimensional integrals of closed-form slice areas, for the Boolean
+campaign (boolean_campaign.py)."""
+import math
+
+# Gauss-Legendre, 8 points on [-1, 1].
+_NODES = (-0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
+          0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363)
+_WEIGHTS = (0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
+            0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763)
+
+
+def _gauss(f, lo, hi):
+    mid, half = 0.5 * (lo + hi), 0.5 * (hi - lo)
+    return half * sum(w * f(mid + half * x) for x, w in zip(_NODES, _WEIGHTS))
+
+
+def integral(f, lo, hi, tolerance, depth=0):
+    """Gauss-Legendre halved until the halves agree within `tolerance`: f
+    may have a square-root end or a kink at the ends of [lo, hi]."""
+    whole = _gauss(f, lo, hi)
+    mid = 0.5 * (lo + hi)
+    left, right = _gauss(f, lo, mid), _gauss(f, mid, hi)
+    if abs(left + right - whole) <= tolerance or depth >= 40:
+        return left + right
+    return integral(f, lo, mid, 0.5 * tolerance, depth + 1) + integral(f, mid, hi, 0.5 * tolerance, depth + 1)
+
+
+def _half_chord_integral(x, r):
+    """The integral of sqrt(r^2 - s^2) for s from 0 to x, x clamped to [-r, r]."""
+    x = max(-r, min(r, x))
+    return 0.5 * (x * math.sqrt(max(0.0, r * r - x * x)) + r * r * math.asin(x / r))
+
+
+def _disc_below(x_top, y_top, r):
+    """The area of the disc of radius r about the origin with x <= x_top and y <= y_top."""
+    if r <= 0.0 or y_top <= -r or x_top <= -r:
+        return 0.0
+    x_top = min(r, x_top)
+    if y_top >= r:
+        return 2.0 * (_half_chord_integral(x_top, r) - _half_chord_integral(-r, r))
+    # Over x in [-r, x_top]: the column of the disc below y_top.
+    w = math.sqrt(r * r - y_top * y_top)
+
+    def full(lo, hi):
+        lo, hi = max(lo, -r), min(hi, x_top)
+        return 2.0 * (_half_chord_integral(hi, r) - _half_chord_integral(lo, r)) if hi > lo else 0.0
+
+    def cut(lo, hi):
+        lo, hi = max(lo, -r), min(hi, x_top)
+        if hi <= lo:
+            return 0.0
+        return y_top * (hi - lo) + _half_chord_integral(hi, r) - _half_chord_integral(lo, r)
+
+    if y_top >= 0.0:
+        return full(-r, -w) + cut(-w, w) + full(w, r)
+    return cut(-w, w)
+
+
+def disc_in_rectangle(c, r, lo, hi):
+    """The area of the disc about c (x, y) of radius r inside the rectangle lo..hi."""
+    def below(x, y):
+        return _disc_below(x - c[0], y - c[1], r)
+
+    return below(hi[0], hi[1]) - below(lo[0], hi[1]) - below(hi[0], lo[1]) + below(lo[0], lo[1])
+
+
+def ball_in_box(c, r, lo, hi):
+    """The volume of the ball about c of radius r inside the box lo..hi: the
+    disc areas of its slices integrated between the heights where a slice
+    starts or stops meeting a side or an edge of the box."""
+    z0, z1 = max(lo[2], c[2] - r), min(hi[2], c[2] + r)
+    if z1 <= z0:
+        return 0.0
+    breaks = {z0, z1}
+    reaches = [(c[0] - x) ** 2 for x in (lo[0], hi[0])] + [(c[1] - y) ** 2 for y in (lo[1], hi[1])]
+    reaches += [(c[0] - x) ** 2 + (c[1] - y) ** 2 for x in (lo[0], hi[0]) for y in (lo[1], hi[1])]
+    for d2 in reaches:
+        if d2 < r * r:
+            h = math.sqrt(r * r - d2)
+            breaks.update(z for z in (c[2] - h, c[2] + h) if z0 < z < z1)
+    if z0 < c[2] < z1:
+        breaks.add(c[2])
+    z = sorted(breaks)
+
+    def area(height):
+        return disc_in_rectangle(c, math.sqrt(max(0.0, r * r - (height - c[2]) ** 2)), lo, hi)
+
+    tolerance = 1e-15 * r ** 3
+    return sum(integral(area, z[k], z[k + 1], tolerance) for k in range(len(z) - 1))
+
+
+def segment_area(r, a):
+    """The area of the disc of radius r beyond the chord at distance a from its centre."""
+    a = max(-r, min(r, a))
+    return r * r * math.acos(a / r) - a * math.sqrt(r * r - a * a)
+
+
+def strip_area(r, z0, z1):
+    """The area of the disc of radius r about the origin with z0 <= z <= z1."""
+    z0, z1 = max(-r, z0), min(r, z1)
+    if z1 <= z0:
+        return 0.0
+    return 2.0 * (_half_chord_integral(z1, r) - _half_chord_integral(z0, r))
+
+
+def lens_area(ra, rb, d):
+    """The common area of two discs of radii ra, rb whose centres are d apart."""
+    if d >= ra + rb:
+        return 0.0
+    if d <= abs(ra - rb):
+        return math.pi * min(ra, rb) ** 2
+    a = ra * ra * math.acos((d * d + ra * ra - rb * rb) / (2 * d * ra))
+    b = rb * rb * math.acos((d * d + rb * rb - ra * ra) / (2 * d * rb))
+    return a + b - 0.5 * math.sqrt((-d + ra + rb) * (d + ra - rb) * (d - ra + rb) * (d + ra + rb))
+
+
+def cap_volume(r, h):
+    """The volume of the cap of height h (0..2r) of a ball of radius r."""
+    h = max(0.0, min(2.0 * r, h))
+    return math.pi * h * h * (3.0 * r - h) / 3.0
+
+
+def slab_of_ball(r, z0, z1):
+    """The volume of the ball of radius r about the origin with z0 <= z <= z1."""
+    z0, z1 = max(-r, z0), min(r, z1)
+    if z1 <= z0:
+        return 0.0
+    return math.pi * (r * r * (z1 - z0) - (z1 ** 3 - z0 ** 3) / 3.0)
+
+
+def lens_volume(ra, rb, d):
+    """The common volume of two balls of radii ra, rb whose centres are d apart:
+    the two caps cut off by the plane of their common circle."""
+    if d >= ra + rb:
+        return 0.0
+    if d <= abs(ra - rb):
+        return 4.0 / 3.0 * math.pi * min(ra, rb) ** 3
+    x = (d * d + ra * ra - rb * rb) / (2.0 * d)
+    return cap_volume(ra, ra - x) + cap_volume(rb, rb - (d - x))

@@ -1,0 +1,113 @@
+"""The seeded campaign of solid Booleans (boolean_campaign.py), a small run:
+every answer is right or a refusal with its reason. `make campaign` runs the
+large one and prints its table."""
+import math
+
+import pytest
+
+import boolean_campaign as campaign
+import campaign_volumes as exact
+
+SEED = 2026
+CASES = 150
+
+# Findings that the campaign knows and that are not mended yet, by
+# (family, outcome), a family of None standing for every family: a case
+# whose every bad finding is known is an expected failure with the reasons,
+# and any other finding fails it.
+KNOWN = {}
+
+
+def _known(report):
+    """The reason of a case whose every bad finding is known, else None."""
+    bad = [f for f in report.findings if f[0] in ("crashed", "invalid", "wrong", "inexact")]
+    family = report.case.family
+    reasons = {KNOWN.get((family, outcome), KNOWN.get((None, outcome))) for outcome, _, _ in bad}
+    if bad and None not in reasons:
+        return "; ".join(sorted(reasons))
+    return None
+
+
+@pytest.mark.parametrize("index", range(CASES), ids=lambda i: f"{campaign.make_case(SEED, i).family}-{i}")
+def test_campaign_case(index):
+    report = campaign.run_case(campaign.make_case(SEED, index))
+    bad = [f for f in report.findings if f[0] in ("crashed", "invalid", "wrong", "inexact")]
+    if not bad:
+        return
+    reason = _known(report)
+    if reason:
+        pytest.xfail(reason)
+    c = report.case
+    lines = [f"{outcome} {op}: {detail}" for outcome, op, detail in bad]
+    pytest.fail(f"{c.family} ({c.note}) seed {c.seed} case {c.index}\n" + "\n".join(lines)
+                + f"\nagain: python tests/python/boolean_campaign.py --seed {c.seed} --case {c.index}")
+
+
+def test_every_family_is_drawn():
+    drawn = {campaign.make_case(SEED, i).family for i in range(CASES)}
+    assert drawn == set(campaign.FAMILIES)
+
+
+def test_a_case_is_the_same_from_its_seed_and_index():
+    first, again = campaign.make_case(SEED, 17), campaign.make_case(SEED, 17)
+    assert (first.family, first.a, first.b, first.volumes) == (again.family, again.a, again.b, again.volumes)
+    assert campaign.make_case(SEED + 1, 17).a != first.a
+
+
+def test_the_checker_finds_a_wrong_volume():
+    # Two overlapping blocks with a deliberately false exact volume: the
+    # checker must call the answer wrong, not pass it.
+    case = campaign.Case("flush_blocks", 0, 0, campaign.Primitive("block", (2.0, 2.0, 2.0)),
+                         campaign.Primitive("block", (2.0, 2.0, 2.0), (1.0, 0.0, 0.0)))
+    campaign._set_exact(case, 4.0)
+    assert campaign.run_case(case).outcome() == "ok"
+    campaign._set_exact(case, 4.0 * (1 + 1e-5))
+    assert campaign.run_case(case).outcome() == "wrong"
+
+
+def test_the_checker_finds_misplaced_points():
+    # A sphere said to be a block: the samples inside the block's corners
+    # but outside the ball are reported as misplaced.
+    case = campaign.Case("random", 0, 0, campaign.Primitive("block", (2.0, 2.0, 2.0)),
+                         campaign.Primitive("block", (1.0, 1.0, 1.0), (3.0, 3.0, 3.0)))
+    report = campaign.run_case(case)
+    assert report.outcome() == "ok"
+    sphere = campaign.Primitive("sphere", (1.0,), (1.0, 1.0, 1.0))
+    points = [((0.05, 0.05, 0.05), True, False), ((1.0, 1.0, 1.0), True, False)]
+    lying = campaign.Report(case)
+    answer = campaign.run_operation("cut", sphere.build(), case.b.build())
+    campaign.check_solid(lying, "cut", answer, points, 8.0)
+    assert [f[0] for f in lying.findings] == ["wrong"]
+
+
+@pytest.mark.parametrize("primitive, inside, outside", [
+    pytest.param(campaign.Primitive("block", (1.0, 2.0, 3.0)), (0.5, 1.9, 2.9), (0.5, 2.1, 1.0), id="block"),
+    pytest.param(campaign.Primitive("cylinder", (1.0, 2.0)), (0.7, 0.7, 1.9), (0.8, 0.8, 1.0), id="cylinder"),
+    pytest.param(campaign.Primitive("sphere", (1.0,), (1.0, 1.0, 1.0)), (1.5, 1.5, 1.5), (1.6, 1.6, 1.6),
+                 id="sphere"),
+    pytest.param(campaign.Primitive("torus", (2.0, 0.5)), (0.0, 2.4, 0.0), (0.0, 1.4, 0.0), id="torus"),
+])
+def test_the_sample_formulas_agree_with_the_kernel(primitive, inside, outside):
+    # The campaign's membership truth and the kernel's own primitives must
+    # be the same solids, turned and moved alike.
+    from vorel.core import _testing
+
+    turn = campaign.rotation((1.0, 2.0, 3.0), 0.7)
+    shift = (5.0, -3.0, 2.0)
+    placed = primitive.moved(turn, shift)
+    points = [tuple(a + b for a, b in zip(campaign._apply(turn, p), shift)) for p in (inside, outside)]
+    assert [placed.distance(p) < 0 for p in points] == [True, False]
+    assert _testing.classify_points(placed.build(), points) == ["inside", "outside"]
+
+
+def test_exact_volumes_of_the_reference_shapes():
+    r = 0.7
+    ball = 4.0 / 3.0 * math.pi * r**3
+    for c, share in [((1, 1, 1), 1.0), ((2, 1, 1), 0.5), ((2, 2, 1), 0.25), ((2, 2, 2), 0.125)]:
+        assert exact.ball_in_box(c, r, (0, 0, 0), (2, 2, 2)) == pytest.approx(share * ball, rel=1e-13)
+    assert exact.lens_volume(1.0, 1.0, 1.0) == pytest.approx(5.0 * math.pi / 12.0, rel=1e-13)
+    assert exact.lens_area(1.0, 1.0, 1.0) == pytest.approx(2.0 * math.pi / 3.0 - math.sqrt(3.0) / 2.0, rel=1e-13)
+    assert exact.disc_in_rectangle((0, 0), 1.0, (0, 0), (3, 3)) == pytest.approx(math.pi / 4.0, rel=1e-14)
+    assert exact.segment_area(1.0, 0.0) == pytest.approx(math.pi / 2.0, rel=1e-14)
+    assert exact.strip_area(1.0, -2.0, 0.0) == pytest.approx(math.pi / 2.0, rel=1e-14)
+    assert exact.slab_of_ball(1.0, 0.0, 1.0) == pytest.approx(2.0 * math.pi / 3.0, rel=1e-14)
