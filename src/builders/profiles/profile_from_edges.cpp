@@ -1,11 +1,13 @@
 #include "builders/profiles/profile_from_edges.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "builders/profiles/append_edge.h"
 #include "builders/profiles/coinciding_points.h"
 #include "builders/profiles/profile_points.h"
+#include "topology/embedding/walk.h"
 
 namespace vorel::builders::profiles {
 namespace {
@@ -135,10 +137,20 @@ std::expected<bool, PolylineError> append_known(model::edit::ModelEdit& edit, co
 
 bool is_free_at_vertex(const model::Model& model, Dart dart) { return model.topology().alpha(Dim::One, dart) == dart; }
 
+// Whether no edge of the chain lies in a face or a solid: the profile walk
+// crosses such an edge's darts instead of stopping, so its end is then found
+// by walking.
+bool has_only_loose_edges(const model::Model& model, std::span<const ProfileEdgeEndpoints> chain) {
+    const auto& records = model.embedding().cells[1];
+    return std::ranges::none_of(chain, [&](const ProfileEdgeEndpoints& record) {
+        return topology::embedding::is_embedded_cell(model.topology(), records, record.start);
+    });
+}
+
 // Appends the chain's further edges to `profile`, registered at the chain's
 // first edge. While the profile is a plain open chain of free edges its end
 // is the last far dart, as the walk would find; once it is not (an edge that
-// was not free, or a closed profile) every further edge goes through
+// was not free or lies in a face, or a closed profile) every further edge goes through
 // `append_edge_edit`, which walks and checks the profile itself.
 std::expected<void, PolylineError> append_chain(model::edit::ModelEdit& edit, topology::ProfileKey profile,
                                                 std::span<const ProfileEdgeEndpoints> chain,
@@ -151,7 +163,7 @@ std::expected<void, PolylineError> append_chain(model::edit::ModelEdit& edit, to
     ChainEnd end{from_start ? first.end : first.start, from_start ? vertices[0].second : vertices[0].first,
                  from_start ? first.end_point : first.start_point};
     bool known = (b == first.start || b == first.end) && is_free_at_vertex(edit.model(), b) &&
-                 is_free_at_vertex(edit.model(), end.dart);
+                 is_free_at_vertex(edit.model(), end.dart) && has_only_loose_edges(edit.model(), chain);
     for (std::size_t i = 1; i < chain.size(); ++i) {
         if (!known) {
             if (auto appended = append_edge_edit(edit, profile, chain[i].edge); !appended) {
