@@ -72,6 +72,6 @@ void BM_ProfileFromEdgesEdit(benchmark::State& state) {
         benchmark::DoNotOptimize(profile);
     }
 }
-BENCHMARK(BM_ProfileFromEdgesEdit)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileFromEdgesEdit)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,16 +25,25 @@ PolylineError profile_commit_error(model::edit::ModelEditError error) {
     return builders::polyline_edit_error(std::move(error));
 }
 
+// The edge of `edge` copied into the active transaction of `into`: the
+// copy's dart there.
+topology::Dart merged_edge_dart(model::Model& into, const EdgeShape& edge) {
+    const topology::EdgeAttr* record = edge.model.edges().get(edge.key);
+    VOREL_CHECK(record != nullptr, "edge should be in the model");
+    return into.merge(model::views::EdgeCore(edge.model, edge.key, record->dart).classify());
+}
+
+// The key of the edge registered on the 1-cell of `dart`.
+topology::EdgeKey edge_key_at(const model::Model& model, topology::Dart dart) {
+    const auto key = model.get_key<model::Cell1>(model.topology().cell_representative(dart, topology::Dim::One));
+    VOREL_CHECK(key.has_value(), "cell key should be in the model");
+    return *key;
+}
+
 // The edge of `edge` copied into the active transaction of `into`, and the
 // key that the copy carries there.
 topology::EdgeKey merged_edge(model::Model& into, const EdgeShape& edge) {
-    const topology::EdgeAttr* record = edge.model.edges().get(edge.key);
-    VOREL_CHECK(record != nullptr, "edge should be in the model");
-    const auto view = model::views::EdgeCore(edge.model, edge.key, record->dart).classify();
-    const topology::Dart dart = into.merge(view);
-    const auto key = into.get_key<model::Cell1>(into.topology().cell_representative(dart, topology::Dim::One));
-    VOREL_CHECK(key.has_value(), "cell key should be in the model");
-    return *key;
+    return edge_key_at(into, merged_edge_dart(into, edge));
 }
 
 }  // namespace
@@ -62,9 +71,14 @@ std::expected<Shape<ProfileTag>, PolylineError> polygon_profile_with(std::span<c
 std::expected<Shape<ProfileTag>, PolylineError> profile_from_edges_with(std::span<const EdgeShape> edges) {
     return detail::fresh_shape<ProfileTag>(
         [&](model::edit::ModelEdit& edit) {
+            // Every merge drops the derived indexes, so the keys are read
+            // once all edges are in, from an index built once.
+            std::vector<topology::Dart> darts;
+            darts.reserve(edges.size());
+            for (const EdgeShape& edge : edges) darts.push_back(merged_edge_dart(edit.model(), edge));
             std::vector<topology::EdgeKey> keys;
             keys.reserve(edges.size());
-            for (const EdgeShape& edge : edges) keys.push_back(merged_edge(edit.model(), edge));
+            for (const topology::Dart dart : darts) keys.push_back(edge_key_at(edit.model(), dart));
             return builders::profiles::add_profile_from_edges_edit(edit, keys);
         },
         &profile_commit_error);
