@@ -10,9 +10,9 @@
 
 #include "boolean/solid_boolean.h"
 #include "geometry/dim3/frame.h"
+#include "measure/solid_properties.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
-#include "measure/solid_properties.h"
 #include "model/views/solid.h"
 #include "modeling/solids.h"
 
