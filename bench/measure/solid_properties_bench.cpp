@@ -13,6 +13,7 @@
 #include "measure/solid_properties.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
+#include "model/views/merge_topology.h"
 #include "model/views/solid.h"
 #include "modeling/solids.h"
 
