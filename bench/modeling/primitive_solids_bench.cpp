@@ -34,4 +34,12 @@ void BM_SphereAtWith(benchmark::State& state) {
 }
 BENCHMARK(BM_SphereAtWith)->Unit(benchmark::kMicrosecond);
 
+void BM_TorusAtWith(benchmark::State& state) {
+    for (auto _ : state) {
+        auto torus = vorel::modeling::torus_at_with(Frame::xyz(), 3.0, 1.0);
+        benchmark::DoNotOptimize(torus);
+    }
+}
+BENCHMARK(BM_TorusAtWith)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

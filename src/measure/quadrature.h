@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "measure/gauss_rules.h"
 #include "support/check.h"
 #include "support/float_order.h"
 
@@ -252,14 +253,14 @@ namespace detail {
 // One Gauss-Legendre rule over [a, b] from its non-negative abscissae and
 // weights, pairs of nodes from the innermost outward, the minus side first
 // (a centre node once).
-template <std::size_t N, std::size_t K, class F>
+template <std::size_t N, class F>
 [[nodiscard]] std::expected<Values<N>, IntegrandFailure> gauss_legendre_rule(F& f, double a, double b,
-                                                                             const std::array<double, K>& abscissae,
-                                                                             const std::array<double, K>& weights) {
+                                                                             std::span<const double> abscissae,
+                                                                             std::span<const double> weights) {
     const double h = (b - a) / 2.0;
     const double c = (a + b) / 2.0;
     Values<N> sum{};
-    for (std::size_t j = 0; j < K; ++j) {
+    for (std::size_t j = 0; j < abscissae.size(); ++j) {
         const double x = abscissae[j];
         const double w = weights[j];
         if (x == 0.0) {
@@ -294,8 +295,8 @@ template <std::size_t N, class F>
     return nodes <= 4 ? nodes : 8;
 }
 
-// The Gauss-Legendre rule of `nodes` nodes (1 to 4; any other count takes
-// the 8-point rule) once over [a, b].
+// The Gauss-Legendre rule of `nodes` nodes (1 to `max_gauss_nodes`; 1 to 4
+// and 8 from the tables above, the others computed) once over [a, b].
 template <std::size_t N, class F>
 [[nodiscard]] std::expected<Values<N>, IntegrandFailure> gauss_legendre(F& f, double a, double b, std::size_t nodes) {
     switch (nodes) {
@@ -303,7 +304,11 @@ template <std::size_t N, class F>
         case 2: return detail::gauss_legendre_rule<N>(f, a, b, rules::legendre2_abscissae, rules::legendre2_weights);
         case 3: return detail::gauss_legendre_rule<N>(f, a, b, rules::legendre3_abscissae, rules::legendre3_weights);
         case 4: return detail::gauss_legendre_rule<N>(f, a, b, rules::legendre4_abscissae, rules::legendre4_weights);
-        default: return gauss_legendre_8<N>(f, a, b);
+        case 8: return gauss_legendre_8<N>(f, a, b);
+        default: {
+            const auto& rule = gauss_rule(nodes);
+            return detail::gauss_legendre_rule<N>(f, a, b, rule.abscissae, rule.weights);
+        }
     }
 }
 

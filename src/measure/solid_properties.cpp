@@ -42,7 +42,8 @@ std::expected<ShellDomains, MeasureError> shell_domains(const model::Model& mode
 // The volume moments of one shell: each face's outward flux with the sense
 // its loops carry, no sign changed per face.
 std::expected<Moments, MeasureError> shell_moments(const Reference& reference, std::span<const KeyedDomain> shell) {
-    const auto rule = green::IntegrationRule::adaptive(integrate::measuring_tolerance);
+    // The volume moments: cubic in the point, linear in the normal.
+    const auto rule = green::IntegrationRule::checked(integrate::measuring_tolerance, green::PolynomialIntegrand{3, 1});
     Moments sums;
     for (const auto& keyed : shell) {
         const auto local = keyed.local(reference);

@@ -73,6 +73,13 @@ bool runs_at_constant_u(const Piece& piece) {
     return placed.pcurve.point_at(0.0).x == placed.pcurve.point_at(1.0).x;
 }
 
+// The fewest nodes exact for a polynomial of `degree` where the small
+// tables hold them, else `count`.
+std::size_t exact_nodes_or(std::size_t degree, std::size_t count) {
+    const std::size_t exact = gauss_nodes_for_degree(degree);
+    return exact <= 4 ? exact : count;
+}
+
 }  // namespace
 
 PiecePoint Piece::at(double s) const {
@@ -203,16 +210,17 @@ PiecePoint FaceDomain::boundary_at(double t) const {
     return pieces_[i].at(t - static_cast<double>(i));
 }
 
-FixedNodes FaceDomain::fixed_nodes(const std::optional<PolynomialIntegrand>& integrand) const {
+FixedNodes FaceDomain::fixed_nodes(const std::optional<PolynomialIntegrand>& integrand, std::size_t count) const {
     FixedNodes nodes;
-    nodes.outer.assign(pieces_.size(), 8);
+    nodes.inner = count;
+    nodes.outer.assign(pieces_.size(), count);
     if (!integrand) return nodes;
     using namespace geometry::dim3;
     if (surface_->is<Plane>()) {
         // The point is affine in (u, v) and the normal constant.
-        nodes.inner = gauss_nodes_for_degree(integrand->point);
+        nodes.inner = exact_nodes_or(integrand->point, count);
         for (std::size_t i = 0; i < pieces_.size(); ++i) {
-            if (is_straight(pieces_[i])) nodes.outer[i] = gauss_nodes_for_degree(integrand->point + 1);
+            if (is_straight(pieces_[i])) nodes.outer[i] = exact_nodes_or(integrand->point + 1, count);
         }
         return nodes;
     }
@@ -224,7 +232,7 @@ FixedNodes FaceDomain::fixed_nodes(const std::optional<PolynomialIntegrand>& int
     if (!v_degree) return nodes;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
         if (is_straight(pieces_[i]) && runs_at_constant_u(pieces_[i]))
-            nodes.outer[i] = gauss_nodes_for_degree(*v_degree);
+            nodes.outer[i] = exact_nodes_or(*v_degree, count);
     }
     return nodes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <expected>
@@ -83,18 +84,25 @@ struct PolynomialIntegrand {
     std::size_t normal = 0;
 };
 
+// The Gauss-Legendre nodes per interval of the checked rule's two orders.
+inline constexpr std::size_t checked_high_nodes = 12;
+inline constexpr std::size_t checked_low_nodes = 10;
+
 // Which quadrature the integrals of a face domain use.
 struct IntegrationRule {
-    enum class Kind { Fixed, Adaptive };
+    enum class Kind { Fixed, Adaptive, Checked };
     Kind kind = Kind::Fixed;
     // The relative tolerance of the boundary integral; inner integrals take
-    // one tenth of it. Read only by the adaptive rule.
+    // one tenth of it. Read by the adaptive and the checked rule.
     double tolerance = 0.0;
     // Read only by the fixed rule: where the integrand is such a polynomial,
     // an interval along which it is then a polynomial of low degree in the
     // rule's parameter takes the fewest Gauss-Legendre nodes exact for that
     // degree, which give the 8-point rule's value up to rounding.
     std::optional<PolynomialIntegrand> polynomial;
+    // The Gauss-Legendre nodes of the fixed rule per interval where no
+    // polynomial says fewer: 8, or the orders of the checked rule.
+    std::size_t nodes = 8;
 
     // The 8-point rule once on every break interval; never fails.
     [[nodiscard]] static IntegrationRule fixed() { return {Kind::Fixed, 0.0, std::nullopt}; }
@@ -103,6 +111,18 @@ struct IntegrationRule {
     // Adaptive Gauss-Kronrod panels at `tolerance`.
     [[nodiscard]] static IntegrationRule adaptive(double tolerance) {
         return {Kind::Adaptive, tolerance, std::nullopt};
+    }
+    // The fixed rule of `checked_high_nodes` where that of
+    // `checked_low_nodes` on the same intervals agrees with it to
+    // `tolerance` relative to its largest component, else the adaptive rule
+    // at `tolerance`. The integrands of mass properties are smooth between a
+    // face's breaks, where the two orders agree far sooner than the panels
+    // of the adaptive rule converge; `integrand`, where known, lets both
+    // orders take the exact few nodes along the intervals it makes
+    // polynomial.
+    [[nodiscard]] static IntegrationRule checked(double tolerance,
+                                                 std::optional<PolynomialIntegrand> integrand = std::nullopt) {
+        return {Kind::Checked, tolerance, integrand};
     }
 };
 
@@ -151,13 +171,14 @@ public:
     // the loops run counter-clockwise in (u, v).
     [[nodiscard]] double parameter_area() const;
 
-    // The nodes of the fixed rule for `integrand`, or 8 everywhere without
-    // one. On a plane the integrand is a polynomial in (u, v) of degree
+    // The nodes of the fixed rule for `integrand`, or `nodes` everywhere
+    // without one. On a plane the integrand is a polynomial in (u, v) of degree
     // `point`, its inner integral of one degree more; on a cylinder or a
     // cone it is a polynomial in v at fixed u (of degree `point`, or
     // `point` + `normal` where the normal grows with v), so along a piece of
     // constant u the outer integrand is one too.
-    [[nodiscard]] FixedNodes fixed_nodes(const std::optional<PolynomialIntegrand>& integrand) const;
+    [[nodiscard]] FixedNodes fixed_nodes(const std::optional<PolynomialIntegrand>& integrand,
+                                         std::size_t nodes = 8) const;
 
 private:
     std::vector<Piece> pieces_;
@@ -165,12 +186,33 @@ private:
     double u_origin_;
 };
 
+// Whether every component of `high` is finite and differs from `low` by at
+// most `tolerance` times the largest magnitude of `high`; all zeros agree
+// only with zeros.
+template <std::size_t N>
+[[nodiscard]] bool agree_to(const Values<N>& high, const Values<N>& low, double tolerance) {
+    double largest = 0.0;
+    double difference = 0.0;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (!std::isfinite(high[i]) || !std::isfinite(low[i])) return false;
+        largest = std::max(largest, std::abs(high[i]));
+        difference = std::max(difference, std::abs(high[i] - low[i]));
+    }
+    return difference <= tolerance * largest;
+}
+
 template <std::size_t N, class F>
 std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, IntegrationRule rule) const {
     using Result = std::expected<Values<N>, IntegrandFailure>;
+    if (rule.kind == IntegrationRule::Kind::Checked) {
+        const auto high = integrate<N>(f, {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_high_nodes});
+        const auto low = integrate<N>(f, {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_low_nodes});
+        if (high && low && agree_to(*high, *low, rule.tolerance)) return *high;
+        return integrate<N>(f, IntegrationRule::adaptive(rule.tolerance));
+    }
     const bool adaptive = rule.kind == IntegrationRule::Kind::Adaptive;
     const double inner_tolerance = rule.tolerance / 10.0;
-    const FixedNodes nodes = adaptive ? FixedNodes{} : fixed_nodes(rule.polynomial);
+    const FixedNodes nodes = adaptive ? FixedNodes{} : fixed_nodes(rule.polynomial, rule.nodes);
     // One list for the breaks of every inner integral: an inner integral is
     // done with its breaks before the next boundary point needs its own.
     std::vector<double> inner_breaks;

@@ -338,7 +338,7 @@ std::expected<MeasuredProperties, MeasureError> sheet_faces_surface_properties(
         const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
             return face_area_moments(local, at);
         };
-        auto value = keyed.domain.integrate<10>(moments_at, IntegrationRule::adaptive(measuring_tolerance));
+        auto value = keyed.domain.integrate<10>(moments_at, IntegrationRule::checked(measuring_tolerance));
         if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
         if ((*value)[0] < 0.0) {
             for (auto& component : *value) component = -component;

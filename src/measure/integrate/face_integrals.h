@@ -92,7 +92,7 @@ struct ShellFace {
 [[nodiscard]] std::expected<double, MeasureError> signed_shell_volume(const model::Model& model, topology::Dart dart);
 
 // Area (mm^2), centroid and inertia of `faces` as one surface, each face
-// counted with its area whatever its sense, by the adaptive rule.
+// counted with its area whatever its sense, by the checked rule.
 // FaceToleranceNotReached for a face that does not converge, and the
 // errors of the domains and of the assembly.
 [[nodiscard]] std::expected<MeasuredProperties, MeasureError> sheet_faces_surface_properties(

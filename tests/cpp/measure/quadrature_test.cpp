@@ -204,6 +204,51 @@ TEST(FixedRule, SmallerRulesAreExactToTwiceTheirNodesLessOne) {
     }
 }
 
+TEST(FixedRule, ComputedRulesAreExactToTwiceTheirNodesLessOne) {
+    for (const std::size_t nodes : {5, 6, 7, 9, 10, 12, 16, 24, 32}) {
+        SCOPED_TRACE(nodes);
+        const int exact_degree = 2 * static_cast<int>(nodes) - 1;
+        for (int degree = 0; degree <= exact_degree + 1; ++degree) {
+            int calls = 0;
+            const auto f = [&](double t) -> Result1 {
+                ++calls;
+                return Values<1>{std::pow(t + 0.25, degree)};
+            };
+            const auto value = integrate_fixed<1>(f, std::vector<double>{-1.0, 1.0}, nodes);
+            ASSERT_TRUE(value.has_value());
+            const double exact = (std::pow(1.25, degree + 1) - std::pow(-0.75, degree + 1)) / (degree + 1);
+            const double error = std::abs((*value)[0] - exact);
+            if (degree <= exact_degree) {
+                EXPECT_LE(error, 1e-13 * std::abs(exact)) << degree;
+            } else if (nodes <= 7) {
+                // Beyond that only the small rules miss by a visible amount.
+                EXPECT_GT(error, 1e-12 * std::abs(exact)) << degree;
+            }
+            EXPECT_EQ(calls, static_cast<int>(nodes));
+        }
+    }
+}
+
+TEST(GaussRule, ComputedEightPointRuleMatchesTheTable) {
+    const auto& rule = gauss_rule(8);
+    ASSERT_EQ(rule.abscissae.size(), 4U);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(rule.abscissae[i], rules::legendre8_abscissae[i], 1e-15);
+        EXPECT_NEAR(rule.weights[i], rules::legendre8_weights[i], 1e-15);
+    }
+    const auto& three = gauss_rule(3);
+    ASSERT_EQ(three.abscissae.size(), 2U);
+    EXPECT_EQ(three.abscissae[0], 0.0);
+    EXPECT_NEAR(three.abscissae[1], std::sqrt(0.6), 1e-15);
+    EXPECT_NEAR(three.weights[0], 8.0 / 9.0, 1e-15);
+    EXPECT_NEAR(three.weights[1], 5.0 / 9.0, 1e-15);
+}
+
+TEST(GaussRule, CountsOutsideTheTablesAreInternalFailures) {
+    EXPECT_THROW(static_cast<void>(gauss_rule(0)), support::InternalFailure);
+    EXPECT_THROW(static_cast<void>(gauss_rule(max_gauss_nodes + 1)), support::InternalFailure);
+}
+
 TEST(FixedRule, IntegrandFailureEndsTheSum) {
     int calls = 0;
     const auto f = [&](double t) -> Result1 {

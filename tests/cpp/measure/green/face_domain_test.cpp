@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -217,6 +218,53 @@ TEST(GreenIntegration, AdaptiveRuleReportsAnUnreachableTolerance) {
     };
     EXPECT_FALSE(square.integrate<1>(nan, IntegrationRule::adaptive(1e-10)).has_value());
     EXPECT_TRUE(std::isnan((*square.integrate<1>(nan, IntegrationRule::fixed()))[0]));
+}
+
+TEST(GreenIntegration, CheckedRuleKeepsTheFixedValueOnlyWhereTheOrdersAgree) {
+    const FaceDomain square(polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), plane, 0.0);
+    struct Row {
+        const char* name;
+        double (*f)(double u, double v);
+        double exact;
+        // Whether the fixed rule alone misses the tolerance, so that the
+        // checked rule must fall back to the panels after its two orders.
+        bool needs_panels;
+    };
+    const double kinked = 2.0 / 3.0 * (std::pow(0.3, 1.5) + std::pow(0.7, 1.5));
+    const std::vector<Row> rows{
+        {"smooth", [](double u, double v) { return std::exp(u + 2.0 * v); },
+         (std::exp(1.0) - 1.0) * (std::exp(2.0) - 1.0) / 2.0, false},
+        {"kinked at u = 0.3", [](double u, double) { return std::sqrt(std::abs(u - 0.3)); }, kinked, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int checked_calls = 0;
+        int adaptive_calls = 0;
+        const auto counted = [&row](int& calls) {
+            return [&row, &calls](double u, double v, const geometry::SurfaceDerivatives&) {
+                ++calls;
+                return Values<1>{row.f(u, v)};
+            };
+        };
+        const auto checked = square.integrate<1>(counted(checked_calls), IntegrationRule::checked(1e-10));
+        const auto adaptive = square.integrate<1>(counted(adaptive_calls), IntegrationRule::adaptive(1e-10));
+        ASSERT_TRUE(checked.has_value() && adaptive.has_value());
+        EXPECT_NEAR((*checked)[0], row.exact, 1e-10 * row.exact);
+        int fixed_calls = 0;
+        const auto fixed = square.integrate<1>(counted(fixed_calls),
+                                               {IntegrationRule::Kind::Fixed, 0.0, std::nullopt, checked_high_nodes});
+        ASSERT_TRUE(fixed.has_value());
+        if (row.needs_panels) {
+            EXPECT_GT(std::abs((*fixed)[0] - row.exact), 1e-8 * row.exact);
+            EXPECT_GT(checked_calls, adaptive_calls);
+        } else {
+            EXPECT_EQ((*checked)[0], (*fixed)[0]);
+        }
+    }
+    const auto nan = [](double, double, const geometry::SurfaceDerivatives&) {
+        return Values<1>{std::numeric_limits<double>::quiet_NaN()};
+    };
+    EXPECT_FALSE(square.integrate<1>(nan, IntegrationRule::checked(1e-10)).has_value());
 }
 
 TEST(GreenIntegration, PolynomialIntegrandsTakeFewerNodesForTheSameValue) {
