@@ -769,179 +769,174 @@ TEST(SolidBooleanContacts, ToolsSharingPlanesWithEachOtherGiveExactVolumes) {
         {"fuse of an equal copy and a neighbour", Fuse, block, {same, east}, 12},
     };
     expect_exact_volumes(cases);
-    // A Boolean of two primitives in one model, and the volume of its result
-    // from formulas.
-    struct MeshedBooleanCase {
-        const char* name;
-        std::function<std::optional<modeling::SolidShape>()> target;
-        std::function<std::optional<modeling::SolidShape>()> tool;
-        BooleanOperation operation;
-        double volume;  // mm^3
-        // Whether the mesh is checked closed: the pocket at the corner still
-        // leaves three edges open at the vertex where the ball meets the
-        // block's vertical edge.
-        bool closed = true;
+}
+
+// A Boolean of two primitives in one model, and the volume of its result
+// from formulas.
+struct MeshedBooleanCase {
+    const char* name;
+    std::function<std::optional<modeling::SolidShape>()> target;
+    std::function<std::optional<modeling::SolidShape>()> tool;
+    BooleanOperation operation;
+    double volume;  // mm^3
+    // Whether the mesh is checked closed: the pocket at the corner still
+    // leaves three edges open at the vertex where the ball meets the
+    // block's vertical edge.
+    bool closed = true;
+};
+
+template <class Made>
+std::optional<modeling::SolidShape> shape_or_none(Made made) {
+    if (!made) return std::nullopt;
+    return std::move(*made);
+}
+
+Frame at(double x, double y, double z) { return Frame::from_xy(Point3{x, y, z}, Vector3{1, 0, 0}, Vector3{0, 1, 0}); }
+
+// A frame at the origin whose z axis (a ball's poles) lies off the
+// coordinate planes.
+Frame tilted() { return Frame::from_xy(Point3{0, 0, 0}, Vector3{0.6, 0.8, 0.0}, Vector3{-0.48, 0.36, 0.8}); }
+
+std::function<std::optional<modeling::SolidShape>()> block(Frame frame, double x, double y, double z) {
+    return [=] { return shape_or_none(modeling::block_at_with(frame, x, y, z)); };
+}
+
+std::function<std::optional<modeling::SolidShape>()> cylinder(Frame frame, double r, double h) {
+    return [=] { return shape_or_none(modeling::cylinder_at_with(frame, r, h)); };
+}
+
+std::function<std::optional<modeling::SolidShape>()> sphere(Frame frame, double r) {
+    return [=] { return shape_or_none(modeling::sphere_at_with(frame, r)); };
+}
+
+std::function<std::optional<modeling::SolidShape>()> torus(Frame frame, double major, double minor) {
+    return [=] { return shape_or_none(modeling::torus_at_with(frame, major, minor)); };
+}
+
+constexpr double pi = std::numbers::pi;
+
+// The options of the Boolean calls from Python.
+BooleanOptions call_options() {
+    BooleanOptions options;
+    auto& intersection = options.intersection;
+    intersection.linear_tolerance = 1e-9;
+    intersection.fit_tolerance = 1e-9;
+    intersection.simplification_tolerance = 3.1622776601683795e-05;
+    intersection.step_tolerance = 1e-10;
+    intersection.angular_tolerance = 1e-8;
+    intersection.box_margin = 1e-9;
+    intersection.max_depth = 32;
+    intersection.min_piece_size = 1e-8;
+    intersection.max_newton_iterations = 20;
+    intersection.min_step = 1e-6;
+    intersection.max_step = 0.02;
+    intersection.max_trace_points = 4096;
+    intersection.recognize_analytic = true;
+    return options;
+}
+
+const MeshedBooleanCase meshed_boolean_cases[] = {
+    {"block cut by a ball at its corner", block(at(0, 0, 0), 2, 2, 2), sphere(tilted(), 1), Cut, 8.0 - pi / 6.0, false},
+    {"block cut by a ball on its top", block(at(0, 0, 0), 4, 4, 2), sphere(at(2, 2, 2), 1), Cut, 32.0 - 2.0 * pi / 3.0},
+    {"block with a hole through", block(at(0, 0, 0), 4, 4, 2), cylinder(at(2, 2, -1), 1, 4), Cut, 32.0 - 2.0 * pi},
+    {"block with a blind hole", block(at(0, 0, 0), 4, 4, 2), cylinder(at(1.5, 2.5, 1), 0.7, 3), Cut, 32.0 - pi * 0.49},
+    {"block fused with a boss", block(at(0, 0, 0), 10, 20, 5), cylinder(at(5, 14, 2), 3, 8), Fuse, 1000.0 + 45.0 * pi},
+    {"torus cut by a block", torus(at(0, 0, 0), 3, 1), block(at(-5, -5, 0), 10, 10, 2), Cut, 3.0 * pi* pi},
+};
+
+// Each result's mesh is one closed surface wound outwards, without
+// triangles that cut through each other, and near the result: its volume
+// within the sag bound times the area of the result's, every centroid
+// within twice the sag bound of its face.
+TEST(SolidBooleanMesh, ResultMeshIsClosedOrientedAndNearTheResult) {
+    namespace mesh_checks = tessellate::fixtures;
+    const tessellate::TessellationSettings settings{64, 32, 64};
+    // A row that fails stops there; the rows after it still run.
+    const auto check = [&](const MeshedBooleanCase& row) {
+        auto target = row.target();
+        const auto tool = row.tool();
+        ASSERT_TRUE(target.has_value());
+        ASSERT_TRUE(tool.has_value());
+        Model& model = target->model;
+        const std::vector<SolidKey> tools{boolean::fixtures::copy_solid_into(model, *tool)};
+        const auto result = operations::boolean(model, target->key, tools, row.operation, call_options());
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const model::views::Solid view(model, result->solid, model.solids().get(result->solid)->outer_shell);
+        const auto record = tessellate::tessellate_with(view, settings);
+        ASSERT_TRUE(record.has_value()) << tessellate::display(record.error().error);
+        const auto mesh = mesh_checks::shared_mesh(*record);
+        if (row.closed) {
+            const auto open = mesh_checks::open_edges(mesh);
+            EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
+        }
+        EXPECT_TRUE(mesh_checks::crossing_triangles(mesh, 5, 1e-9).empty());
+        const double sag = mesh_checks::sag_bound(model, *record, settings);
+        EXPECT_NEAR(mesh_checks::enclosed_volume(mesh), row.volume, sag * mesh_checks::triangle_area(mesh));
+        EXPECT_LE(mesh_checks::largest_centroid_distance(mesh, model), mesh_checks::centroid_sag_factor * sag);
+        const auto document = tessellate::viewer::to_tcv_json(model, result->solid,
+                                                              {"result", "#e8b024", 1.0, settings});
+        EXPECT_TRUE(document.has_value()) << document.error().display();
     };
-
-    template <class Made>
-    std::optional<modeling::SolidShape> shape_or_none(Made made) {
-        if (!made) return std::nullopt;
-        return std::move(*made);
+    for (const MeshedBooleanCase& row : meshed_boolean_cases) {
+        SCOPED_TRACE(row.name);
+        check(row);
     }
+}
 
-    Frame at(double x, double y, double z) {
-        return Frame::from_xy(Point3{x, y, z}, Vector3{1, 0, 0}, Vector3{0, 1, 0});
-    }
-
-    // A frame at the origin whose z axis (a ball's poles) lies off the
-    // coordinate planes.
-    Frame tilted() { return Frame::from_xy(Point3{0, 0, 0}, Vector3{0.6, 0.8, 0.0}, Vector3{-0.48, 0.36, 0.8}); }
-
-    std::function<std::optional<modeling::SolidShape>()> block(Frame frame, double x, double y, double z) {
-        return [=] { return shape_or_none(modeling::block_at_with(frame, x, y, z)); };
-    }
-
-    std::function<std::optional<modeling::SolidShape>()> cylinder(Frame frame, double r, double h) {
-        return [=] { return shape_or_none(modeling::cylinder_at_with(frame, r, h)); };
-    }
-
-    std::function<std::optional<modeling::SolidShape>()> sphere(Frame frame, double r) {
-        return [=] { return shape_or_none(modeling::sphere_at_with(frame, r)); };
-    }
-
-    std::function<std::optional<modeling::SolidShape>()> torus(Frame frame, double major, double minor) {
-        return [=] { return shape_or_none(modeling::torus_at_with(frame, major, minor)); };
-    }
-
+// A capsule's sphere meets its cylinder tangentially along the rim.
+TEST(SolidBooleanContacts, CapsulesGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
-
-    // The options of the Boolean calls from Python.
-    BooleanOptions call_options() {
-        BooleanOptions options;
-        auto& intersection = options.intersection;
-        intersection.linear_tolerance = 1e-9;
-        intersection.fit_tolerance = 1e-9;
-        intersection.simplification_tolerance = 3.1622776601683795e-05;
-        intersection.step_tolerance = 1e-10;
-        intersection.angular_tolerance = 1e-8;
-        intersection.box_margin = 1e-9;
-        intersection.max_depth = 32;
-        intersection.min_piece_size = 1e-8;
-        intersection.max_newton_iterations = 20;
-        intersection.min_step = 1e-6;
-        intersection.max_step = 0.02;
-        intersection.max_trace_points = 4096;
-        intersection.recognize_analytic = true;
-        return options;
+    std::vector<ContactCase> cases;
+    for (const double r : {5.0, 0.5}) {
+        const double h = 10 * r;
+        const auto body = cylinder_of(placed({1, 2, 3}), r, h);
+        const auto top = sphere_of({1, 2, 3 + h}, r);
+        const auto bottom = sphere_of({1, 2, 3}, r);
+        const std::string size = " of radius " + std::to_string(r);
+        cases.push_back({"capsule with one end" + size, Fuse, body, {top}, pi * r * r * h + 2 * pi * r * r * r / 3});
+        cases.push_back({"capsule" + size, Fuse, body, {top, bottom}, pi * r * r * h + 4 * pi * r * r * r / 3});
+        cases.push_back(
+            {"cylinder without its rounded end" + size, Cut, body, {top}, pi * r * r * h - 2 * pi * r * r * r / 3});
     }
+    expect_exact_volumes(cases);
+}
 
-    const MeshedBooleanCase meshed_boolean_cases[] = {
-        {"block cut by a ball at its corner", block(at(0, 0, 0), 2, 2, 2), sphere(tilted(), 1), Cut, 8.0 - pi / 6.0,
-         false},
-        {"block cut by a ball on its top", block(at(0, 0, 0), 4, 4, 2), sphere(at(2, 2, 2), 1), Cut,
-         32.0 - 2.0 * pi / 3.0},
-        {"block with a hole through", block(at(0, 0, 0), 4, 4, 2), cylinder(at(2, 2, -1), 1, 4), Cut, 32.0 - 2.0 * pi},
-        {"block with a blind hole", block(at(0, 0, 0), 4, 4, 2), cylinder(at(1.5, 2.5, 1), 0.7, 3), Cut,
-         32.0 - pi * 0.49},
-        {"block fused with a boss", block(at(0, 0, 0), 10, 20, 5), cylinder(at(5, 14, 2), 3, 8), Fuse,
-         1000.0 + 45.0 * pi},
-        {"torus cut by a block", torus(at(0, 0, 0), 3, 1), block(at(-5, -5, 0), 10, 10, 2), Cut, 3.0 * pi * pi},
+// Cylinders that touch a block's face along a line.
+TEST(SolidBooleanContacts, CylindersTouchingPlanesAlongLinesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto core = cylinder_of(placed({0, 0, -1}), 1, 6);
+    // Its wall touches the plane x = -1 along the line (-1, 0, z).
+    const auto wall = block_of(placed({-1, -2, 1}), 3, 4, 2);
+    // Lying on the top of the block, along x.
+    const auto lying = cylinder_of(Frame::from_xz({-1, 0, 1}, {0, 1, 0}, {1, 0, 0}), 1, 2);
+    const auto block = block_of(placed({-2, -2, -1}), 4, 4, 1);
+    const std::vector<ContactCase> cases = {
+        {"block cut by a hole touching its wall", Cut, wall, {core}, 24 - pi * 2},
+        {"block cut by a cylinder lying on it", Cut, block, {lying}, 16},
+        {"cylinder lying on a block cut by it", Cut, lying, {block}, pi * 2},
     };
+    expect_exact_volumes(cases);
+}
 
-    // Each result's mesh is one closed surface wound outwards, without
-    // triangles that cut through each other, and near the result: its volume
-    // within the sag bound times the area of the result's, every centroid
-    // within twice the sag bound of its face.
-    TEST(SolidBooleanMesh, ResultMeshIsClosedOrientedAndNearTheResult) {
-        namespace mesh_checks = tessellate::fixtures;
-        const tessellate::TessellationSettings settings{64, 32, 64};
-        // A row that fails stops there; the rows after it still run.
-        const auto check = [&](const MeshedBooleanCase& row) {
-            auto target = row.target();
-            const auto tool = row.tool();
-            ASSERT_TRUE(target.has_value());
-            ASSERT_TRUE(tool.has_value());
-            Model& model = target->model;
-            const std::vector<SolidKey> tools{boolean::fixtures::copy_solid_into(model, *tool)};
-            const auto result = operations::boolean(model, target->key, tools, row.operation, call_options());
-            ASSERT_TRUE(result.has_value()) << result.error().display();
-            const model::views::Solid view(model, result->solid, model.solids().get(result->solid)->outer_shell);
-            const auto record = tessellate::tessellate_with(view, settings);
-            ASSERT_TRUE(record.has_value()) << tessellate::display(record.error().error);
-            const auto mesh = mesh_checks::shared_mesh(*record);
-            if (row.closed) {
-                const auto open = mesh_checks::open_edges(mesh);
-                EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
-            }
-            EXPECT_TRUE(mesh_checks::crossing_triangles(mesh, 5, 1e-9).empty());
-            const double sag = mesh_checks::sag_bound(model, *record, settings);
-            EXPECT_NEAR(mesh_checks::enclosed_volume(mesh), row.volume, sag * mesh_checks::triangle_area(mesh));
-            EXPECT_LE(mesh_checks::largest_centroid_distance(mesh, model), mesh_checks::centroid_sag_factor * sag);
-            const auto document = tessellate::viewer::to_tcv_json(model, result->solid,
-                                                                  {"result", "#e8b024", 1.0, settings});
-            EXPECT_TRUE(document.has_value()) << document.error().display();
-        };
-        for (const MeshedBooleanCase& row : meshed_boolean_cases) {
-            SCOPED_TRACE(row.name);
-            check(row);
-        }
-    }
-
-    // A capsule's sphere meets its cylinder tangentially along the rim.
-    TEST(SolidBooleanContacts, CapsulesGiveExactVolumes) {
-        constexpr double pi = std::numbers::pi;
-        std::vector<ContactCase> cases;
-        for (const double r : {5.0, 0.5}) {
-            const double h = 10 * r;
-            const auto body = cylinder_of(placed({1, 2, 3}), r, h);
-            const auto top = sphere_of({1, 2, 3 + h}, r);
-            const auto bottom = sphere_of({1, 2, 3}, r);
-            const std::string size = " of radius " + std::to_string(r);
-            cases.push_back(
-                {"capsule with one end" + size, Fuse, body, {top}, pi * r * r * h + 2 * pi * r * r * r / 3});
-            cases.push_back({"capsule" + size, Fuse, body, {top, bottom}, pi * r * r * h + 4 * pi * r * r * r / 3});
-            cases.push_back(
-                {"cylinder without its rounded end" + size, Cut, body, {top}, pi * r * r * h - 2 * pi * r * r * r / 3});
-        }
-        expect_exact_volumes(cases);
-    }
-
-    // Cylinders that touch a block's face along a line.
-    TEST(SolidBooleanContacts, CylindersTouchingPlanesAlongLinesGiveExactVolumes) {
-        constexpr double pi = std::numbers::pi;
-        const auto core = cylinder_of(placed({0, 0, -1}), 1, 6);
-        // Its wall touches the plane x = -1 along the line (-1, 0, z).
-        const auto wall = block_of(placed({-1, -2, 1}), 3, 4, 2);
-        // Lying on the top of the block, along x.
-        const auto lying = cylinder_of(Frame::from_xz({-1, 0, 1}, {0, 1, 0}, {1, 0, 0}), 1, 2);
-        const auto block = block_of(placed({-2, -2, -1}), 4, 4, 1);
-        const std::vector<ContactCase> cases = {
-            {"block cut by a hole touching its wall", Cut, wall, {core}, 24 - pi * 2},
-            {"block cut by a cylinder lying on it", Cut, block, {lying}, 16},
-            {"cylinder lying on a block cut by it", Cut, lying, {block}, pi * 2},
-        };
-        expect_exact_volumes(cases);
-    }
-
-    // Cylinders with parallel axes that touch along a line or cross in two,
-    // the lines away from the walls' seams.
-    TEST(SolidBooleanContacts, ParallelCylindersGiveExactVolumes) {
-        constexpr double pi = std::numbers::pi;
-        const auto body = cylinder_of(placed({0, 0, 0}), 1, 4);
-        const auto beside = cylinder_of(placed({0, 2, -1}), 1, 6);
-        const auto inside = cylinder_of(placed({0, 0.5, -1}), 0.5, 6);
-        const auto crossing = cylinder_of(placed({0, 1, -1}), 1, 6);
-        // Unit circles with centres 1 apart share the lens 2 acos(1/2) - sqrt(3)/2.
-        const double lens = 2 * std::acos(0.5) - std::sqrt(3.0) / 2;
-        const std::vector<ContactCase> cases = {
-            {"cut by a cylinder touching it outside", Cut, body, {beside}, pi * 4},
-            {"cut by a cylinder touching it inside", Cut, body, {inside}, pi * 4 - pi * 0.25 * 4},
-            {"fuse of crossing cylinders", Fuse, body, {crossing}, pi * 4 + pi * 6 - lens * 4},
-            {"common of crossing cylinders", Intersect, body, {crossing}, lens * 4},
-            {"cut of crossing cylinders", Cut, body, {crossing}, pi * 4 - lens * 4},
-        };
-        expect_exact_volumes(cases);
-    }
+// Cylinders with parallel axes that touch along a line or cross in two,
+// the lines away from the walls' seams.
+TEST(SolidBooleanContacts, ParallelCylindersGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto body = cylinder_of(placed({0, 0, 0}), 1, 4);
+    const auto beside = cylinder_of(placed({0, 2, -1}), 1, 6);
+    const auto inside = cylinder_of(placed({0, 0.5, -1}), 0.5, 6);
+    const auto crossing = cylinder_of(placed({0, 1, -1}), 1, 6);
+    // Unit circles with centres 1 apart share the lens 2 acos(1/2) - sqrt(3)/2.
+    const double lens = 2 * std::acos(0.5) - std::sqrt(3.0) / 2;
+    const std::vector<ContactCase> cases = {
+        {"cut by a cylinder touching it outside", Cut, body, {beside}, pi * 4},
+        {"cut by a cylinder touching it inside", Cut, body, {inside}, pi * 4 - pi * 0.25 * 4},
+        {"fuse of crossing cylinders", Fuse, body, {crossing}, pi * 4 + pi * 6 - lens * 4},
+        {"common of crossing cylinders", Intersect, body, {crossing}, lens * 4},
+        {"cut of crossing cylinders", Cut, body, {crossing}, pi * 4 - lens * 4},
+    };
+    expect_exact_volumes(cases);
+}
 
 }  // namespace
 }  // namespace vorel::builders::boolean
