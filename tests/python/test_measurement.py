@@ -219,9 +219,9 @@ def test_an_unbounded_edge_is_named():
         edge_properties(model.edges()[0])
 
 
-def open_cylinder():
-    """A radius-1 cylinder of height 2 read back from STEP without one of its
-    planar faces: a best-effort read keeps the solid with an open shell."""
+def open_cylinder_text():
+    """The STEP text of a radius-1 cylinder of height 2 without one of its
+    planar faces."""
     import re
 
     from vorel.core.modeling import solids
@@ -232,17 +232,13 @@ def open_cylinder():
     planar = sorted(face for face, surface in faces.items() if surface in planes)
     shell = re.search(r"CLOSED_SHELL\('[^']*',\(([^)]*)\)\)", text)
     kept = [ref for ref in shell.group(1).split(",") if ref.strip() != f"#{planar[-1]}"]
-    opened = text[: shell.start(1)] + ",".join(kept) + text[shell.end(1) :]
-    (solid,) = core.step_from_string(opened).solids
-    return solid
+    return text[: shell.start(1)] + ",".join(kept) + text[shell.end(1) :]
 
 
-def test_the_volume_of_an_open_shell_is_refused_naming_the_shell():
-    solid = open_cylinder()
-    with pytest.raises(ValueError) as raised:
-        solid_properties(solid)
-    assert str(raised.value) == "shell 0 is open, so the solid encloses no volume"
-    # What the open shell does have can still be measured: the wall and the
-    # one disc left, 4 pi + pi.
-    area = sum(face_properties(face).amount for face in solid.faces())
-    assert area == pytest.approx(5 * PI, rel=1e-9)
+def test_a_solid_whose_shell_is_open_is_never_returned_to_be_measured():
+    # A best-effort read reports the open shell rather than returning a
+    # solid whose volume would mean nothing; the measurement's own refusal
+    # of an open shell is tested on the kernel.
+    imported = core.step_from_string(open_cylinder_text())
+    assert imported.solids == []
+    assert imported.skipped

@@ -80,9 +80,12 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         }
         if (best_deviation <= tolerance) return best;
     }
-    // A deviation that does not measure (an edge curve far out of range)
-    // leaves nothing to concede: the face cannot be built on such a pcurve.
-    if (!std::isfinite(best_deviation)) {
+    // A deviation that does not measure, or one beyond any model's size (an
+    // edge curve far out of range, whose distances measure only because
+    // lengths are scaled before squaring), leaves nothing to concede: the
+    // face cannot be built on such a pcurve.
+    constexpr double out_of_range = 1e100;  // mm
+    if (!(best_deviation < out_of_range)) {
         return std::unexpected(projection_error(edge, "no pcurve lies a finite distance from the edge"));
     }
     report.record({edge.id, edge.line, ImportSkipReason::ApproximatedPcurve{best_deviation}});

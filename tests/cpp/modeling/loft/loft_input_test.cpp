@@ -109,7 +109,7 @@ TEST(LoftProfiles, RefusesShortRunsAndMixedClosedness) {
 }
 
 TEST(LoftProfiles, TwoCirclesGiveOneBandWithoutVertices) {
-    // A disc's loop profile copies the disc with it.
+    // A disc's loop profile is copied alone: its circle, without the disc.
     const std::vector<Shape<ProfileTag>> profiles{circle_profile(1.0, 0.0), circle_profile(1.0, 2.0)};
     const auto sheet = ProfileLoft::loft_sections(profiles, std::nullopt);
     ASSERT_TRUE(sheet.has_value()) << sheet.error().display();
@@ -119,7 +119,7 @@ TEST(LoftProfiles, TwoCirclesGiveOneBandWithoutVertices) {
         if (model.faces().get(face.key())->surface.is<dim3::nurbs::NurbsSurface>()) bands.push_back(face);
     }
     ASSERT_EQ(bands.size(), 1u);
-    EXPECT_EQ(model.faces().size(), 3u);
+    EXPECT_EQ(model.faces().size(), 1u);
     EXPECT_EQ(model.vertices().size(), 0u);
     EXPECT_EQ(model.edges().size(), 4u);
     EXPECT_EQ(model.profiles().size(), 4u);

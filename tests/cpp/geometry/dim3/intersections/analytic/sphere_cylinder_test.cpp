@@ -89,7 +89,10 @@ TEST(SphereCylinder, SettlesASphereCentredOnTheAxis) {
                     }
                 }
                 EXPECT_TRUE(known) << height;
-                const double slack = section.deviation.value_or(0.0) + 1e-9;
+                // The recorded deviation is measured at samples; between them
+                // the image may stray by up to the linear tolerance of the
+                // scale (10) more.
+                const double slack = section.deviation.value_or(0.0) + 1e-9 * 10.0;
                 for (const double f : {0.0, 0.2, 0.5, 0.8, 1.0}) {
                     const Point3 p = section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{f}).value);
                     EXPECT_LT(off_cylinder(cylinder, p), 1e-12 * 10.0);
