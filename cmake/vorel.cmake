@@ -9,7 +9,7 @@ target_compile_options(vorel_options INTERFACE
 if(VOREL_WERROR)
   # GCC's maybe-uninitialized analysis reports false positives inside
   # std::variant at -O2; it stays a warning.
-  target_compile_options(vorel_options INTERFACE -Werror -Wno-error=maybe-uninitialized)
+  target_compile_options(vorel_options INTERFACE -Werror $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>)
 endif()
 if(VOREL_SANITIZE)
   target_compile_options(vorel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
