@@ -39,7 +39,7 @@ TEST(Opening, StopsOnlyWhereTheParserFailsAtTheStartWhateverFollows) {
     // A reader may stop at an impossible opening: the text read so far and
     // the whole stream give the parser the same error.
     const std::string rest = "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n";
-    for (const std::string start :
+    for (const std::string& start :
          {std::string("\x01"), std::string("  HEADER;"), std::string("/x"), std::string(8, '\0')}) {
         SCOPED_TRACE(start);
         ASSERT_EQ(opening_of(start), Opening::Impossible);
