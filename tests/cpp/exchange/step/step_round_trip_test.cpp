@@ -172,7 +172,9 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
     const SolidShape written = row.make();
     ASSERT_TRUE(model::validate_solid_manifold(written.model, written.key).has_value());
     const double volume = volume_of(written.model, written.key);
-    if (row.volume) EXPECT_NEAR(volume, *row.volume, 1e-6 * *row.volume);
+    if (row.volume) {
+        EXPECT_NEAR(volume, *row.volume, 1e-6 * *row.volume);
+    }
 
     const auto read = round_trip(written);
     ASSERT_TRUE(read.has_value()) << read.error().display();
@@ -181,7 +183,9 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
     EXPECT_TRUE(model::validate_solid_manifold(back.model, back.key).has_value());
     const double read_volume = volume_of(back.model, back.key);
     EXPECT_NEAR(read_volume, volume, row.round_trip * volume);
-    if (row.volume) EXPECT_NEAR(read_volume, *row.volume, 1e-6 * *row.volume);
+    if (row.volume) {
+        EXPECT_NEAR(read_volume, *row.volume, 1e-6 * *row.volume);
+    }
     EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
     const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
     ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);

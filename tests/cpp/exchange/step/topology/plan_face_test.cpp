@@ -381,7 +381,9 @@ TEST(PlanFace, RefusesAnEdgeWithoutAPcurveAtAFiniteDistance) {
         << planned.face.error().display();
     for (const ImportSkip& skip : planned.report.skipped) {
         const auto* approximated = std::get_if<ImportSkipReason::ApproximatedPcurve>(&skip.reason.value);
-        if (approximated != nullptr) EXPECT_TRUE(std::isfinite(approximated->deviation));
+        if (approximated != nullptr) {
+            EXPECT_TRUE(std::isfinite(approximated->deviation));
+        }
     }
 }
 
