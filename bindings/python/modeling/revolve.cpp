@@ -19,43 +19,35 @@ using binding_common::SharedFace;
 using binding_common::SharedProfile;
 using vorel::geometry::Axis;
 
-PyObject* revolve_edge(PyObject*, PyObject* args, PyObject* kwargs) {
+// Binds (shape, axis, angle), checks the axis and wraps the revolved cell of
+// the new model; `name` is the first parameter's name and the function's.
+template <typename Shared, auto revolve, auto wrap>
+PyObject* revolved(const char* name, PyObject* args, PyObject* kwargs) {
     return guard([&] {
-        static const Signature signature{"edge", {"edge", "axis", "angle"}};
+        static const Signature signature{name, {name, "axis", "angle"}};
         const Arguments bound(signature, args, kwargs);
-        const SharedEdge& edge = bound.object<SharedEdge>(0);
+        const Shared& shape = bound.object<Shared>(0);
         const Axis& axis = bound.object<Axis>(1);
         const double angle = bound.number(2);
         require_usable_axis(axis);
-        auto outcome = value_or_raise(binding_common::modeling::revolve_edge(edge, axis, angle));
-        return result_object(binding_common::py_face(std::move(outcome.model), outcome.key));
+        auto outcome = value_or_raise(revolve(shape, axis, angle));
+        return result_object(wrap(std::move(outcome.model), outcome.key));
     });
+}
+
+PyObject* revolve_edge(PyObject*, PyObject* args, PyObject* kwargs) {
+    return revolved<SharedEdge, &binding_common::modeling::revolve_edge, &binding_common::py_face>("edge", args,
+                                                                                                   kwargs);
 }
 
 PyObject* revolve_profile(PyObject*, PyObject* args, PyObject* kwargs) {
-    return guard([&] {
-        static const Signature signature{"profile", {"profile", "axis", "angle"}};
-        const Arguments bound(signature, args, kwargs);
-        const SharedProfile& profile = bound.object<SharedProfile>(0);
-        const Axis& axis = bound.object<Axis>(1);
-        const double angle = bound.number(2);
-        require_usable_axis(axis);
-        auto outcome = value_or_raise(binding_common::modeling::revolve_profile(profile, axis, angle));
-        return result_object(binding_common::py_sheet(std::move(outcome.model), outcome.key));
-    });
+    return revolved<SharedProfile, &binding_common::modeling::revolve_profile, &binding_common::py_sheet>("profile",
+                                                                                                          args, kwargs);
 }
 
 PyObject* revolve_face(PyObject*, PyObject* args, PyObject* kwargs) {
-    return guard([&] {
-        static const Signature signature{"face", {"face", "axis", "angle"}};
-        const Arguments bound(signature, args, kwargs);
-        const SharedFace& face = bound.object<SharedFace>(0);
-        const Axis& axis = bound.object<Axis>(1);
-        const double angle = bound.number(2);
-        require_usable_axis(axis);
-        auto outcome = value_or_raise(binding_common::modeling::revolve_face(face, axis, angle));
-        return result_object(binding_common::py_solid(std::move(outcome.model), outcome.key));
-    });
+    return revolved<SharedFace, &binding_common::modeling::revolve_face, &binding_common::py_solid>("face", args,
+                                                                                                    kwargs);
 }
 
 PyMethodDef edge_def = function("edge", &revolve_edge, "(edge, axis, angle)",
