@@ -17,6 +17,7 @@
 #include "measure/integrate/face_integrals.h"
 #include "model/edit/model_edit.h"
 #include "model/views/edge_core.h"
+#include "modeling/faces.h"
 #include "topology/validation.h"
 
 namespace vorel::builders::fillet::operations {
@@ -105,6 +106,23 @@ TEST(Fillet, BlendsEveryCornerOfAFreeSquare) {
         EXPECT_EQ(model.faces().size(), 1u);
         EXPECT_NEAR(total_edge_length(model), row.length, 1e-12);
         EXPECT_NEAR(area_of(model, face), row.area, 1e-12);
+    }
+}
+
+TEST(Fillet, BlendsTheCornersOfAHoleAsWellAsTheOuterOnes) {
+    // A square of side 4 with a square hole of side 1: the outer corners
+    // lose what the hole's corners give back, so the area stays 16 - 1.
+    const std::array<Point3, 4> outer{{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}};
+    const std::vector<std::vector<Point3>> holes{{{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}}};
+    for (const BlendKind kind : {BlendKind::Round, BlendKind::Bevel}) {
+        SCOPED_TRACE(kind == BlendKind::Round ? "rounded" : "bevelled");
+        auto shape = modeling::polygon_with_holes_with(Frame::xyz(), outer, holes).value();
+        const auto result = blend(shape.model, {{shape.key}}, kind, 0.2);
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        EXPECT_TRUE(topology::validate_gmap(shape.model.topology()).has_value());
+        EXPECT_EQ(shape.model.vertices().size(), 16u);
+        EXPECT_EQ(shape.model.edges().size(), 16u);
+        EXPECT_NEAR(area_of(shape.model, shape.key), 15.0, 1e-12);
     }
 }
 
