@@ -126,6 +126,37 @@ TEST(Fillet, BlendsTheCornersOfAHoleAsWellAsTheOuterOnes) {
     }
 }
 
+TEST(Fillet, BlendsTheNearlyFlatCornersOfAManySidedPolygon) {
+    // 200 corners on the unit circle, each turning by 2pi/200, blended by a
+    // tenth of a side: the arcs are about 1e-4 long, shorter than 16 times
+    // the boundary check's slack.
+    constexpr int sides = 200;
+    const double turn = 2 * pi / sides;
+    const double amount = 0.2 * std::sin(pi / sides);
+    std::vector<Point3> corners;
+    for (int k = 0; k < sides; ++k) corners.push_back({std::cos(k * turn), std::sin(k * turn), 0});
+    const double polygon = sides / 2.0 * std::sin(turn);
+    struct Case {
+        const char* name;
+        BlendKind kind;
+        // Each corner loses r^2 (tan(turn/2) - turn/2) to a round, and the
+        // triangle of legs d at the angle pi - turn to a bevel.
+        double area;
+    };
+    const Case cases[] = {
+        {"rounded", BlendKind::Round, polygon - sides * amount * amount * (std::tan(turn / 2) - turn / 2)},
+        {"bevelled", BlendKind::Bevel, polygon - sides * amount * amount * std::sin(turn) / 2},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto shape = modeling::polygon_with(corners).value();
+        const auto result = blend(shape.model, {{shape.key}}, row.kind, amount);
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        EXPECT_EQ(shape.model.edges().size(), 2u * sides);
+        EXPECT_NEAR(area_of(shape.model, shape.key), row.area, 1e-13);
+    }
+}
+
 TEST(Fillet, RoundsALineIntoAnArc) {
     // The arc keeps its circle and is trimmed at the corner's end.
     Model model = line_into_arc_wire();
