@@ -1,0 +1,3 @@
+#include "blend/section/edge_section.h"
+
+namespace vorel::builders::blend::section::edge_section {}  // namespace vorel::builders::blend::section::edge_section
