@@ -526,5 +526,203 @@ TEST(BlendEdgeSection, SharpWedgeTakesAChamferWideEnoughToPlace) {
     }
 }
 
+// How far a swept section's rails may lie off their faces (sqrt(1e-9) mm).
+constexpr double on_face = 3.1622776601683795e-05;
+
+// The quarter disc extruded obliquely: its wall is ruled along the lean,
+// not square to the cap, so its top edge takes the swept path.
+std::unique_ptr<CreaseCase> leaning_disc_top() {
+    auto face = modeling::circle_with(geometry::dim3::Frame::xyz(), 1.0).value();
+    EXPECT_TRUE(solids::add_extruded_face(face.model, face.key, {0.5, 0, 1}).has_value());
+    topology::EdgeKey top;
+    for (const auto& [key, edge] : face.model.edges()) {
+        const auto* circle = edge.curve.get_if<Circle>();
+        if (circle != nullptr && std::abs(circle->plane.frame.origin.z - 1.0) < 1e-12) top = key;
+    }
+    return fixtures::crease_of(std::move(face.model), top);
+}
+
+const geometry::dim3::nurbs::NurbsSurface& swept_surface(const EdgeSection& section) {
+    const auto* surface = section.surface.get_if<geometry::dim3::nurbs::NurbsSurface>();
+    EXPECT_NE(surface, nullptr);
+    return *surface;
+}
+
+// Each rail of a swept section lies on its face all along and is the
+// surface's boundary row.
+void expect_swept_rails_on_faces(const CreaseCase& c, const EdgeSection& section) {
+    const auto& surface = swept_surface(section);
+    for (int k = 0; k <= 32; ++k) {
+        const double x = k / 32.0;
+        for (int side = 0; side < 2; ++side) {
+            const Point3 p = section.rails[side].point_at(x);
+            EXPECT_LT(off_face(c, side, p), on_face) << "side " << side << " at " << x;
+            EXPECT_LT(geometry::distance(p, surface.point_at(x, side)), 1e-12);
+        }
+    }
+}
+
+TEST(BlendEdgeSection, SweptRoundOfAQuarterColumnFollowsItsTorus) {
+    const double height = 1.5;
+    const auto c = nurbs_quarter_top(height);
+    const int plane = fixtures::plane_side(c->crease);
+    for (const double r : {0.1, 0.8}) {
+        SCOPED_TRACE(r);
+        const auto section = solve_section(c->model, edge_of(*c), BlendKind::Round, r);
+        ASSERT_TRUE(section.has_value()) << refusal(section);
+        EXPECT_TRUE(section->convex);
+        const auto* shape = section->shape.get_if<SectionShape::Swept>();
+        ASSERT_NE(shape, nullptr);
+        EXPECT_FALSE(shape->chamfer);
+        EXPECT_EQ(shape->amount, r);
+        const auto& surface = swept_surface(*section);
+        EXPECT_EQ(surface.degree_u(), 5U);
+        EXPECT_EQ(surface.degree_v(), 2U);
+        expect_swept_rails_on_faces(*c, *section);
+        // The exact round is the torus about z whose tube, of radius r, is
+        // centred r below the cap and r inside the wall of radius 2.
+        for (int i = 0; i <= 16; ++i) {
+            for (const double v : {0.0, 0.3, 0.5, 1.0}) {
+                const Point3 p = surface.point_at(i / 16.0, v);
+                const double across = std::hypot(std::hypot(p.x, p.y) - (2.0 - r), p.z - (height - r));
+                EXPECT_NEAR(across, r, on_face);
+            }
+        }
+        for (int k = 0; k <= 8; ++k) {
+            const Point3 cap = section->rails[plane].point_at(k / 8.0);
+            const Point3 wall = section->rails[1 - plane].point_at(k / 8.0);
+            EXPECT_NEAR(std::hypot(cap.x, cap.y), 2.0 - r, on_face);
+            EXPECT_NEAR(wall.z, height - r, on_face);
+        }
+    }
+}
+
+// The D's vertical edge at (a, -0.5), a = sqrt(0.75), between the flat wall
+// y = -0.5 and the unit cylinder: the round's ball sits r above the flat
+// wall and 1 - r from the axis; the chamfer's setbacks lie d from the edge
+// along the flat wall and on the circle.
+TEST(BlendEdgeSection, SweptSectionsAlongAStraightEdgeMatchTheirCrossSection) {
+    const auto c = d_prism_edge();
+    const double a = std::sqrt(0.75);
+    const int flat_side = fixtures::plane_side(c->crease);
+    struct Row {
+        const char* name;
+        BlendKind kind;
+        double amount;
+        // The exact rails' (x, y) on the flat wall and on the round one.
+        std::array<double, 2> flat;
+        std::array<double, 2> round;
+    };
+    const double r = 0.2;
+    const double cx = std::sqrt((1 - r) * (1 - r) - (r - 0.5) * (r - 0.5));
+    const double d = 0.3;
+    // The unit circle's point at chord d from (a, -0.5), turning towards +y.
+    const double turn = 2.0 * std::asin(d / 2.0);
+    const double start = std::atan2(-0.5, a);
+    const std::array<Row, 2> rows{{
+        {"round", BlendKind::Round, r, {cx, -0.5}, {cx / (1 - r), (r - 0.5) / (1 - r)}},
+        {"chamfer", BlendKind::Bevel, d, {a - d, -0.5}, {std::cos(start + turn), std::sin(start + turn)}},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto section = solve_section(c->model, edge_of(*c), row.kind, row.amount);
+        ASSERT_TRUE(section.has_value()) << refusal(section);
+        EXPECT_TRUE(section->convex);
+        ASSERT_TRUE(section->shape.is<SectionShape::Swept>());
+        EXPECT_EQ(section->shape.get_if<SectionShape::Swept>()->chamfer, row.kind == BlendKind::Bevel);
+        EXPECT_EQ(swept_surface(*section).degree_v(), row.kind == BlendKind::Bevel ? 1U : 2U);
+        expect_swept_rails_on_faces(*c, *section);
+        // Sections converge to 1e-10 mm and their derivatives come from
+        // differences 0.001 apart, which leaves the spans a few 1e-8 mm off.
+        for (int k = 0; k <= 8; ++k) {
+            const Point3 flat = section->rails[flat_side].point_at(k / 8.0);
+            const Point3 round = section->rails[1 - flat_side].point_at(k / 8.0);
+            EXPECT_NEAR(flat.x, row.flat[0], 1e-6);
+            EXPECT_NEAR(flat.y, row.flat[1], 1e-6);
+            EXPECT_NEAR(round.x, row.round[0], 1e-6);
+            EXPECT_NEAR(round.y, row.round[1], 1e-6);
+            EXPECT_NEAR(flat.z, k / 8.0, 1e-6);
+        }
+    }
+}
+
+TEST(BlendEdgeSection, SweptSectionOfAClosedEdgeClosesOnItself) {
+    const auto c = leaning_disc_top();
+    for (const auto kind : {BlendKind::Round, BlendKind::Bevel}) {
+        SCOPED_TRACE(kind == BlendKind::Round ? "round" : "chamfer");
+        const auto section = solve_section(c->model, edge_of(*c), kind, 0.2);
+        ASSERT_TRUE(section.has_value()) << refusal(section);
+        EXPECT_TRUE(section->convex);
+        ASSERT_TRUE(section->shape.is<SectionShape::Swept>());
+        const auto& net = swept_surface(*section).control_points();
+        for (std::size_t j = 0; j < net.nv(); ++j) EXPECT_EQ(net.at(0, j), net.at(net.nu() - 1, j));
+        expect_swept_rails_on_faces(*c, *section);
+    }
+}
+
+bool is_finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Every number a section carries that a later stage evaluates is finite.
+void expect_finite(const EdgeSection& section) {
+    for (const auto& rail : section.rails) {
+        for (const double x : {0.0, 0.5, 1.0}) EXPECT_TRUE(is_finite(rail.point_at(x)));
+    }
+    if (const auto* surface = section.surface.get_if<geometry::dim3::nurbs::NurbsSurface>()) {
+        for (const auto& point : surface->control_points().points()) {
+            EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z) &&
+                        std::isfinite(point.w));
+        }
+    } else {
+        for (const double u : {0.0, 0.5, 1.0}) {
+            for (const double v : {0.0, 0.5, 1.0}) EXPECT_TRUE(is_finite(section.surface.point_at(u, v)));
+        }
+    }
+    if (const auto* ring = section.shape.get_if<SectionShape::Ring>()) {
+        EXPECT_TRUE(std::isfinite(ring->start) && std::isfinite(ring->end));
+    }
+    if (const auto* wall = section.shape.get_if<SectionShape::WallChamfer>()) {
+        for (const auto& offset : wall->offsets) EXPECT_TRUE(is_finite(Point3::from_vector(offset)));
+    }
+}
+
+// From the smallest amount a blend takes to far more than the faces hold,
+// on every construction: a section or a refusal, never an internal failure
+// or a number that is not finite, and the model is left as it was.
+TEST(BlendEdgeSection, AnyAmountGivesASectionOrARefusal) {
+    struct Row {
+        const char* name;
+        std::unique_ptr<CreaseCase> (*make)();
+    };
+    const std::array<Row, 7> rows{{
+        {"box edge", box_edge},
+        {"L-block edge", concave_edge},
+        {"cylinder top", circle_top},
+        {"quarter column top", [] { return nurbs_quarter_top(1.5); }},
+        {"D edge", d_prism_edge},
+        {"leaning disc top", leaning_disc_top},
+        {"sharp wedge", sharp_wedge},
+    }};
+    const std::array<double, 7> amounts{1.0000000001e-9, 1e-7, 0.05, 0.5, 1.9, 10.0, 1e6};
+    for (const auto& row : rows) {
+        const auto c = row.make();
+        const std::string before = blend::fixtures::serialized(c->model);
+        for (const auto kind : {BlendKind::Round, BlendKind::Bevel}) {
+            for (const double amount : amounts) {
+                SCOPED_TRACE(std::string(row.name) + (kind == BlendKind::Round ? " round " : " chamfer ") +
+                             std::to_string(amount));
+                std::expected<EdgeSection, BlendError> section = std::unexpected(BlendError(BlendError::EmptyTarget{}));
+                EXPECT_NO_THROW(section = solve_section(c->model, edge_of(*c), kind, amount));
+                if (section.has_value()) {
+                    expect_finite(*section);
+                } else {
+                    EXPECT_NE(section.error().display().find(edge_name(*c)), std::string::npos)
+                        << section.error().display();
+                }
+            }
+        }
+        EXPECT_EQ(blend::fixtures::serialized(c->model), before) << row.name;
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::blend::section::edge_section
