@@ -120,6 +120,28 @@ TEST(Mitre, TwoRoundsMeetOnAnEllipticArcInTheBisectingPlane) {
     EXPECT_LT(geometry::distance(middle, {0, 0, 0}), geometry::distance(Point3{r, r, r}, {0, 0, 0}));
 }
 
+TEST(Mitre, SolvedBoxSectionsMeetOnTheMitre) {
+    const double amount = 0.5;
+    for (const BlendKind kind : {BlendKind::Bevel, BlendKind::Round}) {
+        SCOPED_TRACE(kind == BlendKind::Bevel ? "chamfers" : "rounds");
+        const auto corner = fixtures::solved_corner(fixtures::block(2, 3, 4),
+                                                    {{{0, 0, 0}, {2, 0, 0}}, {{0, 0, 0}, {0, 3, 0}}}, {0, 0, 0}, kind,
+                                                    amount);
+        const auto ring = corner->ring_from_marked_pair();
+        const auto result = mitre(corner->context(), ring);
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        expect_mitre_form(*corner, ring, *result);
+        EXPECT_NEAR(geometry::distance(result->points[0], {amount, amount, 0}), 0.0, 1e-12);
+        EXPECT_NEAR(geometry::distance(result->points[1], {0, 0, amount}), 0.0, 1e-12);
+        const Point3 middle = at_fraction(result->joints[0].curve, 0.5);
+        EXPECT_NEAR(middle.x, middle.y, 1e-12);
+        if (kind == BlendKind::Round) {
+            EXPECT_NEAR(distance_to_axis(middle, {0, amount, amount}, {1, 0, 0}), amount, 1e-12);
+            EXPECT_NEAR(distance_to_axis(middle, {amount, 0, amount}, {0, 1, 0}), amount, 1e-12);
+        }
+    }
+}
+
 TEST(Mitre, LandingsApartWithinTheToleranceStillMeet) {
     struct Case {
         const char* name;

@@ -161,6 +161,27 @@ TEST(RunOut, RoundCutByATiltedFaceClosesWithTheEllipticArcNearerTheVertex) {
     EXPECT_NEAR(std::abs(turned), pi / 2, 1e-9);
 }
 
+TEST(RunOut, SolvedBoxSectionsRunOutOntoTheThirdFace) {
+    const double amount = 0.5;
+    for (const BlendKind kind : {BlendKind::Bevel, BlendKind::Round}) {
+        SCOPED_TRACE(kind == BlendKind::Bevel ? "chamfer" : "round");
+        const auto corner = fixtures::solved_corner(fixtures::block(2, 3, 4), {{{0, 0, 0}, {2, 0, 0}}}, {0, 0, 0}, kind,
+                                                    amount);
+        const auto ring = corner->ring_from_marked();
+        const auto result = run_out(corner->context(), ring);
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        expect_run_out_form(*corner, ring, *result);
+        const auto along_y = edge_between(corner->model, {0, 0, 0}, {0, 3, 0});
+        for (const auto& landing : result->landings) {
+            const Point3 expected = landing.edge == along_y ? Point3{0, amount, 0} : Point3{0, 0, amount};
+            EXPECT_NEAR(geometry::distance(landing.point, expected), 0.0, 1e-12);
+        }
+        const Point3 middle = at_fraction(result->joints[0].curve, 0.5);
+        const double inset = kind == BlendKind::Bevel ? amount / 2 : amount - amount * std::sqrt(0.5);
+        EXPECT_NEAR(geometry::distance(middle, {0, inset, inset}), 0.0, 1e-12);
+    }
+}
+
 TEST(RunOut, Refusals) {
     const std::string key_of_origin = [] {
         const auto probe = fixtures::box_corner(fixtures::block(2, 3, 4), {{{0, 0, 0}, {2, 0, 0}}}, {0, 0, 0},
