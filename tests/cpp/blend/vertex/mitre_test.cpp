@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -204,6 +205,12 @@ TEST(Mitre, Refusals) {
         {"rounds of different radius", rounds,
          [](Corner& c, std::size_t, std::size_t e1) {
              std::get_if<SectionShape::PlanarRound>(&c.sections[e1].shape.value)->radius = 0.5 + 1e-7;
+         },
+         "rounds of different radius meet here"},
+        {"a round of no finite radius", rounds,
+         [](Corner& c, std::size_t e0, std::size_t) {
+             std::get_if<SectionShape::PlanarRound>(&c.sections[e0].shape.value)
+                 ->radius = std::numeric_limits<double>::quiet_NaN();
          },
          "rounds of different radius meet here"},
         {"axes passing each other", rounds,

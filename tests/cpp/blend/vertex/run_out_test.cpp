@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -234,6 +235,9 @@ TEST(RunOut, Refusals) {
         {"swept section", reshaped(SectionShape::Swept{true, 0.5}), keep,
          unsupported + "its blend has no closed-form run-out"},
         {"round whose axis misses the face", reshaped(SectionShape::PlanarRound{{0, 0.5, 0.5}, {0, 1, 0}, 0.5}), keep,
+         unsupported + "its round does not cut the face it runs out on"},
+        {"round of no finite radius",
+         reshaped(SectionShape::PlanarRound{{0, 0.5, 0.5}, {1, 0, 0}, std::numeric_limits<double>::quiet_NaN()}), keep,
          unsupported + "its round does not cut the face it runs out on"},
         {"run-out face one of the edge's own", box_with(3, BlendKind::Round, 0.5),
          [](std::vector<network::RingSlot>& ring) { ring[1].face = ring[0].face; },

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "blend/vertex/vertex_fixtures.h"
@@ -264,6 +266,15 @@ TEST(SmoothTreatment, Refusals) {
         {"rounds of different radius",
          [&](Corner& c) {
              c.sections[e1] = fixtures::cap_ring_round(c.model, c.network.edges[e1], {2, 1, 1}, {0, 0, 1}, 1.0, 0.3);
+         },
+         "vertex " + key + " is not supported: its two blends do not meet in one section"},
+        {"a round of no finite radius",
+         [&](Corner& c) {
+             // e0 is the straight edge's round or the arc's, whichever the ring starts with.
+             auto& shape = c.sections[e0].shape.value;
+             const double nan = std::numeric_limits<double>::quiet_NaN();
+             if (auto* round = std::get_if<SectionShape::PlanarRound>(&shape)) round->radius = nan;
+             if (auto* ring_round = std::get_if<SectionShape::Ring>(&shape)) ring_round->amount = nan;
          },
          "vertex " + key + " is not supported: its two blends do not meet in one section"},
         {"landing below the edge beside",
