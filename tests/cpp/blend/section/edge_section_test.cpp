@@ -646,11 +646,73 @@ TEST(BlendEdgeSection, SweptSectionsAlongAStraightEdgeMatchTheirCrossSection) {
     }
 }
 
+// The quarter disc lofted one unit up: every wall is a NURBS surface, and
+// the vertical edge at (2, 0) lies between the flat wall over y = 0 and the
+// round one over the arc of radius 2.
+std::unique_ptr<CreaseCase> lofted_column_side() {
+    auto c = lofted_quarter_column();
+    const auto edge = blend::fixtures::edge_between(c->model, {2, 0, 0}, {2, 0, 1});
+    return fixtures::crease_of(std::move(c->model), edge);
+}
+
+// Between two NURBS walls the ball of a round sits r from the flat wall and
+// 2 - r from the axis; the chamfer sets back d along the flat wall and d
+// along the arc's chord.
+TEST(BlendEdgeSection, SweptSectionsBetweenNurbsWallsMatchTheirCrossSection) {
+    const auto c = lofted_column_side();
+    ASSERT_TRUE(face_surface(*c, 0).is<geometry::dim3::nurbs::NurbsSurface>());
+    ASSERT_TRUE(face_surface(*c, 1).is<geometry::dim3::nurbs::NurbsSurface>());
+    const double r = 0.3;
+    const double cx = std::sqrt((2 - r) * (2 - r) - r * r);
+    const double d = 0.4;
+    const double turn = 2.0 * std::asin(d / 4.0);
+    struct Row {
+        const char* name;
+        BlendKind kind;
+        double amount;
+        // The exact rails' (x, y) on the flat wall and on the round one.
+        std::array<double, 2> flat;
+        std::array<double, 2> round;
+    };
+    const std::array<Row, 2> rows{{
+        {"round", BlendKind::Round, r, {cx, 0.0}, {cx * 2 / (2 - r), r * 2 / (2 - r)}},
+        {"chamfer", BlendKind::Bevel, d, {2 - d, 0.0}, {2 * std::cos(turn), 2 * std::sin(turn)}},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto section = solve_section(c->model, edge_of(*c), row.kind, row.amount);
+        ASSERT_TRUE(section.has_value()) << refusal(section);
+        EXPECT_TRUE(section->convex);
+        ASSERT_TRUE(section->shape.is<SectionShape::Swept>());
+        expect_swept_rails_on_faces(*c, *section);
+        // Feet on a NURBS wall come from its closest-point search, which
+        // settles them along the wall within the agreement of sqrt(1e-9).
+        const bool first_flat = std::abs(section->rails[0].point_at(0.5).y) < 1e-6;
+        for (int k = 0; k <= 8; ++k) {
+            const Point3 flat = section->rails[first_flat ? 0 : 1].point_at(k / 8.0);
+            const Point3 round = section->rails[first_flat ? 1 : 0].point_at(k / 8.0);
+            EXPECT_NEAR(flat.x, row.flat[0], on_face);
+            EXPECT_NEAR(flat.y, row.flat[1], on_face);
+            EXPECT_NEAR(round.x, row.round[0], on_face);
+            EXPECT_NEAR(round.y, row.round[1], on_face);
+        }
+    }
+}
+
 TEST(BlendEdgeSection, SweptSectionOfAClosedEdgeClosesOnItself) {
-    const auto c = leaning_disc_top();
-    for (const auto kind : {BlendKind::Round, BlendKind::Bevel}) {
-        SCOPED_TRACE(kind == BlendKind::Round ? "round" : "chamfer");
-        const auto section = solve_section(c->model, edge_of(*c), kind, 0.2);
+    struct Row {
+        const char* name;
+        std::unique_ptr<CreaseCase> (*make)();
+        BlendKind kind;
+    };
+    const std::array<Row, 2> rows{{
+        {"leaning disc round", leaning_disc_top, BlendKind::Round},
+        {"leaning disc chamfer", leaning_disc_top, BlendKind::Bevel},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto c = row.make();
+        const auto section = solve_section(c->model, edge_of(*c), row.kind, 0.2);
         ASSERT_TRUE(section.has_value()) << refusal(section);
         EXPECT_TRUE(section->convex);
         ASSERT_TRUE(section->shape.is<SectionShape::Swept>());
