@@ -488,8 +488,24 @@ std::unique_ptr<CreaseCase> d_prism_edge() {
     return fixtures::crease_of(std::move(face.model), edge);
 }
 
+// A kite lofted one unit straight up to its mirror image across the line
+// from (0, 0) to (2, 2): the vertical edge at (2, 2) lies between the flat
+// wall over x = 2 and a twisted one. Near the top the ball's foot on the
+// twisted wall would lie above the wall's last row, so the sections there
+// kink against the wall's boundary and no number of spans follows them.
+std::unique_ptr<CreaseCase> twisted_wall_edge() {
+    const std::array<Point3, 4> bottom{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0.5, 1.5, 0}}};
+    const std::array<Point3, 4> top{{{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {1.5, 0.5, 1}}};
+    const std::array<model::views::Shape<model::views::FaceTag>, 2> faces{modeling::polygon_with(bottom).value(),
+                                                                          modeling::polygon_with(top).value()};
+    auto lofted = modeling::loft::LoftInput<model::views::FaceTag>::loft_sections(faces, std::nullopt);
+    EXPECT_TRUE(lofted.has_value());
+    const auto edge = blend::fixtures::edge_between(lofted->model, {2, 2, 0}, {2, 2, 1});
+    return fixtures::crease_of(std::move(lofted->model), edge);
+}
+
 TEST(BlendEdgeSection, RefusesCreasesItCannotBlend) {
-    const std::array<RefusalRow, 8> rows{{
+    const std::array<RefusalRow, 9> rows{{
         {"tangent round", tangent_edge, BlendKind::Round, 0.1, "is not a crease: its two faces continue each other"},
         {"tangent chamfer", tangent_edge, BlendKind::Bevel, 0.1, "is not a crease: its two faces continue each other"},
         {"turning round", turning_edge, BlendKind::Round, 0.1,
@@ -504,6 +520,8 @@ TEST(BlendEdgeSection, RefusesCreasesItCannotBlend) {
          "no blend touches both of its faces all along it"},
         {"chamfer wider than the D", d_prism_edge, BlendKind::Bevel, 2.5,
          "no blend touches both of its faces all along it"},
+        {"round running off its wall", twisted_wall_edge, BlendKind::Round, 0.1,
+         "its blend bends too sharply to follow"},
     }};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
