@@ -106,7 +106,8 @@ TEST(BlendEdgeSection, PlanarSectionsSitAtTheirAmountFromBothFaces) {
         for (int side = 0; side < 2; ++side) {
             const auto* rail = section->rails[side].get_if<Line>();
             ASSERT_NE(rail, nullptr);
-            EXPECT_NEAR(std::abs(dot(rail->axis.direction, along)), 1.0, 1e-15);
+            // Running the edge's way.
+            EXPECT_NEAR(dot(rail->axis.direction, along), 1.0, 1e-15);
             for (const double t : {0.0, 0.5, 1.0}) {
                 const Point3 p = rail->point_at(t);
                 EXPECT_NEAR(off_face(*c, side, p), 0.0, 1e-12);
@@ -240,6 +241,11 @@ TEST(BlendEdgeSection, RoundOfACircularEdgeIsATorusBetweenRailsOnCapAndWall) {
                 const auto* rail = section->rails[side].get_if<Circle>();
                 ASSERT_NE(rail, nullptr);
                 const Point3 p = rail->point_at(u);
+                // Turning the edge's way about the axis.
+                EXPECT_GT(dot(cross(p - Point3{0, 0, p.z}, rail->derivative_at(u, 1)),
+                              cross(edge_point(*c, 0.0) - Point3{0, 0, column_height},
+                                    edge_of(*c).curve.curve.derivative_at(edge_of(*c).curve.interval.start.value, 1))),
+                          0.0);
                 EXPECT_NEAR(off_face(*c, side, p), 0.0, 1e-9);
                 // On the cap r in from the wall, or on the wall r down from the cap.
                 if (off_cap(p) < off_wall(p)) {
@@ -576,6 +582,11 @@ void expect_swept_rails_on_faces(const CreaseCase& c, const EdgeSection& section
             const Point3 p = section.rails[side].point_at(x);
             EXPECT_LT(off_face(c, side, p), on_face) << "side " << side << " at " << x;
             EXPECT_LT(geometry::distance(p, surface.point_at(x, side)), 1e-12);
+            // Running the edge's way.
+            const auto& piece = edge_of(c).curve;
+            const double t = piece.interval.start.value + (piece.interval.end.value - piece.interval.start.value) * x;
+            const double direction = piece.interval.end.value > piece.interval.start.value ? 1.0 : -1.0;
+            EXPECT_GT(dot(section.rails[side].derivative_at(x, 1), direction * piece.curve.derivative_at(t, 1)), 0.0);
         }
     }
 }
