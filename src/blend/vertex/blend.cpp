@@ -4,6 +4,7 @@
 
 #include "blend/network/network.h"
 #include "blend/section/crease.h"
+#include "geometry/dim3/line.h"
 #include "model/model.h"
 #include "support/check.h"
 
@@ -78,6 +79,11 @@ std::expected<std::size_t, BlendError> VertexBlend::insert(const model::Model& m
         .face = FaceCorner{.face = slot.face, .dart = corner},
     });
     return joints.size() - 1;
+}
+
+geometry::dim3::TrimmedCurve segment(const geometry::Point3& start, const geometry::Point3& end) {
+    const double length = geometry::distance(start, end);
+    return {geometry::dim3::Line{{start, (end - start) / length}, length}, geometry::Interval{{0.0}, {1.0}}};
 }
 
 std::expected<JointPath, BlendError> path(std::span<const LocalJoint> joints, std::size_t start, std::size_t goal,

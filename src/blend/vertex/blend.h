@@ -132,6 +132,10 @@ struct VertexBlend {
                                                                 const JointMaker& maker);
 };
 
+// The straight joint curve from `start` to `end` (distinct points): the
+// line from start towards end scaled by their distance, on [0, 1].
+[[nodiscard]] geometry::dim3::TrimmedCurve segment(const geometry::Point3& start, const geometry::Point3& end);
+
 // The chain of the `candidates` among `joints` from point `start` to point
 // `goal`, taking at each point the first remaining candidate that touches
 // it. InconsistentSurgery "a treatment's joints do not chain" when none
