@@ -19,7 +19,7 @@ namespace {
 using builders::blend::fixtures::edge_between;
 using builders::blend::fixtures::serialized;
 using builders::blend::fixtures::vertex_at;
-using fixtures::corner_of;
+using corner_fixtures::corner_of;
 using geometry::distance;
 using geometry::Point3;
 using geometry::Vector3;
@@ -27,8 +27,8 @@ using geometry::Vector3;
 constexpr double tight = 1e-12;
 
 // The corner of the unit cube at the origin, selected to be cut.
-std::unique_ptr<fixtures::Corner> cube_corner() {
-    auto cube = fixtures::box_of(1, 1, 1);
+std::unique_ptr<corner_fixtures::Corner> cube_corner() {
+    auto cube = corner_fixtures::box_of(1, 1, 1);
     const auto origin = vertex_at(cube, {0, 0, 0});
     return corner_of(std::move(cube), {}, {origin}, BlendKind::Bevel);
 }
@@ -81,7 +81,7 @@ TEST(CornerCut, CutsACubeCornerByATriangleThroughThePointsAlongItsEdges) {
     ASSERT_NE(plane, nullptr);
     for (const auto& point : cut->points) EXPECT_NEAR(plane->frame.coordinates_of(point).z, 0.0, tight);
     EXPECT_NEAR(std::abs(dot(plane->frame.z_dir, Vector3{1, 1, 1})), std::sqrt(3.0), tight);
-    const auto walked = fixtures::walked_points(*cut, cut->patches[0].path);
+    const auto walked = corner_fixtures::walked_points(*cut, cut->patches[0].path);
     ASSERT_EQ(walked.size(), 4u);
     EXPECT_EQ(walked.front(), cut->points[0]);
     EXPECT_EQ(walked.back(), cut->points[0]);
@@ -132,7 +132,7 @@ TEST(CornerCut, FitsOnlyPointsStrictlyInsideTheEdges) {
 // runs one way round its vertex as seen from outside, so one of the two
 // mirror-image corners at the arc's ends has its arc beside a plane.
 TEST(CornerCut, RefusesACurvedEdgeAndACylindricalFace) {
-    auto column = fixtures::quarter_column(1.0);
+    auto column = corner_fixtures::quarter_column(1.0);
     std::vector<topology::VertexKey> cuts{vertex_at(column, {2, 0, 0}), vertex_at(column, {0, 2, 0})};
     const auto corner = corner_of(std::move(column), {}, cuts, BlendKind::Bevel);
     const auto is_plane = [&](topology::FaceKey face) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -17,11 +18,15 @@
 #include "blend/section/edge_section.h"
 #include "blend/vertex/blend.h"
 #include "blend/vertex/context.h"
+#include "builders/faces/imprints.h"
+#include "geometry/dim2/line2.h"
+#include "geometry/dim3/line.h"
+#include "model/edit/model_edit.h"
 
 // Solid corners with their blend network and edge sections solved, ready
 // for a vertex treatment: boxes, a block with a concave edge, and blocks
 // with a cylindrical face.
-namespace vorel::builders::blend::vertex::fixtures {
+namespace vorel::builders::blend::vertex::corner_fixtures {
 
 using geometry::Point3;
 using geometry::Vector3;
@@ -125,6 +130,27 @@ inline Vector3 leaving(const Corner& corner, std::size_t edge, const Point3& p) 
     return (far - p).normalized();
 }
 
+// The box [0, 1] x [0, 2] x [0, 3] with its top face split along the
+// diagonal from (0, 0, 3) to (1, 2, 3): four faces meet at either end of it.
+inline Model box_with_split_top() {
+    Model model = box_of(1, 2, 3);
+    const auto top = builders::blend::fixtures::face_where(model, [](const Point3& p) { return p.z == 3.0; });
+    const auto& surface = model.faces().get(top)->surface;
+    const Point3 a{0, 0, 3};
+    const Point3 b{1, 2, 3};
+    const geometry::Point2 ua = surface.param_at(a).value();
+    const geometry::Point2 ub = surface.param_at(b).value();
+    const faces::FaceImprint imprint{
+        {geometry::dim3::Line{{a, (b - a).normalized()}, (b - a).length()}, {{0.0}, {1.0}}},
+        {geometry::dim2::Line2{ua, (ub - ua) / (ub - ua).length(), (ub - ua).length()}, {{0.0}, {1.0}}},
+    };
+    model.start_transaction();
+    model::edit::ModelEdit edit(model);
+    EXPECT_TRUE(faces::split_face_by_imprints_edit(edit, top, std::span{&imprint, 1}).has_value());
+    EXPECT_TRUE(model.commit_active_transaction().has_value());
+    return model;
+}
+
 // The points of a treatment's chain of joints, from its first joint's start
 // as walked to its last joint's end.
 inline std::vector<Point3> walked_points(const VertexBlend& blend, const JointPath& path) {
@@ -137,4 +163,4 @@ inline std::vector<Point3> walked_points(const VertexBlend& blend, const JointPa
     return points;
 }
 
-}  // namespace vorel::builders::blend::vertex::fixtures
+}  // namespace vorel::builders::blend::vertex::corner_fixtures

@@ -14,7 +14,7 @@ namespace vorel::builders::blend::vertex::trihedral {
 namespace {
 
 using builders::blend::fixtures::serialized;
-using fixtures::corner_of;
+using corner_fixtures::corner_of;
 using geometry::distance;
 using geometry::Point3;
 using geometry::Vector3;
@@ -46,15 +46,15 @@ const std::vector<BoxCorner> box_corners{
     {"opposite", {1, 2, 3}, {{0, 2, 3}, {1, 0, 3}, {1, 2, 0}}},
 };
 
-std::unique_ptr<fixtures::Corner> box_corner(const BoxCorner& row, BlendKind kind, double amount) {
-    auto box = fixtures::box_of(1, 2, 3);
-    auto selected = fixtures::edges_from(box, row.at, row.others, amount);
+std::unique_ptr<corner_fixtures::Corner> box_corner(const BoxCorner& row, BlendKind kind, double amount) {
+    auto box = corner_fixtures::box_of(1, 2, 3);
+    auto selected = corner_fixtures::edges_from(box, row.at, row.others, amount);
     return corner_of(std::move(box), std::move(selected), {}, kind);
 }
 
 // Every end closes its edge from its side-0 rail to its side-1 rail, both
 // rails ending on the two corners of the faces beside the edge.
-void expect_ends_on_their_rails(const fixtures::Corner& corner, std::size_t index, const VertexBlend& blend) {
+void expect_ends_on_their_rails(const corner_fixtures::Corner& corner, std::size_t index, const VertexBlend& blend) {
     const auto& ring = corner.network.vertices[index].ring;
     ASSERT_EQ(blend.ends.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) {
@@ -67,7 +67,7 @@ void expect_ends_on_their_rails(const fixtures::Corner& corner, std::size_t inde
         for (int s = 0; s < 2; ++s) {
             EXPECT_LT(off_rail(corner.sections[end.edge].rails[s], blend.points[end.rails[s]]), tight);
         }
-        const auto walked = fixtures::walked_points(blend, end.path);
+        const auto walked = corner_fixtures::walked_points(blend, end.path);
         ASSERT_FALSE(walked.empty());
         EXPECT_EQ(walked.front(), blend.points[end.rails[0]]);
         EXPECT_EQ(walked.back(), blend.points[end.rails[1]]);
@@ -86,7 +86,7 @@ TEST(CloseTrihedral, ExtendsThreeBevelsOfABoxCornerToTheApexOfTheirPlanes) {
         ASSERT_TRUE(closed.has_value()) << closed.error().display();
 
         std::array<Vector3, 3> away{};
-        for (std::size_t k = 0; k < 3; ++k) away[k] = fixtures::leaving(*corner, *ring[k].edge, row.at);
+        for (std::size_t k = 0; k < 3; ++k) away[k] = corner_fixtures::leaving(*corner, *ring[k].edge, row.at);
         // Square faces: each bevel plane holds the points d along both of
         // its faces from the edge, and all three hold P + d/2 (a + b + c).
         const Point3 apex = row.at + 0.5 * d * (away[0] + away[1] + away[2]);
@@ -108,7 +108,7 @@ TEST(CloseTrihedral, ExtendsThreeBevelsOfABoxCornerToTheApexOfTheirPlanes) {
         }
         expect_ends_on_their_rails(*corner, index, *closed);
         for (const auto& end : closed->ends) {
-            const auto walked = fixtures::walked_points(*closed, end.path);
+            const auto walked = corner_fixtures::walked_points(*closed, end.path);
             ASSERT_EQ(walked.size(), 3u);
             EXPECT_EQ(walked[1], closed->points[3]);
         }
@@ -130,7 +130,7 @@ TEST(CloseTrihedral, EndsThreeRoundsOfABoxCornerOnAnOctantOfOneBall) {
         ASSERT_TRUE(closed.has_value()) << closed.error().display();
 
         std::array<Vector3, 3> away{};
-        for (std::size_t k = 0; k < 3; ++k) away[k] = fixtures::leaving(*corner, *ring[k].edge, row.at);
+        for (std::size_t k = 0; k < 3; ++k) away[k] = corner_fixtures::leaving(*corner, *ring[k].edge, row.at);
         // The ball lies r inside each face and touches the face of slot k
         // r from both of its edges.
         const Point3 centre = row.at + r * (away[0] + away[1] + away[2]);
@@ -177,7 +177,7 @@ TEST(CloseTrihedral, EndsThreeRoundsOfABoxCornerOnAnOctantOfOneBall) {
             EXPECT_GT(uv.x, 0.6);
             EXPECT_LT(uv.x, 2 * pi - 0.6);
         }
-        const auto walked = fixtures::walked_points(*closed, closed->patches[0].path);
+        const auto walked = corner_fixtures::walked_points(*closed, closed->patches[0].path);
         ASSERT_EQ(walked.size(), 4u);
         EXPECT_EQ(walked.front(), closed->points[0]);
         EXPECT_EQ(walked.back(), closed->points[0]);
@@ -187,15 +187,15 @@ TEST(CloseTrihedral, EndsThreeRoundsOfABoxCornerOnAnOctantOfOneBall) {
 
 struct Refusal {
     const char* name;
-    std::unique_ptr<fixtures::Corner> (*corner)();
+    std::unique_ptr<corner_fixtures::Corner> (*corner)();
     Point3 at;
     bool misfit;
     const char* reason;
 };
 
-std::unique_ptr<fixtures::Corner> uneven_rounds() {
-    auto box = fixtures::box_of(4, 4, 4);
-    auto selected = fixtures::edges_from(box, {0, 0, 0}, {{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}, 1.0);
+std::unique_ptr<corner_fixtures::Corner> uneven_rounds() {
+    auto box = corner_fixtures::box_of(4, 4, 4);
+    auto selected = corner_fixtures::edges_from(box, {0, 0, 0}, {{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}, 1.0);
     selected[2].amount = 1.0000001;
     return corner_of(std::move(box), std::move(selected), {}, BlendKind::Round);
 }
@@ -203,33 +203,33 @@ std::unique_ptr<fixtures::Corner> uneven_rounds() {
 // Bevels of 0.25 along x and y and 0.5 along z: the planes y + z = 0.25,
 // x + z = 0.25 and x + y = 0.5 meet at (0.25, 0.25, 0), the corner of the
 // two short bevels' rails on the bottom face.
-std::unique_ptr<fixtures::Corner> apex_on_rail_corner() {
-    auto box = fixtures::box_of(1, 1, 1);
-    auto selected = fixtures::edges_from(box, {0, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.25);
+std::unique_ptr<corner_fixtures::Corner> apex_on_rail_corner() {
+    auto box = corner_fixtures::box_of(1, 1, 1);
+    auto selected = corner_fixtures::edges_from(box, {0, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.25);
     selected[2].amount = 0.5;
     return corner_of(std::move(box), std::move(selected), {}, BlendKind::Bevel);
 }
 
-std::unique_ptr<fixtures::Corner> mixed_kinds() {
-    auto box = fixtures::box_of(1, 1, 1);
-    auto selected = fixtures::edges_from(box, {0, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.25);
+std::unique_ptr<corner_fixtures::Corner> mixed_kinds() {
+    auto box = corner_fixtures::box_of(1, 1, 1);
+    auto selected = corner_fixtures::edges_from(box, {0, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.25);
     selected[1].kind = BlendKind::Round;
     return corner_of(std::move(box), std::move(selected), {}, BlendKind::Bevel);
 }
 
-std::unique_ptr<fixtures::Corner> column_rounds() {
-    auto column = fixtures::quarter_column(1.0);
-    auto selected = fixtures::edges_from(column, {2, 0, 0}, {{0, 0, 0}, {0, 2, 0}, {2, 0, 1}}, 0.25);
+std::unique_ptr<corner_fixtures::Corner> column_rounds() {
+    auto column = corner_fixtures::quarter_column(1.0);
+    auto selected = corner_fixtures::edges_from(column, {2, 0, 0}, {{0, 0, 0}, {0, 2, 0}, {2, 0, 1}}, 0.25);
     return corner_of(std::move(column), std::move(selected), {}, BlendKind::Round);
 }
 
 // The inner corner of an L-shaped block: two convex floor edges meet the
 // concave upright edge.
-std::unique_ptr<fixtures::Corner> inner_corner() {
+std::unique_ptr<corner_fixtures::Corner> inner_corner() {
     const std::array<Point3, 6> outline{{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}};
     auto face = modeling::polygon_with(outline).value();
     EXPECT_TRUE(solids::add_extruded_face(face.model, face.key, {0, 0, 2}).has_value());
-    auto selected = fixtures::edges_from(face.model, {1, 1, 0}, {{2, 1, 0}, {1, 2, 0}, {1, 1, 2}}, 0.25);
+    auto selected = corner_fixtures::edges_from(face.model, {1, 1, 0}, {{2, 1, 0}, {1, 2, 0}, {1, 1, 2}}, 0.25);
     return corner_of(std::move(face.model), std::move(selected), {}, BlendKind::Round);
 }
 
