@@ -217,6 +217,88 @@ TEST(TreatVertex, RefusesVerticesItDoesNotTreatBeforeComputingAnything) {
     }
 }
 
+// A block of height 1 over the outline (0, 0) (1, 0) (2, b) (2, 1) (0, 1),
+// its floor edges from (1, 0, 0) chamfered by 0.25: their leaving tangents
+// have the dot product -1 / sqrt(1 + b^2), which `dot` sets.
+std::unique_ptr<corner_fixtures::Corner> bent_floor(double dot) {
+    const double b = std::sqrt(1.0 / (dot * dot) - 1.0);
+    const std::array<Point3, 5> outline{{{0, 0, 0}, {1, 0, 0}, {2, b, 0}, {2, 1, 0}, {0, 1, 0}}};
+    auto face = modeling::polygon_with(outline).value();
+    EXPECT_TRUE(solids::add_extruded_face(face.model, face.key, {0, 0, 1}).has_value());
+    auto selected = corner_fixtures::edges_from(face.model, {1, 0, 0}, {{0, 0, 0}, {2, b, 0}}, 0.25);
+    return corner_of(std::move(face.model), std::move(selected), {}, BlendKind::Bevel);
+}
+
+// The slot solid's floor edge (0, 0, 0)-(2, 0, 0) and the quarter arc that
+// continues it, both rounded by 0.25.
+std::unique_ptr<corner_fixtures::Corner> straight_into_arc() {
+    auto model = builders::blend::fixtures::slot_solid();
+    std::vector<Selected> selected{
+        {.edge = edge_between(model, {0, 0, 0}, {2, 0, 0}), .amount = 0.25, .kind = std::nullopt},
+        {.edge = edge_between(model, {2, 0, 0}, {3, 1, 0}), .amount = 0.25, .kind = std::nullopt},
+    };
+    return corner_of(std::move(model), std::move(selected), {}, BlendKind::Round);
+}
+
+// Two blended edges continue each other when their leaving tangents are
+// opposite within the tangency tolerance (a dot product at most
+// -0.9999683772233983); then the smooth treatment runs, else the mitre.
+TEST(TreatVertex, RunsTheSmoothTreatmentOnlyWhereTwoBlendedEdgesContinueEachOther) {
+    struct Row {
+        const char* name;
+        std::unique_ptr<corner_fixtures::Corner> (*corner)();
+        Point3 at;
+        BlendKind kind;
+        bool smooth;
+    };
+    const std::vector<Row> rows{
+        {"a straight edge into its tangent arc", straight_into_arc, {2, 0, 0}, BlendKind::Round, true},
+        {"tangents at -0.99996", [] { return bent_floor(-0.99996); }, {1, 0, 0}, BlendKind::Bevel, false},
+        {"tangents at -0.99997", [] { return bent_floor(-0.99997); }, {1, 0, 0}, BlendKind::Bevel, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto corner = row.corner();
+        const std::size_t index = corner->vertex_at(row.at);
+        const auto& ring = corner->network.vertices[index].ring;
+        std::size_t first = 0;
+        while (!(ring[first].edge && ring[(first + 1) % 3].edge)) ++first;
+        const auto paired = NetworkVertex::ring_from(ring, first);
+        const std::string before = serialized(corner->model);
+        const auto result = treated(*corner, row.at, 0.25, row.kind);
+        EXPECT_EQ(serialized(corner->model), before);
+        const auto smoothed = smooth::smooth(corner->context(index), paired);
+        const auto mitred = mitre::mitre(corner->context(index), paired);
+        // The two treatments tell apart at each row, so the choice shows.
+        EXPECT_NE(smoothed, mitred);
+        EXPECT_EQ(result, row.smooth ? smoothed : mitred);
+        if (row.kind == BlendKind::Round) {
+            ASSERT_TRUE(result.has_value()) << result.error().display();
+            EXPECT_EQ(result->joints.size(), 1u);
+        }
+    }
+}
+
+// An edge without a tangent at the vertex (its curve a line of no length)
+// gives a NaN dot product, which is no continuation: the mitre runs, and
+// two chamfers meet in it as they do with the true edge, whose curve their
+// mitre does not read.
+TEST(TreatVertex, TakesTangentsThatAreNotNumbersForAMitre) {
+    const auto corner = chamfered_box({{1, 0, 0}, {0, 2, 0}});
+    const std::size_t index = corner->vertex_at({0, 0, 0});
+    const auto& ring = corner->network.vertices[index].ring;
+    std::size_t first = 0;
+    while (!(ring[first].edge && ring[(first + 1) % 3].edge)) ++first;
+    const auto expected = mitre::mitre(corner->context(index), NetworkVertex::ring_from(ring, first));
+    ASSERT_TRUE(expected.has_value()) << expected.error().display();
+
+    network::BlendNetwork degenerate = corner->network;
+    degenerate.edges[0].curve = {geometry::dim3::Line{{{0, 0, 0}, {1, 0, 0}}, 0.0}, {{0.0}, {1.0}}};
+    const auto result = treat_vertex(corner->model, degenerate, index, corner->sections, 0.25, BlendKind::Bevel);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    EXPECT_EQ(*result, *expected);
+}
+
 TEST(TreatVertex, CutsACornerUnderAChamferWhateverItsEdges) {
     const auto corner = cut_cube_corner();
     const std::size_t index = corner->vertex_at({0, 0, 0});
