@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "blend/section/section_fixtures.h"
+#include "builders/transform.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
+#include "geometry/rigid.h"
+#include "modeling/loft/loft_input.h"
 
 namespace vorel::builders::blend::section::edge_section {
 namespace {
@@ -291,6 +294,433 @@ TEST(BlendEdgeSection, ChamferOfACircularEdgeIsAConeAtFortyFiveDegrees) {
                 }
             }
         }
+    }
+}
+
+// The quarter column's top edge is a rational arc between the cap (a plane)
+// and a wall ruled straight down from the arc: its chamfer is the arc moved
+// d down the wall and d across the cap, square to the arc's chord.
+TEST(BlendEdgeSection, ChamferDownARuledWallTranslatesTheEdge) {
+    const double height = 1.5;
+    const auto c = nurbs_quarter_top(height);
+    const int plane = fixtures::plane_side(c->crease);
+    const int wall = 1 - plane;
+    for (const double d : {0.1, 0.6}) {
+        SCOPED_TRACE(d);
+        const auto section = solve_section(c->model, edge_of(*c), BlendKind::Bevel, d);
+        ASSERT_TRUE(section.has_value()) << refusal(section);
+        EXPECT_TRUE(section->convex);
+        const auto* shape = section->shape.get_if<SectionShape::WallChamfer>();
+        const auto* surface = section->surface.get_if<RuledSurface>();
+        ASSERT_NE(shape, nullptr);
+        ASSERT_NE(surface, nullptr);
+        const Vector3 down = shape->offsets[wall];
+        const Vector3 across = shape->offsets[plane];
+        EXPECT_NEAR(down.x, 0.0, 1e-15);
+        EXPECT_NEAR(down.y, 0.0, 1e-15);
+        EXPECT_NEAR(down.z, -d, 1e-15);
+        // Square to the chord from (2, 0) to (0, 2), towards the axis.
+        EXPECT_NEAR(across.x, -d / sqrt2, 1e-15);
+        EXPECT_NEAR(across.y, -d / sqrt2, 1e-15);
+        EXPECT_NEAR(across.z, 0.0, 1e-15);
+        for (const double t : {0.0, 0.3, 0.7, 1.0}) {
+            const Point3 on_edge = edge_of(*c).curve.curve.point_at(t);
+            for (int side = 0; side < 2; ++side) {
+                const Point3 p = section->rails[side].point_at(t);
+                EXPECT_NEAR(geometry::distance(p, on_edge + shape->offsets[side]), 0.0, 1e-12);
+                EXPECT_NEAR(off_face(*c, side, p), 0.0, 1e-12);
+            }
+            EXPECT_NEAR(geometry::distance(surface->point_at(t, 0.0), section->rails[plane].point_at(t)), 0.0, 1e-12);
+            EXPECT_NEAR(geometry::distance(surface->point_at(t, 1.0), section->rails[wall].point_at(t)), 0.0, 1e-12);
+        }
+    }
+}
+
+// A quarter disc bounded by the rational arc of the quarter column,
+// alone in a model.
+model::views::Shape<model::views::FaceTag> quarter_disc() {
+    namespace nurbs = geometry::dim3::nurbs;
+    const std::vector<Point3> points{{2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    const std::vector<double> weights{1.0, std::sqrt(0.5), 1.0};
+    auto polygon = nurbs::ControlPolygon::from_cartesian(points, weights).value();
+    auto arc = nurbs::NurbsCurve::create(2, std::move(polygon), nurbs::KnotVector::create({0, 0, 0, 1, 1, 1}).value())
+                   .value();
+    model::Model edge_model;
+    const auto key = edge_model.run_transaction(
+        [&](model::edit::ModelEdit& edit) -> std::expected<topology::EdgeKey, builders::EdgeCreationError> {
+            return builders::edges::add_edge_edit(edit, {2, 0, 0}, {0, 2, 0}, arc);
+        });
+    EXPECT_TRUE(key.has_value());
+    const std::vector<model::views::Shape<model::views::EdgeTag>>
+        edges{{std::move(edge_model), *key},
+              modeling::line_with({0, 2, 0}, {0, 0, 0}).value(),
+              modeling::line_with({0, 0, 0}, {2, 0, 0}).value()};
+    return modeling::from_profile_with(modeling::profile_from_edges_with(edges).value()).value();
+}
+
+// The edge of `model` whose curve is a NURBS curve with its middle at height z.
+topology::EdgeKey nurbs_edge_at(const model::Model& model, double z) {
+    for (const auto& [key, edge] : model.edges()) {
+        const auto* curve = edge.curve.get_if<geometry::dim3::nurbs::NurbsCurve>();
+        if (curve != nullptr && std::abs(curve->point_at(0.5).z - z) < 1e-12) return key;
+    }
+    ADD_FAILURE() << "no NURBS edge at that height";
+    return {};
+}
+
+// The quarter disc extruded along `direction`; its top arc edge.
+std::unique_ptr<CreaseCase> quarter_column(const Vector3& direction) {
+    auto face = quarter_disc();
+    EXPECT_TRUE(solids::add_extruded_face(face.model, face.key, direction).has_value());
+    const auto top = nurbs_edge_at(face.model, direction.z);
+    return fixtures::crease_of(std::move(face.model), top);
+}
+
+// The quarter disc lofted to its copy one unit up: the wall on the arc is
+// a NURBS surface, not a ruled one.
+std::unique_ptr<CreaseCase> lofted_quarter_column() {
+    auto top = quarter_disc();
+    builders::transform::rigid(top.model, geometry::Rigid::translation_by({0, 0, 1}));
+    const std::array<model::views::Shape<model::views::FaceTag>, 2> faces{quarter_disc(), std::move(top)};
+    auto lofted = modeling::loft::LoftInput<model::views::FaceTag>::loft_sections(faces, std::nullopt);
+    EXPECT_TRUE(lofted.has_value());
+    const auto edge = nurbs_edge_at(lofted->model, 1.0);
+    return fixtures::crease_of(std::move(lofted->model), edge);
+}
+
+// The quarter column whose top edge is replaced by one that climbs the
+// wall: its points keep the arc's plan but rise by 0.5.
+std::unique_ptr<CreaseCase> climbing_quarter_top() {
+    namespace nurbs = geometry::dim3::nurbs;
+    auto c = nurbs_quarter_top(1.0);
+    const std::vector<Point3> points{{2, 0, 1}, {2, 2, 1.25}, {0, 2, 1.5}};
+    const std::vector<double> weights{1.0, std::sqrt(0.5), 1.0};
+    auto polygon = nurbs::ControlPolygon::from_cartesian(points, weights).value();
+    c->network.edges.front().curve.curve =
+        nurbs::NurbsCurve::create(2, std::move(polygon), nurbs::KnotVector::create({0, 0, 0, 1, 1, 1}).value()).value();
+    return c;
+}
+
+std::unique_ptr<CreaseCase> leaning_quarter_top() { return quarter_column({0.5, 0, 1}); }
+
+struct RefusalRow {
+    const char* name;
+    std::unique_ptr<CreaseCase> (*make)();
+    BlendKind kind;
+    double amount;
+    // The sentence after the edge's name.
+    const char* rest;
+};
+
+std::string sentence(const RefusalRow& row, const CreaseCase& c) {
+    const std::string rest = row.rest;
+    if (rest.starts_with("is not")) return "edge " + edge_name(c) + " " + rest;
+    return "the blend does not fit along edge " + edge_name(c) + ": " + rest;
+}
+
+TEST(BlendEdgeSection, RefusesEdgesNoConstructionHandles) {
+    const std::array<RefusalRow, 3> rows{{
+        {"wall not ruled", lofted_quarter_column, BlendKind::Bevel, 0.1,
+         "is not supported: its wall is not a ruled surface"},
+        {"edge climbing its wall", climbing_quarter_top, BlendKind::Bevel, 0.1,
+         "is not supported: it is not a translate of its wall's base"},
+        {"leaning wall", leaning_quarter_top, BlendKind::Bevel, 0.1,
+         "is not supported: its wall's rulings are not square to it"},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto c = row.make();
+        const std::string before = blend::fixtures::serialized(c->model);
+        EXPECT_EQ(refusal(solve_section(c->model, edge_of(*c), row.kind, row.amount)), sentence(row, *c));
+        EXPECT_EQ(blend::fixtures::serialized(c->model), before);
+    }
+}
+
+// The slot's vertical edge where its straight wall runs on into its
+// rounded wall: the two faces continue each other.
+std::unique_ptr<CreaseCase> tangent_edge() {
+    model::Model model = blend::fixtures::slot_solid();
+    const auto edge = blend::fixtures::edge_between(model, {2, 0, 0}, {2, 0, 1});
+    return fixtures::crease_of(std::move(model), edge);
+}
+
+// A kite lofted to a mirrored kite half as large again, whose fourth
+// corner lies inside the line of its neighbours: the edge from that corner
+// rises from a convex corner at the bottom to a concave one at the top. The
+// corner crosses the diagonal at 0.4 of the height. Both kites have their
+// corners at the same fractions of their outlines, so the loft splits no
+// side.
+std::unique_ptr<CreaseCase> turning_edge() {
+    const std::array<Point3, 4> bottom{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0.5, 1.5, 0}}};
+    const std::array<Point3, 4> top{{{0, 0, 1}, {3, 0, 1}, {3, 3, 1}, {2.25, 0.75, 1}}};
+    const std::array<model::views::Shape<model::views::FaceTag>, 2> faces{modeling::polygon_with(bottom).value(),
+                                                                          modeling::polygon_with(top).value()};
+    auto lofted = modeling::loft::LoftInput<model::views::FaceTag>::loft_sections(faces, std::nullopt);
+    EXPECT_TRUE(lofted.has_value());
+    const auto edge = blend::fixtures::edge_between(lofted->model, {0.5, 1.5, 0}, {2.25, 0.75, 1});
+    return fixtures::crease_of(std::move(lofted->model), edge);
+}
+
+// A prism over a triangle whose corner at the origin is 1e-4 rad wide; its
+// vertical edge there.
+std::unique_ptr<CreaseCase> sharp_wedge() {
+    const std::array<Point3, 3> outline{{{0, 0, 0}, {1, 0, 0}, {1, std::tan(1e-4), 0}}};
+    auto face = modeling::polygon_with(outline).value();
+    EXPECT_TRUE(solids::add_extruded_face(face.model, face.key, {0, 0, 1}).has_value());
+    const auto edge = blend::fixtures::edge_between(face.model, {0, 0, 0}, {0, 0, 1});
+    return fixtures::crease_of(std::move(face.model), edge);
+}
+
+// A D-shaped prism of height 1: the unit circle about the z axis cut by the
+// chord at y = -0.5. Its vertical edge at the chord's right end lies
+// between the flat wall and the round one.
+std::unique_ptr<CreaseCase> d_prism_edge() {
+    const double half_chord = std::sqrt(0.75);
+    const std::array<Point3, 2> chord{{{-half_chord, -0.5, 0}, {half_chord, -0.5, 0}}};
+    auto profile = modeling::polyline_with(chord).value();
+    const auto arc = modeling::arc_with(geometry::dim3::Frame::xyz(), 1.0, -std::numbers::pi / 6.0,
+                                        7.0 * std::numbers::pi / 6.0)
+                         .value();
+    profile = modeling::appended_with(std::move(profile), arc).value();
+    auto face = modeling::from_profile_with(profile).value();
+    EXPECT_TRUE(solids::add_extruded_face(face.model, face.key, {0, 0, 1}).has_value());
+    const auto edge = blend::fixtures::edge_between(face.model, {half_chord, -0.5, 0}, {half_chord, -0.5, 1});
+    return fixtures::crease_of(std::move(face.model), edge);
+}
+
+TEST(BlendEdgeSection, RefusesCreasesItCannotBlend) {
+    const std::array<RefusalRow, 8> rows{{
+        {"tangent round", tangent_edge, BlendKind::Round, 0.1, "is not a crease: its two faces continue each other"},
+        {"tangent chamfer", tangent_edge, BlendKind::Bevel, 0.1, "is not a crease: its two faces continue each other"},
+        {"turning round", turning_edge, BlendKind::Round, 0.1,
+         "is not supported: it turns from convex to concave along its length"},
+        {"turning chamfer", turning_edge, BlendKind::Bevel, 0.1,
+         "is not supported: it turns from convex to concave along its length"},
+        {"sharp wedge chamfer", sharp_wedge, BlendKind::Bevel, 1e-6,
+         "is not supported: its faces fold back onto each other"},
+        {"sharp wedge round", sharp_wedge, BlendKind::Round, 1e-3,
+         "is not supported: its faces fold back onto each other"},
+        {"round too wide for the D", d_prism_edge, BlendKind::Round, 0.9,
+         "no blend touches both of its faces all along it"},
+        {"chamfer wider than the D", d_prism_edge, BlendKind::Bevel, 2.5,
+         "no blend touches both of its faces all along it"},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto c = row.make();
+        EXPECT_EQ(refusal(solve_section(c->model, edge_of(*c), row.kind, row.amount)), sentence(row, *c));
+    }
+}
+
+// A wedge 1e-4 rad wide still takes a chamfer wide enough to have a plane.
+TEST(BlendEdgeSection, SharpWedgeTakesAChamferWideEnoughToPlace) {
+    const auto c = sharp_wedge();
+    const double d = 1e-3;
+    const auto section = solve_section(c->model, edge_of(*c), BlendKind::Bevel, d);
+    ASSERT_TRUE(section.has_value()) << refusal(section);
+    ASSERT_TRUE(section->shape.is<SectionShape::PlanarChamfer>());
+    for (int side = 0; side < 2; ++side) {
+        const Point3 p = section->rails[side].point_at(0.0);
+        EXPECT_NEAR(off_face(*c, side, p), 0.0, 1e-15);
+        EXPECT_NEAR(std::hypot(p.x, p.y), d, 1e-15);
+    }
+}
+
+// How far a swept section's rails may lie off their faces (sqrt(1e-9) mm).
+constexpr double on_face = 3.1622776601683795e-05;
+
+// The quarter disc extruded obliquely: its wall is ruled along the lean,
+// not square to the cap, so its top edge takes the swept path.
+std::unique_ptr<CreaseCase> leaning_disc_top() {
+    auto face = modeling::circle_with(geometry::dim3::Frame::xyz(), 1.0).value();
+    EXPECT_TRUE(solids::add_extruded_face(face.model, face.key, {0.5, 0, 1}).has_value());
+    topology::EdgeKey top;
+    for (const auto& [key, edge] : face.model.edges()) {
+        const auto* circle = edge.curve.get_if<Circle>();
+        if (circle != nullptr && std::abs(circle->plane.frame.origin.z - 1.0) < 1e-12) top = key;
+    }
+    return fixtures::crease_of(std::move(face.model), top);
+}
+
+const geometry::dim3::nurbs::NurbsSurface& swept_surface(const EdgeSection& section) {
+    const auto* surface = section.surface.get_if<geometry::dim3::nurbs::NurbsSurface>();
+    EXPECT_NE(surface, nullptr);
+    return *surface;
+}
+
+// Each rail of a swept section lies on its face all along and is the
+// surface's boundary row.
+void expect_swept_rails_on_faces(const CreaseCase& c, const EdgeSection& section) {
+    const auto& surface = swept_surface(section);
+    for (int k = 0; k <= 32; ++k) {
+        const double x = k / 32.0;
+        for (int side = 0; side < 2; ++side) {
+            const Point3 p = section.rails[side].point_at(x);
+            EXPECT_LT(off_face(c, side, p), on_face) << "side " << side << " at " << x;
+            EXPECT_LT(geometry::distance(p, surface.point_at(x, side)), 1e-12);
+        }
+    }
+}
+
+TEST(BlendEdgeSection, SweptRoundOfAQuarterColumnFollowsItsTorus) {
+    const double height = 1.5;
+    const auto c = nurbs_quarter_top(height);
+    const int plane = fixtures::plane_side(c->crease);
+    for (const double r : {0.1, 0.8}) {
+        SCOPED_TRACE(r);
+        const auto section = solve_section(c->model, edge_of(*c), BlendKind::Round, r);
+        ASSERT_TRUE(section.has_value()) << refusal(section);
+        EXPECT_TRUE(section->convex);
+        const auto* shape = section->shape.get_if<SectionShape::Swept>();
+        ASSERT_NE(shape, nullptr);
+        EXPECT_FALSE(shape->chamfer);
+        EXPECT_EQ(shape->amount, r);
+        const auto& surface = swept_surface(*section);
+        EXPECT_EQ(surface.degree_u(), 5U);
+        EXPECT_EQ(surface.degree_v(), 2U);
+        expect_swept_rails_on_faces(*c, *section);
+        // The exact round is the torus about z whose tube, of radius r, is
+        // centred r below the cap and r inside the wall of radius 2.
+        for (int i = 0; i <= 16; ++i) {
+            for (const double v : {0.0, 0.3, 0.5, 1.0}) {
+                const Point3 p = surface.point_at(i / 16.0, v);
+                const double across = std::hypot(std::hypot(p.x, p.y) - (2.0 - r), p.z - (height - r));
+                EXPECT_NEAR(across, r, on_face);
+            }
+        }
+        for (int k = 0; k <= 8; ++k) {
+            const Point3 cap = section->rails[plane].point_at(k / 8.0);
+            const Point3 wall = section->rails[1 - plane].point_at(k / 8.0);
+            EXPECT_NEAR(std::hypot(cap.x, cap.y), 2.0 - r, on_face);
+            EXPECT_NEAR(wall.z, height - r, on_face);
+        }
+    }
+}
+
+// The D's vertical edge at (a, -0.5), a = sqrt(0.75), between the flat wall
+// y = -0.5 and the unit cylinder: the round's ball sits r above the flat
+// wall and 1 - r from the axis; the chamfer's setbacks lie d from the edge
+// along the flat wall and on the circle.
+TEST(BlendEdgeSection, SweptSectionsAlongAStraightEdgeMatchTheirCrossSection) {
+    const auto c = d_prism_edge();
+    const double a = std::sqrt(0.75);
+    const int flat_side = fixtures::plane_side(c->crease);
+    struct Row {
+        const char* name;
+        BlendKind kind;
+        double amount;
+        // The exact rails' (x, y) on the flat wall and on the round one.
+        std::array<double, 2> flat;
+        std::array<double, 2> round;
+    };
+    const double r = 0.2;
+    const double cx = std::sqrt((1 - r) * (1 - r) - (r - 0.5) * (r - 0.5));
+    const double d = 0.3;
+    // The unit circle's point at chord d from (a, -0.5), turning towards +y.
+    const double turn = 2.0 * std::asin(d / 2.0);
+    const double start = std::atan2(-0.5, a);
+    const std::array<Row, 2> rows{{
+        {"round", BlendKind::Round, r, {cx, -0.5}, {cx / (1 - r), (r - 0.5) / (1 - r)}},
+        {"chamfer", BlendKind::Bevel, d, {a - d, -0.5}, {std::cos(start + turn), std::sin(start + turn)}},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto section = solve_section(c->model, edge_of(*c), row.kind, row.amount);
+        ASSERT_TRUE(section.has_value()) << refusal(section);
+        EXPECT_TRUE(section->convex);
+        ASSERT_TRUE(section->shape.is<SectionShape::Swept>());
+        EXPECT_EQ(section->shape.get_if<SectionShape::Swept>()->chamfer, row.kind == BlendKind::Bevel);
+        EXPECT_EQ(swept_surface(*section).degree_v(), row.kind == BlendKind::Bevel ? 1U : 2U);
+        expect_swept_rails_on_faces(*c, *section);
+        // Sections converge to 1e-10 mm and their derivatives come from
+        // differences 0.001 apart, which leaves the spans a few 1e-8 mm off.
+        for (int k = 0; k <= 8; ++k) {
+            const Point3 flat = section->rails[flat_side].point_at(k / 8.0);
+            const Point3 round = section->rails[1 - flat_side].point_at(k / 8.0);
+            EXPECT_NEAR(flat.x, row.flat[0], 1e-6);
+            EXPECT_NEAR(flat.y, row.flat[1], 1e-6);
+            EXPECT_NEAR(round.x, row.round[0], 1e-6);
+            EXPECT_NEAR(round.y, row.round[1], 1e-6);
+            EXPECT_NEAR(flat.z, k / 8.0, 1e-6);
+        }
+    }
+}
+
+TEST(BlendEdgeSection, SweptSectionOfAClosedEdgeClosesOnItself) {
+    const auto c = leaning_disc_top();
+    for (const auto kind : {BlendKind::Round, BlendKind::Bevel}) {
+        SCOPED_TRACE(kind == BlendKind::Round ? "round" : "chamfer");
+        const auto section = solve_section(c->model, edge_of(*c), kind, 0.2);
+        ASSERT_TRUE(section.has_value()) << refusal(section);
+        EXPECT_TRUE(section->convex);
+        ASSERT_TRUE(section->shape.is<SectionShape::Swept>());
+        const auto& net = swept_surface(*section).control_points();
+        for (std::size_t j = 0; j < net.nv(); ++j) EXPECT_EQ(net.at(0, j), net.at(net.nu() - 1, j));
+        expect_swept_rails_on_faces(*c, *section);
+    }
+}
+
+bool is_finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Every number a section carries that a later stage evaluates is finite.
+void expect_finite(const EdgeSection& section) {
+    for (const auto& rail : section.rails) {
+        for (const double x : {0.0, 0.5, 1.0}) EXPECT_TRUE(is_finite(rail.point_at(x)));
+    }
+    if (const auto* surface = section.surface.get_if<geometry::dim3::nurbs::NurbsSurface>()) {
+        for (const auto& point : surface->control_points().points()) {
+            EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z) &&
+                        std::isfinite(point.w));
+        }
+    } else {
+        for (const double u : {0.0, 0.5, 1.0}) {
+            for (const double v : {0.0, 0.5, 1.0}) EXPECT_TRUE(is_finite(section.surface.point_at(u, v)));
+        }
+    }
+    if (const auto* ring = section.shape.get_if<SectionShape::Ring>()) {
+        EXPECT_TRUE(std::isfinite(ring->start) && std::isfinite(ring->end));
+    }
+    if (const auto* wall = section.shape.get_if<SectionShape::WallChamfer>()) {
+        for (const auto& offset : wall->offsets) EXPECT_TRUE(is_finite(Point3::from_vector(offset)));
+    }
+}
+
+// From the smallest amount a blend takes to far more than the faces hold,
+// on every construction: a section or a refusal, never an internal failure
+// or a number that is not finite, and the model is left as it was.
+TEST(BlendEdgeSection, AnyAmountGivesASectionOrARefusal) {
+    struct Row {
+        const char* name;
+        std::unique_ptr<CreaseCase> (*make)();
+    };
+    const std::array<Row, 7> rows{{
+        {"box edge", box_edge},
+        {"L-block edge", concave_edge},
+        {"cylinder top", circle_top},
+        {"quarter column top", [] { return nurbs_quarter_top(1.5); }},
+        {"D edge", d_prism_edge},
+        {"leaning disc top", leaning_disc_top},
+        {"sharp wedge", sharp_wedge},
+    }};
+    const std::array<double, 7> amounts{1.0000000001e-9, 1e-7, 0.05, 0.5, 1.9, 10.0, 1e6};
+    for (const auto& row : rows) {
+        const auto c = row.make();
+        const std::string before = blend::fixtures::serialized(c->model);
+        for (const auto kind : {BlendKind::Round, BlendKind::Bevel}) {
+            for (const double amount : amounts) {
+                SCOPED_TRACE(std::string(row.name) + (kind == BlendKind::Round ? " round " : " chamfer ") +
+                             std::to_string(amount));
+                std::expected<EdgeSection, BlendError> section = std::unexpected(BlendError(BlendError::EmptyTarget{}));
+                EXPECT_NO_THROW(section = solve_section(c->model, edge_of(*c), kind, amount));
+                if (section.has_value()) {
+                    expect_finite(*section);
+                } else {
+                    EXPECT_NE(section.error().display().find(edge_name(*c)), std::string::npos)
+                        << section.error().display();
+                }
+            }
+        }
+        EXPECT_EQ(blend::fixtures::serialized(c->model), before) << row.name;
     }
 }
 

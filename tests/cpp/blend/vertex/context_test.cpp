@@ -214,11 +214,11 @@ TEST(VertexContext, LandFindsWhereARailMeetsTheEdgeBeside) {
     expect_near(*upward, {0, 0, 0.5});
 }
 
-// An edge alone in a model along the ellipse of radii 3 and 2 about the
-// origin in z = 0 between its angles 6.0 and 6.5: its interval is [6.0,
-// 6.5], across angle 0.
+// A circular edge of radius 2 about the origin in z = 0, stored as an
+// ellipse of equal radii, whose angles run over [0, 2pi): between its
+// angles 6.0 and 6.5 its interval is [6.0, 6.5], across angle 0.
 model::views::Shape<model::views::EdgeTag> ellipse_edge() {
-    const geometry::dim3::Ellipse ellipse{geometry::dim3::Frame::xyz(), 3.0, 2.0};
+    const geometry::dim3::Ellipse ellipse{geometry::dim3::Frame::xyz(), 2.0, 2.0};
     model::Model model;
     const auto key = model.run_transaction(
         [&](model::edit::ModelEdit& edit) -> std::expected<topology::EdgeKey, builders::EdgeCreationError> {
@@ -245,7 +245,7 @@ TEST(VertexContext, OnEdgeAcceptsPointsStrictlyInsideTheEdge) {
         ASSERT_NEAR(interval.start.value, start, 1e-12);
         ASSERT_NEAR(interval.end.value, start + 0.5, 1e-12);
     }
-    const auto on_ellipse = [](double t) { return Point3{3 * std::cos(t), 2 * std::sin(t), 0}; };
+    const auto on_ellipse = [](double t) { return Point3{2 * std::cos(t), 2 * std::sin(t), 0}; };
     const auto on_circle = [](double t) { return Point3{2 * std::cos(t), 2 * std::sin(t), 0}; };
     const network::BlendNetwork network;
     const network::NetworkVertex vertex{.ring = {}, .key = topology::VertexKey{}, .point = {}, .corner_cut = false};
@@ -264,7 +264,7 @@ TEST(VertexContext, OnEdgeAcceptsPointsStrictlyInsideTheEdge) {
         {"ellipse a hair from its start", &ellipse, on_ellipse(6.0 + 1e-6), runs_off},
         {"ellipse at its end", &ellipse, on_ellipse(6.5), runs_off},
         {"ellipse beyond the arc", &ellipse, on_ellipse(1.0), runs_off},
-        {"off the ellipse", &ellipse, Point3{3.001, 0, 0}, misses},
+        {"off the ellipse", &ellipse, Point3{2.001, 0, 0}, misses},
         {"circle past angle pi", &arc, on_circle(3.3), ""},
         {"circle a hair before its end", &arc, on_circle(3.5 - 1e-6), runs_off},
         {"circle beyond the arc", &arc, on_circle(0.0), runs_off},

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "blend/vertex/vertex_fixtures.h"
@@ -223,6 +225,24 @@ TEST(SmoothTreatment, ClosesTangentRoundsWithOneQuarterOfTheBall) {
     EXPECT_TRUE(result->patches.empty());
 }
 
+TEST(SmoothTreatment, SolvedSectionsOfTheStraightEdgeAndItsArcShareTheEndSection) {
+    const double r = 0.25;
+    const auto corner = fixtures::solved_corner(builders::blend::fixtures::slot_solid(),
+                                                {{{0, 0, 1}, {2, 0, 1}}, {{2, 0, 1}, {3, 1, 1}}}, {2, 0, 1},
+                                                BlendKind::Round, r);
+    const auto result = smooth(corner->context(), corner->ring_from_marked_pair());
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    EXPECT_NEAR(geometry::distance(result->points[0], {2, r, 1}), 0.0, 1e-9);
+    EXPECT_NEAR(geometry::distance(result->points[1], {2, 0, 1 - r}), 0.0, 1e-9);
+    const auto& arc = result->joints[0].curve;
+    EXPECT_NEAR(arc.interval.end.value - arc.interval.start.value, pi / 2, 1e-9);
+    for (int k = 0; k <= 8; ++k) {
+        const Point3 p = at_fraction(arc, k / 8.0);
+        EXPECT_NEAR(p.x, 2.0, 1e-9);
+        EXPECT_NEAR(geometry::distance(p, {2, r, 1 - r}), r, 1e-9);
+    }
+}
+
 TEST(SmoothTreatment, Refusals) {
     const double r = 0.25;
     const auto reference = slot_corner(r);
@@ -246,6 +266,15 @@ TEST(SmoothTreatment, Refusals) {
         {"rounds of different radius",
          [&](Corner& c) {
              c.sections[e1] = fixtures::cap_ring_round(c.model, c.network.edges[e1], {2, 1, 1}, {0, 0, 1}, 1.0, 0.3);
+         },
+         "vertex " + key + " is not supported: its two blends do not meet in one section"},
+        {"a round of no finite radius",
+         [&](Corner& c) {
+             // e0 is the straight edge's round or the arc's, whichever the ring starts with.
+             auto& shape = c.sections[e0].shape.value;
+             const double nan = std::numeric_limits<double>::quiet_NaN();
+             if (auto* round = std::get_if<SectionShape::PlanarRound>(&shape)) round->radius = nan;
+             if (auto* ring_round = std::get_if<SectionShape::Ring>(&shape)) ring_round->amount = nan;
          },
          "vertex " + key + " is not supported: its two blends do not meet in one section"},
         {"landing below the edge beside",

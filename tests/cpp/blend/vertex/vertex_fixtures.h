@@ -166,6 +166,20 @@ inline std::unique_ptr<Corner> box_corner(Model model, const std::vector<std::pa
     return corner;
 }
 
+// The same with every section solved by the edge-section stage.
+inline std::unique_ptr<Corner> solved_corner(Model model, const std::vector<std::pair<Point3, Point3>>& selected,
+                                             const Point3& at, BlendKind kind, double amount) {
+    std::vector<topology::EdgeKey> edges;
+    for (const auto& [a, b] : selected) edges.push_back(builders::blend::fixtures::edge_between(model, a, b));
+    auto corner = corner_of(std::move(model), edges, at);
+    for (const auto& edge : corner->network.edges) {
+        auto section = section::edge_section::solve_section(corner->model, edge, kind, amount);
+        EXPECT_TRUE(section.has_value()) << section.error().display();
+        corner->sections.push_back(std::move(section).value());
+    }
+    return corner;
+}
+
 inline Model block(double x, double y, double z) {
     return modeling::block_at_with(Frame::xyz(), x, y, z).value().model;
 }
