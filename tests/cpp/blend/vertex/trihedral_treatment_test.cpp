@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -273,6 +274,37 @@ TEST(CloseTrihedral, RefusesBevelPlanesWithoutOneCommonPoint) {
     ASSERT_FALSE(closed.has_value());
     EXPECT_EQ(closed.error(), BlendError(BlendError::UnsupportedVertex{corner->network.vertices[index].key,
                                                                        "its three bevels do not meet at one point"}));
+}
+
+// Radii that are not numbers, or infinite on all three rounds, never pass
+// for one radius.
+TEST(CloseTrihedral, RefusesRoundsOfNoFiniteRadius) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* name;
+        std::array<double, 3> radii;
+    };
+    const std::vector<Row> rows{
+        {"the first not a number", {nan, 0.25, 0.25}},
+        {"the last not a number", {0.25, 0.25, nan}},
+        {"all three infinite", {inf, inf, inf}},
+    };
+    const auto corner = box_corner(box_corners[0], BlendKind::Round, 0.25);
+    const std::size_t index = corner->vertex_at({0, 0, 0});
+    const auto& ring = corner->network.vertices[index].ring;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<section::edge_section::EdgeSection> sections = corner->sections;
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::get_if<SectionShape::PlanarRound>(&sections[*ring[k].edge].shape.value)->radius = row.radii[k];
+        }
+        const VertexContext context{corner->model, corner->network, sections, corner->network.vertices[index], index};
+        const auto closed = close_trihedral(context);
+        ASSERT_FALSE(closed.has_value());
+        EXPECT_EQ(closed.error(), BlendError(BlendError::UnsupportedVertex{corner->network.vertices[index].key,
+                                                                           "rounds of different radius meet here"}));
+    }
 }
 
 }  // namespace
