@@ -276,6 +276,24 @@ TEST(CloseTrihedral, RefusesBevelPlanesWithoutOneCommonPoint) {
                                                                        "its three bevels do not meet at one point"}));
 }
 
+// A round whose rails lie 0.26 from its edge while it claims a radius of
+// 0.25, as its neighbours have: the ball of radius 0.25 touches the faces
+// 0.01 away from the rail corners beside that round.
+TEST(CloseTrihedral, RefusesRailCornersOffTheBall) {
+    auto box = corner_fixtures::box_of(1, 2, 3);
+    auto selected = corner_fixtures::edges_from(box, {0, 0, 0}, {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}, 0.25);
+    selected[2].amount = 0.26;
+    const auto corner = corner_of(std::move(box), std::move(selected), {}, BlendKind::Round);
+    auto sections = corner->sections;
+    for (auto& section : sections) std::get_if<SectionShape::PlanarRound>(&section.shape.value)->radius = 0.25;
+    const std::size_t index = corner->vertex_at({0, 0, 0});
+    const auto& vertex = corner->network.vertices[index];
+    const auto closed = close_trihedral(VertexContext{corner->model, corner->network, sections, vertex, index});
+    ASSERT_FALSE(closed.has_value());
+    EXPECT_EQ(closed.error(),
+              BlendError(BlendError::UnsupportedVertex{vertex.key, "its rounds do not meet on one ball"}));
+}
+
 // Radii that are not numbers, or infinite on all three rounds, never pass
 // for one radius.
 TEST(CloseTrihedral, RefusesRoundsOfNoFiniteRadius) {
