@@ -51,6 +51,7 @@ void fill_modeling_child(PyObject* child, const std::string& name) {
     if (name == "loft") modeling::register_loft(child);
     if (name == "solids") modeling::register_solids(child);
     if (name == "faces") modeling::register_faces(child);
+    if (name == "blend") modeling::register_blend(child);
 }
 
 Ref make_measurement() {

@@ -107,9 +107,32 @@ Box box_of(const Segment& s) {
 
 bool is_line(const geometry::dim2::TrimmedCurve2& pcurve) { return pcurve.curve.is<geometry::dim2::Line2>(); }
 
+// The most samples a curved pcurve gets.
+constexpr std::size_t curved_samples = 16;
+
+// How many pieces a pcurve's polyline takes: one for a line; for a curve 16,
+// or fewer when its pieces would be shorter than four slacks. The slack
+// widens each piece at both ends, so on a short curve the piece after next
+// would seem to reach the piece before it; the test cannot see detail below
+// the slack anyway.
+std::size_t pieces_of(const geometry::dim2::TrimmedCurve2& pcurve) {
+    if (is_line(pcurve)) return 1;
+    double length = 0.0;
+    Point2 previous = pcurve.point_at(0.0);
+    for (std::size_t k = 1; k <= curved_samples; ++k) {
+        const Point2 next = pcurve.point_at(static_cast<double>(k) / static_cast<double>(curved_samples));
+        length += geometry::distance(previous, next);
+        previous = next;
+    }
+    const double fitting = std::floor(length / (4 * slack));
+    // A NaN or huge length keeps the full count.
+    if (!(fitting < static_cast<double>(curved_samples))) return curved_samples;
+    return std::max<std::size_t>(1, static_cast<std::size_t>(fitting));
+}
+
 // The boundary polylines of a face: per loop, the points of each edge use's
-// pcurve at k/n of its interval (n = 1 for a line, 16 otherwise); a
-// wrapping loop also takes its last end point and stays open.
+// pcurve at k/n of its interval (n from `pieces_of`); a wrapping loop also
+// takes its last end point and stays open.
 std::vector<Polyline> polylines_of(const Model& model, FaceKey key) {
     const auto* attr = model.faces().get(key);
     VOREL_CHECK(attr != nullptr, "face should be in the model");
@@ -124,7 +147,7 @@ std::vector<Polyline> polylines_of(const Model& model, FaceKey key) {
                 continue;
             }
             const auto& pcurve = found->second;
-            const std::size_t n = is_line(pcurve) ? 1 : 16;
+            const std::size_t n = pieces_of(pcurve);
             for (std::size_t k = 0; k < n; ++k) {
                 polyline.points.push_back(pcurve.point_at(static_cast<double>(k) / static_cast<double>(n)));
             }

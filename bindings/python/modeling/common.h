@@ -62,5 +62,6 @@ void register_profiles(PyObject* module);
 void register_revolve(PyObject* module);
 void register_sweep(PyObject* module);
 void register_loft(PyObject* module);
+void register_blend(PyObject* module);
 
 }  // namespace vorel::python::modeling

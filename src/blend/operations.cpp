@@ -1,0 +1,88 @@
+#include "blend/operations.h"
+
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "blend/check.h"
+#include "blend/corner/path.h"
+#include "blend/corner/plan.h"
+#include "blend/execute/execute.h"
+#include "blend/surgery/surgery.h"
+#include "geometry/tolerance.h"
+#include "model/edit/model_edit.h"
+#include "model/model.h"
+
+namespace vorel::builders::blend::operations {
+
+namespace {
+
+using errors::BlendError;
+
+// The refusal of a bad amount: not positive and finite, or too small to
+// build a corner frame or chord from.
+std::expected<void, BlendError> check_amount(BlendKind kind, double amount) {
+    const bool round = kind == BlendKind::Round;
+    if (!(amount > 0.0) || !std::isfinite(amount)) {
+        return std::unexpected(round ? BlendError(BlendError::InvalidRadius{amount})
+                                     : BlendError(BlendError::InvalidDistance{amount}));
+    }
+    if (amount <= geometry::tolerance::length) {
+        return std::unexpected(round ? BlendError(BlendError::RadiusTooSmall{amount})
+                                     : BlendError(BlendError::DistanceTooSmall{amount}));
+    }
+    return {};
+}
+
+std::expected<void, BlendError> add_corner_path(const model::Model& model, const target::ResolvedTarget& resolved,
+                                                BlendKind kind, double amount, surgery::Surgery& surgery) {
+    if (resolved.corners.empty()) return {};
+    const auto plans = corner::plan_corners(model, resolved.corners, kind, amount);
+    if (!plans) return std::unexpected(plans.error());
+    if (auto overlap = corner::check_trim_overlap(*plans); !overlap) return overlap;
+    return corner::add_corner_records(model, *plans, surgery);
+}
+
+// Solid edges and solid corner cuts need the solid path, which this
+// pipeline does not have yet: they are refused by name.
+std::expected<void, BlendError> refuse_solid_path(const target::ResolvedTarget& resolved) {
+    constexpr std::string_view reason = "blends of solids are not available yet";
+    if (!resolved.edges.empty()) {
+        return std::unexpected(BlendError(BlendError::UnsupportedEdge{resolved.edges.front(), reason}));
+    }
+    if (!resolved.corner_cuts.empty()) {
+        return std::unexpected(BlendError(BlendError::UnsupportedVertex{resolved.corner_cuts.front(), reason}));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<BlendOutcome, BlendError> blend_edit(model::edit::ModelEdit& edit, target::BlendTarget target,
+                                                   BlendKind kind, double amount) {
+    if (auto checked = check_amount(kind, amount); !checked) return std::unexpected(checked.error());
+    const model::Model& model = edit.model();
+    const auto resolved = target::resolve_target(model, target, kind);
+    if (!resolved) return std::unexpected(resolved.error());
+
+    surgery::Surgery surgery;
+    if (auto corners = add_corner_path(model, *resolved, kind, amount, surgery); !corners) {
+        return std::unexpected(corners.error());
+    }
+    if (auto solids = refuse_solid_path(*resolved); !solids) return std::unexpected(solids.error());
+
+    const check::WindingRecord windings = check::record_windings(model, surgery);
+    const auto outcome = execute::execute(edit, surgery);
+    if (!outcome) return std::unexpected(outcome.error());
+    if (auto faces = check::check_faces(edit.model(), *outcome, windings); !faces) {
+        return std::unexpected(faces.error());
+    }
+    if (auto solids = check::check_solids(edit.model(), outcome->solids); !solids) {
+        return std::unexpected(solids.error());
+    }
+    BlendOutcome result{outcome->new_faces, {}};
+    for (const auto& cut : surgery.cuts) result.cut_edges.push_back(cut.edge);
+    return result;
+}
+
+}  // namespace vorel::builders::blend::operations

@@ -1,0 +1,187 @@
+import math
+
+import pytest
+
+import vorel.core as core
+from vorel.core import Face, Profile
+from vorel.core.measurement import face_properties, profile_properties
+from vorel.core.modeling import blend, faces, profiles, solids
+from vorel.core.modeling.blend import BlendTarget
+
+FUNCTIONS = [
+    "filleted_profile",
+    "filleted_face",
+    "filleted_solid",
+    "chamfered_profile",
+    "chamfered_face",
+    "chamfered_solid",
+]
+SAME_MODEL = "^blend selections must belong to the same model$"
+
+
+def vertex_at(shape, point):
+    (found,) = [v for v in shape.vertices() if (v.point.x, v.point.y, v.point.z) == point]
+    return found
+
+
+def corner_wire():
+    return profiles.polyline([(-10, 0, 0), (0, 0, 0), (0, 10, 0)])
+
+
+def target_of(*cells):
+    target = BlendTarget()
+    adders = {"Vertex": target.add_vertex, "Edge": target.add_edge, "Profile": target.add_profile, "Face": target.add_face}
+    for cell in cells:
+        adders[type(cell).__name__](cell)
+    return target
+
+
+def test_members_in_order_with_their_signatures():
+    assert blend.__all__ == ["BlendTarget", *FUNCTIONS]
+    assert BlendTarget.__module__ == "vorel.modeling.blend"
+    assert BlendTarget.__doc__ == "A mixed selection of vertices, edges, profiles, and faces from one model."
+    assert BlendTarget.__text_signature__ == "()"
+    for name, argument in [("vertex", "vertex"), ("edge", "edge"), ("profile", "profile"), ("face", "face")]:
+        assert getattr(BlendTarget, "add_" + name).__text_signature__ == f"($self, {argument})"
+    for name in FUNCTIONS:
+        assert getattr(blend, name).__text_signature__ == "(shape, target, amount)"
+
+
+def test_a_cell_of_another_model_is_refused_and_the_target_keeps_its_selection():
+    square = faces.square(1)
+    other = faces.square(1)
+    target = BlendTarget()
+    assert target.add_vertex(vertex_at(square, (1, 1, 0))) is None
+    for add, cell in [
+        (target.add_vertex, vertex_at(other, (0, 0, 0))),
+        (target.add_edge, other.edges()[0]),
+        (target.add_face, other),
+        (target.add_profile, corner_wire()),
+    ]:
+        with pytest.raises(ValueError, match=SAME_MODEL):
+            add(cell)
+    # Only the first corner is bevelled: a fifth edge, one triangle gone.
+    bevelled = blend.chamfered_face(square, target, 0.25)
+    assert len(bevelled.edges()) == 5
+    assert face_properties(bevelled).amount == pytest.approx(1 - 0.25**2 / 2, rel=1e-12)
+
+
+def test_a_repeated_selection_blends_its_corner_once():
+    wire = corner_wire()
+    corner = vertex_at(wire, (0, 0, 0))
+    once = blend.filleted_profile(wire, target_of(corner), 2)
+    twice = blend.filleted_profile(wire, target_of(corner, corner), 2)
+    assert once.model.serialize() == twice.model.serialize()
+
+
+@pytest.mark.parametrize(
+    "function, amount, length",
+    [
+        # Two edges of 8 and a quarter circle of radius 2.
+        (blend.filleted_profile, 2, 16 + math.pi),
+        # Two edges of 8 and the chord of legs 2.
+        (blend.chamfered_profile, 2, 16 + 2 * math.sqrt(2)),
+    ],
+    ids=["filleted", "chamfered"],
+)
+def test_a_wire_corner_is_replaced_on_a_copy(function, amount, length):
+    wire = corner_wire()
+    before = wire.model.serialize()
+    target = target_of(vertex_at(wire, (0, 0, 0)))
+    result = function(wire, target, amount)
+    assert type(result) is Profile
+    assert result.key == wire.key
+    assert len(result.edges()) == 3
+    assert profile_properties(result).amount == pytest.approx(length, rel=1e-12)
+    assert wire.model.serialize() == before
+    # The shape and the target serve again.
+    again = function(wire, target, amount)
+    assert again.model.serialize() == result.model.serialize()
+
+
+@pytest.mark.parametrize(
+    "function, area",
+    [
+        # Each corner loses a square of side 1/4 less a quarter disc.
+        (blend.filleted_face, 1 - (4 - math.pi) / 16),
+        # Each corner loses a right triangle of legs 1/4.
+        (blend.chamfered_face, 1 - 4 * 0.25**2 / 2),
+    ],
+    ids=["filleted", "chamfered"],
+)
+def test_every_corner_of_a_square_is_blended(function, area):
+    square = faces.square(1)
+    result = function(square, target_of(square), 0.25)
+    assert type(result) is Face
+    assert result.key == square.key
+    assert len(result.edges()) == 8
+    assert face_properties(result).amount == pytest.approx(area, rel=1e-12)
+
+
+def bad_calls():
+    """(id, call, exception, text) over a wire corner, a square and a block."""
+    wire = corner_wire()
+    corner = target_of(vertex_at(wire, (0, 0, 0)))
+    square = faces.square(1)
+    block = solids.block(2, 2, 2)
+    stale = core._testing.stale_edge(square.edges()[0]) if hasattr(core, "_testing") else None
+    radius = "fillet radius must be positive and finite, got "
+    distance = "chamfer distance must be positive and finite, got "
+    rows = [
+        ("radius NaN", lambda: blend.filleted_profile(wire, corner, math.nan), ValueError, radius + "NaN"),
+        ("radius inf", lambda: blend.filleted_profile(wire, corner, math.inf), ValueError, radius + "inf"),
+        ("radius -1", lambda: blend.filleted_profile(wire, corner, -1), ValueError, radius + "-1"),
+        ("radius 0 on a solid", lambda: blend.filleted_solid(block, BlendTarget(), 0), ValueError, radius + "0"),
+        (
+            "radius 1e-10",
+            lambda: blend.filleted_profile(wire, corner, 1e-10),
+            ValueError,
+            "fillet radius must be greater than 0.000000001, got 0.0000000001",
+        ),
+        ("distance 0", lambda: blend.chamfered_face(square, target_of(square), 0), ValueError, distance + "0"),
+        (
+            "empty target",
+            lambda: blend.filleted_face(square, BlendTarget(), 0.1),
+            ValueError,
+            "the blend target selects nothing to blend",
+        ),
+        ("target of another model", lambda: blend.filleted_face(square, corner, 0.1), ValueError, SAME_MODEL[1:-1]),
+        (
+            "a solid's vertex under a fillet",
+            lambda: blend.filleted_solid(block, target_of(block.vertices()[0]), 0.1),
+            ValueError,
+            f"vertex {block.vertices()[0].key} bounds a solid; fillet its edges instead",
+        ),
+        ("shape of the wrong class", lambda: blend.filleted_face(wire, corner, 1), TypeError, "shape"),
+        ("target of the wrong class", lambda: blend.filleted_profile(wire, wire, 1), TypeError, "target"),
+        ("amount of the wrong class", lambda: blend.chamfered_profile(wire, corner, "1"), TypeError, "amount"),
+        ("vertex of the wrong class", lambda: BlendTarget().add_vertex(square), TypeError, "vertex"),
+    ]
+    if stale is not None:
+        rows.append(
+            (
+                "a selection the model no longer holds",
+                lambda: blend.chamfered_face(square, target_of(stale), 0.1),
+                ValueError,
+                f"edge {stale.key} does not exist",
+            )
+        )
+    return [wire, square, block], corner, rows
+
+
+SHAPES, CORNER, BAD_CALLS = bad_calls()
+
+
+@pytest.mark.parametrize("call, exception, text", [row[1:] for row in BAD_CALLS], ids=[row[0] for row in BAD_CALLS])
+def test_bad_input_is_refused_and_changes_nothing(call, exception, text):
+    before = [shape.model.serialize() for shape in SHAPES]
+    with pytest.raises(exception) as raised:
+        call()
+    if exception is ValueError:
+        assert str(raised.value) == text
+    else:
+        assert f"'{text}'" in str(raised.value)
+    assert [shape.model.serialize() for shape in SHAPES] == before
+    # The wire corner's target still holds its one selection.
+    wire = SHAPES[0]
+    assert len(blend.filleted_profile(wire, CORNER, 2).edges()) == 3
