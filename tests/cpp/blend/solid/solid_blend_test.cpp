@@ -14,6 +14,7 @@
 #include "measure/solid_properties.h"
 #include "model/views/face.h"
 #include "model/views/solid.h"
+#include "support/check.h"
 
 // Fillets and chamfers of solids through the entry operations, checked
 // against volumes and areas from formulas.
@@ -210,6 +211,49 @@ TEST(SolidBlend, RefusalsLeaveTheModelAsItWas) {
         ASSERT_FALSE(done.has_value());
         EXPECT_EQ(done.error().display(), row.text(model));
         EXPECT_EQ(serialized(model), before);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::blend::solid
+
+namespace vorel::builders::blend::solid {
+namespace {
+
+using namespace fixtures;  // NOLINT(google-build-using-namespace)
+
+// Every edge and every vertex of a block and of a cylinder, alone and all
+// together, under fillets and chamfers from the smallest amount to far too
+// large: each call commits a solid or refuses with the model left as it
+// was, and none ends in an internal failure.
+TEST(SolidBlend, AmountsFromTheSmallestToFarTooLargeCommitOrRefuseCleanly) {
+    const std::vector<double>
+        amounts{1.0000000001e-9, 1e-7, 1e-4, 0.1, 0.5, 0.99, 1.0, 1.01, 1.9, 2.0, 3.99, 4.0, 5.0, 1e6};
+    for (Model (*scene)() : {block2, cylinder4}) {
+        const Model original = scene();
+        std::vector<BlendTarget> targets{all_edges(original)};
+        for (const auto& [key, edge] : original.edges()) targets.push_back({target::BlendSelection{key}});
+        for (const auto& [key, vertex] : original.vertices()) targets.push_back({target::BlendSelection{key}});
+        const std::string before = serialized(original);
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            for (const BlendKind kind : {BlendKind::Round, BlendKind::Bevel}) {
+                for (const double amount : amounts) {
+                    SCOPED_TRACE("target " + std::to_string(t) + (kind == BlendKind::Round ? " round " : " bevel ") +
+                                 std::to_string(amount));
+                    Model model = scene();
+                    try {
+                        const auto done = run(model, targets[t], kind, amount);
+                        if (done) {
+                            EXPECT_EQ(model.solids().size(), 1U);
+                        } else {
+                            EXPECT_EQ(serialized(model), before) << done.error().display();
+                        }
+                    } catch (const support::InternalFailure& failure) {
+                        ADD_FAILURE() << "internal failure: " << failure.what();
+                    }
+                }
+            }
+        }
     }
 }
 
