@@ -88,6 +88,12 @@ BlendTarget corner_edges(const Model& m) {
 }
 BlendTarget origin_vertex(const Model& m) { return {BlendSelection{vertex_at(m, {0, 0, 0})}}; }
 BlendTarget top_circle(const Model& m) { return edges_of({circle_at(m, 10.0)}); }
+// A slab 0.5 mm thick and the two long edges of its narrow top face,
+// whose run-outs land on the short edges at the ends of that face.
+Model slab() { return block(10, 0.5, 10); }
+BlendTarget slab_top_edges(const Model& m) {
+    return edges_of({edge_between(m, {0, 0, 10}, {10, 0, 10}), edge_between(m, {0, 0.5, 10}, {10, 0.5, 10})});
+}
 
 TEST(SolidBlend, VolumesMatchTheirFormulas) {
     const std::vector<VolumeCase> cases{
@@ -98,6 +104,8 @@ TEST(SolidBlend, VolumesMatchTheirFormulas) {
          1e-9},
         {"all twelve edges of a 2 mm block filleted", block2, all_edges, BlendKind::Round, 0.2, 26,
          896.0 / 125 + 76 * pi / 375, 1e-9},
+        {"both long edges of a slab's top filleted", slab, slab_top_edges, BlendKind::Round, 0.2, 8,
+         50 - 2 * (1 - pi / 4) * 0.04 * 10, 1e-9},
         {"the top circle of a cylinder filleted", cylinder4, top_circle, BlendKind::Round, 1.0, 4,
          461 * pi / 3 + 3 * pi * pi / 2, 1e-9},
     };
@@ -201,6 +209,14 @@ TEST(SolidBlend, RefusalsLeaveTheModelAsItWas) {
          [](const Model& m) {
              return "the blend does not fit along edge " + circle_at(m, 10.0).debug() +
                     ": the round is wider than the circle it runs round";
+         }},
+        // Both run-outs land 0.3 mm past each other on each short edge of
+        // the top face: the smaller of the two keys is named.
+        {"run-outs past each other on a short edge", slab, slab_top_edges, BlendKind::Round, 0.4,
+         [](const Model& m) {
+             const EdgeKey edge = std::min(edge_between(m, {0, 0, 10}, {0, 0.5, 10}),
+                                           edge_between(m, {10, 0, 10}, {10, 0.5, 10}));
+             return "the blend does not fit along edge " + edge.debug() + ": the blends at its two ends overlap";
          }},
     };
     for (const auto& row : rows) {
