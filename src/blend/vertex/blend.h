@@ -121,11 +121,14 @@ struct VertexBlend {
     [[nodiscard]] std::expected<void, BlendError> patch(geometry::dim3::Surface surface, std::size_t start,
                                                         std::span<const std::size_t> candidates);
     // Appends a joint across the face of `slot` between the points
-    // rails[0] and rails[1], running the way the face's loop runs past the
-    // slot's corner: from rails[0] when the loop leaves along the slot's
-    // dart, else from rails[1]. The maker's refusal is returned unchanged;
-    // InconsistentSurgery "a face's corner is not on its loop" when the
-    // loop passes neither dart. Nothing is appended on a refusal.
+    // rails[0] (on the slot's edge) and rails[1] (on its turned edge),
+    // running the way the face's loop runs past the corner: from rails[0]
+    // when the loop arrives along the slot's edge (the alpha_0 image of its
+    // dart is on a loop of the face), else from rails[1] when it arrives
+    // along the turned edge. The face dart is the slot's dart or its turned
+    // dart accordingly. The maker's refusal is returned unchanged;
+    // InconsistentSurgery "a face's corner is not on its loop" when neither
+    // holds. Nothing is appended on a refusal.
     [[nodiscard]] std::expected<std::size_t, BlendError> insert(const model::Model& model,
                                                                 const network::RingSlot& slot,
                                                                 std::array<std::size_t, 2> rails,
