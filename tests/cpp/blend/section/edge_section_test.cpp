@@ -488,8 +488,24 @@ std::unique_ptr<CreaseCase> d_prism_edge() {
     return fixtures::crease_of(std::move(face.model), edge);
 }
 
+// A kite lofted one unit straight up to its mirror image across the line
+// from (0, 0) to (2, 2): the vertical edge at (2, 2) lies between the flat
+// wall over x = 2 and a twisted one. Near the top the ball's foot on the
+// twisted wall would lie above the wall's last row, so the sections there
+// kink against the wall's boundary and no number of spans follows them.
+std::unique_ptr<CreaseCase> twisted_wall_edge() {
+    const std::array<Point3, 4> bottom{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0.5, 1.5, 0}}};
+    const std::array<Point3, 4> top{{{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {1.5, 0.5, 1}}};
+    const std::array<model::views::Shape<model::views::FaceTag>, 2> faces{modeling::polygon_with(bottom).value(),
+                                                                          modeling::polygon_with(top).value()};
+    auto lofted = modeling::loft::LoftInput<model::views::FaceTag>::loft_sections(faces, std::nullopt);
+    EXPECT_TRUE(lofted.has_value());
+    const auto edge = blend::fixtures::edge_between(lofted->model, {2, 2, 0}, {2, 2, 1});
+    return fixtures::crease_of(std::move(lofted->model), edge);
+}
+
 TEST(BlendEdgeSection, RefusesCreasesItCannotBlend) {
-    const std::array<RefusalRow, 8> rows{{
+    const std::array<RefusalRow, 9> rows{{
         {"tangent round", tangent_edge, BlendKind::Round, 0.1, "is not a crease: its two faces continue each other"},
         {"tangent chamfer", tangent_edge, BlendKind::Bevel, 0.1, "is not a crease: its two faces continue each other"},
         {"turning round", turning_edge, BlendKind::Round, 0.1,
@@ -504,6 +520,8 @@ TEST(BlendEdgeSection, RefusesCreasesItCannotBlend) {
          "no blend touches both of its faces all along it"},
         {"chamfer wider than the D", d_prism_edge, BlendKind::Bevel, 2.5,
          "no blend touches both of its faces all along it"},
+        {"round running off its wall", twisted_wall_edge, BlendKind::Round, 0.1,
+         "its blend bends too sharply to follow"},
     }};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -646,11 +664,73 @@ TEST(BlendEdgeSection, SweptSectionsAlongAStraightEdgeMatchTheirCrossSection) {
     }
 }
 
+// The quarter disc lofted one unit up: every wall is a NURBS surface, and
+// the vertical edge at (2, 0) lies between the flat wall over y = 0 and the
+// round one over the arc of radius 2.
+std::unique_ptr<CreaseCase> lofted_column_side() {
+    auto c = lofted_quarter_column();
+    const auto edge = blend::fixtures::edge_between(c->model, {2, 0, 0}, {2, 0, 1});
+    return fixtures::crease_of(std::move(c->model), edge);
+}
+
+// Between two NURBS walls the ball of a round sits r from the flat wall and
+// 2 - r from the axis; the chamfer sets back d along the flat wall and d
+// along the arc's chord.
+TEST(BlendEdgeSection, SweptSectionsBetweenNurbsWallsMatchTheirCrossSection) {
+    const auto c = lofted_column_side();
+    ASSERT_TRUE(face_surface(*c, 0).is<geometry::dim3::nurbs::NurbsSurface>());
+    ASSERT_TRUE(face_surface(*c, 1).is<geometry::dim3::nurbs::NurbsSurface>());
+    const double r = 0.3;
+    const double cx = std::sqrt((2 - r) * (2 - r) - r * r);
+    const double d = 0.4;
+    const double turn = 2.0 * std::asin(d / 4.0);
+    struct Row {
+        const char* name;
+        BlendKind kind;
+        double amount;
+        // The exact rails' (x, y) on the flat wall and on the round one.
+        std::array<double, 2> flat;
+        std::array<double, 2> round;
+    };
+    const std::array<Row, 2> rows{{
+        {"round", BlendKind::Round, r, {cx, 0.0}, {cx * 2 / (2 - r), r * 2 / (2 - r)}},
+        {"chamfer", BlendKind::Bevel, d, {2 - d, 0.0}, {2 * std::cos(turn), 2 * std::sin(turn)}},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto section = solve_section(c->model, edge_of(*c), row.kind, row.amount);
+        ASSERT_TRUE(section.has_value()) << refusal(section);
+        EXPECT_TRUE(section->convex);
+        ASSERT_TRUE(section->shape.is<SectionShape::Swept>());
+        expect_swept_rails_on_faces(*c, *section);
+        // Feet on a NURBS wall come from its closest-point search, which
+        // settles them along the wall within the agreement of sqrt(1e-9).
+        const bool first_flat = std::abs(section->rails[0].point_at(0.5).y) < 1e-6;
+        for (int k = 0; k <= 8; ++k) {
+            const Point3 flat = section->rails[first_flat ? 0 : 1].point_at(k / 8.0);
+            const Point3 round = section->rails[first_flat ? 1 : 0].point_at(k / 8.0);
+            EXPECT_NEAR(flat.x, row.flat[0], on_face);
+            EXPECT_NEAR(flat.y, row.flat[1], on_face);
+            EXPECT_NEAR(round.x, row.round[0], on_face);
+            EXPECT_NEAR(round.y, row.round[1], on_face);
+        }
+    }
+}
+
 TEST(BlendEdgeSection, SweptSectionOfAClosedEdgeClosesOnItself) {
-    const auto c = leaning_disc_top();
-    for (const auto kind : {BlendKind::Round, BlendKind::Bevel}) {
-        SCOPED_TRACE(kind == BlendKind::Round ? "round" : "chamfer");
-        const auto section = solve_section(c->model, edge_of(*c), kind, 0.2);
+    struct Row {
+        const char* name;
+        std::unique_ptr<CreaseCase> (*make)();
+        BlendKind kind;
+    };
+    const std::array<Row, 2> rows{{
+        {"leaning disc round", leaning_disc_top, BlendKind::Round},
+        {"leaning disc chamfer", leaning_disc_top, BlendKind::Bevel},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto c = row.make();
+        const auto section = solve_section(c->model, edge_of(*c), row.kind, 0.2);
         ASSERT_TRUE(section.has_value()) << refusal(section);
         EXPECT_TRUE(section->convex);
         ASSERT_TRUE(section->shape.is<SectionShape::Swept>());
