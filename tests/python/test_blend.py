@@ -206,3 +206,17 @@ def test_bad_input_is_refused_and_changes_nothing(call, exception, text):
     # The wire corner's target still holds its one selection.
     wire = SHAPES[0]
     assert len(blend.filleted_profile(wire, CORNER, 2).edges()) == 3
+
+
+@pytest.mark.parametrize(
+    "function, length",
+    [(blend.filleted_profile, 2 + math.pi / 2), (blend.chamfered_profile, 2 + math.sqrt(2))],
+    ids=["filleted", "chamfered"],
+)
+def test_every_corner_of_a_closed_profile_is_blended(function, length):
+    square = profiles.square(1)
+    result = function(square, target_of(square), 0.25)
+    assert result.key == square.key
+    assert result.is_closed
+    assert len(result.edges()) == 8
+    assert profile_properties(result).amount == pytest.approx(length, rel=1e-12)
