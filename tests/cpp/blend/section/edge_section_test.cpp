@@ -106,7 +106,8 @@ TEST(BlendEdgeSection, PlanarSectionsSitAtTheirAmountFromBothFaces) {
         for (int side = 0; side < 2; ++side) {
             const auto* rail = section->rails[side].get_if<Line>();
             ASSERT_NE(rail, nullptr);
-            EXPECT_NEAR(std::abs(dot(rail->axis.direction, along)), 1.0, 1e-15);
+            // Running the edge's way.
+            EXPECT_NEAR(dot(rail->axis.direction, along), 1.0, 1e-15);
             for (const double t : {0.0, 0.5, 1.0}) {
                 const Point3 p = rail->point_at(t);
                 EXPECT_NEAR(off_face(*c, side, p), 0.0, 1e-12);
@@ -240,6 +241,11 @@ TEST(BlendEdgeSection, RoundOfACircularEdgeIsATorusBetweenRailsOnCapAndWall) {
                 const auto* rail = section->rails[side].get_if<Circle>();
                 ASSERT_NE(rail, nullptr);
                 const Point3 p = rail->point_at(u);
+                // Turning the edge's way about the axis.
+                EXPECT_GT(dot(cross(p - Point3{0, 0, p.z}, rail->derivative_at(u, 1)),
+                              cross(edge_point(*c, 0.0) - Point3{0, 0, column_height},
+                                    edge_of(*c).curve.curve.derivative_at(edge_of(*c).curve.interval.start.value, 1))),
+                          0.0);
                 EXPECT_NEAR(off_face(*c, side, p), 0.0, 1e-9);
                 // On the cap r in from the wall, or on the wall r down from the cap.
                 if (off_cap(p) < off_wall(p)) {
@@ -576,6 +582,11 @@ void expect_swept_rails_on_faces(const CreaseCase& c, const EdgeSection& section
             const Point3 p = section.rails[side].point_at(x);
             EXPECT_LT(off_face(c, side, p), on_face) << "side " << side << " at " << x;
             EXPECT_LT(geometry::distance(p, surface.point_at(x, side)), 1e-12);
+            // Running the edge's way.
+            const auto& piece = edge_of(c).curve;
+            const double t = piece.interval.start.value + (piece.interval.end.value - piece.interval.start.value) * x;
+            const double direction = piece.interval.end.value > piece.interval.start.value ? 1.0 : -1.0;
+            EXPECT_GT(dot(section.rails[side].derivative_at(x, 1), direction * piece.curve.derivative_at(t, 1)), 0.0);
         }
     }
 }
@@ -717,15 +728,41 @@ TEST(BlendEdgeSection, SweptSectionsBetweenNurbsWallsMatchTheirCrossSection) {
     }
 }
 
+// The cylinder of radius 2 and height 3 with its top circle stored as the
+// rational full circle and its wall as the surface ruled straight down from
+// that circle: a plane and a ruled wall meet along a closed NURBS edge,
+// which takes the swept path (a closed edge has no chord for a wall
+// chamfer, and a ruled wall shares no axis).
+std::unique_ptr<CreaseCase> ruled_cylinder_top() {
+    model::Model model =
+        modeling::cylinder_at_with(geometry::dim3::Frame::xyz(), column_radius, column_height).value().model;
+    topology::EdgeKey top;
+    std::optional<geometry::dim3::Curve> rim;
+    for (auto [key, edge] : model.edit_edges()) {
+        const auto* circle = edge.curve.get_if<Circle>();
+        if (circle == nullptr || std::abs(circle->plane.frame.origin.z - column_height) > 1e-12) continue;
+        top = key;
+        edge.curve = geometry::dim3::Curve(geometry::dim3::Curve(*circle).to_nurbs().value());
+        rim = edge.curve;
+    }
+    for (auto [key, face] : model.edit_faces()) {
+        if (face.surface.is<Cylinder>())
+            // Reversed, so that its normal still points out of the solid.
+            face.surface = RuledSurface{.curve = rim->reversed(), .direction = {0, 0, -column_height}};
+    }
+    return fixtures::crease_of(std::move(model), top);
+}
+
 TEST(BlendEdgeSection, SweptSectionOfAClosedEdgeClosesOnItself) {
     struct Row {
         const char* name;
         std::unique_ptr<CreaseCase> (*make)();
         BlendKind kind;
     };
-    const std::array<Row, 2> rows{{
+    const std::array<Row, 3> rows{{
         {"leaning disc round", leaning_disc_top, BlendKind::Round},
         {"leaning disc chamfer", leaning_disc_top, BlendKind::Bevel},
+        {"NURBS rim chamfer", ruled_cylinder_top, BlendKind::Bevel},
     }};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -737,6 +774,18 @@ TEST(BlendEdgeSection, SweptSectionOfAClosedEdgeClosesOnItself) {
         const auto& net = swept_surface(*section).control_points();
         for (std::size_t j = 0; j < net.nv(); ++j) EXPECT_EQ(net.at(0, j), net.at(net.nu() - 1, j));
         expect_swept_rails_on_faces(*c, *section);
+        if (row.make != ruled_cylinder_top) continue;
+        // Upright, the blend sets back 0.2 across the cap and down the wall.
+        for (int k = 0; k <= 8; ++k) {
+            for (int side = 0; side < 2; ++side) {
+                const Point3 p = section->rails[side].point_at(k / 8.0);
+                if (off_cap(p) < off_wall(p)) {
+                    EXPECT_NEAR(std::hypot(p.x, p.y), column_radius - 0.2, on_face);
+                } else {
+                    EXPECT_NEAR(p.z, column_height - 0.2, on_face);
+                }
+            }
+        }
     }
 }
 
