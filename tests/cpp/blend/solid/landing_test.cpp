@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blend/solid/solid_fixtures.h"
@@ -56,7 +57,9 @@ TEST(CheckLandings, TwoLandingsOnOneEdgeMustNotPassEachOther) {
         std::vector<VertexBlend> blends;
         for (std::size_t i = 0; i < row.vertices.size(); ++i) {
             network.vertices.push_back(vertex_of(row.vertices[i]));
-            blends.push_back(VertexBlend{.landings = row.landings[i]});
+            VertexBlend blend;
+            blend.landings = row.landings[i];
+            blends.push_back(std::move(blend));
         }
         const auto checked = check_landings(model, network, blends);
         if (row.refusal) {
@@ -74,8 +77,9 @@ TEST(CheckLandings, AClosedEdgeLandedOnFromTwoVerticesIsRefused) {
     network::BlendNetwork network;
     const auto first = (*model.vertices().begin()).first;
     network.vertices = {vertex_of(first), vertex_of(first)};
-    const std::vector<VertexBlend> blends{VertexBlend{.landings = {{rim, {4, 0, 10}}}},
-                                          VertexBlend{.landings = {{rim, {0, 4, 10}}}}};
+    std::vector<VertexBlend> blends(2);
+    blends[0].landings = {{rim, {4, 0, 10}}};
+    blends[1].landings = {{rim, {0, 4, 10}}};
     const auto checked = check_landings(model, network, blends);
     ASSERT_FALSE(checked.has_value());
     EXPECT_EQ(checked.error().display(), "edge " + rim.debug() + " is not supported: it is closed");
