@@ -39,6 +39,9 @@ constexpr double period_slack_factor = 1.000000001;
 constexpr double period_slack = 1e-9;
 constexpr double weld_cell = 4e-9;
 constexpr double weld_squared_distance = 1e-18;
+// Two chart points closer than this (relative to their size) that are
+// pinned to one model point are one vertex.
+constexpr double doubled_vertex_gap = 1e-9;
 
 const Surface& support_of(const model::views::Face& face) {
     const topology::FaceAttr* attr = face.model().faces().get(face.key());
@@ -178,6 +181,40 @@ void append_piece(const detail::SearchSurface<Kind>& surface, const model::views
     if (source.points != nullptr) pinned.pin_chord(polygon.back(), end);
 }
 
+// Whether two chart points are one vertex drawn twice: the end of one
+// piece and the start of the next, a rounding apart in the chart, both
+// pinned to the same point of the model. (Points that only map to one
+// surface point, along a pole row, lie far apart in the chart.)
+bool is_doubled_vertex(Point2 p, Point2 q, const PinnedPoints& pinned) {
+    const double scale = std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
+    if (!(std::fabs(p.x - q.x) <= doubled_vertex_gap * scale && std::fabs(p.y - q.y) <= doubled_vertex_gap * scale)) {
+        return false;
+    }
+    const Point3* a = pinned.find(p);
+    const Point3* b = pinned.find(q);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    return a != nullptr && b != nullptr && bits(a->x) == bits(b->x) && bits(a->y) == bits(b->y) &&
+           bits(a->z) == bits(b->z);
+}
+
+// Takes out the second of each pair of neighbouring points that are one
+// vertex drawn twice: the sliver between them would hold a triangle that
+// the weld drops, opening the mesh at the vertex. The chord that left the
+// dropped point leaves the kept one.
+void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
+    for (std::size_t i = 0; polygon.size() > 3 && i < polygon.size();) {
+        const std::size_t next = (i + 1) % polygon.size();
+        if (!is_doubled_vertex(polygon[i], polygon[next], pinned)) {
+            ++i;
+            continue;
+        }
+        const Point2 after = polygon[(next + 1) % polygon.size()];
+        if (pinned.is_chord(polygon[next], after)) pinned.pin_chord(polygon[i], after);
+        polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(next));
+        if (next < i) --i;
+    }
+}
+
 PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
                               const model::views::UnwrappedFaceDomainLoop& loop, SegmentCounts& counts,
                               PinnedPoints& pinned) {
@@ -195,6 +232,7 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
             }
         },
         surface.value);
+    drop_doubled_vertices(polygon, pinned);
     return polygon;
 }
 
