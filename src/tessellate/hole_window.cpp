@@ -110,7 +110,9 @@ std::optional<HoleWindow> window_around_holes(const geometry::dim3::Surface& sur
     const geometry::dim3::SurfaceDomain bounds = surface.domain();
     HoleWindow window{{bounds.u.start.value, bounds.v.start.value},
                       {bounds.u.end.value, bounds.v.end.value},
-                      std::vector<geometry::Vector2>(domain.loops.size(), geometry::Vector2{0.0, 0.0})};
+                      std::vector<geometry::Vector2>(domain.loops.size(), geometry::Vector2{0.0, 0.0}),
+                      std::nullopt,
+                      std::nullopt};
     for (std::size_t axis : {0u, 1u}) {
         const double low = coordinate(window.min, axis);
         const double high = coordinate(window.max, axis);
