@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "geometry/dim3/plane.h"
 #include "model/model.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/loop.h"
@@ -124,7 +125,7 @@ PieceSource source_of(const model::Model& model, const model::views::UnwrappedFa
                       SegmentCounts& counts) {
     const auto edge = model::views::edge_at(model, piece.dart);
     if (!edge) return {};
-    const EdgePolyline& polyline = counts.polyline(model, *edge);
+    const EdgePolyline& polyline = counts.polyline(model, *edge, piece.curve, piece.dart);
     const auto same = [](double a, double b) {
         return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
     };
@@ -267,7 +268,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                                                      SegmentCounts& counts) {
     const model::views::UnwrappedFaceDomain* domain = source.get();
     if (domain == nullptr || domain->loops.empty()) return std::unexpected(TessellateError::UnreadableBoundary);
-    PinnedPoints pinned;
+    PinnedPoints pinned(!support.is<geometry::dim3::Plane>());
     const PlaneLoop outer = boundary_polygon_on(support, face.model(), domain->loops.front(), counts, pinned);
     if (outer.size() < 3) return std::unexpected(TessellateError::UnreadableBoundary);
     std::vector<PlaneLoop> holes;
