@@ -780,8 +780,9 @@ struct MeshedBooleanCase {
     BooleanOperation operation;
     double volume;  // mm^3
     // Whether the mesh is checked closed: the ball's face, bounded by an
-    // inner loop alone, still misses a triangle at a few of the loop's
-    // chords where two slab points on neighbouring chords are taken out.
+    // inner loop alone, still keeps a slab point on a few of the loop's
+    // chords, next to a corner where a neighbouring slab point's refill
+    // wrapped round.
     bool closed = true;
 };
 
