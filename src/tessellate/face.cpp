@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "geometry/dim3/plane.h"
 #include "model/model.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/loop.h"
@@ -20,6 +21,7 @@
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/search_points.h"
 #include "tessellate/grid.h"
+#include "tessellate/hole_window.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/strips.h"
 
@@ -39,6 +41,9 @@ constexpr double period_slack_factor = 1.000000001;
 constexpr double period_slack = 1e-9;
 constexpr double weld_cell = 4e-9;
 constexpr double weld_squared_distance = 1e-18;
+// Two chart points closer than this (relative to their size) that are
+// pinned to one model point are one vertex.
+constexpr double doubled_vertex_gap = 1e-9;
 
 const Surface& support_of(const model::views::Face& face) {
     const topology::FaceAttr* attr = face.model().faces().get(face.key());
@@ -120,7 +125,7 @@ PieceSource source_of(const model::Model& model, const model::views::UnwrappedFa
                       SegmentCounts& counts) {
     const auto edge = model::views::edge_at(model, piece.dart);
     if (!edge) return {};
-    const EdgePolyline& polyline = counts.polyline(model, *edge);
+    const EdgePolyline& polyline = counts.polyline(model, *edge, piece.curve, piece.dart);
     const auto same = [](double a, double b) {
         return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
     };
@@ -178,6 +183,45 @@ void append_piece(const detail::SearchSurface<Kind>& surface, const model::views
     if (source.points != nullptr) pinned.pin_chord(polygon.back(), end);
 }
 
+// Whether neighbouring chart points are one vertex drawn twice: the end
+// of one piece and the start of the next (or the bridge point that joins
+// them), a rounding apart in the chart, pinned to the same point of the
+// model or only one of them pinned. (Points that only map to one surface
+// point, along a pole row, lie far apart in the chart.)
+bool is_doubled_vertex(Point2 p, Point2 q, const PinnedPoints& pinned) {
+    const double scale = std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
+    if (!(std::fabs(p.x - q.x) <= doubled_vertex_gap * scale && std::fabs(p.y - q.y) <= doubled_vertex_gap * scale)) {
+        return false;
+    }
+    const Point3* a = pinned.find(p);
+    const Point3* b = pinned.find(q);
+    if (a == nullptr || b == nullptr) return a != nullptr || b != nullptr;
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    return bits(a->x) == bits(b->x) && bits(a->y) == bits(b->y) && bits(a->z) == bits(b->z);
+}
+
+// Takes out one of each pair of neighbouring points that are one vertex
+// drawn twice (the unpinned one, else the second): the sliver between them
+// would hold a triangle that the weld drops, opening the mesh at the
+// vertex. A chord that reached the dropped point reaches the kept one.
+void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
+    for (std::size_t i = 0; polygon.size() > 3 && i < polygon.size();) {
+        const std::size_t n = polygon.size();
+        const std::size_t next = (i + 1) % n;
+        if (!is_doubled_vertex(polygon[i], polygon[next], pinned)) {
+            ++i;
+            continue;
+        }
+        const bool drop_first = pinned.find(polygon[i]) == nullptr;
+        const std::size_t dropped = drop_first ? i : next;
+        const std::size_t kept = drop_first ? next : i;
+        const std::size_t other = drop_first ? (i + n - 1) % n : (next + 1) % n;
+        if (pinned.is_chord(polygon[other], polygon[dropped])) pinned.pin_chord(polygon[other], polygon[kept]);
+        polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(dropped));
+        if (dropped < i || (dropped == i && i == polygon.size())) i = i == 0 ? 0 : i - 1;
+    }
+}
+
 PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
                               const model::views::UnwrappedFaceDomainLoop& loop, SegmentCounts& counts,
                               PinnedPoints& pinned) {
@@ -195,6 +239,7 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
             }
         },
         surface.value);
+    drop_doubled_vertices(polygon, pinned);
     return polygon;
 }
 
@@ -223,7 +268,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                                                      SegmentCounts& counts) {
     const model::views::UnwrappedFaceDomain* domain = source.get();
     if (domain == nullptr || domain->loops.empty()) return std::unexpected(TessellateError::UnreadableBoundary);
-    PinnedPoints pinned;
+    PinnedPoints pinned(!support.is<geometry::dim3::Plane>());
     const PlaneLoop outer = boundary_polygon_on(support, face.model(), domain->loops.front(), counts, pinned);
     if (outer.size() < 3) return std::unexpected(TessellateError::UnreadableBoundary);
     std::vector<PlaneLoop> holes;
@@ -308,8 +353,72 @@ FaceMesh cut_holes(FaceMesh grid, const Surface& support, const std::vector<Plan
     return grid;
 }
 
-// The mesh of a face without an enclosing loop: the whole support domain
-// as a grid, its inner loops cut out.
+// The loop moved by `by` in the chart.
+model::views::UnwrappedFaceDomainLoop shifted(const model::views::UnwrappedFaceDomainLoop& loop, geometry::Vector2 by) {
+    model::views::UnwrappedFaceDomainLoop moved = loop;
+    const std::size_t n = moved.curves.size();
+    for (auto& piece : moved.curves) {
+        piece.offset = piece.offset + by;
+        for (Point2& p : piece.bridge) p = p + by;
+    }
+    // A bridge of one point that was the end of the piece before it stays
+    // that end bit for bit, as the piece's own samples are drawn.
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto& before = loop.curves[(k + n - 1) % n];
+        auto& piece = moved.curves[k];
+        if (loop.curves[k].bridge.size() == 1 && loop.curves[k].bridge.front() == before.chart_end()) {
+            piece.bridge.front() = moved.curves[(k + n - 1) % n].chart_end();
+        }
+    }
+    return moved;
+}
+
+// The mesh of a face bounded only by inner loops, meshed as one period of
+// its chart around them: the window's sides run along seams and pole rows
+// inside the surface, so they split like inner edges, and the loops keep
+// the edges' points. None where no window holds the loops or the window
+// does not mesh.
+std::optional<FaceMesh> mesh_around_holes(const model::views::Face& face, const Surface& support,
+                                          const model::views::UnwrappedFaceDomain& domain, bool keep_orientation,
+                                          const TessellationSettings& settings, SegmentCounts& counts) {
+    const GridCounts grid = counts_of(settings);
+    const UvSteps steps = grid_steps(support, grid);
+    const auto window = window_around_holes(support, domain, steps, grid);
+    if (!window) return std::nullopt;
+    PinnedPoints pinned;
+    std::vector<PlaneLoop> holes;
+    for (std::size_t l = 0; l < domain.loops.size(); ++l) {
+        if (domain.loops[l].curves.empty()) continue;
+        holes.push_back(
+            boundary_polygon_on(support, face.model(), shifted(domain.loops[l], window->shifts[l]), counts, pinned));
+    }
+    if (!lies_inside(*window, holes)) return std::nullopt;
+    const PlaneLoop outer = window_polygon(*window, steps, keep_orientation);
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        const Point2 a = outer[i];
+        const Point2 b = outer[(i + 1) % outer.size()];
+        if (is_seam_side(*window, a, b)) {
+            pinned.note_bridge(a, b);
+            continue;
+        }
+        // The fans onto the pole take these points: no slab point may stay
+        // between them.
+        pinned.pin(a, support.point_at(a.x, a.y));
+        pinned.pin(b, support.point_at(b.x, b.y));
+        pinned.pin_chord(a, b);
+    }
+    const double tolerance = grid_sag(support, outer, grid);
+    auto mesh = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
+    if (!mesh) return std::nullopt;
+    FaceMesh fans = pole_fans(support, *window, outer);
+    if (!keep_orientation) turn_over(fans);
+    append_mesh(*mesh, std::move(fans));
+    return std::move(*mesh);
+}
+
+// The mesh of a face without an enclosing loop: one period around its
+// inner loops where they leave room, else the whole support domain as a
+// grid, its inner loops cut out.
 std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& face, const Surface& support,
                                                    bool has_loops, DomainSource& source,
                                                    const TessellationSettings& settings, SegmentCounts& counts) {
@@ -320,9 +429,12 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     if (!has_loops) return surface_grid_over_bounds(support, domain, !face.is_reversed(), counts_of(settings));
     const auto area = face.boundary_signed_area();
     const bool keep_orientation = area ? *area > 0.0 : !face.is_reversed();
-    FaceMesh grid = surface_grid_over_bounds(support, domain, keep_orientation, counts_of(settings));
     const model::views::UnwrappedFaceDomain* unwrapped = source.get();
     if (unwrapped == nullptr) return std::unexpected(TessellateError::UnreadableBoundary);
+    if (auto around = mesh_around_holes(face, support, *unwrapped, keep_orientation, settings, counts)) {
+        return std::move(*around);
+    }
+    FaceMesh grid = surface_grid_over_bounds(support, domain, keep_orientation, counts_of(settings));
     std::vector<PlaneLoop> holes;
     PinnedPoints pinned;
     for (const auto& loop : unwrapped->loops) {

@@ -61,9 +61,19 @@ using PlaneEdgeSet = std::unordered_set<PlaneEdgeKey, PlaneEdgeKeyHash>;
 // a chart's seam or a pole), which refinement may split like inner edges.
 class PinnedPoints {
 public:
+    PinnedPoints() = default;
+    // Without `keeps_segments`, chords and bridges are not recorded: on a
+    // support that is never cut into slabs nor refined (a plane) nothing
+    // asks for them.
+    explicit PinnedPoints(bool keeps_segments) : keeps_segments_(keeps_segments) {}
+
     void pin(geometry::Point2 at, const geometry::Point3& point);
-    void pin_chord(geometry::Point2 a, geometry::Point2 b) { chords_.insert(edge_key(a, b)); }
-    void note_bridge(geometry::Point2 a, geometry::Point2 b) { bridges_.insert(edge_key(a, b)); }
+    void pin_chord(geometry::Point2 a, geometry::Point2 b) {
+        if (keeps_segments_) chords_.insert(edge_key(a, b));
+    }
+    void note_bridge(geometry::Point2 a, geometry::Point2 b) {
+        if (keeps_segments_) bridges_.insert(edge_key(a, b));
+    }
     [[nodiscard]] const geometry::Point3* find(geometry::Point2 at) const;
     [[nodiscard]] bool is_chord(geometry::Point2 a, geometry::Point2 b) const {
         return chords_.contains(edge_key(a, b));
@@ -77,6 +87,7 @@ private:
     struct BitsHash {
         std::size_t operator()(const std::array<std::uint64_t, 2>& bits) const;
     };
+    bool keeps_segments_ = true;
     // Flat tables: a face pins every boundary point, and nodes allocated
     // per entry would cost more than the lookups.
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> chords_;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "geometry/dim3/line.h"
 #include "model/model.h"
-#include "model/views/edge_core.h"
-#include "model/views/vertex.h"
+#include "model/views/cell_lookup.h"
 #include "support/check.h"
 #include "tessellate/curve.h"
 #include "topology/gmap.h"
@@ -54,19 +55,33 @@ const topology::EdgeAttr& record_of(const model::Model& model, topology::EdgeKey
     return *attr;
 }
 
+// The points of the vertices at the ends of the edge of `dart`: one for
+// an edge whose darts share a vertex or lack one.
+std::vector<Point3> end_points(const model::Model& model, topology::Dart dart) {
+    std::vector<Point3> points;
+    const topology::Dart other = model.topology().alpha(topology::Dim::Zero, dart);
+    const auto start = model::views::vertex_at(model, dart);
+    const auto end = other == dart ? std::nullopt : model::views::vertex_at(model, other);
+    const auto add = [&](const std::optional<topology::VertexKey>& key) {
+        const topology::VertexAttr* attr = model.vertices().get(*key);
+        VOREL_CHECK(attr != nullptr, "vertex key should be in map");
+        points.push_back(attr->point);
+    };
+    if (start) add(start);
+    if (end && end != start) add(end);
+    return points;
+}
+
 // Moves the polyline's ends onto the edge's vertices, each vertex to the
 // end nearer to it and to both on an edge that closes; a closed edge
 // without vertices ends where it starts.
-void pin_ends(std::vector<Point3>& points, const std::vector<model::views::Vertex>& vertices) {
+void pin_ends(std::vector<Point3>& points, const std::vector<Point3>& vertices) {
     Point3& first = points.front();
     Point3& last = points.back();
     const double scale = std::max({1.0, std::fabs(first.x), std::fabs(first.y), std::fabs(first.z)});
     const bool closes = geometry::distance(first, last) <= 1e-9 * scale;
     std::array<bool, 2> taken{false, false};
-    for (const model::views::Vertex& vertex : vertices) {
-        const topology::VertexAttr* attr = vertex.model().vertices().get(vertex.key());
-        VOREL_CHECK(attr != nullptr, "vertex key should be in map");
-        const Point3 p = attr->point;
+    for (const Point3& p : vertices) {
         const bool nearer_first = geometry::distance_squared(p, first) <= geometry::distance_squared(p, last);
         const bool at_first = closes || (nearer_first ? !taken[0] : taken[1]);
         const bool at_last = closes || !at_first;
@@ -107,13 +122,12 @@ std::size_t SegmentCounts::of(const model::Model& model, std::optional<topology:
     return count;
 }
 
-const EdgePolyline& SegmentCounts::polyline(const model::Model& model, topology::EdgeKey edge) {
+const EdgePolyline& SegmentCounts::polyline(const model::Model& model, topology::EdgeKey edge,
+                                            const geometry::dim3::TrimmedCurve& curve, topology::Dart dart) {
     const auto found = polylines_.find(edge);
     if (found != polylines_.end()) return found->second;
-    const model::views::EdgeCore core(model, edge, record_of(model, edge).dart);
-    const geometry::dim3::TrimmedCurve curve = core.trimmed_curve();
     std::vector<Point3> points = polyline_of(curve, of(model, edge, curve));
-    pin_ends(points, core.vertices());
+    pin_ends(points, end_points(model, dart));
     return polylines_.emplace(edge, EdgePolyline{std::move(points), curve.interval}).first->second;
 }
 

@@ -9,6 +9,7 @@
 #include "geometry/interval.h"
 #include "geometry/point3.h"
 #include "topology/cell_key.h"
+#include "topology/dart.h"
 
 namespace vorel::model {
 class Model;
@@ -16,8 +17,8 @@ class Model;
 
 namespace vorel::tessellate {
 
-// The polyline of an edge in the direction of its record, over the
-// record's parameter interval.
+// The polyline of an edge over a parameter interval of its curve (in the
+// direction the edge was first used in).
 struct EdgePolyline {
     std::vector<geometry::Point3> points;
     geometry::Interval interval;
@@ -42,12 +43,14 @@ public:
     [[nodiscard]] std::size_t of(const model::Model& model, std::optional<topology::EdgeKey> edge,
                                  const geometry::dim3::TrimmedCurve& curve);
 
-    // The polyline of `edge` in the direction of its record, from the count
-    // above, with its ends at the points of the vertices there (both ends
-    // at the first point on a closed edge without vertices): the faces on
-    // either side of an edge and around a vertex take these points bit for
-    // bit, so their meshes meet without cracks.
-    [[nodiscard]] const EdgePolyline& polyline(const model::Model& model, topology::EdgeKey edge);
+    // The polyline of `edge`, made on first request over `curve` (the
+    // edge as used at `dart`, in that use's direction) from the count above,
+    // with its ends at the points of the edge's vertices (both ends at the
+    // first point on a closed edge without vertices): the faces on either
+    // side of an edge and around a vertex take these points bit for bit,
+    // read forwards or backwards, so their meshes meet without cracks.
+    [[nodiscard]] const EdgePolyline& polyline(const model::Model& model, topology::EdgeKey edge,
+                                               const geometry::dim3::TrimmedCurve& curve, topology::Dart dart);
 
 private:
     std::size_t segments_per_turn_;

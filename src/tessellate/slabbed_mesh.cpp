@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <utility>
 
 #include "support/float_order.h"
@@ -182,9 +182,18 @@ private:
             if (at == nullptr) continue;
             for (const Point2 beside : {loop[(i + n - 1) % n], loop[(i + 1) % n]}) {
                 if (detail::lies_on_cut(beside, p, cuts)) continue;
-                if (const std::uint32_t* next = joined_.find(bits_of(beside))) neighbours_[*at].push_back(*next);
+                if (const std::uint32_t* next = joined_.find(bits_of(beside))) links_.push_back({*at, *next});
             }
         }
+    }
+
+    // The neighbours of a crossing along the boundary, ascending, once
+    // each: empty for a vertex that is no crossing.
+    [[nodiscard]] std::span<const std::pair<std::uint32_t, std::uint32_t>> neighbours_of(std::uint32_t v) const {
+        const auto low = std::lower_bound(links_.begin(), links_.end(), std::pair{v, std::uint32_t{0}});
+        auto high = low;
+        while (high != links_.end() && high->first == v) ++high;
+        return {low, high};
     }
 
     // The point of the polygon as given that the boundary reaches from
@@ -204,35 +213,32 @@ private:
     detail::FlatTable<PointBits, std::uint32_t, PointBitsHash> joined_;
     FaceMesh mesh_;
     std::vector<Point2> params_;
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> neighbours_;
+    // (crossing, neighbour along the boundary) pairs, sorted and made
+    // unique before they are read.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> links_;
     std::vector<std::uint32_t> scratch_index_;
 };
 
 std::optional<std::uint32_t> SlabJoin::given_end(std::uint32_t from, std::uint32_t first) const {
     std::uint32_t previous = from;
     std::uint32_t at = first;
-    for (std::size_t step = 0; step <= neighbours_.size(); ++step) {
+    for (std::size_t step = 0; step <= links_.size(); ++step) {
         if (originals_.contains(bits_of(params_[at]))) return at;
-        const auto found = neighbours_.find(at);
-        if (found == neighbours_.end()) return std::nullopt;
-        const auto next = std::find_if(found->second.begin(), found->second.end(),
-                                       [&](std::uint32_t v) { return v != previous; });
-        if (next == found->second.end()) return std::nullopt;
+        const auto sides = neighbours_of(at);
+        const auto next = std::find_if(sides.begin(), sides.end(),
+                                       [&](const auto& link) { return link.second != previous; });
+        if (next == sides.end()) return std::nullopt;
         previous = at;
-        at = *next;
+        at = next->second;
     }
     return std::nullopt;
 }
 
 bool SlabJoin::lies_on_chord(std::uint32_t crossing) const {
-    const auto found = neighbours_.find(crossing);
-    if (found == neighbours_.end()) return false;
-    std::vector<std::uint32_t> sides = found->second;
-    std::sort(sides.begin(), sides.end());
-    sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+    const auto sides = neighbours_of(crossing);
     if (sides.size() != 2) return false;
-    const auto p = given_end(crossing, sides[0]);
-    const auto q = given_end(crossing, sides[1]);
+    const auto p = given_end(crossing, sides[0].second);
+    const auto q = given_end(crossing, sides[1].second);
     if (!p || !q || *p == *q) return false;
     return pinned_ == nullptr || pinned_->is_chord(params_[*p], params_[*q]);
 }
@@ -240,28 +246,38 @@ bool SlabJoin::lies_on_chord(std::uint32_t crossing) const {
 // The triangles around vertex `c`, each turned to start at `c`, chained
 // into the fan's rim: the corners after `c` from one boundary neighbour to
 // the other. Empty when the triangles do not make one fan.
-std::vector<std::uint32_t> fan_rim(std::uint32_t c, const std::vector<Triangle>& around) {
-    std::unordered_map<std::uint32_t, std::uint32_t> next;
-    std::unordered_map<std::uint32_t, int> ends;
-    for (const Triangle& t : around) {
-        if (!next.emplace(t[1], t[2]).second) return {};
-        ++ends[t[2]];
-    }
+void fan_rim(std::uint32_t c, const std::vector<Triangle>& around, std::vector<std::uint32_t>& rim) {
+    rim.clear();
+    // Fans hold a handful of triangles: linear searches beat tables.
+    const auto follows = [&](std::uint32_t v) {
+        const Triangle* found = nullptr;
+        for (const Triangle& t : around) {
+            if (t[1] != v) continue;
+            if (found != nullptr) return static_cast<const Triangle*>(nullptr);
+            found = &t;
+        }
+        return found;
+    };
     std::uint32_t start = no_vertex;
     for (const Triangle& t : around) {
-        if (ends.find(t[1]) == ends.end()) {
-            if (start != no_vertex) return {};
+        if (follows(t[1]) == nullptr) return;
+        const bool ends_here = std::any_of(around.begin(), around.end(),
+                                           [&](const Triangle& s) { return s[2] == t[1]; });
+        if (!ends_here) {
+            if (start != no_vertex) return;
             start = t[1];
         }
     }
-    if (start == no_vertex || start == c) return {};
-    std::vector<std::uint32_t> rim{start};
+    if (start == no_vertex || start == c) return;
+    rim.push_back(start);
     for (std::size_t step = 0; step < around.size(); ++step) {
-        const auto found = next.find(rim.back());
-        if (found == next.end()) return {};
-        rim.push_back(found->second);
+        const Triangle* next = follows(rim.back());
+        if (next == nullptr) {
+            rim.clear();
+            return;
+        }
+        rim.push_back((*next)[2]);
     }
-    return rim;
 }
 
 double SlabJoin::deviation(std::uint32_t a, std::uint32_t b) const {
@@ -289,9 +305,12 @@ bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::ui
 }
 
 FaceMesh SlabJoin::finish() && {
+    std::sort(links_.begin(), links_.end());
+    links_.erase(std::unique(links_.begin(), links_.end()), links_.end());
     std::vector<std::uint32_t> crossings;
-    for (const auto& [crossing, sides] : neighbours_) {
-        if (lies_on_chord(crossing)) crossings.push_back(crossing);
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+        const std::uint32_t crossing = links_[i].first;
+        if ((i == 0 || links_[i - 1].first != crossing) && lies_on_chord(crossing)) crossings.push_back(crossing);
     }
     if (crossings.empty()) return std::move(mesh_);
     std::vector<Triangle> triangles;
@@ -300,31 +319,40 @@ FaceMesh SlabJoin::finish() && {
         triangles.push_back({mesh_.indices[t], mesh_.indices[t + 1], mesh_.indices[t + 2]});
     }
     std::vector<std::uint8_t> alive(triangles.size(), 1);
-    std::sort(crossings.begin(), crossings.end());
-    std::unordered_map<std::uint32_t, std::vector<std::size_t>> fans;
-    for (std::uint32_t c : crossings) fans[c];
+    // The triangles around each crossing, by the crossing's place in the
+    // list; the lists keep their memory from one join to the next.
+    thread_local std::vector<std::vector<std::size_t>> fans;
+    if (fans.size() < crossings.size()) fans.resize(crossings.size());
+    for (std::size_t i = 0; i < crossings.size(); ++i) fans[i].clear();
+    std::vector<std::uint32_t> place(mesh_.positions.size(), no_vertex);
+    for (std::size_t i = 0; i < crossings.size(); ++i) place[crossings[i]] = static_cast<std::uint32_t>(i);
     const auto note_fans = [&](std::size_t t) {
         for (std::uint32_t corner : triangles[t]) {
-            const auto found = fans.find(corner);
-            if (found != fans.end()) found->second.push_back(t);
+            if (place[corner] != no_vertex) fans[place[corner]].push_back(t);
         }
     };
     for (std::size_t t = 0; t < triangles.size(); ++t) note_fans(t);
-    for (std::uint32_t c : crossings) {
-        std::vector<Triangle> around;
-        std::vector<std::size_t> used;
-        for (std::size_t t : fans[c]) {
+    std::vector<Triangle> around;
+    std::vector<std::size_t> used;
+    std::vector<std::uint32_t> rim;
+    PlaneLoop polygon;
+    std::vector<Triangle> refilled;
+    for (std::size_t i = 0; i < crossings.size(); ++i) {
+        const std::uint32_t c = crossings[i];
+        around.clear();
+        used.clear();
+        for (std::size_t t : fans[i]) {
             if (alive[t] == 0) continue;
             Triangle turned = triangles[t];
             while (turned[0] != c) std::rotate(turned.begin(), turned.begin() + 1, turned.end());
             around.push_back(turned);
             used.push_back(t);
         }
-        const std::vector<std::uint32_t> rim = fan_rim(c, around);
+        fan_rim(c, around, rim);
         if (rim.empty()) continue;
-        PlaneLoop polygon;
+        polygon.clear();
         for (std::uint32_t v : rim) polygon.push_back(params_[v]);
-        std::vector<Triangle> refilled;
+        refilled.clear();
         if (polygon.size() >= 3) {
             const auto clipped = ear_clip(polygon);
             if (!clipped) continue;

@@ -779,9 +779,10 @@ struct MeshedBooleanCase {
     std::function<std::optional<modeling::SolidShape>()> tool;
     BooleanOperation operation;
     double volume;  // mm^3
-    // Whether the mesh is checked closed: the pocket at the corner still
-    // leaves three edges open at the vertex where the ball meets the
-    // block's vertical edge.
+    // Whether the mesh is checked closed: the ball's face, bounded by an
+    // inner loop alone, still keeps a slab point on a few of the loop's
+    // chords, next to a corner where a neighbouring slab point's refill
+    // wrapped round.
     bool closed = true;
 };
 
@@ -836,7 +837,8 @@ BooleanOptions call_options() {
 }
 
 const MeshedBooleanCase meshed_boolean_cases[] = {
-    {"block cut by a ball at its corner", block(at(0, 0, 0), 2, 2, 2), sphere(tilted(), 1), Cut, 8.0 - pi / 6.0, false},
+    {"block cut by a ball at its corner", block(at(0, 0, 0), 2, 2, 2), sphere(tilted(), 1), Cut, 8.0 - pi / 6.0},
+    {"ball cut by a block at its corner", sphere(tilted(), 1), block(at(0, 0, 0), 2, 2, 2), Cut, 7.0 * pi / 6.0, false},
     {"block cut by a ball on its top", block(at(0, 0, 0), 4, 4, 2), sphere(at(2, 2, 2), 1), Cut, 32.0 - 2.0 * pi / 3.0},
     {"block with a hole through", block(at(0, 0, 0), 4, 4, 2), cylinder(at(2, 2, -1), 1, 4), Cut, 32.0 - 2.0 * pi},
     {"block with a blind hole", block(at(0, 0, 0), 4, 4, 2), cylinder(at(1.5, 2.5, 1), 0.7, 3), Cut, 32.0 - pi * 0.49},

@@ -202,7 +202,11 @@ TEST(TessellateFace, ChartsWiderThanAPeriodAreCutIntoStripsOfOnePeriod) {
     EXPECT_EQ(mesh.error(), TessellateError::NotSimplePolygon);
 }
 
-TEST(TessellateFace, InnerLoopsOnASphereCutGridTrianglesByTheirCentroids) {
+// A square hole on a sphere: the mesh covers the rest of the sphere, wound
+// with it, and is open only along the hole's sides (where slab lines may
+// leave points on the sides, the fixture's straight edges not being the
+// latitude arcs of its pcurves).
+TEST(TessellateFace, InnerLoopsOnASphereLeaveTheMeshOpenOnlyAlongTheLoop) {
     Model model = fixtures::model_of(fixtures::square_map());
     const geometry::dim3::Sphere sphere{Frame::xyz(), 1.0};
     const std::array<Point2, 4> chart{{{1.0, 0.2}, {1.0, 0.6}, {1.5, 0.6}, {1.5, 0.2}}};
@@ -219,24 +223,41 @@ TEST(TessellateFace, InnerLoopsOnASphereCutGridTrianglesByTheirCentroids) {
     const auto mesh = tessellate_face(Face(model, key, false), settings);
     ASSERT_TRUE(mesh.has_value());
 
-    // The grid, less the triangles whose centroid's latitude and longitude
-    // fall inside the square.
-    const FaceMesh grid = surface_grid_over_bounds(sphere, sphere.domain(), true, {64, 32});
-    std::vector<std::uint32_t> expected;
-    for (std::size_t t = 0; t < grid.indices.size(); t += 3) {
-        Point3 c{0, 0, 0};
-        for (std::size_t k = 0; k < 3; ++k) {
-            const Point3& p = grid.positions[grid.indices[t + k]];
-            c = {c.x + p.x / 3.0, c.y + p.y / 3.0, c.z + p.z / 3.0};
-        }
-        const double u = std::atan2(c.y, c.x);
-        const double v = std::atan2(c.z, std::hypot(c.x, c.y));
-        const bool inside = u > 1.0 && u < 1.5 && v > 0.2 && v < 0.6;
-        if (!inside) expected.insert(expected.end(), grid.indices.begin() + t, grid.indices.begin() + t + 3);
+    const auto latitude_longitude = [](const Point3& p) {
+        return Point2{std::atan2(p.y, p.x), std::atan2(p.z, std::hypot(p.x, p.y))};
+    };
+    const auto on_side = [](Point2 uv) {
+        const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9; };
+        const bool within_u = uv.x >= 1.0 - 1e-9 && uv.x <= 1.5 + 1e-9;
+        const bool within_v = uv.y >= 0.2 - 1e-9 && uv.y <= 0.6 + 1e-9;
+        return ((near(uv.x, 1.0) || near(uv.x, 1.5)) && within_v) || ((near(uv.y, 0.2) || near(uv.y, 0.6)) && within_u);
+    };
+    std::size_t open = 0;
+    for (const auto& [edge, uses] : edge_uses(*mesh)) {
+        ASSERT_LE(uses, 2);
+        if (uses == 2) continue;
+        ++open;
+        EXPECT_TRUE(on_side(latitude_longitude(mesh->positions[edge.first])));
+        EXPECT_TRUE(on_side(latitude_longitude(mesh->positions[edge.second])));
     }
-    EXPECT_LT(expected.size(), grid.indices.size());
-    EXPECT_EQ(mesh->positions, grid.positions);
-    EXPECT_EQ(mesh->indices, expected);
+    EXPECT_GE(open, 4u);
+    // No triangle lies over the hole; the rest of the sphere is covered
+    // once: its area, 4 pi less the square's integral of cos(v) du dv, and
+    // the same area projected on the surface's normals.
+    double wound = 0.0;
+    for (std::size_t t = 0; t < mesh->indices.size(); t += 3) {
+        const Point3& a = mesh->positions[mesh->indices[t]];
+        const Point3& b = mesh->positions[mesh->indices[t + 1]];
+        const Point3& c = mesh->positions[mesh->indices[t + 2]];
+        const Point3 centroid{(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, (a.z + b.z + c.z) / 3.0};
+        const Point2 uv = latitude_longitude(centroid);
+        EXPECT_FALSE(uv.x > 1.0 && uv.x < 1.5 && uv.y > 0.2 && uv.y < 0.6) << "triangle " << t / 3;
+        const geometry::Vector3 outwards{centroid.x, centroid.y, centroid.z};
+        wound += 0.5 * geometry::dot(geometry::cross(b - a, c - a), outwards / outwards.length());
+    }
+    const double area = 4.0 * pi - 0.5 * (std::sin(0.6) - std::sin(0.2));
+    EXPECT_NEAR(mesh_area(*mesh), area, 0.01 * area);
+    EXPECT_NEAR(wound, mesh_area(*mesh), 0.01 * area);
 }
 
 TEST(TessellateFace, FaceKeyOutsideTheModelIsAnInternalFailure) {

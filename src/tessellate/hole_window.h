@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "geometry/dim3/surface.h"
+#include "geometry/point2.h"
+#include "geometry/vector2.h"
+#include "model/views/unwrapped_face_domain.h"
+#include "tessellate/face_mesh.h"
+#include "tessellate/grid.h"
+#include "tessellate/plane_loop.h"
+
+namespace vorel::tessellate {
+
+// One period of a surface's chart (the domain's extent along a direction
+// that does not wrap), placed so that every inner loop of a face lies
+// strictly inside it once moved by its shift (whole periods).
+struct HoleWindow {
+    geometry::Point2 min;
+    geometry::Point2 max;
+    // Per loop of the domain, in its order.
+    std::vector<geometry::Vector2> shifts;
+    // The v of the row that collapses to a point (a pole) beyond the
+    // window's lower and upper side, where the window stops a grid step
+    // short of it and a fan closes the gap.
+    std::optional<double> pole_below;
+    std::optional<double> pole_above;
+};
+
+// The window around the inner loops of a face that no loop encloses: along
+// a direction that wraps, its seam halfway across the widest gap between
+// the loops' extents. None when the domain is unbounded, when the loops
+// leave no gap along a direction that wraps, or when one reaches a bound of
+// a direction that does not (a patch's border, or within a grid row of a
+// pole).
+[[nodiscard]] std::optional<HoleWindow> window_around_holes(const geometry::dim3::Surface& surface,
+                                                            const model::views::UnwrappedFaceDomain& domain,
+                                                            UvSteps steps, GridCounts counts);
+
+// The window's boundary, counter-clockwise or (not `counter_clockwise`)
+// clockwise, each side cut evenly into pieces no longer than the step along
+// it: the two copies of a seam get the same points.
+[[nodiscard]] PlaneLoop window_polygon(const HoleWindow& window, UvSteps steps, bool counter_clockwise);
+
+// The window's sides that run along a row of the chart inside the surface
+// (a seam), which may be split like inner edges: not those beside a pole.
+[[nodiscard]] bool is_seam_side(const HoleWindow& window, geometry::Point2 a, geometry::Point2 b);
+
+// The triangles from the window's sides beside a pole to the pole, one per
+// piece of the side between points of `outer` (the window's polygon),
+// wound counter-clockwise in the chart; the side's points are the surface's
+// points there, as the window's mesh has them.
+[[nodiscard]] FaceMesh pole_fans(const geometry::dim3::Surface& surface, const HoleWindow& window,
+                                 const PlaneLoop& outer);
+
+// Whether every point of the loops lies inside the window, clear of its
+// sides by a billionth of its size.
+[[nodiscard]] bool lies_inside(const HoleWindow& window, const std::vector<PlaneLoop>& loops);
+
+}  // namespace vorel::tessellate

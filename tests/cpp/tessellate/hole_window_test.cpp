@@ -1,0 +1,76 @@
+#include "tessellate/hole_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace vorel::tessellate {
+namespace {
+
+using geometry::Point2;
+
+constexpr double pi = std::numbers::pi;
+
+HoleWindow window_of(Point2 min, Point2 max) { return {min, max, {}, std::nullopt, std::nullopt}; }
+
+// The window's polygon runs round the window once, in the asked sense, in
+// pieces no longer than the steps; the two copies of a seam (left and right
+// sides, lower and upper) carry the same coordinates bit for bit.
+TEST(HoleWindow, PolygonRunsRoundTheWindowWithMatchingSeamCopies) {
+    struct Row {
+        std::string name;
+        HoleWindow window;
+        UvSteps steps;
+    };
+    const std::vector<Row> rows{
+        {"one period of a sphere",
+         window_of({1.3, -pi / 2 + pi / 32}, {1.3 + 2 * pi, pi / 2 - pi / 32}),
+         {2 * pi / 64, pi / 32}},
+        {"a torus window off the origin", window_of({-0.7, 2.1}, {-0.7 + 2 * pi, 2.1 + 2 * pi}), {0.3, 0.45}},
+        {"no step along v", window_of({0.0, 0.0}, {2 * pi, 1.0}), {0.5, INFINITY}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const HoleWindow& w = row.window;
+        const double area = (w.max.x - w.min.x) * (w.max.y - w.min.y);
+        for (const bool counter_clockwise : {true, false}) {
+            const PlaneLoop polygon = window_polygon(w, row.steps, counter_clockwise);
+            EXPECT_NEAR(signed_area(polygon), counter_clockwise ? area : -area, 1e-12 * area);
+            std::vector<double> left, right, lower, upper;
+            for (std::size_t i = 0; i < polygon.size(); ++i) {
+                const Point2 p = polygon[i];
+                const Point2 q = polygon[(i + 1) % polygon.size()];
+                EXPECT_TRUE(p.x == w.min.x || p.x == w.max.x || p.y == w.min.y || p.y == w.max.y);
+                EXPECT_LE(std::fabs(q.x - p.x), row.steps.u * (1.0 + 1e-12));
+                EXPECT_LE(std::fabs(q.y - p.y), row.steps.v * (1.0 + 1e-12));
+                if (p.x == w.min.x) left.push_back(p.y);
+                if (p.x == w.max.x) right.push_back(p.y);
+                if (p.y == w.min.y) lower.push_back(p.x);
+                if (p.y == w.max.y) upper.push_back(p.x);
+            }
+            for (auto* side : {&left, &right, &lower, &upper}) std::sort(side->begin(), side->end());
+            EXPECT_EQ(left, right);
+            EXPECT_EQ(lower, upper);
+        }
+    }
+}
+
+// Sides beside a pole are the face's own (the fans onto the pole take their
+// points), the others seams; loops must keep clear of every side.
+TEST(HoleWindow, SidesBesidePolesAreNoSeamsAndLoopsKeepClearOfTheSides) {
+    HoleWindow window = window_of({0.0, -1.0}, {2 * pi, 1.0});
+    window.pole_above = 1.5;
+    EXPECT_FALSE(is_seam_side(window, {0.1, 1.0}, {0.2, 1.0}));
+    EXPECT_TRUE(is_seam_side(window, {0.1, -1.0}, {0.2, -1.0}));
+    EXPECT_TRUE(is_seam_side(window, {0.0, 0.1}, {0.0, 0.2}));
+    EXPECT_TRUE(lies_inside(window, {{{1.0, 0.5}, {2.0, 0.5}, {1.5, 0.9}}}));
+    EXPECT_FALSE(lies_inside(window, {{{1.0, 0.5}, {2.0, 0.5}, {1.5, 1.0}}}));
+    EXPECT_FALSE(lies_inside(window, {{{1.0, 0.5}, {2.0, 0.5}, {1.5, 0.9}}, {{-0.1, 0.0}, {0.5, 0.0}, {0.2, 0.3}}}));
+}
+
+}  // namespace
+}  // namespace vorel::tessellate
