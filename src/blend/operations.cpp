@@ -1,14 +1,19 @@
 #include "blend/operations.h"
 
 #include <cmath>
-#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "blend/check.h"
 #include "blend/corner/path.h"
 #include "blend/corner/plan.h"
 #include "blend/execute/execute.h"
+#include "blend/network/network.h"
+#include "blend/section/edge_section.h"
+#include "blend/solid/assemble.h"
+#include "blend/solid/landing.h"
 #include "blend/surgery/surgery.h"
+#include "blend/vertex/treat.h"
 #include "geometry/tolerance.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
@@ -43,17 +48,30 @@ std::expected<void, BlendError> add_corner_path(const model::Model& model, const
     return corner::add_corner_records(model, *plans, surgery);
 }
 
-// Solid edges and solid corner cuts need the solid path, which this
-// pipeline does not have yet: they are refused by name.
-std::expected<void, BlendError> refuse_solid_path(const target::ResolvedTarget& resolved) {
-    constexpr std::string_view reason = "blends of solids are not available yet";
-    if (!resolved.edges.empty()) {
-        return std::unexpected(BlendError(BlendError::UnsupportedEdge{resolved.edges.front(), reason}));
+// The solid blend of the resolved edges and corner cuts: the network, a
+// section per edge, a treatment per vertex, the landing check and the
+// records after those of the corner path.
+std::expected<void, BlendError> add_solid_path(const model::Model& model, const target::ResolvedTarget& resolved,
+                                               BlendKind kind, double amount, surgery::Surgery& surgery) {
+    if (resolved.edges.empty() && resolved.corner_cuts.empty()) return {};
+    const auto network = network::capture(model, resolved.edges, resolved.corner_cuts);
+    if (!network) return std::unexpected(network.error());
+    std::vector<section::edge_section::EdgeSection> sections;
+    sections.reserve(network->edges.size());
+    for (const auto& edge : network->edges) {
+        auto section = section::edge_section::solve_section(model, edge, kind, amount);
+        if (!section) return std::unexpected(section.error());
+        sections.push_back(std::move(*section));
     }
-    if (!resolved.corner_cuts.empty()) {
-        return std::unexpected(BlendError(BlendError::UnsupportedVertex{resolved.corner_cuts.front(), reason}));
+    std::vector<vertex::blend::VertexBlend> blends;
+    blends.reserve(network->vertices.size());
+    for (std::size_t i = 0; i < network->vertices.size(); ++i) {
+        auto blend = vertex::treat::treat_vertex(model, *network, i, sections, amount, kind);
+        if (!blend) return std::unexpected(blend.error());
+        blends.push_back(std::move(*blend));
     }
-    return {};
+    if (auto landed = solid::check_landings(model, *network, blends); !landed) return landed;
+    return solid::assemble(model, *network, sections, blends, surgery);
 }
 
 }  // namespace
@@ -69,7 +87,9 @@ std::expected<BlendOutcome, BlendError> blend_edit(model::edit::ModelEdit& edit,
     if (auto corners = add_corner_path(model, *resolved, kind, amount, surgery); !corners) {
         return std::unexpected(corners.error());
     }
-    if (auto solids = refuse_solid_path(*resolved); !solids) return std::unexpected(solids.error());
+    if (auto solids = add_solid_path(model, *resolved, kind, amount, surgery); !solids) {
+        return std::unexpected(solids.error());
+    }
 
     const check::WindingRecord windings = check::record_windings(model, surgery);
     const auto outcome = execute::execute(edit, surgery);

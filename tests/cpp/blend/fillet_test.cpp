@@ -285,18 +285,6 @@ TEST(Fillet, RefusesCornersItCannotBlendAndLeavesTheModel) {
              for (const auto& [key, edge] : m.edges()) smallest = std::min(smallest, key);
              return "the blend does not fit along edge " + smallest.debug() + ": the blends at its two ends overlap";
          }},
-        {"a solid's edge", box, [](const Model& m) { return BlendTarget{{edge_between(m, {0, 0, 0}, {1, 0, 0})}}; },
-         BlendKind::Round, 0.1,
-         [](const Model& m) {
-             return "edge " + edge_between(m, {0, 0, 0}, {1, 0, 0}).debug() +
-                    " is not supported: blends of solids are not available yet";
-         }},
-        {"a solid's vertex, bevel", box, at(origin), BlendKind::Bevel, 0.1,
-         [](const Model& m) {
-             return "vertex " + vertex_at(m, {0, 0, 0}).debug() +
-                    " is not supported: blends of solids are not "
-                    "available yet";
-         }},
         {"a solid's vertex, round", box, at(origin), BlendKind::Round, 0.1,
          [](const Model& m) {
              return "vertex " + vertex_at(m, {0, 0, 0}).debug() + " bounds a solid; fillet its edges instead";

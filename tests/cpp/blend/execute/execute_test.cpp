@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "blend/blend_fixtures.h"
+#include "blend/solid/assemble.h"
+#include "blend/solid/solid_fixtures.h"
 #include "blend/target.h"
 #include "builders/profiles/planar_pcurves.h"
+#include "geometry/dim3/circle.h"
 #include "geometry/dim3/line.h"
 #include "measure/integrate/face_integrals.h"
 #include "model/edit/model_edit.h"
@@ -258,6 +261,91 @@ TEST(Execute, AnUnsewOfAFreeDartIsAnEditFailure) {
     EXPECT_TRUE(applied.outcome.error().is<BlendError::ModelEditFailed>());
     EXPECT_EQ(applied.outcome.error().display(), "blend model edit failed");
     EXPECT_EQ(serialized(model), before);
+}
+
+// A planned round of a block edge: the two faces walk the edge opposite
+// ways, so one cut side runs against its face's loops and takes its pcurve
+// reversed, stored under the alpha_0 image of its dart. Every rail pcurve
+// runs from the point of its dart to the point of its partner.
+TEST(Execute, ACutSideAgainstItsFaceTakesItsPcurveReversed) {
+    Model model = solid::fixtures::block(10, 10, 10);
+    const EdgeKey key = edge_between(model, {0, 0, 0}, {10, 0, 0});
+    const auto planned = solid::fixtures::plan(model, {key}, BlendKind::Round, 2.0);
+    Surgery surgery;
+    ASSERT_TRUE(solid::assemble(model, planned.network, planned.sections, planned.blends, surgery).has_value());
+    const auto directions = read_directions(model, surgery);
+    ASSERT_TRUE(directions.has_value());
+    ASSERT_EQ(surgery.cuts.size(), 1U);
+    const auto& oriented = directions->cut_darts.at(0);
+    const auto& sides = surgery.cuts[0].sides;
+    EXPECT_NE(oriented[0] == sides[0].dart, oriented[1] == sides[1].dart);
+
+    const auto applied = apply(model, surgery);
+    ASSERT_TRUE(applied.outcome.has_value()) << applied.outcome.error().display();
+    for (std::size_t s = 0; s < 2; ++s) {
+        SCOPED_TRACE(s);
+        const auto& face = *model.faces().get(sides[s].face);
+        const bool against = oriented[s] != sides[s].dart;
+        EXPECT_EQ(oriented[s], against ? model.topology().alpha(0, sides[s].dart) : sides[s].dart);
+        ASSERT_TRUE(face.pcurves.contains(oriented[s]));
+        const auto& stored = face.pcurves.at(oriented[s]);
+        EXPECT_EQ(stored, against ? sides[s].pcurve.reversed() : sides[s].pcurve);
+        const auto a = stored.point_at(0.0);
+        const auto b = stored.point_at(1.0);
+        EXPECT_LT((face.surface.point_at(a.x, a.y) - point_of(model, oriented[s])).length(), 1e-9);
+        EXPECT_LT((face.surface.point_at(b.x, b.y) - point_of(model, model.topology().alpha(0, oriented[s]))).length(),
+                  1e-9);
+    }
+}
+
+// A planned round of a cylinder's top circle: the band face ends with one
+// boundary cycle of the two closed rails joined by a seam walked both
+// ways, two profiles and its two loop definitions.
+TEST(Execute, ABandFaceEndsWithOneCycleOfTwoRailsAndASeam) {
+    Model model = solid::fixtures::cylinder(4, 10);
+    const EdgeKey key = solid::fixtures::circle_at(model, 10.0);
+    const auto planned = solid::fixtures::plan(model, {key}, BlendKind::Round, 1.0);
+    Surgery surgery;
+    ASSERT_TRUE(solid::assemble(model, planned.network, planned.sections, planned.blends, surgery).has_value());
+    const std::size_t profiles = model.profiles().size();
+    const auto applied = apply(model, surgery);
+    ASSERT_TRUE(applied.outcome.has_value()) << applied.outcome.error().display();
+    ASSERT_EQ(applied.outcome->new_faces.size(), 1U);
+    const FaceKey band = applied.outcome->new_faces[0];
+    EXPECT_EQ(model.profiles().size(), profiles + 2);
+
+    const auto& attr = *model.faces().get(band);
+    const auto* definitions = attr.boundary.loop_list();
+    ASSERT_NE(definitions, nullptr);
+    ASSERT_EQ(definitions->size(), 2U);
+    for (const auto& definition : *definitions) {
+        EXPECT_TRUE(std::holds_alternative<topology::OuterLoop>(definition.value));
+    }
+    // Each definition's loop is one closed rail; in the map the seam joins
+    // them into one cycle: rail, seam, the other rail, the seam again, its
+    // two walks sewn to each other.
+    const auto loops = model.face_unchecked(band).loops();
+    ASSERT_EQ(loops.size(), 2U);
+    const auto& map = model.topology();
+    std::vector<Dart> cycle{loops[0].darts().at(0)};
+    for (Dart d = map.alpha(1, map.alpha(0, cycle[0])); d != cycle[0] && cycle.size() < 16;
+         d = map.alpha(1, map.alpha(0, d))) {
+        cycle.push_back(d);
+    }
+    ASSERT_EQ(cycle.size(), 4U);
+    EXPECT_TRUE(cycle[2] == loops[1].darts().at(0) || map.alpha(0, cycle[2]) == loops[1].darts().at(0));
+    const Dart sewn = map.alpha(2, cycle[1]);
+    EXPECT_TRUE(sewn == cycle[3] || sewn == map.alpha(0, cycle[3]));
+    // The two rails are the circles' edges: each circle edge's 1-cell holds
+    // one of them.
+    std::size_t rails = 0;
+    for (const auto& [edge, record] : model.edges()) {
+        if (!record.curve.is<geometry::dim3::Circle>()) continue;
+        auto orbit = map.orbit(record.dart, topology::orbit_indices(Dim::One));
+        while (const auto next = orbit.next()) rails += *next == cycle[0] || *next == cycle[2] ? 1 : 0;
+    }
+    EXPECT_EQ(rails, 2U);
+    EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
 }
 
 }  // namespace
