@@ -121,6 +121,27 @@ def test_every_corner_of_a_square_is_blended(function, area):
     assert face_properties(result).amount == pytest.approx(area, rel=1e-12)
 
 
+@pytest.mark.parametrize(
+    ("function", "edges", "volume"),
+    [
+        # One edge of length 2 loses a square of side 0.2 less a quarter disc.
+        (blend.filleted_solid, 1, 8 - 2 * 0.2**2 * (1 - math.pi / 4)),
+        # ... or a right triangle of legs 0.2.
+        (blend.chamfered_solid, 1, 8 - 2 * 0.2**2 / 2),
+        # All twelve edges rounded: the block less its edges and corners.
+        (blend.filleted_solid, 12, 896 / 125 + 76 * math.pi / 375),
+    ],
+    ids=["one edge filleted", "one edge chamfered", "every edge filleted"],
+)
+def test_solid_edges_are_blended_on_a_copy(function, edges, volume):
+    block = solids.block(2, 2, 2)
+    result = function(block, target_of(*block.edges()[:edges]), 0.2)
+    assert result.key == block.key
+    assert len(block.faces()) == 6
+    assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+    assert len(result.faces()) == 6 + edges + (8 if edges == 12 else 0)
+
+
 def bad_calls():
     """(id, call, exception, text) over a wire corner, a square and a block."""
     wire = corner_wire()

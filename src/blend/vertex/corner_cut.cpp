@@ -6,7 +6,6 @@
 #include "blend/network/network.h"
 #include "blend/vertex/context.h"
 #include "geometry/dim3/frame.h"
-#include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "support/check.h"
 
@@ -25,12 +24,9 @@ using geometry::dim3::TrimmedCurve;
 constexpr double length_tolerance = 3.1622776601683795e-05;
 constexpr std::string_view runs_off_edge = "a rail runs off the edge beside it";
 
-// The straight joint from `start` to `end`, its parameter the fraction of
-// the way.
-TrimmedCurve segment(const Point3& start, const Point3& end) {
-    const Vector3 chord = end - start;
-    const double length = chord.length();
-    return {geometry::dim3::Line{{start, chord / length}, length}, {{0.0}, {1.0}}};
+// The cut across a face is straight.
+std::expected<TrimmedCurve, BlendError> straight_joint(const Point3& start, const Point3& end) {
+    return blend::segment(start, end);
 }
 
 // The point `distance` along the edge of `slot` from the vertex, checked
@@ -65,11 +61,7 @@ std::expected<VertexBlend, BlendError> cut_corner(const VertexContext& context, 
     }
     std::array<std::size_t, 3> joints{};
     for (std::size_t k = 0; k < 3; ++k) {
-        const auto joint = result.insert(context.model, ring[k], {k, (k + 1) % 3},
-                                         [](const Point3& start,
-                                            const Point3& end) -> std::expected<TrimmedCurve, BlendError> {
-                                             return segment(start, end);
-                                         });
+        const auto joint = result.insert(context.model, ring[k], {k, (k + 1) % 3}, straight_joint);
         if (!joint) return std::unexpected(joint.error());
         joints[k] = *joint;
     }

@@ -54,7 +54,6 @@ using blend::VertexBlend;
 using blend::VertexContext;
 using errors::BlendError;
 using geometry::dim3::Frame;
-using geometry::dim3::TrimmedCurve;
 using section::edge_section::EdgeSection;
 using section::edge_section::SectionShape;
 
@@ -198,14 +197,11 @@ std::expected<VertexBlend, BlendError> bevel_corner(const Corner& corner, Vertex
     result.points.push_back(*apex);
     std::array<std::size_t, 3> spokes{};
     for (std::size_t k = 0; k < 3; ++k) {
-        const Point3& from = result.points[k];
-        const Vector3 chord = *apex - from;
-        const double length = chord.length();
-        if (!(length > length_tolerance)) {
+        const Point3 from = result.points[k];
+        if (!((*apex - from).length() > length_tolerance)) {
             return std::unexpected(BlendError::VertexMisfit{corner.context.vertex.key, apex_on_corner});
         }
-        spokes[k] = result.joint(k, 3,
-                                 TrimmedCurve{geometry::dim3::Line{{from, chord / length}, length}, {{0.0}, {1.0}}});
+        spokes[k] = result.joint(k, 3, blend::segment(from, *apex));
     }
     // Each edge's end runs C_(k-1), X, C_k.
     for (std::size_t k = 0; k < 3; ++k) {

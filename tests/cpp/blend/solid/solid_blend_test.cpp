@@ -104,6 +104,9 @@ TEST(SolidBlend, VolumesMatchTheirFormulas) {
          1e-9},
         {"all twelve edges of a 2 mm block filleted", block2, all_edges, BlendKind::Round, 0.2, 26,
          896.0 / 125 + 76 * pi / 375, 1e-9},
+        // The 2 mm block's round scaled by 5.
+        {"all twelve edges of a 10 mm block filleted", block10, all_edges, BlendKind::Round, 1.0, 26,
+         125 * (896.0 / 125 + 76 * pi / 375), 1e-9},
         {"both long edges of a slab's top filleted", slab, slab_top_edges, BlendKind::Round, 0.2, 8,
          50 - 2 * (1 - pi / 4) * 0.04 * 10, 1e-9},
         {"the top circle of a cylinder filleted", cylinder4, top_circle, BlendKind::Round, 1.0, 4,
