@@ -142,6 +142,11 @@ def test_solid_edges_are_blended_on_a_copy(function, edges, volume):
     assert len(result.faces()) == 6 + edges + (8 if edges == 12 else 0)
 
 
+def lowest_key(cells):
+    """The key of the cell made first, as "EdgeKey(1v1)" is."""
+    return min((cell.key for cell in cells), key=lambda key: int(key[key.index("(") + 1:key.index("v")]))
+
+
 def bad_calls():
     """(id, call, exception, text) over a wire corner, a square and a block."""
     wire = corner_wire()
@@ -175,6 +180,18 @@ def bad_calls():
             lambda: blend.filleted_solid(block, target_of(block.vertices()[0]), 0.1),
             ValueError,
             f"vertex {block.vertices()[0].key} bounds a solid; fillet its edges instead",
+        ),
+        (
+            "rounds wider than the block",
+            lambda: blend.filleted_solid(block, target_of(*block.edges()), 1.5),
+            ValueError,
+            f"the blend does not fit along edge {lowest_key(block.edges())}: the blends at its two ends overlap",
+        ),
+        (
+            "a corner cut deeper than the block",
+            lambda: blend.chamfered_solid(block, target_of(block.vertices()[0]), 3),
+            ValueError,
+            f"the blend does not fit at vertex {block.vertices()[0].key}: a rail runs off the edge beside it",
         ),
         ("shape of the wrong class", lambda: blend.filleted_face(wire, corner, 1), TypeError, "shape"),
         ("target of the wrong class", lambda: blend.filleted_profile(wire, wire, 1), TypeError, "target"),
