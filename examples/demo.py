@@ -8,7 +8,7 @@ import tempfile
 import vorel.core as core
 from vorel.core import Axis, Frame, Point, Rigid, Vector, read_step, write_step
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import booleans, faces, heal, revolve, solids, transform
+from vorel.core.modeling import blend, booleans, faces, heal, revolve, solids, transform
 from vorel.core.tessellation import tessellate
 
 
@@ -61,6 +61,7 @@ def main() -> None:
 
     boolean_tour()
     revolve_tour()
+    blend_tour()
 
     try:
         solids.torus(1, 2)
@@ -94,6 +95,20 @@ def revolve_tour() -> None:
     print(f"revolved ring: volume {volume:.6f} (expected {expected:.6f})")
     if abs(volume - expected) > 1e-6 * expected:
         sys.exit("the revolved ring's volume is wrong")
+
+
+def blend_tour() -> None:
+    """A 2 x 2 x 2 block with every edge rounded by 0.2."""
+    block = solids.block(2, 2, 2)
+    target = blend.BlendTarget()
+    for edge in block.edges():
+        target.add_edge(edge)
+    rounded = blend.filleted_solid(block, target, 0.2)
+    volume = solid_properties(rounded).amount
+    expected = 896 / 125 + 76 * math.pi / 375
+    print(f"filleted block: {len(rounded.faces())} faces, volume {volume:.12f} (expected {expected:.12f})")
+    if abs(volume - expected) > 1e-9 * expected:
+        sys.exit("the filleted block's volume is wrong")
 
 
 if __name__ == "__main__":

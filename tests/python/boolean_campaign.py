@@ -1,7 +1,7 @@
 """A seeded campaign of solid Booleans that checks its own answers.
 
-Each case is a pair of primitive solids (block, cylinder, sphere, torus)
-drawn from a family of placements; fuse, cut and intersect run on it and
+Each case is a pair of primitive solids (block, cylinder, sphere, torus,
+and a block with every edge rounded) drawn from a family of placements; fuse, cut and intersect run on it and
 every answer is checked against truth that does not come from the kernel:
 exact volumes where the family knows them, the volume identities of the
 three operations, the classification of sample points against the
@@ -23,7 +23,7 @@ from dataclasses import dataclass, field
 
 from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import booleans, solids
+from vorel.core.modeling import blend, booleans, solids
 from vorel.core.tessellation import tessellate
 
 import campaign_volumes as exact
@@ -121,12 +121,24 @@ class Primitive:
         return Frame(Point(*self.origin), Vector(*x), Vector(*y))
 
     def build(self):
+        if self.kind == "rounded_block":
+            block = solids.block(*self.sizes[:3], self.frame())
+            target = blend.BlendTarget()
+            for edge in block.edges():
+                target.add_edge(edge)
+            return blend.filleted_solid(block, target, self.sizes[3])
         return getattr(solids, self.kind)(*self.sizes, self.frame())
 
     def volume(self):
         s = self.sizes
         if self.kind == "block":
             return s[0] * s[1] * s[2]
+        if self.kind == "rounded_block":
+            # Each edge's straight run loses a square less a quarter disc,
+            # each corner a cube less an eighth of a ball.
+            r = s[3]
+            return s[0] * s[1] * s[2] - (4.0 - math.pi) * r * r * (s[0] + s[1] + s[2] - 6.0 * r) \
+                - (8.0 - 4.0 * math.pi / 3.0) * r ** 3
         if self.kind == "cylinder":
             return math.pi * s[0] ** 2 * s[1]
         if self.kind == "sphere":
@@ -140,6 +152,11 @@ class Primitive:
         if self.kind == "block":
             d = [max(-x, x - s[0]), max(-y, y - s[1]), max(-z, z - s[2])]
             return _box_distance(d)
+        if self.kind == "rounded_block":
+            # The distance from the block shrunk by the radius, less the radius.
+            r = s[3]
+            d = [abs(q - h / 2.0) - (h / 2.0 - r) for q, h in zip((x, y, z), s[:3])]
+            return _box_distance(d) - r
         if self.kind == "cylinder":
             return _box_distance([math.hypot(x, y) - s[0], max(-z, z - s[1])])
         if self.kind == "sphere":
@@ -148,8 +165,8 @@ class Primitive:
 
     def local_box(self):
         s = self.sizes
-        if self.kind == "block":
-            return (0.0, 0.0, 0.0), tuple(s)
+        if self.kind in ("block", "rounded_block"):
+            return (0.0, 0.0, 0.0), tuple(s[:3])
         if self.kind == "cylinder":
             return (-s[0], -s[0], 0.0), (s[0], s[0], s[1])
         if self.kind == "sphere":
@@ -597,6 +614,42 @@ def fam_split(rng, case):
     return _turned(_set_exact(case, common, {"fuse": 1, "intersect": 1, "cut": 2}), rng)
 
 
+def fam_filleted(rng, case):
+    """A block with every edge rounded, cut below a height through its
+    straight middle by a larger block, holding a primitive inside its flat
+    core, or against a random primitive placed at random."""
+    sizes = [_size(rng, 0.5, 5.0) for _ in range(3)]
+    r = min(sizes) * rng.uniform(0.05, 0.3)
+    a = Primitive("rounded_block", (*sizes, r))
+    x, y, z = sizes
+    kind = rng.choice(("slab", "core", "random"))
+    case.note = kind
+    if kind == "slab":
+        top = rng.uniform(r, z - r)
+        margin = 0.5 * max(x, y)
+        case.a = a
+        case.b = Primitive("block", (x + 2 * margin, y + 2 * margin, top + margin), (-margin, -margin, -margin))
+        # Between the rounded rims every level has the same section; the two
+        # rounded ends share the rest alike.
+        section = x * y - (4.0 - math.pi) * r * r
+        end = 0.5 * (a.volume() - (z - 2 * r) * section)
+        return _turned(_set_exact(case, end + (top - r) * section, {"fuse": 1, "intersect": 1, "cut": 1}), rng)
+    inner = _random_primitive(rng).moved(random_rotation(rng))
+    if kind == "core":
+        lo, hi = inner.box()
+        extent = max(hi[k] - lo[k] for k in range(3))
+        inner = inner.moved(factor=(min(sizes) - 2 * r) * rng.uniform(0.3, 0.8) / extent)
+        c = _centre(inner)
+        case.a, case.b = a, inner.moved(shift=tuple(sizes[k] / 2 - c[k] for k in range(3)))
+        return _turned(_set_exact(case, case.b.volume(), {"fuse": 1, "intersect": 1, "cut": 1}), rng)
+    a = a.moved(random_rotation(rng))
+    lo, hi = a.box()
+    target = tuple(rng.uniform(lo[k], hi[k]) for k in range(3))
+    c = _centre(inner)
+    case.a, case.b = a, inner.moved(shift=tuple(target[k] - c[k] for k in range(3)))
+    return case
+
+
 FAMILIES = {
     "random": fam_random,
     "disjoint": fam_disjoint,
@@ -616,6 +669,7 @@ FAMILIES = {
     "far": fam_far,
     "scaled": fam_scaled,
     "identical": fam_identical,
+    "filleted": fam_filleted,
 }
 # The random family draws a quarter of the cases, the others share the rest.
 WEIGHTS = {name: (len(FAMILIES) - 1) / 3 if name == "random" else 1.0 for name in FAMILIES}

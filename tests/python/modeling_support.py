@@ -25,3 +25,23 @@ def same_points(found, expected, tolerance=1e-9):
             return False
         remaining.remove(match)
     return True
+
+
+def assert_closed_and_oriented(positions, indices):
+    """Each undirected edge of the mesh, its points merged, is used once in
+    each direction."""
+    keys = {}
+    points = []
+    for i in range(0, len(positions), 3):
+        point = tuple(round(c, 6) for c in positions[i:i + 3])
+        points.append(keys.setdefault(point, len(keys)))
+    directed = {}
+    for t in range(0, len(indices), 3):
+        corners = [points[i] for i in indices[t:t + 3]]
+        if len(set(corners)) < 3:
+            continue
+        for a, b in zip(corners, corners[1:] + corners[:1]):
+            directed[(a, b)] = directed.get((a, b), 0) + 1
+    assert directed
+    for (a, b), count in directed.items():
+        assert directed.get((b, a), 0) == count, (a, b)

@@ -3,10 +3,13 @@ import math
 import pytest
 
 import vorel.core as core
-from vorel.core import Face, Profile
+from vorel.core import Face, Profile, Solid, step_from_string, step_to_string
 from vorel.core.measurement import face_properties, profile_properties, solid_properties
 from vorel.core.modeling import blend, faces, profiles, solids
 from vorel.core.modeling.blend import BlendTarget
+from vorel.core.tessellation import tessellate
+
+from modeling_support import assert_closed_and_oriented
 
 FUNCTIONS = [
     "filleted_profile",
@@ -139,6 +142,11 @@ def test_solid_edges_are_blended_on_a_copy(function, edges, volume):
     assert len(result.faces()) == 6 + edges + (8 if edges == 12 else 0)
 
 
+def lowest_key(cells):
+    """The key of the cell made first, as "EdgeKey(1v1)" is."""
+    return min((cell.key for cell in cells), key=lambda key: int(key[key.index("(") + 1:key.index("v")]))
+
+
 def bad_calls():
     """(id, call, exception, text) over a wire corner, a square and a block."""
     wire = corner_wire()
@@ -172,6 +180,18 @@ def bad_calls():
             lambda: blend.filleted_solid(block, target_of(block.vertices()[0]), 0.1),
             ValueError,
             f"vertex {block.vertices()[0].key} bounds a solid; fillet its edges instead",
+        ),
+        (
+            "rounds wider than the block",
+            lambda: blend.filleted_solid(block, target_of(*block.edges()), 1.5),
+            ValueError,
+            f"the blend does not fit along edge {lowest_key(block.edges())}: the blends at its two ends overlap",
+        ),
+        (
+            "a corner cut deeper than the block",
+            lambda: blend.chamfered_solid(block, target_of(block.vertices()[0]), 3),
+            ValueError,
+            f"the blend does not fit at vertex {block.vertices()[0].key}: a rail runs off the edge beside it",
         ),
         ("shape of the wrong class", lambda: blend.filleted_face(wire, corner, 1), TypeError, "shape"),
         ("target of the wrong class", lambda: blend.filleted_profile(wire, wire, 1), TypeError, "target"),
@@ -220,3 +240,98 @@ def test_every_corner_of_a_closed_profile_is_blended(function, length):
     assert result.is_closed
     assert len(result.edges()) == 8
     assert profile_properties(result).amount == pytest.approx(length, rel=1e-12)
+
+
+def top_face(solid, height):
+    (found,) = [f for f in solid.faces() if all(v.point.z == height for v in f.vertices())]
+    return found
+
+
+def rim(solid, height):
+    """The circle of a cylinder at `height`."""
+    (found,) = [e for e in solid.edges() if type(e.curve).__name__ == "Circle" and e.curve.point_at(0).z == height]
+    return found
+
+
+# Truth by hand, d the amount. A rounded edge of length L takes away the
+# corner square less a quarter disc, (1 - pi/4) d^2 L; a chamfered one the
+# triangle d^2 L / 2. Where two equal rounds meet at a right angle they are
+# mitred, each prism running to the corner's diagonal plane: its length at
+# the removed section's centroid, which lies (5/6 - pi/4) d / (1 - pi/4) from
+# either face (d/3 for a chamfer). About a cylinder's rim the section turns
+# round the axis: its volume is 2 pi times its moment about the axis.
+QUARTER = 1 - math.pi / 4
+def cube():
+    return solids.block(2, 2, 2)
+
+
+def drum():
+    return solids.cylinder(4, 10)
+
+
+SOLID_CASES = [
+    ("twelve block edges rounded", cube, blend.filleted_solid, lambda s: s.edges(), 0.2,
+     896 / 125 + 76 * math.pi / 375),
+    ("twelve block edges bevelled", cube, blend.chamfered_solid, lambda s: s.edges(), 0.2,
+     8 - 12 * (0.2**2 / 2) * (2 - 2 * 0.2) - 6 * 0.2**3),
+    ("one block edge rounded", cube, blend.filleted_solid, lambda s: s.edges()[:1], 0.2, 8 - QUARTER * 0.2**2 * 2),
+    ("one block edge bevelled", cube, blend.chamfered_solid, lambda s: s.edges()[:1], 0.2, 8 - 0.2**2 / 2 * 2),
+    ("top face rounded, mitred corners", cube, blend.filleted_solid, lambda s: [top_face(s, 2)], 0.2,
+     8 - 4 * QUARTER * 0.2**2 * 2 + 8 * 0.2**3 * (5 / 6 - math.pi / 4)),
+    ("top face bevelled, mitred corners", cube, blend.chamfered_solid, lambda s: [top_face(s, 2)], 0.2,
+     8 - 4 * (0.2**2 / 2) * (2 - 2 * 0.2 / 3)),
+    ("block corner cut", cube, blend.chamfered_solid, lambda s: s.vertices()[:1], 0.2, 8 - 0.2**3 / 6),
+    ("cylinder rim rounded", drum, blend.filleted_solid, lambda s: [rim(s, 10)], 1.0,
+     160 * math.pi - 2 * math.pi * (3.5 - 3 * math.pi / 4 - 1 / 3)),
+    ("cylinder rim bevelled", drum, blend.chamfered_solid, lambda s: [rim(s, 10)], 1.0,
+     160 * math.pi - math.pi * (4 - 1 / 3)),
+]
+
+
+@pytest.mark.parametrize("base, function, pick, amount, volume", [row[1:] for row in SOLID_CASES],
+                         ids=[row[0] for row in SOLID_CASES])
+def test_a_solid_is_blended_to_its_exact_volume_and_reads_back(base, function, pick, amount, volume):
+    solid = base()
+    result = function(solid, target_of(*pick(solid)), amount)
+    assert type(result) is Solid
+    assert result.key == solid.key
+    assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+    imported = step_from_string(step_to_string(result), strict=True)
+    assert len(imported.solids) == 1 and imported.skipped == []
+    assert solid_properties(imported.solids[0]).amount == pytest.approx(volume, rel=1e-9)
+
+
+SPLIT_ARCS = pytest.mark.xfail(
+    strict=True,
+    reason="the mesh of a block edge's round splits the polylines of its end arcs that the end faces keep whole",
+)
+
+
+@pytest.mark.parametrize(
+    "base, function, pick, amount",
+    [pytest.param(*row[1:5], id=row[0], marks=[SPLIT_ARCS] if row[1:3] == (cube, blend.filleted_solid) else [])
+     for row in SOLID_CASES],
+)
+def test_a_blended_solid_meshes_closed_and_oriented(base, function, pick, amount):
+    solid = base()
+    mesh = tessellate(function(solid, target_of(*pick(solid)), amount))
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
+@pytest.mark.parametrize(
+    "function, faces",
+    # A face per edge, and a corner patch where three rounds meet; three
+    # bevels meet in a point.
+    [(blend.filleted_solid, 6 + 12 + 8), (blend.chamfered_solid, 6 + 12)],
+    ids=["filleted", "chamfered"],
+)
+def test_a_solid_and_its_target_serve_again(function, faces):
+    block = solids.block(2, 2, 2)
+    before = block.model.serialize()
+    target = target_of(*block.edges())
+    first = function(block, target, 0.2)
+    assert block.model.serialize() == before
+    assert len(block.faces()) == 6
+    again = function(block, target, 0.2)
+    assert again.model.serialize() == first.model.serialize()
+    assert len(first.faces()) == faces

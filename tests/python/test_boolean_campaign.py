@@ -86,6 +86,9 @@ def test_the_checker_finds_misplaced_points():
     pytest.param(campaign.Primitive("sphere", (1.0,), (1.0, 1.0, 1.0)), (1.5, 1.5, 1.5), (1.6, 1.6, 1.6),
                  id="sphere"),
     pytest.param(campaign.Primitive("torus", (2.0, 0.5)), (0.0, 2.4, 0.0), (0.0, 1.4, 0.0), id="torus"),
+    # Inside beside a rounded upright edge, outside in the cut-off corner.
+    pytest.param(campaign.Primitive("rounded_block", (1.0, 2.0, 3.0, 0.4)), (0.3, 0.3, 1.5), (0.05, 0.05, 0.05),
+                 id="rounded block"),
 ])
 def test_the_sample_formulas_agree_with_the_kernel(primitive, inside, outside):
     # The campaign's membership truth and the kernel's own primitives must

@@ -11,7 +11,7 @@ from vorel.core.modeling.sweep import SweepOptions, extrude_profile
 from vorel.core.tessellation import tessellate
 
 from model_fixtures import load
-from modeling_support import vertex_points
+from modeling_support import assert_closed_and_oriented, vertex_points
 
 
 def live(model, kind):
@@ -137,26 +137,6 @@ def checked_solid(solid, volume):
     assert solid_properties(imported.solids[0]).amount == pytest.approx(volume, rel=1e-9)
     mesh = tessellate(solid)
     assert_closed_and_oriented(mesh.positions, mesh.indices)
-
-
-def assert_closed_and_oriented(positions, indices):
-    """Each undirected edge of the mesh, its points merged, is used once in
-    each direction."""
-    keys = {}
-    points = []
-    for i in range(0, len(positions), 3):
-        point = tuple(round(c, 6) for c in positions[i:i + 3])
-        points.append(keys.setdefault(point, len(keys)))
-    directed = {}
-    for t in range(0, len(indices), 3):
-        corners = [points[i] for i in indices[t:t + 3]]
-        if len(set(corners)) < 3:
-            continue
-        for a, b in zip(corners, corners[1:] + corners[:1]):
-            directed[(a, b)] = directed.get((a, b), 0) + 1
-    assert directed
-    for (a, b), count in directed.items():
-        assert directed.get((b, a), 0) == count, (a, b)
 
 
 def test_sweep_options_defaults_are_the_record_used_without_options():
