@@ -1,5 +1,6 @@
 #include "exchange/step/convert/pcurve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -138,17 +139,21 @@ std::expected<std::vector<Point2>, geometry::nurbs::NurbsError> invert(const Sur
     return uv;
 }
 
-double deviation(const Surface& surface, const TrimmedCurve& edge, const geometry::dim2::TrimmedCurve2& pcurve) {
-    constexpr int segments = 64;
+double deviation(const Surface& surface, const TrimmedCurve& edge, const geometry::dim2::TrimmedCurve2& pcurve,
+                 int intervals) {
     double largest = 0.0;
-    for (int i = 0; i <= segments; ++i) {
-        const double s = static_cast<double>(i) / segments;
+    const auto measure_at = [&](double s) {
         const Point2 uv = pcurve.point_at(s);
         const Point3 on_surface = surface.point_at(uv.x, uv.y);
         const Point3 on_edge = edge.curve.point_at(edge.interval.at(geometry::NormalizedParam{s}).value);
         const double d = geometry::distance(on_surface, on_edge);
-        if (!std::isfinite(d)) return std::numeric_limits<double>::infinity();
-        if (d > largest) largest = d;
+        if (!std::isfinite(d)) return false;
+        largest = std::max(largest, d);
+        return true;
+    };
+    if (!measure_at(0.0) || !measure_at(1.0)) return std::numeric_limits<double>::infinity();
+    for (int i = 1; i < 4 * intervals; ++i) {
+        if (!measure_at(static_cast<double>(i) / (4.0 * intervals))) return std::numeric_limits<double>::infinity();
     }
     return largest;
 }

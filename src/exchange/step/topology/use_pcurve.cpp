@@ -1,6 +1,8 @@
 #include "exchange/step/topology/use_pcurve.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "builders/profiles/planar_pcurves.h"
@@ -11,6 +13,8 @@
 namespace vorel::exchange::step::topology {
 
 using geometry::Interval;
+using geometry::NormalizedParam;
+using geometry::Point3;
 using geometry::Point2;
 using geometry::Vector2;
 using geometry::dim2::Line2;
@@ -21,9 +25,19 @@ using geometry::dim3::TrimmedCurve;
 
 namespace {
 
-// Samples of the first pass, and the number of passes that double them.
+// Interpolation intervals of the first fit, and the most the fits double
+// them to.
 constexpr int first_intervals = 16;
-constexpr int passes = 4;
+constexpr int most_intervals = 2048;
+// The goal of a fit relative to the piece's extent: that of the pcurves
+// the Booleans fit to their sections. The region a face's pcurves enclose
+// in its chart gives the face's area and its share of the volume, so a
+// face read back on pcurves fitted only to the file's uncertainty measures
+// another volume than it had when written (a sphere with a hole by 2e-6).
+constexpr double fine_goal = 1e-10;
+// The goal relative to the distance from the origin, under which the
+// rounding of the inverted samples leaves nothing to gain.
+constexpr double rounding_goal = 1e-14;
 // Parameter-space length under which the line candidate has no direction.
 constexpr double shortest_line = 1e-9;
 
@@ -45,6 +59,23 @@ TrimmedCurve2 line_between(const Point2& first, const Point2& last) {
     return {line, Interval{{0.0}, {1.0}}};
 }
 
+// The distance a fit of `piece` aims at: the fine goal of its extent, at
+// least the rounding of its coordinates and at most `tolerance`.
+double fit_goal(const TrimmedCurve& piece, double tolerance) {
+    const auto at = [&piece](double s) { return piece.curve.point_at(piece.interval.at(NormalizedParam{s}).value); };
+    Point3 lo = at(0.0);
+    Point3 hi = lo;
+    double farthest = 0.0;
+    for (const double s : fractions(first_intervals)) {
+        const Point3 p = at(s);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        farthest = std::max({farthest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+    }
+    const double goal = std::max(fine_goal * geometry::distance(lo, hi), rounding_goal * farthest);
+    return std::isfinite(goal) ? std::min(goal, tolerance) : tolerance;
+}
+
 }  // namespace
 
 std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& context, const Surface& support,
@@ -56,16 +87,21 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         return std::move(*exact);
     }
     const double tolerance = context.tolerance;
+    const double goal = fit_goal(piece, tolerance);
     std::vector<double> parameters = fractions(first_intervals);
     auto points = convert::invert(support, piece, parameters);
     if (!points) return std::unexpected(projection_error(edge, points.error().message()));
 
     TrimmedCurve2 best = line_between(points->front(), points->back());
     double best_deviation = convert::deviation(support, piece, best);
-    if (best_deviation <= tolerance) return best;
-    for (int pass = 0; pass < passes; ++pass) {
-        if (pass > 0) {
-            parameters = fractions(first_intervals << pass);
+    if (best_deviation <= goal) return best;
+    // Each fit is measured between its own samples, where it misses most. A
+    // fit of twice the samples misses a smooth piece far less; where it does
+    // not, the piece lies off the support and more samples gain nothing.
+    double previous = std::numeric_limits<double>::infinity();
+    for (int intervals = first_intervals; intervals <= most_intervals; intervals *= 2) {
+        if (intervals > first_intervals) {
+            parameters = fractions(intervals);
             points = convert::invert(support, piece, parameters);
             if (!points) return std::unexpected(projection_error(edge, points.error().message()));
         }
@@ -73,13 +109,18 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         if (!fitted) return std::unexpected(projection_error(edge, fitted.error().message()));
         const auto [lo, hi] = fitted->domain();
         TrimmedCurve2 candidate{std::move(*fitted), Interval{{lo}, {hi}}};
-        const double candidate_deviation = convert::deviation(support, piece, candidate);
-        if (candidate_deviation < best_deviation) {
+        const double candidate_deviation = convert::deviation(support, piece, candidate, intervals);
+        if (candidate_deviation <= goal) return candidate;
+        // A fit replaces the simpler best only where it misses by clearly
+        // less: a piece off its support is followed as well by the line.
+        if (candidate_deviation < best_deviation / 2.0) {
             best = std::move(candidate);
             best_deviation = candidate_deviation;
         }
-        if (best_deviation <= tolerance) return best;
+        if (!(candidate_deviation < previous / 2.0)) break;
+        previous = candidate_deviation;
     }
+    if (best_deviation <= tolerance) return best;
     // A deviation that does not measure, or one beyond any model's size (an
     // edge curve far out of range, whose distances measure only because
     // lengths are scaled before squaring), leaves nothing to concede: the

@@ -120,12 +120,11 @@ struct Case {
     double round_trip = 1e-9;
 };
 
-// A sphere or torus face cut by a plane away from its poles measures only
-// to about the seventh digit, and differently as the Boolean lays it out
-// and as it is read back (the sphere cut at x = 0.3 misses the area of its
-// curved face by 6e-7 relative before and 2.4e-6 after; the torus read back
-// is the nearer to its formula): the volumes agree to this.
-constexpr double refitted = 1e-6;
+// The torus cut at z = 0.1 as the Boolean makes it: its torus face measures
+// 4e-9 relative above the formula's area (the Boolean's section pcurves),
+// while the text holds the two exact circles, so the solid read back meets
+// the formula within 1e-9 and the written one only within this.
+constexpr double inexact_boolean = 1e-8;
 
 const Case cases[] = {
     {"hemispherical_pocket",
@@ -135,10 +134,10 @@ const Case cases[] = {
      72.0 - pi* pi * 0.5},
     {"sphere_off_a_corner",
      [] { return boolean_of(block({0, 0, 0}, 2, 2, 2), sphere({1.7, 1.8, 1.9}, 1.0), BooleanOperation::Cut); },
-     std::nullopt, refitted},
+     std::nullopt},
     {"torus_below_z_0_1",
      [] { return boolean_of(torus(2, 0.5), block({-3, -3, 0.1}, 6, 6, 1), BooleanOperation::Cut); },
-     torus_below(2, 0.5, 0.1), refitted},
+     torus_below(2, 0.5, 0.1), inexact_boolean},
     {"torus_below_z_0", [] { return boolean_of(torus(2, 0.5), block({-3, -3, 0}, 6, 6, 1), BooleanOperation::Cut); },
      pi* pi * 0.5},
     {"torus_half_beyond_y_0",
@@ -147,13 +146,13 @@ const Case cases[] = {
      [] { return boolean_of(torus(2, 0.5), block({2.2, -0.2, -1}, 1, 0.4, 2), BooleanOperation::Cut); }, std::nullopt},
     {"sphere_cut_at_x_0_3",
      [] { return boolean_of(sphere({0, 0, 0}, 1.0), block({0.3, -2, -2}, 2, 4, 4), BooleanOperation::Cut); },
-     4.0 / 3.0 * pi - pi * 0.49 * 2.3 / 3.0, refitted},
+     4.0 / 3.0 * pi - pi * 0.49 * 2.3 / 3.0},
     {"drilled_sphere",
      [] { return boolean_of(sphere({0, 0, 0}, 1.0), cylinder({0, 0, -2}, 0.3, 4), BooleanOperation::Cut); },
      4.0 / 3.0 * pi* std::pow(0.91, 1.5)},
     {"sphere_fused_with_a_block",
      [] { return boolean_of(sphere({0, 0, 0}, 1.0), block({0.5, -0.25, -0.25}, 1, 0.5, 0.5), BooleanOperation::Fuse); },
-     std::nullopt, refitted},
+     std::nullopt},
     {"cylinder_pocket",
      [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, 1}, 1, 2), BooleanOperation::Cut); }, 32.0 - pi},
     {"cylinder_through_hole",
@@ -184,7 +183,7 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
     const double read_volume = volume_of(back.model, back.key);
     EXPECT_NEAR(read_volume, volume, row.round_trip * volume);
     if (row.volume) {
-        EXPECT_NEAR(read_volume, *row.volume, 1e-6 * *row.volume);
+        EXPECT_NEAR(read_volume, *row.volume, 1e-9 * *row.volume);
     }
     EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
     const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
