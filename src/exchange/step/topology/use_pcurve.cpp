@@ -59,9 +59,16 @@ TrimmedCurve2 line_between(const Point2& first, const Point2& last) {
     return {line, Interval{{0.0}, {1.0}}};
 }
 
-// The distance a fit of `piece` aims at: the fine goal of its extent, at
-// least the rounding of its coordinates and at most `tolerance`.
-double fit_goal(const TrimmedCurve& piece, double tolerance) {
+// The distance a fit of `piece` on `support` aims at: on the quadrics and
+// the torus, whose points invert in closed form, the fine goal of its
+// extent, at least the rounding of its coordinates and at most `tolerance`;
+// on other supports, whose inversions iterate and whose geometry a file
+// holds only to its uncertainty, `tolerance`.
+double fit_goal(const Surface& support, const TrimmedCurve& piece, double tolerance) {
+    using namespace geometry::dim3;
+    if (!support.is<Cylinder>() && !support.is<Cone>() && !support.is<Sphere>() && !support.is<Torus>()) {
+        return tolerance;
+    }
     const auto at = [&piece](double s) { return piece.curve.point_at(piece.interval.at(NormalizedParam{s}).value); };
     Point3 lo = at(0.0);
     Point3 hi = lo;
@@ -87,7 +94,7 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         return std::move(*exact);
     }
     const double tolerance = context.tolerance;
-    const double goal = fit_goal(piece, tolerance);
+    const double goal = fit_goal(support, piece, tolerance);
     std::vector<double> parameters = fractions(first_intervals);
     auto points = convert::invert(support, piece, parameters);
     if (!points) return std::unexpected(projection_error(edge, points.error().message()));
