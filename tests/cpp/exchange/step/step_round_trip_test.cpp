@@ -45,6 +45,14 @@ SolidShape sphere(Point3 centre, double radius) {
 SolidShape cylinder(Point3 base, double radius, double height) {
     return modeling::cylinder_at_with(at(base.x, base.y, base.z), radius, height).value();
 }
+// A sphere whose frame is turned so that its seam inverts a period away
+// from where its return run lands.
+SolidShape turned_sphere(double radius) {
+    const Frame turned = Frame::from_xy(Point3{0, 0, 0},
+                                        Vector3{0.2746048748011105, -0.44200169905169895, 0.8539476920578203},
+                                        Vector3{0.7925881267159721, 0.6068726099077979, 0.0592426934951818});
+    return modeling::sphere_at_with(turned, radius).value();
+}
 SolidShape torus(double major, double minor) { return modeling::torus_at_with(at(0, 0, 0), major, minor).value(); }
 
 model::views::Solid view_of(const model::Model& model, vorel::topology::SolidKey key) {
@@ -153,6 +161,8 @@ const Case cases[] = {
     {"sphere_fused_with_a_block",
      [] { return boolean_of(sphere({0, 0, 0}, 1.0), block({0.5, -0.25, -0.25}, 1, 0.5, 0.5), BooleanOperation::Fuse); },
      std::nullopt},
+    {"sphere_in_a_turned_frame", [] { return turned_sphere(3.959091915642684); },
+     4.0 / 3.0 * pi* std::pow(3.959091915642684, 3)},
     {"cylinder_pocket",
      [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, 1}, 1, 2), BooleanOperation::Cut); }, 32.0 - pi},
     {"cylinder_through_hole",
