@@ -119,6 +119,21 @@ double torus_below(double major, double minor, double h) {
     return 2 * pi * major * (pi * minor * minor - segment_above);
 }
 
+// Two cylinders in turned frames (x and y directions given) whose common
+// part is a band of the thin one between two ellipses whose vertices lie at
+// different angles: the band's seam runs diagonally in its chart.
+SolidShape crossing_cylinders() {
+    const Frame thin = Frame::from_xy(Point3{0, 0, 0},
+                                      Vector3{0.4195923836318747, -0.09210248541141802, -0.9030278864903128},
+                                      Vector3{0.6611290411692559, -0.6506638840675572, 0.3735570918785257});
+    const Frame flat = Frame::from_xy(Point3{-0.29203675745374047, -0.8010704492355379, -0.2091491346506698},
+                                      Vector3{-0.508573908705134, -0.3211685726756667, -0.7988762903665728},
+                                      Vector3{-0.8590194454020615, 0.25244847977845364, 0.44537103349755713});
+    return boolean_of(modeling::cylinder_at_with(thin, 0.1332142395292203, 1.2926059995829793).value(),
+                      modeling::cylinder_at_with(flat, 5.309127383627264, 0.9698489502035305).value(),
+                      BooleanOperation::Intersect);
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -163,6 +178,7 @@ const Case cases[] = {
      std::nullopt},
     {"sphere_in_a_turned_frame", [] { return turned_sphere(3.959091915642684); },
      4.0 / 3.0 * pi* std::pow(3.959091915642684, 3)},
+    {"band_of_a_turned_cylinder", crossing_cylinders, std::nullopt},
     {"cylinder_pocket",
      [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, 1}, 1, 2), BooleanOperation::Cut); }, 32.0 - pi},
     {"cylinder_through_hole",
