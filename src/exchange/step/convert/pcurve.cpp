@@ -140,7 +140,7 @@ std::expected<std::vector<Point2>, geometry::nurbs::NurbsError> invert(const Sur
 }
 
 double deviation(const Surface& surface, const TrimmedCurve& edge, const geometry::dim2::TrimmedCurve2& pcurve,
-                 int intervals) {
+                 std::span<const double> steps) {
     double largest = 0.0;
     const auto measure_at = [&](double s) {
         const Point2 uv = pcurve.point_at(s);
@@ -152,10 +152,23 @@ double deviation(const Surface& surface, const TrimmedCurve& edge, const geometr
         return true;
     };
     if (!measure_at(0.0) || !measure_at(1.0)) return std::numeric_limits<double>::infinity();
-    for (int i = 1; i < 4 * intervals; ++i) {
-        if (!measure_at(static_cast<double>(i) / (4.0 * intervals))) return std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0 && !measure_at(steps[i])) return std::numeric_limits<double>::infinity();
+        if (i + 1 == steps.size()) break;
+        for (const double part : {0.25, 0.5, 0.75}) {
+            if (!measure_at(steps[i] + part * (steps[i + 1] - steps[i])))
+                return std::numeric_limits<double>::infinity();
+        }
     }
     return largest;
+}
+
+double deviation(const Surface& surface, const TrimmedCurve& edge, const geometry::dim2::TrimmedCurve2& pcurve,
+                 int intervals) {
+    std::vector<double> steps(static_cast<std::size_t>(std::max(intervals, 1)) + 1);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        steps[i] = static_cast<double>(i) / static_cast<double>(steps.size() - 1);
+    return deviation(surface, edge, pcurve, steps);
 }
 
 }  // namespace vorel::exchange::step::convert

@@ -9,6 +9,7 @@
 #include "exchange/step/convert/pcurve.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
 
 namespace vorel::exchange::step::topology {
 
@@ -26,9 +27,19 @@ using geometry::dim3::TrimmedCurve;
 namespace {
 
 // Interpolation intervals of the first fit, and the most the fits double
-// them to.
+// them to: on the quadrics and the torus, and on other supports, where an
+// edge's parameters kink across the support's knot lines (a rational
+// circle's quarters) and the fits converge only at second order. A NURBS
+// piece of many spans takes at least one sample per span at first and up
+// to eight.
 constexpr int first_intervals = 16;
-constexpr int most_intervals = 2048;
+constexpr int most_intervals_analytic = 2048;
+constexpr int most_intervals_other = 4096;
+constexpr int most_per_span = 8;
+// Samples per span from which a fit resolves every span of the piece, so
+// that a miss that does not halve with twice the samples says the piece
+// lies off its support.
+constexpr int resolving_per_span = 4;
 // The goal of a fit relative to the piece's extent: that of the pcurves
 // the Booleans fit to their sections. The region a face's pcurves enclose
 // in its chart gives the face's area and its share of the volume, so a
@@ -52,11 +63,51 @@ std::vector<double> fractions(int intervals) {
     return out;
 }
 
+// The fractions of the piece where its curve may lose smoothness, with 0
+// and 1: the distinct knots of a NURBS curve inside its interval; none
+// between for other curves.
+std::vector<double> span_ends(const TrimmedCurve& piece) {
+    std::vector<double> ends{0.0, 1.0};
+    const auto* nurbs = piece.curve.get_if<geometry::dim3::nurbs::NurbsCurve>();
+    if (nurbs == nullptr) return ends;
+    const double t0 = piece.interval.start.value;
+    const double t1 = piece.interval.end.value;
+    if (!(t1 != t0) || !std::isfinite(t1 - t0)) return ends;
+    for (const double knot : nurbs->interior_knots()) {
+        const double f = (knot - t0) / (t1 - t0);
+        if (f > 0.0 && f < 1.0) ends.push_back(f);
+    }
+    std::ranges::sort(ends);
+    const auto repeats = std::ranges::unique(ends);
+    ends.erase(repeats.begin(), repeats.end());
+    return ends;
+}
+
+// `per_span` even steps across each span between consecutive `ends`.
+std::vector<double> span_fractions(const std::vector<double>& ends, int per_span) {
+    std::vector<double> out;
+    out.reserve((ends.size() - 1) * static_cast<std::size_t>(per_span) + 1);
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
+        for (int k = 0; k < per_span; ++k) {
+            out.push_back(ends[i] + (ends[i + 1] - ends[i]) * static_cast<double>(k) / per_span);
+        }
+    }
+    out.push_back(1.0);
+    return out;
+}
+
 TrimmedCurve2 line_between(const Point2& first, const Point2& last) {
     const Vector2 d = last - first;
     const double length = d.length();
     const Line2 line = length > shortest_line ? Line2{first, d / length, length} : Line2{first, {1.0, 0.0}, 0.0};
     return {line, Interval{{0.0}, {1.0}}};
+}
+
+// Whether the support is a quadric or a torus, whose points invert in
+// closed form.
+bool is_analytic(const Surface& support) {
+    using namespace geometry::dim3;
+    return support.is<Cylinder>() || support.is<Cone>() || support.is<Sphere>() || support.is<Torus>();
 }
 
 // The distance a fit of `piece` on `support` aims at: on the quadrics and
@@ -65,10 +116,7 @@ TrimmedCurve2 line_between(const Point2& first, const Point2& last) {
 // on other supports, whose inversions iterate and whose geometry a file
 // holds only to its uncertainty, `tolerance`.
 double fit_goal(const Surface& support, const TrimmedCurve& piece, double tolerance) {
-    using namespace geometry::dim3;
-    if (!support.is<Cylinder>() && !support.is<Cone>() && !support.is<Sphere>() && !support.is<Torus>()) {
-        return tolerance;
-    }
+    if (!is_analytic(support)) return tolerance;
     const auto at = [&piece](double s) { return piece.curve.point_at(piece.interval.at(NormalizedParam{s}).value); };
     Point3 lo = at(0.0);
     Point3 hi = lo;
@@ -103,12 +151,17 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     double best_deviation = convert::deviation(support, piece, best);
     if (best_deviation <= goal) return best;
     // Each fit is measured between its own samples, where it misses most. A
-    // fit of twice the samples misses a smooth piece far less; where it does
-    // not, the piece lies off the support and more samples gain nothing.
+    // fit of twice the samples misses a smooth piece far less once it
+    // resolves the piece's spans; where it does not, the piece lies off the
+    // support and more samples gain nothing.
+    const std::vector<double> ends = span_ends(piece);
+    const int spans = static_cast<int>(ends.size()) - 1;
+    const int most = std::max(is_analytic(support) ? most_intervals_analytic : most_intervals_other,
+                              most_per_span * spans);
     double previous = std::numeric_limits<double>::infinity();
-    for (int intervals = first_intervals; intervals <= most_intervals; intervals *= 2) {
-        if (intervals > first_intervals) {
-            parameters = fractions(intervals);
+    for (int per_span = std::max(1, first_intervals / spans); per_span * spans <= most; per_span *= 2) {
+        if (per_span * spans > first_intervals || spans > 1) {
+            parameters = span_fractions(ends, per_span);
             points = convert::invert(support, piece, parameters);
             if (!points) return std::unexpected(projection_error(edge, points.error().message()));
         }
@@ -116,7 +169,7 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         if (!fitted) return std::unexpected(projection_error(edge, fitted.error().message()));
         const auto [lo, hi] = fitted->domain();
         TrimmedCurve2 candidate{std::move(*fitted), Interval{{lo}, {hi}}};
-        const double candidate_deviation = convert::deviation(support, piece, candidate, intervals);
+        const double candidate_deviation = convert::deviation(support, piece, candidate, parameters);
         if (candidate_deviation <= goal) return candidate;
         // A fit replaces the simpler best only where it misses by clearly
         // less: a piece off its support is followed as well by the line.
@@ -124,7 +177,7 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
             best = std::move(candidate);
             best_deviation = candidate_deviation;
         }
-        if (!(candidate_deviation < previous / 2.0)) break;
+        if (per_span >= resolving_per_span && !(candidate_deviation < previous / 2.0)) break;
         previous = candidate_deviation;
     }
     if (best_deviation <= tolerance) return best;
