@@ -134,6 +134,20 @@ SolidShape crossing_cylinders() {
                       BooleanOperation::Intersect);
 }
 
+// Two tori in turned frames fused: their section curves are written as
+// B-splines of many spans, which the reader samples span by span.
+SolidShape fused_tori() {
+    const Frame large = Frame::from_xy(Point3{0, 0, 0},
+                                       Vector3{0.45632930849935116, -0.435246513654182, 0.776095377229103},
+                                       Vector3{0.7014029380993995, 0.7126510131503014, -0.012745661276632847});
+    const Frame small = Frame::from_xy(Point3{-4.47737267519639, -4.546480043274302, 0.5402048926797551},
+                                       Vector3{-0.2526965312624372, -0.8912215862794217, 0.37665441353782536},
+                                       Vector3{0.9662892862603325, -0.21262900212687397, 0.14516860098873632});
+    return boolean_of(modeling::torus_at_with(large, 6.50408898381581, 1.711842389762215).value(),
+                      modeling::torus_at_with(small, 2.4651803830916625, 0.7189134562006457).value(),
+                      BooleanOperation::Fuse);
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -179,6 +193,7 @@ const Case cases[] = {
     {"sphere_in_a_turned_frame", [] { return turned_sphere(3.959091915642684); },
      4.0 / 3.0 * pi* std::pow(3.959091915642684, 3)},
     {"band_of_a_turned_cylinder", crossing_cylinders, std::nullopt},
+    {"turned_tori_fused", fused_tori, std::nullopt},
     {"cylinder_pocket",
      [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, 1}, 1, 2), BooleanOperation::Cut); }, 32.0 - pi},
     {"cylinder_through_hole",
