@@ -27,14 +27,13 @@ using geometry::dim3::TrimmedCurve;
 namespace {
 
 // Interpolation intervals of the first fit, and the most the fits double
-// them to: on the quadrics and the torus, and on other supports, where an
-// edge's parameters kink across the support's knot lines (a rational
-// circle's quarters) and the fits converge only at second order. A NURBS
-// piece of many spans takes at least one sample per span at first and up
-// to eight.
+// them to: on the quadrics and the torus, whose points invert in closed
+// form, far enough for the fine goal; on other supports, whose inversions
+// iterate, the budget a read of a large file affords. A NURBS piece of
+// many spans takes at least one sample per span at first and up to eight.
 constexpr int first_intervals = 16;
 constexpr int most_intervals_analytic = 2048;
-constexpr int most_intervals_other = 4096;
+constexpr int most_intervals_other = 128;
 constexpr int most_per_span = 8;
 // Samples per span from which a fit resolves every span of the piece, so
 // that a miss that does not halve with twice the samples says the piece

@@ -15,7 +15,7 @@ namespace vorel::exchange::step::topology {
 // The pcurve of the piece of an edge that a use runs along, on `support`:
 // exact on a plane; elsewhere the line between the inverted ends, or the
 // curve interpolated through 17, 33, 65 and so on up to 2049 inverted
-// samples on a quadric or torus and 4097 elsewhere (a NURBS edge of many
+// samples on a quadric or torus and 129 elsewhere (a NURBS edge of many
 // spans from one to eight per span), whichever first deviates from the
 // piece (between its samples)
 // by at most 1e-10 of the piece's extent on a cylinder, cone, sphere or
