@@ -35,10 +35,12 @@ constexpr int first_intervals = 16;
 constexpr int most_intervals_analytic = 2048;
 constexpr int most_intervals_other = 128;
 constexpr int most_per_span = 8;
-// Samples per span from which a fit resolves every span of the piece, so
+// Samples per span, and samples in all, from which a fit resolves the
+// piece (its spans, and a pass near a pole where the chart turns fast), so
 // that a miss that does not halve with twice the samples says the piece
 // lies off its support.
 constexpr int resolving_per_span = 4;
+constexpr int resolving_intervals = 256;
 // The goal of a fit relative to the piece's extent: that of the pcurves
 // the Booleans fit to their sections. The region a face's pcurves enclose
 // in its chart gives the face's area and its share of the volume, so a
@@ -176,7 +178,8 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
             best = std::move(candidate);
             best_deviation = candidate_deviation;
         }
-        if (per_span >= resolving_per_span && !(candidate_deviation < previous / 2.0)) break;
+        const bool resolved = per_span >= resolving_per_span && per_span * spans >= resolving_intervals;
+        if (resolved && !(candidate_deviation < previous / 2.0)) break;
         previous = candidate_deviation;
     }
     if (best_deviation <= tolerance) return best;

@@ -148,6 +148,21 @@ SolidShape fused_tori() {
                       BooleanOperation::Fuse);
 }
 
+// A turned cube with a ball fused over one face whose cutting plane passes
+// near the ball's centre: the section circle runs close to the poles of the
+// ball's chart, where its pcurve converges slowly.
+SolidShape ball_on_a_turned_cube() {
+    const Frame cube = Frame::from_xy(Point3{0, 0, 0},
+                                      Vector3{0.9668654303741234, -0.10056402885929747, -0.2346446582538105},
+                                      Vector3{-0.23432814529590076, 0.015116888333474132, -0.9720400197570552});
+    const Frame ball = Frame::from_xy(Point3{1.7852008120140468, 3.6277824366669567, -2.338917000381935},
+                                      Vector3{-0.781777984836738, 0.524579839109262, 0.33710410087198694},
+                                      Vector3{-0.4917064801655882, -0.851080940860647, 0.18408142075430686});
+    const double side = 3.8200778279892287;
+    return boolean_of(modeling::block_at_with(cube, side, side, side).value(),
+                      modeling::sphere_at_with(ball, 1.421505888609443).value(), BooleanOperation::Fuse);
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -194,6 +209,8 @@ const Case cases[] = {
      4.0 / 3.0 * pi* std::pow(3.959091915642684, 3)},
     {"band_of_a_turned_cylinder", crossing_cylinders, std::nullopt},
     {"turned_tori_fused", fused_tori, std::nullopt},
+    // The volume from the cap formula, as the Boolean campaign computes it.
+    {"ball_on_a_turned_cube", ball_on_a_turned_cube, 61.7030895804628},
     {"cylinder_pocket",
      [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, 1}, 1, 2), BooleanOperation::Cut); }, 32.0 - pi},
     {"cylinder_through_hole",
