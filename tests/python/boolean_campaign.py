@@ -764,8 +764,9 @@ MEMBERSHIP = {
 }
 
 
-def check_solid(report, op, answer, points, scale_volume):
-    """Validation, volume, membership, STEP and mesh of one solid answer."""
+def check_solid(report, op, answer, points, scale_volume, exact=None):
+    """Validation, volume, membership, STEP and mesh of one solid answer;
+    `exact` is the family's volume for it, where known."""
     from vorel.core import _testing
 
     solid = answer.solid
@@ -800,7 +801,11 @@ def check_solid(report, op, answer, points, scale_volume):
             report.add("step", op, f"STEP text reads back as {len(imported)} solids")
         else:
             back = solid_properties(imported[0]).amount
-            if _relative(back, answer.volume, scale_volume) > EXACT:
+            # A read-back that meets the exact volume where the answer only
+            # comes near it (reported as inexact) kept the solid: the text
+            # holds the exact curves the answer's fitted boundaries miss.
+            faithful = exact is not None and _relative(back, exact, scale_volume) <= EXACT
+            if _relative(back, answer.volume, scale_volume) > EXACT and not faithful:
                 report.add("step", op, f"STEP volume {back!r} for {answer.volume!r}")
     except (KeyboardInterrupt, SystemExit):
         raise
@@ -848,7 +853,7 @@ def run_case(case, checks=True):
             report.add("refused", op, answer.text)
             continue
         if answer.kind == "solid" and checks:
-            check_solid(report, op, answer, points, scale_volume)
+            check_solid(report, op, answer, points, scale_volume, case.volumes.get(op))
         # The picture: every sample inside means a result exists.
         insiders = sum(MEMBERSHIP[op](ia, ib) for _, ia, ib in points)
         if answer.kind == "empty" and insiders:

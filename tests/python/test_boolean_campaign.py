@@ -1,5 +1,6 @@
 """The seeded campaign of solid Booleans (boolean_campaign.py), a small run:
-every answer is right or a refusal with its reason. `make campaign` runs the
+every answer is right or a refusal with its reason, and every solid answer
+reads back from its STEP text as the same solid. `make campaign` runs the
 large one and prints its table."""
 import math
 
@@ -17,10 +18,14 @@ CASES = 150
 # and any other finding fails it.
 KNOWN = {}
 
+# The findings that fail a case: a STEP text that does not read back as the
+# solid written is as much a fault as a wrong answer.
+FAILING = ("crashed", "invalid", "wrong", "inexact", "step")
+
 
 def _known(report):
     """The reason of a case whose every bad finding is known, else None."""
-    bad = [f for f in report.findings if f[0] in ("crashed", "invalid", "wrong", "inexact")]
+    bad = [f for f in report.findings if f[0] in FAILING]
     family = report.case.family
     reasons = {KNOWN.get((family, outcome), KNOWN.get((None, outcome))) for outcome, _, _ in bad}
     if bad and None not in reasons:
@@ -31,7 +36,7 @@ def _known(report):
 @pytest.mark.parametrize("index", range(CASES), ids=lambda i: f"{campaign.make_case(SEED, i).family}-{i}")
 def test_campaign_case(index):
     report = campaign.run_case(campaign.make_case(SEED, index))
-    bad = [f for f in report.findings if f[0] in ("crashed", "invalid", "wrong", "inexact")]
+    bad = [f for f in report.findings if f[0] in FAILING]
     if not bad:
         return
     reason = _known(report)

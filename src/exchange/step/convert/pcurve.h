@@ -23,9 +23,15 @@ namespace vorel::exchange::step::convert {
     const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge, std::span<const double> samples);
 
 // The largest distance (mm) between `edge` and `pcurve` mapped through
-// `surface`, at 65 even values of the normalised parameter; +infinity when
-// any distance is not finite, so that every tolerance rejects the pcurve.
+// `surface`, at the ends, quarters and middles of the steps between
+// consecutive normalised parameters `steps` (a curve interpolated at the
+// steps' ends misses by most between them: a closed one, whose tangents are
+// of lower order, near their quarters); +infinity when any distance is not
+// finite, so that every tolerance rejects the pcurve.
 [[nodiscard]] double deviation(const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge,
-                               const geometry::dim2::TrimmedCurve2& pcurve);
+                               const geometry::dim2::TrimmedCurve2& pcurve, std::span<const double> steps);
+// The same over `intervals` even steps.
+[[nodiscard]] double deviation(const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge,
+                               const geometry::dim2::TrimmedCurve2& pcurve, int intervals = 64);
 
 }  // namespace vorel::exchange::step::convert

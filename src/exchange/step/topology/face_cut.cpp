@@ -1,11 +1,15 @@
 #include "exchange/step/topology/face_cut.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "exchange/step/convert/curves.h"
 #include "exchange/step/schema/units.h"
 #include "exchange/step/topology/export_memo.h"
 #include "geometry/dim3/curve.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
 
 namespace vorel::exchange::step::topology {
 
@@ -88,6 +92,46 @@ std::optional<Curve> seam_curve(const Surface& surface, bool along_v, Point2 fro
     return std::nullopt;
 }
 
+// The seam that runs straight from `from` to `to` in the chart, where no
+// analytic curve of the support does (diagonally, or on a ruled surface or
+// a surface of revolution): a cubic B-spline through the support's points
+// along the stretch, with twice the samples until it misses the stretch
+// between them by at most 1e-10 of its extent, or by the written
+// uncertainty at 1025 samples. None for a stretch whose image is a point
+// or a fit that misses by more.
+std::optional<Curve> traced_seam(const Surface& surface, Point2 from, Point2 to) {
+    constexpr int most_intervals = 1024;
+    constexpr double fine_goal = 1e-10;           // relative to the extent
+    constexpr double written_uncertainty = 1e-7;  // mm, the default uncertainty of a written text
+    const auto image = [&](double s) {
+        return surface.point_at(from.x + s * (to.x - from.x), from.y + s * (to.y - from.y));
+    };
+    const double extent = geometry::distance(image(0.0), image(0.5)) + geometry::distance(image(0.5), image(1.0));
+    if (!(extent > tolerance) || !std::isfinite(extent)) return std::nullopt;
+    std::optional<Curve> best;
+    double best_miss = std::numeric_limits<double>::infinity();
+    for (int intervals = 8; intervals <= most_intervals; intervals *= 2) {
+        std::vector<double> parameters(static_cast<std::size_t>(intervals) + 1);
+        std::vector<Point3> points(parameters.size());
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            parameters[i] = i + 1 == parameters.size() ? 1.0 : static_cast<double>(i) / intervals;
+            points[i] = image(parameters[i]);
+        }
+        auto fitted = geometry::dim3::nurbs::NurbsCurve::interpolate_with_parameters(points, parameters);
+        if (!fitted) return std::nullopt;
+        double miss = 0.0;
+        for (int k = 1; k < 4 * intervals; k += 2) {
+            const double s = static_cast<double>(k) / (4.0 * intervals);
+            miss = std::max(miss, geometry::distance(fitted->point_at(s), image(s)));
+        }
+        if (!(miss < best_miss)) break;
+        best_miss = miss;
+        best = Curve{std::move(*fitted)};
+        if (best_miss <= fine_goal * extent) break;
+    }
+    return best_miss <= written_uncertainty ? best : std::nullopt;
+}
+
 }  // namespace
 
 FaceCut::FaceCut(const Surface& support, vorel::topology::FaceKey face) : support_(&support), face_(face) {
@@ -122,7 +166,7 @@ std::expected<EdgeUse, StepError> FaceCut::seam(InstanceBuilder& builder, const 
     const auto missing = [&] {
         return std::unexpected(StepError{TopologyError{TopologyError::MissingSeamCurve{face_}}});
     };
-    if (!along_v && !along_u) return missing();
+    if (du <= tolerance && dv <= tolerance) return missing();
     const double a = along_v ? stretch.from.y : stretch.from.x;
     const double b = along_v ? stretch.to.y : stretch.to.x;
     const bool increasing = b > a;
@@ -130,7 +174,9 @@ std::expected<EdgeUse, StepError> FaceCut::seam(InstanceBuilder& builder, const 
     if (const auto found = seams_.find(key); found != seams_.end()) {
         return EdgeUse{found->second.edge, found->second.increasing == increasing};
     }
-    const std::optional<Curve> curve = seam_curve(*support_, along_v, stretch.from, stretch.to);
+    std::optional<Curve> curve;
+    if (along_v || along_u) curve = seam_curve(*support_, along_v, stretch.from, stretch.to);
+    if (!curve) curve = traced_seam(*support_, stretch.from, stretch.to);
     if (!curve) return missing();
     auto written = convert::write_curve(builder, *curve);
     if (!written) return std::unexpected(written.error());

@@ -64,9 +64,12 @@ public:
     part21::EntityId corner(InstanceBuilder& builder, geometry::Point2 point);
 
     // The seam EDGE_CURVE for `stretch` from vertex point `start` to `end`,
-    // written on the first use of its key, and this use's orientation.
-    // Errors: MissingSeamCurve for a stretch along neither parameter or a
-    // seam the support has no analytic curve for; those of `write_curve`.
+    // written on the first use of its key, and this use's orientation: the
+    // support's analytic curve along one parameter, else the B-spline
+    // traced along the stretch. Errors: MissingSeamCurve for a stretch of
+    // no length in the chart, one whose image is a point, or one no traced
+    // B-spline follows within the written uncertainty; those of
+    // `write_curve`.
     [[nodiscard]] std::expected<EdgeUse, StepError> seam(InstanceBuilder& builder, const SeamedEdge::Stretch& stretch,
                                                          part21::EntityId start, part21::EntityId end);
 

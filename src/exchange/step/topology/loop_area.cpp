@@ -54,17 +54,31 @@ std::optional<std::size_t> first_repeated_edge(const std::vector<PlannedUse>& us
     return std::nullopt;
 }
 
+// Whether two consecutive uses of the loop meet on a collapsed row, where
+// the chart says nothing of which period the next use lies in.
+bool meets_on_collapsed_row(const std::vector<PlannedUse>& uses, const Surface& support) {
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        const Point2 end = uses[i].pcurve.point_at(1.0);
+        if (support.is_degenerate_at(end.x, end.y)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense) {
-    if (std::abs(loop.area) > least_area) return;
+    const bool winds = std::abs(loop.area) > least_area;
+    if (winds && ((loop.area > 0.0) == same_sense || !meets_on_collapsed_row(loop.uses, support))) return;
     const auto repeated = first_repeated_edge(loop.uses);
     if (!repeated) return;
     const auto periodicity = support.periodicity();
     const std::optional<double> periods[] = {periodicity.period_u(), periodicity.period_v()};
     for (std::size_t direction = 0; direction < 2; ++direction) {
         if (!periods[direction]) continue;
-        for (const double shift : {*periods[direction], -*periods[direction]}) {
+        // One period takes a seam run onto the other; a run laid a period
+        // to the wrong side takes two.
+        const double period = *periods[direction];
+        for (const double shift : {period, -period, 2.0 * period, -2.0 * period}) {
             std::vector<PlannedUse> candidate(loop.uses.begin(), loop.uses.end());
             bool translated = true;
             for (std::size_t k = *repeated; k < candidate.size() && translated; ++k) {

@@ -12,6 +12,7 @@
 
 namespace vorel::exchange::step::topology {
 
+using geometry::dim2::Axis2;
 using geometry::dim3::Surface;
 using part21::EntityId;
 using part21::ParsedInstance;
@@ -118,6 +119,38 @@ bool bounds_only_holes(const std::vector<PlannedLoop>& loops, const Surface& sup
     });
 }
 
+// The periodic direction of the support that the loop, laid through one
+// chart, goes once around: it ends a whole period from where it starts
+// along that direction and where it starts along the other, as a circle
+// bounding a band of a cylinder does. None for a loop that closes.
+std::optional<Axis2> wrapped_axis(const PlannedLoop& loop, const Surface& support) {
+    if (loop.uses.empty() || std::abs(loop.area) > least_winding_area) return std::nullopt;
+    const auto start = loop.uses.front().pcurve.point_at(0.0);
+    const auto end = loop.uses.back().pcurve.point_at(1.0);
+    const auto periodicity = support.periodicity();
+    const auto wraps = [](double along, double across, std::optional<double> period) {
+        constexpr double slack = 1e-9;  // relative to the period
+        return period && std::abs(std::abs(along) - *period) <= slack * *period && std::abs(across) <= slack * *period;
+    };
+    if (wraps(end.x - start.x, end.y - start.y, periodicity.period_u())) return Axis2::U;
+    if (wraps(end.y - start.y, end.x - start.x, periodicity.period_v())) return Axis2::V;
+    return std::nullopt;
+}
+
+// The direction every loop goes around when the face is a band between two
+// or more such loops: such a face has no outer loop, whatever bound a file
+// names outer, and is held by its loops as wrapping loops, as the model
+// holds a band once its seam is gone.
+std::optional<Axis2> band_axis(const std::vector<PlannedLoop>& loops, const Surface& support) {
+    if (loops.size() < 2) return std::nullopt;
+    const auto axis = wrapped_axis(loops.front(), support);
+    if (!axis) return std::nullopt;
+    for (const PlannedLoop& loop : loops) {
+        if (wrapped_axis(loop, support) != axis) return std::nullopt;
+    }
+    return axis;
+}
+
 }  // namespace
 
 std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& context, const FaceInput& face,
@@ -140,6 +173,9 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
             return std::unexpected(invalid(origin, "a face bounded by nothing needs a support that closes"));
         }
         return PlannedFace::Boundaryless{std::move(*support), !face.same_sense};
+    }
+    if (const auto band = band_axis(loops, *support)) {
+        return PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt, band};
     }
     if (!outer && bounds_only_holes(loops, *support, face.same_sense)) {
         return PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt};

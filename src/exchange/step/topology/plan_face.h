@@ -25,8 +25,9 @@ struct FaceInput {
 // of edge uses with pcurves per EDGE_LOOP bound (each loop laid through one
 // chart), the outer loop (none when no bound is the outer one, the support
 // closes and every loop winds against same_sense: holes of a sphere or a
-// torus), or a boundaryless face on a closed support when no bound gives a
-// loop. A
+// torus; none either for a band, whose two or more loops each go once
+// around the support in one periodic direction, which the plan names), or a
+// boundaryless face on a closed support when no bound gives a loop. A
 // guessed outer loop, a winding against same_sense and an approximated
 // pcurve are appended to `report`; any failure ends the face.
 [[nodiscard]] std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& context,

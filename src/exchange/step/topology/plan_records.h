@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/step/part21/entity_id.h"
+#include "geometry/dim2/axis2.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/surface.h"
@@ -58,6 +59,10 @@ struct PlannedFace : support::VariantAccess<PlannedFace> {
         // The outer loop's index; none for a face on a closed support that
         // every loop bounds as a hole.
         std::optional<std::size_t> outer = 0;
+        // For a band between loops that each go once around the support,
+        // the periodic direction they go around; the face then has no outer
+        // loop.
+        std::optional<geometry::dim2::Axis2> band = std::nullopt;
         friend bool operator==(const Bounded&, const Bounded&) = default;
     };
     // No usable bound, on a support that closes on itself; `reversed` when

@@ -99,7 +99,9 @@ std::expected<Dart, SolidSewError> sew_bounded(ModelEdit& edit, const PlannedShe
         std::vector<vorel::topology::LoopDefinition> definitions;
         for (std::size_t l = 0; l < face.loops.size(); ++l) {
             const Dart seed = darts[f][l].front();
-            if (l == face.outer) {
+            if (face.band) {
+                definitions.push_back(vorel::topology::LoopDefinition::wrapping(seed, *face.band));
+            } else if (l == face.outer) {
                 definitions.insert(definitions.begin(), vorel::topology::LoopDefinition::outer(seed));
             } else {
                 definitions.push_back(vorel::topology::LoopDefinition::inner(seed));

@@ -1,16 +1,21 @@
 #include "exchange/step/topology/use_pcurve.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "builders/profiles/planar_pcurves.h"
 #include "exchange/step/convert/pcurve.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
 
 namespace vorel::exchange::step::topology {
 
 using geometry::Interval;
+using geometry::NormalizedParam;
+using geometry::Point3;
 using geometry::Point2;
 using geometry::Vector2;
 using geometry::dim2::Line2;
@@ -21,9 +26,30 @@ using geometry::dim3::TrimmedCurve;
 
 namespace {
 
-// Samples of the first pass, and the number of passes that double them.
+// Interpolation intervals of the first fit, and the most the fits double
+// them to: on the quadrics and the torus, whose points invert in closed
+// form, far enough for the fine goal; on other supports, whose inversions
+// iterate, the budget a read of a large file affords. A NURBS piece of
+// many spans takes at least one sample per span at first and up to eight.
 constexpr int first_intervals = 16;
-constexpr int passes = 4;
+constexpr int most_intervals_analytic = 2048;
+constexpr int most_intervals_other = 128;
+constexpr int most_per_span = 8;
+// Samples per span, and samples in all, from which a fit resolves the
+// piece (its spans, and a pass near a pole where the chart turns fast), so
+// that a miss that does not halve with twice the samples says the piece
+// lies off its support.
+constexpr int resolving_per_span = 4;
+constexpr int resolving_intervals = 256;
+// The goal of a fit relative to the piece's extent: that of the pcurves
+// the Booleans fit to their sections. The region a face's pcurves enclose
+// in its chart gives the face's area and its share of the volume, so a
+// face read back on pcurves fitted only to the file's uncertainty measures
+// another volume than it had when written (a sphere with a hole by 2e-6).
+constexpr double fine_goal = 1e-10;
+// The goal relative to the distance from the origin, under which the
+// rounding of the inverted samples leaves nothing to gain.
+constexpr double rounding_goal = 1e-14;
 // Parameter-space length under which the line candidate has no direction.
 constexpr double shortest_line = 1e-9;
 
@@ -38,11 +64,72 @@ std::vector<double> fractions(int intervals) {
     return out;
 }
 
+// The fractions of the piece where its curve may lose smoothness, with 0
+// and 1: the distinct knots of a NURBS curve inside its interval; none
+// between for other curves.
+std::vector<double> span_ends(const TrimmedCurve& piece) {
+    std::vector<double> ends{0.0, 1.0};
+    const auto* nurbs = piece.curve.get_if<geometry::dim3::nurbs::NurbsCurve>();
+    if (nurbs == nullptr) return ends;
+    const double t0 = piece.interval.start.value;
+    const double t1 = piece.interval.end.value;
+    if (!(t1 != t0) || !std::isfinite(t1 - t0)) return ends;
+    for (const double knot : nurbs->interior_knots()) {
+        const double f = (knot - t0) / (t1 - t0);
+        if (f > 0.0 && f < 1.0) ends.push_back(f);
+    }
+    std::ranges::sort(ends);
+    const auto repeats = std::ranges::unique(ends);
+    ends.erase(repeats.begin(), repeats.end());
+    return ends;
+}
+
+// `per_span` even steps across each span between consecutive `ends`.
+std::vector<double> span_fractions(const std::vector<double>& ends, int per_span) {
+    std::vector<double> out;
+    out.reserve((ends.size() - 1) * static_cast<std::size_t>(per_span) + 1);
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
+        for (int k = 0; k < per_span; ++k) {
+            out.push_back(ends[i] + (ends[i + 1] - ends[i]) * static_cast<double>(k) / per_span);
+        }
+    }
+    out.push_back(1.0);
+    return out;
+}
+
 TrimmedCurve2 line_between(const Point2& first, const Point2& last) {
     const Vector2 d = last - first;
     const double length = d.length();
     const Line2 line = length > shortest_line ? Line2{first, d / length, length} : Line2{first, {1.0, 0.0}, 0.0};
     return {line, Interval{{0.0}, {1.0}}};
+}
+
+// Whether the support is a quadric or a torus, whose points invert in
+// closed form.
+bool is_analytic(const Surface& support) {
+    using namespace geometry::dim3;
+    return support.is<Cylinder>() || support.is<Cone>() || support.is<Sphere>() || support.is<Torus>();
+}
+
+// The distance a fit of `piece` on `support` aims at: on the quadrics and
+// the torus, whose points invert in closed form, the fine goal of its
+// extent, at least the rounding of its coordinates and at most `tolerance`;
+// on other supports, whose inversions iterate and whose geometry a file
+// holds only to its uncertainty, `tolerance`.
+double fit_goal(const Surface& support, const TrimmedCurve& piece, double tolerance) {
+    if (!is_analytic(support)) return tolerance;
+    const auto at = [&piece](double s) { return piece.curve.point_at(piece.interval.at(NormalizedParam{s}).value); };
+    Point3 lo = at(0.0);
+    Point3 hi = lo;
+    double farthest = 0.0;
+    for (const double s : fractions(first_intervals)) {
+        const Point3 p = at(s);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        farthest = std::max({farthest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+    }
+    const double goal = std::max(fine_goal * geometry::distance(lo, hi), rounding_goal * farthest);
+    return std::isfinite(goal) ? std::min(goal, tolerance) : tolerance;
 }
 
 }  // namespace
@@ -56,16 +143,26 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         return std::move(*exact);
     }
     const double tolerance = context.tolerance;
+    const double goal = fit_goal(support, piece, tolerance);
     std::vector<double> parameters = fractions(first_intervals);
     auto points = convert::invert(support, piece, parameters);
     if (!points) return std::unexpected(projection_error(edge, points.error().message()));
 
     TrimmedCurve2 best = line_between(points->front(), points->back());
     double best_deviation = convert::deviation(support, piece, best);
-    if (best_deviation <= tolerance) return best;
-    for (int pass = 0; pass < passes; ++pass) {
-        if (pass > 0) {
-            parameters = fractions(first_intervals << pass);
+    if (best_deviation <= goal) return best;
+    // Each fit is measured between its own samples, where it misses most. A
+    // fit of twice the samples misses a smooth piece far less once it
+    // resolves the piece's spans; where it does not, the piece lies off the
+    // support and more samples gain nothing.
+    const std::vector<double> ends = span_ends(piece);
+    const int spans = static_cast<int>(ends.size()) - 1;
+    const int most = std::max(is_analytic(support) ? most_intervals_analytic : most_intervals_other,
+                              most_per_span * spans);
+    double previous = std::numeric_limits<double>::infinity();
+    for (int per_span = std::max(1, first_intervals / spans); per_span * spans <= most; per_span *= 2) {
+        if (per_span * spans > first_intervals || spans > 1) {
+            parameters = span_fractions(ends, per_span);
             points = convert::invert(support, piece, parameters);
             if (!points) return std::unexpected(projection_error(edge, points.error().message()));
         }
@@ -73,13 +170,19 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         if (!fitted) return std::unexpected(projection_error(edge, fitted.error().message()));
         const auto [lo, hi] = fitted->domain();
         TrimmedCurve2 candidate{std::move(*fitted), Interval{{lo}, {hi}}};
-        const double candidate_deviation = convert::deviation(support, piece, candidate);
-        if (candidate_deviation < best_deviation) {
+        const double candidate_deviation = convert::deviation(support, piece, candidate, parameters);
+        if (candidate_deviation <= goal) return candidate;
+        // A fit replaces the simpler best only where it misses by clearly
+        // less: a piece off its support is followed as well by the line.
+        if (candidate_deviation < best_deviation / 2.0) {
             best = std::move(candidate);
             best_deviation = candidate_deviation;
         }
-        if (best_deviation <= tolerance) return best;
+        const bool resolved = per_span >= resolving_per_span && per_span * spans >= resolving_intervals;
+        if (resolved && !(candidate_deviation < previous / 2.0)) break;
+        previous = candidate_deviation;
     }
+    if (best_deviation <= tolerance) return best;
     // A deviation that does not measure, or one beyond any model's size (an
     // edge curve far out of range, whose distances measure only because
     // lengths are scaled before squaring), leaves nothing to concede: the

@@ -19,6 +19,7 @@
 #include "measure/solid_properties.h"
 #include "model/solid_validation.h"
 #include "model/views/solid.h"
+#include "tessellate/keyed.h"
 
 namespace vorel::exchange::step {
 namespace {
@@ -290,6 +291,34 @@ TEST(StepFromString, WritesBackAVertexOffItsEdgesWithoutSeams) {
     ASSERT_EQ(again->solids.size(), 1u);
     EXPECT_EQ(again->solids[0].model.faces().size(), 6u);
     EXPECT_NEAR(volume_of(again->solids[0]), volume, 1e-9 * volume);
+}
+
+// A cylinder side bounded by its two circles and no seam, named as an
+// outer and an inner bound or as two inner bounds, is a band around the
+// cylinder: each solid reads with the cylinder's volume (it read inside out
+// when one circle was taken as the outer loop), meshes, and writes and reads
+// again to the same volume.
+TEST(StepFromString, ReadsACylinderSideBoundedByItsTwoCircles) {
+    const auto read = step_from_string(corpus_file("cylinder_two_circles.step"), true);
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    ASSERT_EQ(read->solids.size(), 2u);
+    const double cylinder = 2 * std::numbers::pi;
+    for (const auto& solid : read->solids) {
+        EXPECT_TRUE(model::validate_solid_manifold(solid.model, solid.key).has_value());
+        EXPECT_TRUE(measure::validate_solid_orientation(solid.model, solid.key).has_value());
+        EXPECT_EQ(solid.model.faces().size(), 3u);
+        EXPECT_NEAR(volume_of(solid), cylinder, 1e-9 * cylinder);
+        const model::views::Solid view(solid.model, solid.key, solid.model.solids().get(solid.key)->outer_shell);
+        const auto mesh = tessellate::tessellate_with(view, tessellate::TessellationSettings{});
+        ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
+        EXPECT_FALSE(mesh->indices.empty());
+        const auto exchange = map_to_exchange(solid.model, solid.key, StepWriteOptions{});
+        ASSERT_TRUE(exchange.has_value()) << exchange.error().display();
+        const auto again = step_from_string(part21::exchange_to_string(*exchange).value_or(""), true);
+        ASSERT_TRUE(again.has_value()) << again.error().display();
+        ASSERT_EQ(again->solids.size(), 1u);
+        EXPECT_NEAR(volume_of(again->solids[0]), cylinder, 1e-9 * cylinder);
+    }
 }
 
 // The hand-written corpus file reads whole: the ball first, then the box.

@@ -45,6 +45,14 @@ SolidShape sphere(Point3 centre, double radius) {
 SolidShape cylinder(Point3 base, double radius, double height) {
     return modeling::cylinder_at_with(at(base.x, base.y, base.z), radius, height).value();
 }
+// A sphere whose frame is turned so that its seam inverts a period away
+// from where its return run lands.
+SolidShape turned_sphere(double radius) {
+    const Frame turned = Frame::from_xy(Point3{0, 0, 0},
+                                        Vector3{0.2746048748011105, -0.44200169905169895, 0.8539476920578203},
+                                        Vector3{0.7925881267159721, 0.6068726099077979, 0.0592426934951818});
+    return modeling::sphere_at_with(turned, radius).value();
+}
 SolidShape torus(double major, double minor) { return modeling::torus_at_with(at(0, 0, 0), major, minor).value(); }
 
 model::views::Solid view_of(const model::Model& model, vorel::topology::SolidKey key) {
@@ -111,6 +119,50 @@ double torus_below(double major, double minor, double h) {
     return 2 * pi * major * (pi * minor * minor - segment_above);
 }
 
+// Two cylinders in turned frames (x and y directions given) whose common
+// part is a band of the thin one between two ellipses whose vertices lie at
+// different angles: the band's seam runs diagonally in its chart.
+SolidShape crossing_cylinders() {
+    const Frame thin = Frame::from_xy(Point3{0, 0, 0},
+                                      Vector3{0.4195923836318747, -0.09210248541141802, -0.9030278864903128},
+                                      Vector3{0.6611290411692559, -0.6506638840675572, 0.3735570918785257});
+    const Frame flat = Frame::from_xy(Point3{-0.29203675745374047, -0.8010704492355379, -0.2091491346506698},
+                                      Vector3{-0.508573908705134, -0.3211685726756667, -0.7988762903665728},
+                                      Vector3{-0.8590194454020615, 0.25244847977845364, 0.44537103349755713});
+    return boolean_of(modeling::cylinder_at_with(thin, 0.1332142395292203, 1.2926059995829793).value(),
+                      modeling::cylinder_at_with(flat, 5.309127383627264, 0.9698489502035305).value(),
+                      BooleanOperation::Intersect);
+}
+
+// Two tori in turned frames fused: their section curves are written as
+// B-splines of many spans, which the reader samples span by span.
+SolidShape fused_tori() {
+    const Frame large = Frame::from_xy(Point3{0, 0, 0},
+                                       Vector3{0.45632930849935116, -0.435246513654182, 0.776095377229103},
+                                       Vector3{0.7014029380993995, 0.7126510131503014, -0.012745661276632847});
+    const Frame small = Frame::from_xy(Point3{-4.47737267519639, -4.546480043274302, 0.5402048926797551},
+                                       Vector3{-0.2526965312624372, -0.8912215862794217, 0.37665441353782536},
+                                       Vector3{0.9662892862603325, -0.21262900212687397, 0.14516860098873632});
+    return boolean_of(modeling::torus_at_with(large, 6.50408898381581, 1.711842389762215).value(),
+                      modeling::torus_at_with(small, 2.4651803830916625, 0.7189134562006457).value(),
+                      BooleanOperation::Fuse);
+}
+
+// A turned cube with a ball fused over one face whose cutting plane passes
+// near the ball's centre: the section circle runs close to the poles of the
+// ball's chart, where its pcurve converges slowly.
+SolidShape ball_on_a_turned_cube() {
+    const Frame cube = Frame::from_xy(Point3{0, 0, 0},
+                                      Vector3{0.9668654303741234, -0.10056402885929747, -0.2346446582538105},
+                                      Vector3{-0.23432814529590076, 0.015116888333474132, -0.9720400197570552});
+    const Frame ball = Frame::from_xy(Point3{1.7852008120140468, 3.6277824366669567, -2.338917000381935},
+                                      Vector3{-0.781777984836738, 0.524579839109262, 0.33710410087198694},
+                                      Vector3{-0.4917064801655882, -0.851080940860647, 0.18408142075430686});
+    const double side = 3.8200778279892287;
+    return boolean_of(modeling::block_at_with(cube, side, side, side).value(),
+                      modeling::sphere_at_with(ball, 1.421505888609443).value(), BooleanOperation::Fuse);
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -120,12 +172,11 @@ struct Case {
     double round_trip = 1e-9;
 };
 
-// A sphere or torus face cut by a plane away from its poles measures only
-// to about the seventh digit, and differently as the Boolean lays it out
-// and as it is read back (the sphere cut at x = 0.3 misses the area of its
-// curved face by 6e-7 relative before and 2.4e-6 after; the torus read back
-// is the nearer to its formula): the volumes agree to this.
-constexpr double refitted = 1e-6;
+// The torus cut at z = 0.1 as the Boolean makes it: its torus face measures
+// 4e-9 relative above the formula's area (the Boolean's section pcurves),
+// while the text holds the two exact circles, so the solid read back meets
+// the formula within 1e-9 and the written one only within this.
+constexpr double inexact_boolean = 1e-8;
 
 const Case cases[] = {
     {"hemispherical_pocket",
@@ -135,10 +186,10 @@ const Case cases[] = {
      72.0 - pi* pi * 0.5},
     {"sphere_off_a_corner",
      [] { return boolean_of(block({0, 0, 0}, 2, 2, 2), sphere({1.7, 1.8, 1.9}, 1.0), BooleanOperation::Cut); },
-     std::nullopt, refitted},
+     std::nullopt},
     {"torus_below_z_0_1",
      [] { return boolean_of(torus(2, 0.5), block({-3, -3, 0.1}, 6, 6, 1), BooleanOperation::Cut); },
-     torus_below(2, 0.5, 0.1), refitted},
+     torus_below(2, 0.5, 0.1), inexact_boolean},
     {"torus_below_z_0", [] { return boolean_of(torus(2, 0.5), block({-3, -3, 0}, 6, 6, 1), BooleanOperation::Cut); },
      pi* pi * 0.5},
     {"torus_half_beyond_y_0",
@@ -147,13 +198,19 @@ const Case cases[] = {
      [] { return boolean_of(torus(2, 0.5), block({2.2, -0.2, -1}, 1, 0.4, 2), BooleanOperation::Cut); }, std::nullopt},
     {"sphere_cut_at_x_0_3",
      [] { return boolean_of(sphere({0, 0, 0}, 1.0), block({0.3, -2, -2}, 2, 4, 4), BooleanOperation::Cut); },
-     4.0 / 3.0 * pi - pi * 0.49 * 2.3 / 3.0, refitted},
+     4.0 / 3.0 * pi - pi * 0.49 * 2.3 / 3.0},
     {"drilled_sphere",
      [] { return boolean_of(sphere({0, 0, 0}, 1.0), cylinder({0, 0, -2}, 0.3, 4), BooleanOperation::Cut); },
      4.0 / 3.0 * pi* std::pow(0.91, 1.5)},
     {"sphere_fused_with_a_block",
      [] { return boolean_of(sphere({0, 0, 0}, 1.0), block({0.5, -0.25, -0.25}, 1, 0.5, 0.5), BooleanOperation::Fuse); },
-     std::nullopt, refitted},
+     std::nullopt},
+    {"sphere_in_a_turned_frame", [] { return turned_sphere(3.959091915642684); },
+     4.0 / 3.0 * pi* std::pow(3.959091915642684, 3)},
+    {"band_of_a_turned_cylinder", crossing_cylinders, std::nullopt},
+    {"turned_tori_fused", fused_tori, std::nullopt},
+    // The volume from the cap formula, as the Boolean campaign computes it.
+    {"ball_on_a_turned_cube", ball_on_a_turned_cube, 61.7030895804628},
     {"cylinder_pocket",
      [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, 1}, 1, 2), BooleanOperation::Cut); }, 32.0 - pi},
     {"cylinder_through_hole",
@@ -184,7 +241,7 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
     const double read_volume = volume_of(back.model, back.key);
     EXPECT_NEAR(read_volume, volume, row.round_trip * volume);
     if (row.volume) {
-        EXPECT_NEAR(read_volume, *row.volume, 1e-6 * *row.volume);
+        EXPECT_NEAR(read_volume, *row.volume, 1e-9 * *row.volume);
     }
     EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
     const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});

@@ -107,9 +107,9 @@ TEST(FaceCut, ParallelsAreCirclesInTheSenseOfTravel) {
     }
 }
 
-TEST(FaceCut, SeamsWithoutAnAnalyticCurveFail) {
-    const geometry::dim3::Curve line = geometry::dim3::Line{{{1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}}, 1.0};
-    const geometry::Axis z{{0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}};
+// A stretch whose image in space is a point, or that has no length in the
+// chart, is no seam.
+TEST(FaceCut, SeamsThatSpanNothingFail) {
     const double pole = pi / 2 - 1e-10;
     const double apex = -2.0 / std::sin(0.5);
     const struct {
@@ -118,13 +118,10 @@ TEST(FaceCut, SeamsWithoutAnAnalyticCurveFail) {
         Point2 from;
         Point2 to;
     } rows[] = {
-        {"diagonal", geometry::dim3::Cylinder{Frame::xyz(), 2.0}, {0.0, 0.0}, {1.0, 1.0}},
         {"empty", geometry::dim3::Cylinder{Frame::xyz(), 2.0}, {0.0, 0.0}, {5e-10, 0.0}},
         {"sphere_pole_parallel", geometry::dim3::Sphere{Frame::xyz(), 2.0}, {0.0, pole}, {1.0, pole}},
         {"cone_apex_parallel", geometry::dim3::Cone{Frame::xyz(), 2.0, 0.5}, {0.0, apex}, {1.0, apex}},
         {"torus_axis_parallel", geometry::dim3::Torus{Frame::xyz(), 1.0, 1.0}, {0.0, pi}, {1.0, pi}},
-        {"ruled", geometry::dim3::RuledSurface{line, geometry::Vector3{0.0, 1.0, 0.0}}, {0.0, 0.0}, {0.0, 1.0}},
-        {"revolution", geometry::dim3::SurfaceOfRevolution{line, z}, {0.0, 0.0}, {0.0, 1.0}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -135,6 +132,51 @@ TEST(FaceCut, SeamsWithoutAnAnalyticCurveFail) {
         EXPECT_EQ(use.error().display(),
                   "STEP topology: face FaceKey(4v2) needs a seam its support has no analytic curve for");
         EXPECT_TRUE(builder.instances().empty());
+    }
+}
+
+// A seam across the chart diagonally (the loops of a band meet it at
+// different angles), or along a support without analytic curves, is the
+// B-spline traced along the stretch; its run back a period on is the same
+// edge used the other way.
+TEST(FaceCut, SeamsWithoutAnAnalyticCurveAreTraced) {
+    const geometry::dim3::Curve line = geometry::dim3::Line{{{1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}}, 1.0};
+    const geometry::Axis z{{0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}};
+    const struct {
+        const char* name;
+        Surface surface;
+        Point2 from;
+        Point2 to;
+        geometry::Vector2 period;
+    } rows[] = {
+        {"cylinder_diagonal", geometry::dim3::Cylinder{Frame::xyz(), 2.0}, {0.0, 0.0}, {1.0, 1.0}, {2 * pi, 0.0}},
+        {"torus_diagonal", geometry::dim3::Torus{Frame::xyz(), 3.0, 1.0}, {0.5, 0.2}, {1.5, 2.0}, {0.0, 2 * pi}},
+        {"ruled",
+         geometry::dim3::RuledSurface{line, geometry::Vector3{0.0, 1.0, 0.0}},
+         {0.0, 0.0},
+         {0.0, 1.0},
+         {0.0, 0.0}},
+        {"revolution", geometry::dim3::SurfaceOfRevolution{line, z}, {0.0, 0.0}, {0.0, 1.0}, {2 * pi, 0.0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        InstanceBuilder builder;
+        FaceCut cut(row.surface, face);
+        const EntityId low = cut.corner(builder, row.from);
+        const EntityId high = cut.corner(builder, row.to);
+        const auto there = cut.seam(builder, {row.from, row.to}, low, high);
+        ASSERT_TRUE(there.has_value()) << there.error().display();
+        const Record& edge = record_of(builder, there->edge);
+        EXPECT_EQ(*edge.params[1].as_ref(), low);
+        EXPECT_EQ(*edge.params[2].as_ref(), high);
+        EXPECT_EQ(record_of(builder, *edge.params[3].as_ref()).keyword, "B_SPLINE_CURVE_WITH_KNOTS");
+        EXPECT_EQ(edge.params[4].as_enum()->name, "T");
+        const std::size_t written = builder.instances().size();
+        const auto back = cut.seam(builder, {row.to + row.period, row.from + row.period}, high, low);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->edge, there->edge);
+        EXPECT_NE(back->orientation, there->orientation);
+        EXPECT_EQ(builder.instances().size(), written);
     }
 }
 
