@@ -938,5 +938,46 @@ TEST(SolidBooleanContacts, ParallelCylindersGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// Equal cylinders whose axes cross: the two section ellipses cross each
+// other at two points inside both walls. The common part of radius r at
+// angle t between the axes has volume 16 r^3 / (3 sin t); the fuse follows
+// from the identity. Lengths of 8 r keep every end disc off the other wall,
+// and a cut leaves two pieces (refused as disconnected), so it is not here.
+TEST(SolidBooleanContacts, EqualCylindersWithCrossingAxesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    struct Crossing {
+        const char* name;
+        double radius;
+        double degrees;
+        Point3 centre;
+        // The first axis; the second is it turned by the angle about `turn`.
+        Vector3 axis;
+        Vector3 turn;
+    };
+    const Crossing crossings[] = {
+        {"at right angles", 1.0, 90, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {"at 60 degrees, off the origin", 2.5, 60, {1, -2, 3}, {0, 0, 1}, {0, 1, 0}},
+        {"at 45 degrees, turned off the axes", 0.5, 45, {-3, 1, 2}, Vector3{1, 2, 2} / 3.0, Vector3{2, -2, 1} / 3.0},
+    };
+    // The cylinder of `radius` and length 8 radius centred on `centre`
+    // along the unit `axis`.
+    const auto centred = [](const Point3& centre, const Vector3& axis, const Vector3& across, double radius) {
+        return cylinder_of(Frame::from_xz(centre - 4 * radius * axis, across, axis), radius, 8 * radius);
+    };
+    std::vector<ContactCase> cases;
+    for (const auto& row : crossings) {
+        const double t = row.degrees * pi / 180;
+        const Vector3 turned = std::cos(t) * row.axis + std::sin(t) * cross(row.turn, row.axis);
+        const double r = row.radius;
+        const double each = pi * r * r * 8 * r;
+        const double common = 16 * r * r * r / (3 * std::sin(t));
+        const auto first = centred(row.centre, row.axis, row.turn, r);
+        const auto second = centred(row.centre, turned, row.turn, r);
+        cases.push_back({std::string("common ") + row.name, Intersect, first, {second}, common});
+        cases.push_back({std::string("fuse ") + row.name, Fuse, first, {second}, 2 * each - common});
+    }
+    expect_exact_volumes(cases);
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
