@@ -938,6 +938,28 @@ TEST(SolidBooleanContacts, ParallelCylindersGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A block of 2 about the origin against its copy turned by a few
+// microradians about the z axis: the slivers at the four sides are thin
+// triangles bounded by straight edges, some 1e-6 wide at most, which get
+// probes. Each corner of the turned square sticks out by a triangle of area
+// (tan(a/2) + (1 - sin a) / cos a) (cos a + sin a - 1) / 2.
+TEST(SolidBooleanContacts, ABlockAndItsCopyTurnedByMicroradiansGiveExactVolumes) {
+    std::vector<ContactCase> cases;
+    for (const double a : {1e-6, 1e-5}) {
+        const double c = std::cos(a);
+        const double s = std::sin(a);
+        // cos a - 1 without cancellation.
+        const double rise = s - 2 * std::sin(a / 2) * std::sin(a / 2);
+        const double corner = (std::tan(a / 2) + (1 - s) / c) * rise / 2;
+        const auto block = block_of(placed({-1, -1, -1}), 2, 2, 2);
+        const auto turned = block_of(placed({-c + s, -s - c, -1}, {c, s, 0}, {-s, c, 0}), 2, 2, 2);
+        const std::string angle = " by " + std::to_string(a);
+        cases.push_back({"fuse" + angle, Fuse, block, {turned}, 8 + 8 * corner});
+        cases.push_back({"common" + angle, Intersect, block, {turned}, 8 - 8 * corner});
+    }
+    expect_exact_volumes(cases);
+}
+
 // Equal cylinders whose axes cross: the two section ellipses cross each
 // other at two points inside both walls. The common part of radius r at
 // angle t between the axes has volume 16 r^3 / (3 sin t); the fuse follows
