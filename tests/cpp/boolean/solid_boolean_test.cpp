@@ -690,9 +690,16 @@ TEST(SolidBooleanContacts, TinyOperandsGiveExactVolumes) {
         cases.push_back({"fuse of corner blocks" + size, Fuse, unit, {moved}, 2 * cube - cube / 8});
         cases.push_back({"cut of corner blocks" + size, Cut, unit, {moved}, cube - cube / 8});
         cases.push_back({"common of corner blocks" + size, Intersect, unit, {moved}, cube / 8});
-        // A bar through a side leaves the side with an inner loop, which
-        // smaller blocks do not yet sew into a consistently oriented shell.
-        if (e >= 1e-4) cases.push_back({"fuse of a bar through a side" + size, Fuse, unit, {beside}, cube + cube / 8});
+        // A bar through a side leaves the side with an inner loop.
+        cases.push_back({"fuse of a bar through a side" + size, Fuse, unit, {beside}, cube + cube / 8});
+        // A hole of radius e/3 through a plate of 3e by 3e by e. At 1e-5
+        // the result does not yet validate.
+        if (e >= 3e-5) {
+            const auto plate = block_of(Frame::xyz(), 3 * e, 3 * e, e);
+            const auto drill = cylinder_of(placed({1.5 * e, 1.5 * e, -e}), e / 3, 3 * e);
+            cases.push_back(
+                {"plate drilled through" + size, Cut, plate, {drill}, 9 * cube - std::numbers::pi * cube / 9});
+        }
     }
     expect_exact_volumes(cases);
 }
