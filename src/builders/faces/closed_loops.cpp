@@ -25,7 +25,8 @@ EditOrigin from_face(topology::FaceKey face) { return EditOrigin::from_many({Edi
 }  // namespace
 
 SectionLoop add_section_loop(model::edit::ModelEdit& edit, topology::FaceKey face,
-                             const geometry::dim3::Surface& surface, std::span<const FaceImprint> loop) {
+                             const geometry::dim3::Surface& surface, std::span<const FaceImprint> loop,
+                             bool with_vertices) {
     VOREL_CHECK(!loop.empty(), "a section loop needs at least one imprint");
     const std::size_t n = loop.size();
     std::vector<Dart> darts;
@@ -43,7 +44,7 @@ SectionLoop add_section_loop(model::edit::ModelEdit& edit, topology::FaceKey fac
     section.seed = darts[0];
     for (std::size_t k = 0; k < n; ++k) {
         const auto start = loop[k].pcurve.point_at(0.0);
-        if (n > 1) {
+        if (n > 1 && with_vertices) {
             static_cast<void>(
                 edit.add_vertex_with_origin({darts[2 * k], surface.point_at(start.x, start.y), {}}, from_face(face)));
         }
@@ -212,7 +213,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         auto copy = *attr;
         const auto reverse = reversed_imprint_loop(loop);
         const auto hole = add_section_loop(edit, face, copy.surface, loop);
-        const auto cap = add_section_loop(edit, face, copy.surface, reverse);
+        const auto cap = add_section_loop(edit, face, copy.surface, reverse, false);
         auto split = finish_closed_imprint_split(edit, face, std::move(copy), hole, cap);
         if (!split) return std::unexpected(split.error());
         for (std::size_t j = 0; j < split->sections.size() && j < records.size(); ++j) {

@@ -30,10 +30,13 @@ struct SectionLoop {
 };
 
 // Builds the cycle for `loop` (n >= 1 imprints meeting end to start): edge k
-// from imprint k's start to its end, a vertex at each edge start when n > 1,
-// none for a lone closed edge.
+// from imprint k's start to its end, a vertex at each edge start when n > 1
+// and `with_vertices`, none for a lone closed edge. The second of two loops
+// sewn to each other is built without: sewing makes their corners one
+// vertex, which must have one record.
 [[nodiscard]] SectionLoop add_section_loop(model::edit::ModelEdit& edit, topology::FaceKey face,
-                                           const geometry::dim3::Surface& surface, std::span<const FaceImprint> loop);
+                                           const geometry::dim3::Surface& surface, std::span<const FaceImprint> loop,
+                                           bool with_vertices = true);
 
 // Sews each edge of `first` to the edge of `second` that runs the other way
 // and registers one edge per pair, in `first`'s order; a loop of one edge

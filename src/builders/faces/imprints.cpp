@@ -7,6 +7,7 @@
 
 #include "builders/faces/chord_path.h"
 #include "builders/faces/closed_loops.h"
+#include "builders/faces/crossing_band.h"
 #include "builders/faces/imprint_bookkeeping.h"
 #include "builders/faces/imprint_ends.h"
 #include "builders/faces/imprint_graph.h"
@@ -119,7 +120,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_island
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
         auto copy = *attr;
         const auto hole = add_section_loop(edit, face, copy.surface, loop);
-        const auto cap = add_section_loop(edit, face, copy.surface, reversed_imprint_loop(loop));
+        const auto cap = add_section_loop(edit, face, copy.surface, reversed_imprint_loop(loop), false);
         auto split = finish_closed_imprint_split(edit, face, std::move(copy), hole, cap);
         if (!split) return std::unexpected(split.error());
         for (auto& section : split->sections) {
@@ -336,6 +337,14 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     const auto placed = placed_imprints(attr->surface, picked(imprints, parts.open));
     if (!placed) return std::unexpected(placed.error());
 
+    if (parts.closed.empty()) {
+        auto crossed = split_band_along_crossing_imprints(edit, face, *placed);
+        if (!crossed) return std::unexpected(crossed.error());
+        if (*crossed) {
+            remap_section_indices(**crossed, parts.open);
+            return std::move(**crossed);
+        }
+    }
     auto ring = split_ring_face_by_wrapping_chains(edit, face, *placed);
     if (!ring) return std::unexpected(ring.error());
     if (ring->empty() && parts.closed.empty()) ring = split_band_then_its_parts(edit, face, *placed);

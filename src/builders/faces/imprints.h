@@ -14,7 +14,9 @@ namespace vorel::builders::faces {
 
 // Splits `face` along `imprints` inside the caller's transaction. Closed
 // imprints (pcurve ending within 1e-9 of its start) and open ones are told
-// apart; open imprints are laid into one periodic image; a face whose open
+// apart; open imprints are laid into one periodic image; a band without
+// closed imprints whose open ones cross inside it is cut as
+// `split_band_along_crossing_imprints` says, and that is the result; a face whose open
 // imprints run once around it is cut as a ring, each closed imprint then
 // cut as an island of the ring piece that holds it, and that is the result
 // (ImprintNotRealized for a closed imprint in no piece). A band without

@@ -123,23 +123,6 @@ std::expected<WrappingChain, FaceImprintSplitError> shifted_chain(const Wrapping
     return moved;
 }
 
-// Cuts the band of `faces` that holds the chain, the chain first moved
-// between that band's loops; none when no band holds it (nothing changed
-// then).
-std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> split_band_holding(model::edit::ModelEdit& edit,
-                                                                                         std::span<const FaceKey> faces,
-                                                                                         const WrappingChain& chain) {
-    const Axis2 across = other_axis(chain.axis);
-    const auto band = band_at(edit.model(), faces, mean_position(chain, across), across);
-    if (!band) return std::unexpected(band.error());
-    if (!*band) return std::optional<FaceImprintSplit>{};
-    const auto moved = shifted_chain(chain, across, (*band)->shift);
-    if (!moved) return std::unexpected(moved.error());
-    auto split = split_ring_face_by_wrapping_chain(edit, (*band)->face, *moved);
-    if (!split) return std::unexpected(split.error());
-    return std::optional<FaceImprintSplit>{std::move(*split)};
-}
-
 EditOrigin from_many(FaceKey face) { return EditOrigin::from_many({EditKey(face)}); }
 
 // The two sides of a chain cut into a face: section loop `along` runs with
@@ -157,7 +140,7 @@ std::expected<ChainSides, FaceImprintSplitError> add_chain_sides(model::edit::Mo
     const auto imprints = chain.imprints();
     const auto reversed = reversed_imprint_loop(imprints);
     ChainSides sides{add_section_loop(edit, face, surface, imprints),
-                     add_section_loop(edit, face, surface, reversed),
+                     add_section_loop(edit, face, surface, reversed, false),
                      {}};
     auto edges = sew_section_loops(edit, face, sides.along.edges, sides.against);
     if (!edges) return std::unexpected(edges.error());
@@ -352,6 +335,27 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_b
 }
 
 }  // namespace
+
+std::optional<Axis2> band_axis(const topology::FaceAttr& attr) {
+    if (attr.boundary.loop_list() == nullptr) return std::nullopt;
+    const auto axes = axes_to_try(attr);
+    if (axes.size() != 1 || !period_along(attr.surface.periodicity(), axes.front())) return std::nullopt;
+    return axes.front();
+}
+
+std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> split_band_holding(model::edit::ModelEdit& edit,
+                                                                                         std::span<const FaceKey> faces,
+                                                                                         const WrappingChain& chain) {
+    const Axis2 across = other_axis(chain.axis);
+    const auto band = band_at(edit.model(), faces, mean_position(chain, across), across);
+    if (!band) return std::unexpected(band.error());
+    if (!*band) return std::optional<FaceImprintSplit>{};
+    const auto moved = shifted_chain(chain, across, (*band)->shift);
+    if (!moved) return std::unexpected(moved.error());
+    auto split = split_ring_face_by_wrapping_chain(edit, (*band)->face, *moved);
+    if (!split) return std::unexpected(split.error());
+    return std::optional<FaceImprintSplit>{std::move(*split)};
+}
 
 std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints) {
     std::vector<std::size_t> remaining(imprints.size());

@@ -40,6 +40,19 @@ namespace vorel::builders::faces {
 [[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_face_by_wrapping_chains(
     model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints);
 
+// The axis of a band: the common axis of exactly two wrapping loops that
+// are the face's only loops, when its surface wraps along it; none for any
+// other face.
+[[nodiscard]] std::optional<geometry::dim2::Axis2> band_axis(const topology::FaceAttr& attr);
+
+// Cuts the band of `faces` that holds `chain` (running once around along
+// its axis), the chain first moved by whole periods between that band's
+// loops; none when no band holds it (nothing changed then). Errors:
+// MissingFace for a face met that is not live, Nurbs when a pcurve cannot
+// be moved, and those of `split_ring_face_by_wrapping_chain`.
+[[nodiscard]] std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> split_band_holding(
+    model::edit::ModelEdit& edit, std::span<const topology::FaceKey> faces, const WrappingChain& chain);
+
 // The chains of a band that run once around it: their axis and the
 // positions of their links' imprints, ascending.
 struct OnceAroundChains {

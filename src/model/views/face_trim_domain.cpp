@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/dim2/curve2.h"
 #include "geometry/dim2/line2.h"
+#include "geometry/dim2/nurbs_curve2.h"
 #include "model/model.h"
 #include "model/views/face.h"
 #include "support/float_order.h"
@@ -178,6 +180,15 @@ std::vector<Point2> started_nearest_the_row(std::vector<Point2> polyline, const 
     return started;
 }
 
+// Whether the pcurve's trace is a straight segment, so that its polyline
+// is exact: a line, or a NURBS of degree 1 between two control points
+// (weights only move its points along the segment).
+bool is_straight(const geometry::dim2::Curve2& curve) {
+    if (curve.is<geometry::dim2::Line2>()) return true;
+    const auto* nurbs = curve.get_if<geometry::dim2::NurbsCurve2>();
+    return nurbs != nullptr && nurbs->degree() == 1 && nurbs->control_points().size() == 2;
+}
+
 }  // namespace
 
 bool is_inside_polyline(Point2 point, const std::vector<Point2>& polyline) {
@@ -203,7 +214,7 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
                                                : tolerance;
     const bool straight = std::ranges::all_of(trim.domain_.loops, [](const UnwrappedFaceDomainLoop& loop) {
         return std::ranges::all_of(loop.curves, [](const UnwrappedFaceDomainCurve& piece) {
-            return piece.pcurve.curve.is<geometry::dim2::Line2>();
+            return is_straight(piece.pcurve.curve);
         });
     });
     trim.polyline_deviation_ = straight ? 0.0 : trim.effective_tolerance_;

@@ -106,8 +106,9 @@ public:
     [[nodiscard]] double tolerance() const { return tolerance_; }
     [[nodiscard]] double effective_tolerance() const { return effective_tolerance_; }
     // How far the boundary polylines can stray from the pcurves they stand
-    // for (chart units): none where every pcurve is a line, sampled by its
-    // own ends, else the polyline tolerance. A point farther than this from
+    // for (chart units): none where every pcurve is straight (a line, or a
+    // NURBS of degree 1 between two control points), sampled by its own
+    // ends, else the polyline tolerance. A point farther than this from
     // the polylines is as far from the exact boundary.
     [[nodiscard]] double polyline_deviation() const { return polyline_deviation_; }
 

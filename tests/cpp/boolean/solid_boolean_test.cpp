@@ -690,9 +690,16 @@ TEST(SolidBooleanContacts, TinyOperandsGiveExactVolumes) {
         cases.push_back({"fuse of corner blocks" + size, Fuse, unit, {moved}, 2 * cube - cube / 8});
         cases.push_back({"cut of corner blocks" + size, Cut, unit, {moved}, cube - cube / 8});
         cases.push_back({"common of corner blocks" + size, Intersect, unit, {moved}, cube / 8});
-        // A bar through a side leaves the side with an inner loop, which
-        // smaller blocks do not yet sew into a consistently oriented shell.
-        if (e >= 1e-4) cases.push_back({"fuse of a bar through a side" + size, Fuse, unit, {beside}, cube + cube / 8});
+        // A bar through a side leaves the side with an inner loop.
+        cases.push_back({"fuse of a bar through a side" + size, Fuse, unit, {beside}, cube + cube / 8});
+        // A hole of radius e/3 through a plate of 3e by 3e by e. At 1e-5
+        // the result does not yet validate.
+        if (e >= 3e-5) {
+            const auto plate = block_of(Frame::xyz(), 3 * e, 3 * e, e);
+            const auto drill = cylinder_of(placed({1.5 * e, 1.5 * e, -e}), e / 3, 3 * e);
+            cases.push_back(
+                {"plate drilled through" + size, Cut, plate, {drill}, 9 * cube - std::numbers::pi * cube / 9});
+        }
     }
     expect_exact_volumes(cases);
 }
@@ -937,6 +944,69 @@ TEST(SolidBooleanContacts, ParallelCylindersGiveExactVolumes) {
         {"common of crossing cylinders", Intersect, body, {crossing}, lens * 4},
         {"cut of crossing cylinders", Cut, body, {crossing}, pi * 4 - lens * 4},
     };
+    expect_exact_volumes(cases);
+}
+
+// A block of 2 about the origin against its copy turned by a few
+// microradians about the z axis: the slivers at the four sides are thin
+// triangles bounded by straight edges, some 1e-6 wide at most, which get
+// probes. Each corner of the turned square sticks out by a triangle of area
+// (tan(a/2) + (1 - sin a) / cos a) (cos a + sin a - 1) / 2.
+TEST(SolidBooleanContacts, ABlockAndItsCopyTurnedByMicroradiansGiveExactVolumes) {
+    std::vector<ContactCase> cases;
+    for (const double a : {1e-6, 1e-5}) {
+        const double c = std::cos(a);
+        const double s = std::sin(a);
+        // cos a - 1 without cancellation.
+        const double rise = s - 2 * std::sin(a / 2) * std::sin(a / 2);
+        const double corner = (std::tan(a / 2) + (1 - s) / c) * rise / 2;
+        const auto block = block_of(placed({-1, -1, -1}), 2, 2, 2);
+        const auto turned = block_of(placed({-c + s, -s - c, -1}, {c, s, 0}, {-s, c, 0}), 2, 2, 2);
+        const std::string angle = " by " + std::to_string(a);
+        cases.push_back({"fuse" + angle, Fuse, block, {turned}, 8 + 8 * corner});
+        cases.push_back({"common" + angle, Intersect, block, {turned}, 8 - 8 * corner});
+    }
+    expect_exact_volumes(cases);
+}
+
+// Equal cylinders whose axes cross: the two section ellipses cross each
+// other at two points inside both walls. The common part of radius r at
+// angle t between the axes has volume 16 r^3 / (3 sin t); the fuse follows
+// from the identity. Lengths of 8 r keep every end disc off the other wall,
+// and a cut leaves two pieces (refused as disconnected), so it is not here.
+TEST(SolidBooleanContacts, EqualCylindersWithCrossingAxesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    struct Crossing {
+        const char* name;
+        double radius;
+        double degrees;
+        Point3 centre;
+        // The first axis; the second is it turned by the angle about `turn`.
+        Vector3 axis;
+        Vector3 turn;
+    };
+    const Crossing crossings[] = {
+        {"at right angles", 1.0, 90, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {"at 60 degrees, off the origin", 2.5, 60, {1, -2, 3}, {0, 0, 1}, {0, 1, 0}},
+        {"at 45 degrees, turned off the axes", 0.5, 45, {-3, 1, 2}, Vector3{1, 2, 2} / 3.0, Vector3{2, -2, 1} / 3.0},
+    };
+    // The cylinder of `radius` and length 8 radius centred on `centre`
+    // along the unit `axis`.
+    const auto centred = [](const Point3& centre, const Vector3& axis, const Vector3& across, double radius) {
+        return cylinder_of(Frame::from_xz(centre - 4 * radius * axis, across, axis), radius, 8 * radius);
+    };
+    std::vector<ContactCase> cases;
+    for (const auto& row : crossings) {
+        const double t = row.degrees * pi / 180;
+        const Vector3 turned = std::cos(t) * row.axis + std::sin(t) * cross(row.turn, row.axis);
+        const double r = row.radius;
+        const double each = pi * r * r * 8 * r;
+        const double common = 16 * r * r * r / (3 * std::sin(t));
+        const auto first = centred(row.centre, row.axis, row.turn, r);
+        const auto second = centred(row.centre, turned, row.turn, r);
+        cases.push_back({std::string("common ") + row.name, Intersect, first, {second}, common});
+        cases.push_back({std::string("fuse ") + row.name, Fuse, first, {second}, 2 * each - common});
+    }
     expect_exact_volumes(cases);
 }
 

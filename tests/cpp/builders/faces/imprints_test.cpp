@@ -651,6 +651,97 @@ TEST(SplitFaceByImprints, AGeneratorJoinsTheLoopsBeforeALoopOfPiecesCutsAHole) {
     }
 }
 
+// Two zigzags once around a wall that cross each other at u = 0 and u = pi,
+// as the two section ellipses of equal crossing cylinders do: one leg per
+// imprint, the crossings where legs end. No two chains once around stay
+// apart, so the wall is cut along one cycle and the legs left over cut the
+// bands on their sides: a band above, a band below and two diamonds
+// between, whatever the order of the legs.
+TEST(SplitFaceByImprints, ZigzagsCrossingOnAWallLeaveTwoBandsAndTwoDiamonds) {
+    // Heights of a zigzag at u = 0, pi/2, pi, 3pi/2 and 2pi.
+    const std::array<double, 5> rising = {0.5, 0.75, 0.5, 0.25, 0.5};
+    const std::array<double, 5> falling = {0.5, 0.25, 0.5, 0.75, 0.5};
+    struct Row {
+        const char* name;
+        bool rising_first;
+        bool backwards;
+        // The falling zigzag's legs stored a period away from the rising one's.
+        double shift;
+    };
+    const Row rows[] = {
+        {"rising zigzag first", true, false, 0.0},
+        {"falling zigzag first", false, false, 0.0},
+        {"legs stored backwards", true, true, 0.0},
+        {"the falling zigzag a period away", true, false, tau},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        std::vector<FaceImprint> imprints;
+        const auto add_zigzag = [&](const std::array<double, 5>& heights, double shift) {
+            for (std::size_t k = 0; k + 1 < heights.size(); ++k) {
+                geometry::Point2 from{k * 0.5 * pi + shift, heights[k]};
+                geometry::Point2 to{(k + 1) * 0.5 * pi + shift, heights[k + 1]};
+                if (row.backwards) std::swap(from, to);
+                imprints.push_back(fixtures::wall_imprint(surface, from, to));
+            }
+        };
+        add_zigzag(row.rising_first ? rising : falling, 0.0);
+        add_zigzag(row.rising_first ? falling : rising, row.shift);
+
+        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        std::vector<topology::FaceKey> parts = {band.wall};
+        std::vector<std::size_t> named;
+        for (const auto& split : *splits) {
+            for (const auto face : {split.face, split.new_face}) {
+                if (std::ranges::find(parts, face) == parts.end()) parts.push_back(face);
+            }
+            for (const auto& section : split.sections) {
+                named.push_back(section.imprint);
+                EXPECT_NEAR(std::min(section.range.first, section.range.second), 0.0, 1e-12);
+                EXPECT_NEAR(std::max(section.range.first, section.range.second), 1.0, 1e-12);
+            }
+        }
+        std::ranges::sort(named);
+        std::vector<std::size_t> all(imprints.size());
+        for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+        EXPECT_EQ(named, all);
+        // One record per vertex the legs make (the circles have none),
+        // before the commit would settle doubles.
+        EXPECT_EQ(session.model().vertices().size(), 6u);
+        // Eight legs add eight edges and the vertices at their six ends (the
+        // two crossings are vertices where four edges meet), the new band
+        // its cut joining its loops.
+        session.commit_and_expect_cells({8, 12, 6, 1});
+
+        const auto& model = session.model();
+        ASSERT_EQ(parts.size(), 4u);
+        // Each band lies between a circle and the zigzags' envelope, at mean
+        // height 0.625 or 0.375: 0.75 pi; each diamond has diagonals pi and
+        // 0.5: pi / 4.
+        std::vector<std::pair<std::size_t, double>> shapes;
+        double area = 0.0;
+        for (const auto face : parts) {
+            const auto view = model.face_unchecked(face);
+            EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
+            const double part_area = std::abs(*view.boundary_signed_area());
+            shapes.emplace_back(model.faces().get(face)->wrapping().size(), part_area);
+            area += part_area;
+        }
+        std::ranges::sort(shapes);
+        const std::array<std::pair<std::size_t, double>, 4> expected = {
+            {{0, pi / 4}, {0, pi / 4}, {2, 0.75 * pi}, {2, 0.75 * pi}}};
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+            EXPECT_EQ(shapes[k].first, expected[k].first);
+            EXPECT_NEAR(shapes[k].second, expected[k].second, 1e-9);
+        }
+        EXPECT_NEAR(area, tau, 1e-9);
+    }
+}
+
 // Two imprints from one wrapping loop to the other that cross each other
 // make no joint: neither is one edge, so the call fails cleanly instead of
 // laying one edge through the other.
