@@ -2,6 +2,7 @@
 one-dimensional integrals of closed-form slice areas, for the Boolean
 campaign (boolean_campaign.py)."""
 import math
+import sys
 
 # Gauss-Legendre, 8 points on [-1, 1].
 _NODES = (-0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
@@ -16,12 +17,17 @@ def _gauss(f, lo, hi):
 
 
 def integral(f, lo, hi, tolerance, depth=0):
-    """Gauss-Legendre halved until the halves agree within `tolerance`: f
-    may have a square-root end or a kink at the ends of [lo, hi]."""
+    """Gauss-Legendre halved until the halves agree within `tolerance`, or
+    within the rounding of their sum, whose floor the halved tolerances of
+    deep halves would otherwise pass under and split on to the depth limit
+    everywhere: f may have a square-root end or a kink at the ends of
+    [lo, hi]."""
     whole = _gauss(f, lo, hi)
     mid = 0.5 * (lo + hi)
     left, right = _gauss(f, lo, mid), _gauss(f, mid, hi)
-    if abs(left + right - whole) <= tolerance or depth >= 40:
+    difference = abs(left + right - whole)
+    rounding = 64.0 * sys.float_info.epsilon * (abs(left) + abs(right))
+    if difference <= max(tolerance, rounding) or depth >= 30:
         return left + right
     return integral(f, lo, mid, 0.5 * tolerance, depth + 1) + integral(f, mid, hi, 0.5 * tolerance, depth + 1)
 

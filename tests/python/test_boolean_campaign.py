@@ -119,3 +119,28 @@ def test_exact_volumes_of_the_reference_shapes():
     assert exact.segment_area(1.0, 0.0) == pytest.approx(math.pi / 2.0, rel=1e-14)
     assert exact.strip_area(1.0, -2.0, 0.0) == pytest.approx(math.pi / 2.0, rel=1e-14)
     assert exact.slab_of_ball(1.0, 0.0, 1.0) == pytest.approx(2.0 * math.pi / 3.0, rel=1e-14)
+
+
+def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkeypatch):
+    # Case 302 of seed 1: the ball crosses three faces of the box, one 0.008
+    # of its radius from a pole. Halving the tolerance with every split took
+    # the halves below the rounding of their sums, and the integral split
+    # to its depth limit all along. The midpoint rule over many thin slices
+    # is the independent estimate.
+    c, r, side = (1.8884526674292197, 1.984729093547746, 1.7269516214184097), 1.0239569040169958, 2.7256852395052356
+    calls = 0
+    disc = exact.disc_in_rectangle
+
+    def counted(*args):
+        nonlocal calls
+        calls += 1
+        assert calls < 100_000, "the integral keeps splitting"
+        return disc(*args)
+
+    monkeypatch.setattr(exact, "disc_in_rectangle", counted)
+    volume = exact.ball_in_box(c, r, (0, 0, 0), (side,) * 3)
+    z0, z1, n = c[2] - r, side, 20_000
+    h = (z1 - z0) / n
+    midpoint = sum(disc(c, math.sqrt(max(0.0, r * r - (z0 + (k + 0.5) * h - c[2]) ** 2)), (0, 0), (side, side)) * h
+                   for k in range(n))
+    assert volume == pytest.approx(midpoint, rel=1e-8)

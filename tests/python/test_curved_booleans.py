@@ -336,8 +336,8 @@ def test_a_block_corner_in_a_sphere_at_every_scale(scale):
         assert got == pytest.approx(side - 3.0 / 8.0 * radius, rel=0, abs=1e-9 * side)
 
 
-@pytest.mark.parametrize("scale", [1e-3, 1.0, 1e4, 1e6])
-def test_a_slab_through_a_torus_is_right_or_refused(scale):
+@pytest.mark.parametrize("scale, may_refuse", [(1e-3, False), (1.0, False), (1e2, False), (1e4, False), (1e6, True)])
+def test_a_slab_through_a_torus_is_right_or_refused(scale, may_refuse):
     # The slab |z| <= 0.2 through the torus (2, 0.5): the common part is the
     # torus's tube strip revolved, by Pappus 2 pi R times the strip's area.
     major, minor, half, span = 2.0 * scale, 0.5 * scale, 0.2 * scale, 4.0 * scale
@@ -352,6 +352,8 @@ def test_a_slab_through_a_torus_is_right_or_refused(scale):
         try:
             result = function(block, solids.torus(major, minor))
         except ValueError as error:
-            assert "failed" in str(error), function.__name__
+            # Far from the sizes of ordinary parts a clean refusal is allowed,
+            # never another volume.
+            assert may_refuse, f"{function.__name__}: {error}"
             continue
         assert solid_properties(result).amount == pytest.approx(volume, rel=0, abs=1e-6 * slab), function.__name__

@@ -1,6 +1,7 @@
 #include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,39 @@ std::expected<SurfaceIntersectionBranch, IntersectionError> fitted_branch(const 
     return std::move(*refit);
 }
 
+// A trace that ran out of points is marched again with a longest step this
+// many times longer, at most `step_widenings` times. The joint parameter
+// space of a plane (whose parameters are lengths) and a curved surface
+// stretches with the size of the part, so a long section of a large part
+// outruns the point budget at the standard steps; traces that end within
+// the budget keep the standard steps. The widened trace is fitted and
+// checked like any other, so a step that skipped part of the section fails
+// the fit rather than passing.
+constexpr int step_widenings = 6;
+constexpr double step_widening = 8.0;
+
+// A trace from `seed` and the options it was marched with.
+struct MarchedTrace {
+    SeedTrace trace;
+    IntersectionOptions options;
+};
+
+std::optional<MarchedTrace> trace_within_budget(const PreparedSurface& a, const PreparedSurface& b,
+                                                const TraceState& seed, const IntersectionOptions& options) {
+    auto trace = trace_from_seed(a.nurbs(), b.nurbs(), seed, options);
+    if (!trace) return std::nullopt;
+    MarchedTrace marched{std::move(*trace), options};
+    for (int widening = 0; widening < step_widenings; ++widening) {
+        if (!marched.trace.incomplete.contains(IntersectionIncompleteReason::TraceIncomplete)) break;
+        IntersectionOptions wider = marched.options;
+        wider.max_step *= step_widening;
+        auto retried = trace_from_seed(a.nurbs(), b.nurbs(), seed, wider);
+        if (!retried) break;
+        marched = {std::move(*retried), wider};
+    }
+    return marched;
+}
+
 }  // namespace
 
 std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> intersect_surfaces(
@@ -177,18 +211,18 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
 
     for (const TraceState& seed : seeds.seeds) {
         if (lies_on_kept_branch(items, seed.point, options.simplification_tolerance)) continue;
-        auto trace = trace_from_seed(a.nurbs(), b.nurbs(), seed, options);
-        if (!trace) {
+        auto marched = trace_within_budget(a, b, seed, options);
+        if (!marched) {
             add_isolated_point(items, seed, tol);
             push_reason(result.incomplete, IntersectionIncompleteReason::UnresolvedTangency);
             continue;
         }
-        result.incomplete.merge(trace->incomplete);
-        if (trace->points.size() < 2) {
+        result.incomplete.merge(marched->trace.incomplete);
+        if (marched->trace.points.size() < 2) {
             add_isolated_point(items, seed, tol);
             continue;
         }
-        auto branch = fitted_branch(a, b, seed, std::move(*trace), options, result.incomplete);
+        auto branch = fitted_branch(a, b, seed, std::move(marched->trace), marched->options, result.incomplete);
         if (!branch) return std::unexpected(std::move(branch.error()));
         if (contains_equivalent_branch(items, branch->samples, tol)) continue;
         items.emplace_back(std::move(*branch));

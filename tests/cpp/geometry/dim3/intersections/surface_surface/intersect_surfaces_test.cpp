@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/intersections/surface_surface/trace_fixtures.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/torus.h"
 #include "geometry/rigid.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -146,6 +149,47 @@ TEST(IntersectSurfaces, CompletesASphereWithACylinderPassingNearItsPole) {
         }
     }
     EXPECT_GE(branches, 1u);
+}
+
+TEST(IntersectSurfaces, TracesTheWholeSectionOfALargePlaneThroughATorus) {
+    // The plane z = 0.2 s through the torus (2 s, 0.5 s) cuts it in two
+    // circles about its axis, of radii 2 s -+ s sqrt(0.25 - 0.04). The
+    // plane's parameters are lengths, so at s = 1000 the joint parameter
+    // space is a thousand times longer along the circles than at s = 1.
+    const double rows[] = {1.0, 1e3, 1e5};
+    for (const double s : rows) {
+        SCOPED_TRACE(s);
+        const Torus torus{Frame::xyz(), 2.0 * s, 0.5 * s};
+        const Plane plane{Frame{{0, 0, 0.2 * s}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        IntersectionOptions options;
+        options.linear_tolerance = 1e-9 * s;
+        options.fit_tolerance = 1e-9 * s;
+        options.box_margin = 1e-9 * s;
+        options.simplification_tolerance *= s;
+        const auto answer = intersect_surfaces(prepared_over(torus, 0, 2 * pi, 0, 2 * pi),
+                                               prepared_over(plane, -3 * s, 3 * s, -3 * s, 3 * s), options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+        const double half_width = s * std::sqrt(0.25 - 0.04);
+        std::vector<double> radii;
+        for (const auto& item : (*answer)->intersections) {
+            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+            ASSERT_NE(branch, nullptr);
+            EXPECT_TRUE(branch->closed);
+            ASSERT_FALSE(branch->samples.empty());
+            const double radius = std::hypot(branch->samples.front().point.x, branch->samples.front().point.y);
+            radii.push_back(radius);
+            for (const auto& sample : branch->samples) {
+                EXPECT_NEAR(sample.point.z, 0.2 * s, options.fit_tolerance);
+                EXPECT_NEAR(std::hypot(sample.point.x, sample.point.y), radius, 10.0 * options.fit_tolerance);
+            }
+        }
+        std::ranges::sort(radii);
+        ASSERT_EQ(radii.size(), 2u);
+        EXPECT_NEAR(radii[0], 2.0 * s - half_width, 10.0 * options.fit_tolerance);
+        EXPECT_NEAR(radii[1], 2.0 * s + half_width, 10.0 * options.fit_tolerance);
+    }
 }
 
 // The unit sphere and the plane y = 1 touching it at (0, 1, 0), where the
