@@ -121,6 +121,27 @@ CandidatePairs::CandidatePairs(const model::Model& model, const std::array<Opera
       margin_(diagnostics.tolerances.box_margin),
       boxes_(std::make_shared<FaceBoxes>(model, margin_)) {}
 
+CandidatePairs::CandidatePairs(const model::Model& model, const std::array<OperandCells, 2>& cells,
+                               BooleanDiagnostics& diagnostics, const ProbeReach& reach)
+    : CandidatePairs(model, cells, diagnostics) {
+    reach_.emplace(
+        std::array{reach_boxes(model, cells[0], reach, *boxes_), reach_boxes(model, cells[1], reach, *boxes_)});
+}
+
+bool CandidatePairs::may_touch(std::size_t outer, std::size_t inner) const {
+    if (!reach_) return true;
+    const auto& [a, b] = *reach_;
+    switch (row_) {
+        case 0: return may_meet(a.vertices[outer], b.vertices[inner]);
+        case 1: return may_meet(a.vertices[outer], b.edges_against_vertices[inner]);
+        case 2: return may_meet(a.edges_against_vertices[outer], b.vertices[inner]);
+        case 3: return may_meet(b.faces[outer], a.vertices[inner]);
+        case 4: return may_meet(a.faces[outer], b.vertices[inner]);
+        case 5: return may_meet(a.edges_against_edges[outer], b.edges_against_edges[inner]);
+        default: return true;
+    }
+}
+
 std::optional<std::pair<std::size_t, std::size_t>> CandidatePairs::nested_step(std::size_t n, std::size_t m) {
     if (m == 0 || outer_ >= n) return std::nullopt;
     std::pair step{outer_, inner_};
@@ -145,26 +166,32 @@ std::optional<PairKind> CandidatePairs::next_in_row() {
             while (const auto step = nested_step(a.vertices.size(), b.vertices.size())) {
                 const auto first = a.vertices[step->first];
                 const auto second = b.vertices[step->second];
-                if (first != second) return PairKind::VertexVertex{first, second};
+                if (first != second && may_touch(step->first, step->second)) {
+                    return PairKind::VertexVertex{first, second};
+                }
             }
             return std::nullopt;
         case 1:
-            if (const auto step = nested_step(a.vertices.size(), b.edges.size())) {
+            while (const auto step = nested_step(a.vertices.size(), b.edges.size())) {
+                if (!may_touch(step->first, step->second)) continue;
                 return PairKind::VertexEdge{a.vertices[step->first], b.edges[step->second]};
             }
             return std::nullopt;
         case 2:
-            if (const auto step = nested_step(a.edges.size(), b.vertices.size())) {
+            while (const auto step = nested_step(a.edges.size(), b.vertices.size())) {
+                if (!may_touch(step->first, step->second)) continue;
                 return PairKind::EdgeVertex{a.edges[step->first], b.vertices[step->second]};
             }
             return std::nullopt;
         case 3:
-            if (const auto step = nested_step(b.faces.size(), a.vertices.size())) {
+            while (const auto step = nested_step(b.faces.size(), a.vertices.size())) {
+                if (!may_touch(step->first, step->second)) continue;
                 return PairKind::VertexFace{a.vertices[step->second], b.faces[step->first]};
             }
             return std::nullopt;
         case 4:
-            if (const auto step = nested_step(a.faces.size(), b.vertices.size())) {
+            while (const auto step = nested_step(a.faces.size(), b.vertices.size())) {
+                if (!may_touch(step->first, step->second)) continue;
                 return PairKind::FaceVertex{a.faces[step->first], b.vertices[step->second]};
             }
             return std::nullopt;
@@ -172,7 +199,7 @@ std::optional<PairKind> CandidatePairs::next_in_row() {
             while (const auto step = nested_step(a.edges.size(), b.edges.size())) {
                 const auto first = a.edges[step->first];
                 const auto second = b.edges[step->second];
-                if (first != second) return PairKind::EdgeEdge{first, second};
+                if (first != second && may_touch(step->first, step->second)) return PairKind::EdgeEdge{first, second};
             }
             return std::nullopt;
         case 6:

@@ -14,6 +14,7 @@
 #include "boolean/diagnostics.h"
 #include "boolean/operand.h"
 #include "boolean/pair.h"
+#include "boolean/reach_boxes.h"
 #include "model/model.h"
 #include "topology/cell_key.h"
 
@@ -109,6 +110,11 @@ class CandidatePairs {
 public:
     CandidatePairs(const model::Model& model, const std::array<OperandCells, 2>& cells,
                    BooleanDiagnostics& diagnostics);
+    // The same walk without the pairs of the vertex rows and the edge-edge
+    // row whose reach boxes (see `ReachBoxes`) are apart: pairs whose probes
+    // find nothing, skipped in the same order.
+    CandidatePairs(const model::Model& model, const std::array<OperandCells, 2>& cells, BooleanDiagnostics& diagnostics,
+                   const ProbeReach& reach);
 
     // The next candidate pair, or none after the last.
     [[nodiscard]] std::optional<PairKind> next();
@@ -118,6 +124,9 @@ private:
     // or none when it is done.
     std::optional<std::pair<std::size_t, std::size_t>> nested_step(std::size_t n, std::size_t m);
     std::optional<PairKind> next_in_row();
+    // Whether the pair at (outer, inner) of the current nested row may touch;
+    // always without reach boxes.
+    [[nodiscard]] bool may_touch(std::size_t outer, std::size_t inner) const;
     void finish_edge_faces(std::size_t edges, std::size_t faces);
 
     const model::Model* model_;
@@ -132,6 +141,8 @@ private:
     std::size_t inner_ = 0;
     std::optional<FaceCandidates<topology::EdgeKey>> edge_faces_;
     std::optional<FaceCandidates<topology::FaceKey>> face_pairs_;
+    // Per operand, the reach boxes of its cells for a pruned walk.
+    std::optional<std::array<ReachBoxes, 2>> reach_;
 };
 
 // All candidate pairs in probing order, with the diagnostics' broad-phase
