@@ -20,7 +20,8 @@
 
 // The candidate pairs of cells of one operand pair, generated one at a time
 // in probing order, so that memory stays linear in the number of cells even
-// though the vertex rows and the edge-edge row are not pruned.
+// though the vertex rows and the edge-edge row are walked whole (the contact
+// step's walk tests each of their pairs by boxes instead of listing fewer).
 namespace vorel::builders::boolean {
 
 // The padded boxes of faces of one unchanging model, each computed on first
