@@ -125,9 +125,12 @@ private:
     // or none when it is done.
     std::optional<std::pair<std::size_t, std::size_t>> nested_step(std::size_t n, std::size_t m);
     std::optional<PairKind> next_in_row();
-    // Whether the pair at (outer, inner) of the current nested row may touch;
-    // always without reach boxes.
-    [[nodiscard]] bool may_touch(std::size_t outer, std::size_t inner) const;
+    // The next step of the current nested row whose cells' reach boxes meet
+    // (every step without reach boxes).
+    std::optional<std::pair<std::size_t, std::size_t>> touching_step(std::size_t n, std::size_t m);
+    // The reach boxes of the current nested row's outer and inner cells.
+    [[nodiscard]] std::pair<std::span<const std::optional<Bounds>>, std::span<const std::optional<Bounds>>> row_boxes()
+        const;
     void finish_edge_faces(std::size_t edges, std::size_t faces);
 
     const model::Model* model_;
