@@ -121,6 +121,41 @@ CandidatePairs::CandidatePairs(const model::Model& model, const std::array<Opera
       margin_(diagnostics.tolerances.box_margin),
       boxes_(std::make_shared<FaceBoxes>(model, margin_)) {}
 
+CandidatePairs::CandidatePairs(const model::Model& model, const std::array<OperandCells, 2>& cells,
+                               BooleanDiagnostics& diagnostics, const ProbeReach& reach)
+    : CandidatePairs(model, cells, diagnostics) {
+    reach_.emplace(
+        std::array{reach_boxes(model, cells[0], reach, *boxes_), reach_boxes(model, cells[1], reach, *boxes_)});
+}
+
+std::pair<std::span<const std::optional<Bounds>>, std::span<const std::optional<Bounds>>> CandidatePairs::row_boxes()
+    const {
+    const auto& [a, b] = *reach_;
+    switch (row_) {
+        case 0: return {a.vertices, b.vertices};
+        case 1: return {a.vertices, b.edges_against_vertices};
+        case 2: return {a.edges_against_vertices, b.vertices};
+        case 3: return {b.faces, a.vertices};
+        case 4: return {a.faces, b.vertices};
+        case 5: return {a.edges_against_edges, b.edges_against_edges};
+        default: support::fail("only the nested rows have reach boxes");
+    }
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> CandidatePairs::touching_step(std::size_t n, std::size_t m) {
+    if (!reach_) return nested_step(n, m);
+    const auto [outer_boxes, inner_boxes] = row_boxes();
+    while (m != 0 && outer_ < n) {
+        if (const auto& outer_box = outer_boxes[outer_]) {
+            while (inner_ < m && !may_meet(outer_box, inner_boxes[inner_])) ++inner_;
+        }
+        if (inner_ < m) return nested_step(n, m);
+        inner_ = 0;
+        ++outer_;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::pair<std::size_t, std::size_t>> CandidatePairs::nested_step(std::size_t n, std::size_t m) {
     if (m == 0 || outer_ >= n) return std::nullopt;
     std::pair step{outer_, inner_};
@@ -142,34 +177,34 @@ std::optional<PairKind> CandidatePairs::next_in_row() {
     const auto& [a, b] = *cells_;
     switch (row_) {
         case 0:
-            while (const auto step = nested_step(a.vertices.size(), b.vertices.size())) {
+            while (const auto step = touching_step(a.vertices.size(), b.vertices.size())) {
                 const auto first = a.vertices[step->first];
                 const auto second = b.vertices[step->second];
                 if (first != second) return PairKind::VertexVertex{first, second};
             }
             return std::nullopt;
         case 1:
-            if (const auto step = nested_step(a.vertices.size(), b.edges.size())) {
+            if (const auto step = touching_step(a.vertices.size(), b.edges.size())) {
                 return PairKind::VertexEdge{a.vertices[step->first], b.edges[step->second]};
             }
             return std::nullopt;
         case 2:
-            if (const auto step = nested_step(a.edges.size(), b.vertices.size())) {
+            if (const auto step = touching_step(a.edges.size(), b.vertices.size())) {
                 return PairKind::EdgeVertex{a.edges[step->first], b.vertices[step->second]};
             }
             return std::nullopt;
         case 3:
-            if (const auto step = nested_step(b.faces.size(), a.vertices.size())) {
+            if (const auto step = touching_step(b.faces.size(), a.vertices.size())) {
                 return PairKind::VertexFace{a.vertices[step->second], b.faces[step->first]};
             }
             return std::nullopt;
         case 4:
-            if (const auto step = nested_step(a.faces.size(), b.vertices.size())) {
+            if (const auto step = touching_step(a.faces.size(), b.vertices.size())) {
                 return PairKind::FaceVertex{a.faces[step->first], b.vertices[step->second]};
             }
             return std::nullopt;
         case 5:
-            while (const auto step = nested_step(a.edges.size(), b.edges.size())) {
+            while (const auto step = touching_step(a.edges.size(), b.edges.size())) {
                 const auto first = a.edges[step->first];
                 const auto second = b.edges[step->second];
                 if (first != second) return PairKind::EdgeEdge{first, second};

@@ -14,12 +14,14 @@
 #include "boolean/diagnostics.h"
 #include "boolean/operand.h"
 #include "boolean/pair.h"
+#include "boolean/reach_boxes.h"
 #include "model/model.h"
 #include "topology/cell_key.h"
 
 // The candidate pairs of cells of one operand pair, generated one at a time
 // in probing order, so that memory stays linear in the number of cells even
-// though the vertex rows and the edge-edge row are not pruned.
+// though the vertex rows and the edge-edge row are walked whole (the contact
+// step's walk tests each of their pairs by boxes instead of listing fewer).
 namespace vorel::builders::boolean {
 
 // The padded boxes of faces of one unchanging model, each computed on first
@@ -109,6 +111,11 @@ class CandidatePairs {
 public:
     CandidatePairs(const model::Model& model, const std::array<OperandCells, 2>& cells,
                    BooleanDiagnostics& diagnostics);
+    // The same walk without the pairs of the vertex rows and the edge-edge
+    // row whose reach boxes (see `ReachBoxes`) are apart: pairs whose probes
+    // find nothing, skipped in the same order.
+    CandidatePairs(const model::Model& model, const std::array<OperandCells, 2>& cells, BooleanDiagnostics& diagnostics,
+                   const ProbeReach& reach);
 
     // The next candidate pair, or none after the last.
     [[nodiscard]] std::optional<PairKind> next();
@@ -118,6 +125,12 @@ private:
     // or none when it is done.
     std::optional<std::pair<std::size_t, std::size_t>> nested_step(std::size_t n, std::size_t m);
     std::optional<PairKind> next_in_row();
+    // The next step of the current nested row whose cells' reach boxes meet
+    // (every step without reach boxes).
+    std::optional<std::pair<std::size_t, std::size_t>> touching_step(std::size_t n, std::size_t m);
+    // The reach boxes of the current nested row's outer and inner cells.
+    [[nodiscard]] std::pair<std::span<const std::optional<Bounds>>, std::span<const std::optional<Bounds>>> row_boxes()
+        const;
     void finish_edge_faces(std::size_t edges, std::size_t faces);
 
     const model::Model* model_;
@@ -132,6 +145,8 @@ private:
     std::size_t inner_ = 0;
     std::optional<FaceCandidates<topology::EdgeKey>> edge_faces_;
     std::optional<FaceCandidates<topology::FaceKey>> face_pairs_;
+    // Per operand, the reach boxes of its cells for a pruned walk.
+    std::optional<std::array<ReachBoxes, 2>> reach_;
 };
 
 // All candidate pairs in probing order, with the diagnostics' broad-phase

@@ -43,7 +43,10 @@ std::expected<void, BooleanError> compute_contacts(const model::Model& model, Co
     PreparedGeometry prepared;
     TrimCache trims;
     std::vector<std::pair<PairKind, Deferred>> pending;
-    CandidatePairs pairs(model, recorder.cells, recorder.diagnostics);
+    // Pairs of vertices and edges too far apart for their probes to accept
+    // anything are skipped, so the unpruned rows cost box tests, not probes.
+    const ProbeReach reach{options.intersection.linear_tolerance, contact_tolerance};
+    CandidatePairs pairs(model, recorder.cells, recorder.diagnostics, reach);
     while (const auto pair = pairs.next()) {
         auto probed = contacts::probe(model, prepared, trims, *pair, options, contact_tolerance);
         if (!probed) return std::unexpected(std::move(probed.error()));

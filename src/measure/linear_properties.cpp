@@ -47,6 +47,7 @@ std::expected<MeasuredProperties, MeasureError> linear_properties_for_spans(std:
     const auto reference = Reference::around(span_samples(spans));
     if (!reference) return std::unexpected(reference.error());
     const double s = reference->scale;
+    const double tolerance = reference->attainable_tolerance(integrate::measuring_tolerance);
     Moments sums;
     for (const auto& span : spans) {
         const auto& curve = span.curve.curve;
@@ -60,7 +61,7 @@ std::expected<MeasuredProperties, MeasureError> linear_properties_for_spans(std:
             return weighted_moments(*reference, curve.point_at(t), j);
         };
         const auto fractions = span_fractions(span.curve);
-        const auto value = integrate_adaptive<10>(moments_at, fractions, integrate::measuring_tolerance);
+        const auto value = integrate_adaptive<10>(moments_at, fractions, tolerance);
         if (!value) return std::unexpected(MeasureError::EdgeToleranceNotReached{span.edge});
         sums.add(*value, s, 1.0);
     }

@@ -1,5 +1,6 @@
 #include "measure/measured_properties.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorel::measure {
@@ -19,6 +20,15 @@ std::expected<Reference, MeasureError> Reference::around(std::span<const geometr
     const double scale = 0.5 * std::sqrt(dx * dx + dy * dy + dz * dz);
     if (scale == 0.0 || !std::isfinite(scale)) return std::unexpected(MeasureError::DegenerateMeasure{});
     return Reference{center, scale};
+}
+
+double Reference::attainable_tolerance(double tolerance) const {
+    // A few units of the noise: the Gauss-Kronrod error estimate of a panel
+    // compares two sums of noisy values.
+    constexpr double noise_units = 16.0 * 2.220446049250313e-16;
+    const double largest = std::max({std::fabs(center.x), std::fabs(center.y), std::fabs(center.z)});
+    const double floor = noise_units * (largest + scale) / scale;
+    return std::isfinite(floor) && floor > tolerance ? floor : tolerance;
 }
 
 std::array<double, 10> weighted_moments(const Reference& reference, const geometry::Point3& point, double weight) {

@@ -32,6 +32,13 @@ struct Reference {
     // The reference of `points`; DegenerateMeasure without a point or when
     // the scale is 0, infinite or NaN.
     [[nodiscard]] static std::expected<Reference, MeasureError> around(std::span<const geometry::Point3> points);
+
+    // `tolerance`, or the least relative tolerance that moments about this
+    // reference can meet where that is larger: coordinates rounded to
+    // machine epsilon times their magnitude put noise of about eps |c| / s
+    // into the normalised coordinates, so a piece far shorter than its
+    // distance from the origin cannot be measured closer than that.
+    [[nodiscard]] double attainable_tolerance(double tolerance) const;
 };
 
 // The ten moment components of a point P carrying `weight` (a length or

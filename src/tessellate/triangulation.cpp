@@ -1,6 +1,7 @@
 #include "tessellate/triangulation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -90,6 +91,30 @@ bool is_inside_triangle(Point2 p, Point2 c, Point2 n, Point2 g) {
     return cross(c - p, g - p) >= -tolerance && cross(n - c, g - c) >= -tolerance && cross(p - n, g - n) >= -tolerance;
 }
 
+// The least and greatest x of the triangle (p, c, n) between the lines
+// y = low and y = high (low <= high, either may be infinite); none where the
+// strip misses it. From the corners within the strip and the crossings of
+// the sides with its two lines.
+std::optional<std::pair<double, double>> strip_x_range(Point2 p, Point2 c, Point2 n, double low, double high) {
+    double least = std::numeric_limits<double>::infinity();
+    double greatest = -std::numeric_limits<double>::infinity();
+    const auto take = [&](double x) {
+        least = std::min(least, x);
+        greatest = std::max(greatest, x);
+    };
+    const std::array<Point2, 3> corners{p, c, n};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Point2 a = corners[k];
+        const Point2 b = corners[(k + 1) % 3];
+        if (a.y >= low && a.y <= high) take(a.x);
+        for (const double y : {low, high}) {
+            if ((a.y < y && y < b.y) || (b.y < y && y < a.y)) take(a.x + (y - a.y) * ((b.x - a.x) / (b.y - a.y)));
+        }
+    }
+    if (!(least <= greatest)) return std::nullopt;
+    return std::pair{least, greatest};
+}
+
 // The points of a loop in a grid of about one cell per point, for finding
 // the points that a small triangle may hold without visiting every point.
 // Each cell lists its points in loop order.
@@ -149,8 +174,25 @@ public:
         const std::size_t i1 = index_of(high.x + margin_x, lo_.x, cell_.x);
         const std::size_t j0 = index_of(low.y - margin_y, lo_.y, cell_.y);
         const std::size_t j1 = index_of(high.y + margin_y, lo_.y, cell_.y);
+        // A passing point lies within the margins of a point of the triangle
+        // on each axis (its negative barycentric share, at most `share`,
+        // times the triangle's width). So a row visits only the columns
+        // that the triangle's part within the margin of the row's band
+        // reaches: a long thin triangle visits the cells along it, not its
+        // box. `slack` covers the rounding of the band edges and of the
+        // triangle's crossings with them.
+        const double slack = 16.0 * std::numeric_limits<double>::epsilon() *
+                             (std::max(std::fabs(lo_.x), std::fabs(lo_.y)) + reach_ + 1.0);
         for (std::size_t j = j0; j <= j1; ++j) {
-            for (std::size_t i = i0; i <= i1; ++i) {
+            const double band_low = j == 0 ? -std::numeric_limits<double>::infinity()
+                                           : lo_.y + static_cast<double>(j) * cell_.y - margin_y - slack;
+            const double band_high = j + 1 == side_ ? std::numeric_limits<double>::infinity()
+                                                    : lo_.y + static_cast<double>(j + 1) * cell_.y + margin_y + slack;
+            const auto reach = strip_x_range(p, c, n, band_low, band_high);
+            if (!reach) continue;
+            const std::size_t row_i0 = std::max(i0, index_of(reach->first - margin_x - slack, lo_.x, cell_.x));
+            const std::size_t row_i1 = std::min(i1, index_of(reach->second + margin_x + slack, lo_.x, cell_.x));
+            for (std::size_t i = row_i0; i <= row_i1; ++i) {
                 const std::size_t cell = j * side_ + i;
                 for (std::size_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
                     if (visit(members_[k])) return true;
@@ -317,10 +359,22 @@ enum class Tip : unsigned char { Unknown, Ear, NotConvex, Blocked };
 // The clipping's per-position buffers, kept per thread so the many small
 // polygons of a face reuse their memory; each use refills them.
 struct EarScratch {
-    std::vector<std::size_t> places;
+    // The live positions as a ring in loop order.
+    std::vector<std::size_t> next;
+    std::vector<std::size_t> prev;
     std::vector<Tip> tip;
     std::vector<std::size_t> blocker;
     std::vector<std::uint8_t> removed;
+    // Per position the first of the links naming a tip it was found to
+    // block; a link may be stale (the tip since re-tested).
+    std::vector<std::size_t> first_blocked;
+    struct BlockedLink {
+        std::size_t tip;
+        std::size_t next;
+    };
+    std::vector<BlockedLink> links;
+    // The tips whose blocker was the last cut.
+    std::vector<std::size_t> freed;
 };
 
 EarScratch& ear_scratch() {
@@ -328,37 +382,47 @@ EarScratch& ear_scratch() {
     return scratch;
 }
 
+constexpr std::size_t no_link = std::numeric_limits<std::size_t>::max();
+
 }  // namespace
 
 std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
-    if (loop.size() < 3) return std::nullopt;
+    const std::size_t size = loop.size();
+    if (size < 3) return std::nullopt;
     EarScratch& scratch = ear_scratch();
-    std::vector<std::size_t>& places = scratch.places;
-    places.resize(loop.size());
-    std::iota(places.begin(), places.end(), std::size_t{0});
+    auto& next = scratch.next;
+    auto& prev = scratch.prev;
+    next.resize(size);
+    prev.resize(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        next[i] = i + 1 == size ? 0 : i + 1;
+        prev[i] = i == 0 ? size - 1 : i - 1;
+    }
+    // The live positions stay in ascending order round the ring from the
+    // smallest, `head`, so loop order is position order.
+    std::size_t head = 0;
+    std::size_t count = size;
     std::vector<TriangleIndices> triangles;
-    triangles.reserve(loop.size() - 2);
-    const auto corner = [&](std::size_t j) {
-        const std::size_t count = places.size();
-        return TriangleIndices{places[(j + count - 1) % count], places[j], places[(j + 1) % count]};
-    };
+    triangles.reserve(size - 2);
+    const auto corner = [&](std::size_t at) { return TriangleIndices{prev[at], at, next[at]}; };
     // What is known of each position as an ear tip. It holds while its
     // neighbours stay: a convex corner blocked by a point stays blocked
     // until that point is cut away (whichever blocking point was found),
-    // and removing points never spoils an ear, so the first ear in list
-    // order is found without retesting the places before it.
+    // and removing points never spoils an ear.
     std::vector<Tip>& tip = scratch.tip;
-    tip.assign(loop.size(), Tip::Unknown);
+    tip.assign(size, Tip::Unknown);
     std::vector<std::size_t>& blocker = scratch.blocker;
-    blocker.assign(loop.size(), 0);
+    blocker.assign(size, 0);
     std::vector<std::uint8_t>& removed = scratch.removed;
-    removed.assign(loop.size(), 0);
+    removed.assign(size, 0);
+    scratch.first_blocked.assign(size, no_link);
+    scratch.links.clear();
+    scratch.freed.clear();
     const PointGrid grid(loop);
-    const auto is_ear = [&](std::size_t j) {
-        const std::size_t at = places[j];
+    const auto is_ear = [&](std::size_t at) {
         if (tip[at] == Tip::Blocked && removed[blocker[at]]) tip[at] = Tip::Unknown;
         if (tip[at] != Tip::Unknown) return tip[at] == Tip::Ear;
-        const TriangleIndices t = corner(j);
+        const TriangleIndices t = corner(at);
         const Point2 p = loop[t[0]], c = loop[t[1]], n = loop[t[2]];
         if (!(cross(c - p, n - p) > 0.0)) {
             tip[at] = Tip::NotConvex;
@@ -373,36 +437,72 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
             if (coincide(g, p) || coincide(g, c) || coincide(g, n)) return false;
             tip[at] = Tip::Blocked;
             blocker[at] = other;
+            scratch.links.push_back({at, scratch.first_blocked[other]});
+            scratch.first_blocked[other] = scratch.links.size() - 1;
             return true;
         };
         auto blocked = grid.search(p, c, n, blocks);
-        if (!blocked) blocked = std::ranges::any_of(places, blocks);
+        if (!blocked) {
+            blocked = false;
+            for (std::size_t k = head, i = 0; i < count && !*blocked; ++i, k = next[k]) blocked = blocks(k);
+        }
         if (*blocked) return false;
         tip[at] = Tip::Ear;
         return true;
     };
-    const auto is_collinear = [&](std::size_t j) {
-        const TriangleIndices t = corner(j);
+    const auto is_collinear = [&](std::size_t at) {
+        const TriangleIndices t = corner(at);
         return std::fabs(cross(loop[t[1]] - loop[t[0]], loop[t[2]] - loop[t[0]])) <= tolerance;
     };
-    while (places.size() > 3) {
+    // Each cut is the first ear in loop order. Every live position before
+    // `scan` was found no ear after the last cut but for the tips the last
+    // cut point blocked (`freed`): the cut changes only its two neighbours,
+    // the first of which is `scan`, and the tips it blocked. So the first
+    // ear is the first freed tip before `scan` that is one, or else the
+    // first ear from `scan` on.
+    std::size_t scan = head;
+    while (count > 3) {
         std::optional<std::size_t> cut;
-        for (std::size_t j = 0; j < places.size() && !cut; ++j) {
-            if (is_ear(j)) cut = j;
+        std::ranges::sort(scratch.freed);
+        for (const std::size_t at : scratch.freed) {
+            if (at >= scan) break;
+            if (!removed[at] && is_ear(at)) {
+                cut = at;
+                break;
+            }
         }
-        for (std::size_t j = 0; j < places.size() && !cut; ++j) {
-            if (is_collinear(j)) cut = j;
+        scratch.freed.clear();
+        for (std::size_t at = scan; !cut; at = next[at]) {
+            if (is_ear(at)) cut = at;
+            if (next[at] < at) break;
+        }
+        for (std::size_t at = head, i = 0; i < count && !cut; ++i, at = next[at]) {
+            if (is_collinear(at)) cut = at;
         }
         if (!cut) return std::nullopt;
-        triangles.push_back(corner(*cut));
-        removed[places[*cut]] = 1;
-        places.erase(places.begin() + static_cast<std::ptrdiff_t>(*cut));
+        const std::size_t at = *cut;
+        triangles.push_back(corner(at));
+        removed[at] = 1;
+        const std::size_t before = prev[at];
+        const std::size_t after = next[at];
+        next[before] = after;
+        prev[after] = before;
+        --count;
         // The two neighbours of the cut tip have new triangles.
-        const std::size_t count = places.size();
-        tip[places[(*cut + count - 1) % count]] = Tip::Unknown;
-        tip[places[*cut % count]] = Tip::Unknown;
+        tip[before] = Tip::Unknown;
+        tip[after] = Tip::Unknown;
+        for (std::size_t link = scratch.first_blocked[at]; link != no_link; link = scratch.links[link].next) {
+            const std::size_t blocked_tip = scratch.links[link].tip;
+            if (tip[blocked_tip] == Tip::Blocked && blocker[blocked_tip] == at) scratch.freed.push_back(blocked_tip);
+        }
+        if (at == head) {
+            head = after;
+            scan = head;
+        } else {
+            scan = before;
+        }
     }
-    triangles.push_back({places[0], places[1], places[2]});
+    triangles.push_back({head, next[head], next[next[head]]});
     return triangles;
 }
 

@@ -211,11 +211,24 @@ def test_split_refuses_to_leave_a_piece_shorter_than_the_length_tolerance(edge, 
         edges.split(edge(), fraction)
 
 
-def test_split_keeps_short_pieces_above_the_length_tolerance_measurable():
-    result = edges.split(edges.arc(Plane.xy(), 1, 0, 3), 1e-8)
-    first, second = result.edges()
-    assert edge_properties(first).amount == pytest.approx(3e-8, rel=1e-6)
-    assert edge_properties(second).amount == pytest.approx(3 - 3e-8, rel=1e-12)
+@pytest.mark.parametrize(
+    "start, end, fraction",
+    [(0, 3, 1e-8), (0, 3, 1e-9), (3, 0, 1e-8), (3, 0, 1e-9), (3, 0, 1 - 1e-9), (0, 3, 1 - 1e-9)],
+    ids=["forward 3e-8", "forward 3e-9", "backwards 3e-8", "backwards 3e-9", "backwards at the end", "forward at the end"],
+)
+def test_split_keeps_short_pieces_above_the_length_tolerance_measurable(start, end, fraction):
+    first, second = edges.split(edges.arc(Plane.xy(), 1, start, end), fraction).edges()
+    cut = start + (end - start) * fraction
+    for piece, a, b in [(first, start, cut), (second, cut, end)]:
+        properties = edge_properties(piece)
+        assert properties.amount == pytest.approx(abs(b - a), rel=1e-6)
+        # On the unit circle about the origin the centroid of an arc of
+        # angle w lies at sin(w/2) / (w/2) along the direction of its middle.
+        w = abs(b - a)
+        along = math.sin(w / 2) / (w / 2)
+        middle = (a + b) / 2
+        assert properties.centroid.x == pytest.approx(along * math.cos(middle), abs=1e-9)
+        assert properties.centroid.y == pytest.approx(along * math.sin(middle), abs=1e-9)
 
 
 @pytest.mark.parametrize("far", [1e150, 1e300, -1e300])

@@ -103,7 +103,12 @@ void fill_u_breaks(const geometry::dim3::Surface& surface, double u_origin, geom
 
 std::vector<double> v_breaks(const geometry::dim3::Surface& surface, double lo, double hi) {
     using namespace geometry::dim3;
-    if (surface.is<Torus>() || surface.is<SurfaceOfRevolution>()) return quarter_turns(lo, hi);
+    // A sphere's integrands are smooth across its equator, but from pole to
+    // pole their frequencies are too high for the checked rule's two fixed
+    // orders to agree: halving the range there lets them.
+    if (surface.is<Torus>() || surface.is<SurfaceOfRevolution>() || surface.is<Sphere>()) {
+        return quarter_turns(lo, hi);
+    }
     if (const auto* nurbs = surface.get_if<nurbs::NurbsSurface>()) {
         return distinct_knots(nurbs->knots_v().values(), lo, hi);
     }
@@ -112,7 +117,8 @@ std::vector<double> v_breaks(const geometry::dim3::Surface& surface, double lo, 
 
 bool has_v_breaks(const geometry::dim3::Surface& surface) {
     using namespace geometry::dim3;
-    return surface.is<Torus>() || surface.is<SurfaceOfRevolution>() || surface.is<nurbs::NurbsSurface>();
+    return surface.is<Torus>() || surface.is<SurfaceOfRevolution>() || surface.is<Sphere>() ||
+           surface.is<nurbs::NurbsSurface>();
 }
 
 }  // namespace vorel::measure::green

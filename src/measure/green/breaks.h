@@ -46,8 +46,8 @@ void fill_u_breaks(const geometry::dim3::Surface& surface, double u_origin, geom
                    std::vector<double>& breaks);
 
 // The support's v breaks strictly between lo and hi: quarter turns where v
-// is an angle (torus, surface of revolution), the distinct interior knots
-// of a NURBS surface, none otherwise.
+// is an angle (torus, surface of revolution, and a sphere's equator), the
+// distinct interior knots of a NURBS surface, none otherwise.
 [[nodiscard]] std::vector<double> v_breaks(const geometry::dim3::Surface& surface, double lo, double hi);
 // Whether `v_breaks` can give any break on the surface's kind.
 [[nodiscard]] bool has_v_breaks(const geometry::dim3::Surface& surface);

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "boolean/boolean_fixtures.h"
+#include "boolean/candidate_pairs.h"
+#include "boolean/clip.h"
+#include "boolean/contacts.h"
 #include "boolean/operand.h"
 #include "boolean/prism_fixtures.h"
+#include "boolean/probe.h"
 #include "geometry/dim3/frame.h"
 #include "model/edit/model_edit.h"
 #include "model/views/face.h"
@@ -261,6 +266,128 @@ TEST(ComputeContacts, RunInTheIntersectionStageOfAPair) {
     EXPECT_EQ(diagnostics.face_pairs_pruned, 6u * 6u);
     EXPECT_TRUE(result->network.events.empty());
     EXPECT_TRUE(result->span_imprints.empty());
+}
+
+// The contact step as a plain walk: every pair `enumerate_pairs` lists is
+// probed, then every deferred item clipped with every point contact as a
+// snap point.
+ContactRecorder every_pair_probed(const model::Model& model, const std::array<OperandCells, 2>& cells,
+                                  const BooleanOptions& options) {
+    auto recorder = recorder_for(cells);
+    PreparedGeometry prepared;
+    TrimCache trims;
+    std::vector<std::pair<PairKind, Deferred>> pending;
+    for (const auto& pair : enumerate_pairs(model, cells, recorder.diagnostics)) {
+        auto probed = contacts::probe(model, prepared, trims, pair, options, contact_tolerance);
+        EXPECT_TRUE(probed.has_value());
+        if (!probed) return recorder;
+        auto& diagnostics = recorder.diagnostics;
+        for (const auto reason : probed->incomplete) {
+            if (std::ranges::find(diagnostics.incomplete, reason) == diagnostics.incomplete.end()) {
+                diagnostics.incomplete.push_back(reason);
+            }
+        }
+        diagnostics.unaccepted_branches += probed->unaccepted_branches;
+        if (const auto* faces = pair.get_if<PairKind::FaceFace>()) {
+            diagnostics.coincident_face_pairs.insert(diagnostics.coincident_face_pairs.end(),
+                                                     probed->coincident_regions, {faces->first, faces->second});
+        }
+        for (auto& deferred : probed->deferred) pending.emplace_back(pair, std::move(deferred));
+        pair::record(recorder, pair, std::move(probed->contacts));
+    }
+    std::vector<Point3> snap_points;
+    for (const auto& raw : recorder.raw) {
+        if (const auto* point = raw.get_if<RawIntersection::Point>()) snap_points.push_back(point->point);
+    }
+    for (auto& [pair, deferred] : pending) {
+        auto clipped = contacts::clip_deferred(model, trims, pair, std::move(deferred), snap_points, contact_tolerance,
+                                               options);
+        EXPECT_TRUE(clipped.has_value());
+        if (clipped) pair::record(recorder, pair, std::move(*clipped));
+    }
+    return recorder;
+}
+
+struct ContactScene {
+    model::Model model;
+    std::array<OperandCells, 2> cells;
+};
+
+ContactScene prisms_scene(const std::vector<Point3>& first, double first_height, const std::vector<Point3>& second,
+                          double second_height) {
+    auto prisms = fixtures::prism_pair(first, {0, 0, first_height}, second, {0, 0, second_height});
+    return {std::move(prisms.model), prisms.cells};
+}
+
+// The block [0, 2]^3 and an upright cylinder of radius 0.5 and height 1
+// whose base centre is `base`.
+ContactScene block_and_cylinder_scene(const Point3& base) {
+    ContactScene scene;
+    const std::array solids =
+        {fixtures::copy_solid_into(scene.model, *modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2, 2, 2)),
+         fixtures::copy_solid_into(scene.model, *modeling::cylinder_at_with(fixtures::frame_at(base), 0.5, 1))};
+    for (std::size_t k = 0; k < 2; ++k) scene.cells[k] = *operand_cells(scene.model, BooleanOperand::of(solids[k]));
+    return scene;
+}
+
+// The pairs of vertices and edges skipped by their boxes are exactly those
+// whose probes find nothing: the contacts, imprints and diagnostics match
+// those of probing every pair, also where cells lie apart by less than the
+// linear tolerance (1e-9), which only the boxes' growth by it keeps.
+TEST(ComputeContacts, FindsWhatProbingEveryPairFinds) {
+    constexpr double gap = 0.6e-9;
+    struct Row {
+        const char* name;
+        std::function<ContactScene()> scene;
+    };
+    const std::vector<Row> rows = {
+        {"crossing 12-sided prisms",
+         [] {
+             return prisms_scene(fixtures::regular_polygon(12, 1.0, 0.0, 0.0, 0.0), 1.0,
+                                 fixtures::regular_polygon(12, 1.0, 0.7, 0.3, 0.5), 1.0);
+         }},
+        {"side on side",
+         [] {
+             return prisms_scene(fixtures::rectangle(0, 0, 1, 1, 0), 1.0, fixtures::rectangle(1, 0.5, 2, 1.5, 0.25),
+                                 0.5);
+         }},
+        {"corners within the tolerance of a side",
+         [] {
+             return prisms_scene(fixtures::rectangle(0, 0, 1, 1, 0), 1.0,
+                                 fixtures::rectangle(1 + gap, 0.25, 2, 0.75, 0.25), 0.5);
+         }},
+        {"a corner within the tolerance of an edge",
+         [] {
+             return prisms_scene(fixtures::rectangle(0, 0, 1, 1, 0), 1.0,
+                                 fixtures::rectangle(1 + gap, 1 + gap, 2, 2, 0.5), 1.0);
+         }},
+        {"a corner within the tolerance of a corner",
+         [] {
+             return prisms_scene(fixtures::rectangle(0, 0, 1, 1, 0), 1.0,
+                                 fixtures::rectangle(1 + gap, 1 + gap, 2, 2, 1 + gap), 1.0);
+         }},
+        {"an edge ending within the tolerance past an edge's end",
+         [] {
+             return prisms_scene(fixtures::rectangle(0, 0, 1, 1, 0), 1.0,
+                                 fixtures::rectangle(1, 1 + gap, 2, 2, 1 + gap), 1.0);
+         }},
+        {"a cylinder through a block's side", [] { return block_and_cylinder_scene({2, 1, 0.5}); }},
+        {"a cylinder on a block's top across its edge", [] { return block_and_cylinder_scene({2, 1, 2}); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto scene = row.scene();
+        const BooleanOptions options;
+        auto recorder = recorder_for(scene.cells);
+        const auto done = compute_contacts(scene.model, recorder, options, contact_tolerance);
+        ASSERT_TRUE(done.has_value()) << done.error().display();
+        const auto expected = every_pair_probed(scene.model, scene.cells, options);
+        EXPECT_FALSE(expected.raw.empty());
+        EXPECT_EQ(recorder.raw, expected.raw);
+        EXPECT_EQ(recorder.imprints, expected.imprints);
+        EXPECT_EQ(recorder.tangential_imprints, expected.tangential_imprints);
+        EXPECT_EQ(recorder.diagnostics, expected.diagnostics);
+    }
 }
 
 }  // namespace

@@ -143,6 +143,39 @@ TEST(LinearProperties, FarFromTheOriginKeepsLengthAndInertia) {
     EXPECT_NEAR(properties->inertia[1], 0.0, 1e-9);
 }
 
+// Pieces far shorter than their distance from the origin, where rounding
+// of the coordinates alone exceeds the measuring tolerance of the moments
+// about the piece: their length is still exact and their centroid sits at
+// the piece's middle.
+TEST(LinearProperties, MeasuresPiecesFarShorterThanTheirDistanceFromTheOrigin) {
+    struct Row {
+        const char* name;
+        dim3::Curve curve;
+        double t0;
+        double width;
+        double speed;
+    };
+    const dim3::Circle unit = circle({0, 0, 0}, 1.0);
+    const std::vector<Row> rows{
+        {"3e-8 of a circle past half a turn", unit, 2.0 * pi - 3.0, 3e-8, 1.0},
+        {"3e-9 of a circle past half a turn", unit, 2.0 * pi - 3.0, 3e-9, 1.0},
+        {"3e-8 of a circle run backwards", unit, 5.5, -3e-8, 1.0},
+        {"1e-6 of a circle of radius 5", circle({0, 0, 0}, 5.0), 1.0, 1e-6, 5.0},
+        {"3e-9 of a line at 1e3", dim3::Line{{{1e3, 2.0, 0}, Vector3{1, 1, 0}.normalized()}, 1.0}, 0.5, 3e-9, 1.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double t1 = row.t0 + row.width;
+        const auto properties = linear_properties_for_spans(std::vector{span(1, row.curve, row.t0, t1)});
+        ASSERT_TRUE(properties.has_value()) << properties.error().display();
+        const double length = std::fabs(t1 - row.t0) * row.speed;
+        EXPECT_NEAR(properties->amount, length, 1e-12 * length);
+        // The centroid of an arc of angle w lies r w^2 / 24 inside its middle.
+        const Point3 middle = row.curve.point_at(row.t0 + (t1 - row.t0) / 2.0);
+        EXPECT_NEAR(geometry::distance(properties->centroid, middle), 0.0, 1e-12);
+    }
+}
+
 // Degree 2 with the middle weight -1 on collinear points: the weight sum
 // (1 - 2t)^2 vanishes at t = 1/2, where the point runs off to infinity,
 // although the quarter samples stay finite or NaN.

@@ -273,8 +273,23 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
     for (int i = 1; i < 60; ++i) thin_corner.push_back({6.0 - 0.1 * i, 6.0});
     thin_corner.push_back({0, 6});
     thin_corner.push_back({0, 0});
+    // The cap of a prism bounded by half circles bulging out from the sides
+    // of a regular 48-gon, each arc as 6 chords.
+    PlaneLoop scallops;
+    for (int k = 0; k < 48; ++k) {
+        const Point2 a{10.0 * std::cos(2.0 * pi * k / 48), 10.0 * std::sin(2.0 * pi * k / 48)};
+        const Point2 b{10.0 * std::cos(2.0 * pi * (k + 1) / 48), 10.0 * std::sin(2.0 * pi * (k + 1) / 48)};
+        const Point2 middle{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
+        const double start = std::atan2(a.y - middle.y, a.x - middle.x);
+        for (int i = 0; i < 6; ++i) {
+            const double angle = start - pi * i / 6.0;
+            scallops.push_back(
+                {middle.x + distance(a, middle) * std::cos(angle), middle.y + distance(a, middle) * std::sin(angle)});
+        }
+    }
     const std::vector<std::pair<std::string, PlaneLoop>> rows{
         {"holed plate", *plate},
+        {"scalloped cap", scallops},
         {"holed star", *holed_star},
         {"deep star", star({3, -2}, 200, 0.01, 4.0, 11)},
         {"sliver fan", sliver_fan},

@@ -100,7 +100,7 @@ TEST(VBreaks, OnlyKindsThatHaveThemGiveAny) {
     const std::vector<Row> rows{
         {"plane", geometry::dim3::Plane{Frame::xyz()}, false},
         {"cylinder", geometry::dim3::Cylinder{Frame::xyz(), 1.0}, false},
-        {"sphere", geometry::dim3::Sphere{Frame::xyz(), 1.0}, false},
+        {"sphere", geometry::dim3::Sphere{Frame::xyz(), 1.0}, true},
         {"cone", geometry::dim3::Cone{Frame::xyz(), 1.0, 0.3}, false},
         {"torus", geometry::dim3::Torus{Frame::xyz(), 3.0, 1.0}, true},
     };
@@ -109,6 +109,14 @@ TEST(VBreaks, OnlyKindsThatHaveThemGiveAny) {
         EXPECT_EQ(has_v_breaks(row.surface), row.breaks);
         EXPECT_EQ(v_breaks(row.surface, -100.0, 100.0).empty(), !row.breaks);
     }
+}
+
+// From pole to pole a sphere breaks at its equator alone.
+TEST(VBreaks, SphereBreaksAtItsEquator) {
+    const geometry::dim3::Sphere sphere{geometry::dim3::Frame::xyz(), 2.0};
+    const double quarter = std::numbers::pi / 2;
+    EXPECT_EQ(v_breaks(sphere, -quarter, quarter), std::vector<double>{0.0});
+    EXPECT_TRUE(v_breaks(sphere, -quarter, 0.0).empty());
 }
 
 }  // namespace
