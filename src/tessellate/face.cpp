@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "model/model.h"
 #include "model/views/cell_lookup.h"
@@ -150,6 +151,7 @@ void append_piece(const detail::SearchSurface<Kind>& surface, const model::views
     const double step = 1.0 / static_cast<double>(n);
     const double t0 = piece.curve.interval.start.value;
     const double t1 = piece.curve.interval.end.value;
+    const bool curved = !piece.curve.curve.is<geometry::dim3::Line>();
     polygon.push_back(piece.chart_point(0.0));
     const Point2 end = piece.chart_point(1.0);
     if (source.points != nullptr) {
@@ -157,7 +159,7 @@ void append_piece(const detail::SearchSurface<Kind>& surface, const model::views
         pinned.pin(end, source.at(n));
     }
     if (n == 1) {
-        if (source.points != nullptr) pinned.pin_chord(polygon.back(), end);
+        if (source.points != nullptr) pinned.pin_chord(polygon.back(), end, curved);
         return;
     }
     std::visit(
@@ -174,13 +176,13 @@ void append_piece(const detail::SearchSurface<Kind>& surface, const model::views
                 const Point2 sample = piece.chart_point(previous);
                 if (source.points != nullptr) {
                     pinned.pin(sample, target);
-                    pinned.pin_chord(polygon.back(), sample);
+                    pinned.pin_chord(polygon.back(), sample, curved);
                 }
                 polygon.push_back(sample);
             }
         },
         piece.pcurve.curve.value);
-    if (source.points != nullptr) pinned.pin_chord(polygon.back(), end);
+    if (source.points != nullptr) pinned.pin_chord(polygon.back(), end, curved);
 }
 
 // Whether neighbouring chart points are one vertex drawn twice: the end
@@ -216,7 +218,8 @@ void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
         const std::size_t dropped = drop_first ? i : next;
         const std::size_t kept = drop_first ? next : i;
         const std::size_t other = drop_first ? (i + n - 1) % n : (next + 1) % n;
-        if (pinned.is_chord(polygon[other], polygon[dropped])) pinned.pin_chord(polygon[other], polygon[kept]);
+        if (pinned.is_chord(polygon[other], polygon[dropped]))
+            pinned.pin_chord(polygon[other], polygon[kept], pinned.is_curved_chord(polygon[other], polygon[dropped]));
         polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(dropped));
         if (dropped < i || (dropped == i && i == polygon.size())) i = i == 0 ? 0 : i - 1;
     }

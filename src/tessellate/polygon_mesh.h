@@ -68,8 +68,12 @@ public:
     explicit PinnedPoints(bool keeps_segments) : keeps_segments_(keeps_segments) {}
 
     void pin(geometry::Point2 at, const geometry::Point3& point);
-    void pin_chord(geometry::Point2 a, geometry::Point2 b) {
-        if (keeps_segments_) chords_.insert(edge_key(a, b));
+    // A chord of a curved edge's polyline strays from the surface as far
+    // as the edge's own sampling lets it, which a face's grid may not.
+    void pin_chord(geometry::Point2 a, geometry::Point2 b, bool curved = false) {
+        if (!keeps_segments_) return;
+        chords_.insert(edge_key(a, b));
+        if (curved) curved_chords_.insert(edge_key(a, b));
     }
     void note_bridge(geometry::Point2 a, geometry::Point2 b) {
         if (keeps_segments_) bridges_.insert(edge_key(a, b));
@@ -77,6 +81,9 @@ public:
     [[nodiscard]] const geometry::Point3* find(geometry::Point2 at) const;
     [[nodiscard]] bool is_chord(geometry::Point2 a, geometry::Point2 b) const {
         return chords_.contains(edge_key(a, b));
+    }
+    [[nodiscard]] bool is_curved_chord(geometry::Point2 a, geometry::Point2 b) const {
+        return curved_chords_.contains(edge_key(a, b));
     }
     [[nodiscard]] bool is_bridge(geometry::Point2 a, geometry::Point2 b) const {
         return bridges_.contains(edge_key(a, b));
@@ -91,6 +98,7 @@ private:
     // Flat tables: a face pins every boundary point, and nodes allocated
     // per entry would cost more than the lookups.
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> chords_;
+    detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> curved_chords_;
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> bridges_;
     detail::FlatTable<std::array<std::uint64_t, 2>, geometry::Point3, BitsHash> points_;
 };

@@ -40,10 +40,10 @@ constexpr std::uint32_t no_vertex = std::numeric_limits<std::uint32_t>::max();
 // refinement leaves edges that span a whole grid step, whose deviation is
 // the tolerance itself up to rounding, and a fan's filling may join two.
 constexpr double refill_slack = 2.0;
-// How many tolerances a boundary chord may lend a fan's filling: the chords
-// of an edge's polyline stray about as far as a grid step does, and one
-// that strays much farther (a straight edge across a curved chart) lends
-// no licence to bridge.
+// How many tolerances the chord of a straight edge may lend a fan's
+// filling: one that strays far (a straight edge across a curved chart)
+// lends no licence to bridge. A curved edge's chord lends all its own
+// straying, which its sampling, not the face's grid, fixes.
 constexpr double chord_reach = 4.0;
 
 double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
@@ -168,7 +168,7 @@ private:
     // the surface at its middle by no more than the tolerance or that chord
     // does (up to `chord_reach` tolerances), give or take the slack.
     [[nodiscard]] bool refill_keeps_close(const std::vector<std::array<std::uint32_t, 3>>& refilled,
-                                          std::uint32_t first, std::uint32_t last) const;
+                                          std::uint32_t first, std::uint32_t last, bool curved_chord) const;
 
     // Lists the loop's points that a slab line put on the boundary (not a
     // point of the polygon as given, on a line of the plan, beside an edge
@@ -204,6 +204,8 @@ private:
     // boundary segment when no polylines are pinned), the only boundary
     // that a neighbouring face shares and that must keep its ends alone.
     [[nodiscard]] bool lies_on_chord(std::uint32_t crossing) const;
+    // Whether the crossing lies on a chord of a curved edge's polyline.
+    [[nodiscard]] bool lies_on_curved_chord(std::uint32_t crossing) const;
 
     const geometry::dim3::Surface* surface_;
     double tolerance_;
@@ -241,6 +243,14 @@ bool SlabJoin::lies_on_chord(std::uint32_t crossing) const {
     const auto q = given_end(crossing, sides[1].second);
     if (!p || !q || *p == *q) return false;
     return pinned_ == nullptr || pinned_->is_chord(params_[*p], params_[*q]);
+}
+
+bool SlabJoin::lies_on_curved_chord(std::uint32_t crossing) const {
+    const auto sides = neighbours_of(crossing);
+    if (pinned_ == nullptr || sides.size() != 2) return false;
+    const auto p = given_end(crossing, sides[0].second);
+    const auto q = given_end(crossing, sides[1].second);
+    return p && q && *p != *q && pinned_->is_curved_chord(params_[*p], params_[*q]);
 }
 
 // The triangles around vertex `c`, each turned to start at `c`, chained
@@ -289,10 +299,10 @@ double SlabJoin::deviation(std::uint32_t a, std::uint32_t b) const {
     return geometry::distance(chord, surface_->point_at((p.x + q.x) * 0.5, (p.y + q.y) * 0.5));
 }
 
-bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::uint32_t first,
-                                  std::uint32_t last) const {
-    const double bound = refill_slack *
-                         std::min(std::max(tolerance_, deviation(first, last)), chord_reach * tolerance_);
+bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::uint32_t first, std::uint32_t last,
+                                  bool curved_chord) const {
+    const double lent = std::max(tolerance_, deviation(first, last));
+    const double bound = refill_slack * (curved_chord ? lent : std::min(lent, chord_reach * tolerance_));
     for (const Triangle& t : refilled) {
         for (std::size_t e = 0; e < 3; ++e) {
             const std::uint32_t a = t[e];
@@ -357,7 +367,7 @@ FaceMesh SlabJoin::finish() && {
             const auto clipped = ear_clip(polygon);
             if (!clipped) continue;
             for (const TriangleIndices& t : *clipped) refilled.push_back({rim[t[0]], rim[t[1]], rim[t[2]]});
-            if (!refill_keeps_close(refilled, rim.front(), rim.back())) continue;
+            if (!refill_keeps_close(refilled, rim.front(), rim.back(), lies_on_curved_chord(c))) continue;
         }
         for (std::size_t t : used) alive[t] = 0;
         for (const Triangle& t : refilled) {

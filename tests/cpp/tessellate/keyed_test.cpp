@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "blend/fillet.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/helix.h"
 #include "geometry/dim3/sphere.h"
@@ -264,32 +265,50 @@ const ClosedSolidCase closed_solid_cases[] = {
      2.0 * pi* pi * 3.0},
 };
 
-// Every solid's mesh is one closed surface wound outwards: each edge of the
+// The solid's mesh is one closed surface wound outwards: each edge of the
 // index buffer runs once each way between points the faces share exactly,
 // no two triangles cut through each other, the enclosed volume is within
 // the sag bound times the area of the solid's volume, every triangle's
 // centroid lies within twice the sag bound of its face's surface, and the
 // viewer's document of the solid is written.
+void expect_closed_near(const Model& model, topology::SolidKey key, double volume, const char* name) {
+    const views::Solid view(model, key, model.solids().get(key)->outer_shell);
+    const auto record = tessellate_with(view, settings);
+    ASSERT_TRUE(record.has_value());
+    const fixtures_mesh::SharedMesh mesh = fixtures_mesh::shared_mesh(*record);
+    const auto open = fixtures_mesh::open_edges(mesh);
+    EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
+    EXPECT_TRUE(fixtures_mesh::crossing_triangles(mesh, 7, 1e-9).empty());
+    const double sag = fixtures_mesh::sag_bound(model, *record, settings);
+    const double area = fixtures_mesh::triangle_area(mesh);
+    EXPECT_NEAR(fixtures_mesh::enclosed_volume(mesh), volume, sag * area);
+    EXPECT_LE(fixtures_mesh::largest_centroid_distance(mesh, model), fixtures_mesh::centroid_sag_factor * sag);
+    const auto document = viewer::to_tcv_json(model, key, {name, "#e8b024", 1.0, settings});
+    EXPECT_TRUE(document.has_value()) << document.error().display();
+}
+
 TEST(AssembledSolid, MeshIsClosedOrientedAndNearTheSolid) {
     for (const ClosedSolidCase& row : closed_solid_cases) {
         SCOPED_TRACE(row.name);
         const auto solid = row.make();
         ASSERT_TRUE(solid.has_value());
-        const views::Solid view(solid->model, solid->key, solid->model.solids().get(solid->key)->outer_shell);
-        const auto record = tessellate_with(view, settings);
-        ASSERT_TRUE(record.has_value());
-        const fixtures_mesh::SharedMesh mesh = fixtures_mesh::shared_mesh(*record);
-        const auto open = fixtures_mesh::open_edges(mesh);
-        EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
-        EXPECT_TRUE(fixtures_mesh::crossing_triangles(mesh, 7, 1e-9).empty());
-        const double sag = fixtures_mesh::sag_bound(solid->model, *record, settings);
-        const double area = fixtures_mesh::triangle_area(mesh);
-        EXPECT_NEAR(fixtures_mesh::enclosed_volume(mesh), row.volume, sag * area);
-        EXPECT_LE(fixtures_mesh::largest_centroid_distance(mesh, solid->model),
-                  fixtures_mesh::centroid_sag_factor * sag);
-        const auto document = viewer::to_tcv_json(solid->model, solid->key, {row.name, "#e8b024", 1.0, settings});
-        EXPECT_TRUE(document.has_value()) << document.error().display();
+        expect_closed_near(solid->model, solid->key, row.volume, row.name);
     }
+}
+
+// A round's face and the flat faces at its ends share the end arcs: the
+// round's mesh keeps to the arcs' polyline points, though its grid is finer
+// than their sampling (a small radius), so the solid stays closed. Volume:
+// the block less the round's cross-section (1 - pi / 4) r^2 along the edge.
+TEST(FilletedBlock, MeshIsClosedOrientedAndNearTheSolid) {
+    constexpr double radius = 0.2;
+    auto solid = solid_or_none(modeling::block_at_with(geometry::dim3::Frame::xyz(), 2.0, 2.0, 2.0));
+    ASSERT_TRUE(solid.has_value());
+    ASSERT_FALSE(solid->model.edges().empty());
+    const auto [edge, edge_attr] = *solid->model.edges().begin();
+    const auto rounded = builders::fillet::operations::fillet(solid->model, {{edge}}, radius);
+    ASSERT_TRUE(rounded.has_value()) << rounded.error().display();
+    expect_closed_near(solid->model, solid->key, 8.0 - (1.0 - pi / 4.0) * radius * radius * 2.0, "filleted block");
 }
 
 TEST(TessellateError, Texts) {
