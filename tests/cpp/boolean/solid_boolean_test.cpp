@@ -823,26 +823,6 @@ std::function<std::optional<modeling::SolidShape>()> torus(Frame frame, double m
 
 constexpr double pi = std::numbers::pi;
 
-// The options of the Boolean calls from Python.
-BooleanOptions call_options() {
-    BooleanOptions options;
-    auto& intersection = options.intersection;
-    intersection.linear_tolerance = 1e-9;
-    intersection.fit_tolerance = 1e-9;
-    intersection.simplification_tolerance = 3.1622776601683795e-05;
-    intersection.step_tolerance = 1e-10;
-    intersection.angular_tolerance = 1e-8;
-    intersection.box_margin = 1e-9;
-    intersection.max_depth = 32;
-    intersection.min_piece_size = 1e-8;
-    intersection.max_newton_iterations = 20;
-    intersection.min_step = 1e-6;
-    intersection.max_step = 0.02;
-    intersection.max_trace_points = 4096;
-    intersection.recognize_analytic = true;
-    return options;
-}
-
 const MeshedBooleanCase meshed_boolean_cases[] = {
     {"block cut by a ball at its corner", block(at(0, 0, 0), 2, 2, 2), sphere(tilted(), 1), Cut, 8.0 - pi / 6.0},
     {"ball cut by a block at its corner", sphere(tilted(), 1), block(at(0, 0, 0), 2, 2, 2), Cut, 7.0 * pi / 6.0, false},
@@ -868,7 +848,7 @@ TEST(SolidBooleanMesh, ResultMeshIsClosedOrientedAndNearTheResult) {
         ASSERT_TRUE(tool.has_value());
         Model& model = target->model;
         const std::vector<SolidKey> tools{boolean::fixtures::copy_solid_into(model, *tool)};
-        const auto result = operations::boolean(model, target->key, tools, row.operation, call_options());
+        const auto result = operations::boolean(model, target->key, tools, row.operation, BooleanOptions{});
         ASSERT_TRUE(result.has_value()) << result.error().display();
         const model::views::Solid view(model, result->solid, model.solids().get(result->solid)->outer_shell);
         const auto record = tessellate::tessellate_with(view, settings);
