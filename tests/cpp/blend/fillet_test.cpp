@@ -29,10 +29,10 @@ using blend::target::BlendTarget;
 
 constexpr double pi = std::numbers::pi;
 
-std::expected<TargetFillet, blend::errors::BlendError> blend(Model& model, BlendTarget target, BlendKind kind,
+std::expected<TargetFillet, blend::errors::BlendError> blend(Model& model, const BlendTarget& target, BlendKind kind,
                                                              double amount) {
-    return kind == BlendKind::Round ? fillet(model, std::move(target), amount)
-                                    : chamfer::operations::chamfer(model, std::move(target), amount);
+    return kind == BlendKind::Round ? fillet(model, target, amount)
+                                    : chamfer::operations::chamfer(model, target, amount);
 }
 
 double total_edge_length(const Model& model) {
@@ -177,7 +177,7 @@ TEST(Fillet, RoundsALineIntoAnArc) {
 void expect_refused(Model& model, BlendTarget target, BlendKind kind, double amount, const std::string& text) {
     const std::string before = serialized(model);
     const auto revision = model.revision();
-    const auto result = blend(model, std::move(target), kind, amount);
+    const auto result = blend(model, target, kind, amount);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().display(), text);
     EXPECT_EQ(model.revision(), revision);
