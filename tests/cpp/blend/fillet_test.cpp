@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blend/chamfer.h"
@@ -174,7 +175,7 @@ TEST(Fillet, RoundsALineIntoAnArc) {
 
 // Applies the blend of a row and checks that it is refused with `text`
 // and leaves the model's text, revision included, as it was.
-void expect_refused(Model& model, BlendTarget target, BlendKind kind, double amount, const std::string& text) {
+void expect_refused(Model& model, const BlendTarget& target, BlendKind kind, double amount, const std::string& text) {
     const std::string before = serialized(model);
     const auto revision = model.revision();
     const auto result = blend(model, target, kind, amount);
@@ -230,12 +231,12 @@ TEST(Fillet, RefusesCornersItCannotBlendAndLeavesTheModel) {
     const auto whole_profile = [](const Model& m) { return BlendTarget{{(*m.profiles().begin()).first}}; };
     const auto whole_face = [](const Model& m) { return BlendTarget{{only_face(m)}}; };
     const auto misfit = [](Point3 p, std::string reason) {
-        return [p, reason](const Model& m) {
+        return [p, reason = std::move(reason)](const Model& m) {
             return "the blend does not fit at vertex " + vertex_at(m, p).debug() + ": " + reason;
         };
     };
     const auto unsupported = [](Point3 p, std::string reason) {
-        return [p, reason](const Model& m) {
+        return [p, reason = std::move(reason)](const Model& m) {
             return "the corner at vertex " + vertex_at(m, p).debug() + " is not supported: " + reason;
         };
     };
