@@ -761,6 +761,34 @@ TEST(SolidBooleanContacts, CoplanarConcentricDiscsOffTheAxesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A block or a cylinder standing on a block's top, sunk into it or lifted
+// off it by less than the linear tolerance (about 4e-9 mm here): the faces
+// meet as if flush, so the fuse is one solid of both volumes and the cut
+// leaves the block whole. Sunk by 1e-5 mm, the overlap counts.
+TEST(SolidBooleanContacts, SolidsWithinTheLinearToleranceOfAFaceMeetItFlush) {
+    constexpr double pi = std::numbers::pi;
+    std::vector<ContactCase> cases;
+    const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    for (const double offset : {-2e-9, -1e-9, -5e-10, 1e-9, 2e-9}) {
+        const auto brick = block_of(placed({0.1, 0.2, 2 + offset}), 1, 1.5, 1);
+        const auto post = cylinder_of(placed({1, 1, 2 + offset}), 0.5, 1);
+        const std::string at = " at " + std::to_string(offset);
+        cases.push_back({"fuse of a brick" + at, Fuse, block, {brick}, 9.5});
+        cases.push_back({"cut of a brick" + at, Cut, block, {brick}, 8});
+        cases.push_back({"fuse of a post" + at, Fuse, block, {post}, 8 + pi / 4});
+        cases.push_back({"cut of a post" + at, Cut, block, {post}, 8});
+    }
+    const double d = 1e-5;
+    const auto sunk_brick = block_of(placed({0.1, 0.2, 2 - d}), 1, 1.5, 1);
+    const auto sunk_post = cylinder_of(placed({1, 1, 2 - d}), 0.5, 1);
+    cases.push_back({"fuse of a sunk brick", Fuse, block, {sunk_brick}, 9.5 - 1.5 * d});
+    cases.push_back({"cut of a sunk brick", Cut, block, {sunk_brick}, 8 - 1.5 * d});
+    cases.push_back({"common of a sunk brick", Intersect, block, {sunk_brick}, 1.5 * d});
+    cases.push_back({"cut of a sunk post", Cut, block, {sunk_post}, 8 - pi / 4 * d});
+    cases.push_back({"common of a sunk post", Intersect, block, {sunk_post}, pi / 4 * d});
+    expect_exact_volumes(cases);
+}
+
 // A solid standing inside another on its floor, the pair turned as a whole
 // about axes off the coordinate axes: the floor circle of a cylinder then
 // lies in the block's floor only within rounding, which must still read as
