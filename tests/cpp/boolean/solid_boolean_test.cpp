@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "boolean_fixtures.h"
+#include "geometry/axis.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
+#include "geometry/rigid.h"
 #include "measure/solid_properties.h"
 #include "model/model_fixtures.h"
 #include "model/model_json.h"
@@ -755,6 +757,64 @@ TEST(SolidBooleanContacts, CoplanarConcentricDiscsOffTheAxesGiveExactVolumes) {
         cases.push_back({"common with flush discs", Intersect, wide, {flush}, pi * 3});
         cases.push_back({"fuse stacked on the top disc", Fuse, wide, {stacked}, pi * 14});
         cases.push_back({"fuse stacked under the bottom disc", Fuse, wide, {under}, pi * 14});
+    }
+    expect_exact_volumes(cases);
+}
+
+// A block or a cylinder standing on a block's top, sunk into it or lifted
+// off it by less than the linear tolerance (about 4e-9 mm here): the faces
+// meet as if flush, so the fuse is one solid of both volumes and the cut
+// leaves the block whole. Sunk by 1e-5 mm, the overlap counts.
+TEST(SolidBooleanContacts, SolidsWithinTheLinearToleranceOfAFaceMeetItFlush) {
+    constexpr double pi = std::numbers::pi;
+    std::vector<ContactCase> cases;
+    const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    for (const double offset : {-2e-9, -1e-9, -5e-10, 1e-9, 2e-9}) {
+        const auto brick = block_of(placed({0.1, 0.2, 2 + offset}), 1, 1.5, 1);
+        const auto post = cylinder_of(placed({1, 1, 2 + offset}), 0.5, 1);
+        const std::string at = " at " + std::to_string(offset);
+        cases.push_back({"fuse of a brick" + at, Fuse, block, {brick}, 9.5});
+        cases.push_back({"cut of a brick" + at, Cut, block, {brick}, 8});
+        cases.push_back({"fuse of a post" + at, Fuse, block, {post}, 8 + pi / 4});
+        cases.push_back({"cut of a post" + at, Cut, block, {post}, 8});
+    }
+    const double d = 1e-5;
+    const auto sunk_brick = block_of(placed({0.1, 0.2, 2 - d}), 1, 1.5, 1);
+    const auto sunk_post = cylinder_of(placed({1, 1, 2 - d}), 0.5, 1);
+    cases.push_back({"fuse of a sunk brick", Fuse, block, {sunk_brick}, 9.5 - 1.5 * d});
+    cases.push_back({"cut of a sunk brick", Cut, block, {sunk_brick}, 8 - 1.5 * d});
+    cases.push_back({"common of a sunk brick", Intersect, block, {sunk_brick}, 1.5 * d});
+    cases.push_back({"cut of a sunk post", Cut, block, {sunk_post}, 8 - pi / 4 * d});
+    cases.push_back({"common of a sunk post", Intersect, block, {sunk_post}, pi / 4 * d});
+    expect_exact_volumes(cases);
+}
+
+// A solid standing inside another on its floor, the pair turned as a whole
+// about axes off the coordinate axes: the floor circle of a cylinder then
+// lies in the block's floor only within rounding, which must still read as
+// lying in it.
+TEST(SolidBooleanContacts, InsideFlushSolidsTurnedOffTheAxesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const geometry::Axis axes[] = {{{0.7, -0.4, 1.3}, Vector3{1, 2, 2} / 3.0},
+                                   {{-2, 1, 0.5}, Vector3{0.3, -0.5, 0.8}.normalized()}};
+    std::vector<ContactCase> cases;
+    for (const auto& axis : axes) {
+        for (const double angle : {0.3, 0.7, 1.1}) {
+            const auto motion = geometry::Rigid::rotation_about(axis, angle);
+            const auto turned = [&](const Point3& origin) { return placed(origin).moved(motion); };
+            const auto box = block_of(turned({0, 0, 0}), 2, 2, 2);
+            const auto post = cylinder_of(turned({1, 1, 0}), 0.5, 1);
+            const auto brick = block_of(turned({0.5, 0.25, 0}), 1, 1.5, 0.5);
+            const auto thin = cylinder_of(turned({0, 0, 0}), 0.5, 1.5);
+            const auto wide = cylinder_of(turned({0, 0, 0}), 2, 3);
+            const std::string name = " turned by " + std::to_string(angle);
+            cases.push_back({"fuse of a post on the floor" + name, Fuse, box, {post}, 8});
+            cases.push_back({"cut of a post on the floor" + name, Cut, box, {post}, 8 - pi / 4});
+            cases.push_back({"common of a post on the floor" + name, Intersect, box, {post}, pi / 4});
+            cases.push_back({"cut of a brick on the floor" + name, Cut, box, {brick}, 8 - 0.75});
+            cases.push_back({"fuse of coaxial cylinders on one floor" + name, Fuse, thin, {wide}, 12 * pi});
+            cases.push_back({"common of coaxial cylinders on one floor" + name, Intersect, thin, {wide}, 0.375 * pi});
+        }
     }
     expect_exact_volumes(cases);
 }
