@@ -846,11 +846,6 @@ struct MeshedBooleanCase {
     std::function<std::optional<modeling::SolidShape>()> tool;
     BooleanOperation operation;
     double volume;  // mm^3
-    // Whether the mesh is checked closed: the ball's face, bounded by an
-    // inner loop alone, still keeps a slab point on a few of the loop's
-    // chords, next to a corner where a neighbouring slab point's refill
-    // wrapped round.
-    bool closed = true;
 };
 
 template <class Made>
@@ -885,7 +880,7 @@ constexpr double pi = std::numbers::pi;
 
 const MeshedBooleanCase meshed_boolean_cases[] = {
     {"block cut by a ball at its corner", block(at(0, 0, 0), 2, 2, 2), sphere(tilted(), 1), Cut, 8.0 - pi / 6.0},
-    {"ball cut by a block at its corner", sphere(tilted(), 1), block(at(0, 0, 0), 2, 2, 2), Cut, 7.0 * pi / 6.0, false},
+    {"ball cut by a block at its corner", sphere(tilted(), 1), block(at(0, 0, 0), 2, 2, 2), Cut, 7.0 * pi / 6.0},
     {"block cut by a ball on its top", block(at(0, 0, 0), 4, 4, 2), sphere(at(2, 2, 2), 1), Cut, 32.0 - 2.0 * pi / 3.0},
     {"block with a hole through", block(at(0, 0, 0), 4, 4, 2), cylinder(at(2, 2, -1), 1, 4), Cut, 32.0 - 2.0 * pi},
     {"block with a blind hole", block(at(0, 0, 0), 4, 4, 2), cylinder(at(1.5, 2.5, 1), 0.7, 3), Cut, 32.0 - pi * 0.49},
@@ -914,10 +909,8 @@ TEST(SolidBooleanMesh, ResultMeshIsClosedOrientedAndNearTheResult) {
         const auto record = tessellate::tessellate_with(view, settings);
         ASSERT_TRUE(record.has_value()) << tessellate::display(record.error().error);
         const auto mesh = mesh_checks::shared_mesh(*record);
-        if (row.closed) {
-            const auto open = mesh_checks::open_edges(mesh);
-            EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
-        }
+        const auto open = mesh_checks::open_edges(mesh);
+        EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
         EXPECT_TRUE(mesh_checks::crossing_triangles(mesh, 5, 1e-9).empty());
         const double sag = mesh_checks::sag_bound(model, *record, settings);
         EXPECT_NEAR(mesh_checks::enclosed_volume(mesh), row.volume, sag * mesh_checks::triangle_area(mesh));
