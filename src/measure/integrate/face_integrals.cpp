@@ -258,6 +258,32 @@ std::expected<double, MeasureError> signed_volume_unkept(std::span<const model::
 
 }  // namespace
 
+std::expected<VolumesByOrder, MeasureError> signed_volumes_by_order(std::span<const model::views::Face> faces,
+                                                                    std::span<const std::size_t> orders) {
+    const auto domains = face_domains(faces);
+    if (!domains) return std::unexpected(domains.error());
+    const auto reference = domains_reference(*domains);
+    if (!reference) return std::unexpected(reference.error());
+    VolumesByOrder result;
+    for (const std::size_t nodes : orders) {
+        const IntegrationRule rule{IntegrationRule::Kind::Fixed, 0.0, green::PolynomialIntegrand{1, 1}, nodes};
+        double volume = 0.0;
+        double magnitude = 0.0;
+        for (const auto& keyed : *domains) {
+            const auto value = keyed.domain.integrate<1>(volume_flux(keyed.local(*reference).center.x), rule);
+            if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
+            volume += (*value)[0];
+            magnitude += std::abs((*value)[0]);
+        }
+        if (!std::isfinite(volume) || !std::isfinite(magnitude)) {
+            return std::unexpected(MeasureError::NonFiniteResult{});
+        }
+        result.volumes.push_back(volume);
+        result.magnitude = magnitude;
+    }
+    return result;
+}
+
 // The shares of faces that read alike since they were measured are taken
 // as kept where the reference centre is the same, and summed in the same
 // order, so that the volume comes out bit for bit as if every face were
