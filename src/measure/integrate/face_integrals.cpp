@@ -265,22 +265,16 @@ std::expected<VolumesByOrder, MeasureError> signed_volumes_by_order(std::span<co
     const auto reference = domains_reference(*domains);
     if (!reference) return std::unexpected(reference.error());
     VolumesByOrder result;
-    for (const std::size_t nodes : orders) {
-        const IntegrationRule rule{IntegrationRule::Kind::Fixed, 0.0, green::PolynomialIntegrand{1, 1}, nodes};
-        double volume = 0.0;
-        double magnitude = 0.0;
-        for (const auto& keyed : *domains) {
-            const auto value = keyed.domain.integrate<1>(volume_flux(keyed.local(*reference).center.x), rule);
-            if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
-            volume += (*value)[0];
-            magnitude += std::abs((*value)[0]);
-        }
-        if (!std::isfinite(volume) || !std::isfinite(magnitude)) {
-            return std::unexpected(MeasureError::NonFiniteResult{});
-        }
-        result.volumes.push_back(volume);
-        result.magnitude = magnitude;
+    result.volumes.assign(orders.size(), 0.0);
+    for (const auto& keyed : *domains) {
+        const auto values = keyed.domain.integrate_by_orders<1>(volume_flux(keyed.local(*reference).center.x),
+                                                                green::PolynomialIntegrand{1, 1}, orders);
+        for (std::size_t k = 0; k < orders.size(); ++k) result.volumes[k] += values[k][0];
+        if (!values.empty()) result.magnitude += std::abs(values.back()[0]);
     }
+    const bool finite = std::isfinite(result.magnitude) &&
+                        std::ranges::all_of(result.volumes, [](double v) { return std::isfinite(v); });
+    if (!finite) return std::unexpected(MeasureError::NonFiniteResult{});
     return result;
 }
 
