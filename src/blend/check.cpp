@@ -250,7 +250,7 @@ std::expected<void, BlendError> check_faces(const Model& model, const execute::S
 std::expected<void, BlendError> check_solids(const Model& model, std::span<const topology::SolidKey> solids) {
     for (const auto solid : solids) {
         auto valid = model::validate_solid_manifold(model, solid);
-        if (valid) valid = measure::validate_manifold_solid_orientation(model, solid);
+        if (valid) valid = measure::validate_new_manifold_solid_orientation(model, solid);
         if (!valid) return std::unexpected(BlendError(BlendError::InvalidSolid{valid.error(), solid}));
     }
     return {};

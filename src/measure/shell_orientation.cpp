@@ -1,6 +1,7 @@
 #include "measure/shell_orientation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -80,11 +81,34 @@ std::expected<void, SolidValidationError> check_neighbours(const model::Model& m
     return {};
 }
 
+// The Gauss-Legendre nodes per interval of the two low orders whose
+// agreement settles the sign of a shell's volume.
+constexpr std::array<std::size_t, 2> sign_orders{2, 3};
+
+// Whether the volume is positive, where the two low orders settle it: both
+// finite and of one sign, apart by at most a quarter of the finer, which
+// itself stands clear of the rounding of the faces' shares. Only the sign
+// is asked for, and where the rule still resolves each face's share the
+// difference of the orders bounds the coarse one's error; anything closer
+// (a flat shell, a very coarse boundary) is left to the full rule.
+std::optional<bool> settled_volume_sign(std::span<const model::views::Face> faces) {
+    const auto measured = integrate::signed_volumes_by_order(faces, sign_orders);
+    if (!measured) return std::nullopt;
+    const double coarse = measured->volumes[0];
+    const double finer = measured->volumes[1];
+    const bool clear_of_rounding = std::abs(finer) > 1e-9 * measured->magnitude;
+    const bool agreeing = std::abs(finer - coarse) <= 0.25 * std::abs(finer);
+    if (!clear_of_rounding || !agreeing || std::signbit(coarse) != std::signbit(finer)) return std::nullopt;
+    return finer > 0.0;
+}
+
 // `validate_shell_orientation`, the volume taken from `measured` where it
-// holds the faces read.
+// holds the faces read, else its sign from `settled_volume_sign` first when
+// `low_orders_first`.
 std::expected<void, SolidValidationError> check_shell_orientation(const model::Model& model, topology::SolidKey solid,
                                                                   Dart shell, bool inner,
-                                                                  std::span<const MeasuredShell> measured) {
+                                                                  std::span<const MeasuredShell> measured,
+                                                                  bool low_orders_first) {
     VOREL_CHECK(model.sheet_key(shell).has_value(), "validated shell");
     const auto shell_faces = integrate::shell_faces_with_loops(model, shell);
     if (shell_faces.empty()) return std::unexpected(shell_error(Kind::EmptyShell, solid, shell, {}));
@@ -95,6 +119,12 @@ std::expected<void, SolidValidationError> check_shell_orientation(const model::M
     if (auto neighbours = check_neighbours(model, solid, shell, shell_faces); !neighbours) return neighbours;
 
     const auto known = measured_volume(measured, shell, faces);
+    if (!known && low_orders_first) {
+        if (const auto positive = settled_volume_sign(faces)) {
+            if (*positive != inner) return {};
+            return std::unexpected(shell_error(Kind::InconsistentOrientation, solid, shell, first));
+        }
+    }
     const auto volume = known ? std::expected<double, MeasureError>(*known) : integrate::signed_volume_of(faces);
     if (!volume) {
         return std::unexpected(
@@ -119,7 +149,7 @@ std::expected<void, SolidValidationError> validate_shell_neighbours(const model:
 
 std::expected<void, SolidValidationError> validate_shell_orientation(const model::Model& model,
                                                                      topology::SolidKey solid, Dart shell, bool inner) {
-    return check_shell_orientation(model, solid, shell, inner, {});
+    return check_shell_orientation(model, solid, shell, inner, {}, false);
 }
 
 std::expected<void, SolidValidationError> validate_manifold_solid_orientation(const model::Model& model,
@@ -127,18 +157,39 @@ std::expected<void, SolidValidationError> validate_manifold_solid_orientation(co
     return validate_manifold_solid_orientation(model, solid, {});
 }
 
-std::expected<void, SolidValidationError> validate_manifold_solid_orientation(const model::Model& model,
-                                                                              topology::SolidKey solid,
-                                                                              std::span<const MeasuredShell> measured) {
+namespace {
+
+std::expected<void, SolidValidationError> check_solid_shells(const model::Model& model, topology::SolidKey solid,
+                                                             std::span<const MeasuredShell> measured,
+                                                             bool low_orders_first) {
     const auto* record = model.solids().get(solid);
     VOREL_CHECK(record != nullptr, "a manifold solid is registered");
-    if (auto outer = check_shell_orientation(model, solid, record->outer_shell, false, measured); !outer) return outer;
+    if (auto outer = check_shell_orientation(model, solid, record->outer_shell, false, measured, low_orders_first);
+        !outer) {
+        return outer;
+    }
     if (record->inner_shells) {
         for (Dart inner : *record->inner_shells) {
-            if (auto checked = check_shell_orientation(model, solid, inner, true, measured); !checked) return checked;
+            if (auto checked = check_shell_orientation(model, solid, inner, true, measured, low_orders_first);
+                !checked) {
+                return checked;
+            }
         }
     }
     return {};
+}
+
+}  // namespace
+
+std::expected<void, SolidValidationError> validate_manifold_solid_orientation(const model::Model& model,
+                                                                              topology::SolidKey solid,
+                                                                              std::span<const MeasuredShell> measured) {
+    return check_solid_shells(model, solid, measured, false);
+}
+
+std::expected<void, SolidValidationError> validate_new_manifold_solid_orientation(const model::Model& model,
+                                                                                  topology::SolidKey solid) {
+    return check_solid_shells(model, solid, {}, true);
 }
 
 std::expected<void, SolidValidationError> validate_solid_orientation(const model::Model& model,

@@ -64,4 +64,13 @@ struct MeasuredShell {
 [[nodiscard]] std::expected<void, model::SolidValidationError> validate_manifold_solid_orientation(
     const model::Model& model, topology::SolidKey solid, std::span<const MeasuredShell> measured);
 
+// `validate_manifold_solid_orientation` for a solid whose faces were just
+// made, so that no measure of them is kept: the sign of each shell's
+// volume is read from two low orders of the fixed rule where they agree
+// well clear of zero, which costs a fraction of the full rule, and from the
+// full rule elsewhere. Nothing is kept for later checks. The results are
+// those of the plain check.
+[[nodiscard]] std::expected<void, model::SolidValidationError> validate_new_manifold_solid_orientation(
+    const model::Model& model, topology::SolidKey solid);
+
 }  // namespace vorel::measure

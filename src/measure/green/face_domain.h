@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <expected>
+#include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -187,6 +189,14 @@ public:
     template <std::size_t N, class F>
     [[nodiscard]] std::expected<Values<N>, QuadratureFailure> integrate(F&& f, IntegrationRule rule) const;
 
+    // `integrate` by the fixed rule at each node count of `orders` in turn
+    // (the polynomial, where given, saying fewer as for `fixed`), the
+    // boundary's breaks found once for all: one value per order, in order,
+    // NaN throughout where the integrand fails.
+    template <std::size_t N, class F>
+    [[nodiscard]] std::vector<Values<N>> integrate_by_orders(F&& f, std::optional<PolynomialIntegrand> polynomial,
+                                                             std::span<const std::size_t> orders) const;
+
     // The signed area of the enclosed region of the chart, positive where
     // the loops run counter-clockwise in (u, v).
     [[nodiscard]] double parameter_area() const;
@@ -206,6 +216,12 @@ private:
     // `fixed_nodes` without turns.
     [[nodiscard]] FixedNodes polynomial_nodes(const std::optional<PolynomialIntegrand>& integrand,
                                               std::size_t nodes) const;
+
+    // The fixed rule of `rule` over the outer `breaks`; fails only where the
+    // integrand does.
+    template <std::size_t N, class F>
+    [[nodiscard]] std::expected<Values<N>, QuadratureFailure> integrate_fixed_over(
+        F&& f, IntegrationRule rule, std::span<const double> breaks) const;
 
     std::vector<Piece> pieces_;
     const geometry::dim3::Surface* surface_;
@@ -229,18 +245,46 @@ template <std::size_t N>
 
 template <std::size_t N, class F>
 std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, IntegrationRule rule) const {
-    using Result = std::expected<Values<N>, IntegrandFailure>;
     if (rule.kind == IntegrationRule::Kind::Checked) {
-        const auto high = integrate<N>(f, {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_high_nodes,
-                                           checked_high_turn_nodes});
-        const auto low = integrate<N>(f, {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_low_nodes,
-                                          checked_low_turn_nodes});
+        // Both orders run over the same breaks, found once.
+        const auto breaks = outer_breaks();
+        const auto high = integrate_fixed_over<N>(f,
+                                                  {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial,
+                                                   checked_high_nodes, checked_high_turn_nodes},
+                                                  breaks);
+        const auto low = integrate_fixed_over<N>(f,
+                                                 {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_low_nodes,
+                                                  checked_low_turn_nodes},
+                                                 breaks);
         if (high && low && agree_to(*high, *low, rule.tolerance)) return *high;
         return integrate<N>(f, IntegrationRule::adaptive(rule.tolerance));
     }
-    const bool adaptive = rule.kind == IntegrationRule::Kind::Adaptive;
+    if (rule.kind == IntegrationRule::Kind::Fixed) return integrate_fixed_over<N>(f, rule, outer_breaks());
+    using Result = std::expected<Values<N>, IntegrandFailure>;
     const double inner_tolerance = rule.tolerance / 10.0;
-    const FixedNodes nodes = adaptive ? FixedNodes{} : fixed_nodes(rule.polynomial, rule.nodes, rule.turn_nodes);
+    // One list for the breaks of every inner integral: an inner integral is
+    // done with its breaks before the next boundary point needs its own.
+    std::vector<double> inner_breaks;
+    const auto boundary = [&](double t) -> Result {
+        const auto at = boundary_at(t);
+        if (at.derivative.y == 0.0) return Values<N>{};
+        fill_u_breaks(*surface_, u_origin_, at.point, inner_breaks);
+        const double v = at.point.y;
+        const auto inner = [&](double u) -> Result { return f(u, v, surface_->point_and_derivative_at(u, v)); };
+        const auto value = integrate_adaptive<N>(inner, inner_breaks, inner_tolerance);
+        if (!value) return std::unexpected(IntegrandFailure{});
+        Values<N> scaled = *value;
+        for (auto& component : scaled) component = at.derivative.y * component;
+        return scaled;
+    };
+    return integrate_adaptive<N>(boundary, outer_breaks(), rule.tolerance);
+}
+
+template <std::size_t N, class F>
+std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate_fixed_over(F&& f, IntegrationRule rule,
+                                                                             std::span<const double> breaks) const {
+    using Result = std::expected<Values<N>, IntegrandFailure>;
+    const FixedNodes nodes = fixed_nodes(rule.polynomial, rule.nodes, rule.turn_nodes);
     // One list for the breaks of every inner integral: an inner integral is
     // done with its breaks before the next boundary point needs its own.
     std::vector<double> inner_breaks;
@@ -251,10 +295,7 @@ std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, Integra
         if (nodes.turn_inner > 0 && is_whole_turn(uv.x - u_origin_)) {
             return periodic_trapezoid<N>(inner, u_origin_, uv.x, nodes.turn_inner);
         }
-        if (!adaptive) return integrate_fixed<N>(inner, inner_breaks, nodes.inner);
-        const auto value = integrate_adaptive<N>(inner, inner_breaks, inner_tolerance);
-        if (!value) return std::unexpected(IntegrandFailure{});
-        return *value;
+        return integrate_fixed<N>(inner, inner_breaks, nodes.inner);
     };
     const auto boundary = [&](double t) -> Result {
         const auto at = boundary_at(t);
@@ -264,8 +305,6 @@ std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, Integra
         for (auto& component : *value) component = at.derivative.y * component;
         return value;
     };
-    const auto breaks = outer_breaks();
-    if (adaptive) return integrate_adaptive<N>(boundary, breaks, rule.tolerance);
     // The fixed composite rule over the outer breaks, each interval with the
     // nodes of the piece it lies on (pieces never share an interval); a
     // piece round a whole turn takes its trapezoidal rule once from its
@@ -284,6 +323,20 @@ std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, Integra
         for (std::size_t k = 0; k < N; ++k) total[k] += (*value)[k];
     }
     return total;
+}
+
+template <std::size_t N, class F>
+std::vector<Values<N>> FaceDomain::integrate_by_orders(F&& f, std::optional<PolynomialIntegrand> polynomial,
+                                                       std::span<const std::size_t> orders) const {
+    const auto breaks = outer_breaks();
+    std::vector<Values<N>> values;
+    values.reserve(orders.size());
+    for (const std::size_t nodes : orders) {
+        auto value = integrate_fixed_over<N>(f, {IntegrationRule::Kind::Fixed, 0.0, polynomial, nodes}, breaks);
+        values.push_back(value ? *value : Values<N>{});
+        if (!value) values.back().fill(std::numeric_limits<double>::quiet_NaN());
+    }
+    return values;
 }
 
 }  // namespace vorel::measure::green

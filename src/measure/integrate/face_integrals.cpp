@@ -263,6 +263,26 @@ std::expected<double, MeasureError> signed_volume_unkept(std::span<const model::
 
 }  // namespace
 
+std::expected<VolumesByOrder, MeasureError> signed_volumes_by_order(std::span<const model::views::Face> faces,
+                                                                    std::span<const std::size_t> orders) {
+    const auto domains = face_domains(faces);
+    if (!domains) return std::unexpected(domains.error());
+    const auto reference = domains_reference(*domains);
+    if (!reference) return std::unexpected(reference.error());
+    VolumesByOrder result;
+    result.volumes.assign(orders.size(), 0.0);
+    for (const auto& keyed : *domains) {
+        const auto values = keyed.domain.integrate_by_orders<1>(volume_flux(keyed.local(*reference).center.x),
+                                                                green::PolynomialIntegrand{1, 1}, orders);
+        for (std::size_t k = 0; k < orders.size(); ++k) result.volumes[k] += values[k][0];
+        if (!values.empty()) result.magnitude += std::abs(values.back()[0]);
+    }
+    const bool finite = std::isfinite(result.magnitude) &&
+                        std::ranges::all_of(result.volumes, [](double v) { return std::isfinite(v); });
+    if (!finite) return std::unexpected(MeasureError::NonFiniteResult{});
+    return result;
+}
+
 // The shares of faces that read alike since they were measured are taken
 // as kept where the reference centre is the same, and summed in the same
 // order, so that the volume comes out bit for bit as if every face were

@@ -74,6 +74,21 @@ struct KeyedDomain {
 // `domains_reference`, NonFiniteResult for a non-finite sum.
 [[nodiscard]] std::expected<double, MeasureError> signed_volume_of(std::span<const model::views::Face> faces);
 
+// The signed volume of `faces` as `signed_volume_of` takes it, once per
+// entry of `orders`: by the fixed rule of that many Gauss-Legendre nodes
+// per interval (1 to 4 or 8; more where the integrand is a polynomial that
+// needs them), every face's domain built once for all orders and nothing
+// kept. Also the sum of the magnitudes of the faces' shares at the last
+// order, against which a volume's rounding is judged. The errors of
+// `face_domains` and `domains_reference`, NonFiniteResult for a sum that is
+// not finite.
+struct VolumesByOrder {
+    std::vector<double> volumes;
+    double magnitude = 0.0;
+};
+[[nodiscard]] std::expected<VolumesByOrder, MeasureError> signed_volumes_by_order(
+    std::span<const model::views::Face> faces, std::span<const std::size_t> orders);
+
 // The faces of the shell that holds `dart`, each once: a face with loops in
 // its stored orientation, a face without loops as the sheet reaches it. A
 // dart without a sheet is an internal failure.

@@ -273,5 +273,59 @@ TEST(MeasuredShells, AVolumeCountsOnlyForTheFacesItWasMeasuredOver) {
     expect_valid_with_cells(model.topology(), {16, 24, 12, 2});
 }
 
+// The check of new solids reads the sign from low orders of the rule where
+// they settle it: it must still refuse every wrongly oriented shell the
+// plain check refuses, flat and curved ones included, and name the same
+// shell and face.
+TEST(NewSolidOrientation, AgreesWithThePlainCheck) {
+    struct Row {
+        const char* name;
+        model::Model model;
+        topology::SolidKey solid;
+        bool valid;
+    };
+    std::vector<Row> rows;
+    const auto box_row = [&rows](const char* name, BoxSolid box, bool valid) {
+        const auto solid = box.solid;
+        rows.push_back({name, std::move(box.model), solid, valid});
+    };
+    box_row("plain box", BoxSolid({}), true);
+    box_row("box with a void", BoxSolid({}, all_faces), true);
+    box_row("outer face 0 reversed", BoxSolid({0}), false);
+    box_row("void face 4 reversed", BoxSolid({}, std::vector<std::size_t>{0, 1, 2, 3, 5}), false);
+    box_row("void facing outward", BoxSolid({}, std::vector<std::size_t>{}), false);
+    {
+        // Every face consistent with its neighbours, the whole box inside out.
+        BoxSolid inverted({}, all_faces);
+        const Dart void_shell = inverted.inner->seeds[0];
+        const auto solid = inverted.model.edit_solids().insert(SolidAttr{{}, void_shell, std::nullopt});
+        rows.push_back({"void as the outer shell", std::move(inverted.model), solid, false});
+    }
+    {
+        model::Model flat;
+        const auto pillow = add_shell(flat, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}, {3, 2, 1, 0}});
+        const auto solid = flat.edit_solids().insert(SolidAttr{{}, pillow.seeds[0], std::nullopt});
+        rows.push_back({"flat shell", std::move(flat), solid, false});
+    }
+    {
+        auto cylinder = fixtures::cylinder_solid(1.0, 2.0);
+        const auto solid = cylinder.model.edit_solids().insert(SolidAttr{{}, Dart{0}, std::nullopt});
+        rows.push_back({"cylinder", std::move(cylinder.model), solid, true});
+    }
+    {
+        // The cylinder's outward shell taken as a void of itself too.
+        auto cylinder = fixtures::cylinder_solid(1.0, 2.0);
+        const auto solid = cylinder.model.edit_solids().insert(SolidAttr{{}, Dart{0}, std::vector<Dart>{Dart{0}}});
+        rows.push_back({"cylinder as its own void", std::move(cylinder.model), solid, false});
+    }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto fast = validate_new_manifold_solid_orientation(row.model, row.solid);
+        EXPECT_EQ(fast.has_value(), row.valid);
+        EXPECT_EQ(fast, validate_manifold_solid_orientation(row.model, row.solid));
+        if (!fast) EXPECT_EQ(fast.error().kind, Kind::InconsistentOrientation);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::measure

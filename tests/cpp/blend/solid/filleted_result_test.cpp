@@ -16,6 +16,7 @@
 #include "exchange/step/step_reader.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/torus.h"
+#include "measure/shell_orientation.h"
 #include "measure/solid_properties.h"
 #include "model/views/face.h"
 #include "model/views/solid.h"
@@ -162,6 +163,27 @@ TEST(FilletedResult, StepTextReadsBackToTheSameVolume) {
         ASSERT_TRUE(measured.has_value());
         EXPECT_NEAR(measured->amount, scene.volume, 1e-6 * scene.volume);
         EXPECT_NEAR(volume_of(model), scene.volume, 1e-9 * scene.volume);
+    }
+}
+
+// The orientation check that blends run reads the sign of the volume from
+// low orders of the rule: over the blend faces (sphere corners and torus
+// bands bounded by fitted pcurves) it passes the result and still refuses
+// the same shell taken as a void, as the full rule does.
+TEST(FilletedResult, OrientationCheckRefusesTheShellAsAVoid) {
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        Model model = scene.make();
+        const auto solid = (*model.solids().begin()).first;
+        EXPECT_TRUE(measure::validate_new_manifold_solid_orientation(model, solid).has_value());
+        const topology::Dart shell = model.solids().get(solid)->outer_shell;
+        const auto inside_out = model.edit_solids().insert(
+            topology::SolidAttr{{}, shell, std::vector<topology::Dart>{shell}});
+        const auto refused = measure::validate_new_manifold_solid_orientation(model, inside_out);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error().kind, model::SolidValidationError::Kind::InconsistentOrientation);
+        EXPECT_EQ(refused.error().dart, shell);
+        EXPECT_EQ(refused, measure::validate_manifold_solid_orientation(model, inside_out));
     }
 }
 
