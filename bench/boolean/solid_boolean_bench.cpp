@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <expected>
 #include <utility>
 #include <vector>
@@ -156,6 +157,19 @@ void BM_PlateCutBySixteenCylinders(benchmark::State& state) {
     timed.report(state);
 }
 BENCHMARK(BM_PlateCutBySixteenCylinders)->Unit(benchmark::kMillisecond);
+
+// A square plate cut by N pins through it (a square grid of cylinders of
+// radius 0.25 at unit spacing) in one Boolean.
+void BM_PlateCutByPins(benchmark::State& state) {
+    const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(state.range(0)))));
+    std::vector<SolidShape> shapes = {block({0, 0, 0}, side, side, 1)};
+    for (int i = 0; i < side; ++i) {
+        for (int j = 0; j < side; ++j) shapes.push_back(cylinder({0.5 + i, 0.5 + j, -1}, 0.25, 3));
+    }
+    const Scene scene(shapes);
+    run_boolean(state, scene, BooleanOperation::Cut);
+}
+BENCHMARK(BM_PlateCutByPins)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 // A row of N + 1 overlapping blocks fused in one Boolean.
 void BM_FuseRowOfBlocks(benchmark::State& state) {
