@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <expected>
@@ -641,40 +642,51 @@ auto sphere_of(const Point3& centre, double radius) {
     return [=] { return solid_or_none(modeling::sphere_at_with(placed(centre), radius)); };
 }
 
-// Each case with the options the Python functions pass: the result is one
-// valid solid whose volume is the exact one, relative to the volume.
+// The volume of the one valid solid that the case's Boolean gives with the
+// options the Python functions pass; none (after a failed expectation) when
+// it refuses or its result does not measure.
+std::optional<double> measured_result(const ContactCase& row) {
+    auto target = row.target();
+    EXPECT_TRUE(target.has_value());
+    if (!target) return std::nullopt;
+    Model model = std::move(target->model);
+    std::vector<SolidKey> tools;
+    for (const auto& make : row.tools) {
+        auto tool = make();
+        EXPECT_TRUE(tool.has_value());
+        if (!tool) return std::nullopt;
+        const auto* attr = tool->model.solids().get(tool->key);
+        std::vector<SolidKey> before;
+        for (const auto& [key, solid] : model.solids()) before.push_back(key);
+        const auto copied = model.run_transaction(
+            [&](ModelEdit& edit) -> std::expected<Dart, model::edit::ModelEditError> {
+                return edit.model().merge(model::views::Solid(tool->model, tool->key, attr->outer_shell));
+            });
+        EXPECT_TRUE(copied.has_value());
+        for (const auto& [key, solid] : model.solids()) {
+            if (std::ranges::find(before, key) == before.end()) tools.push_back(key);
+        }
+    }
+    const auto result = operations::boolean(model, target->key, tools, row.operation, BooleanOptions{});
+    EXPECT_TRUE(result.has_value()) << result.error().display();
+    if (!result) return std::nullopt;
+    const auto* attr = model.solids().get(result->solid);
+    EXPECT_NE(attr, nullptr);
+    if (attr == nullptr) return std::nullopt;
+    EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
+    const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
+                                                                                        attr->outer_shell));
+    EXPECT_TRUE(properties.has_value()) << properties.error().display();
+    if (!properties) return std::nullopt;
+    return properties->amount;
+}
+
+// Each case's result has the exact volume, relative to the volume.
 void expect_exact_volumes(const std::vector<ContactCase>& cases) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        auto target = row.target();
-        ASSERT_TRUE(target.has_value());
-        Model model = std::move(target->model);
-        std::vector<SolidKey> tools;
-        for (const auto& make : row.tools) {
-            auto tool = make();
-            ASSERT_TRUE(tool.has_value());
-            const auto* attr = tool->model.solids().get(tool->key);
-            std::vector<SolidKey> before;
-            for (const auto& [key, solid] : model.solids()) before.push_back(key);
-            const auto copied = model.run_transaction(
-                [&](ModelEdit& edit) -> std::expected<Dart, model::edit::ModelEditError> {
-                    return edit.model().merge(model::views::Solid(tool->model, tool->key, attr->outer_shell));
-                });
-            ASSERT_TRUE(copied.has_value());
-            for (const auto& [key, solid] : model.solids()) {
-                if (std::ranges::find(before, key) == before.end()) tools.push_back(key);
-            }
-        }
-        const auto result = operations::boolean(model, target->key, tools, row.operation, BooleanOptions{});
-        EXPECT_TRUE(result.has_value()) << result.error().display();
-        if (!result) continue;
-        const auto* attr = model.solids().get(result->solid);
-        ASSERT_NE(attr, nullptr);
-        const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
-                                                                                            attr->outer_shell));
-        ASSERT_TRUE(properties.has_value()) << properties.error().display();
-        EXPECT_NEAR(properties->amount, row.volume, 1e-9 * row.volume);
-        EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
+        const auto volume = measured_result(row);
+        if (volume) EXPECT_NEAR(*volume, row.volume, 1e-9 * row.volume);
     }
 }
 
@@ -1041,6 +1053,71 @@ TEST(SolidBooleanContacts, EqualCylindersWithCrossingAxesGiveExactVolumes) {
         cases.push_back({std::string("fuse ") + row.name, Fuse, first, {second}, 2 * each - common});
     }
     expect_exact_volumes(cases);
+}
+
+// Cylinders of the seeded campaign in general position, whose sections are
+// marched: short stretches of them bow off their chords by less than the
+// simplification tolerance, and were once taken for lines, which moved the
+// faces on either side apart. No closed form gives these volumes; the
+// three operations together must still give those of the operands:
+// fuse + common = v1 + v2 and cut + common = v1.
+TEST(SolidBooleanContacts, SkewCylindersKeepTheVolumeIdentities) {
+    constexpr double pi = std::numbers::pi;
+    struct Placed {
+        double radius;
+        double height;
+        Point3 origin;
+        Vector3 x;
+        Vector3 y;
+    };
+    struct Pair {
+        const char* name;
+        Placed first;
+        Placed second;
+    };
+    const Pair pairs[] = {
+        {"a disc crossed near its rim by a short cylinder",
+         {9.638169611614385,
+          0.8343128715262775,
+          {0, 0, 0},
+          {0.6285936704318362, 0.6130327944677816, 0.47860295694871635},
+          {0.40174254138093546, 0.27098189750646173, -0.8747409568944311}},
+         {0.833617168140117,
+          1.1138305630227603,
+          {5.927281849532364, 6.393367940241733, 3.698680888203833},
+          {-0.5043509671646815, -0.21606005405518003, 0.8360311925770011},
+          {0.722467470797982, 0.42469317429700426, 0.5455973436008474}}},
+        {"two thin discs overlapping at their rims",
+         {1.2618056539330902,
+          0.10045348423119395,
+          {0, 0, 0},
+          {-0.5625231914963509, -0.2794688049156307, 0.7781162163249067},
+          {-0.8267606717672278, 0.1834580689262164, -0.5317987669832134}},
+         {1.0232257916916243,
+          0.18119750216437042,
+          {-1.6894232646129415, -0.4823864625970643, 0.41416253577758777},
+          {-0.3274271809700977, -0.6559196483599492, 0.6801182662282611},
+          {-0.6941920234290584, -0.32131938554056205, -0.6440895023855812}}},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        const auto make = [](const Placed& c) {
+            return cylinder_of(Frame::from_xy(c.origin, c.x, c.y), c.radius, c.height);
+        };
+        const double v1 = pi * pair.first.radius * pair.first.radius * pair.first.height;
+        const double v2 = pi * pair.second.radius * pair.second.radius * pair.second.height;
+        const auto volume = [&](BooleanOperation operation) {
+            return measured_result({"", operation, make(pair.first), {make(pair.second)}, 0.0});
+        };
+        const auto fuse = volume(Fuse);
+        const auto cut = volume(Cut);
+        const auto common = volume(Intersect);
+        ASSERT_TRUE(fuse && cut && common);
+        EXPECT_GT(*common, 0.0);
+        const double budget = 1e-9 * std::max(v1, v2);
+        EXPECT_NEAR(*fuse + *common, v1 + v2, budget);
+        EXPECT_NEAR(*cut + *common, v1, budget);
+    }
 }
 
 }  // namespace

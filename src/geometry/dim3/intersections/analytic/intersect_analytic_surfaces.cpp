@@ -7,6 +7,7 @@
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/intersections/analytic/cone_sections.h"
 #include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
+#include "geometry/dim3/intersections/analytic/plane_torus.h"
 #include "geometry/dim3/intersections/analytic/sphere_cylinder.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
@@ -66,6 +67,7 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
             return handed_on(plane_cylinder(*plane, *cylinder, false, options));
         }
         if (const auto* cone = b.get_if<Cone>()) return plane_cone(*plane, *cone, false, options);
+        if (const auto* torus = b.get_if<Torus>()) return plane_torus(*plane, *torus, false, options);
         return std::nullopt;
     }
     if (const auto* plane = b.get_if<Plane>()) {
@@ -74,6 +76,7 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
             return handed_on(plane_cylinder(*plane, *cylinder, true, options));
         }
         if (const auto* cone = a.get_if<Cone>()) return plane_cone(*plane, *cone, true, options);
+        if (const auto* torus = a.get_if<Torus>()) return plane_torus(*plane, *torus, true, options);
         return std::nullopt;
     }
     const auto* sphere_a = a.get_if<Sphere>();

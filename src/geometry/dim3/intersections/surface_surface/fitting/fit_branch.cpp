@@ -193,11 +193,16 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
                            simplified_pcurve(fit->pcurve_a, uv_a, *parameters, s),
                            simplified_pcurve(fit->pcurve_b, uv_b, *parameters, s)};
         const double candidate_deviation = deviation_of(candidate);
-        if (candidate_deviation <= s) {
+        // A recognised shape only replaces a fit that it matches: a short arc
+        // bows off its chord by less than the simplification tolerance, and
+        // taken as a line it would move both faces' boundaries by that much,
+        // enough to upset the volumes of every Boolean built on it.
+        const double fit_deviation = deviation_of(chosen);
+        if (candidate_deviation <= s && candidate_deviation <= std::max(fit_deviation, options.fit_tolerance)) {
             chosen = std::move(candidate);
             deviation = candidate_deviation;
         } else {
-            deviation = deviation_of(chosen);
+            deviation = fit_deviation;
         }
     } else {
         deviation = deviation_of(chosen);

@@ -31,7 +31,8 @@ void unwrap_surface_parameters(std::span<TraceState> points, const SurfacePeriod
 // by interpolation, an open one by least squares. With
 // `recognize_analytic` straight (and, once recognised, circular) branches
 // become exact curves when the whole branch still validates within
-// `simplification_tolerance`. The branch is accepted when its largest trace
+// `simplification_tolerance` and within the larger of `fit_tolerance` and
+// the fit's own deviation. The branch is accepted when its largest trace
 // gap is within `fit_tolerance` and its deviation within
 // `simplification_tolerance`. Errors: InsufficientInterpolationPoints
 // { 2, n } for fewer than two points, DegenerateInterpolationSamples for a

@@ -101,6 +101,42 @@ TEST(FitBranch, FallsBackToTheNurbsCurveWhenTheRecognisedOneStraysFromTheSurface
     EXPECT_FALSE(branch->accepted);
 }
 
+// A short arc of a wide circle bows off its chord by less than the
+// simplification tolerance but far more than the fit's: taken as a line it
+// would move the boundaries of both faces by that much. The floor z = 0
+// over a small patch against the cylinder of radius 100 about the z axis.
+TEST(FitBranch, KeepsTheTightFitOfAnArcThatOnlyComesNearALine) {
+    constexpr double radius = 100.0;
+    const Cylinder cylinder{Frame::xyz(), radius};
+    const Surface floor = fixtures::plane_at_height(0);
+    for (const double half_width : {0.02, 0.05}) {
+        SCOPED_TRACE(half_width);
+        const double sagitta = half_width * half_width / (2.0 * radius);
+        const IntersectionOptions options;
+        ASSERT_GT(sagitta, options.fit_tolerance);
+        ASSERT_LT(sagitta, options.simplification_tolerance);
+        const auto points = traced(fixtures::nurbs_of(fixtures::plane_at_height(0).to_nurbs_over(-half_width,
+                                                                                                 half_width, 99.0,
+                                                                                                 101.0)),
+                                   fixtures::nurbs_of(cylinder.to_nurbs_over(0, 2 * pi, -1, 1)), {0, radius, 0});
+        ASSERT_GE(points.size(), 2u);
+        const auto branch = fit_branch(floor, Surface{cylinder}, points, false, options);
+        ASSERT_TRUE(branch.has_value());
+        EXPECT_FALSE(branch->curve.curve.is<Line>());
+        EXPECT_TRUE(branch->accepted);
+        EXPECT_LE(branch->deviation, options.fit_tolerance);
+        // The curve and the floor's pcurve stay on the circle throughout.
+        for (int k = 0; k <= 64; ++k) {
+            const double f = k / 64.0;
+            const Point3 p = branch->curve.curve.point_at(branch->curve.interval.at(NormalizedParam{f}).value);
+            EXPECT_NEAR(std::hypot(p.x, p.y), radius, 1e-9);
+            EXPECT_NEAR(p.z, 0.0, 1e-9);
+            const Point2 uv = branch->pcurve_a.point_at(f);
+            EXPECT_NEAR(std::hypot(uv.x, uv.y), radius, 1e-9);
+        }
+    }
+}
+
 TEST(FitBranch, ClosedTraceAcrossACylinderSeamGainsOnePeriod) {
     const Cylinder cylinder{Frame::xyz(), 1.0};
     const Surface tube = cylinder;
