@@ -5,12 +5,15 @@
 
 #include "builders/faces/chord_path.h"
 #include "builders/faces/imprint_values.h"
+#include "builders/faces/loop_queries.h"
 #include "builders/faces/open_imprints.h"
+#include "builders/faces/support.h"
 #include "builders/scaffold.h"
 #include "model/views/boundary_orientation.h"
 #include "support/check.h"
 #include "topology/edit/edit_event.h"
 #include "topology/embedding/entity_owner.h"
+#include "topology/embedding/walk.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -21,6 +24,102 @@ using topology::edit::EditKey;
 using topology::edit::EditOrigin;
 
 EditOrigin from_face(topology::FaceKey face) { return EditOrigin::from_many({EditKey(face)}); }
+
+// Whether every sample of the loop at `seed` (pcurves in `pcurves`) lies in
+// `polygon`, the samples first moved by whole periods of `surface` next to
+// the polygon's first point: a hole's pcurves may lie in another periodic
+// image than an imprint's.
+std::expected<bool, FaceImprintSplitError> loop_lies_in(const model::Model& model, topology::FaceKey face,
+                                                        const geometry::dim3::Surface& surface, Dart seed,
+                                                        const topology::PcurveMap& pcurves,
+                                                        const std::vector<geometry::Point2>& polygon) {
+    const auto samples = sampled_loop_uvs(model, face, seed, pcurves);
+    if (!samples) return std::unexpected(samples.error());
+    if (samples->empty() || polygon.empty()) return false;
+    const auto shift = periodic_image_near(surface, samples->front(), polygon.front()) - samples->front();
+    return std::ranges::all_of(*samples, [&](geometry::Point2 p) { return polygon_holds(p + shift, polygon); });
+}
+
+// The inner loops of `attr` (the face before the split) that the cap's loop
+// encloses: they leave with the cap, which is otherwise a disc.
+std::expected<std::vector<Dart>, FaceImprintSplitError> holes_inside_cap(const model::Model& model,
+                                                                         topology::FaceKey face,
+                                                                         const topology::FaceAttr& attr,
+                                                                         const SectionLoop& cap) {
+    std::vector<Dart> held;
+    const auto inner = attr.inner_vec();
+    if (inner.empty()) return held;
+    const topology::PcurveMap cap_pcurves(cap.pcurves.begin(), cap.pcurves.end());
+    const auto polygon = sampled_loop_uvs(model, face, cap.seed, cap_pcurves);
+    if (!polygon) return std::unexpected(polygon.error());
+    for (const Dart seed : inner) {
+        const auto inside = loop_lies_in(model, face, attr.surface, seed, attr.pcurves, *polygon);
+        if (!inside) return std::unexpected(inside.error());
+        if (*inside) held.push_back(seed);
+    }
+    return held;
+}
+
+// Where a cut leaves a corner of a loop walk: after an edge use (at its far
+// end) or before one (at its near end).
+struct HangingCut {
+    scaffold::CutAttachment cut;
+    bool before_use = false;
+};
+
+// The cuts that join a loop of `face` (as its record stands) to one of the
+// `held` holes, each taken once though it is seen from both sides.
+std::vector<HangingCut> cuts_to_held_holes(const model::Model& model, topology::FaceKey face,
+                                           std::span<const Dart> held) {
+    const auto& map = model.topology();
+    const auto& cuts = model.embedding().cells[topology::index_of(Dim::One)];
+    std::vector<HangingCut> found;
+    const auto* attr = model.faces().get(face);
+    const auto* loops = attr != nullptr ? attr->boundary.loop_list() : nullptr;
+    if (held.empty() || loops == nullptr) return found;
+    // The darts of the held holes' edge uses, at both ends.
+    std::vector<Dart> held_darts;
+    for (const Dart seed : held) {
+        for (const Dart use : walked_loop(model, seed)) {
+            held_darts.push_back(use);
+            held_darts.push_back(map.alpha(Dim::Zero, use));
+        }
+    }
+    std::vector<Dart> taken;
+    for (const bool before_use : {false, true}) {
+        for (const auto& loop : *loops) {
+            if (std::ranges::find(held, loop.seed()) != held.end()) continue;
+            for (const Dart use : walked_loop(model, loop.seed())) {
+                const Dart cut = before_use ? map.alpha(Dim::One, use) : scaffold::CutAttachment::across(use, model);
+                if (!topology::embedding::is_embedded_cell(map, cuts, cut)) continue;
+                const Dart edge = map.cell_representative(cut, Dim::One);
+                if (std::ranges::find(taken, edge) != taken.end()) continue;
+                if (std::ranges::find(held_darts, scaffold::CutAttachment::across(cut, model)) != held_darts.end()) {
+                    found.push_back({{cut, map.alpha(Dim::Two, cut)}, before_use});
+                    taken.push_back(edge);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// Hangs each of `hanging` on the cap's loop at `cap_seed` the way it hung
+// on the face's loop, so that the face keeps one orientation, owned by
+// `cap_face`. Error: ModelEdit when a move fails.
+std::expected<void, FaceImprintSplitError> rehang_on_cap(model::edit::ModelEdit& edit,
+                                                         std::span<const HangingCut> hanging,
+                                                         topology::FaceKey cap_face, Dart cap_seed) {
+    for (const auto& [cut, before_use] : hanging) {
+        const Dart corner = before_use ? edit.model().topology().alpha(Dim::One, cap_seed) : cap_seed;
+        if (auto moved = cut.move_after(edit, corner); !moved) {
+            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        }
+        const Dart representative = edit.model().topology().cell_representative(cut.first, Dim::One);
+        edit.own_cell(Dim::One, representative, topology::embedding::EntityOwner::face(cap_face));
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -85,6 +184,19 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_spl
     if (auto cut = scaffold::cut_between_loops(edit, face, attr.seed(), hole.seed); !cut) {
         return std::unexpected(FaceImprintSplitError(cut.error()));
     }
+    auto held = holes_inside_cap(edit.model(), face, attr, cap);
+    if (!held) return std::unexpected(held.error());
+    // Only holes joined to the face by one cut each are moved, and none when
+    // the imprint's hole was joined to one of them (the face's first loop);
+    // the others stay where they were.
+    const auto hanging = cuts_to_held_holes(edit.model(), face, *held);
+    if (hanging.size() != held->size() || std::ranges::find(*held, attr.seed()) != held->end()) held->clear();
+    topology::PcurveMap cap_pcurves(cap.pcurves.begin(), cap.pcurves.end());
+    for (const Dart seed : *held) {
+        if (auto copied = extend_loop_pcurves(edit.model(), face, seed, attr.pcurves, cap_pcurves); !copied) {
+            return std::unexpected(copied.error());
+        }
+    }
     {
         auto* record = edit.model().edit_faces().get(face);
         VOREL_CHECK(record != nullptr, "source face must remain staged during a closed-loop split");
@@ -94,10 +206,24 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_spl
             record->extend_inner({hole.seed});
         }
         for (const auto& [dart, pcurve] : hole.pcurves) record->pcurves.insert_or_assign(dart, pcurve);
+        if (!held->empty()) {
+            std::vector<topology::LoopDefinition> kept;
+            for (const auto& loop : *record->boundary.loop_list()) {
+                if (std::ranges::find(*held, loop.seed()) == held->end()) kept.push_back(loop);
+            }
+            record->set_boundary(std::move(kept), record->seed());
+            for (const Dart seed : *held) {
+                for (const Dart dart : walked_loop(edit.model(), seed)) record->pcurves.erase(dart);
+            }
+        }
     }
-    topology::PcurveMap cap_pcurves(cap.pcurves.begin(), cap.pcurves.end());
-    auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, {}, std::move(cap_pcurves));
+    auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, *held, std::move(cap_pcurves));
     const auto new_face = edit.add_face_with_origin(std::move(cap_attr), EditOrigin::from(EditKey(face)));
+    if (!held->empty()) {
+        if (auto rehung = rehang_on_cap(edit, hanging, new_face, cap.seed); !rehung) {
+            return std::unexpected(rehung.error());
+        }
+    }
     FaceImprintSplit split{{}, face, new_face};
     for (std::size_t j = 0; j < edges->size(); ++j) split.sections.push_back({(*edges)[j], j, {0.0, 1.0}});
     return split;

@@ -47,9 +47,11 @@ struct SectionLoop {
     const SectionLoop& second);
 
 // Makes `hole` an Inner loop of `face` (joined to the face's first cycle by a
-// cut the face owns) and `cap` the outer loop of a new face. `attr` is the
-// face's record taken before the split. Errors: those of
-// `sew_section_loops`, ModelEdit (the cut).
+// cut the face owns) and `cap` the outer loop of a new face, which takes the
+// face's inner loops that `cap` encloses, with their cuts (when each is
+// joined to the face by one cut and none is the face's first loop). `attr`
+// is the face's record taken before the split. Errors: those of
+// `sew_section_loops`, MissingPcurve, ModelEdit (the cuts).
 [[nodiscard]] std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_split(
     model::edit::ModelEdit& edit, topology::FaceKey face, const topology::FaceAttr& attr, const SectionLoop& hole,
     const SectionLoop& cap);

@@ -1120,5 +1120,52 @@ TEST(SolidBooleanContacts, SkewCylindersKeepTheVolumeIdentities) {
     }
 }
 
+// The solid left by cutting `tool` from `target`, in the target's model;
+// none when either maker or the cut refuses.
+std::function<std::optional<modeling::SolidShape>()> cut_of(std::function<std::optional<modeling::SolidShape>()> target,
+                                                            std::function<std::optional<modeling::SolidShape>()> tool) {
+    return [=]() -> std::optional<modeling::SolidShape> {
+        auto shape = target();
+        const auto cutter = tool();
+        if (!shape || !cutter) return std::nullopt;
+        const std::vector<SolidKey> tools{fixtures::copy_solid_into(shape->model, *cutter)};
+        const auto result = operations::boolean(shape->model, shape->key, tools, Cut, BooleanOptions{});
+        if (!result) return std::nullopt;
+        return modeling::SolidShape(std::move(shape->model), result->solid);
+    };
+}
+
+// A tool that encloses a through hole of the target removes the hole's
+// walls; the faces it crosses keep the hole only inside the tool's
+// footprint, so the hole's loop moves into the footprint's piece.
+TEST(SolidBooleanContacts, ToolsEnclosingAHoleGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto plate = block_of(placed({-1.5, -1.5, 0}), 3, 3, 1);
+    const auto round_hole = cut_of(plate, cylinder_of(placed({0, 0, -1}), 0.2, 3));
+    const auto square_hole = cut_of(plate, block_of(placed({-0.2, -0.2, -1}), 0.4, 0.4, 3));
+    const auto tube = cut_of(cylinder_of(placed({0, 0, 0}), 1.5, 1), cylinder_of(placed({0, 0, -1}), 0.2, 3));
+    // The tool's seam a radian away from the hole's and the plate's.
+    const Vector3 turned_x{std::cos(1.0), std::sin(1.0), 0};
+    const Vector3 turned_y{-std::sin(1.0), std::cos(1.0), 0};
+    const auto bore = cylinder_of(placed({0, 0, -0.5}, turned_x, turned_y), 1, 2);
+    const auto coaxial_bore = cylinder_of(placed({0, 0, -0.5}), 1, 2);
+    const auto off_axis_bore = cylinder_of(placed({0.1, 0, -0.5}), 1, 2);
+    const auto square_bore = block_of(placed({-0.5, -0.5, -0.5}), 1, 1, 2);
+    // Through the top only: a counterbore 0.5 deep.
+    const auto counterbore = cylinder_of(placed({0, 0, 0.5}), 1, 1);
+    const std::vector<ContactCase> cases = {
+        {"round hole bored out coaxially", Cut, round_hole, {coaxial_bore}, 9 - pi},
+        {"round hole bored out, seams apart", Cut, round_hole, {bore}, 9 - pi},
+        {"round hole bored out off its axis", Cut, round_hole, {off_axis_bore}, 9 - pi},
+        {"round hole cut square", Cut, round_hole, {square_bore}, 8},
+        {"square hole bored out", Cut, square_hole, {coaxial_bore}, 9 - pi},
+        {"round hole counterbored", Cut, round_hole, {counterbore}, 9 - 0.04 * pi - 0.5 * (pi - 0.04 * pi)},
+        {"tube bored out", Cut, tube, {coaxial_bore}, pi * (2.25 - 1)},
+        {"tube filled", Fuse, tube, {coaxial_bore}, pi * 2.25 + pi},
+        {"tube's common with a bore", Intersect, tube, {coaxial_bore}, pi * (1 - 0.04)},
+    };
+    expect_exact_volumes(cases);
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
