@@ -31,6 +31,14 @@ bool is_near(Point2 p, Point2 q) {
     return std::fabs(p.x - q.x) <= copy_gap * scale && std::fabs(p.y - q.y) <= copy_gap * scale;
 }
 
+// Whether the segment runs along a line of constant `axis` coordinate: its
+// ends come from different pieces, so they may differ by a rounding.
+bool is_along_seam(Point2 p, Point2 q, std::size_t axis) {
+    const double a = along(p, axis);
+    const double b = along(q, axis);
+    return std::fabs(a - b) <= copy_gap * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
 // Whether the segments cross at a point inside both.
 bool cross_properly(Point2 a, Point2 b, Point2 c, Point2 d) {
     const double o1 = cross(b - a, c - a);
@@ -130,7 +138,11 @@ bool fold_seam_bulges(PlaneLoop& loop, PinnedPoints& pinned, std::size_t axis, d
             for (std::size_t i = 0; i < n && !folded; ++i) {
                 const Point2 a = work[i];
                 const Point2 b = work[(i + 1) % n];
-                if (along(a, axis) != along(b, axis) || !pinned.is_bridge(a, b) || !is_crossed(work, i)) continue;
+                // A bridge whose end was merged with a piece's end (a
+                // rounding apart) keeps the other bits in the bridge list:
+                // any step along the seam that is no chord of an edge is one.
+                const bool is_bridge = pinned.is_bridge(a, b) || !pinned.is_chord(a, b);
+                if (!is_along_seam(a, b, axis) || !is_bridge || !is_crossed(work, i)) continue;
                 if (auto done = fold_before(work, pinned, i, axis, period)) {
                     work = std::move(*done);
                     folded = true;

@@ -98,6 +98,19 @@ TEST(SeamBulge, FoldsAnEdgeThatSwingsPastTheSeamOntoTheOtherCopy) {
     }
 }
 
+// The seam's foot as the edge ends it lies a rounding off the bridge's own
+// copy of it: the step along the seam is still taken for the bridge.
+TEST(SeamBulge, FoldsWhereTheBridgeEndIsARoundingOff) {
+    SeamFixture f = band_with_bulge(false);
+    f.loop[9] = {std::nextafter(4.0, 5.0), 0.0};
+    f.pinned.pin(f.loop[9], lifted(f.loop[9]));
+    f.pinned.pin_chord(f.loop[8], f.loop[9], true);
+    const PlaneLoop before = f.loop;
+    ASSERT_TRUE(fold_seam_bulges(f.loop, f.pinned, 0, period));
+    EXPECT_FALSE(crosses_itself(f.loop));
+    EXPECT_NEAR(signed_area(f.loop), signed_area(before), 1e-12);
+}
+
 TEST(SeamBulge, LeavesALoopThatKeepsToItsBandAlone) {
     PlaneLoop loop{{0, 2}, {0, 0}, {2, 0}, {4, 0}, {4, 2}, {2, 2}};
     PinnedPoints pinned;
