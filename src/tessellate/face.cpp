@@ -24,6 +24,7 @@
 #include "tessellate/grid.h"
 #include "tessellate/hole_window.h"
 #include "tessellate/polygon_mesh.h"
+#include "tessellate/seam_bulge.h"
 #include "tessellate/strips.h"
 
 namespace vorel::tessellate {
@@ -272,12 +273,18 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     const model::views::UnwrappedFaceDomain* domain = source.get();
     if (domain == nullptr || domain->loops.empty()) return std::unexpected(TessellateError::UnreadableBoundary);
     PinnedPoints pinned(!support.is<geometry::dim3::Plane>());
-    const PlaneLoop outer = boundary_polygon_on(support, face.model(), domain->loops.front(), counts, pinned);
+    PlaneLoop outer = boundary_polygon_on(support, face.model(), domain->loops.front(), counts, pinned);
     if (outer.size() < 3) return std::unexpected(TessellateError::UnreadableBoundary);
     std::vector<PlaneLoop> holes;
     for (std::size_t l = 1; l < domain->loops.size(); ++l) {
         PlaneLoop hole = boundary_polygon_on(support, face.model(), domain->loops[l], counts, pinned);
         if (!hole.empty()) holes.push_back(std::move(hole));
+    }
+    // A loop folded back over its seam lies within one period but for the
+    // slivers beside its bridges: it needs no cutting into periods.
+    bool folded = false;
+    for (std::size_t axis : {0u, 1u}) {
+        if (domain->periods[axis]) folded = fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
     }
     const bool keep_orientation = signed_area(outer) > 0.0;
     const GridCounts grid = counts_of(settings);
@@ -286,7 +293,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     for (std::size_t axis : {0u, 1u}) {
         const auto& period = domain->periods[axis];
         const double extent = axis == 0 ? domain->max.x - domain->min.x : domain->max.y - domain->min.y;
-        if (period && extent > *period * period_slack_factor + period_slack) {
+        if (period && !folded && extent > *period * period_slack_factor + period_slack) {
             wrap_axis = axis;
             break;
         }

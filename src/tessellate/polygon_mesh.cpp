@@ -20,7 +20,6 @@ namespace {
 using geometry::Point2;
 using geometry::Point3;
 
-constexpr double area_tolerance = 1e-9;
 constexpr std::size_t base_passes = 6;
 constexpr double max_extra_passes = 16.0;
 
@@ -468,8 +467,9 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
                                                              const PlaneLoop& outer,
                                                              const std::vector<PlaneLoop>& holes, double tolerance,
                                                              const std::vector<SlabCut>& cuts,
-                                                             const PinnedPoints* pinned, bool with_params) {
-    if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > area_tolerance)) {
+                                                             const PinnedPoints* pinned, bool with_params,
+                                                             double least_area) {
+    if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > least_area)) {
         return std::unexpected(TessellateError::EmptyBoundary);
     }
     const auto merged = build_simple_polygon(surface, outer, holes);

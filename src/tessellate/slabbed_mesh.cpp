@@ -424,7 +424,14 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
                                                 const std::vector<SlabCut>& cuts, const PinnedPoints* pinned,
                                                 SlabJoin& join) {
     if (level == plan.size()) {
-        auto slab = detail::clipped_plane_mesh(surface, outer, holes, tolerance, cuts, pinned, true);
+        // A slab line that passes a corner closely cuts off a sliver, which
+        // still holds the crossing points its neighbours share. One too thin
+        // to clip (its points a rounding apart, which the weld joins) or
+        // without any area holds no triangle.
+        const double area = outer.size() < 3 ? 0.0 : std::fabs(signed_area(outer));
+        if (!(area > 0.0)) return {};
+        auto slab = detail::clipped_plane_mesh(surface, outer, holes, tolerance, cuts, pinned, true, 0.0);
+        if (!slab && area <= detail::least_face_area) return {};
         if (!slab) return std::unexpected(slab.error());
         join.add(std::move(*slab), outer, holes, cuts);
         return {};
@@ -460,6 +467,10 @@ std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::di
     SlabJoin join(surface, tolerance, outer, holes, plan, pinned);
     auto done = mesh_slabs(surface, outer, holes, tolerance, plan, 0, cuts, pinned, join);
     if (!done) return std::unexpected(done.error());
+    // The slabs may be slivers; the face as a whole may not.
+    if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > detail::least_face_area)) {
+        return std::unexpected(TessellateError::EmptyBoundary);
+    }
     FaceMesh mesh = std::move(join).finish();
     if (!keep_orientation) turn_over(mesh);
     return mesh;

@@ -19,11 +19,18 @@ struct PlaneMesh {
     std::vector<geometry::Point2> params;
 };
 
+// The least |area| of a face's outer loop in its parameter plane: at or
+// below it the face encloses nothing.
+inline constexpr double least_face_area = 1e-9;
+
 // `clipped_polygon_mesh` before any turning over, with the vertices'
-// parameter points when `with_params` is set.
+// parameter points when `with_params` is set; EmptyBoundary for an outer
+// loop below 3 points or with |area| at or below `least_area` (a slab of a
+// face may be a sliver far thinner than a whole face may be).
 [[nodiscard]] std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(
     const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
-    double tolerance, const std::vector<SlabCut>& cuts, const PinnedPoints* pinned, bool with_params);
+    double tolerance, const std::vector<SlabCut>& cuts, const PinnedPoints* pinned, bool with_params,
+    double least_area = least_face_area);
 
 // Whether the point lies on a line of one of the cuts, exactly.
 [[nodiscard]] bool lies_on_cut(geometry::Point2 p, const std::vector<SlabCut>& cuts);

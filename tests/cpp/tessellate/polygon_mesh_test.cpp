@@ -144,6 +144,24 @@ TEST(SlabbedPolygonMesh, CutsSlabsHalfAStepBeforeTheDomain) {
     EXPECT_EQ(open, 4u);
 }
 
+// A slab line that passes a corner 1e-5 short of it cuts off a sliver of
+// about 2e-11 (a thousandth of what a whole face may enclose): it is meshed
+// with the rest, and the line's points on the sides are taken out again.
+TEST(SlabbedPolygonMesh, MeshesTheSliverALineCutsOffNearACorner) {
+    const Surface patch = fixtures::unit_knot_patch(4, 4);
+    // Lines at u = 0.5, 1.5 and 2.5; the corner lies at u = 2.50001.
+    const PlaneLoop triangle{{0, 0}, {2.50001, 0}, {0, 1}};
+    const auto mesh = slabbed_polygon_mesh(patch, triangle, {}, 1e-9, true, {8, 8}, {}, {});
+    ASSERT_TRUE(mesh.has_value()) << display(mesh.error());
+    EXPECT_NEAR(mesh_area(*mesh), signed_area(triangle), 1e-12);
+    std::size_t open = 0;
+    for (const auto& [edge, uses] : edge_uses(*mesh)) {
+        ASSERT_LE(uses, 2);
+        if (uses == 1) ++open;
+    }
+    EXPECT_EQ(open, 3u);
+}
+
 TEST(SlabbedPolygonMesh, SlicesAlongTheDirectionOfMoreStepsFirst) {
     struct Row {
         std::string name;
