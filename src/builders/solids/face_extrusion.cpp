@@ -12,7 +12,7 @@
 #include "geometry/dim3/curve.h"
 #include "geometry/rigid.h"
 #include "geometry/tolerance.h"
-#include "model/isolate.h"
+#include "model/model.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
@@ -69,19 +69,17 @@ bool has_outer_loop(const topology::FaceAttr& attr) {
     return loops != nullptr && std::ranges::any_of(*loops, [](const auto& loop) { return loop.is_outer(); });
 }
 
-// The face alone in a fresh model, carried by `vector`: every vertex point,
-// edge curve and the face's surface moved, pcurves, loops and darts as they
-// were. Returns that model and the copy's seed dart.
-std::expected<model::IsolatedCopy, ExtrudeError> translate_face(const model::views::Face& face, const Vector3& vector) {
-    auto copy = model::isolate(face);
-    model::Model& moved = copy.model;
-    moved.start_transaction();
-    transform::move_geometry(moved, geometry::Rigid::translation_by(vector));
-    if (auto committed = moved.commit_active_transaction(); !committed) {
-        moved.rollback_transaction();
-        return std::unexpected(ExtrudeError(std::move(committed.error())));
-    }
-    return copy;
+// Copies the face into the empty model `copy` carried by `vector`: every
+// vertex point, edge curve and the face's surface moved, pcurves, loops and
+// darts as they were. Returns the copy's seed dart and leaves the copy's
+// transaction open: the copy is only read back into the edit's model, whose
+// commit checks the merged cells, so committing the copy on its own would
+// check the same cells twice more.
+Dart translate_face(model::Model& copy, const model::views::Face& face, const Vector3& vector) {
+    copy.start_transaction();
+    const Dart dart = copy.merge(face);
+    transform::move_geometry(copy, geometry::Rigid::translation_by(vector));
+    return dart;
 }
 
 // The laterals of one pair of cap loops, glued into a ring, onto both caps,
@@ -215,11 +213,10 @@ std::expected<FaceExtrusion, ExtrudeError> add_extruded_face_edit(ModelEdit& edi
     }
     const auto bottom_seeds = cap_loop_seeds(bottom_attr);
 
-    auto translated = translate_face(bottom_view, vector);
-    if (!translated) return std::unexpected(translated.error());
-    const auto& copy_model = translated->model;
+    model::Model copy_model;
+    const Dart copy_dart = translate_face(copy_model, bottom_view, vector);
     const auto copy_key = copy_model.get_key<model::Cell2>(
-        copy_model.topology().cell_representative(translated->dart, Dim::Two));
+        copy_model.topology().cell_representative(copy_dart, Dim::Two));
     VOREL_CHECK(copy_key.has_value(), "face attribute should be in the map");
     const Dart top_dart = edit.model().merge(model::views::Face(copy_model, *copy_key, false));
     const auto top_key = edit.model().get_key<model::Cell2>(
