@@ -163,6 +163,17 @@ SolidShape ball_on_a_turned_cube() {
                       modeling::sphere_at_with(ball, 1.421505888609443).value(), BooleanOperation::Fuse);
 }
 
+// A block a million times the usual size with a ball cut from its inside
+// in a turned frame: a void whose sphere's seam runs from pole to pole,
+// where rounding leaves the poles' images some 1e-15 off their rows.
+SolidShape large_block_with_a_void() {
+    const Frame ball = Frame::from_xy(Point3{9859300.813050188, 19403138.125088625, 37088102.60647218},
+                                      Vector3{0.8847848403328795, 0.4367927298887149, 0.1623819492230742},
+                                      Vector3{0.33904311943493787, -0.3643297432231223, -0.8673601336047211});
+    return boolean_of(block({0, 0, 0}, 37683322.67795488, 42029895.07847845, 47181009.32260139),
+                      modeling::sphere_at_with(ball, 4562857.185833166).value(), BooleanOperation::Cut);
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -211,6 +222,8 @@ const Case cases[] = {
     {"turned_tori_fused", fused_tori, std::nullopt},
     // The volume from the cap formula, as the Boolean campaign computes it.
     {"ball_on_a_turned_cube", ball_on_a_turned_cube, 61.7030895804628},
+    {"large_block_with_a_void", large_block_with_a_void,
+     37683322.67795488 * 42029895.07847845 * 47181009.32260139 - 4.0 / 3.0 * pi* std::pow(4562857.185833166, 3)},
     {"cylinder_pocket",
      [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, 1}, 1, 2), BooleanOperation::Cut); }, 32.0 - pi},
     {"cylinder_through_hole",
