@@ -345,6 +345,26 @@ TEST(StepFromString, MeasuresASolidWithASplineSideOfDegreesOneAndThree) {
     EXPECT_NEAR(volume_of(again->solids[0]), 3.2, 1e-9 * 3.2);
 }
 
+// A void whose cylinder side is bounded by its two circles alone, written
+// facing out under the flag .F., is reversed into the void as a band: the
+// block reads with its volume less the cylinder's (the reversal dropped the
+// band, and the side was sewn with no loop), and writes and reads again.
+TEST(StepFromString, ReversesAVoidWhoseSideIsABand) {
+    const auto read = step_from_string(corpus_file("cylinder_void.step"), true);
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    ASSERT_EQ(read->solids.size(), 1u);
+    const auto& solid = read->solids[0];
+    const double expected = 1000.0 - 2 * std::numbers::pi;
+    EXPECT_TRUE(measure::validate_solid_orientation(solid.model, solid.key).has_value());
+    EXPECT_NEAR(volume_of(solid), expected, 1e-9 * expected);
+    const auto exchange = map_to_exchange(solid.model, solid.key, StepWriteOptions{});
+    ASSERT_TRUE(exchange.has_value()) << exchange.error().display();
+    const auto again = step_from_string(part21::exchange_to_string(*exchange).value_or(""), true);
+    ASSERT_TRUE(again.has_value()) << again.error().display();
+    ASSERT_EQ(again->solids.size(), 1u);
+    EXPECT_NEAR(volume_of(again->solids[0]), expected, 1e-9 * expected);
+}
+
 // The hand-written corpus file reads whole: the ball first, then the box.
 TEST(StepFromString, ReadsTheCorpusSolids) {
     std::ifstream file(std::string(VOREL_TEST_DATA) + "/step/solids.step", std::ios::binary);
