@@ -105,7 +105,7 @@ public:
         if (uv->size() < 2) return std::nullopt;
         std::vector<Node> start;
         for (std::size_t i = 0; i < uv->size(); ++i) {
-            if (surface_.is_degenerate_at((*uv)[i].x, (*uv)[i].y)) return std::nullopt;
+            if (is_on_collapsed_row(surface_, (*uv)[i])) return std::nullopt;
             const Point3 on_surface = surface_.point_at((*uv)[i].x, (*uv)[i].y);
             start.push_back(
                 {parameters[i], (*uv)[i], {}, {}, geometry::distance(edge_point(parameters[i]), on_surface)});
@@ -220,7 +220,7 @@ private:
             return std::nullopt;
         }
         Point2 uv = *found;
-        if (surface_.is_degenerate_at(uv.x, uv.y)) return std::nullopt;
+        if (is_on_collapsed_row(surface_, uv)) return std::nullopt;
         for (const Axis2 direction : {Axis2::U, Axis2::V}) {
             const auto index = static_cast<std::size_t>(direction);
             double& x = coordinate(uv, direction);

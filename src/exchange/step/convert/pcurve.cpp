@@ -23,11 +23,23 @@ constexpr double coincident_squared = 1e-18;
 
 double& coordinate(Point2& p, Axis2 direction) { return direction == Axis2::U ? p.x : p.y; }
 
-bool near_any(double value, const std::vector<double>& rows) {
+// Parameter distance from a collapsed row within which rounding alone puts
+// a pole's image.
+constexpr double row_rounding = 1e-13;
+
+bool near_any(double value, const std::vector<double>& rows, double tolerance = parameter_tolerance) {
     for (const double row : rows) {
-        if (std::abs(value - row) <= parameter_tolerance) return true;
+        if (std::abs(value - row) <= tolerance) return true;
     }
     return false;
+}
+
+// `value` moved onto the row it lies within `row_rounding` of, if any.
+double onto_row(double value, const std::vector<double>& rows) {
+    for (const double row : rows) {
+        if (std::abs(value - row) <= row_rounding) return row;
+    }
+    return value;
 }
 
 // The index of the nearest sample for which `usable` holds, trying k - m
@@ -43,13 +55,15 @@ std::optional<std::size_t> nearest(std::size_t k, std::size_t n, Usable usable) 
 
 // A sample on a row that collapses to a point has a free coordinate (v on
 // a collapsed u row, u on a collapsed v row): it takes that coordinate
-// from its nearest sample off every collapsed row.
+// from its nearest sample off every collapsed row. One that rounding left
+// just off its row is put on it, so that the row's collapse is seen
+// wherever the pcurve is used.
 void fill_collapsed_rows(const Surface& surface, std::vector<Point2>& uv) {
     const std::size_t n = uv.size();
     std::vector<bool> degenerate(n);
     bool any = false;
     for (std::size_t k = 0; k < n; ++k) {
-        degenerate[k] = surface.is_degenerate_at(uv[k].x, uv[k].y);
+        degenerate[k] = is_on_collapsed_row(surface, uv[k]);
         any = any || degenerate[k];
     }
     if (!any) return;
@@ -57,6 +71,7 @@ void fill_collapsed_rows(const Surface& surface, std::vector<Point2>& uv) {
     const std::vector<double> v_rows = surface.degenerate_rows(Axis2::V);
     for (std::size_t k = 0; k < n; ++k) {
         if (!degenerate[k]) continue;
+        uv[k] = {onto_row(uv[k].x, u_rows), onto_row(uv[k].y, v_rows)};
         Axis2 free;
         if (near_any(uv[k].x, u_rows)) {
             free = Axis2::V;
@@ -110,6 +125,12 @@ void settle_closing_bound(const Surface& surface, std::vector<Point2>& uv, Axis2
 }
 
 }  // namespace
+
+bool is_on_collapsed_row(const Surface& surface, const Point2& uv) {
+    if (surface.is_degenerate_at(uv.x, uv.y)) return true;
+    return near_any(uv.x, surface.degenerate_rows(Axis2::U), row_rounding) ||
+           near_any(uv.y, surface.degenerate_rows(Axis2::V), row_rounding);
+}
 
 std::expected<std::vector<Point2>, geometry::nurbs::NurbsError> invert(const Surface& surface, const TrimmedCurve& edge,
                                                                        std::span<const double> samples) {

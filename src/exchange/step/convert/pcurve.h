@@ -22,6 +22,12 @@ namespace vorel::exchange::step::convert {
 [[nodiscard]] std::expected<std::vector<geometry::Point2>, geometry::nurbs::NurbsError> invert(
     const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge, std::span<const double> samples);
 
+// Whether (u, v) lies on a row of `surface` that collapses to a point:
+// `Surface::is_degenerate_at`, or within 1e-13 of such a row in the
+// parameter, where the rounding of a large surface's points leaves a pole's
+// image (a sphere of radius 4e6 mm: 4e-9 mm off its pole).
+[[nodiscard]] bool is_on_collapsed_row(const geometry::dim3::Surface& surface, const geometry::Point2& uv);
+
 // The largest distance (mm) between `edge` and `pcurve` mapped through
 // `surface`, at the ends, quarters and middles of the steps between
 // consecutive normalised parameters `steps` (a curve interpolated at the

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "exchange/step/convert/pcurve.h"
 #include "geometry/dim2/axis2.h"
 
 namespace vorel::exchange::step::topology {
@@ -59,7 +60,7 @@ std::optional<std::size_t> first_repeated_edge(const std::vector<PlannedUse>& us
 bool meets_on_collapsed_row(const std::vector<PlannedUse>& uses, const Surface& support) {
     for (std::size_t i = 0; i < uses.size(); ++i) {
         const Point2 end = uses[i].pcurve.point_at(1.0);
-        if (support.is_degenerate_at(end.x, end.y)) return true;
+        if (convert::is_on_collapsed_row(support, end)) return true;
     }
     return false;
 }
@@ -110,7 +111,7 @@ void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support) {
         const Point2 end = uses[i - 1].pcurve.point_at(1.0);
         auto& pcurve = uses[i].pcurve;
         const Point2 start = pcurve.point_at(0.0);
-        if (support.is_degenerate_at(end.x, end.y) && support.is_degenerate_at(start.x, start.y)) continue;
+        if (convert::is_on_collapsed_row(support, end) && convert::is_on_collapsed_row(support, start)) continue;
         const double du = period_shift(start.x, end.x, period_u);
         const double dv = period_shift(start.y, end.y, period_v);
         if (du == 0.0 && dv == 0.0) continue;
@@ -130,7 +131,7 @@ double signed_area(std::span<const PlannedUse> uses, const Surface& support) {
     for (std::size_t i = 0; i < uses.size(); ++i) {
         const auto& pcurve = uses[i].pcurve;
         const Point2 start = pcurve.point_at(0.0) + offset;
-        if (i > 0 && !(support.is_degenerate_at(end.x, end.y) && support.is_degenerate_at(start.x, start.y))) {
+        if (i > 0 && !(convert::is_on_collapsed_row(support, end) && convert::is_on_collapsed_row(support, start))) {
             offset.x += period_shift(start.x, end.x, period_u);
             offset.y += period_shift(start.y, end.y, period_v);
         }

@@ -1,5 +1,6 @@
 #include "exchange/step/topology/sew_solid.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -37,6 +38,18 @@ std::expected<Dart, SolidSewError> sew_boundaryless(ModelEdit& edit, const Plann
     cell->own(edit, key);
     if (!face.reversed) return cell->seed;
     return edit.model().topology().alpha(Dim::Zero, cell->seed);
+}
+
+// The dart whose use's far corner the cuts to a face's other loops leave
+// `loop` from: the first use of an edge the loop runs once, not a seam's,
+// whose far corner may be a pole that healing removes with the seam.
+Dart cut_seed(const PlannedLoop& loop, const std::vector<Dart>& polygon) {
+    for (std::size_t i = 0; i < loop.uses.size(); ++i) {
+        const auto runs = std::ranges::count_if(loop.uses,
+                                                [&](const PlannedUse& use) { return use.edge == loop.uses[i].edge; });
+        if (runs == 1) return polygon[2 * i];
+    }
+    return polygon.front();
 }
 
 // The cells of a shell of bounded faces; answers the sheet seed.
@@ -110,11 +123,13 @@ std::expected<Dart, SolidSewError> sew_bounded(ModelEdit& edit, const PlannedShe
         // The loops become one boundary cycle through cuts from the first
         // loop (the outer one when there is one) to each other loop.
         const Dart first = definitions.front().seed();
+        const std::size_t first_loop = face.band || !face.outer ? 0 : *face.outer;
+        const Dart cut_from = cut_seed(face.loops[first_loop], darts[f][first_loop]);
         const auto key = edit.add_face_with_origin(vorel::topology::FaceAttr::with_loops(face.surface, definitions,
                                                                                          std::move(pcurves)),
                                                    EditOrigin::fresh());
         for (std::size_t l = 1; l < definitions.size(); ++l) {
-            if (auto cut = builders::scaffold::cut_between_loops(edit, key, first, definitions[l].seed()); !cut)
+            if (auto cut = builders::scaffold::cut_between_loops(edit, key, cut_from, definitions[l].seed()); !cut)
                 return scaffold(cut.error());
         }
         if (!sheet_seed) sheet_seed = first;

@@ -321,6 +321,50 @@ TEST(StepFromString, ReadsACylinderSideBoundedByItsTwoCircles) {
     }
 }
 
+// A half cylinder whose side is a B-spline surface of degrees (1, 3) (a
+// cubic Bezier arc swept straight along z) measures its volume, 3.2 by
+// the arc's area with its chord (48 times the integral of t^2 (1 - t)^2)
+// times the length, and writes and reads again to the same volume.
+TEST(StepFromString, MeasuresASolidWithASplineSideOfDegreesOneAndThree) {
+    const auto read = step_from_string(corpus_file("spline_half_cylinder.step"), true);
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    ASSERT_EQ(read->solids.size(), 1u);
+    const auto& solid = read->solids[0];
+    EXPECT_EQ(solid.model.faces().size(), 4u);
+    EXPECT_TRUE(measure::validate_solid_orientation(solid.model, solid.key).has_value());
+    EXPECT_NEAR(volume_of(solid), 3.2, 1e-9 * 3.2);
+    const model::views::Solid view(solid.model, solid.key, solid.model.solids().get(solid.key)->outer_shell);
+    const auto mesh = tessellate::tessellate_with(view, tessellate::TessellationSettings{});
+    ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
+    EXPECT_FALSE(mesh->indices.empty());
+    const auto exchange = map_to_exchange(solid.model, solid.key, StepWriteOptions{});
+    ASSERT_TRUE(exchange.has_value()) << exchange.error().display();
+    const auto again = step_from_string(part21::exchange_to_string(*exchange).value_or(""), true);
+    ASSERT_TRUE(again.has_value()) << again.error().display();
+    ASSERT_EQ(again->solids.size(), 1u);
+    EXPECT_NEAR(volume_of(again->solids[0]), 3.2, 1e-9 * 3.2);
+}
+
+// A void whose cylinder side is bounded by its two circles alone, written
+// facing out under the flag .F., is reversed into the void as a band: the
+// block reads with its volume less the cylinder's (the reversal dropped the
+// band, and the side was sewn with no loop), and writes and reads again.
+TEST(StepFromString, ReversesAVoidWhoseSideIsABand) {
+    const auto read = step_from_string(corpus_file("cylinder_void.step"), true);
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    ASSERT_EQ(read->solids.size(), 1u);
+    const auto& solid = read->solids[0];
+    const double expected = 1000.0 - 2 * std::numbers::pi;
+    EXPECT_TRUE(measure::validate_solid_orientation(solid.model, solid.key).has_value());
+    EXPECT_NEAR(volume_of(solid), expected, 1e-9 * expected);
+    const auto exchange = map_to_exchange(solid.model, solid.key, StepWriteOptions{});
+    ASSERT_TRUE(exchange.has_value()) << exchange.error().display();
+    const auto again = step_from_string(part21::exchange_to_string(*exchange).value_or(""), true);
+    ASSERT_TRUE(again.has_value()) << again.error().display();
+    ASSERT_EQ(again->solids.size(), 1u);
+    EXPECT_NEAR(volume_of(again->solids[0]), expected, 1e-9 * expected);
+}
+
 // The hand-written corpus file reads whole: the ball first, then the box.
 TEST(StepFromString, ReadsTheCorpusSolids) {
     std::ifstream file(std::string(VOREL_TEST_DATA) + "/step/solids.step", std::ios::binary);

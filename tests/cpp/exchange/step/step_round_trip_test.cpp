@@ -163,6 +163,30 @@ SolidShape ball_on_a_turned_cube() {
                       modeling::sphere_at_with(ball, 1.421505888609443).value(), BooleanOperation::Fuse);
 }
 
+// A block a million times the usual size with a ball cut from its inside
+// in a turned frame: a void whose sphere's seam runs from pole to pole,
+// where rounding leaves the poles' images some 1e-15 off their rows.
+SolidShape large_block_with_a_void() {
+    const Frame ball = Frame::from_xy(Point3{9859300.813050188, 19403138.125088625, 37088102.60647218},
+                                      Vector3{0.8847848403328795, 0.4367927298887149, 0.1623819492230742},
+                                      Vector3{0.33904311943493787, -0.3643297432231223, -0.8673601336047211});
+    return boolean_of(block({0, 0, 0}, 37683322.67795488, 42029895.07847845, 47181009.32260139),
+                      modeling::sphere_at_with(ball, 4562857.185833166).value(), BooleanOperation::Cut);
+}
+
+// A cube and a ball in a tilted frame whose top plane passes just below
+// the ball's pole and whose two side planes cut holes in the ball's face:
+// that face has a seam from its top circle to the other pole, and the cuts
+// that join its holes to the outer loop once left from the pole, which
+// healing removes with the seam.
+SolidShape ball_below_a_plane_with_holes(BooleanOperation operation) {
+    const Frame ball = Frame::from_xy(Point3{1.6373059711243303, 1.7498335516229313, 1.5372052356847572},
+                                      Vector3{1, 0, 0}, Vector3{0, 0.9760324231734819, 0.2176251568962123});
+    const double side = 2.3684115294386596;
+    return boolean_of(block({0, 0, 0}, side, side, side), modeling::sphere_at_with(ball, 0.8716087316004651).value(),
+                      operation);
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -211,6 +235,14 @@ const Case cases[] = {
     {"turned_tori_fused", fused_tori, std::nullopt},
     // The volume from the cap formula, as the Boolean campaign computes it.
     {"ball_on_a_turned_cube", ball_on_a_turned_cube, 61.7030895804628},
+    {"large_block_with_a_void", large_block_with_a_void,
+     37683322.67795488 * 42029895.07847845 * 47181009.32260139 - 4.0 / 3.0 * pi* std::pow(4562857.185833166, 3)},
+    // The volumes from the cap formulas, as the Boolean campaign computes
+    // them.
+    {"ball_below_a_plane_with_holes", [] { return ball_below_a_plane_with_holes(BooleanOperation::Intersect); },
+     2.559758765016904},
+    {"cube_less_a_ball_below_its_top", [] { return ball_below_a_plane_with_holes(BooleanOperation::Cut); },
+     10.725545330314358},
     {"cylinder_pocket",
      [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, 1}, 1, 2), BooleanOperation::Cut); }, 32.0 - pi},
     {"cylinder_through_hole",

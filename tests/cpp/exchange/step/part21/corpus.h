@@ -14,7 +14,7 @@ inline std::vector<std::string> step_corpus() {
     for (const char* name :
          {"block.step", "inch_spline.step", "curves_surfaces.step", "solids.step", "logical_flags.step",
           "void_conventions.step", "shared_edge_loop.step", "off_curve_vertex.step", "torus_equator.step",
-          "cylinder_two_circles.step", "faces.step"}) {
+          "cylinder_two_circles.step", "spline_half_cylinder.step", "cylinder_void.step", "faces.step"}) {
         std::ifstream file(std::string(VOREL_TEST_DATA) + "/step/" + name, std::ios::binary);
         texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
