@@ -722,6 +722,25 @@ TEST(SolidBooleanContacts, OperandsFarFromTheOriginGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// Blocks sharing faces, turned off the axes and moved far out: the lines
+// where their planes cross are measured from the faces, not from the world
+// origin, so their ends meet within the tolerance wherever the pair lies.
+TEST(SolidBooleanContacts, TurnedBlocksSharingFacesFarFromTheOriginGiveExactVolumes) {
+    const auto turn = geometry::Rigid::rotation_about({{0, 0, 0}, Vector3{1, 2, 2} / 3.0}, 0.7);
+    std::vector<ContactCase> cases;
+    for (const Vector3 at : {Vector3{1e4, -2e4, 5e3}, Vector3{1e6, 0, 0}, Vector3{-3e6, 2e6, 5e6}}) {
+        const auto motion = geometry::Rigid::translation_by(at).compose(turn);
+        const auto block = block_of(placed({0, 0, 0}).moved(motion), 2, 2, 2);
+        // Flush with the block's floor and one side, half out of another.
+        const auto bar = block_of(placed({1, 0.5, 0}).moved(motion), 2, 1, 1);
+        const std::string where = " at x = " + std::to_string(at.x);
+        cases.push_back({"fuse" + where, Fuse, block, {bar}, 9});
+        cases.push_back({"cut" + where, Cut, block, {bar}, 7});
+        cases.push_back({"common" + where, Intersect, block, {bar}, 1});
+    }
+    expect_exact_volumes(cases);
+}
+
 // Slivers between straight edges, a few micrometres wide on faces of unit
 // size, get their probe: the boundary that judges clearance is exact there.
 TEST(SolidBooleanContacts, ThinSliversBetweenStraightEdgesGiveExactVolumes) {
