@@ -114,10 +114,14 @@ std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, T
     const Vector3& nb = plane_b.frame.z_dir;
     const double c2 = c.length_squared();
     const Vector3 direction = c / std::sqrt(c2);
-    // The point of the line nearest the world origin.
-    const double ha = dot(na, plane_a.frame.origin.to_vector());
-    const double hb = dot(nb, plane_b.frame.origin.to_vector());
-    const Point3 p0 = Point3::from_vector((ha * cross(nb, c) + hb * cross(c, na)) / c2);
+    // The point of the line nearest the first plane's origin, taken about
+    // that origin: the stretches are measured from it, and a base point near
+    // the world origin would put them thousands of face sizes away from the
+    // faces of operands far from it, where the crossings' parameters round
+    // by more than the tolerance.
+    const Point3& oa = plane_a.frame.origin;
+    const double hb = dot(nb, plane_b.frame.origin - oa);
+    const Point3 p0 = oa + hb * cross(c, na) / c2;
 
     const auto in_a = stretches_in_face(model, trims, first, p0, direction, options);
     if (!in_a) return std::unexpected(in_a.error());

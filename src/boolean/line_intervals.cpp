@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "builders/faces/exact_side.h"
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim2/trimmed_curve2.h"
@@ -88,6 +89,22 @@ geometry::dim2::TrimmedCurve2 segment_pcurve(const Point2& a, const Point2& b) {
     return {geometry::dim2::Line2{a, chord / length, length}, whole};
 }
 
+// Whether the stretch between two crossings lies inside the face, judged at
+// its middle. The polylines stand for a curved boundary only within their
+// deviation: a chord of a disc that close to its circle has every point in
+// that band, where the polylines may put it on either side; there the
+// exact boundary decides where it can.
+bool is_inside_stretch(const model::views::FaceTrimDomain& domain, const Point2& middle) {
+    const auto found = domain.classify(middle);
+    const auto* inside = found.get_if<model::views::TrimClassification::Inside>();
+    const auto* outside = found.get_if<model::views::TrimClassification::Outside>();
+    const double distance = inside ? inside->distance : outside ? outside->distance : 0.0;
+    if ((inside || outside) && distance <= domain.polyline_deviation()) {
+        if (const auto exact = faces::is_inside_by_exact_crossings(domain, middle)) return *exact;
+    }
+    return inside != nullptr;
+}
+
 }  // namespace
 
 std::expected<std::vector<std::pair<double, double>>, BooleanError> line_intervals_in_face(
@@ -137,9 +154,7 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
     }
     for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
         const Point2 middle = *uv0 + (0.5 * (kept[k] + kept[k + 1])) * w;
-        if (domain->classify(middle).is<model::views::TrimClassification::Inside>()) {
-            intervals.emplace_back(kept[k], kept[k + 1]);
-        }
+        if (is_inside_stretch(*domain, middle)) intervals.emplace_back(kept[k], kept[k + 1]);
     }
     return intervals;
 }

@@ -1,5 +1,7 @@
 #include "builders/faces/chord_path.h"
 
+#include "builders/faces/exact_side.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -159,6 +161,14 @@ bool ChordPath::lies_inside() const {
                     nearest_verdict = false;
                 }
             }
+        }
+    }
+    // Every sample lies within the polylines' sampling of the boundary, where
+    // a curved boundary may lie on the other side of them than its polyline:
+    // the exact boundary decides where it can.
+    if (domain_->polyline_deviation() > 0.0 && !steps_.empty()) {
+        if (const auto exact = is_inside_by_exact_crossings(*domain_, steps_.front().imprint.pcurve.point_at(0.5))) {
+            return *exact;
         }
     }
     return nearest_verdict.value_or(false);

@@ -734,6 +734,25 @@ TEST(SolidBooleanContacts, OperandsFarFromTheOriginGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// Blocks sharing faces, turned off the axes and moved far out: the lines
+// where their planes cross are measured from the faces, not from the world
+// origin, so their ends meet within the tolerance wherever the pair lies.
+TEST(SolidBooleanContacts, TurnedBlocksSharingFacesFarFromTheOriginGiveExactVolumes) {
+    const auto turn = geometry::Rigid::rotation_about({{0, 0, 0}, Vector3{1, 2, 2} / 3.0}, 0.7);
+    std::vector<ContactCase> cases;
+    for (const Vector3 at : {Vector3{1e4, -2e4, 5e3}, Vector3{1e6, 0, 0}, Vector3{-3e6, 2e6, 5e6}}) {
+        const auto motion = geometry::Rigid::translation_by(at).compose(turn);
+        const auto block = block_of(placed({0, 0, 0}).moved(motion), 2, 2, 2);
+        // Flush with the block's floor and one side, half out of another.
+        const auto bar = block_of(placed({1, 0.5, 0}).moved(motion), 2, 1, 1);
+        const std::string where = " at x = " + std::to_string(at.x);
+        cases.push_back({"fuse" + where, Fuse, block, {bar}, 9});
+        cases.push_back({"cut" + where, Cut, block, {bar}, 7});
+        cases.push_back({"common" + where, Intersect, block, {bar}, 1});
+    }
+    expect_exact_volumes(cases);
+}
+
 // Slivers between straight edges, a few micrometres wide on faces of unit
 // size, get their probe: the boundary that judges clearance is exact there.
 TEST(SolidBooleanContacts, ThinSliversBetweenStraightEdgesGiveExactVolumes) {
@@ -798,6 +817,47 @@ TEST(SolidBooleanContacts, SolidsWithinTheLinearToleranceOfAFaceMeetItFlush) {
     cases.push_back({"common of a sunk brick", Intersect, block, {sunk_brick}, 1.5 * d});
     cases.push_back({"cut of a sunk post", Cut, block, {sunk_post}, 8 - pi / 4 * d});
     cases.push_back({"common of a sunk post", Intersect, block, {sunk_post}, pi / 4 * d});
+    expect_exact_volumes(cases);
+}
+
+// The area of the part of a disc of `radius` beyond a chord `depth` in from
+// its circle: r^2 (x - sin x) / 2 for the angle x the chord spans, by its
+// series while x is small, where the difference would cancel.
+double segment_area(double radius, double depth) {
+    const double x = 4 * std::asin(std::sqrt(depth / (2 * radius)));
+    if (x > 0.1) return radius * radius * (x - std::sin(x)) / 2;
+    double term = x * x * x / 6;
+    double sum = 0;
+    for (int k = 1; k <= 6; ++k) {
+        sum += term;
+        term *= -x * x / ((2 * k + 2) * (2 * k + 3));
+    }
+    return radius * radius * sum / 2;
+}
+
+// A cylinder lying on a block's top, sunk into it by a few thousandths to
+// a few hundred-thousandths of its radius: the chords it leaves on its end
+// discs lie within the sampling of their circles, the seam of its wall
+// either inside the sunk strip or beside it.
+TEST(SolidBooleanContacts, CylindersSunkSlightlyIntoAFaceGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const double r = 0.5;
+    const double length = 1.6;
+    std::vector<ContactCase> cases;
+    const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    for (const double depth : {1e-3, 1e-4, 3e-5, 1e-5}) {
+        const Point3 start{0.2, 1, 2 + r - depth};
+        const auto seam_down = cylinder_of(Frame::from_xz(start, {0, 0, -1}, {1, 0, 0}), r, length);
+        const auto seam_aside = cylinder_of(Frame::from_xz(start, {0, 1, 0}, {1, 0, 0}), r, length);
+        const double sunk = segment_area(r, depth) * length;
+        const std::string at = " sunk by " + std::to_string(depth);
+        cases.push_back({"fuse, seam in the strip" + at, Fuse, block, {seam_down}, 8 + pi * r * r * length - sunk});
+        cases.push_back({"cut, seam in the strip" + at, Cut, block, {seam_down}, 8 - sunk});
+        cases.push_back({"common, seam in the strip" + at, Intersect, block, {seam_down}, sunk});
+        cases.push_back({"fuse, seam aside" + at, Fuse, block, {seam_aside}, 8 + pi * r * r * length - sunk});
+        cases.push_back({"cut, seam aside" + at, Cut, block, {seam_aside}, 8 - sunk});
+        cases.push_back({"common, seam aside" + at, Intersect, block, {seam_aside}, sunk});
+    }
     expect_exact_volumes(cases);
 }
 

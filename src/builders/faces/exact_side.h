@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+
+#include "geometry/point2.h"
+#include "model/views/face_trim_domain.h"
+
+namespace vorel::builders::faces {
+
+// Whether `point` lies inside the face of `domain` by its exact boundary
+// pcurves rather than their polylines: the parity of the crossings of a ray
+// from the point to beyond the chart. For points within the polylines' own
+// deviation of a curved boundary, where the even-odd rule over the
+// polylines may put them on either side. None on a chart that wraps, for a
+// point on the boundary (within the domain's tolerance), or when no ray of a
+// few tried meets the boundary at clean, separate crossings.
+[[nodiscard]] std::optional<bool> is_inside_by_exact_crossings(const model::views::FaceTrimDomain& domain,
+                                                               geometry::Point2 point);
+
+}  // namespace vorel::builders::faces
