@@ -6,6 +6,10 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 # Results must not depend on whether the compiler fuses multiply-adds.
 target_compile_options(vorel_options INTERFACE
   -Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math)
+# libstdc++ 12's stable sorts and partitions call the library's own deprecated
+# get_temporary_buffer, and clang reports that inside the library's header at
+# every stable sort of ours. g++ keeps the warning for this code's own uses.
+target_compile_options(vorel_options INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Wno-deprecated-declarations>)
 if(VOREL_WERROR)
   # GCC's maybe-uninitialized analysis reports false positives inside
   # std::variant at -O2; it stays a warning.

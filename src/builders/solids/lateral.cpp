@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -32,8 +31,6 @@ using topology::Dart;
 using topology::Dim;
 namespace dim3 = geometry::dim3;
 namespace tolerance = geometry::tolerance;
-
-constexpr double two_pi = 2.0 * std::numbers::pi;
 
 // The plane of a straight lateral: x along the chord, y the part of the
 // vector across it. Whether the vector runs along the chord is a matter of

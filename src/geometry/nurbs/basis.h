@@ -134,8 +134,11 @@ void basis_derivative_triangle(std::size_t span, DegreeValue degree, std::span<c
     double* a = ndu_entries + width * width;
     double* left = a + 2 * width;
     double* right = left + width;
-    auto ndu = [ndu_entries, width](std::size_t row, std::size_t column) -> double& {
-        return ndu_entries[row * width + column];
+    // The row length is copied into the closures under a name of its own: for a
+    // fixed degree `width` is a constant that needs no capture, for a run-time
+    // degree it does.
+    auto ndu = [ndu_entries, stride = width](std::size_t row, std::size_t column) -> double& {
+        return ndu_entries[row * stride + column];
     };
     fill_differences(span, p, knots, t, left, right);
     ndu(0, 0) = 1.0;
@@ -153,7 +156,7 @@ void basis_derivative_triangle(std::size_t span, DegreeValue degree, std::span<c
 
     // Two alternating rows of derivative coefficients; each step reads only
     // entries that the step before wrote.
-    auto coefficient = [a, width](std::size_t s, std::size_t j) -> double& { return a[s * width + j]; };
+    auto coefficient = [a, stride = width](std::size_t s, std::size_t j) -> double& { return a[s * stride + j]; };
     for (std::size_t r = 0; r <= p; ++r) {
         const auto ri = static_cast<std::ptrdiff_t>(r);
         std::size_t s1 = 0;

@@ -19,7 +19,6 @@ namespace {
 using fixtures::add_shell;
 using fixtures::box_corners;
 using fixtures::box_faces;
-using fixtures::box_faces_reversing;
 using fixtures::BoxSolid;
 using fixtures::Shell;
 using model::SolidValidationError;

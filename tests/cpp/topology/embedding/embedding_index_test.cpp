@@ -338,7 +338,7 @@ TEST(EmbeddingIndexRepair, AnswersAsAFreshBuildAfterRandomEdits) {
     for (int t = 0; t < 6; ++t) soup.add_triangle();
     soup.changes.clear();
     for (std::size_t dim = 0; dim < 4; ++dim) {
-        for (std::uint32_t slot = 1; slot <= 3; ++slot) soup.anchor(dim, 4 * slot, Dart{7 * slot + dim});
+        for (std::uint32_t slot = 1; slot <= 3; ++slot) soup.anchor(dim, 4 * slot, Dart{7 * std::size_t{slot} + dim});
     }
     EmbeddingIndex index = index_of_map(soup.map, soup.embedding, soup.anchors());
     std::mt19937_64 random(20261213);

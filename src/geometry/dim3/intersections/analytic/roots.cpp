@@ -12,8 +12,6 @@ namespace vorel::geometry::dim3::intersections::analytic {
 
 namespace {
 
-constexpr double full_turn = 2.0 * std::numbers::pi;
-
 // Below the smallest normal double every coefficient is treated as zero.
 constexpr double min_positive = std::numeric_limits<double>::min();
 

@@ -31,8 +31,7 @@ std::optional<RecognizedCurve> recognize_line(std::span<const Point3> points, do
 std::optional<RecognizedCurve> recognize_circle(std::span<const Point3> points, bool closed, double tolerance) {
     auto circle = recognize_circle_3d(points, closed, tolerance);
     if (!circle) return std::nullopt;
-    return RecognizedCurve{std::move(circle->curve), std::move(circle->parameters), circle->interval.start.value,
-                           circle->interval.end.value};
+    return RecognizedCurve{std::move(circle->curve), std::move(circle->parameters), circle->interval};
 }
 
 dim2::TrimmedCurve2 simplified_pcurve(const dim2::NurbsCurve2& pcurve, std::span<const Point2> uv,
