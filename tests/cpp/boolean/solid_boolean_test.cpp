@@ -1227,5 +1227,67 @@ TEST(SolidBooleanContacts, ToolsEnclosingAHoleGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// The volume of the ring torus (major radius R, tube r) between the planes
+// z = a and z = b square to its axis: each slice is an annulus of area
+// 4 pi R sqrt(r^2 - z^2), so the volume is 4 pi R times the area under the
+// tube's half circle from a to b.
+double torus_slab_volume(double major, double minor, double a, double b) {
+    const auto clamp = [&](double z) { return std::clamp(z, -minor, minor); };
+    const auto area_to = [&](double z) {
+        z = clamp(z);
+        return 0.5 * (z * std::sqrt(minor * minor - z * z) + minor * minor * std::asin(z / minor));
+    };
+    return 4.0 * std::numbers::pi * major * (area_to(b) - area_to(a));
+}
+
+// Slabs through a torus whose faces cut it in circles (square to its axis,
+// or through the axis): the sections are exact circles, so the volumes
+// meet the slice integral (and Pappus for the half torus) to rounding.
+TEST(SolidBooleanContacts, SlabsThroughATorusGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const double major = 3.0;
+    const double minor = 1.0;
+    const Vector3 x = Vector3{2, -1, 2} / 3.0;
+    const Vector3 y = Vector3{1, 2, 0} / std::sqrt(5.0);
+    const Vector3 z = cross(x, y);
+    const Point3 centre{1, 2, 3};
+    const auto ring = [&] { return solid_or_none(modeling::torus_at_with(placed(centre, x, y), major, minor)); };
+    const double whole = 2.0 * pi * pi * major * minor * minor;
+    struct Slab {
+        const char* name;
+        double low;
+        double high;
+    };
+    const Slab slabs[] = {
+        {"slab above the centre circle", 0.3, 0.6},
+        {"slab through the centre circle", -0.5, 0.5},
+        {"slab with a face on the centre circle", 0.0, 0.8},
+        {"slab over the top half", -0.25, 2.0},
+        {"slab across the bottom", -2.0, -0.9},
+    };
+    std::vector<ContactCase> cases;
+    for (const Slab& slab : slabs) {
+        const Point3 corner = centre - 5.0 * x - 5.0 * y + slab.low * z;
+        const auto block = block_of(placed(corner, x, y), 10.0, 10.0, slab.high - slab.low);
+        const double inside = torus_slab_volume(major, minor, slab.low, slab.high);
+        cases.push_back({std::string(slab.name) + ", common", Intersect, ring, {block}, inside});
+        // A slab inside the tube's height would cut the torus in two solids.
+        if (slab.high > minor || slab.low < -minor) {
+            cases.push_back({std::string(slab.name) + ", torus cut", Cut, ring, {block}, whole - inside});
+        }
+    }
+    // A block with a face through the axis keeps half the torus.
+    const auto half = block_of(placed(centre - 5.0 * x - 2.0 * z, x, y), 10.0, 5.0, 4.0);
+    cases.push_back({"block with a face through the axis, common", Intersect, ring, {half}, whole / 2.0});
+    cases.push_back({"block with a face through the axis, torus cut", Cut, ring, {half}, whole / 2.0});
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto volume = measured_result(row);
+        if (volume) {
+            EXPECT_NEAR(*volume, row.volume, 1e-12 * whole);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
