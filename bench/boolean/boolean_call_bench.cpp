@@ -51,8 +51,10 @@ struct Scene {
 Scene scene(std::size_t others) {
     modeling::SolidShape target = block_at(0.0, 0.0, 2.0);
     for (std::size_t k = 0; k < others; ++k) {
-        const modeling::SolidShape other = block_at(10.0 + 3.0 * static_cast<double>(k % 32),
-                                                    10.0 + 3.0 * static_cast<double>(k / 32), 1.0);
+        const std::size_t column = k % 32;
+        const std::size_t row = k / 32;
+        const modeling::SolidShape other = block_at(10.0 + 3.0 * static_cast<double>(column),
+                                                    10.0 + 3.0 * static_cast<double>(row), 1.0);
         const auto* record = other.model.solids().get(other.key);
         const auto copied = target.model.run_transaction(
             [&](model::edit::ModelEdit& edit) -> std::expected<topology::Dart, model::edit::ModelEditError> {

@@ -20,7 +20,6 @@ namespace {
 
 using vorel::bench::subdivided_square;
 using vorel::builders::removal::remove_cell_edit;
-using vorel::geometry::Point3;
 using vorel::model::Model;
 using vorel::topology::Dart;
 using vorel::topology::Dim;

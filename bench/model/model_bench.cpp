@@ -21,7 +21,8 @@ using vorel::model::Model;
 void BM_DerivedIndexesBuild(benchmark::State& state) {
     const Model model = registered_grid(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        Model copy = model;
+        // A fresh copy, so that each iteration builds the lazy index anew.
+        Model copy = model;  // NOLINT(performance-unnecessary-copy-initialization)
         benchmark::DoNotOptimize(copy.derived_indexes().vertices(copy).size());
     }
     state.SetComplexityN(static_cast<std::int64_t>(model.topology().dart_count()));
@@ -34,7 +35,8 @@ void BM_DerivedIndexesBuildLarge(benchmark::State& state) {
     const Model model = registered_grid(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        Model copy = model;
+        // A fresh copy, so that each iteration builds the lazy index anew.
+        Model copy = model;  // NOLINT(performance-unnecessary-copy-initialization)
         state.ResumeTiming();
         benchmark::DoNotOptimize(copy.derived_indexes().vertices(copy).size());
     }
@@ -47,7 +49,8 @@ void BM_EmbeddingIndexBuild(benchmark::State& state) {
     const Model model = registered_grid(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        Model copy = model;
+        // A fresh copy, so that each iteration builds the lazy index anew.
+        Model copy = model;  // NOLINT(performance-unnecessary-copy-initialization)
         state.ResumeTiming();
         benchmark::DoNotOptimize(copy.embedding_index().empty());
     }

@@ -13,11 +13,10 @@ std::string BindingBlendError::display() const {
 std::expected<model::Model, BindingBlendError> blended_model(const SharedModel& model, const SharedBlendTarget& target,
                                                              builders::blend::BlendKind kind, double amount) {
     if (target.model.has_value() && !(*target.model == model)) return std::unexpected(BindingBlendError::OtherModel{});
-    builders::blend::target::BlendTarget selections = target.selections;
     model::Model working = model->clone();
     auto blended = kind == builders::blend::BlendKind::Round
-                       ? builders::fillet::operations::fillet(working, std::move(selections), amount)
-                       : builders::chamfer::operations::chamfer(working, std::move(selections), amount);
+                       ? builders::fillet::operations::fillet(working, target.selections, amount)
+                       : builders::chamfer::operations::chamfer(working, target.selections, amount);
     if (!blended) return std::unexpected(std::move(blended.error()));
     return working;
 }

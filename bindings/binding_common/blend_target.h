@@ -18,10 +18,10 @@ struct SharedBlendTarget {
     std::vector<BlendSelection> selections;
     std::optional<SharedModel> model;
 
-    // Appends `selection` of `model` and returns false; when the target
-    // already holds another model, drops `model`, changes nothing and
+    // Appends `selection` of `given` and returns false; when the target
+    // already holds another model, drops `given`, changes nothing and
     // returns true (rejected).
-    [[nodiscard]] bool add(SharedModel model, BlendSelection selection);
+    [[nodiscard]] bool add(SharedModel given, BlendSelection selection);
 };
 
 }  // namespace vorel::binding_common

@@ -18,7 +18,7 @@ using fillet::operations::TargetFillet;
 // Bevels `target` with flat cuts at `distance` (mm) along its edges, in one
 // transaction of its own exactly as `fillet` rounds it.
 [[nodiscard]] std::expected<TargetFillet, blend::errors::BlendError> chamfer(model::Model& model,
-                                                                             blend::target::BlendTarget target,
+                                                                             const blend::target::BlendTarget& target,
                                                                              double distance);
 
 }  // namespace vorel::builders::chamfer::operations

@@ -35,12 +35,12 @@ struct TargetFillet {
 // exactly as it was when the call began. Errors: those of the blend, and
 // ModelEditFailed for a refused commit.
 [[nodiscard]] std::expected<TargetFillet, blend::errors::BlendError> fillet(model::Model& model,
-                                                                            blend::target::BlendTarget target,
+                                                                            const blend::target::BlendTarget& target,
                                                                             double radius);
 
 // The body shared by fillet and chamfer: one blend of `kind` in a
 // transaction of its own, committed or rolled back.
 [[nodiscard]] std::expected<TargetFillet, blend::errors::BlendError> blend_in_transaction(
-    model::Model& model, blend::target::BlendTarget target, blend::BlendKind kind, double amount);
+    model::Model& model, const blend::target::BlendTarget& target, blend::BlendKind kind, double amount);
 
 }  // namespace vorel::builders::fillet::operations

@@ -76,7 +76,7 @@ std::expected<void, BlendError> add_solid_path(const model::Model& model, const 
 
 }  // namespace
 
-std::expected<BlendOutcome, BlendError> blend_edit(model::edit::ModelEdit& edit, target::BlendTarget target,
+std::expected<BlendOutcome, BlendError> blend_edit(model::edit::ModelEdit& edit, const target::BlendTarget& target,
                                                    BlendKind kind, double amount) {
     if (auto checked = check_amount(kind, amount); !checked) return std::unexpected(checked.error());
     const model::Model& model = edit.model();

@@ -39,7 +39,7 @@ struct BlendOutcome {
 // the model as it was; a failure after it leaves the rollback to the
 // caller. It never commits.
 [[nodiscard]] std::expected<BlendOutcome, errors::BlendError> blend_edit(model::edit::ModelEdit& edit,
-                                                                         target::BlendTarget target, BlendKind kind,
-                                                                         double amount);
+                                                                         const target::BlendTarget& target,
+                                                                         BlendKind kind, double amount);
 
 }  // namespace vorel::builders::blend::operations

@@ -271,7 +271,7 @@ std::vector<CornerRef> loop_corners(const Model& model, FaceKey face, const std:
     return corners;
 }
 
-std::expected<void, BlendError> expand_loop_corners(const Model& model, FaceKey face, std::vector<Dart> loop,
+std::expected<void, BlendError> expand_loop_corners(const Model& model, FaceKey face, const std::vector<Dart>& loop,
                                                     CornerMap& corners) {
     for (const auto& corner : loop_corners(model, face, loop)) {
         if (is_flat_corner(model, corner.incoming, corner.outgoing)) continue;

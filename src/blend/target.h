@@ -90,7 +90,8 @@ using CornerMap = std::map<topology::VertexKey, CornerRef>;
 // AmbiguousCorner when the map already holds a different corner at one of
 // its vertices.
 [[nodiscard]] std::expected<void, BlendError> expand_loop_corners(const model::Model& model, topology::FaceKey face,
-                                                                  std::vector<topology::Dart> loop, CornerMap& corners);
+                                                                  const std::vector<topology::Dart>& loop,
+                                                                  CornerMap& corners);
 
 // Whether the edges arriving at `incoming` and leaving at `outgoing`
 // continue each other: their tangents are parallel and alike (a cusp is a

@@ -34,7 +34,7 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
         !contacts) {
         return std::unexpected(std::move(contacts.error()));
     }
-    reroute_boundary_imprints(model, recorder, budgets->step_tolerance);
+    reroute_boundary_imprints(model, recorder, budgets->step_tolerance, budgets->linear_tolerance);
     if (auto chained = normalize_face_imprint_chains(model, recorder, budgets->step_tolerance); !chained) {
         return std::unexpected(std::move(chained.error()));
     }

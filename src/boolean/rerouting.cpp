@@ -46,13 +46,44 @@ const geometry::dim3::Curve& edge_curve(const model::Model& model, EdgeKey edge)
     return attr->curve;
 }
 
-// The first boundary edge of `face` whose pcurve holds every sample.
-std::optional<EdgeKey> retraced_edge(const model::views::Face& face, const std::array<geometry::Point2, 5>& samples,
-                                     double tolerance) {
-    for (const auto& edge : face.edges()) {
+// An imprint sampled at the fractions 0, 1/4, 1/2, 3/4 and 1: its (u, v)
+// on the face and its points.
+struct ImprintSamples {
+    std::array<geometry::Point2, 5> uv;
+    std::array<Point3, 5> points;
+};
+
+ImprintSamples samples_of(const faces::FaceImprint& imprint) {
+    ImprintSamples samples;
+    const double t0 = imprint.curve.interval.start.value;
+    const double t1 = imprint.curve.interval.end.value;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const double f = 0.25 * static_cast<double>(i);
+        samples.uv[i] = imprint.pcurve.point_at(f);
+        samples.points[i] = imprint.curve.curve.point_at(t0 + f * (t1 - t0));
+    }
+    return samples;
+}
+
+// The first boundary edge of `face` whose pcurve holds every (u, v) sample
+// within `step_tolerance`, else the first whose curve holds every point
+// within `linear_tolerance`: an imprint that runs within the linear
+// tolerance of an edge is that edge, however the face's parameters stretch
+// the gap (a plane crossing a face 1e-9 mm from its boundary edge).
+std::optional<EdgeKey> retraced_edge(const model::views::Face& face, const ImprintSamples& samples,
+                                     double step_tolerance, double linear_tolerance) {
+    const auto edges = face.edges();
+    for (const auto& edge : edges) {
         const auto pcurve = face.pcurve(edge.core().dart());
         if (!pcurve) continue;
-        const bool holds = std::ranges::all_of(samples, [&](const auto& p) { return pcurve->contains(p, tolerance); });
+        const bool holds = std::ranges::all_of(samples.uv,
+                                               [&](const auto& p) { return pcurve->contains(p, step_tolerance); });
+        if (holds) return edge.core().key();
+    }
+    for (const auto& edge : edges) {
+        const auto curve = edge.core().trimmed_curve();
+        const bool holds = std::ranges::all_of(samples.points,
+                                               [&](const auto& p) { return curve.contains(p, linear_tolerance); });
         if (holds) return edge.core().key();
     }
     return std::nullopt;
@@ -153,7 +184,8 @@ SpanImprints span_imprints_of(const IntersectionNetwork& network) {
 
 }  // namespace
 
-void reroute_boundary_imprints(const model::Model& model, ContactRecorder& recorder, double step_tolerance) {
+void reroute_boundary_imprints(const model::Model& model, ContactRecorder& recorder, double step_tolerance,
+                               double linear_tolerance) {
     for (const FaceKey key : sorted_faces(recorder.imprints)) {
         const bool side = face_side(recorder, key);
         VOREL_CHECK(model.contains(key), "face should be in the model");
@@ -161,10 +193,7 @@ void reroute_boundary_imprints(const model::Model& model, ContactRecorder& recor
         auto held = recorder.imprints.extract(key);
         std::vector<faces::FaceImprint> kept;
         for (auto& imprint : held.mapped()) {
-            const auto& pcurve = imprint.pcurve;
-            const std::array samples{pcurve.point_at(0.0), pcurve.point_at(0.25), pcurve.point_at(0.5),
-                                     pcurve.point_at(0.75), pcurve.point_at(1.0)};
-            if (const auto edge = retraced_edge(face, samples, step_tolerance)) {
+            if (const auto edge = retraced_edge(face, samples_of(imprint), step_tolerance, linear_tolerance)) {
                 recorder.raw.emplace_back(RawIntersection::EdgeCurve{std::move(imprint.curve), *edge, side});
             } else {
                 kept.push_back(std::move(imprint));

@@ -21,10 +21,13 @@ namespace vorel::builders::boolean {
 // Moves every imprint of `recorder.imprints` whose pcurve lies, at the
 // fractions 0, 1/4, 1/2, 3/4 and 1, on the pcurve of one boundary edge of its
 // face (within `step_tolerance`, parameter units) to the raw list as an edge
-// curve on the first such edge in the face's edge order. Faces are visited
-// in the order of their key words; tangential imprints stay where they are.
-// A face that is not live is an internal failure.
-void reroute_boundary_imprints(const model::Model& model, ContactRecorder& recorder, double step_tolerance);
+// curve on the first such edge in the face's edge order; failing that, on
+// the first edge whose curve holds the imprint's points there within
+// `linear_tolerance` (mm). Faces are visited in the order of their key
+// words; tangential imprints stay where they are. A face that is not live
+// is an internal failure.
+void reroute_boundary_imprints(const model::Model& model, ContactRecorder& recorder, double step_tolerance,
+                               double linear_tolerance);
 
 // The event use of `point` on `cell` of the side `side`: a vertex as it is,
 // the edge curve's parameter (not moved into the edge's interval), the face

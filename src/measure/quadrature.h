@@ -312,6 +312,26 @@ template <std::size_t N, class F>
     }
 }
 
+// The trapezoidal rule of `nodes` equally spaced nodes over [a, b], the
+// first at a, for an integrand of period b - a: exact for trigonometric
+// polynomials of degree below `nodes`, and on smooth periodic integrands
+// converging geometrically, far faster than Gauss-Legendre rules. The
+// integrand's failure ends the sum.
+template <std::size_t N, class F>
+[[nodiscard]] std::expected<Values<N>, IntegrandFailure> periodic_trapezoid(F& f, double a, double b,
+                                                                            std::size_t nodes) {
+    VOREL_CHECK(nodes > 0, "a trapezoidal rule needs a node");
+    const double h = (b - a) / static_cast<double>(nodes);
+    Values<N> sum{};
+    for (std::size_t j = 0; j < nodes; ++j) {
+        const auto value = f(a + static_cast<double>(j) * h);
+        if (!value) return std::unexpected(value.error());
+        for (std::size_t i = 0; i < N; ++i) sum[i] += (*value)[i];
+    }
+    for (std::size_t i = 0; i < N; ++i) sum[i] = h * sum[i];
+    return sum;
+}
+
 // The rule of `nodes` nodes (as `gauss_legendre` takes them) summed over the
 // intervals between consecutive distinct `breaks`, from zero; the
 // integrand's failure ends the sum.

@@ -11,6 +11,7 @@
 #include "support/float_order.h"
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/plane_mesh.h"
+#include "tessellate/least_cost_triangulation.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/strips.h"
 #include "tessellate/triangulation.h"
@@ -169,6 +170,12 @@ private:
     // does (up to `chord_reach` tolerances), give or take the slack.
     [[nodiscard]] bool refill_keeps_close(const std::vector<std::array<std::uint32_t, 3>>& refilled,
                                           std::uint32_t first, std::uint32_t last, bool curved_chord) const;
+    // Fills the fan's rim (`polygon` its points, `rim` its vertices) into
+    // `refilled`: by ear clipping, or where that strays too far or fails, by
+    // the triangulation whose worst diagonal strays least. False when
+    // neither keeps close.
+    [[nodiscard]] bool refill_fan(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim, bool curved_chord,
+                                  std::vector<Triangle>& refilled) const;
 
     // Lists the loop's points that a slab line put on the boundary (not a
     // point of the polygon as given, on a line of the plan, beside an edge
@@ -314,6 +321,22 @@ bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::ui
     return true;
 }
 
+bool SlabJoin::refill_fan(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim, bool curved_chord,
+                          std::vector<Triangle>& refilled) const {
+    const auto take = [&](const std::vector<TriangleIndices>& triangles) {
+        refilled.clear();
+        for (const TriangleIndices& t : triangles) refilled.push_back({rim[t[0]], rim[t[1]], rim[t[2]]});
+        return refill_keeps_close(refilled, rim.front(), rim.back(), curved_chord);
+    };
+    if (const auto clipped = ear_clip(polygon); clipped && take(*clipped)) return true;
+    // Ear clipping cuts the first ear it finds, which on a long thin rim
+    // (beside a curved edge's chord) may be a diagonal across the whole fan.
+    const auto least = least_cost_triangulation(polygon, [&](std::size_t i, std::size_t j) {
+        return deviation(rim[i], rim[j]);
+    });
+    return least && take(*least);
+}
+
 FaceMesh SlabJoin::finish() && {
     std::sort(links_.begin(), links_.end());
     links_.erase(std::unique(links_.begin(), links_.end()), links_.end());
@@ -362,13 +385,8 @@ FaceMesh SlabJoin::finish() && {
         if (rim.empty()) continue;
         polygon.clear();
         for (std::uint32_t v : rim) polygon.push_back(params_[v]);
-        refilled.clear();
-        if (polygon.size() >= 3) {
-            const auto clipped = ear_clip(polygon);
-            if (!clipped) continue;
-            for (const TriangleIndices& t : *clipped) refilled.push_back({rim[t[0]], rim[t[1]], rim[t[2]]});
-            if (!refill_keeps_close(refilled, rim.front(), rim.back(), lies_on_curved_chord(c))) continue;
-        }
+        if (polygon.size() >= 3 && !refill_fan(polygon, rim, lies_on_curved_chord(c), refilled)) continue;
+        if (polygon.size() < 3) refilled.clear();
         for (std::size_t t : used) alive[t] = 0;
         for (const Triangle& t : refilled) {
             triangles.push_back(t);

@@ -301,16 +301,10 @@ def test_a_solid_is_blended_to_its_exact_volume_and_reads_back(base, function, p
     assert solid_properties(imported.solids[0]).amount == pytest.approx(volume, rel=1e-9)
 
 
-CORNER_GAPS = pytest.mark.xfail(
-    strict=True,
-    reason="where three rounds of a block meet, a corner patch's mesh leaves one triangle's gap",
-)
-
-
 @pytest.mark.parametrize(
     "base, function, pick, amount",
-    [pytest.param(*row[1:5], id=row[0], marks=[CORNER_GAPS] if row[0] == "twelve block edges rounded" else [])
-     for row in SOLID_CASES],
+    [row[1:5] for row in SOLID_CASES],
+    ids=[row[0] for row in SOLID_CASES],
 )
 def test_a_blended_solid_meshes_closed_and_oriented(base, function, pick, amount):
     solid = base()

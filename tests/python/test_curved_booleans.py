@@ -5,9 +5,9 @@ import math
 
 import pytest
 
-from vorel.core import Frame, Point, Vector
+from vorel.core import Axis, Frame, Point, Vector
 from vorel.core.measurement import face_properties, solid_properties
-from vorel.core.modeling import booleans, solids
+from vorel.core.modeling import booleans, faces, revolve, solids
 
 BLOCK_VOLUME = 8.0
 
@@ -357,3 +357,24 @@ def test_a_slab_through_a_torus_is_right_or_refused(scale, may_refuse):
             assert may_refuse, f"{function.__name__}: {error}"
             continue
         assert solid_properties(result).amount == pytest.approx(volume, rel=0, abs=1e-6 * slab), function.__name__
+
+
+def _frustum_volume(r0, r1, h):
+    """The volume of a cone's frustum of height h between radii r0 and r1."""
+    return math.pi * h * (r0 * r0 + r0 * r1 + r1 * r1) / 3.0
+
+
+@pytest.mark.parametrize("r0, r1", [(2.0, 1.0), (1.0, 2.0)], ids=["narrowing", "widening"])
+def test_a_plane_across_a_cones_axis_halves_a_frustum(r0, r1):
+    # A ring frustum (bore of 0.2) from z = 0 to 2, revolved from its
+    # section; the block's bottom face at z = 1 cuts the cone in the circle
+    # of the middle radius.
+    section = faces.polygon([(0.2, 0, 0), (r0, 0, 0), (r1, 0, 2), (0.2, 0, 2)])
+    frustum = revolve.face(section, Axis(Point(0, 0, 0), Vector(0, 0, 1)), 2 * math.pi)
+    block = solids.block(6, 6, 2, Frame(Point(-3, -3, 1), Vector(1, 0, 0), Vector(0, 1, 0)))
+    bore = math.pi * 0.04
+    middle = (r0 + r1) / 2
+    lower = _frustum_volume(r0, middle, 1) - bore
+    upper = _frustum_volume(middle, r1, 1) - bore
+    for op, volume in ((booleans.cut, lower), (booleans.intersect, upper), (booleans.fuse, 72.0 + lower)):
+        assert solid_properties(op(frustum, block)).amount == pytest.approx(volume, rel=1e-9)

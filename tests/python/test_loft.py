@@ -169,14 +169,9 @@ def test_lofted_solids_read_back_from_step_with_their_volume(name):
     solid = lofted_solids()[name]
     imported = step_from_string(step_to_string(solid), strict=True)
     assert len(imported.solids) == 1
-    if name == "cylinder":
-        # The circles' pcurves on the rational side surface kink where its
-        # quarters meet, so the read's bounded fits stay some 5e-5 mm off
-        # and say so, one concession per circle; the volume still comes back.
-        assert len(imported.skipped) == 2
-        assert all("ApproximatedPcurve" in line for line in imported.skipped)
-    else:
-        assert imported.skipped == []
+    # The circles' pcurves on the cylinder's rational side kink where its
+    # quarters meet; the read follows them within the file's uncertainty.
+    assert imported.skipped == []
     assert solid_properties(imported.solids[0]).amount == pytest.approx(solid_properties(solid).amount, rel=1e-9)
 
 

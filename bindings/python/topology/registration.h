@@ -3,12 +3,13 @@
 #include "binding_common/explore.h"
 #include "binding_common/shared_model.h"
 #include "python/frame/class.h"
+#include "python/frame/handle.h"
 #include "python/frame/python.h"
 
 namespace vorel::python {
 
-// The Model class and the cell classes, defined in their binding files.
-template <> ClassDef Binding<binding_common::SharedModel>::def();
+// The cell classes, defined in their binding files (the Model class is
+// declared in handle.h).
 template <> ClassDef Binding<binding_common::SharedSolid>::def();
 template <> ClassDef Binding<binding_common::SharedShell>::def();
 template <> ClassDef Binding<binding_common::SharedSheet>::def();

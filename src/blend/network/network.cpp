@@ -165,7 +165,7 @@ std::optional<Dart> Capture::ring_start(Dart seed) const {
     static constexpr std::array<std::size_t, 3> around_vertex{1, 2, 3};
     auto orbit = model_.topology().orbit(seed, around_vertex);
     while (const auto dart = orbit.next()) {
-        if (is_ring_start(model_, *dart)) return *dart;
+        if (is_ring_start(model_, *dart)) return dart;
     }
     return std::nullopt;
 }

@@ -13,7 +13,6 @@ namespace vorel::builders::blend::section::edge_section {
 
 namespace {
 
-using geometry::Point3;
 using geometry::dim3::nurbs::ControlNet;
 using geometry::dim3::nurbs::HPoint;
 using geometry::dim3::nurbs::KnotVector;

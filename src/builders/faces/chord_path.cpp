@@ -210,7 +210,7 @@ std::expected<BoundaryCorner, FaceImprintSplitError> boundary_corner_at(const mo
     VOREL_CHECK(record != nullptr, "vertex key should be in map");
     const auto uv = attr->surface.param_at(record->point);
     VOREL_CHECK(uv.has_value(), "surface inversion must answer");
-    return BoundaryCorner{periodic_image_near_pcurve(attr->surface, *pcurve, *uv), *vertex};
+    return BoundaryCorner{periodic_image_near_pcurve(attr->surface, *pcurve, *uv), vertex};
 }
 
 std::optional<std::size_t> corner_of_end(std::span<const BoundaryCorner> corners,

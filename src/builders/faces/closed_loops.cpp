@@ -75,7 +75,7 @@ std::expected<std::vector<topology::EdgeKey>, FaceImprintSplitError> sew_section
 
 std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_split(model::edit::ModelEdit& edit,
                                                                                    topology::FaceKey face,
-                                                                                   topology::FaceAttr attr,
+                                                                                   const topology::FaceAttr& attr,
                                                                                    const SectionLoop& hole,
                                                                                    const SectionLoop& cap) {
     const auto edges = sew_section_loops(edit, face, hole.edges, cap);
@@ -214,7 +214,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         const auto reverse = reversed_imprint_loop(loop);
         const auto hole = add_section_loop(edit, face, copy.surface, loop);
         const auto cap = add_section_loop(edit, face, copy.surface, reverse, false);
-        auto split = finish_closed_imprint_split(edit, face, std::move(copy), hole, cap);
+        auto split = finish_closed_imprint_split(edit, face, copy, hole, cap);
         if (!split) return std::unexpected(split.error());
         for (std::size_t j = 0; j < split->sections.size() && j < records.size(); ++j) {
             split->sections[j].imprint = records[j].first;

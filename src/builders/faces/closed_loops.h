@@ -51,7 +51,7 @@ struct SectionLoop {
 // face's record taken before the split. Errors: those of
 // `sew_section_loops`, ModelEdit (the cut).
 [[nodiscard]] std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_split(
-    model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const SectionLoop& hole,
+    model::edit::ModelEdit& edit, topology::FaceKey face, const topology::FaceAttr& attr, const SectionLoop& hole,
     const SectionLoop& cap);
 
 // Whether `loop` must be reversed to run against a boundary of orientation

@@ -121,7 +121,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_island
         auto copy = *attr;
         const auto hole = add_section_loop(edit, face, copy.surface, loop);
         const auto cap = add_section_loop(edit, face, copy.surface, reversed_imprint_loop(loop), false);
-        auto split = finish_closed_imprint_split(edit, face, std::move(copy), hole, cap);
+        auto split = finish_closed_imprint_split(edit, face, copy, hole, cap);
         if (!split) return std::unexpected(split.error());
         for (auto& section : split->sections) {
             section.imprint = c;

@@ -116,7 +116,7 @@ std::optional<Curve> fused_arc(std::span<const Point3> samples, const Point3& q1
         }
     }
     const auto frame = geometry::dim3::Frame::from_xz(centre, q1 - centre, normal);
-    const Curve circle = geometry::dim3::Circle{geometry::dim3::Plane{frame}, radius};
+    Curve circle = geometry::dim3::Circle{geometry::dim3::Plane{frame}, radius};
     const double theta_p = angle_in(frame, p);
     if (!(std::abs(theta_p) > a)) return std::nullopt;
     if (closes) return leaves_against_y(frame.y_dir) ? circle.reversed() : circle;
@@ -231,7 +231,7 @@ std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geo
         if (const auto period = periodicity.period_u()) uv[i].x = unwrapped(uv[i].x, uv[i - 1].x, *period);
         if (const auto period = periodicity.period_v()) uv[i].y = unwrapped(uv[i].y, uv[i - 1].y, *period);
     }
-    const auto line = chart_line(uv.front(), uv.back());
+    auto line = chart_line(uv.front(), uv.back());
     const auto fits = [&](const geometry::dim2::TrimmedCurve2& candidate) {
         return predicates::pcurve::traces(surface, candidate, samples, l) ||
                maps_onto_run(surface, candidate, curve, from, to, l);

@@ -11,6 +11,7 @@ namespace vorel::measure::green {
 namespace {
 
 constexpr double quarter_turn = 1.5707963267948966;
+constexpr double whole_turn = 4.0 * quarter_turn;
 
 }  // namespace
 
@@ -120,5 +121,17 @@ bool has_v_breaks(const geometry::dim3::Surface& surface) {
     return surface.is<Torus>() || surface.is<SurfaceOfRevolution>() || surface.is<Sphere>() ||
            surface.is<nurbs::NurbsSurface>();
 }
+
+bool has_u_turns(const geometry::dim3::Surface& surface) {
+    using namespace geometry::dim3;
+    return surface.is<Cylinder>() || surface.is<Cone>() || surface.is<Sphere>() || surface.is<Torus>();
+}
+
+bool has_v_turns(const geometry::dim3::Surface& surface) {
+    using namespace geometry::dim3;
+    return surface.is<Torus>() || surface.is<SurfaceOfRevolution>();
+}
+
+bool is_whole_turn(double span) { return std::abs(std::abs(span) - whole_turn) <= 1e-14 * whole_turn; }
 
 }  // namespace vorel::measure::green

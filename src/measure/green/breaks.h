@@ -52,4 +52,14 @@ void fill_u_breaks(const geometry::dim3::Surface& surface, double u_origin, geom
 // Whether `v_breaks` can give any break on the surface's kind.
 [[nodiscard]] bool has_v_breaks(const geometry::dim3::Surface& surface);
 
+// Whether u is an angle along which the support's point and partials come
+// round after one turn (cylinder, cone, sphere, torus).
+[[nodiscard]] bool has_u_turns(const geometry::dim3::Surface& surface);
+// Whether v is such an angle (torus, surface of revolution).
+[[nodiscard]] bool has_v_turns(const geometry::dim3::Surface& surface);
+// Whether `span` (either sign) is one whole turn, 2 pi, to within a few
+// dozen rounding units: a periodic integrand then loses at most that share
+// of its integral where a rule takes the span for the period.
+[[nodiscard]] bool is_whole_turn(double span);
+
 }  // namespace vorel::measure::green

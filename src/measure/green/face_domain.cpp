@@ -73,6 +73,13 @@ bool runs_at_constant_u(const Piece& piece) {
     return placed.pcurve.point_at(0.0).x == placed.pcurve.point_at(1.0).x;
 }
 
+// Whether the piece runs straight at constant u through one whole turn of
+// v, along which an integrand periodic in v comes round once.
+bool runs_one_turn_of_v(const Piece& piece) {
+    if (!is_straight(piece) || !runs_at_constant_u(piece)) return false;
+    return is_whole_turn(piece.point_at(1.0).y - piece.point_at(0.0).y);
+}
+
 // The fewest nodes exact for a polynomial of `degree` where the small
 // tables hold them, else `count`.
 std::size_t exact_nodes_or(std::size_t degree, std::size_t count) {
@@ -210,7 +217,20 @@ PiecePoint FaceDomain::boundary_at(double t) const {
     return pieces_[i].at(t - static_cast<double>(i));
 }
 
-FixedNodes FaceDomain::fixed_nodes(const std::optional<PolynomialIntegrand>& integrand, std::size_t count) const {
+FixedNodes FaceDomain::fixed_nodes(const std::optional<PolynomialIntegrand>& integrand, std::size_t count,
+                                   std::size_t turn_count) const {
+    FixedNodes nodes = polynomial_nodes(integrand, count);
+    nodes.turn_outer.assign(pieces_.size(), 0);
+    if (turn_count == 0) return nodes;
+    if (nodes.inner == count && has_u_turns(*surface_)) nodes.turn_inner = turn_count;
+    if (!has_v_turns(*surface_)) return nodes;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (nodes.outer[i] == count && runs_one_turn_of_v(pieces_[i])) nodes.turn_outer[i] = turn_count;
+    }
+    return nodes;
+}
+
+FixedNodes FaceDomain::polynomial_nodes(const std::optional<PolynomialIntegrand>& integrand, std::size_t count) const {
     FixedNodes nodes;
     nodes.inner = count;
     nodes.outer.assign(pieces_.size(), count);

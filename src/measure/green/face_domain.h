@@ -89,6 +89,12 @@ struct PolynomialIntegrand {
 // The Gauss-Legendre nodes per interval of the checked rule's two orders.
 inline constexpr std::size_t checked_high_nodes = 12;
 inline constexpr std::size_t checked_low_nodes = 10;
+// The trapezoidal nodes of the same two orders over a whole turn of an
+// angle of the support (see `FixedNodes`). Each is exact for the
+// trigonometric polynomials of lower degree, which the moment integrands of
+// the supports with turns are (of degree 5 at most).
+inline constexpr std::size_t checked_high_turn_nodes = 12;
+inline constexpr std::size_t checked_low_turn_nodes = 8;
 
 // Which quadrature the integrals of a face domain use.
 struct IntegrationRule {
@@ -105,6 +111,9 @@ struct IntegrationRule {
     // The Gauss-Legendre nodes of the fixed rule per interval where no
     // polynomial says fewer: 8, or the orders of the checked rule.
     std::size_t nodes = 8;
+    // The trapezoidal nodes of the fixed rule over whole turns (see
+    // `FixedNodes`), 0 for none: set by the checked rule only.
+    std::size_t turn_nodes = 0;
 
     // The 8-point rule once on every break interval; never fails.
     [[nodiscard]] static IntegrationRule fixed() { return {Kind::Fixed, 0.0, std::nullopt}; }
@@ -121,10 +130,13 @@ struct IntegrationRule {
     // face's breaks, where the two orders agree far sooner than the panels
     // of the adaptive rule converge; `integrand`, where known, lets both
     // orders take the exact few nodes along the intervals it makes
-    // polynomial.
+    // polynomial. Over a whole turn of an angle of the support both orders
+    // take trapezoidal nodes, so the integrand must come round with the
+    // turn, as every integrand that reads (u, v) only through the support's
+    // point and partials does.
     [[nodiscard]] static IntegrationRule checked(double tolerance,
                                                  std::optional<PolynomialIntegrand> integrand = std::nullopt) {
-        return {Kind::Checked, tolerance, integrand};
+        return {Kind::Checked, tolerance, integrand, checked_high_nodes, checked_high_turn_nodes};
     }
 };
 
@@ -136,6 +148,14 @@ struct FixedNodes {
     std::size_t inner = 8;
     // Per outer interval of each piece, in piece order.
     std::vector<std::size_t> outer;
+    // Trapezoidal nodes, 0 for none, for an inner integral that runs one
+    // whole turn of u on a support with u turns: its integrand is periodic
+    // there, so equally spaced nodes over the turn beat Gauss nodes on its
+    // quarter turns by far.
+    std::size_t turn_inner = 0;
+    // The same per piece, for the whole piece where it is straight at
+    // constant u and runs one whole turn of v on a support with v turns.
+    std::vector<std::size_t> turn_outer;
 };
 
 // The region of a face in one continuous (u, v) chart of its support, as
@@ -187,8 +207,10 @@ public:
     // cone it is a polynomial in v at fixed u (of degree `point`, or
     // `point` + `normal` where the normal grows with v), so along a piece of
     // constant u the outer integrand is one too.
-    [[nodiscard]] FixedNodes fixed_nodes(const std::optional<PolynomialIntegrand>& integrand,
-                                         std::size_t nodes = 8) const;
+    // `turn_nodes` (0 for none) go to the integrals over whole turns, where
+    // no polynomial says fewer.
+    [[nodiscard]] FixedNodes fixed_nodes(const std::optional<PolynomialIntegrand>& integrand, std::size_t nodes = 8,
+                                         std::size_t turn_nodes = 0) const;
 
 private:
     // The fixed rule of `rule` over the outer `breaks`; fails only where the
@@ -196,6 +218,9 @@ private:
     template <std::size_t N, class F>
     [[nodiscard]] std::expected<Values<N>, QuadratureFailure> integrate_fixed_over(
         F&& f, IntegrationRule rule, std::span<const double> breaks) const;
+    // `fixed_nodes` without turns.
+    [[nodiscard]] FixedNodes polynomial_nodes(const std::optional<PolynomialIntegrand>& integrand,
+                                              std::size_t nodes) const;
 
     std::vector<Piece> pieces_;
     const geometry::dim3::Surface* surface_;
@@ -219,22 +244,20 @@ template <std::size_t N>
 
 template <std::size_t N, class F>
 std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, IntegrationRule rule) const {
+    using Result = std::expected<Values<N>, IntegrandFailure>;
     if (rule.kind == IntegrationRule::Kind::Checked) {
         // Both orders run over the same breaks, found once.
         const auto breaks = outer_breaks();
-        const auto high = integrate_fixed_over<N>(f,
-                                                  {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial,
-                                                   checked_high_nodes},
-                                                  breaks);
-        const auto low = integrate_fixed_over<N>(f,
-                                                 {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial,
-                                                  checked_low_nodes},
-                                                 breaks);
+        const auto high = integrate_fixed_over<N>(
+            f, {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_high_nodes, checked_high_turn_nodes},
+            breaks);
+        const auto low = integrate_fixed_over<N>(
+            f, {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_low_nodes, checked_low_turn_nodes},
+            breaks);
         if (high && low && agree_to(*high, *low, rule.tolerance)) return *high;
         return integrate<N>(f, IntegrationRule::adaptive(rule.tolerance));
     }
     if (rule.kind == IntegrationRule::Kind::Fixed) return integrate_fixed_over<N>(f, rule, outer_breaks());
-    using Result = std::expected<Values<N>, IntegrandFailure>;
     const double inner_tolerance = rule.tolerance / 10.0;
     // One list for the breaks of every inner integral: an inner integral is
     // done with its breaks before the next boundary point needs its own.
@@ -258,29 +281,41 @@ template <std::size_t N, class F>
 std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate_fixed_over(F&& f, IntegrationRule rule,
                                                                              std::span<const double> breaks) const {
     using Result = std::expected<Values<N>, IntegrandFailure>;
-    const FixedNodes nodes = fixed_nodes(rule.polynomial, rule.nodes);
+    const FixedNodes nodes = fixed_nodes(rule.polynomial, rule.nodes, rule.turn_nodes);
     // One list for the breaks of every inner integral: an inner integral is
     // done with its breaks before the next boundary point needs its own.
     std::vector<double> inner_breaks;
+    const auto inner_integral = [&](geometry::Point2 uv) -> Result {
+        fill_u_breaks(*surface_, u_origin_, uv, inner_breaks);
+        const double v = uv.y;
+        const auto inner = [&](double u) -> Result { return f(u, v, surface_->point_and_derivative_at(u, v)); };
+        if (nodes.turn_inner > 0 && is_whole_turn(uv.x - u_origin_)) {
+            return periodic_trapezoid<N>(inner, u_origin_, uv.x, nodes.turn_inner);
+        }
+        return integrate_fixed<N>(inner, inner_breaks, nodes.inner);
+    };
     const auto boundary = [&](double t) -> Result {
         const auto at = boundary_at(t);
         if (at.derivative.y == 0.0) return Values<N>{};
-        fill_u_breaks(*surface_, u_origin_, at.point, inner_breaks);
-        const double v = at.point.y;
-        const auto inner = [&](double u) -> Result { return f(u, v, surface_->point_and_derivative_at(u, v)); };
-        auto value = integrate_fixed<N>(inner, inner_breaks, nodes.inner);
+        auto value = inner_integral(at.point);
         if (!value) return value;
         for (auto& component : *value) component = at.derivative.y * component;
         return value;
     };
     // The fixed composite rule over the outer breaks, each interval with the
-    // nodes of the piece it lies on (pieces never share an interval).
+    // nodes of the piece it lies on (pieces never share an interval); a
+    // piece round a whole turn takes its trapezoidal rule once from its
+    // first interval on, its breaks unneeded.
     Values<N> total{};
     for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
         if (breaks[i] == breaks[i + 1]) continue;
         auto piece = support::saturating_cast<std::size_t>(std::floor(breaks[i]));
         piece = std::min(piece, nodes.outer.size() - 1);
-        const auto value = gauss_legendre<N>(boundary, breaks[i], breaks[i + 1], nodes.outer[piece]);
+        const auto start = static_cast<double>(piece);
+        const std::size_t turn = nodes.turn_outer[piece];
+        if (turn > 0 && breaks[i] != start) continue;
+        const auto value = turn > 0 ? periodic_trapezoid<N>(boundary, start, start + 1.0, turn)
+                                    : gauss_legendre<N>(boundary, breaks[i], breaks[i + 1], nodes.outer[piece]);
         if (!value) return std::unexpected(QuadratureFailure::IntegrandFailed);
         for (std::size_t k = 0; k < N; ++k) total[k] += (*value)[k];
     }

@@ -141,7 +141,12 @@ std::expected<std::optional<std::vector<MeasuredFace>>, MeasureError> measured_f
 void keep_share(const model::views::Face& face, MeasuredFace& measured, model::FaceVolumeShare share) {
     const auto& model = face.model();
     auto& cache = model.realization_cache().face_volumes;
-    auto reads = measured.reads ? std::move(*measured.reads) : measured.kept->reads;
+    // Not a conditional expression: its arms would meet in a copy, and the
+    // fresh reads would be copied rather than moved.
+    auto reads = [&measured] {
+        if (measured.reads) return std::move(*measured.reads);
+        return measured.kept->reads;
+    }();
     measured.reads.reset();
     cache.keep(face.key(), face.is_reversed(),
                std::make_shared<const model::KeptFaceVolume>(model::KeptFaceVolume{std::move(reads), share}));

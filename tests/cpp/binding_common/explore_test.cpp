@@ -18,7 +18,6 @@ namespace {
 namespace fixtures = model::views::fixtures;
 namespace views = model::views;
 using geometry::dim3::fixtures::failure_text;
-using topology::Dim;
 using topology::EdgeKey;
 using topology::FaceKey;
 using topology::ProfileKey;
@@ -244,7 +243,8 @@ TEST_F(Explore, InvariantBreaksAreInternalFailures) {
 TEST(SharedModel, SharesOneModelByReferenceCount) {
     const SharedModel a = SharedModel::make(model::Model());
     {
-        const SharedModel b = a;
+        // The copy is the point: it must share the model, not clone it.
+        const SharedModel b = a;  // NOLINT(performance-unnecessary-copy-initialization)
         EXPECT_TRUE(a == b);
         EXPECT_EQ(a.get(), b.get());
         EXPECT_EQ(a.use_count(), 2u);

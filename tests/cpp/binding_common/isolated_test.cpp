@@ -13,7 +13,6 @@ namespace {
 
 using model::fixtures::expect_valid_with_cells;
 using model::fixtures::Registration;
-using topology::Dim;
 
 template <class T>
 std::string error_text(const ExploreResult<T>& result) {

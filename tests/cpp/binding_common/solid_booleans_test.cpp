@@ -37,7 +37,7 @@ struct Spy {
 
     SolidBooleanStages stages() {
         return {[this](model::edit::ModelEdit& edit, std::span<const Operand<BooleanOperand>> given,
-                       std::vector<builders::boolean::OperandCells>, const BooleanOptions& seen,
+                       const std::vector<builders::boolean::OperandCells>&, const BooleanOptions& seen,
                        const BooleanTolerances&) -> std::expected<builders::boolean::Arrangement, BooleanError> {
                     ++calls;
                     for (const auto& operand : given) operands.push_back(*operand.key.get_if<SolidKey>());

@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blend/chamfer.h"
@@ -29,10 +30,10 @@ using blend::target::BlendTarget;
 
 constexpr double pi = std::numbers::pi;
 
-std::expected<TargetFillet, blend::errors::BlendError> blend(Model& model, BlendTarget target, BlendKind kind,
+std::expected<TargetFillet, blend::errors::BlendError> blend(Model& model, const BlendTarget& target, BlendKind kind,
                                                              double amount) {
-    return kind == BlendKind::Round ? fillet(model, std::move(target), amount)
-                                    : chamfer::operations::chamfer(model, std::move(target), amount);
+    return kind == BlendKind::Round ? fillet(model, target, amount)
+                                    : chamfer::operations::chamfer(model, target, amount);
 }
 
 double total_edge_length(const Model& model) {
@@ -174,10 +175,10 @@ TEST(Fillet, RoundsALineIntoAnArc) {
 
 // Applies the blend of a row and checks that it is refused with `text`
 // and leaves the model's text, revision included, as it was.
-void expect_refused(Model& model, BlendTarget target, BlendKind kind, double amount, const std::string& text) {
+void expect_refused(Model& model, const BlendTarget& target, BlendKind kind, double amount, const std::string& text) {
     const std::string before = serialized(model);
     const auto revision = model.revision();
-    const auto result = blend(model, std::move(target), kind, amount);
+    const auto result = blend(model, target, kind, amount);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().display(), text);
     EXPECT_EQ(model.revision(), revision);
@@ -230,12 +231,12 @@ TEST(Fillet, RefusesCornersItCannotBlendAndLeavesTheModel) {
     const auto whole_profile = [](const Model& m) { return BlendTarget{{(*m.profiles().begin()).first}}; };
     const auto whole_face = [](const Model& m) { return BlendTarget{{only_face(m)}}; };
     const auto misfit = [](Point3 p, std::string reason) {
-        return [p, reason](const Model& m) {
+        return [p, reason = std::move(reason)](const Model& m) {
             return "the blend does not fit at vertex " + vertex_at(m, p).debug() + ": " + reason;
         };
     };
     const auto unsupported = [](Point3 p, std::string reason) {
-        return [p, reason](const Model& m) {
+        return [p, reason = std::move(reason)](const Model& m) {
             return "the corner at vertex " + vertex_at(m, p).debug() + " is not supported: " + reason;
         };
     };

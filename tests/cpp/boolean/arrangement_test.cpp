@@ -322,7 +322,8 @@ struct ArrangingStages {
             return std::expected<std::vector<ClassRecords>, BooleanError>(std::vector<ClassRecords>(fragments.size()));
         };
         stages.assemble = [this](model::edit::ModelEdit&, const BooleanContext&, std::span<const BoundaryFragment>,
-                                 Arrangement arrangement, SelectionPlan) -> std::expected<SolidBoolean, BooleanError> {
+                                 Arrangement arrangement,
+                                 const SelectionPlan&) -> std::expected<SolidBoolean, BooleanError> {
             arranged = std::move(arrangement);
             return std::unexpected(BooleanError::EmptyResult{});
         };
@@ -489,7 +490,7 @@ TEST(ArrangeThroughTheDriver, HandedCellsArrangeAsCellsCollectedInTheTransaction
         auto stages = recorder.stages();
         if (!handed) {
             stages.arrange = [](model::edit::ModelEdit& edit, std::span<const Operand<BooleanOperand>> operands,
-                                std::vector<OperandCells>, const BooleanOptions& options,
+                                const std::vector<OperandCells>&, const BooleanOptions& options,
                                 const BooleanTolerances& tolerances) {
                 return arrange(edit, operands, options, tolerances);
             };

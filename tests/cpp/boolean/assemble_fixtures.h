@@ -152,7 +152,7 @@ inline std::expected<Arrangement, BooleanError> arrange_precut(model::edit::Mode
 // assembly.
 inline SolidBooleanStages precut_stages(SolidBooleanStages::Assemble assemble) {
     return {[](model::edit::ModelEdit& edit, std::span<const Operand<BooleanOperand>> operands,
-               std::vector<OperandCells>, const BooleanOptions& options,
+               const std::vector<OperandCells>&, const BooleanOptions& options,
                const BooleanTolerances& tolerances) { return arrange_precut(edit, operands, options, tolerances); },
             classify::run, std::move(assemble)};
 }

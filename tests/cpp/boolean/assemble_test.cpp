@@ -175,7 +175,7 @@ struct StepError {
     std::optional<BooleanError> error;
 
     explicit StepError(BooleanError failed) : error(std::move(failed)) {}
-    explicit StepError(model::edit::ModelEditError) {}
+    explicit StepError(const model::edit::ModelEditError&) {}
 };
 
 // Runs the assembly of the scene's solids (the first the target) inside a
@@ -320,7 +320,7 @@ struct TouchingFuse {
         options.heal_result = heal;
         SolidBooleanStages stages = fixtures::precut_stages(assemble::run);
         stages.arrange = [this](ModelEdit& edit, std::span<const Operand<BooleanOperand>> operands,
-                                std::vector<OperandCells>, const BooleanOptions& given,
+                                const std::vector<OperandCells>&, const BooleanOptions& given,
                                 const BooleanTolerances& tolerances) {
             auto arrangement = fixtures::arrange_precut(edit, operands, given, tolerances);
             if (arrangement) {

@@ -134,7 +134,7 @@ TEST(OperandCells, OfASolidMatchTheSolidViewsLists) {
         std::string name;
         std::function<std::pair<model::Model, SolidKey>()> make;
     };
-    const auto boolean_of = [](std::vector<modeling::SolidShape> shapes, BooleanOperation operation) {
+    const auto boolean_of = [](const std::vector<modeling::SolidShape>& shapes, BooleanOperation operation) {
         auto [model, solids] = merged(shapes);
         const std::vector<SolidKey> tools(solids.begin() + 1, solids.end());
         const auto result = operations::boolean(model, solids.front(), tools, operation, BooleanOptions{});

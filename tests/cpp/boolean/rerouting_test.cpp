@@ -109,6 +109,9 @@ TEST(RerouteBoundaryImprints, MovesImprintsThatRetraceOneBoundaryEdge) {
         double tolerance;
         // The edge it becomes a curve on, none when it stays an imprint.
         std::optional<EdgeKey> edge;
+        // mm; the block's faces take (u, v) in mm, so a gap between the
+        // step tolerance and this one is found by the points alone.
+        double linear = 0.0;
     };
     // With a wide tolerance a short imprint near the corner lies on both
     // edges of the corner: the first of them in the face's edge order wins.
@@ -129,13 +132,18 @@ TEST(RerouteBoundaryImprints, MovesImprintsThatRetraceOneBoundaryEdge) {
          std::nullopt},
         {"near the corner, on two edges", block.straight(block.bottom, {0.1, 0.1, 0}, {0.3, 0.3, 0}), 1.0,
          first_of_corner},
+        {"beside an edge within the linear tolerance", block.straight(block.bottom, {0, 5e-10, 0}, {2, 5e-10, 0}),
+         1e-10, block.along_x, 1e-9},
+        {"beside an edge beyond both tolerances", block.straight(block.bottom, {0, 5e-10, 0}, {2, 5e-10, 0}), 1e-10,
+         std::nullopt, 1e-10},
+        {"ends within the linear tolerance, middle off it", block.bulge(), 1e-10, std::nullopt, 1e-9},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         for (const bool second : {false, true}) {
             auto recorder = block.recorder(second ? std::vector<FaceKey>{} : block.cells.faces);
             recorder.imprints[block.bottom] = {row.imprint};
-            reroute_boundary_imprints(block.model, recorder, row.tolerance);
+            reroute_boundary_imprints(block.model, recorder, row.tolerance, row.linear);
             if (!row.edge) {
                 EXPECT_TRUE(recorder.raw.empty());
                 ASSERT_EQ(recorder.imprints.size(), 1u);
@@ -160,7 +168,7 @@ TEST(RerouteBoundaryImprints, KeepsTheRestOfAFaceAndEveryTangentialImprint) {
     recorder.imprints[block.bottom] = {inside, along};
     recorder.imprints[block.front] = {on_front};
     recorder.tangential_imprints[block.left] = {on_left};
-    reroute_boundary_imprints(block.model, recorder, tol);
+    reroute_boundary_imprints(block.model, recorder, tol, tol);
 
     ASSERT_EQ(recorder.imprints.size(), 1u);
     EXPECT_EQ(recorder.imprints.at(block.bottom), std::vector{inside});
@@ -174,7 +182,7 @@ TEST(RerouteBoundaryImprints, KeepsTheRestOfAFaceAndEveryTangentialImprint) {
 
     auto stale = block.recorder({});
     stale.imprints[FaceKey{999, 1}] = {inside};
-    EXPECT_THROW(reroute_boundary_imprints(block.model, stale, tol), support::InternalFailure);
+    EXPECT_THROW(reroute_boundary_imprints(block.model, stale, tol, tol), support::InternalFailure);
 }
 
 TEST(EventUseForCell, LocatesThePointOnEachKindOfCell) {

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "boolean_fixtures.h"
+#include "geometry/axis.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
+#include "geometry/rigid.h"
 #include "measure/solid_properties.h"
 #include "model/model_fixtures.h"
 #include "model/model_json.h"
@@ -759,6 +761,64 @@ TEST(SolidBooleanContacts, CoplanarConcentricDiscsOffTheAxesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A block or a cylinder standing on a block's top, sunk into it or lifted
+// off it by less than the linear tolerance (about 4e-9 mm here): the faces
+// meet as if flush, so the fuse is one solid of both volumes and the cut
+// leaves the block whole. Sunk by 1e-5 mm, the overlap counts.
+TEST(SolidBooleanContacts, SolidsWithinTheLinearToleranceOfAFaceMeetItFlush) {
+    constexpr double pi = std::numbers::pi;
+    std::vector<ContactCase> cases;
+    const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    for (const double offset : {-2e-9, -1e-9, -5e-10, 1e-9, 2e-9}) {
+        const auto brick = block_of(placed({0.1, 0.2, 2 + offset}), 1, 1.5, 1);
+        const auto post = cylinder_of(placed({1, 1, 2 + offset}), 0.5, 1);
+        const std::string at = " at " + std::to_string(offset);
+        cases.push_back({"fuse of a brick" + at, Fuse, block, {brick}, 9.5});
+        cases.push_back({"cut of a brick" + at, Cut, block, {brick}, 8});
+        cases.push_back({"fuse of a post" + at, Fuse, block, {post}, 8 + pi / 4});
+        cases.push_back({"cut of a post" + at, Cut, block, {post}, 8});
+    }
+    const double d = 1e-5;
+    const auto sunk_brick = block_of(placed({0.1, 0.2, 2 - d}), 1, 1.5, 1);
+    const auto sunk_post = cylinder_of(placed({1, 1, 2 - d}), 0.5, 1);
+    cases.push_back({"fuse of a sunk brick", Fuse, block, {sunk_brick}, 9.5 - 1.5 * d});
+    cases.push_back({"cut of a sunk brick", Cut, block, {sunk_brick}, 8 - 1.5 * d});
+    cases.push_back({"common of a sunk brick", Intersect, block, {sunk_brick}, 1.5 * d});
+    cases.push_back({"cut of a sunk post", Cut, block, {sunk_post}, 8 - pi / 4 * d});
+    cases.push_back({"common of a sunk post", Intersect, block, {sunk_post}, pi / 4 * d});
+    expect_exact_volumes(cases);
+}
+
+// A solid standing inside another on its floor, the pair turned as a whole
+// about axes off the coordinate axes: the floor circle of a cylinder then
+// lies in the block's floor only within rounding, which must still read as
+// lying in it.
+TEST(SolidBooleanContacts, InsideFlushSolidsTurnedOffTheAxesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const geometry::Axis axes[] = {{{0.7, -0.4, 1.3}, Vector3{1, 2, 2} / 3.0},
+                                   {{-2, 1, 0.5}, Vector3{0.3, -0.5, 0.8}.normalized()}};
+    std::vector<ContactCase> cases;
+    for (const auto& axis : axes) {
+        for (const double angle : {0.3, 0.7, 1.1}) {
+            const auto motion = geometry::Rigid::rotation_about(axis, angle);
+            const auto turned = [&](const Point3& origin) { return placed(origin).moved(motion); };
+            const auto box = block_of(turned({0, 0, 0}), 2, 2, 2);
+            const auto post = cylinder_of(turned({1, 1, 0}), 0.5, 1);
+            const auto brick = block_of(turned({0.5, 0.25, 0}), 1, 1.5, 0.5);
+            const auto thin = cylinder_of(turned({0, 0, 0}), 0.5, 1.5);
+            const auto wide = cylinder_of(turned({0, 0, 0}), 2, 3);
+            const std::string name = " turned by " + std::to_string(angle);
+            cases.push_back({"fuse of a post on the floor" + name, Fuse, box, {post}, 8});
+            cases.push_back({"cut of a post on the floor" + name, Cut, box, {post}, 8 - pi / 4});
+            cases.push_back({"common of a post on the floor" + name, Intersect, box, {post}, pi / 4});
+            cases.push_back({"cut of a brick on the floor" + name, Cut, box, {brick}, 8 - 0.75});
+            cases.push_back({"fuse of coaxial cylinders on one floor" + name, Fuse, thin, {wide}, 12 * pi});
+            cases.push_back({"common of coaxial cylinders on one floor" + name, Intersect, thin, {wide}, 0.375 * pi});
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
 // Tools that share planes with the target and with each other, all in one
 // call: the same as one tool after the other.
 TEST(SolidBooleanContacts, ToolsSharingPlanesWithEachOtherGiveExactVolumes) {
@@ -786,11 +846,6 @@ struct MeshedBooleanCase {
     std::function<std::optional<modeling::SolidShape>()> tool;
     BooleanOperation operation;
     double volume;  // mm^3
-    // Whether the mesh is checked closed: the ball's face, bounded by an
-    // inner loop alone, still keeps a slab point on a few of the loop's
-    // chords, next to a corner where a neighbouring slab point's refill
-    // wrapped round.
-    bool closed = true;
 };
 
 template <class Made>
@@ -823,29 +878,9 @@ std::function<std::optional<modeling::SolidShape>()> torus(Frame frame, double m
 
 constexpr double pi = std::numbers::pi;
 
-// The options of the Boolean calls from Python.
-BooleanOptions call_options() {
-    BooleanOptions options;
-    auto& intersection = options.intersection;
-    intersection.linear_tolerance = 1e-9;
-    intersection.fit_tolerance = 1e-9;
-    intersection.simplification_tolerance = 3.1622776601683795e-05;
-    intersection.step_tolerance = 1e-10;
-    intersection.angular_tolerance = 1e-8;
-    intersection.box_margin = 1e-9;
-    intersection.max_depth = 32;
-    intersection.min_piece_size = 1e-8;
-    intersection.max_newton_iterations = 20;
-    intersection.min_step = 1e-6;
-    intersection.max_step = 0.02;
-    intersection.max_trace_points = 4096;
-    intersection.recognize_analytic = true;
-    return options;
-}
-
 const MeshedBooleanCase meshed_boolean_cases[] = {
     {"block cut by a ball at its corner", block(at(0, 0, 0), 2, 2, 2), sphere(tilted(), 1), Cut, 8.0 - pi / 6.0},
-    {"ball cut by a block at its corner", sphere(tilted(), 1), block(at(0, 0, 0), 2, 2, 2), Cut, 7.0 * pi / 6.0, false},
+    {"ball cut by a block at its corner", sphere(tilted(), 1), block(at(0, 0, 0), 2, 2, 2), Cut, 7.0 * pi / 6.0},
     {"block cut by a ball on its top", block(at(0, 0, 0), 4, 4, 2), sphere(at(2, 2, 2), 1), Cut, 32.0 - 2.0 * pi / 3.0},
     {"block with a hole through", block(at(0, 0, 0), 4, 4, 2), cylinder(at(2, 2, -1), 1, 4), Cut, 32.0 - 2.0 * pi},
     {"block with a blind hole", block(at(0, 0, 0), 4, 4, 2), cylinder(at(1.5, 2.5, 1), 0.7, 3), Cut, 32.0 - pi * 0.49},
@@ -868,16 +903,14 @@ TEST(SolidBooleanMesh, ResultMeshIsClosedOrientedAndNearTheResult) {
         ASSERT_TRUE(tool.has_value());
         Model& model = target->model;
         const std::vector<SolidKey> tools{boolean::fixtures::copy_solid_into(model, *tool)};
-        const auto result = operations::boolean(model, target->key, tools, row.operation, call_options());
+        const auto result = operations::boolean(model, target->key, tools, row.operation, BooleanOptions{});
         ASSERT_TRUE(result.has_value()) << result.error().display();
         const model::views::Solid view(model, result->solid, model.solids().get(result->solid)->outer_shell);
         const auto record = tessellate::tessellate_with(view, settings);
         ASSERT_TRUE(record.has_value()) << tessellate::display(record.error().error);
         const auto mesh = mesh_checks::shared_mesh(*record);
-        if (row.closed) {
-            const auto open = mesh_checks::open_edges(mesh);
-            EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
-        }
+        const auto open = mesh_checks::open_edges(mesh);
+        EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
         EXPECT_TRUE(mesh_checks::crossing_triangles(mesh, 5, 1e-9).empty());
         const double sag = mesh_checks::sag_bound(model, *record, settings);
         EXPECT_NEAR(mesh_checks::enclosed_volume(mesh), row.volume, sag * mesh_checks::triangle_area(mesh));

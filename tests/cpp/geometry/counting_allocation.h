@@ -14,6 +14,12 @@ namespace {
 std::atomic<std::size_t> allocation_count{0};
 }  // namespace
 
+// These replace the global allocation functions, so they must live in a
+// header included by one source of each counting program: the test programs
+// are built from their *_test.cpp sources alone, and three of them (in
+// different layers) count.
+// NOLINTBEGIN(misc-definitions-in-headers)
+
 // Kept out of line: once inlined into a caller, the pairing of this new with
 // free() below looks mismatched to the compiler's allocation checks.
 [[gnu::noinline]] void* operator new(std::size_t size) {
@@ -41,5 +47,7 @@ std::atomic<std::size_t> allocation_count{0};
 namespace vorel::test_util {
 
 std::size_t allocations_so_far() { return allocation_count.load(std::memory_order_relaxed); }
+
+// NOLINTEND(misc-definitions-in-headers)
 
 }  // namespace vorel::test_util

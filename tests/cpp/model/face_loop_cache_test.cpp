@@ -231,6 +231,7 @@ void random_edit(Model& model, const Model& original, std::mt19937_64& random) {
                 // the model as the transaction found it.
                 try {
                     static_cast<void>(model.commit_active_transaction());
+                    // NOLINTNEXTLINE(bugprone-empty-catch): either way out is fine here
                 } catch (const support::InternalFailure&) {
                 }
             } else {

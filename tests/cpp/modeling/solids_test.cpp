@@ -19,7 +19,6 @@ namespace {
 using builders::EdgeCreationError;
 using builders::FaceCreationError;
 using builders::PolylineError;
-using geometry::Point3;
 using geometry::dim3::Frame;
 
 constexpr double pi = std::numbers::pi;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "blend/chamfer.h"
 #include "blend/fillet.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/helix.h"
@@ -298,17 +299,50 @@ TEST(AssembledSolid, MeshIsClosedOrientedAndNearTheSolid) {
 
 // A round's face and the flat faces at its ends share the end arcs: the
 // round's mesh keeps to the arcs' polyline points, though its grid is finer
-// than their sampling (a small radius), so the solid stays closed. Volume:
-// the block less the round's cross-section (1 - pi / 4) r^2 along the edge.
+// than their sampling (a small radius), so the solid stays closed. Where
+// three rounds meet, a corner patch meets the three rounds' end arcs.
+// Volumes: the block less each round's cross-section (1 - pi / 4) r^2 along
+// its edge; with every edge rounded, the block's volume less the edges' and
+// the corners' is 896/125 + 76 pi / 375 for r = 0.2 (a box of sides 2 - 2r
+// grown by r: slabs r d^2 per face, quarter cylinders, eighth balls); a
+// corner cut at d removes d^3 / 6.
 TEST(FilletedBlock, MeshIsClosedOrientedAndNearTheSolid) {
     constexpr double radius = 0.2;
-    auto solid = solid_or_none(modeling::block_at_with(geometry::dim3::Frame::xyz(), 2.0, 2.0, 2.0));
-    ASSERT_TRUE(solid.has_value());
-    ASSERT_FALSE(solid->model.edges().empty());
-    const auto [edge, edge_attr] = *solid->model.edges().begin();
-    const auto rounded = builders::fillet::operations::fillet(solid->model, {{edge}}, radius);
-    ASSERT_TRUE(rounded.has_value()) << rounded.error().display();
-    expect_closed_near(solid->model, solid->key, 8.0 - (1.0 - pi / 4.0) * radius * radius * 2.0, "filleted block");
+    enum class Pick { FirstEdge, EveryEdge, FirstVertex };
+    struct Row {
+        const char* name;
+        Pick pick;
+        bool round;
+        double volume;
+    };
+    const double side = 2.0 - 2.0 * radius;
+    const std::vector<Row> rows{
+        {"one edge rounded", Pick::FirstEdge, true, 8.0 - (1.0 - pi / 4.0) * radius * radius * 2.0},
+        {"twelve edges rounded", Pick::EveryEdge, true,
+         side * side * side + 6.0 * radius * side * side + 3.0 * pi * radius * radius * side +
+             4.0 / 3.0 * pi * radius * radius * radius},
+        {"one corner cut", Pick::FirstVertex, false, 8.0 - radius * radius * radius / 6.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto solid = solid_or_none(modeling::block_at_with(geometry::dim3::Frame::xyz(), 2.0, 2.0, 2.0));
+        ASSERT_TRUE(solid.has_value());
+        ASSERT_FALSE(solid->model.edges().empty());
+        builders::blend::target::BlendTarget target;
+        if (row.pick == Pick::FirstVertex) {
+            const auto [vertex, vertex_attr] = *solid->model.vertices().begin();
+            target.push_back({vertex});
+        } else {
+            for (const auto& [edge, attr] : solid->model.edges()) {
+                target.push_back({edge});
+                if (row.pick == Pick::FirstEdge) break;
+            }
+        }
+        const auto blended = row.round ? builders::fillet::operations::fillet(solid->model, target, radius)
+                                       : builders::chamfer::operations::chamfer(solid->model, target, radius);
+        ASSERT_TRUE(blended.has_value()) << blended.error().display();
+        expect_closed_near(solid->model, solid->key, row.volume, row.name);
+    }
 }
 
 TEST(TessellateError, Texts) {

@@ -18,7 +18,6 @@ using geometry::Vector3;
 using geometry::dim3::Circle;
 using geometry::dim3::Curve;
 using geometry::dim3::Ellipse;
-using geometry::dim3::Frame;
 using geometry::dim3::Line;
 using geometry::dim3::Plane;
 using geometry::dim3::nurbs::ControlPolygon;

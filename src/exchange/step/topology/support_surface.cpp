@@ -1,6 +1,7 @@
 #include "exchange/step/topology/support_surface.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -17,7 +18,6 @@ namespace {
 
 using convert::write_placement;
 using convert::write_point;
-using geometry::Point3;
 using geometry::dim3::Frame;
 using geometry::dim3::Surface;
 using part21::EntityId;
@@ -30,7 +30,8 @@ using SupportResult = std::expected<EntityId, StepError>;
 constexpr double max_half_angle = 1.5707963257948965;
 constexpr double min_half_angle = 1e-9;
 
-EntityId placed(InstanceBuilder& builder, const char* keyword, const Frame& frame, std::vector<double> reals) {
+EntityId placed(InstanceBuilder& builder, const char* keyword, const Frame& frame,
+                std::initializer_list<double> reals) {
     const EntityId placement = write_placement(builder, frame);
     Record record{keyword, {Value::text(""), Value::ref(placement)}};
     for (const double r : reals) record.params.push_back(Value::real(r));

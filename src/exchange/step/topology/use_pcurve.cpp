@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builders/profiles/planar_pcurves.h"
+#include "exchange/step/convert/hermite_pcurve.h"
 #include "exchange/step/convert/pcurve.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim2/nurbs_curve2.h"
@@ -50,6 +51,8 @@ constexpr double fine_goal = 1e-10;
 // The goal relative to the distance from the origin, under which the
 // rounding of the inverted samples leaves nothing to gain.
 constexpr double rounding_goal = 1e-14;
+// The even steps at which the line candidate is first measured.
+constexpr int line_probe_intervals = 8;
 // Parameter-space length under which the line candidate has no direction.
 constexpr double shortest_line = 1e-9;
 
@@ -81,6 +84,30 @@ std::vector<double> span_ends(const TrimmedCurve& piece) {
     std::ranges::sort(ends);
     const auto repeats = std::ranges::unique(ends);
     ends.erase(repeats.begin(), repeats.end());
+    return ends;
+}
+
+// The fractions of the piece where its curve may kink, with 0 and 1: the
+// knots of a NURBS curve inside its interval whose multiplicity reaches the
+// degree (the rational arcs of a circle meet there with another speed).
+// The cubic pieces follow a curve that is smooth between them however
+// many spans it has.
+std::vector<double> kink_ends(const TrimmedCurve& piece) {
+    std::vector<double> ends{0.0, 1.0};
+    const auto* nurbs = piece.curve.get_if<geometry::dim3::nurbs::NurbsCurve>();
+    if (nurbs == nullptr) return ends;
+    const double t0 = piece.interval.start.value;
+    const double t1 = piece.interval.end.value;
+    if (!(t1 != t0) || !std::isfinite(t1 - t0)) return ends;
+    const auto& knots = nurbs->knots().values();
+    for (std::size_t i = 0; i < knots.size();) {
+        std::size_t j = i;
+        while (j < knots.size() && knots[j] == knots[i]) ++j;
+        const double f = (knots[i] - t0) / (t1 - t0);
+        if (j - i >= nurbs->degree() && f > 0.0 && f < 1.0) ends.push_back(f);
+        i = j;
+    }
+    std::ranges::sort(ends);
     return ends;
 }
 
@@ -132,6 +159,24 @@ double fit_goal(const Surface& support, const TrimmedCurve& piece, double tolera
     return std::isfinite(goal) ? std::min(goal, tolerance) : tolerance;
 }
 
+// The best fit when it lies within `tolerance`; beyond it, the same with an
+// `ApproximatedPcurve` skip, or an error when its deviation does not
+// measure.
+std::expected<TrimmedCurve2, StepError> concede(TrimmedCurve2 best, double best_deviation, double tolerance,
+                                                const schema::Origin& edge, ImportReport& report) {
+    if (best_deviation <= tolerance) return best;
+    // A deviation that does not measure, or one beyond any model's size (an
+    // edge curve far out of range, whose distances measure only because
+    // lengths are scaled before squaring), leaves nothing to concede: the
+    // face cannot be built on such a pcurve.
+    constexpr double out_of_range = 1e100;  // mm
+    if (!(best_deviation < out_of_range)) {
+        return std::unexpected(projection_error(edge, "no pcurve lies a finite distance from the edge"));
+    }
+    report.record({edge.id, edge.line, ImportSkipReason::ApproximatedPcurve{best_deviation}});
+    return best;
+}
+
 }  // namespace
 
 std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& context, const Surface& support,
@@ -148,17 +193,38 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     auto points = convert::invert(support, piece, parameters);
     if (!points) return std::unexpected(projection_error(edge, points.error().message()));
 
+    // A line in the chart (a circle of latitude, a ruling) is exact: a few
+    // points tell whether it is worth the full measure.
     TrimmedCurve2 best = line_between(points->front(), points->back());
-    double best_deviation = convert::deviation(support, piece, best);
-    if (best_deviation <= goal) return best;
-    // Each fit is measured between its own samples, where it misses most. A
-    // fit of twice the samples misses a smooth piece far less once it
-    // resolves the piece's spans; where it does not, the piece lies off the
-    // support and more samples gain nothing.
+    double best_deviation = convert::deviation(support, piece, best, line_probe_intervals);
+    if (best_deviation <= goal) {
+        best_deviation = convert::deviation(support, piece, best);
+        if (best_deviation <= goal) return best;
+    }
     const std::vector<double> ends = span_ends(piece);
     const int spans = static_cast<int>(ends.size()) - 1;
     const int most = std::max(is_analytic(support) ? most_intervals_analytic : most_intervals_other,
                               most_per_span * spans);
+    // The cubic pieces with the image's own tangents follow the image of
+    // the piece within half the goal; what they miss beyond the goal is the
+    // piece's own distance from its support, which no fit takes away.
+    auto hermite = convert::hermite_pcurve(support, piece, kink_ends(piece), goal / 2.0,
+                                           static_cast<std::size_t>(most));
+    if (!hermite) return std::unexpected(projection_error(edge, hermite.error().message()));
+    if (*hermite) {
+        const double fitted_deviation = (*hermite)->deviation;
+        if (fitted_deviation <= goal) return std::move((*hermite)->pcurve);
+        if (fitted_deviation < best_deviation / 2.0) {
+            best = std::move((*hermite)->pcurve);
+            best_deviation = fitted_deviation;
+        }
+        return concede(std::move(best), best_deviation, tolerance, edge, report);
+    }
+    // Interpolation serves where the cubic pieces do not apply (an image
+    // through a pole). Each fit is measured between its own samples, where
+    // it misses most. A fit of twice the samples misses a smooth piece far
+    // less once it resolves the piece's spans; where it does not, the piece
+    // lies off the support and more samples gain nothing.
     double previous = std::numeric_limits<double>::infinity();
     for (int per_span = std::max(1, first_intervals / spans); per_span * spans <= most; per_span *= 2) {
         if (per_span * spans > first_intervals || spans > 1) {
@@ -182,17 +248,7 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         if (resolved && !(candidate_deviation < previous / 2.0)) break;
         previous = candidate_deviation;
     }
-    if (best_deviation <= tolerance) return best;
-    // A deviation that does not measure, or one beyond any model's size (an
-    // edge curve far out of range, whose distances measure only because
-    // lengths are scaled before squaring), leaves nothing to concede: the
-    // face cannot be built on such a pcurve.
-    constexpr double out_of_range = 1e100;  // mm
-    if (!(best_deviation < out_of_range)) {
-        return std::unexpected(projection_error(edge, "no pcurve lies a finite distance from the edge"));
-    }
-    report.record({edge.id, edge.line, ImportSkipReason::ApproximatedPcurve{best_deviation}});
-    return best;
+    return concede(std::move(best), best_deviation, tolerance, edge, report);
 }
 
 }  // namespace vorel::exchange::step::topology

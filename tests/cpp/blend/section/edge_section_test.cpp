@@ -180,6 +180,16 @@ constexpr double column_height = 3.0;
 double off_cap(const Point3& p) { return std::abs(p.z - column_height); }
 double off_wall(const Point3& p) { return std::abs(std::hypot(p.x, p.y) - column_radius); }
 
+// A rail point of a blend of `setback` round the column's top edge: on the
+// cap `setback` in from the wall, or on the wall `setback` down from the cap.
+void expect_set_back(const Point3& p, double setback, double tolerance) {
+    if (off_cap(p) < off_wall(p)) {
+        EXPECT_NEAR(std::hypot(p.x, p.y), column_radius - setback, tolerance);
+    } else {
+        EXPECT_NEAR(p.z, column_height - setback, tolerance);
+    }
+}
+
 // The cylinder's top circle with its curve stored as the exact rational
 // full circle instead of a circle.
 std::unique_ptr<CreaseCase> nurbs_cylinder_top() {
@@ -247,12 +257,7 @@ TEST(BlendEdgeSection, RoundOfACircularEdgeIsATorusBetweenRailsOnCapAndWall) {
                                     edge_of(*c).curve.curve.derivative_at(edge_of(*c).curve.interval.start.value, 1))),
                           0.0);
                 EXPECT_NEAR(off_face(*c, side, p), 0.0, 1e-9);
-                // On the cap r in from the wall, or on the wall r down from the cap.
-                if (off_cap(p) < off_wall(p)) {
-                    EXPECT_NEAR(std::hypot(p.x, p.y), column_radius - r, 1e-9);
-                } else {
-                    EXPECT_NEAR(p.z, column_height - r, 1e-9);
-                }
+                expect_set_back(p, r, 1e-9);
             }
         }
     }
@@ -293,11 +298,7 @@ TEST(BlendEdgeSection, ChamferOfACircularEdgeIsAConeAtFortyFiveDegrees) {
             for (int side = 0; side < 2; ++side) {
                 const Point3 p = section->rails[side].point_at(u);
                 EXPECT_NEAR(off_face(*c, side, p), 0.0, 1e-9);
-                if (off_cap(p) < off_wall(p)) {
-                    EXPECT_NEAR(std::hypot(p.x, p.y), column_radius - d, 1e-9);
-                } else {
-                    EXPECT_NEAR(p.z, column_height - d, 1e-9);
-                }
+                expect_set_back(p, d, 1e-9);
             }
         }
     }
@@ -778,12 +779,7 @@ TEST(BlendEdgeSection, SweptSectionOfAClosedEdgeClosesOnItself) {
         // Upright, the blend sets back 0.2 across the cap and down the wall.
         for (int k = 0; k <= 8; ++k) {
             for (int side = 0; side < 2; ++side) {
-                const Point3 p = section->rails[side].point_at(k / 8.0);
-                if (off_cap(p) < off_wall(p)) {
-                    EXPECT_NEAR(std::hypot(p.x, p.y), column_radius - 0.2, on_face);
-                } else {
-                    EXPECT_NEAR(p.z, column_height - 0.2, on_face);
-                }
+                expect_set_back(section->rails[side].point_at(k / 8.0), 0.2, on_face);
             }
         }
     }

@@ -21,7 +21,6 @@ namespace {
 
 using geometry::Interval;
 using geometry::Point3;
-using geometry::Vector3;
 using geometry::dim3::Frame;
 using geometry::dim3::TrimmedCurve;
 

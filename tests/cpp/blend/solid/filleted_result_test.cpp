@@ -50,7 +50,7 @@ Model filleted_block() {
     Model model = block(2, 2, 2);
     BlendTarget target;
     for (const auto& [key, edge] : model.edges()) target.push_back(BlendSelection{key});
-    const auto done = fillet::operations::fillet(model, std::move(target), 0.2);
+    const auto done = fillet::operations::fillet(model, target, 0.2);
     EXPECT_TRUE(done.has_value()) << done.error().display();
     return model;
 }

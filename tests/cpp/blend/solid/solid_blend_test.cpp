@@ -60,10 +60,10 @@ BlendTarget all_edges(const Model& model) {
     return target;
 }
 
-std::expected<fillet::operations::TargetFillet, errors::BlendError> run(Model& model, BlendTarget target,
+std::expected<fillet::operations::TargetFillet, errors::BlendError> run(Model& model, const BlendTarget& target,
                                                                         BlendKind kind, double amount) {
-    return kind == BlendKind::Round ? fillet::operations::fillet(model, std::move(target), amount)
-                                    : chamfer::operations::chamfer(model, std::move(target), amount);
+    return kind == BlendKind::Round ? fillet::operations::fillet(model, target, amount)
+                                    : chamfer::operations::chamfer(model, target, amount);
 }
 
 struct VolumeCase {

@@ -23,8 +23,6 @@ namespace {
 using builders::fixtures::EditSession;
 using fixtures::circle_imprint;
 using fixtures::flat_imprint;
-using geometry::Point2;
-using geometry::Point3;
 using topology::Dart;
 using topology::Dim;
 

@@ -52,7 +52,7 @@ TEST(LoftError, CodesAndTexts) {
 TEST(LoftError, CopiesShareTheWrappedEditError) {
     const ModelEditError refused = model::edit::NotSewable{Dim::Two, Dart{1}, Dart{2}};
     const LoftError error(refused);
-    const LoftError copy = error;
+    const LoftError copy = error;  // NOLINT(performance-unnecessary-copy-initialization): the copy is under test
     const auto* original = error.get_if<LoftError::ModelEditFailed>();
     const auto* copied = copy.get_if<LoftError::ModelEditFailed>();
     ASSERT_NE(original, nullptr);

@@ -15,6 +15,7 @@
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
 #include "geometry/dim3/torus.h"
 
 namespace vorel::measure::green {
@@ -265,6 +266,91 @@ TEST(GreenIntegration, CheckedRuleKeepsTheFixedValueOnlyWhereTheOrdersAgree) {
         return Values<1>{std::numeric_limits<double>::quiet_NaN()};
     };
     EXPECT_FALSE(square.integrate<1>(nan, IntegrationRule::checked(1e-10)).has_value());
+}
+
+TEST(GreenIntegration, CheckedRuleTakesEquallySpacedNodesRoundWholeTurns) {
+    constexpr double major = 3.0;
+    constexpr double minor = 1.0;
+    constexpr double radius = 2.0;
+    const Surface torus = geometry::dim3::Torus{Frame::xyz(), major, minor};
+    const Surface sphere = geometry::dim3::Sphere{Frame::xyz(), radius};
+    // The area element J = |S_u x S_v| and x^2 J, whose integrals are the
+    // area and a second moment; the kinked row scales both by the periodic
+    // sqrt|sin u|, whose integral over a turn is 2 sqrt(pi) G(3/4) / G(5/4),
+    // and sqrt(pi) G(3/4) / G(9/4) with cos^2 u.
+    const auto area_and_moment = [](double, double, const geometry::SurfaceDerivatives& at) {
+        const double j = geometry::cross(at.d_u, at.d_v).length();
+        return Values<2>{j, at.point.x * at.point.x * j};
+    };
+    const auto kinked = [&](double u, double v, const geometry::SurfaceDerivatives& at) {
+        auto values = area_and_moment(u, v, at);
+        for (double& value : values) value *= std::sqrt(std::abs(std::sin(u)));
+        return values;
+    };
+    const double kink_factor = 2.0 * std::sqrt(pi) * std::tgamma(0.75) / std::tgamma(1.25);
+    const double kink_cos2_factor = std::sqrt(pi) * std::tgamma(0.75) / std::tgamma(2.25);
+    // Integral of (R + r cos v)^3 over a turn of v.
+    const double cubed_turn = 2.0 * pi * (major * major * major + 1.5 * major * minor * minor);
+    // Integral of cos^2 u over [0, 3].
+    const double part_cos2 = 1.5 + std::sin(6.0) / 4.0;
+    using Integrand = std::function<Values<2>(double, double, const geometry::SurfaceDerivatives&)>;
+    struct Row {
+        const char* name;
+        const Surface* surface;
+        std::vector<Piece> pieces;
+        Integrand integrand;
+        Values<2> exact;
+        // Whether the two orders agree, so that the fixed value is kept.
+        bool smooth;
+    };
+    const std::vector<Row> rows{
+        {"whole torus",
+         &torus,
+         polygon({{0, 0}, {2 * pi, 0}, {2 * pi, 2 * pi}, {0, 2 * pi}}),
+         area_and_moment,
+         {4.0 * pi * pi * major * minor, pi * minor * cubed_turn},
+         true},
+        {"torus band short of a turn in u",
+         &torus,
+         polygon({{0, 0}, {3, 0}, {3, 2 * pi}, {0, 2 * pi}}),
+         area_and_moment,
+         {6.0 * pi * major * minor, part_cos2 * minor * cubed_turn},
+         true},
+        {"whole sphere",
+         &sphere,
+         polygon({{0, -pi / 2}, {2 * pi, -pi / 2}, {2 * pi, pi / 2}, {0, pi / 2}}),
+         area_and_moment,
+         {4.0 * pi * radius * radius, 4.0 * pi * std::pow(radius, 4) / 3.0},
+         true},
+        {"whole torus, kinked round the turn",
+         &torus,
+         polygon({{0, 0}, {2 * pi, 0}, {2 * pi, 2 * pi}, {0, 2 * pi}}),
+         kinked,
+         {kink_factor * 2.0 * pi * major * minor, kink_cos2_factor * minor * cubed_turn},
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FaceDomain domain(row.pieces, *row.surface, 0.0);
+        const auto counted = [&row](int& calls) {
+            return [&row, &calls](double u, double v, const geometry::SurfaceDerivatives& at) {
+                ++calls;
+                return row.integrand(u, v, at);
+            };
+        };
+        int checked_calls = 0;
+        int gauss_calls = 0;
+        const auto checked = domain.integrate<2>(counted(checked_calls), IntegrationRule::checked(1e-10));
+        const auto gauss = domain.integrate<2>(counted(gauss_calls),
+                                               {IntegrationRule::Kind::Fixed, 0.0, std::nullopt, checked_high_nodes});
+        ASSERT_TRUE(checked.has_value() && gauss.has_value());
+        for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR((*checked)[i], row.exact[i], 1e-10 * row.exact[i]) << i;
+        // The high order alone on Gauss nodes costs more than both orders
+        // round the turns.
+        if (row.smooth) {
+            EXPECT_LT(checked_calls, gauss_calls);
+        }
+    }
 }
 
 TEST(GreenIntegration, PolynomialIntegrandsTakeFewerNodesForTheSameValue) {

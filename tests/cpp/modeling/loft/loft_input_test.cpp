@@ -23,7 +23,6 @@ namespace {
 
 using geometry::Point3;
 using model::Model;
-using model::views::FaceTag;
 using model::views::ProfileTag;
 using model::views::Shape;
 namespace dim3 = geometry::dim3;

@@ -14,7 +14,6 @@
 namespace vorel::tessellate::detail {
 namespace {
 
-using geometry::Point3;
 using geometry::Vector3;
 using geometry::dim3::Circle;
 using geometry::dim3::Frame;

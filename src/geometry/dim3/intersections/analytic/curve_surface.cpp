@@ -116,6 +116,16 @@ CircleRoots circle_plane(const Circle& circle, const Plane& plane, Tolerances to
     const Frame& frame = circle.plane.frame;
     const Vector3& n = plane.frame.z_dir;
     const double offset = dot(frame.origin - plane.frame.origin, n);
+    // The circle's plane is parallel to the plane when its axis is within
+    // the angular tolerance of the normal, or near enough parallel that no
+    // point of the circle strays beyond the linear tolerance. The harmonic
+    // equation cannot tell this alone: both of its sides are then rounding
+    // noise, and their ratio places crossings anywhere.
+    const double tilt = std::hypot(dot(frame.x_dir, n), dot(frame.y_dir, n));
+    if (tilt <= tol.angular || std::fabs(offset) + std::fabs(circle.radius) * tilt <= tol.linear) {
+        if (std::fabs(offset) <= tol.linear) return WholeCircle{};
+        return RootList{};
+    }
     const HarmonicRoots roots = harmonic_roots(circle.radius * dot(frame.x_dir, n), circle.radius * dot(frame.y_dir, n),
                                                -offset, tol.angular);
     if (const RootList* list = std::get_if<RootList>(&roots)) return *list;

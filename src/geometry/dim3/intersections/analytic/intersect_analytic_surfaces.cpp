@@ -5,6 +5,7 @@
 #include "geometry/angle.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/intersections/analytic/cone_sections.h"
 #include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
 #include "geometry/dim3/intersections/analytic/sphere_cylinder.h"
 
@@ -64,6 +65,7 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
         if (const auto* cylinder = b.get_if<Cylinder>()) {
             return handed_on(plane_cylinder(*plane, *cylinder, false, options));
         }
+        if (const auto* cone = b.get_if<Cone>()) return plane_cone(*plane, *cone, false, options);
         return std::nullopt;
     }
     if (const auto* plane = b.get_if<Plane>()) {
@@ -71,6 +73,7 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
         if (const auto* cylinder = a.get_if<Cylinder>()) {
             return handed_on(plane_cylinder(*plane, *cylinder, true, options));
         }
+        if (const auto* cone = a.get_if<Cone>()) return plane_cone(*plane, *cone, true, options);
         return std::nullopt;
     }
     const auto* sphere_a = a.get_if<Sphere>();
@@ -81,6 +84,10 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
     if (cylinder_a != nullptr && cylinder_b != nullptr) return cylinder_cylinder(*cylinder_a, *cylinder_b, options);
     if (sphere_a != nullptr && cylinder_b != nullptr) return sphere_cylinder(*sphere_a, *cylinder_b, false, options);
     if (cylinder_a != nullptr && sphere_b != nullptr) return sphere_cylinder(*sphere_b, *cylinder_a, true, options);
+    const auto* cone_a = a.get_if<Cone>();
+    const auto* cone_b = b.get_if<Cone>();
+    if (cone_a != nullptr && cylinder_b != nullptr) return cone_cylinder(*cone_a, *cylinder_b, true, options);
+    if (cylinder_a != nullptr && cone_b != nullptr) return cone_cylinder(*cone_b, *cylinder_a, false, options);
     return std::nullopt;
 }
 

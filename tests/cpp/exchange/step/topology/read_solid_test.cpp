@@ -28,7 +28,7 @@ struct Read {
     ImportReport report;
     std::expected<std::optional<SolidShape>, StepError> result;
 
-    Read(const StepBuilder& text, Id solid, Id outer, std::vector<Id> voids, bool strict)
+    Read(const StepBuilder& text, Id solid, Id outer, const std::vector<Id>& voids, bool strict)
         : exchange(part21::testing::parsed(part21::testing::file_with(text.data()))),
           result(read_solid(convert::ReadContext{exchange, 1.0, 1.0, 1e-7}, solid, StepBuilder::line_of(solid), outer,
                             voids, strict, report)) {}
@@ -262,7 +262,7 @@ TEST(ReadSolid, CylinderSeamIsHealedAndClosureVerticesDemoted) {
         const Id solid = brep(text, shell);
         const Read read(text, solid, shell, {}, true);
         const SolidShape& shape = read.solid();
-        const auto circles = static_cast<std::size_t>(bands + 1);
+        const auto circles = static_cast<std::size_t>(bands) + 1;
         expect_solid(shape, 0, circles, circles + 1);
         EXPECT_TRUE(read.report.skipped.empty());
         // Each circle owns the point at which it closes.

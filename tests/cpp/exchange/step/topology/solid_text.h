@@ -160,7 +160,7 @@ inline StepBuilder::Id cylinder_shell_text(StepBuilder& text, double radius, dou
                                    ")");
         circles.push_back(text.edge(vertices.back(), vertices.back(), circle));
     }
-    const auto face = [&](std::vector<Id> oriented, Id surface) {
+    const auto face = [&](const std::vector<Id>& oriented, Id surface) {
         const Id bound = text.bound(text.add("EDGE_LOOP(''," + refs_of(oriented) + ")"), true);
         return text.add("ADVANCED_FACE(''," + refs_of({bound}) + "," + StepBuilder::r(surface) + ",.T.)");
     };

@@ -184,7 +184,7 @@ std::size_t parameters_between(std::span<const double> parameters, double a, dou
 // the basis functions it carries, so the least-squares system meets the
 // Schoenberg-Whitney condition however dense the knot lines of a surface
 // are (a faceted degree-1 surface has a C0 line at every facet).
-std::vector<FitBreak> with_filled_spans(std::vector<FitBreak> breaks, std::span<const double> parameters,
+std::vector<FitBreak> with_filled_spans(const std::vector<FitBreak>& breaks, std::span<const double> parameters,
                                         std::size_t degree) {
     std::vector<FitBreak> kept;
     double previous = 0.0;
@@ -215,7 +215,7 @@ std::vector<FitBreak> merge_breaks(std::vector<FitBreak> breaks, std::span<const
             merged.push_back(b);
         }
     }
-    merged = with_filled_spans(std::move(merged), parameters, degree);
+    merged = with_filled_spans(merged, parameters, degree);
     std::size_t multiplicities = 0;
     for (const FitBreak& b : merged) multiplicities += b.continuity;
     while (!merged.empty() && multiplicities + degree + 1 > point_count) {

@@ -173,6 +173,13 @@ std::vector<PointRow> circle_rows() {
          {{0.0, 2.0, 0.0}, {pi, -2.0, 0.0}},
          1e-12},
         {"LevelCircleAbovePlane", level_circle(2, 1), plane_at_height(0), {}, 0.0},
+        // Tilted by 1e-6 rad, the circle leaves the plane by 2e-6 mm: two
+        // crossings, not a circle lying in the plane.
+        {"SlightlyTiltedCircleCrossesPlane",
+         level_circle(2, 0),
+         Plane{Frame::from_xz({0, 0, 0}, Vector3{0, 1, 0}, Vector3{std::sin(1e-6), 0, std::cos(1e-6)})},
+         {{pi / 2, 2.0, 0.0}, {3 * pi / 2, -2.0, 0.0}},
+         1e-12},
         {"UprightCircleThroughSphere",
          upright_circle({2, 0, 0}, 2),
          sphere(2),
@@ -237,6 +244,39 @@ TEST(AnalyticCurveSurface, CircleOnItsSurfaceIsOneWholeOverlap) {
         ASSERT_EQ(result->intersections.size(), 1U);
         EXPECT_EQ(result->intersections[0], (CurveSurfaceIntersection::Overlap{0.0, 2 * pi}));
         EXPECT_TRUE(result->is_complete());
+    }
+}
+
+// Turned off the coordinate axes, a circle in a plane (or parallel to it)
+// keeps its answer, though the components of its axis across the plane's
+// normal are then rounding noise rather than zeros.
+TEST(AnalyticCurveSurface, CircleParallelToATurnedPlaneKeepsItsAnswer) {
+    const Line axes[] = {{{{0.7, -0.4, 1.3}, Vector3{1, 2, 2} / 3.0}, 1.0},
+                         {{{0, 0, 0}, Vector3{0.3, -0.5, 0.8}.normalized()}, 1.0},
+                         {{{-2, 5, 1}, Vector3{2, -1, 2} / 3.0}, 1.0}};
+    for (const Line& axis : axes) {
+        for (const double angle : {0.3, 0.7, 1.1, 2.9}) {
+            SCOPED_TRACE(angle);
+            const Rigid motion = Rigid::rotation_about(axis.axis, angle);
+            const Surface plane = Surface(plane_at_height(0)).moved(motion);
+            for (const double radius : {0.5, 2.0, 300.0}) {
+                SCOPED_TRACE(radius);
+                const auto in_plane = intersect_analytic_curve_surface(Curve(level_circle(radius, 0)).moved(motion),
+                                                                       plane, defaults());
+                ASSERT_TRUE(in_plane.has_value());
+                const auto* whole = std::get_if<CurveSurfaceIntersections>(&*in_plane);
+                ASSERT_NE(whole, nullptr);
+                ASSERT_EQ(whole->intersections.size(), 1U);
+                EXPECT_EQ(whole->intersections[0], (CurveSurfaceIntersection::Overlap{0.0, 2 * pi}));
+
+                const auto above = intersect_analytic_curve_surface(Curve(level_circle(radius, 1e-6)).moved(motion),
+                                                                    plane, defaults());
+                ASSERT_TRUE(above.has_value());
+                const auto* none = std::get_if<CurveSurfaceIntersections>(&*above);
+                ASSERT_NE(none, nullptr);
+                EXPECT_TRUE(none->intersections.empty());
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/dim3/circle.h"
+#include "geometry/dim3/cone.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
@@ -115,6 +116,8 @@ TEST(IntersectAnalyticSurfaces, ChoosesTheClosedFormByKinds) {
     const Surface axial_cylinder = Cylinder{Frame::xyz(), 1.0};
     const Surface thin_axial_cylinder = Cylinder{Frame::xyz(), 0.5};
     const Surface parallel_cylinder = Cylinder{Frame{{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1.0};
+    // Radius 2 at z = -1 (the plane's height + 1), half angle 45 degrees.
+    const Surface axial_cone = Cone{Frame{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2.0, std::numbers::pi / 4};
     struct Row {
         const char* name;
         const Surface* a;
@@ -135,6 +138,12 @@ TEST(IntersectAnalyticSurfaces, ChoosesTheClosedFormByKinds) {
         {"sphere off the cylinder's axis", &sphere, &cylinder, false},
         {"sphere on the cylinder's axis", &sphere, &thin_axial_cylinder, true},
         {"cylinder, sphere on its axis", &thin_axial_cylinder, &sphere, true},
+        {"plane across a cone's axis", &plane, &axial_cone, true},
+        {"cone, plane across its axis", &axial_cone, &plane, true},
+        {"cone, cylinder across its axis", &axial_cone, &cylinder, false},
+        {"cone, coaxial cylinder", &axial_cone, &axial_cylinder, true},
+        {"cylinder, coaxial cone", &thin_axial_cylinder, &axial_cone, true},
+        {"cone, parallel cylinder off its axis", &axial_cone, &parallel_cylinder, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,0 +1,395 @@
+#include "exchange/step/convert/hermite_pcurve.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "exchange/step/convert/pcurve.h"
+#include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim3/nurbs/surface.h"
+
+namespace vorel::exchange::step::convert {
+
+using geometry::Interval;
+using geometry::NormalizedParam;
+using geometry::Point2;
+using geometry::Point3;
+using geometry::Vector2;
+using geometry::Vector3;
+using geometry::dim2::Axis2;
+using geometry::dim2::NurbsCurve2;
+using geometry::dim2::TrimmedCurve2;
+using geometry::dim3::Surface;
+using geometry::dim3::TrimmedCurve;
+using geometry::nurbs::NurbsError;
+
+namespace {
+
+// The pieces a fit starts from at least, spread evenly over the breaks.
+constexpr std::size_t first_pieces = 4;
+// The step of the normalised parameter by which a node's one-sided tangents
+// are taken inside each of its pieces: far inside the piece's spans of the
+// edge and the surface, and so short that the tangent changes along it by
+// much less than any goal.
+constexpr double side_step = 1e-10;
+// sin^2 of the angle between the surface's derivatives under which they
+// span no plane (a pole, an apex, a surface folded on itself).
+constexpr double flat_frame = 1e-12;
+// The step (in the surface's parameters) of the differences that give its
+// second derivatives, and the offset (mm) of an edge from its surface under
+// which they change its image's tangent by nothing that counts.
+constexpr double difference_step = 1e-5;
+constexpr double negligible_offset = 1e-13;
+// The shortest piece halving makes: below it the image is not smooth.
+constexpr double shortest_piece = 1e-7;
+// Parameter-space tolerance for a sample on a domain bound.
+constexpr double bound_tolerance = 1e-9;
+// Squared model-space distance under which two points coincide.
+constexpr double coincident_squared = 1e-18;
+// Steps of the search for a knot crossing, which converges superlinearly:
+// the image is smooth on each side.
+constexpr int crossing_steps = 60;
+
+double& coordinate(Point2& p, Axis2 direction) { return direction == Axis2::U ? p.x : p.y; }
+double coordinate(const Point2& p, Axis2 direction) { return direction == Axis2::U ? p.x : p.y; }
+
+// The distinct knots strictly inside the knot domain: where a NURBS
+// surface may lose smoothness across.
+std::vector<double> interior_lines(const geometry::dim3::nurbs::KnotVector& knots, double lo, double hi) {
+    std::vector<double> out;
+    for (const double k : knots.values()) {
+        if (k > lo && k < hi && (out.empty() || k != out.back())) out.push_back(k);
+    }
+    return out;
+}
+
+// A point of the edge's image with the tangent of the image there:
+// `before` on the piece that ends at it, `after` on the one that starts.
+struct Node {
+    double s;
+    Point2 uv;
+    Vector2 before;
+    Vector2 after;
+    // The distance (mm) between the edge's point and the surface's.
+    double off = 0.0;
+};
+
+// The image of the edge's point at some s, with that point and the
+// surface's point at the image.
+struct Sample {
+    Point2 uv;
+    Point3 on_edge;
+    Point3 on_surface;
+};
+
+class HermiteFit {
+public:
+    HermiteFit(const Surface& surface, const TrimmedCurve& edge, double goal, std::size_t most_pieces)
+        : surface_(surface), edge_(edge), goal_(goal), most_pieces_(most_pieces) {
+        const auto periodicity = surface.periodicity();
+        periods_ = {periodicity.period_u(), periodicity.period_v()};
+        const auto domain = surface.domain();
+        ranges_ = {domain.u, domain.v};
+        if (const auto* nurbs = surface.get_if<geometry::dim3::nurbs::NurbsSurface>()) {
+            const auto [u0, u1] = nurbs->domain_u();
+            const auto [v0, v1] = nurbs->domain_v();
+            lines_ = {interior_lines(nurbs->knots_u(), u0, u1), interior_lines(nurbs->knots_v(), v0, v1)};
+        }
+    }
+
+    std::expected<std::optional<HermitePcurve>, NurbsError> run(std::span<const double> breaks) {
+        const std::vector<double> parameters = starting_parameters(breaks);
+        auto uv = invert(surface_, edge_, parameters);
+        if (!uv) return std::unexpected(uv.error());
+        if (uv->size() < 2) return std::nullopt;
+        std::vector<Node> start;
+        for (std::size_t i = 0; i < uv->size(); ++i) {
+            if (surface_.is_degenerate_at((*uv)[i].x, (*uv)[i].y)) return std::nullopt;
+            const Point3 on_surface = surface_.point_at((*uv)[i].x, (*uv)[i].y);
+            start.push_back(
+                {parameters[i], (*uv)[i], {}, {}, geometry::distance(edge_point(parameters[i]), on_surface)});
+        }
+        // Every starting node takes the tangent of each side: the breaks are
+        // where the edge may lose smoothness.
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            const Node& previous = start[i == 0 ? 1 : i - 1];
+            const Node& next = start[i + 1 == start.size() ? i - 1 : i + 1];
+            const auto before = one_sided(start[i], previous);
+            const auto after = one_sided(start[i], next);
+            if (!before || !after) return std::nullopt;
+            start[i].before = *before;
+            start[i].after = *after;
+        }
+        nodes_.push_back(start.front());
+        deviation_ = start.front().off;
+        for (std::size_t i = 0; i + 1 < start.size(); ++i) {
+            if (!fill(start[i], start[i + 1])) break;
+        }
+        if (error_) return std::unexpected(*error_);
+        if (nodes_.back().s != start.back().s) return std::nullopt;
+        return assemble();
+    }
+
+private:
+    // The breaks, each of their spans cut evenly so that the fit starts
+    // from at least `first_pieces` pieces.
+    static std::vector<double> starting_parameters(std::span<const double> breaks) {
+        const std::size_t spans = breaks.size() - 1;
+        const std::size_t cuts = (first_pieces + spans - 1) / spans;
+        std::vector<double> out;
+        for (std::size_t i = 0; i < spans; ++i) {
+            for (std::size_t k = 0; k < cuts; ++k) {
+                out.push_back(breaks[i] + (breaks[i + 1] - breaks[i]) * static_cast<double>(k) / cuts);
+            }
+        }
+        out.push_back(breaks.back());
+        return out;
+    }
+
+    Point3 edge_point(double s) const { return edge_.curve.point_at(edge_.interval.at(NormalizedParam{s}).value); }
+
+    // dC/ds, s the normalised parameter.
+    Vector3 edge_speed(double s) const {
+        const double t0 = edge_.interval.start.value;
+        const double t1 = edge_.interval.end.value;
+        return edge_.curve.derivative_at(edge_.interval.at(NormalizedParam{s}).value, 1) * (t1 - t0);
+    }
+
+    // II x: the second fundamental form (the second derivatives' components
+    // along `normal`) applied to the chart direction x, by a central
+    // difference of the first derivatives along x.
+    Vector2 curvature_along(const Point2& uv, const Vector2& x, const Vector3& normal) const {
+        const double length = std::hypot(x.x, x.y);
+        if (!(length > 0.0)) return {0.0, 0.0};
+        const Vector2 step = x * (difference_step / length);
+        const auto ahead = surface_.point_and_derivative_at(uv.x + step.x, uv.y + step.y);
+        const auto behind = surface_.point_and_derivative_at(uv.x - step.x, uv.y - step.y);
+        const double scale = length / (2.0 * difference_step);
+        return {dot(ahead.d_u - behind.d_u, normal) * scale, dot(ahead.d_v - behind.d_v, normal) * scale};
+    }
+
+    // d(u, v)/ds at `uv`, the foot on the surface of the edge's point at s:
+    // the edge's speed resolved along Su and Sv. For an edge at an offset d
+    // from the surface the foot moves by (I - d II)^-1 of that (I and II the
+    // fundamental forms), taken here by one correction, which leaves a
+    // relative error of (d times the curvature) squared. Nothing where Su
+    // and Sv span no plane.
+    std::optional<Vector2> tangent(const Point2& uv, double s) const {
+        const auto d = surface_.point_and_derivative_at(uv.x, uv.y);
+        const Vector3 c = edge_speed(s);
+        const double a00 = dot(d.d_u, d.d_u);
+        const double a01 = dot(d.d_u, d.d_v);
+        const double a11 = dot(d.d_v, d.d_v);
+        const double det = a00 * a11 - a01 * a01;
+        if (!(det > flat_frame * a00 * a11) || !std::isfinite(det)) return std::nullopt;
+        const auto solve = [&](double b0, double b1) {
+            return Vector2{(a11 * b0 - a01 * b1) / det, (a00 * b1 - a01 * b0) / det};
+        };
+        const double b0 = dot(d.d_u, c);
+        const double b1 = dot(d.d_v, c);
+        Vector2 x = solve(b0, b1);
+        const Vector3 normal = cross(d.d_u, d.d_v) / std::sqrt(det);
+        const double offset = dot(edge_point(s) - d.point, normal);
+        if (std::abs(offset) > negligible_offset) {
+            const Vector2 bend = curvature_along(uv, x, normal);
+            x = solve(b0 + offset * bend.x, b1 + offset * bend.y);
+        }
+        if (!std::isfinite(x.x) || !std::isfinite(x.y)) return std::nullopt;
+        return x;
+    }
+
+    // The tangent at `node` on its side towards `toward`: taken a side step
+    // inside, so that the surface and the edge are evaluated on that side
+    // of a knot.
+    std::optional<Vector2> one_sided(const Node& node, const Node& toward) const {
+        const double ds = toward.s - node.s;
+        if (ds == 0.0) return std::nullopt;
+        const double step = std::copysign(side_step, ds);
+        const Point2 inside = node.uv + (toward.uv - node.uv) * (step / ds);
+        return tangent(inside, node.s + step);
+    }
+
+    // The (u, v) of the edge's point at s, moved by whole periods (or across
+    // a closing bound) next to `near`; nothing on a collapsed row.
+    std::optional<Sample> image(double s, const Point2& near) {
+        const Point3 p = edge_point(s);
+        auto found = surface_.param_near(p, near, std::max(1e3 * goal_, 1e-6));
+        if (!found) {
+            error_ = found.error();
+            return std::nullopt;
+        }
+        Point2 uv = *found;
+        if (surface_.is_degenerate_at(uv.x, uv.y)) return std::nullopt;
+        for (const Axis2 direction : {Axis2::U, Axis2::V}) {
+            const auto index = static_cast<std::size_t>(direction);
+            double& x = coordinate(uv, direction);
+            const double target = coordinate(near, direction);
+            if (const auto period = periods_[index]) {
+                x -= *period * std::round((x - target) / *period);
+                continue;
+            }
+            const double lo = ranges_[index].start.value;
+            const double hi = ranges_[index].end.value;
+            const double other = std::abs(x - lo) <= bound_tolerance   ? hi
+                                 : std::abs(x - hi) <= bound_tolerance ? lo
+                                                                       : x;
+            if (other == x || !(std::abs(other - target) < std::abs(x - target))) continue;
+            Point2 moved = uv;
+            coordinate(moved, direction) = other;
+            const Point3 there = surface_.point_at(moved.x, moved.y);
+            if (geometry::distance_squared(surface_.point_at(uv.x, uv.y), there) <= coincident_squared) x = other;
+        }
+        return Sample{uv, p, surface_.point_at(uv.x, uv.y)};
+    }
+
+    // The node where the image between a and b crosses an interior knot
+    // line of the surface, found by regula falsi (Illinois) on the image's
+    // coordinate; nothing when it crosses none. Sets `failed` when the
+    // image cannot be followed.
+    std::optional<Node> crossing(const Node& a, const Node& b, bool& failed) {
+        for (const Axis2 direction : {Axis2::U, Axis2::V}) {
+            const double x0 = coordinate(a.uv, direction);
+            const double x1 = coordinate(b.uv, direction);
+            for (const double line : lines_[static_cast<std::size_t>(direction)]) {
+                if (!((line - x0) * (line - x1) < 0.0)) continue;
+                double s_lo = a.s;
+                double s_hi = b.s;
+                double g_lo = x0 - line;
+                double g_hi = x1 - line;
+                Sample sample{a.uv, {}, {}};
+                double s = a.s;
+                for (int step = 0; step < crossing_steps; ++step) {
+                    s = (s_lo * g_hi - s_hi * g_lo) / (g_hi - g_lo);
+                    const double f = (s - a.s) / (b.s - a.s);
+                    const auto found = image(s, a.uv + (b.uv - a.uv) * f);
+                    if (!found) {
+                        failed = true;
+                        return std::nullopt;
+                    }
+                    sample = *found;
+                    const double g = coordinate(sample.uv, direction) - line;
+                    if (std::abs(g) <= 1e-14 * std::max(1.0, std::abs(line)) || s_hi - s_lo <= 1e-15) break;
+                    if ((g < 0.0) == (g_lo < 0.0)) {
+                        s_lo = s;
+                        g_lo = g;
+                        g_hi /= 2.0;
+                    } else {
+                        s_hi = s;
+                        g_hi = g;
+                        g_lo /= 2.0;
+                    }
+                }
+                if (!(s > a.s && s < b.s)) continue;
+                coordinate(sample.uv, direction) = line;
+                Node node{s, sample.uv, {}, {}, geometry::distance(sample.on_edge, sample.on_surface)};
+                const auto before = one_sided(node, a);
+                const auto after = one_sided(node, b);
+                if (!before || !after) {
+                    failed = true;
+                    return std::nullopt;
+                }
+                node.before = *before;
+                node.after = *after;
+                return node;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The point of the cubic from a to b at the fraction f of the piece.
+    static Point2 cubic_at(const Node& a, const Node& b, double f) {
+        const double h = b.s - a.s;
+        const double f2 = f * f;
+        const double f3 = f2 * f;
+        const Vector2 from_a = (b.uv - a.uv) * (3.0 * f2 - 2.0 * f3);
+        return a.uv + from_a + a.after * (h * (f3 - 2.0 * f2 + f)) + b.before * (h * (f3 - f2));
+    }
+
+    // Appends the nodes after a up to b. The piece is checked at its
+    // quarters, where a cubic misses most (its middle alone is blind to a
+    // miss that is odd about it); one that misses is cut at them, so that
+    // both samples become nodes.
+    bool fill(const Node& a, const Node& b) {
+        if (nodes_.size() > most_pieces_) return false;
+        bool failed = false;
+        if (const auto cut = crossing(a, b, failed)) return fill(a, *cut) && fill(*cut, b);
+        if (failed) return false;
+        const double h = b.s - a.s;
+        std::array<Node, 2> quarters;
+        double miss = 0.0;
+        double deviation = b.off;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const double f = k == 0 ? 0.25 : 0.75;
+            const double s = a.s + f * h;
+            const Point2 predicted = cubic_at(a, b, f);
+            const auto found = image(s, predicted);
+            if (!found) return false;
+            const Point3 fitted = surface_.point_at(predicted.x, predicted.y);
+            miss = std::max(miss, geometry::distance(fitted, found->on_surface));
+            deviation = std::max(deviation, geometry::distance(fitted, found->on_edge));
+            quarters[k] = {s, found->uv, {}, {}, geometry::distance(found->on_edge, found->on_surface)};
+        }
+        if (!std::isfinite(miss) || !std::isfinite(deviation)) return false;
+        if (miss <= goal_) {
+            deviation_ = std::max(deviation_, deviation);
+            nodes_.push_back(b);
+            return true;
+        }
+        if (h < shortest_piece) return false;
+        for (Node& node : quarters) {
+            const auto direction = tangent(node.uv, node.s);
+            if (!direction) return false;
+            node.before = node.after = *direction;
+        }
+        return fill(a, quarters[0]) && fill(quarters[0], quarters[1]) && fill(quarters[1], b);
+    }
+
+    // The cubic pieces in Bezier form, joined at triple knots.
+    std::expected<std::optional<HermitePcurve>, NurbsError> assemble() const {
+        std::vector<Point2> points{nodes_.front().uv};
+        std::vector<double> knots(4, nodes_.front().s);
+        std::vector<double> nodes{nodes_.front().s};
+        for (std::size_t i = 0; i + 1 < nodes_.size(); ++i) {
+            const Node& a = nodes_[i];
+            const Node& b = nodes_[i + 1];
+            const double third = (b.s - a.s) / 3.0;
+            points.push_back(a.uv + a.after * third);
+            points.push_back(b.uv - b.before * third);
+            points.push_back(b.uv);
+            knots.insert(knots.end(), i + 2 == nodes_.size() ? 4 : 3, b.s);
+            nodes.push_back(b.s);
+        }
+        const std::vector<double> weights(points.size(), 1.0);
+        auto polygon = geometry::dim3::nurbs::ControlPolygon2::from_cartesian(std::move(points), weights);
+        if (!polygon) return std::unexpected(polygon.error());
+        auto knot_vector = geometry::dim3::nurbs::KnotVector::create(std::move(knots));
+        if (!knot_vector) return std::unexpected(knot_vector.error());
+        auto curve = NurbsCurve2::create(3, std::move(*polygon), std::move(*knot_vector));
+        if (!curve) return std::unexpected(curve.error());
+        return HermitePcurve{TrimmedCurve2{std::move(*curve), Interval{{nodes.front()}, {nodes.back()}}},
+                             std::move(nodes), deviation_};
+    }
+
+    const Surface& surface_;
+    const TrimmedCurve& edge_;
+    double goal_;
+    std::size_t most_pieces_;
+    std::array<std::optional<double>, 2> periods_;
+    std::array<Interval, 2> ranges_;
+    std::array<std::vector<double>, 2> lines_;
+    std::vector<Node> nodes_;
+    std::optional<NurbsError> error_;
+    double deviation_ = 0.0;
+};
+
+}  // namespace
+
+std::expected<std::optional<HermitePcurve>, NurbsError> hermite_pcurve(const Surface& surface, const TrimmedCurve& edge,
+                                                                       std::span<const double> breaks, double goal,
+                                                                       std::size_t most_pieces) {
+    if (breaks.size() < 2 || !(goal > 0.0)) return std::nullopt;
+    return HermiteFit(surface, edge, goal, most_pieces).run(breaks);
+}
+
+}  // namespace vorel::exchange::step::convert

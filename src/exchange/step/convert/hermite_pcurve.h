@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/dim3/trimmed_curve.h"
+#include "geometry/nurbs/nurbs_error.h"
+
+namespace vorel::exchange::step::convert {
+
+// A pcurve of cubic pieces, the normalised edge parameters where its pieces
+// meet (0 and 1 among them), and its largest distance (mm) from the edge
+// at the pieces' ends and quarters.
+struct HermitePcurve {
+    geometry::dim2::TrimmedCurve2 pcurve;
+    std::vector<double> nodes;
+    double deviation = 0.0;
+};
+
+// The pcurve of `edge` on `surface` over the edge's normalised parameter:
+// cubic pieces that each meet the edge's image at both ends in position and
+// in tangent (the edge's tangent resolved along the surface's derivatives),
+// so that the miss shrinks with the fourth power of the piece. Pieces end at
+// `breaks` (sorted, 0 and 1 among them: where the edge may lose
+// smoothness) and where the image crosses an interior knot line of a NURBS
+// surface, each with the tangents of its own side, so that a kinked image
+// is followed as closely as a smooth one. A piece whose quarters lie more
+// than `goal` (mm) from the image of the edge's is cut there, up to
+// `most_pieces` pieces. Nothing when the fit does not apply: an image on a
+// collapsed row, derivatives that do not span a plane, or halving that
+// does not settle; interpolation then serves. Fails only with the error of
+// an inversion or of the curve's construction.
+[[nodiscard]] std::expected<std::optional<HermitePcurve>, geometry::nurbs::NurbsError> hermite_pcurve(
+    const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge, std::span<const double> breaks,
+    double goal, std::size_t most_pieces);
+
+}  // namespace vorel::exchange::step::convert

@@ -1,0 +1,171 @@
+#include "exchange/step/convert/hermite_pcurve.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim3/nurbs/surface.h"
+
+namespace vorel::exchange::step::convert {
+namespace {
+
+using geometry::Interval;
+using geometry::Point3;
+using geometry::Vector3;
+using geometry::dim2::TrimmedCurve2;
+using geometry::dim3::Circle;
+using geometry::dim3::Cylinder;
+using geometry::dim3::Ellipse;
+using geometry::dim3::Frame;
+using geometry::dim3::Plane;
+using geometry::dim3::Sphere;
+using geometry::dim3::Surface;
+using geometry::dim3::Torus;
+using geometry::dim3::TrimmedCurve;
+using geometry::dim3::nurbs::NurbsCurve;
+using geometry::dim3::nurbs::NurbsSurface;
+
+constexpr double pi = std::numbers::pi;
+
+TrimmedCurve circle_on(const Point3& centre, const Vector3& x, const Vector3& normal, double radius, double from = 0.0,
+                       double to = 2 * pi) {
+    return {Circle{Plane{Frame::from_xz(centre, x, normal)}, radius}, Interval{{from}, {to}}};
+}
+
+// The unit cylinder about z over 0 <= z <= 1 as a rational B-spline whose
+// u runs over the four quarter arcs of its circles: its parameter speeds up
+// and slows down within each quarter, so a circle's image kinks at the
+// quarters' knot lines.
+Surface rational_cylinder() {
+    std::vector<NurbsCurve> sections;
+    for (const double z : {0.0, 1.0}) {
+        const Circle circle{Plane{Frame::from_xz({0, 0, z}, {1, 0, 0}, {0, 0, 1})}, 1.0};
+        sections.push_back(circle.to_nurbs().value());
+    }
+    return NurbsSurface::skinned(sections, 1).value();
+}
+
+// The largest distance (mm) between the edge and the pcurve mapped onto the
+// surface, at many parameters: the edges of these rows lie on their
+// supports, so it is the fit's own miss.
+double largest_miss(const Surface& surface, const TrimmedCurve& edge, const TrimmedCurve2& pcurve) {
+    constexpr int steps = 4099;
+    double largest = 0.0;
+    for (int i = 0; i <= steps; ++i) {
+        const double s = static_cast<double>(i) / steps;
+        const auto uv = pcurve.point_at(s);
+        const Point3 on_edge = edge.curve.point_at(edge.interval.at(geometry::NormalizedParam{s}).value);
+        largest = std::max(largest, geometry::distance(surface.point_at(uv.x, uv.y), on_edge));
+    }
+    return largest;
+}
+
+// Pieces that meet the image with its own tangents follow every kind of
+// image within the goal, between their nodes as well, and the deviation
+// they report is the miss they have.
+TEST(HermitePcurve, FollowsTheImageWithinTheGoal) {
+    const Vector3 tilted = Vector3{1, 1, 1} / std::sqrt(3.0);
+    struct Row {
+        const char* name;
+        Surface surface;
+        TrimmedCurve edge;
+        double goal;
+    };
+    const Row rows[] = {
+        {"closed circle across a sphere", Sphere{Frame::xyz(), 1.0},
+         circle_on({0.3, 0, 0}, {0, 0, 1}, {1, 0, 0}, std::sqrt(0.91)), 1e-10},
+        {"tilted arc on a sphere off the origin", Sphere{Frame{{1, 2, 3}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2.0},
+         circle_on(Point3{1, 2, 3} + 1.5 * tilted, {1, -1, 0}, tilted, std::sqrt(4.0 - 2.25), 0.4, 5.0), 1e-10},
+        {"ellipse across a cylinder",
+         Cylinder{Frame::xyz(), 1.0},
+         {Ellipse{Frame::from_xz({0, 0, 0}, Vector3{1, 0, 1} / std::sqrt(2.0), Vector3{-1, 0, 1} / std::sqrt(2.0)),
+                  std::sqrt(2.0), 1.0},
+          Interval{{0.0}, {2 * pi}}},
+         1e-10},
+        // A Villarceau circle: in the plane through the y axis tilted by
+        // asin(r / R), centred at (0, r, 0) with radius R.
+        {"circle winding round a torus both ways", Torus{Frame::xyz(), 2.0, 0.5},
+         circle_on({0, 0.5, 0}, {std::sqrt(1 - 0.0625), 0, 0.25}, {-0.25, 0, std::sqrt(1 - 0.0625)}, 2.0), 1e-10},
+        {"arc on a rational cylinder, crossing its quarters", rational_cylinder(),
+         circle_on({0, 0, 0.5}, {1, 0, 0}, {0, 0, 1}, 1.0, 0.3, 6.0), 1e-9},
+    };
+    const double breaks[] = {0.0, 1.0};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto fit = hermite_pcurve(row.surface, row.edge, breaks, row.goal, 4096);
+        ASSERT_TRUE(fit.has_value()) << fit.error().message();
+        ASSERT_TRUE(fit->has_value());
+        const double miss = largest_miss(row.surface, row.edge, (*fit)->pcurve);
+        EXPECT_LE(miss, 4 * row.goal);
+        EXPECT_LE((*fit)->deviation, 4 * row.goal);
+        EXPECT_EQ((*fit)->nodes.front(), 0.0);
+        EXPECT_EQ((*fit)->nodes.back(), 1.0);
+    }
+}
+
+// A flat patch of degree 1 whose parameter u runs over x in [0, 1] at speed
+// 1 and over x in [1, 2] at speed 1/2: the image of any line across x = 1
+// kinks on the knot line u = 1.
+Surface patch_with_a_speed_step() {
+    const std::vector<Point3> points{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+    const std::vector<double> weights(points.size(), 1.0);
+    auto net = geometry::dim3::nurbs::ControlNet::from_cartesian(points, weights, 3, 2).value();
+    auto knots_u = geometry::dim3::nurbs::KnotVector::create({0, 0, 1, 3, 3}).value();
+    auto knots_v = geometry::dim3::nurbs::KnotVector::create({0, 0, 1, 1}).value();
+    return NurbsSurface::create(1, 1, std::move(net), std::move(knots_u), std::move(knots_v)).value();
+}
+
+// Where the image kinks (a knot line of the support), a piece ends with
+// each side's tangent: the image of a line across the patch's speed step is
+// two straight runs, which a handful of pieces follow exactly; a piece
+// running over the kink would be halved without end.
+TEST(HermitePcurve, BreaksAtTheKnotLinesOfItsSupport) {
+    const Surface patch = patch_with_a_speed_step();
+    const Point3 from{0.1, 0.1, 0};
+    const Point3 to{1.8, 0.9, 0};
+    const TrimmedCurve edge{geometry::dim3::Line{{from, (to - from) / distance(from, to)}, 1.0},
+                            Interval{{0.0}, {distance(from, to)}}};
+    const double breaks[] = {0.0, 1.0};
+    const auto fit = hermite_pcurve(patch, edge, breaks, 1e-10, 16);
+    ASSERT_TRUE(fit.has_value());
+    ASSERT_TRUE(fit->has_value());
+    EXPECT_LE(largest_miss(patch, edge, (*fit)->pcurve), 1e-12);
+    // The line meets x = 1 at s = 0.9 / 1.7, where the pcurve has u = 1.
+    const double kink = 0.9 / 1.7;
+    const auto& nodes = (*fit)->nodes;
+    EXPECT_TRUE(std::ranges::any_of(nodes, [&](double s) { return std::abs(s - kink) <= 1e-12; }));
+    EXPECT_NEAR((*fit)->pcurve.point_at(kink).x, 1.0, 1e-12);
+    EXPECT_NEAR((*fit)->pcurve.point_at(1.0).x, 2.6, 1e-12);
+}
+
+// An edge a little off its support is followed along its image; the
+// deviation says how far the edge lies from it.
+TEST(HermitePcurve, ReportsTheEdgesOwnDistanceFromTheSupport) {
+    const Sphere sphere{Frame::xyz(), 1.0};
+    const double off = 3e-6;
+    const TrimmedCurve edge = circle_on({0.3, 0, 0}, {0, 0, 1}, {1, 0, 0}, std::sqrt(0.91) + off);
+    const double breaks[] = {0.0, 1.0};
+    const auto fit = hermite_pcurve(sphere, edge, breaks, 1e-10, 4096);
+    ASSERT_TRUE(fit.has_value());
+    ASSERT_TRUE(fit->has_value());
+    // The circle's radial offset is off the sphere by off * sqrt(0.91) along
+    // the normal, to first order.
+    EXPECT_NEAR((*fit)->deviation, off * std::sqrt(0.91), 1e-8);
+}
+
+// Where the image runs through a collapsed row the fit does not apply: a
+// meridian through a sphere's pole leaves its chart there.
+TEST(HermitePcurve, LeavesImagesThroughAPoleToInterpolation) {
+    const Sphere sphere{Frame::xyz(), 1.0};
+    const TrimmedCurve meridian = circle_on({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0.2, 3.0);
+    const double breaks[] = {0.0, 1.0};
+    const auto fit = hermite_pcurve(sphere, meridian, breaks, 1e-10, 4096);
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_FALSE(fit->has_value());
+}
+
+}  // namespace
+}  // namespace vorel::exchange::step::convert
