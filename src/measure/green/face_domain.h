@@ -248,12 +248,14 @@ std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, Integra
     if (rule.kind == IntegrationRule::Kind::Checked) {
         // Both orders run over the same breaks, found once.
         const auto breaks = outer_breaks();
-        const auto high = integrate_fixed_over<N>(
-            f, {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_high_nodes, checked_high_turn_nodes},
-            breaks);
-        const auto low = integrate_fixed_over<N>(
-            f, {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_low_nodes, checked_low_turn_nodes},
-            breaks);
+        const auto high = integrate_fixed_over<N>(f,
+                                                  {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial,
+                                                   checked_high_nodes, checked_high_turn_nodes},
+                                                  breaks);
+        const auto low = integrate_fixed_over<N>(f,
+                                                 {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_low_nodes,
+                                                  checked_low_turn_nodes},
+                                                 breaks);
         if (high && low && agree_to(*high, *low, rule.tolerance)) return *high;
         return integrate<N>(f, IntegrationRule::adaptive(rule.tolerance));
     }
