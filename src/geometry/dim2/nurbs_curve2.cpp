@@ -46,8 +46,9 @@ std::expected<NurbsCurve2, NurbsError> NurbsCurve2::create(Degree degree, Contro
 }
 
 std::expected<NurbsCurve2, NurbsError> NurbsCurve2::interpolate_with_parameters(std::span<const Point2> points,
-                                                                                std::span<const double> parameters) {
-    auto curve = curve::interpolate<NurbsCurve2>(points, parameters);
+                                                                                std::span<const double> parameters,
+                                                                                std::size_t max_degree) {
+    auto curve = curve::interpolate<NurbsCurve2>(points, parameters, max_degree);
     if (curve) curve->interpolation_parameters_.assign(parameters.begin(), parameters.end());
     return curve;
 }

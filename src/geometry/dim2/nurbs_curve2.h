@@ -49,9 +49,10 @@ public:
     // The curve through points[i] at parameters[i], with the errors and the
     // constructions of `NurbsCurve::interpolate_with_parameters`; the samples
     // close the curve when the first and last points are at most 1e-9 apart.
-    // The curve keeps a copy of the parameters.
+    // The curve keeps a copy of the parameters. An open curve is of degree
+    // `max_degree` where the samples are enough (closed ones stay cubic).
     [[nodiscard]] static std::expected<NurbsCurve2, NurbsError> interpolate_with_parameters(
-        std::span<const Point2> points, std::span<const double> parameters);
+        std::span<const Point2> points, std::span<const double> parameters, std::size_t max_degree = 3);
 
     // Whether interpolation samples with these ends make a closed curve.
     [[nodiscard]] static bool is_closing_sample(const Point2& first, const Point2& last);

@@ -84,12 +84,14 @@ template <class Curve>
 // unless the parameters strictly increase (a NaN does not). Samples whose
 // first and last points coincide make a closed C1 cubic (`interpolate_closed`,
 // InsufficientInterpolationPoints { 4, n } for three points or fewer);
-// otherwise the open B-spline of degree min(3, n - 1) on averaged knots,
+// otherwise the open B-spline of degree min(`max_degree`, n - 1) on averaged
+// knots,
 // solved from one factorised collocation system for every coordinate, with
 // every weight exactly 1.
 template <class Curve>
 [[nodiscard]] std::expected<Curve, NurbsError> interpolate(std::span<const typename Curve::Point> points,
-                                                           std::span<const double> parameters) {
+                                                           std::span<const double> parameters,
+                                                           std::size_t max_degree = 3) {
     using H = typename Curve::Homogeneous;
     const std::size_t n = points.size();
     if (n < 2) return std::unexpected(NurbsError::InsufficientInterpolationPoints{2, n});
@@ -104,7 +106,7 @@ template <class Curve>
         return interpolate_closed<Curve>(points, parameters);
     }
 
-    const Degree p = std::min<std::size_t>(3, n - 1);
+    const Degree p = std::min<std::size_t>(max_degree, n - 1);
     auto knots = KnotVector::averaged(parameters, p);
     if (!knots) return std::unexpected(knots.error());
     auto system = dim3::nurbs::InterpolationSystem::create(parameters, p, *knots);

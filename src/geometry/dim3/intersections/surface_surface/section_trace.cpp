@@ -142,7 +142,7 @@ double SectionTrace::deviation(const dim2::TrimmedCurve2& pcurve, double from, d
 }
 
 std::expected<SectionPcurve, NurbsError> SectionTrace::pcurve_over(const IntersectionOptions& options, double from,
-                                                                   double to) const {
+                                                                   double to, std::size_t fit_degree) const {
     std::expected<SectionPcurve, NurbsError> made = [&]() -> std::expected<SectionPcurve, NurbsError> {
         if (pcurve_) {
             if (from <= options.step_tolerance && to >= 1.0 - options.step_tolerance)
@@ -157,7 +157,7 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::pcurve_over(const Interse
             if (auto exact = analytic::plane_pcurve(*plane, curve_, a, b, options.linear_tolerance)) {
                 return SectionPcurve{std::move(*exact), {}};
             }
-            return fitted_pcurve(options, from, to);
+            return fitted_pcurve(options, from, to, fit_degree);
         }
         const auto q1 = uv_at(from + 0.25 * (to - from));
         const auto q3 = uv_at(from + 0.75 * (to - from));
@@ -167,7 +167,7 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::pcurve_over(const Interse
             dim2::TrimmedCurve2 line = uv_line(*q1 - half, *q3 + half);
             if (deviation(line, from, to) <= options.linear_tolerance) return SectionPcurve{std::move(line), {}};
         }
-        return fitted_pcurve(options, from, to);
+        return fitted_pcurve(options, from, to, fit_degree);
     }();
     if (!made) return made;
     auto shifted = analytic::shifted_into_period(std::move(made->pcurve), u_period_);
@@ -200,7 +200,7 @@ std::vector<double> SectionTrace::interval_errors(const dim2::TrimmedCurve2& pcu
 }
 
 std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const IntersectionOptions& options, double from,
-                                                                     double to) const {
+                                                                     double to, std::size_t degree) const {
     std::vector<double> fractions;
     std::vector<Point2> uvs;
     for (std::size_t i = 0; i < first_fit_samples; ++i) {
@@ -221,7 +221,7 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const Inter
     const double goal = fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);
     std::optional<SectionPcurve> best;
     for (int pass = 0; pass <= refit_passes; ++pass) {
-        auto fit = dim2::NurbsCurve2::interpolate_with_parameters(uvs, fractions);
+        auto fit = dim2::NurbsCurve2::interpolate_with_parameters(uvs, fractions, degree);
         if (!fit) return std::unexpected(fit.error());
         const auto [lo, hi] = fit->domain();
         dim2::TrimmedCurve2 pcurve{std::move(*fit), Interval{{lo}, {hi}}};

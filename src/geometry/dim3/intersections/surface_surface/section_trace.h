@@ -66,9 +66,12 @@ public:
     // 12 times, at most 2049 samples), returned with its deviation even
     // when that stays above the whole tolerance. The deviation is measured
     // at the 133 samples of `deviation` and at the middle of every sample
-    // interval. Errors: those of `uv_at` and of the 2D interpolation.
+    // interval. The interpolation is of degree `fit_degree` (at most as the
+    // samples allow): a smooth image reaches the goal with far fewer samples
+    // at a higher degree. Errors: those of `uv_at` and of the 2D
+    // interpolation.
     [[nodiscard]] std::expected<SectionPcurve, NurbsError> pcurve_over(const IntersectionOptions& options, double from,
-                                                                       double to) const;
+                                                                       double to, std::size_t fit_degree = 3) const;
 
     [[nodiscard]] const Curve& curve() const { return curve_; }
     [[nodiscard]] const Surface& surface() const { return surface_; }
@@ -88,7 +91,8 @@ private:
     // The trace's unwrapped u at fraction f, interpolated between samples.
     [[nodiscard]] double trace_u_at(double f) const;
     [[nodiscard]] std::expected<SectionPcurve, NurbsError> fitted_pcurve(const IntersectionOptions& options,
-                                                                         double from, double to) const;
+                                                                         double from, double to,
+                                                                         std::size_t degree) const;
     // Per interval between consecutive `fractions` (0 to 1 of [from, to]),
     // the largest 3D distance (mm) between the image of `pcurve` and the
     // curve at the interval's middle and at the even samples of `deviation`
