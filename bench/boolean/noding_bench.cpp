@@ -20,10 +20,8 @@ namespace {
 using namespace vorel;
 using builders::boolean::BooleanCell;
 using builders::boolean::EventLocation;
-using builders::boolean::IntersectionEvent;
 using builders::boolean::IntersectionEventUse;
 using builders::boolean::IntersectionNetwork;
-using builders::boolean::IntersectionSpan;
 using builders::boolean::IntersectionSpanUse;
 using builders::boolean::SpanSource;
 using geometry::Point3;

@@ -14,7 +14,6 @@ namespace {
 
 namespace fixtures = model::views::fixtures;
 using model::fixtures::expect_valid_with_cells;
-using topology::Dim;
 
 template <class T>
 std::string error_text(const ExploreResult<T>& result) {

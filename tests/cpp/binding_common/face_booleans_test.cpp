@@ -43,7 +43,7 @@ private:
         const FaceKey second = fixtures::copy_face_into(model, fixtures::square(5.0, 0.0, 2.0));
         return {SharedModel::make(std::move(model)), first, second};
     }
-    explicit TwoSquares(Keys keys)
+    explicit TwoSquares(const Keys& keys)
         : shared(keys.shared),
           target(*face_handle(keys.shared, keys.first)),
           neighbour(*face_handle(keys.shared, keys.second)) {}

@@ -17,7 +17,6 @@
 namespace vorel::binding_common::modeling {
 namespace {
 
-using builders::revolve::RevolveError;
 using geometry::Point3;
 using topology::edit::CreatedEvent;
 using topology::edit::EditKey;

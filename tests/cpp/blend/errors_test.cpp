@@ -75,7 +75,8 @@ TEST(BlendError, AWrappedEditErrorIsSharedAndNeverPrinted) {
     const BlendError error(model::edit::ModelEditError{});
     ASSERT_TRUE(error.is<BlendError::ModelEditFailed>());
     EXPECT_EQ(error.display(), "blend model edit failed");
-    const BlendError copy = error;
+    // The copy is under test: it must share the wrapped error, not clone it.
+    const BlendError copy = error;  // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(&copy.get_if<BlendError::ModelEditFailed>()->failure.error(),
               &error.get_if<BlendError::ModelEditFailed>()->failure.error());
 }

@@ -373,7 +373,7 @@ TEST(Model, ShellFallsBackToTheVolumeWhereATurnFindsNothing) {
 std::vector<Dart> reference_shell(const Model& model, Dart dart) {
     const auto& map = model.topology();
     const auto& index = model.embedding_index();
-    const auto volume = map.cell(dart, Dim::Three).collect();
+    auto volume = map.cell(dart, Dim::Three).collect();
     const auto owner = index.owner(Dim::Three, dart);
     if (!owner || owner->dimension() != Dim::Three) return volume;
     const auto region = topology::embedding::recover_region(map, index, *owner, dart);

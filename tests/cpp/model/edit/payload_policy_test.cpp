@@ -93,8 +93,7 @@ TEST(PayloadPolicy, CycleOfMergesWhoseKeysAreGoneGivesOnlyTheRemovals) {
     fixtures::GoneMergeCycle cycle;
     auto events = resolve(cycle.t);
     EXPECT_EQ(events, (std::vector<PolicyEvent>{removed(cycle.a), removed(cycle.b)}));
-    EXPECT_TRUE(
-        apply_policy_events(cycle.t.edited, cycle.t.snapshot, std::move(events), PreservePayload{}).has_value());
+    EXPECT_TRUE(apply_policy_events(cycle.t.edited, cycle.t.snapshot, events, PreservePayload{}).has_value());
 }
 
 TEST(PayloadPolicy, CopiedRecordsKeepTheirDatum) {

@@ -10,7 +10,6 @@ namespace vorel::tessellate::viewer {
 namespace {
 
 using geometry::Point3;
-using tessellate::CellRange;
 using tessellate::Tessellation;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
