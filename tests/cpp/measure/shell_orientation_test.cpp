@@ -322,7 +322,9 @@ TEST(NewSolidOrientation, AgreesWithThePlainCheck) {
         const auto fast = validate_new_manifold_solid_orientation(row.model, row.solid);
         EXPECT_EQ(fast.has_value(), row.valid);
         EXPECT_EQ(fast, validate_manifold_solid_orientation(row.model, row.solid));
-        if (!fast) EXPECT_EQ(fast.error().kind, Kind::InconsistentOrientation);
+        if (!fast) {
+            EXPECT_EQ(fast.error().kind, Kind::InconsistentOrientation);
+        }
     }
 }
 
