@@ -686,7 +686,9 @@ void expect_exact_volumes(const std::vector<ContactCase>& cases) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         const auto volume = measured_result(row);
-        if (volume) EXPECT_NEAR(*volume, row.volume, 1e-9 * row.volume);
+        if (volume) {
+            EXPECT_NEAR(*volume, row.volume, 1e-9 * row.volume);
+        }
     }
 }
 
