@@ -82,7 +82,7 @@ const std::vector<Point2>& sweep() {
     }();
     return pairs;
 }
-static_assert(parameter_count == 64 * 64);
+static_assert(parameter_count == std::size_t{64} * 64);
 
 // Arguments of the comparison loops: rational (0 or 1), monotone (0 or 1).
 void comparison_arguments(benchmark::internal::Benchmark* b) {

@@ -28,7 +28,6 @@ using vorel::model::views::Face;
 using vorel::model::views::FaceTrimDomain;
 using vorel::model::views::UnwrappedFaceDomain;
 using vorel::topology::Dart;
-using vorel::topology::Dim;
 using vorel::topology::FaceKey;
 using vorel::topology::LoopDefinition;
 using vorel::topology::PcurveMap;

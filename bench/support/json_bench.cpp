@@ -20,7 +20,7 @@ using vorel::support::JsonResult;
 using vorel::support::JsonWriter;
 using Point = std::array<double, 4>;
 
-constexpr std::size_t net_size = 100 * 100;
+constexpr std::size_t net_size = std::size_t{100} * 100;
 
 std::vector<Point> control_net() {
     std::mt19937_64 random(7);

@@ -21,7 +21,6 @@ namespace {
 
 using namespace vorel;
 using geometry::Point2;
-using geometry::Point3;
 using model::Model;
 using topology::Dart;
 namespace fixtures = model::views::fixtures;

@@ -156,7 +156,7 @@ std::optional<double> parameter_within(const geometry::dim3::Curve& curve, const
 }
 
 std::vector<Point3> ordered_split_points(const geometry::dim3::Curve& curve, const geometry::Interval& interval,
-                                         std::vector<Point3> points, double tolerance) {
+                                         const std::vector<Point3>& points, double tolerance) {
     std::vector<std::pair<double, Point3>> keyed;
     keyed.reserve(points.size());
     for (const auto& point : points) {

@@ -39,7 +39,7 @@ using EdgeSplits = std::unordered_map<topology::EdgeKey, std::vector<topology::E
 // `tolerance` (mm) of the last one kept dropped.
 [[nodiscard]] std::vector<geometry::Point3> ordered_split_points(const geometry::dim3::Curve& curve,
                                                                  const geometry::Interval& interval,
-                                                                 std::vector<geometry::Point3> points,
+                                                                 const std::vector<geometry::Point3>& points,
                                                                  double tolerance);
 
 // Cuts the boundary edge `edge` of `face` (and the pcurves of every face

@@ -68,7 +68,7 @@ std::expected<EdgeSplits, BooleanError> cut_edges_at_events(model::edit::ModelEd
         std::vector<Point3> points;
         if (const auto found = split_points.find(edge); found != split_points.end()) {
             const auto interval = model::views::EdgeCore(edit.model(), edge, attr->dart).parameter_interval();
-            points = ordered_split_points(attr->curve, interval, std::move(found->second), tolerances.length);
+            points = ordered_split_points(attr->curve, interval, found->second, tolerances.length);
         }
         ordered.push_back(std::move(points));
     }
@@ -131,7 +131,7 @@ std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, con
     }
     for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
         const auto part = attribute_section(positions[k], positions[k + 1], imprint, tolerances.parameter);
-        if (!part) return std::unexpected(std::move(part.error()));
+        if (!part) return std::unexpected(part.error());
         noted.emplace_back(part->span, Crossing{part->order_key, current});
         if (k + 2 < positions.size()) {
             auto next = cut_section_at(edit, imprint.face_imprint, current, positions[k + 1]);

@@ -17,7 +17,6 @@ namespace {
 
 using geometry::Point2;
 using geometry::Point3;
-using geometry::Vector2;
 using geometry::cross;
 using geometry::dot;
 

@@ -86,9 +86,10 @@ PlanResult plan_two_faces(const model::Model& model, ProfileLookup& profiles, Da
     // survivor that is nothing but the edge vanishes with it, and so must
     // its loop, whatever the survivor's outer loop is: kept, its seed would
     // stay on a removed dart.
-    const MergePlan::MergeFaces merge{carried, survivor, absorbed, *p1, *p2};
-    if (wire_leaves_edge(model, profiles, *p1, edge_set)) return merge;
-    if (wire_leaves_edge(model, profiles, *p2, edge_set) || not_a_hole) return merge;
+    if (wire_leaves_edge(model, profiles, *p1, edge_set) || wire_leaves_edge(model, profiles, *p2, edge_set) ||
+        not_a_hole) {
+        return MergePlan::MergeFaces{std::move(carried), survivor, absorbed, *p1, *p2};
+    }
     std::vector<Dart> kept_inner;
     for (const auto& loop : *s_loops) {
         if (loop.is_inner() && off_profile(profiles, loop.seed(), *p1)) kept_inner.push_back(loop.seed());

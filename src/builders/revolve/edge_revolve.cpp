@@ -43,7 +43,7 @@ EditOrigin vertex_or_edge(const std::optional<topology::VertexKey>& vertex, topo
 }
 
 // A profile on the wire of `dart` unless it has one.
-void ensure_profile(ModelEdit& edit, Dart dart, EditOrigin origin) {
+void ensure_profile(ModelEdit& edit, Dart dart, const EditOrigin& origin) {
     if (!edit.model().profile_key(dart)) static_cast<void>(edit.add_profile_with_origin(dart, origin));
 }
 
@@ -273,7 +273,8 @@ std::expected<EdgeRevolution, RevolveError> add_revolved_edge_edit(ModelEdit& ed
     return result;
 }
 
-std::expected<Dart, model::edit::ModelEditError> add_closed_revolve_boundary_loop(ModelEdit& edit, EditOrigin origin,
+std::expected<Dart, model::edit::ModelEditError> add_closed_revolve_boundary_loop(ModelEdit& edit,
+                                                                                  const EditOrigin& origin,
                                                                                   const geometry::Point3& point,
                                                                                   dim3::Curve circle) {
     const Dart first = edit.add_dart();

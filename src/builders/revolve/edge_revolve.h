@@ -46,7 +46,7 @@ struct EdgeRevolution {
 // alpha_1, with a vertex at `point`, an edge on `circle` and a profile, each
 // of origin `origin`. Returns the first dart, or the error of a link.
 [[nodiscard]] std::expected<topology::Dart, model::edit::ModelEditError> add_closed_revolve_boundary_loop(
-    model::edit::ModelEdit& edit, topology::edit::EditOrigin origin, const geometry::Point3& point,
+    model::edit::ModelEdit& edit, const topology::edit::EditOrigin& origin, const geometry::Point3& point,
     geometry::dim3::Curve circle);
 
 }  // namespace vorel::builders::revolve

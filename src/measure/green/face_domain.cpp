@@ -14,7 +14,6 @@ namespace {
 
 using geometry::Point2;
 using geometry::Vector2;
-using geometry::dim2::Curve2;
 using geometry::dim2::TrimmedCurve2;
 
 // The curve's own breaks over its interval as fractions, unnormalised.

@@ -201,21 +201,21 @@ public:
     // the loops run counter-clockwise in (u, v).
     [[nodiscard]] double parameter_area() const;
 
-    // The nodes of the fixed rule for `integrand`, or `nodes` everywhere
+    // The nodes of the fixed rule for `integrand`, or `count` everywhere
     // without one. On a plane the integrand is a polynomial in (u, v) of degree
     // `point`, its inner integral of one degree more; on a cylinder or a
     // cone it is a polynomial in v at fixed u (of degree `point`, or
     // `point` + `normal` where the normal grows with v), so along a piece of
     // constant u the outer integrand is one too.
-    // `turn_nodes` (0 for none) go to the integrals over whole turns, where
+    // `turn_count` (0 for none) go to the integrals over whole turns, where
     // no polynomial says fewer.
-    [[nodiscard]] FixedNodes fixed_nodes(const std::optional<PolynomialIntegrand>& integrand, std::size_t nodes = 8,
-                                         std::size_t turn_nodes = 0) const;
+    [[nodiscard]] FixedNodes fixed_nodes(const std::optional<PolynomialIntegrand>& integrand, std::size_t count = 8,
+                                         std::size_t turn_count = 0) const;
 
 private:
     // `fixed_nodes` without turns.
     [[nodiscard]] FixedNodes polynomial_nodes(const std::optional<PolynomialIntegrand>& integrand,
-                                              std::size_t nodes) const;
+                                              std::size_t count) const;
 
     // The fixed rule of `rule` over the outer `breaks`; fails only where the
     // integrand does.

@@ -197,7 +197,7 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
     if (outer_loop.area != 0.0 && (outer_loop.area > 0.0) != face.same_sense) {
         report.record({face.face, face.line, ImportSkipReason::SenseMismatch{}});
     }
-    return PlannedFace::Bounded{std::move(*support), std::move(loops), *outer};
+    return PlannedFace::Bounded{std::move(*support), std::move(loops), outer};
 }
 
 }  // namespace vorel::exchange::step::topology
