@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numbers>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -18,11 +17,11 @@
 #include "model/views/loop.h"
 #include "support/check.h"
 #include "support/float_order.h"
-#include "tessellate/detail/distance_order.h"
 #include "tessellate/detail/flat_table.h"
-#include "tessellate/detail/search_points.h"
+#include "tessellate/detail/nearest_on_pcurve.h"
 #include "tessellate/grid.h"
 #include "tessellate/hole_window.h"
+#include "tessellate/piece_source.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/seam_bulge.h"
 #include "tessellate/strips.h"
@@ -35,9 +34,6 @@ using geometry::Point2;
 using geometry::Point3;
 using geometry::dim3::Surface;
 
-// The golden ratio's fractional part, the step of the section search.
-constexpr double golden = 0.6180339887498949;
-constexpr int golden_steps = 40;
 // A chart wider than a period by more than this is cut into strips.
 constexpr double period_slack_factor = 1.000000001;
 constexpr double period_slack = 1e-9;
@@ -54,93 +50,6 @@ const Surface& support_of(const model::views::Face& face) {
 }
 
 GridCounts counts_of(const TessellationSettings& settings) { return {settings.grid_u, settings.grid_v}; }
-
-// The golden-section search of [lo, hi] for the smallest `key`, where
-// `not_above` orders two keys: x1 = hi - g (hi - lo) and x2 = lo + g (hi -
-// lo); 40 times, keep [lo, x2] when x1's key is not above x2's, else [x1,
-// hi], reusing the key at the kept point. The middle of the last bracket.
-template <class Key, class Order>
-double golden_search(const Key& key, const Order& not_above, double lo, double hi) {
-    double x1 = hi - golden * (hi - lo);
-    double x2 = lo + golden * (hi - lo);
-    double f1 = key(x1);
-    double f2 = key(x2);
-    for (int i = 0; i < golden_steps; ++i) {
-        if (not_above(f1, f2)) {
-            hi = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = hi - golden * (hi - lo);
-            f1 = key(x1);
-        } else {
-            lo = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = lo + golden * (hi - lo);
-            f2 = key(x2);
-        }
-    }
-    return (lo + hi) / 2.0;
-}
-
-// The normalised pcurve parameter in [lo, hi] whose surface point lies
-// nearest to `target`, by golden-section search. The search compares
-// squared distances in the way `detail::root_not_above` says, so each step
-// takes the branch the distances themselves take; where the distances
-// follow an angle (`detail::angular_form`) it compares that angle's
-// distances, which order alike.
-template <class Kind, class Pcurve>
-double nearest_on_pcurve(const detail::SearchSurface<Kind>& surface, const Pcurve& pcurve, const Point3& target,
-                         double lo, double hi) {
-    if (const auto form = detail::angular_form(surface, pcurve, target)) {
-        constexpr double turn = 2.0 * std::numbers::pi;
-        const double middle = form->angle_at((lo + hi) / 2.0);
-        // Within a turn of psi's image nearest the middle, the window (at
-        // most a turn wide) lies less than two turns from it.
-        if (std::fabs(form->rate * (hi - lo)) <= turn) {
-            const double near_psi = form->psi + turn * std::round((middle - form->psi) / turn);
-            const auto key = [&](double s) { return detail::AngularForm::distance(form->angle_at(s), near_psi); };
-            return golden_search(key, [](double a, double b) { return a <= b; }, lo, hi);
-        }
-    }
-    const auto key = [&](double s) {
-        const Point2 uv = pcurve.at(s);
-        return (surface.at(uv.x, uv.y) - target).length_squared();
-    };
-    return golden_search(key, [](double a, double b) { return detail::root_not_above(a, b); }, lo, hi);
-}
-
-// Where a piece's samples come from: the edge's shared polyline, read
-// forwards or backwards, when the piece runs over the edge's own interval
-// one way or the other; else (a seam, or a closed edge that the chart
-// starts elsewhere) the piece's own curve.
-struct PieceSource {
-    const std::vector<Point3>* points = nullptr;
-    bool reversed = false;
-
-    [[nodiscard]] std::size_t segments() const { return points->size() - 1; }
-    // The polyline point of sample k of the piece.
-    [[nodiscard]] const Point3& at(std::size_t k) const { return (*points)[reversed ? points->size() - 1 - k : k]; }
-};
-
-PieceSource source_of(const model::Model& model, const model::views::UnwrappedFaceDomainCurve& piece,
-                      SegmentCounts& counts) {
-    const auto edge = model::views::edge_at(model, piece.dart);
-    if (!edge) return {};
-    const EdgePolyline& polyline = counts.polyline(model, *edge, piece.curve, piece.dart);
-    const auto same = [](double a, double b) {
-        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-    };
-    const geometry::Interval& own = piece.curve.interval;
-    const geometry::Interval& shared = polyline.interval;
-    if (same(own.start.value, shared.start.value) && same(own.end.value, shared.end.value)) {
-        return {&polyline.points, false};
-    }
-    if (same(own.start.value, shared.end.value) && same(own.end.value, shared.start.value)) {
-        return {&polyline.points, true};
-    }
-    return {};
-}
 
 template <class Kind>
 void append_piece(const detail::SearchSurface<Kind>& surface, const model::views::UnwrappedFaceDomainCurve& piece,
@@ -173,7 +82,7 @@ void append_piece(const detail::SearchSurface<Kind>& surface, const model::views
                                                                : piece.curve.curve.point_at((t1 - t0) * fraction + t0);
                 const double lo = std::max(previous, fraction - step);
                 const double hi = std::min(fraction + step, 1.0);
-                previous = nearest_on_pcurve(surface, pcurve, target, lo, hi);
+                previous = detail::nearest_on_pcurve(surface, pcurve, target, lo, hi);
                 const Point2 sample = piece.chart_point(previous);
                 if (source.points != nullptr) {
                     pinned.pin(sample, target);
@@ -227,8 +136,10 @@ void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
 }
 
 PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
-                              const model::views::UnwrappedFaceDomainLoop& loop, SegmentCounts& counts,
+                              const model::views::UnwrappedFaceDomainLoop& given, SegmentCounts& counts,
                               PinnedPoints& pinned) {
+    const auto turned = turned_onto_polylines(surface, model, given, counts);
+    const model::views::UnwrappedFaceDomainLoop& loop = turned ? *turned : given;
     PlaneLoop polygon;
     std::visit(
         [&](const auto& kind) {

@@ -141,8 +141,11 @@ bool fold_seam_bulges(PlaneLoop& loop, PinnedPoints& pinned, std::size_t axis, d
                 // A bridge whose end was merged with a piece's end (a
                 // rounding apart) keeps the other bits in the bridge list:
                 // any step along the seam that is no chord of an edge is one.
-                const bool is_bridge = pinned.is_bridge(a, b) || !pinned.is_chord(a, b);
-                if (!is_along_seam(a, b, axis) || !is_bridge || !is_crossed(work, i)) continue;
+                // A bridge that slants across the seam (to a closed edge
+                // turned onto its polyline) is one as noted.
+                const bool is_bridge = is_along_seam(a, b, axis) ? pinned.is_bridge(a, b) || !pinned.is_chord(a, b)
+                                                                 : pinned.is_bridge(a, b);
+                if (!is_bridge || !is_crossed(work, i)) continue;
                 if (auto done = fold_before(work, pinned, i, axis, period)) {
                     work = std::move(*done);
                     folded = true;

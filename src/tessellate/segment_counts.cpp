@@ -131,4 +131,9 @@ const EdgePolyline& SegmentCounts::polyline(const model::Model& model, topology:
     return polylines_.emplace(edge, EdgePolyline{std::move(points), curve.interval}).first->second;
 }
 
+const EdgePolyline* SegmentCounts::find_polyline(topology::EdgeKey edge) const {
+    const auto found = polylines_.find(edge);
+    return found == polylines_.end() ? nullptr : &found->second;
+}
+
 }  // namespace vorel::tessellate

@@ -51,6 +51,8 @@ public:
     // read forwards or backwards, so their meshes meet without cracks.
     [[nodiscard]] const EdgePolyline& polyline(const model::Model& model, topology::EdgeKey edge,
                                                const geometry::dim3::TrimmedCurve& curve, topology::Dart dart);
+    // The polyline of `edge` when one was made, else null.
+    [[nodiscard]] const EdgePolyline* find_polyline(topology::EdgeKey edge) const;
 
 private:
     std::size_t segments_per_turn_;

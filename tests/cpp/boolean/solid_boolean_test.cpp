@@ -952,6 +952,14 @@ std::function<std::optional<modeling::SolidShape>()> torus(Frame frame, double m
 
 constexpr double pi = std::numbers::pi;
 
+// The area (mm^2) common to two discs of radii r and s whose centres lie d
+// apart, the discs' rims crossing.
+double circle_lens(double r, double s, double d) {
+    const double kite = std::sqrt((-d + r + s) * (d + r - s) * (d - r + s) * (d + r + s));
+    return r * r * std::acos((d * d + r * r - s * s) / (2.0 * d * r)) +
+           s * s * std::acos((d * d + s * s - r * r) / (2.0 * d * s)) - 0.5 * kite;
+}
+
 const MeshedBooleanCase meshed_boolean_cases[] = {
     {"block cut by a ball at its corner", block(at(0, 0, 0), 2, 2, 2), sphere(tilted(), 1), Cut, 8.0 - pi / 6.0},
     {"ball cut by a block at its corner", sphere(tilted(), 1), block(at(0, 0, 0), 2, 2, 2), Cut, 7.0 * pi / 6.0},
@@ -960,6 +968,10 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
     {"block with a blind hole", block(at(0, 0, 0), 4, 4, 2), cylinder(at(1.5, 2.5, 1), 0.7, 3), Cut, 32.0 - pi * 0.49},
     {"block fused with a boss", block(at(0, 0, 0), 10, 20, 5), cylinder(at(5, 14, 2), 3, 8), Fuse, 1000.0 + 45.0 * pi},
     {"torus cut by a block", torus(at(0, 0, 0), 3, 1), block(at(-5, -5, 0), 10, 10, 2), Cut, 3.0 * pi* pi},
+    // The notch leaves the top rim a closed edge that the wall's chart
+    // starts at the notch's corner, between two of the rim's polyline points.
+    {"cylinder notched at its top rim", cylinder(at(0, 0, 0), 1, 3), cylinder(at(0.8, 0, 2.5), 0.5, 1), Cut,
+     3.0 * pi - 0.5 * circle_lens(1.0, 0.5, 0.8)},
 };
 
 // Each result's mesh is one closed surface wound outwards, without

@@ -1,0 +1,199 @@
+#include "tessellate/piece_source.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <variant>
+
+#include "geometry/dim3/line.h"
+#include "model/model.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/edge_core.h"
+#include "tessellate/detail/nearest_on_pcurve.h"
+
+namespace vorel::tessellate {
+
+namespace {
+
+using geometry::Interval;
+using geometry::Point2;
+using geometry::Point3;
+using model::views::UnwrappedFaceDomainCurve;
+using model::views::UnwrappedFaceDomainLoop;
+
+// A closed edge's piece whose start lies this close to a polyline point
+// (in segments) starts there: the turned intervals hold the point's
+// parameter up to roundings.
+constexpr double on_point = 1e-6;
+// A curve whose ends lie this close (relative to their size) closes; a
+// piece's run this close (relative) to the polyline's is one turn of it.
+constexpr double closing_gap = 1e-9;
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool same_bits(const Point3& a, const Point3& b) {
+    return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z);
+}
+
+bool closes(const geometry::dim3::TrimmedCurve& curve) {
+    if (curve.curve.is<geometry::dim3::Line>()) return false;
+    const Point3 a = curve.curve.point_at(curve.interval.start.value);
+    const Point3 b = curve.curve.point_at(curve.interval.end.value);
+    const double scale = std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+    return geometry::distance(a, b) <= closing_gap * scale;
+}
+
+// The polyline of the piece's edge. A closed edge's piece may run over an
+// interval turned to start where the chart of a ring is opened; the
+// polyline is made over the edge's own interval all the same, so that it
+// does not depend on which face asks first.
+const EdgePolyline& polyline_of_piece(const model::Model& model, topology::EdgeKey edge,
+                                      const UnwrappedFaceDomainCurve& piece, SegmentCounts& counts) {
+    if (const EdgePolyline* known = counts.find_polyline(edge)) return *known;
+    if (!closes(piece.curve)) return counts.polyline(model, edge, piece.curve, piece.dart);
+    const model::views::EdgeCore core(model, edge, piece.dart);
+    return counts.polyline(model, edge, core.trimmed_curve(), piece.dart);
+}
+
+// Whether the piece runs over the polyline's interval, one way or the other.
+bool runs_over(const Interval& shared, const Interval& own, bool& reversed) {
+    if (same_bits(own.start.value, shared.start.value) && same_bits(own.end.value, shared.end.value)) {
+        reversed = false;
+        return true;
+    }
+    if (same_bits(own.start.value, shared.end.value) && same_bits(own.end.value, shared.start.value)) {
+        reversed = true;
+        return true;
+    }
+    return false;
+}
+
+// Where a piece that runs once round a closed edge starts on the edge's
+// polyline: the polyline index of its start, in [0, n) and fractional in
+// general, and whether it runs the polyline's way.
+struct PolylineStart {
+    double index = 0.0;
+    bool forward = true;
+};
+
+// None where the polyline does not close or the piece's interval is not
+// one turn of the polyline's.
+std::optional<PolylineStart> start_on(const EdgePolyline& polyline, const Interval& own) {
+    const auto& points = polyline.points;
+    if (points.size() < 3 || !same_bits(points.front(), points.back())) return std::nullopt;
+    const double width = polyline.interval.end.value - polyline.interval.start.value;
+    const double run = own.end.value - own.start.value;
+    if (!(std::fabs(std::fabs(run) - std::fabs(width)) <= closing_gap * std::fabs(width))) return std::nullopt;
+    const double n = static_cast<double>(points.size() - 1);
+    double index = std::fmod((own.start.value - polyline.interval.start.value) / width * n, n);
+    if (index < 0.0) index += n;
+    if (!(index < n)) index = 0.0;
+    return PolylineStart{index, (run > 0.0) == (width > 0.0)};
+}
+
+// The polyline point at which a piece that starts at `index` starts, when
+// that lies within `on_point` of one.
+std::optional<std::size_t> point_at_start(double index, std::size_t n) {
+    const double point = std::round(index);
+    if (!(std::fabs(index - point) <= on_point)) return std::nullopt;
+    return static_cast<std::size_t>(point) % n;
+}
+
+// The normalised pcurve parameter in [0, hi] whose surface point lies
+// nearest to `target`.
+double pcurve_fraction_near(const geometry::dim3::Surface& surface, const UnwrappedFaceDomainCurve& piece,
+                            const Point3& target, double hi) {
+    return std::visit(
+        [&](const auto& kind) {
+            const detail::SearchSurface search(kind);
+            return std::visit(
+                [&](const auto& curve) {
+                    const detail::PcurvePoints pcurve(curve, piece.pcurve.interval);
+                    return detail::nearest_on_pcurve(search, pcurve, target, 0.0, hi);
+                },
+                piece.pcurve.curve.value);
+        },
+        surface.value);
+}
+
+// `interval` moved on by `fraction` of its width.
+Interval moved_on(const Interval& interval, double fraction) {
+    const double width = interval.end.value - interval.start.value;
+    const double start = interval.start.value + fraction * width;
+    return {{start}, {start + width}};
+}
+
+// Turns piece k of the loop to start at the next polyline point along it.
+// Left as it is where its pcurve cannot be read past its end (a NURBS one)
+// or a bridge next to it runs along a degenerate row (more than one point).
+void turn_piece(const geometry::dim3::Surface& surface, UnwrappedFaceDomainLoop& loop, std::size_t k,
+                const EdgePolyline& polyline, const PolylineStart& start) {
+    const std::size_t m = loop.curves.size();
+    UnwrappedFaceDomainCurve& piece = loop.curves[k];
+    UnwrappedFaceDomainCurve& next = loop.curves[(k + 1) % m];
+    if (piece.pcurve.curve.is<geometry::dim2::NurbsCurve2>() || piece.bridge.size() > 1 || next.bridge.size() > 1) {
+        return;
+    }
+    const std::size_t n = polyline.points.size() - 1;
+    const double count = static_cast<double>(n);
+    const double point = start.forward ? std::ceil(start.index) : std::floor(start.index);
+    // The piece's fraction at that point: less than one segment on.
+    const double ahead = std::fabs(point - start.index) / count;
+    const std::size_t index = static_cast<std::size_t>(point) % n;
+    const double f = pcurve_fraction_near(surface, piece, polyline.points[index], std::min(1.0, ahead + 1.0 / count));
+    if (!(f > 0.0 && f < 1.0)) return;
+    const Point2 old_start = piece.chart_start();
+    const Point2 old_end = piece.chart_end();
+    const double width = polyline.interval.end.value - polyline.interval.start.value;
+    const double begin = polyline.interval.start.value + static_cast<double>(index) / count * width;
+    piece.pcurve.interval = moved_on(piece.pcurve.interval, f);
+    piece.curve.interval = {{begin}, {begin + (start.forward ? width : -width)}};
+    if (m == 1) {
+        piece.bridge.clear();
+        if (piece.chart_end() != piece.chart_start()) piece.bridge.push_back(piece.chart_end());
+        return;
+    }
+    // A piece without a bridge started at the end of the one before it.
+    if (piece.bridge.empty()) piece.bridge.push_back(old_start);
+    if (next.bridge.empty() || next.bridge.front() == old_end) next.bridge = {piece.chart_end()};
+}
+
+}  // namespace
+
+PieceSource source_of(const model::Model& model, const UnwrappedFaceDomainCurve& piece, SegmentCounts& counts) {
+    const auto edge = model::views::edge_at(model, piece.dart);
+    if (!edge) return {};
+    const EdgePolyline& polyline = polyline_of_piece(model, *edge, piece, counts);
+    bool reversed = false;
+    if (runs_over(polyline.interval, piece.curve.interval, reversed)) return {&polyline.points, reversed};
+    const auto start = start_on(polyline, piece.curve.interval);
+    if (!start) return {};
+    const auto point = point_at_start(start->index, polyline.points.size() - 1);
+    if (!point) return {};
+    return {&polyline.points, !start->forward, *point};
+}
+
+std::optional<UnwrappedFaceDomainLoop> turned_onto_polylines(const geometry::dim3::Surface& surface,
+                                                             const model::Model& model,
+                                                             const UnwrappedFaceDomainLoop& loop,
+                                                             SegmentCounts& counts) {
+    std::optional<UnwrappedFaceDomainLoop> turned;
+    for (std::size_t k = 0; k < loop.curves.size(); ++k) {
+        const UnwrappedFaceDomainCurve& piece = loop.curves[k];
+        // Straight edges never close.
+        if (piece.curve.curve.is<geometry::dim3::Line>()) continue;
+        const auto edge = model::views::edge_at(model, piece.dart);
+        if (!edge) continue;
+        const EdgePolyline& polyline = polyline_of_piece(model, *edge, piece, counts);
+        bool reversed = false;
+        if (runs_over(polyline.interval, piece.curve.interval, reversed)) continue;
+        const auto start = start_on(polyline, piece.curve.interval);
+        if (!start || point_at_start(start->index, polyline.points.size() - 1)) continue;
+        if (!turned) turned = loop;
+        turn_piece(surface, *turned, k, polyline, *start);
+    }
+    return turned;
+}
+
+}  // namespace vorel::tessellate
