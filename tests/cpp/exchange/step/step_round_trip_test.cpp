@@ -231,6 +231,15 @@ double cube_less_a_ball_near_its_pole_volume() {
     return std::pow(cube_side, 3) - pi * h * h * (3.0 * ball_radius - h) / 3.0;
 }
 
+// The unit sphere less x >= 0.3 scaled by `k` as a whole: the seam of its
+// face runs from pole to pole, whose images rounding puts off their rows
+// by a part of the radius, not of a millimetre.
+SolidShape sphere_with_one_hole_scaled(double k) {
+    return boolean_of(sphere({0, 0, 0}, k), block({0.3 * k, -2 * k, -2 * k}, 2 * k, 4 * k, 4 * k),
+                      BooleanOperation::Cut);
+}
+constexpr double sphere_with_one_hole_volume = 4.0 / 3.0 * pi - pi * 0.49 * 2.3 / 3.0;
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -293,6 +302,10 @@ const Case cases[] = {
     {"torus_in_a_turned_slab", torus_in_a_turned_slab, torus_in_a_turned_slab.volume(-0.1766820611181903)},
     {"far_torus_below_a_plane", far_torus_below_a_plane, far_torus_below_a_plane.volume(-1.137202293341032)},
     {"cube_less_a_ball_near_its_pole", cube_less_a_ball_near_its_pole, cube_less_a_ball_near_its_pole_volume()},
+    {"sphere_with_one_hole_at_a_thousandth", [] { return sphere_with_one_hole_scaled(1e-3); },
+     sphere_with_one_hole_volume * 1e-9},
+    {"sphere_with_one_hole_at_a_million", [] { return sphere_with_one_hole_scaled(1e6); },
+     sphere_with_one_hole_volume * 1e18},
 };
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
