@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "boolean/solid_boolean.h"
 #include "builders/loft/capped_loft.h"
+#include "exchange/step/boolean_scenes.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/step_export.h"
 #include "exchange/step/step_reader.h"
@@ -23,56 +23,12 @@
 namespace {
 
 using namespace vorel;
-using builders::boolean::BooleanOperation;
-using geometry::Point3;
+using exchange::step::testing::fused_tori;
+using exchange::step::testing::SolidShape;
+using exchange::step::testing::sphere_with_one_hole;
+using exchange::step::testing::torus_below_z_0_1;
 using geometry::Vector3;
 using geometry::dim3::Frame;
-using SolidShape = model::views::Shape<model::views::SolidTag>;
-
-Frame at(double x, double y, double z) { return Frame::from_xy(Point3{x, y, z}, Vector3{1, 0, 0}, Vector3{0, 1, 0}); }
-
-// `operation` of `target` with `tool`, the tool copied into the target's
-// model first; nothing when either step fails.
-std::optional<SolidShape> boolean_of(SolidShape target, const SolidShape& tool, BooleanOperation operation) {
-    std::optional<topology::SolidKey> tool_key;
-    const auto merged = target.model.run_transaction(
-        [&](model::edit::ModelEdit& edit) -> std::expected<topology::Dart, model::edit::ModelEditError> {
-            return edit.model().merge(
-                model::views::Solid(tool.model, tool.key, tool.model.solids().get(tool.key)->outer_shell));
-        });
-    if (!merged) return std::nullopt;
-    for (const auto& [key, solid] : target.model.solids()) {
-        if (key != target.key) tool_key = key;
-    }
-    const std::vector<topology::SolidKey> tools{*tool_key};
-    const auto result = builders::boolean::operations::boolean(target.model, target.key, tools, operation,
-                                                               builders::boolean::BooleanOptions{});
-    if (!result) return std::nullopt;
-    return SolidShape{std::move(target.model), result->solid};
-}
-
-std::optional<SolidShape> sphere_with_one_hole() {
-    return boolean_of(modeling::sphere_at_with(at(0, 0, 0), 1.0).value(),
-                      modeling::block_at_with(at(0.3, -2, -2), 2, 4, 4).value(), BooleanOperation::Cut);
-}
-
-std::optional<SolidShape> torus_below_a_plane() {
-    return boolean_of(modeling::torus_at_with(at(0, 0, 0), 2, 0.5).value(),
-                      modeling::block_at_with(at(-3, -3, 0.1), 6, 6, 1).value(), BooleanOperation::Cut);
-}
-
-// Two tori in turned frames fused: section curves of many spans.
-std::optional<SolidShape> fused_tori() {
-    const Frame large = Frame::from_xy(Point3{0, 0, 0},
-                                       Vector3{0.45632930849935116, -0.435246513654182, 0.776095377229103},
-                                       Vector3{0.7014029380993995, 0.7126510131503014, -0.012745661276632847});
-    const Frame small = Frame::from_xy(Point3{-4.47737267519639, -4.546480043274302, 0.5402048926797551},
-                                       Vector3{-0.2526965312624372, -0.8912215862794217, 0.37665441353782536},
-                                       Vector3{0.9662892862603325, -0.21262900212687397, 0.14516860098873632});
-    return boolean_of(modeling::torus_at_with(large, 6.50408898381581, 1.711842389762215).value(),
-                      modeling::torus_at_with(small, 2.4651803830916625, 0.7189134562006457).value(),
-                      BooleanOperation::Fuse);
-}
 
 // Two unit discs one apart lofted: a rational B-spline side whose circle
 // pcurves kink where its quarters meet.
@@ -127,7 +83,7 @@ void read_text(benchmark::State& state, const std::function<std::optional<SolidS
 }
 
 BENCHMARK_CAPTURE(read_text, sphere_with_one_hole, sphere_with_one_hole)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(read_text, torus_below_a_plane, torus_below_a_plane)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_text, torus_below_a_plane, torus_below_z_0_1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_text, fused_tori, fused_tori)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_text, lofted_cylinder, lofted_cylinder)->Unit(benchmark::kMillisecond);
 

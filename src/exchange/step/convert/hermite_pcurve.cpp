@@ -43,10 +43,18 @@ constexpr double difference_step = 1e-5;
 constexpr double negligible_offset = 1e-13;
 // The shortest piece halving makes: below it the image is not smooth.
 constexpr double shortest_piece = 1e-7;
+// The step, relative to the shorter piece at a node, by which the tangents
+// are differenced for the image's second derivative there: short enough
+// that the difference's error (the step squared) is far below any goal,
+// long enough that rounding does not count.
+constexpr double bend_step = 1e-3;
 // Parameter-space tolerance for a sample on a domain bound.
 constexpr double bound_tolerance = 1e-9;
 // Squared model-space distance under which two points coincide.
 constexpr double coincident_squared = 1e-18;
+// The most halvings by which the image is followed from a node: enough to
+// resolve a pass a rounding away from a pole.
+constexpr int most_follow_halvings = 48;
 // Steps of the search for a knot crossing, which converges superlinearly:
 // the image is smooth on each side.
 constexpr int crossing_steps = 60;
@@ -64,13 +72,16 @@ std::vector<double> interior_lines(const geometry::dim3::nurbs::KnotVector& knot
     return out;
 }
 
-// A point of the edge's image with the tangent of the image there:
-// `before` on the piece that ends at it, `after` on the one that starts.
+// A point of the edge's image with the first and second derivatives of
+// the image there: `before` on the piece that ends at it, `after` on the
+// one that starts.
 struct Node {
     double s;
     Point2 uv;
     Vector2 before;
     Vector2 after;
+    Vector2 before_bend{0.0, 0.0};
+    Vector2 after_bend{0.0, 0.0};
     // The distance (mm) between the edge's point and the surface's.
     double off = 0.0;
 };
@@ -106,6 +117,12 @@ public:
         std::vector<Node> start;
         for (std::size_t i = 0; i < uv->size(); ++i) {
             if (is_on_collapsed_row(surface_, (*uv)[i])) return std::nullopt;
+            if (i > 0) {
+                const auto followed = follow(parameters[i - 1], (*uv)[i - 1], parameters[i]);
+                if (!followed && error_) return std::unexpected(*error_);
+                if (!followed) return std::nullopt;
+                (*uv)[i] = followed->uv;
+            }
             const Point3 on_surface = surface_.point_at((*uv)[i].x, (*uv)[i].y);
             start.push_back(
                 {parameters[i], (*uv)[i], {}, {}, geometry::distance(edge_point(parameters[i]), on_surface)});
@@ -115,11 +132,7 @@ public:
         for (std::size_t i = 0; i < start.size(); ++i) {
             const Node& previous = start[i == 0 ? 1 : i - 1];
             const Node& next = start[i + 1 == start.size() ? i - 1 : i + 1];
-            const auto before = one_sided(start[i], previous);
-            const auto after = one_sided(start[i], next);
-            if (!before || !after) return std::nullopt;
-            start[i].before = *before;
-            start[i].after = *after;
+            if (!set_sides(start[i], previous, next)) return std::nullopt;
         }
         nodes_.push_back(start.front());
         deviation_ = start.front().off;
@@ -210,6 +223,50 @@ private:
         return tangent(inside, node.s + step);
     }
 
+    // d2(u, v)/ds2 on the side of `node` towards `toward`, whose tangent
+    // there is t: the one-sided difference of second order of the tangents
+    // two steps inside. The tangents are taken at the image the tangent
+    // predicts there; its error (the second derivative times the step
+    // squared) cancels from the difference to that order.
+    std::optional<Vector2> one_sided_bend(const Node& node, const Node& toward, const Vector2& t) const {
+        const double d = std::copysign(bend_step * std::abs(toward.s - node.s), toward.s - node.s);
+        const auto near = tangent(node.uv + t * d, node.s + d);
+        const auto far = tangent(node.uv + t * (2.0 * d), node.s + 2.0 * d);
+        if (!near || !far) return std::nullopt;
+        return (*near * 4.0 - *far - t * 3.0) / (2.0 * d);
+    }
+
+    // The tangent and the second derivative of a node inside a smooth
+    // stretch of the image, the latter by the central difference of the
+    // tangents a step to either side (`reach` the shorter piece at it).
+    bool set_smooth(Node& node, double reach) const {
+        const auto t = tangent(node.uv, node.s);
+        if (!t) return false;
+        const double d = bend_step * reach;
+        const auto ahead = tangent(node.uv + *t * d, node.s + d);
+        const auto behind = tangent(node.uv - *t * d, node.s - d);
+        if (!ahead || !behind) return false;
+        node.before = node.after = *t;
+        node.before_bend = node.after_bend = (*ahead - *behind) / (2.0 * d);
+        return true;
+    }
+
+    // The tangents and second derivatives of a node on each side, towards
+    // the nodes `previous` and `next`: where the image may kink.
+    bool set_sides(Node& node, const Node& previous, const Node& next) const {
+        const auto before = one_sided(node, previous);
+        const auto after = one_sided(node, next);
+        if (!before || !after) return false;
+        const auto before_bend = one_sided_bend(node, previous, *before);
+        const auto after_bend = one_sided_bend(node, next, *after);
+        if (!before_bend || !after_bend) return false;
+        node.before = *before;
+        node.after = *after;
+        node.before_bend = *before_bend;
+        node.after_bend = *after_bend;
+        return true;
+    }
+
     // The (u, v) of the edge's point at s, moved by whole periods (or across
     // a closing bound) next to `near`; nothing on a collapsed row.
     std::optional<Sample> image(double s, const Point2& near) {
@@ -241,6 +298,31 @@ private:
             if (geometry::distance_squared(surface_.point_at(uv.x, uv.y), there) <= coincident_squared) x = other;
         }
         return Sample{uv, p, surface_.point_at(uv.x, uv.y)};
+    }
+
+    // Whether b lies more than a quarter period from a along a periodic
+    // direction: a step along the image that far may have left the period
+    // it runs in.
+    bool turns_far(const Point2& a, const Point2& b) const {
+        for (const Axis2 direction : {Axis2::U, Axis2::V}) {
+            const auto period = periods_[static_cast<std::size_t>(direction)];
+            if (period && std::abs(coordinate(b, direction) - coordinate(a, direction)) > *period / 4.0) return true;
+        }
+        return false;
+    }
+
+    // The image at s followed from the image `from` at from_s, in steps
+    // halved until none turns by more than a quarter period, so that it
+    // stays in the period it runs in however fast it turns: a pass near a
+    // pole turns by half a period within a short stretch, where neither the
+    // pieces' predictions nor the nodes say which period the image is in.
+    std::optional<Sample> follow(double from_s, const Point2& from, double s, int depth = 0) {
+        auto found = image(s, from);
+        if (!found || depth >= most_follow_halvings || !turns_far(from, found->uv)) return found;
+        const double middle = 0.5 * (from_s + s);
+        const auto halfway = follow(from_s, from, middle, depth + 1);
+        if (!halfway) return std::nullopt;
+        return follow(middle, halfway->uv, s, depth + 1);
     }
 
     // The node where the image between a and b crosses an interior knot
@@ -283,31 +365,38 @@ private:
                 if (!(s > a.s && s < b.s)) continue;
                 coordinate(sample.uv, direction) = line;
                 Node node{s, sample.uv, {}, {}, geometry::distance(sample.on_edge, sample.on_surface)};
-                const auto before = one_sided(node, a);
-                const auto after = one_sided(node, b);
-                if (!before || !after) {
+                if (!set_sides(node, a, b)) {
                     failed = true;
                     return std::nullopt;
                 }
-                node.before = *before;
-                node.after = *after;
                 return node;
             }
         }
         return std::nullopt;
     }
 
-    // The point of the cubic from a to b at the fraction f of the piece.
-    static Point2 cubic_at(const Node& a, const Node& b, double f) {
+    // The control points of the quintic piece from a to b in Bezier form:
+    // it meets both nodes in position, tangent and second derivative.
+    static std::array<Point2, 6> controls(const Node& a, const Node& b) {
         const double h = b.s - a.s;
-        const double f2 = f * f;
-        const double f3 = f2 * f;
-        const Vector2 from_a = (b.uv - a.uv) * (3.0 * f2 - 2.0 * f3);
-        return a.uv + from_a + a.after * (h * (f3 - 2.0 * f2 + f)) + b.before * (h * (f3 - f2));
+        const Vector2 from_a = a.after * (h / 5.0);
+        const Vector2 to_b = b.before * (h / 5.0);
+        const Vector2 bend_a = a.after_bend * (h * h / 20.0);
+        const Vector2 bend_b = b.before_bend * (h * h / 20.0);
+        return {a.uv, a.uv + from_a, a.uv + from_a * 2.0 + bend_a, b.uv - to_b * 2.0 + bend_b, b.uv - to_b, b.uv};
+    }
+
+    // The point of the quintic from a to b at the fraction f of the piece.
+    static Point2 quintic_at(const Node& a, const Node& b, double f) {
+        auto p = controls(a, b);
+        for (std::size_t n = p.size() - 1; n > 0; --n) {
+            for (std::size_t i = 0; i < n; ++i) p[i] = p[i] + (p[i + 1] - p[i]) * f;
+        }
+        return p[0];
     }
 
     // Appends the nodes after a up to b. The piece is checked at its
-    // quarters, where a cubic misses most (its middle alone is blind to a
+    // quarters, where a piece misses most (its middle alone is blind to a
     // miss that is odd about it); one that misses is cut at them, so that
     // both samples become nodes.
     bool fill(const Node& a, const Node& b) {
@@ -322,8 +411,8 @@ private:
         for (std::size_t k = 0; k < 2; ++k) {
             const double f = k == 0 ? 0.25 : 0.75;
             const double s = a.s + f * h;
-            const Point2 predicted = cubic_at(a, b, f);
-            const auto found = image(s, predicted);
+            const Point2 predicted = quintic_at(a, b, f);
+            const auto found = k == 0 ? follow(a.s, a.uv, s) : follow(quarters[0].s, quarters[0].uv, s);
             if (!found) return false;
             const Point3 fitted = surface_.point_at(predicted.x, predicted.y);
             miss = std::max(miss, geometry::distance(fitted, found->on_surface));
@@ -338,34 +427,29 @@ private:
         }
         if (h < shortest_piece) return false;
         for (Node& node : quarters) {
-            const auto direction = tangent(node.uv, node.s);
-            if (!direction) return false;
-            node.before = node.after = *direction;
+            if (!set_smooth(node, h / 4.0)) return false;
         }
         return fill(a, quarters[0]) && fill(quarters[0], quarters[1]) && fill(quarters[1], b);
     }
 
-    // The cubic pieces in Bezier form, joined at triple knots.
+    // The quintic pieces in Bezier form, joined at knots of multiplicity 5.
     std::expected<std::optional<HermitePcurve>, NurbsError> assemble() const {
+        constexpr std::size_t degree = 5;
         std::vector<Point2> points{nodes_.front().uv};
-        std::vector<double> knots(4, nodes_.front().s);
+        std::vector<double> knots(degree + 1, nodes_.front().s);
         std::vector<double> nodes{nodes_.front().s};
         for (std::size_t i = 0; i + 1 < nodes_.size(); ++i) {
-            const Node& a = nodes_[i];
-            const Node& b = nodes_[i + 1];
-            const double third = (b.s - a.s) / 3.0;
-            points.push_back(a.uv + a.after * third);
-            points.push_back(b.uv - b.before * third);
-            points.push_back(b.uv);
-            knots.insert(knots.end(), i + 2 == nodes_.size() ? 4 : 3, b.s);
-            nodes.push_back(b.s);
+            const auto piece = controls(nodes_[i], nodes_[i + 1]);
+            points.insert(points.end(), piece.begin() + 1, piece.end());
+            knots.insert(knots.end(), i + 2 == nodes_.size() ? degree + 1 : degree, nodes_[i + 1].s);
+            nodes.push_back(nodes_[i + 1].s);
         }
         const std::vector<double> weights(points.size(), 1.0);
         auto polygon = geometry::dim3::nurbs::ControlPolygon2::from_cartesian(std::move(points), weights);
         if (!polygon) return std::unexpected(polygon.error());
         auto knot_vector = geometry::dim3::nurbs::KnotVector::create(std::move(knots));
         if (!knot_vector) return std::unexpected(knot_vector.error());
-        auto curve = NurbsCurve2::create(3, std::move(*polygon), std::move(*knot_vector));
+        auto curve = NurbsCurve2::create(degree, std::move(*polygon), std::move(*knot_vector));
         if (!curve) return std::unexpected(curve.error());
         return HermitePcurve{TrimmedCurve2{std::move(*curve), Interval{{nodes.front()}, {nodes.back()}}},
                              std::move(nodes), deviation_};

@@ -13,7 +13,7 @@
 
 namespace vorel::exchange::step::convert {
 
-// A pcurve of cubic pieces, the normalised edge parameters where its pieces
+// A pcurve of quintic pieces, the normalised edge parameters where its pieces
 // meet (0 and 1 among them), and its largest distance (mm) from the edge
 // at the pieces' ends and quarters.
 struct HermitePcurve {
@@ -23,12 +23,13 @@ struct HermitePcurve {
 };
 
 // The pcurve of `edge` on `surface` over the edge's normalised parameter:
-// cubic pieces that each meet the edge's image at both ends in position and
-// in tangent (the edge's tangent resolved along the surface's derivatives),
-// so that the miss shrinks with the fourth power of the piece. Pieces end at
+// quintic pieces that each meet the edge's image at both ends in position,
+// tangent (the edge's tangent resolved along the surface's derivatives) and
+// second derivative (by differences of those tangents), so that the miss
+// shrinks with the sixth power of the piece. Pieces end at
 // `breaks` (sorted, 0 and 1 among them: where the edge may lose
 // smoothness) and where the image crosses an interior knot line of a NURBS
-// surface, each with the tangents of its own side, so that a kinked image
+// surface, each with the derivatives of its own side, so that a kinked image
 // is followed as closely as a smooth one. A piece whose quarters lie more
 // than `goal` (mm) from the image of the edge's is cut there, up to
 // `most_pieces` pieces. Nothing when the fit does not apply: an image on a

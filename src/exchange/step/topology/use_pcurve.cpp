@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "builders/profiles/planar_pcurves.h"
@@ -67,18 +68,35 @@ std::vector<double> fractions(int intervals) {
     return out;
 }
 
+// The piece's NURBS curve, when it has one, and the fraction of the piece
+// at each parameter of that curve; nothing for other curves or a piece of
+// no finite length.
+struct NurbsPiece {
+    const geometry::dim3::nurbs::NurbsCurve& curve;
+    double t0;
+    double t1;
+
+    double fraction(double t) const { return (t - t0) / (t1 - t0); }
+};
+
+std::optional<NurbsPiece> nurbs_piece(const TrimmedCurve& piece) {
+    const auto* nurbs = piece.curve.get_if<geometry::dim3::nurbs::NurbsCurve>();
+    if (nurbs == nullptr) return std::nullopt;
+    const double t0 = piece.interval.start.value;
+    const double t1 = piece.interval.end.value;
+    if (!(t1 != t0) || !std::isfinite(t1 - t0)) return std::nullopt;
+    return NurbsPiece{*nurbs, t0, t1};
+}
+
 // The fractions of the piece where its curve may lose smoothness, with 0
 // and 1: the distinct knots of a NURBS curve inside its interval; none
 // between for other curves.
 std::vector<double> span_ends(const TrimmedCurve& piece) {
     std::vector<double> ends{0.0, 1.0};
-    const auto* nurbs = piece.curve.get_if<geometry::dim3::nurbs::NurbsCurve>();
-    if (nurbs == nullptr) return ends;
-    const double t0 = piece.interval.start.value;
-    const double t1 = piece.interval.end.value;
-    if (!(t1 != t0) || !std::isfinite(t1 - t0)) return ends;
-    for (const double knot : nurbs->interior_knots()) {
-        const double f = (knot - t0) / (t1 - t0);
+    const auto nurbs = nurbs_piece(piece);
+    if (!nurbs) return ends;
+    for (const double knot : nurbs->curve.interior_knots()) {
+        const double f = nurbs->fraction(knot);
         if (f > 0.0 && f < 1.0) ends.push_back(f);
     }
     std::ranges::sort(ends);
@@ -90,21 +108,18 @@ std::vector<double> span_ends(const TrimmedCurve& piece) {
 // The fractions of the piece where its curve may kink, with 0 and 1: the
 // knots of a NURBS curve inside its interval whose multiplicity reaches the
 // degree (the rational arcs of a circle meet there with another speed).
-// The cubic pieces follow a curve that is smooth between them however
+// The fitted pieces follow a curve that is smooth between them however
 // many spans it has.
 std::vector<double> kink_ends(const TrimmedCurve& piece) {
     std::vector<double> ends{0.0, 1.0};
-    const auto* nurbs = piece.curve.get_if<geometry::dim3::nurbs::NurbsCurve>();
-    if (nurbs == nullptr) return ends;
-    const double t0 = piece.interval.start.value;
-    const double t1 = piece.interval.end.value;
-    if (!(t1 != t0) || !std::isfinite(t1 - t0)) return ends;
-    const auto& knots = nurbs->knots().values();
+    const auto nurbs = nurbs_piece(piece);
+    if (!nurbs) return ends;
+    const auto& knots = nurbs->curve.knots().values();
     for (std::size_t i = 0; i < knots.size();) {
         std::size_t j = i;
         while (j < knots.size() && knots[j] == knots[i]) ++j;
-        const double f = (knots[i] - t0) / (t1 - t0);
-        if (j - i >= nurbs->degree() && f > 0.0 && f < 1.0) ends.push_back(f);
+        const double f = nurbs->fraction(knots[i]);
+        if (j - i >= nurbs->curve.degree() && f > 0.0 && f < 1.0) ends.push_back(f);
         i = j;
     }
     std::ranges::sort(ends);
@@ -205,7 +220,7 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     const int spans = static_cast<int>(ends.size()) - 1;
     const int most = std::max(is_analytic(support) ? most_intervals_analytic : most_intervals_other,
                               most_per_span * spans);
-    // The cubic pieces with the image's own tangents follow the image of
+    // The quintic pieces with the image's own derivatives follow the image of
     // the piece within half the goal; what they miss beyond the goal is the
     // piece's own distance from its support, which no fit takes away.
     auto hermite = convert::hermite_pcurve(support, piece, kink_ends(piece), goal / 2.0,
@@ -220,7 +235,7 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         }
         return concede(std::move(best), best_deviation, tolerance, edge, report);
     }
-    // Interpolation serves where the cubic pieces do not apply (an image
+    // Interpolation serves where the quintic pieces do not apply (an image
     // through a pole). Each fit is measured between its own samples, where
     // it misses most. A fit of twice the samples misses a smooth piece far
     // less once it resolves the piece's spans; where it does not, the piece

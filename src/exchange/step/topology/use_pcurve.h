@@ -14,8 +14,9 @@ namespace vorel::exchange::step::topology {
 
 // The pcurve of the piece of an edge that a use runs along, on `support`:
 // exact on a plane; elsewhere the line between the inverted ends when it
-// deviates from the piece by at most the goal; else cubic pieces that match
-// the piece's image in position and tangent (`convert::hermite_pcurve`),
+// deviates from the piece by at most the goal; else quintic pieces that
+// match the piece's image in position, tangent and second derivative
+// (`convert::hermite_pcurve`),
 // cut where they miss the image by half the goal; where those do not apply
 // (an image through a pole), the curve interpolated through 17, 33, 65 and
 // so on up to 2049 inverted samples on a quadric or torus and 129

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -8,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "boolean/inputs.h"
-#include "boolean/solid_boolean.h"
+#include "exchange/step/boolean_scenes.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/step_export.h"
 #include "exchange/step/step_reader.h"
@@ -26,15 +26,13 @@ namespace vorel::exchange::step {
 namespace {
 
 using builders::boolean::BooleanOperation;
-using builders::boolean::BooleanOptions;
 using geometry::Point3;
 using geometry::Vector3;
 using geometry::dim3::Frame;
-using SolidShape = model::views::Shape<model::views::SolidTag>;
+using testing::at;
+using testing::SolidShape;
 
 constexpr double pi = std::numbers::pi;
-
-Frame at(double x, double y, double z) { return Frame::from_xy(Point3{x, y, z}, Vector3{1, 0, 0}, Vector3{0, 1, 0}); }
 
 SolidShape block(Point3 corner, double x, double y, double z) {
     return modeling::block_at_with(at(corner.x, corner.y, corner.z), x, y, z).value();
@@ -74,25 +72,12 @@ std::size_t faces_of(const model::Model& model, vorel::topology::SolidKey key) {
     return n;
 }
 
-// `operation` of `target` with `tool`, the tool's model merged into the
-// target's first.
+// `operation` of `target` with `tool` as the scenes make it; a step that
+// fails fails the test.
 SolidShape boolean_of(SolidShape target, const SolidShape& tool, BooleanOperation operation) {
-    const auto before = target.model.solids().size();
-    const auto merged = target.model.run_transaction(
-        [&](model::edit::ModelEdit& edit) -> std::expected<vorel::topology::Dart, model::edit::ModelEditError> {
-            return edit.model().merge(view_of(tool.model, tool.key));
-        });
-    EXPECT_TRUE(merged.has_value());
-    EXPECT_EQ(target.model.solids().size(), before + 1);
-    std::optional<vorel::topology::SolidKey> tool_key;
-    for (const auto& [key, solid] : target.model.solids()) {
-        if (key != target.key) tool_key = key;
-    }
-    const std::vector<vorel::topology::SolidKey> tools{*tool_key};
-    const auto result = builders::boolean::operations::boolean(target.model, target.key, tools, operation,
-                                                               BooleanOptions{});
-    EXPECT_TRUE(result.has_value()) << (result ? std::string() : result.error().display());
-    return {std::move(target.model), result ? result->solid : target.key};
+    auto result = testing::boolean_of(std::move(target), tool, operation);
+    EXPECT_TRUE(result.has_value());
+    return std::move(result).value();
 }
 
 // The STEP text of `solid`, read back strictly.
@@ -134,20 +119,6 @@ SolidShape crossing_cylinders() {
                       BooleanOperation::Intersect);
 }
 
-// Two tori in turned frames fused: their section curves are written as
-// B-splines of many spans, which the reader samples span by span.
-SolidShape fused_tori() {
-    const Frame large = Frame::from_xy(Point3{0, 0, 0},
-                                       Vector3{0.45632930849935116, -0.435246513654182, 0.776095377229103},
-                                       Vector3{0.7014029380993995, 0.7126510131503014, -0.012745661276632847});
-    const Frame small = Frame::from_xy(Point3{-4.47737267519639, -4.546480043274302, 0.5402048926797551},
-                                       Vector3{-0.2526965312624372, -0.8912215862794217, 0.37665441353782536},
-                                       Vector3{0.9662892862603325, -0.21262900212687397, 0.14516860098873632});
-    return boolean_of(modeling::torus_at_with(large, 6.50408898381581, 1.711842389762215).value(),
-                      modeling::torus_at_with(small, 2.4651803830916625, 0.7189134562006457).value(),
-                      BooleanOperation::Fuse);
-}
-
 // A turned cube with a ball fused over one face whose cutting plane passes
 // near the ball's centre: the section circle runs close to the poles of the
 // ball's chart, where its pcurve converges slowly.
@@ -187,6 +158,88 @@ SolidShape ball_below_a_plane_with_holes(BooleanOperation operation) {
                       operation);
 }
 
+// A torus and a slab (a thin block) about the same axis, in a turned
+// frame, intersected: each plane of the slab cuts the torus in two circles
+// about its axis, and the torus faces run across its seams.
+struct TorusInASlab {
+    Vector3 x;
+    Vector3 y;
+    Point3 corner;
+    double side;
+    double thickness;
+    Point3 centre;
+    double major;
+    double minor;
+
+    SolidShape operator()() const {
+        return boolean_of(modeling::block_at_with(Frame::from_xy(corner, x, y), side, side, thickness).value(),
+                          modeling::torus_at_with(Frame::from_xy(centre, x, y), major, minor).value(),
+                          BooleanOperation::Intersect);
+    }
+
+    // The common volume by Pappus: the slab's bottom and top lie at
+    // `bottom` and bottom + thickness along the torus's axis.
+    double volume(double bottom) const {
+        const auto below = [&](double h) { return torus_below(major, minor, std::clamp(h, -minor, minor)); };
+        return below(bottom + thickness) - below(bottom);
+    }
+};
+
+// A slab through the middle of a torus: an outer and an inner band, the
+// inner one across the torus's u seam and around its inner equator.
+const TorusInASlab torus_in_a_turned_slab{{0.6676578955515315, -0.62989661257171, -0.39681632020165836},
+                                          {-0.42078075474996846, -0.7590042915859618, 0.4968460946672906},
+                                          {-0.4061167575815535, 2.924329271059576, -0.07215231339498751},
+                                          4.169081892208803,
+                                          0.5115078993897211,
+                                          {0, 0, 0},
+                                          0.8601371664813803,
+                                          0.5295567975882208};
+// A slab whose bottom passes below the torus, 1e4 from the origin: one
+// torus face around both equators.
+const TorusInASlab far_torus_below_a_plane{{0.1561108475709032, 0.9876309026968844, 0.01464934499667514},
+                                           {0.8079996069640087, -0.11915860327310379, -0.5770076796820042},
+                                           {-1862.464922263784, 7444.951279351337, -6406.214964503838},
+                                           5.83677153174243,
+                                           1.482940736388557,
+                                           {-1860.297349112257, 7447.601713181188, -6408.784790793536},
+                                           1.1050849344004372,
+                                           0.840505576180373};
+
+// A turned cube less a ball whose centre lies just above the cube's top,
+// in a frame that puts the ball's pole some 3e-4 from the section circle:
+// the circle's image turns through half a period of the chart within a
+// short stretch there.
+const Frame cube_near_a_pole = Frame::from_xy(Point3{0, 0, 0},
+                                              Vector3{0.3722966523199547, -0.8157703863535313, 0.44262159845624927},
+                                              Vector3{-0.88811072647146, -0.4516316272369003, -0.08537101853489318});
+const Frame ball_near_a_pole = Frame::from_xy(Point3{0.04411985135304791, -0.8458221637026487, -0.688656635754981},
+                                              Vector3{-0.49863649242766206, 0.6717972606819949, 0.5477682803518349},
+                                              Vector3{0.6043792356558699, 0.7224449979593399, -0.33585557079130934});
+constexpr double cube_side = 0.803216090648621;
+constexpr double ball_radius = 0.28316277217788016;
+
+SolidShape cube_less_a_ball_near_its_pole() {
+    return boolean_of(modeling::block_at_with(cube_near_a_pole, cube_side, cube_side, cube_side).value(),
+                      modeling::sphere_at_with(ball_near_a_pole, ball_radius).value(), BooleanOperation::Cut);
+}
+
+// The cube's volume less the cap of the ball below its top.
+double cube_less_a_ball_near_its_pole_volume() {
+    const double above_top = cube_near_a_pole.coordinates_of(ball_near_a_pole.origin).z - cube_side;
+    const double h = ball_radius - above_top;
+    return std::pow(cube_side, 3) - pi * h * h * (3.0 * ball_radius - h) / 3.0;
+}
+
+// The unit sphere less x >= 0.3 scaled by `k` as a whole: the seam of its
+// face runs from pole to pole, whose images rounding puts off their rows
+// by a part of the radius, not of a millimetre.
+SolidShape sphere_with_one_hole_scaled(double k) {
+    return boolean_of(sphere({0, 0, 0}, k), block({0.3 * k, -2 * k, -2 * k}, 2 * k, 4 * k, 4 * k),
+                      BooleanOperation::Cut);
+}
+constexpr double sphere_with_one_hole_volume = 4.0 / 3.0 * pi - pi * 0.49 * 2.3 / 3.0;
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -211,17 +264,15 @@ const Case cases[] = {
     {"sphere_off_a_corner",
      [] { return boolean_of(block({0, 0, 0}, 2, 2, 2), sphere({1.7, 1.8, 1.9}, 1.0), BooleanOperation::Cut); },
      std::nullopt},
-    {"torus_below_z_0_1",
-     [] { return boolean_of(torus(2, 0.5), block({-3, -3, 0.1}, 6, 6, 1), BooleanOperation::Cut); },
-     torus_below(2, 0.5, 0.1), inexact_boolean},
+    {"torus_below_z_0_1", [] { return testing::torus_below_z_0_1().value(); }, torus_below(2, 0.5, 0.1),
+     inexact_boolean},
     {"torus_below_z_0", [] { return boolean_of(torus(2, 0.5), block({-3, -3, 0}, 6, 6, 1), BooleanOperation::Cut); },
      pi* pi * 0.5},
     {"torus_half_beyond_y_0",
      [] { return boolean_of(torus(2, 0.5), block({-3, 0, -1}, 6, 3, 2), BooleanOperation::Cut); }, pi* pi * 0.5},
     {"torus_notched",
      [] { return boolean_of(torus(2, 0.5), block({2.2, -0.2, -1}, 1, 0.4, 2), BooleanOperation::Cut); }, std::nullopt},
-    {"sphere_cut_at_x_0_3",
-     [] { return boolean_of(sphere({0, 0, 0}, 1.0), block({0.3, -2, -2}, 2, 4, 4), BooleanOperation::Cut); },
+    {"sphere_cut_at_x_0_3", [] { return testing::sphere_with_one_hole().value(); },
      4.0 / 3.0 * pi - pi * 0.49 * 2.3 / 3.0},
     {"drilled_sphere",
      [] { return boolean_of(sphere({0, 0, 0}, 1.0), cylinder({0, 0, -2}, 0.3, 4), BooleanOperation::Cut); },
@@ -232,7 +283,7 @@ const Case cases[] = {
     {"sphere_in_a_turned_frame", [] { return turned_sphere(3.959091915642684); },
      4.0 / 3.0 * pi* std::pow(3.959091915642684, 3)},
     {"band_of_a_turned_cylinder", crossing_cylinders, std::nullopt},
-    {"turned_tori_fused", fused_tori, std::nullopt},
+    {"turned_tori_fused", [] { return testing::fused_tori().value(); }, std::nullopt},
     // The volume from the cap formula, as the Boolean campaign computes it.
     {"ball_on_a_turned_cube", ball_on_a_turned_cube, 61.7030895804628},
     {"large_block_with_a_void", large_block_with_a_void,
@@ -248,6 +299,13 @@ const Case cases[] = {
     {"cylinder_through_hole",
      [] { return boolean_of(block({0, 0, 0}, 4, 4, 2), cylinder({2, 2, -1}, 1, 4), BooleanOperation::Cut); },
      32.0 - 2 * pi},
+    {"torus_in_a_turned_slab", torus_in_a_turned_slab, torus_in_a_turned_slab.volume(-0.1766820611181903)},
+    {"far_torus_below_a_plane", far_torus_below_a_plane, far_torus_below_a_plane.volume(-1.137202293341032)},
+    {"cube_less_a_ball_near_its_pole", cube_less_a_ball_near_its_pole, cube_less_a_ball_near_its_pole_volume()},
+    {"sphere_with_one_hole_at_a_thousandth", [] { return sphere_with_one_hole_scaled(1e-3); },
+     sphere_with_one_hole_volume * 1e-9},
+    {"sphere_with_one_hole_at_a_million", [] { return sphere_with_one_hole_scaled(1e6); },
+     sphere_with_one_hole_volume * 1e18},
 };
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "exchange/step/convert/pcurve_fixtures.h"
 #include "geometry/dim3/nurbs/surface.h"
 
 namespace vorel::exchange::step::convert {
@@ -27,13 +28,9 @@ using geometry::dim3::Torus;
 using geometry::dim3::TrimmedCurve;
 using geometry::dim3::nurbs::NurbsCurve;
 using geometry::dim3::nurbs::NurbsSurface;
+using testing::circle_on;
 
 constexpr double pi = std::numbers::pi;
-
-TrimmedCurve circle_on(const Point3& centre, const Vector3& x, const Vector3& normal, double radius, double from = 0.0,
-                       double to = 2 * pi) {
-    return {Circle{Plane{Frame::from_xz(centre, x, normal)}, radius}, Interval{{from}, {to}}};
-}
 
 // The unit cylinder about z over 0 <= z <= 1 as a rational B-spline whose
 // u runs over the four quarter arcs of its circles: its parameter speeds up
@@ -77,6 +74,19 @@ TEST(HermitePcurve, FollowsTheImageWithinTheGoal) {
     const Row rows[] = {
         {"closed circle across a sphere", Sphere{Frame::xyz(), 1.0},
          circle_on({0.3, 0, 0}, {0, 0, 1}, {1, 0, 0}, std::sqrt(0.91)), 1e-10},
+        // A section of a turned ball 6e-4 from its pole, where the image
+        // turns by half a period within a short stretch: a piece there
+        // predicts it a period off, and only following it from the node
+        // before keeps the period.
+        {"closed circle passing near a pole",
+         Sphere{Frame::from_xz({0.04411985135304791, -0.8458221637026487, -0.688656635754981},
+                               {-0.49863649242766195, 0.6717972606819947, 0.5477682803518348},
+                               {-0.6213593066233617, 0.16358993081390336, -0.7662577546810456}),
+                0.28316277217788016},
+         circle_on({0.009347848508706763, -0.7992117787138976, -0.5735043878720605},
+                   {0.3722966523199547, -0.8157703863535313, 0.4426215984562493},
+                   {-0.269545061534598, 0.361313644951253, 0.89263537336045}, 0.2520704171146746),
+         1e-10},
         {"tilted arc on a sphere off the origin", Sphere{Frame{{1, 2, 3}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2.0},
          circle_on(Point3{1, 2, 3} + 1.5 * tilted, {1, -1, 0}, tilted, std::sqrt(4.0 - 2.25), 0.4, 5.0), 1e-10},
         {"ellipse across a cylinder",

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "exchange/step/convert/pcurve_fixtures.h"
 #include "exchange/step/part21/part21_text.h"
 
 namespace vorel::exchange::step::topology {
@@ -23,6 +24,7 @@ using geometry::dim3::Plane;
 using geometry::dim3::Sphere;
 using geometry::dim3::Surface;
 using geometry::dim3::TrimmedCurve;
+using convert::testing::circle_on;
 
 constexpr double pi = std::numbers::pi;
 // The file's uncertainty (mm) in every row.
@@ -41,10 +43,6 @@ double enclosed_sphere_area(const TrimmedCurve2& pcurve, double radius) {
         before = at;
     }
     return std::abs(sum) * radius * radius;
-}
-
-TrimmedCurve circle_on(const Point3& centre, const Vector3& x, const Vector3& normal, double radius) {
-    return {Circle{Plane{Frame::from_xz(centre, x, normal)}, radius}, Interval{{0.0}, {2 * pi}}};
 }
 
 // The pcurve of a closed section of a sphere encloses the cap the section
