@@ -309,7 +309,8 @@ def fam_flush_blocks(rng, case):
     if kind == "touching":
         lo_b[0], hi_b[0] = sa[0], sa[0] + _size(rng, 0.2, 2.0)
     if kind in ("flush_one", "flush_two", "same_span"):
-        lo_b[2] = 0.0
+        # Flush with the floor, keeping the drawn height.
+        lo_b[2], hi_b[2] = 0.0, hi_b[2] - lo_b[2]
     if kind in ("flush_two", "same_span"):
         hi_b[1] = sa[1]
     if kind == "same_span":
