@@ -707,6 +707,11 @@ def run_operation(name, a, b):
         result = getattr(booleans, name)(a, b)
     except ValueError as error:
         text = str(error)
+        # A refused pair names its reason as the cause.
+        cause = error.__cause__
+        while cause is not None:
+            text += f": {cause}"
+            cause = cause.__cause__
         if text == EMPTY:
             return Answer("empty", volume=0.0, count=0, text=text)
         m = DISCONNECTED.fullmatch(text)
