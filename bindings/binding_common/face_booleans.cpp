@@ -34,6 +34,18 @@ std::string BindingBooleanError::to_string() const {
     return std::visit([](const auto& wrapped) { return wrapped.error.display(); }, value);
 }
 
+std::vector<std::string> BindingBooleanError::reasons() const {
+    std::vector<std::string> sentences;
+    const auto* boolean = get_if<Boolean>();
+    if (boolean == nullptr) return sentences;
+    using builders::boolean::BooleanError;
+    for (const auto* pair = boolean->error.get_if<BooleanError::ImprintFailed>(); pair != nullptr;
+         pair = pair->inner.get().get_if<BooleanError::ImprintFailed>()) {
+        sentences.push_back(pair->inner.get().display());
+    }
+    return sentences;
+}
+
 std::expected<FaceBooleanOutcome, BindingBooleanError> combine_faces(
     const SharedFace& target, std::span<const SharedFace> tools, builders::boolean::BooleanOperation operation,
     const builders::boolean::face_boolean::Arrange& arrange) {

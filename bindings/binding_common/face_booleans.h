@@ -40,6 +40,10 @@ struct BindingBooleanError : support::VariantAccess<BindingBooleanError> {
 
     // The wrapped error's own sentence.
     [[nodiscard]] std::string to_string() const;
+    // The sentences of the errors that a Boolean's failure for a pair of
+    // operands wraps, outermost first: why imprinting the pair failed, which
+    // the pair's own sentence leaves out. Empty for any other error.
+    [[nodiscard]] std::vector<std::string> reasons() const;
 };
 
 // The result faces of a face Boolean (ascending keys) and the working

@@ -309,7 +309,8 @@ def fam_flush_blocks(rng, case):
     if kind == "touching":
         lo_b[0], hi_b[0] = sa[0], sa[0] + _size(rng, 0.2, 2.0)
     if kind in ("flush_one", "flush_two", "same_span"):
-        lo_b[2] = 0.0
+        # Flush with the floor, keeping the drawn height.
+        lo_b[2], hi_b[2] = 0.0, hi_b[2] - lo_b[2]
     if kind in ("flush_two", "same_span"):
         hi_b[1] = sa[1]
     if kind == "same_span":
@@ -706,6 +707,11 @@ def run_operation(name, a, b):
         result = getattr(booleans, name)(a, b)
     except ValueError as error:
         text = str(error)
+        # A refused pair names its reason as the cause.
+        cause = error.__cause__
+        while cause is not None:
+            text += f": {cause}"
+            cause = cause.__cause__
         if text == EMPTY:
             return Answer("empty", volume=0.0, count=0, text=text)
         m = DISCONNECTED.fullmatch(text)

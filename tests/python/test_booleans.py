@@ -259,6 +259,27 @@ def test_face_results_share_one_new_model(function, areas):
     assert alone.model.serialize() == model.serialize()
 
 
+@pytest.mark.parametrize("function", [booleans.fuse, booleans.cut, booleans.intersect])
+def test_a_refused_pair_carries_its_reason_as_the_cause(function):
+    # A cylinder with its own copy: coincident curved faces, which the
+    # Boolean refuses. The message is the pair's own sentence; the reason
+    # behind it is the cause.
+    with pytest.raises(ValueError) as raised:
+        function(solids.cylinder(1, 2), solids.cylinder(1, 2))
+    assert str(raised.value) == "imprinting the target and tools[0] on each other failed"
+    cause = raised.value.__cause__
+    assert type(cause) is ValueError
+    assert str(cause) == "surface intersection coverage is incomplete"
+    assert cause.__cause__ is None
+
+
+def test_a_refusal_of_the_whole_result_has_no_cause(a):
+    with pytest.raises(ValueError) as raised:
+        booleans.fuse(a, placed_block(1, 1, 1, (5, 0, 0)))
+    assert str(raised.value) == "regularized Boolean result has 2 disconnected solids"
+    assert raised.value.__cause__ is None
+
+
 def test_disjoint_squares_intersect_to_no_face():
     result = booleans.intersect_faces(faces.square(1), placed_square(1, 5, 5))
     assert result.faces() == []

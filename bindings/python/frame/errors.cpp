@@ -1,5 +1,7 @@
 #include "python/frame/errors.h"
 
+#include "python/frame/ref.h"
+
 namespace vorel::python {
 
 PyObject* check(PyObject* object) {
@@ -15,6 +17,31 @@ const char* utf8(PyObject* text) {
     const char* data = PyUnicode_AsUTF8AndSize(text, nullptr);
     if (data == nullptr) throw PythonError{};
     return data;
+}
+
+namespace {
+
+// A new ValueError object with `message`.
+Ref value_error_of(const std::string& message) {
+    const Ref text = Ref::steal(
+        check(PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size()))));
+    return Ref::steal(check(PyObject_CallFunctionObjArgs(PyExc_ValueError, text.get(), nullptr)));
+}
+
+}  // namespace
+
+void raise_value_error_caused_by(const std::string& message, std::span<const std::string> causes) {
+    Ref error = value_error_of(message);
+    // Built from the innermost reason out; PyException_SetCause steals.
+    Ref cause;
+    for (auto reason = causes.rbegin(); reason != causes.rend(); ++reason) {
+        Ref outer = value_error_of(*reason);
+        if (cause) PyException_SetCause(outer.get(), cause.release());
+        cause = std::move(outer);
+    }
+    if (cause) PyException_SetCause(error.get(), cause.release());
+    PyErr_SetRaisedException(error.release());
+    throw PythonError{};
 }
 
 void raise(PyObject* type, const std::string& message) {

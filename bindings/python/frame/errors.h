@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,11 @@ const char* utf8(PyObject* text);
 // Sets a Python exception of `type` with `message` and throws PythonError.
 [[noreturn]] void raise(PyObject* type, const std::string& message);
 [[noreturn]] inline void raise_value_error(const std::string& m) { raise(PyExc_ValueError, m); }
+// Sets ValueError with `message` whose cause is a ValueError of the first
+// of `causes`, whose cause is one of the next, and so on; throws
+// PythonError. The message stays the error's own sentence, and the reason
+// behind it shows in the chain.
+[[noreturn]] void raise_value_error_caused_by(const std::string& message, std::span<const std::string> causes);
 [[noreturn]] inline void raise_type_error(const std::string& m) { raise(PyExc_TypeError, m); }
 [[noreturn]] inline void raise_os_error(const std::string& m) { raise(PyExc_OSError, m); }
 

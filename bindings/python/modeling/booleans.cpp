@@ -29,11 +29,12 @@ using builders::boolean::BooleanOperation;
 
 namespace {
 
-// The value of a Boolean call, or ValueError with its error's text.
+// The value of a Boolean call, or ValueError with its error's text, caused
+// by the errors it wraps.
 template <class T>
 T boolean_value(std::expected<T, BindingBooleanError> result) {
-    return modeling::value_or_raise(std::move(result),
-                                    [](const BindingBooleanError& error) { return error.to_string(); });
+    if (!result) raise_value_error_caused_by(result.error().to_string(), result.error().reasons());
+    return std::move(*result);
 }
 
 // The one result solid, wrapped on the working model.

@@ -1303,5 +1303,58 @@ TEST(SolidBooleanContacts, SlabsThroughATorusGiveExactVolumes) {
     }
 }
 
+// Curved pairs scaled as a whole: the clearance a probe keeps from a
+// fragment's boundary is a length, which the angles of a sphere, a cylinder
+// or a torus of radius 1e6 measure as a millionth of it. Judged in those
+// angles as if it were one, it left every curved fragment at 1e6 without a
+// probe.
+TEST(SolidBooleanContacts, CurvedPairsAtEveryScaleGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const Vector3 x = Vector3{2, -1, 2} / 3.0;
+    const Vector3 y = Vector3{1, 2, 0} / std::sqrt(5.0);
+    const Vector3 z = cross(x, y);
+    std::vector<ContactCase> cases;
+    for (const double s : {1e-3, 1.0, 1e4, 1e6}) {
+        const Point3 c{0.3, -0.2, 0.1};
+        const auto at = [&](double a, double b, double h) { return c + s * (a * x + b * y + h * z); };
+        // The balls' poles off the block's edges and the other ball's axis.
+        const Frame turned = placed(c, Vector3{1, 2, 3}.normalized(), Vector3{3, 0, -1}.normalized());
+        const auto ball = [&](const Point3& centre, double r) {
+            const Frame frame = placed(centre, turned.x_dir, turned.y_dir);
+            return [=] { return solid_or_none(modeling::sphere_at_with(frame, s * r)); };
+        };
+        const auto block = block_of(placed(at(0, 0, 0), x, y), 2 * s, 2 * s, 2 * s);
+        const auto drill = cylinder_of(placed(at(1, 1, -1), x, y), 0.5 * s, 4 * s);
+        const Frame ring_frame = placed(at(1, 1, 1), x, y);
+        const auto ring = [=] { return solid_or_none(modeling::torus_at_with(ring_frame, 3 * s, s)); };
+        const auto slab = block_of(placed(at(-4, -4, 0.5), x, y), 10 * s, 10 * s, s);
+        const double cube = s * s * s;
+        // Two balls of radii 1 and 0.8 with centres 1.2 apart: a lens.
+        const double ra = 1.0;
+        const double rb = 0.8;
+        const double d = 1.2;
+        const double lens = pi * (ra + rb - d) * (ra + rb - d) *
+                            (d * d + 2 * d * rb - 3 * rb * rb + 2 * d * ra + 6 * ra * rb - 3 * ra * ra) / (12 * d);
+        const double corner_ball = 4.0 / 3.0 * pi * 0.343;
+        const std::string size = " at scale " + std::to_string(s);
+        cases.push_back(
+            {"lens of two balls" + size, Intersect, ball(at(0, 0, 0), ra), {ball(at(d, 0, 0), rb)}, lens * cube});
+        cases.push_back({"ball on a block's corner, common" + size,
+                         Intersect,
+                         block,
+                         {ball(at(0, 0, 0), 0.7)},
+                         corner_ball / 8 * cube});
+        cases.push_back({"ball on a block's corner, fuse" + size,
+                         Fuse,
+                         block,
+                         {ball(at(0, 0, 0), 0.7)},
+                         (8 + corner_ball * 7 / 8) * cube});
+        cases.push_back({"block drilled through" + size, Cut, block, {drill}, (8 - pi * 0.5) * cube});
+        cases.push_back(
+            {"slab through a torus" + size, Intersect, ring, {slab}, torus_slab_volume(3, 1, -0.5, 0.5) * cube});
+    }
+    expect_exact_volumes(cases);
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
