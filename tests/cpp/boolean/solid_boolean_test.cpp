@@ -1129,6 +1129,36 @@ TEST(SolidBooleanContacts, EqualCylindersWithCrossingAxesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// Cylinders whose axes cross a distance apart equal to the sum of their
+// radii touch at one point only: a cut leaves either whole.
+TEST(SolidBooleanContacts, CylindersTouchingOutsideAtAPointLeaveEachOtherWhole) {
+    constexpr double pi = std::numbers::pi;
+    struct Touching {
+        const char* name;
+        double degrees;
+        Point3 centre;
+        // The first axis is z, the common perpendicular y (the second axis
+        // is x turned by the angle about y).
+        Vector3 x;
+        Vector3 y;
+    };
+    const Touching rows[] = {
+        {"at right angles", 90, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {"at 60 degrees, turned off the axes", 60, {1, -2, 3}, Vector3{2, -2, 1} / 3.0, Vector3{2, 1, -2} / 3.0},
+    };
+    std::vector<ContactCase> cases;
+    for (const auto& row : rows) {
+        const double t = row.degrees * pi / 180;
+        const Vector3 z = cross(row.x, row.y);
+        const Vector3 axis = std::sin(t) * row.x + std::cos(t) * z;
+        const auto wide = cylinder_of(Frame::from_xz(row.centre - 2 * z, row.x, z), 1, 4);
+        const auto thin = cylinder_of(Frame::from_xz(row.centre + 1.5 * row.y - 3 * axis, row.y, axis), 0.5, 6);
+        cases.push_back({std::string("wider cut by the thinner ") + row.name, Cut, wide, {thin}, pi * 4});
+        cases.push_back({std::string("thinner cut by the wider ") + row.name, Cut, thin, {wide}, pi * 0.25 * 6});
+    }
+    expect_exact_volumes(cases);
+}
+
 // Cylinders of the seeded campaign in general position, whose sections are
 // marched: short stretches of them bow off their chords by less than the
 // simplification tolerance, and were once taken for lines, which moved the

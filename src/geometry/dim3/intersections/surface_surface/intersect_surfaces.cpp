@@ -14,6 +14,7 @@
 #include "geometry/dim3/intersections/surface_surface/planar_seed_search.h"
 #include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
 #include "geometry/dim3/intersections/surface_surface/same_nurbs_surface.h"
+#include "geometry/dim3/intersections/surface_surface/touching_cylinders.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -181,6 +182,13 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
         coincident.intersections.emplace_back(SurfaceSurfaceCoincident{knot_domain(nurbs_a), knot_domain(nurbs_b)});
         coincident.incomplete.push(IntersectionIncompleteReason::CoincidentPatch);
         return coincident;
+    }
+    const auto* cylinder_a = a.surface().get_if<Cylinder>();
+    const auto* cylinder_b = b.surface().get_if<Cylinder>();
+    if (cylinder_a != nullptr && cylinder_b != nullptr) {
+        auto touching = touching_cylinders(*cylinder_a, *cylinder_b, options);
+        if (!touching) return std::unexpected(std::move(touching.error()));
+        if (*touching) return std::move(*touching);
     }
 
     auto planar = planar_seeds(nurbs_a, nurbs_b, options);

@@ -18,7 +18,10 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // weight that is not finite and positive gives no item with InvalidWeights;
 // control-net boxes apart (`box_margin`) or no pair of overlapping patch
 // boxes give nothing at all; two copies of one NURBS surface give one
-// coincident region with CoincidentPatch. Otherwise the seeds of the planar
+// coincident region with CoincidentPatch. Two cylinders whose walls touch
+// at a point get the answer of `touching_cylinders`, whose samples come
+// from the closed geometry (the seed search cannot separate the normals
+// there). Otherwise the seeds of the planar
 // search (of the surface-pair search when neither is planar) are traced and
 // fitted by `traced_intersections`. Errors: InvalidOptions; those of the
 // seed searches and of fitting and refitting.

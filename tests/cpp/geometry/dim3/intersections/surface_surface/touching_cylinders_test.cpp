@@ -1,0 +1,194 @@
+#include "geometry/dim3/intersections/surface_surface/touching_cylinders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/intersections/prepared_surface.h"
+#include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
+#include "geometry/rigid.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// A cylinder about the axis through `origin` along `axis`.
+Cylinder cylinder_about(const Point3& origin, const Vector3& axis, double radius) {
+    const Vector3 z = axis.normalized();
+    const Vector3 helper = std::fabs(z.x) < 0.9 ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+    return {Frame::from_xz(origin, cross(helper, z), z), radius};
+}
+
+// The distance of `p` from the cylinder's wall, from its axis and radius.
+double off_wall(const Cylinder& c, const Point3& p) {
+    const Vector3 w = p - c.frame.origin;
+    const Vector3 across = w - dot(w, c.frame.z_dir) * c.frame.z_dir;
+    return std::fabs(across.length() - c.radius);
+}
+
+// A wide cylinder of radius R about the z axis and a thin one of radius r
+// whose axis runs through (0, apart, 0) at `tilt` from the z axis in the
+// xz plane, both carried by `motion`. Touching from inside (apart = R - r)
+// or outside (apart = R + r), the walls meet at `motion` of (0, R, 0). The
+// thin wall's line opposite that point (y = apart - r) crosses the wide
+// wall at x = +-sqrt(R^2 - y^2), z = x / tan tilt.
+struct Scene {
+    const char* name;
+    double wide_radius;
+    double thin_radius;
+    double apart;
+    double tilt;
+    Rigid motion;
+
+    [[nodiscard]] Cylinder wide() const {
+        return cylinder_about(Point3{0, 0, 0}, Vector3{0, 0, 1}, wide_radius).moved(motion);
+    }
+    [[nodiscard]] Cylinder thin() const {
+        return cylinder_about(Point3{0, apart, 0}, Vector3{std::sin(tilt), 0, std::cos(tilt)}, thin_radius)
+            .moved(motion);
+    }
+    [[nodiscard]] Point3 touching_point() const { return motion.apply(Point3{0, wide_radius, 0}); }
+    [[nodiscard]] std::vector<Point3> far_crossings() const {
+        const double y = apart - thin_radius;
+        const double x = std::sqrt(wide_radius * wide_radius - y * y);
+        const double s = x / std::sin(tilt);
+        return {motion.apply(Point3{x, y, s * std::cos(tilt)}), motion.apply(Point3{-x, y, -s * std::cos(tilt)})};
+    }
+};
+
+const Rigid turned = Rigid::rotation_about({{1, 0, -1}, Vector3{1, 2, 2} / 3.0}, 0.7)
+                         .compose(Rigid::translation_by({3, -4, 5}));
+
+const std::vector<Scene>& inner_scenes() {
+    static const std::vector<Scene> scenes{
+        {"half radius across", 1.0, 0.5, 0.5, 0.5 * pi, Rigid::identity()},
+        {"half radius across, turned", 1.0, 0.5, 0.5, 0.5 * pi, turned},
+        {"thin rod at sixty degrees", 2.0, 0.25, 1.75, pi / 3.0, turned},
+        {"near equal radii at forty degrees", 3.0, 2.5, 0.5, 0.7, Rigid::translation_by({-7, 2, 0})},
+    };
+    return scenes;
+}
+
+const std::vector<SurfaceIntersectionBranch> branches_of(const SurfaceSurfaceIntersections& answer) {
+    std::vector<SurfaceIntersectionBranch> branches;
+    for (const auto& item : answer.intersections) {
+        if (const auto* branch = item.get_if<SurfaceIntersectionBranch>()) branches.push_back(*branch);
+    }
+    return branches;
+}
+
+TEST(TouchingCylinders, AnInnerTouchGivesFourHalfArcsBetweenTheTouchingPointAndTheFarLine) {
+    const IntersectionOptions options;
+    for (const Scene& scene : inner_scenes()) {
+        SCOPED_TRACE(scene.name);
+        for (const bool wide_first : {true, false}) {
+            SCOPED_TRACE(wide_first ? "wide first" : "thin first");
+            const Cylinder a = wide_first ? scene.wide() : scene.thin();
+            const Cylinder b = wide_first ? scene.thin() : scene.wide();
+            const auto answer = touching_cylinders(a, b, options);
+            ASSERT_TRUE(answer.has_value()) << answer.error().debug();
+            ASSERT_TRUE(answer->has_value());
+            EXPECT_TRUE((*answer)->is_complete());
+            const auto branches = branches_of(**answer);
+            ASSERT_EQ(branches.size(), 4U);
+            ASSERT_EQ((*answer)->intersections.size(), 4U);
+            const Point3 touch = scene.touching_point();
+            const auto far = scene.far_crossings();
+            std::vector<int> ends_at_far(2, 0);
+            for (const SurfaceIntersectionBranch& arc : branches) {
+                EXPECT_TRUE(arc.accepted);
+                EXPECT_FALSE(arc.closed);
+                const Interval& range = arc.curve.interval;
+                const Point3 start = arc.curve.curve.point_at(range.start.value);
+                const Point3 end = arc.curve.curve.point_at(range.end.value);
+                // One end at the touching point, the other at a far crossing.
+                const bool starts_at_touch = distance(start, touch) < 1e-9;
+                EXPECT_TRUE(starts_at_touch || distance(end, touch) < 1e-9);
+                const Point3 other = starts_at_touch ? end : start;
+                for (std::size_t k = 0; k < 2; ++k) {
+                    if (distance(other, far[k]) < 1e-9) ++ends_at_far[k];
+                }
+                for (int i = 0; i <= 50; ++i) {
+                    const double f = i / 50.0;
+                    const Point3 p = arc.curve.curve.point_at(range.at(NormalizedParam{f}).value);
+                    EXPECT_LT(off_wall(a, p), options.simplification_tolerance);
+                    EXPECT_LT(off_wall(b, p), options.simplification_tolerance);
+                    const Point2 on_a = arc.pcurve_a.point_at(f);
+                    const Point2 on_b = arc.pcurve_b.point_at(f);
+                    EXPECT_LT(distance(a.point_at(on_a.x, on_a.y), p), options.simplification_tolerance);
+                    EXPECT_LT(distance(b.point_at(on_b.x, on_b.y), p), options.simplification_tolerance);
+                }
+                // Half way round the thin wall.
+                const auto& thin_pcurve = wide_first ? arc.pcurve_b : arc.pcurve_a;
+                EXPECT_NEAR(std::fabs(thin_pcurve.point_at(1.0).x - thin_pcurve.point_at(0.0).x), pi, 1e-6);
+            }
+            EXPECT_EQ(ends_at_far, (std::vector<int>{2, 2}));
+        }
+    }
+}
+
+TEST(TouchingCylinders, AnOuterTouchIsOneTangentPoint) {
+    const IntersectionOptions options;
+    const Scene scenes[] = {
+        {"across", 1.0, 0.5, 1.5, 0.5 * pi, turned},
+        {"equal radii at thirty degrees", 2.0, 2.0, 4.0, pi / 6.0, Rigid::translation_by({1, 1, 1})},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const auto answer = touching_cylinders(scene.thin(), scene.wide(), options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        ASSERT_EQ((*answer)->intersections.size(), 1U);
+        const auto* point = (*answer)->intersections[0].get_if<SurfaceSurfacePoint>();
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->tangent, std::optional<bool>{true});
+        EXPECT_LT(distance(point->point, scene.touching_point()), 1e-12 * 10.0);
+        EXPECT_LT(distance(scene.thin().point_at(point->uv_a.x, point->uv_a.y), point->point), 1e-12 * 10.0);
+        EXPECT_LT(distance(scene.wide().point_at(point->uv_b.x, point->uv_b.y), point->point), 1e-12 * 10.0);
+    }
+}
+
+TEST(TouchingCylinders, LeavesEveryOtherPlacementToTheSearch) {
+    const IntersectionOptions options;
+    const Scene scenes[] = {
+        {"thin passing through untouched", 1.0, 0.5, 0.3, 0.5 * pi, turned},
+        {"inner touch missed by 1e-6", 1.0, 0.5, 0.5 + 1e-6, 0.5 * pi, turned},
+        {"outer touch missed by 1e-6", 1.0, 0.5, 1.5 - 1e-6, 0.5 * pi, turned},
+        {"parallel axes touching", 1.0, 0.5, 0.5, 0.0, Rigid::identity()},
+        {"equal radii with crossing axes", 1.0, 1.0, 0.0, 0.5 * pi, Rigid::identity()},
+        {"apart", 1.0, 0.5, 2.0, 1.0, Rigid::identity()},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const auto answer = touching_cylinders(scene.wide(), scene.thin(), options);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_FALSE(answer->has_value());
+    }
+    IntersectionOptions invalid;
+    invalid.linear_tolerance = -1.0;
+    const Scene& scene = inner_scenes()[0];
+    EXPECT_FALSE(touching_cylinders(scene.wide(), scene.thin(), invalid).has_value());
+}
+
+TEST(TouchingCylinders, TheMarchingDriverTakesTheInnerTouchWithoutASearch) {
+    // Each wall over a window around the section: the answer is the four
+    // half arcs, whole, and complete (the search would end in its limits here).
+    const Scene& scene = inner_scenes()[0];
+    const auto wide = PreparedSurface::over(Surface{scene.wide()}, 0.0, 2.0 * pi, -2.0, 2.0);
+    const auto thin = PreparedSurface::over(Surface{scene.thin()}, 0.0, 2.0 * pi, -2.0, 2.0);
+    ASSERT_TRUE(wide.has_value());
+    ASSERT_TRUE(thin.has_value());
+    const auto answer = intersect_surfaces(*wide, *thin, IntersectionOptions{});
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_TRUE((*answer)->is_complete());
+    EXPECT_EQ(branches_of(**answer).size(), 4U);
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::surface_surface
