@@ -58,8 +58,11 @@ template <class H>
     auto triangle = [&](auto degree) {
         detail::basis_triangle(span, degree, knots, t, basis.data(), left.data(), right.data());
     };
-    // Cubics, conics and lines run unrolled.
-    if (p == 3) {
+    // Cubics, conics and lines run unrolled, and septics, the degree of
+    // fitted blend pcurves that quadrature and meshing walk.
+    if (p == 7) {
+        triangle(detail::Fixed<7>{});
+    } else if (p == 3) {
         triangle(detail::Fixed<3>{});
     } else if (p == 2) {
         triangle(detail::Fixed<2>{});
@@ -186,13 +189,14 @@ template <class H>
     if (p == 2 && order == 1) return rational_derivatives(span, Fixed<2>{}, Fixed<1>{}, knots, t, active);
     if (p == 2 && order == 2) return rational_derivatives(span, Fixed<2>{}, Fixed<2>{}, knots, t, active);
     if (p == 1 && order == 1) return rational_derivatives(span, Fixed<1>{}, Fixed<1>{}, knots, t, active);
+    if (p == 7 && order == 1) return rational_derivatives(span, Fixed<7>{}, Fixed<1>{}, knots, t, active);
     return rational_derivatives(span, p, order, knots, t, active);
 }
 
 // The derivative of the given order (at most 7) at t, exact for the
 // rational curve; order 0 is the point as a vector. NaN coordinates where
 // `point_at` gives them. Lines, conics and cubics with their first and second
-// derivatives, the hot cases, run unrolled.
+// derivatives, and septics with their first, the hot cases, run unrolled.
 template <class H>
 [[nodiscard]] typename H::Vector derivative_at(Degree p, std::span<const H> points, std::span<const double> knots,
                                                double t, std::size_t order) {

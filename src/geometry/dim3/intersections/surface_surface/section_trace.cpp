@@ -100,7 +100,7 @@ std::expected<SectionTrace, NurbsError> SectionTrace::build(const Curve& curve, 
         trace.pcurve_ = analytic::plane_pcurve(*plane, curve, start, end, tolerance);
     } else {
         dim2::TrimmedCurve2 line = uv_line(trace.uvs_.front(), trace.uvs_.back());
-        if (trace.deviation(line, 0.0, 1.0) <= tolerance) trace.pcurve_ = std::move(line);
+        if (!trace.strays_beyond(line, 0.0, 1.0, tolerance)) trace.pcurve_ = std::move(line);
     }
     return trace;
 }
@@ -141,6 +141,18 @@ double SectionTrace::deviation(const dim2::TrimmedCurve2& pcurve, double from, d
     return largest;
 }
 
+bool SectionTrace::strays_beyond(const dim2::TrimmedCurve2& pcurve, double from, double to, double limit) const {
+    for (int j = 0; j <= deviation_intervals; ++j) {
+        const double s = j == deviation_intervals ? 1.0 : static_cast<double>(j) / deviation_intervals;
+        const Point2 uv = pcurve.point_at(s);
+        const double d = distance(surface_.point_at(uv.x, uv.y), curve_point_at(from + (to - from) * s));
+        // A distance that is not finite counts as +infinity, as there.
+        if (!std::isfinite(d)) return !(infinity <= limit);
+        if (!(d <= limit)) return true;
+    }
+    return false;
+}
+
 std::expected<SectionPcurve, NurbsError> SectionTrace::pcurve_over(const IntersectionOptions& options, double from,
                                                                    double to, std::size_t fit_degree) const {
     std::expected<SectionPcurve, NurbsError> made = [&]() -> std::expected<SectionPcurve, NurbsError> {
@@ -165,7 +177,7 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::pcurve_over(const Interse
             // The chord through the quarter points, extended to the ends.
             const Vector2 half = (*q3 - *q1) / 2.0;
             dim2::TrimmedCurve2 line = uv_line(*q1 - half, *q3 + half);
-            if (deviation(line, from, to) <= options.linear_tolerance) return SectionPcurve{std::move(line), {}};
+            if (!strays_beyond(line, from, to, options.linear_tolerance)) return SectionPcurve{std::move(line), {}};
         }
         return fitted_pcurve(options, from, to, fit_degree);
     }();

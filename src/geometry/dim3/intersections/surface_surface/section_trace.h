@@ -88,6 +88,11 @@ private:
 
     // The curve point at fraction f.
     [[nodiscard]] Point3 curve_point_at(double f) const;
+    // Whether `deviation(pcurve, from, to)` would exceed `limit` (or not be a
+    // number): the same samples in the same order, stopping at the first
+    // that strays, so that a curved section rejects its straight-line
+    // candidate after a sample or two instead of all 133.
+    [[nodiscard]] bool strays_beyond(const dim2::TrimmedCurve2& pcurve, double from, double to, double limit) const;
     // The trace's unwrapped u at fraction f, interpolated between samples.
     [[nodiscard]] double trace_u_at(double f) const;
     [[nodiscard]] std::expected<SectionPcurve, NurbsError> fitted_pcurve(const IntersectionOptions& options,

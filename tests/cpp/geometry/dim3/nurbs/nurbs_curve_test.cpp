@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/nurbs/basis.h"
+#include "geometry/nurbs/curve_evaluation.h"
 #include "geometry/nurbs/curve_operations.h"
 #include "support/check.h"
 
@@ -504,6 +506,29 @@ TEST(NurbsCurve, TooFewPointsForTheDegreeEvaluateToNan) {
             EXPECT_TRUE(is_all_nan(curve.point_at(t)));
             EXPECT_TRUE(is_all_nan(curve.derivative_at(t, 1)));
             EXPECT_TRUE(is_all_nan(curve.derivative_at(t, 2)));
+        }
+    }
+}
+
+TEST(NurbsCurve, UnrolledDegreesEvaluateAsTheGeneralTriangle) {
+    // Degrees 3 and 7 run unrolled triangles; every degree must give the
+    // bits of the general Cox-de Boor sum, so that a curve measures the same
+    // whatever path evaluates it. Degree 5 runs the general path itself.
+    for (const Degree p : {Degree{3}, Degree{5}, Degree{7}}) {
+        SCOPED_TRACE(testing::Message() << "degree " << p);
+        const NurbsCurve curve = curve_of_degree(p);
+        const auto points = curve.control_points().points();
+        const auto knots = curve.knots().values();
+        for (const double t : {0.0, 0.1, 0.37, 0.5, 0.61, 0.93, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "t = " << t);
+            const std::size_t span = KnotVector::find_span(knots, points.size() - 1, p, t);
+            const auto basis = geometry::nurbs::basis_functions(span, p, knots, t);
+            HPoint sum = HPoint::zero();
+            for (std::size_t j = 0; j <= p; ++j) sum = sum + basis[j] * points[span - p + j];
+            EXPECT_EQ(curve.point_at(t), sum.cartesian());
+            // The first derivative alone and as part of the first two.
+            const auto both = geometry::nurbs::derivatives_up_to(p, points, knots, t, 2);
+            EXPECT_EQ(curve.derivative_at(t, 1), both[1]);
         }
     }
 }
