@@ -123,7 +123,11 @@ Parts parts_of(const NurbsError::DegreeReductionRefused& e) {
     return {"DegreeReductionRefused", {from, to}, message};
 }
 Parts parts_of(const NurbsError::UnsupportedCurveRepresentation& e) {
-    Field curve{"curve", std::string(e.curve), "\"" + std::string(e.curve) + "\""};
+    // Appended rather than concatenated: g++ 12 at -O3 warns falsely (-Wrestrict) on `"\"" + std::string(...)`.
+    std::string quoted = "\"";
+    quoted += e.curve;
+    quoted += '"';
+    Field curve{"curve", std::string(e.curve), quoted};
     auto message = "curve type " + curve.display + " has no exact NURBS representation";
     return {"UnsupportedCurveRepresentation", {curve}, message};
 }
