@@ -137,8 +137,8 @@ void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
 
 PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
                               const model::views::UnwrappedFaceDomainLoop& given, SegmentCounts& counts,
-                              PinnedPoints& pinned) {
-    const auto turned = turned_onto_polylines(surface, model, given, counts);
+                              PinnedPoints& pinned, bool turn_closed_edges = true) {
+    const auto turned = turn_closed_edges ? turned_onto_polylines(surface, model, given, counts) : std::nullopt;
     const model::views::UnwrappedFaceDomainLoop& loop = turned ? *turned : given;
     PlaneLoop polygon;
     std::visit(
@@ -180,15 +180,17 @@ private:
 // The mesh of a face that an outer (or wrapping, or capping) loop bounds.
 std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& face, const Surface& support,
                                                      DomainSource& source, const TessellationSettings& settings,
-                                                     SegmentCounts& counts) {
+                                                     SegmentCounts& counts, bool turn_closed_edges) {
     const model::views::UnwrappedFaceDomain* domain = source.get();
     if (domain == nullptr || domain->loops.empty()) return std::unexpected(TessellateError::UnreadableBoundary);
     PinnedPoints pinned(!support.is<geometry::dim3::Plane>());
-    PlaneLoop outer = boundary_polygon_on(support, face.model(), domain->loops.front(), counts, pinned);
+    PlaneLoop outer = boundary_polygon_on(support, face.model(), domain->loops.front(), counts, pinned,
+                                          turn_closed_edges);
     if (outer.size() < 3) return std::unexpected(TessellateError::UnreadableBoundary);
     std::vector<PlaneLoop> holes;
     for (std::size_t l = 1; l < domain->loops.size(); ++l) {
-        PlaneLoop hole = boundary_polygon_on(support, face.model(), domain->loops[l], counts, pinned);
+        PlaneLoop hole = boundary_polygon_on(support, face.model(), domain->loops[l], counts, pinned,
+                                             turn_closed_edges);
         if (!hole.empty()) holes.push_back(std::move(hole));
     }
     // A loop folded back over its seam lies within one period but for the
@@ -201,16 +203,21 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     const GridCounts grid = counts_of(settings);
     const double tolerance = grid_sag(support, outer, grid);
     std::optional<std::size_t> wrap_axis;
+    bool overlaps = false;
     for (std::size_t axis : {0u, 1u}) {
         const auto& period = domain->periods[axis];
         const double extent = axis == 0 ? domain->max.x - domain->min.x : domain->max.y - domain->min.y;
         if (period && !folded && extent > *period * period_slack_factor + period_slack) {
             wrap_axis = axis;
+            overlaps = overlaps_own_image(outer, holes, axis, *period);
             break;
         }
     }
-    if (!wrap_axis) {
-        return slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
+    if (!wrap_axis || !overlaps) {
+        auto whole = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
+        // A wide chart that does not mesh as it is may still mesh cut into
+        // periods.
+        if (whole || !wrap_axis) return whole;
     }
 
     const std::size_t axis = *wrap_axis;
@@ -445,8 +452,11 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     const bool enclosed = std::any_of(loops.begin(), loops.end(), [](const model::views::Loop& loop) {
         return !loop.kind().is<model::views::LoopKind::Inner>();
     });
-    auto mesh = enclosed ? mesh_domain(face, support, source, settings, counts)
+    auto mesh = enclosed ? mesh_domain(face, support, source, settings, counts, true)
                          : mesh_grid(face, support, !loops.empty(), source, settings, counts);
+    // Where the closed edges turned onto their polylines leave a loop that
+    // does not mesh, the face is meshed with them as they were laid out.
+    if (!mesh && enclosed) mesh = mesh_domain(face, support, source, settings, counts, false);
     if (!mesh) return mesh;
     return weld_vertices(*mesh);
 }

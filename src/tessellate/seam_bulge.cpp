@@ -1,7 +1,9 @@
 #include "tessellate/seam_bulge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -123,7 +125,58 @@ std::optional<PlaneLoop> fold_before(const PlaneLoop& loop, PinnedPoints& pinned
     return folded;
 }
 
+// The sides of the loops that reach into [lo, hi] along `axis`, moved by
+// `by` along it.
+std::vector<std::array<Point2, 2>> sides_within(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+                                                std::size_t axis, double lo, double hi, double by) {
+    std::vector<std::array<Point2, 2>> sides;
+    const auto add = [&](const PlaneLoop& loop) {
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const Point2 p = loop[i];
+            const Point2 q = loop[(i + 1) % loop.size()];
+            if (std::max(along(p, axis), along(q, axis)) < lo || std::min(along(p, axis), along(q, axis)) > hi) {
+                continue;
+            }
+            sides.push_back({moved(p, axis, by), moved(q, axis, by)});
+        }
+    };
+    add(outer);
+    for (const PlaneLoop& hole : holes) add(hole);
+    return sides;
+}
+
+bool is_near_any(Point2 p, const std::vector<std::array<Point2, 2>>& sides) {
+    return std::ranges::any_of(sides, [&](const auto& side) { return is_near(p, side[0]) || is_near(p, side[1]); });
+}
+
 }  // namespace
+
+bool overlaps_own_image(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, std::size_t axis, double period) {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    for (const Point2& p : outer) {
+        lo = std::min(lo, along(p, axis));
+        hi = std::max(hi, along(p, axis));
+    }
+    if (!(period > 0.0) || !(lo <= hi)) return true;
+    // Only the band where the polygon and its image both reach can hold an
+    // overlap.
+    const double slack = copy_gap * std::max({1.0, std::fabs(lo), std::fabs(hi)});
+    const auto own = sides_within(outer, holes, axis, lo + period - slack, hi + slack, 0.0);
+    const auto image = sides_within(outer, holes, axis, lo - slack, hi - period + slack, period);
+    for (const auto& a : own) {
+        for (const auto& b : image) {
+            if (cross_properly(a[0], a[1], b[0], b[1])) return true;
+        }
+    }
+    for (const auto& b : image) {
+        if (is_near_any(b[0], own)) continue;
+        bool inside = point_in_polygon(outer, b[0]);
+        for (const PlaneLoop& hole : holes) inside = inside && !point_in_polygon(hole, b[0]);
+        if (inside) return true;
+    }
+    return false;
+}
 
 bool fold_seam_bulges(PlaneLoop& loop, PinnedPoints& pinned, std::size_t axis, double period) {
     if (loop.size() < 4 || !(period > 0.0)) return false;

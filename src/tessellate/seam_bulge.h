@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "tessellate/plane_loop.h"
 #include "tessellate/polygon_mesh.h"
@@ -17,5 +18,13 @@ namespace vorel::tessellate {
 // pinned surface point, chords and bridges) it had. True when the loop
 // changed; a loop that would still cross itself is left as it was.
 bool fold_seam_bulges(PlaneLoop& loop, PinnedPoints& pinned, std::size_t axis, double period);
+
+// Whether the polygon (its outer loop and holes) overlaps its own image a
+// `period` over along `axis`: a side of one crosses a side of the other,
+// or a point of the image lies inside the polygon. A chart wider than a
+// period that does not is meshed as it is, keeping every boundary point;
+// one that does is cut into periods.
+[[nodiscard]] bool overlaps_own_image(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, std::size_t axis,
+                                      double period);
 
 }  // namespace vorel::tessellate

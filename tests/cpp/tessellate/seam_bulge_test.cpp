@@ -121,5 +121,37 @@ TEST(SeamBulge, LeavesALoopThatKeepsToItsBandAlone) {
     EXPECT_EQ(loop, before);
 }
 
+// Charts of a band wider than its period 4 along u. The ring whose bottom
+// loop swings past its seam under the start of its next edge covers each
+// point of the band once; a plain rectangle 5 wide covers [0, 1] twice, and
+// a hole whose image falls inside the outer loop overlaps it too.
+TEST(SeamBulge, TellsWhetherAWideChartOverlapsItsImage) {
+    struct Row {
+        const char* name;
+        PlaneLoop outer;
+        std::vector<PlaneLoop> holes;
+        bool overlaps;
+    };
+    const std::vector<Row> rows{
+        {"ring swinging past its seam below its start",
+         {{0.0, 1.0}, {2.0, 0.5}, {3.0, 0.0}, {4.5, 0.0}, {4.0, 1.0}, {4.0, 2.0}, {0.0, 2.0}},
+         {},
+         false},
+        {"rectangle wider than a period", {{0.0, 0.0}, {5.0, 0.0}, {5.0, 2.0}, {0.0, 2.0}}, {}, true},
+        {"ring whose swing crosses its own start",
+         {{0.0, 1.0}, {2.0, 0.5}, {3.0, 0.0}, {4.5, 1.2}, {4.0, 1.0}, {4.0, 2.0}, {0.0, 2.0}},
+         {},
+         true},
+        {"hole whose image lies inside",
+         {{0.0, 0.0}, {4.6, 0.0}, {4.6, 3.0}, {0.0, 3.0}},
+         {{{4.2, 1.0}, {4.2, 2.0}, {4.4, 2.0}, {4.4, 1.0}}},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(overlaps_own_image(row.outer, row.holes, 0, period), row.overlaps);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::tessellate
