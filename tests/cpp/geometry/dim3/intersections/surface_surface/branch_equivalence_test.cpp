@@ -22,12 +22,12 @@ std::vector<BranchSample> samples_through(const std::vector<Point3>& points) {
 const dim2::TrimmedCurve2 any_pcurve{dim2::Line2{{0, 0}, {1, 0}, 1.0}, {{0.0}, {1.0}}};
 
 // A branch along the segment from (0, 0, 0) to (2, 0, 0) with these samples.
-SurfaceIntersectionBranch branch_through(std::vector<Point3> points) {
+SurfaceIntersectionBranch branch_through(const std::vector<Point3>& points) {
     SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 0, 0}, {1, 0, 0}}, 2.0}, {{0.0}, {1.0}}},
                                      {},
                                      any_pcurve,
                                      any_pcurve};
-    branch.samples = samples_through(std::move(points));
+    branch.samples = samples_through(points);
     return branch;
 }
 

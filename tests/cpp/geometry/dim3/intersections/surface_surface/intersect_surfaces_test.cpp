@@ -17,8 +17,6 @@
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
 
-using nurbs::ControlNet;
-using nurbs::KnotVector;
 using nurbs::NurbsSurface;
 using Reason = IntersectionIncompleteReason;
 
@@ -202,7 +200,7 @@ protected:
 
     TraceState seed_at(const Point3& p) const { return fixtures::seed_at(sphere.nurbs(), touching.nurbs(), p); }
 
-    SurfaceSeeds seeds_at(std::vector<Point3> points) const {
+    SurfaceSeeds seeds_at(const std::vector<Point3>& points) const {
         SurfaceSeeds seeds;
         for (const auto& p : points) seeds.seeds.push_back(seed_at(p));
         return seeds;
