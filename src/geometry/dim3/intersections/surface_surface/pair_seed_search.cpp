@@ -41,6 +41,7 @@ std::expected<SurfaceSeeds, IntersectionError> pair_seeds(const nurbs::NurbsSurf
         for (const nurbs::BezierSurface& patch_b : *patches_b) {
             // With no visits left every further pair would only raise the
             // same reason: stop rather than walk pair lists of any length.
+            if (search.gave_up()) return std::move(search).finish();
             if (search.budget() == 0) {
                 search.report(IntersectionIncompleteReason::SearchLimitReached);
                 return std::move(search).finish();
@@ -59,6 +60,7 @@ SurfaceSeeds PairSeedSearch::finish() && {
 
 std::expected<void, IntersectionError> PairSeedSearch::visit(const nurbs::BezierSurface& patch_a,
                                                              const nurbs::BezierSurface& patch_b, std::size_t depth) {
+    if (gave_up_) return {};
     if (budget_ == 0) {
         report(IntersectionIncompleteReason::SearchLimitReached);
         return {};
@@ -94,7 +96,10 @@ std::expected<void, IntersectionError> PairSeedSearch::visit(const nurbs::Bezier
         split_a = CurvePiece::box_diagonal(box_a) >= CurvePiece::box_diagonal(box_b);
     }
     if (depth >= options_.max_depth) {
+        // The answer is partial now whatever the other pairs give: searching
+        // them would only cost time (seconds next to a tangency).
         report(IntersectionIncompleteReason::SeedDepthLimit);
+        gave_up_ = true;
         return {};
     }
     return visit_quarters(patch_a, patch_b, split_a, depth);

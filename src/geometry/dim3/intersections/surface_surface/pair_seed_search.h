@@ -16,11 +16,10 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // pairs of Bezier patches, one of each surface, are split until their normal
 // cones are apart, and such a pair is seeded where the boundary curves of
 // each patch cross the other patch. Pairs whose boxes are apart are
-// dropped; a pair still undecided at the depth limit raises SeedDepthLimit.
-// No branches. A weight of either surface that is not finite and positive
-// leaves the answer empty with InvalidWeights. Errors: InvalidOptions
-// (checked first), those of cutting and splitting patches and of the
-// boundary intersections.
+// dropped; a pair still undecided at the depth limit raises SeedDepthLimit
+// and ends the search (the seeds found so far are kept). No branches. A weight of either surface that is not finite and
+// positive leaves the answer empty with InvalidWeights. Errors: InvalidOptions (checked first), those of cutting and
+// splitting patches and of the boundary intersections.
 [[nodiscard]] std::expected<SurfaceSeeds, IntersectionError> pair_seeds(const nurbs::NurbsSurface& a,
                                                                         const nurbs::NurbsSurface& b,
                                                                         const IntersectionOptions& options);
@@ -39,7 +38,8 @@ public:
     // else the patch with the wider cone (without cones, the larger box) is
     // split into quarters, each visited with the other patch one level
     // deeper. Every call spends a visit; with none left it only raises
-    // SearchLimitReached.
+    // SearchLimitReached, and after a pair reached the depth limit it does
+    // nothing.
     [[nodiscard]] std::expected<void, IntersectionError> visit(const nurbs::BezierSurface& patch_a,
                                                                const nurbs::BezierSurface& patch_b, std::size_t depth);
 
@@ -50,6 +50,9 @@ public:
     // Gives the results up, after dropping repeated seeds.
     [[nodiscard]] SurfaceSeeds finish() &&;
     [[nodiscard]] std::size_t budget() const { return budget_; }
+    // Whether a pair reached the depth limit: every later visit returns at
+    // once.
+    [[nodiscard]] bool gave_up() const { return gave_up_; }
 
 private:
     // Visits the quarters of patch_a (when `split_a`) or of patch_b, each
@@ -61,6 +64,7 @@ private:
     IntersectionOptions options_;
     SurfaceSeeds results_;
     std::size_t budget_ = visit_budget;
+    bool gave_up_ = false;
 };
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

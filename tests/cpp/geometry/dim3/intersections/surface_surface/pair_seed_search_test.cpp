@@ -106,6 +106,28 @@ TEST(PairSeeds, TangentialContactEndsAtTheDepthLimitWithoutSeeds) {
     EXPECT_TRUE(seeds.incomplete.contains(Reason::SeedDepthLimit)) << seeds.incomplete.debug();
 }
 
+TEST(PairSeeds, ThePairAtTheDepthLimitEndsTheSearch) {
+    // Touching bowls never part their cones; a floor and a wall crossing it
+    // would be seeded at once, but after the bowls gave up they are not
+    // visited: no seed, no visit spent.
+    IntersectionOptions options;
+    options.max_depth = 3;
+    const auto floor = quad({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0});
+    const auto wall = quad({1, -1, -1}, {1, 3, -1}, {1, -1, 1}, {1, 3, 1});
+    PairSeedSearch fresh{options};
+    ASSERT_TRUE(fresh.visit(floor.bezier_spans().value()[0], wall.bezier_spans().value()[0], 0).has_value());
+    EXPECT_FALSE(fresh.results().seeds.empty());
+
+    PairSeedSearch search{options};
+    ASSERT_TRUE(search.visit(bowl(1.0).bezier_spans().value()[0], bowl(-1.0).bezier_spans().value()[0], 0).has_value());
+    EXPECT_TRUE(search.gave_up());
+    const std::size_t left = search.budget();
+    ASSERT_TRUE(search.visit(floor.bezier_spans().value()[0], wall.bezier_spans().value()[0], 0).has_value());
+    EXPECT_TRUE(search.results().seeds.empty());
+    EXPECT_EQ(search.budget(), left);
+    EXPECT_EQ(search.results().incomplete.debug(), "[SeedDepthLimit]");
+}
+
 TEST(PairSeeds, BoundaryLyingOnTheOtherPatchSetsOverlap) {
     const auto floor = quad({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0});
     // A wall standing on the floor along x = 1.
