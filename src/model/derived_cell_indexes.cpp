@@ -19,10 +19,14 @@ using topology::Dim;
 
 // Enters `key` at `dart`, or lets the transaction's tie-break choose between
 // it and the key already there; outside a transaction the existing key stays.
+// The log is summarised only when a tie comes up: most tables have none.
 template <class Key>
-void enter(const std::optional<TransactionKeyOrder>& order, std::unordered_map<Dart, Key>& map, Dart dart, Key key) {
+void enter(const DerivedCellIndexes& indexes, const Model& model, std::unordered_map<Dart, Key>& map, Dart dart,
+           Key key) {
     const auto [entry, inserted] = map.try_emplace(dart, key);
-    if (!inserted && order && order->prefers_candidate(entry->second, key)) entry->second = key;
+    if (inserted) return;
+    const auto& order = indexes.order(model);
+    if (order && order->prefers_candidate(entry->second, key)) entry->second = key;
 }
 
 // `Model::turn_where` from `dart` over the table of cut edges `cuts`: along
@@ -128,10 +132,16 @@ const std::optional<std::vector<bool>>& DerivedCellIndexes::cut_edges(const Mode
     });
 }
 
+void DerivedCellIndexes::count_build(const Model& model) const {
+    static_cast<void>(counted_.get_or_init([&model] {
+        model.count_derived_build();
+        return true;
+    }));
+}
+
 const std::optional<TransactionKeyOrder>& DerivedCellIndexes::order(const Model& model) const {
     return order_.get_or_init([&model]() -> std::optional<TransactionKeyOrder> {
         // The event log is summarised once, so that each tie costs a lookup.
-        model.count_derived_build();
         const auto* transaction = model.active_transaction();
         if (transaction == nullptr) return std::nullopt;
         return TransactionKeyOrder(transaction->events, transaction->snapshot);
@@ -139,24 +149,24 @@ const std::optional<TransactionKeyOrder>& DerivedCellIndexes::order(const Model&
 }
 
 const DerivedCellIndexes::VertexIndex& DerivedCellIndexes::vertices(const Model& model) const {
-    const auto& key_order = order(model);
+    count_build(model);
     return vertices_.get_or_init([&] {
         VertexIndex index;
         index.reserve(model.vertices().size());
         for (const auto& [key, vertex] : model.vertices()) {
-            enter(key_order, index, model.cell_representative(vertex.dart, Dim::Zero), key);
+            enter(*this, model, index, model.cell_representative(vertex.dart, Dim::Zero), key);
         }
         return index;
     });
 }
 
 const DerivedCellIndexes::EdgeIndex& DerivedCellIndexes::edges(const Model& model) const {
-    const auto& key_order = order(model);
+    count_build(model);
     return edges_.get_or_init([&] {
         EdgeIndex index;
         index.reserve(model.edges().size());
         for (const auto& [key, edge] : model.edges()) {
-            enter(key_order, index, model.cell_representative(edge.dart, Dim::One), key);
+            enter(*this, model, index, model.cell_representative(edge.dart, Dim::One), key);
         }
         return index;
     });
@@ -182,31 +192,31 @@ Dart DerivedCellIndexes::wire_smallest(const Model& model, Dart dart) const {
 }
 
 const DerivedCellIndexes::ProfileIndex& DerivedCellIndexes::profiles(const Model& model) const {
-    const auto& key_order = order(model);
+    count_build(model);
     return profiles_.get_or_init([&] {
         ProfileIndex index;
         index.reserve(model.profiles().size());
         for (const auto& [key, profile] : model.profiles()) {
-            enter(key_order, index, wire_smallest(model, profile.dart), key);
+            enter(*this, model, index, wire_smallest(model, profile.dart), key);
         }
         return index;
     });
 }
 
 const DerivedCellIndexes::FaceIndex& DerivedCellIndexes::faces(const Model& model) const {
-    const auto& key_order = order(model);
+    count_build(model);
     return faces_.get_or_init([&] {
         FaceIndex index;
         index.reserve(model.faces().size());
         for (const auto& [key, face] : model.faces()) {
-            enter(key_order, index, model.cell_representative(face.seed(), Dim::Two), key);
+            enter(*this, model, index, model.cell_representative(face.seed(), Dim::Two), key);
         }
         return index;
     });
 }
 
 const DerivedCellIndexes::SheetIndex& DerivedCellIndexes::sheets(const Model& model) const {
-    static_cast<void>(order(model));
+    count_build(model);
     return sheets_.get_or_init([&] {
         SheetIndex index(model.topology().dart_count());
         // Of two sheets that share a dart the later in slot order holds it.
@@ -218,14 +228,14 @@ const DerivedCellIndexes::SheetIndex& DerivedCellIndexes::sheets(const Model& mo
 }
 
 const DerivedCellIndexes::SolidIndex& DerivedCellIndexes::solids(const Model& model) const {
-    const auto& key_order = order(model);
+    count_build(model);
     return solids_.get_or_init([&] {
         SolidIndex index;
         for (const auto& [key, solid] : model.solids()) {
-            enter(key_order, index, model.cell_representative(solid.outer_shell, Dim::Three), key);
+            enter(*this, model, index, model.cell_representative(solid.outer_shell, Dim::Three), key);
             if (!solid.inner_shells) continue;
             for (Dart inner : *solid.inner_shells) {
-                enter(key_order, index, model.cell_representative(inner, Dim::Three), key);
+                enter(*this, model, index, model.cell_representative(inner, Dim::Three), key);
             }
         }
         return index;
@@ -242,6 +252,7 @@ void DerivedCellIndexes::drop(ModelParts changed) {
     // The tie-breaks read the log; every keyed table but the sheets' uses
     // them. A profile's wire turns across the cut edges the embedding names;
     // a sheet's shell is traced through the owners of faces and volumes.
+    drop_if(counted_, Part::Log);
     drop_if(order_, Part::Log);
     drop_if(vertices_, ModelParts(Part::Vertices) | Part::Map | Part::Log);
     drop_if(edges_, ModelParts(Part::Edges) | Part::Map | Part::Log);

@@ -83,10 +83,15 @@ public:
     [[nodiscard]] bool is_started() const;
 
     // The summary of the active transaction's log, made once for every kind
-    // (none without a transaction).
+    // that meets a tie (none without a transaction).
     [[nodiscard]] const std::optional<TransactionKeyOrder>& order(const Model& model) const;
 
 private:
+    // Counts one build of the indexes with the model, at the first kind
+    // built since the log last changed.
+    void count_build(const Model& model) const;
+
+    OnceCell<bool> counted_;
     OnceCell<std::optional<TransactionKeyOrder>> order_;
     OnceCell<VertexIndex> vertices_;
     OnceCell<EdgeIndex> edges_;

@@ -82,8 +82,13 @@ void Model::invalidate_derived_indexes() {
 }
 
 void Model::drop_derived(ModelParts changed) {
-    if (changed.meets(ModelParts::Map)) keep_built_representatives();
-    derived_->drop(changed);
+    // Between two reads an edit usually makes many changes: after the first
+    // no table is built, and only the log summary outlives it (it reads the
+    // log alone).
+    if (derived_->is_started() || changed.meets(ModelParts::Log)) {
+        if (changed.meets(ModelParts::Map)) keep_built_representatives();
+        derived_->drop(changed);
+    }
     if (changed.meets(ModelParts::embedding_index())) keep_built_embedding_index();
     cache_->drop(changed);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -11,15 +10,23 @@ namespace vorel::model {
 // A value computed at most once, on first use: concurrent first readers wait
 // while one of them computes, then all read the same value without locking.
 // A computation that throws leaves the cell empty for the next caller.
+//
+// The first computation takes a plain mutex rather than `std::call_once`:
+// the C library's once primitive wakes waiters with a system call on every
+// first use, whether anyone waits or not, and the model's derived cells are
+// dropped and built again after most edits.
 template <class T>
 class OnceCell {
 public:
     template <class Compute>
     [[nodiscard]] const T& get_or_init(Compute compute) const {
-        std::call_once(flag_, [&] {
+        if (built_.load(std::memory_order_acquire)) return *value_;
+        const std::lock_guard lock(mutex_);
+        // Another reader may have computed the value while this one waited.
+        if (!built_.load(std::memory_order_relaxed)) {
             value_.emplace(compute());
             built_.store(true, std::memory_order_release);
-        });
+        }
         return *value_;
     }
 
@@ -28,8 +35,6 @@ public:
     // Empties the cell for a fresh computation. Only with exclusive access:
     // no reader may be inside `get_or_init` or hold the value.
     void reset() {
-        std::destroy_at(&flag_);
-        std::construct_at(&flag_);
         value_.reset();
         built_.store(false, std::memory_order_release);
     }
@@ -43,7 +48,7 @@ public:
     }
 
 private:
-    mutable std::once_flag flag_;
+    mutable std::mutex mutex_;
     mutable std::optional<T> value_;
     mutable std::atomic<bool> built_{false};
 };

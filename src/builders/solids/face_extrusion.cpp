@@ -168,6 +168,20 @@ std::expected<std::vector<Lateral>, ExtrudeError> extrude_loop_pair(ModelEdit& e
     return sew_extruded_loop(edit, vector, bottom, top, reversed);
 }
 
+// The closed edges of `face` without vertex whose curve is not a circle or
+// an ellipse: those that need a corner for their lateral's side edge.
+std::vector<topology::EdgeKey> seam_corner_edges(const model::Model& model, FaceKey face) {
+    std::vector<topology::EdgeKey> closed;
+    for (const auto& edge : model::views::Face(model, face, false).edges()) {
+        if (!edge.is<model::views::Edge::Vertexless>()) continue;
+        const auto* attr = model.edges().get(edge.core().key());
+        VOREL_CHECK(attr != nullptr, "edge key should be in map");
+        if (attr->curve.is<geometry::dim3::Circle>() || attr->curve.is<geometry::dim3::Ellipse>()) continue;
+        closed.push_back(edge.core().key());
+    }
+    return closed;
+}
+
 }  // namespace
 
 std::vector<Dart> cap_loop_edges(const model::Model& model, FaceKey face, Dart dart) {
@@ -178,17 +192,8 @@ std::vector<Dart> cap_loop_edges(const model::Model& model, FaceKey face, Dart d
 }
 
 std::expected<void, ExtrudeError> mark_seam_corners(ModelEdit& edit, FaceKey face) {
-    const auto& model = edit.model();
-    if (!model.contains(face)) return std::unexpected(ExtrudeError::MissingFace{face});
-    std::vector<topology::EdgeKey> closed;
-    for (const auto& edge : model::views::Face(model, face, false).edges()) {
-        if (!edge.is<model::views::Edge::Vertexless>()) continue;
-        const auto* attr = model.edges().get(edge.core().key());
-        VOREL_CHECK(attr != nullptr, "edge key should be in map");
-        if (attr->curve.is<geometry::dim3::Circle>() || attr->curve.is<geometry::dim3::Ellipse>()) continue;
-        closed.push_back(edge.core().key());
-    }
-    for (const auto edge : closed) {
+    if (!edit.model().contains(face)) return std::unexpected(ExtrudeError::MissingFace{face});
+    for (const auto edge : seam_corner_edges(edit.model(), face)) {
         if (auto split = edges::split_face_boundary_edge(edit, edge, false, 0.0); !split) {
             return std::unexpected(
                 ExtrudeError::SeamCornerUnavailable{edge, std::make_shared<const edges::EdgeSplitError>(
@@ -225,8 +230,12 @@ std::expected<FaceExtrusion, ExtrudeError> add_extruded_face_edit(ModelEdit& edi
     const FaceKey top = *top_key;
     const auto top_seeds = cap_loop_seeds(face_record(edit.model(), top));
 
-    if (auto marked = mark_seam_corners(edit, face); !marked) return std::unexpected(marked.error());
-    if (auto marked = mark_seam_corners(edit, top); !marked) return std::unexpected(marked.error());
+    // The top is a moved copy of the bottom taken before either is marked:
+    // it has seam corners to mark exactly when the bottom has.
+    if (!seam_corner_edges(edit.model(), face).empty()) {
+        if (auto marked = mark_seam_corners(edit, face); !marked) return std::unexpected(marked.error());
+        if (auto marked = mark_seam_corners(edit, top); !marked) return std::unexpected(marked.error());
+    }
 
     // Each cap turns to face out of the solid: the bottom against the
     // vector, the top along it. Laterals come out facing the bottom's
