@@ -1,7 +1,8 @@
 // Solid Booleans whose curved faces meet where marching cannot separate
 // them: equal cylinders with crossing axes (the sections cross each other)
 // and capsules (a sphere tangent to a cylinder along a circle), with the
-// unequal tee, whose sections are marched, for comparison.
+// unequal tee, whose sections are marched, for comparison; and crossing
+// cylinders whose walls touch at a point.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,12 +62,12 @@ struct Scene {
     }
 };
 
-void run_fuse(benchmark::State& state, const Scene& scene) {
+void run_boolean(benchmark::State& state, const Scene& scene, BooleanOperation operation) {
     const std::vector<SolidKey> tools(scene.solids.begin() + 1, scene.solids.end());
     for (auto _ : state) {
         Model model = scene.model.clone();
-        auto result = vorel::builders::boolean::operations::boolean(model, scene.solids.front(), tools,
-                                                                    BooleanOperation::Fuse, BooleanOptions{});
+        auto result = vorel::builders::boolean::operations::boolean(model, scene.solids.front(), tools, operation,
+                                                                    BooleanOptions{});
         if (!result) {
             state.SkipWithError(result.error().display().c_str());
             return;
@@ -74,6 +75,8 @@ void run_fuse(benchmark::State& state, const Scene& scene) {
         benchmark::DoNotOptimize(result);
     }
 }
+
+void run_fuse(benchmark::State& state, const Scene& scene) { run_boolean(state, scene, BooleanOperation::Fuse); }
 
 void BM_FuseEqualTee(benchmark::State& state) {
     const Scene scene({centred_cylinder({0, 0, 1}, 1, 8), centred_cylinder({1, 0, 0}, 1, 8)});
@@ -92,5 +95,15 @@ void BM_FuseCapsuleEnd(benchmark::State& state) {
     run_fuse(state, scene);
 }
 BENCHMARK(BM_FuseCapsuleEnd)->Unit(benchmark::kMillisecond);
+
+// A cylinder of radius 1 along z cut by one of radius 0.5 along x whose
+// wall touches it from outside at (0, 1, 0): the walls meet at that point
+// only, which the seed search could not settle.
+void BM_CutCylinderTouchedOutside(benchmark::State& state) {
+    const Frame along_x = Frame::from_xz(Point3{-2, 1.5, 0}, {0, 1, 0}, {1, 0, 0});
+    const Scene scene({centred_cylinder({0, 0, 1}, 1, 4), *vorel::modeling::cylinder_at_with(along_x, 0.5, 4)});
+    run_boolean(state, scene, BooleanOperation::Cut);
+}
+BENCHMARK(BM_CutCylinderTouchedOutside)->Unit(benchmark::kMillisecond);
 
 }  // namespace
