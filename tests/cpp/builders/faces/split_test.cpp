@@ -20,7 +20,6 @@ namespace vorel::builders::faces {
 namespace {
 
 using builders::fixtures::EditSession;
-using geometry::Point2;
 using geometry::Point3;
 using topology::Dart;
 using topology::Dim;

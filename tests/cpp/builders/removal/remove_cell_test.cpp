@@ -18,7 +18,6 @@ using fixtures::full_turn;
 using geometry::dim2::Axis2;
 using geometry::dim3::Frame;
 using topology::edit::EditEvent;
-using topology::edit::EditKey;
 using topology::edit::EditOrigin;
 using topology::embedding::EntityOwner;
 

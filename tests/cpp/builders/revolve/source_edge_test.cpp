@@ -19,7 +19,6 @@ namespace vorel::builders::revolve {
 namespace {
 
 using builders::fixtures::EditSession;
-using builders::fixtures::free_edge;
 using faces::fixtures::polygon_face;
 using fixtures::z_axis;
 using geometry::Point3;
