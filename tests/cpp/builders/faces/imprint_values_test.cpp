@@ -22,7 +22,6 @@ namespace {
 using builders::fixtures::EditSession;
 using fixtures::flat_imprint;
 using fixtures::segment3;
-using geometry::Point3;
 using topology::Dart;
 using topology::Dim;
 

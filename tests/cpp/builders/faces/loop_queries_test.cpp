@@ -42,7 +42,7 @@ Committed disc() {
 }
 
 TEST(SampledLoopUvs, TakesSixtyFourSamplesPerEdgeUseWithoutTheEnds) {
-    for (auto fixture : {square(), disc()}) {
+    for (const auto& fixture : {square(), disc()}) {
         const auto* attr = fixture.model.faces().get(fixture.face);
         const Dart seed = attr->seed();
         const auto walked = loop_edge_darts(fixture.model, seed);
