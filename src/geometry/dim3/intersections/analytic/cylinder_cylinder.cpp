@@ -96,15 +96,7 @@ Answer crossing_axes(const Cylinder& a, const Cylinder& b, const Point3& centre,
 // The point where the axes of `a` and `b` meet, when their nearest points
 // lie within `tolerance` of each other; the axes must not be parallel.
 std::optional<Point3> axes_meeting_point(const Cylinder& a, const Cylinder& b, double tolerance) {
-    const Vector3& za = a.frame.z_dir;
-    const Vector3& zb = b.frame.z_dir;
-    const Vector3 w = a.frame.origin - b.frame.origin;
-    const double c = dot(za, zb);
-    const double denominator = 1.0 - c * c;
-    const double s = (c * dot(w, zb) - dot(w, za)) / denominator;
-    const double t = (dot(w, zb) - c * dot(w, za)) / denominator;
-    const Point3 on_a = a.frame.origin + s * za;
-    const Point3 on_b = b.frame.origin + t * zb;
+    const auto [on_a, on_b] = nearest_axis_points(a, b);
     if (!(distance(on_a, on_b) <= tolerance)) return std::nullopt;
     return on_a + 0.5 * (on_b - on_a);
 }
@@ -120,6 +112,17 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> cyl
     const auto centre = axes_meeting_point(a, b, options.linear_tolerance);
     if (!centre) return std::nullopt;
     return crossing_axes(a, b, *centre, options);
+}
+
+AxisPoints nearest_axis_points(const Cylinder& a, const Cylinder& b) {
+    const Vector3& za = a.frame.z_dir;
+    const Vector3& zb = b.frame.z_dir;
+    const Vector3 w = a.frame.origin - b.frame.origin;
+    const double c = dot(za, zb);
+    const double denominator = 1.0 - c * c;
+    const double s = (c * dot(w, zb) - dot(w, za)) / denominator;
+    const double t = (dot(w, zb) - c * dot(w, za)) / denominator;
+    return {a.frame.origin + s * za, b.frame.origin + t * zb};
 }
 
 }  // namespace vorel::geometry::dim3::intersections::analytic

@@ -27,4 +27,11 @@ namespace vorel::geometry::dim3::intersections::analytic {
 [[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> cylinder_cylinder(
     const Cylinder& a, const Cylinder& b, const IntersectionOptions& options);
 
+// The nearest points of the axes of `a` and `b`, which must not be parallel.
+struct AxisPoints {
+    Point3 on_a;
+    Point3 on_b;
+};
+[[nodiscard]] AxisPoints nearest_axis_points(const Cylinder& a, const Cylinder& b);
+
 }  // namespace vorel::geometry::dim3::intersections::analytic

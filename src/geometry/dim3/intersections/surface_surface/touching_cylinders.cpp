@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/fit_branch.h"
 #include "geometry/dim3/surface.h"
 
@@ -20,23 +21,6 @@ constexpr double two_pi = 2.0 * std::numbers::pi;
 // refit doubles the count.
 constexpr int first_samples = 64;
 constexpr int most_samples = 1024;
-
-// The nearest points of the two (not parallel) axes.
-struct AxisPair {
-    Point3 on_wide;
-    Point3 on_thin;
-};
-
-AxisPair nearest_axis_points(const Cylinder& wide, const Cylinder& thin) {
-    const Vector3& zw = wide.frame.z_dir;
-    const Vector3& zt = thin.frame.z_dir;
-    const Vector3 w = wide.frame.origin - thin.frame.origin;
-    const double c = dot(zw, zt);
-    const double denominator = 1.0 - c * c;
-    const double s = (c * dot(w, zt) - dot(w, zw)) / denominator;
-    const double t = (dot(w, zt) - c * dot(w, zw)) / denominator;
-    return {wide.frame.origin + s * zw, thin.frame.origin + t * zt};
-}
 
 // The thinner cylinder's line at angle `theta` meets the wider wall where
 // its height t solves alpha t^2 + 2 beta t + gamma = 0: the parts across
@@ -157,11 +141,11 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> tou
     const bool wide_first = a.radius >= b.radius;
     const Cylinder& wide = wide_first ? a : b;
     const Cylinder& thin = wide_first ? b : a;
-    const AxisPair axes = nearest_axis_points(wide, thin);
-    const Vector3 apart = axes.on_thin - axes.on_wide;
+    const auto axes = analytic::nearest_axis_points(wide, thin);
+    const Vector3 apart = axes.on_b - axes.on_a;
     const double e = apart.length();
     if (std::fabs(e - (wide.radius + thin.radius)) <= lin) {
-        return touching_point(wide, thin, wide_first, axes.on_wide + (wide.radius / e) * apart);
+        return touching_point(wide, thin, wide_first, axes.on_a + (wide.radius / e) * apart);
     }
     const double difference = wide.radius - thin.radius;
     if (!(difference > lin) || !(std::fabs(e - difference) <= lin)) return std::nullopt;
