@@ -74,16 +74,17 @@ std::vector<double> interior_lines(const geometry::dim3::nurbs::KnotVector& knot
 
 // A point of the edge's image with the first and second derivatives of
 // the image there: `before` on the piece that ends at it, `after` on the
-// one that starts.
+// one that starts. A second derivative left out is that of the cubic
+// through the piece's ends.
 struct Node {
     double s;
     Point2 uv;
     Vector2 before;
     Vector2 after;
-    Vector2 before_bend{0.0, 0.0};
-    Vector2 after_bend{0.0, 0.0};
     // The distance (mm) between the edge's point and the surface's.
     double off = 0.0;
+    std::optional<Vector2> before_bend = std::nullopt;
+    std::optional<Vector2> after_bend = std::nullopt;
 };
 
 // The image of the edge's point at some s, with that point and the
@@ -251,19 +252,32 @@ private:
         return true;
     }
 
-    // The tangents and second derivatives of a node on each side, towards
-    // the nodes `previous` and `next`: where the image may kink.
+    // The tangents of a node on each side, towards the nodes `previous` and
+    // `next`: where the image may kink. Their second derivatives are left
+    // out until a piece needs them (`bend_ends`).
     bool set_sides(Node& node, const Node& previous, const Node& next) const {
         const auto before = one_sided(node, previous);
         const auto after = one_sided(node, next);
         if (!before || !after) return false;
-        const auto before_bend = one_sided_bend(node, previous, *before);
-        const auto after_bend = one_sided_bend(node, next, *after);
-        if (!before_bend || !after_bend) return false;
         node.before = *before;
         node.after = *after;
-        node.before_bend = *before_bend;
-        node.after_bend = *after_bend;
+        return true;
+    }
+
+    // Gives the piece from a to b the second derivatives its ends leave out.
+    // A kink node takes them on demand: an edge of many short spans (a
+    // section curve of cubic arcs) has a node at each span's end, where the
+    // cubic through the piece's ends often meets the goal, and the two
+    // tangents of each side's difference would cost more than the piece.
+    bool bend_ends(Node& a, Node& b) const {
+        if (!a.after_bend) {
+            a.after_bend = one_sided_bend(a, b, a.after);
+            if (!a.after_bend) return false;
+        }
+        if (!b.before_bend) {
+            b.before_bend = one_sided_bend(b, a, b.before);
+            if (!b.before_bend) return false;
+        }
         return true;
     }
 
@@ -376,13 +390,18 @@ private:
     }
 
     // The control points of the quintic piece from a to b in Bezier form:
-    // it meets both nodes in position, tangent and second derivative.
+    // it meets both nodes in position, tangent and second derivative (where
+    // a node leaves that out, the cubic's through both ends: with both left
+    // out the piece is that cubic).
     static std::array<Point2, 6> controls(const Node& a, const Node& b) {
         const double h = b.s - a.s;
+        const Vector2 chord = (b.uv - a.uv) * (6.0 / h);
+        const Vector2 cubic_a = (chord - a.after * 4.0 - b.before * 2.0) / h;
+        const Vector2 cubic_b = (a.after * 2.0 + b.before * 4.0 - chord) / h;
         const Vector2 from_a = a.after * (h / 5.0);
         const Vector2 to_b = b.before * (h / 5.0);
-        const Vector2 bend_a = a.after_bend * (h * h / 20.0);
-        const Vector2 bend_b = b.before_bend * (h * h / 20.0);
+        const Vector2 bend_a = a.after_bend.value_or(cubic_a) * (h * h / 20.0);
+        const Vector2 bend_b = b.before_bend.value_or(cubic_b) * (h * h / 20.0);
         return {a.uv, a.uv + from_a, a.uv + from_a * 2.0 + bend_a, b.uv - to_b * 2.0 + bend_b, b.uv - to_b, b.uv};
     }
 
@@ -395,39 +414,62 @@ private:
         return p[0];
     }
 
+    // The largest distances (mm) of the piece from a to b at its quarters
+    // from the image's points there (`miss`) and from the edge's
+    // (`deviation`, with b's own).
+    struct PieceMiss {
+        double miss;
+        double deviation;
+    };
+    PieceMiss piece_miss(const Node& a, const Node& b, const std::array<Sample, 2>& quarters) const {
+        PieceMiss out{0.0, b.off};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const Point2 predicted = quintic_at(a, b, k == 0 ? 0.25 : 0.75);
+            const Point3 fitted = surface_.point_at(predicted.x, predicted.y);
+            out.miss = std::max(out.miss, geometry::distance(fitted, quarters[k].on_surface));
+            out.deviation = std::max(out.deviation, geometry::distance(fitted, quarters[k].on_edge));
+        }
+        return out;
+    }
+
     // Appends the nodes after a up to b. The piece is checked at its
     // quarters, where a piece misses most (its middle alone is blind to a
     // miss that is odd about it); one that misses is cut at them, so that
-    // both samples become nodes.
-    bool fill(const Node& a, const Node& b) {
+    // both samples become nodes. An end without second derivatives is
+    // tried with the cubic's first, and given its own before a cut.
+    bool fill(Node a, Node b) {
         if (nodes_.size() > most_pieces_) return false;
         bool failed = false;
         if (const auto cut = crossing(a, b, failed)) return fill(a, *cut) && fill(*cut, b);
         if (failed) return false;
         const double h = b.s - a.s;
-        std::array<Node, 2> quarters;
-        double miss = 0.0;
-        double deviation = b.off;
+        const std::array<double, 2> at{a.s + 0.25 * h, a.s + 0.75 * h};
+        std::array<Sample, 2> samples;
         for (std::size_t k = 0; k < 2; ++k) {
-            const double f = k == 0 ? 0.25 : 0.75;
-            const double s = a.s + f * h;
-            const Point2 predicted = quintic_at(a, b, f);
-            const auto found = k == 0 ? follow(a.s, a.uv, s) : follow(quarters[0].s, quarters[0].uv, s);
+            const auto found = k == 0 ? follow(a.s, a.uv, at[0]) : follow(at[0], samples[0].uv, at[1]);
             if (!found) return false;
-            const Point3 fitted = surface_.point_at(predicted.x, predicted.y);
-            miss = std::max(miss, geometry::distance(fitted, found->on_surface));
-            deviation = std::max(deviation, geometry::distance(fitted, found->on_edge));
-            quarters[k] = {s, found->uv, {}, {}, geometry::distance(found->on_edge, found->on_surface)};
+            samples[k] = *found;
         }
-        if (!std::isfinite(miss) || !std::isfinite(deviation)) return false;
-        if (miss <= goal_) {
-            deviation_ = std::max(deviation_, deviation);
+        PieceMiss measured = piece_miss(a, b, samples);
+        if (measured.miss > goal_ && (!a.after_bend || !b.before_bend)) {
+            if (!bend_ends(a, b)) return false;
+            measured = piece_miss(a, b, samples);
+        }
+        if (!std::isfinite(measured.miss) || !std::isfinite(measured.deviation)) return false;
+        if (measured.miss <= goal_) {
+            deviation_ = std::max(deviation_, measured.deviation);
+            // The last node is a: the piece keeps the second derivatives
+            // it was checked with.
+            nodes_.back().after_bend = a.after_bend;
             nodes_.push_back(b);
             return true;
         }
         if (h < shortest_piece) return false;
-        for (Node& node : quarters) {
-            if (!set_smooth(node, h / 4.0)) return false;
+        std::array<Node, 2> quarters;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const Sample& sample = samples[k];
+            quarters[k] = {at[k], sample.uv, {}, {}, geometry::distance(sample.on_edge, sample.on_surface)};
+            if (!set_smooth(quarters[k], h / 4.0)) return false;
         }
         return fill(a, quarters[0]) && fill(quarters[0], quarters[1]) && fill(quarters[1], b);
     }
