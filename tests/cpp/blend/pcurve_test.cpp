@@ -22,8 +22,6 @@ namespace {
 using geometry::Axis;
 using geometry::Interval;
 using geometry::NativeParam;
-using geometry::Point3;
-using geometry::Vector3;
 using geometry::dim3::Circle;
 using geometry::dim3::Cylinder;
 using geometry::dim3::Frame;

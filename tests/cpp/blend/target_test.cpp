@@ -33,7 +33,6 @@ namespace {
 
 using geometry::Point3;
 using geometry::Vector3;
-using geometry::dim3::Frame;
 using model::Model;
 using topology::Dart;
 using topology::EdgeKey;

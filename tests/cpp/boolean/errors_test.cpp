@@ -84,8 +84,11 @@ TEST(BooleanError, KeepsWrappedErrorsReachable) {
 
     auto diagnostics = BooleanDiagnostics::fresh({});
     diagnostics.unaccepted_branches = 4;
-    const BooleanError coverage = E::IncompleteCoverage{Owned<BooleanDiagnostics>::make(diagnostics)};
-    const BooleanError copy = coverage;
+    // The copy outlives the error it was made from and still reaches the diagnostics.
+    const BooleanError copy = [&] {
+        const BooleanError coverage = E::IncompleteCoverage{Owned<BooleanDiagnostics>::make(diagnostics)};
+        return BooleanError(coverage);
+    }();
     EXPECT_EQ(copy.get_if<E::IncompleteCoverage>()->diagnostics.get().unaccepted_branches, 4u);
     EXPECT_EQ(copy.display(), "surface intersection coverage is incomplete");
 }

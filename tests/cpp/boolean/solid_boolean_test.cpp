@@ -1226,8 +1226,9 @@ TEST(SolidBooleanContacts, SkewCylindersKeepTheVolumeIdentities) {
 
 // The solid left by cutting `tool` from `target`, in the target's model;
 // none when either maker or the cut refuses.
-std::function<std::optional<modeling::SolidShape>()> cut_of(std::function<std::optional<modeling::SolidShape>()> target,
-                                                            std::function<std::optional<modeling::SolidShape>()> tool) {
+std::function<std::optional<modeling::SolidShape>()> cut_of(
+    const std::function<std::optional<modeling::SolidShape>()>& target,
+    const std::function<std::optional<modeling::SolidShape>()>& tool) {
     return [=]() -> std::optional<modeling::SolidShape> {
         auto shape = target();
         const auto cutter = tool();

@@ -12,8 +12,6 @@
 namespace vorel::tessellate {
 namespace {
 
-using geometry::Point2;
-
 constexpr double pi = std::numbers::pi;
 
 // The triangles tile the loop: n - 2 of them, each counter-clockwise,

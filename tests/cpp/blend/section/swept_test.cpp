@@ -15,7 +15,6 @@ namespace {
 
 using fixtures::box_edge;
 using fixtures::cylinder_top;
-using fixtures::plane_side;
 using geometry::dot;
 using geometry::Point3;
 using geometry::Vector3;

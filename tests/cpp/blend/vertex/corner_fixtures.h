@@ -96,7 +96,7 @@ inline Model box_of(double x, double y, double z) {
 
 // The edges of `model` from the vertex at `corner` to the vertices at each
 // of `others`, with one amount.
-inline std::vector<Selected> edges_from(const Model& model, const Point3& corner, std::vector<Point3> others,
+inline std::vector<Selected> edges_from(const Model& model, const Point3& corner, const std::vector<Point3>& others,
                                         double amount) {
     std::vector<Selected> selected;
     for (const auto& other : others) {

@@ -19,7 +19,6 @@ namespace {
 using builders::blend::fixtures::edge_between;
 using builders::blend::fixtures::serialized;
 using fixtures::Corner;
-using fixtures::line_through;
 using geometry::Point3;
 using geometry::Vector3;
 using geometry::dim3::TrimmedCurve;

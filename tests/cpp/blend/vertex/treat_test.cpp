@@ -44,9 +44,9 @@ std::vector<network::RingSlot> ring_at(const corner_fixtures::Corner& corner, co
 
 // The box [0, 1] x [0, 2] x [0, 3] with the edges from the origin towards
 // `others` chamfered by 0.25.
-std::unique_ptr<corner_fixtures::Corner> chamfered_box(std::vector<Point3> others) {
+std::unique_ptr<corner_fixtures::Corner> chamfered_box(const std::vector<Point3>& others) {
     auto box = corner_fixtures::box_of(1, 2, 3);
-    auto selected = corner_fixtures::edges_from(box, {0, 0, 0}, std::move(others), 0.25);
+    auto selected = corner_fixtures::edges_from(box, {0, 0, 0}, others, 0.25);
     return corner_of(std::move(box), std::move(selected), {}, BlendKind::Bevel);
 }
 
@@ -135,11 +135,11 @@ std::unique_ptr<corner_fixtures::Corner> unmarked_corner() {
 
 // The inner corner of an L-shaped block, its concave upright edge and the
 // convex floor edges beside it.
-std::unique_ptr<corner_fixtures::Corner> inner_corner(std::vector<Point3> others) {
+std::unique_ptr<corner_fixtures::Corner> inner_corner(const std::vector<Point3>& others) {
     const std::array<Point3, 6> outline{{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}};
     auto face = modeling::polygon_with(outline).value();
     EXPECT_TRUE(solids::add_extruded_face(face.model, face.key, {0, 0, 2}).has_value());
-    auto selected = corner_fixtures::edges_from(face.model, {1, 1, 0}, std::move(others), 0.25);
+    auto selected = corner_fixtures::edges_from(face.model, {1, 1, 0}, others, 0.25);
     return corner_of(std::move(face.model), std::move(selected), {}, BlendKind::Round);
 }
 

@@ -18,7 +18,6 @@ namespace vorel::builders::faces {
 namespace {
 
 using builders::fixtures::EditSession;
-using geometry::Point3;
 using geometry::Vector3;
 using geometry::dim3::Frame;
 using model::edit::EditOrigin;

@@ -72,7 +72,7 @@ TEST(ImprintBookkeeping, RemapsSectionPositionsThroughTheStageTable) {
 
 TEST(ImprintBookkeeping, ReportsTheSmallestUnrealizedImprint) {
     const FaceKey face{5, 1};
-    const auto split_naming = [](std::vector<std::size_t> positions) {
+    const auto split_naming = [](const std::vector<std::size_t>& positions) {
         FaceImprintSplit split;
         for (const auto p : positions) split.sections.push_back({topology::EdgeKey{1, 1}, p, {0.0, 1.0}});
         return std::vector<FaceImprintSplit>{split};

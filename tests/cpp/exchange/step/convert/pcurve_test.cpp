@@ -11,8 +11,6 @@ namespace vorel::exchange::step::convert {
 namespace {
 
 using geometry::Interval;
-using geometry::Point2;
-using geometry::Point3;
 using geometry::Vector2;
 using geometry::Vector3;
 using geometry::dim2::Line2;

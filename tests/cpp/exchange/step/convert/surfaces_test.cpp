@@ -10,7 +10,6 @@
 namespace vorel::exchange::step::convert {
 namespace {
 
-using geometry::Axis;
 using geometry::Point3;
 using geometry::Vector3;
 using geometry::dim3::Circle;

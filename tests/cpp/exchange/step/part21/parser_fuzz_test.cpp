@@ -85,7 +85,12 @@ private:
         };
         switch (pick(8)) {
             case 0:
-                if (!text.empty()) text[pick(text.size())] ^= static_cast<char>(1u << pick(8));
+                if (!text.empty()) {
+                    // The bit is drawn before the position, as the compound assignment did.
+                    const auto bit = static_cast<char>(1u << pick(8));
+                    char& byte = text[pick(text.size())];
+                    byte = static_cast<char>(byte ^ bit);
+                }
                 break;
             case 1: text.resize(pick(text.size() + 1)); break;
             case 2: {

@@ -30,7 +30,7 @@ struct Planned {
     ImportReport report;
     std::expected<PlannedFace, StepError> face;
 
-    Planned(const StepBuilder& text, std::vector<Id> bounds, Id support, bool same_sense = true,
+    Planned(const StepBuilder& text, const std::vector<Id>& bounds, Id support, bool same_sense = true,
             double tolerance = 1e-7)
         : exchange(part21::testing::parsed(part21::testing::file_with(text.data()))),
           face(plan(bounds, support, same_sense, tolerance)) {}
