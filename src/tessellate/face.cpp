@@ -21,8 +21,8 @@
 #include "tessellate/detail/nearest_on_pcurve.h"
 #include "tessellate/grid.h"
 #include "tessellate/hole_window.h"
-#include "tessellate/piece_source.h"
 #include "tessellate/polygon_mesh.h"
+#include "tessellate/sample_source.h"
 #include "tessellate/seam_bulge.h"
 #include "tessellate/strips.h"
 
@@ -53,7 +53,7 @@ GridCounts counts_of(const TessellationSettings& settings) { return {settings.gr
 
 template <class Kind>
 void append_piece(const detail::SearchSurface<Kind>& surface, const model::views::UnwrappedFaceDomainCurve& piece,
-                  std::size_t segments, const PieceSource& source, PlaneLoop& polygon, PinnedPoints& pinned) {
+                  std::size_t segments, const SampleSource& source, PlaneLoop& polygon, PinnedPoints& pinned) {
     polygon.insert(polygon.end(), piece.bridge.begin(), piece.bridge.end());
     for (std::size_t b = 0; b + 1 < piece.bridge.size(); ++b) pinned.note_bridge(piece.bridge[b], piece.bridge[b + 1]);
     if (!piece.bridge.empty()) pinned.note_bridge(piece.bridge.back(), piece.chart_point(0.0));
@@ -145,7 +145,7 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
         [&](const auto& kind) {
             const detail::SearchSurface search(kind);
             for (const auto& piece : loop.curves) {
-                const PieceSource source = source_of(model, piece, counts);
+                const SampleSource source = source_of(model, piece, counts);
                 const std::size_t segments = source.points != nullptr
                                                  ? source.segments()
                                                  : counts.of(model, model::views::edge_at(model, piece.dart),

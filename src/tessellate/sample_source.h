@@ -20,7 +20,7 @@ namespace vorel::tessellate {
 // one way or the other, or over a closed edge's interval turned to start
 // at polyline point `start`; else (a seam, or a closed edge that the chart
 // starts between two polyline points) the piece's own curve.
-struct PieceSource {
+struct SampleSource {
     const std::vector<geometry::Point3>* points = nullptr;
     bool reversed = false;
     std::size_t start = 0;
@@ -36,8 +36,8 @@ struct PieceSource {
 
 // The source of the piece's samples; makes the polyline of its edge on
 // first request (over the edge's own interval, however the piece runs).
-[[nodiscard]] PieceSource source_of(const model::Model& model, const model::views::UnwrappedFaceDomainCurve& piece,
-                                    SegmentCounts& counts);
+[[nodiscard]] SampleSource source_of(const model::Model& model, const model::views::UnwrappedFaceDomainCurve& piece,
+                                     SegmentCounts& counts);
 
 // The loop with each piece of a closed edge that starts between two points
 // of the edge's polyline (where a ring's chart is opened at the other

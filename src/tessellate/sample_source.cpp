@@ -1,4 +1,4 @@
-#include "tessellate/piece_source.h"
+#include "tessellate/sample_source.h"
 
 #include <algorithm>
 #include <bit>
@@ -161,7 +161,7 @@ void turn_piece(const geometry::dim3::Surface& surface, UnwrappedFaceDomainLoop&
 
 }  // namespace
 
-PieceSource source_of(const model::Model& model, const UnwrappedFaceDomainCurve& piece, SegmentCounts& counts) {
+SampleSource source_of(const model::Model& model, const UnwrappedFaceDomainCurve& piece, SegmentCounts& counts) {
     const auto edge = model::views::edge_at(model, piece.dart);
     if (!edge) return {};
     const EdgePolyline& polyline = polyline_of_piece(model, *edge, piece, counts);
