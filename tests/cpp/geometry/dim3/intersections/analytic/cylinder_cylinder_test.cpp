@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/intersections/cylinder_fixtures.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
 namespace {
@@ -14,19 +15,8 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr double tol = 1e-9;
 
-// A cylinder about the axis through `origin` along `axis`.
-Cylinder cylinder_about(const Point3& origin, const Vector3& axis, double radius) {
-    const Vector3 z = axis.normalized();
-    const Vector3 helper = std::fabs(z.x) < 0.9 ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
-    return {Frame::from_xz(origin, cross(helper, z), z), radius};
-}
-
-// The distance of `p` from the cylinder's surface, from its axis and radius.
-double off_cylinder(const Cylinder& c, const Point3& p) {
-    const Vector3 w = p - c.frame.origin;
-    const Vector3 across = w - dot(w, c.frame.z_dir) * c.frame.z_dir;
-    return std::fabs(across.length() - c.radius);
-}
+using fixtures::cylinder_about;
+using fixtures::off_wall;
 
 // Every section lies on `a` and, but for `gap` (mm), on `b` within 1e-12 of
 // the scale, and its pcurves map onto it within their recorded deviation.
@@ -36,8 +26,8 @@ void expect_on_both(const std::vector<AnalyticSection>& sections, const Cylinder
         const double slack = section.deviation.value_or(0.0) + 1e-9 * scale;
         for (const double f : {0.0, 0.125, 0.3, 0.5, 0.7, 0.9, 1.0}) {
             const Point3 p = section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{f}).value);
-            EXPECT_LT(off_cylinder(a, p), 1e-12 * scale);
-            EXPECT_LT(off_cylinder(b, p), 1e-12 * scale + gap);
+            EXPECT_LT(off_wall(a, p), 1e-12 * scale);
+            EXPECT_LT(off_wall(b, p), 1e-12 * scale + gap);
             const Point2 on_a = section.pcurve_a.point_at(f);
             const Point2 on_b = section.pcurve_b.point_at(f);
             EXPECT_LE(distance(a.point_at(on_a.x, on_a.y), p), slack);

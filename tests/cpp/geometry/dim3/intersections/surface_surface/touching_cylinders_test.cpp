@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/intersections/cylinder_fixtures.h"
 #include "geometry/dim3/intersections/prepared_surface.h"
 #include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
 #include "geometry/rigid.h"
@@ -17,19 +18,8 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// A cylinder about the axis through `origin` along `axis`.
-Cylinder cylinder_about(const Point3& origin, const Vector3& axis, double radius) {
-    const Vector3 z = axis.normalized();
-    const Vector3 helper = std::fabs(z.x) < 0.9 ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
-    return {Frame::from_xz(origin, cross(helper, z), z), radius};
-}
-
-// The distance of `p` from the cylinder's wall, from its axis and radius.
-double off_wall(const Cylinder& c, const Point3& p) {
-    const Vector3 w = p - c.frame.origin;
-    const Vector3 across = w - dot(w, c.frame.z_dir) * c.frame.z_dir;
-    return std::fabs(across.length() - c.radius);
-}
+using fixtures::cylinder_about;
+using fixtures::off_wall;
 
 // A wide cylinder of radius R about the z axis and a thin one of radius r
 // whose axis runs through (0, apart, 0) at `tilt` from the z axis in the
