@@ -1,5 +1,6 @@
 #include "exchange/step/topology/edge_use.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -90,12 +91,35 @@ double turn_remainder(double angle) {
     return r < 0.0 ? r + full_turn : r;
 }
 
+// On a NURBS curve whose ends meet (within `tolerance`, mm), a vertex
+// there has two parameters, one at each end of the domain: the use takes
+// the one that makes it run the way it goes along the curve. A section
+// curve that closes is often written whole under each of its edges.
+void settle_closing_point(const geometry::dim3::nurbs::NurbsCurve& nurbs, const Point3& first, const Point3& second,
+                          bool forward, double tolerance, double& ta, double& tb) {
+    const auto [lo, hi] = nurbs.domain();
+    const Point3 start = nurbs.point_at(lo);
+    if (!(geometry::distance(start, nurbs.point_at(hi)) <= tolerance)) return;
+    const bool first_closes = geometry::distance(first, start) <= tolerance;
+    const bool second_closes = geometry::distance(second, start) <= tolerance;
+    if (first_closes == second_closes) return;
+    if (first_closes) {
+        ta = forward ? lo : hi;
+    } else {
+        tb = forward ? hi : lo;
+    }
+}
+
 // The native parameters (t_a, t_b) of the use's first and second point.
 std::expected<std::pair<double, double>, StepError> span_of(const Curve& curve, const EdgeCurve& edge, bool same_vertex,
-                                                            const Point3& first, const Point3& second, bool forward) {
+                                                            const Point3& first, const Point3& second, bool forward,
+                                                            double tolerance) {
     if (!same_vertex || is_conic(curve)) {
         double ta = curve.parameter_at(first);
         double tb = curve.parameter_at(second);
+        if (const auto* nurbs = std::get_if<geometry::dim3::nurbs::NurbsCurve>(&curve.value)) {
+            settle_closing_point(*nurbs, first, second, forward, tolerance, ta, tb);
+        }
         if (!is_conic(curve)) return std::pair{ta, tb};
         // At most one turn, in the direction the use runs.
         const bool whole = geometry::distance_squared(first, second) <= coincident_squared;
@@ -150,7 +174,10 @@ std::expected<PlannedUse, StepError> plan_use(const convert::ReadContext& contex
     auto second = read_vertex(context.exchange, origin.id, origin.line, second_vertex, context.length_scale);
     if (!second) return std::unexpected(second.error());
 
-    auto span = span_of(*curve, *edge, first_vertex == second_vertex, *first, *second, forward);
+    // A file without an uncertainty still places a closing vertex within
+    // a rounding of the curve's ends.
+    const double closing_tolerance = std::max(context.tolerance, std::sqrt(coincident_squared));
+    auto span = span_of(*curve, *edge, first_vertex == second_vertex, *first, *second, forward, closing_tolerance);
     if (!span) return std::unexpected(span.error());
     const TrimmedCurve piece{*curve, Interval{{span->first}, {span->second}}};
     auto pcurve = use_pcurve(context, support, piece, origin, report);

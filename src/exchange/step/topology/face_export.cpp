@@ -1,5 +1,6 @@
 #include "exchange/step/topology/face_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "exchange/step/topology/support_surface.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
+#include "model/views/edge_core.h"
+#include "model/views/face.h"
 #include "support/check.h"
 
 namespace vorel::exchange::step::topology {
@@ -26,6 +29,50 @@ using vorel::topology::Dart;
 using vorel::topology::EdgeKey;
 
 using IdResult = std::expected<EntityId, StepError>;
+
+// Distance (mm) from the ends of a NURBS curve within which a vertex stands
+// where the curve closes: the uncertainty the written file declares.
+constexpr double closing_gap = 1e-7;
+
+// A point inside the edge: the middle of a face's pcurve of it, on the
+// face's surface; none when no face holds a pcurve of it.
+std::optional<geometry::Point3> point_inside(const model::Model& model, const model::views::EdgeCore& edge, Dart seed) {
+    for (const auto& face : edge.faces()) {
+        const auto pcurve = face.pcurve(seed);
+        if (!pcurve) continue;
+        const auto uv = pcurve->point_at(0.5);
+        return model.faces().get(face.key())->surface.point_at(uv.x, uv.y);
+    }
+    return std::nullopt;
+}
+
+// The edge's stretch of its curve from its seed dart. Where a NURBS curve
+// closes at one of the edge's vertices, that vertex's parameter lies at
+// either end of the curve's domain, and the nearest point may name the
+// wrong one (a closed section curve kept whole under each of the edges it
+// was split into): the stretch is the one that holds the edge's inside, as
+// the faces' pcurves place it.
+geometry::Interval written_stretch(const model::Model& model, EdgeKey key, Dart seed,
+                                   const geometry::dim3::Curve& curve) {
+    const model::views::EdgeCore edge(model, key, seed);
+    const geometry::Interval stretch = edge.parameter_interval();
+    const auto* nurbs = std::get_if<geometry::dim3::nurbs::NurbsCurve>(&curve.value);
+    if (nurbs == nullptr) return stretch;
+    const auto [lo, hi] = nurbs->domain();
+    const geometry::Point3 closing = nurbs->point_at(lo);
+    if (!(geometry::distance(closing, nurbs->point_at(hi)) <= closing_gap)) return stretch;
+    double ends[] = {stretch.start.value, stretch.end.value};
+    const bool at_closing[] = {geometry::distance(nurbs->point_at(ends[0]), closing) <= closing_gap,
+                               geometry::distance(nurbs->point_at(ends[1]), closing) <= closing_gap};
+    if (at_closing[0] == at_closing[1]) return stretch;
+    const auto inside = point_inside(model, edge, seed);
+    if (!inside) return stretch;
+    const double t = curve.parameter_at(*inside);
+    if (t > std::min(ends[0], ends[1]) && t < std::max(ends[0], ends[1])) return stretch;
+    double& end = ends[at_closing[0] ? 0 : 1];
+    end = std::abs(end - lo) <= std::abs(end - hi) ? hi : lo;
+    return {{ends[0]}, {ends[1]}};
+}
 
 // The EDGE_CURVE of a real edge, written on its first use in the export,
 // in the edge's own direction from its seed dart.
@@ -41,7 +88,7 @@ IdResult edge_curve(InstanceBuilder& builder, const model::Model& model, EdgeKey
     if (!end) return std::unexpected(end.error());
     const auto curve = convert::write_curve(builder, attr->curve);
     if (!curve) return std::unexpected(curve.error());
-    const auto interval = model::views::EdgeCore(model, key, attr->dart).parameter_interval();
+    const auto interval = written_stretch(model, key, attr->dart, attr->curve);
     const bool same_sense = interval.end.value >= interval.start.value;
     const EntityId id = builder.add(schema::EdgeCurve{*start, *end, *curve, same_sense}.record());
     memo.edge_curves.emplace(key, id);

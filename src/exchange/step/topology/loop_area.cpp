@@ -65,15 +65,37 @@ bool meets_on_collapsed_row(const std::vector<PlannedUse>& uses, const Surface& 
     return false;
 }
 
+// Whether the loop, laid through one chart, ends a whole period or more
+// from where it starts along a periodic direction, away from a collapsed
+// row (a loop from pole to pole and back closes however far apart its
+// ends lie on the row).
+bool ends_periods_away(const std::vector<PlannedUse>& uses, const Surface& support,
+                       const std::optional<double> (&periods)[2]) {
+    if (uses.empty()) return false;
+    const Point2 start = uses.front().pcurve.point_at(0.0);
+    const Point2 end = uses.back().pcurve.point_at(1.0);
+    if (convert::is_on_collapsed_row(support, start) && convert::is_on_collapsed_row(support, end)) return false;
+    const double gaps[] = {end.x - start.x, end.y - start.y};
+    for (std::size_t direction = 0; direction < 2; ++direction) {
+        if (periods[direction] && std::round(gaps[direction] / *periods[direction]) != 0.0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense) {
-    const bool winds = std::abs(loop.area) > least_area;
-    if (winds && ((loop.area > 0.0) == same_sense || !meets_on_collapsed_row(loop.uses, support))) return;
-    const auto repeated = first_repeated_edge(loop.uses);
-    if (!repeated) return;
     const auto periodicity = support.periodicity();
     const std::optional<double> periods[] = {periodicity.period_u(), periodicity.period_v()};
+    const bool winds = std::abs(loop.area) > least_area;
+    const bool meets_pole = meets_on_collapsed_row(loop.uses, support);
+    // A loop through a pole that ends a period from where it starts has run
+    // back along the seam on the side it went out: its area is that of
+    // another region, whatever its sign.
+    const bool open = meets_pole && ends_periods_away(loop.uses, support, periods);
+    if (winds && !open && ((loop.area > 0.0) == same_sense || !meets_pole)) return;
+    const auto repeated = first_repeated_edge(loop.uses);
+    if (!repeated) return;
     for (std::size_t direction = 0; direction < 2; ++direction) {
         if (!periods[direction]) continue;
         // One period takes a seam run onto the other; a run laid a period
@@ -93,6 +115,7 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
             }
             if (!translated) continue;
             const double area = signed_area(candidate, support);
+            if (open && ends_periods_away(candidate, support, periods)) continue;
             if (std::abs(area) > least_area && (area > 0.0) == same_sense) {
                 loop.uses = std::move(candidate);
                 loop.area = area;

@@ -240,6 +240,36 @@ SolidShape sphere_with_one_hole_scaled(double k) {
 }
 constexpr double sphere_with_one_hole_volume = 4.0 / 3.0 * pi - pi * 0.49 * 2.3 / 3.0;
 
+// A torus less a wide cylinder whose base plane cuts it: the plane's
+// section of the torus closes at a vertex of its own, and the Boolean keeps
+// that closed curve whole under both edges it was split into, so that the
+// vertex's parameter lies at either end of the curve.
+SolidShape torus_less_a_cylinder_base() {
+    const Frame torus = Frame::from_xy(Point3{0, 0, 0},
+                                       Vector3{0.025023654135540307, -0.6509471466099248, 0.7587105041147789},
+                                       Vector3{0.2074086434804326, -0.7390533041240341, -0.6409226694952792});
+    const Frame cylinder = Frame::from_xy(Point3{0.4719346267536533, -1.9378113910476031, 1.3204412464357838},
+                                          Vector3{-0.9137428642284382, 0.1921187300903347, 0.3580005190220925},
+                                          Vector3{0.12281769241437439, 0.9705259482049633, -0.207352835261216});
+    return boolean_of(modeling::torus_at_with(torus, 1.0975876195843652, 0.5737634553988221).value(),
+                      modeling::cylinder_at_with(cylinder, 3.0568556494408763, 5.644065238582652).value(),
+                      BooleanOperation::Cut);
+}
+
+// A thin cylinder less a ball over its top: the ball's face holds the
+// ball's pole, and its loop runs down the seam to the pole and back, so
+// that it closes in the chart only with the return run a period over.
+SolidShape cylinder_less_a_ball_over_its_top() {
+    const Frame cylinder = Frame::from_xy(Point3{0, 0, 0},
+                                          Vector3{-0.8830861944549939, -0.33238672382335893, 0.33117644691156944},
+                                          Vector3{-0.4433336323886928, 0.3599155061795898, -0.82092394215575});
+    const Frame ball = Frame::from_xy(Point3{0.12298601039874549, -0.31411549913200604, -0.13768332821896612},
+                                      Vector3{0.2705337856187957, -0.6943368233853584, 0.6668641889694582},
+                                      Vector3{0.040248515104949645, -0.6839314271821284, -0.7284352132787542});
+    return boolean_of(modeling::cylinder_at_with(cylinder, 0.10889605725645218, 0.40596234371069073).value(),
+                      modeling::sphere_at_with(ball, 0.13065805392321792).value(), BooleanOperation::Cut);
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -247,6 +277,11 @@ struct Case {
     std::optional<double> volume;
     // How close (relative) the volume read back stays to the one written.
     double round_trip = 1e-9;
+    // Whether the solid read back meshes. A ball's face whose loop runs
+    // down the seam the text gives it to a pole and back keeps that seam
+    // (removing it would split the loop), and the mesher does not yet take
+    // such a face with a sharp corner on its far side.
+    bool meshes_back = true;
 };
 
 // The torus cut at z = 0.1 as the Boolean makes it: its torus face measures
@@ -306,6 +341,8 @@ const Case cases[] = {
      sphere_with_one_hole_volume * 1e-9},
     {"sphere_with_one_hole_at_a_million", [] { return sphere_with_one_hole_scaled(1e6); },
      sphere_with_one_hole_volume * 1e18},
+    {"torus_less_a_cylinder_base", torus_less_a_cylinder_base, std::nullopt},
+    {"cylinder_less_a_ball_over_its_top", cylinder_less_a_ball_over_its_top, std::nullopt, 1e-9, false},
 };
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
@@ -334,6 +371,7 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
         EXPECT_NEAR(read_volume, *row.volume, 1e-9 * *row.volume);
     }
     EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
+    if (!row.meshes_back) return;
     const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
     ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
     EXPECT_FALSE(mesh->indices.empty());
