@@ -270,6 +270,37 @@ SolidShape cylinder_less_a_ball_over_its_top() {
                       modeling::sphere_at_with(ball, 0.13065805392321792).value(), BooleanOperation::Cut);
 }
 
+// A torus fused with a cylinder whose base plane cuts it: the Boolean's
+// section of the plane and the torus lies 3.6e-7 off the torus, beyond the
+// text's uncertainty of 1e-7.
+SolidShape torus_fused_with_a_cylinder() {
+    const Frame torus = Frame::from_xy(Point3{0, 0, 0},
+                                       Vector3{0.9254124636472527, -0.377936788987423, 0.027848799905889177},
+                                       Vector3{-0.09082464458261305, -0.29253675382534294, -0.9519312641140497});
+    const Frame cylinder = Frame::from_xy(Point3{0.19891723922674975, 0.016244615086531577, -0.4314746875463459},
+                                          Vector3{0.8173204634712201, -0.5167920816606151, 0.2547806984920129},
+                                          Vector3{0.25245294996110246, 0.7186771241294674, 0.6478971363642035});
+    return boolean_of(modeling::torus_at_with(torus, 0.36868633996226413, 0.26350006830113587).value(),
+                      modeling::cylinder_at_with(cylinder, 0.464018765894454, 1.5570445178173578).value(),
+                      BooleanOperation::Fuse);
+}
+
+// A ball less a torus through it: the Boolean's pcurves on the ball miss
+// the torus by up to 1.4e-6 and its section curves lie 1.7e-7 off the
+// torus, so the faces the text gives back from those curves enclose a
+// volume 1.6e-8 (relative) from the one the written faces enclose.
+SolidShape ball_less_a_torus() {
+    const Frame ball = Frame::from_xy(Point3{0, 0, 0},
+                                      Vector3{0.07562456689985853, -0.9718044459849479, -0.22333168974665724},
+                                      Vector3{-0.2735602035523458, -0.23559967319234265, 0.9325543464185132});
+    const Frame torus = Frame::from_xy(Point3{0.5342731561579406, -4.106638677379303, -2.494196848750314},
+                                       Vector3{-0.8031546217883565, -0.3948479846587363, 0.44613643934444147},
+                                       Vector3{-0.1303896133233532, 0.847181580121058, 0.515055258240292});
+    return boolean_of(modeling::sphere_at_with(ball, 3.43757122681312).value(),
+                      modeling::torus_at_with(torus, 5.641017334313847, 2.343428008277246).value(),
+                      BooleanOperation::Cut);
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -282,7 +313,15 @@ struct Case {
     // (removing it would split the loop), and the mesher does not yet take
     // such a face with a sharp corner on its far side.
     bool meshes_back = true;
+    // Whether a section edge of the Boolean lies off a face beyond the
+    // text's uncertainty: the read must then say so (an approximated
+    // pcurve), and must not otherwise.
+    bool edges_off_their_faces = false;
 };
+
+// Edges beyond the uncertainty make the written faces disagree with each
+// other: the volume read back from the text's curves keeps only this.
+constexpr double faces_disagree = 1e-7;
 
 // The torus cut at z = 0.1 as the Boolean makes it: its torus face measures
 // 4e-9 relative above the formula's area (the Boolean's section pcurves),
@@ -318,7 +357,7 @@ const Case cases[] = {
     {"sphere_in_a_turned_frame", [] { return turned_sphere(3.959091915642684); },
      4.0 / 3.0 * pi* std::pow(3.959091915642684, 3)},
     {"band_of_a_turned_cylinder", crossing_cylinders, std::nullopt},
-    {"turned_tori_fused", [] { return testing::fused_tori().value(); }, std::nullopt},
+    {"turned_tori_fused", [] { return testing::fused_tori().value(); }, std::nullopt, 1e-9, true, true},
     // The volume from the cap formula, as the Boolean campaign computes it.
     {"ball_on_a_turned_cube", ball_on_a_turned_cube, 61.7030895804628},
     {"large_block_with_a_void", large_block_with_a_void,
@@ -341,8 +380,10 @@ const Case cases[] = {
      sphere_with_one_hole_volume * 1e-9},
     {"sphere_with_one_hole_at_a_million", [] { return sphere_with_one_hole_scaled(1e6); },
      sphere_with_one_hole_volume * 1e18},
-    {"torus_less_a_cylinder_base", torus_less_a_cylinder_base, std::nullopt},
+    {"torus_less_a_cylinder_base", torus_less_a_cylinder_base, std::nullopt, 1e-9, true, true},
     {"cylinder_less_a_ball_over_its_top", cylinder_less_a_ball_over_its_top, std::nullopt, 1e-9, false},
+    {"torus_fused_with_a_cylinder", torus_fused_with_a_cylinder, std::nullopt, 1e-9, true, true},
+    {"ball_less_a_torus", ball_less_a_torus, std::nullopt, faces_disagree, true, true},
 };
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
@@ -371,6 +412,10 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
         EXPECT_NEAR(read_volume, *row.volume, 1e-9 * *row.volume);
     }
     EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
+    const bool approximated = std::ranges::any_of(read->report.skipped, [](const ImportSkip& skip) {
+        return std::holds_alternative<ImportSkipReason::ApproximatedPcurve>(skip.reason.value);
+    });
+    EXPECT_EQ(approximated, row.edges_off_their_faces);
     if (!row.meshes_back) return;
     const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
     ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
