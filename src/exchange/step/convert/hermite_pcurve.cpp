@@ -8,6 +8,7 @@
 #include "exchange/step/convert/pcurve.h"
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/nurbs/surface.h"
+#include "geometry/surface_geometry.h"
 
 namespace vorel::exchange::step::convert {
 
@@ -41,6 +42,11 @@ constexpr double flat_frame = 1e-12;
 // which they change its image's tangent by nothing that counts.
 constexpr double difference_step = 1e-5;
 constexpr double negligible_offset = 1e-13;
+// How far (relative to the goal) a piece may miss and still be only
+// halved: halving cuts a quintic's miss by 2^6 where the image is smooth.
+// One that misses by more is cut at its quarters, whose samples become
+// nodes.
+constexpr double halving_reach = 16.0;
 // The shortest piece halving makes: below it the image is not smooth.
 constexpr double shortest_piece = 1e-7;
 // The step, relative to the shorter piece at a node, by which the tangents
@@ -171,25 +177,35 @@ private:
     }
 
     // II x: the second fundamental form (the second derivatives' components
-    // along `normal`) applied to the chart direction x, by a central
-    // difference of the first derivatives along x.
-    Vector2 curvature_along(const Point2& uv, const Vector2& x, const Vector3& normal) const {
+    // along `normal`) applied to the chart direction x, by a difference of
+    // the first derivatives `at` uv and a step along x. The difference's
+    // error, of the step's order, is far below what counts: the offset it
+    // is multiplied by is itself a small fraction of the surface's radii.
+    Vector2 curvature_along(const Point2& uv, const geometry::SurfaceDerivatives& at, const Vector2& x,
+                            const Vector3& normal) const {
         const double length = std::hypot(x.x, x.y);
         if (!(length > 0.0)) return {0.0, 0.0};
         const Vector2 step = x * (difference_step / length);
         const auto ahead = surface_.point_and_derivative_at(uv.x + step.x, uv.y + step.y);
-        const auto behind = surface_.point_and_derivative_at(uv.x - step.x, uv.y - step.y);
-        const double scale = length / (2.0 * difference_step);
-        return {dot(ahead.d_u - behind.d_u, normal) * scale, dot(ahead.d_v - behind.d_v, normal) * scale};
+        const double scale = length / difference_step;
+        return {dot(ahead.d_u - at.d_u, normal) * scale, dot(ahead.d_v - at.d_v, normal) * scale};
     }
 
-    // d(u, v)/ds at `uv`, the foot on the surface of the edge's point at s:
-    // the edge's speed resolved along Su and Sv. For an edge at an offset d
-    // from the surface the foot moves by (I - d II)^-1 of that (I and II the
+    // d(u, v)/ds at `uv`, the foot on the surface of the edge's point at s,
+    // with the correction (added to the edge's speed resolved along Su and
+    // Sv) that its offset from the surface asks for: for an edge at an offset
+    // d the foot moves by (I - d II)^-1 of that speed (I and II the
     // fundamental forms), taken here by one correction, which leaves a
-    // relative error of (d times the curvature) squared. Nothing where Su
-    // and Sv span no plane.
-    std::optional<Vector2> tangent(const Point2& uv, double s) const {
+    // relative error of (d times the curvature) squared. A `shared`
+    // correction, that of a point a short step away, is used as it is: the
+    // tangents differenced for a second derivative change their correction
+    // by far less than the goal notices, and skip the edge's point and the
+    // surface's second derivatives. Nothing where Su and Sv span no plane.
+    struct Tangent {
+        Vector2 x;
+        Vector2 correction;
+    };
+    std::optional<Tangent> tangent_with(const Point2& uv, double s, const std::optional<Vector2>& shared) const {
         const auto d = surface_.point_and_derivative_at(uv.x, uv.y);
         const Vector3 c = edge_speed(s);
         const double a00 = dot(d.d_u, d.d_u);
@@ -202,15 +218,25 @@ private:
         };
         const double b0 = dot(d.d_u, c);
         const double b1 = dot(d.d_v, c);
-        Vector2 x = solve(b0, b1);
-        const Vector3 normal = cross(d.d_u, d.d_v) / std::sqrt(det);
-        const double offset = dot(edge_point(s) - d.point, normal);
-        if (std::abs(offset) > negligible_offset) {
-            const Vector2 bend = curvature_along(uv, x, normal);
-            x = solve(b0 + offset * bend.x, b1 + offset * bend.y);
+        Vector2 correction{0.0, 0.0};
+        if (shared) {
+            correction = *shared;
+        } else {
+            const Vector3 normal = cross(d.d_u, d.d_v) / std::sqrt(det);
+            const double offset = dot(edge_point(s) - d.point, normal);
+            if (std::abs(offset) > negligible_offset) {
+                correction = curvature_along(uv, d, solve(b0, b1), normal) * offset;
+            }
         }
+        const Vector2 x = solve(b0 + correction.x, b1 + correction.y);
         if (!std::isfinite(x.x) || !std::isfinite(x.y)) return std::nullopt;
-        return x;
+        return Tangent{x, correction};
+    }
+
+    std::optional<Vector2> tangent(const Point2& uv, double s) const {
+        const auto found = tangent_with(uv, s, std::nullopt);
+        if (!found) return std::nullopt;
+        return found->x;
     }
 
     // The tangent at `node` on its side towards `toward`: taken a side step
@@ -231,24 +257,25 @@ private:
     // squared) cancels from the difference to that order.
     std::optional<Vector2> one_sided_bend(const Node& node, const Node& toward, const Vector2& t) const {
         const double d = std::copysign(bend_step * std::abs(toward.s - node.s), toward.s - node.s);
-        const auto near = tangent(node.uv + t * d, node.s + d);
-        const auto far = tangent(node.uv + t * (2.0 * d), node.s + 2.0 * d);
-        if (!near || !far) return std::nullopt;
-        return (*near * 4.0 - *far - t * 3.0) / (2.0 * d);
+        const auto near = tangent_with(node.uv + t * d, node.s + d, std::nullopt);
+        if (!near) return std::nullopt;
+        const auto far = tangent_with(node.uv + t * (2.0 * d), node.s + 2.0 * d, near->correction);
+        if (!far) return std::nullopt;
+        return (near->x * 4.0 - far->x - t * 3.0) / (2.0 * d);
     }
 
     // The tangent and the second derivative of a node inside a smooth
     // stretch of the image, the latter by the central difference of the
     // tangents a step to either side (`reach` the shorter piece at it).
     bool set_smooth(Node& node, double reach) const {
-        const auto t = tangent(node.uv, node.s);
+        const auto t = tangent_with(node.uv, node.s, std::nullopt);
         if (!t) return false;
         const double d = bend_step * reach;
-        const auto ahead = tangent(node.uv + *t * d, node.s + d);
-        const auto behind = tangent(node.uv - *t * d, node.s - d);
+        const auto ahead = tangent_with(node.uv + t->x * d, node.s + d, t->correction);
+        const auto behind = tangent_with(node.uv - t->x * d, node.s - d, t->correction);
         if (!ahead || !behind) return false;
-        node.before = node.after = *t;
-        node.before_bend = node.after_bend = (*ahead - *behind) / (2.0 * d);
+        node.before = node.after = t->x;
+        node.before_bend = node.after_bend = (ahead->x - behind->x) / (2.0 * d);
         return true;
     }
 
@@ -465,6 +492,14 @@ private:
             return true;
         }
         if (h < shortest_piece) return false;
+        if (measured.miss <= halving_reach * goal_) {
+            const double middle = a.s + 0.5 * h;
+            const auto found = follow(at[0], samples[0].uv, middle);
+            if (!found) return false;
+            Node node{middle, found->uv, {}, {}, geometry::distance(found->on_edge, found->on_surface)};
+            if (!set_smooth(node, h / 2.0)) return false;
+            return fill(a, node) && fill(node, b);
+        }
         std::array<Node, 2> quarters;
         for (std::size_t k = 0; k < 2; ++k) {
             const Sample& sample = samples[k];
