@@ -134,13 +134,7 @@ public:
             start.push_back(
                 {parameters[i], (*uv)[i], {}, {}, geometry::distance(edge_point(parameters[i]), on_surface)});
         }
-        // Every starting node takes the tangent of each side: the breaks are
-        // where the edge may lose smoothness.
-        for (std::size_t i = 0; i < start.size(); ++i) {
-            const Node& previous = start[i == 0 ? 1 : i - 1];
-            const Node& next = start[i + 1 == start.size() ? i - 1 : i + 1];
-            if (!set_sides(start[i], previous, next)) return std::nullopt;
-        }
+        if (!set_starting_derivatives(start, breaks)) return std::nullopt;
         nodes_.push_back(start.front());
         deviation_ = start.front().off;
         for (std::size_t i = 0; i + 1 < start.size(); ++i) {
@@ -152,6 +146,29 @@ public:
     }
 
 private:
+    // The derivatives of the starting nodes. A break, where the edge may
+    // lose smoothness, takes the tangent of each side; the two ends take
+    // the one of the side the edge runs on; the nodes that cut a span
+    // evenly lie where the image is smooth, and take their tangent with its
+    // second derivative.
+    bool set_starting_derivatives(std::vector<Node>& start, std::span<const double> breaks) const {
+        const std::size_t last = start.size() - 1;
+        for (std::size_t i = 0; i <= last; ++i) {
+            Node& node = start[i];
+            if (i == 0 || i == last) {
+                const auto side = one_sided(node, start[i == 0 ? 1 : last - 1]);
+                if (!side) return false;
+                node.before = node.after = *side;
+            } else if (std::ranges::binary_search(breaks, node.s)) {
+                if (!set_sides(node, start[i - 1], start[i + 1])) return false;
+            } else {
+                const double reach = std::min(node.s - start[i - 1].s, start[i + 1].s - node.s);
+                if (!set_smooth(node, reach)) return false;
+            }
+        }
+        return true;
+    }
+
     // The breaks, each of their spans cut evenly so that the fit starts
     // from at least `first_pieces` pieces.
     static std::vector<double> starting_parameters(std::span<const double> breaks) {

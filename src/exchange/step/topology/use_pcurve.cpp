@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "builders/profiles/planar_pcurves.h"
@@ -146,6 +148,58 @@ TrimmedCurve2 line_between(const Point2& first, const Point2& last) {
     return {line, Interval{{0.0}, {1.0}}};
 }
 
+// sin of the angle, and distance relative to the sizes involved, under
+// which a direction is along an axis and a point on it: what rounding
+// leaves of a frame written and read back.
+constexpr double along_axis = 1e-12;
+
+// The frame of a surface turned about its Z axis (cylinder, cone, sphere,
+// torus), or nothing.
+std::optional<geometry::dim3::Frame> turned_frame(const Surface& support) {
+    using namespace geometry::dim3;
+    return std::visit(
+        [](const auto& kind) -> std::optional<Frame> {
+            using Kind = std::remove_cvref_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, Cylinder> || std::is_same_v<Kind, Cone> ||
+                          std::is_same_v<Kind, Sphere> || std::is_same_v<Kind, Torus>) {
+                return kind.frame;
+            } else {
+                return std::nullopt;
+            }
+        },
+        support.value);
+}
+
+bool is_along(const geometry::Vector3& a, const geometry::Vector3& b) {
+    return cross(a, b).length() <= along_axis * a.length() * b.length();
+}
+
+// Whether `p` lies on the axis of `frame`, relative to `size` (mm).
+bool is_on_axis(const geometry::dim3::Frame& frame, const Point3& p, double size) {
+    const geometry::Vector3 d = p - frame.origin;
+    return cross(d, frame.z_dir).length() <= along_axis * (size + d.length());
+}
+
+// Whether the edge's image on the support runs along a row or a column of
+// its chart by construction: a circle about the axis of a cylinder, cone,
+// sphere or torus (a row of constant v), or a line along a cylinder's axis
+// (a column of constant u). The line between the image's ends is then the
+// pcurve; what it misses is the edge's distance from the support, the same
+// all along, which the probe measures.
+bool runs_along_a_chart_line(const Surface& support, const TrimmedCurve& piece) {
+    using namespace geometry::dim3;
+    const auto frame = turned_frame(support);
+    if (!frame) return false;
+    if (const auto* circle = piece.curve.get_if<Circle>()) {
+        return is_along(circle->plane.frame.z_dir, frame->z_dir) &&
+               is_on_axis(*frame, circle->plane.frame.origin, circle->radius);
+    }
+    if (const auto* line = piece.curve.get_if<Line>()) {
+        return support.is<Cylinder>() && is_along(line->axis.direction, frame->z_dir);
+    }
+    return false;
+}
+
 // Whether the support is a quadric or a torus, whose points invert in
 // closed form.
 bool is_analytic(const Surface& support) {
@@ -213,7 +267,7 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     TrimmedCurve2 best = line_between(points->front(), points->back());
     double best_deviation = convert::deviation(support, piece, best, line_probe_intervals);
     if (best_deviation <= goal) {
-        best_deviation = convert::deviation(support, piece, best);
+        if (!runs_along_a_chart_line(support, piece)) best_deviation = convert::deviation(support, piece, best);
         if (best_deviation <= goal) return best;
     }
     const std::vector<double> ends = span_ends(piece);
