@@ -17,6 +17,7 @@
 #include "model/views/loop.h"
 #include "support/check.h"
 #include "support/float_order.h"
+#include "tessellate/capping_seam.h"
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/nearest_on_pcurve.h"
 #include "tessellate/grid.h"
@@ -194,10 +195,15 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         if (!hole.empty()) holes.push_back(std::move(hole));
     }
     // A loop folded back over its seam lies within one period but for the
-    // slivers beside its bridges: it needs no cutting into periods.
+    // slivers beside its bridges, and so does a loop around a pole that is
+    // closed through the pole where nothing crosses its seam: neither needs
+    // cutting into periods.
     bool folded = false;
     for (std::size_t axis : {0u, 1u}) {
-        if (domain->periods[axis]) folded = fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
+        if (domain->periods[axis]) {
+            folded = recut_capping_seam(outer, holes, pinned, axis, *domain->periods[axis]) ||
+                     fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
+        }
     }
     const bool keep_orientation = signed_area(outer) > 0.0;
     const GridCounts grid = counts_of(settings);
