@@ -168,15 +168,23 @@ def _closed_mesh_volume(mesh):
     return volume
 
 
-# Results of seed 1 whose faces around a ball's pole have a loop (or a
-# hole) across the seam where the chart closes through the pole: the mesh
-# is one closed surface near the result's volume (the exact one where the
-# family knows it, else the measured one), and the viewer's document is
-# written.
+# Results of seed 1 that did not mesh closed: the mesh is one closed
+# surface near the result's volume (the exact one where the family knows
+# it, else the measured one), and the viewer's document is written. Faces
+# around a ball's pole with a loop (or a hole) across the seam where the
+# chart closes through the pole (2613, 2665, 697); slab points on the
+# chords of curved edges whose fans do not refill within the tolerance
+# (697, 1647).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
     pytest.param(2665, "intersect", id="ball and a torus in common"),
+    pytest.param(697, "fuse", id="box and a ball near its pole, fused"),
+    pytest.param(697, "cut", id="box cut by a ball near its pole, hole across the seam"),
+    pytest.param(697, "intersect", id="box and a ball near its pole in common"),
+    pytest.param(1647, "fuse", id="cylinders fused"),
+    pytest.param(1647, "cut", id="cylinder cut by a cylinder"),
+    pytest.param(1647, "intersect", id="cylinders in common"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
