@@ -239,4 +239,21 @@ bool lies_inside(const HoleWindow& window, const std::vector<PlaneLoop>& loops) 
     return true;
 }
 
+void fit_pole_sides(HoleWindow& window, const std::vector<PlaneLoop>& loops) {
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -std::numeric_limits<double>::infinity();
+    for (const PlaneLoop& loop : loops) {
+        for (const Point2& p : loop) {
+            lowest = support::min_ignoring_nan(lowest, p.y);
+            highest = support::max_ignoring_nan(highest, p.y);
+        }
+    }
+    if (window.pole_below && lowest > *window.pole_below && !(lowest > window.min.y)) {
+        window.min.y = *window.pole_below + 0.5 * (lowest - *window.pole_below);
+    }
+    if (window.pole_above && highest < *window.pole_above && !(highest < window.max.y)) {
+        window.max.y = *window.pole_above - 0.5 * (*window.pole_above - highest);
+    }
+}
+
 }  // namespace vorel::tessellate

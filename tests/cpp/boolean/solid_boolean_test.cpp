@@ -990,6 +990,11 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
     // same. The block keeps 8 less the ball but for its cap.
     {"block with a ball pocket passing its pole", block(at(0, 0, 0), 2, 2, 2), sphere(pole_tilted(0.04), 0.8), Cut,
      8.0 - (4.0 * pi * 0.512 / 3.0 - pi * 0.04 * 0.04 * (3.0 * 0.8 - 0.04) / 3.0)},
+    // The pocket's circle passes 0.04 from the big ball's pole, and its
+    // window's side beside the pole is cut by slab lines: the lens of balls
+    // of radii 2 and 1 whose centres lie 2 apart, 13 pi / 24.
+    {"ball with a ball pocket passing its pole", sphere(tilted(), 2), sphere(at(1.2, 0, 1.6), 1), Cut,
+     32.0 * pi / 3.0 - 13.0 * pi / 24.0},
 };
 
 // Each result's mesh is one closed surface wound outwards, without
