@@ -17,6 +17,7 @@
 #include "model/views/loop.h"
 #include "support/check.h"
 #include "support/float_order.h"
+#include "tessellate/capping_seam.h"
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/nearest_on_pcurve.h"
 #include "tessellate/grid.h"
@@ -194,10 +195,15 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         if (!hole.empty()) holes.push_back(std::move(hole));
     }
     // A loop folded back over its seam lies within one period but for the
-    // slivers beside its bridges: it needs no cutting into periods.
+    // slivers beside its bridges, and so does a loop around a pole that is
+    // closed through the pole where nothing crosses its seam: neither needs
+    // cutting into periods.
     bool folded = false;
     for (std::size_t axis : {0u, 1u}) {
-        if (domain->periods[axis]) folded = fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
+        if (domain->periods[axis]) {
+            folded = recut_capping_seam(outer, holes, pinned, axis, *domain->periods[axis]) ||
+                     fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
+        }
     }
     const bool keep_orientation = signed_area(outer) > 0.0;
     const GridCounts grid = counts_of(settings);
@@ -311,7 +317,7 @@ std::optional<FaceMesh> mesh_around_holes(const model::views::Face& face, const 
                                           const TessellationSettings& settings, SegmentCounts& counts) {
     const GridCounts grid = counts_of(settings);
     const UvSteps steps = grid_steps(support, grid);
-    const auto window = window_around_holes(support, domain, steps, grid);
+    auto window = window_around_holes(support, domain, steps, grid);
     if (!window) return std::nullopt;
     PinnedPoints pinned;
     std::vector<PlaneLoop> holes;
@@ -320,6 +326,7 @@ std::optional<FaceMesh> mesh_around_holes(const model::views::Face& face, const 
         holes.push_back(
             boundary_polygon_on(support, face.model(), shifted(domain.loops[l], window->shifts[l]), counts, pinned));
     }
+    fit_pole_sides(*window, holes);
     if (!lies_inside(*window, holes)) return std::nullopt;
     const PlaneLoop outer = window_polygon(*window, steps, keep_orientation);
     for (std::size_t i = 0; i < outer.size(); ++i) {
@@ -330,10 +337,12 @@ std::optional<FaceMesh> mesh_around_holes(const model::views::Face& face, const 
             continue;
         }
         // The fans onto the pole take these points: no slab point may stay
-        // between them.
+        // between them. The side is a row of the surface, curved like an
+        // edge's polyline, so a slab point whose fan does not refill moves
+        // inside.
         pinned.pin(a, support.point_at(a.x, a.y));
         pinned.pin(b, support.point_at(b.x, b.y));
-        pinned.pin_chord(a, b);
+        pinned.pin_chord(a, b, true);
     }
     const double tolerance = grid_sag(support, outer, grid);
     auto mesh = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);

@@ -76,10 +76,12 @@ std::optional<double> seam_between(const std::vector<Extent>& extents, double pe
 
 // Moves the window's sides along `axis` a grid step in from a bound row
 // that collapses to a point, noting the pole, so that no triangle of the
-// window's mesh reaches the pole from afar (it would fold over). False
-// where a collapsing row runs along u (a column) or leaves no room.
+// window's mesh reaches the pole from afar (it would fold over). A loop
+// that comes within the step of the pole keeps the side halfway between
+// them, so the pole's fans take the gap. False where a collapsing row runs
+// along u (a column) or leaves no room.
 bool stop_short_of_poles(const geometry::dim3::Surface& surface, HoleWindow& window, std::size_t axis, UvSteps steps,
-                         GridCounts counts) {
+                         GridCounts counts, const std::vector<Extent>& extents) {
     const double middle = 0.5 * (window.min.x + window.max.x);
     const double low = coordinate(window.min, axis);
     const double high = coordinate(window.max, axis);
@@ -91,13 +93,19 @@ bool stop_short_of_poles(const geometry::dim3::Surface& surface, HoleWindow& win
     // The grid's row spacing where the support sets no step.
     const double step = std::min(steps.v, (high - low) / static_cast<double>(std::max<std::size_t>(counts.v, 1)));
     if (!(step > 0.0) || !std::isfinite(step)) return false;
+    double lowest = high;
+    double highest = low;
+    for (const Extent& extent : extents) {
+        lowest = std::min(lowest, extent.low);
+        highest = std::max(highest, extent.high);
+    }
     if (at_low) {
         window.pole_below = low;
-        window.min.y = low + step;
+        window.min.y = low + std::min(step, 0.5 * (lowest - low));
     }
     if (at_high) {
         window.pole_above = high;
-        window.max.y = high - step;
+        window.max.y = high - std::min(step, 0.5 * (high - highest));
     }
     return window.min.y < window.max.y;
 }
@@ -132,7 +140,7 @@ std::optional<HoleWindow> window_around_holes(const geometry::dim3::Surface& sur
         }
         const auto& period = domain.periods[axis];
         if (!period) {
-            if (!stop_short_of_poles(surface, window, axis, steps, counts)) return std::nullopt;
+            if (!stop_short_of_poles(surface, window, axis, steps, counts, extents)) return std::nullopt;
             const double margin = clearance * (coordinate(window.max, axis) - coordinate(window.min, axis));
             const double low = coordinate(window.min, axis);
             const double high = coordinate(window.max, axis);
@@ -229,6 +237,23 @@ bool lies_inside(const HoleWindow& window, const std::vector<PlaneLoop>& loops) 
         }
     }
     return true;
+}
+
+void fit_pole_sides(HoleWindow& window, const std::vector<PlaneLoop>& loops) {
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -std::numeric_limits<double>::infinity();
+    for (const PlaneLoop& loop : loops) {
+        for (const Point2& p : loop) {
+            lowest = support::min_ignoring_nan(lowest, p.y);
+            highest = support::max_ignoring_nan(highest, p.y);
+        }
+    }
+    if (window.pole_below && lowest > *window.pole_below && !(lowest > window.min.y)) {
+        window.min.y = *window.pole_below + 0.5 * (lowest - *window.pole_below);
+    }
+    if (window.pole_above && highest < *window.pole_above && !(highest < window.max.y)) {
+        window.max.y = *window.pole_above - 0.5 * (*window.pole_above - highest);
+    }
 }
 
 }  // namespace vorel::tessellate

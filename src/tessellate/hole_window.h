@@ -54,6 +54,11 @@ struct HoleWindow {
 [[nodiscard]] FaceMesh pole_fans(const geometry::dim3::Surface& surface, const HoleWindow& window,
                                  const PlaneLoop& outer);
 
+// Moves a side beside a pole that a loop (as meshed) reaches past to
+// halfway between the loop and the pole: the loops' extents that placed
+// the window are read from a coarser sampling.
+void fit_pole_sides(HoleWindow& window, const std::vector<PlaneLoop>& loops);
+
 // Whether every point of the loops lies inside the window, clear of its
 // sides by a billionth of its size.
 [[nodiscard]] bool lies_inside(const HoleWindow& window, const std::vector<PlaneLoop>& loops);

@@ -46,6 +46,12 @@ constexpr double refill_slack = 2.0;
 // lends no licence to bridge. A curved edge's chord lends all its own
 // straying, which its sampling, not the face's grid, fixes.
 constexpr double chord_reach = 4.0;
+// How far inside the boundary a crossing whose fan cannot be refilled is
+// moved, as fractions of its distance to the nearest point of the fan's
+// rim, the largest tried first: far enough that the sliver along the
+// boundary is no rounding, near enough that the fan's triangles keep their
+// shape.
+constexpr std::array<double, 3> inset_fractions{0.1, 0.02, 0.004};
 
 double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
@@ -155,8 +161,9 @@ public:
         for (const PlaneLoop& hole : holes) note_crossings(hole, cuts);
     }
 
-    // The joined mesh with every listed boundary vertex taken out whose
-    // fan can be filled anew within the tolerance.
+    // The joined mesh with every listed boundary vertex taken off the
+    // boundary: taken out where its fan can be filled anew within the
+    // tolerance, else moved just inside.
     [[nodiscard]] FaceMesh finish() &&;
 
 private:
@@ -176,6 +183,13 @@ private:
     // neither keeps close.
     [[nodiscard]] bool refill_fan(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim, bool curved_chord,
                                   std::vector<Triangle>& refilled) const;
+    // Fills the fan of crossing `c` (`polygon` the points of its `rim`) from
+    // a new vertex just inside the boundary instead of `c`: the fan's
+    // triangles keep their rim and one sliver along the boundary chord
+    // closes it, so each strays about as far as the fan did. False when no
+    // point near `c` sees the whole rim.
+    [[nodiscard]] bool inset_fan(std::uint32_t c, const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim,
+                                 std::vector<Triangle>& refilled);
 
     // Lists the loop's points that a slab line put on the boundary (not a
     // point of the polygon as given, on a line of the plan, beside an edge
@@ -211,8 +225,9 @@ private:
     // boundary segment when no polylines are pinned), the only boundary
     // that a neighbouring face shares and that must keep its ends alone.
     [[nodiscard]] bool lies_on_chord(std::uint32_t crossing) const;
-    // Whether the crossing lies on a chord of a curved edge's polyline.
-    [[nodiscard]] bool lies_on_curved_chord(std::uint32_t crossing) const;
+    // The ends of the chord of a curved edge's polyline that the crossing
+    // lies on; none where it lies on no such chord.
+    [[nodiscard]] std::optional<std::pair<std::uint32_t, std::uint32_t>> curved_chord_of(std::uint32_t crossing) const;
 
     const geometry::dim3::Surface* surface_;
     double tolerance_;
@@ -252,12 +267,13 @@ bool SlabJoin::lies_on_chord(std::uint32_t crossing) const {
     return pinned_ == nullptr || pinned_->is_chord(params_[*p], params_[*q]);
 }
 
-bool SlabJoin::lies_on_curved_chord(std::uint32_t crossing) const {
+std::optional<std::pair<std::uint32_t, std::uint32_t>> SlabJoin::curved_chord_of(std::uint32_t crossing) const {
     const auto sides = neighbours_of(crossing);
-    if (pinned_ == nullptr || sides.size() != 2) return false;
+    if (pinned_ == nullptr || sides.size() != 2) return std::nullopt;
     const auto p = given_end(crossing, sides[0].second);
     const auto q = given_end(crossing, sides[1].second);
-    return p && q && *p != *q && pinned_->is_curved_chord(params_[*p], params_[*q]);
+    if (!p || !q || *p == *q || !pinned_->is_curved_chord(params_[*p], params_[*q])) return std::nullopt;
+    return std::pair{*p, *q};
 }
 
 // The triangles around vertex `c`, each turned to start at `c`, chained
@@ -337,6 +353,41 @@ bool SlabJoin::refill_fan(const PlaneLoop& polygon, const std::vector<std::uint3
     return least && take(*least);
 }
 
+bool SlabJoin::inset_fan(std::uint32_t c, const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim,
+                         std::vector<Triangle>& refilled) {
+    const Point2 at = params_[c];
+    const Point2 first = polygon.front();
+    const Point2 last = polygon.back();
+    // Inside lies left of the boundary from the rim's last point back to
+    // its first, as the fan's triangles turn counter-clockwise.
+    const geometry::Vector2 along = first - last;
+    const double length = std::hypot(along.x, along.y);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const Point2& p : polygon) nearest = std::min(nearest, std::hypot(p.x - at.x, p.y - at.y));
+    if (!(length > 0.0) || !(nearest > 0.0)) return false;
+    const geometry::Vector2 inward{-along.y / length, along.x / length};
+    const auto sees_rim = [&](Point2 q) {
+        if (!(geometry::cross(first - q, last - q) < 0.0)) return false;
+        for (std::size_t i = 0; i + 1 < polygon.size(); ++i) {
+            if (!(geometry::cross(polygon[i] - q, polygon[i + 1] - q) > 0.0)) return false;
+        }
+        return true;
+    };
+    for (const double fraction : inset_fractions) {
+        const Point2 q = at + inward * (fraction * nearest);
+        if (!sees_rim(q)) continue;
+        const std::uint32_t inset = index_base(mesh_.positions.size(), 1);
+        mesh_.positions.push_back(surface_->point_at(q.x, q.y));
+        mesh_.normals.push_back(surface_->normal_at(q.x, q.y));
+        params_.push_back(q);
+        refilled.clear();
+        for (std::size_t i = 0; i + 1 < rim.size(); ++i) refilled.push_back({inset, rim[i], rim[i + 1]});
+        refilled.push_back({inset, rim.back(), rim.front()});
+        return true;
+    }
+    return false;
+}
+
 FaceMesh SlabJoin::finish() && {
     std::sort(links_.begin(), links_.end());
     links_.erase(std::unique(links_.begin(), links_.end()), links_.end());
@@ -385,7 +436,19 @@ FaceMesh SlabJoin::finish() && {
         if (rim.empty()) continue;
         polygon.clear();
         for (std::uint32_t v : rim) polygon.push_back(params_[v]);
-        if (polygon.size() >= 3 && !refill_fan(polygon, rim, lies_on_curved_chord(c), refilled)) continue;
+        const auto curved_chord = curved_chord_of(c);
+        if (polygon.size() >= 3 && !refill_fan(polygon, rim, curved_chord.has_value(), refilled)) {
+            // The fan's rim ends close it along the chord only where they
+            // keep to the chord as closely as its ends do: a straight edge
+            // drawn across a curved chart has no such chord.
+            if (!curved_chord ||
+                !(deviation(rim.front(), rim.back()) <=
+                  refill_slack * std::max(tolerance_, deviation(curved_chord->first, curved_chord->second)))) {
+                continue;
+            }
+            if (!inset_fan(c, polygon, rim, refilled)) continue;
+            place.resize(mesh_.positions.size(), no_vertex);
+        }
         if (polygon.size() < 3) refilled.clear();
         for (std::size_t t : used) alive[t] = 0;
         for (const Triangle& t : refilled) {

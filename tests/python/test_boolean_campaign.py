@@ -144,3 +144,60 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     midpoint = sum(disc(c, math.sqrt(max(0.0, r * r - (z0 + (k + 0.5) * h - c[2]) ** 2)), (0, 0), (side, side)) * h
                    for k in range(n))
     assert volume == pytest.approx(midpoint, rel=1e-8)
+
+
+def _closed_mesh_volume(mesh):
+    """The volume a mesh encloses, or None when it is not one closed surface
+    wound one way: every directed edge between points with the same bits
+    must occur once, and once the other way."""
+    positions = mesh.positions
+    points = [tuple(positions[k:k + 3]) for k in range(0, len(positions), 3)]
+    ids = {}
+    vertex = [ids.setdefault(p, len(ids)) for p in points]
+    uses = {}
+    volume = 0.0
+    indices = mesh.indices
+    for t in range(0, len(indices), 3):
+        a, b, c = (indices[t + k] for k in range(3))
+        (ax, ay, az), (bx, by, bz), (cx, cy, cz) = points[a], points[b], points[c]
+        volume += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)) / 6.0
+        for edge in ((vertex[a], vertex[b]), (vertex[b], vertex[c]), (vertex[c], vertex[a])):
+            uses[edge] = uses.get(edge, 0) + 1
+    if any(n != 1 or uses.get((v, u)) != 1 for (u, v), n in uses.items()):
+        return None
+    return volume
+
+
+# Results of seed 1 that did not mesh closed: the mesh is one closed
+# surface near the result's volume (the exact one where the family knows
+# it, else the measured one), and the viewer's document is written. Faces
+# around a ball's pole with a loop (or a hole) across the seam where the
+# chart closes through the pole (2613, 2665, 697); slab points on the
+# chords of curved edges whose fans do not refill within the tolerance
+# (697, 1647).
+@pytest.mark.parametrize("index, operation", [
+    pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
+    pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
+    pytest.param(2665, "intersect", id="ball and a torus in common"),
+    pytest.param(697, "fuse", id="box and a ball near its pole, fused"),
+    pytest.param(697, "cut", id="box cut by a ball near its pole, hole across the seam"),
+    pytest.param(697, "intersect", id="box and a ball near its pole in common"),
+    pytest.param(1647, "fuse", id="cylinders fused"),
+    pytest.param(1647, "cut", id="cylinder cut by a cylinder"),
+    pytest.param(1647, "intersect", id="cylinders in common"),
+])
+def test_results_mesh_closed(index, operation):
+    from vorel.core import _to_tcv_json
+    from vorel.core.measurement import solid_properties
+    from vorel.core.tessellation import tessellate
+
+    case = campaign.make_case(1, index)
+    answer = campaign.run_operation(operation, case.a.build(), case.b.build())
+    assert answer.kind == "solid", answer.text
+    volume = _closed_mesh_volume(tessellate(answer.solid))
+    assert volume is not None, "the mesh is open"
+    truth = case.volumes.get(operation, solid_properties(answer.solid).amount)
+    # The chords of the curved faces' meshes lie within 1% of their size
+    # off the surfaces here.
+    assert volume == pytest.approx(truth, rel=1e-2)
+    assert _to_tcv_json(answer.solid)

@@ -952,6 +952,13 @@ std::function<std::optional<modeling::SolidShape>()> torus(Frame frame, double m
 
 constexpr double pi = std::numbers::pi;
 
+// A ball's frame for the block of 2 at the origin: the ball of radius 0.8
+// centred over the middle of the top, sticking out by `rise`, its poles
+// turned 0.4 rad about x.
+Frame pole_tilted(double rise) {
+    return Frame::from_xy(Point3{1, 1, 2 - 0.8 + rise}, Vector3{1, 0, 0}, Vector3{0, std::cos(0.4), std::sin(0.4)});
+}
+
 // The area (mm^2) common to two discs of radii r and s whose centres lie d
 // apart, the discs' rims crossing.
 double circle_lens(double r, double s, double d) {
@@ -972,6 +979,22 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
     // starts at the notch's corner, between two of the rim's polyline points.
     {"cylinder notched at its top rim", cylinder(at(0, 0, 0), 1, 3), cylinder(at(0.8, 0, 2.5), 0.5, 1), Cut,
      3.0 * pi - 0.5 * circle_lens(1.0, 0.5, 0.8)},
+    // The plane z = 0.9 crosses the tilted cylinder's axis at height 1.5
+    // and meets neither cap: an elliptic rim.
+    {"tilted cylinder cut across by a block", cylinder(tilted(), 1, 3), block(at(-5, -5, 0.9), 10, 10, 10), Cut,
+     1.5 * pi},
+    // The ball's pole (its axis turned 0.4 rad about x) lies 0.023 below
+    // the block's top, inside the block, and the cap of height 0.04 that
+    // sticks out leaves a loop that passes the pole closer than a grid row:
+    // the ball's face is meshed around it up to the pole's fans all the
+    // same. The block keeps 8 less the ball but for its cap.
+    {"block with a ball pocket passing its pole", block(at(0, 0, 0), 2, 2, 2), sphere(pole_tilted(0.04), 0.8), Cut,
+     8.0 - (4.0 * pi * 0.512 / 3.0 - pi * 0.04 * 0.04 * (3.0 * 0.8 - 0.04) / 3.0)},
+    // The pocket's circle passes 0.04 from the big ball's pole, and its
+    // window's side beside the pole is cut by slab lines: the lens of balls
+    // of radii 2 and 1 whose centres lie 2 apart, 13 pi / 24.
+    {"ball with a ball pocket passing its pole", sphere(tilted(), 2), sphere(at(1.2, 0, 1.6), 1), Cut,
+     32.0 * pi / 3.0 - 13.0 * pi / 24.0},
 };
 
 // Each result's mesh is one closed surface wound outwards, without

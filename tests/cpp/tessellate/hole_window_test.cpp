@@ -72,5 +72,37 @@ TEST(HoleWindow, SidesBesidePolesAreNoSeamsAndLoopsKeepClearOfTheSides) {
     EXPECT_FALSE(lies_inside(window, {{{1.0, 0.5}, {2.0, 0.5}, {1.5, 0.9}}, {{-0.1, 0.0}, {0.5, 0.0}, {0.2, 0.3}}}));
 }
 
+// A loop that reaches past a side beside a pole (its extents read from a
+// coarser sampling than it is meshed with) moves that side to halfway
+// between the loop and the pole; sides it stays clear of, seams and a
+// loop on the pole itself leave the window as it was.
+TEST(HoleWindow, PoleSidesMakeRoomForLoopsThatReachPastThem) {
+    struct Row {
+        std::string name;
+        std::vector<PlaneLoop> loops;
+        double min_v;
+        double max_v;
+    };
+    const PlaneLoop clear{{1.0, -0.5}, {2.0, -0.5}, {1.5, 0.9}};
+    const std::vector<Row> rows{
+        {"clear of both sides", {clear}, -1.0, 1.0},
+        {"past the side below the north pole", {clear, {{3.0, 0.5}, {4.0, 0.5}, {3.5, 1.3}}}, -1.0, 1.4},
+        {"past the side above the south pole", {{{3.0, -1.1}, {4.0, 0.5}, {3.5, 0.6}}}, -1.3, 1.0},
+        {"on the pole", {{{3.0, 0.5}, {4.0, 0.5}, {3.5, 1.5}}}, -1.0, 1.0},
+        {"past a seam", {{{-0.5, 0.5}, {1.0, 0.5}, {0.5, 0.6}}}, -1.0, 1.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HoleWindow window = window_of({0.0, -1.0}, {2 * pi, 1.0});
+        window.pole_above = 1.5;
+        window.pole_below = -1.5;
+        fit_pole_sides(window, row.loops);
+        EXPECT_DOUBLE_EQ(window.min.y, row.min_v);
+        EXPECT_DOUBLE_EQ(window.max.y, row.max_v);
+        EXPECT_EQ(window.min.x, 0.0);
+        EXPECT_EQ(window.max.x, 2 * pi);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::tessellate

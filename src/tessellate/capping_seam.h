@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "tessellate/plane_loop.h"
+#include "tessellate/polygon_mesh.h"
+
+namespace vorel::tessellate {
+
+// Moves the seam of a loop that caps a pole to where nothing crosses it. A
+// loop around a pole of a chart that wraps along `axis` (with `period`) is
+// laid out from one of its points A to its copy a period over, and closed by
+// a bridge up the seam from that copy to the pole row, along the row by a
+// period and down to A. Where the loop swings back across that seam, or a
+// hole lies across it, the polygon crosses itself. The bridge is then
+// started at another loop point whose way to the pole row crosses nothing:
+// the points from A to it move a period over to follow the copy, and holes
+// move by whole periods to lie inside the new loop. Every moved point keeps
+// its pinned surface point and its chords. True when the loops changed;
+// loops that would still cross are left as they were.
+bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
+                        double period);
+
+}  // namespace vorel::tessellate

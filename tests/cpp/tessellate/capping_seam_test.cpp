@@ -1,0 +1,164 @@
+#include "tessellate/capping_seam.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "tessellate/triangulation.h"
+
+namespace vorel::tessellate {
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+
+// The chart wraps along u with this period; the pole row is v = 2.
+constexpr double period = 4.0;
+constexpr double pole = 2.0;
+
+Point3 lifted(Point2 p) {
+    const double angle = 2.0 * std::numbers::pi * p.x / period;
+    return {std::cos(angle), std::sin(angle), p.y};
+}
+
+// Whether two sides of the loops meet anywhere but at a shared end.
+bool loops_meet(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes) {
+    std::vector<std::pair<Point2, Point2>> sides;
+    const auto add = [&](const PlaneLoop& loop) {
+        for (std::size_t i = 0; i < loop.size(); ++i) sides.emplace_back(loop[i], loop[(i + 1) % loop.size()]);
+    };
+    add(outer);
+    for (const PlaneLoop& hole : holes) add(hole);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        for (std::size_t j = i + 1; j < sides.size(); ++j) {
+            if (segments_intersect_strict(sides[i].first, sides[i].second, sides[j].first, sides[j].second)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A face around the pole: its boundary `chain` runs from A = (0, 0) to its
+// copy E = (4, 0) a period over, and the loop closes through the pole row
+// by the bridge E, (4, 2), (0, 2), A. Every chain point is pinned to its
+// surface point and every chain step is a curved chord; `holes` are loops
+// of pinned points and chords too.
+struct CappingFixture {
+    PlaneLoop outer;
+    std::vector<PlaneLoop> holes;
+    PinnedPoints pinned;
+};
+
+CappingFixture capping(const std::vector<Point2>& chain, const std::vector<PlaneLoop>& holes) {
+    CappingFixture f;
+    f.outer.push_back(chain.back());
+    f.outer.push_back({period, pole});
+    f.outer.push_back({0.0, pole});
+    f.outer.insert(f.outer.end(), chain.begin(), chain.end() - 1);
+    for (const Point2& p : chain) f.pinned.pin(p, lifted(p));
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) f.pinned.pin_chord(chain[i], chain[i + 1], true);
+    f.pinned.note_bridge(chain.back(), {period, pole});
+    f.pinned.note_bridge({period, pole}, {0.0, pole});
+    f.pinned.note_bridge({0.0, pole}, chain.front());
+    for (const PlaneLoop& hole : holes) {
+        for (std::size_t i = 0; i < hole.size(); ++i) {
+            f.pinned.pin(hole[i], lifted(hole[i]));
+            f.pinned.pin_chord(hole[i], hole[(i + 1) % hole.size()], true);
+        }
+    }
+    f.holes = holes;
+    return f;
+}
+
+// Each point of `after` is a point of `before` moved by whole periods along
+// u and pinned to the same surface point, or unpinned on the pole row; each
+// side between two pinned points is a chord, each other side a bridge.
+void expect_copies_of(const CappingFixture& f, const PlaneLoop& after, const PlaneLoop& before) {
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const Point2 p = after[i];
+        const Point3* point = f.pinned.find(p);
+        if (point == nullptr) {
+            EXPECT_EQ(p.y, pole) << i;
+        } else {
+            bool found = false;
+            for (const Point2& q : before) {
+                const double turns = (p.x - q.x) / period;
+                if (q.y == p.y && std::fabs(turns - std::round(turns)) < 1e-12 &&
+                    geometry::distance(*point, lifted(q)) < 1e-12) {
+                    found = true;
+                }
+            }
+            EXPECT_TRUE(found) << i << " (" << p.x << ", " << p.y << ")";
+        }
+        const Point2 q = after[(i + 1) % after.size()];
+        const bool chord = f.pinned.find(p) != nullptr && f.pinned.find(q) != nullptr;
+        EXPECT_TRUE(chord ? f.pinned.is_chord(p, q) : f.pinned.is_bridge(p, q)) << i;
+    }
+}
+
+// Rows: the chain swings back across the seam above A (as the loop of a
+// ball's face cut by a block's faces does), a hole lies across the seam.
+// The loops come out apart, and cover the same region of the surface: the
+// outer loop's signed area is unchanged (moving a run by a period keeps its
+// integral of v du, the seam's copies add none) and each hole is the same
+// hole, moved into the outer loop.
+TEST(CappingSeam, MovesTheSeamToWhereNothingCrossesIt) {
+    struct Row {
+        const char* name;
+        std::vector<Point2> chain;
+        std::vector<PlaneLoop> holes;
+    };
+    const std::vector<Row> rows{
+        {"chain swinging back past its seam",
+         {{0.0, 0.0}, {0.6, 0.3}, {0.5, 0.8}, {-0.5, 1.0}, {-0.4, 1.4}, {0.8, 1.3}, {2.0, 1.0}, {3.0, 0.5}, {4.0, 0.0}},
+         {}},
+        {"hole across the seam",
+         {{0.0, 0.0}, {1.0, 0.3}, {2.0, 0.5}, {3.0, 0.3}, {4.0, 0.0}},
+         {{{-0.3, 1.6}, {-0.3, 1.8}, {0.3, 1.8}, {0.3, 1.6}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CappingFixture f = capping(row.chain, row.holes);
+        ASSERT_TRUE(loops_meet(f.outer, f.holes));
+        const PlaneLoop before = f.outer;
+        const double area = signed_area(f.outer);
+        ASSERT_TRUE(recut_capping_seam(f.outer, f.holes, f.pinned, 0, period));
+        EXPECT_FALSE(loops_meet(f.outer, f.holes));
+        EXPECT_NEAR(signed_area(f.outer), area, 1e-12);
+        EXPECT_EQ(f.outer.size(), before.size());
+        expect_copies_of(f, f.outer, before);
+        ASSERT_EQ(f.holes.size(), row.holes.size());
+        for (std::size_t h = 0; h < f.holes.size(); ++h) {
+            EXPECT_NEAR(signed_area(f.holes[h]), signed_area(row.holes[h]), 1e-12);
+            for (const Point2& p : f.holes[h]) EXPECT_TRUE(point_in_polygon(f.outer, p));
+            expect_copies_of(f, f.holes[h], row.holes[h]);
+        }
+    }
+}
+
+TEST(CappingSeam, LeavesALoopThatNothingCrossesAsItIs) {
+    CappingFixture f = capping({{0.0, 0.0}, {1.0, 0.3}, {2.0, 0.5}, {3.0, 0.3}, {4.0, 0.0}},
+                               {{{1.3, 1.6}, {1.3, 1.8}, {1.7, 1.8}, {1.7, 1.6}}});
+    const PlaneLoop outer = f.outer;
+    const std::vector<PlaneLoop> holes = f.holes;
+    EXPECT_FALSE(recut_capping_seam(f.outer, f.holes, f.pinned, 0, period));
+    EXPECT_EQ(f.outer, outer);
+    EXPECT_EQ(f.holes, holes);
+}
+
+// A band between two loops has no bridge along a pole row: nothing to move.
+TEST(CappingSeam, LeavesALoopWithoutAPoleBridgeAsItIs) {
+    PinnedPoints pinned;
+    PlaneLoop outer{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 2}, {3, 2}, {2, 2}, {1, 2}, {0, 2}};
+    for (const Point2& p : outer) pinned.pin(p, lifted(p));
+    std::vector<PlaneLoop> holes{{{-0.3, 1.0}, {-0.3, 1.2}, {0.3, 1.2}, {0.3, 1.0}}};
+    const PlaneLoop kept = outer;
+    EXPECT_FALSE(recut_capping_seam(outer, holes, pinned, 0, period));
+    EXPECT_EQ(outer, kept);
+}
+
+}  // namespace
+}  // namespace vorel::tessellate
