@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -59,51 +60,76 @@ std::optional<Axis2> accept_axis(std::vector<WrappingChain>& chains, std::span<c
     return std::nullopt;
 }
 
-// The mean over the chain's links of their pcurve midpoints, along `axis`.
-double mean_position(const WrappingChain& chain, Axis2 axis) {
-    double sum = 0.0;
-    for (const auto& link : chain.links) sum += coordinate_along(link.imprint.pcurve.point_at(0.5), axis);
-    return sum / static_cast<double>(chain.links.size());
+// The point of the chain's links, at a quarter, half and three quarters of
+// each, farthest from the trim boundary of `trim`: the one whose side of the
+// band's loops is clearest.
+geometry::Point2 clearest_point(const WrappingChain& chain, const model::views::FaceTrimDomain& trim) {
+    geometry::Point2 best = chain.links.front().imprint.pcurve.point_at(0.5);
+    double best_distance = -1.0;
+    for (const auto& link : chain.links) {
+        for (const double s : {0.25, 0.5, 0.75}) {
+            const geometry::Point2 p = link.imprint.pcurve.point_at(s);
+            const double distance = trim.boundary_distance(p);
+            if (distance > best_distance) {
+                best = p;
+                best_distance = distance;
+            }
+        }
+    }
+    return best;
 }
 
 // The whole-period shift along `across` (0 where the surface does not wrap
-// that way) that brings `position` strictly between the two wrapping loops
-// of the band, by more than 1e-9, measured at the midpoints of the pcurves
-// stored under the loops' seeds; none when the face is no such band. A band
-// spans at most one period, so at most one shift fits.
-std::optional<double> band_shift(const topology::FaceAttr& attr, double position, Axis2 across) {
-    const auto wrapping = attr.wrapping();
-    if (wrapping.size() != 2) return std::nullopt;
-    std::vector<double> levels;
-    for (const auto& [seed, axis] : wrapping) {
-        const auto found = attr.pcurves.find(seed);
-        if (found == attr.pcurves.end()) return std::nullopt;
-        levels.push_back(coordinate_along(found->second.point_at(0.5), across));
+// that way) that brings the chain into the band `face`, read from the
+// band's trim: the shift whose images of the chain's clearest point lie
+// inside the band's chart loop an odd number of times (the bridges that
+// close the loop a period apart cancel). The band's loops wind about the
+// axis, so one level of a loop does not stand for the whole loop: a chain
+// beside a loop that swings across by more than their distance can lie
+// between the loops' midpoints and still cross one of them. None when no
+// shift brings the point inside. Error: TrimDomainFailed when the band's
+// trim cannot be read.
+std::expected<std::optional<double>, FaceImprintSplitError> band_shift(const model::Model& model, FaceKey face,
+                                                                       const WrappingChain& chain, Axis2 across) {
+    const auto trim = model::views::FaceTrimDomain::create(model.face_unchecked(face), imprint_tolerance);
+    if (!trim) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{trim.error()});
+    if (trim->polylines().empty()) return std::nullopt;
+    const geometry::Point2 point = clearest_point(chain, *trim);
+    if (!trim->classify(point).is<model::views::TrimClassification::Inside>()) return std::nullopt;
+    const auto period = period_along(model.faces().get(face)->surface.periodicity(), across);
+    if (!period) return 0.0;
+    // Per whole-period shift across, whether an odd number of its images
+    // (along the axis) lie inside.
+    std::map<double, bool> odd;
+    for (const geometry::Point2& image : trim->domain().images(point)) {
+        const double shift = std::round((coordinate_along(image, across) - coordinate_along(point, across)) / *period) *
+                             *period;
+        if (model::views::is_inside_polyline(image, trim->polylines().front())) odd[shift] = !odd[shift];
     }
-    const auto [low, high] = std::minmax(levels[0], levels[1]);
-    const auto period = period_along(attr.surface.periodicity(), across);
-    const double shift = period ? std::floor((high - position) / *period) * *period : 0.0;
-    const double moved = position + shift;
-    if (moved > low + imprint_tolerance && moved < high - imprint_tolerance) return shift;
-    return std::nullopt;
+    const auto inside = std::ranges::find_if(odd, [](const auto& entry) { return entry.second; });
+    if (inside == odd.end()) return std::nullopt;
+    return inside->first;
 }
 
-// A band of `faces` that holds a chain at `position`, with the shift that
-// brings the chain between its loops.
+// A band of `faces` that holds a chain, with the shift that brings the
+// chain between its loops.
 struct BandAt {
     FaceKey face;
     double shift = 0.0;
 };
 
-// The first band of `faces` that holds `position`; none when no face does.
-// Error: MissingFace for a face met that is not live.
+// The first band of `faces` that holds `chain`; none when no face does.
+// Errors: MissingFace for a face met that is not live, TrimDomainFailed.
 std::expected<std::optional<BandAt>, FaceImprintSplitError> band_at(const model::Model& model,
-                                                                    std::span<const FaceKey> faces, double position,
-                                                                    Axis2 across) {
+                                                                    std::span<const FaceKey> faces,
+                                                                    const WrappingChain& chain, Axis2 across) {
     for (const FaceKey face : faces) {
         const auto* attr = model.faces().get(face);
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
-        if (const auto shift = band_shift(*attr, position, across)) return BandAt{face, *shift};
+        if (attr->wrapping().size() != 2) continue;
+        const auto shift = band_shift(model, face, chain, across);
+        if (!shift) return std::unexpected(shift.error());
+        if (*shift) return BandAt{face, **shift};
     }
     return std::nullopt;
 }
@@ -347,7 +373,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> split_band
                                                                                          std::span<const FaceKey> faces,
                                                                                          const WrappingChain& chain) {
     const Axis2 across = other_axis(chain.axis);
-    const auto band = band_at(edit.model(), faces, mean_position(chain, across), across);
+    const auto band = band_at(edit.model(), faces, chain, across);
     if (!band) return std::unexpected(band.error());
     if (!*band) return std::optional<FaceImprintSplit>{};
     const auto moved = shifted_chain(chain, across, (*band)->shift);

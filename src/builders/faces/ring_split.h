@@ -47,9 +47,11 @@ namespace vorel::builders::faces {
 
 // Cuts the band of `faces` that holds `chain` (running once around along
 // its axis), the chain first moved by whole periods between that band's
-// loops; none when no band holds it (nothing changed then). Errors:
-// MissingFace for a face met that is not live, Nurbs when a pcurve cannot
-// be moved, and those of `split_ring_face_by_wrapping_chain`.
+// loops; none when no band holds it (nothing changed then). A band holds
+// the chain when the band's trim holds an image of it. Errors: MissingFace
+// for a face met that is not live, TrimDomainFailed when a band's trim
+// cannot be read, Nurbs when a pcurve cannot be moved, and those of
+// `split_ring_face_by_wrapping_chain`.
 [[nodiscard]] std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> split_band_holding(
     model::edit::ModelEdit& edit, std::span<const topology::FaceKey> faces, const WrappingChain& chain);
 

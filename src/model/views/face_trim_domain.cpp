@@ -255,10 +255,8 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
     }
     const double distance = distance_from(images);
     const auto inside_any = [&](std::size_t first_polyline) {
-        for (const Point2& image : images) {
-            for (std::size_t i = first_polyline; i < polylines_.size(); ++i) {
-                if (is_inside(image, i)) return true;
-            }
+        for (std::size_t i = first_polyline; i < polylines_.size(); ++i) {
+            if (is_inside_images(images, i)) return true;
         }
         return false;
     };
@@ -267,8 +265,7 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
         return {{}, TrimClassification::Inside{distance}};
     }
     if (polylines_.empty() || polylines_.front().empty()) return {{}, TrimClassification::Outside{distance}};
-    const bool in_outer = std::ranges::any_of(images, [&](const Point2& image) { return is_inside(image, 0); });
-    if (!in_outer || inside_any(1)) return {{}, TrimClassification::Outside{distance}};
+    if (!is_inside_images(images, 0) || inside_any(1)) return {{}, TrimClassification::Outside{distance}};
     return {{}, TrimClassification::Inside{distance}};
 }
 
@@ -281,6 +278,14 @@ bool FaceTrimDomain::is_inside(Point2 point, std::size_t i) const {
         return false;
     }
     return is_inside_polyline(point, polylines_[i]);
+}
+
+bool FaceTrimDomain::is_inside_images(const std::vector<Point2>& images, std::size_t i) const {
+    bool inside = false;
+    for (const Point2& image : images) {
+        if (is_inside(image, i)) inside = !inside;
+    }
+    return inside;
 }
 
 double FaceTrimDomain::distance_from(const std::vector<Point2>& images) const {

@@ -75,7 +75,8 @@ public:
 
     // On a boundary pcurve within the tolerance (any image of the point, the
     // first loop and piece in order), else inside or outside by the even-odd
-    // rule over the images, with the distance to the nearest polyline.
+    // rule over the images (inside a loop's chart polyline when inside an
+    // odd number of its images), with the distance to the nearest polyline.
     [[nodiscard]] TrimClassification classify(geometry::Point2 point) const;
     // The distance from the nearest image of `point` to the nearest boundary
     // polyline segment; +infinity without boundary points.
@@ -121,6 +122,13 @@ private:
 
     // Whether `point` lies inside polyline `i` by the even-odd rule.
     [[nodiscard]] bool is_inside(geometry::Point2 point, std::size_t i) const;
+    // The even-odd rule over the images of one point and those of polyline
+    // `i`: inside an odd number of them. A ring's chart loop closes through
+    // two bridges a period apart, and where a loop swings past the straight
+    // bridge the loop's images overlap; each bridge is crossed once in each
+    // of the two images it joins, so the parity counts the loops alone. Where
+    // the images do not overlap it is the same as inside any of them.
+    [[nodiscard]] bool is_inside_images(const std::vector<geometry::Point2>& images, std::size_t i) const;
 
     UnwrappedFaceDomain domain_;
     std::optional<std::pair<geometry::Point2, geometry::Point2>> surface_box_;

@@ -122,6 +122,9 @@ void reanchor(const geometry::dim3::Surface& surface, const PlacementAnchor& anc
     if (std::abs(std::abs(s1 - s0) - anchor.period) > period_tolerance) return;
     double f = (anchor.value - s0) / (s1 - s0);
     f -= std::floor(f);
+    // A fraction a rounding short of 1 is the start itself: moving the
+    // interval on by it would run a NURBS pcurve past its domain's end.
+    if (f > 1.0 - period_tolerance) f = 0.0;
     const Point2 p = piece.pcurve.point_at(f);
     const double x = (coord(p, d) - anchor.value) / anchor.period;
     if (std::abs(x - std::round(x)) * anchor.period > period_tolerance) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <expected>
@@ -1408,6 +1409,104 @@ TEST(SolidBooleanContacts, CurvedPairsAtEveryScaleGiveExactVolumes) {
             {"slab through a torus" + size, Intersect, ring, {slab}, torus_slab_volume(3, 1, -0.5, 0.5) * cube});
     }
     expect_exact_volumes(cases);
+}
+
+// A frame at `origin` whose x and y axes are the first two columns of the
+// rows `axes`.
+Frame from_rows(const Point3& origin, const std::array<std::array<double, 3>, 3>& axes) {
+    return placed(origin, Vector3{axes[0][0], axes[1][0], axes[2][0]}, Vector3{axes[0][1], axes[1][1], axes[2][1]});
+}
+
+auto torus_of(const Frame& frame, double major, double minor) {
+    return [=] { return solid_or_none(modeling::torus_at_with(frame, major, minor)); };
+}
+
+// Turned pairs whose sections run once round a cylinder's or a torus's
+// face, so that the face falls into bands: a thin disc through a torus,
+// whose band beside the disc's rim swings across by more than its width;
+// a thin rod along a block's corner; a torus round a wide cylinder's wall;
+// two cylinders crossed near their ends. The bands' loops wind, and the
+// straight bridges that close a band in its chart cross them. Every
+// Boolean answers, with fuse + common = a + b and, where the cut is one
+// solid, cut + common = a.
+TEST(SolidBooleanContacts, PairsCutIntoWindingBandsKeepTheVolumeIdentities) {
+    constexpr double pi = std::numbers::pi;
+    using Make = std::function<std::optional<modeling::SolidShape>()>;
+    struct Pair {
+        std::string name;
+        Make a;
+        Make b;
+        double volume_a;
+        double volume_b;
+        bool cut_is_one_solid;
+    };
+    const auto cylinder_volume = [&](double r, double h) { return pi * r * r * h; };
+    const auto torus_volume = [&](double major, double minor) { return 2 * pi * pi * major * minor * minor; };
+    const std::vector<Pair> pairs{
+        {"disc through a torus",
+         cylinder_of(from_rows({0, 0, 0}, {{{0.2934135500825181, 0.955715623689831, 0.022718610501765435},
+                                            {0.11506477051988134, -0.01171417361229854, -0.9932889190571834},
+                                            {-0.9490356090332863, 0.2940585397021114, -0.11340629618800313}}}),
+                     1.3622114737828575, 0.21530698720657457),
+         torus_of(from_rows({-0.41809681577813773, -0.3051648359955023, -1.1320422602137135},
+                            {{{0.26745453295853705, -0.03464328931788063, 0.9629475143044757},
+                              {0.9393018755715493, -0.21350216580741654, -0.26856807655287696},
+                              {0.21489546144044192, 0.9763281557451776, -0.02456161540940549}}}),
+                  0.8989799465209741, 0.45724002539341013),
+         cylinder_volume(1.3622114737828575, 0.21530698720657457),
+         torus_volume(0.8989799465209741, 0.45724002539341013), true},
+        {"rod along a block's corner",
+         cylinder_of(from_rows({0, 0, 0}, {{{-0.16089488632823445, 0.9661635276588459, -0.20159581685947517},
+                                            {0.6953092413821064, 0.2559232599960731, 0.6716013280523068},
+                                            {0.7004697669436307, -0.032114215151500536, -0.7129591732933513}}}),
+                     0.13125332178567248, 4.509200463112768),
+         block_of(from_rows({-0.048568417715284834, 4.760749169695002, -1.5465334373759447},
+                            {{{0.9969114218346559, -0.07800340016719483, -0.009115183923614555},
+                              {-0.06793141240615293, -0.798251539788597, -0.5984812465179163},
+                              {0.039407362562217024, 0.5972519977258262, -0.8010849586581934}}}),
+                  0.28882258510310904, 4.814740501801167, 3.714964545396677),
+         cylinder_volume(0.13125332178567248, 4.509200463112768),
+         0.28882258510310904 * 4.814740501801167 * 3.714964545396677, false},
+        {"torus round a cylinder's wall",
+         cylinder_of(from_rows({0, 0, 0}, {{{0.8103314964007712, 0.02564630421116254, -0.5854102262697461},
+                                            {-0.2690594802526978, 0.903782989006608, -0.3328412607661938},
+                                            {0.5205476558654692, 0.4272219281153413, 0.7392642031847445}}}),
+                     7.625555167667925, 6.850426339939468),
+         torus_of(from_rows({1.6142241048845047, 0.7024168047161243, 1.8635209481192394},
+                            {{{0.22530401648352227, -0.13636576663438107, 0.9646981278340963},
+                              {0.33867788839435387, -0.9174456238826105, -0.2087841352483213},
+                              {0.9135290844133723, 0.3737618291223239, -0.16052011407297373}}}),
+                  3.2995558260007862, 1.265331358268603),
+         cylinder_volume(7.625555167667925, 6.850426339939468), torus_volume(3.2995558260007862, 1.265331358268603),
+         true},
+        {"cylinders crossed near their ends",
+         cylinder_of(from_rows({0, 0, 0}, {{{-0.8443088609618803, 0.3111675263431049, 0.4362537310450951},
+                                            {-0.4575383739229871, 0.005148976188793397, -0.8891749684016732},
+                                            {-0.27892863547718066, -0.9503411274872411, 0.1380237577995821}}}),
+                     0.5810470302257016, 4.969874038265026),
+         cylinder_of(from_rows({2.0905038714323636, -2.593466116882901, 0.979197478820244},
+                               {{{0.1992687634139766, -0.9650567260831875, 0.17016896123871783},
+                                 {-0.22338819714541103, 0.12434424686451073, 0.9667658566828995},
+                                 {-0.9541434238643516, -0.23065997423327966, -0.19080435787244276}}}),
+                     2.112597893972318, 0.4175714750073998),
+         cylinder_volume(0.5810470302257016, 4.969874038265026), cylinder_volume(2.112597893972318, 0.4175714750073998),
+         false},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        const double scale = std::max(pair.volume_a, pair.volume_b);
+        const auto fused = measured_result({pair.name, Fuse, pair.a, {pair.b}, 0.0});
+        const auto common = measured_result({pair.name, Intersect, pair.a, {pair.b}, 0.0});
+        if (!fused || !common) continue;
+        EXPECT_GT(*common, 0.0);
+        EXPECT_NEAR(*fused + *common, pair.volume_a + pair.volume_b, 1e-9 * scale);
+        if (pair.cut_is_one_solid) {
+            const auto cut = measured_result({pair.name, Cut, pair.a, {pair.b}, 0.0});
+            if (cut) {
+                EXPECT_NEAR(*cut + *common, pair.volume_a, 1e-9 * scale);
+            }
+        }
+    }
 }
 
 }  // namespace

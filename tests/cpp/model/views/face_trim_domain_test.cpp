@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/sphere.h"
 #include "geometry/dim3/torus.h"
 #include "model/views/face.h"
@@ -93,6 +97,60 @@ TEST(FaceTrimDomain, CylinderBandClassifiesEveryPeriodicImageAlike) {
                              });
     }
     expect_valid_with_cells(band.model.topology(), {2, 3, 1, 1});
+}
+
+// A band of the unit cylinder between the circle v = 0 and a top loop of
+// one edge whose pcurve, a polyline back along u from (pi + 0.5, 2) to
+// (0.5 - pi, 2), dips to v = 0.3 at u = -1.3. The pcurve cannot start
+// elsewhere, so the chart's loop closes through straight bridges from the
+// bottom's ends to the top's, and the dip crosses the one at u in
+// [-2.64, 0]: that loop's images overlap. The band itself lies under the
+// dip there, and its classification agrees in every image.
+TEST(FaceTrimDomain, BandWhoseLoopSwingsPastItsBridgeClassifiesByItsLoops) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double turn = fixtures::full_turn;
+    const geometry::dim3::Cylinder cylinder{geometry::dim3::Frame::xyz(), 1.0};
+    Model model = fixtures::model_of(fixtures::cylinder_band_map());
+    (void)model.edit_vertices().insert({Dart{0}, {1, 0, 0}, {}});
+    (void)model.edit_vertices().insert({Dart{2}, cylinder.point_at(pi + 0.5, 2), {}});
+    (void)model.edit_edges().insert({Dart{0}, fixtures::circle(1.0), {}});
+    // The top edge's own curve plays no part in the chart.
+    (void)model.edit_edges().insert(
+        {Dart{3}, geometry::dim3::Circle{geometry::dim3::Plane::create({0, 0, 2}, {1, 0, 0}, {0, 0, 1}), 1.0}, {}});
+    const std::vector<Point2> dip{{pi + 0.5, 2}, {-0.5, 2}, {-1.3, 0.3}, {-2.1, 2}, {0.5 - pi, 2}};
+    auto polygon = geometry::dim2::ControlPolygon2::from_cartesian(dip, std::vector<double>(dip.size(), 1.0));
+    auto knots = geometry::dim3::nurbs::KnotVector::create({0, 0, 0.25, 0.5, 0.75, 1, 1});
+    const auto top = geometry::dim2::NurbsCurve2::create(1, std::move(polygon).value(), std::move(knots).value());
+    ASSERT_TRUE(top.has_value());
+    topology::PcurveMap pcurves;
+    pcurves.emplace(Dart{0}, fixtures::chart_segment({0, 0}, {turn, 0}));
+    pcurves.emplace(Dart{2}, geometry::dim2::TrimmedCurve2{*top, {{0.0}, {1.0}}});
+    const auto key = model.edit_faces().insert(
+        topology::FaceAttr::with_loops(cylinder,
+                                       {LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U),
+                                        LoopDefinition::wrapping(Dart{2}, geometry::dim2::Axis2::U)},
+                                       std::move(pcurves)));
+    model.edit_embedding().cells[1].emplace(Dart{4}, topology::embedding::EntityOwner::face(key));
+    const auto trim = trim_of(Face(model, key, false));
+    struct Row {
+        const char* name;
+        Point2 point;
+        bool inside;
+    };
+    const std::vector<Row> rows{
+        {"under the dip", {-1.3, 0.15}, true}, {"over the dip, inside the bridged loop", {-1.3, 0.6}, false},
+        {"beside the dip", {-0.3, 0.5}, true}, {"under the top far from the dip", {2.0, 1.0}, true},
+        {"above the top", {2.0, 2.5}, false},  {"below the bottom", {-1.3, -0.2}, false},
+    };
+    for (const auto& row : rows) {
+        for (const double shift : {0.0, turn, -turn}) {
+            SCOPED_TRACE(std::string(row.name) + " moved by " + std::to_string(shift));
+            const auto found = trim.classify({row.point.x + shift, row.point.y});
+            EXPECT_EQ(found.is<Inside>(), row.inside);
+            EXPECT_EQ(found.is<Outside>(), !row.inside);
+        }
+    }
+    expect_valid_with_cells(model.topology(), {2, 3, 1, 1});
 }
 
 TEST(FaceTrimDomain, FaceOfHolesOnlyIsInsideAwayFromThem) {

@@ -371,7 +371,9 @@ TEST(UnwrappedFaceDomain, NurbsPcurveAnchoredInsideItsSpanIsLeftAlone) {
     const auto loops = face.loops();
     ASSERT_EQ(loops.size(), 1u);
 
-    for (const double anchor : {std::numbers::pi, 0.0}) {
+    // The last two anchors lie a rounding short of the start, a whole turn
+    // on or not: the fraction there rounds to just below 1.
+    for (const double anchor : {std::numbers::pi, 0.0, -1e-15, full_turn - 1e-15}) {
         SCOPED_TRACE(anchor);
         std::vector<UnwrappedFaceDomainCurve> pieces;
         Vector2 offset{0, 0};
@@ -379,7 +381,7 @@ TEST(UnwrappedFaceDomain, NurbsPcurveAnchoredInsideItsSpanIsLeftAlone) {
                         .has_value());
         ASSERT_EQ(pieces.size(), 1u);
         // Inside the span nothing moves; at its start the re-anchoring is
-        // the identity.
+        // the identity, and the pcurve never runs past its domain.
         EXPECT_EQ(pieces[0].pcurve, pcurve);
         EXPECT_EQ(pieces[0].curve.interval.start.value, 0.0);
     }
