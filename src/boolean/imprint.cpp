@@ -161,7 +161,7 @@ std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, con
     curves.reserve(imprints.size());
     for (const auto& imprint : imprints) curves.push_back(imprint.face_imprint.clone());
 
-    auto records = faces::split_face_by_imprints_edit(edit, face, curves);
+    auto records = faces::split_face_by_imprints_edit(edit, face, curves, tolerances.length);
     if (!records) {
         return std::unexpected(
             BooleanError::FaceImprintFailed{Owned<faces::FaceImprintSplitError>::make(std::move(records.error()))});

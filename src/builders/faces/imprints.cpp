@@ -11,9 +11,11 @@
 #include "builders/faces/imprint_bookkeeping.h"
 #include "builders/faces/imprint_ends.h"
 #include "builders/faces/imprint_graph.h"
+#include "builders/faces/imprint_joins.h"
 #include "builders/faces/imprint_placement.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/island_orientation.h"
+#include "builders/faces/loop_queries.h"
 #include "builders/faces/open_imprints.h"
 #include "builders/faces/ring_chords.h"
 #include "builders/faces/ring_split.h"
@@ -409,6 +411,19 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     const auto realized = check_imprints_realized(face, *splits, pieced_imprints(*graph), parts.closed, parts.open);
     if (!realized) return std::unexpected(realized.error());
     return std::move(*splits);
+}
+
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints, double join) {
+    const auto* attr = edit.model().faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const double join_uv = parameter_join(attr->surface, imprints, join);
+    if (join_uv <= imprint_tolerance) return split_face_by_imprints_edit(edit, face, imprints);
+    const auto corners = face_boundary_edges(edit.model(), face);
+    if (!corners) return std::unexpected(corners.error());
+    const auto joined = imprints_with_joined_ends(attr->surface, *corners, imprints, join_uv);
+    if (!joined) return std::unexpected(joined.error());
+    return split_face_by_imprints_edit(edit, face, *joined);
 }
 
 }  // namespace vorel::builders::faces

@@ -38,5 +38,12 @@ namespace vorel::builders::faces {
 // realised); changes made before an error stay for the caller's rollback.
 [[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
     model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints);
+// The same, after joining the imprints' ends that lie within `join` (mm,
+// turned into the face's parameters by `parameter_join`) of a boundary corner
+// or of one another (`imprints_with_joined_ends`): imprints computed within a
+// length tolerance end on their meeting points only within it. Errors: as
+// above, and those of the joining and of `face_boundary_edges`.
+[[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
+    model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints, double join);
 
 }  // namespace vorel::builders::faces

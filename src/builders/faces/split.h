@@ -17,7 +17,8 @@ namespace vorel::builders::faces {
 // first change. Errors: MissingFace (the face, or an incident face),
 // BoundaryEdgeSplitFailed holding MissingEdge or the edge split's refusal
 // (TooCloseToBoundary, 25, at an end), EdgeNotOnFace, MissingPcurve,
-// PointOffPcurve (a pcurve more than 1e-9 off the split point).
+// PointOffPcurve (a pcurve more than 1e-9 off the split point, beyond the
+// rounding of the point's parameters: a few units in their last place).
 [[nodiscard]] std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_face_edge_edit(model::edit::ModelEdit& edit,
                                                                                        topology::FaceKey face,
                                                                                        topology::EdgeKey edge,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "builders/faces/imprint_records.h"
@@ -19,6 +20,15 @@ using topology::Dim;
 // `x` moved by k whole periods, k the integer nearest (target - x) / period.
 double shifted_towards(double x, double target, double period) {
     return x + std::round((target - x) / period) * period;
+}
+
+// The rounding of parameters near `p`: a few units in the last place of its
+// larger coordinate. Lengths far from the origin (a plane's or a cylinder's
+// height at 1e6 mm and more) round by more than 1e-9, so a point of an edge
+// mapped into the face's parameters lies on the edge's pcurve only within
+// that.
+double rounding_near(Point2 p) {
+    return 16.0 * std::numeric_limits<double>::epsilon() * std::fmax(std::abs(p.x), std::abs(p.y));
 }
 
 // The face's stored pcurve at the occurrence with the image of `point` near
@@ -39,7 +49,7 @@ std::expected<LocatedPoint, FaceEdgeSplitError> locate(const model::Model& model
     const auto uv = attr->surface.param_at(point);
     if (!uv) return std::unexpected(FaceEdgeSplitError::PcurveSplitFailed{uv.error()});
     const Point2 image = periodic_image_near_pcurve(attr->surface, *pcurve, *uv);
-    if (!pcurve->contains(image, imprint_tolerance)) {
+    if (!pcurve->contains(image, imprint_tolerance + rounding_near(image))) {
         return std::unexpected(FaceEdgeSplitError::PointOffPcurve{face, dart});
     }
     const double parameter = pcurve->native_parameter_at(image);

@@ -1509,5 +1509,44 @@ TEST(SolidBooleanContacts, PairsCutIntoWindingBandsKeepTheVolumeIdentities) {
     }
 }
 
+// Pairs whose sections on a face meet at a corner of the face or at one
+// another, scaled as a whole: the section ends meet only within the pair's
+// tolerance, a length that grows with the scale, while the face split
+// joined them within 1e-9 of its parameters, which on a plane are lengths
+// too. At 1e4 and 1e6 every such pair was refused.
+TEST(SolidBooleanContacts, SectionsMeetingAtCornersGiveExactVolumesAtEveryScale) {
+    constexpr double pi = std::numbers::pi;
+    const Vector3 x = Vector3{2, -1, 2} / 3.0;
+    const Vector3 y = Vector3{1, 2, 0} / std::sqrt(5.0);
+    const Vector3 z = cross(x, y);
+    // A cylinder of radius r whose axis lies d outside the block's side
+    // x = 0: the side cuts a circle segment off each disc.
+    const double r = 0.5;
+    const double d = 0.1;
+    const double segment = r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+    std::vector<ContactCase> cases;
+    for (const double s : {1e-3, 1.0, 1e4, 1e6}) {
+        const Point3 c{0.3, -0.2, 0.1};
+        const auto at = [&](double a, double b, double h) { return c + s * (a * x + b * y + h * z); };
+        const double cube = s * s * s;
+        const std::string size = " at scale " + std::to_string(s);
+        // Flush on the floor and on the side y = 2, overlapping 1.8 x 2 x 3.
+        const auto block = block_of(placed(at(0, 0, 0), x, y), 3 * s, 2 * s, 4 * s);
+        const auto flush = block_of(placed(at(1.2, -0.3, 0), x, y), 2.5 * s, 2.3 * s, 3 * s);
+        cases.push_back({"flush blocks, common" + size, Intersect, block, {flush}, 10.8 * cube});
+        cases.push_back({"flush blocks, fuse" + size, Fuse, block, {flush}, (24 + 17.25 - 10.8) * cube});
+        cases.push_back({"flush blocks, cut" + size, Cut, block, {flush}, (24 - 10.8) * cube});
+        // From below the block's floor to 0.7 above it, inside the block.
+        const auto cube_block = block_of(placed(at(0, 0, 0), x, y), 2 * s, 2 * s, 2 * s);
+        const auto post = cylinder_of(placed(at(-d, 1, -0.3), x, y), r * s, s);
+        const double inside = segment * 0.7;
+        cases.push_back({"post across a side, common" + size, Intersect, cube_block, {post}, inside * cube});
+        cases.push_back(
+            {"post across a side, fuse" + size, Fuse, cube_block, {post}, (8 + pi * r * r - inside) * cube});
+        cases.push_back({"post across a side, cut" + size, Cut, cube_block, {post}, (8 - inside) * cube});
+    }
+    expect_exact_volumes(cases);
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean

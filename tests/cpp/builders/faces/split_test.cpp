@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -11,6 +13,7 @@
 #include "builders/faces/edge_uses.h"
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/polygon.h"
+#include "builders/solids/face_extrusion.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
@@ -96,6 +99,49 @@ TEST(SplitFaceEdgeEdit, CutsAnEdgeSharedByTwoPlanarFacesOnBoth) {
     session.commit_and_expect_cells({7, 8, 2, 1});
     EXPECT_GT(boundary_area(session.model(), squares.left) * left_area, 0.0);
     EXPECT_GT(boundary_area(session.model(), squares.right) * right_area, 0.0);
+}
+
+// The wall of a turned cylinder 3e7 mm long: its heights are lengths of up
+// to 3e7, which round by a few times 1e-9, so a point of an edge mapped into
+// the wall's parameters lies on the edge's pcurve only within that rounding.
+TEST(SplitFaceEdgeEdit, CutsTheEdgesOfALongWallAnywhere) {
+    const double length = 3e7;
+    const auto frame = geometry::dim3::Frame::from_xz({1e6, -2e6, 3e5}, geometry::Vector3{2, -1, 2} / 3.0,
+                                                      geometry::Vector3{1, 2, 0} / std::sqrt(5.0));
+    for (const double fraction : {0.1, 0.3, 0.55, 0.7, 0.9}) {
+        SCOPED_TRACE(fraction);
+        model::Model model;
+        const auto disc = model.run_transaction(
+            [&](model::edit::ModelEdit& edit) { return add_circle_edit(edit, frame, 1e6); });
+        ASSERT_TRUE(disc.has_value());
+        const auto cylinder = solids::add_extruded_face(model, *disc, length * frame.z_dir);
+        ASSERT_TRUE(cylinder.has_value());
+        const auto wall = cylinder->laterals.at(0).face;
+        std::vector<topology::EdgeKey> edges;
+        for (const auto& [key, attr] : model.edges()) {
+            const auto uses = edge_face_occurrences(model, key);
+            ASSERT_TRUE(uses.has_value());
+            if (std::ranges::any_of(*uses, [&](const auto& use) { return use.first == wall; })) edges.push_back(key);
+        }
+        // The two circles, the far one at the height 3e7, without vertex:
+        // each receives one on its 0-cell and stays one edge.
+        ASSERT_EQ(edges.size(), 2u);
+        const auto& map = model.topology();
+        const std::array<std::size_t, 4> cells = {map.cells(Dim::Zero).size(), map.cells(Dim::One).size(),
+                                                  map.cells(Dim::Two).size(), map.cells(Dim::Three).size()};
+        EditSession session(std::move(model));
+        for (const auto edge : edges) {
+            const auto split = split_face_edge_edit(session.edit(), wall, edge, fraction);
+            ASSERT_TRUE(split.has_value()) << int(split.error().code());
+            const Point3 made = session.model().vertices().get(split->vertex())->point;
+            const auto d = made - frame.origin;
+            const double height = dot(d, frame.z_dir);
+            EXPECT_FALSE(split->is_separated());
+            EXPECT_NEAR((d - height * frame.z_dir).length(), 1e6, 1e-8);
+            EXPECT_NEAR(std::fmin(std::abs(height), std::abs(height - length)), 0.0, 1e-8);
+        }
+        session.commit_and_expect_cells(cells);
+    }
 }
 
 TEST(SplitFaceEdgeEdit, RefusesBeforeAnyChange) {

@@ -1,0 +1,146 @@
+#include "builders/faces/imprint_joins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "builders/faces/support.h"
+#include "geometry/dim2/line2.h"
+#include "geometry/dim2/nurbs_curve2.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using geometry::Point2;
+using geometry::dim2::TrimmedCurve2;
+
+struct Box2 {
+    Point2 min;
+    Point2 max;
+};
+
+Box2 end_box(std::span<const FaceImprint> imprints) {
+    const Point2 first = imprints.front().pcurve.point_at(0.0);
+    Box2 box{first, first};
+    for (const auto& imprint : imprints) {
+        for (const double s : {0.0, 1.0}) {
+            const Point2 p = imprint.pcurve.point_at(s);
+            box.min = {std::fmin(box.min.x, p.x), std::fmin(box.min.y, p.y)};
+            box.max = {std::fmax(box.max.x, p.x), std::fmax(box.max.y, p.y)};
+        }
+    }
+    return box;
+}
+
+// The largest speed along u or v of the surface over a 3 x 3 grid of the box.
+double largest_speed(const geometry::dim3::Surface& surface, const Box2& box) {
+    double speed = 0.0;
+    for (const double s : {0.0, 0.5, 1.0}) {
+        for (const double t : {0.0, 0.5, 1.0}) {
+            const auto d = surface.point_and_derivative_at(box.min.x + s * (box.max.x - box.min.x),
+                                                           box.min.y + t * (box.max.y - box.min.y));
+            speed = std::fmax(speed, std::fmax(d.d_u.length(), d.d_v.length()));
+        }
+    }
+    return speed;
+}
+
+// Whether the pcurve stays within `join_uv` of its start at its middle and
+// its end: no chord, and its two ends must not be told apart by the join.
+bool is_short(const TrimmedCurve2& pcurve, double join_uv) {
+    const Point2 start = pcurve.point_at(0.0);
+    return geometry::distance(start, pcurve.point_at(0.5)) <= join_uv &&
+           geometry::distance(start, pcurve.point_at(1.0)) <= join_uv;
+}
+
+// `pcurve` with its start (or its end, when `at_end`) at `target` and the
+// other end where it was.
+std::expected<TrimmedCurve2, FaceImprintSplitError> with_end_at(const TrimmedCurve2& pcurve, bool at_end,
+                                                                Point2 target) {
+    if (pcurve.curve.is<geometry::dim2::Line2>()) {
+        const Point2 start = at_end ? pcurve.point_at(0.0) : target;
+        const Point2 end = at_end ? target : pcurve.point_at(1.0);
+        const auto chord = end - start;
+        const double length = chord.length();
+        if (!(length > 0.0)) return pcurve;
+        return TrimmedCurve2{geometry::dim2::Line2{start, chord / length, length}, {{0.0}, {1.0}}};
+    }
+    auto nurbs = pcurve.to_nurbs();
+    if (!nurbs) return std::unexpected(FaceImprintSplitError::Nurbs{std::move(nurbs.error())});
+    const auto degree = nurbs->degree();
+    auto knots = nurbs->knots();
+    const auto& points = nurbs->control_points();
+    std::vector<geometry::dim3::nurbs::HPoint2> homogeneous(points.begin(), points.end());
+    auto& moved = at_end ? homogeneous.back() : homogeneous.front();
+    moved = geometry::dim3::nurbs::HPoint2::from_cartesian(target, moved.weight());
+    auto polygon = geometry::dim2::ControlPolygon2::from_homogeneous(std::move(homogeneous));
+    if (!polygon) return std::unexpected(FaceImprintSplitError::Nurbs{std::move(polygon.error())});
+    auto curve = geometry::dim2::NurbsCurve2::create(degree, std::move(*polygon), std::move(knots));
+    if (!curve) return std::unexpected(FaceImprintSplitError::Nurbs{std::move(curve.error())});
+    const auto [low, high] = curve->domain();
+    return TrimmedCurve2{std::move(*curve), {{low}, {high}}};
+}
+
+// The point that the end `p` joins: the image nearest to it of the nearest
+// corner within `join_uv`, else the image of the first end in `seen` within
+// it; none when nothing is that near.
+std::optional<Point2> join_target(const geometry::dim3::SurfacePeriodicity& periods,
+                                  std::span<const BoundaryCorner> corners, std::span<const Point2> seen, Point2 p,
+                                  double join_uv) {
+    std::optional<Point2> nearest;
+    double nearest_distance = 0.0;
+    for (const auto& corner : corners) {
+        const Point2 image = periodic_image_near(periods, corner.uv, p);
+        const double d = geometry::distance(image, p);
+        if (d <= join_uv && (!nearest || d < nearest_distance)) {
+            nearest = image;
+            nearest_distance = d;
+        }
+    }
+    if (nearest) return nearest;
+    for (const Point2 end : seen) {
+        const Point2 image = periodic_image_near(periods, end, p);
+        if (geometry::distance(image, p) <= join_uv) return image;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+double parameter_join(const geometry::dim3::Surface& surface, std::span<const FaceImprint> imprints, double join) {
+    if (imprints.empty()) return std::fmax(join, imprint_tolerance);
+    const double speed = largest_speed(surface, end_box(imprints));
+    const double in_parameters = speed > 0.0 && std::isfinite(speed) ? join / speed : join;
+    return std::fmax(in_parameters, imprint_tolerance);
+}
+
+std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_with_joined_ends(
+    const geometry::dim3::Surface& surface, std::span<const BoundaryCorner> corners,
+    std::span<const FaceImprint> imprints, double join_uv) {
+    const auto periods = surface.periodicity();
+    std::vector<FaceImprint> joined;
+    joined.reserve(imprints.size());
+    std::vector<Point2> seen;
+    for (const auto& imprint : imprints) {
+        auto copy = imprint.clone();
+        if (copy.is_closed() || is_short(copy.pcurve, join_uv)) {
+            joined.push_back(std::move(copy));
+            continue;
+        }
+        for (const bool at_end : {false, true}) {
+            const Point2 p = copy.pcurve.point_at(at_end ? 1.0 : 0.0);
+            const auto target = join_target(periods, corners, seen, p, join_uv);
+            if (target && *target != p) {
+                auto moved = with_end_at(copy.pcurve, at_end, *target);
+                if (!moved) return std::unexpected(moved.error());
+                copy.pcurve = std::move(*moved);
+            }
+            seen.push_back(target.value_or(p));
+        }
+        joined.push_back(std::move(copy));
+    }
+    return joined;
+}
+
+}  // namespace vorel::builders::faces

@@ -1,0 +1,149 @@
+#include "builders/faces/imprint_joins.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "builders/faces/face_fixtures.h"
+#include "builders/faces/imprint_fixtures.h"
+#include "builders/faces/imprints.h"
+#include "builders/faces/ring_fixtures.h"
+#include "geometry/dim2/line2.h"
+#include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/plane.h"
+
+namespace vorel::builders::faces {
+namespace {
+
+using builders::fixtures::EditSession;
+using fixtures::arc_imprint;
+using fixtures::circle_imprint;
+using fixtures::flat_imprint;
+using geometry::Point2;
+
+constexpr double pi = std::numbers::pi;
+
+geometry::dim3::Surface plane() { return geometry::dim3::Plane{geometry::dim3::Frame::xyz()}; }
+
+// The corners of the square [0, 4] x [0, 4], without vertices.
+std::vector<BoundaryCorner> square_corners() {
+    return {{{0, 0}, std::nullopt}, {{4, 0}, std::nullopt}, {{4, 4}, std::nullopt}, {{0, 4}, std::nullopt}};
+}
+
+TEST(ParameterJoin, TurnsTheLengthIntoParametersByTheSurfaceSpeed) {
+    const geometry::dim3::Surface cylinder = geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), 10.0};
+    const std::vector<FaceImprint> on_plane = {flat_imprint({0, 1}, {4, 1})};
+    // Angles on a cylinder of radius 10 run ten times faster than heights.
+    const std::vector<FaceImprint> on_wall = {flat_imprint({0.5, 1}, {2.0, 3})};
+    struct Row {
+        const char* name;
+        geometry::dim3::Surface surface;
+        std::vector<FaceImprint> imprints;
+        double join;
+        double expected;
+    };
+    const Row rows[] = {
+        {"a plane's parameters are lengths", plane(), on_plane, 1e-5, 1e-5},
+        {"a cylinder's angle moves the radius per radian", cylinder, on_wall, 1e-5, 1e-6},
+        {"never below 1e-9", plane(), on_plane, 1e-12, 1e-9},
+        {"no imprint keeps the length", cylinder, {}, 1e-5, 1e-5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(parameter_join(row.surface, row.imprints, row.join), row.expected, 1e-12 * row.expected);
+    }
+}
+
+TEST(ImprintsWithJoinedEnds, MovesEndsOntoCornersAndOntoEachOther) {
+    struct Row {
+        const char* name;
+        std::vector<FaceImprint> imprints;
+        // Per imprint, where its start and its end must be afterwards.
+        std::vector<std::pair<Point2, Point2>> ends;
+    };
+    const Row rows[] = {
+        {"an end near a corner moves onto it", {flat_imprint({3e-6, -2e-6}, {2, 2})}, {{{0, 0}, {2, 2}}}},
+        {"an end near an earlier end moves onto that end",
+         {flat_imprint({0, 2}, {2, 2}), flat_imprint({2 + 4e-6, 2 - 3e-6}, {2, 4})},
+         {{{0, 2}, {2, 2}}, {{2, 2}, {2, 4}}}},
+        {"a corner wins over a nearer earlier end",
+         {flat_imprint({1, 1}, {4 - 1.2e-5, 4}), flat_imprint({4 - 8e-6, 4}, {3, 2})},
+         {{{1, 1}, {4 - 1.2e-5, 4}}, {{4, 4}, {3, 2}}}},
+        {"ends farther apart than the join stay",
+         {flat_imprint({0, 2}, {2, 2}), flat_imprint({2, 2 + 2e-5}, {2, 4})},
+         {{{0, 2}, {2, 2}}, {{2, 2 + 2e-5}, {2, 4}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto joined = imprints_with_joined_ends(plane(), square_corners(), row.imprints, 1e-5);
+        ASSERT_TRUE(joined.has_value());
+        ASSERT_EQ(joined->size(), row.ends.size());
+        for (std::size_t i = 0; i < joined->size(); ++i) {
+            const auto& pcurve = (*joined)[i].pcurve;
+            EXPECT_TRUE(pcurve.curve.is<geometry::dim2::Line2>());
+            EXPECT_EQ(pcurve.point_at(0.0), row.ends[i].first);
+            EXPECT_LT(geometry::distance(pcurve.point_at(1.0), row.ends[i].second), 1e-15);
+            // The 3D piece is the caller's.
+            EXPECT_EQ((*joined)[i].curve, row.imprints[i].curve);
+        }
+    }
+}
+
+// An arc becomes its NURBS form with one end moved: the other end and the
+// arc between stay where they were, within the move.
+TEST(ImprintsWithJoinedEnds, MovesAnArcsEndAndKeepsItsShape) {
+    // The arc about the corner (0, 0) from the side x = 0 to the diagonal,
+    // of a radius that puts its start 3e-6 below the corner (0, 4).
+    const auto arc = arc_imprint(0, 0, 4 - 3e-6, 0.5 * pi, 0.25 * pi);
+    const auto joined = imprints_with_joined_ends(plane(), square_corners(), std::vector{arc}, 1e-5);
+    ASSERT_TRUE(joined.has_value());
+    const auto& pcurve = joined->front().pcurve;
+    EXPECT_TRUE(pcurve.curve.is<geometry::dim2::NurbsCurve2>());
+    EXPECT_LT(geometry::distance(pcurve.point_at(0.0), Point2{0, 4}), 1e-15);
+    EXPECT_LT(geometry::distance(pcurve.point_at(1.0), arc.pcurve.point_at(1.0)), 1e-12);
+    for (const double s : {0.25, 0.5, 0.75}) {
+        // Every point of the moved arc lies within the move of the circle.
+        const Point2 p = pcurve.point_at(s);
+        EXPECT_NEAR(std::hypot(p.x, p.y), 4 - 3e-6, 3e-6);
+    }
+}
+
+TEST(ImprintsWithJoinedEnds, LeavesClosedAndShortImprintsAlone) {
+    const std::vector<FaceImprint> imprints = {circle_imprint(2, 2, 1), flat_imprint({3e-6, 0}, {6e-6, 0})};
+    const auto joined = imprints_with_joined_ends(plane(), square_corners(), imprints, 1e-5);
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_EQ(*joined, imprints);
+}
+
+// On a periodic surface an end joins the image of a corner next to it.
+TEST(ImprintsWithJoinedEnds, JoinsTheCornersImageAcrossAPeriod) {
+    auto band = fixtures::cylinder_wall();
+    const auto& surface = band.model.faces().get(band.wall)->surface;
+    const std::vector<BoundaryCorner> corners = {{{0, 0}, std::nullopt}, {{0, 1}, std::nullopt}};
+    const std::vector<FaceImprint> imprints = {fixtures::wall_imprint(surface, {3, 0.5}, {2 * pi - 4e-7, 1})};
+    const auto joined = imprints_with_joined_ends(surface, corners, imprints, 1e-6);
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_EQ(joined->front().pcurve.point_at(0.0), (Point2{3, 0.5}));
+    EXPECT_LT(geometry::distance(joined->front().pcurve.point_at(1.0), Point2{2 * pi, 1}), 1e-15);
+}
+
+// Two pieces of one diagonal that meet each other and the square's corners
+// only within 1e-7: joined within 1e-6 they cut the square in two.
+TEST(SplitFaceByImprints, JoinsEndsWithinTheCallersLength) {
+    auto fixture = fixtures::square_face(4.0);
+    EditSession session(std::move(fixture.model));
+    const std::vector<FaceImprint> imprints = {flat_imprint({1e-7, -1e-7}, {2, 2}),
+                                               flat_imprint({2 + 1e-7, 2}, {4, 4 - 1e-7})};
+    const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, imprints, 1e-6);
+    ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+    ASSERT_EQ(splits->size(), 1u);
+    EXPECT_EQ(splits->front().sections.size(), 2u);
+    session.commit_and_expect_cells({5, 6, 2, 1});
+}
+
+}  // namespace
+}  // namespace vorel::builders::faces
