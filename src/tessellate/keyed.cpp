@@ -13,7 +13,8 @@ void append_face(Tessellation& record, topology::FaceKey key, FaceMesh&& mesh) {
     record.faces.push_back({key, record.indices.size(), mesh.indices.size()});
     record.positions.insert(record.positions.end(), mesh.positions.begin(), mesh.positions.end());
     record.normals.insert(record.normals.end(), mesh.normals.begin(), mesh.normals.end());
-    record.indices.reserve(record.indices.size() + mesh.indices.size());
+    // No reserve of the exact sum: each face would then move every index
+    // laid before it, which makes many faces cost their count squared.
     for (std::uint32_t index : mesh.indices) record.indices.push_back(base + index);
 }
 

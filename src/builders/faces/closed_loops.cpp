@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "builders/faces/chord_path.h"
 #include "builders/faces/imprint_values.h"
@@ -40,8 +41,55 @@ std::expected<bool, FaceImprintSplitError> loop_lies_in(const model::Model& mode
     return std::ranges::all_of(*samples, [&](geometry::Point2 p) { return polygon_holds(p + shift, polygon); });
 }
 
+// The box of `polygon` grown by twice the imprint tolerance: `polygon_holds`
+// finds no point outside it, since such a point lies farther than the
+// tolerance from every side and beyond the polygon's extent, where no side
+// is crossed an odd number of times.
+struct HoldingBox {
+    geometry::Point2 low;
+    geometry::Point2 high;
+
+    // Of an empty polygon, the whole plane.
+    static HoldingBox of(const std::vector<geometry::Point2>& polygon) {
+        constexpr double huge = std::numeric_limits<double>::infinity();
+        if (polygon.empty()) return {{-huge, -huge}, {huge, huge}};
+        HoldingBox box{polygon.front(), polygon.front()};
+        for (const auto& p : polygon) {
+            box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y)};
+            box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y)};
+        }
+        const double room = 2.0 * imprint_tolerance;
+        box.low = {box.low.x - room, box.low.y - room};
+        box.high = {box.high.x + room, box.high.y + room};
+        return box;
+    }
+    // False only where `p` surely lies outside (a NaN coordinate is not).
+    [[nodiscard]] bool may_hold(geometry::Point2 p) const {
+        return !(p.x < low.x || p.x > high.x || p.y < low.y || p.y > high.y);
+    }
+};
+
+// Whether the first sample of the loop at `seed` that `loop_lies_in` takes,
+// moved as it moves it, may lie in the polygon of `box`: when not, the loop
+// does not lie in it, and its other samples need not be taken. A missing
+// pcurve anywhere on the loop leaves the answer to `loop_lies_in`, which
+// reports it.
+bool loop_may_lie_in(const model::Model& model, const geometry::dim3::Surface& surface, Dart seed,
+                     const topology::PcurveMap& pcurves, const std::vector<geometry::Point2>& polygon,
+                     const HoldingBox& box) {
+    if (polygon.empty()) return true;
+    const auto walk = walked_loop(model, seed);
+    if (walk.empty() || !std::ranges::all_of(walk, [&](Dart dart) { return pcurves.contains(dart); })) return true;
+    const auto found = pcurves.find(walk.front());
+    const auto first = found->second.point_at(0.0);
+    const auto shift = periodic_image_near(surface, first, polygon.front()) - first;
+    return box.may_hold(first + shift);
+}
+
 // The inner loops of `attr` (the face before the split) that the cap's loop
-// encloses: they leave with the cap, which is otherwise a disc.
+// encloses: they leave with the cap, which is otherwise a disc. A face with
+// many holes has most of them far from the cap, passed over by the first
+// sample of each.
 std::expected<std::vector<Dart>, FaceImprintSplitError> holes_inside_cap(const model::Model& model,
                                                                          topology::FaceKey face,
                                                                          const topology::FaceAttr& attr,
@@ -52,7 +100,9 @@ std::expected<std::vector<Dart>, FaceImprintSplitError> holes_inside_cap(const m
     const topology::PcurveMap cap_pcurves(cap.pcurves.begin(), cap.pcurves.end());
     const auto polygon = sampled_loop_uvs(model, face, cap.seed, cap_pcurves);
     if (!polygon) return std::unexpected(polygon.error());
+    const auto box = HoldingBox::of(*polygon);
     for (const Dart seed : inner) {
+        if (!loop_may_lie_in(model, attr.surface, seed, attr.pcurves, *polygon, box)) continue;
         const auto inside = loop_lies_in(model, face, attr.surface, seed, attr.pcurves, *polygon);
         if (!inside) return std::unexpected(inside.error());
         if (*inside) held.push_back(seed);

@@ -84,6 +84,36 @@ TEST(ClosedImprintSplit, OneClosedImprintMakesAHoleAndACap) {
     session.commit_and_expect_cells({5, 6, 2, 1});
 }
 
+// A face that already has holes: the cap of a new island takes the hole it
+// encloses, with its cut, and leaves the face the hole beside it.
+TEST(ClosedImprintSplit, ACapTakesTheHolesItEnclosesAndNoOther) {
+    auto fixture = square();
+    EditSession session(std::move(fixture.model));
+    const auto cut_island = [&](const FaceImprint& circle) {
+        const std::vector<FaceImprint> loop = {circle.clone()};
+        auto attr = *session.model().faces().get(fixture.face);
+        const auto hole = add_section_loop(session.edit(), fixture.face, attr.surface, loop);
+        const auto cap = add_section_loop(session.edit(), fixture.face, attr.surface, reversed_imprint_loop(loop));
+        auto split = finish_closed_imprint_split(session.edit(), fixture.face, attr, hole, cap);
+        EXPECT_TRUE(split.has_value());
+        return std::pair{hole.seed, split ? split->new_face : topology::FaceKey{}};
+    };
+    const auto [inside_hole, inside_island] = cut_island(circle_imprint(1, 1, 0.3));
+    const auto [beside_hole, beside_island] = cut_island(circle_imprint(3, 3, 0.3));
+    const auto [around_hole, around_island] = cut_island(circle_imprint(1.2, 1.2, 0.9));
+    const auto& model = session.model();
+    EXPECT_EQ(model.faces().get(around_island)->inner_vec(), std::vector<Dart>{inside_hole});
+    auto kept = model.faces().get(fixture.face)->inner_vec();
+    std::ranges::sort(kept);
+    std::vector<Dart> expected = {beside_hole, around_hole};
+    std::ranges::sort(expected);
+    EXPECT_EQ(kept, expected);
+    EXPECT_TRUE(model.faces().get(inside_island)->inner_vec().empty());
+    EXPECT_TRUE(model.faces().get(beside_island)->inner_vec().empty());
+    // Per island one vertex, its closed edge and the cut to its hole.
+    session.commit_and_expect_cells({7, 10, 4, 1});
+}
+
 TEST(ClosedImprintSplit, SewingNeedsAPartnerForEveryEdge) {
     auto fixture = square();
     EditSession session(std::move(fixture.model));

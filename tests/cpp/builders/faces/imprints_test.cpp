@@ -145,6 +145,9 @@ TEST(SplitFaceByImprints, NestedClosedImprintsCutIslandsInsideIslands) {
         {"inner first", {{2.0, 0.5}, {2.0, 1.5}}},
         {"three, the middle last", {{2.0, 0.4}, {2.0, 1.8}, {2.0, 1.0}}},
         {"two side by side inside a third", {{2.0, 1.9}, {1.3, 0.5}, {2.7, 0.5}}},
+        // The last island takes the two holes it encloses and leaves the one
+        // beside it to the face.
+        {"two inside a third and one beside it, the third last", {{1.5, 0.3}, {0.4, 0.3}, {2.5, 0.3}, {2.0, 1.2}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -177,8 +180,15 @@ TEST(SplitFaceByImprints, NestedClosedImprintsCutIslandsInsideIslands) {
             regions.push_back(std::move(*region));
         }
         EXPECT_EQ(holes, n);
-        for (const geometry::Point2 p :
-             {geometry::Point2{2.0, 2.0}, {1.3, 2.0}, {2.7, 2.0}, {2.0, 2.75}, {2.0, 3.3}, {0.1, 0.1}, {2.0, 3.95}}) {
+        for (const geometry::Point2 p : {geometry::Point2{2.0, 2.0},
+                                         {1.3, 2.0},
+                                         {2.7, 2.0},
+                                         {2.0, 2.75},
+                                         {2.0, 3.3},
+                                         {0.1, 0.1},
+                                         {2.0, 3.95},
+                                         {0.4, 2.0},
+                                         {0.75, 2.0}}) {
             std::size_t holding = 0;
             for (const auto& region : regions) {
                 holding += region.classify(p).is<model::views::TrimClassification::Inside>() ? 1 : 0;
