@@ -91,10 +91,11 @@ void reverse_face_winding_edit(model::edit::ModelEdit& edit, topology::FaceKey f
         for (auto& loop : reversed.loops) loop.set_seed(map.alpha(Dim::Zero, loop.seed()));
         boundary.value = std::move(reversed);
     }
-    const auto key = model.get_key<model::Cell2>(map.cell_representative(stored->seed(), Dim::Two));
-    VOREL_CHECK(key.has_value(), "FaceAttr must be registered to produce a Face view");
+    // The face's own key, not its cell's looked up: every reversal drops the
+    // faces index, and a lookup would build it again for each face that a
+    // caller turns around one after another.
     topology::PcurveMap pcurves;
-    for (const auto& edge : model::views::Face(model, *key, false).edges()) {
+    for (const auto& edge : model::views::Face(model, face, false).edges()) {
         const Dart dart = edge.core().dart();
         const auto found = stored->pcurves.find(dart);
         if (found == stored->pcurves.end()) continue;
