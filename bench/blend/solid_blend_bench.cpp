@@ -7,7 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,12 +20,16 @@
 #include "blend/network/network.h"
 #include "blend/section/edge_section.h"
 #include "blend/solid/assemble.h"
+#include "blend/solid/closed_rail.h"
 #include "blend/vertex/treat.h"
 #include "builders/solids/face_extrusion.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/step_export.h"
 #include "exchange/step/step_reader.h"
 #include "fixtures/regular_polygon.h"
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
 #include "measure/solid_properties.h"
 #include "model/views/solid.h"
 #include "modeling/solids.h"
@@ -166,5 +173,35 @@ void BM_CloneModelOf10000Faces(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CloneModelOf10000Faces)->Unit(benchmark::kMillisecond);
+
+// The pcurve of a closed rail on a NURBS face, the step of a round between
+// two curved NURBS faces that locates the rail by Newton steps on the
+// surface (129 samples, each from the one before) and fits it: a circle
+// 0.3 rad round the point (0, 2, 0) of the NURBS form of a ball of radius 2,
+// over a window clear of its poles and seam.
+void BM_ClosedRailPcurveOnNurbsFace(benchmark::State& state) {
+    using vorel::geometry::Vector3;
+    using vorel::geometry::dim3::Frame;
+    const double radius = 2.0;
+    const double angle = 0.3;
+    const vorel::geometry::dim3::Sphere ball{Frame::xyz(), radius};
+    auto nurbs = ball.to_nurbs_over(0.5, 2.5, -1.0, 1.0);
+    if (!nurbs) {
+        state.SkipWithError("the ball has no NURBS form");
+        return;
+    }
+    const vorel::geometry::dim3::Surface surface = std::move(*nurbs);
+    const vorel::geometry::dim3::Circle circle{vorel::geometry::dim3::Plane{
+                                                   Frame::from_xz({0, radius * std::cos(angle), 0}, Vector3{1, 0, 0},
+                                                                  Vector3{0, 1, 0})},
+                                               radius * std::sin(angle)};
+    const vorel::geometry::dim3::TrimmedCurve rail{circle, {{0.0}, {2.0 * std::numbers::pi}}};
+    for (auto _ : state) {
+        auto pcurve = vorel::builders::blend::solid::closed_rail_pcurve(surface, rail, std::nullopt);
+        if (!pcurve) state.SkipWithError(pcurve.error().display().c_str());
+        benchmark::DoNotOptimize(pcurve);
+    }
+}
+BENCHMARK(BM_ClosedRailPcurveOnNurbsFace)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

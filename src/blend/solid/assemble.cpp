@@ -109,18 +109,25 @@ EndTable end_table(std::size_t edges, std::span<const VertexBlend> blends) {
     return table;
 }
 
+// The bound along `pcurve`, walked end first when `reversed`.
+Bound bound_along(BoundTarget target, TrimmedCurve2 pcurve, bool reversed) {
+    if (reversed) std::swap(pcurve.interval.start, pcurve.interval.end);
+    return Bound{target, std::move(pcurve), reversed};
+}
+
 // The bounds along a chain of joints of one vertex blend, walked backwards
 // with every step turned round when `backwards`.
 std::expected<void, BlendError> add_path_bounds(const geometry::dim3::Surface& surface, const JointPath& path,
                                                 const VertexRecords& records, const surgery::Surgery& surgery,
-                                                bool backwards, std::vector<Bound>& bounds) {
+                                                bool backwards, pcurve::SphereArcPcurves& written,
+                                                std::vector<Bound>& bounds) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         const auto& step = backwards ? path[path.size() - 1 - i] : path[i];
         const std::size_t joint = entry(records.joints, step.joint);
-        auto next = bound(surface, BoundTarget{{}, BoundTarget::Joint{joint}}, surgery.joints[joint].curve,
-                          step.reversed != backwards);
-        if (!next) return std::unexpected(next.error());
-        bounds.push_back(std::move(*next));
+        auto pcurve = written.pcurve_on(surface, surgery.joints[joint].curve);
+        if (!pcurve) return std::unexpected(pcurve.error());
+        bounds.push_back(
+            bound_along(BoundTarget{{}, BoundTarget::Joint{joint}}, std::move(*pcurve), step.reversed != backwards));
     }
     return {};
 }
@@ -159,7 +166,8 @@ bool runs_along(const TrimmedCurve& rail, const TrimmedCurve& edge, bool closes)
 std::expected<void, BlendError> add_bounded_edge(const model::Model& model, const NetworkEdge& edge,
                                                  const EdgeSection& section,
                                                  const std::array<std::optional<EndSlot>, 2>& slots,
-                                                 std::span<const VertexRecords> records, surgery::Surgery& surgery) {
+                                                 std::span<const VertexRecords> records,
+                                                 pcurve::SphereArcPcurves& written, surgery::Surgery& surgery) {
     if (!slots[0] || !slots[1]) {
         return std::unexpected(
             BlendError(BlendError::InconsistentSurgery{"a selected edge has an end no treatment closed"}));
@@ -190,14 +198,16 @@ std::expected<void, BlendError> add_bounded_edge(const model::Model& model, cons
     auto along = rail_bound(section, cut, 0, rails[0], false);
     if (!along) return std::unexpected(along.error());
     bounds.push_back(std::move(*along));
-    if (auto across = add_path_bounds(section.surface, end.end->path, records[end.blend], surgery, false, bounds);
+    if (auto across = add_path_bounds(section.surface, end.end->path, records[end.blend], surgery, false, written,
+                                      bounds);
         !across) {
         return across;
     }
     auto back = rail_bound(section, cut, 1, rails[1], true);
     if (!back) return std::unexpected(back.error());
     bounds.push_back(std::move(*back));
-    if (auto across = add_path_bounds(section.surface, start.end->path, records[start.blend], surgery, true, bounds);
+    if (auto across = add_path_bounds(section.surface, start.end->path, records[start.blend], surgery, true, written,
+                                      bounds);
         !across) {
         return across;
     }
@@ -263,8 +273,7 @@ std::expected<Bound, BlendError> bound(const geometry::dim3::Surface& surface, B
                                        const TrimmedCurve& curve, bool reversed) {
     auto pcurve = pcurve::pcurve_on(surface, curve);
     if (!pcurve) return std::unexpected(pcurve.error());
-    if (reversed) std::swap(pcurve->interval.start, pcurve->interval.end);
-    return Bound{target, std::move(*pcurve), reversed};
+    return bound_along(target, std::move(*pcurve), reversed);
 }
 
 std::expected<Bound, BlendError> rail_bound(const EdgeSection& section, std::size_t cut, std::size_t side,
@@ -303,17 +312,20 @@ std::expected<void, BlendError> assemble(const model::Model& model, const networ
         records.push_back(std::move(*added));
     }
     const EndTable ends = end_table(network.edges.size(), blends.first(vertices));
+    // The pcurves of the arcs of corner balls, shared by alike corners.
+    pcurve::SphereArcPcurves written;
     const std::size_t edges = std::min(network.edges.size(), sections.size());
     for (std::size_t e = 0; e < edges; ++e) {
         const NetworkEdge& edge = network.edges[e];
-        auto added = edge.ends ? add_bounded_edge(model, edge, sections[e], ends[e], records, surgery)
+        auto added = edge.ends ? add_bounded_edge(model, edge, sections[e], ends[e], records, written, surgery)
                                : add_closed_edge(model, edge, sections[e], surgery);
         if (!added) return added;
     }
     for (std::size_t i = 0; i < vertices; ++i) {
         for (const auto& patch : blends[i].patches) {
             std::vector<Bound> bounds;
-            if (auto path = add_path_bounds(patch.surface, patch.path, records[i], surgery, false, bounds); !path) {
+            if (auto path = add_path_bounds(patch.surface, patch.path, records[i], surgery, false, written, bounds);
+                !path) {
                 return path;
             }
             surgery.new_faces.push_back(

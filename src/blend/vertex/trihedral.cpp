@@ -129,6 +129,18 @@ std::expected<void, BlendError> add_rail_corners(Corner& corner, VertexBlend& re
     return {};
 }
 
+// The polar axis of a corner ball whose patch faces `towards_vertex`: the
+// part of the first face's normal `first` square to it, or any square
+// direction where the two nearly agree.
+Vector3 pole_direction(const Vector3& towards_vertex, const Vector3& first) {
+    const Vector3 axis = towards_vertex / towards_vertex.length();
+    const Vector3 across = first / first.length() - dot(first / first.length(), axis) * axis;
+    // Below this sine the direction is mostly rounding.
+    constexpr double least_sine = 1e-3;
+    if (!(across.length() > least_sine)) return any_perpendicular(towards_vertex);
+    return across / across.length();
+}
+
 // Three rounds of one radius ending on one ball.
 std::expected<VertexBlend, BlendError> round_corner(const Corner& corner, VertexBlend result) {
     std::array<const SectionShape::PlanarRound*, 3> rounds{};
@@ -175,9 +187,14 @@ std::expected<VertexBlend, BlendError> round_corner(const Corner& corner, Vertex
     }
     // Framed so that the patch lies about (u, v) = (pi, 0), away from both
     // poles and from the seam: the unwrapped face domain closes a loop round
-    // a pole only as a cap, which this patch's boundary is not.
+    // a pole only as a cap, which this patch's boundary is not. The pole is
+    // tilted towards F_0's corner (at about 55 degrees on a block, the other
+    // two below the equator); and since the frame is read off the corner
+    // alone, alike corners get alike balls, whose arcs share their pcurves
+    // in assembly.
     const Vector3 towards_vertex = sign * (normals[0] + normals[1] + normals[2]);
-    const geometry::dim3::Sphere ball{Frame::from_xz(*centre, -towards_vertex, any_perpendicular(towards_vertex)),
+    const geometry::dim3::Sphere ball{Frame::from_xz(*centre, -towards_vertex,
+                                                     pole_direction(towards_vertex, normals[0])),
                                       radius};
     if (auto patched = result.patch(ball, 0, arcs); !patched) return std::unexpected(patched.error());
     return result;

@@ -7,7 +7,9 @@
 #include "geometry/dim3/cone.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/nurbs/curve_evaluation.h"
 #include "support/check.h"
+#include "support/float_order.h"
 
 namespace vorel::measure::green {
 namespace {
@@ -104,6 +106,17 @@ PiecePoint Piece::at(double s) const {
         const Point2 point = circle->center + circle->radius * (c * circle->x_dir + n * circle->y_dir);
         const Vector2 derivative = circle->radius * (c * circle->y_dir - n * circle->x_dir);
         return {point + placed.offset, derivative * (t1 - t0)};
+    }
+    if (const auto* nurbs = placed.pcurve.curve.get_if<geometry::dim2::NurbsCurve2>()) {
+        // Point and derivative from one basis triangle, as `derivative_at`
+        // forms them (the point agrees with `point_at` up to rounding):
+        // fitted pcurves of high degree make this evaluation the bulk of a
+        // boundary integral.
+        const auto [lo, hi] = nurbs->domain();
+        const auto rows = geometry::nurbs::derivatives_up_to(nurbs->degree(), nurbs->control_points().points(),
+                                                             nurbs->knots().values(),
+                                                             support::clamp_keep_nan(t, lo, hi), 1);
+        return {Point2{rows[0].x, rows[0].y} + placed.offset, rows[1] * (t1 - t0)};
     }
     return {placed.pcurve.curve.point_at(t) + placed.offset, placed.pcurve.curve.derivative_at(t) * (t1 - t0)};
 }

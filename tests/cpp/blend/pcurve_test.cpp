@@ -15,6 +15,8 @@
 #include "geometry/dim3/helix.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
+#include "geometry/rigid.h"
 
 namespace vorel::builders::blend::pcurve {
 namespace {
@@ -106,6 +108,39 @@ TEST(PcurveOn, RefusesWhatItCannotWrite) {
     EXPECT_TRUE(endless.error().is<errors::BlendError::PcurveUnwritable>() ||
                 (strays != nullptr && !std::isfinite(strays->deviation)))
         << endless.error().display();
+}
+
+// Arcs placed alike on spheres framed alike share one pcurve, whose image
+// lies on each of them; an arc placed otherwise gets its own.
+TEST(SphereArcPcurves, AlikeArcsShareTheirPcurve) {
+    using geometry::dim3::Sphere;
+    const Sphere ball{Frame::xyz(), 0.5};
+    // A small circle of the ball, 0.1 from its centre, clear of the poles.
+    const double offset = 0.1 / std::sqrt(3.0);
+    const Circle circle{Plane{Frame::from_xz({offset, offset, offset}, geometry::Vector3{1, -1, 0},
+                                             geometry::Vector3{1, 1, 1})},
+                        std::sqrt(0.25 - 0.01)};
+    const auto motion = geometry::Rigid::rotation_about(Axis{{1, 2, 3}, {0.6, 0.0, 0.8}}, 1.1);
+    const Surface first = ball;
+    const Surface second = ball.moved(motion);
+    const TrimmedCurve arc = piece(circle, 0.2, 1.4);
+    const TrimmedCurve moved_arc = piece(circle.moved(motion), 0.2, 1.4);
+    const TrimmedCurve other_arc = piece(circle, 1.4, 2.6);
+
+    SphereArcPcurves written;
+    const auto shared = written.pcurve_on(first, arc);
+    const auto again = written.pcurve_on(second, moved_arc);
+    const auto own = written.pcurve_on(first, other_arc);
+    ASSERT_TRUE(shared.has_value()) << shared.error().display();
+    ASSERT_TRUE(again.has_value()) << again.error().display();
+    ASSERT_TRUE(own.has_value()) << own.error().display();
+    // Fitted, not exact: the arc is no line of the ball's (u, v).
+    EXPECT_TRUE(shared->curve.is<geometry::dim2::NurbsCurve2>());
+    EXPECT_EQ(*again, *shared);
+    EXPECT_NE(*own, *shared);
+    EXPECT_LT(image_gap(first, arc, *shared), 1e-9);
+    EXPECT_LT(image_gap(second, moved_arc, *again), 1e-9);
+    EXPECT_LT(image_gap(first, other_arc, *own), 1e-9);
 }
 
 }  // namespace
