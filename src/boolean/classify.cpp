@@ -10,6 +10,7 @@
 
 #include "boolean/neighborhood.h"
 #include "builders/faces/support.h"
+#include "geometry/dim3/surface_speed.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
 #include "model/views/loop.h"
@@ -171,24 +172,6 @@ std::vector<topology::FaceKey> current_faces(const BooleanLineage& lineage) {
     return {faces.begin(), faces.end()};
 }
 
-// `clearance`, a length (mm), as a distance in the parameters of `surface`
-// over `box`: a parameter step moves a point by at most the surface's
-// largest speed there, so a fragment wider than the clearance in space is
-// wider than this in its chart. The parameters of a plane are lengths and
-// keep it; the angles of a sphere of radius 1e6 take a millionth of it.
-double parameter_clearance(const Surface& surface, const Box2& box, double clearance) {
-    double speed = 0.0;
-    for (const double s : {0.0, 0.5, 1.0}) {
-        for (const double t : {0.0, 0.5, 1.0}) {
-            const auto d = surface.point_and_derivative_at(box.min.x + s * (box.max.x - box.min.x),
-                                                           box.min.y + t * (box.max.y - box.min.y));
-            speed = std::fmax(speed, std::fmax(d.d_u.length(), d.d_v.length()));
-        }
-    }
-    if (!(speed > 0.0) || !std::isfinite(speed)) return clearance;
-    return clearance / speed;
-}
-
 // The probe of `face` searched in `domain`, the face's own trim domain.
 std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, topology::FaceKey face,
                                                     const FaceTrimDomain& domain, double clearance) {
@@ -200,7 +183,7 @@ std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, t
     // sliver between straight edges gets a probe however thin it is above
     // the clearance. fmax ignores a NaN operand.
     const Box2 box = trim_box(domain);
-    const double threshold = std::fmax(parameter_clearance(attr->surface, box, clearance),
+    const double threshold = std::fmax(geometry::dim3::length_in_parameters(attr->surface, box.min, box.max, clearance),
                                        std::fmax(domain.tolerance(), domain.polyline_deviation()));
     const Point2 centre{(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0};
 

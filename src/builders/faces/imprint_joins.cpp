@@ -8,6 +8,7 @@
 #include "builders/faces/support.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim3/surface_speed.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -31,19 +32,6 @@ Box2 end_box(std::span<const FaceImprint> imprints) {
         }
     }
     return box;
-}
-
-// The largest speed along u or v of the surface over a 3 x 3 grid of the box.
-double largest_speed(const geometry::dim3::Surface& surface, const Box2& box) {
-    double speed = 0.0;
-    for (const double s : {0.0, 0.5, 1.0}) {
-        for (const double t : {0.0, 0.5, 1.0}) {
-            const auto d = surface.point_and_derivative_at(box.min.x + s * (box.max.x - box.min.x),
-                                                           box.min.y + t * (box.max.y - box.min.y));
-            speed = std::fmax(speed, std::fmax(d.d_u.length(), d.d_v.length()));
-        }
-    }
-    return speed;
 }
 
 // Whether the pcurve stays within `join_uv` of its start at its middle and
@@ -110,9 +98,8 @@ std::optional<Point2> join_target(const geometry::dim3::SurfacePeriodicity& peri
 
 double parameter_join(const geometry::dim3::Surface& surface, std::span<const FaceImprint> imprints, double join) {
     if (imprints.empty()) return std::fmax(join, imprint_tolerance);
-    const double speed = largest_speed(surface, end_box(imprints));
-    const double in_parameters = speed > 0.0 && std::isfinite(speed) ? join / speed : join;
-    return std::fmax(in_parameters, imprint_tolerance);
+    const Box2 box = end_box(imprints);
+    return std::fmax(geometry::dim3::length_in_parameters(surface, box.min, box.max, join), imprint_tolerance);
 }
 
 std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_with_joined_ends(
