@@ -91,6 +91,15 @@ struct Node {
     double off = 0.0;
     std::optional<Vector2> before_bend = std::nullopt;
     std::optional<Vector2> after_bend = std::nullopt;
+    // Where the image is smooth at the node and its second derivative is
+    // left out: the offset correction its tangent was taken with and the
+    // shorter piece at it, from which `bend_ends` takes the second
+    // derivative of both sides at once.
+    struct Smooth {
+        Vector2 correction;
+        double reach;
+    };
+    std::optional<Smooth> smooth = std::nullopt;
 };
 
 // The image of the edge's point at some s, with that point and the
@@ -146,11 +155,17 @@ public:
     }
 
 private:
+    // Whether the surface has interior knot lines, across which its image
+    // may lose smoothness wherever a node lies.
+    bool has_knot_lines() const { return !lines_[0].empty() || !lines_[1].empty(); }
+
     // The derivatives of the starting nodes. A break, where the edge may
     // lose smoothness, takes the tangent of each side; the two ends take
     // the one of the side the edge runs on; the nodes that cut a span
-    // evenly lie where the image is smooth, and take their tangent with its
-    // second derivative.
+    // evenly on a surface without knot lines lie where the image is
+    // smooth, and take one tangent for both sides (and one second
+    // derivative, when a piece needs it); on one with knot lines, the
+    // tangent of each side.
     bool set_starting_derivatives(std::vector<Node>& start, std::span<const double> breaks) const {
         const std::size_t last = start.size() - 1;
         for (std::size_t i = 0; i <= last; ++i) {
@@ -159,11 +174,11 @@ private:
                 const auto side = one_sided(node, start[i == 0 ? 1 : last - 1]);
                 if (!side) return false;
                 node.before = node.after = *side;
-            } else if (std::ranges::binary_search(breaks, node.s)) {
+            } else if (has_knot_lines() || std::ranges::binary_search(breaks, node.s)) {
                 if (!set_sides(node, start[i - 1], start[i + 1])) return false;
             } else {
                 const double reach = std::min(node.s - start[i - 1].s, start[i + 1].s - node.s);
-                if (!set_smooth(node, reach)) return false;
+                if (!set_smooth_tangent(node, reach)) return false;
             }
         }
         return true;
@@ -285,13 +300,29 @@ private:
     // stretch of the image, the latter by the central difference of the
     // tangents a step to either side (`reach` the shorter piece at it).
     bool set_smooth(Node& node, double reach) const {
+        if (!set_smooth_tangent(node, reach)) return false;
+        return set_smooth_bend(node);
+    }
+
+    // The tangent of a node inside a smooth stretch of the image, its
+    // second derivative left out until a piece needs it.
+    bool set_smooth_tangent(Node& node, double reach) const {
         const auto t = tangent_with(node.uv, node.s, std::nullopt);
         if (!t) return false;
-        const double d = bend_step * reach;
-        const auto ahead = tangent_with(node.uv + t->x * d, node.s + d, t->correction);
-        const auto behind = tangent_with(node.uv - t->x * d, node.s - d, t->correction);
-        if (!ahead || !behind) return false;
         node.before = node.after = t->x;
+        node.smooth = Node::Smooth{t->correction, reach};
+        return true;
+    }
+
+    // The second derivative of a node inside a smooth stretch, whose
+    // tangent is set: the central difference of the tangents a step to
+    // either side.
+    bool set_smooth_bend(Node& node) const {
+        const double d = bend_step * node.smooth->reach;
+        const Vector2 t = node.after;
+        const auto ahead = tangent_with(node.uv + t * d, node.s + d, node.smooth->correction);
+        const auto behind = tangent_with(node.uv - t * d, node.s - d, node.smooth->correction);
+        if (!ahead || !behind) return false;
         node.before_bend = node.after_bend = (ahead->x - behind->x) / (2.0 * d);
         return true;
     }
@@ -315,12 +346,20 @@ private:
     // tangents of each side's difference would cost more than the piece.
     bool bend_ends(Node& a, Node& b) const {
         if (!a.after_bend) {
-            a.after_bend = one_sided_bend(a, b, a.after);
-            if (!a.after_bend) return false;
+            if (a.smooth) {
+                if (!set_smooth_bend(a)) return false;
+            } else {
+                a.after_bend = one_sided_bend(a, b, a.after);
+                if (!a.after_bend) return false;
+            }
         }
         if (!b.before_bend) {
-            b.before_bend = one_sided_bend(b, a, b.before);
-            if (!b.before_bend) return false;
+            if (b.smooth) {
+                if (!set_smooth_bend(b)) return false;
+            } else {
+                b.before_bend = one_sided_bend(b, a, b.before);
+                if (!b.before_bend) return false;
+            }
         }
         return true;
     }

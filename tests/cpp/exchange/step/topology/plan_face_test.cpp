@@ -210,6 +210,51 @@ TEST(PlanFace, ClosedEdgesNeedACurveThatClosesThere) {
                   "somewhere other than where the curve closes");
 }
 
+// A vertex where a closed curve closes has a parameter at either end of its
+// domain: each use takes the end from which, or to which, it runs along the
+// curve, also when the vertex lies off the curve within the uncertainty.
+TEST(PlanFace, AVertexWhereACurveClosesTakesTheEndItsUseRunsTo) {
+    StepBuilder text;
+    const Id flat = plane(text);
+    // A closed quadratic through (0, 0) whose knot domain is [0, 3]; it
+    // passes (1.75, 1.75) at 1.5.
+    const Id p0 = text.point(0, 0, 0);
+    const std::string points = StepBuilder::refs(
+        {p0, text.point(2, 0, 0), text.point(2, 2, 0), text.point(0, 2, 0), p0});
+    const Id spline = text.add("B_SPLINE_CURVE_WITH_KNOTS('',2," + points +
+                               ",.UNSPECIFIED.,.F.,.F.,(3,1,1,3),(0.,1.,2.,3.),.UNSPECIFIED.)");
+    const Id closing = text.vertex(-3e-9, 3e-9, 0);
+    const Id middle = text.vertex(1.75, 1.75, 0);
+    struct Row {
+        const char* name;
+        bool from_closing;
+        bool same_sense;
+        double start;
+        double end;
+    };
+    const Row rows[] = {
+        {"forward to the closing point", false, true, 1.5, 3.0},
+        {"forward from the closing point", true, true, 0.0, 1.5},
+        {"backward from the closing point", true, false, 3.0, 1.5},
+        {"backward to the closing point", false, false, 1.5, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StepBuilder copy = text;
+        const Id edge = row.from_closing ? copy.edge(closing, middle, spline, row.same_sense)
+                                         : copy.edge(middle, closing, spline, row.same_sense);
+        // The loop closes back along a line, which the face does not need
+        // to be valid for its uses to be planned.
+        const Id back = row.from_closing ? copy.edge(middle, closing, copy.line(1.75, 1.75, 0, -1, -1, 0))
+                                         : copy.edge(closing, middle, copy.line(0, 0, 0, 1, 1, 0));
+        const Id bound = copy.bound(copy.loop({copy.oriented(edge), copy.oriented(back)}), true);
+        const Planned planned(copy, {bound}, flat);
+        const auto& interval = planned.bounded().loops[0].uses[0].pcurve.interval;
+        EXPECT_NEAR(interval.start.value, row.start, 1e-6);
+        EXPECT_NEAR(interval.end.value, row.end, 1e-6);
+    }
+}
+
 TEST(PlanFace, OrientationsDecideTheOrderAndDirectionOfUses) {
     StepBuilder text;
     const Id flat = plane(text);
