@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "boolean/boundary_probe.h"
 #include "boolean/neighborhood.h"
 #include "builders/faces/support.h"
 #include "geometry/dim3/surface_speed.h"
@@ -179,16 +180,18 @@ std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, t
     VOREL_CHECK(attr != nullptr, "face should be in the model");
     const model::views::Face view(model, face, false);
     // Judged against the exact boundary: the polylines stand for it only as
-    // well as they follow the pcurves, exactly where these are lines, so a
-    // sliver between straight edges gets a probe however thin it is above
-    // the clearance. fmax ignores a NaN operand.
+    // well as they follow the pcurves, exactly where these are lines (or
+    // where the trim places points near them by lines and circles), so a
+    // sliver between such edges gets a probe however thin it is above the
+    // clearance. fmax ignores a NaN operand.
     const Box2 box = trim_box(domain);
     const double threshold = std::fmax(geometry::dim3::length_in_parameters(attr->surface, box.min, box.max, clearance),
-                                       std::fmax(domain.tolerance(), domain.polyline_deviation()));
+                                       std::fmax(domain.tolerance(), domain.classification_deviation()));
     const Point2 centre{(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0};
 
     auto uv = mesh_candidate(view, attr->surface, domain, centre, threshold);
     if (!uv) uv = grid_candidate(domain, box, threshold);
+    if (!uv) uv = boundary_candidate(domain, threshold);
     if (!uv) return std::unexpected(BooleanError::NoInteriorProbe{BooleanCell::of(face)});
     return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
 }

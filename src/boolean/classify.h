@@ -28,7 +28,9 @@ inline constexpr std::size_t probe_segments_per_turn = 16;
 // A point of `face` strictly inside its trim and farther than the larger
 // of `clearance` and the trim's own tolerances from its boundary: the
 // centroids of a coarse mesh, largest triangle first, then four grids of
-// 25 x 25 points, each refining around the previous grid's best. Errors:
+// 25 x 25 points, each refining around the previous grid's best, then
+// steps across the middles of its boundary pieces (`boundary_candidate`,
+// for thin faces between lines and circles). Errors:
 // MissingTrimCurve; NoInteriorProbe when no point is clear enough.
 [[nodiscard]] std::expected<FragmentProbe, BooleanError> probe(const model::Model& model, topology::FaceKey face,
                                                                double trim_tolerance, double clearance);

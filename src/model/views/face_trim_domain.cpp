@@ -13,7 +13,9 @@
 #include "geometry/dim2/line2.h"
 #include "geometry/dim2/nurbs_curve2.h"
 #include "model/model.h"
+#include "model/views/exact_loop.h"
 #include "model/views/face.h"
+#include "support/check.h"
 #include "support/float_order.h"
 
 namespace vorel::model::views {
@@ -218,6 +220,10 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
         });
     });
     trim.polyline_deviation_ = straight ? 0.0 : trim.effective_tolerance_;
+    // Loops that close in the chart (no period to wrap around) of lines and
+    // circles place the points the polylines leave in doubt exactly.
+    const bool wraps = trim.domain_.periods[0].has_value() || trim.domain_.periods[1].has_value();
+    trim.exact_near_boundary_ = !straight && !wraps && std::ranges::all_of(trim.domain_.loops, has_exact_pieces);
     trim.polylines_.reserve(trim.domain_.loops.size());
     for (const auto& loop : trim.domain_.loops) {
         trim.polylines_.push_back(loop.adaptive_polyline(polyline_depth, trim.effective_tolerance_));
@@ -227,6 +233,7 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
     if (definitions != nullptr && !trim.polylines_.empty()) {
         for (const auto& definition : *definitions) {
             if (const auto* cap = std::get_if<topology::CappingLoop>(&definition.value)) {
+                trim.exact_near_boundary_ = false;
                 trim.polylines_.front() = started_nearest_the_row(std::move(trim.polylines_.front()), *cap);
             }
         }
@@ -253,10 +260,15 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
             }
         }
     }
-    const double distance = distance_from(images);
+    double distance = distance_from(images);
+    // Within the polylines' deviation of them a point may lie between a
+    // polyline and the curve it samples, where only the curve tells its side
+    // and its distance.
+    const bool exact = exact_near_boundary_ && distance <= 2.0 * polyline_deviation_;
+    if (exact) distance = exact_distance(images);
     const auto inside_any = [&](std::size_t first_polyline) {
         for (std::size_t i = first_polyline; i < polylines_.size(); ++i) {
-            if (is_inside_images(images, i)) return true;
+            if (is_inside_images(images, i, exact)) return true;
         }
         return false;
     };
@@ -265,8 +277,20 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
         return {{}, TrimClassification::Inside{distance}};
     }
     if (polylines_.empty() || polylines_.front().empty()) return {{}, TrimClassification::Outside{distance}};
-    if (!is_inside_images(images, 0) || inside_any(1)) return {{}, TrimClassification::Outside{distance}};
+    if (!is_inside_images(images, 0, exact) || inside_any(1)) return {{}, TrimClassification::Outside{distance}};
     return {{}, TrimClassification::Inside{distance}};
+}
+
+double FaceTrimDomain::exact_distance(const std::vector<Point2>& images) const {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const Point2& image : images) {
+        for (const auto& loop : domain_.loops) {
+            const auto found = exact_loop_distance(image, loop);
+            VOREL_CHECK(found.has_value(), "a trim with exact pieces measures them exactly");
+            nearest = std::fmin(nearest, *found);
+        }
+    }
+    return nearest;
 }
 
 double FaceTrimDomain::boundary_distance(Point2 point) const { return distance_from(domain_.images(point)); }
@@ -280,10 +304,11 @@ bool FaceTrimDomain::is_inside(Point2 point, std::size_t i) const {
     return is_inside_polyline(point, polylines_[i]);
 }
 
-bool FaceTrimDomain::is_inside_images(const std::vector<Point2>& images, std::size_t i) const {
+bool FaceTrimDomain::is_inside_images(const std::vector<Point2>& images, std::size_t i, bool exact) const {
     bool inside = false;
     for (const Point2& image : images) {
-        if (is_inside(image, i)) inside = !inside;
+        const auto exact_side = exact ? is_inside_exact_loop(image, domain_.loops[i]) : std::nullopt;
+        if (exact_side ? *exact_side : is_inside(image, i)) inside = !inside;
     }
     return inside;
 }

@@ -77,6 +77,8 @@ public:
     // first loop and piece in order), else inside or outside by the even-odd
     // rule over the images (inside a loop's chart polyline when inside an
     // odd number of its images), with the distance to the nearest polyline.
+    // Near a polyline of lines and conics in a chart that does not wrap, the
+    // side is that of the exact pieces.
     [[nodiscard]] TrimClassification classify(geometry::Point2 point) const;
     // The distance from the nearest image of `point` to the nearest boundary
     // polyline segment; +infinity without boundary points.
@@ -112,6 +114,11 @@ public:
     // ends, else the polyline tolerance. A point farther than this from
     // the polylines is as far from the exact boundary.
     [[nodiscard]] double polyline_deviation() const { return polyline_deviation_; }
+    // How far the distance that `classify` reports can stray from the
+    // distance to the exact boundary, and so how near it the side it gives
+    // can be wrong: the polyline deviation, but none where points near the
+    // polylines are placed by the exact pieces.
+    [[nodiscard]] double classification_deviation() const { return exact_near_boundary_ ? 0.0 : polyline_deviation_; }
 
 private:
     FaceTrimDomain() = default;
@@ -119,6 +126,9 @@ private:
     // The distance from the nearest of `images` to the nearest boundary
     // polyline segment.
     [[nodiscard]] double distance_from(const std::vector<geometry::Point2>& images) const;
+    // The distance from the nearest of `images` to the exact pieces; only
+    // for a trim whose loops all have exact pieces.
+    [[nodiscard]] double exact_distance(const std::vector<geometry::Point2>& images) const;
 
     // Whether `point` lies inside polyline `i` by the even-odd rule.
     [[nodiscard]] bool is_inside(geometry::Point2 point, std::size_t i) const;
@@ -127,8 +137,10 @@ private:
     // two bridges a period apart, and where a loop swings past the straight
     // bridge the loop's images overlap; each bridge is crossed once in each
     // of the two images it joins, so the parity counts the loops alone. Where
-    // the images do not overlap it is the same as inside any of them.
-    [[nodiscard]] bool is_inside_images(const std::vector<geometry::Point2>& images, std::size_t i) const;
+    // the images do not overlap it is the same as inside any of them. With
+    // `exact`, an image takes its side from the loop's exact pieces where
+    // they tell it.
+    [[nodiscard]] bool is_inside_images(const std::vector<geometry::Point2>& images, std::size_t i, bool exact) const;
 
     UnwrappedFaceDomain domain_;
     std::optional<std::pair<geometry::Point2, geometry::Point2>> surface_box_;
@@ -139,6 +151,10 @@ private:
     double tolerance_ = 0.0;
     double effective_tolerance_ = 0.0;
     double polyline_deviation_ = 0.0;
+    // Whether points near the polylines are placed by the exact pieces
+    // (`is_inside_exact_loop`): curved loops that close in the chart, of
+    // lines and circles only, without a cap.
+    bool exact_near_boundary_ = false;
 };
 
 // Even-odd test of `point` against the closed polyline `polyline` (the last

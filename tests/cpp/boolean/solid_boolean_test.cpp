@@ -1153,6 +1153,24 @@ TEST(SolidBooleanContacts, EqualCylindersWithCrossingAxesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A sleeve around a longer coaxial core whose radius is a hair smaller:
+// the walls never meet, each end disc of the sleeve keeps a ring d wide
+// outside the core, far thinner than the polylines that sample its circles
+// stray from them, and the core's wall crosses the discs' planes d inside
+// their rims. (Rings narrower than the probe clearance have no probe.)
+TEST(SolidBooleanContacts, CoaxialCylindersOfNearlyEqualRadiiGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    std::vector<ContactCase> cases;
+    for (const double d : {1e-3, 1e-4, 1e-5, 1e-6}) {
+        const auto sleeve = cylinder_of(placed({0, 0, 0}), 1 + d, 2);
+        const auto core = cylinder_of(placed({0, 0, -1}), 1, 4);
+        const std::string apart = " " + std::to_string(d) + " apart";
+        cases.push_back({"sleeve cut by its core" + apart, Cut, sleeve, {core}, pi * (2 + d) * d * 2});
+        cases.push_back({"common of sleeve and core" + apart, Intersect, sleeve, {core}, pi * 2});
+    }
+    expect_exact_volumes(cases);
+}
+
 // Cylinders whose axes cross a distance apart equal to the sum of their
 // radii touch at one point only: a cut leaves either whole.
 TEST(SolidBooleanContacts, CylindersTouchingOutsideAtAPointLeaveEachOtherWhole) {

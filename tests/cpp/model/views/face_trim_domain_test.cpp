@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/dim2/circle2.h"
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/sphere.h"
@@ -235,6 +237,41 @@ TEST(FaceTrimDomain, LargeFaceSamplesCoarselyButKeepsItsBoundaryTolerance) {
     const auto unit = fixtures::planar_unit_square();
     EXPECT_DOUBLE_EQ(trim_of(Face(unit.model, unit.key, false), 0.1).effective_tolerance(), 0.1);
     expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
+// The 2 x 1 rectangle of the xy plane whose top side bulges up as an arc
+// about (1, -9): its polyline, sampled to a ten-thousandth of the chart,
+// cuts under the arc by up to that much, and points between the chords and
+// the arc lie inside the face by their distance to the arc.
+TEST(FaceTrimDomain, PointsBetweenAnArcAndItsChordsTakeTheArcsSide) {
+    const Point2 centre{1, -9};
+    const double radius = std::hypot(1.0, 10.0);
+    const double first = std::atan2(10.0, 1.0);
+    const double last = std::atan2(10.0, -1.0);
+    const geometry::dim2::Circle2 circle{centre, {1, 0}, {0, 1}, radius};
+    const std::array<Point2, 4> chart{{{0, 0}, {2, 0}, {2, 1}, {0, 1}}};
+    auto pcurves = fixtures::square_pcurves(chart);
+    pcurves[2] = geometry::dim2::TrimmedCurve2{circle, {{first}, {last}}};
+    const fixtures::SquareFace face(fixtures::xy_plane(), {{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}}, pcurves);
+    const auto trim = trim_of(Face(face.model, face.key, false));
+    ASSERT_GT(trim.polyline_deviation(), 1e-5);
+    EXPECT_EQ(trim.classification_deviation(), 0.0);
+    for (int k = 1; k < 200; ++k) {
+        const double angle = first + (last - first) * k / 200.0;
+        const geometry::Vector2 out{std::cos(angle), std::sin(angle)};
+        for (const double off : {1e-6, 3e-5}) {
+            SCOPED_TRACE(testing::Message() << "angle " << angle << ", off " << off);
+            const auto below = trim.classify(centre + (radius - off) * out);
+            ASSERT_TRUE(below.is<Inside>());
+            EXPECT_NEAR(below.get_if<Inside>()->distance, off, 1e-12);
+            const auto above = trim.classify(centre + (radius + off) * out);
+            ASSERT_TRUE(above.is<Outside>());
+            EXPECT_NEAR(above.get_if<Outside>()->distance, off, 1e-12);
+        }
+    }
+    // Away from the arc the polylines answer as before.
+    expect_classes(trim, {{"middle", {1, 0.5}, {{}, Inside{0.5}}}, {"below", {1, -0.25}, {{}, Outside{0.25}}}});
+    expect_valid_with_cells(face.model.topology(), {4, 4, 1, 1});
 }
 
 TEST(FaceTrimDomain, MissingPcurveIsTheDomainError) {

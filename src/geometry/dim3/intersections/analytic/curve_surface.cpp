@@ -17,6 +17,8 @@ constexpr double full_turn = 2.0 * std::numbers::pi;
 struct WholeCircle {};
 
 using LineRoots = std::variant<RootList, NoClosedForm>;
+// A circle lying on a cylinder is left to the general search, as a line is.
+using CircleCylinderRoots = std::variant<RootList, NoClosedForm>;
 using CircleRoots = std::variant<RootList, WholeCircle>;
 
 struct Tolerances {
@@ -151,6 +153,32 @@ CircleRoots circle_sphere(const Circle& circle, const Sphere& sphere, Tolerances
     return RootList{};
 }
 
+// A circle in a plane across the cylinder's axis meets the cylinder where
+// it meets the cylinder's cross-section in that plane: two coplanar
+// circles, R about the axis's foot F and r about the circle's centre O.
+// With w = O - F, |X - F|² = R² at the circle's point X(t) reads
+// 2r (x·w) cos t + 2r (y·w) sin t = R² - |w|² - r². A tilted circle has no
+// closed form here.
+CircleCylinderRoots circle_cylinder(const Circle& circle, const Cylinder& cylinder, Tolerances tol) {
+    const Frame& frame = circle.plane.frame;
+    const Vector3& z = cylinder.frame.z_dir;
+    const double r = circle.radius;
+    const double tilt = std::hypot(dot(frame.x_dir, z), dot(frame.y_dir, z));
+    if (!(tilt <= tol.angular || std::fabs(r) * tilt <= tol.linear)) return NoClosedForm{};
+    const Vector3 from_axis = frame.origin - cylinder.frame.origin;
+    const Vector3 w = from_axis - dot(from_axis, z) * z;
+    const double big_r = cylinder.radius;
+    if (w.length() <= tol.linear) {
+        // Coaxial: every point of the circle lies r from the axis.
+        if (std::fabs(r - big_r) <= tol.linear) return NoClosedForm{};
+        return RootList{};
+    }
+    const HarmonicRoots roots = harmonic_roots(2.0 * r * dot(frame.x_dir, w), 2.0 * r * dot(frame.y_dir, w),
+                                               big_r * big_r - w.length_squared() - r * r, tol.angular);
+    if (const RootList* list = std::get_if<RootList>(&roots)) return *list;
+    return NoClosedForm{};
+}
+
 // One point hit per finite parameter, in the order given; circle angles are
 // wrapped into [0, 2pi).
 CurveSurfaceIntersections point_hits(const Curve& curve, const Surface& surface, const RootList& parameters,
@@ -189,6 +217,10 @@ AnalyticCurveSurfaceAnswer answer_circle(const Curve& curve, const Circle& circl
         roots = circle_plane(circle, *plane, tol);
     } else if (const Sphere* sphere = surface.get_if<Sphere>()) {
         roots = circle_sphere(circle, *sphere, tol);
+    } else if (const Cylinder* cylinder = surface.get_if<Cylinder>()) {
+        const CircleCylinderRoots across = circle_cylinder(circle, *cylinder, tol);
+        if (const RootList* list = std::get_if<RootList>(&across)) return point_hits(curve, surface, *list, true);
+        return NoClosedForm{};
     } else {
         return NoClosedForm{};
     }

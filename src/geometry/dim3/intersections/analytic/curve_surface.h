@@ -16,8 +16,9 @@
 namespace vorel::geometry::dim3::intersections::analytic {
 
 // The verdict that the pair has no closed form here: another kind of curve
-// or surface, a line lying in a plane or on a cylinder, or a cone whose
-// half angle has no finite tangent. The caller runs the general search.
+// or surface, a line lying in a plane or on a cylinder, a circle tilted
+// against a cylinder's axis or lying on the cylinder, or a cone whose half
+// angle has no finite tangent. The caller runs the general search.
 struct NoClosedForm {
     friend constexpr bool operator==(const NoClosedForm&, const NoClosedForm&) = default;
 };
@@ -25,7 +26,7 @@ struct NoClosedForm {
 using AnalyticCurveSurfaceAnswer = std::variant<CurveSurfaceIntersections, NoClosedForm>;
 
 // Where a line meets a plane, cylinder, sphere or (double) cone, or a circle
-// meets a plane or sphere: point hits in ascending curve parameter, or the
+// meets a plane, a sphere, or a cylinder across whose axis it lies: point hits in ascending curve parameter, or the
 // one overlap [0, 2pi] of a circle lying on its plane or sphere; never any
 // reasons. Uses `linear_tolerance` (mm) for touching and lying-on decisions
 // and `angular_tolerance` for parallelism. Errors: InvalidOptions when the

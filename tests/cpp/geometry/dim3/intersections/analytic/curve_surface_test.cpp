@@ -32,6 +32,11 @@ Circle level_circle(double radius, double height) {
     return {Plane{Frame{{0, 0, height}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, radius};
 }
 
+// A circle about (x, 0, height) in the level plane at `height`.
+Circle level_circle_at(double x, double radius, double height) {
+    return {Plane{Frame{{x, 0, height}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, radius};
+}
+
 // A circle about `centre` in the plane y = centre.y; its y_dir is -z.
 Circle upright_circle(const Point3& centre, double radius) {
     return {Plane{Frame::from_xz(centre, Vector3{1, 0, 0}, Vector3{0, 1, 0})}, radius};
@@ -189,6 +194,18 @@ std::vector<PointRow> circle_rows() {
         // |R² - d² - r²| = 2e-11 mm² would pass as within 1e-9, yet every
         // point lies 1e-8 mm off the small sphere.
         {"SmallSphereSlightlyLargerCircle", level_circle(1e-3 + 1e-8, 0), sphere(1e-3), {}, 0.0},
+        // Unit circles about the z axis and about (1, 0) cross at
+        // (1/2, +-sqrt(3)/2): angles 2pi/3 and 4pi/3 on the circle, pi/3 and
+        // -pi/3 about the cylinder's axis.
+        {"LevelCircleCrossesCylinderOffItsAxis",
+         level_circle_at(1, 1, 0.5),
+         cylinder(1),
+         {{2 * pi / 3, pi / 3, 0.5}, {4 * pi / 3, -pi / 3, 0.5}},
+         1e-12},
+        {"LevelCircleTouchesCylinderInside", level_circle_at(0.5, 0.5, -1), cylinder(1), {{0.0, 0.0, -1}}, 1e-6},
+        // A rim 1e-7 outside a coaxial wall never meets it.
+        {"CoaxialCircleJustOutsideCylinder", level_circle(1 + 1e-7, 2), cylinder(1), {}, 0.0},
+        {"LevelCircleBesideCylinder", level_circle_at(5, 1, 0), cylinder(1), {}, 0.0},
         {"NaNSphereRadius", level_circle(2, 0), sphere(nan), {}, 0.0},
         {"NaNPlaneOffset", level_circle(2, 0), plane_at_height(nan), {}, 0.0},
     };
@@ -286,7 +303,8 @@ TEST(AnalyticCurveSurface, AnswersNoClosedFormOutsideItsPairs) {
         {"LineInPlane", line_through({1, 2, 0}, {1, 0, 0}), plane_at_height(0)},
         {"LineOnCylinder", line_through({2, 0, 0}, {0, 0, 1}), cylinder(2)},
         {"LineAgainstTorus", line_through({-10, 0, 0}, {1, 0, 0}), torus},
-        {"CircleAgainstCylinder", level_circle(2, 0), cylinder(2)},
+        {"CircleOnCylinder", level_circle(2, 0), cylinder(2)},
+        {"CircleTiltedAgainstCylinder", upright_circle({0, 0, 0}, 2), cylinder(2)},
         {"CircleAgainstCone", level_circle(2, 0), cone(1, pi / 4)},
         {"CircleAgainstTorus", level_circle(5, 0), torus},
         {"EllipseAgainstPlane", Ellipse{Frame::xyz(), 3.0, 1.0}, plane_at_height(0)},
