@@ -199,8 +199,11 @@ bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedP
     for (std::size_t k = 1; k + 1 < chain.size(); ++k) {
         if (pinned.find(chain[k]) != nullptr) seams.push_back(k);
     }
-    std::ranges::stable_sort(seams, [&](std::size_t a, std::size_t b) {
-        return std::fabs(across(chain[a], axis) - capping->pole) < std::fabs(across(chain[b], axis) - capping->pole);
+    // Ties keep the chain's order, so the choice does not depend on the sort.
+    std::ranges::sort(seams, [&](std::size_t a, std::size_t b) {
+        const double da = std::fabs(across(chain[a], axis) - capping->pole);
+        const double db = std::fabs(across(chain[b], axis) - capping->pole);
+        return da < db || (da == db && a < b);
     });
     const auto sides = boundary_sides(chain, holes);
     std::size_t tried = 0;
