@@ -245,8 +245,8 @@ std::vector<BandSeam> band_seams(const Band& band, std::size_t axis) {
     return seams;
 }
 
-// Appends `points[from..to]` moved by `by`, copying pins and chords, the
-// first point's side from `previous` included.
+// Appends `points[from..to]` moved by `by`, copying their pins and the
+// chords between them (the side onto the first one is the caller's).
 void append_moved(PlaneLoop& loop, const std::vector<Point2>& points, std::size_t from, std::size_t to, double by,
                   PinnedPoints& pinned, std::size_t axis) {
     for (std::size_t j = from; j <= to; ++j) {
