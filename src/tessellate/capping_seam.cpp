@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -182,6 +183,118 @@ std::optional<PlaneLoop> hole_inside(const PlaneLoop& outer, const PlaneLoop& ho
     return std::nullopt;
 }
 
+// Where a band's loop joins its two rims: the first rim runs from A to its
+// copy E a period over, a bridge leads to B on the other rim, which runs
+// back to its copy C a period the other way, and a bridge leads down to A.
+struct Band {
+    std::vector<Point2> first;   // A to E
+    std::vector<Point2> second;  // B to C
+    double shift = 0.0;          // E minus A along the axis, +-period
+};
+
+std::optional<Band> find_band(const PlaneLoop& loop, const PinnedPoints& pinned, std::size_t axis, double period) {
+    const std::size_t n = loop.size();
+    std::vector<std::size_t> bridges;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (pinned.is_bridge(loop[i], loop[(i + 1) % n])) bridges.push_back(i);
+    }
+    if (bridges.size() != 2) return std::nullopt;
+    const auto run = [&](std::size_t from, std::size_t to) {
+        std::vector<Point2> points;
+        for (std::size_t i = (from + 1) % n;; i = (i + 1) % n) {
+            points.push_back(loop[i]);
+            if (i == to) break;
+        }
+        return points;
+    };
+    Band band{run(bridges[1], bridges[0]), run(bridges[0], bridges[1]), 0.0};
+    if (band.first.size() < 3 || band.second.size() < 2) return std::nullopt;
+    band.shift = along(band.first.back(), axis) - along(band.first.front(), axis);
+    const double back = along(band.second.front(), axis) - along(band.second.back(), axis);
+    if (!is_same(std::fabs(band.shift), period) || !is_same(back, band.shift)) return std::nullopt;
+    return band;
+}
+
+// A bridge from the second rim's point `top` (an image `by` along the axis)
+// down to the first rim's point `bottom`.
+struct BandSeam {
+    std::size_t bottom = 0;
+    std::size_t top = 0;
+    double by = 0.0;
+    double slant = 0.0;  // how far the bridge runs along the axis
+};
+
+// Seams from each inner point of the first rim to the nearest image of a
+// second rim point, the least slanted first.
+std::vector<BandSeam> band_seams(const Band& band, std::size_t axis) {
+    std::vector<BandSeam> seams;
+    for (std::size_t k = 1; k + 1 < band.first.size(); ++k) {
+        BandSeam best{k, 0, 0.0, std::numeric_limits<double>::infinity()};
+        for (std::size_t j = 0; j + 1 < band.second.size(); ++j) {
+            for (int turns = -image_reach; turns <= image_reach; ++turns) {
+                const double by = band.shift * static_cast<double>(turns);
+                const double slant = std::fabs(along(band.second[j], axis) + by - along(band.first[k], axis));
+                if (slant < best.slant) best = {k, j, by, slant};
+            }
+        }
+        seams.push_back(best);
+    }
+    std::ranges::sort(seams, [](const BandSeam& a, const BandSeam& b) {
+        return a.slant < b.slant || (a.slant == b.slant && a.bottom < b.bottom);
+    });
+    return seams;
+}
+
+// Appends `points[from..to]` moved by `by`, copying their pins and the
+// chords between them (the side onto the first one is the caller's).
+void append_moved(PlaneLoop& loop, const std::vector<Point2>& points, std::size_t from, std::size_t to, double by,
+                  PinnedPoints& pinned, std::size_t axis) {
+    for (std::size_t j = from; j <= to; ++j) {
+        const Point2 copy = moved(points[j], axis, by);
+        if (by != 0.0) {
+            pin_copy(pinned, points[j], copy);
+            if (j > from) segment_copy(pinned, points[j - 1], points[j], loop.back(), copy);
+        }
+        loop.push_back(copy);
+    }
+}
+
+// The band's loop joined by the seam instead: the first rim from the seam's
+// bottom point round to its copy, the bridge up, the second rim from the
+// top point's copy round to the top point, the bridge down.
+PlaneLoop recut_band_at(const Band& band, const BandSeam& seam, PinnedPoints& pinned, std::size_t axis) {
+    const std::size_t m1 = band.first.size();
+    const std::size_t m2 = band.second.size();
+    PlaneLoop loop;
+    loop.reserve(m1 + m2);
+    append_moved(loop, band.first, seam.bottom, m1 - 1, 0.0, pinned, axis);
+    const std::size_t rim_end = loop.size();
+    append_moved(loop, band.first, 1, seam.bottom, band.shift, pinned, axis);
+    segment_copy(pinned, band.first[0], band.first[1], loop[rim_end - 1], loop[rim_end]);
+    const Point2 up_from = loop.back();
+    append_moved(loop, band.second, seam.top, m2 - 1, seam.by + band.shift, pinned, axis);
+    pinned.note_bridge(up_from, moved(band.second[seam.top], axis, seam.by + band.shift));
+    if (seam.top > 0) {
+        const std::size_t turn = loop.size();
+        append_moved(loop, band.second, 1, seam.top, seam.by, pinned, axis);
+        segment_copy(pinned, band.second[0], band.second[1], loop[turn - 1], loop[turn]);
+    }
+    pinned.note_bridge(loop.back(), band.first[seam.bottom]);
+    return loop;
+}
+
+// Whether one of the band's bridges meets a side of the loops.
+bool is_band_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, const PinnedPoints& pinned) {
+    const auto sides = sides_of(outer, holes);
+    for (const auto& bridge : sides) {
+        if (!pinned.is_bridge(bridge[0], bridge[1])) continue;
+        for (const auto& side : sides) {
+            if (segments_intersect_strict(bridge[0], bridge[1], side[0], side[1])) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
@@ -199,8 +312,11 @@ bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedP
     for (std::size_t k = 1; k + 1 < chain.size(); ++k) {
         if (pinned.find(chain[k]) != nullptr) seams.push_back(k);
     }
-    std::ranges::stable_sort(seams, [&](std::size_t a, std::size_t b) {
-        return std::fabs(across(chain[a], axis) - capping->pole) < std::fabs(across(chain[b], axis) - capping->pole);
+    // Ties keep the chain's order, so the choice does not depend on the sort.
+    std::ranges::sort(seams, [&](std::size_t a, std::size_t b) {
+        const double da = std::fabs(across(chain[a], axis) - capping->pole);
+        const double db = std::fabs(across(chain[b], axis) - capping->pole);
+        return da < db || (da == db && a < b);
     });
     const auto sides = boundary_sides(chain, holes);
     std::size_t tried = 0;
@@ -210,6 +326,44 @@ bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedP
         if (meets_any(chain[k], top, sides, axis, period)) continue;
         ++tried;
         PlaneLoop recut = recut_at(chain, k, *capping, pinned, axis);
+        std::vector<PlaneLoop> moved_holes;
+        bool held = true;
+        for (const PlaneLoop& hole : holes) {
+            auto inside = hole_inside(recut, hole, pinned, axis, period);
+            if (!inside) {
+                held = false;
+                break;
+            }
+            moved_holes.push_back(std::move(*inside));
+        }
+        if (!held || loops_meet(recut, moved_holes)) continue;
+        outer = std::move(recut);
+        holes = std::move(moved_holes);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace vorel::tessellate
+
+namespace vorel::tessellate {
+
+bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
+                     double period) {
+    if (!(period > 0.0)) return false;
+    const auto band = find_band(outer, pinned, axis, period);
+    if (!band || !is_band_bridge_crossed(outer, holes, pinned)) return false;
+    std::vector<std::array<Point2, 2>> sides = sides_of({}, holes);
+    for (const auto* rim : {&band->first, &band->second}) {
+        for (std::size_t j = 0; j + 1 < rim->size(); ++j) sides.push_back({(*rim)[j], (*rim)[j + 1]});
+    }
+    std::size_t tried = 0;
+    for (const BandSeam& seam : band_seams(*band, axis)) {
+        if (tried == seams_tried) break;
+        const Point2 top = moved(band->second[seam.top], axis, seam.by);
+        if (meets_any(band->first[seam.bottom], top, sides, axis, period)) continue;
+        ++tried;
+        PlaneLoop recut = recut_band_at(*band, seam, pinned, axis);
         std::vector<PlaneLoop> moved_holes;
         bool held = true;
         for (const PlaneLoop& hole : holes) {

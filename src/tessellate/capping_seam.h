@@ -22,4 +22,17 @@ namespace vorel::tessellate {
 bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
                         double period);
 
+// Moves the bridge of a band to where nothing crosses it. A face between two
+// rims that wrap the chart along `axis` is laid out as one loop: the first
+// rim over a period, a bridge to the second, that rim back over a period
+// and a bridge down. Where a rim's loop swings across a bridge, or a hole
+// lies across one, the polygon crosses itself. The bridges are then drawn
+// from another point of the first rim to the nearest image of a second rim
+// point, where neither bridge meets a side: the rims start at those points,
+// their moved points keeping their pinned surface points and chords, and
+// holes move by whole periods to lie inside. True when the loops changed;
+// loops that would still cross are left as they were.
+bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
+                     double period);
+
 }  // namespace vorel::tessellate

@@ -174,7 +174,8 @@ def _closed_mesh_volume(mesh):
 # around a ball's pole with a loop (or a hole) across the seam where the
 # chart closes through the pole (2613, 2665, 697); slab points on the
 # chords of curved edges whose fans do not refill within the tolerance
-# (697, 1647).
+# (697, 1647); bands (a ball's band, cylinder walls) whose rim swings across
+# the bridge between the rims, away from its ends (832, 1165, 2679).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -185,6 +186,10 @@ def _closed_mesh_volume(mesh):
     pytest.param(1647, "fuse", id="cylinders fused"),
     pytest.param(1647, "cut", id="cylinder cut by a cylinder"),
     pytest.param(1647, "intersect", id="cylinders in common"),
+    pytest.param(832, "cut", id="ball band cut, hole across a bridge"),
+    pytest.param(832, "intersect", id="ball band in common"),
+    pytest.param(1165, "intersect", id="cylinder wall crossing its bridge, in common"),
+    pytest.param(2679, "fuse", id="cylinder wall and a torus fused, rim across the bridge"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json

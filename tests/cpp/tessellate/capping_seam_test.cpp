@@ -160,5 +160,84 @@ TEST(CappingSeam, LeavesALoopWithoutAPoleBridgeAsItIs) {
     EXPECT_EQ(outer, kept);
 }
 
+// A band on the cylinder of radius 1 (u from 0 to 4 one turn, v from 0 to
+// 2): the lower rim climbs to v = 1 at u = 3 and runs on past the bridge at
+// u = 4 to u = 4.5 before coming down to its copy of A at (4, 0). The rims'
+// bridges (4, 0)-(4, 2) and (0, 2)-(0, 0) are crossed; with a hole across
+// the bridge too. After the recut nothing crosses, the loop still bounds
+// the band less the bump: 8 - 1.375 in the chart, and its ear-clipped
+// triangles cover exactly that, each counter-clockwise; the hole keeps its
+// area and lies inside; every point is a copy of one before, pinned alike.
+TEST(BandSeam, MovesTheBridgesToWhereNothingCrossesThem) {
+    struct Row {
+        const char* name;
+        std::vector<PlaneLoop> holes;
+    };
+    const std::vector<Row> rows{
+        {"rim crossing the bridge", {}},
+        {"rim and a hole crossing the bridge", {{{-0.3, 1.5}, {0.3, 1.5}, {0.3, 1.7}, {-0.3, 1.7}}}},
+    };
+    const std::vector<Point2> lower{{0.0, 0.0}, {1.0, 0.0}, {2.0, 0.0}, {3.0, 0.0},
+                                    {3.0, 1.0}, {4.5, 1.0}, {4.5, 0.5}, {4.0, 0.0}};
+    const std::vector<Point2> upper{{4.0, 2.0}, {3.0, 2.0}, {2.0, 2.0}, {1.0, 2.0}, {0.0, 2.0}};
+    const double band_area = 8.0 - 1.375;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CappingFixture f;
+        f.outer = lower;
+        f.outer.insert(f.outer.end(), upper.begin(), upper.end());
+        for (const auto* rim : {&lower, &upper}) {
+            for (const Point2& p : *rim) f.pinned.pin(p, lifted(p));
+            for (std::size_t i = 0; i + 1 < rim->size(); ++i) f.pinned.pin_chord((*rim)[i], (*rim)[i + 1], true);
+        }
+        f.pinned.note_bridge(lower.back(), upper.front());
+        f.pinned.note_bridge(upper.back(), lower.front());
+        for (const PlaneLoop& hole : row.holes) {
+            for (std::size_t i = 0; i < hole.size(); ++i) {
+                f.pinned.pin(hole[i], lifted(hole[i]));
+                f.pinned.pin_chord(hole[i], hole[(i + 1) % hole.size()], true);
+            }
+        }
+        f.holes = row.holes;
+        ASSERT_TRUE(loops_meet(f.outer, f.holes));
+        ASSERT_NEAR(signed_area(f.outer), band_area, 1e-12);
+        const PlaneLoop before = f.outer;
+        ASSERT_TRUE(recut_band_seam(f.outer, f.holes, f.pinned, 0, period));
+        EXPECT_FALSE(loops_meet(f.outer, f.holes));
+        EXPECT_NEAR(signed_area(f.outer), band_area, 1e-12);
+        EXPECT_EQ(f.outer.size(), before.size());
+        const auto triangles = ear_clip(f.outer);
+        ASSERT_TRUE(triangles.has_value());
+        double covered = 0.0;
+        for (const auto& t : *triangles) {
+            const double area = signed_area(PlaneLoop{f.outer[t[0]], f.outer[t[1]], f.outer[t[2]]});
+            EXPECT_GE(area, 0.0);
+            covered += area;
+        }
+        EXPECT_NEAR(covered, band_area, 1e-12);
+        for (std::size_t i = 0; i < f.outer.size(); ++i) {
+            const Point2 p = f.outer[i];
+            const Point3* point = f.pinned.find(p);
+            ASSERT_NE(point, nullptr) << i;
+            bool found = false;
+            for (const Point2& q : before) {
+                const double turns = (p.x - q.x) / period;
+                if (q.y == p.y && std::fabs(turns - std::round(turns)) < 1e-12 &&
+                    geometry::distance(*point, lifted(q)) < 1e-12) {
+                    found = true;
+                }
+            }
+            EXPECT_TRUE(found) << i << " (" << p.x << ", " << p.y << ")";
+            const Point2 q = f.outer[(i + 1) % f.outer.size()];
+            EXPECT_TRUE(f.pinned.is_chord(p, q) || f.pinned.is_bridge(p, q)) << i;
+        }
+        ASSERT_EQ(f.holes.size(), row.holes.size());
+        for (std::size_t h = 0; h < f.holes.size(); ++h) {
+            EXPECT_NEAR(signed_area(f.holes[h]), signed_area(row.holes[h]), 1e-12);
+            for (const Point2& p : f.holes[h]) EXPECT_TRUE(point_in_polygon(f.outer, p));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorel::tessellate
