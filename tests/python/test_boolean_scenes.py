@@ -140,8 +140,9 @@ SCENES = {
 
 # Scenes refused today with a clean ValueError: the classification of one
 # fragment stays ambiguous in every ray direction it tries. A refusal is
-# allowed to pass; a wrong volume is not.
-REFUSED = {"section around the wall beside a tent 4"}
+# allowed to pass; a wrong volume is not. None is refused since the trim
+# polylines follow pcurves that cross their chords at the middle.
+REFUSED = set()
 REFUSAL = pytest.mark.xfail(raises=ValueError, strict=False,
                             reason="a fragment's classification is refused as ambiguous")
 CASES = [pytest.param(*row, "cut in two" in group, id=f"{group} {k}",

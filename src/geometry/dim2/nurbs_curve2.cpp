@@ -119,14 +119,35 @@ std::vector<double> NurbsCurve2::interior_knots() const {
 
 namespace {
 
+// The distance from p to the segment from a to b.
+double distance_to_segment(const Point2& p, const Point2& a, const Point2& b) {
+    const Vector2 ab = b - a;
+    const double length_squared = ab.x * ab.x + ab.y * ab.y;
+    const double t = length_squared > 0.0 ? std::clamp(dot(p - a, ab) / length_squared, 0.0, 1.0) : 0.0;
+    return distance(p, a + t * ab);
+}
+
+// Whether the curve over [a, b] is flat: its middle within `tol` of the
+// chord's middle, and its quarter points within `tol` of the chord. The
+// middle alone passes a span that turns both ways about its chord (half a
+// wave, an S), which crosses the chord at its middle.
+bool is_flat_span(const NurbsCurve2& curve, double a, double b, const Point2& start, const Point2& middle_point,
+                  const Point2& end, double tol) {
+    if (distance(middle_point, geometry::midpoint(start, end)) > tol) return false;
+    for (const double f : {0.25, 0.75}) {
+        if (distance_to_segment(curve.point_at(a + f * (b - a)), start, end) > tol) return false;
+    }
+    return true;
+}
+
 // The refinement of (a, b] whose end point `end` is known: each interval
-// evaluates only its middle, which ends its first half.
+// evaluates its middle, which ends its first half, and its quarter points.
 void adaptive_sample_to(const NurbsCurve2& curve, std::size_t depth, std::vector<CurveSample2>& samples, double a,
                         double b, const Point2& end, double tol) {
     const Point2 start = samples.back().point;
     const double middle = (a + b) / 2.0;
     const Point2 on_curve = curve.point_at(middle);
-    if (depth == 0 || distance(on_curve, geometry::midpoint(start, end)) <= tol) {
+    if (depth == 0 || is_flat_span(curve, a, b, start, on_curve, end, tol)) {
         samples.push_back({b, end});
         return;
     }

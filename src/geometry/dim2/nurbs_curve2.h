@@ -134,7 +134,8 @@ struct CurveSample2 {
 
 // Appends to `samples`, which must end with the sample at a, a refinement of
 // the curve over (a, b]: an interval is halved while the curve point at its
-// middle lies farther than `tol` from the middle of its chord and `depth`
+// middle lies farther than `tol` from the middle of its chord, or a curve
+// point at a quarter of it farther than `tol` from the chord, and `depth`
 // allows, so at most 2^depth samples are appended, in increasing parameter
 // order. An empty list is an internal failure.
 void adaptive_sample(const NurbsCurve2& curve, std::size_t depth, std::vector<CurveSample2>& samples, double a,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -130,6 +131,30 @@ TEST(NurbsCurve2, AdaptiveSampleRefinesUntilChordsFollowTheCurve) {
         EXPECT_EQ(samples[i].point, curve.point_at(samples[i].t));
         const double middle = (samples[i - 1].t + samples[i].t) / 2;
         EXPECT_LE(distance(curve.point_at(middle), midpoint(samples[i - 1].point, samples[i].point)), 1e-3);
+    }
+}
+
+// Half a wave about its chord, y = 3t(1 - t)(1 - 2t) over x = t: its middle
+// lies on the chord's middle, yet it strays 0.29 from the chord. The
+// sampler refines it until the curve stays within the tolerance of every
+// sample's chord, checked at points between the samples.
+TEST(NurbsCurve2, AdaptiveSampleRefinesASpanThatCrossesItsChordAtItsMiddle) {
+    const NurbsCurve2 wave = make_curve(3, {{0, 0}, {1.0 / 3, 1}, {2.0 / 3, -1}, {1, 0}}, {1, 1, 1, 1},
+                                        {0, 0, 0, 0, 1, 1, 1, 1});
+    ASSERT_LE(distance(wave.point_at(0.5), Point2{0.5, 0.0}), 1e-15);
+    constexpr double tol = 1e-3;
+    std::vector<CurveSample2> samples = {{0.0, wave.point_at(0.0)}};
+    adaptive_sample(wave, 12, samples, 0.0, 1.0, tol);
+    ASSERT_GT(samples.size(), 2u);
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        const Point2 a = samples[i - 1].point;
+        const Point2 b = samples[i].point;
+        for (const double f : {0.125, 0.25, 0.5, 0.75, 0.875}) {
+            const double t = samples[i - 1].t + f * (samples[i].t - samples[i - 1].t);
+            const Point2 p = wave.point_at(t);
+            const double along = std::clamp(dot(p - a, b - a) / dot(b - a, b - a), 0.0, 1.0);
+            EXPECT_LE(distance(p, a + along * (b - a)), tol) << t;
+        }
     }
 }
 
