@@ -309,3 +309,20 @@ def test_a_solid_standing_inside_another_on_its_floor(inner, outer, volumes):
     assert solid_properties(booleans.cut(outer(), inner())).amount == pytest.approx(fused - common, rel=1e-12)
     with pytest.raises(ValueError, match="regularized Boolean result is empty"):
         booleans.cut(inner(), outer())
+
+
+def drill_lens(big, small, steps=4000):
+    """The volume a cylinder of radius `small` takes out when drilled across one of radius `big`."""
+    h = math.pi / steps
+    return h * sum(4 * (small * math.cos(t)) ** 2 * math.sqrt(big * big - (small * math.sin(t)) ** 2)
+                   for t in (-math.pi / 2 + (k + 0.5) * h for k in range(steps)))
+
+
+@pytest.mark.parametrize("drill_height, block_height, keeps_hole", [(50, 95, True), (50, -5, True), (97, 95, False)])
+def test_a_drilled_cylinder_cut_again_across_its_wall(drill_height, block_height, keeps_hole):
+    radius = 3 if keeps_hole else 1
+    drill = solids.cylinder(radius, 30, Frame(Point(-15, 0, drill_height), Vector(0, 1, 0), Vector(0, 0, 1)))
+    drilled = booleans.cut(solids.cylinder(10, 100), drill)
+    result = booleans.cut(drilled, placed_block(30, 30, 10, (-15, -15, block_height)))
+    exact = 9500 * math.pi - (drill_lens(10, radius) if keeps_hole else 0)
+    assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9)

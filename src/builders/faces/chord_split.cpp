@@ -212,8 +212,8 @@ std::expected<void, FaceImprintSplitError> settle_hanging_cuts(model::edit::Mode
     return {};
 }
 
-// Hands the cells `face` owns outside the region of `retained_seed` to
-// `new_face`.
+}  // namespace
+
 void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face, Dart retained_seed,
                            topology::FaceKey new_face) {
     const auto& map = edit.model().topology();
@@ -224,8 +224,6 @@ void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face,
         }
     }
 }
-
-}  // namespace
 
 std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(model::edit::ModelEdit& edit,
                                                                               topology::FaceKey face,

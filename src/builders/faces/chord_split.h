@@ -12,6 +12,11 @@
 // of one of its loops to a corner of the same loop.
 namespace vorel::builders::faces {
 
+// Hands the cells `face` owns outside the region of `retained_seed` to
+// `new_face`.
+void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face, topology::Dart retained_seed,
+                           topology::FaceKey new_face);
+
 // Cuts `face` along `cut` inside the caller's open transaction. `attr` is a
 // copy of the face's record and `loop` the definition of the loop the chord
 // runs between. Each chord piece becomes a two-sided edge, joined to the

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
 
+#include "builders/faces/chord_split.h"
 #include "builders/faces/closed_loops.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
@@ -14,6 +16,7 @@
 #include "model/views/face_trim_domain.h"
 #include "support/check.h"
 #include "topology/edit/edit_event.h"
+#include "topology/embedding/walk.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -32,13 +35,15 @@ std::optional<double> period_along(const geometry::dim3::SurfacePeriodicity& per
 }
 
 // The axes along which the face could be a ring: u then v for a face without
-// loops, the common axis of exactly two wrapping loops that are its only
-// loops, else none.
+// loops, the common axis of exactly two wrapping loops whose other loops are
+// holes, else none.
 std::vector<Axis2> axes_to_try(const topology::FaceAttr& attr) {
     const auto wrapping = attr.wrapping();
     const auto* loops = attr.boundary.loop_list();
     if (loops == nullptr) return {Axis2::U, Axis2::V};
-    if (wrapping.size() == 2 && loops->size() == 2 && wrapping[0].second == wrapping[1].second) {
+    const auto holes = std::ranges::count_if(*loops, [](const LoopDefinition& loop) { return loop.is_inner(); });
+    if (wrapping.size() == 2 && loops->size() == 2 + static_cast<std::size_t>(holes) &&
+        wrapping[0].second == wrapping[1].second) {
         return {wrapping[0].second};
     }
     return {};
@@ -480,6 +485,138 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
     return split_bands_by_wrapping_chains(edit, {face}, imprints, *axis);
 }
 
+namespace {
+
+// A cut of a face seen from the loop it hangs on: `from` and `to` index the
+// loops it joins, `attachment` is its end on `from`.
+struct LoopCut {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    scaffold::CutAttachment attachment;
+};
+
+// The cuts of the face's one boundary cycle, walked from the first dart of
+// loop `root` through every loop of `loops`, each as the tree edge from the
+// loop nearer the root with its end there; none when the cycle meets a dart
+// of no listed loop and no cut, or does not close. Cuts that leave one
+// corner follow each other in the walk, so a cut's loops are known only
+// once the walk reaches a loop dart: a parent reads -(k + 1) for "the loop
+// that cut k reaches" until the end.
+std::optional<std::vector<LoopCut>> cut_tree_from(const model::Model& model, std::span<const std::vector<Dart>> loops,
+                                                  std::size_t root) {
+    const auto& map = model.topology();
+    const auto& owned = model.embedding().cells[topology::index_of(topology::Dim::One)];
+    const auto loop_of = [&](Dart dart) -> std::optional<std::size_t> {
+        for (std::size_t k = 0; k < loops.size(); ++k) {
+            if (std::ranges::find(loops[k], dart) != loops[k].end()) return k;
+        }
+        return std::nullopt;
+    };
+    struct Step {
+        Dart dart;
+        Dart cell;
+        long parent = 0;
+        long child = -1;
+    };
+    std::vector<Step> cuts;
+    std::vector<std::size_t> open;
+    long current = static_cast<long>(root);
+    std::size_t total = 0;
+    for (const auto& loop : loops) total += loop.size();
+    const Dart start = loops[root].front();
+    Dart dart = start;
+    bool closed = false;
+    for (std::size_t step = 0; step <= 4 * total + 8 && !closed; ++step) {
+        if (const auto loop = loop_of(dart)) {
+            current = static_cast<long>(*loop);
+            if (!open.empty() && cuts[open.back()].child < 0) cuts[open.back()].child = current;
+        } else if (topology::embedding::is_embedded_cell(map, owned, dart)) {
+            const Dart cell = map.cell_representative(dart, topology::Dim::One);
+            if (!open.empty() && cuts[open.back()].cell == cell) {
+                current = cuts[open.back()].parent;
+                open.pop_back();
+            } else {
+                const bool pending = !open.empty() && cuts[open.back()].child < 0;
+                const long parent = pending ? -static_cast<long>(open.back()) - 1 : current;
+                cuts.push_back({dart, cell, parent, -1});
+                open.push_back(cuts.size() - 1);
+            }
+        } else {
+            return std::nullopt;
+        }
+        dart = scaffold::CutAttachment::across(dart, model);
+        closed = dart == start;
+    }
+    if (!closed || !open.empty() || cuts.size() + 1 != loops.size()) return std::nullopt;
+    std::vector<LoopCut> tree;
+    for (const auto& cut : cuts) {
+        long parent = cut.parent;
+        for (std::size_t hops = 0; parent < 0 && hops <= cuts.size(); ++hops) {
+            parent = cuts[static_cast<std::size_t>(-parent - 1)].child;
+        }
+        if (parent < 0 || cut.child < 0) return std::nullopt;
+        tree.push_back({static_cast<std::size_t>(parent),
+                        static_cast<std::size_t>(cut.child),
+                        {cut.dart, map.alpha(topology::Dim::Two, cut.dart)}});
+    }
+    return tree;
+}
+
+// The chain's level along `across` where it passes `along` on `axis`
+// (modulo the surface's period there), from 32 samples of each link.
+double chain_level_at(const WrappingChain& chain, double along, Axis2 axis, std::optional<double> period) {
+    const Axis2 across = other_axis(axis);
+    double best_gap = std::numeric_limits<double>::infinity();
+    double level = 0.0;
+    for (const auto& link : chain.links) {
+        for (int k = 0; k <= 32; ++k) {
+            const auto point = link.imprint.pcurve.point_at(k / 32.0);
+            double gap = std::abs(coordinate_along(point, axis) - along);
+            if (period) gap = std::min(std::fmod(gap, *period), *period - std::fmod(gap, *period));
+            if (gap < best_gap) {
+                best_gap = gap;
+                level = coordinate_along(point, across);
+            }
+        }
+    }
+    return level;
+}
+
+// For each hole of `attr`, whether it goes with the moved loop rather than
+// the kept one: the chain runs once around between the two loops and
+// crosses no hole, so a hole lies on the side of the chain of the loop on
+// the same side of it at the middle of the hole's seed pcurve. Errors:
+// MissingPcurve, InnerLoopUnassigned when a hole touches the chain.
+std::expected<std::vector<bool>, FaceImprintSplitError> holes_to_moved(const topology::FaceAttr& attr, FaceKey face,
+                                                                       std::span<const Dart> holes, Dart kept_loop,
+                                                                       const WrappingChain& chain) {
+    const Axis2 axis = chain.axis;
+    const Axis2 across = other_axis(axis);
+    const auto period = period_along(attr.surface.periodicity(), axis);
+    const auto middle_of = [&](Dart seed) -> std::optional<geometry::Point2> {
+        const auto found = attr.pcurves.find(seed);
+        if (found == attr.pcurves.end()) return std::nullopt;
+        return found->second.point_at(0.5);
+    };
+    const auto kept_middle = middle_of(kept_loop);
+    if (!kept_middle) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, kept_loop});
+    const double kept_side = coordinate_along(*kept_middle, across) -
+                             chain_level_at(chain, coordinate_along(*kept_middle, axis), axis, period);
+    std::vector<bool> to_moved;
+    for (const Dart hole : holes) {
+        const auto middle = middle_of(hole);
+        if (!middle) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, hole});
+        const double side = coordinate_along(*middle, across) -
+                            chain_level_at(chain, coordinate_along(*middle, axis), axis, period);
+        if (std::abs(side) <= imprint_tolerance)
+            return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
+        to_moved.push_back(side * kept_side < 0.0);
+    }
+    return to_moved;
+}
+
+}  // namespace
+
 std::expected<FaceImprintSplit, FaceImprintSplitError> split_ring_face_by_wrapping_chain(model::edit::ModelEdit& edit,
                                                                                          FaceKey face,
                                                                                          const WrappingChain& chain) {
@@ -487,17 +624,26 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_ring_face_by_wrappi
     if (staged == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const topology::FaceAttr attr = *staged;
     const auto wrapping = attr.wrapping();
-    // The loop that the face's cut joins to the kept loop, read before the
-    // sides are added: they are new darts apart from the face's, so the loop
-    // reads the same after, and the face's loops are still the ones its
-    // last reading kept.
-    const auto moved_walk = wrapping.size() == 2 ? face_loop_at(edit.model(), face, wrapping[1].first) : std::nullopt;
-    auto sides = add_chain_sides(edit, face, attr.surface, chain);
-    if (!sides) return std::unexpected(sides.error());
-
     if (wrapping.size() != 2) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const Dart kept_loop = wrapping[0].first;
     const Dart moved_loop = wrapping[1].first;
+    const auto holes = attr.inner_vec();
+    // The loops and the cuts that join them, read before the sides are
+    // added: the sides are new darts apart from the face's, so the loops
+    // read the same after. Loop 0 stays, loop 1 moves, the holes follow.
+    std::vector<Dart> seeds = {kept_loop, moved_loop};
+    seeds.insert(seeds.end(), holes.begin(), holes.end());
+    std::vector<std::vector<Dart>> walks;
+    for (const Dart seed : seeds) {
+        const auto walk = face_loop_at(edit.model(), face, seed);
+        if (!walk) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
+        walks.push_back(walk->darts());
+    }
+    const auto tree = cut_tree_from(edit.model(), walks, 1);
+    if (!tree) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, moved_loop});
+
+    auto sides = add_chain_sides(edit, face, attr.surface, chain);
+    if (!sides) return std::unexpected(sides.error());
     const Axis2 axis = chain.axis;
 
     // The side that stays with the first loop runs against it, so that the
@@ -512,27 +658,52 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_ring_face_by_wrappi
     auto moved_pcurves = band_pcurves(edit.model(), face, attr.pcurves, moved_loop, moved_side);
     if (!moved_pcurves) return std::unexpected(moved_pcurves.error());
 
-    // The face's cut joined its two loops; it now joins the kept loop to the
-    // kept side.
-    if (!moved_walk) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, moved_loop});
-    const auto cut = scaffold::CutAttachment::on_loop(edit.model(), moved_walk->darts());
-    if (!cut) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, moved_loop});
-    if (auto moved = cut->move_after(edit, kept_side.seed); !moved) {
-        return std::unexpected(FaceImprintSplitError(moved.error()));
+    auto kept_loops = ring_boundary(axis, kept_loop, kept_side.seed);
+    auto moved_loops = ring_boundary(axis, moved_loop, moved_side.seed);
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a ring split");
+        record->set_boundary(kept_loops, record->seed());
+        record->pcurves = *kept_pcurves;
+    }
+    auto part = topology::FaceAttr::with_loops(attr.surface, moved_loops, *moved_pcurves);
+    const FaceKey new_face = edit.add_face_with_origin(std::move(part), EditOrigin::from(EditKey(face)));
+
+    const auto to_made = holes_to_moved(attr, face, holes, kept_loop, chain);
+    if (!to_made) return std::unexpected(to_made.error());
+    for (std::size_t k = 0; k < holes.size(); ++k) {
+        auto& target = (*to_made)[k] ? *moved_pcurves : *kept_pcurves;
+        if (auto copied = extend_loop_pcurves(edit.model(), face, holes[k], attr.pcurves, target); !copied) {
+            return std::unexpected(copied.error());
+        }
+        ((*to_made)[k] ? moved_loops : kept_loops).push_back(LoopDefinition::inner(holes[k]));
+    }
+    // Each cut that joins loops now in different bands is the one cut from
+    // its subtree towards the moved loop (without holes, the cut between the
+    // two loops): it joins that subtree to its own band's side instead.
+    const auto in_made = [&](std::size_t loop) { return loop == 1 || (loop > 1 && (*to_made)[loop - 2]); };
+    for (const auto& cut : *tree) {
+        if (in_made(cut.from) == in_made(cut.to)) continue;
+        const Dart side = in_made(cut.to) ? moved_side.seed : kept_side.seed;
+        if (auto moved = cut.attachment.move_after(edit, side); !moved) {
+            return std::unexpected(FaceImprintSplitError(moved.error()));
+        }
     }
 
     {
         auto* record = edit.model().edit_faces().get(face);
         VOREL_CHECK(record != nullptr, "source face must remain staged during a ring split");
-        record->set_boundary(ring_boundary(axis, kept_loop, kept_side.seed), record->seed());
+        record->set_boundary(std::move(kept_loops), record->seed());
         record->pcurves = std::move(*kept_pcurves);
+        auto* made = edit.model().edit_faces().get(new_face);
+        VOREL_CHECK(made != nullptr, "a band made by a ring split must be staged");
+        made->set_boundary(std::move(moved_loops), made->seed());
+        made->pcurves = std::move(*moved_pcurves);
     }
-    auto part = topology::FaceAttr::with_loops(attr.surface, ring_boundary(axis, moved_loop, moved_side.seed),
-                                               std::move(*moved_pcurves));
-    const FaceKey new_face = edit.add_face_with_origin(std::move(part), EditOrigin::from(EditKey(face)));
     if (auto joined = scaffold::cut_between_loops(edit, new_face, moved_loop, moved_side.seed); !joined) {
         return std::unexpected(FaceImprintSplitError(joined.error()));
     }
+    if (!holes.empty()) hand_over_owned_cells(edit, face, kept_loop, new_face);
     return FaceImprintSplit{chain_sections(sides->edges, chain.links), face, new_face};
 }
 

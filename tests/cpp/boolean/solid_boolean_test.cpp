@@ -1566,5 +1566,45 @@ TEST(SolidBooleanContacts, SectionsMeetingAtCornersGiveExactVolumesAtEveryScale)
     expect_exact_volumes(cases);
 }
 
+// A cylinder drilled across, then cut again by a block over its top or its
+// floor: the wall the cut's circle runs around holds the drill's holes,
+// which go with the part of the wall on their side of the circle. The drill
+// removes the lens where the two cylinders overlap,
+// 4 * integral over |t| < pi/2 of r^2 cos^2 t sqrt(R^2 - r^2 sin^2 t), taken
+// by the midpoint rule, whose error falls fast for this smooth periodic
+// integrand.
+TEST(SolidBooleanContacts, CutsAcrossADrilledWallKeepTheHolesOnTheirSide) {
+    constexpr double pi = std::numbers::pi;
+    const auto lens = [](double big, double small) {
+        constexpr int steps = 4000;
+        double sum = 0.0;
+        for (int k = 0; k < steps; ++k) {
+            const double t = -pi / 2 + (k + 0.5) * pi / steps;
+            sum += 4 * std::pow(small * std::cos(t), 2) * std::sqrt(big * big - std::pow(small * std::sin(t), 2));
+        }
+        return sum * pi / steps;
+    };
+    const auto cylinder = cylinder_of(placed({0, 0, 0}), 10, 100);
+    const auto drill_at = [&](double height, double radius) {
+        return cut_of(cylinder, cylinder_of(placed({-15, 0, height}, {0, 1, 0}, {0, 0, 1}), radius, 30));
+    };
+    const auto top = block_of(placed({-15, -15, 95}), 30, 30, 10);
+    const auto floor = block_of(placed({-15, -15, -5}), 30, 30, 10);
+    const double kept = 95 * pi * 100;
+    const std::vector<ContactCase> cases = {
+        {"hole below the cut, top off", Cut, drill_at(50, 3), {top}, kept - lens(10, 3)},
+        {"hole in the part cut off the top", Cut, drill_at(97, 1), {top}, kept},
+        {"hole above the cut, floor off", Cut, drill_at(50, 3), {floor}, kept - lens(10, 3)},
+        {"hole in the part cut off the floor", Cut, drill_at(3.5, 1), {floor}, kept},
+        {"two holes below the cut",
+         Cut,
+         cut_of(drill_at(30, 2), cylinder_of(placed({0, -15, 60}, {0, 0, 1}, {1, 0, 0}), 2, 30)),
+         {top},
+         kept - 2 * lens(10, 2)},
+        {"undrilled, top off", Cut, cylinder, {top}, kept},
+    };
+    expect_exact_volumes(cases);
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean

@@ -292,9 +292,9 @@ TEST(RingSplit, LeavesFacesThatAreNoRingUnchanged) {
          [](const fixtures::Band& band) {
              return std::optional(std::vector{band.bottom, LoopDefinition::wrapping(band.top.seed(), Axis2::V)});
          }},
-        {"a third loop", one_circle,
+        {"a third loop that is no hole", one_circle,
          [](const fixtures::Band& band) {
-             return std::optional(std::vector{band.bottom, band.top, LoopDefinition::inner(band.top.seed())});
+             return std::optional(std::vector{band.bottom, band.top, LoopDefinition::outer(band.top.seed())});
          }},
     };
     for (const auto& row : rows) {
