@@ -25,8 +25,6 @@ using topology::FaceKey;
 // other splits rather than searching long.
 constexpr std::size_t max_cycle_visits = 4096;
 
-Axis2 other_axis(Axis2 axis) { return axis == Axis2::U ? Axis2::V : Axis2::U; }
-
 // Whether `p` and `q` are one point up to whole `period`s along `axis`.
 bool same_up_to_period(Point2 p, Point2 q, Axis2 axis, double period) {
     const double along = coordinate_along(p, axis) - coordinate_along(q, axis);

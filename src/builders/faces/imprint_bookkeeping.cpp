@@ -15,6 +15,14 @@ double coordinate_along(geometry::Point2 p, geometry::dim2::Axis2 axis) {
     return axis == geometry::dim2::Axis2::U ? p.x : p.y;
 }
 
+geometry::dim2::Axis2 other_axis(geometry::dim2::Axis2 axis) {
+    return axis == geometry::dim2::Axis2::U ? geometry::dim2::Axis2::V : geometry::dim2::Axis2::U;
+}
+
+std::optional<double> period_along(const geometry::dim3::SurfacePeriodicity& periodicity, geometry::dim2::Axis2 axis) {
+    return axis == geometry::dim2::Axis2::U ? periodicity.period_u() : periodicity.period_v();
+}
+
 std::vector<FaceImprint> WrappingChain::imprints() const {
     std::vector<FaceImprint> imprints;
     imprints.reserve(links.size());

@@ -10,6 +10,7 @@
 
 #include "builders/faces/imprint_records.h"
 #include "geometry/dim2/axis2.h"
+#include "geometry/dim3/surface_periodicity.h"
 #include "geometry/point2.h"
 #include "model/model.h"
 #include "topology/cell_key.h"
@@ -23,6 +24,13 @@ namespace vorel::builders::faces {
 
 // The coordinate of `p` along `axis`: u for U, v for V.
 [[nodiscard]] double coordinate_along(geometry::Point2 p, geometry::dim2::Axis2 axis);
+
+// The parameter direction other than `axis`.
+[[nodiscard]] geometry::dim2::Axis2 other_axis(geometry::dim2::Axis2 axis);
+
+// The period of `periodicity` along `axis`; none where it does not wrap.
+[[nodiscard]] std::optional<double> period_along(const geometry::dim3::SurfacePeriodicity& periodicity,
+                                                 geometry::dim2::Axis2 axis);
 
 // Imprints joined end to end that run around the periodic direction `axis`
 // of a face.

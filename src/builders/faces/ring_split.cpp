@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "builders/faces/closed_loops.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
+#include "builders/faces/ring_holes.h"
 #include "builders/scaffold.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
@@ -27,12 +27,6 @@ using topology::FaceKey;
 using topology::LoopDefinition;
 using topology::edit::EditKey;
 using topology::edit::EditOrigin;
-
-Axis2 other_axis(Axis2 axis) { return axis == Axis2::U ? Axis2::V : Axis2::U; }
-
-std::optional<double> period_along(const geometry::dim3::SurfacePeriodicity& periodicity, Axis2 axis) {
-    return axis == Axis2::U ? periodicity.period_u() : periodicity.period_v();
-}
 
 // The axes along which the face could be a ring: u then v for a face without
 // loops, the common axis of exactly two wrapping loops whose other loops are
@@ -484,138 +478,6 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
 
     return split_bands_by_wrapping_chains(edit, {face}, imprints, *axis);
 }
-
-namespace {
-
-// A cut of a face seen from the loop it hangs on: `from` and `to` index the
-// loops it joins, `attachment` is its end on `from`.
-struct LoopCut {
-    std::size_t from = 0;
-    std::size_t to = 0;
-    scaffold::CutAttachment attachment;
-};
-
-// The cuts of the face's one boundary cycle, walked from the first dart of
-// loop `root` through every loop of `loops`, each as the tree edge from the
-// loop nearer the root with its end there; none when the cycle meets a dart
-// of no listed loop and no cut, or does not close. Cuts that leave one
-// corner follow each other in the walk, so a cut's loops are known only
-// once the walk reaches a loop dart: a parent reads -(k + 1) for "the loop
-// that cut k reaches" until the end.
-std::optional<std::vector<LoopCut>> cut_tree_from(const model::Model& model, std::span<const std::vector<Dart>> loops,
-                                                  std::size_t root) {
-    const auto& map = model.topology();
-    const auto& owned = model.embedding().cells[topology::index_of(topology::Dim::One)];
-    const auto loop_of = [&](Dart dart) -> std::optional<std::size_t> {
-        for (std::size_t k = 0; k < loops.size(); ++k) {
-            if (std::ranges::find(loops[k], dart) != loops[k].end()) return k;
-        }
-        return std::nullopt;
-    };
-    struct Step {
-        Dart dart;
-        Dart cell;
-        long parent = 0;
-        long child = -1;
-    };
-    std::vector<Step> cuts;
-    std::vector<std::size_t> open;
-    long current = static_cast<long>(root);
-    std::size_t total = 0;
-    for (const auto& loop : loops) total += loop.size();
-    const Dart start = loops[root].front();
-    Dart dart = start;
-    bool closed = false;
-    for (std::size_t step = 0; step <= 4 * total + 8 && !closed; ++step) {
-        if (const auto loop = loop_of(dart)) {
-            current = static_cast<long>(*loop);
-            if (!open.empty() && cuts[open.back()].child < 0) cuts[open.back()].child = current;
-        } else if (topology::embedding::is_embedded_cell(map, owned, dart)) {
-            const Dart cell = map.cell_representative(dart, topology::Dim::One);
-            if (!open.empty() && cuts[open.back()].cell == cell) {
-                current = cuts[open.back()].parent;
-                open.pop_back();
-            } else {
-                const bool pending = !open.empty() && cuts[open.back()].child < 0;
-                const long parent = pending ? -static_cast<long>(open.back()) - 1 : current;
-                cuts.push_back({dart, cell, parent, -1});
-                open.push_back(cuts.size() - 1);
-            }
-        } else {
-            return std::nullopt;
-        }
-        dart = scaffold::CutAttachment::across(dart, model);
-        closed = dart == start;
-    }
-    if (!closed || !open.empty() || cuts.size() + 1 != loops.size()) return std::nullopt;
-    std::vector<LoopCut> tree;
-    for (const auto& cut : cuts) {
-        long parent = cut.parent;
-        for (std::size_t hops = 0; parent < 0 && hops <= cuts.size(); ++hops) {
-            parent = cuts[static_cast<std::size_t>(-parent - 1)].child;
-        }
-        if (parent < 0 || cut.child < 0) return std::nullopt;
-        tree.push_back({static_cast<std::size_t>(parent),
-                        static_cast<std::size_t>(cut.child),
-                        {cut.dart, map.alpha(topology::Dim::Two, cut.dart)}});
-    }
-    return tree;
-}
-
-// The chain's level along `across` where it passes `along` on `axis`
-// (modulo the surface's period there), from 32 samples of each link.
-double chain_level_at(const WrappingChain& chain, double along, Axis2 axis, std::optional<double> period) {
-    const Axis2 across = other_axis(axis);
-    double best_gap = std::numeric_limits<double>::infinity();
-    double level = 0.0;
-    for (const auto& link : chain.links) {
-        for (int k = 0; k <= 32; ++k) {
-            const auto point = link.imprint.pcurve.point_at(k / 32.0);
-            double gap = std::abs(coordinate_along(point, axis) - along);
-            if (period) gap = std::min(std::fmod(gap, *period), *period - std::fmod(gap, *period));
-            if (gap < best_gap) {
-                best_gap = gap;
-                level = coordinate_along(point, across);
-            }
-        }
-    }
-    return level;
-}
-
-// For each hole of `attr`, whether it goes with the moved loop rather than
-// the kept one: the chain runs once around between the two loops and
-// crosses no hole, so a hole lies on the side of the chain of the loop on
-// the same side of it at the middle of the hole's seed pcurve. Errors:
-// MissingPcurve, InnerLoopUnassigned when a hole touches the chain.
-std::expected<std::vector<bool>, FaceImprintSplitError> holes_to_moved(const topology::FaceAttr& attr, FaceKey face,
-                                                                       std::span<const Dart> holes, Dart kept_loop,
-                                                                       const WrappingChain& chain) {
-    const Axis2 axis = chain.axis;
-    const Axis2 across = other_axis(axis);
-    const auto period = period_along(attr.surface.periodicity(), axis);
-    const auto middle_of = [&](Dart seed) -> std::optional<geometry::Point2> {
-        const auto found = attr.pcurves.find(seed);
-        if (found == attr.pcurves.end()) return std::nullopt;
-        return found->second.point_at(0.5);
-    };
-    const auto kept_middle = middle_of(kept_loop);
-    if (!kept_middle) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, kept_loop});
-    const double kept_side = coordinate_along(*kept_middle, across) -
-                             chain_level_at(chain, coordinate_along(*kept_middle, axis), axis, period);
-    std::vector<bool> to_moved;
-    for (const Dart hole : holes) {
-        const auto middle = middle_of(hole);
-        if (!middle) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, hole});
-        const double side = coordinate_along(*middle, across) -
-                            chain_level_at(chain, coordinate_along(*middle, axis), axis, period);
-        if (std::abs(side) <= imprint_tolerance)
-            return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
-        to_moved.push_back(side * kept_side < 0.0);
-    }
-    return to_moved;
-}
-
-}  // namespace
 
 std::expected<FaceImprintSplit, FaceImprintSplitError> split_ring_face_by_wrapping_chain(model::edit::ModelEdit& edit,
                                                                                          FaceKey face,

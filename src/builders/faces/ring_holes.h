@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "builders/faces/imprint_bookkeeping.h"
+#include "builders/faces/imprint_records.h"
+#include "builders/scaffold.h"
+#include "model/model.h"
+#include "topology/cell_key.h"
+#include "topology/dart.h"
+
+// The holes of a ring face cut along a chain once around: the cuts that
+// hang them on the face's loops, and the side of the chain each lies on.
+namespace vorel::builders::faces {
+
+// A cut of a face seen from the loop it hangs on: `from` and `to` index the
+// loops it joins, `attachment` is its end on `from`.
+struct LoopCut {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    scaffold::CutAttachment attachment;
+};
+
+// The cuts of the face's one boundary cycle, walked from the first dart of
+// loop `root` through every loop of `loops`, each as the tree edge from the
+// loop nearer the root with its end there; none when the cycle meets a dart
+// of no listed loop and no cut, or does not close.
+[[nodiscard]] std::optional<std::vector<LoopCut>> cut_tree_from(const model::Model& model,
+                                                                std::span<const std::vector<topology::Dart>> loops,
+                                                                std::size_t root);
+
+// For each hole of `attr`, whether it goes with the moved loop rather than
+// the kept one: the chain runs once around between the two loops and
+// crosses no hole, so a hole lies on the side of the chain of the loop on
+// the same side of it at the middle of the hole's seed pcurve. Errors:
+// MissingPcurve, InnerLoopUnassigned when a hole touches the chain.
+[[nodiscard]] std::expected<std::vector<bool>, FaceImprintSplitError> holes_to_moved(
+    const topology::FaceAttr& attr, topology::FaceKey face, std::span<const topology::Dart> holes,
+    topology::Dart kept_loop, const WrappingChain& chain);
+
+}  // namespace vorel::builders::faces
