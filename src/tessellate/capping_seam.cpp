@@ -295,6 +295,20 @@ bool is_band_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>
     return false;
 }
 
+// Every hole moved by whole periods to lie inside `outer`; none when one
+// cannot be, or when `outer` and the moved holes meet.
+std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+                                                   PinnedPoints& pinned, std::size_t axis, double period) {
+    std::vector<PlaneLoop> moved_holes;
+    for (const PlaneLoop& hole : holes) {
+        auto inside = hole_inside(outer, hole, pinned, axis, period);
+        if (!inside) return std::nullopt;
+        moved_holes.push_back(std::move(*inside));
+    }
+    if (loops_meet(outer, moved_holes)) return std::nullopt;
+    return moved_holes;
+}
+
 }  // namespace
 
 bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
@@ -326,27 +340,14 @@ bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedP
         if (meets_any(chain[k], top, sides, axis, period)) continue;
         ++tried;
         PlaneLoop recut = recut_at(chain, k, *capping, pinned, axis);
-        std::vector<PlaneLoop> moved_holes;
-        bool held = true;
-        for (const PlaneLoop& hole : holes) {
-            auto inside = hole_inside(recut, hole, pinned, axis, period);
-            if (!inside) {
-                held = false;
-                break;
-            }
-            moved_holes.push_back(std::move(*inside));
-        }
-        if (!held || loops_meet(recut, moved_holes)) continue;
+        auto moved_holes = holes_inside(recut, holes, pinned, axis, period);
+        if (!moved_holes) continue;
         outer = std::move(recut);
-        holes = std::move(moved_holes);
+        holes = std::move(*moved_holes);
         return true;
     }
     return false;
 }
-
-}  // namespace vorel::tessellate
-
-namespace vorel::tessellate {
 
 bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
                      double period) {
@@ -364,19 +365,10 @@ bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoin
         if (meets_any(band->first[seam.bottom], top, sides, axis, period)) continue;
         ++tried;
         PlaneLoop recut = recut_band_at(*band, seam, pinned, axis);
-        std::vector<PlaneLoop> moved_holes;
-        bool held = true;
-        for (const PlaneLoop& hole : holes) {
-            auto inside = hole_inside(recut, hole, pinned, axis, period);
-            if (!inside) {
-                held = false;
-                break;
-            }
-            moved_holes.push_back(std::move(*inside));
-        }
-        if (!held || loops_meet(recut, moved_holes)) continue;
+        auto moved_holes = holes_inside(recut, holes, pinned, axis, period);
+        if (!moved_holes) continue;
         outer = std::move(recut);
-        holes = std::move(moved_holes);
+        holes = std::move(*moved_holes);
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -73,6 +74,16 @@ CappingFixture capping(const std::vector<Point2>& chain, const std::vector<Plane
     return f;
 }
 
+// Whether `p`, pinned to `point`, is a point of `before` moved by whole
+// periods along u and pinned to the same surface point.
+bool is_period_copy(Point2 p, const Point3& point, const PlaneLoop& before) {
+    return std::ranges::any_of(before, [&](const Point2& q) {
+        const double turns = (p.x - q.x) / period;
+        return q.y == p.y && std::fabs(turns - std::round(turns)) < 1e-12 &&
+               geometry::distance(point, lifted(q)) < 1e-12;
+    });
+}
+
 // Each point of `after` is a point of `before` moved by whole periods along
 // u and pinned to the same surface point, or unpinned on the pole row; each
 // side between two pinned points is a chord, each other side a bridge.
@@ -83,15 +94,7 @@ void expect_copies_of(const CappingFixture& f, const PlaneLoop& after, const Pla
         if (point == nullptr) {
             EXPECT_EQ(p.y, pole) << i;
         } else {
-            bool found = false;
-            for (const Point2& q : before) {
-                const double turns = (p.x - q.x) / period;
-                if (q.y == p.y && std::fabs(turns - std::round(turns)) < 1e-12 &&
-                    geometry::distance(*point, lifted(q)) < 1e-12) {
-                    found = true;
-                }
-            }
-            EXPECT_TRUE(found) << i << " (" << p.x << ", " << p.y << ")";
+            EXPECT_TRUE(is_period_copy(p, *point, before)) << i << " (" << p.x << ", " << p.y << ")";
         }
         const Point2 q = after[(i + 1) % after.size()];
         const bool chord = f.pinned.find(p) != nullptr && f.pinned.find(q) != nullptr;
@@ -219,15 +222,7 @@ TEST(BandSeam, MovesTheBridgesToWhereNothingCrossesThem) {
             const Point2 p = f.outer[i];
             const Point3* point = f.pinned.find(p);
             ASSERT_NE(point, nullptr) << i;
-            bool found = false;
-            for (const Point2& q : before) {
-                const double turns = (p.x - q.x) / period;
-                if (q.y == p.y && std::fabs(turns - std::round(turns)) < 1e-12 &&
-                    geometry::distance(*point, lifted(q)) < 1e-12) {
-                    found = true;
-                }
-            }
-            EXPECT_TRUE(found) << i << " (" << p.x << ", " << p.y << ")";
+            EXPECT_TRUE(is_period_copy(p, *point, before)) << i << " (" << p.x << ", " << p.y << ")";
             const Point2 q = f.outer[(i + 1) % f.outer.size()];
             EXPECT_TRUE(f.pinned.is_chord(p, q) || f.pinned.is_bridge(p, q)) << i;
         }
