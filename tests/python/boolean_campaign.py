@@ -33,6 +33,9 @@ OPERATIONS = ("fuse", "cut", "intersect")
 # WRONG it is inexact (the curved faces' fitted boundaries).
 EXACT = 1e-9
 WRONG = 1e-6
+# A closed mesh's volume lies this near the solid's: the chords of curved
+# faces at the default settings sag well inside it.
+MESH_VOLUME = 1e-2
 # Sample points kept this far (times the pair's scale) from every boundary.
 CLEARANCE = 1e-6
 SAMPLES = 24
@@ -821,10 +824,38 @@ def check_solid(report, op, answer, points, scale_volume, exact=None):
         mesh = tessellate(solid)
         if not mesh.indices:
             report.add("mesh", op, "empty mesh")
+        else:
+            enclosed = closed_mesh_volume(mesh)
+            if enclosed is None:
+                report.add("mesh", op, "the mesh is open")
+            elif _relative(enclosed, answer.volume, scale_volume) > MESH_VOLUME:
+                report.add("mesh", op, f"the mesh encloses {enclosed!r} for {answer.volume!r}")
     except (KeyboardInterrupt, SystemExit):
         raise
     except BaseException as error:
         report.add("mesh", op, f"{type(error).__name__}: {error}")
+
+
+def closed_mesh_volume(mesh):
+    """The volume a mesh encloses, or None when it is not one closed surface
+    wound one way: every directed edge between points with the same bits
+    must occur once, and once the other way."""
+    positions = mesh.positions
+    points = [tuple(positions[k:k + 3]) for k in range(0, len(positions), 3)]
+    ids = {}
+    vertex = [ids.setdefault(p, len(ids)) for p in points]
+    uses = {}
+    volume = 0.0
+    indices = mesh.indices
+    for t in range(0, len(indices), 3):
+        a, b, c = (indices[t + k] for k in range(3))
+        (ax, ay, az), (bx, by, bz), (cx, cy, cz) = points[a], points[b], points[c]
+        volume += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)) / 6.0
+        for edge in ((vertex[a], vertex[b]), (vertex[b], vertex[c]), (vertex[c], vertex[a])):
+            uses[edge] = uses.get(edge, 0) + 1
+    if any(n != 1 or uses.get((v, u)) != 1 for (u, v), n in uses.items()):
+        return None
+    return volume
 
 
 def check_volume(report, op, got, truth, scale_volume, what):

@@ -146,28 +146,6 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     assert volume == pytest.approx(midpoint, rel=1e-8)
 
 
-def _closed_mesh_volume(mesh):
-    """The volume a mesh encloses, or None when it is not one closed surface
-    wound one way: every directed edge between points with the same bits
-    must occur once, and once the other way."""
-    positions = mesh.positions
-    points = [tuple(positions[k:k + 3]) for k in range(0, len(positions), 3)]
-    ids = {}
-    vertex = [ids.setdefault(p, len(ids)) for p in points]
-    uses = {}
-    volume = 0.0
-    indices = mesh.indices
-    for t in range(0, len(indices), 3):
-        a, b, c = (indices[t + k] for k in range(3))
-        (ax, ay, az), (bx, by, bz), (cx, cy, cz) = points[a], points[b], points[c]
-        volume += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)) / 6.0
-        for edge in ((vertex[a], vertex[b]), (vertex[b], vertex[c]), (vertex[c], vertex[a])):
-            uses[edge] = uses.get(edge, 0) + 1
-    if any(n != 1 or uses.get((v, u)) != 1 for (u, v), n in uses.items()):
-        return None
-    return volume
-
-
 # Results of seed 1 that did not mesh closed: the mesh is one closed
 # surface near the result's volume (the exact one where the family knows
 # it, else the measured one), and the viewer's document is written. Faces
@@ -199,7 +177,7 @@ def test_results_mesh_closed(index, operation):
     case = campaign.make_case(1, index)
     answer = campaign.run_operation(operation, case.a.build(), case.b.build())
     assert answer.kind == "solid", answer.text
-    volume = _closed_mesh_volume(tessellate(answer.solid))
+    volume = campaign.closed_mesh_volume(tessellate(answer.solid))
     assert volume is not None, "the mesh is open"
     truth = case.volumes.get(operation, solid_properties(answer.solid).amount)
     # The chords of the curved faces' meshes lie within 1% of their size
