@@ -844,6 +844,10 @@ def closed_mesh_volume(mesh):
     points = [tuple(positions[k:k + 3]) for k in range(0, len(positions), 3)]
     ids = {}
     vertex = [ids.setdefault(p, len(ids)) for p in points]
+    # Volumes taken about a point of the mesh: about the origin, the triple
+    # products of a solid far from it cancel away every digit.
+    ox, oy, oz = points[0] if points else (0.0, 0.0, 0.0)
+    points = [(x - ox, y - oy, z - oz) for x, y, z in points]
     uses = {}
     volume = 0.0
     indices = mesh.indices
