@@ -42,12 +42,14 @@ constexpr double flat_frame = 1e-12;
 // which they change its image's tangent by nothing that counts.
 constexpr double difference_step = 1e-5;
 constexpr double negligible_offset = 1e-13;
-// How far (relative to the goal) a piece may miss and still be only
-// halved: halving cuts a quintic's miss by 2^6 where the image is smooth.
-// One that misses by more is cut at its quarters, whose samples become
-// nodes.
-constexpr double halving_reach = 16.0;
-// The shortest piece halving makes: below it the image is not smooth.
+// A piece that misses is cut evenly into as many pieces as would bring its
+// miss within the goal if the miss fell with the sixth power of the length
+// (a quintic's, where the image is smooth), times this margin, so that the
+// pieces are checked once and pass; at least two and at most
+// `most_cuts`, since far from the goal the miss need not fall that way yet.
+constexpr double cut_margin = 1.1;
+constexpr double most_cuts = 8.0;
+// The shortest piece a cut makes: below it the image is not smooth.
 constexpr double shortest_piece = 1e-7;
 // The step, relative to the shorter piece at a node, by which the tangents
 // are differenced for the image's second derivative there: short enough
@@ -517,9 +519,9 @@ private:
 
     // Appends the nodes after a up to b. The piece is checked at its
     // quarters, where a piece misses most (its middle alone is blind to a
-    // miss that is odd about it); one that misses is cut at them, so that
-    // both samples become nodes. An end without second derivatives is
-    // tried with the cubic's first, and given its own before a cut.
+    // miss that is odd about it); one that misses is cut evenly into as
+    // many pieces as its miss asks for. An end without second derivatives
+    // is tried with the cubic's first, and given its own before a cut.
     bool fill(Node a, Node b) {
         if (nodes_.size() > most_pieces_) return false;
         bool failed = false;
@@ -548,21 +550,29 @@ private:
             return true;
         }
         if (h < shortest_piece) return false;
-        if (measured.miss <= halving_reach * goal_) {
-            const double middle = a.s + 0.5 * h;
-            const auto found = follow(at[0], samples[0].uv, middle);
+        return fill_cut(a, b, cuts_for(measured.miss));
+    }
+
+    // The number of even pieces that a piece missing by `miss` is cut into.
+    std::size_t cuts_for(double miss) const {
+        const double wanted = std::ceil(cut_margin * std::pow(miss / goal_, 1.0 / 6.0));
+        return static_cast<std::size_t>(std::clamp(wanted, 2.0, most_cuts));
+    }
+
+    // Appends the nodes after a up to b with the piece between them cut
+    // evenly into `pieces`, each new node followed from the one before it.
+    bool fill_cut(const Node& a, const Node& b, std::size_t pieces) {
+        const double h = (b.s - a.s) / static_cast<double>(pieces);
+        Node previous = a;
+        for (std::size_t k = 1; k < pieces; ++k) {
+            const double s = a.s + h * static_cast<double>(k);
+            const auto found = follow(previous.s, previous.uv, s);
             if (!found) return false;
-            Node node{middle, found->uv, {}, {}, geometry::distance(found->on_edge, found->on_surface)};
-            if (!set_smooth(node, h / 2.0)) return false;
-            return fill(a, node) && fill(node, b);
+            Node node{s, found->uv, {}, {}, geometry::distance(found->on_edge, found->on_surface)};
+            if (!set_smooth(node, h) || !fill(previous, node)) return false;
+            previous = std::move(node);
         }
-        std::array<Node, 2> quarters;
-        for (std::size_t k = 0; k < 2; ++k) {
-            const Sample& sample = samples[k];
-            quarters[k] = {at[k], sample.uv, {}, {}, geometry::distance(sample.on_edge, sample.on_surface)};
-            if (!set_smooth(quarters[k], h / 4.0)) return false;
-        }
-        return fill(a, quarters[0]) && fill(quarters[0], quarters[1]) && fill(quarters[1], b);
+        return fill(previous, b);
     }
 
     // The quintic pieces in Bezier form, joined at knots of multiplicity 5.

@@ -31,10 +31,10 @@ struct HermitePcurve {
 // smoothness) and where the image crosses an interior knot line of a NURBS
 // surface, each with the derivatives of its own side, so that a kinked image
 // is followed as closely as a smooth one. A piece whose quarters lie more
-// than `goal` (mm) from the image of the edge's is halved when it misses by
-// little and cut at them otherwise, up to `most_pieces` pieces. Nothing when the fit does not apply: an image on a
-// collapsed row, derivatives that do not span a plane, or halving that
-// does not settle; interpolation then serves. Fails only with the error of
+// than `goal` (mm) from the image of the edge's is cut evenly into as many
+// pieces as its miss asks for, up to `most_pieces` pieces. Nothing when the
+// fit does not apply: an image on a collapsed row, derivatives that do not
+// span a plane, or cutting that does not settle; interpolation then serves. Fails only with the error of
 // an inversion or of the curve's construction.
 [[nodiscard]] std::expected<std::optional<HermitePcurve>, geometry::nurbs::NurbsError> hermite_pcurve(
     const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge, std::span<const double> breaks,
