@@ -115,7 +115,11 @@ struct Sample {
 class HermiteFit {
 public:
     HermiteFit(const Surface& surface, const TrimmedCurve& edge, double goal, std::size_t most_pieces)
-        : surface_(surface), edge_(edge), goal_(goal), most_pieces_(most_pieces) {
+        : surface_(surface),
+          edge_(edge),
+          goal_(goal),
+          most_pieces_(most_pieces),
+          collapsed_(CollapsedRows::of(surface)) {
         const auto periodicity = surface.periodicity();
         periods_ = {periodicity.period_u(), periodicity.period_v()};
         const auto domain = surface.domain();
@@ -127,23 +131,21 @@ public:
         }
     }
 
-    std::expected<std::optional<HermitePcurve>, NurbsError> run(std::span<const double> breaks) {
+    std::expected<std::optional<HermitePcurve>, NurbsError> run(std::span<const double> breaks,
+                                                                const std::optional<Point2>& start_uv) {
         const std::vector<double> parameters = starting_parameters(breaks);
-        auto uv = invert(surface_, edge_, parameters);
-        if (!uv) return std::unexpected(uv.error());
-        if (uv->size() < 2) return std::nullopt;
-        std::vector<Node> start;
-        for (std::size_t i = 0; i < uv->size(); ++i) {
-            if (is_on_collapsed_row(surface_, (*uv)[i])) return std::nullopt;
-            if (i > 0) {
-                const auto followed = follow(parameters[i - 1], (*uv)[i - 1], parameters[i]);
-                if (!followed && error_) return std::unexpected(*error_);
-                if (!followed) return std::nullopt;
-                (*uv)[i] = followed->uv;
-            }
-            const Point3 on_surface = surface_.point_at((*uv)[i].x, (*uv)[i].y);
+        const auto first = start_uv ? std::expected<Point2, NurbsError>{*start_uv} : first_image(parameters);
+        if (!first) return std::unexpected(first.error());
+        if (is_on_collapsed_row(surface_, collapsed_, *first)) return std::nullopt;
+        const Point3 on_surface = surface_.point_at(first->x, first->y);
+        std::vector<Node> start{
+            {parameters.front(), *first, {}, {}, geometry::distance(edge_point(parameters.front()), on_surface)}};
+        for (std::size_t i = 1; i < parameters.size(); ++i) {
+            const auto followed = follow(parameters[i - 1], start.back().uv, parameters[i]);
+            if (!followed && error_) return std::unexpected(*error_);
+            if (!followed) return std::nullopt;
             start.push_back(
-                {parameters[i], (*uv)[i], {}, {}, geometry::distance(edge_point(parameters[i]), on_surface)});
+                {parameters[i], followed->uv, {}, {}, geometry::distance(followed->on_edge, followed->on_surface)});
         }
         if (!set_starting_derivatives(start, breaks)) return std::nullopt;
         nodes_.push_back(start.front());
@@ -157,6 +159,15 @@ public:
     }
 
 private:
+    // The image of the first starting parameter as the inversion of all of
+    // them places it (its period, the side of a closing bound its
+    // neighbours lie on); the others are followed from it.
+    std::expected<Point2, NurbsError> first_image(const std::vector<double>& parameters) const {
+        auto uv = invert(surface_, edge_, parameters);
+        if (!uv) return std::unexpected(uv.error());
+        return uv->front();
+    }
+
     // Whether the surface has interior knot lines, across which its image
     // may lose smoothness wherever a node lies.
     bool has_knot_lines() const { return !lines_[0].empty() || !lines_[1].empty(); }
@@ -376,7 +387,7 @@ private:
             return std::nullopt;
         }
         Point2 uv = *found;
-        if (is_on_collapsed_row(surface_, uv)) return std::nullopt;
+        if (is_on_collapsed_row(surface_, collapsed_, uv)) return std::nullopt;
         for (const Axis2 direction : {Axis2::U, Axis2::V}) {
             const auto index = static_cast<std::size_t>(direction);
             double& x = coordinate(uv, direction);
@@ -602,6 +613,7 @@ private:
     const TrimmedCurve& edge_;
     double goal_;
     std::size_t most_pieces_;
+    CollapsedRows collapsed_;
     std::array<std::optional<double>, 2> periods_;
     std::array<Interval, 2> ranges_;
     std::array<std::vector<double>, 2> lines_;
@@ -614,9 +626,10 @@ private:
 
 std::expected<std::optional<HermitePcurve>, NurbsError> hermite_pcurve(const Surface& surface, const TrimmedCurve& edge,
                                                                        std::span<const double> breaks, double goal,
-                                                                       std::size_t most_pieces) {
+                                                                       std::size_t most_pieces,
+                                                                       const std::optional<Point2>& start) {
     if (breaks.size() < 2 || !(goal > 0.0)) return std::nullopt;
-    return HermiteFit(surface, edge, goal, most_pieces).run(breaks);
+    return HermiteFit(surface, edge, goal, most_pieces).run(breaks, start);
 }
 
 }  // namespace vorel::exchange::step::convert

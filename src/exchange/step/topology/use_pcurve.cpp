@@ -277,8 +277,8 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     // The quintic pieces with the image's own derivatives follow the image of
     // the piece within half the goal; what they miss beyond the goal is the
     // piece's own distance from its support, which no fit takes away.
-    auto hermite = convert::hermite_pcurve(support, piece, kink_ends(piece), goal / 2.0,
-                                           static_cast<std::size_t>(most));
+    auto hermite = convert::hermite_pcurve(support, piece, kink_ends(piece), goal / 2.0, static_cast<std::size_t>(most),
+                                           points->front());
     if (!hermite) return std::unexpected(projection_error(edge, hermite.error().message()));
     if (*hermite) {
         const double fitted_deviation = (*hermite)->deviation;
