@@ -42,12 +42,14 @@ constexpr double flat_frame = 1e-12;
 // which they change its image's tangent by nothing that counts.
 constexpr double difference_step = 1e-5;
 constexpr double negligible_offset = 1e-13;
-// How far (relative to the goal) a piece may miss and still be only
-// halved: halving cuts a quintic's miss by 2^6 where the image is smooth.
-// One that misses by more is cut at its quarters, whose samples become
-// nodes.
-constexpr double halving_reach = 16.0;
-// The shortest piece halving makes: below it the image is not smooth.
+// A piece that misses is cut evenly into as many pieces as would bring its
+// miss within the goal if the miss fell with the sixth power of the length
+// (a quintic's, where the image is smooth), times this margin, so that the
+// pieces are checked once and pass; at least two and at most
+// `most_cuts`, since far from the goal the miss need not fall that way yet.
+constexpr double cut_margin = 1.1;
+constexpr double most_cuts = 8.0;
+// The shortest piece a cut makes: below it the image is not smooth.
 constexpr double shortest_piece = 1e-7;
 // The step, relative to the shorter piece at a node, by which the tangents
 // are differenced for the image's second derivative there: short enough
@@ -113,7 +115,11 @@ struct Sample {
 class HermiteFit {
 public:
     HermiteFit(const Surface& surface, const TrimmedCurve& edge, double goal, std::size_t most_pieces)
-        : surface_(surface), edge_(edge), goal_(goal), most_pieces_(most_pieces) {
+        : surface_(surface),
+          edge_(edge),
+          goal_(goal),
+          most_pieces_(most_pieces),
+          collapsed_(CollapsedRows::of(surface)) {
         const auto periodicity = surface.periodicity();
         periods_ = {periodicity.period_u(), periodicity.period_v()};
         const auto domain = surface.domain();
@@ -125,23 +131,21 @@ public:
         }
     }
 
-    std::expected<std::optional<HermitePcurve>, NurbsError> run(std::span<const double> breaks) {
+    std::expected<std::optional<HermitePcurve>, NurbsError> run(std::span<const double> breaks,
+                                                                const std::optional<Point2>& start_uv) {
         const std::vector<double> parameters = starting_parameters(breaks);
-        auto uv = invert(surface_, edge_, parameters);
-        if (!uv) return std::unexpected(uv.error());
-        if (uv->size() < 2) return std::nullopt;
-        std::vector<Node> start;
-        for (std::size_t i = 0; i < uv->size(); ++i) {
-            if (is_on_collapsed_row(surface_, (*uv)[i])) return std::nullopt;
-            if (i > 0) {
-                const auto followed = follow(parameters[i - 1], (*uv)[i - 1], parameters[i]);
-                if (!followed && error_) return std::unexpected(*error_);
-                if (!followed) return std::nullopt;
-                (*uv)[i] = followed->uv;
-            }
-            const Point3 on_surface = surface_.point_at((*uv)[i].x, (*uv)[i].y);
+        const auto first = start_uv ? std::expected<Point2, NurbsError>{*start_uv} : first_image(parameters);
+        if (!first) return std::unexpected(first.error());
+        if (is_on_collapsed_row(surface_, collapsed_, *first)) return std::nullopt;
+        const Point3 on_surface = surface_.point_at(first->x, first->y);
+        std::vector<Node> start{
+            {parameters.front(), *first, {}, {}, geometry::distance(edge_point(parameters.front()), on_surface)}};
+        for (std::size_t i = 1; i < parameters.size(); ++i) {
+            const auto followed = follow(parameters[i - 1], start.back().uv, parameters[i]);
+            if (!followed && error_) return std::unexpected(*error_);
+            if (!followed) return std::nullopt;
             start.push_back(
-                {parameters[i], (*uv)[i], {}, {}, geometry::distance(edge_point(parameters[i]), on_surface)});
+                {parameters[i], followed->uv, {}, {}, geometry::distance(followed->on_edge, followed->on_surface)});
         }
         if (!set_starting_derivatives(start, breaks)) return std::nullopt;
         nodes_.push_back(start.front());
@@ -155,6 +159,15 @@ public:
     }
 
 private:
+    // The image of the first starting parameter as the inversion of all of
+    // them places it (its period, the side of a closing bound its
+    // neighbours lie on); the others are followed from it.
+    std::expected<Point2, NurbsError> first_image(const std::vector<double>& parameters) const {
+        auto uv = invert(surface_, edge_, parameters);
+        if (!uv) return std::unexpected(uv.error());
+        return uv->front();
+    }
+
     // Whether the surface has interior knot lines, across which its image
     // may lose smoothness wherever a node lies.
     bool has_knot_lines() const { return !lines_[0].empty() || !lines_[1].empty(); }
@@ -374,7 +387,7 @@ private:
             return std::nullopt;
         }
         Point2 uv = *found;
-        if (is_on_collapsed_row(surface_, uv)) return std::nullopt;
+        if (is_on_collapsed_row(surface_, collapsed_, uv)) return std::nullopt;
         for (const Axis2 direction : {Axis2::U, Axis2::V}) {
             const auto index = static_cast<std::size_t>(direction);
             double& x = coordinate(uv, direction);
@@ -517,9 +530,9 @@ private:
 
     // Appends the nodes after a up to b. The piece is checked at its
     // quarters, where a piece misses most (its middle alone is blind to a
-    // miss that is odd about it); one that misses is cut at them, so that
-    // both samples become nodes. An end without second derivatives is
-    // tried with the cubic's first, and given its own before a cut.
+    // miss that is odd about it); one that misses is cut evenly into as
+    // many pieces as its miss asks for. An end without second derivatives
+    // is tried with the cubic's first, and given its own before a cut.
     bool fill(Node a, Node b) {
         if (nodes_.size() > most_pieces_) return false;
         bool failed = false;
@@ -548,21 +561,29 @@ private:
             return true;
         }
         if (h < shortest_piece) return false;
-        if (measured.miss <= halving_reach * goal_) {
-            const double middle = a.s + 0.5 * h;
-            const auto found = follow(at[0], samples[0].uv, middle);
+        return fill_cut(a, b, cuts_for(measured.miss));
+    }
+
+    // The number of even pieces that a piece missing by `miss` is cut into.
+    std::size_t cuts_for(double miss) const {
+        const double wanted = std::ceil(cut_margin * std::pow(miss / goal_, 1.0 / 6.0));
+        return static_cast<std::size_t>(std::clamp(wanted, 2.0, most_cuts));
+    }
+
+    // Appends the nodes after a up to b with the piece between them cut
+    // evenly into `pieces`, each new node followed from the one before it.
+    bool fill_cut(const Node& a, const Node& b, std::size_t pieces) {
+        const double h = (b.s - a.s) / static_cast<double>(pieces);
+        Node previous = a;
+        for (std::size_t k = 1; k < pieces; ++k) {
+            const double s = a.s + h * static_cast<double>(k);
+            const auto found = follow(previous.s, previous.uv, s);
             if (!found) return false;
-            Node node{middle, found->uv, {}, {}, geometry::distance(found->on_edge, found->on_surface)};
-            if (!set_smooth(node, h / 2.0)) return false;
-            return fill(a, node) && fill(node, b);
+            Node node{s, found->uv, {}, {}, geometry::distance(found->on_edge, found->on_surface)};
+            if (!set_smooth(node, h) || !fill(previous, node)) return false;
+            previous = std::move(node);
         }
-        std::array<Node, 2> quarters;
-        for (std::size_t k = 0; k < 2; ++k) {
-            const Sample& sample = samples[k];
-            quarters[k] = {at[k], sample.uv, {}, {}, geometry::distance(sample.on_edge, sample.on_surface)};
-            if (!set_smooth(quarters[k], h / 4.0)) return false;
-        }
-        return fill(a, quarters[0]) && fill(quarters[0], quarters[1]) && fill(quarters[1], b);
+        return fill(previous, b);
     }
 
     // The quintic pieces in Bezier form, joined at knots of multiplicity 5.
@@ -592,6 +613,7 @@ private:
     const TrimmedCurve& edge_;
     double goal_;
     std::size_t most_pieces_;
+    CollapsedRows collapsed_;
     std::array<std::optional<double>, 2> periods_;
     std::array<Interval, 2> ranges_;
     std::array<std::vector<double>, 2> lines_;
@@ -604,9 +626,10 @@ private:
 
 std::expected<std::optional<HermitePcurve>, NurbsError> hermite_pcurve(const Surface& surface, const TrimmedCurve& edge,
                                                                        std::span<const double> breaks, double goal,
-                                                                       std::size_t most_pieces) {
+                                                                       std::size_t most_pieces,
+                                                                       const std::optional<Point2>& start) {
     if (breaks.size() < 2 || !(goal > 0.0)) return std::nullopt;
-    return HermiteFit(surface, edge, goal, most_pieces).run(breaks);
+    return HermiteFit(surface, edge, goal, most_pieces).run(breaks, start);
 }
 
 }  // namespace vorel::exchange::step::convert

@@ -10,6 +10,7 @@
 #include "geometry/dim3/surface.h"
 #include "geometry/dim3/trimmed_curve.h"
 #include "geometry/nurbs/nurbs_error.h"
+#include "geometry/point2.h"
 
 namespace vorel::exchange::step::convert {
 
@@ -31,13 +32,16 @@ struct HermitePcurve {
 // smoothness) and where the image crosses an interior knot line of a NURBS
 // surface, each with the derivatives of its own side, so that a kinked image
 // is followed as closely as a smooth one. A piece whose quarters lie more
-// than `goal` (mm) from the image of the edge's is halved when it misses by
-// little and cut at them otherwise, up to `most_pieces` pieces. Nothing when the fit does not apply: an image on a
-// collapsed row, derivatives that do not span a plane, or halving that
-// does not settle; interpolation then serves. Fails only with the error of
-// an inversion or of the curve's construction.
+// than `goal` (mm) from the image of the edge's is cut evenly into as many
+// pieces as its miss asks for, up to `most_pieces` pieces. Nothing when the
+// fit does not apply: an image on a collapsed row, derivatives that do not
+// span a plane, or cutting that does not settle; interpolation then serves. Fails only with the error of
+// an inversion or of the curve's construction. `start`, when given, is the
+// image of the edge's start as the caller's inversion placed it (its period,
+// the side of a closing bound), from which the fit follows the image
+// without inverting again.
 [[nodiscard]] std::expected<std::optional<HermitePcurve>, geometry::nurbs::NurbsError> hermite_pcurve(
     const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge, std::span<const double> breaks,
-    double goal, std::size_t most_pieces);
+    double goal, std::size_t most_pieces, const std::optional<geometry::Point2>& start = std::nullopt);
 
 }  // namespace vorel::exchange::step::convert

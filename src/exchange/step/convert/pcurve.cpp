@@ -127,9 +127,16 @@ void settle_closing_bound(const Surface& surface, std::vector<Point2>& uv, Axis2
 }  // namespace
 
 bool is_on_collapsed_row(const Surface& surface, const Point2& uv) {
+    return is_on_collapsed_row(surface, CollapsedRows::of(surface), uv);
+}
+
+CollapsedRows CollapsedRows::of(const Surface& surface) {
+    return {surface.degenerate_rows(Axis2::U), surface.degenerate_rows(Axis2::V)};
+}
+
+bool is_on_collapsed_row(const Surface& surface, const CollapsedRows& rows, const Point2& uv) {
     if (surface.is_degenerate_at(uv.x, uv.y)) return true;
-    return near_any(uv.x, surface.degenerate_rows(Axis2::U), row_rounding) ||
-           near_any(uv.y, surface.degenerate_rows(Axis2::V), row_rounding);
+    return near_any(uv.x, rows.u, row_rounding) || near_any(uv.y, rows.v, row_rounding);
 }
 
 std::expected<std::vector<Point2>, geometry::nurbs::NurbsError> invert(const Surface& surface, const TrimmedCurve& edge,

@@ -28,6 +28,18 @@ namespace vorel::exchange::step::convert {
 // image (a sphere of radius 4e6 mm: 4e-9 mm off its pole).
 [[nodiscard]] bool is_on_collapsed_row(const geometry::dim3::Surface& surface, const geometry::Point2& uv);
 
+// The rows of a surface that collapse to a point, gathered once for a test
+// of many points.
+struct CollapsedRows {
+    std::vector<double> u;
+    std::vector<double> v;
+
+    [[nodiscard]] static CollapsedRows of(const geometry::dim3::Surface& surface);
+};
+// `is_on_collapsed_row` with the surface's `rows` gathered before.
+[[nodiscard]] bool is_on_collapsed_row(const geometry::dim3::Surface& surface, const CollapsedRows& rows,
+                                       const geometry::Point2& uv);
+
 // The largest distance (mm) between `edge` and `pcurve` mapped through
 // `surface`, at the ends, quarters and middles of the steps between
 // consecutive normalised parameters `steps` (a curve interpolated at the

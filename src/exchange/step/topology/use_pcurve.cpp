@@ -56,6 +56,12 @@ constexpr double fine_goal = 1e-10;
 constexpr double rounding_goal = 1e-14;
 // The even steps at which the line candidate is first measured.
 constexpr int line_probe_intervals = 8;
+// The even steps at which a piece that runs along a chart line by
+// construction is inverted and its line measured: a quarter of a whole
+// turn at most, so that its image unwraps, and enough to see a line run
+// the wrong way round; its distance from the support is the same all
+// along.
+constexpr int chart_line_intervals = 4;
 // Parameter-space length under which the line candidate has no direction.
 constexpr double shortest_line = 1e-9;
 
@@ -258,17 +264,24 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     }
     const double tolerance = context.tolerance;
     const double goal = fit_goal(support, piece, tolerance);
-    std::vector<double> parameters = fractions(first_intervals);
+    const bool chart_line = runs_along_a_chart_line(support, piece);
+    std::vector<double> parameters = fractions(chart_line ? chart_line_intervals : first_intervals);
     auto points = convert::invert(support, piece, parameters);
     if (!points) return std::unexpected(projection_error(edge, points.error().message()));
 
     // A line in the chart (a circle of latitude, a ruling) is exact: a few
     // points tell whether it is worth the full measure.
     TrimmedCurve2 best = line_between(points->front(), points->back());
-    double best_deviation = convert::deviation(support, piece, best, line_probe_intervals);
+    double best_deviation = convert::deviation(support, piece, best,
+                                               chart_line ? chart_line_intervals : line_probe_intervals);
     if (best_deviation <= goal) {
-        if (!runs_along_a_chart_line(support, piece)) best_deviation = convert::deviation(support, piece, best);
+        if (!chart_line) best_deviation = convert::deviation(support, piece, best);
         if (best_deviation <= goal) return best;
+    }
+    if (chart_line) {
+        parameters = fractions(first_intervals);
+        points = convert::invert(support, piece, parameters);
+        if (!points) return std::unexpected(projection_error(edge, points.error().message()));
     }
     const std::vector<double> ends = span_ends(piece);
     const int spans = static_cast<int>(ends.size()) - 1;
@@ -277,8 +290,8 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     // The quintic pieces with the image's own derivatives follow the image of
     // the piece within half the goal; what they miss beyond the goal is the
     // piece's own distance from its support, which no fit takes away.
-    auto hermite = convert::hermite_pcurve(support, piece, kink_ends(piece), goal / 2.0,
-                                           static_cast<std::size_t>(most));
+    auto hermite = convert::hermite_pcurve(support, piece, kink_ends(piece), goal / 2.0, static_cast<std::size_t>(most),
+                                           points->front());
     if (!hermite) return std::unexpected(projection_error(edge, hermite.error().message()));
     if (*hermite) {
         const double fitted_deviation = (*hermite)->deviation;
