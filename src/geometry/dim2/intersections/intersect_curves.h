@@ -18,13 +18,12 @@ using dim3::intersections::IntersectionError;
 // Where two pcurves of one parameter plane meet: crossing or touching points
 // and stretches where they coincide, with parameters normalised to each
 // pcurve's interval (0 at its start, 1 at its end). The pcurves' NURBS forms
-// are searched span pair by span pair within a budget of 4096 piece pairs;
-// an exhausted budget leaves the hits found so far with SearchLimitReached.
-// Duplicates found by neighbouring pieces are merged. A point on a circle or
-// ellipse gets the fraction of its angle along the interval, not that of
-// the NURBS parameter, on the turn that the NURBS parameter points to (so
-// the start of a whole-turn pcurve is 0, not 1). Errors: InvalidOptions before anything else; Nurbs
-// when a pcurve has no NURBS form or it does not split into spans.
+// are searched span pair by span pair within a budget of 4096 piece pairs
+// whose boxes meet (pairs apart cost nothing); an exhausted budget leaves the hits found so far with
+// SearchLimitReached. Duplicates found by neighbouring pieces are merged. A point on a circle or ellipse gets the
+// fraction of its angle along the interval, not that of the NURBS parameter, on the turn that the NURBS parameter
+// points to (so the start of a whole-turn pcurve is 0, not 1). Errors: InvalidOptions before anything else; Nurbs when
+// a pcurve has no NURBS form or it does not split into spans.
 [[nodiscard]] std::expected<CurveIntersections2, IntersectionError> intersect_curves_with_options(
     const TrimmedCurve2& a, const TrimmedCurve2& b, const CurveIntersectionOptions2& options);
 

@@ -34,13 +34,17 @@ bool is_finite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.
 }  // namespace
 
 void Search::visit(CurvePiece a, CurvePiece b) {
+    // Pairs whose boxes are apart are dropped before they spend the budget:
+    // a long pcurve of hundreds of spans (a section fitted round a sphere's
+    // pole) against a trim loop of a dozen already has more top pairs than
+    // the budget, nearly all of them apart, and the few that meet must
+    // still be searched.
+    if (!a.overlaps(b, options.box_margin)) return;
     if (budget == 0) {
         incomplete.push(IntersectionIncompleteReason::SearchLimitReached);
         return;
     }
     --budget;
-
-    if (!a.overlaps(b, options.box_margin)) return;
 
     const Bezier2& span_a = a.span();
     const Bezier2& span_b = b.span();

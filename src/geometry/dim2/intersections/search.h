@@ -28,9 +28,9 @@ struct Search {
     explicit Search(const CurveIntersectionOptions2& search_options) : options(search_options) {}
 
     // One step of the search on a pair of pieces, consuming both: pairs
-    // whose boxes are apart are dropped; two straight spans are answered in
-    // closed form and coincident spans at once; otherwise the larger piece
-    // is halved and both halves are visited, left first, until the pieces
+    // whose boxes are apart are dropped without spending the budget; two
+    // straight spans are answered in closed form and coincident spans at
+    // once; otherwise the larger piece is halved and both halves are visited, left first, until the pieces
     // are too small or too deep, where Newton refinement decides. An
     // exhausted budget raises SearchLimitReached and visits nothing.
     void visit(CurvePiece a, CurvePiece b);

@@ -202,9 +202,10 @@ TEST(IntersectCurves2, ReportsPcurvesWithoutNurbsForm) {
     EXPECT_TRUE(nurbs->error.is<NurbsError::DegenerateInterval>()) << nurbs->error.debug();
 }
 
-TEST(IntersectCurves2, ExhaustedBudgetKeepsTheHitsFoundSoFar) {
-    // 70 x 70 span pairs are more than the 4096 visits of one call; the
-    // crossing lies in the first pair.
+// 70 spans along the x axis against 70 spans up the line x = 0.5: of the
+// 4900 span pairs, more than the 4096 visits of one call, only those next
+// to the crossing have boxes that meet, and the rest spend nothing.
+TEST(IntersectCurves2, SpanPairsWhoseBoxesAreApartLeaveTheSearchComplete) {
     constexpr int spans = 70;
     std::vector<Point2> along_x;
     std::vector<Point2> along_y;
@@ -219,10 +220,45 @@ TEST(IntersectCurves2, ExhaustedBudgetKeepsTheHitsFoundSoFar) {
     const TrimmedCurve2 b = whole(make_curve(1, along_y, knots));
 
     const CurveIntersections2 result = intersect(a, b);
-    ASSERT_EQ(result.incomplete.size(), 1u);
-    EXPECT_EQ(result.incomplete[0], IntersectionIncompleteReason::SearchLimitReached);
+    EXPECT_TRUE(result.incomplete.empty());
     ASSERT_EQ(result.intersections.size(), 1u);
     expect_point(std::get<Point>(result.intersections[0].value), {0.5 / spans, 0.5 / spans, {0.5, 0}}, 1e-12);
+}
+
+// Two curves that run 70 times back and forth over one crossing: every one
+// of the 4900 span pairs meets, more than the 4096 visits of one call.
+TEST(IntersectCurves2, ExhaustedBudgetKeepsTheHitsFoundSoFar) {
+    constexpr int spans = 70;
+    std::vector<Point2> across;
+    std::vector<Point2> up;
+    std::vector<double> knots{0};
+    for (int i = 0; i <= spans; ++i) {
+        across.push_back({static_cast<double>(i % 2), 0});
+        up.push_back({0.5, i % 2 == 0 ? -1.0 : 1.0});
+        knots.push_back(i);
+    }
+    knots.push_back(spans);
+    const TrimmedCurve2 a = whole(make_curve(1, across, knots));
+    const TrimmedCurve2 b = whole(make_curve(1, up, knots));
+
+    const CurveIntersections2 result = intersect(a, b);
+    ASSERT_EQ(result.incomplete.size(), 1u);
+    EXPECT_EQ(result.incomplete[0], IntersectionIncompleteReason::SearchLimitReached);
+    ASSERT_FALSE(result.intersections.empty());
+    // The first pair's crossing, halfway along both first spans, is among
+    // the hits kept.
+    const bool first_found = std::ranges::any_of(result.intersections, [&](const CurveIntersection2& hit) {
+        const auto* point = std::get_if<Point>(&hit.value);
+        return point != nullptr && std::fabs(point->t_a - 0.5 / spans) <= 1e-12 &&
+               std::fabs(point->t_b - 0.5 / spans) <= 1e-12;
+    });
+    EXPECT_TRUE(first_found);
+    for (const auto& hit : result.intersections) {
+        const auto* point = std::get_if<Point>(&hit.value);
+        ASSERT_NE(point, nullptr);
+        EXPECT_NEAR(point->point.x, 0.5, 1e-12);
+        EXPECT_NEAR(point->point.y, 0.0, 1e-12);
+    }
 }
 
 // A degree-1 curve through `points` at the integer knots 0 .. n.
@@ -258,7 +294,7 @@ TEST(IntersectCurves2, PreparedCurveAnswersAsThePlainSearch) {
         {"segments far apart", segment({0, 0}, {1, 0}), segment({0, 2}, {1, 2}), 0, true},
         {"circles far apart", arc({0, 0}, 1, 0, 2 * pi), arc({5, 5}, 1, 0, 2 * pi), 0, true},
         {"crossing circles", arc({0, 0}, 1, 0, 2 * pi), arc({1, 0}, 1, 0, 2 * pi), 2, true},
-        {"apart curves with more span pairs than the budget", polyline(far_row), polyline(far_column), 0, false},
+        {"apart curves with more span pairs than the budget", polyline(far_row), polyline(far_column), 0, true},
         {"segment against a far segment", polyline({{0, 0}, {1, 1}, {2, 0}}), segment({0, 3}, {2, 3}), 0, true},
         {"arc whose quarter corner reaches a bump", polyline({{0, 0}, {1, 1}, {2, 0}}), arc({1, 1.8}, 0.7, pi, 2 * pi),
          0, true},

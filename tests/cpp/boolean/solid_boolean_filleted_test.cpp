@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "blend/fillet.h"
+#include "boolean/solid_boolean.h"
+#include "boolean_fixtures.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/point3.h"
+#include "measure/solid_properties.h"
+#include "model/solid_validation.h"
+#include "model/views/solid.h"
+#include "modeling/solids.h"
+
+// Booleans of a block with every edge rounded against a primitive. The
+// rounded block's faces are planes, cylinders along its edges and sphere
+// patches at its corners, so the other operand's faces cut the corner
+// patches along circles that may pass close to a patch's pole.
+namespace vorel::builders::boolean {
+namespace {
+
+using geometry::Point3;
+using geometry::Vector3;
+using geometry::dim3::Frame;
+using model::Model;
+using topology::SolidKey;
+
+constexpr double pi = std::numbers::pi;
+
+using Rows = std::array<std::array<double, 3>, 3>;
+using Make = std::function<std::optional<modeling::SolidShape>()>;
+
+// The frame at `origin` whose x and y axes are the first two columns of the
+// rows `axes`.
+Frame from_rows(const Point3& origin, const Rows& axes) {
+    return Frame::from_xy(origin, Vector3{axes[0][0], axes[1][0], axes[2][0]},
+                          Vector3{axes[0][1], axes[1][1], axes[2][1]});
+}
+
+// A block x by y by z at `frame` with all twelve edges rounded to `radius`.
+Make rounded_block(const Frame& frame, double x, double y, double z, double radius) {
+    return [=]() -> std::optional<modeling::SolidShape> {
+        auto block = modeling::block_at_with(frame, x, y, z);
+        EXPECT_TRUE(block.has_value());
+        if (!block) return std::nullopt;
+        blend::target::BlendTarget target;
+        for (const auto& [key, edge] : block->model.edges()) target.push_back(blend::target::BlendSelection{key});
+        const auto done = fillet::operations::fillet(block->model, target, radius);
+        EXPECT_TRUE(done.has_value()) << done.error().display();
+        if (!done) return std::nullopt;
+        const SolidKey key = (*block->model.solids().begin()).first;
+        return modeling::SolidShape{std::move(block->model), key};
+    };
+}
+
+// Each straight run of an edge loses a square less a quarter disc, each
+// corner a cube less an eighth of a ball.
+double rounded_block_volume(double x, double y, double z, double r) {
+    return x * y * z - (4 - pi) * r * r * (x + y + z - 6 * r) - (8 - 4 * pi / 3) * r * r * r;
+}
+
+Make block_of(const Frame& frame, double x, double y, double z) {
+    return [=]() -> std::optional<modeling::SolidShape> {
+        auto made = modeling::block_at_with(frame, x, y, z);
+        EXPECT_TRUE(made.has_value());
+        if (!made) return std::nullopt;
+        return std::move(*made);
+    };
+}
+
+Make sphere_of(const Frame& frame, double radius) {
+    return [=]() -> std::optional<modeling::SolidShape> {
+        auto made = modeling::sphere_at_with(frame, radius);
+        EXPECT_TRUE(made.has_value());
+        if (!made) return std::nullopt;
+        return std::move(*made);
+    };
+}
+
+// The volume of the one valid solid of `operation` on a copy of the pair;
+// none (after a failed expectation) when the Boolean refuses or its result
+// does not measure.
+std::optional<double> result_volume(const Make& a, const Make& b, BooleanOperation operation) {
+    auto target = a();
+    auto tool = b();
+    if (!target || !tool) return std::nullopt;
+    Model model = std::move(target->model);
+    const std::vector<SolidKey> tools{fixtures::copy_solid_into(model, *tool)};
+    const auto result = operations::boolean(model, target->key, tools, operation, BooleanOptions{});
+    EXPECT_TRUE(result.has_value()) << result.error().display();
+    if (!result) return std::nullopt;
+    const auto* attr = model.solids().get(result->solid);
+    EXPECT_NE(attr, nullptr);
+    if (attr == nullptr) return std::nullopt;
+    EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
+    const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
+                                                                                        attr->outer_shell));
+    EXPECT_TRUE(properties.has_value());
+    if (!properties) return std::nullopt;
+    return properties->amount;
+}
+
+// A primitive's faces cut a corner patch of the rounded block along a
+// circle that passes about 0.14 rad from the patch's pole, where the
+// circle's pcurve needs hundreds of spans; the search for its crossings
+// with the patch's three trim edges had more span pairs than its budget,
+// found none, and the section on the patch was lost ("intersection loop is
+// open"). The operands' volumes come from their formulas, and
+// fuse + common = a + b, cut + common = a.
+TEST(SolidBooleanFilleted, SectionsRoundACornerPatchsPoleKeepTheVolumeIdentities) {
+    struct Pair {
+        std::string name;
+        Make a;
+        Make b;
+        double volume_a;
+        double volume_b;
+    };
+    const std::vector<Pair> pairs{
+        {"thin block across a corner",
+         rounded_block(from_rows({0, 0, 0}, {{{-0.6973037721994504, 0.02343574757959699, 0.7163925006669196},
+                                              {-0.6816116812876248, -0.33088640758826116, -0.6526252379471642},
+                                              {0.22174978062824385, -0.9433795370945464, 0.24670241949078087}}}),
+                       1.262899505220632, 0.7424966324471923, 1.1183923469375154, 0.10178495223423592),
+         block_of(from_rows({0.471286551389567, -0.2652634637522455, 0.5167926026830659},
+                            {{{0.4588656241254555, -0.8845346951470362, 0.08390895111426364},
+                              {-0.8685261559869467, -0.42662804850637714, 0.25229115044760897},
+                              {-0.18736236378337554, -0.18864485497563932, -0.9640064643604451}}}),
+                  0.10839908239454131, 2.684548511978205, 0.25099289799180974),
+         rounded_block_volume(1.262899505220632, 0.7424966324471923, 1.1183923469375154, 0.10178495223423592),
+         0.10839908239454131 * 2.684548511978205 * 0.25099289799180974},
+        {"ball over a corner",
+         rounded_block(from_rows({0, 0, 0}, {{{0.2048293165532612, 0.8744185307409518, 0.43981494310352726},
+                                              {-0.11305832160242207, -0.4251981516195378, 0.8980113294250645},
+                                              {0.9722462481268659, -0.23366378614617095, 0.011767244667688193}}}),
+                       1.0440433969313616, 0.9375669728284941, 2.3767161184856858, 0.14808114687435606),
+         sphere_of(from_rows({1.825003236321095, 1.7895340061845215, 0.004048066074159251},
+                             {{{-0.35700453473915017, 0.48115005954511925, -0.8006512239267554},
+                               {0.7045043903003123, -0.42413706708278975, -0.5690178489063368},
+                               {-0.6133688337560594, -0.7672042547627963, -0.1875534730432744}}}),
+                   1.0033553055152586),
+         rounded_block_volume(1.0440433969313616, 0.9375669728284941, 2.3767161184856858, 0.14808114687435606),
+         4.0 / 3.0 * pi * std::pow(1.0033553055152586, 3)},
+        {"long slab through the block",
+         rounded_block(from_rows({0, 0, 0}, {{{0.7393426504832306, -0.49126428256446086, -0.46046916275995853},
+                                              {-0.39889182570764115, 0.23138015745980645, -0.8873266220042652},
+                                              {0.5424553037440564, 0.8397158015723539, -0.024892087691531728}}}),
+                       1.348526060482925, 3.7460371762620226, 0.7120273783348631, 0.181805253219306),
+         block_of(from_rows({-3.387820246024233, 1.1929092669714372, -0.6609773353289592},
+                            {{{0.904480587082342, 0.11511242677462716, -0.41068722501830757},
+                              {-0.37266270429448245, 0.6816343682467818, -0.629680154405976},
+                              {0.20745451650688415, 0.722581287625736, 0.6594231618270836}}}),
+                  7.963359371313182, 0.22171964259090426, 0.8223912501711497),
+         rounded_block_volume(1.348526060482925, 3.7460371762620226, 0.7120273783348631, 0.181805253219306),
+         7.963359371313182 * 0.22171964259090426 * 0.8223912501711497},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        const double scale = std::max(pair.volume_a, pair.volume_b);
+        const auto fused = result_volume(pair.a, pair.b, BooleanOperation::Fuse);
+        const auto common = result_volume(pair.a, pair.b, BooleanOperation::Intersect);
+        const auto cut = result_volume(pair.a, pair.b, BooleanOperation::Cut);
+        if (!fused || !common || !cut) continue;
+        EXPECT_GT(*common, 0.0);
+        EXPECT_NEAR(*fused + *common, pair.volume_a + pair.volume_b, 1e-9 * scale);
+        EXPECT_NEAR(*cut + *common, pair.volume_a, 1e-9 * scale);
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
