@@ -1266,6 +1266,106 @@ TEST(SolidBooleanContacts, SkewCylindersKeepTheVolumeIdentities) {
     }
 }
 
+// Curved pairs of the seeded campaign whose sections were refused as
+// fitted too loosely: a loop of a small ball on a cylinder and one of two
+// tori cross a seam of the ball or a torus where its parallels are short,
+// and the march stopped just short of the seam; the section of a torus and
+// a cylinder's end bends tightly and was traced with more points than the
+// open fit would interpolate. No closed form gives these volumes; the
+// three operations must give those of the operands together.
+TEST(SolidBooleanContacts, CurvedCampaignPairsKeepTheVolumeIdentities) {
+    constexpr double pi = std::numbers::pi;
+    enum class Kind { Cylinder, Sphere, Torus };
+    struct Placed {
+        Kind kind;
+        // Radius and height; radius; major and minor radii.
+        double first;
+        double second;
+        Point3 origin;
+        Vector3 x;
+        Vector3 y;
+    };
+    struct Pair {
+        const char* name;
+        Placed a;
+        Placed b;
+    };
+    const Pair pairs[] = {
+        {"a small ball on a cylinder's wall",
+         {Kind::Cylinder,
+          0.4838881871888037,
+          1.9160176782066412,
+          {0, 0, 0},
+          {-0.645888669513615, -0.5138743014179439, 0.5645892568373513},
+          {-0.17611402179669264, -0.6193019544748781, -0.765146352347177}},
+         {Kind::Sphere,
+          0.14590089132263895,
+          0,
+          {1.2793903882000022, -1.0372781692083284, 0.17466245687389237},
+          {0.8291061895328862, 0.35668689024441613, -0.4305315189460882},
+          {0.5112617408009268, -0.7953374217366516, 0.3256529102871684}}},
+        {"two tori through each other's tubes",
+         {Kind::Torus,
+          0.47937831504254647,
+          0.17180435714044628,
+          {0, 0, 0},
+          {0.1184101621629099, -0.36972254653528147, -0.9215662060210431},
+          {-0.5806887345966935, 0.7270648537343418, -0.3663021866939247}},
+         {Kind::Torus,
+          1.0211171429387227,
+          0.364532062023508,
+          {-0.4351286394307567, -0.30025628101981416, 0.6842342854217542},
+          {0.6293762749288342, 0.5369376936229046, 0.5617681173968674},
+          {-0.7728108237424619, 0.5083208867713834, 0.37996487571675897}}},
+        {"a torus through a thin disc",
+         {Kind::Torus,
+          0.37109052860917546,
+          0.1634372511751618,
+          {0, 0, 0},
+          {-0.6783632967940825, -0.702257469395588, 0.21600389867029873},
+          {-0.3948760067747342, 0.10054894259558944, -0.9132156642417765}},
+         {Kind::Cylinder,
+          0.4957668270447497,
+          0.15582516283614223,
+          {0.23975690566907776, -0.18237642518306085, -0.1291466473566385},
+          {-0.6060738220054871, 0.382813209825669, -0.6972292081250107},
+          {-0.7954083996685358, -0.2916949520534662, 0.5312622070910606}}},
+    };
+    const auto make = [](const Placed& p) -> std::function<std::optional<modeling::SolidShape>()> {
+        const Frame frame = Frame::from_xy(p.origin, p.x, p.y);
+        switch (p.kind) {
+            case Kind::Cylinder: return cylinder_of(frame, p.first, p.second);
+            case Kind::Sphere: return [=] { return solid_or_none(modeling::sphere_at_with(frame, p.first)); };
+            case Kind::Torus: return [=] { return solid_or_none(modeling::torus_at_with(frame, p.first, p.second)); };
+        }
+        return {};
+    };
+    const auto volume_of = [](const Placed& p) {
+        switch (p.kind) {
+            case Kind::Cylinder: return pi * p.first * p.first * p.second;
+            case Kind::Sphere: return 4.0 / 3.0 * pi * p.first * p.first * p.first;
+            case Kind::Torus: return 2.0 * pi * pi * p.first * p.second * p.second;
+        }
+        return 0.0;
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        const double v1 = volume_of(pair.a);
+        const double v2 = volume_of(pair.b);
+        const auto volume = [&](BooleanOperation operation) {
+            return measured_result({"", operation, make(pair.a), {make(pair.b)}, 0.0});
+        };
+        const auto fuse = volume(Fuse);
+        const auto cut = volume(Cut);
+        const auto common = volume(Intersect);
+        ASSERT_TRUE(fuse && cut && common);
+        EXPECT_GT(*common, 0.0);
+        const double budget = 1e-9 * std::max(v1, v2);
+        EXPECT_NEAR(*fuse + *common, v1 + v2, budget);
+        EXPECT_NEAR(*cut + *common, v1, budget);
+    }
+}
+
 // The solid left by cutting `tool` from `target`, in the target's model;
 // none when either maker or the cut refuses.
 std::function<std::optional<modeling::SolidShape>()> cut_of(

@@ -254,6 +254,17 @@ std::optional<Params> wrapped_at_seam(Params p, const Params& tau, const Domains
     return p;
 }
 
+// The point q landed on the bound its step ran into, when it then stands
+// on that bound within the step tolerance; none otherwise.
+std::optional<Params> land_on_bound(const PreparedPair& prepared, const Params& q, const Params& tau,
+                                    const Domains& domains, const IntersectionOptions& options) {
+    const auto landed = land(prepared.a, prepared.b, q, domains, options);
+    if (!landed || boundary_distance(*landed, tau, domains, options.step_tolerance) > options.step_tolerance) {
+        return std::nullopt;
+    }
+    return landed;
+}
+
 // Whether a step of size s may be taken: at least the minimum step, or a
 // step cut short by the boundary that still moves. False for NaN sizes.
 bool can_step(double s, double t, double h, const IntersectionOptions& options) {
@@ -317,7 +328,16 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
         const TraceState& last = trace.points.back();
         const double chord = distance(state.point, last.point);
         // No progress: the march is stuck, or stands on the boundary.
-        if (!(chord > options.linear_tolerance)) return finish(h < t ? TraceEnd::Stalled : TraceEnd::Boundary);
+        if (!(chord > options.linear_tolerance)) {
+            if (h < t) return finish(TraceEnd::Stalled);
+            // Short of the bound by less than a step can move where the
+            // surface is slow (next to a pole): landed on the bound, the next
+            // round may still wrap at a seam.
+            const auto landed = land_on_bound(prepared, clamped_step(p, s, tau, domains), tau, domains, options);
+            if (!landed) return finish(TraceEnd::Boundary);
+            trace.points.back() = state_at(prepared.a, prepared.b, *landed);
+            continue;
+        }
         auto next_tau = parameter_tangent(surface_a, surface_b, state, tolerance, options.angular_tolerance);
         if (!next_tau) {
             trace.points.push_back(state);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
+#include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
 #include "geometry/dim3/nurbs/control_polygon.h"
 #include "geometry/nurbs/basis.h"
 #include "support/banded_lu.h"
@@ -19,11 +20,15 @@ namespace {
 
 using geometry::nurbs::NurbsError;
 
-// The control counts tried: from at most 8, doubling, to at most 256. Break
+// The control counts tried: from at most 8, doubling, to at most the
+// points of the densest trace a refit passes on, so that the last round
+// interpolates every trace a refit makes: a least-squares fit on even
+// knots with nearly as many controls as points leaves knot spans without
+// points where the trace steps shorten, and strays wildly there. Break
 // knots may add more; the normal matrix is banded, so its cost grows
 // linearly with the control count either way.
 constexpr std::size_t first_control_count = 8;
-constexpr std::size_t max_control_count = 256;
+constexpr std::size_t max_control_count = max_refit_trace_points;
 constexpr std::size_t max_fit_degree = 3;
 
 // x, y, z, u_a, v_a, u_b, v_b of one trace point.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/dim3/intersections/surface_surface/parameter_tangent.h"
 #include "trace_fixtures.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -134,6 +135,43 @@ TEST(Tracer, WrapsAcrossTheSeamOfAClosedSurface) {
         }
     }
     EXPECT_EQ(jumps, 1U);
+}
+
+TEST(Tracer, WrapsFromJustShortOfASeamWhereTheSurfaceIsSlow) {
+    // Near the sphere's pole a parallel is short, so a point 2e-9 short of
+    // the u seam lies closer to it than the linear tolerance: the step onto
+    // the seam moves too little to count as progress, and the march must
+    // still land there and wrap instead of ending as at a boundary.
+    const auto sphere = fixtures::nurbs_sphere();
+    const double v = sphere.domain_v().first + 0.97 * (sphere.domain_v().second - sphere.domain_v().first);
+    const double u_end = sphere.domain_u().second;
+    const Point3 start = sphere.point_at(u_end - 2e-9, v);
+    ASSERT_LT(distance(start, sphere.point_at(u_end, v)), 0.5e-9);
+    const double radius = std::hypot(start.x, start.y);
+    ASSERT_LT(radius, 0.2);
+    const auto plane = fixtures::nurbs_of(fixtures::plane_at_height(start.z).to_nurbs_over(-2, 2, -2, 2));
+    const Point2 on_plane = plane.closest_parameter(start);
+    const TraceState seed{u_end - 2e-9, v, on_plane.x, on_plane.y, start, 0.0};
+    const IntersectionOptions options;
+    auto tangent = parameter_tangent(sphere, plane, seed, options.step_tolerance, options.angular_tolerance);
+    ASSERT_TRUE(tangent.has_value());
+    if ((*tangent)[0] < 0) {
+        for (double& component : *tangent) component = -component;
+    }
+
+    const DirectionTrace trace = trace_direction(sphere, plane, seed, *tangent, options);
+    EXPECT_EQ(trace.end, TraceEnd::Closed);
+    ASSERT_GE(trace.points.size(), 9U);
+    expect_on_both(sphere, plane, trace.points, 1e-9);
+    // Once round the parallel: the angles about the axis cover a full turn.
+    double turned = 0.0;
+    for (std::size_t i = 1; i < trace.points.size(); ++i) {
+        const Point3& p = trace.points[i - 1].point;
+        const Point3& q = trace.points[i].point;
+        EXPECT_NEAR(std::hypot(q.x, q.y), radius, 1e-9);
+        turned += std::remainder(std::atan2(q.y, q.x) - std::atan2(p.y, p.x), 2 * pi);
+    }
+    EXPECT_NEAR(std::fabs(turned), 2 * pi, 1e-6);
 }
 
 // z = 0 over [0, 1]^2 against x = 0.5: the segment x = 0.5, z = 0, y in

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../trace_fixtures.h"
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
 
@@ -231,7 +232,7 @@ TEST(ApproximateOpenBranch, SingularNormalMatrixIsAnError) {
 TEST(ApproximateOpenBranch, DoublesTheControlCountUpToItsCap) {
     // n points of the half circle where z = 0 cuts the cylinder of radius 1
     // about z: every doubling fits it strictly better, and no cubic fit of
-    // at most 256 control points reaches 1e-12.
+    // at most 512 control points reaches 1e-12.
     struct Row {
         const char* name;
         std::size_t points;
@@ -240,7 +241,7 @@ TEST(ApproximateOpenBranch, DoublesTheControlCountUpToItsCap) {
     };
     const Row rows[] = {
         {"within at once", 1000, 1e-2, 8},
-        {"1000 points: 8, 16, ..., 256", 1000, 1e-12, 256},
+        {"1000 points: 8, 16, ..., 512", 1000, 1e-12, 512},
     };
     const Surface cylinder = Cylinder{Frame::xyz(), 1.0};
     const Surface floor = fixtures::plane_at_height(0);
@@ -317,6 +318,45 @@ TEST(ApproximateOpenBranch, FitsATracedArcWithExactEnds) {
     const double deviation = validate_fit(a, b, {fit->curve, {{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
                                           dim2::TrimmedCurve2::whole(fit->pcurve_b), half, arc.parameters);
     EXPECT_LE(deviation, 3e-5);
+}
+
+TEST(ApproximateOpenBranch, FitsLongTracesThroughATightBendWithinTolerance) {
+    // The plane z = 20 x cuts the upright unit cylinder in an ellipse that
+    // bends 400 times tighter at x = 1 than at its flanks. Points even in
+    // the angle crowd into the bend by chord length, as a march's steps do;
+    // even knots leave the bend short of controls, and with nearly as many
+    // controls as points leave spans without points along the flanks, where
+    // such a fit strays by millimetres. The fit of these long traces must
+    // still meet the simplification tolerance that accepts a branch (by
+    // interpolating every point if need be).
+    constexpr double slope = 20.0;
+    const double norm = std::sqrt(1.0 + slope * slope);
+    const Plane tilted{Frame{{0, 0, 0}, Vector3{1, 0, slope} / norm, {0, 1, 0}, Vector3{-slope, 0, 1} / norm}};
+    const Cylinder wall{Frame::xyz(), 1.0};
+    for (const std::size_t count : {300U, 500U}) {
+        SCOPED_TRACE(count);
+        LineBranch arc;
+        double length = 0.0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double angle = -1.2 + 2.4 * static_cast<double>(i) / static_cast<double>(count - 1);
+            const Point3 p{std::cos(angle), std::sin(angle), slope * std::cos(angle)};
+            if (i > 0) length += distance(p, arc.points.back());
+            arc.points.push_back(p);
+            arc.uv_a.push_back({norm * p.x, p.y});
+            arc.uv_b.push_back({angle, p.z});
+            arc.trace.push_back({norm * p.x, p.y, angle, p.z, p, 0});
+            arc.parameters.push_back(length);
+        }
+        for (double& t : arc.parameters) t /= length;
+        constexpr double simplification = 3e-5;
+        const auto fit = approximate_open_branch(tilted, wall, arc.points, arc.uv_a, arc.uv_b, arc.trace,
+                                                 arc.parameters, 1e-9, simplification);
+        ASSERT_TRUE(fit.has_value());
+        const double deviation = validate_fit(tilted, wall, {fit->curve, {{0.0}, {1.0}}},
+                                              dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                                              dim2::TrimmedCurve2::whole(fit->pcurve_b), arc.trace, arc.parameters);
+        EXPECT_LE(deviation, simplification);
+    }
 }
 
 }  // namespace
