@@ -21,6 +21,7 @@
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/nearest_on_pcurve.h"
 #include "tessellate/grid.h"
+#include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/sample_source.h"
@@ -193,6 +194,9 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         PlaneLoop hole = boundary_polygon_on(support, face.model(), domain->loops[l], counts, pinned,
                                              turn_closed_edges);
         if (!hole.empty()) holes.push_back(std::move(hole));
+    }
+    for (std::size_t axis : {0u, 1u}) {
+        if (domain->periods[axis]) move_holes_beside_outer(outer, holes, pinned, axis, *domain->periods[axis]);
     }
     // A loop folded back over its seam lies within one period but for the
     // slivers beside its bridges, and so does a loop around a pole that is

@@ -472,7 +472,7 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
     if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > least_area)) {
         return std::unexpected(TessellateError::EmptyBoundary);
     }
-    const auto merged = build_simple_polygon(surface, outer, holes);
+    const auto merged = build_simple_polygon(surface, outer, holes, pinned);
     if (!merged) return std::unexpected(TessellateError::NotSimplePolygon);
     const auto clipped = ear_clip(*merged);
     if (!clipped) return std::unexpected(TessellateError::NotSimplePolygon);

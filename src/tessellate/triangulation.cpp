@@ -10,6 +10,7 @@
 #include <span>
 
 #include "support/float_order.h"
+#include "tessellate/polygon_mesh.h"
 
 namespace vorel::tessellate {
 
@@ -232,7 +233,7 @@ private:
 
 }  // namespace
 
-PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& loop) {
+PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& loop, const PinnedPoints* pinned) {
     PlaneLoop points;
     points.reserve(loop.size());
     for (const Point2& p : loop) {
@@ -246,7 +247,8 @@ PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& lo
         redundant.assign(n, false);
         bool any = false;
         for (std::size_t i = 0; i < n; ++i) {
-            redundant[i] = is_redundant(surface, points[(i + n - 1) % n], points[i], points[(i + 1) % n]);
+            redundant[i] = is_redundant(surface, points[(i + n - 1) % n], points[i], points[(i + 1) % n]) &&
+                           (pinned == nullptr || pinned->find(points[i]) == nullptr);
             any = any || redundant[i];
         }
         if (!any) break;
@@ -326,13 +328,13 @@ std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& h
 }
 
 std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& surface, const PlaneLoop& outer,
-                                              const std::vector<PlaneLoop>& holes) {
-    PlaneLoop merged = clean_loop(surface, outer);
+                                              const std::vector<PlaneLoop>& holes, const PinnedPoints* kept) {
+    PlaneLoop merged = clean_loop(surface, outer, kept);
     if (merged.size() < 3) return std::nullopt;
     if (signed_area(merged) < 0.0) std::reverse(merged.begin(), merged.end());
     std::vector<PlaneLoop> cleaned;
     for (const PlaneLoop& hole : holes) {
-        PlaneLoop c = clean_loop(surface, hole);
+        PlaneLoop c = clean_loop(surface, hole, kept);
         if (c.size() < 3) continue;
         if (signed_area(c) > 0.0) std::reverse(c.begin(), c.end());
         cleaned.push_back(std::move(c));

@@ -14,12 +14,18 @@ namespace vorel::tessellate {
 // Three positions of a loop, counter-clockwise.
 using TriangleIndices = std::array<std::size_t, 3>;
 
+class PinnedPoints;
+
 // The loop without repeated points and without points that add nothing:
 // a point goes when it continues straight on between its neighbours in the
 // plane and its surface point lies on the 3D chord between theirs (within
 // 1e-9), repeated until nothing more goes. A point in the middle of a
-// straight (u, v) segment that bulges off the chord stays.
-[[nodiscard]] PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& loop);
+// straight (u, v) segment that bulges off the chord stays, and so does a
+// point found in `pinned`: a vertex of the edges' polylines, which the face on
+// the other side of its edge meshes (where two straight edges meet in line,
+// the neighbour's mesh has their common vertex, and the face must too).
+[[nodiscard]] PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& loop,
+                                   const PinnedPoints* pinned = nullptr);
 
 // Whether the segments touch or cross anywhere but at a shared end point:
 // true for a T-junction and for collinear overlap (tolerance 1e-9).
@@ -32,12 +38,13 @@ using TriangleIndices = std::array<std::size_t, 3>;
 [[nodiscard]] std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& hole,
                                                    const std::vector<PlaneLoop>& remaining);
 
-// The outer loop and the holes cleaned and joined by bridges into one
-// counter-clockwise simple loop, the holes rightmost first; none when the
-// outer loop cleans below 3 points or a hole cannot be bridged.
+// The outer loop and the holes cleaned (keeping the points found in
+// `pinned`) and joined by bridges into one counter-clockwise simple loop, the
+// holes rightmost first; none when the outer loop cleans below 3 points or
+// a hole cannot be bridged.
 [[nodiscard]] std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& surface,
-                                                            const PlaneLoop& outer,
-                                                            const std::vector<PlaneLoop>& holes);
+                                                            const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+                                                            const PinnedPoints* pinned = nullptr);
 
 // The n - 2 triangles of a counter-clockwise loop of n >= 3 points by ear
 // clipping, each ear the first in loop order; a collinear corner is cut

@@ -153,7 +153,10 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # chart closes through the pole (2613, 2665, 697); slab points on the
 # chords of curved edges whose fans do not refill within the tolerance
 # (697, 1647); bands (a ball's band, cylinder walls) whose rim swings across
-# the bridge between the rims, away from its ends (832, 1165, 2679).
+# the bridge between the rims, away from its ends (832, 1165, 2679); a torus
+# face whose hole was laid into the chart a period away from its outer loop
+# (321); blocks fused flush, a planar face with two edges in line whose
+# common vertex its neighbour keeps (33, 456).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -168,6 +171,9 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(832, "intersect", id="ball band in common"),
     pytest.param(1165, "intersect", id="cylinder wall crossing its bridge, in common"),
     pytest.param(2679, "fuse", id="cylinder wall and a torus fused, rim across the bridge"),
+    pytest.param(321, "intersect", id="torus and a cylinder in common, hole a period off"),
+    pytest.param(33, "fuse", id="blocks fused flush, edges in line"),
+    pytest.param(456, "fuse", id="blocks fused flush, edges in line (2)"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json

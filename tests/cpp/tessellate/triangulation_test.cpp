@@ -13,6 +13,7 @@
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
+#include "tessellate/polygon_mesh.h"
 #include "tessellate/tessellate_fixtures.h"
 
 namespace vorel::tessellate {
@@ -88,6 +89,28 @@ TEST(CleanLoop, ShortSpikeLosesItsTip) {
                                          {{0, 0}, {1, 0}, {1, 1}, {0.5, 1}, {0.5, 1 + 1e-5}, {0.5, 1}, {0, 1}});
     EXPECT_TRUE(std::none_of(cleaned.begin(), cleaned.end(), [](Point2 p) { return p.y > 1.0; }));
     EXPECT_NEAR(signed_area(cleaned), 1.0, 1e-12);
+}
+
+// Where two straight edges of a face meet in line, the face across either
+// edge has their common vertex in its mesh: the polygon keeps it (pinned to
+// its model point) and the ear clipping makes it a corner of a triangle,
+// while an unpinned point in line (a cut's) still goes.
+TEST(CleanLoop, KeepsPinnedPointsInLine) {
+    const PlaneLoop l_shape{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
+    PinnedPoints pinned(false);
+    for (const Point2& p : l_shape) {
+        if (p.x != 1.0) pinned.pin(p, {p.x, p.y, 0.0});
+    }
+    const auto merged = build_simple_polygon(xy_plane(), l_shape, {}, &pinned);
+    ASSERT_TRUE(merged.has_value());
+    const PlaneLoop kept{{0, 0}, {2, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 2}, {0, 2}, {0, 1}};
+    EXPECT_EQ(*merged, kept);
+    const auto triangles = ear_clip(*merged);
+    ASSERT_TRUE(triangles.has_value());
+    ASSERT_EQ(triangles->size(), kept.size() - 2);
+    // Every point a corner, no triangle of zero area, area 3 + 2 - 0 = 5.
+    expect_tiles(*merged, *triangles, 5.0);
+    for (const TriangleIndices& t : *triangles) EXPECT_GT(triangle_area(*merged, t), 1e-9);
 }
 
 TEST(SegmentsIntersectStrict, TellsTouchingFromSharingAnEnd) {

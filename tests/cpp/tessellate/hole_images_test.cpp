@@ -1,0 +1,99 @@
+#include "tessellate/hole_images.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace vorel::tessellate {
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+
+// The chart wraps along u and v with this period (a torus's chart, scaled).
+constexpr double period = 4.0;
+
+// A point of the surface for each chart point, periodic both ways, so a
+// moved hole can be checked to keep its surface points.
+Point3 lifted(Point2 p) {
+    const double u = 2.0 * std::numbers::pi * p.x / period;
+    const double v = 2.0 * std::numbers::pi * p.y / period;
+    return {(3.0 + std::cos(v)) * std::cos(u), (3.0 + std::cos(v)) * std::sin(u), std::sin(v)};
+}
+
+// A square loop of side `size` with its lower left corner at `corner`,
+// clockwise (a hole), every point pinned and every side a curved chord.
+PlaneLoop square_hole(Point2 corner, double size, PinnedPoints& pinned) {
+    const PlaneLoop hole{corner,
+                         {corner.x, corner.y + size},
+                         {corner.x + size, corner.y + size},
+                         {corner.x + size, corner.y}};
+    for (std::size_t i = 0; i < hole.size(); ++i) {
+        pinned.pin(hole[i], lifted(hole[i]));
+        pinned.pin_chord(hole[i], hole[(i + 1) % hole.size()], true);
+    }
+    return hole;
+}
+
+struct HoleImageRow {
+    std::string name;
+    PlaneLoop outer;     // counter-clockwise
+    Point2 hole_corner;  // of a square hole of side 0.5
+    std::size_t axis;
+    double shift;  // the hole's expected move along `axis`
+};
+
+// A band that spans u in [1, 3] and wraps v (a torus face between two
+// rims round the tube), and a loop that spans a period along both axes.
+const PlaneLoop band{{1.0, 0.0}, {3.0, 0.0}, {3.0, period}, {1.0, period}};
+const PlaneLoop patch{{1.0, 1.0}, {3.0, 1.0}, {3.0, 2.5}, {1.0, 2.5}};
+
+const HoleImageRow hole_image_rows[] = {
+    {"hole a period before the band", band, {-2.5, 1.0}, 0, period},
+    {"hole a period after the band", band, {5.5, 3.0}, 0, -period},
+    {"hole two periods before the band", band, {-6.5, 0.5}, 0, 2.0 * period},
+    {"hole across the band's side stays", band, {2.75, 1.0}, 0, 0.0},
+    {"hole inside the band stays", band, {1.5, 1.0}, 0, 0.0},
+    {"band wraps along v: no move", band, {1.5, 5.0}, 1, 0.0},
+    {"hole a period above the patch", patch, {2.0, 5.25}, 1, -period},
+    // No image of a hole longer than the outer loop's span fits in it.
+    {"hole wider than the span stays", PlaneLoop{{1.0, 1.0}, {1.4, 1.0}, {1.4, 2.0}, {1.0, 2.0}}, {5.0, 1.0}, 0, 0.0},
+};
+
+TEST(HoleImages, HolesMoveByWholePeriodsIntoTheOuterLoopsSpan) {
+    for (const HoleImageRow& row : hole_image_rows) {
+        SCOPED_TRACE(row.name);
+        PinnedPoints pinned;
+        const PlaneLoop before = square_hole(row.hole_corner, 0.5, pinned);
+        std::vector<PlaneLoop> holes{before};
+        const bool moved = move_holes_beside_outer(row.outer, holes, pinned, row.axis, period);
+        EXPECT_EQ(moved, row.shift != 0.0);
+        ASSERT_EQ(holes.size(), 1u);
+        ASSERT_EQ(holes[0].size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const Point2 want = row.axis == 0 ? Point2{before[i].x + row.shift, before[i].y}
+                                              : Point2{before[i].x, before[i].y + row.shift};
+            EXPECT_EQ(holes[0][i].x, want.x);
+            EXPECT_EQ(holes[0][i].y, want.y);
+            // The moved point keeps the surface point it was pinned to, which
+            // is its own surface point: the move is a whole number of periods.
+            const Point3* pin = pinned.find(holes[0][i]);
+            ASSERT_NE(pin, nullptr);
+            const Point3 own = lifted(holes[0][i]);
+            EXPECT_NEAR(pin->x, own.x, 1e-12);
+            EXPECT_NEAR(pin->y, own.y, 1e-12);
+            EXPECT_NEAR(pin->z, own.z, 1e-12);
+            const Point2 next = holes[0][(i + 1) % before.size()];
+            EXPECT_TRUE(pinned.is_curved_chord(holes[0][i], next));
+        }
+        if (!moved) continue;
+        // Moved holes lie inside the outer loop.
+        for (const Point2& p : holes[0]) EXPECT_TRUE(point_in_polygon(row.outer, p));
+    }
+}
+
+}  // namespace
+}  // namespace vorel::tessellate
