@@ -194,6 +194,9 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                                              turn_closed_edges);
         if (!hole.empty()) holes.push_back(std::move(hole));
     }
+    // An inner loop laid out a period away from the outer one is moved to
+    // where it lies inside it.
+    move_holes_inside(outer, holes, pinned, domain->periods);
     // A loop folded back over its seam lies within one period but for the
     // slivers beside its bridges, and so does a loop around a pole that is
     // closed through the pole where nothing crosses its seam: neither needs
