@@ -21,7 +21,6 @@
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/nearest_on_pcurve.h"
 #include "tessellate/grid.h"
-#include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/sample_source.h"
@@ -195,9 +194,9 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                                              turn_closed_edges);
         if (!hole.empty()) holes.push_back(std::move(hole));
     }
-    for (std::size_t axis : {0u, 1u}) {
-        if (domain->periods[axis]) move_holes_beside_outer(outer, holes, pinned, axis, *domain->periods[axis]);
-    }
+    // An inner loop laid out a period away from the outer one is moved to
+    // where it lies inside it.
+    move_holes_inside(outer, holes, pinned, domain->periods);
     // A loop folded back over its seam lies within one period but for the
     // slivers beside its bridges, and so does a loop around a pole that is
     // closed through the pole where nothing crosses its seam: neither needs

@@ -153,10 +153,11 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # chart closes through the pole (2613, 2665, 697); slab points on the
 # chords of curved edges whose fans do not refill within the tolerance
 # (697, 1647); bands (a ball's band, cylinder walls) whose rim swings across
-# the bridge between the rims, away from its ends (832, 1165, 2679); a torus
-# face whose hole was laid into the chart a period away from its outer loop
-# (321); blocks fused flush, a planar face with two edges in line whose
-# common vertex its neighbour keeps (33, 456).
+# the bridge between the rims, away from its ends (832, 1165, 2679); bands
+# whose bridge crosses a rim that is one curve (394, 1712); torus faces whose
+# inner loop was laid out a period away from the outer one (321, 1364, 1852);
+# blocks fused flush, a planar face with two edges in line whose common
+# vertex its neighbour keeps (33, 456).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -174,6 +175,14 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(321, "intersect", id="torus and a cylinder in common, hole a period off"),
     pytest.param(33, "fuse", id="blocks fused flush, edges in line"),
     pytest.param(456, "fuse", id="blocks fused flush, edges in line (2)"),
+    pytest.param(394, "cut", id="disc cut by a torus, band rim across its bridge"),
+    pytest.param(394, "intersect", id="disc and a torus in common"),
+    pytest.param(1712, "cut", id="thin cylinder cut by a ball, band rim across its bridge"),
+    pytest.param(1712, "intersect", id="thin cylinder and a ball in common"),
+    pytest.param(1364, "cut", id="torus cut by a torus, hole laid a period off"),
+    pytest.param(1364, "intersect", id="tori in common, hole laid a period off"),
+    pytest.param(1852, "fuse", id="tori fused, hole laid a period off"),
+    pytest.param(1852, "cut", id="torus cut by a torus, hole laid a period off (2)"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json

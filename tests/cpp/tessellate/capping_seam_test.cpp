@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "tessellate/triangulation.h"
@@ -231,6 +232,85 @@ TEST(BandSeam, MovesTheBridgesToWhereNothingCrossesThem) {
             EXPECT_NEAR(signed_area(f.holes[h]), signed_area(row.holes[h]), 1e-12);
             for (const Point2& p : f.holes[h]) EXPECT_TRUE(point_in_polygon(f.outer, p));
         }
+    }
+}
+
+// A point of a chart that wraps both ways, period 4 along u and v, on a
+// torus of radii 3 and 1.
+Point3 on_torus(Point2 p) {
+    const double u = 2.0 * std::numbers::pi * p.x / period;
+    const double v = 2.0 * std::numbers::pi * p.y / period;
+    const double r = 3.0 + std::cos(v);
+    return {r * std::cos(u), r * std::sin(u), std::sin(v)};
+}
+
+// A face whose inner loop was laid out whole periods away from its outer
+// loop: the hole is moved to the image inside the outer loop, keeping its
+// shape and its pinned surface points and chords, and the polygon then
+// triangulates to exactly the outer area less the hole's. A hole that
+// already lies inside, or whose images all stick out, stays where it is.
+TEST(HolePlacement, MovesAHoleLaidPeriodsAwayToWhereItLiesInside) {
+    struct Row {
+        const char* name;
+        Point2 corner;             // the hole's lower left corner
+        double width;              // along u
+        std::optional<Point2> by;  // where the hole should move; none: it stays
+    };
+    const std::vector<Row> rows{
+        {"a period off along u", {1.0, 1.5}, 0.5, Point2{4.0, 0.0}},
+        {"a period off along v", {5.0, -2.5}, 0.5, Point2{0.0, 4.0}},
+        {"a period off both ways", {9.0, 5.5}, 0.5, Point2{-4.0, -4.0}},
+        {"two periods off", {-3.0, 1.5}, 0.5, Point2{8.0, 0.0}},
+        {"already inside", {5.0, 1.5}, 0.5, std::nullopt},
+        {"wider than the outer loop", {0.5, 1.0}, 4.0, std::nullopt},
+    };
+    const PlaneLoop outer{{4.2, 0.5}, {7.8, 0.5}, {7.8, 3.5}, {4.2, 3.5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Point2 c = row.corner;
+        // Clockwise, as a hole runs.
+        const PlaneLoop hole{c, {c.x, c.y + 0.5}, {c.x + row.width, c.y + 0.5}, {c.x + row.width, c.y}};
+        PinnedPoints pinned;
+        for (const PlaneLoop* loop : {&outer, &hole}) {
+            for (std::size_t i = 0; i < loop->size(); ++i) {
+                pinned.pin((*loop)[i], on_torus((*loop)[i]));
+                pinned.pin_chord((*loop)[i], (*loop)[(i + 1) % loop->size()], true);
+            }
+        }
+        std::vector<PlaneLoop> holes{hole};
+        const bool moved = move_holes_inside(outer, holes, pinned, {period, period});
+        ASSERT_EQ(holes.size(), 1u);
+        ASSERT_EQ(holes[0].size(), hole.size());
+        if (!row.by) {
+            EXPECT_FALSE(moved);
+            EXPECT_EQ(holes[0], hole);
+            continue;
+        }
+        EXPECT_TRUE(moved);
+        for (std::size_t i = 0; i < hole.size(); ++i) {
+            const Point2 p = holes[0][i];
+            EXPECT_DOUBLE_EQ(p.x, hole[i].x + row.by->x) << i;
+            EXPECT_DOUBLE_EQ(p.y, hole[i].y + row.by->y) << i;
+            EXPECT_TRUE(point_in_polygon(outer, p)) << i;
+            const Point3* point = pinned.find(p);
+            ASSERT_NE(point, nullptr) << i;
+            const Point3 before = on_torus(hole[i]);
+            EXPECT_EQ(point->x, before.x);
+            EXPECT_EQ(point->y, before.y);
+            EXPECT_EQ(point->z, before.z);
+            EXPECT_TRUE(pinned.is_curved_chord(p, holes[0][(i + 1) % hole.size()])) << i;
+        }
+        const auto merged = bridge_hole(outer, holes[0], {});
+        ASSERT_TRUE(merged.has_value());
+        const auto triangles = ear_clip(*merged);
+        ASSERT_TRUE(triangles.has_value());
+        double covered = 0.0;
+        for (const auto& t : *triangles) {
+            const double area = signed_area(PlaneLoop{(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
+            EXPECT_GE(area, 0.0);
+            covered += area;
+        }
+        EXPECT_NEAR(covered, 3.6 * 3.0 - 0.25, 1e-12);
     }
 }
 

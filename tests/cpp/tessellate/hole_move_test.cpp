@@ -1,4 +1,4 @@
-#include "tessellate/hole_images.h"
+#include "tessellate/capping_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ PlaneLoop square_hole(Point2 corner, double size, PinnedPoints& pinned) {
     return hole;
 }
 
-struct HoleImageRow {
+struct HoleMoveRow {
     std::string name;
     PlaneLoop outer;     // counter-clockwise
     Point2 hole_corner;  // of a square hole of side 0.5
@@ -51,25 +51,27 @@ struct HoleImageRow {
 const PlaneLoop band{{1.0, 0.0}, {3.0, 0.0}, {3.0, period}, {1.0, period}};
 const PlaneLoop patch{{1.0, 1.0}, {3.0, 1.0}, {3.0, 2.5}, {1.0, 2.5}};
 
-const HoleImageRow hole_image_rows[] = {
+const HoleMoveRow hole_move_rows[] = {
     {"hole a period before the band", band, {-2.5, 1.0}, 0, period},
     {"hole a period after the band", band, {5.5, 3.0}, 0, -period},
     {"hole two periods before the band", band, {-6.5, 0.5}, 0, 2.0 * period},
     {"hole across the band's side stays", band, {2.75, 1.0}, 0, 0.0},
     {"hole inside the band stays", band, {1.5, 1.0}, 0, 0.0},
-    {"band wraps along v: no move", band, {1.5, 5.0}, 1, 0.0},
+    {"hole a period above the band", band, {1.5, 5.0}, 1, -period},
     {"hole a period above the patch", patch, {2.0, 5.25}, 1, -period},
     // No image of a hole longer than the outer loop's span fits in it.
     {"hole wider than the span stays", PlaneLoop{{1.0, 1.0}, {1.4, 1.0}, {1.4, 2.0}, {1.0, 2.0}}, {5.0, 1.0}, 0, 0.0},
+    // Beyond two periods no image is tried.
+    {"hole three periods before the band stays", band, {-10.5, 1.0}, 0, 0.0},
 };
 
-TEST(HoleImages, HolesMoveByWholePeriodsIntoTheOuterLoopsSpan) {
-    for (const HoleImageRow& row : hole_image_rows) {
+TEST(MoveHolesInside, HolesMoveByWholePeriodsIntoTheOuterLoop) {
+    for (const HoleMoveRow& row : hole_move_rows) {
         SCOPED_TRACE(row.name);
         PinnedPoints pinned;
         const PlaneLoop before = square_hole(row.hole_corner, 0.5, pinned);
         std::vector<PlaneLoop> holes{before};
-        const bool moved = move_holes_beside_outer(row.outer, holes, pinned, row.axis, period);
+        const bool moved = move_holes_inside(row.outer, holes, pinned, {period, period});
         EXPECT_EQ(moved, row.shift != 0.0);
         ASSERT_EQ(holes.size(), 1u);
         ASSERT_EQ(holes[0].size(), before.size());
