@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "boolean/sew.h"
-#include "builders/faces/polygon.h"
+#include "builders/faces/face_winding.h"
 #include "builders/scaffold.h"
 #include "measure/integrate/face_integrals.h"
 #include "model/views/edge.h"
@@ -372,7 +372,7 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     // Read before the reversals, which leave the map and the sheets as they
     // are, so that one reading serves both.
     const auto [old_sheets, shells] = operand_sheets(edit.model(), plan.kept, context.operands);
-    for (const FaceKey face : plan.reversed) faces::reverse_face_winding_edit(edit, face);
+    faces::reverse_faces_winding_edit(edit, plan.reversed);
     // The cuts that joined an operand's voids to its outer shell go with the
     // operand: left in place they would join its shells into one again.
     std::vector<Dart> cuts;

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "builders/edges/segment_line.h"
+#include "builders/faces/face_winding.h"
 #include "geometry/tolerance.h"
-#include "model/views/edge.h"
-#include "model/views/face.h"
 #include "support/check.h"
 
 namespace vorel::builders::faces {
@@ -81,29 +80,7 @@ double signed_loop_area(const geometry::dim3::Frame& frame, std::span<const Poin
 }
 
 void reverse_face_winding_edit(model::edit::ModelEdit& edit, topology::FaceKey face) {
-    const auto& model = edit.model();
-    const auto* stored = model.faces().get(face);
-    if (stored == nullptr) return;
-    const auto& map = model.topology();
-    auto boundary = stored->boundary;
-    if (const auto* loops = std::get_if<topology::BoundaryLoops>(&boundary.value)) {
-        auto reversed = *loops;
-        for (auto& loop : reversed.loops) loop.set_seed(map.alpha(Dim::Zero, loop.seed()));
-        boundary.value = std::move(reversed);
-    }
-    // The face's own key, not its cell's looked up: every reversal drops the
-    // faces index, and a lookup would build it again for each face that a
-    // caller turns around one after another.
-    topology::PcurveMap pcurves;
-    for (const auto& edge : model::views::Face(model, face, false).edges()) {
-        const Dart dart = edge.core().dart();
-        const auto found = stored->pcurves.find(dart);
-        if (found == stored->pcurves.end()) continue;
-        pcurves.insert_or_assign(map.alpha(Dim::Zero, dart), found->second.reversed());
-    }
-    auto* attr = edit.model().edit_faces().get(face);
-    attr->boundary = std::move(boundary);
-    attr->pcurves = std::move(pcurves);
+    reverse_faces_winding_edit(edit, std::span(&face, 1));
 }
 
 }  // namespace vorel::builders::faces
