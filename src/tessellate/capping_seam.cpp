@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -310,72 +309,7 @@ std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer, const
     return moved_holes;
 }
 
-// Whether every point of `loop` lies inside `outer`.
-bool lies_inside(const PlaneLoop& outer, const PlaneLoop& loop) {
-    return std::ranges::all_of(loop, [&](Point2 p) { return point_in_polygon(outer, p); });
-}
-
-// The hole moved by `by` in the chart, its pins, chords and bridges copied.
-PlaneLoop moved_by(const PlaneLoop& hole, geometry::Vector2 by, PinnedPoints& pinned) {
-    PlaneLoop image;
-    image.reserve(hole.size());
-    for (const Point2& p : hole) image.push_back(p + by);
-    for (std::size_t i = 0; i < hole.size(); ++i) {
-        pin_copy(pinned, hole[i], image[i]);
-        const std::size_t next = (i + 1) % hole.size();
-        segment_copy(pinned, hole[i], hole[next], image[i], image[next]);
-    }
-    return image;
-}
-
-// Shifts of whole periods to try for a hole, the nearest first: a chart laid
-// out from one loop spans less than two periods along an axis.
-std::vector<geometry::Vector2> period_shifts(const std::array<std::optional<double>, 2>& periods) {
-    std::vector<int> turns_u{0};
-    std::vector<int> turns_v{0};
-    for (int k = 1; k <= image_reach; ++k) {
-        if (periods[0] && *periods[0] > 0.0) turns_u.insert(turns_u.end(), {k, -k});
-        if (periods[1] && *periods[1] > 0.0) turns_v.insert(turns_v.end(), {k, -k});
-    }
-    std::vector<std::array<int, 2>> turns;
-    for (int u : turns_u) {
-        for (int v : turns_v) {
-            if (u != 0 || v != 0) turns.push_back({u, v});
-        }
-    }
-    // Ties keep the order above, so the choice does not depend on the sort.
-    std::ranges::stable_sort(turns, [](const std::array<int, 2>& a, const std::array<int, 2>& b) {
-        return std::abs(a[0]) + std::abs(a[1]) < std::abs(b[0]) + std::abs(b[1]);
-    });
-    std::vector<geometry::Vector2> shifts;
-    shifts.reserve(turns.size());
-    for (const auto& [u, v] : turns) {
-        shifts.push_back(
-            {u == 0 ? 0.0 : *periods[0] * static_cast<double>(u), v == 0 ? 0.0 : *periods[1] * static_cast<double>(v)});
-    }
-    return shifts;
-}
-
 }  // namespace
-
-bool move_holes_inside(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
-                       const std::array<std::optional<double>, 2>& periods) {
-    bool moved_any = false;
-    std::vector<geometry::Vector2> shifts;
-    for (PlaneLoop& hole : holes) {
-        if (hole.empty() || point_in_polygon(outer, hole.front())) continue;
-        if (shifts.empty()) shifts = period_shifts(periods);
-        for (const geometry::Vector2& by : shifts) {
-            if (!point_in_polygon(outer, hole.front() + by)) continue;
-            PlaneLoop image = moved_by(hole, by, pinned);
-            if (!lies_inside(outer, image)) continue;
-            hole = std::move(image);
-            moved_any = true;
-            break;
-        }
-    }
-    return moved_any;
-}
 
 bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
                         double period) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include "tessellate/plane_loop.h"
@@ -36,15 +34,5 @@ bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedP
 // loops that would still cross are left as they were.
 bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
                      double period);
-
-// Moves each hole that lies outside `outer` by whole periods (along one
-// periodic axis or both) to where it lies inside. A face's inner loop may
-// be laid out a period away from its outer loop; the polygon then holds the
-// hole outside its area and does not mesh as it is. A hole moves only to an
-// image whose every point lies inside `outer`, its points keeping their
-// pinned surface points, chords and bridges; a hole with no such image is
-// left as it was. True when a hole moved.
-bool move_holes_inside(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
-                       const std::array<std::optional<double>, 2>& periods);
 
 }  // namespace vorel::tessellate

@@ -21,6 +21,7 @@
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/nearest_on_pcurve.h"
 #include "tessellate/grid.h"
+#include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/sample_source.h"
@@ -196,7 +197,9 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     }
     // An inner loop laid out a period away from the outer one is moved to
     // where it lies inside it.
-    move_holes_inside(outer, holes, pinned, domain->periods);
+    for (std::size_t axis : {0u, 1u}) {
+        if (domain->periods[axis]) move_holes_beside_outer(outer, holes, pinned, axis, *domain->periods[axis]);
+    }
     // A loop folded back over its seam lies within one period but for the
     // slivers beside its bridges, and so does a loop around a pole that is
     // closed through the pole where nothing crosses its seam: neither needs

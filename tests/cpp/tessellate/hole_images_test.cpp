@@ -1,11 +1,14 @@
-#include "tessellate/capping_seam.h"
+#include "tessellate/hole_images.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tessellate/triangulation.h"
 
 namespace vorel::tessellate {
 namespace {
@@ -38,7 +41,7 @@ PlaneLoop square_hole(Point2 corner, double size, PinnedPoints& pinned) {
     return hole;
 }
 
-struct HoleMoveRow {
+struct HoleImageRow {
     std::string name;
     PlaneLoop outer;     // counter-clockwise
     Point2 hole_corner;  // of a square hole of side 0.5
@@ -51,27 +54,25 @@ struct HoleMoveRow {
 const PlaneLoop band{{1.0, 0.0}, {3.0, 0.0}, {3.0, period}, {1.0, period}};
 const PlaneLoop patch{{1.0, 1.0}, {3.0, 1.0}, {3.0, 2.5}, {1.0, 2.5}};
 
-const HoleMoveRow hole_move_rows[] = {
+const HoleImageRow hole_image_rows[] = {
     {"hole a period before the band", band, {-2.5, 1.0}, 0, period},
     {"hole a period after the band", band, {5.5, 3.0}, 0, -period},
     {"hole two periods before the band", band, {-6.5, 0.5}, 0, 2.0 * period},
     {"hole across the band's side stays", band, {2.75, 1.0}, 0, 0.0},
     {"hole inside the band stays", band, {1.5, 1.0}, 0, 0.0},
-    {"hole a period above the band", band, {1.5, 5.0}, 1, -period},
+    {"band wraps along v: no move", band, {1.5, 5.0}, 1, 0.0},
     {"hole a period above the patch", patch, {2.0, 5.25}, 1, -period},
     // No image of a hole longer than the outer loop's span fits in it.
     {"hole wider than the span stays", PlaneLoop{{1.0, 1.0}, {1.4, 1.0}, {1.4, 2.0}, {1.0, 2.0}}, {5.0, 1.0}, 0, 0.0},
-    // Beyond two periods no image is tried.
-    {"hole three periods before the band stays", band, {-10.5, 1.0}, 0, 0.0},
 };
 
-TEST(MoveHolesInside, HolesMoveByWholePeriodsIntoTheOuterLoop) {
-    for (const HoleMoveRow& row : hole_move_rows) {
+TEST(HoleImages, HolesMoveByWholePeriodsIntoTheOuterLoopsSpan) {
+    for (const HoleImageRow& row : hole_image_rows) {
         SCOPED_TRACE(row.name);
         PinnedPoints pinned;
         const PlaneLoop before = square_hole(row.hole_corner, 0.5, pinned);
         std::vector<PlaneLoop> holes{before};
-        const bool moved = move_holes_inside(row.outer, holes, pinned, {period, period});
+        const bool moved = move_holes_beside_outer(row.outer, holes, pinned, row.axis, period);
         EXPECT_EQ(moved, row.shift != 0.0);
         ASSERT_EQ(holes.size(), 1u);
         ASSERT_EQ(holes[0].size(), before.size());
@@ -94,6 +95,77 @@ TEST(MoveHolesInside, HolesMoveByWholePeriodsIntoTheOuterLoop) {
         if (!moved) continue;
         // Moved holes lie inside the outer loop.
         for (const Point2& p : holes[0]) EXPECT_TRUE(point_in_polygon(row.outer, p));
+    }
+}
+
+// A face whose inner loop was laid out whole periods away from its outer
+// loop: the hole is moved to the image inside the outer loop, keeping its
+// shape and its pinned surface points and chords, and the polygon then
+// triangulates to exactly the outer area less the hole's. A hole that
+// already lies inside, or whose images all stick out, stays where it is.
+TEST(HoleImages, AMovedHoleTriangulatesWithItsOuterLoop) {
+    struct Row {
+        const char* name;
+        Point2 corner;             // the hole's lower left corner
+        double width;              // along u
+        std::optional<Point2> by;  // where the hole should move; none: it stays
+    };
+    const std::vector<Row> rows{
+        {"a period off along u", {1.0, 1.5}, 0.5, Point2{4.0, 0.0}},
+        {"a period off along v", {5.0, -2.5}, 0.5, Point2{0.0, 4.0}},
+        {"a period off both ways", {9.0, 5.5}, 0.5, Point2{-4.0, -4.0}},
+        {"two periods off", {-3.0, 1.5}, 0.5, Point2{8.0, 0.0}},
+        {"already inside", {5.0, 1.5}, 0.5, std::nullopt},
+        {"wider than the outer loop", {0.5, 1.0}, 4.0, std::nullopt},
+    };
+    const PlaneLoop outer{{4.2, 0.5}, {7.8, 0.5}, {7.8, 3.5}, {4.2, 3.5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Point2 c = row.corner;
+        // Clockwise, as a hole runs.
+        const PlaneLoop hole{c, {c.x, c.y + 0.5}, {c.x + row.width, c.y + 0.5}, {c.x + row.width, c.y}};
+        PinnedPoints pinned;
+        for (const PlaneLoop* loop : {&outer, &hole}) {
+            for (std::size_t i = 0; i < loop->size(); ++i) {
+                pinned.pin((*loop)[i], lifted((*loop)[i]));
+                pinned.pin_chord((*loop)[i], (*loop)[(i + 1) % loop->size()], true);
+            }
+        }
+        std::vector<PlaneLoop> holes{hole};
+        bool moved = false;
+        for (std::size_t axis : {0u, 1u}) moved = move_holes_beside_outer(outer, holes, pinned, axis, period) || moved;
+        ASSERT_EQ(holes.size(), 1u);
+        ASSERT_EQ(holes[0].size(), hole.size());
+        if (!row.by) {
+            EXPECT_FALSE(moved);
+            EXPECT_EQ(holes[0], hole);
+            continue;
+        }
+        EXPECT_TRUE(moved);
+        for (std::size_t i = 0; i < hole.size(); ++i) {
+            const Point2 p = holes[0][i];
+            EXPECT_DOUBLE_EQ(p.x, hole[i].x + row.by->x) << i;
+            EXPECT_DOUBLE_EQ(p.y, hole[i].y + row.by->y) << i;
+            EXPECT_TRUE(point_in_polygon(outer, p)) << i;
+            const Point3* point = pinned.find(p);
+            ASSERT_NE(point, nullptr) << i;
+            const Point3 before = lifted(hole[i]);
+            EXPECT_EQ(point->x, before.x);
+            EXPECT_EQ(point->y, before.y);
+            EXPECT_EQ(point->z, before.z);
+            EXPECT_TRUE(pinned.is_curved_chord(p, holes[0][(i + 1) % hole.size()])) << i;
+        }
+        const auto merged = bridge_hole(outer, holes[0], {});
+        ASSERT_TRUE(merged.has_value());
+        const auto triangles = ear_clip(*merged);
+        ASSERT_TRUE(triangles.has_value());
+        double covered = 0.0;
+        for (const auto& t : *triangles) {
+            const double area = signed_area(PlaneLoop{(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
+            EXPECT_GE(area, 0.0);
+            covered += area;
+        }
+        EXPECT_NEAR(covered, 3.6 * 3.0 - 0.25, 1e-12);
     }
 }
 

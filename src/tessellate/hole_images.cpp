@@ -1,0 +1,72 @@
+#include "tessellate/hole_images.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace vorel::tessellate {
+
+namespace {
+
+using geometry::Point2;
+
+double along(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
+
+Point2 moved(Point2 p, std::size_t axis, double by) {
+    return axis == 0 ? Point2{p.x + by, p.y} : Point2{p.x, p.y + by};
+}
+
+// The least and greatest coordinate of the loop along `axis`.
+std::array<double, 2> extent_of(const PlaneLoop& loop, std::size_t axis) {
+    std::array<double, 2> extent{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const Point2& p : loop) {
+        extent[0] = std::min(extent[0], along(p, axis));
+        extent[1] = std::max(extent[1], along(p, axis));
+    }
+    return extent;
+}
+
+// The hole moved by `by` along `axis`, its pinned points, chords and
+// bridges copied to the moved points.
+PlaneLoop moved_hole(const PlaneLoop& hole, PinnedPoints& pinned, std::size_t axis, double by) {
+    PlaneLoop image;
+    image.reserve(hole.size());
+    for (const Point2& p : hole) image.push_back(moved(p, axis, by));
+    for (std::size_t i = 0; i < hole.size(); ++i) {
+        if (const geometry::Point3* found = pinned.find(hole[i])) {
+            const geometry::Point3 point = *found;
+            pinned.pin(image[i], point);
+        }
+        const std::size_t next = (i + 1) % hole.size();
+        if (pinned.is_chord(hole[i], hole[next])) {
+            pinned.pin_chord(image[i], image[next], pinned.is_curved_chord(hole[i], hole[next]));
+        }
+        if (pinned.is_bridge(hole[i], hole[next])) pinned.note_bridge(image[i], image[next]);
+    }
+    return image;
+}
+
+}  // namespace
+
+bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
+                             std::size_t axis, double period) {
+    if (!(period > 0.0) || outer.empty()) return false;
+    const auto [lo, hi] = extent_of(outer, axis);
+    if (!(hi - lo < period)) return false;
+    bool moved_any = false;
+    for (PlaneLoop& hole : holes) {
+        if (hole.empty()) continue;
+        const auto [a, b] = extent_of(hole, axis);
+        if (a >= lo && b <= hi) continue;
+        // The image whose middle lies nearest the outer loop's middle is
+        // the only one that can lie within its span.
+        const double by = period * std::round(((lo + hi) - (a + b)) / (2.0 * period));
+        if (by == 0.0 || !(a + by >= lo && b + by <= hi)) continue;
+        hole = moved_hole(hole, pinned, axis, by);
+        moved_any = true;
+    }
+    return moved_any;
+}
+
+}  // namespace vorel::tessellate
