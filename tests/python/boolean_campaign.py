@@ -540,7 +540,8 @@ def fam_analytic(rng, case):
 
 def fam_sphere_pole(rng, case):
     """A sphere whose pole lies within 0.005 to 0.05 (times its radius) of a
-    block face it crosses, on either side."""
+    block face it crosses, on either side; or one centred on the face, its
+    poles in the face's plane."""
     side = 2.0 * _size(rng, 0.5, 2.0)
     r = side * rng.uniform(0.15, 0.4)
     gap = rng.uniform(0.005, 0.05) * r * rng.choice((-1, 1))
@@ -550,8 +551,16 @@ def fam_sphere_pole(rng, case):
     pole = _apply(axes, (0.0, 0.0, r))
     c = (rng.uniform(0.3, 0.7) * side - pole[0], rng.uniform(0.3, 0.7) * side - pole[1], side - pole[2] - gap)
     case.a = Primitive("block", (side,) * 3)
-    case.b = Primitive("sphere", (r,), c, axes)
     case.note = f"{gap / r:+.3f}"
+    # A third of the cases (drawn after the others, which they keep) put the
+    # centre on the face, or up to 1e-5 of the side off it, and both poles
+    # in its plane: the face cuts the sphere along a circle through them.
+    if rng.random() < 1.0 / 3.0:
+        offset = rng.choice((0.0, 1e-9, -1e-9, 1e-7, -1e-7, 1e-5, -1e-5)) * side
+        axes = _compose(rotation((0, 0, 1), rng.uniform(0.0, 2.0 * math.pi)), rotation((1, 0, 0), math.pi / 2))
+        c = (rng.uniform(0.45, 0.55) * side, rng.uniform(0.45, 0.55) * side, side + offset)
+        case.note = f"poles in the face, {offset / side:+.0e} off"
+    case.b = Primitive("sphere", (r,), c, axes)
     return _set_exact(case, exact.ball_in_box(c, r, (0, 0, 0), (side,) * 3))
 
 

@@ -326,3 +326,14 @@ def test_a_drilled_cylinder_cut_again_across_its_wall(drill_height, block_height
     result = booleans.cut(drilled, placed_block(30, 30, 10, (-15, -15, block_height)))
     exact = 9500 * math.pi - (drill_lens(10, radius) if keeps_hole else 0)
     assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9)
+
+
+@pytest.mark.parametrize("y_direction", [(0, 0, 1), (0, 1, 0)], ids=["poles along y", "poles along z"])
+def test_a_ball_on_a_blocks_side_with_its_poles_in_that_side(y_direction):
+    # The side cuts the ball along a circle through both poles.
+    ball = lambda: solids.sphere(0.5, Frame(Point(0, 1, 1), Vector(1, 0, 0), Vector(*y_direction)))
+    half = 2 * math.pi * 0.5 ** 3 / 3
+    block = solids.block(2, 2, 2)
+    assert solid_properties(booleans.cut(block, ball())).amount == pytest.approx(8 - half, rel=1e-12)
+    assert solid_properties(booleans.fuse(block, ball())).amount == pytest.approx(8 + half, rel=1e-12)
+    assert solid_properties(booleans.intersect(block, ball())).amount == pytest.approx(half, rel=1e-12)

@@ -75,10 +75,21 @@ std::vector<double> thinned(std::vector<double> values) {
 // cells instead of every node; the answer is that of a scan in node order.
 class NodeIndex {
 public:
-    explicit NodeIndex(std::vector<Point2>& nodes) : nodes_(&nodes) {}
+    NodeIndex(std::vector<Point2>& nodes, const CollapsedRows& rows)
+        : nodes_(&nodes), rows_(&rows), row_nodes_(rows.u.size() + rows.v.size()) {}
 
-    // The first node within 1e-9 of `point`, else a new node there.
+    // The node of the collapsed row that `point` lies on, else the first node
+    // within 1e-9 of `point`, else a new node there.
     std::size_t node_at(Point2 point) {
+        const auto row = rows_->row_of(point);
+        if (row && row_nodes_[*row]) return *row_nodes_[*row];
+        const std::size_t node = node_near(point);
+        if (row) row_nodes_[*row] = node;
+        return node;
+    }
+
+private:
+    std::size_t node_near(Point2 point) {
         const auto cell = cell_of(point);
         std::optional<std::size_t> found;
         const auto consider = [&](std::size_t n) {
@@ -105,7 +116,6 @@ public:
         return made;
     }
 
-private:
     // Cells far wider than the tolerance: points within it lie in the same
     // or neighbouring cells.
     static constexpr double cell_size = 1e-6;
@@ -127,6 +137,9 @@ private:
     }
 
     std::vector<Point2>* nodes_;
+    const CollapsedRows* rows_;
+    // Per collapsed row, its node once an end on it has been seen.
+    std::vector<std::optional<std::size_t>> row_nodes_;
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells_;
     // Nodes too far out (or not finite) to be celled, looked at every time.
     std::vector<std::size_t> outside_;
@@ -149,6 +162,27 @@ std::expected<bool, FaceImprintSplitError> duplicates(const FaceImprint& imprint
         return overlap != nullptr && range_holds(overlap->range_a, t0, t1) &&
                range_holds(overlap->range_b, old.t0, old.t1);
     });
+}
+
+// The pieces kept between each pair of nodes, smaller node first, in the
+// order made: only they can duplicate a new piece between the pair.
+using PiecesBetween = std::map<std::pair<std::size_t, std::size_t>, std::vector<std::size_t>>;
+
+// Adds `piece` to the graph unless an earlier piece between its two nodes
+// already covers it.
+std::expected<void, FaceImprintSplitError> add_piece(FaceImprintGraph& graph, PiecesBetween& pieces_between,
+                                                     std::span<const FaceImprint> imprints,
+                                                     const ImprintGraphPiece& piece) {
+    auto& between = pieces_between[std::minmax(piece.a, piece.b)];
+    for (const std::size_t p : between) {
+        const auto& old = graph.pieces[p];
+        const auto covered = duplicates(imprints[piece.imprint], piece.t0, piece.t1, imprints[old.imprint], old);
+        if (!covered) return std::unexpected(covered.error());
+        if (*covered) return {};
+    }
+    between.push_back(graph.pieces.size());
+    graph.pieces.push_back(piece);
+    return {};
 }
 
 }  // namespace
@@ -192,14 +226,32 @@ std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_s
     return parameters;
 }
 
+CollapsedRows CollapsedRows::of(const geometry::dim3::Surface& surface) {
+    return {surface.degenerate_rows(geometry::dim2::Axis2::U), surface.degenerate_rows(geometry::dim2::Axis2::V)};
+}
+
+std::optional<std::size_t> CollapsedRows::row_of(Point2 uv) const {
+    for (std::size_t k = 0; k < u.size(); ++k) {
+        if (std::abs(uv.x - u[k]) <= imprint_tolerance) return k;
+    }
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        if (std::abs(uv.y - v[k]) <= imprint_tolerance) return u.size() + k;
+    }
+    return std::nullopt;
+}
+
+bool CollapsedRows::closes(const FaceImprint& imprint) const {
+    if (imprint.is_closed()) return true;
+    const auto row = row_of(imprint.pcurve.point_at(0.0));
+    return row && row == row_of(imprint.pcurve.point_at(1.0));
+}
+
 std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
-    std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters) {
+    std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters, const CollapsedRows& rows) {
     VOREL_CHECK(parameters.size() == imprints.size(), "every imprint must have its split parameters");
     FaceImprintGraph graph;
-    // The pieces kept between each pair of nodes, smaller node first, in
-    // the order made: only they can duplicate a new piece between the pair.
-    std::map<std::pair<std::size_t, std::size_t>, std::vector<std::size_t>> pieces_between;
-    NodeIndex index(graph.nodes);
+    PiecesBetween pieces_between;
+    NodeIndex index(graph.nodes, rows);
     for (std::size_t i = 0; i < imprints.size(); ++i) {
         const auto& list = parameters[i];
         for (std::size_t k = 0; k + 1 < list.size(); ++k) {
@@ -209,20 +261,8 @@ std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
             const std::size_t a = index.node_at(imprints[i].pcurve.point_at(t0));
             const std::size_t b = index.node_at(imprints[i].pcurve.point_at(t1));
             if (a == b) continue;
-            auto& between = pieces_between[std::minmax(a, b)];
-            bool duplicate = false;
-            for (const std::size_t p : between) {
-                const auto& old = graph.pieces[p];
-                const auto covered = duplicates(imprints[i], t0, t1, imprints[old.imprint], old);
-                if (!covered) return std::unexpected(covered.error());
-                if (*covered) {
-                    duplicate = true;
-                    break;
-                }
-            }
-            if (duplicate) continue;
-            between.push_back(graph.pieces.size());
-            graph.pieces.push_back({t0, t1, a, b, i});
+            const auto added = add_piece(graph, pieces_between, imprints, {t0, t1, a, b, i});
+            if (!added) return std::unexpected(added.error());
         }
     }
     return graph;

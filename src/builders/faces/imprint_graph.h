@@ -1,11 +1,13 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "builders/faces/imprint_records.h"
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
+#include "geometry/dim3/surface.h"
 
 // The arrangement of a face's open imprints: where they cross one another,
 // and the graph of the pieces between those crossings.
@@ -22,13 +24,32 @@ namespace vorel::builders::faces {
 [[nodiscard]] std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
     std::span<const FaceImprint> imprints);
 
+// The rows of a face's surface that collapse to one point each: the u
+// values of rows u = c and the v values of rows v = c (a sphere's poles at
+// v = -pi/2 and pi/2). None on a surface without such rows.
+struct CollapsedRows {
+    std::vector<double> u;
+    std::vector<double> v;
+
+    [[nodiscard]] static CollapsedRows of(const geometry::dim3::Surface& surface);
+    // The position of the row that `uv` lies on within 1e-9, u rows first,
+    // then v rows; none off every row.
+    [[nodiscard]] std::optional<std::size_t> row_of(geometry::Point2 uv) const;
+    // Whether the imprint is closed, or runs from a collapsed row back to
+    // it: a loop through the row's one point, wherever along it its ends lie.
+    [[nodiscard]] bool closes(const FaceImprint& imprint) const;
+};
+
 // The graph of the pieces of `imprints` between consecutive split
 // parameters (`parameters`, one list per imprint): pieces shorter than 1e-9
 // in parameter, or whose two ends share a node, are left out, and so is a
 // piece that an earlier piece between the same two nodes already covers
 // (an overlap of the two pcurves holds both). Nodes are the piece ends, ends
-// closer than 1e-9 sharing the first node made. Error: Intersection.
+// closer than 1e-9 sharing the first node made, and ends within 1e-9 of one
+// of `rows` (the one point it collapses to, wherever along it they lie)
+// sharing that row's node. Error: Intersection.
 [[nodiscard]] std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
-    std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters);
+    std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters,
+    const CollapsedRows& rows = {});
 
 }  // namespace vorel::builders::faces

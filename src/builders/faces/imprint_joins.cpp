@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "builders/faces/imprint_graph.h"
 #include "builders/faces/support.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim2/nurbs_curve2.h"
@@ -94,6 +95,20 @@ std::optional<Point2> join_target(const geometry::dim3::SurfacePeriodicity& peri
     return std::nullopt;
 }
 
+// `p` moved along the parameter axis onto the collapsed row of `rows`
+// within `join_uv` of it: every point of the row is the one point it
+// collapses to, so the end keeps its place along the row. None when no row
+// is that near.
+std::optional<Point2> row_target(const CollapsedRows& rows, Point2 p, double join_uv) {
+    for (const double row : rows.v) {
+        if (std::abs(p.y - row) <= join_uv) return Point2{p.x, row};
+    }
+    for (const double row : rows.u) {
+        if (std::abs(p.x - row) <= join_uv) return Point2{row, p.y};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 double parameter_join(const geometry::dim3::Surface& surface, std::span<const FaceImprint> imprints, double join) {
@@ -106,6 +121,7 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_with_joi
     const geometry::dim3::Surface& surface, std::span<const BoundaryCorner> corners,
     std::span<const FaceImprint> imprints, double join_uv) {
     const auto periods = surface.periodicity();
+    const auto rows = CollapsedRows::of(surface);
     std::vector<FaceImprint> joined;
     joined.reserve(imprints.size());
     std::vector<Point2> seen;
@@ -117,7 +133,8 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_with_joi
         }
         for (const bool at_end : {false, true}) {
             const Point2 p = copy.pcurve.point_at(at_end ? 1.0 : 0.0);
-            const auto target = join_target(periods, corners, seen, p, join_uv);
+            auto target = join_target(periods, corners, seen, p, join_uv);
+            if (!target) target = row_target(rows, p, join_uv);
             if (target && *target != p) {
                 auto moved = with_end_at(copy.pcurve, at_end, *target);
                 if (!moved) return std::unexpected(moved.error());

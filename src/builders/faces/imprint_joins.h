@@ -26,7 +26,9 @@ namespace vorel::builders::faces {
 // `imprints` with their ends joined within `join_uv` in the parameter plane
 // of `surface`: an end near a boundary corner (up to whole periods) is moved
 // onto the nearest such corner; otherwise an end near an end already seen
-// (in imprint order, starts before ends) is moved onto that end. Ends that
+// (in imprint order, starts before ends) is moved onto that end; otherwise
+// an end near a row of the surface that collapses to a point (a sphere's
+// pole) is moved across onto that row. Ends that
 // already coincide stay as they are, and so does each closed imprint and
 // each imprint whose pcurve stays within `join_uv` of its start. A moved
 // line stays a line; any other pcurve becomes its NURBS form with the end

@@ -33,10 +33,13 @@ struct Partition {
     std::vector<std::size_t> open;
 };
 
-Partition partition(std::span<const FaceImprint> imprints) {
+// An imprint from a collapsed row of the face's surface back to that row
+// (`rows`) is a loop through the row's one point: it is cut as an island
+// like a closed imprint.
+Partition partition(std::span<const FaceImprint> imprints, const CollapsedRows& rows) {
     Partition parts;
     for (std::size_t i = 0; i < imprints.size(); ++i)
-        (imprints[i].is_closed() ? parts.closed : parts.open).push_back(i);
+        (rows.closes(imprints[i]) ? parts.closed : parts.open).push_back(i);
     return parts;
 }
 
@@ -62,11 +65,12 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> placed_imprints(c
 }
 
 // The graph of the pieces of the placed imprints between their crossings.
-std::expected<FaceImprintGraph, FaceImprintSplitError> imprint_graph(std::span<const FaceImprint> placed) {
+std::expected<FaceImprintGraph, FaceImprintSplitError> imprint_graph(std::span<const FaceImprint> placed,
+                                                                     const CollapsedRows& rows) {
     if (placed.empty()) return FaceImprintGraph{};
     const auto parameters = imprint_split_parameters(placed);
     if (!parameters) return std::unexpected(parameters.error());
-    return build_imprint_graph(placed, *parameters);
+    return build_imprint_graph(placed, *parameters, rows);
 }
 
 // Per imprint, the boundary vertices at its start and at its end, splitting
@@ -333,9 +337,10 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_band_t
 
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints) {
-    const auto parts = partition(imprints);
     const auto* attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto rows = CollapsedRows::of(attr->surface);
+    const auto parts = partition(imprints, rows);
     const auto placed = placed_imprints(attr->surface, picked(imprints, parts.open));
     if (!placed) return std::unexpected(placed.error());
 
@@ -361,7 +366,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
         return std::move(*ring);
     }
 
-    const auto graph = imprint_graph(*placed);
+    const auto graph = imprint_graph(*placed, rows);
     if (!graph) return std::unexpected(graph.error());
     // The face's boundary corners, read by the imprint ends and kept for the
     // islands while the model stays as it is.

@@ -188,6 +188,15 @@ bool maps_onto_run(const geometry::dim3::Surface& surface, const geometry::dim2:
         return surface.point_at(uv.x, uv.y);
     };
     if (!((mapped(0.0) - from).length() <= l) || !((mapped(1.0) - to).length() <= l)) return false;
+    // A run whose ends coincide is a whole turn, which a pcurve staying at
+    // its start (a point, or a row that collapses there) also starts and
+    // ends on: its middle must lie halfway round.
+    if ((to - from).length_squared() <= coincident_squared) {
+        const auto middle = mapped(0.5);
+        const double fraction = (run_of(curve, from, middle).end.value - run.interval.start.value) /
+                                (run.interval.end.value - run.interval.start.value);
+        if (!(0.25 < fraction && fraction < 0.75)) return false;
+    }
     constexpr int samples = 48;
     for (int i = 1; i < samples; ++i) {
         if (!run.contains(mapped(static_cast<double>(i) / samples), l)) return false;
@@ -281,6 +290,19 @@ bool leaves_against(const model::Model& model, EdgeKey edge, Dart d1, const Vect
 
 topology::edit::EditKey lineage_edge(EdgeKey edge) { return edge; }
 
+// Whether `point` lies on a row of the surface of a face around the vertex
+// at `dart` that collapses to a point (a sphere's pole): the pcurves of the
+// two edges there meet only through that row, at different places along it,
+// and no one pcurve runs on across it.
+bool is_on_collapsed_row(const model::Model& model, Dart dart, const Point3& point) {
+    return std::ranges::any_of(incident_faces(model, dart), [&](FaceKey face) {
+        const auto* attr = model.faces().get(face);
+        if (attr == nullptr || attr->surface.is<geometry::dim3::Plane>()) return false;
+        const auto uv = attr->surface.param_at(point);
+        return uv && attr->surface.is_degenerate_at(uv->x, uv->y);
+    });
+}
+
 }  // namespace
 
 std::optional<Dart> surviving_dart(const model::Model& model, EdgeKey edge, const DartSet& vertex) {
@@ -363,6 +385,7 @@ std::expected<Fusion, SkipReason> plan_vertex(const model::Model& model, const t
         if (std::ranges::find(edges, *key) == edges.end()) edges.push_back(*key);
     }
     if (edges.size() != 2) return std::unexpected(SkipReason::NotBetweenTwoCells);
+    if (is_on_collapsed_row(model, d, attr.point)) return std::unexpected(SkipReason::PcurveNotJoinable);
     const EdgeKey first = std::min(edges[0], edges[1]);
     const EdgeKey second = std::max(edges[0], edges[1]);
     const auto d1 = surviving_dart(model, first, vertex);

@@ -913,6 +913,38 @@ TEST(SolidBooleanContacts, ToolsSharingPlanesWithEachOtherGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A ball of radius 0.5 centred on a block's side (or `d` off it), its poles
+// lying in the side's plane: the side cuts the ball along a circle through
+// its poles, each pole one point however far along its collapsed row the
+// two halves of the circle reach it. Within the linear tolerance of the
+// poles the circle is one loop through the north pole; farther off it
+// passes them. The volumes are the ball's caps beyond the plane x = 0.
+TEST(SolidBooleanContacts, BallsCutAlongCirclesThroughTheirPolesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const double r = 0.5;
+    const double ball = 4.0 / 3.0 * pi * r * r * r;
+    const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    std::vector<ContactCase> cases;
+    for (const double d : {0.0, 1e-9, -1e-9, 1e-7, -1e-7, 1e-5, -1e-5}) {
+        // The cap outside the block, on x < 0, of height r - d.
+        const double h = r - d;
+        const double outside = pi * h * h * (3 * r - h) / 3;
+        const std::pair<const char*, Frame> frames[] = {
+            {"poles along y", Frame::from_xy({d, 1, 1}, {1, 0, 0}, {0, 0, 1})},
+            {"poles along z", Frame::from_xy({d, 1, 1}, {1, 0, 0}, {0, 1, 0})},
+            {"poles turned in the side", Frame::from_xy({d, 0.7, 1.2}, {0, std::cos(0.3), std::sin(0.3)}, {1, 0, 0})},
+        };
+        for (const auto& [name, frame] : frames) {
+            const auto sphere = [frame] { return solid_or_none(modeling::sphere_at_with(frame, 0.5)); };
+            const std::string at = std::string(", ") + name + " at " + std::to_string(d);
+            cases.push_back({"cut" + at, Cut, block, {sphere}, 8 - (ball - outside)});
+            cases.push_back({"fuse" + at, Fuse, block, {sphere}, 8 + outside});
+            cases.push_back({"common" + at, Intersect, block, {sphere}, ball - outside});
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
 // A Boolean of two primitives in one model, and the volume of its result
 // from formulas.
 struct MeshedBooleanCase {

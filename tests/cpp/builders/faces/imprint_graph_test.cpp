@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "builders/faces/imprint_fixtures.h"
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/sphere.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -150,6 +153,76 @@ TEST(ImprintGraph, EndsWithin1e9ShareTheFirstNodeMade) {
         EXPECT_EQ(graph->pieces[p].a, ends[p].first) << "piece " << p;
         EXPECT_EQ(graph->pieces[p].b, ends[p].second) << "piece " << p;
     }
+}
+
+// A sphere's meridians cut at its poles: their ends on one pole, at
+// different u, are the one point the row collapses to, so the two halves of
+// a circle through both poles close a loop of two nodes. Off the rows, ends
+// as far apart stay apart.
+TEST(ImprintGraph, EndsOnACollapsedRowShareOneNode) {
+    const CollapsedRows rows{{}, {-pi / 2, pi / 2}};
+    const std::vector<FaceImprint> meridians = {
+        flat_imprint({pi / 2, pi / 2}, {pi / 2, -pi / 2 - 5e-10}),
+        flat_imprint({3 * pi / 2, -pi / 2 + 5e-10}, {3 * pi / 2, pi / 2}),
+    };
+    const std::vector<std::vector<double>> parameters(meridians.size(), std::vector<double>{0.0, 1.0});
+    const auto graph = build_imprint_graph(meridians, parameters, rows);
+    ASSERT_TRUE(graph.has_value());
+    EXPECT_EQ(graph->nodes.size(), 2u);
+    ASSERT_EQ(graph->pieces.size(), 2u);
+    EXPECT_EQ(graph->pieces[0].a, graph->pieces[1].b);
+    EXPECT_EQ(graph->pieces[0].b, graph->pieces[1].a);
+
+    const auto apart = build_imprint_graph(meridians, parameters);
+    ASSERT_TRUE(apart.has_value());
+    EXPECT_EQ(apart->nodes.size(), 4u);
+    // A row in u joins ends along it the same way; 2e-9 off it is off.
+    const CollapsedRows u_row{{0.0}, {}};
+    const std::vector<FaceImprint> fans = {flat_imprint({0.0, 1}, {1, 1}), flat_imprint({1, 2}, {-2e-9, 3}),
+                                           flat_imprint({1e-10, 5}, {1, 4})};
+    const std::vector<std::vector<double>> whole(fans.size(), std::vector<double>{0.0, 1.0});
+    const auto fanned = build_imprint_graph(fans, whole, u_row);
+    ASSERT_TRUE(fanned.has_value());
+    EXPECT_EQ(fanned->nodes.size(), 5u);
+    ASSERT_EQ(fanned->pieces.size(), 3u);
+    EXPECT_EQ(fanned->pieces[2].a, fanned->pieces[0].a);
+    EXPECT_NE(fanned->pieces[1].b, fanned->pieces[0].a);
+}
+
+// Which imprints close: those whose ends meet, and those that leave a
+// collapsed row and come back to the same row anywhere along it.
+TEST(CollapsedRows, ClosesLoopsThroughARowPoint) {
+    const CollapsedRows rows{{}, {-pi / 2, pi / 2}};
+    struct Row {
+        const char* name;
+        FaceImprint imprint;
+        bool closes;
+    };
+    const Row cases[] = {
+        {"from the north row back to it", flat_imprint({2 * pi, pi / 2}, {pi, pi / 2 - 5e-10}), true},
+        {"from pole to pole", flat_imprint({pi / 2, pi / 2}, {pi / 2, -pi / 2}), false},
+        {"a whole circle off the rows", arc_imprint(1, 0, 0.5, 0, 2 * pi), true},
+        {"an open chord off the rows", flat_imprint({1, 0}, {2, 0.5}), false},
+        {"2e-9 short of the row", flat_imprint({2 * pi, pi / 2}, {pi, pi / 2 - 2e-9}), false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(rows.closes(row.imprint), row.closes);
+    }
+}
+
+// The rows that the surface kinds collapse: a sphere's poles, none on a
+// cylinder.
+TEST(CollapsedRows, OfASurfaceAreItsDegenerateRows) {
+    const geometry::dim3::Surface sphere = geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 2.0};
+    const auto poles = CollapsedRows::of(sphere);
+    EXPECT_TRUE(poles.u.empty());
+    ASSERT_EQ(poles.v.size(), 2u);
+    EXPECT_NEAR(std::min(poles.v[0], poles.v[1]), -pi / 2, 1e-15);
+    EXPECT_NEAR(std::max(poles.v[0], poles.v[1]), pi / 2, 1e-15);
+    const geometry::dim3::Surface cylinder = geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), 2.0};
+    const auto none = CollapsedRows::of(cylinder);
+    EXPECT_TRUE(none.u.empty() && none.v.empty());
 }
 
 }  // namespace

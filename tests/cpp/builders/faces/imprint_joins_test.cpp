@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "builders/faces/face_fixtures.h"
@@ -15,6 +16,7 @@
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -129,6 +131,25 @@ TEST(ImprintsWithJoinedEnds, JoinsTheCornersImageAcrossAPeriod) {
     ASSERT_TRUE(joined.has_value());
     EXPECT_EQ(joined->front().pcurve.point_at(0.0), (Point2{3, 0.5}));
     EXPECT_LT(geometry::distance(joined->front().pcurve.point_at(1.0), Point2{2 * pi, 1}), 1e-15);
+}
+
+// On a sphere an end near a pole moves across onto the pole's row and
+// keeps its place along it (every point of the row is the pole); an end
+// farther than the join stays, and a corner within the join wins.
+TEST(ImprintsWithJoinedEnds, MovesEndsNearAPoleOntoItsRow) {
+    const geometry::dim3::Surface sphere = geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 0.5};
+    const std::vector<BoundaryCorner> corners = {{{0.2, pi / 2}, std::nullopt}};
+    const std::vector<FaceImprint> imprints = {
+        flat_imprint({2 * pi, pi / 2 - 4e-9}, {pi, -pi / 2 + 3e-9}),
+        flat_imprint({1, pi / 2 - 3e-8}, {0.2 + 1e-9, pi / 2 - 2e-9}),
+    };
+    const auto joined = imprints_with_joined_ends(sphere, corners, imprints, 1e-8);
+    ASSERT_TRUE(joined.has_value());
+    const std::pair<Point2, Point2> ends[] = {{{2 * pi, pi / 2}, {pi, -pi / 2}}, {{1, pi / 2 - 3e-8}, {0.2, pi / 2}}};
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_LT(geometry::distance(joined->at(k).pcurve.point_at(0.0), ends[k].first), 1e-15) << "imprint " << k;
+        EXPECT_LT(geometry::distance(joined->at(k).pcurve.point_at(1.0), ends[k].second), 1e-15) << "imprint " << k;
+    }
 }
 
 // Two pieces of one diagonal that meet each other and the square's corners
