@@ -178,7 +178,9 @@ def _closed_mesh_volume(mesh):
 # the bridge between the rims, away from its ends (832, 1165, 2679); a torus
 # face whose hole was laid into the chart a period away from its outer loop
 # (321); blocks fused flush, a planar face with two edges in line whose
-# common vertex its neighbour keeps (33, 456).
+# common vertex its neighbour keeps (33, 456); ball faces whose loop passes
+# close by the pole, where two chart triangles beside the pole row weld into
+# one triangle laid both ways (141, 1733, 2722).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -196,6 +198,9 @@ def _closed_mesh_volume(mesh):
     pytest.param(321, "intersect", id="torus and a cylinder in common, hole a period off"),
     pytest.param(33, "fuse", id="blocks fused flush, edges in line"),
     pytest.param(456, "fuse", id="blocks fused flush, edges in line (2)"),
+    pytest.param(141, "fuse", id="block and a ball whose pole lies just above the loop, fused"),
+    pytest.param(1733, "intersect", id="ball and a cylinder in common, loop by the pole"),
+    pytest.param(2722, "fuse", id="block and a ball by its pole, fused"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
