@@ -3,51 +3,66 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vorel::tessellate {
 
 namespace {
 
-using Corners = std::array<std::uint32_t, 3>;
-
-// The corners turned to start at the smallest, which keeps the winding:
-// two triangles laid the same way turn to the same corners.
-Corners turned(Corners c) {
-    std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
-    return c;
-}
-
-Corners reversed(const Corners& c) { return turned({c[0], c[2], c[1]}); }
-
-struct CornersHash {
-    std::size_t operator()(const Corners& c) const {
-        std::size_t h = 0x9e3779b97f4a7c15ULL;
-        for (std::uint32_t v : c) h = (h ^ v) * 0x100000001b3ULL;
-        return h;
-    }
+// A triangle by its corners in ascending order and whether its own order
+// is an even turn of those (one winding) or not (the other).
+struct Laid {
+    std::array<std::uint32_t, 3> corners;
+    bool even;
+    std::size_t triangle;
 };
+
+Laid laid(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::size_t triangle) {
+    // Each swap of the sort turns the winding.
+    bool even = true;
+    const auto order = [&even](std::uint32_t& x, std::uint32_t& y) {
+        if (x <= y) return;
+        std::swap(x, y);
+        even = !even;
+    };
+    order(a, b);
+    order(b, c);
+    order(a, b);
+    return {{a, b, c}, even, triangle};
+}
 
 }  // namespace
 
 std::size_t drop_folded_pairs(FaceMesh& mesh) {
     const std::size_t count = mesh.indices.size() / 3;
-    // The triangles of each winding not yet matched by one of the other.
-    std::unordered_map<Corners, std::vector<std::size_t>, CornersHash> open;
-    std::vector<std::uint8_t> dropped(count, 0);
-    std::size_t drops = 0;
+    std::vector<Laid> all;
+    all.reserve(count);
     for (std::size_t t = 0; t < count; ++t) {
-        const Corners corners = turned({mesh.indices[3 * t], mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]});
-        const auto other = open.find(reversed(corners));
-        if (other != open.end() && !other->second.empty()) {
-            dropped[other->second.back()] = 1;
-            other->second.pop_back();
-            dropped[t] = 1;
-            drops += 2;
-            continue;
+        all.push_back(laid(mesh.indices[3 * t], mesh.indices[3 * t + 1], mesh.indices[3 * t + 2], t));
+    }
+    std::ranges::sort(all, [](const Laid& x, const Laid& y) { return x.corners < y.corners; });
+    std::vector<std::uint8_t> dropped;
+    std::size_t drops = 0;
+    for (std::size_t begin = 0; begin < all.size();) {
+        std::size_t end = begin + 1;
+        while (end < all.size() && all[end].corners == all[begin].corners) ++end;
+        // Within one set of corners, as many of each winding as the other
+        // has go.
+        std::size_t even = 0;
+        for (std::size_t i = begin; i < end; ++i) even += all[i].even ? 1 : 0;
+        const std::size_t pairs = std::min(even, end - begin - even);
+        if (pairs > 0 && dropped.empty()) dropped.assign(count, 0);
+        std::size_t even_left = pairs;
+        std::size_t odd_left = pairs;
+        for (std::size_t i = begin; i < end; ++i) {
+            std::size_t& left = all[i].even ? even_left : odd_left;
+            if (left == 0) continue;
+            --left;
+            dropped[all[i].triangle] = 1;
         }
-        open[corners].push_back(t);
+        drops += 2 * pairs;
+        begin = end;
     }
     if (drops == 0) return 0;
     std::vector<std::uint32_t> kept;
