@@ -20,6 +20,7 @@
 #include "tessellate/capping_seam.h"
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/nearest_on_pcurve.h"
+#include "tessellate/folded_pairs.h"
 #include "tessellate/grid.h"
 #include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
@@ -474,7 +475,9 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     // does not mesh, the face is meshed with them as they were laid out.
     if (!mesh && enclosed) mesh = mesh_domain(face, support, source, settings, counts, false);
     if (!mesh) return mesh;
-    return weld_vertices(*mesh);
+    FaceMesh welded = weld_vertices(*mesh);
+    drop_folded_pairs(welded);
+    return welded;
 }
 
 }  // namespace

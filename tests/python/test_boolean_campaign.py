@@ -157,7 +157,9 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # whose bridge crosses a rim that is one curve (394, 1712); torus faces whose
 # inner loop was laid out a period away from the outer one (321, 1364, 1852);
 # blocks fused flush, a planar face with two edges in line whose common
-# vertex its neighbour keeps (33, 456).
+# vertex its neighbour keeps (33, 456); ball faces whose loop passes close by
+# the pole, where two chart triangles beside the pole row weld into one
+# triangle laid both ways (141, 1733, 2722).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -183,6 +185,9 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(1364, "intersect", id="tori in common, hole laid a period off"),
     pytest.param(1852, "fuse", id="tori fused, hole laid a period off"),
     pytest.param(1852, "cut", id="torus cut by a torus, hole laid a period off (2)"),
+    pytest.param(141, "fuse", id="block and a ball whose pole lies just above the loop, fused"),
+    pytest.param(1733, "intersect", id="ball and a cylinder in common, loop by the pole"),
+    pytest.param(2722, "fuse", id="block and a ball by its pole, fused"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
