@@ -177,7 +177,9 @@ def _closed_mesh_volume(mesh):
 # (697, 1647); bands (a ball's band, cylinder walls) whose rim swings across
 # the bridge between the rims, away from its ends (832, 1165, 2679); bands
 # whose bridge crosses a rim that is one curve (394, 1712); torus faces whose
-# inner loop was laid out a period away from the outer one (1364, 1852).
+# inner loop was laid out a period away from the outer one (1364, 1852); a
+# cylinder wall's band whose slanted bridges end a rounding off their images
+# (111).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -200,6 +202,7 @@ def _closed_mesh_volume(mesh):
     pytest.param(1364, "intersect", id="tori in common, hole laid a period off"),
     pytest.param(1852, "fuse", id="tori fused, hole laid a period off"),
     pytest.param(1852, "cut", id="torus cut by a torus, hole laid a period off (2)"),
+    pytest.param(111, "cut", id="ball cut by a cylinder, slanted band bridges"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
