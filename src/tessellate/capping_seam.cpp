@@ -338,21 +338,16 @@ std::vector<geometry::Vector2> period_shifts(const std::array<std::optional<doub
         if (periods[0] && *periods[0] > 0.0) turns_u.insert(turns_u.end(), {k, -k});
         if (periods[1] && *periods[1] > 0.0) turns_v.insert(turns_v.end(), {k, -k});
     }
-    std::vector<std::array<int, 2>> turns;
-    for (int u : turns_u) {
-        for (int v : turns_v) {
-            if (u != 0 || v != 0) turns.push_back({u, v});
-        }
-    }
-    // Ties keep the order above, so the choice does not depend on the sort.
-    std::ranges::stable_sort(turns, [](const std::array<int, 2>& a, const std::array<int, 2>& b) {
-        return std::abs(a[0]) + std::abs(a[1]) < std::abs(b[0]) + std::abs(b[1]);
-    });
+    // By the count of periods moved, ties in the order above.
     std::vector<geometry::Vector2> shifts;
-    shifts.reserve(turns.size());
-    for (const auto& [u, v] : turns) {
-        shifts.push_back(
-            {u == 0 ? 0.0 : *periods[0] * static_cast<double>(u), v == 0 ? 0.0 : *periods[1] * static_cast<double>(v)});
+    for (int reach = 1; reach <= 2 * image_reach; ++reach) {
+        for (int u : turns_u) {
+            for (int v : turns_v) {
+                if (std::abs(u) + std::abs(v) != reach) continue;
+                shifts.push_back({u == 0 ? 0.0 : *periods[0] * static_cast<double>(u),
+                                  v == 0 ? 0.0 : *periods[1] * static_cast<double>(v)});
+            }
+        }
     }
     return shifts;
 }
