@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "tessellate/seam_bulge.h"
 #include "tessellate/triangulation.h"
 
 namespace vorel::tessellate {
@@ -349,29 +350,50 @@ bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedP
     return false;
 }
 
-bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
-                     double period) {
-    if (!(period > 0.0)) return false;
-    const auto band = find_band(outer, pinned, axis, period);
-    if (!band || !is_band_bridge_crossed(outer, holes, pinned)) return false;
+namespace {
+
+// The band's loop joined instead by the least slanted seam that crosses
+// nothing and gives loops that meet nowhere and, when `unwrapped`, do not
+// overlap their own image a period over; none when no seam of the first
+// few does.
+bool recut_band(const Band& band, PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
+                std::size_t axis, double period, bool unwrapped) {
     std::vector<std::array<Point2, 2>> sides = sides_of({}, holes);
-    for (const auto* rim : {&band->first, &band->second}) {
+    for (const auto* rim : {&band.first, &band.second}) {
         for (std::size_t j = 0; j + 1 < rim->size(); ++j) sides.push_back({(*rim)[j], (*rim)[j + 1]});
     }
     std::size_t tried = 0;
-    for (const BandSeam& seam : band_seams(*band, axis)) {
+    for (const BandSeam& seam : band_seams(band, axis)) {
         if (tried == seams_tried) break;
-        const Point2 top = moved(band->second[seam.top], axis, seam.by);
-        if (meets_any(band->first[seam.bottom], top, sides, axis, period)) continue;
+        const Point2 top = moved(band.second[seam.top], axis, seam.by);
+        if (meets_any(band.first[seam.bottom], top, sides, axis, period)) continue;
         ++tried;
-        PlaneLoop recut = recut_band_at(*band, seam, pinned, axis);
+        PlaneLoop recut = recut_band_at(band, seam, pinned, axis);
         auto moved_holes = holes_inside(recut, holes, pinned, axis, period);
         if (!moved_holes) continue;
+        if (unwrapped && overlaps_own_image(recut, *moved_holes, axis, period)) continue;
         outer = std::move(recut);
         holes = std::move(*moved_holes);
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
+                     double period) {
+    if (!(period > 0.0)) return false;
+    const auto band = find_band(outer, pinned, axis, period);
+    if (!band || !is_band_bridge_crossed(outer, holes, pinned)) return false;
+    return recut_band(*band, outer, holes, pinned, axis, period, false);
+}
+
+bool unwrap_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
+                      double period) {
+    if (!(period > 0.0)) return false;
+    const auto band = find_band(outer, pinned, axis, period);
+    return band && recut_band(*band, outer, holes, pinned, axis, period, true);
 }
 
 }  // namespace vorel::tessellate

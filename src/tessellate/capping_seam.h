@@ -35,4 +35,14 @@ bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedP
 bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
                      double period);
 
+// Moves the bridges of a band whose chart overlaps its own image a period
+// over (bridges slanted far along the axis, the rims running past their
+// images) to the least slanted seam where nothing crosses them and the
+// chart no longer overlaps its image, as `recut_band_seam` draws them. The
+// chart then meshes whole, every boundary point kept, rather than cut into
+// periods along lines that would add points to the rims. True when the
+// loops changed; loops that no such seam clears are left as they were.
+bool unwrap_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
+                      double period);
+
 }  // namespace vorel::tessellate

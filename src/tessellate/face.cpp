@@ -224,6 +224,9 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         if (period && !folded && extent > *period * period_slack_factor + period_slack) {
             wrap_axis = axis;
             overlaps = overlaps_own_image(outer, holes, axis, *period);
+            // A band's chart overlaps its image where its bridges slant far
+            // along the axis; straighter bridges may clear it.
+            if (overlaps && unwrap_band_seam(outer, holes, pinned, axis, *period)) overlaps = false;
             break;
         }
     }

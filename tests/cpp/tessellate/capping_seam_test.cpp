@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "tessellate/seam_bulge.h"
 #include "tessellate/triangulation.h"
 
 namespace vorel::tessellate {
@@ -235,5 +236,60 @@ TEST(BandSeam, MovesTheBridgesToWhereNothingCrossesThem) {
     }
 }
 
+// A band on a cylinder's wall (period 2 pi along u) as a slanted cut lays
+// it out: the bridges A-B and C-E run 2.58 rad along u, and the second rim
+// ends at C a rounding off the image of B, so its last side crosses the
+// image of the bridge A-B: the chart overlaps its image and would be cut
+// into periods, adding points to the rims. After the bridges move to a
+// straight seam the chart no longer overlaps its image, no two sides meet,
+// the signed area is kept and every point is a copy (whole periods) of a
+// point before, pinned to the same surface point.
+TEST(BandSeam, StraightensSlantedBridgesWhoseChartOverlapsItsImage) {
+    constexpr double turn = 2.0 * std::numbers::pi;
+    const auto on_wall = [](Point2 p) { return Point3{std::cos(p.x), std::sin(p.x), p.y}; };
+    const Point2 a{-5.107843063722052, 2.9380752765606557};
+    const Point2 b{-2.5283866817082536, 5.545553657582525};
+    const Point2 c{3.754798625471332, 5.545553657582524};
+    const Point2 e{1.1753422434575338, 2.9380752765606557};
+    const std::vector<Point2> upper{b,
+                                    {-1.0, 5.545553657582525},
+                                    {0.5, 5.545553657582525},
+                                    {2.0, 5.49},
+                                    {2.9663, 5.3653},
+                                    {3.6953312386372237, 5.525650933991457},
+                                    c};
+    const std::vector<Point2>
+        lower{e, {0.5582, 2.7544}, {-0.6614, 2.6638}, {-1.6673, 2.8888}, {-3.4752, 3.3798}, {-4.4798, 3.1644}, a};
+    CappingFixture f;
+    f.outer = upper;
+    f.outer.insert(f.outer.end(), lower.begin(), lower.end());
+    for (const auto* rim : {&lower, &upper}) {
+        for (const Point2& p : *rim) f.pinned.pin(p, on_wall(p));
+        for (std::size_t i = 0; i + 1 < rim->size(); ++i) f.pinned.pin_chord((*rim)[i], (*rim)[i + 1], true);
+    }
+    f.pinned.note_bridge(a, b);
+    f.pinned.note_bridge(c, e);
+    ASSERT_TRUE(overlaps_own_image(f.outer, {}, 0, turn));
+    ASSERT_FALSE(loops_meet(f.outer, {}));
+    const PlaneLoop before = f.outer;
+    ASSERT_TRUE(unwrap_band_seam(f.outer, f.holes, f.pinned, 0, turn));
+    EXPECT_FALSE(overlaps_own_image(f.outer, {}, 0, turn));
+    EXPECT_FALSE(loops_meet(f.outer, {}));
+    EXPECT_NEAR(signed_area(f.outer), signed_area(before), 1e-12);
+    EXPECT_EQ(f.outer.size(), before.size());
+    for (std::size_t i = 0; i < f.outer.size(); ++i) {
+        const Point2 p = f.outer[i];
+        const Point3* point = f.pinned.find(p);
+        ASSERT_NE(point, nullptr) << i;
+        const bool copied = std::ranges::any_of(before, [&](const Point2& q) {
+            const double turns = (p.x - q.x) / turn;
+            return q.y == p.y && std::fabs(turns - std::round(turns)) < 1e-12 &&
+                   geometry::distance(*point, on_wall(q)) < 1e-12;
+        });
+        EXPECT_TRUE(copied) << i << " (" << p.x << ", " << p.y << ")";
+        const Point2 q = f.outer[(i + 1) % f.outer.size()];
+        EXPECT_TRUE(f.pinned.is_chord(p, q) || f.pinned.is_bridge(p, q)) << i;
+    }
+}
 }  // namespace
 }  // namespace vorel::tessellate
