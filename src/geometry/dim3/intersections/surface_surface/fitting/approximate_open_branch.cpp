@@ -20,15 +20,18 @@ namespace {
 
 using geometry::nurbs::NurbsError;
 
-// The control counts tried: from at most 8, doubling, to at most the
-// points of the densest trace a refit passes on, so that the last round
-// interpolates every trace a refit makes: a least-squares fit on even
-// knots with nearly as many controls as points leaves knot spans without
-// points where the trace steps shorten, and strays wildly there. Break
+// The control counts tried: from at most 8, doubling, to at most 256. Break
 // knots may add more; the normal matrix is banded, so its cost grows
 // linearly with the control count either way.
 constexpr std::size_t first_control_count = 8;
-constexpr std::size_t max_control_count = max_refit_trace_points;
+constexpr std::size_t max_control_count = 256;
+// A trace of more points than the last count, up to the densest a refit
+// passes on, is interpolated when no count met the goal: a least-squares
+// fit on even knots with nearly as many controls as points leaves knot
+// spans without points where the trace steps shorten, and strays wildly
+// there (or has no solution), while the trace itself is as dense as the
+// refit made it to be followed.
+constexpr std::size_t max_interpolated_points = max_refit_trace_points;
 constexpr std::size_t max_fit_degree = 3;
 
 // x, y, z, u_a, v_a, u_b, v_b of one trace point.
@@ -299,6 +302,15 @@ std::expected<SynchronizedNurbsFit, NurbsError> approximate_open_branch(
         control_count = std::min(2 * control_count, most);
     }
     VOREL_CHECK(best.has_value(), "a round has been recorded");
+    if (best_deviation > stop && n > most && n <= max_interpolated_points && breaks.empty()) {
+        if (auto through_all = interpolating_fit(points, uv_a, uv_b, parameters)) {
+            const double deviation = validate_fit(surface_a, surface_b,
+                                                  TrimmedCurve{Curve{through_all->curve}, Interval{{0.0}, {1.0}}},
+                                                  dim2::TrimmedCurve2::whole(through_all->pcurve_a),
+                                                  dim2::TrimmedCurve2::whole(through_all->pcurve_b), trace, parameters);
+            if (deviation < best_deviation) best = std::move(*through_all);
+        }
+    }
     return std::move(*best);
 }
 

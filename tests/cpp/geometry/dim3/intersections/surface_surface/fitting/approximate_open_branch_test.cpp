@@ -232,7 +232,7 @@ TEST(ApproximateOpenBranch, SingularNormalMatrixIsAnError) {
 TEST(ApproximateOpenBranch, DoublesTheControlCountUpToItsCap) {
     // n points of the half circle where z = 0 cuts the cylinder of radius 1
     // about z: every doubling fits it strictly better, and no cubic fit of
-    // at most 512 control points reaches 1e-12.
+    // at most 256 control points reaches 1e-12.
     struct Row {
         const char* name;
         std::size_t points;
@@ -241,7 +241,7 @@ TEST(ApproximateOpenBranch, DoublesTheControlCountUpToItsCap) {
     };
     const Row rows[] = {
         {"within at once", 1000, 1e-2, 8},
-        {"1000 points: 8, 16, ..., 512", 1000, 1e-12, 512},
+        {"1000 points: 8, 16, ..., 256", 1000, 1e-12, 256},
     };
     const Surface cylinder = Cylinder{Frame::xyz(), 1.0};
     const Surface floor = fixtures::plane_at_height(0);
