@@ -60,15 +60,16 @@ std::optional<std::size_t> nearest(std::size_t k, std::size_t n, Usable usable) 
 // wherever the pcurve is used.
 void fill_collapsed_rows(const Surface& surface, std::vector<Point2>& uv) {
     const std::size_t n = uv.size();
+    const CollapsedRows rows = CollapsedRows::of(surface);
     std::vector<bool> degenerate(n);
     bool any = false;
     for (std::size_t k = 0; k < n; ++k) {
-        degenerate[k] = is_on_collapsed_row(surface, uv[k]);
+        degenerate[k] = is_on_collapsed_row(surface, rows, uv[k]);
         any = any || degenerate[k];
     }
     if (!any) return;
-    const std::vector<double> u_rows = surface.degenerate_rows(Axis2::U);
-    const std::vector<double> v_rows = surface.degenerate_rows(Axis2::V);
+    const std::vector<double>& u_rows = rows.u;
+    const std::vector<double>& v_rows = rows.v;
     for (std::size_t k = 0; k < n; ++k) {
         if (!degenerate[k]) continue;
         uv[k] = {onto_row(uv[k].x, u_rows), onto_row(uv[k].y, v_rows)};
