@@ -250,7 +250,9 @@ private:
         Vector2 x;
         Vector2 correction;
     };
-    std::optional<Tangent> tangent_with(const Point2& uv, double s, const std::optional<Vector2>& shared) const {
+    // `on_edge` is the edge's point at s where the caller has it.
+    std::optional<Tangent> tangent_with(const Point2& uv, double s, const std::optional<Vector2>& shared,
+                                        const std::optional<Point3>& on_edge = std::nullopt) const {
         const auto d = surface_.point_and_derivative_at(uv.x, uv.y);
         const Vector3 c = edge_speed(s);
         const double a00 = dot(d.d_u, d.d_u);
@@ -268,7 +270,7 @@ private:
             correction = *shared;
         } else {
             const Vector3 normal = cross(d.d_u, d.d_v) / std::sqrt(det);
-            const double offset = dot(edge_point(s) - d.point, normal);
+            const double offset = dot((on_edge ? *on_edge : edge_point(s)) - d.point, normal);
             if (std::abs(offset) > negligible_offset) {
                 correction = curvature_along(uv, d, solve(b0, b1), normal) * offset;
             }
@@ -311,16 +313,17 @@ private:
 
     // The tangent and the second derivative of a node inside a smooth
     // stretch of the image, the latter by the central difference of the
-    // tangents a step to either side (`reach` the shorter piece at it).
-    bool set_smooth(Node& node, double reach) const {
-        if (!set_smooth_tangent(node, reach)) return false;
+    // tangents a step to either side (`reach` the shorter piece at it;
+    // `on_edge` the edge's point at the node where the caller has it).
+    bool set_smooth(Node& node, double reach, const std::optional<Point3>& on_edge = std::nullopt) const {
+        if (!set_smooth_tangent(node, reach, on_edge)) return false;
         return set_smooth_bend(node);
     }
 
     // The tangent of a node inside a smooth stretch of the image, its
     // second derivative left out until a piece needs it.
-    bool set_smooth_tangent(Node& node, double reach) const {
-        const auto t = tangent_with(node.uv, node.s, std::nullopt);
+    bool set_smooth_tangent(Node& node, double reach, const std::optional<Point3>& on_edge = std::nullopt) const {
+        const auto t = tangent_with(node.uv, node.s, std::nullopt, on_edge);
         if (!t) return false;
         node.before = node.after = t->x;
         node.smooth = Node::Smooth{t->correction, reach};
@@ -580,7 +583,7 @@ private:
             const auto found = follow(previous.s, previous.uv, s);
             if (!found) return false;
             Node node{s, found->uv, {}, {}, geometry::distance(found->on_edge, found->on_surface)};
-            if (!set_smooth(node, h) || !fill(previous, node)) return false;
+            if (!set_smooth(node, h, found->on_edge) || !fill(previous, node)) return false;
             previous = std::move(node);
         }
         return fill(previous, b);

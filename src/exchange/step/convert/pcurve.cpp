@@ -60,15 +60,16 @@ std::optional<std::size_t> nearest(std::size_t k, std::size_t n, Usable usable) 
 // wherever the pcurve is used.
 void fill_collapsed_rows(const Surface& surface, std::vector<Point2>& uv) {
     const std::size_t n = uv.size();
+    const CollapsedRows rows = CollapsedRows::of(surface);
     std::vector<bool> degenerate(n);
     bool any = false;
     for (std::size_t k = 0; k < n; ++k) {
-        degenerate[k] = is_on_collapsed_row(surface, uv[k]);
+        degenerate[k] = is_on_collapsed_row(surface, rows, uv[k]);
         any = any || degenerate[k];
     }
     if (!any) return;
-    const std::vector<double> u_rows = surface.degenerate_rows(Axis2::U);
-    const std::vector<double> v_rows = surface.degenerate_rows(Axis2::V);
+    const std::vector<double>& u_rows = rows.u;
+    const std::vector<double>& v_rows = rows.v;
     for (std::size_t k = 0; k < n; ++k) {
         if (!degenerate[k]) continue;
         uv[k] = {onto_row(uv[k].x, u_rows), onto_row(uv[k].y, v_rows)};
@@ -168,35 +169,39 @@ std::expected<std::vector<Point2>, geometry::nurbs::NurbsError> invert(const Sur
 }
 
 double deviation(const Surface& surface, const TrimmedCurve& edge, const geometry::dim2::TrimmedCurve2& pcurve,
-                 std::span<const double> steps) {
+                 std::span<const double> steps, double beyond) {
     double largest = 0.0;
+    // False once a distance is not finite (`largest` then infinite) or
+    // beyond `beyond`.
     const auto measure_at = [&](double s) {
         const Point2 uv = pcurve.point_at(s);
         const Point3 on_surface = surface.point_at(uv.x, uv.y);
         const Point3 on_edge = edge.curve.point_at(edge.interval.at(geometry::NormalizedParam{s}).value);
         const double d = geometry::distance(on_surface, on_edge);
-        if (!std::isfinite(d)) return false;
+        if (!std::isfinite(d)) {
+            largest = std::numeric_limits<double>::infinity();
+            return false;
+        }
         largest = std::max(largest, d);
-        return true;
+        return !(d > beyond);
     };
-    if (!measure_at(0.0) || !measure_at(1.0)) return std::numeric_limits<double>::infinity();
+    if (!measure_at(0.0) || !measure_at(1.0)) return largest;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (i > 0 && !measure_at(steps[i])) return std::numeric_limits<double>::infinity();
+        if (i > 0 && !measure_at(steps[i])) return largest;
         if (i + 1 == steps.size()) break;
         for (const double part : {0.25, 0.5, 0.75}) {
-            if (!measure_at(steps[i] + part * (steps[i + 1] - steps[i])))
-                return std::numeric_limits<double>::infinity();
+            if (!measure_at(steps[i] + part * (steps[i + 1] - steps[i]))) return largest;
         }
     }
     return largest;
 }
 
 double deviation(const Surface& surface, const TrimmedCurve& edge, const geometry::dim2::TrimmedCurve2& pcurve,
-                 int intervals) {
+                 int intervals, double beyond) {
     std::vector<double> steps(static_cast<std::size_t>(std::max(intervals, 1)) + 1);
     for (std::size_t i = 0; i < steps.size(); ++i)
         steps[i] = static_cast<double>(i) / static_cast<double>(steps.size() - 1);
-    return deviation(surface, edge, pcurve, steps);
+    return deviation(surface, edge, pcurve, steps, beyond);
 }
 
 }  // namespace vorel::exchange::step::convert

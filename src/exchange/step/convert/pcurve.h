@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -45,11 +46,15 @@ struct CollapsedRows {
 // consecutive normalised parameters `steps` (a curve interpolated at the
 // steps' ends misses by most between them: a closed one, whose tangents are
 // of lower order, near their quarters); +infinity when any distance is not
-// finite, so that every tolerance rejects the pcurve.
+// finite, so that every tolerance rejects the pcurve. With a finite
+// `beyond` it stops at the first distance beyond it and returns that one:
+// enough to reject the pcurve, but not its largest distance.
 [[nodiscard]] double deviation(const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge,
-                               const geometry::dim2::TrimmedCurve2& pcurve, std::span<const double> steps);
+                               const geometry::dim2::TrimmedCurve2& pcurve, std::span<const double> steps,
+                               double beyond = std::numeric_limits<double>::infinity());
 // The same over `intervals` even steps.
 [[nodiscard]] double deviation(const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge,
-                               const geometry::dim2::TrimmedCurve2& pcurve, int intervals = 64);
+                               const geometry::dim2::TrimmedCurve2& pcurve, int intervals = 64,
+                               double beyond = std::numeric_limits<double>::infinity());
 
 }  // namespace vorel::exchange::step::convert

@@ -47,6 +47,9 @@ constexpr char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c 
 
 bool equal_ascii_folded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    // Keywords are mostly written in capitals, as asked for: the plain
+    // comparison settles most matches at once.
+    if (a == b) return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (fold(a[i]) != fold(b[i])) return false;
     }

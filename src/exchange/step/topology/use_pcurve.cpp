@@ -270,14 +270,20 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     if (!points) return std::unexpected(projection_error(edge, points.error().message()));
 
     // A line in the chart (a circle of latitude, a ruling) is exact: a few
-    // points tell whether it is worth the full measure.
+    // points tell whether it is worth the full measure. The probe stops at
+    // its first miss beyond the goal; the line's largest miss there is
+    // measured only when a concession compares it with a fit's.
     TrimmedCurve2 best = line_between(points->front(), points->back());
-    double best_deviation = convert::deviation(support, piece, best,
-                                               chart_line ? chart_line_intervals : line_probe_intervals);
-    if (best_deviation <= goal) {
+    const int probe = chart_line ? chart_line_intervals : line_probe_intervals;
+    double best_deviation = convert::deviation(support, piece, best, probe, goal);
+    const bool probe_stopped = best_deviation > goal;
+    if (!probe_stopped) {
         if (!chart_line) best_deviation = convert::deviation(support, piece, best);
         if (best_deviation <= goal) return best;
     }
+    const auto measure_line = [&] {
+        if (probe_stopped) best_deviation = convert::deviation(support, piece, best, probe);
+    };
     if (chart_line) {
         parameters = fractions(first_intervals);
         points = convert::invert(support, piece, parameters);
@@ -296,6 +302,7 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     if (*hermite) {
         const double fitted_deviation = (*hermite)->deviation;
         if (fitted_deviation <= goal) return std::move((*hermite)->pcurve);
+        measure_line();
         if (fitted_deviation < best_deviation / 2.0) {
             best = std::move((*hermite)->pcurve);
             best_deviation = fitted_deviation;
@@ -307,6 +314,7 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     // it misses most. A fit of twice the samples misses a smooth piece far
     // less once it resolves the piece's spans; where it does not, the piece
     // lies off the support and more samples gain nothing.
+    measure_line();
     double previous = std::numeric_limits<double>::infinity();
     for (int per_span = std::max(1, first_intervals / spans); per_span * spans <= most; per_span *= 2) {
         if (per_span * spans > first_intervals || spans > 1) {
