@@ -13,6 +13,7 @@
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
+#include "geometry/dim3/torus.h"
 
 namespace {
 
@@ -71,5 +72,50 @@ void BM_FitLoop(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(trace->points.size());
 }
 BENCHMARK(BM_FitLoop)->Unit(benchmark::kMicrosecond);
+
+// The torus (2, 0.5) cut by a plane tilted across both sides of its tube:
+// the trace of one of its two loops fitted onto the torus and the plane
+// themselves (settled on both and followed by quintic pieces), or, at
+// argument 1, onto their NURBS forms (the interpolation through every trace
+// point that surfaces without closed forms keep).
+const Torus torus{Frame::xyz(), 2.0, 0.5};
+const Plane across_tube = Plane::create({0, 0, 0.1}, {1, 0, 0.3}, {-0.3, 0.2, 1});
+
+void BM_FitTorusLoop(benchmark::State& state) {
+    const nurbs::NurbsSurface a = torus.to_nurbs_over(0, 2 * pi, 0, 2 * pi).value();
+    const nurbs::NurbsSurface b = across_tube.to_nurbs_over(-3, 3, -3, 3).value();
+    const Point3 on_cut = across_tube.point_at(2.3, 0.0);
+    const Point2 on_a = a.closest_parameter(on_cut);
+    const Point2 on_b = b.closest_parameter(on_cut);
+    const Point3 pa = a.point_at(on_a.x, on_a.y);
+    const Point3 pb = b.point_at(on_b.x, on_b.y);
+    const TraceState seed{on_a.x,
+                          on_a.y,
+                          on_b.x,
+                          on_b.y,
+                          vorel::geometry::midpoint(pa, pb),
+                          vorel::geometry::distance(pa, pb)};
+    const auto trace = trace_from_seed(a, b, seed, {});
+    if (!trace) {
+        state.SkipWithError("no trace");
+        return;
+    }
+    const bool forms = state.range(0) == 1;
+    const Surface surface_a = forms ? Surface{a} : Surface{torus};
+    const Surface surface_b = forms ? Surface{b} : Surface{across_tube};
+    std::size_t spans = 0;
+    for (auto _ : state) {
+        auto branch = fitting::fit_branch(surface_a, surface_b, trace->points, trace->closed, {});
+        if (branch) {
+            if (const auto* curve = branch->curve.curve.get_if<nurbs::NurbsCurve>()) {
+                spans = (curve->control_points().size() - 1) / curve->degree();
+            }
+        }
+        benchmark::DoNotOptimize(branch);
+    }
+    state.counters["points"] = static_cast<double>(trace->points.size());
+    state.counters["spans"] = static_cast<double>(spans);
+}
+BENCHMARK(BM_FitTorusLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -271,8 +271,9 @@ SolidShape cylinder_less_a_ball_over_its_top() {
 }
 
 // A torus fused with a cylinder whose base plane cuts it: the Boolean's
-// section of the plane and the torus lies 3.6e-7 off the torus, beyond the
-// text's uncertainty of 1e-7.
+// section of the plane and the torus once lay 3.6e-7 off the torus, beyond
+// the text's uncertainty of 1e-7; its curves and pcurves now lie within
+// 2.5e-10 of both faces.
 SolidShape torus_fused_with_a_cylinder() {
     const Frame torus = Frame::from_xy(Point3{0, 0, 0},
                                        Vector3{0.9254124636472527, -0.377936788987423, 0.027848799905889177},
@@ -285,10 +286,11 @@ SolidShape torus_fused_with_a_cylinder() {
                       BooleanOperation::Fuse);
 }
 
-// A ball less a torus through it: the Boolean's pcurves on the ball miss
-// the torus by up to 1.4e-6 and its section curves lie 1.7e-7 off the
-// torus, so the faces the text gives back from those curves enclose a
-// volume 1.6e-8 (relative) from the one the written faces enclose.
+// A ball less a torus through it: the Boolean's pcurves on the ball once
+// missed the torus by up to 1.4e-6 and its section curves lay 1.7e-7 off
+// the torus, so the faces read back from those curves enclosed a volume
+// 1.6e-8 (relative) from the written one; they now lie within 3e-9 of both
+// faces (the pair's scale is some 30 mm).
 SolidShape ball_less_a_torus() {
     const Frame ball = Frame::from_xy(Point3{0, 0, 0},
                                       Vector3{0.07562456689985853, -0.9718044459849479, -0.22333168974665724},
@@ -318,10 +320,6 @@ struct Case {
     // pcurve), and must not otherwise.
     bool edges_off_their_faces = false;
 };
-
-// Edges beyond the uncertainty make the written faces disagree with each
-// other: the volume read back from the text's curves keeps only this.
-constexpr double faces_disagree = 1e-7;
 
 // The torus cut at z = 0.1 as the Boolean makes it: its torus face measures
 // 4e-9 relative above the formula's area (the Boolean's section pcurves),
@@ -357,7 +355,7 @@ const Case cases[] = {
     {"sphere_in_a_turned_frame", [] { return turned_sphere(3.959091915642684); },
      4.0 / 3.0 * pi* std::pow(3.959091915642684, 3)},
     {"band_of_a_turned_cylinder", crossing_cylinders, std::nullopt},
-    {"turned_tori_fused", [] { return testing::fused_tori().value(); }, std::nullopt, 1e-9, true, true},
+    {"turned_tori_fused", [] { return testing::fused_tori().value(); }, std::nullopt},
     // The volume from the cap formula, as the Boolean campaign computes it.
     {"ball_on_a_turned_cube", ball_on_a_turned_cube, 61.7030895804628},
     {"large_block_with_a_void", large_block_with_a_void,
@@ -380,10 +378,10 @@ const Case cases[] = {
      sphere_with_one_hole_volume * 1e-9},
     {"sphere_with_one_hole_at_a_million", [] { return sphere_with_one_hole_scaled(1e6); },
      sphere_with_one_hole_volume * 1e18},
-    {"torus_less_a_cylinder_base", torus_less_a_cylinder_base, std::nullopt, 1e-9, true, true},
+    {"torus_less_a_cylinder_base", torus_less_a_cylinder_base, std::nullopt},
     {"cylinder_less_a_ball_over_its_top", cylinder_less_a_ball_over_its_top, std::nullopt, 1e-9, false},
-    {"torus_fused_with_a_cylinder", torus_fused_with_a_cylinder, std::nullopt, 1e-9, true, true},
-    {"ball_less_a_torus", ball_less_a_torus, std::nullopt, faces_disagree, true, true},
+    {"torus_fused_with_a_cylinder", torus_fused_with_a_cylinder, std::nullopt},
+    {"ball_less_a_torus", ball_less_a_torus, std::nullopt},
 };
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }

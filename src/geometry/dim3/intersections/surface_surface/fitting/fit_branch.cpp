@@ -7,7 +7,9 @@
 
 #include "geometry/dim3/intersections/surface_surface/fitting/analytic_recognition.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/approximate_open_branch.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/hermite_section_fit.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/interpolate_closed_pcurve.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/settle_on_surfaces.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/synchronized_nurbs_fit.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
 #include "support/check.h"
@@ -19,6 +21,13 @@ using geometry::nurbs::NurbsError;
 
 // Total chord length (mm) at or below which a trace has no extent to fit.
 constexpr double degenerate_length = 1e-9;
+// Between surfaces with smooth closed forms the section is followed to this
+// share of the linear budget, as the sections of the pairs solved in closed
+// form are: faces bounded by it then measure as the exact curve would.
+constexpr double exact_fit_goal = 0.1;
+// How far (in fit tolerances) settling may move a trace point, whose gap on
+// the NURBS forms is within one.
+constexpr double settling_reach = 100.0;
 
 double& parameter(TraceState& state, std::size_t index) {
     switch (index) {
@@ -159,6 +168,15 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
     }
     unwrap_surface_parameters(points, surface_a.periodicity(), 0, 1);
     unwrap_surface_parameters(points, surface_b.periodicity(), 2, 3);
+    const double goal = exact_fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);
+    bool settled = false;
+    if (has_smooth_closed_form(surface_a) && has_smooth_closed_form(surface_b)) {
+        if (auto on_both = settled_trace(surface_a, surface_b, points, closed, goal,
+                                         settling_reach * options.fit_tolerance)) {
+            points = std::move(*on_both);
+            settled = true;
+        }
+    }
 
     std::vector<Point3> xyz;
     std::vector<Point2> uv_a;
@@ -179,11 +197,26 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
         if (recognition) *parameters = recognition->parameters;
     }
 
-    auto fit = fitted(surface_a, surface_b, xyz, uv_a, uv_b, points, *parameters, closed, options);
+    // A section followed exactly is checked at its trace points and at the
+    // points it added, on its own parameters.
+    std::optional<HermiteSectionFit> exact;
+    if (settled) exact = hermite_section_fit(surface_a, surface_b, points, closed, goal);
+    auto fit = exact ? std::expected<SynchronizedNurbsFit, NurbsError>(exact->fit)
+                     : fitted(surface_a, surface_b, xyz, uv_a, uv_b, points, *parameters, closed, options);
     if (!fit) return std::unexpected(fit.error());
+    if (exact) {
+        *parameters = exact->parameters;
+        uv_a.clear();
+        uv_b.clear();
+        for (const TraceState& state : exact->samples) {
+            uv_a.push_back({state.u_a, state.v_a});
+            uv_b.push_back({state.u_b, state.v_b});
+        }
+    }
+    const std::span<const TraceState> checked = exact ? std::span<const TraceState>(exact->samples) : points;
 
     const auto deviation_of = [&](const CurveSet& set) {
-        return validate_fit(surface_a, surface_b, set.curve, set.pcurve_a, set.pcurve_b, points, *parameters);
+        return validate_fit(surface_a, surface_b, set.curve, set.pcurve_a, set.pcurve_b, checked, *parameters);
     };
     CurveSet chosen{TrimmedCurve{Curve{fit->curve}, Interval{{0.0}, {1.0}}}, dim2::TrimmedCurve2::whole(fit->pcurve_a),
                     dim2::TrimmedCurve2::whole(fit->pcurve_b)};

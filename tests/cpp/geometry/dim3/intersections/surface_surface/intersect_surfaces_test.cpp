@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "geometry/dim3/intersections/surface_surface/trace_fixtures.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
 #include "geometry/dim3/torus.h"
 #include "geometry/rigid.h"
 
@@ -187,6 +189,83 @@ TEST(IntersectSurfaces, TracesTheWholeSectionOfALargePlaneThroughATorus) {
         ASSERT_EQ(radii.size(), 2u);
         EXPECT_NEAR(radii[0], 2.0 * s - half_width, 10.0 * options.fit_tolerance);
         EXPECT_NEAR(radii[1], 2.0 * s + half_width, 10.0 * options.fit_tolerance);
+    }
+}
+
+// Distances (mm) from the surfaces by their formulas, not by the surfaces'
+// own projections: the torus (2, 0.5) about z through the origin, a plane
+// through `origin` with unit normal `normal`, a sphere and a cylinder.
+double off_torus(const Point3& p) { return std::fabs(std::hypot(std::hypot(p.x, p.y) - 2.0, p.z) - 0.5); }
+double off_plane(const Point3& p, const Point3& origin, const Vector3& normal) {
+    return std::fabs(dot(p - origin, normal));
+}
+double off_sphere(const Point3& p, const Point3& centre, double radius) {
+    return std::fabs(distance(p, centre) - radius);
+}
+double off_cylinder(const Point3& p, const Point3& origin, const Vector3& axis, double radius) {
+    const Vector3 d = p - origin;
+    return std::fabs((d - dot(d, axis) * axis).length() - radius);
+}
+
+TEST(IntersectSurfaces, FollowsTheSectionsOfATorusWithinATenthOfTheLinearTolerance) {
+    // Sections of the torus (2, 0.5) that no closed form gives: each branch's
+    // curve and both pcurve images, sampled far more densely than the fit's
+    // pieces, lie on both surfaces within a tenth of the linear tolerance
+    // (the goal of the closed-form sections' pcurves), and the three agree
+    // at every parameter; every loop is closed. Before the sections were
+    // followed exactly, these curves strayed 1e-7 to 1e-6 off the torus.
+    const Torus torus{Frame::xyz(), 2.0, 0.5};
+    const Point3 tilted_origin{0, 0, 0.1};
+    const Vector3 tilted_normal = Vector3{-0.3, 0.2, 1}.normalized();
+    const Plane tilted{Frame::from_xz(tilted_origin, Vector3{1, 0, 0.3}.normalized(), tilted_normal)};
+    const Point3 ball_centre{2.3, 0.4, 0.2};
+    const Sphere ball{Frame::from_xz(ball_centre, Vector3{1, 0, 0}, Vector3{0, 0, 1}), 0.6};
+    const Point3 wall_origin{2.0, -1.0, 0.1};
+    const Vector3 wall_axis = Vector3{0, 1, 0.2}.normalized();
+    const Cylinder wall{Frame::from_xz(wall_origin, Vector3{1, 0, 0}, wall_axis), 0.3};
+    struct Row {
+        const char* name;
+        PreparedSurface other;
+        std::function<double(const Point3&)> off_other;
+        std::size_t loops;
+    };
+    const Row rows[] = {
+        {"a tilted plane through both sides of the tube", prepared_over(tilted, -3, 3, -3, 3),
+         [&](const Point3& p) { return off_plane(p, tilted_origin, tilted_normal); }, 2},
+        {"a sphere through the tube", prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2),
+         [&](const Point3& p) { return off_sphere(p, ball_centre, 0.6); }, 1},
+        {"a cylinder through the tube", prepared_over(wall, 0, 2 * pi, -2.0, 4.0),
+         [&](const Point3& p) { return off_cylinder(p, wall_origin, wall_axis, 0.3); }, 2},
+    };
+    const IntersectionOptions options;
+    const double goal = 0.1 * options.linear_tolerance;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Surface& other = row.other.surface();
+        const auto answer = intersect_surfaces(prepared_over(torus, 0, 2 * pi, 0, 2 * pi), row.other, options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        std::size_t loops = 0;
+        for (const auto& item : (*answer)->intersections) {
+            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+            ASSERT_NE(branch, nullptr);
+            loops += branch->closed ? 1 : 0;
+            EXPECT_TRUE(branch->accepted);
+            double worst = 0.0;
+            constexpr int samples = 4000;
+            for (int k = 0; k <= samples; ++k) {
+                const double s = static_cast<double>(k) / samples;
+                const Point3 p = branch->curve.curve.point_at(branch->curve.interval.at(NormalizedParam{s}).value);
+                const Point2 uv_a = branch->pcurve_a.point_at(s);
+                const Point2 uv_b = branch->pcurve_b.point_at(s);
+                const Point3 on_torus = torus.point_at(uv_a.x, uv_a.y);
+                const Point3 on_other = other.point_at(uv_b.x, uv_b.y);
+                worst = std::max({worst, off_torus(p), row.off_other(p), row.off_other(on_torus), off_torus(on_other),
+                                  distance(p, on_torus), distance(p, on_other)});
+            }
+            EXPECT_LE(worst, goal);
+        }
+        EXPECT_EQ(loops, row.loops);
     }
 }
 

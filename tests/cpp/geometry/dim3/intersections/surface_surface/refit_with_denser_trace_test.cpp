@@ -65,14 +65,15 @@ TEST_F(RefitWithDenserTrace, StopsAtTheFirstAcceptedRefit) {
 }
 
 TEST_F(RefitWithDenserTrace, KeepsTheBestOfFourPassesWhenNoneIsAccepted) {
-    // On the sphere the pcurve of the circle stays an interpolation whose
-    // deviation falls with every halving but stays above a strict tolerance.
+    // Given as NURBS surfaces (which the fit does not follow exactly), the
+    // sphere's pcurve of the circle stays an interpolation whose deviation
+    // falls with every halving but stays above a strict tolerance.
     for (const double initial : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         SCOPED_TRACE(initial);
         IntersectionOptions options = steps(0.4, 0.8);
         options.simplification_tolerance = 1e-8;
-        const auto refit = refit_with_denser_trace(sphere, plane, nurbs_sphere, nurbs_plane, seed, rejected(initial),
-                                                   options);
+        const auto refit = refit_with_denser_trace(Surface{nurbs_sphere}, Surface{nurbs_plane}, nurbs_sphere,
+                                                   nurbs_plane, seed, rejected(initial), options);
         ASSERT_TRUE(refit.has_value());
         EXPECT_FALSE(refit->accepted);
         EXPECT_TRUE(refit->closed);

@@ -159,9 +159,10 @@ TEST(FitBranch, ClosedTraceAcrossACylinderSeamGainsOnePeriod) {
     EXPECT_TRUE(branch->closed);
     EXPECT_TRUE(branch->accepted);
     // A loop that starts and ends at its seed has equal end keys and keeps
-    // the direction in which it was traced.
+    // the direction in which it was traced (its points settled onto both
+    // surfaces).
     ASSERT_EQ(branch->samples.size(), points.size());
-    EXPECT_EQ(branch->samples[1].point, points[1].point);
+    EXPECT_LE(distance(branch->samples[1].point, points[1].point), options.fit_tolerance);
     // The unwrapped u of the samples runs once round, and the pcurve ends
     // exactly one period after its start.
     const BranchSample& first = branch->samples.front();

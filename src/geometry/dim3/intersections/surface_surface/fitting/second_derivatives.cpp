@@ -1,0 +1,60 @@
+#include "geometry/dim3/intersections/surface_surface/fitting/second_derivatives.h"
+
+#include <cmath>
+
+namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
+
+namespace {
+
+// The radial direction at angle u about the frame's z axis, and its
+// derivative, turning x towards `towards` (the frame's y, or z x x where a
+// kind turns that way).
+struct Radial {
+    Vector3 e;
+    Vector3 de;
+};
+
+Radial radial(const Frame& frame, const Vector3& towards, double u) {
+    const double c = std::cos(u);
+    const double s = std::sin(u);
+    return {c * frame.x_dir + s * towards, -s * frame.x_dir + c * towards};
+}
+
+}  // namespace
+
+std::optional<SecondDerivatives> second_derivatives_at(const Surface& surface, double u, double v) {
+    if (surface.is<Plane>()) return SecondDerivatives{};
+    if (const auto* cylinder = surface.get_if<Cylinder>()) {
+        // r e(u) + v Z, e turning X towards Z x X as the cylinder's points do.
+        const Frame& f = cylinder->frame;
+        const Radial r = radial(f, cross(f.z_dir, f.x_dir), u);
+        return SecondDerivatives{-cylinder->radius * r.e, {}, {}};
+    }
+    if (const auto* cone = surface.get_if<Cone>()) {
+        // (R + v sin a) e(u) + v cos a Z.
+        const Radial r = radial(cone->frame, cone->frame.y_dir, u);
+        const double s = std::sin(cone->half_angle);
+        return SecondDerivatives{-(cone->reference_radius + v * s) * r.e, s * r.de, {}};
+    }
+    if (const auto* sphere = surface.get_if<Sphere>()) {
+        // R cos v e(u) + R sin v Z.
+        const Radial r = radial(sphere->frame, sphere->frame.y_dir, u);
+        const double c = std::cos(v);
+        const double s = std::sin(v);
+        const double radius = sphere->radius;
+        return SecondDerivatives{-(radius * c) * r.e, -(radius * s) * r.de,
+                                 -(radius * c) * r.e - (radius * s) * sphere->frame.z_dir};
+    }
+    if (const auto* torus = surface.get_if<Torus>()) {
+        // (R + r cos v) e(u) + r sin v Z.
+        const Radial r = radial(torus->frame, torus->frame.y_dir, u);
+        const double c = std::cos(v);
+        const double s = std::sin(v);
+        const double minor = torus->minor_radius;
+        return SecondDerivatives{-(torus->major_radius + minor * c) * r.e, -(minor * s) * r.de,
+                                 -(minor * c) * r.e - (minor * s) * torus->frame.z_dir};
+    }
+    return std::nullopt;
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+#include "geometry/dim3/surface.h"
+#include "geometry/vector3.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
+
+// The second partial derivatives of a surface at (u, v).
+struct SecondDerivatives {
+    Vector3 d_uu;
+    Vector3 d_uv;
+    Vector3 d_vv;
+};
+
+// The second derivatives of a plane, cylinder, cone, sphere or torus at
+// (u, v), in closed form from the same frame and radii as its points;
+// absent for the other kinds.
+[[nodiscard]] std::optional<SecondDerivatives> second_derivatives_at(const Surface& surface, double u, double v);
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

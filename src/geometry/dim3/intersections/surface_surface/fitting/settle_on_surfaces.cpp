@@ -1,0 +1,123 @@
+#include "geometry/dim3/intersections/surface_surface/fitting/settle_on_surfaces.h"
+
+#include <array>
+#include <cmath>
+
+#include "support/lu.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
+
+namespace {
+
+// Newton steps: a guess within the trace's gap (or a fitted piece's
+// deviation) of the section converges quadratically, so a handful reach
+// rounding; the rest only guard against a slow start.
+constexpr int newton_steps = 8;
+// A step whose 3D size (mm) falls below this share of the tolerance ends
+// the iteration: the next one would move the point by rounding alone.
+constexpr double settled_step = 1e-3;
+
+double component(const Vector3& v, std::size_t row) { return row == 0 ? v.x : (row == 1 ? v.y : v.z); }
+
+// Whether `value` lies in `range`, or the direction wraps.
+bool is_within(double value, const Interval& range, bool wraps) {
+    return wraps || (value >= range.start.value && value <= range.end.value);
+}
+
+bool is_in_domain(const Surface& surface, double u, double v) {
+    const SurfaceDomain domain = surface.domain();
+    const SurfacePeriodicity periodicity = surface.periodicity();
+    return is_within(u, domain.u, periodicity.period_u().has_value()) &&
+           is_within(v, domain.v, periodicity.period_v().has_value());
+}
+
+TraceState state_of(const Surface& a, const Surface& b, const std::array<double, 4>& x) {
+    const Point3 on_a = a.point_at(x[0], x[1]);
+    const Point3 on_b = b.point_at(x[2], x[3]);
+    return {x[0], x[1], x[2], x[3], midpoint(on_a, on_b), distance(on_a, on_b)};
+}
+
+// `to - from` rounded to whole periods where the direction wraps, else 0.
+double whole_periods(double from, double to, const std::optional<double>& period) {
+    if (!period || !(*period > 0.0)) return 0.0;
+    return std::round((to - from) / *period) * *period;
+}
+
+}  // namespace
+
+bool has_smooth_closed_form(const Surface& surface) {
+    return surface.is<Plane>() || surface.is<Cylinder>() || surface.is<Cone>() || surface.is<Sphere>() ||
+           surface.is<Torus>();
+}
+
+std::optional<TraceState> settled_on_surfaces(const Surface& a, const Surface& b, const TraceState& guess,
+                                              const Vector3& direction, double tolerance, double reach) {
+    std::array<double, 4> x{guess.u_a, guess.v_a, guess.u_b, guess.v_b};
+    for (int step = 0; step < newton_steps; ++step) {
+        const SurfaceDerivatives da = a.point_and_derivative_at(x[0], x[1]);
+        const SurfaceDerivatives db = b.point_and_derivative_at(x[2], x[3]);
+        const Vector3 difference = da.point - db.point;
+        const double offset = dot(da.point - guess.point, direction);
+        support::SquareArray<4> jacobian{};
+        for (std::size_t row = 0; row < 3; ++row) {
+            jacobian[row] = {component(da.d_u, row), component(da.d_v, row), -component(db.d_u, row),
+                             -component(db.d_v, row)};
+        }
+        jacobian[3] = {dot(da.d_u, direction), dot(da.d_v, direction), 0.0, 0.0};
+        const auto delta = support::solve_fixed<4>(jacobian, {-difference.x, -difference.y, -difference.z, -offset});
+        if (!delta) return std::nullopt;
+        for (std::size_t i = 0; i < 4; ++i) x[i] += (*delta)[i];
+        const double moved = ((*delta)[0] * da.d_u + (*delta)[1] * da.d_v).length() +
+                             ((*delta)[2] * db.d_u + (*delta)[3] * db.d_v).length();
+        if (!std::isfinite(moved)) return std::nullopt;
+        if (moved <= settled_step * tolerance) break;
+    }
+    const TraceState state = state_of(a, b, x);
+    if (!(state.gap <= tolerance) || !(distance(state.point, guess.point) <= reach)) return std::nullopt;
+    if (!is_in_domain(a, x[0], x[1]) || !is_in_domain(b, x[2], x[3])) return std::nullopt;
+    return state;
+}
+
+Vector3 trace_heading(std::span<const TraceState> points, std::size_t i, bool closed) {
+    const std::size_t n = points.size();
+    if (i == 0 || i + 1 == n) {
+        if (closed) return points[1].point - points[n - 2].point;
+        return i == 0 ? points[1].point - points[0].point : points[n - 1].point - points[n - 2].point;
+    }
+    return points[i + 1].point - points[i - 1].point;
+}
+
+std::optional<std::vector<TraceState>> settled_trace(const Surface& a, const Surface& b,
+                                                     std::span<const TraceState> points, bool closed, double tolerance,
+                                                     double reach) {
+    const std::size_t n = points.size();
+    if (n < (closed ? 4u : 2u)) return std::nullopt;
+    std::vector<TraceState> settled;
+    settled.reserve(n);
+    const std::size_t last = closed ? n - 1 : n;
+    for (std::size_t i = 0; i < last; ++i) {
+        // A point whose gap is not a number marks a trace gone wrong, which
+        // settling must not hide.
+        if (!std::isfinite(points[i].gap)) return std::nullopt;
+        const Vector3 heading = trace_heading(points, i, closed);
+        const double length = heading.length();
+        if (!(length > 0.0)) return std::nullopt;
+        auto state = settled_on_surfaces(a, b, points[i], heading / length, tolerance, reach);
+        if (!state) return std::nullopt;
+        settled.push_back(*state);
+    }
+    if (closed) {
+        const TraceState& first = points.front();
+        const TraceState& end = points.back();
+        if (!(distance(first.point, end.point) <= reach)) return std::nullopt;
+        TraceState repeat = settled.front();
+        repeat.u_a += whole_periods(first.u_a, end.u_a, a.periodicity().period_u());
+        repeat.v_a += whole_periods(first.v_a, end.v_a, a.periodicity().period_v());
+        repeat.u_b += whole_periods(first.u_b, end.u_b, b.periodicity().period_u());
+        repeat.v_b += whole_periods(first.v_b, end.v_b, b.periodicity().period_v());
+        settled.push_back(repeat);
+    }
+    return settled;
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "geometry/dim3/intersections/trace_state.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/vector3.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
+
+// Whether the section of two surfaces of these kinds can be settled and
+// followed exactly: planes, cylinders, cones, spheres and tori, whose
+// points and first derivatives are closed forms smooth everywhere but at
+// their collapsed rows (which the settling refuses).
+[[nodiscard]] bool has_smooth_closed_form(const Surface& surface);
+
+// The point of the section of `a` and `b` on the plane through
+// `guess.point` normal to `direction` (a unit vector along the section),
+// found by Newton's method on the surfaces themselves from the guess's
+// parameters: a state whose gap (mm) is at most `tolerance` and whose
+// point lies within `reach` (mm) of the guess, the parameters inside each
+// surface's domain where it does not wrap. Absent when the iteration does
+// not get there (a singular system near a collapsed row or a tangency, or
+// a guess too far from the section).
+[[nodiscard]] std::optional<TraceState> settled_on_surfaces(const Surface& a, const Surface& b, const TraceState& guess,
+                                                            const Vector3& direction, double tolerance, double reach);
+
+// The chord through the neighbours of point i of a trace: one neighbour at
+// an open end, across the seam of a closed trace (whose last point repeats
+// its first).
+[[nodiscard]] Vector3 trace_heading(std::span<const TraceState> points, std::size_t i, bool closed);
+
+// Every point of a trace settled on both surfaces along its heading, within
+// `tolerance` (mm) and `reach` (mm) of where it was; a closed trace's last
+// point becomes its first again, moved in (u, v) by the whole periods it
+// was unwrapped by. Absent when a point does not settle or its gap is not a
+// finite number (a trace gone wrong stays as it was traced).
+[[nodiscard]] std::optional<std::vector<TraceState>> settled_trace(const Surface& a, const Surface& b,
+                                                                   std::span<const TraceState> points, bool closed,
+                                                                   double tolerance, double reach);
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting
