@@ -682,6 +682,23 @@ std::optional<double> measured_result(const ContactCase& row) {
     return properties->amount;
 }
 
+// The volume identities of a pair whose common part is not empty: fuse +
+// common = a + b and cut + common = a, within 1e-9 of the larger of the
+// operands' volumes `a_volume` and `b_volume`.
+void expect_volume_identities(const std::function<std::optional<modeling::SolidShape>()>& a,
+                              const std::function<std::optional<modeling::SolidShape>()>& b, double a_volume,
+                              double b_volume) {
+    const auto volume = [&](BooleanOperation operation) { return measured_result({"", operation, a, {b}, 0.0}); };
+    const auto fuse = volume(Fuse);
+    const auto cut = volume(Cut);
+    const auto common = volume(Intersect);
+    ASSERT_TRUE(fuse && cut && common);
+    EXPECT_GT(*common, 0.0);
+    const double budget = 1e-9 * std::max(a_volume, b_volume);
+    EXPECT_NEAR(*fuse + *common, a_volume + b_volume, budget);
+    EXPECT_NEAR(*cut + *common, a_volume, budget);
+}
+
 // Each case's result has the exact volume, relative to the volume.
 void expect_exact_volumes(const std::vector<ContactCase>& cases) {
     for (const auto& row : cases) {
@@ -1284,17 +1301,7 @@ TEST(SolidBooleanContacts, SkewCylindersKeepTheVolumeIdentities) {
         };
         const double v1 = pi * pair.first.radius * pair.first.radius * pair.first.height;
         const double v2 = pi * pair.second.radius * pair.second.radius * pair.second.height;
-        const auto volume = [&](BooleanOperation operation) {
-            return measured_result({"", operation, make(pair.first), {make(pair.second)}, 0.0});
-        };
-        const auto fuse = volume(Fuse);
-        const auto cut = volume(Cut);
-        const auto common = volume(Intersect);
-        ASSERT_TRUE(fuse && cut && common);
-        EXPECT_GT(*common, 0.0);
-        const double budget = 1e-9 * std::max(v1, v2);
-        EXPECT_NEAR(*fuse + *common, v1 + v2, budget);
-        EXPECT_NEAR(*cut + *common, v1, budget);
+        expect_volume_identities(make(pair.first), make(pair.second), v1, v2);
     }
 }
 
@@ -1382,19 +1389,7 @@ TEST(SolidBooleanContacts, CurvedCampaignPairsKeepTheVolumeIdentities) {
     };
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair.name);
-        const double v1 = volume_of(pair.a);
-        const double v2 = volume_of(pair.b);
-        const auto volume = [&](BooleanOperation operation) {
-            return measured_result({"", operation, make(pair.a), {make(pair.b)}, 0.0});
-        };
-        const auto fuse = volume(Fuse);
-        const auto cut = volume(Cut);
-        const auto common = volume(Intersect);
-        ASSERT_TRUE(fuse && cut && common);
-        EXPECT_GT(*common, 0.0);
-        const double budget = 1e-9 * std::max(v1, v2);
-        EXPECT_NEAR(*fuse + *common, v1 + v2, budget);
-        EXPECT_NEAR(*cut + *common, v1, budget);
+        expect_volume_identities(make(pair.a), make(pair.b), volume_of(pair.a), volume_of(pair.b));
     }
 }
 
