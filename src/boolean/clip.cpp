@@ -101,6 +101,20 @@ struct BranchPiece {
     TrimmedCurve2 second;
 };
 
+// The 3D curve of the piece [a, b] (normalised) of `curve`. A piece of a
+// closed fitted branch gets a curve of its own (conics find their turn by
+// angle and keep theirs): on the shared loop its end at the
+// branch's start point is also the loop's other end, so a later search for
+// the parameter of that vertex may land at the wrong end and turn the edge
+// onto the rest of the loop.
+std::expected<TrimmedCurve, NurbsError> piece_curve(const TrimmedCurve& curve, double a, double b, bool closed) {
+    const Interval interval = mapped(curve.interval, a, b);
+    if (!closed || !curve.curve.is<geometry::dim3::nurbs::NurbsCurve>()) return TrimmedCurve{curve.curve, interval};
+    auto piece = curve.curve.trimmed_native(interval.start.value, interval.end.value);
+    if (!piece) return std::unexpected(std::move(piece.error()));
+    return TrimmedCurve{std::move(*piece), Interval{NativeParam{0.0}, NativeParam{1.0}}};
+}
+
 // The NURBS form of `curve` over [0, 1] with its start (`at_start`) or end
 // control point moved onto `q`, the weight kept.
 std::expected<TrimmedCurve, NurbsError> curve_ending_at(const TrimmedCurve& curve, bool at_start, const Point3& q) {
@@ -284,7 +298,9 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
             !is_inside(**second_domain, second_pcurve->point_at(m))) {
             continue;
         }
-        BranchPiece piece{{curve.curve, mapped(curve.interval, a, b)},
+        auto piece_3d = piece_curve(curve, a, b, branch.closed);
+        if (!piece_3d) return std::unexpected(contact_curve_failed(std::move(piece_3d.error())));
+        BranchPiece piece{std::move(*piece_3d),
                           {first_pcurve->curve, mapped(first_pcurve->interval, a, b)},
                           {second_pcurve->curve, mapped(second_pcurve->interval, a, b)}};
         for (const bool at_start : {true, false}) {
