@@ -253,15 +253,32 @@ std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
     PiecesBetween pieces_between;
     NodeIndex index(graph.nodes, rows);
     for (std::size_t i = 0; i < imprints.size(); ++i) {
+        const auto& pcurve = imprints[i].pcurve;
         const auto& list = parameters[i];
+        std::vector<ImprintGraphPiece> kept;
+        // The start of a run of pieces that shrank onto one node, such as a
+        // touch found right beside an end the imprint shares with the next
+        // imprint of its chain: the run joins the piece beside it, so that the
+        // pieces still reach the imprint's ends.
+        std::optional<double> shrunk_from;
         for (std::size_t k = 0; k + 1 < list.size(); ++k) {
-            const double t0 = list[k];
+            const double t0 = shrunk_from.value_or(list[k]);
             const double t1 = list[k + 1];
             if (std::abs(t1 - t0) <= imprint_tolerance) continue;
-            const std::size_t a = index.node_at(imprints[i].pcurve.point_at(t0));
-            const std::size_t b = index.node_at(imprints[i].pcurve.point_at(t1));
-            if (a == b) continue;
-            const auto added = add_piece(graph, pieces_between, imprints, {t0, t1, a, b, i});
+            const std::size_t a = index.node_at(pcurve.point_at(t0));
+            const std::size_t b = index.node_at(pcurve.point_at(t1));
+            if (a == b) {
+                const bool shrunk = geometry::distance(pcurve.point_at(0.5 * (t0 + t1)), graph.nodes[a]) <=
+                                    imprint_tolerance;
+                shrunk_from = shrunk ? std::optional(t0) : std::nullopt;
+                continue;
+            }
+            shrunk_from.reset();
+            kept.push_back({t0, t1, a, b, i});
+        }
+        if (shrunk_from && !kept.empty() && kept.back().t1 == *shrunk_from) kept.back().t1 = list.back();
+        for (const auto& piece : kept) {
+            const auto added = add_piece(graph, pieces_between, imprints, piece);
             if (!added) return std::unexpected(added.error());
         }
     }

@@ -42,9 +42,10 @@ struct CollapsedRows {
 
 // The graph of the pieces of `imprints` between consecutive split
 // parameters (`parameters`, one list per imprint): pieces shorter than 1e-9
-// in parameter, or whose two ends share a node, are left out, and so is a
-// piece that an earlier piece between the same two nodes already covers
-// (an overlap of the two pcurves holds both). Nodes are the piece ends, ends
+// in parameter, or whose two ends share a node, are left out (one that lies
+// within 1e-9 of that node joins the piece beside it, whose range then
+// covers it), and so is a piece that an earlier piece between the same two
+// nodes already covers (an overlap of the two pcurves holds both). Nodes are the piece ends, ends
 // closer than 1e-9 sharing the first node made, and ends within 1e-9 of one
 // of `rows` (the one point it collapses to, wherever along it they lie)
 // sharing that row's node. Error: Intersection.

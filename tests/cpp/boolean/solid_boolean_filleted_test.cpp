@@ -85,6 +85,15 @@ Make sphere_of(const Frame& frame, double radius) {
     };
 }
 
+Make cylinder_of(const Frame& frame, double radius, double height) {
+    return [=]() -> std::optional<modeling::SolidShape> {
+        auto made = modeling::cylinder_at_with(frame, radius, height);
+        EXPECT_TRUE(made.has_value());
+        if (!made) return std::nullopt;
+        return std::move(*made);
+    };
+}
+
 // The volume of the one valid solid of `operation` on a copy of the pair;
 // none (after a failed expectation) when the Boolean refuses or its result
 // does not measure.
@@ -172,6 +181,42 @@ TEST(SolidBooleanFilleted, SectionsRoundACornerPatchsPoleKeepTheVolumeIdentities
         EXPECT_NEAR(*fused + *common, pair.volume_a + pair.volume_b, 1e-9 * scale);
         EXPECT_NEAR(*cut + *common, pair.volume_a, 1e-9 * scale);
     }
+}
+
+// A flat cylinder's wall is crossed twice from rim to rim, each time along
+// a flat face of the rounded block and then on across the rounded edge
+// beside it. The two sections meet tangentially where the faces join, so a
+// touch is found a hair beside that shared end: the section's piece there
+// shrank onto the node and the rest no longer counted as the whole section,
+// the two rims were never joined across the wall and the imprint was
+// refused ("Boolean face imprint failed").
+TEST(SolidBooleanFilleted, SectionsRunningOnAcrossARoundedEdgeCutACylinderWall) {
+    constexpr double x = 2.4944075413629525;
+    constexpr double y = 0.8015815988202324;
+    constexpr double z = 3.985346041294929;
+    constexpr double r = 0.15621408365780426;
+    constexpr double radius = 1.7310023059241768;
+    constexpr double height = 0.15231509498930046;
+    const Make a = rounded_block(from_rows({0, 0, 0},
+                                           {{{-0.8149270036707819, -0.5422327405665346, 0.20464025446100842},
+                                             {0.033413973836921074, -0.3964636042153411, -0.9174421599670503},
+                                             {0.5785995895613707, -0.7408105463546576, 0.34120704765453913}}}),
+                                 x, y, z, r);
+    const Make b = cylinder_of(from_rows({-0.5025056764101521, -0.5922039722053278, 0.23020289827214335},
+                                         {{{0.5248508434657686, 0.851153514024394, 0.008323921984070115},
+                                           {0.3294590879263486, -0.21215339064807415, 0.9200258954068979},
+                                           {0.7848492221414312, -0.4801339754698176, -0.3917691464415478}}}),
+                               radius, height);
+    const double volume_a = rounded_block_volume(x, y, z, r);
+    const double volume_b = pi * radius * radius * height;
+    const double scale = std::max(volume_a, volume_b);
+    const auto fused = result_volume(a, b, BooleanOperation::Fuse);
+    const auto common = result_volume(a, b, BooleanOperation::Intersect);
+    const auto cut = result_volume(a, b, BooleanOperation::Cut);
+    ASSERT_TRUE(fused && common && cut);
+    EXPECT_GT(*common, 0.0);
+    EXPECT_NEAR(*fused + *common, volume_a + volume_b, 1e-9 * scale);
+    EXPECT_NEAR(*cut + *common, volume_a, 1e-9 * scale);
 }
 
 }  // namespace

@@ -120,18 +120,25 @@ TEST(ImprintGraph, LeavesOutPiecesThatAnEarlierPieceCovers) {
 }
 
 TEST(ImprintGraph, SkipsPiecesWithoutLengthOrWithOneNode) {
-    const std::vector<FaceImprint> imprints = {flat_imprint({0, 0}, {0.1, 0})};
+    const std::vector<FaceImprint> imprints = {flat_imprint({0, 0}, {0.1, 0}), flat_imprint({0, 1}, {0.1, 1})};
     // From 0.5: a step of 5e-9 (5e-10 in the plane, one node), then one of
-    // 1e-10 (no length), then the rest.
-    constexpr double last = 0.5 + 5e-9 + 1e-10;
-    const std::vector<std::vector<double>> parameters = {{0.0, 0.5, 0.5 + 5e-9, last, 1.0}};
+    // 1e-10 (no length), then the rest. The second imprint shrinks onto one
+    // node over its last 5e-9.
+    const std::vector<std::vector<double>> parameters = {{0.0, 0.5, 0.5 + 5e-9, 0.5 + 5e-9 + 1e-10, 1.0},
+                                                         {0.0, 0.5, 1.0 - 5e-9, 1.0}};
     const auto graph = build_imprint_graph(imprints, parameters);
     ASSERT_TRUE(graph.has_value());
-    ASSERT_EQ(graph->pieces.size(), 2u);
+    ASSERT_EQ(graph->pieces.size(), 4u);
+    EXPECT_EQ(graph->nodes.size(), 6u);
+    // The pieces still meet and reach the imprints' ends: what shrank onto
+    // a node joins the piece beside it.
     EXPECT_EQ(graph->pieces[0].t1, 0.5);
-    EXPECT_EQ(graph->pieces[1].t0, last);
+    EXPECT_EQ(graph->pieces[1].t0, 0.5);
+    EXPECT_EQ(graph->pieces[1].t1, 1.0);
     EXPECT_EQ(graph->pieces[0].b, graph->pieces[1].a);
-    EXPECT_EQ(graph->nodes.size(), 3u);
+    EXPECT_EQ(graph->pieces[3].t0, 0.5);
+    EXPECT_EQ(graph->pieces[3].t1, 1.0);
+    EXPECT_EQ(graph->pieces[2].b, graph->pieces[3].a);
 }
 
 // Ends within 1e-9 share the first node made, however the plane is divided
