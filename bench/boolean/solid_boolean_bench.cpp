@@ -129,6 +129,20 @@ void BM_IntersectSphereAndBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_IntersectSphereAndBlock)->Unit(benchmark::kMillisecond);
 
+// A ball of radius 1 centred on a corner of a 2 x 2 x 2 block cut from it:
+// three quarter circles on the corner's faces bound the pocket. The ball's
+// pole axis is turned off the block's edges.
+void BM_CutBallFromBlockCorner(benchmark::State& state) {
+    const SolidShape ball = *vorel::modeling::sphere_at_with(vorel::geometry::dim3::Frame::from_xy(Point3{2, 2, 2},
+                                                                                                   Vector3{0.8, 0.6, 0},
+                                                                                                   Vector3{-0.36, 0.48,
+                                                                                                           0.8}),
+                                                             1);
+    const Scene scene({block({0, 0, 0}, 2, 2, 2), ball});
+    run_boolean(state, scene, BooleanOperation::Cut);
+}
+BENCHMARK(BM_CutBallFromBlockCorner)->Unit(benchmark::kMillisecond);
+
 // A plate cut by 16 cylinders through it, one Boolean after another, each
 // cutting the result of the one before.
 void BM_PlateCutBySixteenCylinders(benchmark::State& state) {
