@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <expected>
+#include <functional>
+#include <optional>
 #include <vector>
 
+#include "boolean/solid_boolean.h"
 #include "boolean/tolerance.h"
 #include "geometry/dim3/frame.h"
+#include "measure/solid_properties.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
+#include "model/solid_validation.h"
 #include "model/views/merge_topology.h"
 #include "model/views/solid.h"
 #include "modeling/solids.h"
@@ -46,6 +51,55 @@ inline BooleanTolerances unit_budgets() {
 // The axis-aligned frame at `origin`.
 inline geometry::dim3::Frame frame_at(const geometry::Point3& origin) {
     return geometry::dim3::Frame::from_xy(origin, geometry::Vector3{1.0, 0.0, 0.0}, geometry::Vector3{0.0, 1.0, 0.0});
+}
+
+// A solid made on demand in a model of its own; none (after a failed
+// expectation) when it cannot be built.
+using MakeSolid = std::function<std::optional<modeling::SolidShape>()>;
+
+// The volume of the one valid solid that `operation` on the target and the
+// tools gives with the options the Python functions pass; none (after a
+// failed expectation) when it refuses or its result does not measure.
+inline std::optional<double> measured_boolean(const MakeSolid& target, const std::vector<MakeSolid>& tools,
+                                              BooleanOperation operation) {
+    auto made = target();
+    EXPECT_TRUE(made.has_value());
+    if (!made) return std::nullopt;
+    model::Model model = std::move(made->model);
+    std::vector<topology::SolidKey> tool_keys;
+    for (const auto& make : tools) {
+        const auto tool = make();
+        EXPECT_TRUE(tool.has_value());
+        if (!tool) return std::nullopt;
+        tool_keys.push_back(copy_solid_into(model, *tool));
+    }
+    const auto result = operations::boolean(model, made->key, tool_keys, operation, BooleanOptions{});
+    EXPECT_TRUE(result.has_value()) << result.error().display();
+    if (!result) return std::nullopt;
+    const auto* attr = model.solids().get(result->solid);
+    EXPECT_NE(attr, nullptr);
+    if (attr == nullptr) return std::nullopt;
+    EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
+    const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
+                                                                                        attr->outer_shell));
+    EXPECT_TRUE(properties.has_value()) << properties.error().display();
+    if (!properties) return std::nullopt;
+    return properties->amount;
+}
+
+// The volume identities of a pair whose common part is not empty: fuse +
+// common = a + b and cut + common = a, within 1e-9 of the larger of the
+// operands' volumes `a_volume` and `b_volume`.
+inline void expect_volume_identities(const MakeSolid& a, const MakeSolid& b, double a_volume, double b_volume) {
+    const auto volume = [&](BooleanOperation operation) { return measured_boolean(a, {b}, operation); };
+    const auto fuse = volume(BooleanOperation::Fuse);
+    const auto cut = volume(BooleanOperation::Cut);
+    const auto common = volume(BooleanOperation::Intersect);
+    ASSERT_TRUE(fuse && cut && common);
+    EXPECT_GT(*common, 0.0);
+    const double budget = 1e-9 * std::max(a_volume, b_volume);
+    EXPECT_NEAR(*fuse + *common, a_volume + b_volume, budget);
+    EXPECT_NEAR(*cut + *common, a_volume, budget);
 }
 
 }  // namespace vorel::builders::boolean::fixtures

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -11,13 +9,9 @@
 #include <vector>
 
 #include "blend/fillet.h"
-#include "boolean/solid_boolean.h"
 #include "boolean_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
-#include "measure/solid_properties.h"
-#include "model/solid_validation.h"
-#include "model/views/solid.h"
 #include "modeling/solids.h"
 
 // Booleans of a block with every edge rounded against a primitive. The
@@ -30,13 +24,12 @@ namespace {
 using geometry::Point3;
 using geometry::Vector3;
 using geometry::dim3::Frame;
-using model::Model;
 using topology::SolidKey;
 
 constexpr double pi = std::numbers::pi;
 
 using Rows = std::array<std::array<double, 3>, 3>;
-using Make = std::function<std::optional<modeling::SolidShape>()>;
+using Make = fixtures::MakeSolid;
 
 // The frame at `origin` whose x and y axes are the first two columns of the
 // rows `axes`.
@@ -94,29 +87,6 @@ Make cylinder_of(const Frame& frame, double radius, double height) {
     };
 }
 
-// The volume of the one valid solid of `operation` on a copy of the pair;
-// none (after a failed expectation) when the Boolean refuses or its result
-// does not measure.
-std::optional<double> result_volume(const Make& a, const Make& b, BooleanOperation operation) {
-    auto target = a();
-    auto tool = b();
-    if (!target || !tool) return std::nullopt;
-    Model model = std::move(target->model);
-    const std::vector<SolidKey> tools{fixtures::copy_solid_into(model, *tool)};
-    const auto result = operations::boolean(model, target->key, tools, operation, BooleanOptions{});
-    EXPECT_TRUE(result.has_value()) << result.error().display();
-    if (!result) return std::nullopt;
-    const auto* attr = model.solids().get(result->solid);
-    EXPECT_NE(attr, nullptr);
-    if (attr == nullptr) return std::nullopt;
-    EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
-    const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
-                                                                                        attr->outer_shell));
-    EXPECT_TRUE(properties.has_value());
-    if (!properties) return std::nullopt;
-    return properties->amount;
-}
-
 // A primitive's faces cut a corner patch of the rounded block along a
 // circle that passes about 0.14 rad from the patch's pole, where the
 // circle's pcurve needs hundreds of spans; the search for its crossings
@@ -172,14 +142,7 @@ TEST(SolidBooleanFilleted, SectionsRoundACornerPatchsPoleKeepTheVolumeIdentities
     };
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair.name);
-        const double scale = std::max(pair.volume_a, pair.volume_b);
-        const auto fused = result_volume(pair.a, pair.b, BooleanOperation::Fuse);
-        const auto common = result_volume(pair.a, pair.b, BooleanOperation::Intersect);
-        const auto cut = result_volume(pair.a, pair.b, BooleanOperation::Cut);
-        if (!fused || !common || !cut) continue;
-        EXPECT_GT(*common, 0.0);
-        EXPECT_NEAR(*fused + *common, pair.volume_a + pair.volume_b, 1e-9 * scale);
-        EXPECT_NEAR(*cut + *common, pair.volume_a, 1e-9 * scale);
+        fixtures::expect_volume_identities(pair.a, pair.b, pair.volume_a, pair.volume_b);
     }
 }
 
@@ -207,16 +170,7 @@ TEST(SolidBooleanFilleted, SectionsRunningOnAcrossARoundedEdgeCutACylinderWall) 
                                            {0.3294590879263486, -0.21215339064807415, 0.9200258954068979},
                                            {0.7848492221414312, -0.4801339754698176, -0.3917691464415478}}}),
                                radius, height);
-    const double volume_a = rounded_block_volume(x, y, z, r);
-    const double volume_b = pi * radius * radius * height;
-    const double scale = std::max(volume_a, volume_b);
-    const auto fused = result_volume(a, b, BooleanOperation::Fuse);
-    const auto common = result_volume(a, b, BooleanOperation::Intersect);
-    const auto cut = result_volume(a, b, BooleanOperation::Cut);
-    ASSERT_TRUE(fused && common && cut);
-    EXPECT_GT(*common, 0.0);
-    EXPECT_NEAR(*fused + *common, volume_a + volume_b, 1e-9 * scale);
-    EXPECT_NEAR(*cut + *common, volume_a, 1e-9 * scale);
+    fixtures::expect_volume_identities(a, b, rounded_block_volume(x, y, z, r), pi * radius * radius * height);
 }
 
 }  // namespace

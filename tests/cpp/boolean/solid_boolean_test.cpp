@@ -647,56 +647,7 @@ auto sphere_of(const Point3& centre, double radius) {
 // options the Python functions pass; none (after a failed expectation) when
 // it refuses or its result does not measure.
 std::optional<double> measured_result(const ContactCase& row) {
-    auto target = row.target();
-    EXPECT_TRUE(target.has_value());
-    if (!target) return std::nullopt;
-    Model model = std::move(target->model);
-    std::vector<SolidKey> tools;
-    for (const auto& make : row.tools) {
-        auto tool = make();
-        EXPECT_TRUE(tool.has_value());
-        if (!tool) return std::nullopt;
-        const auto* attr = tool->model.solids().get(tool->key);
-        std::vector<SolidKey> before;
-        for (const auto& [key, solid] : model.solids()) before.push_back(key);
-        const auto copied = model.run_transaction(
-            [&](ModelEdit& edit) -> std::expected<Dart, model::edit::ModelEditError> {
-                return edit.model().merge(model::views::Solid(tool->model, tool->key, attr->outer_shell));
-            });
-        EXPECT_TRUE(copied.has_value());
-        for (const auto& [key, solid] : model.solids()) {
-            if (std::ranges::find(before, key) == before.end()) tools.push_back(key);
-        }
-    }
-    const auto result = operations::boolean(model, target->key, tools, row.operation, BooleanOptions{});
-    EXPECT_TRUE(result.has_value()) << result.error().display();
-    if (!result) return std::nullopt;
-    const auto* attr = model.solids().get(result->solid);
-    EXPECT_NE(attr, nullptr);
-    if (attr == nullptr) return std::nullopt;
-    EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
-    const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
-                                                                                        attr->outer_shell));
-    EXPECT_TRUE(properties.has_value()) << properties.error().display();
-    if (!properties) return std::nullopt;
-    return properties->amount;
-}
-
-// The volume identities of a pair whose common part is not empty: fuse +
-// common = a + b and cut + common = a, within 1e-9 of the larger of the
-// operands' volumes `a_volume` and `b_volume`.
-void expect_volume_identities(const std::function<std::optional<modeling::SolidShape>()>& a,
-                              const std::function<std::optional<modeling::SolidShape>()>& b, double a_volume,
-                              double b_volume) {
-    const auto volume = [&](BooleanOperation operation) { return measured_result({"", operation, a, {b}, 0.0}); };
-    const auto fuse = volume(Fuse);
-    const auto cut = volume(Cut);
-    const auto common = volume(Intersect);
-    ASSERT_TRUE(fuse && cut && common);
-    EXPECT_GT(*common, 0.0);
-    const double budget = 1e-9 * std::max(a_volume, b_volume);
-    EXPECT_NEAR(*fuse + *common, a_volume + b_volume, budget);
-    EXPECT_NEAR(*cut + *common, a_volume, budget);
+    return fixtures::measured_boolean(row.target, row.tools, row.operation);
 }
 
 // Each case's result has the exact volume, relative to the volume.
@@ -1301,7 +1252,7 @@ TEST(SolidBooleanContacts, SkewCylindersKeepTheVolumeIdentities) {
         };
         const double v1 = pi * pair.first.radius * pair.first.radius * pair.first.height;
         const double v2 = pi * pair.second.radius * pair.second.radius * pair.second.height;
-        expect_volume_identities(make(pair.first), make(pair.second), v1, v2);
+        fixtures::expect_volume_identities(make(pair.first), make(pair.second), v1, v2);
     }
 }
 
@@ -1389,7 +1340,7 @@ TEST(SolidBooleanContacts, CurvedCampaignPairsKeepTheVolumeIdentities) {
     };
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair.name);
-        expect_volume_identities(make(pair.a), make(pair.b), volume_of(pair.a), volume_of(pair.b));
+        fixtures::expect_volume_identities(make(pair.a), make(pair.b), volume_of(pair.a), volume_of(pair.b));
     }
 }
 
