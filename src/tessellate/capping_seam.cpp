@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "tessellate/hole_images.h"
 #include "tessellate/seam_bulge.h"
 #include "tessellate/triangulation.h"
 
@@ -171,15 +172,7 @@ std::optional<PlaneLoop> hole_inside(const PlaneLoop& outer, const PlaneLoop& ho
         const double by = period * static_cast<double>(k);
         if (!point_in_polygon(outer, moved(hole.front(), axis, by))) continue;
         if (k == 0) return hole;
-        PlaneLoop image;
-        image.reserve(hole.size());
-        for (const Point2& p : hole) image.push_back(moved(p, axis, by));
-        for (std::size_t i = 0; i < hole.size(); ++i) {
-            pin_copy(pinned, hole[i], image[i]);
-            const std::size_t next = (i + 1) % hole.size();
-            segment_copy(pinned, hole[i], hole[next], image[i], image[next]);
-        }
-        return image;
+        return moved_hole(hole, pinned, axis, by);
     }
     return std::nullopt;
 }

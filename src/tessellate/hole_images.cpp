@@ -27,8 +27,8 @@ std::array<double, 2> extent_of(const PlaneLoop& loop, std::size_t axis) {
     return extent;
 }
 
-// The hole moved by `by` along `axis`, its pinned points, chords and
-// bridges copied to the moved points.
+}  // namespace
+
 PlaneLoop moved_hole(const PlaneLoop& hole, PinnedPoints& pinned, std::size_t axis, double by) {
     PlaneLoop image;
     image.reserve(hole.size());
@@ -46,8 +46,6 @@ PlaneLoop moved_hole(const PlaneLoop& hole, PinnedPoints& pinned, std::size_t ax
     }
     return image;
 }
-
-}  // namespace
 
 bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
                              std::size_t axis, double period) {

@@ -8,6 +8,10 @@
 
 namespace vorel::tessellate {
 
+// The hole moved by `by` along `axis`, its pinned points, chords and
+// bridges copied to the moved points.
+[[nodiscard]] PlaneLoop moved_hole(const PlaneLoop& hole, PinnedPoints& pinned, std::size_t axis, double by);
+
 // Moves holes by whole periods along `axis` to lie beside the outer loop.
 // The loops of a face are laid into the chart apart, so on a support that
 // wraps both ways (a torus) a hole may come out a period away from its
