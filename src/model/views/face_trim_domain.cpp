@@ -343,7 +343,7 @@ double FaceTrimDomain::distance_from(const std::vector<Point2>& images) const {
     return nearest;
 }
 
-std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
+std::expected<void, TrimCrossingError> FaceTrimDomain::crossings(
     const geometry::dim2::TrimmedCurve2& curve, const intersections::CurveIntersectionOptions2& options,
     std::vector<double>& out) const {
     std::vector<TrimCrossing> found;
@@ -352,9 +352,12 @@ std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
     return done;
 }
 
-std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
+std::expected<void, TrimCrossingError> FaceTrimDomain::crossings(
     const geometry::dim2::TrimmedCurve2& curve, const intersections::CurveIntersectionOptions2& options,
     std::vector<TrimCrossing>& out) const {
+    const auto failed = [](intersections::IntersectionError error) {
+        return std::unexpected(TrimCrossingError{{}, TrimCrossingError::Search{std::move(error)}});
+    };
     const bool wraps = domain_.periods[0] || domain_.periods[1];
     std::optional<Box> curve_box;
     if (wraps) curve_box = hull_box(curve);
@@ -407,11 +410,14 @@ std::expected<void, intersections::IntersectionError> FaceTrimDomain::crossings(
             for (const double du : shifts[0]) {
                 for (const double dv : shifts[1]) {
                     const auto moved = image({du, dv});
-                    if (!moved) return std::unexpected(moved.error());
+                    if (!moved) return failed(moved.error());
                     const auto hits = intersections::intersect_curves_with_options((*moved)->of(curve),
                                                                                    *(*moved)->prepared, piece.pcurve,
                                                                                    options);
-                    if (!hits) return std::unexpected(hits.error());
+                    if (!hits) return failed(hits.error());
+                    if (!hits->is_complete()) {
+                        return std::unexpected(TrimCrossingError{{}, TrimCrossingError::Incomplete{hits->incomplete}});
+                    }
                     for (const auto& hit : hits->intersections) {
                         if (const auto* point = hit.get_if<intersections::CurveIntersection2::Point>()) {
                             out.push_back({clamp_unit(point->t_a), l, p, false});

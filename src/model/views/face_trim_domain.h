@@ -31,6 +31,25 @@ struct TrimCrossing {
     friend bool operator==(const TrimCrossing&, const TrimCrossing&) = default;
 };
 
+// Why the crossings of a curve with a face's trim are not known: a curve
+// search failed, or one ran out of its budget, so that crossings may be
+// missing (`reasons` holds why).
+struct TrimCrossingError : support::VariantAccess<TrimCrossingError> {
+    struct Search {
+        geometry::dim2::intersections::IntersectionError error;
+        friend bool operator==(const Search&, const Search&) = default;
+    };
+    struct Incomplete {
+        geometry::dim2::intersections::IncompleteReasons reasons;
+        friend bool operator==(const Incomplete&, const Incomplete&) = default;
+    };
+
+    using Variant = std::variant<Search, Incomplete>;
+    Variant value;
+
+    friend bool operator==(const TrimCrossingError&, const TrimCrossingError&) = default;
+};
+
 // Where a parameter point lies against a face: inside or outside with the
 // distance to the nearest boundary polyline, or on a boundary piece.
 struct TrimClassification : support::VariantAccess<TrimClassification> {
@@ -89,13 +108,15 @@ public:
     // overlap. On a surface that wraps, a curve that reaches past the
     // stored pcurves' periods (a section running once around a cylinder)
     // meets the boundary in their images too; a crossing can be appended
-    // once per image that meets it. An intersection error ends the call,
-    // keeping what was appended; incomplete-search reasons are dropped.
-    [[nodiscard]] std::expected<void, geometry::dim2::intersections::IntersectionError> crossings(
+    // once per image that meets it. A search that fails (Search) or that
+    // is left incomplete (Incomplete: a crossing it did not reach would be
+    // missing, never read as "no crossing") ends the call, keeping what was
+    // appended before it.
+    [[nodiscard]] std::expected<void, TrimCrossingError> crossings(
         const geometry::dim2::TrimmedCurve2& curve,
         const geometry::dim2::intersections::CurveIntersectionOptions2& options, std::vector<double>& out) const;
     // The same crossings, each with the boundary piece it meets.
-    [[nodiscard]] std::expected<void, geometry::dim2::intersections::IntersectionError> crossings(
+    [[nodiscard]] std::expected<void, TrimCrossingError> crossings(
         const geometry::dim2::TrimmedCurve2& curve,
         const geometry::dim2::intersections::CurveIntersectionOptions2& options, std::vector<TrimCrossing>& out) const;
 

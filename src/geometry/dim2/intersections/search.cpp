@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/dim2/intersections/circular_arcs.h"
 #include "support/float_order.h"
 #include "support/lu.h"
 
@@ -52,6 +53,7 @@ void Search::visit(CurvePiece a, CurvePiece b) {
         visit_segments(a, b);
         return;
     }
+    if (visit_circular(a, b)) return;
     if (span_a.degree == span_b.degree && visit_coincident(a, b)) return;
     if (a.depth() + b.depth() >= early_newton_depth && add_refined_point(a, b)) return;
     if (visit_halves(a, b)) return;
@@ -109,6 +111,22 @@ void Search::visit_segments(const CurvePiece& a, const CurvePiece& b) {
     const auto hi_b = span_b.parameter_at(p_hi, tol);
     if (!hi_a || !hi_b) return;
     hits.push_back(CurveIntersection2::Overlap{{*lo_a, *hi_a}, {*lo_b, *hi_b}});
+}
+
+bool Search::visit_circular(const CurvePiece& a, const CurvePiece& b) {
+    const auto circle_a = circle_of_span(a.span());
+    if (!circle_a) return false;
+    const auto circle_b = circle_of_span(b.span());
+    if (!circle_b) return false;
+    const double tol = options.linear_tolerance;
+    const auto points = circle_crossings(*circle_a, *circle_b, tol);
+    if (!points) return false;
+    for (const Point2& p : *points) {
+        const auto t_a = a.span().parameter_at(p, tol);
+        const auto t_b = b.span().parameter_at(p, tol);
+        if (t_a && t_b) hits.push_back(CurveIntersection2::Point{*t_a, *t_b, p});
+    }
+    return true;
 }
 
 bool Search::visit_coincident(const CurvePiece& a, const CurvePiece& b) {

@@ -29,15 +29,21 @@ struct Search {
 
     // One step of the search on a pair of pieces, consuming both: pairs
     // whose boxes are apart are dropped without spending the budget; two
-    // straight spans are answered in closed form and coincident spans at
-    // once; otherwise the larger piece is halved and both halves are visited, left first, until the pieces
-    // are too small or too deep, where Newton refinement decides. An
-    // exhausted budget raises SearchLimitReached and visits nothing.
+    // straight spans and two circular arcs off each other's circle are
+    // answered in closed form and coincident spans at once; otherwise the larger piece is halved and both halves are
+    // visited, left first, until the pieces are too small or too deep, where Newton refinement decides. An exhausted
+    // budget raises SearchLimitReached and visits nothing.
     void visit(CurvePiece a, CurvePiece b);
 
 private:
     // The crossing, touching point or overlap of two straight spans.
     void visit_segments(const CurvePiece& a, const CurvePiece& b);
+    // The crossings or touching point of two circular arcs by the closed
+    // form of their circles; false when either is no circular arc or they
+    // lie on one circle. Arcs of nearly concentric circles run side by
+    // side, so that their boxes keep meeting however far they are halved:
+    // only the closed form settles them within the budget.
+    bool visit_circular(const CurvePiece& a, const CurvePiece& b);
     // The overlap of two coincident spans of one degree; false when they
     // are not the same curve either way round.
     bool visit_coincident(const CurvePiece& a, const CurvePiece& b);

@@ -350,6 +350,43 @@ TEST(FaceTrimDomain, CrossingRecordsNameThePieceMet) {
     expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
 }
 
+// A polyline that zigzags n times across the unit square's right side: n
+// segments, each crossing it once. Past the budget of the curve search
+// the crossings are an error, never a short list read as fewer crossings.
+TEST(FaceTrimDomain, CrossingsOfASearchOutOfItsBudgetAreAnError) {
+    const auto square = fixtures::planar_unit_square();
+    const auto trim = trim_of(Face(square.model, square.key, false));
+    const CurveIntersectionOptions2 options{1e-9, 1e-10, 1e-9, 32, 1e-8, 48};
+    const auto zigzag = [](std::size_t n) {
+        std::vector<Point2> points;
+        std::vector<double> knots{0.0};
+        for (std::size_t i = 0; i <= n; ++i) {
+            const double y = 0.1 + 0.8 * static_cast<double>(i) / static_cast<double>(n);
+            points.push_back({i % 2 == 0 ? 0.5 : 1.5, y});
+            knots.push_back(static_cast<double>(i));
+        }
+        knots.push_back(static_cast<double>(n));
+        const std::vector<double> weights(points.size(), 1.0);
+        auto polygon = geometry::dim2::ControlPolygon2::from_cartesian(std::move(points), weights).value();
+        auto curve = geometry::dim2::NurbsCurve2::create(1, std::move(polygon),
+                                                         geometry::dim2::KnotVector::create(std::move(knots)).value());
+        return geometry::dim2::TrimmedCurve2::whole(std::move(curve).value());
+    };
+    std::vector<double> within;
+    ASSERT_TRUE(trim.crossings(zigzag(3000), options, within).has_value());
+    EXPECT_EQ(within.size(), 3000u);
+
+    std::vector<double> out{0.5};
+    const auto beyond = trim.crossings(zigzag(5000), options, out);
+    ASSERT_FALSE(beyond.has_value());
+    const auto* incomplete = beyond.error().get_if<TrimCrossingError::Incomplete>();
+    ASSERT_NE(incomplete, nullptr);
+    EXPECT_TRUE(
+        incomplete->reasons.contains(geometry::dim2::intersections::IntersectionIncompleteReason::SearchLimitReached));
+    EXPECT_EQ(out, (std::vector<double>{0.5}));
+    expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
+}
+
 TEST(FaceTrimDomain, CrossingsMeetTheBoundaryInEveryPeriodicImage) {
     // The band's two wrapping circles are stored over u in [0, 2pi]; a curve
     // on the wrapping surface meets their images too.

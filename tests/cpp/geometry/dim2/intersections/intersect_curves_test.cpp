@@ -153,6 +153,54 @@ TEST(IntersectCurves2, CrossingCirclesGiveBothPointsOnce) {
     expect_point(points[1], {5.0 / 6, 2.0 / 3, {0.5, -h}}, 1e-9);
 }
 
+// Arcs of nearly concentric circles run side by side, so that their boxes
+// keep meeting however often they are halved: the search must settle them
+// by their circles, within its budget, whether the arcs are circles or
+// NURBS forms of circles.
+TEST(IntersectCurves2, NearlyConcentricCirclesMeetWhereTheirCirclesDo) {
+    const auto nurbs_circle = [](Point2 center, double radius, double start, double end) {
+        return whole(Circle2{center, {1, 0}, {0, 1}, radius}.arc_nurbs(start, end).value());
+    };
+    struct Row {
+        const char* name;
+        TrimmedCurve2 a;
+        TrimmedCurve2 b;
+        std::vector<Point2> expected;
+    };
+    const Row table[] = {
+        {"concentric whole turns 1e-7 apart", arc({0, 0}, 1, 0, 2 * pi), arc({0, 0}, 1 + 1e-7, 0, 2 * pi), {}},
+        {"concentric arcs 1e-8 apart", arc({0.3, -0.2}, 2, 0.5, 3.0), arc({0.3, -0.2}, 2 + 1e-8, 2, -1), {}},
+        {"NURBS circle round a concentric one",
+         nurbs_circle({1, 1}, 1, 0, 2 * pi),
+         arc({1, 1}, 1 - 1e-7, 0, 2 * pi),
+         {}},
+        {"touching inside", arc({0, 0}, 1, 0, 2 * pi), arc({0, 1e-7}, 1 + 1e-7, 0, 2 * pi), {{0, -1}}},
+        {"centres 1e-7 apart, radii 5e-8 apart",
+         arc({0, 0}, 1, 0, 2 * pi),
+         arc({0, 1e-7}, 1 + 5e-8, 0, 2 * pi),
+         {{-std::sqrt(0.75), -0.5}, {std::sqrt(0.75), -0.5}}},
+        {"the same, one a clockwise NURBS arc",
+         nurbs_circle({0, 0}, 1, -2, 2),
+         {Circle2{{0, 1e-7}, {1, 0}, {0, -1}, 1 + 5e-8}, {{0.5}, {6}}},
+         {{std::sqrt(0.75), -0.5}}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const CurveIntersections2 result = intersect(row.a, row.b);
+        EXPECT_TRUE(result.is_complete()) << result.incomplete.debug();
+        const std::vector<Point> points = points_of(result);
+        ASSERT_EQ(points.size(), row.expected.size());
+        for (const Point2& expected : row.expected) {
+            const auto near = std::ranges::find_if(points,
+                                                   [&](const Point& p) { return distance(p.point, expected) <= 1e-6; });
+            ASSERT_NE(near, points.end());
+            // Each hit's parameters lead back to it on both curves.
+            EXPECT_LE(distance(row.a.point_at(near->t_a), near->point), 1e-9);
+            EXPECT_LE(distance(row.b.point_at(near->t_b), near->point), 1e-9);
+        }
+    }
+}
+
 TEST(IntersectCurves2, ApartCurvesHaveNoHits) {
     const CurveIntersections2 parallel = intersect(segment({0, 0}, {1, 0}), segment({0, 1e-6}, {1, 1e-6}));
     EXPECT_TRUE(parallel.intersections.empty());
