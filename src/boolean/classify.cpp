@@ -12,6 +12,7 @@
 #include "boolean/neighborhood.h"
 #include "builders/faces/support.h"
 #include "geometry/dim3/surface_speed.h"
+#include "model/views/edge_core.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
 #include "model/views/loop.h"
@@ -215,6 +216,45 @@ HeldFaces caster_faces(std::span<const SolidRayCaster> casters) {
     return faces;
 }
 
+// A face met across an edge of another face's loops, with a dart of that
+// edge.
+struct AcrossEdge {
+    topology::Dart edge;
+    topology::FaceKey face;
+};
+
+// Every face but `face` itself met across an edge of its loops, in loop
+// order; a face may be met more than once. Every face along an edge holds a
+// dart of the edge; the face of each is read off its representative, so
+// that no face is walked.
+std::vector<AcrossEdge> faces_across_edges(const model::Model& model, topology::FaceKey face) {
+    std::vector<AcrossEdge> met;
+    const auto& loops = model::views::Face(model, face, false).loops();
+    for (const auto& loop : loops) {
+        for (const topology::Dart dart : loop.darts()) {
+            for (const topology::Dart other : model.topology().cell(dart, topology::Dim::One)) {
+                const auto key = model.get_key<model::Cell2>(model.cell_representative(other, topology::Dim::Two));
+                if (!key || *key == face) continue;
+                met.push_back({dart, *key});
+            }
+        }
+    }
+    return met;
+}
+
+// The point of the edge of `dart` halfway along its curve's interval;
+// none for an edge without a record or a point that is not finite.
+std::optional<Point3> edge_middle(const model::Model& model, topology::Dart dart) {
+    const auto key = model.get_key<model::Cell1>(model.cell_representative(dart, topology::Dim::One));
+    if (!key) return std::nullopt;
+    const auto* attr = model.edges().get(*key);
+    if (attr == nullptr) return std::nullopt;
+    const auto trimmed = model::views::EdgeCore(model, *key, attr->dart).trimmed_curve();
+    const Point3 middle = trimmed.curve.point_at(trimmed.interval.at(geometry::NormalizedParam{0.5}).value);
+    if (!std::isfinite(middle.x) || !std::isfinite(middle.y) || !std::isfinite(middle.z)) return std::nullopt;
+    return middle;
+}
+
 // Whether a box is known to miss the bounds: both present and apart.
 bool misses(const std::optional<Bounds>& box, const std::optional<Bounds>& bounds) {
     return box && bounds && !box->overlaps(*bounds);
@@ -258,21 +298,10 @@ private:
     const std::vector<const RayFace*>& neighbours() {
         if (neighbours_) return *neighbours_;
         neighbours_.emplace();
-        const auto& loops = model::views::Face(*model_, fragment_->face, false).loops();
-        for (const auto& loop : loops) {
-            for (const topology::Dart dart : loop.darts()) {
-                // Every face along the edge holds a dart of the edge; the
-                // face of each is read off its representative, so that no
-                // face is walked.
-                for (const topology::Dart met : model_->topology().cell(dart, topology::Dim::One)) {
-                    const auto key = model_->get_key<model::Cell2>(
-                        model_->cell_representative(met, topology::Dim::Two));
-                    if (!key || *key == fragment_->face) continue;
-                    const auto found = held_->find(*key);
-                    if (found == held_->end() || found->second.caster != own_->caster) continue;
-                    neighbours_->push_back(found->second.face);
-                }
-            }
+        for (const AcrossEdge& across : faces_across_edges(*model_, fragment_->face)) {
+            const auto found = held_->find(across.face);
+            if (found == held_->end() || found->second.caster != own_->caster) continue;
+            neighbours_->push_back(found->second.face);
         }
         return *neighbours_;
     }
@@ -285,6 +314,72 @@ private:
     std::optional<FragmentProbe> probe_;
     std::optional<std::vector<const RayFace*>> neighbours_;
 };
+
+// A fragment too thin for an interior probe: its index among the
+// fragments, the caster of its operand and the error that says so.
+struct Unprobed {
+    std::size_t fragment = 0;
+    std::size_t caster = 0;
+    BooleanError error;
+};
+
+bool is_side(const ClassRecord& record) {
+    return record.verdict == FragmentClass::Inside || record.verdict == FragmentClass::Outside;
+}
+
+// The records of a neighbour of the fragment `face` (a fragment of the same
+// caster across one of its edges, already classified inside or outside
+// each operand it was visited against) whose edge is clear of each of those
+// operands at its middle. A fragment never crosses another operand's
+// boundary, and where their edge is off that boundary both fragments lie on
+// one side of it, so the fragment's visit would give the neighbour's
+// records. Edges are cut where they leave a section or a face they lie on,
+// so an edge clear of the boundary at its middle does not lie along it: an
+// edge along a section, which may part in from out, is never crossed.
+std::optional<ClassRecords> neighbour_records(const model::Model& model, topology::FaceKey face, std::size_t caster,
+                                              std::span<const SolidRayCaster> casters, const HeldFaces& held,
+                                              const std::unordered_map<topology::FaceKey, std::size_t>& index_of,
+                                              std::span<const std::optional<ClassRecords>> found) {
+    for (const AcrossEdge& across : faces_across_edges(model, face)) {
+        const auto holder = held.find(across.face);
+        const auto index = index_of.find(across.face);
+        if (holder == held.end() || holder->second.caster != caster || index == index_of.end()) continue;
+        const auto& records = found[index->second];
+        if (!records || !std::ranges::all_of(*records, is_side)) continue;
+        const auto middle = edge_middle(model, across.edge);
+        if (!middle) continue;
+        if (std::ranges::all_of(*records,
+                                [&](const ClassRecord& r) { return casters[r.operand].is_clear_of(*middle); })) {
+            return *records;
+        }
+    }
+    return std::nullopt;
+}
+
+// Gives each fragment left without a probe the records of a neighbour
+// (`neighbour_records`), over and over while that classifies more of them,
+// since a neighbour may have had no probe either. The error of the first
+// fragment left without records, if any.
+std::optional<BooleanError> classify_by_neighbours(std::span<const BoundaryFragment> fragments,
+                                                   std::vector<Unprobed> unprobed, const model::Model& model,
+                                                   std::span<const SolidRayCaster> casters, const HeldFaces& held,
+                                                   std::span<std::optional<ClassRecords>> found) {
+    std::unordered_map<topology::FaceKey, std::size_t> index_of;
+    for (std::size_t k = 0; k < fragments.size(); ++k) index_of.emplace(fragments[k].face, k);
+    for (bool progress = true; progress && !unprobed.empty();) {
+        progress = false;
+        std::erase_if(unprobed, [&](const Unprobed& item) {
+            auto records = neighbour_records(model, fragments[item.fragment].face, item.caster, casters, held, index_of,
+                                             found);
+            if (!records) return false;
+            found[item.fragment] = std::move(*records);
+            progress = true;
+            return true;
+        });
+    }
+    if (unprobed.empty()) return std::nullopt;
+    return unprobed.front().error;
+}
 
 }  // namespace
 
@@ -309,18 +404,31 @@ std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const Bound
         casters.push_back(std::move(*caster));
     }
     const auto held = caster_faces(casters);
-    std::vector<ClassRecords> records;
-    records.reserve(fragments.size());
-    for (const BoundaryFragment& fragment : fragments) {
-        const auto found = held.find(fragment.face);
-        const auto own = found != held.end() && model.contains(fragment.face) ? std::optional(found->second)
-                                                                              : std::nullopt;
+    std::vector<std::optional<ClassRecords>> found(fragments.size());
+    // Fragments too thin for a probe are classified from their neighbours
+    // once every other fragment is.
+    std::vector<Unprobed> unprobed;
+    for (std::size_t k = 0; k < fragments.size(); ++k) {
+        const BoundaryFragment& fragment = fragments[k];
+        const auto holder = held.find(fragment.face);
+        const auto own = holder != held.end() && model.contains(fragment.face) ? std::optional(holder->second)
+                                                                               : std::nullopt;
         FragmentVerdicts verdicts(model, fragment, own, held, tolerances);
         auto visited = visit_operands(operation, fragment.input, casters.size(),
-                                      [&](std::size_t k) { return verdicts.against(casters[k]); });
+                                      [&](std::size_t other) { return verdicts.against(casters[other]); });
+        if (!visited && own && visited.error().is<BooleanError::NoInteriorProbe>()) {
+            unprobed.push_back({k, own->caster, std::move(visited.error())});
+            continue;
+        }
         if (!visited) return std::unexpected(std::move(visited.error()));
-        records.push_back(std::move(*visited));
+        found[k] = std::move(*visited);
     }
+    if (auto left = classify_by_neighbours(fragments, std::move(unprobed), model, casters, held, found)) {
+        return std::unexpected(std::move(*left));
+    }
+    std::vector<ClassRecords> records;
+    records.reserve(fragments.size());
+    for (auto& record : found) records.push_back(std::move(*record));
     return records;
 }
 

@@ -55,6 +55,20 @@ bool has_every_pcurve(const model::views::Face& face) {
     });
 }
 
+// Whether `param_at` of the surface gives the nearest surface point to
+// any point, by a closed form.
+bool has_nearest_point_form(const Surface& surface) {
+    return surface.is<geometry::dim3::Plane>() || surface.is<geometry::dim3::Cylinder>() ||
+           surface.is<geometry::dim3::Sphere>() || surface.is<geometry::dim3::Torus>();
+}
+
+// The distance from `point` to the box; NaN for a NaN coordinate.
+double distance_outside(const Point3& point, const Bounds& box) {
+    const auto gap = [](double x, double lo, double hi) { return std::max({lo - x, x - hi, 0.0}); };
+    return std::hypot(gap(point.x, box.min.x, box.max.x), gap(point.y, box.min.y, box.max.y),
+                      gap(point.z, box.min.z, box.max.z));
+}
+
 bool is_inside(const model::views::FaceTrimDomain& domain, Point2 uv) {
     return domain.classify(uv).is<TrimClassification::Inside>();
 }
@@ -233,6 +247,17 @@ std::optional<FragmentClass> SolidRayCaster::coincidence(const Point3& point, co
         return dot(face_normal, normal) > 0.0 ? FragmentClass::OnSame : FragmentClass::OnOpposite;
     }
     return std::nullopt;
+}
+
+bool SolidRayCaster::is_clear_of(const Point3& point) const {
+    const double tolerance = tolerances_.linear_tolerance;
+    return std::ranges::all_of(faces_, [&](const RayFace& face) {
+        if (face.box && distance_outside(point, *face.box) > tolerance) return true;
+        const Surface& surface = surface_of(*model_, face.face);
+        if (!has_nearest_point_form(surface)) return false;
+        const auto uv = surface.param_at(point);
+        return uv && geometry::distance(surface.point_at(uv->x, uv->y), point) > tolerance;
+    });
 }
 
 std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const Vector3& direction) const {

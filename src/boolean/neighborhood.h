@@ -82,6 +82,13 @@ public:
                                                                       const geometry::Vector3& normal,
                                                                       topology::FaceKey cell) const;
 
+    // Whether `point` lies farther than the linear tolerance from every
+    // face: outside the face's box by more, or off its support surface by
+    // more, measured to the nearest surface point where a closed form gives
+    // it (plane, cylinder, sphere, torus). False next to a face on any
+    // other surface.
+    [[nodiscard]] bool is_clear_of(const geometry::Point3& point) const;
+
     [[nodiscard]] const std::optional<Bounds>& bounds() const { return bounds_; }
     [[nodiscard]] const std::vector<RayFace>& faces() const { return faces_; }
     // How many ray directions were cast since the caster was built (each

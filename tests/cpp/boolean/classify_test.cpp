@@ -200,5 +200,55 @@ TEST(ClassifyRun, AFragmentBesideAFaceWhoseBoxMissesAnOperandIsOutsideItWithoutA
     for (const auto& record : *probed) EXPECT_EQ(record.front().verdict, FragmentClass::Outside);
 }
 
+// A slab [1, 2] x [1, 2] x [1, 1.1] and another solid, with a clearance of
+// 0.2 that only the slab's broad faces meet: its narrow sides take the
+// records of a broad face across an edge that lies off the other solid,
+// which are those the sides get where the clearance lets them be probed.
+// Where every edge of the sides lies on the other solid's faces, they stay
+// refused.
+TEST(ClassifyRun, AFragmentWithoutAProbeTakesTheRecordsOfANeighbourAcrossAnEdgeOffTheOperands) {
+    struct Row {
+        const char* name;
+        modeling::SolidShape other;
+        bool answered;
+    };
+    const Row rows[] = {
+        {"inside a block", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 4), true},
+        {"outside a ball whose box it meets", *modeling::sphere_at_with(frame_at({0, 0, 0}), 1.2), true},
+        {"on a block's top, flush", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 1.1), true},
+        {"inside a column, its sides on the column's", *modeling::block_at_with(frame_at({1, 1, 0}), 1, 1, 3), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto other = row.other;
+        model::Model model = std::move(other.model);
+        const auto slab = fixtures::copy_solid_into(model, *modeling::block_at_with(frame_at({1, 1, 1}), 1, 1, 0.1));
+        const std::vector<BooleanLineage> lineages = {identity_lineage(model, other.key),
+                                                      identity_lineage(model, slab)};
+        const auto fragments = fragment_list(lineages);
+        BooleanTolerances wide = fixtures::unit_budgets();
+        wide.probe_clearance = 0.2;
+        for (const auto operation : {BooleanOperation::Fuse, BooleanOperation::Cut}) {
+            const auto records = classify::run(fragments, lineages, model, BooleanOptions{}, wide, operation);
+            if (!row.answered) {
+                ASSERT_FALSE(records.has_value());
+                ASSERT_TRUE(records.error().is<BooleanError::NoInteriorProbe>()) << records.error().display();
+                const auto cell = records.error().get_if<BooleanError::NoInteriorProbe>()->cell;
+                const auto side = std::ranges::find_if(fragments, [&](const BoundaryFragment& fragment) {
+                    return BooleanCell::of(fragment.face) == cell;
+                });
+                ASSERT_NE(side, fragments.end());
+                EXPECT_EQ(side->input, 1u);
+                continue;
+            }
+            ASSERT_TRUE(records.has_value()) << records.error().display();
+            const auto probed = classify::run(fragments, lineages, model, BooleanOptions{}, fixtures::unit_budgets(),
+                                              operation);
+            ASSERT_TRUE(probed.has_value()) << probed.error().display();
+            EXPECT_EQ(*records, *probed);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
