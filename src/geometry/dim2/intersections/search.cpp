@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
+#include <optional>
 #include <utility>
 
 #include "geometry/dim2/intersections/circular_arcs.h"
@@ -13,9 +15,14 @@ namespace vorel::geometry::dim2::intersections {
 
 namespace {
 
-// Pieces this deep together are tried with Newton before any further split:
-// a crossing is usually isolated by then and converges at once.
+// Pieces this deep together are tried with Newton before any further split
+// when they can meet once at most: a crossing is usually isolated by then
+// and converges at once.
 constexpr std::size_t early_newton_depth = 8;
+
+// Tangents whose angle has a smaller sine touch rather than cross: the
+// curves part by less than a thousandth of the way along them.
+constexpr double touching_sine = 1e-3;
 
 // Newton never runs longer than this, whatever the options ask: a step that
 // has not settled by then only cycles, and a caller's huge cap must not
@@ -31,6 +38,51 @@ constexpr double parallel_cosine = 0.999999;
 constexpr std::array<double, 5> coincidence_fractions{0.0, 0.25, 0.5, 0.75, 1.0};
 
 bool is_finite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The lines along which a span's tangents can run: the cone of the legs of
+// its control polygon, as the angle of its middle and its half width (rad).
+// With positive weights every tangent of the span is a positive
+// combination of the legs. Nothing for another weight, no leg with a
+// direction, or legs that spread over a quarter turn or more.
+struct TangentCone {
+    double middle = 0.0;
+    double half_width = 0.0;
+};
+
+std::optional<TangentCone> tangent_cone(const Bezier2& span) {
+    std::optional<double> first;
+    double low = 0.0;
+    double high = 0.0;
+    const auto& points = span.control_points;
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+        if (!(points[k].w > 0.0 && points[k + 1].w > 0.0)) return std::nullopt;
+        const Vector2 leg = points[k + 1].cartesian() - points[k].cartesian();
+        if (!is_finite(leg)) return std::nullopt;
+        if (!(leg.length_squared() > 0.0)) continue;
+        const double angle = std::atan2(leg.y, leg.x);
+        if (!first) {
+            first = angle;
+            continue;
+        }
+        const double turn = std::remainder(angle - *first, 2.0 * std::numbers::pi);
+        low = std::min(low, turn);
+        high = std::max(high, turn);
+    }
+    if (!first || !(high - low < std::numbers::pi / 2.0)) return std::nullopt;
+    return TangentCone{*first + (low + high) / 2.0, (high - low) / 2.0};
+}
+
+// Whether the spans of a and b meet at one point at most: between two
+// points where they meet, each has a tangent along the chord, so their
+// tangent cones, taken as lines, would share its direction.
+bool meet_at_most_once(const CurvePiece& a, const CurvePiece& b) {
+    const auto cone_a = tangent_cone(a.span());
+    if (!cone_a) return false;
+    const auto cone_b = tangent_cone(b.span());
+    if (!cone_b) return false;
+    const double apart = std::fabs(std::remainder(cone_a->middle - cone_b->middle, std::numbers::pi));
+    return apart > cone_a->half_width + cone_b->half_width;
+}
 
 }  // namespace
 
@@ -55,7 +107,7 @@ void Search::visit(CurvePiece a, CurvePiece b) {
     }
     if (visit_circular(a, b)) return;
     if (span_a.degree == span_b.degree && visit_coincident(a, b)) return;
-    if (a.depth() + b.depth() >= early_newton_depth && add_refined_point(a, b)) return;
+    if (a.depth() + b.depth() >= early_newton_depth && add_early_point(a, b)) return;
     if (visit_halves(a, b)) return;
     add_refined_point(a, b);
 }
@@ -166,6 +218,22 @@ bool Search::visit_halves(CurvePiece& a, CurvePiece& b) {
         }
     }
     return false;
+}
+
+bool Search::add_early_point(const CurvePiece& a, const CurvePiece& b) {
+    if (meet_at_most_once(a, b)) return add_refined_point(a, b);
+    auto point = refine_point(a, b, options);
+    if (!point) return false;
+    // Where the curves cross at an angle, a second crossing may lie in the
+    // pair, and halving parts the crossings (and then the tangent cones);
+    // where they touch, halving only finds the same point again and again
+    // along the stretch where they run within the tolerance.
+    const Vector2 da = a.span().derivative_at(point->t_a);
+    const Vector2 db = b.span().derivative_at(point->t_b);
+    const double lengths = da.length() * db.length();
+    if (!(lengths > 0.0) || std::fabs(cross(da, db)) > touching_sine * lengths) return false;
+    hits.push_back(*point);
+    return true;
 }
 
 bool Search::add_refined_point(const CurvePiece& a, const CurvePiece& b) {

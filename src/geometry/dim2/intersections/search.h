@@ -49,6 +49,11 @@ private:
     bool visit_coincident(const CurvePiece& a, const CurvePiece& b);
     // Halves a or b and visits the halves; false when neither is split.
     bool visit_halves(CurvePiece& a, CurvePiece& b);
+    // The try of Newton refinement before any further split: the point it
+    // finds is added (true) where the pieces can meet once at most, or where
+    // they touch there; where they cross there, nothing is added (false),
+    // so that they are halved and a second crossing is looked for.
+    bool add_early_point(const CurvePiece& a, const CurvePiece& b);
     // Adds the point that Newton refinement finds, if any; true when it did.
     bool add_refined_point(const CurvePiece& a, const CurvePiece& b);
 };

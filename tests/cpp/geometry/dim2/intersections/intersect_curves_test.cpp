@@ -201,6 +201,36 @@ TEST(IntersectCurves2, NearlyConcentricCirclesMeetWhereTheirCirclesDo) {
     }
 }
 
+// An ellipse whose lowest point sinks `depth` below the top of a circle of
+// radius 1.57 crosses it twice, a few hundredths apart or less and nearly
+// along it: both crossings lie in one pair of pieces long after the search
+// would try Newton, which finds one of them.
+TEST(IntersectCurves2, NearlyTangentCrossingsCloseTogetherAreBothFound) {
+    constexpr double radius = 1.57;
+    constexpr double a = 3.0;
+    constexpr double b = 1.0;
+    for (const double depth : {2.4e-5, 6e-6, 1e-6}) {
+        SCOPED_TRACE(depth);
+        // The arcs start off the axes, so that both crossings lie inside
+        // one span of each.
+        const TrimmedCurve2 circle = arc({0, 0}, radius, 0.3, pi + 0.3);
+        const Point2 centre{0, radius + b - depth};
+        const TrimmedCurve2 ellipse{Ellipse2{centre, {1, 0}, {0, 1}, a, b}, {{pi - 0.4}, {2 * pi - 0.4}}};
+        const CurveIntersections2 result = intersect(circle, ellipse);
+        EXPECT_TRUE(result.is_complete()) << result.incomplete.debug();
+        const std::vector<Point> points = points_of(result);
+        ASSERT_EQ(points.size(), 2u);
+        // One on each side of the axis, each on both curves.
+        EXPECT_LT(points[0].point.x * points[1].point.x, 0.0);
+        for (const Point& p : points) {
+            EXPECT_NEAR(distance(p.point, {0, 0}), radius, 1e-9);
+            const double x = p.point.x / a;
+            const double y = (p.point.y - centre.y) / b;
+            EXPECT_NEAR(x * x + y * y, 1.0, 1e-9);
+        }
+    }
+}
+
 TEST(IntersectCurves2, ApartCurvesHaveNoHits) {
     const CurveIntersections2 parallel = intersect(segment({0, 0}, {1, 0}), segment({0, 1e-6}, {1, 1e-6}));
     EXPECT_TRUE(parallel.intersections.empty());
