@@ -173,5 +173,29 @@ TEST(SolidBooleanFilleted, SectionsRunningOnAcrossARoundedEdgeCutACylinderWall) 
     fixtures::expect_volume_identities(a, b, rounded_block_volume(x, y, z, r), pi * radius * radius * height);
 }
 
+// A flat cylinder's cap plane cuts a rounded edge's cylinder face along an
+// ellipse that crosses the cap's rim twice, 0.016 apart and nearly along
+// it. Both crossings lay in one pair of pieces when the curve search tried
+// Newton, which found one of them: the piece of the ellipse between them,
+// outside the cap, was kept ("intersection loop is open").
+TEST(SolidBooleanFilleted, AnEllipseCrossingACapsRimTwiceCloseTogetherKeepsTheVolumeIdentities) {
+    constexpr double x = 0.5719155468394393;
+    constexpr double y = 0.8567784046577583;
+    constexpr double z = 3.4285474419557875;
+    constexpr double r = 0.10960873163330834;
+    constexpr double radius = 1.566031974132335;
+    constexpr double height = 0.19548583024554858;
+    const Make a = rounded_block(from_rows({0, 0, 0}, {{{0.551647816414127, 0.08025788237139928, -0.8302068169816386},
+                                                        {-0.503124174763088, 0.8259003091236192, -0.25446953483368434},
+                                                        {0.6652448807878848, 0.5580746829114978, 0.4959857829401404}}}),
+                                 x, y, z, r);
+    const Make b = cylinder_of(from_rows({-0.01933508515159854, -0.9580767683299034, 1.5588815908141482},
+                                         {{{0.14020185454227896, 0.9040169089035407, -0.40385253298622853},
+                                           {0.39455173104039487, -0.42510799555930046, -0.8146239154631918},
+                                           {-0.9081147347752558, -0.045128932272332556, -0.41628236565584364}}}),
+                               radius, height);
+    fixtures::expect_volume_identities(a, b, rounded_block_volume(x, y, z, r), pi * radius * radius * height);
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
