@@ -33,6 +33,6 @@ void BM_ProfileFromEdgeShapes(benchmark::State& state) {
         benchmark::DoNotOptimize(profile);
     }
 }
-BENCHMARK(BM_ProfileFromEdgeShapes)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileFromEdgeShapes)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -120,22 +120,48 @@ bool is_doubled_vertex(Point2 p, Point2 q, const PinnedPoints& pinned) {
 // would hold a triangle that the weld drops, opening the mesh at the
 // vertex. A chord that reached the dropped point reaches the kept one.
 void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
-    for (std::size_t i = 0; polygon.size() > 3 && i < polygon.size();) {
-        const std::size_t n = polygon.size();
-        const std::size_t next = (i + 1) % n;
-        if (!is_doubled_vertex(polygon[i], polygon[next], pinned)) {
-            ++i;
+    const std::size_t n = polygon.size();
+    if (n <= 3) return;
+    // The points as a ring, so that a drop moves nothing, walked in the
+    // order of their positions: on after a pair that is no doubled vertex
+    // (to the end after the last point), on to the next point when this one
+    // goes (back to the new last point when the last one went), and staying
+    // when the next one goes.
+    std::vector<std::size_t> after(n);
+    std::vector<std::size_t> before(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        after[i] = i + 1 == n ? 0 : i + 1;
+        before[i] = i == 0 ? n - 1 : i - 1;
+    }
+    std::vector<std::uint8_t> gone(n, 0);
+    std::size_t last = n - 1;
+    std::size_t count = n;
+    for (std::size_t at = 0; count > 3;) {
+        const std::size_t next = after[at];
+        if (!is_doubled_vertex(polygon[at], polygon[next], pinned)) {
+            if (at == last) break;
+            at = next;
             continue;
         }
-        const bool drop_first = pinned.find(polygon[i]) == nullptr;
-        const std::size_t dropped = drop_first ? i : next;
-        const std::size_t kept = drop_first ? next : i;
-        const std::size_t other = drop_first ? (i + n - 1) % n : (next + 1) % n;
+        const bool drop_first = pinned.find(polygon[at]) == nullptr;
+        const std::size_t dropped = drop_first ? at : next;
+        const std::size_t kept = drop_first ? next : at;
+        const std::size_t other = drop_first ? before[at] : after[next];
         if (pinned.is_chord(polygon[other], polygon[dropped]))
             pinned.pin_chord(polygon[other], polygon[kept], pinned.is_curved_chord(polygon[other], polygon[dropped]));
-        polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(dropped));
-        if (dropped < i || (dropped == i && i == polygon.size())) i = i == 0 ? 0 : i - 1;
+        after[before[dropped]] = after[dropped];
+        before[after[dropped]] = before[dropped];
+        const bool dropped_last = dropped == last;
+        if (dropped_last) last = before[dropped];
+        gone[dropped] = 1;
+        --count;
+        if (dropped == at) at = dropped_last ? last : after[dropped];
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (gone[i] == 0) polygon[kept++] = polygon[i];
+    }
+    polygon.resize(kept);
 }
 
 PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -91,36 +92,14 @@ bool is_inside_triangle(Point2 p, Point2 c, Point2 n, Point2 g) {
     return cross(c - p, g - p) >= -tolerance && cross(n - c, g - c) >= -tolerance && cross(p - n, g - n) >= -tolerance;
 }
 
-// The least and greatest x of the triangle (p, c, n) between the lines
-// y = low and y = high (low <= high, either may be infinite); none where the
-// strip misses it. From the corners within the strip and the crossings of
-// the sides with its two lines.
-std::optional<std::pair<double, double>> strip_x_range(Point2 p, Point2 c, Point2 n, double low, double high) {
-    double least = std::numeric_limits<double>::infinity();
-    double greatest = -std::numeric_limits<double>::infinity();
-    const auto take = [&](double x) {
-        least = std::min(least, x);
-        greatest = std::max(greatest, x);
-    };
-    const std::array<Point2, 3> corners{p, c, n};
-    for (std::size_t k = 0; k < 3; ++k) {
-        const Point2 a = corners[k];
-        const Point2 b = corners[(k + 1) % 3];
-        if (a.y >= low && a.y <= high) take(a.x);
-        for (const double y : {low, high}) {
-            if ((a.y < y && y < b.y) || (b.y < y && y < a.y)) take(a.x + (y - a.y) * ((b.x - a.x) / (b.y - a.y)));
-        }
-    }
-    if (!(least <= greatest)) return std::nullopt;
-    return std::pair{least, greatest};
-}
-
-// The points of a loop in a grid of about one cell per point, for finding
-// the points that a small triangle may hold without visiting every point.
-// Each cell lists its points in loop order.
-class PointGrid {
+// The points of a loop in a hierarchy of boxes over runs of consecutive
+// positions, for finding the points that a triangle may hold without
+// visiting every point. Consecutive points of a loop lie close together, so
+// the boxes hug the boundary: a triangle, however long, reaches few of
+// them, and a run whose points are all cut away is passed over.
+class PointBoxes {
 public:
-    explicit PointGrid(const PlaneLoop& loop) {
+    explicit PointBoxes(const PlaneLoop& loop) : size_(loop.size()) {
         if (loop.size() < least_points) return;
         Point2 lo = loop.front();
         Point2 hi = loop.front();
@@ -133,25 +112,43 @@ public:
         // point that is not finite, are searched whole.
         const double reach = std::max(hi.x - lo.x, hi.y - lo.y);
         if (!std::isfinite(reach) || reach > max_reach) return;
-        lo_ = lo;
         reach_ = reach;
-        side_ = std::max<std::size_t>(1, static_cast<std::size_t>(std::sqrt(static_cast<double>(loop.size()))));
-        cell_ = {std::max((hi.x - lo.x) / static_cast<double>(side_), std::numeric_limits<double>::min()),
-                 std::max((hi.y - lo.y) / static_cast<double>(side_), std::numeric_limits<double>::min())};
-        starts_.assign(side_ * side_ + 1, 0);
-        for (const Point2& p : loop) ++starts_[cell_of(p) + 1];
-        for (std::size_t c = 0; c < side_ * side_; ++c) starts_[c + 1] += starts_[c];
-        members_.resize(loop.size());
-        std::vector<std::size_t> filled(starts_.begin(), starts_.end() - 1);
-        for (std::size_t i = 0; i < loop.size(); ++i) members_[filled[cell_of(loop[i])]++] = i;
+        offset_ = std::max(std::fabs(lo.x), std::fabs(lo.y));
+        // Leaves hold one run each, in a complete tree whose node k has the
+        // children 2k and 2k + 1 (the root is 1); leaves beyond the last run
+        // are empty.
+        leaves_ = std::bit_ceil((loop.size() + run - 1) / run);
+        constexpr double infinity = std::numeric_limits<double>::infinity();
+        lo_.assign(2 * leaves_, {infinity, infinity});
+        hi_.assign(2 * leaves_, {-infinity, -infinity});
+        live_.assign(2 * leaves_, 0);
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const std::size_t leaf = leaves_ + i / run;
+            lo_[leaf] = {std::min(lo_[leaf].x, loop[i].x), std::min(lo_[leaf].y, loop[i].y)};
+            hi_[leaf] = {std::max(hi_[leaf].x, loop[i].x), std::max(hi_[leaf].y, loop[i].y)};
+            ++live_[leaf];
+        }
+        for (std::size_t node = leaves_ - 1; node > 0; --node) {
+            const std::size_t a = 2 * node;
+            const std::size_t b = a + 1;
+            lo_[node] = {std::min(lo_[a].x, lo_[b].x), std::min(lo_[a].y, lo_[b].y)};
+            hi_[node] = {std::max(hi_[a].x, hi_[b].x), std::max(hi_[a].y, hi_[b].y)};
+            live_[node] = live_[a] + live_[b];
+        }
         usable_ = true;
     }
 
-    // Calls `visit` with every point that may pass `is_inside_triangle` for
-    // the counter-clockwise corner (p, c, n) and more (in no fixed order)
+    // Takes a cut position out of the search.
+    void remove(std::size_t position) {
+        if (!usable_) return;
+        for (std::size_t node = leaves_ + position / run; node > 0; node /= 2) --live_[node];
+    }
+
+    // Calls `visit` with every live point that may pass `is_inside_triangle`
+    // for the counter-clockwise corner (p, c, n) and more (in no fixed order)
     // until it returns true; whether one did. None without visiting when
-    // there is no grid or it cannot bound the triangle's reach: the caller
-    // then visits every point itself.
+    // there are no boxes or they cannot bound the triangle's reach: the
+    // caller then visits every point itself.
     template <class Visit>
     [[nodiscard]] std::optional<bool> search(Point2 p, Point2 c, Point2 n, Visit&& visit) const {
         if (!usable_) return std::nullopt;
@@ -160,43 +157,54 @@ public:
         // its barycentric coordinates below by -tolerance / A and so puts it
         // within 2 tolerance / A of the box of the corners, times the box's
         // width. The rounding of the edge values (far below the tolerance
-        // within the reach) is taken as a second tolerance, and from A.
+        // within the reach) is taken as a second tolerance, and from A;
+        // `slack` covers the rounding of the widened box's sides.
         const double rounding = 8.0 * std::numeric_limits<double>::epsilon() * (reach_ + 1.0) * (reach_ + 1.0);
         const double area = cross(c - p, n - p) - rounding;
         if (!(area > 0.0)) return std::nullopt;
         const double share = 2.0 * (tolerance + rounding) / area;
+        const double slack = 16.0 * std::numeric_limits<double>::epsilon() * (offset_ + reach_ + 1.0);
         const Point2 low{std::min({p.x, c.x, n.x}), std::min({p.y, c.y, n.y})};
         const Point2 high{std::max({p.x, c.x, n.x}), std::max({p.y, c.y, n.y})};
-        const double margin_x = share * (high.x - low.x) + rounding;
-        const double margin_y = share * (high.y - low.y) + rounding;
+        const double margin_x = share * (high.x - low.x) + rounding + slack;
+        const double margin_y = share * (high.y - low.y) + rounding + slack;
         if (!std::isfinite(margin_x) || !std::isfinite(margin_y)) return std::nullopt;
-        const std::size_t i0 = index_of(low.x - margin_x, lo_.x, cell_.x);
-        const std::size_t i1 = index_of(high.x + margin_x, lo_.x, cell_.x);
-        const std::size_t j0 = index_of(low.y - margin_y, lo_.y, cell_.y);
-        const std::size_t j1 = index_of(high.y + margin_y, lo_.y, cell_.y);
-        // A passing point lies within the margins of a point of the triangle
-        // on each axis (its negative barycentric share, at most `share`,
-        // times the triangle's width). So a row visits only the columns
-        // that the triangle's part within the margin of the row's band
-        // reaches: a long thin triangle visits the cells along it, not its
-        // box. `slack` covers the rounding of the band edges and of the
-        // triangle's crossings with them.
-        const double slack = 16.0 * std::numeric_limits<double>::epsilon() *
-                             (std::max(std::fabs(lo_.x), std::fabs(lo_.y)) + reach_ + 1.0);
-        for (std::size_t j = j0; j <= j1; ++j) {
-            const double band_low = j == 0 ? -std::numeric_limits<double>::infinity()
-                                           : lo_.y + static_cast<double>(j) * cell_.y - margin_y - slack;
-            const double band_high = j + 1 == side_ ? std::numeric_limits<double>::infinity()
-                                                    : lo_.y + static_cast<double>(j + 1) * cell_.y + margin_y + slack;
-            const auto reach = strip_x_range(p, c, n, band_low, band_high);
-            if (!reach) continue;
-            const std::size_t row_i0 = std::max(i0, index_of(reach->first - margin_x - slack, lo_.x, cell_.x));
-            const std::size_t row_i1 = std::min(i1, index_of(reach->second + margin_x + slack, lo_.x, cell_.x));
-            for (std::size_t i = row_i0; i <= row_i1; ++i) {
-                const std::size_t cell = j * side_ + i;
-                for (std::size_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
-                    if (visit(members_[k])) return true;
-                }
+        const Point2 reach_low{low.x - margin_x, low.y - margin_y};
+        const Point2 reach_high{high.x + margin_x, high.y + margin_y};
+        // An edge value is linear in the point, so over a box it is greatest
+        // at the corner picked by the signs of the edge's direction. The
+        // value computed there lies within `rounding` of the exact one, and
+        // so does a point's: a box whose computed greatest value falls below
+        // -tolerance by twice that holds no point that passes.
+        const std::array<Point2, 3> from{p, c, n};
+        const std::array<geometry::Vector2, 3> side{c - p, n - c, p - n};
+        const double least_value = -tolerance - 2.0 * rounding;
+        const auto may_hold = [&](std::size_t node) {
+            const Point2 lo = lo_[node];
+            const Point2 hi = hi_[node];
+            if (hi.x < reach_low.x || lo.x > reach_high.x || hi.y < reach_low.y || lo.y > reach_high.y) return false;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Point2 q{side[k].y > 0.0 ? lo.x : hi.x, side[k].x > 0.0 ? hi.y : lo.y};
+                if (cross(side[k], q - from[k]) < least_value) return false;
+            }
+            return true;
+        };
+        // Depth first; a tree of 2^63 leaves at most is less than 64 deep.
+        std::array<std::size_t, 64> stack{};
+        std::size_t depth = 0;
+        stack[depth++] = 1;
+        while (depth > 0) {
+            const std::size_t node = stack[--depth];
+            if (live_[node] == 0 || !may_hold(node)) continue;
+            if (node < leaves_) {
+                stack[depth++] = 2 * node + 1;
+                stack[depth++] = 2 * node;
+                continue;
+            }
+            const std::size_t first = (node - leaves_) * run;
+            const std::size_t last = std::min(first + run, size_);
+            for (std::size_t k = first; k < last; ++k) {
+                if (visit(k)) return true;
             }
         }
         return false;
@@ -204,31 +212,20 @@ public:
 
 private:
     static constexpr double max_reach = 1e3;
-    // A smaller loop is searched whole: its grid would cost more than it
-    // spares.
+    // A smaller loop is searched whole: its boxes would cost more than they
+    // spare.
     static constexpr std::size_t least_points = 48;
+    // Consecutive positions per leaf.
+    static constexpr std::size_t run = 8;
 
-    // The column (or row) of coordinate x, held to the grid: rounding in
-    // the same direction for a point and a bound keeps every point between
-    // two bounds in the cells between theirs.
-    [[nodiscard]] std::size_t index_of(double x, double origin, double width) const {
-        const double at = std::floor((x - origin) / width);
-        if (!(at > 0.0)) return 0;
-        if (at >= static_cast<double>(side_ - 1)) return side_ - 1;
-        return static_cast<std::size_t>(at);
-    }
-
-    [[nodiscard]] std::size_t cell_of(Point2 p) const {
-        return index_of(p.y, lo_.y, cell_.y) * side_ + index_of(p.x, lo_.x, cell_.x);
-    }
-
+    std::size_t size_;
     bool usable_ = false;
-    Point2 lo_{0.0, 0.0};
-    Point2 cell_{1.0, 1.0};
     double reach_ = 0.0;
-    std::size_t side_ = 1;
-    std::vector<std::size_t> starts_;
-    std::vector<std::size_t> members_;
+    double offset_ = 0.0;
+    std::size_t leaves_ = 1;
+    std::vector<Point2> lo_;
+    std::vector<Point2> hi_;
+    std::vector<std::size_t> live_;
 };
 
 }  // namespace
@@ -419,7 +416,7 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
     scratch.first_blocked.assign(size, no_link);
     scratch.links.clear();
     scratch.freed.clear();
-    const PointGrid grid(loop);
+    PointBoxes boxes(loop);
     const auto is_ear = [&](std::size_t at) {
         if (tip[at] == Tip::Blocked && removed[blocker[at]]) tip[at] = Tip::Unknown;
         if (tip[at] != Tip::Unknown) return tip[at] == Tip::Ear;
@@ -442,7 +439,7 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
             scratch.first_blocked[other] = scratch.links.size() - 1;
             return true;
         };
-        auto blocked = grid.search(p, c, n, blocks);
+        auto blocked = boxes.search(p, c, n, blocks);
         if (!blocked) {
             blocked = false;
             for (std::size_t k = head, i = 0; i < count && !*blocked; ++i, k = next[k]) blocked = blocks(k);
@@ -484,6 +481,7 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
         const std::size_t at = *cut;
         triangles.push_back(corner(at));
         removed[at] = 1;
+        boxes.remove(at);
         const std::size_t before = prev[at];
         const std::size_t after = next[at];
         next[before] = after;

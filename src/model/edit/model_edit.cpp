@@ -1,6 +1,8 @@
 #include "model/edit/model_edit.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -30,24 +32,43 @@ std::span<const std::size_t> carried_involutions(Dim dim) {
     support::fail("a dimension is one of Zero to Three");
 }
 
+// Orbits of up to this many darts are matched against the pairs found so
+// far; a longer one (a face's boundary, sewn along dim 3) gets a table.
+constexpr std::size_t listed_pairs = 16;
+
 // The pairs of darts that a sew of `a` and `b` along dim links, in pairing
 // order, or none when the two orbits do not match dart for dart.
 std::optional<std::vector<std::pair<Dart, Dart>>> sew_pairs(const topology::GMap& map, Dim dim, Dart a, Dart b) {
     const auto involutions = carried_involutions(dim);
     auto from_a = map.orbit(a, involutions);
     auto from_b = map.orbit(b, involutions);
-    std::unordered_map<Dart, Dart> paired;
     std::vector<std::pair<Dart, Dart>> pairs;
+    std::unordered_map<Dart, Dart> paired;
+    const auto image_of = [&](Dart x) -> std::optional<Dart> {
+        if (pairs.size() <= listed_pairs) {
+            const auto found = std::ranges::find(pairs, x, &std::pair<Dart, Dart>::first);
+            if (found == pairs.end()) return std::nullopt;
+            return found->second;
+        }
+        const auto found = paired.find(x);
+        if (found == paired.end()) return std::nullopt;
+        return found->second;
+    };
     while (true) {
         const auto x = from_a.next();
         const auto y = from_b.next();
         if (!x && !y) return pairs;
         if (!x || !y) return std::nullopt;
-        paired.insert_or_assign(*x, *y);
+        // An orbit meets each dart once, so every x is new.
         pairs.emplace_back(*x, *y);
+        if (pairs.size() == listed_pairs + 1) {
+            paired.insert(pairs.begin(), pairs.end());
+        } else if (pairs.size() > listed_pairs + 1) {
+            paired.emplace(*x, *y);
+        }
         for (const std::size_t j : involutions) {
-            const auto image = paired.find(map.alpha(j, *x));
-            if (image != paired.end() && image->second != map.alpha(j, *y)) return std::nullopt;
+            const auto image = image_of(map.alpha(j, *x));
+            if (image && *image != map.alpha(j, *y)) return std::nullopt;
         }
     }
 }

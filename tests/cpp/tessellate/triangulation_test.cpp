@@ -271,7 +271,7 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
     // A plate with a 4 x 4 pattern of round holes bridged into one loop (its
     // bridges run twice over the same points), stars with deep notches,
     // slivers and a chain straight within the tolerance, and loops too wide
-    // for the point grid.
+    // for the search boxes.
     std::vector<PlaneLoop> holes;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) holes.push_back(round_hole({1.0 + 2.0 * i, 1.0 + 2.0 * j}, 0.5, 16));
@@ -291,7 +291,7 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
     wobble.push_back({3.0, 2.0});
     // The first corner is a sliver blocked only by (6, 0), four times its
     // width beyond it, within the tolerance of its base line; the top runs
-    // through many points so that the loop is searched through its grid.
+    // through many points so that the loop is searched through its boxes.
     PlaneLoop thin_corner{{1, -1e-10}, {2, 0}, {6, 0}, {6, 6}};
     for (int i = 1; i < 60; ++i) thin_corner.push_back({6.0 - 0.1 * i, 6.0});
     thin_corner.push_back({0, 6});
@@ -310,9 +310,26 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
                 {middle.x + distance(a, middle) * std::cos(angle), middle.y + distance(a, middle) * std::sin(angle)});
         }
     }
+    // A band wound three times round a centre far from the origin: the
+    // triangles of its corners lie across the boxes of the turns beside
+    // them, so only the edge values of a box tell that it holds no point.
+    PlaneLoop spiral;
+    const auto spiral_point = [](double angle, double width) {
+        const double r = 1.0 + 0.5 * angle / (2.0 * pi) + width;
+        return Point2{400.0 + r * std::cos(angle), -300.0 + r * std::sin(angle)};
+    };
+    for (int i = 0; i <= 150; ++i) spiral.push_back(spiral_point(6.0 * pi * i / 150.0, 0.0));
+    for (int i = 150; i >= 0; --i) spiral.push_back(spiral_point(6.0 * pi * i / 150.0, 0.2));
+    if (signed_area(spiral) < 0.0) spiral = reversed(spiral);
+    // Scallops a thousand times smaller, far from the origin: the edge
+    // values of the small ears are close to the tolerance.
+    PlaneLoop small_scallops;
+    for (const Point2& p : scallops) small_scallops.push_back({-700.0 + 1e-3 * p.x, 250.0 + 1e-3 * p.y});
     const std::vector<std::pair<std::string, PlaneLoop>> rows{
         {"holed plate", *plate},
         {"scalloped cap", scallops},
+        {"spiral band", spiral},
+        {"small scallops", small_scallops},
         {"holed star", *holed_star},
         {"deep star", star({3, -2}, 200, 0.01, 4.0, 11)},
         {"sliver fan", sliver_fan},

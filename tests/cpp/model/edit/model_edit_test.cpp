@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,50 @@ TEST(ModelEditSew, RejectsOrbitsThatDoNotMatchAndChangesNothing) {
         EXPECT_EQ(sewn.error(), row.error) << sewn.error().debug();
         EXPECT_EQ(f.model.topology(), map);
         expect_valid_with_cells(f.model.topology(), {12, 11, 4, 4});
+    }
+}
+
+// A closed cycle of `count` darts from `first` (alpha_0 pairs joined by
+// alpha_1 into a polygon) or, when not `closed`, the open chain of them.
+void link_cycle(GMap& map, std::size_t first, std::size_t count, bool closed) {
+    for (std::size_t k = 0; k < count; k += 2) map.link(Dim::Zero, Dart{first + k}, Dart{first + k + 1});
+    for (std::size_t k = 1; k + 1 < count; k += 2) map.link(Dim::One, Dart{first + k}, Dart{first + k + 1});
+    if (closed) map.link(Dim::One, Dart{first + count - 1}, Dart{first});
+}
+
+TEST(ModelEditSew, MatchesLongBoundariesDartForDart) {
+    // Boundaries of 48 darts: the orbits are matched through a table once
+    // they pass a few darts, and a free end far from where the walk starts
+    // must still be found.
+    constexpr std::size_t count = 48;
+    struct Row {
+        std::string name;
+        bool second_closed;
+        std::size_t b;
+        bool sewn;
+        std::array<std::size_t, 4> cells;
+    };
+    const std::vector<Row> rows{
+        {"TwoPolygons", true, count, true, {24, 24, 1, 2}},
+        {"PolygonAgainstOpenChainFromItsMiddle", false, count + count / 2, false, {49, 48, 2, 2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        GMap map;
+        for (std::size_t i = 0; i < 2 * count; ++i) map.add_dart();
+        link_cycle(map, 0, count, true);
+        link_cycle(map, count, count, row.second_closed);
+        EditFixture f(map);
+        const auto sewn = f.edit.sew(Dim::Three, Dart{0}, Dart{row.b});
+        const auto& result = f.model.topology();
+        if (row.sewn) {
+            ASSERT_TRUE(sewn.has_value()) << sewn.error().debug();
+            for (std::size_t d = 0; d < count; ++d) EXPECT_EQ(result.alpha(Dim::Three, Dart{d}), Dart{d + count});
+        } else {
+            EXPECT_EQ(sewn, std::unexpected(ModelEditError{NotSewable{Dim::Three, Dart{0}, Dart{row.b}}}));
+            EXPECT_EQ(result, map);
+        }
+        expect_valid_with_cells(result, row.cells);
     }
 }
 
