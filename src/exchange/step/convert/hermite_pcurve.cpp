@@ -9,6 +9,7 @@
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/surface_geometry.h"
+#include "geometry/tolerance.h"
 
 namespace vorel::exchange::step::convert {
 
@@ -49,8 +50,20 @@ constexpr double negligible_offset = 1e-13;
 // `most_cuts`, since far from the goal the miss need not fall that way yet.
 constexpr double cut_margin = 1.1;
 constexpr double most_cuts = 8.0;
-// The shortest piece a cut makes: below it the image is not smooth.
+// The shortest piece a cut makes: below it the image is not smooth. Beside
+// a collapsed row (within `pole_band` of it in the parameter across it) the
+// image of a smooth edge that passes a pole at a distance d turns by half a
+// period within a stretch of the order of d: the pieces there may be as
+// short as a few roundings of the parameter.
 constexpr double shortest_piece = 1e-7;
+constexpr double shortest_pole_piece = 1e-14;
+constexpr double pole_band = 1e-3;
+// The distance (mm) from a pole within which a piece is taken as it is:
+// a few times the distance from the axis under which the support's
+// inversion gives every point one u, so that the image jumps there. Any
+// chart path that stays this close misses the edge by at most twice this,
+// and the region it bounds by an area of this order squared.
+constexpr double pole_reach = 4.0 * geometry::tolerance::length;
 // The step, relative to the shorter piece at a node, by which the tangents
 // are differenced for the image's second derivative there: short enough
 // that the difference's error (the step squared) is far below any goal,
@@ -129,6 +142,9 @@ public:
             const auto [v0, v1] = nurbs->domain_v();
             lines_ = {interior_lines(nurbs->knots_u(), u0, u1), interior_lines(nurbs->knots_v(), v0, v1)};
         }
+        const auto finite_or_zero = [](double x) { return std::isfinite(x) ? x : 0.0; };
+        for (const double u : collapsed_.u) poles_.push_back(surface.point_at(u, finite_or_zero(domain.v.start.value)));
+        for (const double v : collapsed_.v) poles_.push_back(surface.point_at(finite_or_zero(domain.u.start.value), v));
     }
 
     std::expected<std::optional<HermitePcurve>, NurbsError> run(std::span<const double> breaks,
@@ -413,6 +429,37 @@ private:
         return Sample{uv, p, surface_.point_at(uv.x, uv.y)};
     }
 
+    // Whether the piece from a to b runs beside a collapsed row, both its
+    // ends within `pole_band` of it: there the image turns fast however
+    // smooth the edge is.
+    bool passes_near_collapsed_row(const Node& a, const Node& b) const {
+        const auto beside = [](const Point2& uv, const std::vector<double>& rows, Axis2 across) {
+            return std::ranges::any_of(rows,
+                                       [&](double row) { return std::abs(coordinate(uv, across) - row) <= pole_band; });
+        };
+        return std::ranges::any_of(std::array{Axis2::U, Axis2::V}, [&](Axis2 across) {
+            const auto& rows = across == Axis2::U ? collapsed_.u : collapsed_.v;
+            return beside(a.uv, rows, across) && beside(b.uv, rows, across);
+        });
+    }
+
+    // Whether the piece from a to b, its image's points at its quarters and
+    // the piece's own points there lie within `pole_reach` of one pole.
+    bool hugs_a_pole(const Node& a, const Node& b, const std::array<Sample, 2>& quarters) const {
+        const auto near = [](const Point3& p, const Point3& pole) { return geometry::distance(p, pole) <= pole_reach; };
+        return std::ranges::any_of(poles_, [&](const Point3& pole) {
+            if (!near(surface_.point_at(a.uv.x, a.uv.y), pole) || !near(surface_.point_at(b.uv.x, b.uv.y), pole)) {
+                return false;
+            }
+            for (std::size_t k = 0; k < 2; ++k) {
+                const Point2 fitted = quintic_at(a, b, k == 0 ? 0.25 : 0.75);
+                if (!near(quarters[k].on_edge, pole) || !near(surface_.point_at(fitted.x, fitted.y), pole))
+                    return false;
+            }
+            return true;
+        });
+    }
+
     // Whether b lies more than a quarter period from a along a periodic
     // direction: a step along the image that far may have left the period
     // it runs in.
@@ -555,7 +602,7 @@ private:
             measured = piece_miss(a, b, samples);
         }
         if (!std::isfinite(measured.miss) || !std::isfinite(measured.deviation)) return false;
-        if (measured.miss <= goal_) {
+        if (measured.miss <= goal_ || hugs_a_pole(a, b, samples)) {
             deviation_ = std::max(deviation_, measured.deviation);
             // The last node is a: the piece keeps the second derivatives
             // it was checked with.
@@ -563,7 +610,7 @@ private:
             nodes_.push_back(b);
             return true;
         }
-        if (h < shortest_piece) return false;
+        if (h < (passes_near_collapsed_row(a, b) ? shortest_pole_piece : shortest_piece)) return false;
         return fill_cut(a, b, cuts_for(measured.miss));
     }
 
@@ -617,6 +664,8 @@ private:
     double goal_;
     std::size_t most_pieces_;
     CollapsedRows collapsed_;
+    // The points the collapsed rows map to.
+    std::vector<Point3> poles_;
     std::array<std::optional<double>, 2> periods_;
     std::array<Interval, 2> ranges_;
     std::array<std::vector<double>, 2> lines_;
