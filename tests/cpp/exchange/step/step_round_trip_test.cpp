@@ -311,11 +311,6 @@ struct Case {
     std::optional<double> volume;
     // How close (relative) the volume read back stays to the one written.
     double round_trip = 1e-9;
-    // Whether the solid read back meshes. A ball's face whose loop runs
-    // down the seam the text gives it to a pole and back keeps that seam
-    // (removing it would split the loop), and the mesher does not yet take
-    // such a face with a sharp corner on its far side.
-    bool meshes_back = true;
     // Whether a section edge of the Boolean lies off a face beyond the
     // text's uncertainty: the read must then say so (an approximated
     // pcurve), and must not otherwise.
@@ -380,7 +375,7 @@ const Case cases[] = {
     {"sphere_with_one_hole_at_a_million", [] { return sphere_with_one_hole_scaled(1e6); },
      sphere_with_one_hole_volume * 1e18},
     {"torus_less_a_cylinder_base", torus_less_a_cylinder_base, std::nullopt},
-    {"cylinder_less_a_ball_over_its_top", cylinder_less_a_ball_over_its_top, std::nullopt, 1e-9, false},
+    {"cylinder_less_a_ball_over_its_top", cylinder_less_a_ball_over_its_top},
     {"torus_fused_with_a_cylinder", torus_fused_with_a_cylinder, std::nullopt},
     {"ball_less_a_torus", ball_less_a_torus, std::nullopt},
 };
@@ -411,11 +406,13 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
         EXPECT_NEAR(read_volume, *row.volume, 1e-9 * *row.volume);
     }
     EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
+    // The seams the text gives closed faces are healed away: a ball's seam
+    // run down to its pole and back leaves one loop round the pole.
+    EXPECT_EQ(view_of(back.model, back.key).edges().size(), view_of(written.model, written.key).edges().size());
     const bool approximated = std::ranges::any_of(read->report.skipped, [](const ImportSkip& skip) {
         return std::holds_alternative<ImportSkipReason::ApproximatedPcurve>(skip.reason.value);
     });
     EXPECT_EQ(approximated, row.edges_off_their_faces);
-    if (!row.meshes_back) return;
     const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
     ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
     EXPECT_FALSE(mesh->indices.empty());
