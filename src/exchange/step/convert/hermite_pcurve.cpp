@@ -9,7 +9,6 @@
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/surface_geometry.h"
-#include "geometry/tolerance.h"
 
 namespace vorel::exchange::step::convert {
 
@@ -58,12 +57,7 @@ constexpr double most_cuts = 8.0;
 constexpr double shortest_piece = 1e-7;
 constexpr double shortest_pole_piece = 1e-14;
 constexpr double pole_band = 1e-3;
-// The distance (mm) from a pole within which a piece is taken as it is:
-// a few times the distance from the axis under which the support's
-// inversion gives every point one u, so that the image jumps there. Any
-// chart path that stays this close misses the edge by at most twice this,
-// and the region it bounds by an area of this order squared.
-constexpr double pole_reach = 4.0 * geometry::tolerance::length;
+
 // The step, relative to the shorter piece at a node, by which the tangents
 // are differenced for the image's second derivative there: short enough
 // that the difference's error (the step squared) is far below any goal,
@@ -132,7 +126,8 @@ public:
           edge_(edge),
           goal_(goal),
           most_pieces_(most_pieces),
-          collapsed_(CollapsedRows::of(surface)) {
+          collapsed_(CollapsedRows::of(surface)),
+          poles_(pole_points(surface)) {
         const auto periodicity = surface.periodicity();
         periods_ = {periodicity.period_u(), periodicity.period_v()};
         const auto domain = surface.domain();
@@ -142,9 +137,6 @@ public:
             const auto [v0, v1] = nurbs->domain_v();
             lines_ = {interior_lines(nurbs->knots_u(), u0, u1), interior_lines(nurbs->knots_v(), v0, v1)};
         }
-        const auto finite_or_zero = [](double x) { return std::isfinite(x) ? x : 0.0; };
-        for (const double u : collapsed_.u) poles_.push_back(surface.point_at(u, finite_or_zero(domain.v.start.value)));
-        for (const double v : collapsed_.v) poles_.push_back(surface.point_at(finite_or_zero(domain.u.start.value), v));
     }
 
     std::expected<std::optional<HermitePcurve>, NurbsError> run(std::span<const double> breaks,
@@ -444,7 +436,9 @@ private:
     }
 
     // Whether the piece from a to b, its image's points at its quarters and
-    // the piece's own points there lie within `pole_reach` of one pole.
+    // the piece's own points there lie within `pole_reach` of one pole: a
+    // piece there is taken as it lies, since the image jumps where the
+    // inversion gives every point one u.
     bool hugs_a_pole(const Node& a, const Node& b, const std::array<Sample, 2>& quarters) const {
         const auto near = [](const Point3& p, const Point3& pole) { return geometry::distance(p, pole) <= pole_reach; };
         return std::ranges::any_of(poles_, [&](const Point3& pole) {

@@ -419,7 +419,8 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
 }
 
 // A solid read back strictly from its own text: one solid, nothing
-// skipped or approximated, of the volume `exact` within 1e-9 relative.
+// skipped or approximated, of the volume `exact` within 1e-9 relative, with
+// the faces it had, and it meshes.
 void expect_reads_back_exactly(const SolidShape& written, double exact) {
     const auto read = round_trip(written);
     ASSERT_TRUE(read.has_value()) << read.error().display();
@@ -429,6 +430,9 @@ void expect_reads_back_exactly(const SolidShape& written, double exact) {
     EXPECT_TRUE(model::validate_solid_manifold(back.model, back.key).has_value());
     EXPECT_NEAR(volume_of(back.model, back.key), exact, 1e-9 * exact);
     EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
+    const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
+    ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
+    EXPECT_FALSE(mesh->indices.empty());
 }
 
 // A ball of radius 0.5 centred on a block's side (or d off it), its poles
@@ -453,11 +457,6 @@ TEST(StepRoundTripPoles, BallsCutAlongCirclesThroughTheirPolesReadBackExactly) {
             {BooleanOperation::Intersect, ball - outside},
         };
         for (const auto& [name, frame] : frames) {
-            // Not read back yet: with the poles along y at 1e-9 the written
-            // circle starts within 1e-9 of a pole, where the inversion gives
-            // every point one u and the pass round the pole may come back
-            // turned the other way (the other half of the ball).
-            if (d == 1e-9 && std::string_view(name) == "poles along y") continue;
             for (const auto& [operation, volume] : operations) {
                 SCOPED_TRACE(::testing::Message()
                              << name << " at " << d << ", operation " << static_cast<int>(operation));
