@@ -120,13 +120,13 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
     if (winds && !open && ((loop.area > 0.0) == same_sense || !meets_pole)) return;
     // The uses from the second run of a seam on; without a seam, only in a
     // loop that encloses a region on the wrong side, a run between poles.
-    std::optional<std::pair<std::size_t, std::size_t>> moved;
+    std::optional<std::pair<std::size_t, std::size_t>> run;
     if (const auto repeated = first_repeated_edge(loop.uses)) {
-        moved = std::pair{*repeated, loop.uses.size()};
+        run = std::pair{*repeated, loop.uses.size()};
     } else if (winds) {
-        moved = run_between_poles(loop.uses, support);
+        run = run_between_poles(loop.uses, support);
     }
-    if (!moved) return;
+    if (!run) return;
     for (std::size_t direction = 0; direction < 2; ++direction) {
         if (!periods[direction]) continue;
         // One period takes a seam run onto the other; a run laid a period
@@ -135,7 +135,7 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
         for (const double shift : {period, -period, 2.0 * period, -2.0 * period}) {
             std::vector<PlannedUse> candidate(loop.uses.begin(), loop.uses.end());
             bool translated = true;
-            for (std::size_t k = moved->first; k < moved->second && translated; ++k) {
+            for (std::size_t k = run->first; k < run->second && translated; ++k) {
                 auto moved = direction == 0 ? candidate[k].pcurve.translated(shift, 0.0)
                                             : candidate[k].pcurve.translated(0.0, shift);
                 if (moved) {
