@@ -213,9 +213,8 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
     // the chart may have laid the side the face covers outside it: the face
     // is then the support less the loop's inside.
     if (against && loops.size() == 1 && support->is_closed() && passes_a_pole(outer_loop, *support)) {
-        return PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt};
-    }
-    if (against) {
+        outer.reset();
+    } else if (against) {
         report.record({face.face, face.line, ImportSkipReason::SenseMismatch{}});
     }
     return PlannedFace::Bounded{std::move(*support), std::move(loops), outer};
