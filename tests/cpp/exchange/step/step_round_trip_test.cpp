@@ -475,7 +475,7 @@ TEST(StepRoundTripPoles, HalvesOfABallReadBackExactly) {
     const double half = 2.0 / 3.0 * pi;
     const std::pair<const char*, Frame> frames[] = {
         {"poles along z", at(0, 0, 0)},
-        {"poles along x", Frame::from_xy({0, 0, 0}, {0, 0, 1}, {1, 0, 0})},
+        {"poles along y", Frame::from_xy({0, 0, 0}, {0, 0, 1}, {1, 0, 0})},
         {"poles turned in the plane x = 0", Frame::from_xy({0, 0, 0}, {0.6, 0.8, 0}, {0, 0, 1})},
     };
     const std::pair<const char*, Point3> half_spaces[] = {{"beyond x = 0", {0, -2, -2}}, {"above z = 0", {-2, -2, 0}}};
