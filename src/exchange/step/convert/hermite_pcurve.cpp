@@ -144,7 +144,6 @@ public:
         const std::vector<double> parameters = starting_parameters(breaks);
         const auto first = start_uv ? std::expected<Point2, NurbsError>{*start_uv} : first_image(parameters);
         if (!first) return std::unexpected(first.error());
-        if (is_on_collapsed_row(surface_, collapsed_, *first)) return std::nullopt;
         const Point3 on_surface = surface_.point_at(first->x, first->y);
         std::vector<Node> start{
             {parameters.front(), *first, {}, {}, geometry::distance(edge_point(parameters.front()), on_surface)}};
@@ -389,7 +388,8 @@ private:
     }
 
     // The (u, v) of the edge's point at s, moved by whole periods (or across
-    // a closing bound) next to `near`; nothing on a collapsed row.
+    // a closing bound) next to `near`; on a collapsed row, with the free
+    // coordinate of `near`.
     std::optional<Sample> image(double s, const Point2& near) {
         const Point3 p = edge_point(s);
         auto found = surface_.param_near(p, near, std::max(1e3 * goal_, 1e-6));
@@ -398,7 +398,15 @@ private:
             return std::nullopt;
         }
         Point2 uv = *found;
-        if (is_on_collapsed_row(surface_, collapsed_, uv)) return std::nullopt;
+        if (is_on_collapsed_row(surface_, collapsed_, uv)) {
+            // A pole: every value of the row's free coordinate maps there,
+            // and the one the image comes from continues it.
+            if (std::ranges::any_of(collapsed_.u, [&](double row) { return std::abs(uv.x - row) <= pole_band; })) {
+                uv.y = near.y;
+            } else {
+                uv.x = near.x;
+            }
+        }
         for (const Axis2 direction : {Axis2::U, Axis2::V}) {
             const auto index = static_cast<std::size_t>(direction);
             double& x = coordinate(uv, direction);

@@ -218,15 +218,35 @@ TEST(HermitePcurve, ReportsTheEdgesOwnDistanceFromTheSupport) {
     EXPECT_NEAR((*fit)->deviation, off * std::sqrt(0.91), 1e-8);
 }
 
-// Where the image runs through a collapsed row the fit does not apply: a
-// meridian through a sphere's pole leaves its chart there.
-TEST(HermitePcurve, LeavesImagesThroughAPoleToInterpolation) {
+// An image through a pole jumps along the collapsed row there: the samples
+// on the row take the u of the image they are followed from, and the
+// pieces round the jump hug the pole, taken as they lie. A meridian arc
+// over the pole and a small circle through it are followed within 1e-8 of
+// the pole and within the goal away from it.
+TEST(HermitePcurve, FollowsImagesThroughAPole) {
     const Sphere sphere{Frame::xyz(), 1.0};
-    const TrimmedCurve meridian = circle_on({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0.2, 3.0);
-    const double breaks[] = {0.0, 1.0};
-    const auto fit = hermite_pcurve(sphere, meridian, breaks, 1e-10, 4096);
-    ASSERT_TRUE(fit.has_value());
-    EXPECT_FALSE(fit->has_value());
+    const Vector3 tilted = Vector3{1, 0, 1} / std::sqrt(2.0);
+    struct Row {
+        const char* name;
+        TrimmedCurve edge;
+    };
+    const Row rows[] = {
+        {"meridian arc over the pole", circle_on({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0.2, 3.0)},
+        {"small circle through the pole", circle_on({0.5, 0, 0.5}, {0, 1, 0}, tilted, std::sqrt(0.5))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double breaks[] = {0.0, 1.0};
+        const auto fit = hermite_pcurve(sphere, row.edge, breaks, 1e-10, 4096);
+        ASSERT_TRUE(fit.has_value());
+        ASSERT_TRUE(fit->has_value());
+        EXPECT_LE(largest_miss(sphere, row.edge, (*fit)->pcurve), 1e-8);
+        for (const double s : {0.0, 0.125, 1.0}) {
+            const auto uv = (*fit)->pcurve.point_at(s);
+            const Point3 on_edge = row.edge.curve.point_at(row.edge.interval.at(geometry::NormalizedParam{s}).value);
+            EXPECT_LE(distance(sphere.point_at(uv.x, uv.y), on_edge), 4e-10);
+        }
+    }
 }
 
 }  // namespace
