@@ -49,8 +49,15 @@ constexpr double negligible_offset = 1e-13;
 // `most_cuts`, since far from the goal the miss need not fall that way yet.
 constexpr double cut_margin = 1.1;
 constexpr double most_cuts = 8.0;
-// The shortest piece a cut makes: below it the image is not smooth.
+// The shortest piece a cut makes: below it the image is not smooth. Beside
+// a collapsed row (within `pole_band` of it in the parameter across it) the
+// image of a smooth edge that passes a pole at a distance d turns by half a
+// period within a stretch of the order of d: the pieces there may be as
+// short as a few roundings of the parameter.
 constexpr double shortest_piece = 1e-7;
+constexpr double shortest_pole_piece = 1e-14;
+constexpr double pole_band = 1e-3;
+
 // The step, relative to the shorter piece at a node, by which the tangents
 // are differenced for the image's second derivative there: short enough
 // that the difference's error (the step squared) is far below any goal,
@@ -119,7 +126,8 @@ public:
           edge_(edge),
           goal_(goal),
           most_pieces_(most_pieces),
-          collapsed_(CollapsedRows::of(surface)) {
+          collapsed_(CollapsedRows::of(surface)),
+          poles_(pole_points(surface)) {
         const auto periodicity = surface.periodicity();
         periods_ = {periodicity.period_u(), periodicity.period_v()};
         const auto domain = surface.domain();
@@ -136,7 +144,6 @@ public:
         const std::vector<double> parameters = starting_parameters(breaks);
         const auto first = start_uv ? std::expected<Point2, NurbsError>{*start_uv} : first_image(parameters);
         if (!first) return std::unexpected(first.error());
-        if (is_on_collapsed_row(surface_, collapsed_, *first)) return std::nullopt;
         const Point3 on_surface = surface_.point_at(first->x, first->y);
         std::vector<Node> start{
             {parameters.front(), *first, {}, {}, geometry::distance(edge_point(parameters.front()), on_surface)}};
@@ -381,7 +388,8 @@ private:
     }
 
     // The (u, v) of the edge's point at s, moved by whole periods (or across
-    // a closing bound) next to `near`; nothing on a collapsed row.
+    // a closing bound) next to `near`; on a collapsed row, with the free
+    // coordinate of `near`.
     std::optional<Sample> image(double s, const Point2& near) {
         const Point3 p = edge_point(s);
         auto found = surface_.param_near(p, near, std::max(1e3 * goal_, 1e-6));
@@ -390,7 +398,15 @@ private:
             return std::nullopt;
         }
         Point2 uv = *found;
-        if (is_on_collapsed_row(surface_, collapsed_, uv)) return std::nullopt;
+        if (is_on_collapsed_row(surface_, collapsed_, uv)) {
+            // A pole: every value of the row's free coordinate maps there,
+            // and the one the image comes from continues it.
+            if (std::ranges::any_of(collapsed_.u, [&](double row) { return std::abs(uv.x - row) <= pole_band; })) {
+                uv.y = near.y;
+            } else {
+                uv.x = near.x;
+            }
+        }
         for (const Axis2 direction : {Axis2::U, Axis2::V}) {
             const auto index = static_cast<std::size_t>(direction);
             double& x = coordinate(uv, direction);
@@ -411,6 +427,39 @@ private:
             if (geometry::distance_squared(surface_.point_at(uv.x, uv.y), there) <= coincident_squared) x = other;
         }
         return Sample{uv, p, surface_.point_at(uv.x, uv.y)};
+    }
+
+    // Whether the piece from a to b runs beside a collapsed row, both its
+    // ends within `pole_band` of it: there the image turns fast however
+    // smooth the edge is.
+    bool passes_near_collapsed_row(const Node& a, const Node& b) const {
+        const auto beside = [](const Point2& uv, const std::vector<double>& rows, Axis2 across) {
+            return std::ranges::any_of(rows,
+                                       [&](double row) { return std::abs(coordinate(uv, across) - row) <= pole_band; });
+        };
+        return std::ranges::any_of(std::array{Axis2::U, Axis2::V}, [&](Axis2 across) {
+            const auto& rows = across == Axis2::U ? collapsed_.u : collapsed_.v;
+            return beside(a.uv, rows, across) && beside(b.uv, rows, across);
+        });
+    }
+
+    // Whether the piece from a to b, its image's points at its quarters and
+    // the piece's own points there lie within `pole_reach` of one pole: a
+    // piece there is taken as it lies, since the image jumps where the
+    // inversion gives every point one u.
+    bool hugs_a_pole(const Node& a, const Node& b, const std::array<Sample, 2>& quarters) const {
+        const auto near = [](const Point3& p, const Point3& pole) { return geometry::distance(p, pole) <= pole_reach; };
+        return std::ranges::any_of(poles_, [&](const Point3& pole) {
+            if (!near(surface_.point_at(a.uv.x, a.uv.y), pole) || !near(surface_.point_at(b.uv.x, b.uv.y), pole)) {
+                return false;
+            }
+            for (std::size_t k = 0; k < 2; ++k) {
+                const Point2 fitted = quintic_at(a, b, k == 0 ? 0.25 : 0.75);
+                if (!near(quarters[k].on_edge, pole) || !near(surface_.point_at(fitted.x, fitted.y), pole))
+                    return false;
+            }
+            return true;
+        });
     }
 
     // Whether b lies more than a quarter period from a along a periodic
@@ -555,7 +604,7 @@ private:
             measured = piece_miss(a, b, samples);
         }
         if (!std::isfinite(measured.miss) || !std::isfinite(measured.deviation)) return false;
-        if (measured.miss <= goal_) {
+        if (measured.miss <= goal_ || hugs_a_pole(a, b, samples)) {
             deviation_ = std::max(deviation_, measured.deviation);
             // The last node is a: the piece keeps the second derivatives
             // it was checked with.
@@ -563,7 +612,7 @@ private:
             nodes_.push_back(b);
             return true;
         }
-        if (h < shortest_piece) return false;
+        if (h < (passes_near_collapsed_row(a, b) ? shortest_pole_piece : shortest_piece)) return false;
         return fill_cut(a, b, cuts_for(measured.miss));
     }
 
@@ -617,6 +666,8 @@ private:
     double goal_;
     std::size_t most_pieces_;
     CollapsedRows collapsed_;
+    // The points the collapsed rows map to.
+    std::vector<Point3> poles_;
     std::array<std::optional<double>, 2> periods_;
     std::array<Interval, 2> ranges_;
     std::array<std::vector<double>, 2> lines_;

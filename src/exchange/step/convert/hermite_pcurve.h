@@ -33,13 +33,16 @@ struct HermitePcurve {
 // surface, each with the derivatives of its own side, so that a kinked image
 // is followed as closely as a smooth one. A piece whose quarters lie more
 // than `goal` (mm) from the image of the edge's is cut evenly into as many
-// pieces as its miss asks for, up to `most_pieces` pieces. Nothing when the
-// fit does not apply: an image on a collapsed row, derivatives that do not
-// span a plane, or cutting that does not settle; interpolation then serves. Fails only with the error of
-// an inversion or of the curve's construction. `start`, when given, is the
-// image of the edge's start as the caller's inversion placed it (its period,
-// the side of a closing bound), from which the fit follows the image
-// without inverting again.
+// pieces as its miss asks for, up to `most_pieces` pieces. Beside a pole
+// pieces may be far shorter, and a piece that stays within `pole_reach` of
+// it is taken as it lies (an image through a pole jumps along its row
+// there, a point on the row continuing the image it is followed from).
+// Nothing when the fit does not apply: derivatives that do not span a plane
+// (a node right on a pole), or cutting that does not settle; interpolation
+// then serves. Fails only with the error of an inversion or of the curve's
+// construction. `start`, when given, is the image of the edge's start as
+// the caller's inversion placed it (its period, the side of a closing
+// bound), from which the fit follows the image without inverting again.
 [[nodiscard]] std::expected<std::optional<HermitePcurve>, geometry::nurbs::NurbsError> hermite_pcurve(
     const geometry::dim3::Surface& surface, const geometry::dim3::TrimmedCurve& edge, std::span<const double> breaks,
     double goal, std::size_t most_pieces, const std::optional<geometry::Point2>& start = std::nullopt);

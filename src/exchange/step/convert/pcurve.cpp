@@ -135,6 +135,19 @@ CollapsedRows CollapsedRows::of(const Surface& surface) {
     return {surface.degenerate_rows(Axis2::U), surface.degenerate_rows(Axis2::V)};
 }
 
+std::vector<geometry::Point3> pole_points(const Surface& surface) {
+    const auto domain = surface.domain();
+    const auto finite_or_zero = [](double x) { return std::isfinite(x) ? x : 0.0; };
+    std::vector<geometry::Point3> poles;
+    for (const double u : surface.degenerate_rows(Axis2::U)) {
+        poles.push_back(surface.point_at(u, finite_or_zero(domain.v.start.value)));
+    }
+    for (const double v : surface.degenerate_rows(Axis2::V)) {
+        poles.push_back(surface.point_at(finite_or_zero(domain.u.start.value), v));
+    }
+    return poles;
+}
+
 bool is_on_collapsed_row(const Surface& surface, const CollapsedRows& rows, const Point2& uv) {
     if (surface.is_degenerate_at(uv.x, uv.y)) return true;
     return near_any(uv.x, rows.u, row_rounding) || near_any(uv.y, rows.v, row_rounding);

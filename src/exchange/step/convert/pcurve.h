@@ -10,6 +10,8 @@
 #include "geometry/dim3/trimmed_curve.h"
 #include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point2.h"
+#include "geometry/point3.h"
+#include "geometry/tolerance.h"
 
 namespace vorel::exchange::step::convert {
 
@@ -37,6 +39,16 @@ struct CollapsedRows {
 
     [[nodiscard]] static CollapsedRows of(const geometry::dim3::Surface& surface);
 };
+// The distance (mm) from a pole within which the images of points do not
+// say which way round the pole they turn: a few times the distance from the
+// axis under which the support's inversion gives every point one u. Any
+// chart path that stays this close to the pole misses by at most twice
+// this.
+inline constexpr double pole_reach = 4.0 * geometry::tolerance::length;
+
+// The points the collapsed rows of `surface` map to (a sphere's poles).
+[[nodiscard]] std::vector<geometry::Point3> pole_points(const geometry::dim3::Surface& surface);
+
 // `is_on_collapsed_row` with the surface's `rows` gathered before.
 [[nodiscard]] bool is_on_collapsed_row(const geometry::dim3::Surface& surface, const CollapsedRows& rows,
                                        const geometry::Point2& uv);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "exchange/step/convert/pcurve.h"
@@ -65,6 +66,29 @@ bool meets_on_collapsed_row(const std::vector<PlannedUse>& uses, const Surface& 
     return false;
 }
 
+// Whether use j starts on a collapsed row where the use before it (the
+// last one for j = 0) ends.
+bool meets_at_row(const std::vector<PlannedUse>& uses, std::size_t j, const Surface& support) {
+    const PlannedUse& before = uses[(j + uses.size() - 1) % uses.size()];
+    return convert::is_on_collapsed_row(support, before.pcurve.point_at(1.0)) &&
+           convert::is_on_collapsed_row(support, uses[j].pcurve.point_at(0.0));
+}
+
+// The uses [first, last) between the loop's first two meetings on a
+// collapsed row: a run between two poles (a meridian), laid wherever its
+// inversion put it, so that the loop may enclose the other side of it.
+// None when the loop meets such a row fewer than twice.
+std::optional<std::pair<std::size_t, std::size_t>> run_between_poles(const std::vector<PlannedUse>& uses,
+                                                                     const Surface& support) {
+    std::optional<std::size_t> first;
+    for (std::size_t j = 1; j <= uses.size(); ++j) {
+        if (!meets_at_row(uses, j % uses.size(), support)) continue;
+        if (first) return std::pair{*first, j};
+        if (j < uses.size()) first = j;
+    }
+    return std::nullopt;
+}
+
 // Whether the loop, laid through one chart, ends a whole period or more
 // from where it starts along a periodic direction, away from a collapsed
 // row (a loop from pole to pole and back closes however far apart its
@@ -94,8 +118,15 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
     // another region, whatever its sign.
     const bool open = meets_pole && ends_periods_away(loop.uses, support, periods);
     if (winds && !open && ((loop.area > 0.0) == same_sense || !meets_pole)) return;
-    const auto repeated = first_repeated_edge(loop.uses);
-    if (!repeated) return;
+    // The uses from the second run of a seam on; without a seam, only in a
+    // loop that encloses a region on the wrong side, a run between poles.
+    std::optional<std::pair<std::size_t, std::size_t>> run;
+    if (const auto repeated = first_repeated_edge(loop.uses)) {
+        run = std::pair{*repeated, loop.uses.size()};
+    } else if (winds) {
+        run = run_between_poles(loop.uses, support);
+    }
+    if (!run) return;
     for (std::size_t direction = 0; direction < 2; ++direction) {
         if (!periods[direction]) continue;
         // One period takes a seam run onto the other; a run laid a period
@@ -104,7 +135,7 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
         for (const double shift : {period, -period, 2.0 * period, -2.0 * period}) {
             std::vector<PlannedUse> candidate(loop.uses.begin(), loop.uses.end());
             bool translated = true;
-            for (std::size_t k = *repeated; k < candidate.size() && translated; ++k) {
+            for (std::size_t k = run->first; k < run->second && translated; ++k) {
                 auto moved = direction == 0 ? candidate[k].pcurve.translated(shift, 0.0)
                                             : candidate[k].pcurve.translated(0.0, shift);
                 if (moved) {

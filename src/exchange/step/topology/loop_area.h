@@ -29,15 +29,18 @@ void join_across_closing_edges(std::vector<PlannedUse>& uses, const geometry::di
 void chain_in_chart(std::vector<PlannedUse>& uses, const geometry::dim3::Surface& support);
 
 // A loop that runs along one edge twice went around a periodic support
-// across its seam. When it has no area (at most 1e-9), or its uses meet on
-// a collapsed row (a sphere's seam runs to a pole, where the chart does not
+// across its seam; one whose uses meet on collapsed rows may have a run
+// between two of them a period off (meridians of a sphere meeting at its
+// poles). When it has no area (at most 1e-9), or its uses meet on a
+// collapsed row (a sphere's seam runs to a pole, where the chart does not
 // say which period the return run lies in) and it winds against same_sense
 // or ends a whole period from where it starts off that row, its uses from
-// the second run of that edge on are moved by one period forward and back,
-// then by two, along u and then v; the first move that gives an area above
-// 1e-9 with the sign same_sense asks for (positive when true), and a loop
-// that closes where the one given did not, replaces the uses and the area.
-// Otherwise the loop stays.
+// the second run of that edge on (without such an edge, when the loop
+// winds, those between its first two meetings on a collapsed row) are
+// moved by one period forward and back, then by two, along u and then v;
+// the first move that gives an area above 1e-9 with the sign same_sense
+// asks for (positive when true), and a loop that closes where the one given
+// did not, replaces the uses and the area. Otherwise the loop stays.
 void unwrap_seam_loop(PlannedLoop& loop, const geometry::dim3::Surface& support, bool same_sense);
 
 }  // namespace vorel::exchange::step::topology

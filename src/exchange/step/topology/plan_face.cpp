@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "exchange/step/convert/pcurve.h"
 #include "exchange/step/convert/surfaces.h"
 #include "exchange/step/schema/locate.h"
 #include "exchange/step/topology/edge_use.h"
@@ -151,6 +152,19 @@ std::optional<Axis2> band_axis(const std::vector<PlannedLoop>& loops, const Surf
     return axis;
 }
 
+// Whether the curve of some use of the loop comes within `pole_reach` of a
+// pole of the support: the chart there does not say which way round the
+// pole the loop turns, and so which of the two regions it parts a closed
+// support into lies inside it in the chart.
+bool passes_a_pole(const PlannedLoop& loop, const Surface& support) {
+    const auto poles = convert::pole_points(support);
+    return std::ranges::any_of(loop.uses, [&](const PlannedUse& use) {
+        return std::ranges::any_of(poles, [&](const geometry::Point3& pole) {
+            return geometry::distance(use.curve.point_at(use.curve.parameter_at(pole)), pole) <= convert::pole_reach;
+        });
+    });
+}
+
 }  // namespace
 
 std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& context, const FaceInput& face,
@@ -194,7 +208,13 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
     }
     PlannedLoop& outer_loop = loops[*outer];
     unwrap_seam_loop(outer_loop, *support, face.same_sense);
-    if (outer_loop.area != 0.0 && (outer_loop.area > 0.0) != face.same_sense) {
+    const bool against = outer_loop.area != 0.0 && (outer_loop.area > 0.0) != face.same_sense;
+    // A lone loop through a pole of a closed support parts it in two, and
+    // the chart may have laid the side the face covers outside it: the face
+    // is then the support less the loop's inside.
+    if (against && loops.size() == 1 && support->is_closed() && passes_a_pole(outer_loop, *support)) {
+        outer.reset();
+    } else if (against) {
         report.record({face.face, face.line, ImportSkipReason::SenseMismatch{}});
     }
     return PlannedFace::Bounded{std::move(*support), std::move(loops), outer};

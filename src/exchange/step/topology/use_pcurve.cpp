@@ -309,8 +309,8 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         }
         return concede(std::move(best), best_deviation, tolerance, edge, report);
     }
-    // Interpolation serves where the quintic pieces do not apply (an image
-    // through a pole). Each fit is measured between its own samples, where
+    // Interpolation serves where the quintic pieces do not apply (a node
+    // right on a pole). Each fit is measured between its own samples, where
     // it misses most. A fit of twice the samples misses a smooth piece far
     // less once it resolves the piece's spans; where it does not, the piece
     // lies off the support and more samples gain nothing.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/step/boolean_scenes.h"
@@ -310,11 +311,6 @@ struct Case {
     std::optional<double> volume;
     // How close (relative) the volume read back stays to the one written.
     double round_trip = 1e-9;
-    // Whether the solid read back meshes. A ball's face whose loop runs
-    // down the seam the text gives it to a pole and back keeps that seam
-    // (removing it would split the loop), and the mesher does not yet take
-    // such a face with a sharp corner on its far side.
-    bool meshes_back = true;
     // Whether a section edge of the Boolean lies off a face beyond the
     // text's uncertainty: the read must then say so (an approximated
     // pcurve), and must not otherwise.
@@ -379,7 +375,7 @@ const Case cases[] = {
     {"sphere_with_one_hole_at_a_million", [] { return sphere_with_one_hole_scaled(1e6); },
      sphere_with_one_hole_volume * 1e18},
     {"torus_less_a_cylinder_base", torus_less_a_cylinder_base, std::nullopt},
-    {"cylinder_less_a_ball_over_its_top", cylinder_less_a_ball_over_its_top, std::nullopt, 1e-9, false},
+    {"cylinder_less_a_ball_over_its_top", cylinder_less_a_ball_over_its_top},
     {"torus_fused_with_a_cylinder", torus_fused_with_a_cylinder, std::nullopt},
     {"ball_less_a_torus", ball_less_a_torus, std::nullopt},
 };
@@ -410,14 +406,91 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
         EXPECT_NEAR(read_volume, *row.volume, 1e-9 * *row.volume);
     }
     EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
+    // The seams the text gives closed faces are healed away: a ball's seam
+    // run down to its pole and back leaves one loop round the pole.
+    EXPECT_EQ(view_of(back.model, back.key).edges().size(), view_of(written.model, written.key).edges().size());
     const bool approximated = std::ranges::any_of(read->report.skipped, [](const ImportSkip& skip) {
         return std::holds_alternative<ImportSkipReason::ApproximatedPcurve>(skip.reason.value);
     });
     EXPECT_EQ(approximated, row.edges_off_their_faces);
-    if (!row.meshes_back) return;
     const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
     ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
     EXPECT_FALSE(mesh->indices.empty());
+}
+
+// A solid read back strictly from its own text: one solid, nothing
+// skipped or approximated, of the volume `exact` within 1e-9 relative, with
+// the faces it had, and it meshes.
+void expect_reads_back_exactly(const SolidShape& written, double exact) {
+    const auto read = round_trip(written);
+    ASSERT_TRUE(read.has_value()) << read.error().display();
+    ASSERT_EQ(read->solids.size(), 1u);
+    for (const auto& skip : read->report.skipped) ADD_FAILURE() << skip.display();
+    const SolidShape& back = read->solids.front();
+    EXPECT_TRUE(model::validate_solid_manifold(back.model, back.key).has_value());
+    EXPECT_NEAR(volume_of(back.model, back.key), exact, 1e-9 * exact);
+    EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
+    const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
+    ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
+    EXPECT_FALSE(mesh->indices.empty());
+}
+
+// A ball of radius 0.5 centred on a block's side (or d off it), its poles
+// lying in the side's plane: the side cuts it along a circle through its
+// poles or passing them at d, whose image on the ball turns by half a
+// period right beside each pole (at d = 0 two meridians meeting there).
+// Each Boolean reads back as the caps beyond the plane x = 0 make it.
+TEST(StepRoundTripPoles, BallsCutAlongCirclesThroughTheirPolesReadBackExactly) {
+    const double r = 0.5;
+    const double ball = 4.0 / 3.0 * pi * r * r * r;
+    for (const double d : {0.0, 1e-9, -1e-9, 1e-7, -1e-7, 1e-5, -1e-5}) {
+        const double h = r - d;
+        const double outside = pi * h * h * (3 * r - h) / 3;
+        const std::pair<const char*, Frame> frames[] = {
+            {"poles along y", Frame::from_xy({d, 1, 1}, {1, 0, 0}, {0, 0, 1})},
+            {"poles along z", Frame::from_xy({d, 1, 1}, {1, 0, 0}, {0, 1, 0})},
+            {"poles turned in the side", Frame::from_xy({d, 0.7, 1.2}, {0, std::cos(0.3), std::sin(0.3)}, {1, 0, 0})},
+        };
+        const std::pair<BooleanOperation, double> operations[] = {
+            {BooleanOperation::Fuse, 8 + outside},
+            {BooleanOperation::Cut, 8 - (ball - outside)},
+            {BooleanOperation::Intersect, ball - outside},
+        };
+        for (const auto& [name, frame] : frames) {
+            for (const auto& [operation, volume] : operations) {
+                SCOPED_TRACE(::testing::Message()
+                             << name << " at " << d << ", operation " << static_cast<int>(operation));
+                expect_reads_back_exactly(boolean_of(block({0, 0, 0}, 2, 2, 2),
+                                                     modeling::sphere_at_with(frame, r).value(), operation),
+                                          volume);
+            }
+        }
+    }
+}
+
+// A unit ball less a half-space through its centre, the plane through its
+// poles or along its equator, in frames that put the poles on and off the
+// plane: each half reads back as half the ball.
+TEST(StepRoundTripPoles, HalvesOfABallReadBackExactly) {
+    const double half = 2.0 / 3.0 * pi;
+    const std::pair<const char*, Frame> frames[] = {
+        {"poles along z", at(0, 0, 0)},
+        {"poles along y", Frame::from_xy({0, 0, 0}, {0, 0, 1}, {1, 0, 0})},
+        {"poles turned in the plane x = 0", Frame::from_xy({0, 0, 0}, {0.6, 0.8, 0}, {0, 0, 1})},
+    };
+    const std::pair<const char*, Point3> half_spaces[] = {{"beyond x = 0", {0, -2, -2}}, {"above z = 0", {-2, -2, 0}}};
+    for (const auto& [name, frame] : frames) {
+        for (const auto& [side, corner] : half_spaces) {
+            const bool across_x = corner.x == 0.0;
+            for (const auto operation : {BooleanOperation::Cut, BooleanOperation::Intersect}) {
+                SCOPED_TRACE(::testing::Message()
+                             << name << ", " << side << ", operation " << static_cast<int>(operation));
+                expect_reads_back_exactly(boolean_of(modeling::sphere_at_with(frame, 1.0).value(),
+                                                     block(corner, across_x ? 2 : 4, 4, across_x ? 4 : 2), operation),
+                                          half);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Booleans, StepRoundTrip, ::testing::ValuesIn(cases),

@@ -61,6 +61,13 @@ double largest_miss(const Surface& surface, const TrimmedCurve& edge, const Trim
     return largest;
 }
 
+// A ball of radius 0.5 whose poles lie on the x axis, and its section by
+// the plane z = -d, starting away from the poles.
+const Sphere poles_along_x{Frame::from_xz({0, 0, 0}, {0, 1, 0}, {1, 0, 0}), 0.5};
+TrimmedCurve section_below_the_poles(double d) {
+    return circle_on({0, 0, -d}, {0, 1, 0}, {0, 0, 1}, std::sqrt(0.25 - d * d));
+}
+
 // Pieces that meet the image with its own tangents follow every kind of
 // image within the goal, between their nodes as well, and the deviation
 // they report is the miss they have.
@@ -88,6 +95,12 @@ TEST(HermitePcurve, FollowsTheImageWithinTheGoal) {
                    {0.3722966523199547, -0.8157703863535313, 0.4426215984562493},
                    {-0.269545061534598, 0.361313644951253, 0.89263537336045}, 0.2520704171146746),
          1e-10},
+        // A section of a ball whose poles lie in a plane parallel to the
+        // cutting one: the image turns by half a period within a stretch of
+        // the order of their distance, near both poles, far shorter than
+        // pieces are cut elsewhere.
+        {"circle passing both poles at 3e-7", poles_along_x, section_below_the_poles(3e-7), 1e-10},
+        {"circle passing both poles at 2e-8", poles_along_x, section_below_the_poles(2e-8), 1e-10},
         {"tilted arc on a sphere off the origin", Sphere{Frame{{1, 2, 3}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2.0},
          circle_on(Point3{1, 2, 3} + 1.5 * tilted, {1, -1, 0}, tilted, std::sqrt(4.0 - 2.25), 0.4, 5.0), 1e-10},
         {"ellipse across a cylinder",
@@ -126,6 +139,31 @@ TEST(HermitePcurve, FollowsTheImageWithinTheGoal) {
             for (const double end : *breaks) {
                 EXPECT_NE(std::ranges::find((*fit)->nodes, end), (*fit)->nodes.end()) << "no node at " << end;
             }
+        }
+    }
+}
+
+// A section that passes the poles about as close as the support's
+// inversion tells the images' u apart (every point within 1e-9 of the axis
+// takes one u): the pieces there are taken as they lie, all of them so
+// close to the pole that they miss the edge by a few times that distance at
+// most. (An image that runs through the pole itself is left to
+// interpolation, above.)
+TEST(HermitePcurve, TakesPiecesHuggingAPoleAsTheyLie) {
+    for (const double d : {1e-9, 2e-9, 4e-9}) {
+        SCOPED_TRACE(d);
+        const TrimmedCurve edge = section_below_the_poles(d);
+        const double breaks[] = {0.0, 1.0};
+        const auto fit = hermite_pcurve(poles_along_x, edge, breaks, 1e-10, 4096);
+        ASSERT_TRUE(fit.has_value());
+        ASSERT_TRUE(fit->has_value());
+        EXPECT_LE(largest_miss(poles_along_x, edge, (*fit)->pcurve), 1e-8);
+        EXPECT_LE((*fit)->deviation, 1e-8);
+        // Away from the poles (a quarter turn from them) the goal holds.
+        for (const double s : {0.0, 0.5, 1.0}) {
+            const auto uv = (*fit)->pcurve.point_at(s);
+            const Point3 on_edge = edge.curve.point_at(edge.interval.at(geometry::NormalizedParam{s}).value);
+            EXPECT_LE(distance(poles_along_x.point_at(uv.x, uv.y), on_edge), 4e-10);
         }
     }
 }
@@ -180,15 +218,35 @@ TEST(HermitePcurve, ReportsTheEdgesOwnDistanceFromTheSupport) {
     EXPECT_NEAR((*fit)->deviation, off * std::sqrt(0.91), 1e-8);
 }
 
-// Where the image runs through a collapsed row the fit does not apply: a
-// meridian through a sphere's pole leaves its chart there.
-TEST(HermitePcurve, LeavesImagesThroughAPoleToInterpolation) {
+// An image through a pole jumps along the collapsed row there: the samples
+// on the row take the u of the image they are followed from, and the
+// pieces round the jump hug the pole, taken as they lie. A meridian arc
+// over the pole and a small circle through it are followed within 1e-8 of
+// the pole and within the goal away from it.
+TEST(HermitePcurve, FollowsImagesThroughAPole) {
     const Sphere sphere{Frame::xyz(), 1.0};
-    const TrimmedCurve meridian = circle_on({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0.2, 3.0);
-    const double breaks[] = {0.0, 1.0};
-    const auto fit = hermite_pcurve(sphere, meridian, breaks, 1e-10, 4096);
-    ASSERT_TRUE(fit.has_value());
-    EXPECT_FALSE(fit->has_value());
+    const Vector3 tilted = Vector3{1, 0, 1} / std::sqrt(2.0);
+    struct Row {
+        const char* name;
+        TrimmedCurve edge;
+    };
+    const Row rows[] = {
+        {"meridian arc over the pole", circle_on({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0.2, 3.0)},
+        {"small circle through the pole", circle_on({0.5, 0, 0.5}, {0, 1, 0}, tilted, std::sqrt(0.5))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double breaks[] = {0.0, 1.0};
+        const auto fit = hermite_pcurve(sphere, row.edge, breaks, 1e-10, 4096);
+        ASSERT_TRUE(fit.has_value());
+        ASSERT_TRUE(fit->has_value());
+        EXPECT_LE(largest_miss(sphere, row.edge, (*fit)->pcurve), 1e-8);
+        for (const double s : {0.0, 0.125, 1.0}) {
+            const auto uv = (*fit)->pcurve.point_at(s);
+            const Point3 on_edge = row.edge.curve.point_at(row.edge.interval.at(geometry::NormalizedParam{s}).value);
+            EXPECT_LE(distance(sphere.point_at(uv.x, uv.y), on_edge), 4e-10);
+        }
+    }
 }
 
 }  // namespace

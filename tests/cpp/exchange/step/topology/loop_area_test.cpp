@@ -92,6 +92,40 @@ TEST(UnwrapSeamLoop, TakesTheFirstShiftWithTheWantedSign) {
     }
 }
 
+// Two meridians of a sphere meeting at its poles, each where its inversion
+// put it: laid u = pi apart the loop encloses half the sphere, but the one
+// on the wrong side when it winds against the sense. The second run moves
+// by a period onto the side that gives the sign asked for, whichever run
+// comes first; a loop already on the right side stays.
+TEST(UnwrapSeamLoop, MovesMeridiansMeetingAtThePolesOntoTheWantedHalf) {
+    const Surface sphere = Sphere{Frame::xyz(), 1.0};
+    const auto up = [](double u) { return segment({u, -pi / 2}, {u, pi / 2}, 1); };
+    const auto down = [](double u) { return segment({u, pi / 2}, {u, -pi / 2}, 2); };
+    struct Row {
+        const char* name;
+        std::vector<PlannedUse> uses;
+        bool same_sense;
+        // Where the second run lies afterwards.
+        double second_u;
+    };
+    const Row rows[] = {
+        {"down at pi, then up at 0", {down(pi), up(0.0)}, true, 2 * pi},
+        {"up at 0, then down at pi", {up(0.0), down(pi)}, true, -pi},
+        {"up at 0, then down at pi, reversed face", {up(0.0), down(pi)}, false, pi},
+        {"up at pi, then down at 0", {up(pi), down(0.0)}, true, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlannedLoop loop{row.uses, signed_area(row.uses, sphere)};
+        unwrap_seam_loop(loop, sphere, row.same_sense);
+        EXPECT_EQ(loop.area > 0.0, row.same_sense);
+        // A half of the sphere: the loop spans pi in u, never the rest.
+        EXPECT_NEAR(std::abs(loop.area), 7.0 / 8.0 * pi * pi, 1e-9);
+        EXPECT_EQ(loop.uses[0], row.uses[0]);
+        EXPECT_NEAR(loop.uses[1].pcurve.point_at(0.0).x, row.second_u, 1e-12);
+    }
+}
+
 TEST(UnwrapSeamLoop, LeavesLoopsItCannotUnwrap) {
     const std::vector<PlannedUse> seam = {segment({0, 0}, {0, 1}, 7), segment({0, 1}, {0, 0}, 7)};
     const std::vector<PlannedUse> distinct = {segment({0, -pi / 2}, {0, pi / 2}, 7),

@@ -407,6 +407,35 @@ TEST(PlanFace, ABoundThatWindsAgainstTheSenseOfAClosedSupportIsAHole) {
     }
 }
 
+// A unit sphere whose only bound, named outer, is a great circle passing
+// its poles 1e-9 off and starting there: the chart does not say which way
+// round each pole the circle's image turns, so the loop may enclose either
+// half. Whichever way the circle runs, the face is the half on its left:
+// the loop is the outer one where it winds with the face, and a hole of the
+// sphere where the chart laid that half outside it.
+TEST(PlanFace, ALoneLoopThroughThePolesBoundsTheHalfOnItsLeft) {
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward);
+        StepBuilder text;
+        const Id sphere = text.add("SPHERICAL_SURFACE(''," + StepBuilder::r(text.placement()) + ",1.)");
+        const Id axis = text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(text.point(0, 1e-9, 0)) + "," +
+                                 StepBuilder::r(text.direction(0, 1, 0)) + "," +
+                                 StepBuilder::r(text.direction(0, 0, 1)) + ")");
+        const Id circle = text.add("CIRCLE(''," + StepBuilder::r(axis) + ",1.)");
+        const Id start = text.vertex(0, 1e-9, 1);
+        const Id edge = text.edge(start, start, circle);
+        const Id bound = text.bound(text.loop({text.oriented(edge, forward)}), true);
+        const Planned planned(text, {bound}, sphere);
+        const auto& face = planned.bounded();
+        ASSERT_EQ(face.loops.size(), 1u);
+        EXPECT_EQ(face.outer.has_value(), face.loops[0].area > 0.0);
+        // About half the chart's 2pi by pi rectangle (the area is taken
+        // over 8 samples of the use), one way or the other.
+        EXPECT_GT(std::abs(face.loops[0].area), 0.5 * pi * pi);
+        for (const auto& skip : planned.report.skipped) ADD_FAILURE() << skip.display();
+    }
+}
+
 // An edge whose line lies out of range (an origin coordinate of 1.7e308)
 // has no pcurve at a finite distance: the face is refused rather than
 // built on a pcurve conceded with an infinite deviation.
