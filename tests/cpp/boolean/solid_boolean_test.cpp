@@ -913,6 +913,37 @@ TEST(SolidBooleanContacts, BallsCutAlongCirclesThroughTheirPolesGiveExactVolumes
     expect_exact_volumes(cases);
 }
 
+// A ball of radius 1 centred on a corner of the block of 2 (or moved by d
+// along the corner's diagonal into the block), its frame along the block's
+// axes: its pole axis runs along one of the corner's edges, which meets the
+// ball at a pole (or within d of one), where the sections of the two sides
+// at that edge end. The part inside the block is the ball's octant beyond
+// three planes d off its centre: pi/6 + 3 pi d / 4 + 3 d^2 (the next term
+// is below 1e-15 here).
+TEST(SolidBooleanContacts, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const double ball = 4.0 / 3.0 * pi;
+    const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    std::vector<ContactCase> cases;
+    for (const double d : {0.0, 1e-9, 1e-7, 1e-5}) {
+        const double inside = pi / 6 + 0.75 * pi * d + 3 * d * d;
+        for (const double x : {0.0, 2.0}) {
+            for (const double y : {0.0, 2.0}) {
+                for (const double z : {0.0, 2.0}) {
+                    const auto inward = [d](double c) { return c == 0.0 ? c + d : c - d; };
+                    const auto sphere = sphere_of({inward(x), inward(y), inward(z)}, 1.0);
+                    const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
+                                           std::to_string(z) + ") moved " + std::to_string(d);
+                    cases.push_back({"cut" + at, Cut, block, {sphere}, 8 - inside});
+                    cases.push_back({"fuse" + at, Fuse, block, {sphere}, 8 + ball - inside});
+                    cases.push_back({"common" + at, Intersect, block, {sphere}, inside});
+                }
+            }
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
 // A Boolean of two primitives in one model, and the volume of its result
 // from formulas.
 struct MeshedBooleanCase {
