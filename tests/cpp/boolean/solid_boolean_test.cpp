@@ -832,6 +832,44 @@ TEST(SolidBooleanContacts, CylindersSunkSlightlyIntoAFaceGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A cylinder lying on a block's top, sunk into it or lifted off it by no
+// more than the linear tolerance (or sunk by 1e-6, a sliver 100 linear
+// tolerances deep at its middle): within the tolerance its wall touches the
+// top along a line, and the chords of length 2 sqrt(2 r depth) that the top
+// cuts from its end discs lie within the tolerance of their circles, so
+// they touch the discs too. Each cuts nothing from the other, as when flush.
+TEST(SolidBooleanContacts, CylindersLyingOnAFaceWithinTheToleranceGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const double r = 0.5;
+    const double length = 1.6;
+    const double cylinder = pi * r * r * length;
+    std::vector<ContactCase> cases;
+    const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    const std::pair<double, const char*> depths[] = {{0.0, "0"}, {1e-9, "1e-9"}, {-1e-9, "-1e-9"}, {1e-6, "1e-6"}};
+    for (const auto& [depth, label] : depths) {
+        const Point3 start{0.2, 1, 2 + r - depth};
+        const std::pair<const char*, Frame> frames[] = {
+            {"seam on the top", Frame::from_xz(start, {0, 0, -1}, {1, 0, 0})},
+            {"seam aside", Frame::from_xz(start, {0, 1, 0}, {1, 0, 0})},
+        };
+        // Touching, the fuse is two solids and the common part is empty:
+        // only the cuts have a volume to measure.
+        const bool touching = depth < 1e-7;
+        const double sunk = touching ? 0.0 : segment_area(r, depth) * length;
+        for (const auto& [name, frame] : frames) {
+            const auto lying = cylinder_of(frame, r, length);
+            const std::string at = std::string(", ") + name + ", sunk by " + label;
+            cases.push_back({"block cut" + at, Cut, block, {lying}, 8 - sunk});
+            cases.push_back({"cylinder cut" + at, Cut, lying, {block}, cylinder - sunk});
+            if (!touching) {
+                cases.push_back({"fuse" + at, Fuse, block, {lying}, 8 + cylinder - sunk});
+                cases.push_back({"common" + at, Intersect, block, {lying}, sunk});
+            }
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
 // A solid standing inside another on its floor, the pair turned as a whole
 // about axes off the coordinate axes: the floor circle of a cylinder then
 // lies in the block's floor only within rounding, which must still read as
