@@ -677,14 +677,12 @@ TEST(SolidBooleanContacts, TinyOperandsGiveExactVolumes) {
         cases.push_back({"common of corner blocks" + size, Intersect, unit, {moved}, cube / 8});
         // A bar through a side leaves the side with an inner loop.
         cases.push_back({"fuse of a bar through a side" + size, Fuse, unit, {beside}, cube + cube / 8});
-        // A hole of radius e/3 through a plate of 3e by 3e by e. At 1e-5
-        // the result does not yet validate.
-        if (e >= 3e-5) {
-            const auto plate = block_of(Frame::xyz(), 3 * e, 3 * e, e);
-            const auto drill = cylinder_of(placed({1.5 * e, 1.5 * e, -e}), e / 3, 3 * e);
-            cases.push_back(
-                {"plate drilled through" + size, Cut, plate, {drill}, 9 * cube - std::numbers::pi * cube / 9});
-        }
+        // A hole of radius e/3 through a plate of 3e by 3e by e: at 1e-5 the
+        // plate's faces have areas below 1e-9, and their holes must still
+        // run against their outer loops.
+        const auto plate = block_of(Frame::xyz(), 3 * e, 3 * e, e);
+        const auto drill = cylinder_of(placed({1.5 * e, 1.5 * e, -e}), e / 3, 3 * e);
+        cases.push_back({"plate drilled through" + size, Cut, plate, {drill}, 9 * cube - std::numbers::pi * cube / 9});
     }
     expect_exact_volumes(cases);
 }
