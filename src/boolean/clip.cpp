@@ -82,10 +82,29 @@ struct SnapRecord {
     Point3 point;
 };
 
+// The point of a collapsed row of `surface` (a sphere's pole) within
+// `tolerance` of `q`, at the place along the row of `at`; none when `q` lies
+// on no such row.
+std::optional<Point2> on_collapsed_row(const geometry::dim3::Surface& surface, const Point3& q, const Point2& at,
+                                       double tolerance) {
+    for (const double row : surface.degenerate_rows(geometry::dim2::Axis2::V)) {
+        if (within(surface.point_at(at.x, row), q, tolerance)) return Point2{at.x, row};
+    }
+    for (const double row : surface.degenerate_rows(geometry::dim2::Axis2::U)) {
+        if (within(surface.point_at(row, at.y), q, tolerance)) return Point2{row, at.y};
+    }
+    return std::nullopt;
+}
+
 // The snap point's (u, v) on `surface`, moved by whole periods next to the
 // pcurve's point `at`, less that point; none where the point does not
-// invert onto the surface.
-std::optional<Vector2> snap_offset(const geometry::dim3::Surface& surface, const Point3& q, const Point2& at) {
+// invert onto the surface. A snap point within `tolerance` of a collapsed
+// row is that row's one point wherever along the row: the pcurve keeps its
+// own place along it (the inversion's place there is arbitrary, and moving
+// to it would swing the pcurve across the chart).
+std::optional<Vector2> snap_offset(const geometry::dim3::Surface& surface, const Point3& q, const Point2& at,
+                                   double tolerance) {
+    if (const auto row = on_collapsed_row(surface, q, at, tolerance)) return *row - at;
     const auto uv = surface.param_at(q);
     if (!uv) return std::nullopt;
     const auto periodicity = surface.periodicity();
@@ -272,8 +291,9 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
         if (std::ranges::none_of(crossing_points, [&](const Point3& p) { return within(p, q, snap_distance); })) {
             continue;
         }
-        const auto first_offset = snap_offset(first_surface, q, first_pcurve->point_at(s));
-        const auto second_offset = snap_offset(second_surface, q, second_pcurve->point_at(s));
+        const double linear = tolerances.linear_tolerance;
+        const auto first_offset = snap_offset(first_surface, q, first_pcurve->point_at(s), linear);
+        const auto second_offset = snap_offset(second_surface, q, second_pcurve->point_at(s), linear);
         if (!first_offset || !second_offset) continue;
         if (std::ranges::any_of(records,
                                 [&](const SnapRecord& r) { return std::fabs(r.s - s) <= same_branch_parameter; })) {

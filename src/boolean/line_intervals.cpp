@@ -105,6 +105,18 @@ bool is_inside_stretch(const model::views::FaceTrimDomain& domain, const Point2&
     return inside != nullptr;
 }
 
+// Whether the stretch between two crossings of one boundary piece only
+// touches it: its middle `middle` lies within `tolerance` (mm) of the
+// piece's curve, as a line tangent to a disc's circle within the tolerance
+// cuts a chord of length 2 sqrt(2 r tolerance) from it, far longer than the
+// tolerance, all of it within the tolerance of the circle.
+bool touches_piece(const model::views::FaceTrimDomain& domain, const model::views::TrimCrossing& a,
+                   const model::views::TrimCrossing& b, const geometry::Point3& middle, double tolerance) {
+    if (a.loop != b.loop || a.piece != b.piece || a.overlap_end || b.overlap_end) return false;
+    const auto& curve = domain.domain().loops.at(a.loop).curves.at(a.piece).curve.curve;
+    return geometry::distance(curve.point_at(curve.parameter_at(middle)), middle) <= tolerance;
+}
+
 }  // namespace
 
 std::expected<std::vector<std::pair<double, double>>, BooleanError> line_intervals_in_face(
@@ -140,21 +152,23 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
                                                                                     options.max_depth,
                                                                                     10.0 * options.step_tolerance,
                                                                                     options.max_newton_iterations};
-    std::vector<double> crossings;
+    std::vector<model::views::TrimCrossing> crossings;
     const auto found = domain->crossings(segment_pcurve(*uv0 + lo * w, *uv0 + hi * w), crossing_options, crossings);
     if (!found) return std::unexpected(BooleanError::TrimIntersectionFailed{});
 
-    std::vector<double> ts;
-    ts.reserve(crossings.size());
-    for (const double s : crossings) ts.push_back(lo + s * (hi - lo));
-    std::ranges::sort(ts, [](double a, double b) { return std::is_lt(std::strong_order(a, b)); });
-    std::vector<double> kept;
-    for (const double t : ts) {
-        if (kept.empty() || std::fabs(t - kept.back()) > tolerance / step) kept.push_back(t);
+    for (auto& crossing : crossings) crossing.t = lo + crossing.t * (hi - lo);
+    std::ranges::stable_sort(crossings, [](const model::views::TrimCrossing& a, const model::views::TrimCrossing& b) {
+        return std::is_lt(std::strong_order(a.t, b.t));
+    });
+    std::vector<model::views::TrimCrossing> kept;
+    for (const auto& crossing : crossings) {
+        if (kept.empty() || std::fabs(crossing.t - kept.back().t) > tolerance / step) kept.push_back(crossing);
     }
     for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
-        const Point2 middle = *uv0 + (0.5 * (kept[k] + kept[k + 1])) * w;
-        if (is_inside_stretch(*domain, middle)) intervals.emplace_back(kept[k], kept[k + 1]);
+        const double t = 0.5 * (kept[k].t + kept[k + 1].t);
+        if (!is_inside_stretch(*domain, *uv0 + t * w)) continue;
+        if (touches_piece(*domain, kept[k], kept[k + 1], origin + t * direction, options.linear_tolerance)) continue;
+        intervals.emplace_back(kept[k].t, kept[k + 1].t);
     }
     return intervals;
 }

@@ -407,7 +407,8 @@ OFFSETS = (0.0, 1e-9, -1e-9, 1e-7, -1e-7, 1e-5, -1e-5)
 
 def fam_near_coincident(rng, case):
     """Two blocks whose facing faces are offset by 0, +-1e-9, +-1e-7 or
-    +-1e-5 (times the size); a cylinder standing on a block likewise."""
+    +-1e-5 (times the size); a cylinder standing on a block likewise; or a
+    cylinder lying on a block."""
     side = _size(rng, 0.5, 5.0)
     offset = rng.choice(OFFSETS) * side
     if rng.random() < 0.6:
@@ -422,7 +423,24 @@ def fam_near_coincident(rng, case):
         case.b = Primitive("cylinder", (r, side), (side / 2, side / 2, side + offset))
         common = math.pi * r * r * max(0.0, -offset)
         case.note = f"cylinder {offset / side:g}"
-    return _turned(_set_exact(case, common), rng)
+    case = _turned(_set_exact(case, common), rng)
+    # A quarter of the cases (drawn after all the others, which they keep)
+    # lay a cylinder along the block's top instead, sunk by 0, +-1e-9 or
+    # 1e-5 (times the size): within the tolerance it touches the top along a
+    # line, as when flush.
+    if rng.random() < 0.25:
+        r = side * rng.uniform(0.1, 0.4)
+        depth = rng.choice((0.0, 1e-9, -1e-9, 1e-5)) * side
+        case.a = Primitive("block", (side, side, side))
+        case.b = Primitive("cylinder", (r, side * 0.8), (side * 0.1, side / 2, side + r - depth),
+                           ((0, 0, 1), (0, 1, 0), (-1, 0, 0)))
+        case.note = f"cylinder lying {depth / side:g}"
+        if depth > 1e-7 * side:
+            case = _set_exact(case, exact.segment_area(r, r - depth) * side * 0.8)
+        else:
+            case = _set_exact(case, 0.0, {"intersect": 0, "cut": 1})
+        case = _turned(case, rng)
+    return case
 
 
 def fam_small_rotation(rng, case):

@@ -22,7 +22,7 @@ namespace vorel::builders::faces {
 boundary_corners(const model::Model& model, topology::FaceKey face);
 
 // The sign of the face's boundary area in its chart: -1 when the area is
-// known, larger than 1e-9 in size and negative, else +1.
+// known, larger than 1e-18 in size and negative, else +1.
 [[nodiscard]] double boundary_orientation_sign(const model::Model& model, topology::FaceKey face);
 
 // Cuts the faces of `faces` along chords of `imprints` (`ends` giving per

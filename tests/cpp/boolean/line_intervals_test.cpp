@@ -112,6 +112,9 @@ TEST(LineIntervalsInFace, LinesAcrossADiscReachItsCircle) {
         {"just off the centre", {0.01, -3, 2}, {0, 1, 0}, {{3.0 - near_half_chord, 3.0 + near_half_chord}}},
         {"off the centre", {0.5, -3, 2}, {0, 1, 0}, {{3.0 - half_chord, 3.0 + half_chord}}},
         {"touching the circle", {1, -3, 2}, {0, 1, 0}, {}},
+        // A chord 6e-5 long, all of it within the linear tolerance of the
+        // circle: a touch, not a stretch across the disc.
+        {"touching the circle within the tolerance", {1 - 0.5e-9, -3, 2}, {0, 1, 0}, {}},
     };
     for (const auto& [disc, disc_name] : {std::pair{vertexless, "disc without vertex"}, std::pair{cap, "cap"}}) {
         SCOPED_TRACE(disc_name);

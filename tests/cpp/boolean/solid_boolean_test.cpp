@@ -677,14 +677,12 @@ TEST(SolidBooleanContacts, TinyOperandsGiveExactVolumes) {
         cases.push_back({"common of corner blocks" + size, Intersect, unit, {moved}, cube / 8});
         // A bar through a side leaves the side with an inner loop.
         cases.push_back({"fuse of a bar through a side" + size, Fuse, unit, {beside}, cube + cube / 8});
-        // A hole of radius e/3 through a plate of 3e by 3e by e. At 1e-5
-        // the result does not yet validate.
-        if (e >= 3e-5) {
-            const auto plate = block_of(Frame::xyz(), 3 * e, 3 * e, e);
-            const auto drill = cylinder_of(placed({1.5 * e, 1.5 * e, -e}), e / 3, 3 * e);
-            cases.push_back(
-                {"plate drilled through" + size, Cut, plate, {drill}, 9 * cube - std::numbers::pi * cube / 9});
-        }
+        // A hole of radius e/3 through a plate of 3e by 3e by e: at 1e-5 the
+        // plate's faces have areas below 1e-9, and their holes must still
+        // run against their outer loops.
+        const auto plate = block_of(Frame::xyz(), 3 * e, 3 * e, e);
+        const auto drill = cylinder_of(placed({1.5 * e, 1.5 * e, -e}), e / 3, 3 * e);
+        cases.push_back({"plate drilled through" + size, Cut, plate, {drill}, 9 * cube - std::numbers::pi * cube / 9});
     }
     expect_exact_volumes(cases);
 }
@@ -832,6 +830,44 @@ TEST(SolidBooleanContacts, CylindersSunkSlightlyIntoAFaceGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A cylinder lying on a block's top, sunk into it or lifted off it by no
+// more than the linear tolerance (or sunk by 1e-6, a sliver 100 linear
+// tolerances deep at its middle): within the tolerance its wall touches the
+// top along a line, and the chords of length 2 sqrt(2 r depth) that the top
+// cuts from its end discs lie within the tolerance of their circles, so
+// they touch the discs too. Each cuts nothing from the other, as when flush.
+TEST(SolidBooleanContacts, CylindersLyingOnAFaceWithinTheToleranceGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const double r = 0.5;
+    const double length = 1.6;
+    const double cylinder = pi * r * r * length;
+    std::vector<ContactCase> cases;
+    const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    const std::pair<double, const char*> depths[] = {{0.0, "0"}, {1e-9, "1e-9"}, {-1e-9, "-1e-9"}, {1e-6, "1e-6"}};
+    for (const auto& [depth, label] : depths) {
+        const Point3 start{0.2, 1, 2 + r - depth};
+        const std::pair<const char*, Frame> frames[] = {
+            {"seam on the top", Frame::from_xz(start, {0, 0, -1}, {1, 0, 0})},
+            {"seam aside", Frame::from_xz(start, {0, 1, 0}, {1, 0, 0})},
+        };
+        // Touching, the fuse is two solids and the common part is empty:
+        // only the cuts have a volume to measure.
+        const bool touching = depth < 1e-7;
+        const double sunk = touching ? 0.0 : segment_area(r, depth) * length;
+        for (const auto& [name, frame] : frames) {
+            const auto lying = cylinder_of(frame, r, length);
+            const std::string at = std::string(", ") + name + ", sunk by " + label;
+            cases.push_back({"block cut" + at, Cut, block, {lying}, 8 - sunk});
+            cases.push_back({"cylinder cut" + at, Cut, lying, {block}, cylinder - sunk});
+            if (!touching) {
+                cases.push_back({"fuse" + at, Fuse, block, {lying}, 8 + cylinder - sunk});
+                cases.push_back({"common" + at, Intersect, block, {lying}, sunk});
+            }
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
 // A solid standing inside another on its floor, the pair turned as a whole
 // about axes off the coordinate axes: the floor circle of a cylinder then
 // lies in the block's floor only within rounding, which must still read as
@@ -908,6 +944,37 @@ TEST(SolidBooleanContacts, BallsCutAlongCirclesThroughTheirPolesGiveExactVolumes
             cases.push_back({"cut" + at, Cut, block, {sphere}, 8 - (ball - outside)});
             cases.push_back({"fuse" + at, Fuse, block, {sphere}, 8 + outside});
             cases.push_back({"common" + at, Intersect, block, {sphere}, ball - outside});
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
+// A ball of radius 1 centred on a corner of the block of 2 (or moved by d
+// along the corner's diagonal into the block), its frame along the block's
+// axes: its pole axis runs along one of the corner's edges, which meets the
+// ball at a pole (or within d of one), where the sections of the two sides
+// at that edge end. The part inside the block is the ball's octant beyond
+// three planes d off its centre: pi/6 + 3 pi d / 4 + 3 d^2 (the next term
+// is below 1e-15 here).
+TEST(SolidBooleanContacts, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const double ball = 4.0 / 3.0 * pi;
+    const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    std::vector<ContactCase> cases;
+    for (const double d : {0.0, 1e-9, 1e-7, 1e-5}) {
+        const double inside = pi / 6 + 0.75 * pi * d + 3 * d * d;
+        for (const double x : {0.0, 2.0}) {
+            for (const double y : {0.0, 2.0}) {
+                for (const double z : {0.0, 2.0}) {
+                    const auto inward = [d](double c) { return c == 0.0 ? c + d : c - d; };
+                    const auto sphere = sphere_of({inward(x), inward(y), inward(z)}, 1.0);
+                    const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
+                                           std::to_string(z) + ") moved " + std::to_string(d);
+                    cases.push_back({"cut" + at, Cut, block, {sphere}, 8 - inside});
+                    cases.push_back({"fuse" + at, Fuse, block, {sphere}, 8 + ball - inside});
+                    cases.push_back({"common" + at, Intersect, block, {sphere}, inside});
+                }
+            }
         }
     }
     expect_exact_volumes(cases);
