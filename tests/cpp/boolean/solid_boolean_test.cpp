@@ -913,6 +913,55 @@ TEST(SolidBooleanContacts, BallsCutAlongCirclesThroughTheirPolesGiveExactVolumes
     expect_exact_volumes(cases);
 }
 
+// The volume (mm^3) of the unit ball between the planes z = low and
+// z = high (|z| <= 1) and on the side x < wall of a third plane: each slice
+// z is a disc of radius R less its segment beyond x = wall, whose area
+// R^2 acos(wall / R) - wall sqrt(R^2 - wall^2) is summed by the midpoint rule
+// between the slice where it starts and the top (the segment behaves as
+// (z - z0)^(3/2) there, which the rule meets to about 1e-12 at this step).
+double ball_slab_short_of_wall(double low, double high, double wall) {
+    const auto disc_part = [](double z) { return std::numbers::pi * (z - z * z * z / 3); };
+    double volume = disc_part(high) - disc_part(low);
+    const double reach = std::sqrt(1 - wall * wall);
+    const double a = std::max(low, -reach);
+    const double b = std::min(high, reach);
+    constexpr int steps = 200000;
+    double sum = 0;
+    for (int k = 0; k < steps; ++k) {
+        const double z = a + (k + 0.5) * (b - a) / steps;
+        const double r2 = 1 - z * z;
+        sum += r2 * std::acos(wall / std::sqrt(r2)) - wall * std::sqrt(std::max(0.0, r2 - wall * wall));
+    }
+    return volume - sum * (b - a) / steps;
+}
+
+// A unit ball through a slab whose wall x = 0.85 crosses the slab's lower
+// section: the upper section is a circle within the slab's top, the lower
+// and the wall's meet in a loop of arcs. With the poles turned so that
+// neither the poles nor the seam lie in the band inside the slab, the loop
+// cut last encloses the circle cut first on the ball's face, which then
+// goes with the loop's side; with the default poles it does not.
+TEST(SolidBooleanContacts, BallsThroughASlabKeepTheSectionOnTheirSide) {
+    const double ball = 4.0 / 3.0 * std::numbers::pi;
+    const double slab = 2.85 * 4 * 0.7;
+    const double common = ball_slab_short_of_wall(-0.1, 0.6, 0.85);
+    const auto block = block_of(placed({-2, -2, -0.1}), 2.85, 4, 0.7);
+    const std::pair<const char*, Frame> frames[] = {
+        {"poles along z", Frame::xyz()},
+        {"poles in the wall's cap and under the slab",
+         Frame::from_xy({0, 0, 0}, {std::sqrt(0.19), 0, -0.9}, {0, 1, 0})},
+    };
+    std::vector<ContactCase> cases;
+    for (const auto& [name, frame] : frames) {
+        const auto sphere = [frame] { return solid_or_none(modeling::sphere_at_with(frame, 1)); };
+        const std::string poles = std::string(", ") + name;
+        cases.push_back({"fuse" + poles, Fuse, sphere, {block}, ball + slab - common});
+        cases.push_back({"common" + poles, Intersect, sphere, {block}, common});
+        cases.push_back({"slab less the ball" + poles, Cut, block, {sphere}, slab - common});
+    }
+    expect_exact_volumes(cases);
+}
+
 // A Boolean of two primitives in one model, and the volume of its result
 // from formulas.
 struct MeshedBooleanCase {
