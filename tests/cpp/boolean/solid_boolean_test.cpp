@@ -1395,18 +1395,24 @@ TEST(SolidBooleanContacts, CurvedCampaignPairsKeepTheVolumeIdentities) {
 
 // The solid left by cutting `tool` from `target`, in the target's model;
 // none when either maker or the cut refuses.
-std::function<std::optional<modeling::SolidShape>()> cut_of(
-    const std::function<std::optional<modeling::SolidShape>()>& target,
+std::function<std::optional<modeling::SolidShape>()> result_of(
+    BooleanOperation operation, const std::function<std::optional<modeling::SolidShape>()>& target,
     const std::function<std::optional<modeling::SolidShape>()>& tool) {
     return [=]() -> std::optional<modeling::SolidShape> {
         auto shape = target();
-        const auto cutter = tool();
-        if (!shape || !cutter) return std::nullopt;
-        const std::vector<SolidKey> tools{fixtures::copy_solid_into(shape->model, *cutter)};
-        const auto result = operations::boolean(shape->model, shape->key, tools, Cut, BooleanOptions{});
+        const auto other = tool();
+        if (!shape || !other) return std::nullopt;
+        const std::vector<SolidKey> tools{fixtures::copy_solid_into(shape->model, *other)};
+        const auto result = operations::boolean(shape->model, shape->key, tools, operation, BooleanOptions{});
         if (!result) return std::nullopt;
         return modeling::SolidShape(std::move(shape->model), result->solid);
     };
+}
+
+std::function<std::optional<modeling::SolidShape>()> cut_of(
+    const std::function<std::optional<modeling::SolidShape>()>& target,
+    const std::function<std::optional<modeling::SolidShape>()>& tool) {
+    return result_of(Cut, target, tool);
 }
 
 // A tool that encloses a through hole of the target removes the hole's
@@ -1693,24 +1699,29 @@ TEST(SolidBooleanContacts, SectionsMeetingAtCornersGiveExactVolumesAtEveryScale)
     expect_exact_volumes(cases);
 }
 
-// A cylinder drilled across, then cut again by a block over its top or its
-// floor: the wall the cut's circle runs around holds the drill's holes,
-// which go with the part of the wall on their side of the circle. The drill
-// removes the lens where the two cylinders overlap,
+// The volume (mm^3) common to cylinders of radii `big` and `small` whose
+// axes cross square, the smaller passing through the larger:
 // 4 * integral over |t| < pi/2 of r^2 cos^2 t sqrt(R^2 - r^2 sin^2 t), taken
 // by the midpoint rule, whose error falls fast for this smooth periodic
 // integrand.
+double crossing_lens(double big, double small) {
+    constexpr double pi = std::numbers::pi;
+    constexpr int steps = 4000;
+    double sum = 0.0;
+    for (int k = 0; k < steps; ++k) {
+        const double t = -pi / 2 + (k + 0.5) * pi / steps;
+        sum += 4 * std::pow(small * std::cos(t), 2) * std::sqrt(big * big - std::pow(small * std::sin(t), 2));
+    }
+    return sum * pi / steps;
+}
+
+// A cylinder drilled across, then cut again by a block over its top or its
+// floor: the wall the cut's circle runs around holds the drill's holes,
+// which go with the part of the wall on their side of the circle. The drill
+// removes the lens where the two cylinders overlap.
 TEST(SolidBooleanContacts, CutsAcrossADrilledWallKeepTheHolesOnTheirSide) {
     constexpr double pi = std::numbers::pi;
-    const auto lens = [](double big, double small) {
-        constexpr int steps = 4000;
-        double sum = 0.0;
-        for (int k = 0; k < steps; ++k) {
-            const double t = -pi / 2 + (k + 0.5) * pi / steps;
-            sum += 4 * std::pow(small * std::cos(t), 2) * std::sqrt(big * big - std::pow(small * std::sin(t), 2));
-        }
-        return sum * pi / steps;
-    };
+    const auto lens = crossing_lens;
     const auto cylinder = cylinder_of(placed({0, 0, 0}), 10, 100);
     const auto drill_at = [&](double height, double radius) {
         return cut_of(cylinder, cylinder_of(placed({-15, 0, height}, {0, 1, 0}, {0, 0, 1}), radius, 30));
@@ -1729,6 +1740,35 @@ TEST(SolidBooleanContacts, CutsAcrossADrilledWallKeepTheHolesOnTheirSide) {
          {top},
          kept - 2 * lens(10, 2)},
         {"undrilled, top off", Cut, cylinder, {top}, kept},
+    };
+    expect_exact_volumes(cases);
+}
+
+// A pipe tee: a pipe of radius 2 along x, 20 long, and a branch of radius
+// 1.5 standing on its axis, 10 high; hollowed by the bores of radius 1.5
+// and 1 along the same axes and to the same ends. The branch's part inside
+// the pipe is half the lens of the crossing cylinders, so each solid is
+// its cylinders less half a lens, whether the bores are cut at once, one
+// after the other, or fused first.
+TEST(SolidBooleanContacts, HollowedPipeTeesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto along_x = [](double radius, double length) {
+        return cylinder_of(placed({-length / 2, 0, 0}, {0, 1, 0}, {0, 0, 1}), radius, length);
+    };
+    const auto pipe = along_x(2, 20);
+    const auto branch = cylinder_of(placed({0, 0, 0}), 1.5, 10);
+    const auto bore = along_x(1.5, 20);
+    const auto branch_bore = cylinder_of(placed({0, 0, 0}), 1, 10);
+    const auto tee = result_of(Fuse, pipe, branch);
+    const double solid = pi * 4 * 20 + pi * 2.25 * 10 - crossing_lens(2, 1.5) / 2;
+    const double hollow = pi * 2.25 * 20 + pi * 10 - crossing_lens(1.5, 1) / 2;
+    const std::vector<ContactCase> cases = {
+        {"the tee", Fuse, pipe, {branch}, solid},
+        {"both bores at once", Cut, tee, {bore, branch_bore}, solid - hollow},
+        {"the pipe's bore, then the branch's", Cut, cut_of(tee, bore), {branch_bore}, solid - hollow},
+        {"the branch's bore, then the pipe's", Cut, cut_of(tee, branch_bore), {bore}, solid - hollow},
+        {"the bores fused first", Cut, tee, {result_of(Fuse, bore, branch_bore)}, solid - hollow},
+        {"the bores' common with the tee", Intersect, tee, {result_of(Fuse, bore, branch_bore)}, hollow},
     };
     expect_exact_volumes(cases);
 }
