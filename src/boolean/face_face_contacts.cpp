@@ -53,12 +53,21 @@ std::vector<Point3> probe_points(const model::views::Face& face, const geometry:
     return points;
 }
 
-// Whether some probe point of `face` lies strictly inside `other`.
+// Whether some probe point of `face` (trim `own`) lies strictly inside
+// `other`. A boundary point inside `other` has points of the face beside it
+// there; the mean counts only where it lies inside the face itself, which
+// a face that is not convex need not hold (an L beside the square in its
+// notch).
 bool has_point_inside(const model::Model& model, topology::FaceKey face, const geometry::dim3::Surface& surface,
-                      const geometry::dim3::Surface& other_surface, const model::views::FaceTrimDomain& other) {
-    for (const auto& p : probe_points(model::views::Face(model, face, false), surface)) {
-        const auto uv = other_surface.param_at(p);
-        if (uv && other.classify(*uv).is<model::views::TrimClassification::Inside>()) return true;
+                      const model::views::FaceTrimDomain& own, const geometry::dim3::Surface& other_surface,
+                      const model::views::FaceTrimDomain& other) {
+    const auto points = probe_points(model::views::Face(model, face, false), surface);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const auto uv = other_surface.param_at(points[k]);
+        if (!uv || !other.classify(*uv).is<model::views::TrimClassification::Inside>()) continue;
+        if (k + 1 < points.size()) return true;
+        const auto own_uv = surface.param_at(points[k]);
+        if (own_uv && own.classify(*own_uv).is<model::views::TrimClassification::Inside>()) return true;
     }
     return false;
 }
@@ -77,8 +86,8 @@ std::expected<Probed, BooleanError> parallel_planes(const model::Model& model, T
     if (!domain_b) return std::unexpected(domain_b.error());
     const geometry::dim3::Surface surface_a{plane_a};
     const geometry::dim3::Surface surface_b{plane_b};
-    if (has_point_inside(model, first, surface_a, surface_b, **domain_b) ||
-        has_point_inside(model, second, surface_b, surface_a, **domain_a)) {
+    if (has_point_inside(model, first, surface_a, **domain_a, surface_b, **domain_b) ||
+        has_point_inside(model, second, surface_b, **domain_b, surface_a, **domain_a)) {
         return Probed::of({Contact::CoincidentFaces{}});
     }
     return Probed{};

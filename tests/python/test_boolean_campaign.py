@@ -206,3 +206,31 @@ def test_results_mesh_closed(index, operation):
     # off the surfaces here.
     assert volume == pytest.approx(truth, rel=1e-2)
     assert _to_tcv_json(answer.solid)
+
+
+def _scaled(case, factor):
+    """The case with both operands and its exact volumes scaled by `factor`."""
+    moved = campaign.Case(case.family, case.seed, case.index, case.a.moved(factor=factor),
+                          case.b.moved(factor=factor), note=case.note)
+    moved.volumes = {k: v * factor ** 3 for k, v in case.volumes.items()}
+    return moved
+
+
+# Cases of seed 1 that were refused and answer now, each for its cause: a
+# ball's section loop cut last around the circle cut first, a ball of radius
+# 3.7e7 whose poles lie off its axis by rounding, and a ball whose sections
+# run once around it beside a loop of other sections (at the campaign's
+# scale of 1e6 and scaled back to unit size).
+ANSWERED = {
+    "ball through a thin block": lambda: campaign.make_case(1, 1872),
+    "ball of radius 3.7e7 about a torus": lambda: campaign.make_case(1, 255),
+    "ball around a block's edge, scaled 1e6": lambda: campaign.make_case(1, 1617),
+    "ball around a block's edge": lambda: _scaled(campaign.make_case(1, 1617), 1e-6),
+}
+
+
+@pytest.mark.parametrize("make", ANSWERED.values(), ids=ANSWERED.keys())
+def test_earlier_refusals_answer(make):
+    report = campaign.run_case(make())
+    bad = [f for f in report.findings if f[0] in FAILING or f[0] == "refused"]
+    assert bad == []

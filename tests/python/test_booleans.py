@@ -286,6 +286,40 @@ def test_disjoint_squares_intersect_to_no_face():
     assert isinstance(result.model, Model)
 
 
+# Tools whose boundary runs along the target's: a copy of the target, a copy
+# of a disc, and a tool inside the target on part of its lower side. Each
+# answer is one face (or none) of the area the sets give.
+COINCIDENT_FACE_CASES = {
+    "square and its copy": (lambda: faces.square(4), lambda: faces.square(4), (16, 0, 16)),
+    "disc and its copy": (lambda: faces.circle(1), lambda: faces.circle(1), (math.pi, 0, math.pi)),
+    "tool inside on part of a side": (
+        lambda: faces.square(4), lambda: faces.rectangle(2, 2, Plane(Point(1, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1))),
+        (16, 12, 4)),
+}
+
+
+@pytest.mark.parametrize("target, tool, areas", COINCIDENT_FACE_CASES.values(), ids=COINCIDENT_FACE_CASES.keys())
+def test_faces_sharing_boundary_with_the_target(target, tool, areas):
+    functions = (booleans.fuse_faces, booleans.cut_faces, booleans.intersect_faces)
+    for function, area in zip(functions, areas):
+        found = function(target(), tool()).faces()
+        assert len(found) == (1 if area else 0)
+        assert sum(face_properties(face).amount for face in found) == pytest.approx(area, rel=1e-12)
+
+
+# Two tools inside square(4) that overlap each other by a square of 1.5:
+# their union covers 4 + 4 - 2.25.
+@pytest.mark.parametrize("function, area", [
+    pytest.param(booleans.cut_faces, 16 - 5.75, id="cut"),
+    pytest.param(booleans.fuse_faces, 16, id="fuse"),
+    pytest.param(booleans.intersect_faces, 2.25, id="intersect"),
+])
+def test_face_tools_overlapping_each_other(function, area):
+    tools = [placed_square(2, 1, 0.5), placed_square(2, 0.5, 1)]
+    (face,) = function(faces.square(4), tools).faces()
+    assert face_properties(face).amount == pytest.approx(area, rel=1e-12)
+
+
 def test_a_face_tool_out_of_plane_is_refused_with_the_drivers_text():
     tilted = faces.square(1, Plane(Point(0, 0, 1), Vector(1, 0, 0), Vector(0, 0, 1)))
     with pytest.raises(ValueError) as raised:

@@ -11,6 +11,7 @@
 #include "builders/faces/loop_queries.h"
 #include "builders/removal/profile_lookup.h"
 #include "builders/scaffold.h"
+#include "model/views/boundary_orientation.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/loop_kind.h"
 #include "support/check.h"
@@ -336,6 +337,149 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     }
     hand_over_owned_cells(edit, face, retained_seed, new_face);
     return FaceImprintSplit{std::move(sections), face, new_face};
+}
+
+namespace {
+
+// The samples along the loop uses darts[from], ..., darts[to - 1] (indices
+// taken round the loop), each use's pcurve from its start.
+std::optional<std::vector<geometry::Point2>> arc_samples(const std::vector<Dart>& darts, std::size_t from,
+                                                         std::size_t to, const topology::PcurveMap& pcurves) {
+    constexpr std::size_t per_use = 8;
+    std::vector<geometry::Point2> samples;
+    const std::size_t n = darts.size();
+    for (std::size_t k = from; k % n != to % n || k == from; ++k) {
+        const auto found = pcurves.find(darts[k % n]);
+        if (found == pcurves.end()) return std::nullopt;
+        for (std::size_t j = 0; j < per_use; ++j) {
+            samples.push_back(found->second.point_at(static_cast<double>(j) / per_use));
+        }
+        if (k + 1 - from >= n) break;
+    }
+    return samples;
+}
+
+// Whether index k lies on the arc of uses from `from` up to `to` (round the
+// loop of n uses), ends excluded.
+bool strictly_between(std::size_t k, std::size_t from, std::size_t to, std::size_t n) {
+    const std::size_t offset = (k + n - from) % n;
+    return offset > 0 && offset < (to + n - from) % n;
+}
+
+}  // namespace
+
+std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole_chord_split(
+    model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const LoopDefinition& loop,
+    const FaceImprintCut& cut, double boundary_sign) {
+    const auto& model = edit.model();
+    const auto& map = model.topology();
+    if (!model.contains(face)) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto walked = face_loop_at(model, face, loop.seed());
+    if (!walked) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, loop.seed()});
+    const std::vector<Dart> darts = walked->darts();
+    const std::size_t n = darts.size();
+    VOREL_CHECK(cut.start < n && cut.end < n && !cut.pieces.empty(), "a hole chord runs between two loop corners");
+    if (cut.start == cut.end) return std::optional<FaceImprintSplit>{};
+
+    // The region lies on the side of the chord S -> E followed by the arc
+    // E -> S when that side turns as the outer loop does.
+    std::vector<geometry::Point2> chord_side;
+    for (const auto& step : cut.pieces) {
+        for (std::size_t j = 0; j < 8; ++j) chord_side.push_back(step.imprint.pcurve.point_at(j / 8.0));
+    }
+    const auto arc = arc_samples(darts, cut.end, cut.start, attr.pcurves);
+    if (!arc) return std::optional<FaceImprintSplit>{};
+    chord_side.insert(chord_side.end(), arc->begin(), arc->end());
+    const double area = model::views::closed_polyline_signed_area(chord_side);
+    const bool region_on_chord_side = (area > 0.0) == (boundary_sign > 0.0);
+    std::vector<geometry::Point2> region = chord_side;
+    if (!region_on_chord_side) {
+        const auto other = arc_samples(darts, cut.start, cut.end, attr.pcurves);
+        if (!other) return std::optional<FaceImprintSplit>{};
+        region = *other;
+        for (auto it = cut.pieces.rbegin(); it != cut.pieces.rend(); ++it) {
+            for (std::size_t j = 0; j < 8; ++j) region.push_back(it->imprint.pcurve.point_at(1.0 - j / 8.0));
+        }
+    }
+    // Another hole inside the region would need its own cut moved: left to
+    // the refusal.
+    for (const Dart seed : attr.inner_vec()) {
+        if (seed == loop.seed()) continue;
+        const auto samples = sampled_loop_uvs(model, face, seed, attr.pcurves);
+        if (!samples || samples->empty() || polygon_holds(samples->front(), region)) {
+            return std::optional<FaceImprintSplit>{};
+        }
+    }
+
+    // The hole's one cut goes to a corner of the arc that stays with the
+    // hole, off the chord's corners.
+    const auto hanging = CutAttachment::on_loop(model, darts);
+    if (!hanging) return std::optional<FaceImprintSplit>{};
+    std::optional<std::size_t> at;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (CutAttachment::across(darts[k], model) == hanging->first) at = (k + 1) % n;
+    }
+    if (!at) return std::optional<FaceImprintSplit>{};
+    // The arc that stays: E -> S when the region is on the other side.
+    const std::size_t stay_from = region_on_chord_side ? cut.start : cut.end;
+    const std::size_t stay_to = region_on_chord_side ? cut.end : cut.start;
+    if (!strictly_between(*at, stay_from, stay_to, n)) {
+        std::optional<std::size_t> target;
+        for (std::size_t k = 0; k < n && !target; ++k) {
+            if (strictly_between((k + 1) % n, stay_from, stay_to, n)) target = k;
+        }
+        if (!target) return std::optional<FaceImprintSplit>{};
+        if (auto moved = hanging->move_after(edit, darts[*target]); !moved) {
+            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        }
+    }
+
+    const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
+    VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
+    const CornerDarts start = corner_darts(model, darts, cut.start);
+    const CornerDarts end = corner_darts(model, darts, cut.end);
+    VOREL_CHECK(!start.cut && !end.cut, "the hole's cut was moved off the chord's corners");
+    const auto chord = add_chord_darts(edit, face, attr, cut);
+    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, false, chord);
+
+    removal::ProfileLookup split_profiles(model);
+    const auto first_profile = split_profiles.key(other_seed);
+    const auto second_profile = split_profiles.key(chord_seed);
+    VOREL_CHECK((first_profile == source_profile && !second_profile) ||
+                    (second_profile == source_profile && !first_profile),
+                "a chord split must retain one source profile and create one split profile");
+    static_cast<void>(edit.add_profile_with_origin(first_profile ? chord_seed : other_seed,
+                                                   EditOrigin::from(EditKey(*source_profile))));
+
+    const Dart region_seed = region_on_chord_side ? chord_seed : other_seed;
+    const Dart hole_seed = region_on_chord_side ? other_seed : chord_seed;
+    const Dart root = map.cell_representative(attr.seed(), Dim::Two);
+    VOREL_CHECK(map.cell_representative(hole_seed, Dim::Two) == root &&
+                    map.cell_representative(region_seed, Dim::Two) != root,
+                "the grown hole stays joined to the face, the region comes apart");
+
+    topology::PcurveMap region_pcurves;
+    if (auto copied = extend_loop_pcurves(model, face, region_seed, attr.pcurves, region_pcurves); !copied) {
+        return std::unexpected(copied.error());
+    }
+    auto sections = chord_sections(edit, face, cut.pieces, chord);
+    std::vector<LoopDefinition> kept_loops;
+    for (const auto& definition : *attr.boundary.loop_list()) {
+        kept_loops.push_back(definition == loop ? LoopDefinition::inner(hole_seed) : definition);
+    }
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a chord split");
+        record->pcurves = attr.pcurves;
+        for (const auto& entry : region_pcurves) record->pcurves.erase(entry.first);
+        record->set_boundary(std::move(kept_loops), record->seed());
+    }
+    const auto new_face = edit.add_face_with_origin(topology::FaceAttr::with_loops(attr.surface,
+                                                                                   {LoopDefinition::outer(region_seed)},
+                                                                                   std::move(region_pcurves)),
+                                                    EditOrigin::from(EditKey(face)));
+    hand_over_owned_cells(edit, face, attr.seed(), new_face);
+    return std::optional<FaceImprintSplit>{FaceImprintSplit{std::move(sections), face, new_face}};
 }
 
 }  // namespace vorel::builders::faces

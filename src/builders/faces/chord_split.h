@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <expected>
 
 #include "builders/faces/imprint_records.h"
@@ -32,5 +34,18 @@ void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face,
 [[nodiscard]] std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(
     model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const topology::LoopDefinition& loop,
     const FaceImprintCut& cut);
+
+// Cuts `face` along `cut`, a chord from one corner of its hole `loop` to
+// another corner of it, inside the caller's open transaction: the region
+// between the chord and the hole becomes a new face derived from `face`,
+// whose outer loop is the chord and the hole's arc beside it; `face` keeps
+// the hole grown by that region. `boundary_sign` is the turning sense of
+// the face's outer loop (`boundary_orientation_sign`). None, with nothing
+// changed, where the hole is not joined to the face by exactly one cut,
+// where that cut cannot be moved off the region's arc, or where another
+// hole lies in the region.
+[[nodiscard]] std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole_chord_split(
+    model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const topology::LoopDefinition& loop,
+    const FaceImprintCut& cut, double boundary_sign);
 
 }  // namespace vorel::builders::faces

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "builders/faces/chord_path.h"
+#include "builders/faces/chord_split.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/faces/open_imprints.h"
@@ -222,6 +224,55 @@ std::expected<std::vector<topology::EdgeKey>, FaceImprintSplitError> sew_section
     return edges;
 }
 
+namespace {
+
+// The split of a face without bounding loop (on a closed surface, holes
+// only) whose new cap encloses every hole it had: the holes go with the
+// cap, joined to its loop by one cut, and the face keeps the imprint's
+// hole alone. None when the face has a bounding loop or a hole outside the
+// cap: then the cap is a disc or takes the holes it holds as usual. The
+// face's first loop is a hole here, so the usual split, which joins the
+// imprint's hole to that loop, would leave every hole on the face's side
+// of the imprint, whichever side they lie on.
+std::optional<std::expected<FaceImprintSplit, FaceImprintSplitError>> enclosing_cap_split(
+    model::edit::ModelEdit& edit, topology::FaceKey face, const topology::FaceAttr& attr, const SectionLoop& hole,
+    const SectionLoop& cap, const std::vector<topology::EdgeKey>& edges) {
+    const auto* loops = attr.boundary.loop_list();
+    if (loops == nullptr || loops->empty() ||
+        !std::ranges::all_of(*loops, [](const topology::LoopDefinition& loop) { return loop.is_inner(); })) {
+        return std::nullopt;
+    }
+    auto held = holes_inside_cap(edit.model(), face, attr, cap);
+    if (!held) return std::unexpected(held.error());
+    if (held->size() != loops->size()) return std::nullopt;
+    topology::PcurveMap cap_pcurves(cap.pcurves.begin(), cap.pcurves.end());
+    for (const Dart seed : *held) {
+        if (auto copied = extend_loop_pcurves(edit.model(), face, seed, attr.pcurves, cap_pcurves); !copied) {
+            return std::unexpected(copied.error());
+        }
+    }
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a closed-loop split");
+        for (const Dart seed : *held) {
+            for (const Dart dart : walked_loop(edit.model(), seed)) record->pcurves.erase(dart);
+        }
+        record->set_boundary({topology::LoopDefinition::inner(hole.seed)}, hole.seed);
+        for (const auto& [dart, pcurve] : hole.pcurves) record->pcurves.insert_or_assign(dart, pcurve);
+    }
+    auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, *held, std::move(cap_pcurves));
+    const auto new_face = edit.add_face_with_origin(std::move(cap_attr), EditOrigin::from(EditKey(face)));
+    if (auto cut = scaffold::cut_between_loops(edit, new_face, cap.seed, attr.seed()); !cut) {
+        return std::unexpected(FaceImprintSplitError(cut.error()));
+    }
+    hand_over_owned_cells(edit, face, hole.seed, new_face);
+    FaceImprintSplit split{{}, face, new_face};
+    for (std::size_t j = 0; j < edges.size(); ++j) split.sections.push_back({edges[j], j, {0.0, 1.0}});
+    return split;
+}
+
+}  // namespace
+
 std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_split(model::edit::ModelEdit& edit,
                                                                                    topology::FaceKey face,
                                                                                    const topology::FaceAttr& attr,
@@ -231,6 +282,7 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_spl
     if (!edges) return std::unexpected(edges.error());
     static_cast<void>(edit.add_profile_with_origin(hole.seed, from_face(face)));
     static_cast<void>(edit.add_profile_with_origin(cap.seed, from_face(face)));
+    if (auto enclosed = enclosing_cap_split(edit, face, attr, hole, cap, *edges)) return std::move(*enclosed);
     if (auto cut = scaffold::cut_between_loops(edit, face, attr.seed(), hole.seed); !cut) {
         return std::unexpected(FaceImprintSplitError(cut.error()));
     }

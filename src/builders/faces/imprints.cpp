@@ -19,6 +19,7 @@
 #include "builders/faces/open_imprints.h"
 #include "builders/faces/ring_chords.h"
 #include "builders/faces/ring_split.h"
+#include "builders/faces/support.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
 
@@ -293,6 +294,51 @@ std::vector<std::size_t> pieced_imprints(const FaceImprintGraph& graph) {
     return owners;
 }
 
+// A whole closed face (a sphere) whose open imprints (`placed`, on one
+// periodic image) hold chains once around it besides other imprints: the
+// chains cut it into caps and bands first, then each piece is cut along the
+// other imprints whose middles its trim holds. Sections name positions in
+// `placed`. Errors: ImprintNotRealized (face, position) for an imprint that
+// no piece holds, and those of the splits.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_around_then_pieces(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> placed, const OnceAroundChains& around) {
+    std::vector<std::size_t> others;
+    for (std::size_t position = 0; position < placed.size(); ++position) {
+        if (!std::ranges::binary_search(around.positions, position)) others.push_back(position);
+    }
+    auto splits = split_ring_face_by_wrapping_chains(edit, face, picked(placed, around.positions));
+    if (!splits) return std::unexpected(splits.error());
+    if (splits->empty()) return splits;
+    remap_section_indices(*splits, around.positions);
+    std::vector<FaceKey> pieces = {face};
+    for (const auto& split : *splits) pieces.push_back(split.new_face);
+    std::vector<std::vector<std::size_t>> held(pieces.size());
+    for (const std::size_t position : others) {
+        bool placed_in_piece = false;
+        for (std::size_t k = 0; k < pieces.size() && !placed_in_piece; ++k) {
+            auto domain = model::views::FaceTrimDomain::create(edit.model().face_unchecked(pieces[k]),
+                                                               imprint_tolerance);
+            if (!domain) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{domain.error()});
+            const auto& chart = domain->domain();
+            const geometry::Point2 centre{(chart.min.x + chart.max.x) / 2.0, (chart.min.y + chart.max.y) / 2.0};
+            const auto middle = periodic_image_near(edit.model().faces().get(pieces[k])->surface,
+                                                    placed[position].pcurve.point_at(0.5), centre);
+            if (!domain->classify(middle).is<model::views::TrimClassification::Inside>()) continue;
+            held[k].push_back(position);
+            placed_in_piece = true;
+        }
+        if (!placed_in_piece) return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, position});
+    }
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (held[k].empty()) continue;
+        auto cut = split_face_by_imprints_edit(edit, pieces[k], picked(placed, held[k]));
+        if (!cut) return std::unexpected(cut.error());
+        remap_section_indices(*cut, held[k]);
+        splits->insert(splits->end(), std::make_move_iterator(cut->begin()), std::make_move_iterator(cut->end()));
+    }
+    return splits;
+}
+
 // A band whose open imprints (`placed`, on one periodic image) hold chains
 // once around it besides other imprints: the other imprints are cut first,
 // by the whole imprint split of the band, then the chains into the parts
@@ -307,6 +353,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_band_t
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto around = once_around_chains(*attr, placed);
     if (!around || around->positions.size() == placed.size()) return std::vector<FaceImprintSplit>{};
+    if (attr->boundary.is_closed()) return split_around_then_pieces(edit, face, placed, *around);
 
     std::vector<std::size_t> others;
     for (std::size_t position = 0; position < placed.size(); ++position) {

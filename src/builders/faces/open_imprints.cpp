@@ -177,6 +177,20 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_i
                     break;
                 }
             }
+            if (loops != nullptr && !split) {
+                for (const auto& loop : *loops) {
+                    if (!loop.is_inner()) continue;
+                    auto chord = find_chord(model, face, loop, *domain, imprints, ends);
+                    if (!chord) return std::unexpected(chord.error());
+                    if (!*chord) continue;
+                    auto made = apply_hole_chord_split(edit, face, attr, loop, **chord,
+                                                       boundary_orientation_sign(model, face));
+                    if (!made) return std::unexpected(made.error());
+                    if (!*made) continue;
+                    split = std::move(**made);
+                    break;
+                }
+            }
             if (!split) {
                 next.push_back(face);
                 next_settled.push_back(true);

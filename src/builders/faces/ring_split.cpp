@@ -413,11 +413,13 @@ std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints
 
 std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& attr,
                                                    std::span<const FaceImprint> imprints) {
-    if (attr.boundary.loop_list() == nullptr) return std::nullopt;
-    const auto axes = axes_to_try(attr);
+    const auto periodicity = attr.surface.periodicity();
+    std::vector<Axis2> axes;
+    for (const Axis2 axis : axes_to_try(attr)) {
+        if (period_along(periodicity, axis)) axes.push_back(axis);
+    }
     if (axes.size() != 1) return std::nullopt;
-    const auto period = period_along(attr.surface.periodicity(), axes.front());
-    if (!period) return std::nullopt;
+    const auto period = period_along(periodicity, axes.front());
     OnceAroundChains found{axes.front(), {}};
     auto chains = wrapping_chains(imprints);
     for (auto& chain : chains) {

@@ -63,9 +63,10 @@ struct OnceAroundChains {
 };
 
 // The chains of `wrapping_chains` of `imprints` (lying on one periodic image)
-// that run once around the band `attr`: a face bounded by exactly two
-// wrapping loops about one axis along which its surface wraps. None on any
-// other face or when no chain runs once around.
+// that run once around the band `attr` (a face bounded by exactly two
+// wrapping loops about one axis along which its surface wraps) or around
+// the whole closed face `attr` on a surface that wraps along one axis only.
+// None on any other face or when no chain runs once around.
 [[nodiscard]] std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& attr,
                                                                  std::span<const FaceImprint> imprints);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -54,6 +55,15 @@ bool is_on_axis(const SurfaceOfRevolution& surface, double u, double v) {
     return distance(p, surface.axis.project(p)) <= tolerance::length;
 }
 
+// How far (mm) a sphere's row may lie from its axis and still collapse:
+// the length tolerance, or the rounding of points as far out as the radius
+// where that is larger. cos(pi / 2) is 6e-17, not 0, so the poles of a
+// sphere of radius 4e7 lie 2.4e-9 from its axis as computed.
+double collapse_bound(double size) {
+    constexpr double rounding = 4.0 * std::numeric_limits<double>::epsilon();
+    return std::fmax(tolerance::length, rounding * std::fabs(size));
+}
+
 // The end of a range of the other direction, an infinite or NaN end
 // replaced by `fallback`.
 double finite_or(double end, double fallback) { return std::isfinite(end) ? end : fallback; }
@@ -91,7 +101,9 @@ SurfacePeriodicity Surface::periodicity() const {
 
 bool Surface::is_degenerate_at(double u, double v) const {
     return std::visit(Overloaded{
-                          [&](const Sphere& kind) { return kind.radius * std::fabs(std::cos(v)) <= tolerance::length; },
+                          [&](const Sphere& kind) {
+                              return kind.radius * std::fabs(std::cos(v)) <= collapse_bound(kind.radius);
+                          },
                           [&](const Cone& kind) {
                               return std::fabs(kind.reference_radius + v * std::sin(kind.half_angle)) <=
                                      tolerance::length;

@@ -9,6 +9,7 @@
 #include "boolean/boolean_fixtures.h"
 #include "boolean/face_fixtures.h"
 #include "geometry/dim3/frame.h"
+#include "geometry/rigid.h"
 #include "model/views/edge.h"
 #include "model/views/loop.h"
 #include "model/views/shape.h"
@@ -434,6 +435,19 @@ TEST(FaceBooleanEndToEnd, CombinesOverlappingSquares) {
         fixtures::flat_polygon({{0.5, 0.0, 0.0}, {1.5, 0.0, 0.0}, {1.5, 1.0, 0.0}, {0.5, 1.0, 0.0}}));
     rows.push_back({"cut by the upper half's copy", Cut, {}, 1, 2.0, {1.0, 0.5, 0.0}});
     rows.back().tools.push_back(fixtures::square(0.0, 1.0, 2.0));
+    // Two tools inside the target that overlap each other: the second
+    // crosses the hole the first leaves, from that hole back to it. The
+    // squares A and B of side 1 share the square C of side 0.75; the cut's
+    // centroid is the target's moment less those of A and B plus C's.
+    const double union_area = 1.0 + 1.0 - 0.5625;
+    const double union_moment = 1.0 * 1.0 + 0.75 * 1.0 - 0.875 * 0.5625;
+    const double left = (4.0 - union_moment) / (4.0 - union_area);
+    const std::vector overlapping = {fixtures::square(0.5, 0.25, 1.0), fixtures::square(0.25, 0.5, 1.0)};
+    rows.push_back(
+        {"cut by two tools overlapping each other", Cut, overlapping, 1, 4.0 - union_area, {left, left, 0.0}});
+    rows.push_back({"fuse with two tools overlapping each other", Fuse, overlapping, 1, 4.0, {1.0, 1.0, 0.0}});
+    rows.push_back(
+        {"common of two tools overlapping each other", Intersect, overlapping, 1, 0.5625, {0.875, 0.875, 0.0}});
     for (auto& row : rows) {
         SCOPED_TRACE(row.name);
         Scene scene(row.tools);
@@ -447,6 +461,52 @@ TEST(FaceBooleanEndToEnd, CombinesOverlappingSquares) {
         EXPECT_NEAR(measured.centroid.y, row.centroid.y, 1e-9);
         EXPECT_NEAR(measured.centroid.z, row.centroid.z, 1e-9);
         expect_valid(scene.model, row.faces);
+    }
+}
+
+// A square of 4 with a hole [1, 3] x [0.5, 2.5], and tools whose boundary
+// crosses the hole's rim: the section runs from the hole back to it. The
+// cut and the common are one face each; the fuse covers the target and the
+// tool's part over the hole.
+TEST(FaceBooleanEndToEnd, CutsAHoledTargetAlongSectionsFromItsHole) {
+    constexpr double pi = std::numbers::pi;
+    const auto frame = geometry::dim3::Frame::xyz();
+    const std::vector<geometry::Point3> outer = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    const std::vector<std::vector<geometry::Point3>> holes = {{{1, 0.5, 0}, {3, 0.5, 0}, {3, 2.5, 0}, {1, 2.5, 0}}};
+    const auto holed = modeling::polygon_with_holes_with(frame, outer, holes);
+    ASSERT_TRUE(holed.has_value());
+    const auto disc = modeling::circle_with(frame.moved(geometry::Rigid::translation_by({3, 2.5, 0})), 0.5);
+    ASSERT_TRUE(disc.has_value());
+    struct Row {
+        const char* name;
+        modeling::FaceShape tool;
+        double inside_hole;  // the tool's area over the hole
+        double area;         // the tool's whole area
+    };
+    const Row rows[] = {
+        {"square over the hole's corner", fixtures::square(0.5, 1.0, 2.0), 2.25, 4.0},
+        {"square over the hole's side", fixtures::square(2.5, 1.0, 1.0), 0.5, 1.0},
+        {"disc centred on the hole's corner", *disc, pi / 16, pi / 4},
+    };
+    const double target = 16.0 - 4.0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double common = row.area - row.inside_hole;
+        const std::pair<BooleanOperation, double> expected[] = {{Cut, target - common},
+                                                                {Intersect, common},
+                                                                {Fuse, target + row.inside_hole}};
+        for (const auto& [operation, area] : expected) {
+            model::Model model;
+            const FaceKey face = fixtures::copy_face_into(model, *holed);
+            const std::vector tools = {fixtures::copy_face_into(model, row.tool)};
+            const auto result = face_boolean::combine(model, face, tools, operation);
+            ASSERT_TRUE(result.has_value()) << result.error().display();
+            if (operation != Fuse) {
+                EXPECT_EQ(result->faces.size(), 1u);
+            }
+            EXPECT_NEAR(fixtures::area_of(model, result->faces).amount, area, 1e-9);
+            EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
+        }
     }
 }
 

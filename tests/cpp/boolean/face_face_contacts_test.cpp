@@ -7,6 +7,7 @@
 #include "boolean/face_pair_fixtures.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/line.h"
+#include "modeling/faces.h"
 
 namespace vorel::builders::boolean {
 namespace {
@@ -66,6 +67,25 @@ TEST(FaceFaceContacts, ParallelPlanarFacesCoincideOnlyWhereTheyOverlap) {
             EXPECT_EQ(probed->contacts, std::vector<Contact>{Contact::CoincidentFaces{}});
         } else {
             EXPECT_TRUE(probed->contacts.empty());
+        }
+    }
+
+    // An L about a unit square in its notch, touching it along two sides
+    // only: the mean of the L's boundary points, (4/3, 4/3), lies in the
+    // square but not in the L, so it shows no overlap. Moved into the notch's corner, the
+    // square overlaps the L.
+    const auto l_shape = modeling::polygon_with_holes_with(
+        dim3::Frame::xyz(), std::vector<Point3>{{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}, {});
+    ASSERT_TRUE(l_shape.has_value());
+    for (const auto& [origin, coincident] : {std::pair{Point3{1, 1, 0}, false}, std::pair{Point3{0.5, 0.5, 0}, true}}) {
+        SCOPED_TRACE(origin.x);
+        FacePairScene scene;
+        const FaceKey l_face = scene.add(l_shape->model, l_shape->key);
+        const FaceKey square = scene.rectangle(level_frame(origin), 1.0, 1.0);
+        for (const auto& [first, second] : {std::pair{l_face, square}, std::pair{square, l_face}}) {
+            const auto probed = probe(scene, first, second);
+            ASSERT_TRUE(probed.has_value());
+            EXPECT_EQ(probed->contacts.empty(), !coincident);
         }
     }
 

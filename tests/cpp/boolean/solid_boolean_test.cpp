@@ -980,6 +980,55 @@ TEST(SolidBooleanContacts, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeGiveEx
     expect_exact_volumes(cases);
 }
 
+// The volume (mm^3) of the unit ball between the planes z = low and
+// z = high (|z| <= 1) and on the side x < wall of a third plane: each slice
+// z is a disc of radius R less its segment beyond x = wall, whose area
+// R^2 acos(wall / R) - wall sqrt(R^2 - wall^2) is summed by the midpoint rule
+// between the slice where it starts and the top (the segment behaves as
+// (z - z0)^(3/2) there, which the rule meets to about 1e-12 at this step).
+double ball_slab_short_of_wall(double low, double high, double wall) {
+    const auto disc_part = [](double z) { return std::numbers::pi * (z - z * z * z / 3); };
+    double volume = disc_part(high) - disc_part(low);
+    const double reach = std::sqrt(1 - wall * wall);
+    const double a = std::max(low, -reach);
+    const double b = std::min(high, reach);
+    constexpr int steps = 200000;
+    double sum = 0;
+    for (int k = 0; k < steps; ++k) {
+        const double z = a + (k + 0.5) * (b - a) / steps;
+        const double r2 = 1 - z * z;
+        sum += r2 * std::acos(wall / std::sqrt(r2)) - wall * std::sqrt(std::max(0.0, r2 - wall * wall));
+    }
+    return volume - sum * (b - a) / steps;
+}
+
+// A unit ball through a slab whose wall x = 0.85 crosses the slab's lower
+// section: the upper section is a circle within the slab's top, the lower
+// and the wall's meet in a loop of arcs. With the poles turned so that
+// neither the poles nor the seam lie in the band inside the slab, the loop
+// cut last encloses the circle cut first on the ball's face, which then
+// goes with the loop's side; with the default poles it does not.
+TEST(SolidBooleanContacts, BallsThroughASlabKeepTheSectionOnTheirSide) {
+    const double ball = 4.0 / 3.0 * std::numbers::pi;
+    const double slab = 2.85 * 4 * 0.7;
+    const double common = ball_slab_short_of_wall(-0.1, 0.6, 0.85);
+    const auto block = block_of(placed({-2, -2, -0.1}), 2.85, 4, 0.7);
+    const std::pair<const char*, Frame> frames[] = {
+        {"poles along z", Frame::xyz()},
+        {"poles in the wall's cap and under the slab",
+         Frame::from_xy({0, 0, 0}, {std::sqrt(0.19), 0, -0.9}, {0, 1, 0})},
+    };
+    std::vector<ContactCase> cases;
+    for (const auto& [name, frame] : frames) {
+        const auto sphere = [frame] { return solid_or_none(modeling::sphere_at_with(frame, 1)); };
+        const std::string poles = std::string(", ") + name;
+        cases.push_back({"fuse" + poles, Fuse, sphere, {block}, ball + slab - common});
+        cases.push_back({"common" + poles, Intersect, sphere, {block}, common});
+        cases.push_back({"slab less the ball" + poles, Cut, block, {sphere}, slab - common});
+    }
+    expect_exact_volumes(cases);
+}
+
 // A Boolean of two primitives in one model, and the volume of its result
 // from formulas.
 struct MeshedBooleanCase {
@@ -1426,18 +1475,24 @@ TEST(SolidBooleanContacts, CurvedCampaignPairsKeepTheVolumeIdentities) {
 
 // The solid left by cutting `tool` from `target`, in the target's model;
 // none when either maker or the cut refuses.
-std::function<std::optional<modeling::SolidShape>()> cut_of(
-    const std::function<std::optional<modeling::SolidShape>()>& target,
+std::function<std::optional<modeling::SolidShape>()> result_of(
+    BooleanOperation operation, const std::function<std::optional<modeling::SolidShape>()>& target,
     const std::function<std::optional<modeling::SolidShape>()>& tool) {
     return [=]() -> std::optional<modeling::SolidShape> {
         auto shape = target();
-        const auto cutter = tool();
-        if (!shape || !cutter) return std::nullopt;
-        const std::vector<SolidKey> tools{fixtures::copy_solid_into(shape->model, *cutter)};
-        const auto result = operations::boolean(shape->model, shape->key, tools, Cut, BooleanOptions{});
+        const auto other = tool();
+        if (!shape || !other) return std::nullopt;
+        const std::vector<SolidKey> tools{fixtures::copy_solid_into(shape->model, *other)};
+        const auto result = operations::boolean(shape->model, shape->key, tools, operation, BooleanOptions{});
         if (!result) return std::nullopt;
         return modeling::SolidShape(std::move(shape->model), result->solid);
     };
+}
+
+std::function<std::optional<modeling::SolidShape>()> cut_of(
+    const std::function<std::optional<modeling::SolidShape>()>& target,
+    const std::function<std::optional<modeling::SolidShape>()>& tool) {
+    return result_of(Cut, target, tool);
 }
 
 // A tool that encloses a through hole of the target removes the hole's
@@ -1724,24 +1779,29 @@ TEST(SolidBooleanContacts, SectionsMeetingAtCornersGiveExactVolumesAtEveryScale)
     expect_exact_volumes(cases);
 }
 
-// A cylinder drilled across, then cut again by a block over its top or its
-// floor: the wall the cut's circle runs around holds the drill's holes,
-// which go with the part of the wall on their side of the circle. The drill
-// removes the lens where the two cylinders overlap,
+// The volume (mm^3) common to cylinders of radii `big` and `small` whose
+// axes cross square, the smaller passing through the larger:
 // 4 * integral over |t| < pi/2 of r^2 cos^2 t sqrt(R^2 - r^2 sin^2 t), taken
 // by the midpoint rule, whose error falls fast for this smooth periodic
 // integrand.
+double crossing_lens(double big, double small) {
+    constexpr double pi = std::numbers::pi;
+    constexpr int steps = 4000;
+    double sum = 0.0;
+    for (int k = 0; k < steps; ++k) {
+        const double t = -pi / 2 + (k + 0.5) * pi / steps;
+        sum += 4 * std::pow(small * std::cos(t), 2) * std::sqrt(big * big - std::pow(small * std::sin(t), 2));
+    }
+    return sum * pi / steps;
+}
+
+// A cylinder drilled across, then cut again by a block over its top or its
+// floor: the wall the cut's circle runs around holds the drill's holes,
+// which go with the part of the wall on their side of the circle. The drill
+// removes the lens where the two cylinders overlap.
 TEST(SolidBooleanContacts, CutsAcrossADrilledWallKeepTheHolesOnTheirSide) {
     constexpr double pi = std::numbers::pi;
-    const auto lens = [](double big, double small) {
-        constexpr int steps = 4000;
-        double sum = 0.0;
-        for (int k = 0; k < steps; ++k) {
-            const double t = -pi / 2 + (k + 0.5) * pi / steps;
-            sum += 4 * std::pow(small * std::cos(t), 2) * std::sqrt(big * big - std::pow(small * std::sin(t), 2));
-        }
-        return sum * pi / steps;
-    };
+    const auto lens = crossing_lens;
     const auto cylinder = cylinder_of(placed({0, 0, 0}), 10, 100);
     const auto drill_at = [&](double height, double radius) {
         return cut_of(cylinder, cylinder_of(placed({-15, 0, height}, {0, 1, 0}, {0, 0, 1}), radius, 30));
@@ -1760,6 +1820,35 @@ TEST(SolidBooleanContacts, CutsAcrossADrilledWallKeepTheHolesOnTheirSide) {
          {top},
          kept - 2 * lens(10, 2)},
         {"undrilled, top off", Cut, cylinder, {top}, kept},
+    };
+    expect_exact_volumes(cases);
+}
+
+// A pipe tee: a pipe of radius 2 along x, 20 long, and a branch of radius
+// 1.5 standing on its axis, 10 high; hollowed by the bores of radius 1.5
+// and 1 along the same axes and to the same ends. The branch's part inside
+// the pipe is half the lens of the crossing cylinders, so each solid is
+// its cylinders less half a lens, whether the bores are cut at once, one
+// after the other, or fused first.
+TEST(SolidBooleanContacts, HollowedPipeTeesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto along_x = [](double radius, double length) {
+        return cylinder_of(placed({-length / 2, 0, 0}, {0, 1, 0}, {0, 0, 1}), radius, length);
+    };
+    const auto pipe = along_x(2, 20);
+    const auto branch = cylinder_of(placed({0, 0, 0}), 1.5, 10);
+    const auto bore = along_x(1.5, 20);
+    const auto branch_bore = cylinder_of(placed({0, 0, 0}), 1, 10);
+    const auto tee = result_of(Fuse, pipe, branch);
+    const double solid = pi * 4 * 20 + pi * 2.25 * 10 - crossing_lens(2, 1.5) / 2;
+    const double hollow = pi * 2.25 * 20 + pi * 10 - crossing_lens(1.5, 1) / 2;
+    const std::vector<ContactCase> cases = {
+        {"the tee", Fuse, pipe, {branch}, solid},
+        {"both bores at once", Cut, tee, {bore, branch_bore}, solid - hollow},
+        {"the pipe's bore, then the branch's", Cut, cut_of(tee, bore), {branch_bore}, solid - hollow},
+        {"the branch's bore, then the pipe's", Cut, cut_of(tee, branch_bore), {bore}, solid - hollow},
+        {"the bores fused first", Cut, tee, {result_of(Fuse, bore, branch_bore)}, solid - hollow},
+        {"the bores' common with the tee", Intersect, tee, {result_of(Fuse, bore, branch_bore)}, hollow},
     };
     expect_exact_volumes(cases);
 }

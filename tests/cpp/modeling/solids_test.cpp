@@ -128,6 +128,27 @@ TEST(TorusAtWith, IsOneFaceOnEightDarts) {
     expect_solid(*torus, 2.0 * pi * pi * 2.0 * 0.25, {1, 2, 1, 1});
 }
 
+// Every primitive builds at any size from micrometres to 1e15 mm, with
+// its volume: a sphere's poles must collapse however far out they lie.
+TEST(Primitives, BuildAtEverySize) {
+    for (const double size : {1e-6, 1.0, 3.7e7, 4e7, 1e9, 1e15}) {
+        SCOPED_TRACE(size);
+        const double cube = size * size * size;
+        const auto block = block_at_with(placed(), size, 2 * size, size);
+        ASSERT_TRUE(block.has_value());
+        expect_solid(*block, 2 * cube, {8, 12, 6, 1});
+        const auto cylinder = cylinder_at_with(placed(), size, 2 * size);
+        ASSERT_TRUE(cylinder.has_value());
+        expect_solid(*cylinder, 2 * pi * cube, {2, 3, 3, 1});
+        const auto sphere = sphere_at_with(placed(), size);
+        ASSERT_TRUE(sphere.has_value());
+        expect_solid(*sphere, 4.0 / 3.0 * pi * cube, {2, 1, 1, 1}, 1e-6);
+        const auto torus = torus_at_with(placed(), 2 * size, size / 2);
+        ASSERT_TRUE(torus.has_value());
+        expect_solid(*torus, pi * pi * cube, {1, 2, 1, 1});
+    }
+}
+
 TEST(ClosedSolids, RefuseBadDimensions) {
     for (const double radius : {nan, 0.0, -1.0, inf}) {
         SCOPED_TRACE(radius);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "geometry/dim3/curve_fixtures.h"
@@ -121,6 +122,9 @@ TEST(SurfaceDegenerateRows, ListsPolesAndApexes) {
     };
     const Row table[] = {
         {"sphere", Sphere{frame, 2}, {}, {-pi / 2, pi / 2}},
+        // Radii whose rounding at the poles exceeds the length tolerance.
+        {"sphere of radius 4e7", Sphere{frame, 4e7}, {}, {-pi / 2, pi / 2}},
+        {"sphere of radius 1e15", Sphere{frame, 1e15}, {}, {-pi / 2, pi / 2}},
         {"cone", Cone{frame, 10, pi / 6}, {}, {-20}},
         {"cone opening downwards", Cone{frame, 10, -pi / 6}, {}, {20}},
         {"cone of half angle 0", Cone{frame, 10, 0}, {}, {}},
@@ -142,6 +146,23 @@ TEST(SurfaceDegenerateRows, ListsPolesAndApexes) {
             EXPECT_NEAR(rows_v[i], row.rows_v[i], 1e-12);
             EXPECT_TRUE(row.surface.is_degenerate_at(0.7, rows_v[i]));
         }
+    }
+}
+
+// Off its poles a sphere's rows do not collapse, however large it is: the
+// bound on a large sphere is its rounding, not a range of latitudes.
+TEST(SurfaceDegenerateRows, LargeSpheresCollapseOnlyAtTheirPoles) {
+    // Each radius with a latitude off the pole whose row is far longer than
+    // the bound (1e-9 mm, 3.6e-8 mm and 0.9 mm).
+    const std::pair<double, double> rows[] = {{2.0, 1e-6}, {4e7, 1e-12}, {1e15, 1e-12}};
+    for (const auto& [radius, off] : rows) {
+        SCOPED_TRACE(radius);
+        const Surface sphere = Sphere{frame, radius};
+        EXPECT_TRUE(sphere.is_degenerate_at(0.3, pi / 2));
+        EXPECT_TRUE(sphere.is_degenerate_at(0.3, -pi / 2));
+        EXPECT_FALSE(sphere.is_degenerate_at(0.3, pi / 2 - off));
+        EXPECT_FALSE(sphere.is_degenerate_at(0.3, 0.0));
+        EXPECT_TRUE(sphere.is_closed());
     }
 }
 
