@@ -1214,6 +1214,79 @@ TEST(SolidBooleanContacts, CylindersTouchingOutsideAtAPointLeaveEachOtherWhole) 
     expect_exact_volumes(cases);
 }
 
+// The volume common to a cylinder of radius `wide` about the z axis and one
+// of radius `thin` about the line y = `apart` along x, both long enough
+// to pass through each other: over the thin one's cross-section at angle
+// phi (y = apart + thin cos phi), the chord 2 sqrt(wide^2 - y^2) of the
+// wide one, weighted by the section's width 2 thin sin phi. Gauss-Legendre
+// on panels that halve towards phi = 0, where the chord bends sharply (or
+// vanishes, from the angle where y = wide on, when the thin one pokes
+// out): the rule meets the integral to about 1e-14 of it.
+double crossing_cylinders_common(double wide, double thin, double apart) {
+    constexpr double pi = std::numbers::pi;
+    constexpr std::array<double, 5> nodes = {0.0, 0.5384693101056831, -0.5384693101056831, 0.9061798459386640,
+                                             -0.9061798459386640};
+    constexpr std::array<double, 5> weights = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
+                                               0.2369268850561891, 0.2369268850561891};
+    const auto chord_times_width = [&](double phi) {
+        const double y = apart + thin * std::cos(phi);
+        return 4 * thin * thin * std::sin(phi) * std::sin(phi) * std::sqrt(std::fmax(wide * wide - y * y, 0.0));
+    };
+    const auto panel = [&](double from, double to) {
+        double sum = 0;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            sum += weights[i] * chord_times_width(0.5 * (from + to) + 0.5 * (to - from) * nodes[i]);
+        }
+        return 0.5 * (to - from) * sum;
+    };
+    const double start = apart + thin > wide ? std::acos((wide - apart) / thin) : 0.0;
+    double total = 0;
+    for (double width = pi - start; width > 1e-15; width *= 0.5) {
+        const double middle = start + 0.5 * width;
+        for (int k = 0; k < 64; ++k) total += panel(middle + k * 0.5 * width / 64, middle + (k + 1) * 0.5 * width / 64);
+    }
+    return total;
+}
+
+// A cylinder of radius 0.5 across one of radius 1, its axis at 0.5 + e
+// from the wide one's: at e = 0 the thin wall would touch the wide wall
+// from inside at one point. Below 0 the thin wall passes wholly inside and
+// meets the wide one in two loops that pass within about sqrt(e) of each
+// other; above, it pokes out and meets it in one loop that turns back
+// there. Both lengths 4, centred on the crossing.
+TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    struct Placement {
+        const char* name;
+        Point3 centre;
+        Vector3 x;
+        Vector3 y;
+    };
+    const Placement placements[] = {
+        {"on the axes", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {"turned off the axes", {1, -2, 3}, Vector3{2, -2, 1} / 3.0, Vector3{2, 1, -2} / 3.0},
+    };
+    const double wide_volume = pi * 4;
+    const double thin_volume = pi * 0.25 * 4;
+    std::vector<ContactCase> cases;
+    for (const Placement& at : placements) {
+        for (const double e : {-1e-3, -1e-5, -1e-6, -1e-7, -1e-8, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3}) {
+            const Vector3 z = cross(at.x, at.y);
+            const auto wide = cylinder_of(Frame::from_xz(at.centre - 2 * z, at.x, z), 1, 4);
+            const auto thin = cylinder_of(Frame::from_xz(at.centre + (0.5 + e) * at.y - 2 * at.x, at.y, at.x), 0.5, 4);
+            const double common = crossing_cylinders_common(1, 0.5, 0.5 + e);
+            const std::string name = std::string(at.name) + ", e = " + std::to_string(e) + ": ";
+            cases.push_back({name + "fuse", Fuse, wide, {thin}, wide_volume + thin_volume - common});
+            cases.push_back({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common});
+            // Passing wholly inside, the thin one cut by the wide one would
+            // leave two stubs apart; poking out, a sliver joins them.
+            if (e > 0) cases.push_back({name + "thin cut by wide", Cut, thin, {wide}, thin_volume - common});
+            cases.push_back({name + "common", Intersect, wide, {thin}, common});
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
 // Cylinders of the seeded campaign in general position, whose sections are
 // marched: short stretches of them bow off their chords by less than the
 // simplification tolerance, and were once taken for lines, which moved the
