@@ -2,7 +2,7 @@
 // them: equal cylinders with crossing axes (the sections cross each other)
 // and capsules (a sphere tangent to a cylinder along a circle), with the
 // unequal tee, whose sections are marched, for comparison; and crossing
-// cylinders whose walls touch at a point.
+// cylinders whose walls touch, or nearly touch, at a point.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -105,5 +105,17 @@ void BM_CutCylinderTouchedOutside(benchmark::State& state) {
     run_boolean(state, scene, BooleanOperation::Cut);
 }
 BENCHMARK(BM_CutCylinderTouchedOutside)->Unit(benchmark::kMillisecond);
+
+// The same cylinders, the thin one's axis at y = 0.5 + 1e-6 (pokes out)
+// or 0.5 - 1e-6 (passes wholly inside): its wall misses touching the wide
+// wall from inside by 1e-6, and the section loops bend within about 1e-3
+// of the touching point.
+void BM_CutCylinderNearlyTouchedInside(benchmark::State& state) {
+    const double apart = 0.5 + 1e-6 * static_cast<double>(state.range(0));
+    const Frame along_x = Frame::from_xz(Point3{-2, apart, 0}, {0, 1, 0}, {1, 0, 0});
+    const Scene scene({centred_cylinder({0, 0, 1}, 1, 4), *vorel::modeling::cylinder_at_with(along_x, 0.5, 4)});
+    run_boolean(state, scene, BooleanOperation::Cut);
+}
+BENCHMARK(BM_CutCylinderNearlyTouchedInside)->Arg(1)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1330,6 +1330,107 @@ TEST(SolidBooleanContacts, CylindersTouchingOutsideAtAPointLeaveEachOtherWhole) 
     expect_exact_volumes(cases);
 }
 
+// The volume common to a cylinder of radius `wide` about the z axis, long
+// enough to pass through the other, and one of radius `thin` about the
+// line y = `apart` along x, over |x| <= `half_length`: over the thin one's
+// cross-section at angle phi (y = apart + thin cos phi), the part within
+// `half_length` of the chord 2 sqrt(wide^2 - y^2) of the wide one, weighted
+// by the section's width 2 thin sin phi. Gauss-Legendre on panels that
+// halve towards each end of the stretches between the angles where the
+// integrand bends sharply or has a kink: phi = 0 (the chord bends within
+// about sqrt(apart + thin - wide) of it), where y = wide (the chord
+// vanishes from there on when the thin one pokes out), and where the chord
+// is as long as the thin one. The rule meets the integral to about 1e-14
+// of it.
+double crossing_cylinders_common(double wide, double thin, double apart, double half_length) {
+    constexpr double pi = std::numbers::pi;
+    constexpr std::array<double, 5> nodes = {0.0, 0.5384693101056831, -0.5384693101056831, 0.9061798459386640,
+                                             -0.9061798459386640};
+    constexpr std::array<double, 5> weights = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
+                                               0.2369268850561891, 0.2369268850561891};
+    const auto chord_times_width = [&](double phi) {
+        const double y = apart + thin * std::cos(phi);
+        const double chord = std::fmin(half_length, std::sqrt(std::fmax(wide * wide - y * y, 0.0)));
+        return 4 * thin * thin * std::sin(phi) * std::sin(phi) * chord;
+    };
+    const auto panels = [&](double from, double to) {
+        double sum = 0;
+        for (int k = 0; k < 64; ++k) {
+            const double a = from + k * (to - from) / 64;
+            const double b = from + (k + 1) * (to - from) / 64;
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                sum += 0.5 * (b - a) * weights[i] * chord_times_width(0.5 * (a + b) + 0.5 * (b - a) * nodes[i]);
+            }
+        }
+        return sum;
+    };
+    std::vector<double> breaks{0.0, pi};
+    for (const double y : {wide, std::sqrt(std::fmax(wide * wide - half_length * half_length, 0.0))}) {
+        const double c = (y - apart) / thin;
+        if (c > -1 && c < 1) breaks.push_back(std::acos(c));
+    }
+    std::ranges::sort(breaks);
+    double total = 0;
+    for (std::size_t j = 0; j + 1 < breaks.size(); ++j) {
+        const double middle = 0.5 * (breaks[j] + breaks[j + 1]);
+        for (double width = middle - breaks[j]; width > 1e-15; width *= 0.5) {
+            total += panels(breaks[j] + 0.5 * width, breaks[j] + width);
+            total += panels(breaks[j + 1] - width, breaks[j + 1] - 0.5 * width);
+        }
+    }
+    return total;
+}
+
+// A cylinder of radius 0.5 across one of radius 1, its axis at 0.5 + e
+// from the wide one's: at e = 0 the thin wall would touch the wide wall
+// from inside at one point. Below 0 the thin wall passes wholly inside and
+// meets the wide one in two loops that pass within about sqrt(e) of each
+// other; above, it pokes out and meets it in one loop that turns back
+// there. Both lengths 4, centred on the crossing.
+TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    struct Placement {
+        const char* name;
+        Point3 centre;
+        Vector3 x;
+        Vector3 y;
+    };
+    const Placement placements[] = {
+        {"on the axes", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {"turned off the axes", {1, -2, 3}, Vector3{2, -2, 1} / 3.0, Vector3{2, 1, -2} / 3.0},
+    };
+    const double wide_volume = pi * 4;
+    const double thin_volume = pi * 0.25 * 4;
+    std::vector<ContactCase> cases;
+    for (const Placement& at : placements) {
+        for (const double e : {-1e-3, -1e-5, -1e-6, -1e-7, -1e-8, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3}) {
+            const Vector3 z = cross(at.x, at.y);
+            const auto wide = cylinder_of(Frame::from_xz(at.centre - 2 * z, at.x, z), 1, 4);
+            const auto thin = cylinder_of(Frame::from_xz(at.centre + (0.5 + e) * at.y - 2 * at.x, at.y, at.x), 0.5, 4);
+            const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 2);
+            const std::string name = std::string(at.name) + ", e = " + std::to_string(e) + ": ";
+            cases.push_back({name + "fuse", Fuse, wide, {thin}, wide_volume + thin_volume - common});
+            cases.push_back({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common});
+            // Passing wholly inside, the thin one cut by the wide one would
+            // leave two stubs apart; poking out, a sliver joins them.
+            if (e > 0) cases.push_back({name + "thin cut by wide", Cut, thin, {wide}, thin_volume - common});
+            cases.push_back({name + "common", Intersect, wide, {thin}, common});
+        }
+    }
+    // A thin cylinder of length 1.9 whose end discs, inside the wide one,
+    // cut both loops short of the line opposite the touch.
+    for (const double e : {-1e-6, 1e-6}) {
+        const auto wide = cylinder_of(placed({0, 0, -2}), 1, 4);
+        const auto thin = cylinder_of(Frame::from_xz({-0.95, 0.5 + e, 0}, {0, 1, 0}, {1, 0, 0}), 0.5, 1.9);
+        const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 0.95);
+        const std::string name = "short thin cylinder, e = " + std::to_string(e) + ": ";
+        cases.push_back({name + "fuse", Fuse, wide, {thin}, wide_volume + pi * 0.25 * 1.9 - common});
+        cases.push_back({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common});
+        cases.push_back({name + "common", Intersect, wide, {thin}, common});
+    }
+    expect_exact_volumes(cases);
+}
+
 // Cylinders of the seeded campaign in general position, whose sections are
 // marched: short stretches of them bow off their chords by less than the
 // simplification tolerance, and were once taken for lines, which moved the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "geometry/dim3/frame.h"
@@ -43,8 +44,16 @@ struct Scene {
             .moved(motion);
     }
     [[nodiscard]] Point3 touching_point() const { return motion.apply(Point3{0, wide_radius, 0}); }
-    [[nodiscard]] std::vector<Point3> far_crossings() const {
-        const double y = apart - thin_radius;
+    [[nodiscard]] std::vector<Point3> far_crossings() const { return crossings_of_line(apart - thin_radius); }
+    // Where the thin wall's line nearest the wide wall (y = apart + r)
+    // crosses it, when the thin wall passes wholly inside.
+    [[nodiscard]] std::vector<Point3> near_crossings() const { return crossings_of_line(apart + thin_radius); }
+    [[nodiscard]] Scene moved_apart(double gap) const {
+        return {name, wide_radius, thin_radius, apart + gap, tilt, motion};
+    }
+
+private:
+    [[nodiscard]] std::vector<Point3> crossings_of_line(double y) const {
         const double x = std::sqrt(wide_radius * wide_radius - y * y);
         const double s = x / std::sin(tilt);
         return {motion.apply(Point3{x, y, s * std::cos(tilt)}), motion.apply(Point3{-x, y, -s * std::cos(tilt)})};
@@ -122,6 +131,104 @@ TEST(TouchingCylinders, AnInnerTouchGivesFourHalfArcsBetweenTheTouchingPointAndT
     }
 }
 
+// The ends of `arcs` (start and end of each, in order) joined where they
+// meet within `tolerance`: each end must meet exactly one end of another
+// arc. The loops they close, as sets of arc indices.
+std::vector<std::vector<std::size_t>> closed_loops(const std::vector<SurfaceIntersectionBranch>& arcs,
+                                                   double tolerance) {
+    std::vector<Point3> ends;
+    for (const auto& arc : arcs) {
+        const Interval& range = arc.curve.interval;
+        ends.push_back(arc.curve.curve.point_at(range.start.value));
+        ends.push_back(arc.curve.curve.point_at(range.end.value));
+    }
+    std::vector<std::size_t> loop_of(arcs.size());
+    for (std::size_t i = 0; i < arcs.size(); ++i) loop_of[i] = i;
+    const auto root = [&](std::size_t i) {
+        while (loop_of[i] != i) i = loop_of[i];
+        return i;
+    };
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        std::vector<std::size_t> partners;
+        for (std::size_t j = 0; j < ends.size(); ++j) {
+            if (j / 2 != i / 2 && distance(ends[i], ends[j]) < tolerance) partners.push_back(j);
+        }
+        EXPECT_EQ(partners.size(), 1U) << "end " << i;
+        for (const std::size_t j : partners) loop_of[root(i / 2)] = root(j / 2);
+    }
+    std::vector<std::vector<std::size_t>> loops;
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        if (root(i) != i) continue;
+        loops.emplace_back();
+        for (std::size_t j = 0; j < arcs.size(); ++j) {
+            if (root(j) == i) loops.back().push_back(j);
+        }
+    }
+    return loops;
+}
+
+TEST(TouchingCylinders, ANearInnerTouchGivesLoopsThatPassEachOtherOrOneLoopThatTurnsBack) {
+    // The thin wall passing wholly inside the wide one (gap < 0) meets it in
+    // two loops, each once round the thin cylinder, ending where the line
+    // y = apart + r crosses the wide wall; poking out (gap > 0) in one loop.
+    // Either way the four half arcs close up, lie on both walls and end on
+    // the line opposite at the far crossings.
+    const IntersectionOptions options;
+    for (const Scene& touching : inner_scenes()) {
+        for (const double gap : {-1e-3, -1e-5, -1e-6, -1e-7, 1e-7, 1e-6, 1e-5, 1e-3}) {
+            const Scene scene = touching.moved_apart(gap);
+            SCOPED_TRACE(std::string(scene.name) + ", gap " + std::to_string(gap));
+            for (const bool wide_first : {true, false}) {
+                SCOPED_TRACE(wide_first ? "wide first" : "thin first");
+                const Cylinder a = wide_first ? scene.wide() : scene.thin();
+                const Cylinder b = wide_first ? scene.thin() : scene.wide();
+                const auto answer = touching_cylinders(a, b, options);
+                ASSERT_TRUE(answer.has_value()) << answer.error().debug();
+                ASSERT_TRUE(answer->has_value());
+                EXPECT_TRUE((*answer)->is_complete());
+                const auto arcs = branches_of(**answer);
+                ASSERT_EQ(arcs.size(), 4U);
+                ASSERT_EQ((*answer)->intersections.size(), 4U);
+                std::vector<Point3> ends;
+                for (const SurfaceIntersectionBranch& arc : arcs) {
+                    EXPECT_TRUE(arc.accepted);
+                    EXPECT_FALSE(arc.closed);
+                    for (const BranchSample& sample : arc.samples) {
+                        EXPECT_LT(off_wall(a, sample.point), 1e-12);
+                        EXPECT_LT(off_wall(b, sample.point), 1e-12);
+                    }
+                    const Interval& range = arc.curve.interval;
+                    for (int i = 0; i <= 200; ++i) {
+                        const double f = i / 200.0;
+                        const Point3 p = arc.curve.curve.point_at(range.at(NormalizedParam{f}).value);
+                        EXPECT_LT(off_wall(a, p), options.simplification_tolerance);
+                        EXPECT_LT(off_wall(b, p), options.simplification_tolerance);
+                        const Point2 on_a = arc.pcurve_a.point_at(f);
+                        const Point2 on_b = arc.pcurve_b.point_at(f);
+                        EXPECT_LT(distance(a.point_at(on_a.x, on_a.y), p), options.simplification_tolerance);
+                        EXPECT_LT(distance(b.point_at(on_b.x, on_b.y), p), options.simplification_tolerance);
+                    }
+                    ends.push_back(arc.curve.curve.point_at(range.start.value));
+                    ends.push_back(arc.curve.curve.point_at(range.end.value));
+                }
+                const auto meets = [&](const Point3& p) {
+                    int count = 0;
+                    for (const Point3& end : ends) count += distance(end, p) < 1e-9 ? 1 : 0;
+                    return count;
+                };
+                for (const Point3& far : scene.far_crossings()) EXPECT_EQ(meets(far), 2);
+                const auto loops = closed_loops(arcs, 1e-9);
+                if (gap < 0.0) {
+                    EXPECT_EQ(loops.size(), 2U);
+                    for (const Point3& near : scene.near_crossings()) EXPECT_EQ(meets(near), 2);
+                } else {
+                    EXPECT_EQ(loops.size(), 1U);
+                }
+            }
+        }
+    }
+}
+
 TEST(TouchingCylinders, AnOuterTouchIsOneTangentPoint) {
     const IntersectionOptions options;
     const Scene scenes[] = {
@@ -147,7 +254,7 @@ TEST(TouchingCylinders, LeavesEveryOtherPlacementToTheSearch) {
     const IntersectionOptions options;
     const Scene scenes[] = {
         {"thin passing through untouched", 1.0, 0.5, 0.3, 0.5 * pi, turned},
-        {"inner touch missed by 1e-6", 1.0, 0.5, 0.5 + 1e-6, 0.5 * pi, turned},
+        {"inner touch missed by a fiftieth of the thin radius", 1.0, 0.5, 0.51, 0.5 * pi, turned},
         {"outer touch missed by 1e-6", 1.0, 0.5, 1.5 - 1e-6, 0.5 * pi, turned},
         {"parallel axes touching", 1.0, 0.5, 0.5, 0.0, Rigid::identity()},
         {"equal radii with crossing axes", 1.0, 1.0, 0.0, 0.5 * pi, Rigid::identity()},
