@@ -24,6 +24,7 @@
 #include "tessellate/grid.h"
 #include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
+#include "tessellate/pole_pockets.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/sample_source.h"
 #include "tessellate/seam_bulge.h"
@@ -480,6 +481,7 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     if (!mesh) return mesh;
     FaceMesh welded = weld_vertices(*mesh);
     drop_folded_pairs(welded);
+    drop_pole_pockets(welded, pole_points(support));
     return welded;
 }
 

@@ -162,7 +162,9 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # triangle laid both ways (141, 1733, 2722); a cylinder wall's band whose
 # slanted bridges end a rounding off their images (111); a ball face whose
 # loop swings past its seam beside the far pole, where the seam's copy a
-# period over ends a rounding off the loop's first point (243).
+# period over ends a rounding off the loop's first point (243); ball faces
+# whose loop passes close by the pole, where the chart triangles between a
+# loop point and the pole row weld into a closed pocket (209, 243).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -193,6 +195,9 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(2722, "fuse", id="block and a ball by its pole, fused"),
     pytest.param(111, "cut", id="ball cut by a cylinder, slanted band bridges"),
     pytest.param(243, "fuse", id="ball and a cylinder fused, seam copy a rounding off the loop"),
+    pytest.param(209, "cut", id="cylinder cut by a ball, loop by the pole"),
+    pytest.param(209, "intersect", id="cylinder and a ball in common, loop by the pole"),
+    pytest.param(243, "intersect", id="ball and a cylinder in common, loop by the far pole"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
