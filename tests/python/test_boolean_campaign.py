@@ -164,7 +164,10 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # loop swings past its seam beside the far pole, where the seam's copy a
 # period over ends a rounding off the loop's first point (243); ball faces
 # whose loop passes close by the pole, where the chart triangles between a
-# loop point and the pole row weld into a closed pocket (209, 243).
+# loop point and the pole row weld into a closed pocket (209, 243); a
+# ball's face and its neighbour that both cut the ear of their common
+# boundary at a point where its polyline bends little, the same flat
+# triangle laid once each way (243, 1228).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -198,6 +201,8 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(209, "cut", id="cylinder cut by a ball, loop by the pole"),
     pytest.param(209, "intersect", id="cylinder and a ball in common, loop by the pole"),
     pytest.param(243, "intersect", id="ball and a cylinder in common, loop by the far pole"),
+    pytest.param(243, "cut", id="ball cut by a cylinder, both faces cut one ear"),
+    pytest.param(1228, "cut", id="ball cut by a torus, both faces cut one ear"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
