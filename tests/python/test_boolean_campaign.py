@@ -169,7 +169,8 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # boundary at a point where its polyline bends little, the same flat
 # triangle laid once each way (243, 1228); a cylinder wall whose slab
 # crossing on a curved edge's chord has a fan that neither refills close to
-# the surface nor sees a point just inside (504).
+# the surface nor sees a point just inside (504); a torus face that only
+# two holes bound, which leave no gap for a straight seam either way (674).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -207,6 +208,8 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(1228, "cut", id="ball cut by a torus, both faces cut one ear"),
     pytest.param(504, "cut", id="block cut by a cylinder, crossing fan refilled anyhow"),
     pytest.param(504, "intersect", id="block and a cylinder in common, crossing fan refilled anyhow"),
+    pytest.param(674, "cut", id="thin block cut by a torus, seams through the holes"),
+    pytest.param(674, "intersect", id="thin block and a torus in common, seams through the holes"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
