@@ -504,7 +504,9 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     if (!mesh) return mesh;
     FaceMesh welded = weld_vertices(*mesh);
     drop_folded_pairs(welded);
-    drop_pole_pockets(welded, pole_points(support));
+    // A face without loops is its support's closed grid: no boundary comes
+    // near its poles.
+    if (!loops.empty()) drop_pole_pockets(welded, pole_points(support));
     return welded;
 }
 
