@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,14 +16,14 @@ namespace {
 using geometry::Point2;
 using geometry::Point3;
 
-constexpr double period = 4.0;
+constexpr double period = 2.0 * std::numbers::pi;
 
 // Two bars, each narrower than a period along u, that together leave no
 // gap along u (a period over, the second reaches past the first's start)
 // but do along v; and a square beside them.
-const PlaneLoop low_bar{{0.5, 0.5}, {3.5, 0.5}, {3.5, 1.0}, {0.5, 1.0}};
-const PlaneLoop high_bar{{3.2, 2.0}, {4.8, 2.0}, {4.8, 2.5}, {3.2, 2.5}};
-const PlaneLoop square{{1.2, 2.9}, {1.4, 2.9}, {1.4, 3.1}, {1.2, 3.1}};
+const PlaneLoop low_bar{{0.8, 0.8}, {5.5, 0.8}, {5.5, 1.6}, {0.8, 1.6}};
+const PlaneLoop high_bar{{5.0, 3.1}, {7.5, 3.1}, {7.5, 3.9}, {5.0, 3.9}};
+const PlaneLoop square{{1.9, 4.6}, {2.2, 4.6}, {2.2, 4.9}, {1.9, 4.9}};
 
 Point3 lifted(Point2 p) { return {std::cos(p.x), std::sin(p.x), p.y}; }
 
@@ -44,6 +45,20 @@ TEST(SeamThroughHole, DrawsOnePeriodThroughAHoleWhereEveryStraightSeamMeetsOne) 
     const std::vector<Row> rows{
         {"two bars", {low_bar, high_bar}},
         {"two bars and a square", {high_bar, square, low_bar}},
+        // The holes of a torus face between the two sides of a thin block
+        // that cuts the tube off on either side (every fourth point of a
+        // Boolean's face): they leave no gap either way.
+        {"two ovals",
+         {{{2.32, 1.57},  {2.47, 0.98},  {2.67, 0.65},  {2.86, 0.41},  {3.06, 0.21}, {3.25, 0.06}, {3.45, -0.06},
+           {3.65, -0.13}, {3.85, -0.15}, {4.04, -0.13}, {4.24, -0.07}, {4.44, 0.04}, {4.63, 0.19}, {4.83, 0.38},
+           {5.02, 0.62},  {5.22, 0.93},  {5.39, 1.46},  {5.23, 2.08},  {4.94, 2.38}, {4.61, 2.59}, {4.27, 2.71},
+           {3.92, 2.77},  {3.57, 2.74},  {3.23, 2.64},  {2.90, 2.47},  {2.59, 2.21}, {2.34, 1.77}},
+          {{0.09, 7.07},  {-0.14, 6.88}, {-0.36, 6.66}, {-0.58, 6.42}, {-0.79, 6.17}, {-1.01, 5.91}, {-1.23, 5.65},
+           {-1.45, 5.37}, {-1.69, 5.08}, {-1.94, 4.74}, {-1.89, 4.16}, {-1.56, 3.84}, {-1.19, 3.56}, {-0.81, 3.30},
+           {-0.42, 3.05}, {-0.03, 2.84}, {0.36, 2.68},  {0.74, 2.62},  {1.13, 2.70},  {1.52, 2.87},  {1.91, 3.09},
+           {2.30, 3.34},  {2.68, 3.60},  {3.04, 3.88},  {3.37, 4.21},  {3.34, 4.79},  {3.09, 5.12},  {2.85, 5.41},
+           {2.63, 5.69},  {2.41, 5.95},  {2.19, 6.21},  {1.98, 6.45},  {1.76, 6.69},  {1.54, 6.90},  {1.31, 7.09},
+           {1.07, 7.24},  {0.82, 7.31},  {0.57, 7.31},  {0.33, 7.22}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -109,7 +124,7 @@ TEST(SeamThroughHole, DrawsOnePeriodThroughAHoleWhereEveryStraightSeamMeetsOne) 
 
 TEST(SeamThroughHole, RefusesAHoleAPeriodWide) {
     PinnedPoints pinned;
-    const std::vector<PlaneLoop> holes{{{0.0, 0.0}, {4.5, 0.0}, {4.5, 1.0}, {0.0, 1.0}}};
+    const std::vector<PlaneLoop> holes{{{0.0, 0.0}, {7.0, 0.0}, {7.0, 1.0}, {0.0, 1.0}}};
     EXPECT_FALSE(seam_through_hole(holes, pinned, period, period, {0.5, 0.5}, true).has_value());
 }
 
