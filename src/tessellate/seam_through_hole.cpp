@@ -24,6 +24,9 @@ constexpr std::size_t corner_tries = 8;
 // (relative to the period's area).
 constexpr double area_match = 1e-9;
 constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+// Holes tried for a side's seam, the widest along the side's direction
+// first: each try checks the whole polygon.
+constexpr std::size_t holes_tried = 3;
 
 double along(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
@@ -131,6 +134,56 @@ struct Periods {
     double v;
 };
 
+// Whether the segment meets a side of a hole, or of an image of one a
+// period away either way, anywhere but at a shared end: a straight piece
+// of the polygon's boundary that does leaves it no simple polygon holding
+// every hole once.
+bool meets_holes(Point2 p, Point2 q, const std::vector<PlaneLoop>& holes, Periods period) {
+    for (const int i : {-1, 0, 1}) {
+        for (const int j : {-1, 0, 1}) {
+            const double du = period.u * static_cast<double>(i);
+            const double dv = period.v * static_cast<double>(j);
+            for (const PlaneLoop& hole : holes) {
+                for (std::size_t k = 0; k < hole.size(); ++k) {
+                    if (segments_intersect_strict(p, q, shifted(hole[k], du, dv),
+                                                  shifted(hole[(k + 1) % hole.size()], du, dv))) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The straight pieces' ends of the polygon with corner `x`: from X to the
+// side hole's lowest point (or X's copy above) and from its highest point
+// to X's copy above; from X to the bottom hole's leftmost point (or X's
+// copy a period over) and from its rightmost point to that copy.
+std::array<std::array<Point2, 2>, 4> straight_pieces(Point2 x, const std::vector<PlaneLoop>& holes,
+                                                     const std::optional<Split>& side, std::size_t side_hole,
+                                                     const std::optional<Split>& bottom, std::size_t bottom_hole,
+                                                     Periods period) {
+    const Point2 x_up = shifted(x, 0.0, period.v);
+    const Point2 x_right = shifted(x, period.u, 0.0);
+    std::array<std::array<Point2, 2>, 4> pieces{};
+    if (side) {
+        pieces[0] = {x, holes[side_hole][side->first.front()]};
+        pieces[1] = {holes[side_hole][side->first.back()], x_up};
+    } else {
+        pieces[0] = {x, x_up};
+        pieces[1] = {x, x_up};
+    }
+    if (bottom) {
+        pieces[2] = {x, holes[bottom_hole][bottom->first.front()]};
+        pieces[3] = {holes[bottom_hole][bottom->first.back()], x_right};
+    } else {
+        pieces[2] = {x, x_right};
+        pieces[3] = {x, x_right};
+    }
+    return pieces;
+}
+
 // The polygon with corner `x`, its side along v through hole `side_hole`
 // and its bottom through `bottom_hole` (`none`: straight); none where it is
 // not simple, lacks the period's area or leaves another hole outside.
@@ -139,18 +192,22 @@ std::optional<SeamThroughHole> drawn_at(Point2 x, const std::vector<PlaneLoop>& 
     const Point2 x_up = shifted(x, 0.0, period.v);
     const Point2 x_right = shifted(x, period.u, 0.0);
     const Point2 x_far = shifted(x, period.u, period.v);
+    std::optional<Split> side;
+    std::optional<Split> bottom;
+    if (side_hole != none && !(side = split_of(holes[side_hole], 1))) return std::nullopt;
+    if (bottom_hole != none && !(bottom = split_of(holes[bottom_hole], 0))) return std::nullopt;
+    for (const auto& piece : straight_pieces(x, holes, side, side_hole, bottom, bottom_hole, period)) {
+        if (meets_holes(piece[0], piece[1], holes, period)) return std::nullopt;
+    }
     SeamThroughHole out;
     PlaneLoop& outer = out.outer;
     double cut_area = 0.0;
     // The side along v: pieces from X to the hole's lowest point and from
     // its highest point to X's copy above.
-    std::optional<Split> side;
     std::vector<Point2> side_low;
     std::vector<Point2> side_high;
     PlaneLoop side_image;
-    if (side_hole != none) {
-        side = split_of(holes[side_hole], 1);
-        if (!side) return std::nullopt;
+    if (side) {
         const PlaneLoop& hole = holes[side_hole];
         side_low = between(x, hole[side->first.front()], steps);
         side_high = between(hole[side->first.back()], x_up, steps);
@@ -159,13 +216,10 @@ std::optional<SeamThroughHole> drawn_at(Point2 x, const std::vector<PlaneLoop>& 
     } else {
         side_low = between(x, x_up, steps);
     }
-    std::optional<Split> bottom;
     std::vector<Point2> bottom_low;
     std::vector<Point2> bottom_high;
     PlaneLoop bottom_image;
-    if (bottom_hole != none) {
-        bottom = split_of(holes[bottom_hole], 0);
-        if (!bottom) return std::nullopt;
+    if (bottom) {
         const PlaneLoop& hole = holes[bottom_hole];
         bottom_low = between(x, hole[bottom->first.front()], steps);
         bottom_high = between(hole[bottom->first.back()], x_right, steps);
@@ -252,6 +306,16 @@ std::optional<SeamThroughHole> seam_through_hole(const std::vector<PlaneLoop>& h
         bottom_holes.push_back(h);
     }
     if (side_holes.empty()) return std::nullopt;
+    // The widest holes along each direction are those a seam runs through.
+    const auto keep_widest = [&](std::vector<std::size_t>& candidates, std::size_t axis) {
+        const auto width = [&](std::size_t h) {
+            return extent_of(holes[h], axis).high - extent_of(holes[h], axis).low;
+        };
+        std::ranges::stable_sort(candidates, [&](std::size_t a, std::size_t b) { return width(a) > width(b); });
+        if (candidates.size() > holes_tried) candidates.resize(holes_tried);
+    };
+    keep_widest(side_holes, 0);
+    keep_widest(bottom_holes, 1);
     if (leaves_gap(holes, 0, period_u)) side_holes = {none};
     if (leaves_gap(holes, 1, period_v)) bottom_holes = {none};
     double u0 = std::numeric_limits<double>::infinity();
