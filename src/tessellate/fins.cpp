@@ -5,9 +5,10 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "tessellate/detail/flat_table.h"
 
 namespace vorel::tessellate {
 
@@ -51,34 +52,30 @@ Laid laid(std::array<std::uint32_t, 3> c, std::size_t triangle, std::size_t face
 }  // namespace
 
 std::size_t drop_fins(Tessellation& record) {
-    // Point numbers by bits, with the one face that has the point, or
-    // `many_faces` for a point that two faces share.
-    std::unordered_map<PointBits, std::pair<std::uint32_t, std::uint32_t>, PointBitsHash> points;
-    points.reserve(record.positions.size());
-    std::vector<std::uint32_t> point_of(record.positions.size());
-    std::vector<std::uint8_t> seen(record.positions.size(), 0);
+    // Point numbers by bits, and per point number the one face that has
+    // the point, or `many_faces` for a point that two faces share.
+    detail::FlatTable<PointBits, std::uint32_t, PointBitsHash> points(record.positions.size());
+    std::vector<std::uint32_t> face_of_point;
+    std::vector<std::uint32_t> point_of(record.positions.size(), many_faces);
     for (std::size_t f = 0; f < record.faces.size(); ++f) {
         const auto& range = record.faces[f];
+        const auto face = static_cast<std::uint32_t>(f);
         for (std::uint64_t i = range.start; i < range.start + range.count; ++i) {
             const std::uint32_t v = record.indices[i];
-            if (seen[v] != 0) continue;
-            seen[v] = 1;
+            if (point_of[v] != many_faces) continue;
             const geometry::Point3& p = record.positions[v];
             const PointBits bits{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y),
                                  std::bit_cast<std::uint64_t>(p.z)};
-            const auto face = static_cast<std::uint32_t>(f);
-            const auto [at, added] = points.try_emplace(bits, static_cast<std::uint32_t>(points.size()), face);
-            if (!added && at->second.second != face) at->second.second = many_faces;
-            point_of[v] = at->second.first;
+            const auto [at, added] = points.try_emplace(bits, static_cast<std::uint32_t>(face_of_point.size()));
+            if (added) {
+                face_of_point.push_back(face);
+            } else if (face_of_point[*at] != face) {
+                face_of_point[*at] = many_faces;
+            }
+            point_of[v] = *at;
         }
     }
-    const auto is_shared = [&](std::uint32_t v) {
-        const geometry::Point3& p = record.positions[v];
-        return points
-                   .find({std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y),
-                          std::bit_cast<std::uint64_t>(p.z)})
-                   ->second.second == many_faces;
-    };
+    const auto is_shared = [&](std::uint32_t v) { return face_of_point[point_of[v]] == many_faces; };
     // Only triangles whose corners all lie on faces' shared boundaries can
     // be a fin's halves.
     std::vector<Laid> candidates;
