@@ -24,9 +24,11 @@
 #include "tessellate/grid.h"
 #include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
+#include "tessellate/pole_pockets.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/sample_source.h"
 #include "tessellate/seam_bulge.h"
+#include "tessellate/seam_through_hole.h"
 #include "tessellate/strips.h"
 
 namespace vorel::tessellate {
@@ -390,6 +392,25 @@ std::optional<FaceMesh> mesh_around_holes(const model::views::Face& face, const 
     return std::move(*mesh);
 }
 
+// The mesh of a face bounded only by holes (`holes`, as laid out and
+// pinned) on a chart that wraps both ways, where no seam straight across
+// clears them: one period whose sides run through holes. None where no
+// corner and holes give such a period or it does not mesh.
+std::optional<FaceMesh> mesh_through_hole(const Surface& support, const model::views::UnwrappedFaceDomain& domain,
+                                          const std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
+                                          bool keep_orientation, const TessellationSettings& settings) {
+    if (!domain.periods[0] || !domain.periods[1]) return std::nullopt;
+    const GridCounts grid = counts_of(settings);
+    const auto drawn = seam_through_hole(holes, pinned, *domain.periods[0], *domain.periods[1],
+                                         grid_steps(support, grid), keep_orientation);
+    if (!drawn) return std::nullopt;
+    const double tolerance = grid_sag(support, drawn->outer, grid);
+    auto mesh = slabbed_polygon_mesh(support, drawn->outer, drawn->holes, tolerance, keep_orientation, grid, {}, {},
+                                     &pinned);
+    if (!mesh) return std::nullopt;
+    return std::move(*mesh);
+}
+
 // The mesh of a face without an enclosing loop: one period around its
 // inner loops where they leave room, else the whole support domain as a
 // grid, its inner loops cut out.
@@ -413,6 +434,9 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     PinnedPoints pinned;
     for (const auto& loop : unwrapped->loops) {
         holes.push_back(boundary_polygon_on(support, face.model(), loop, counts, pinned));
+    }
+    if (auto through = mesh_through_hole(support, *unwrapped, holes, pinned, keep_orientation, settings)) {
+        return std::move(*through);
     }
     return cut_holes(std::move(grid), support, holes);
 }
@@ -506,6 +530,9 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     if (!mesh) return mesh;
     FaceMesh welded = weld_vertices(*mesh);
     drop_folded_pairs(welded);
+    // A face without loops is its support's closed grid: no boundary comes
+    // near its poles.
+    if (!loops.empty()) drop_pole_pockets(welded, pole_points(support));
     return welded;
 }
 

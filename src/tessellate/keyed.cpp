@@ -3,6 +3,7 @@
 #include "model/model.h"
 #include "support/check.h"
 #include "tessellate/curve.h"
+#include "tessellate/fins.h"
 
 namespace vorel::tessellate {
 
@@ -29,6 +30,7 @@ TessellationResult assemble(std::span<const model::views::Face> faces, std::span
         if (!mesh) return std::unexpected(FaceTessellationFailure{face.key(), mesh.error()});
         append_face(record, face.key(), std::move(*mesh));
     }
+    drop_fins(record);
     for (const auto& edge : first_of_each(edges, [](const model::views::Edge& e) { return e.core().key(); })) {
         const auto curve = edge.core().trimmed_curve();
         const auto points = polyline_of(curve, counts.of(edge.core().model(), edge.core().key(), curve));

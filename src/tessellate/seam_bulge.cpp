@@ -145,6 +145,10 @@ std::vector<std::array<Point2, 2>> sides_within(const PlaneLoop& outer, const st
     return sides;
 }
 
+bool shares_end(const std::array<Point2, 2>& a, const std::array<Point2, 2>& b) {
+    return is_near(a[0], b[0]) || is_near(a[0], b[1]) || is_near(a[1], b[0]) || is_near(a[1], b[1]);
+}
+
 bool is_near_any(Point2 p, const std::vector<std::array<Point2, 2>>& sides) {
     return std::ranges::any_of(sides, [&](const auto& side) { return is_near(p, side[0]) || is_near(p, side[1]); });
 }
@@ -166,7 +170,10 @@ bool overlaps_own_image(const PlaneLoop& outer, const std::vector<PlaneLoop>& ho
     const auto image = sides_within(outer, holes, axis, lo - slack, hi - period + slack, period);
     for (const auto& a : own) {
         for (const auto& b : image) {
-            if (cross_properly(a[0], a[1], b[0], b[1])) return true;
+            // Sides that share an end (a point and a copy of one a period
+            // over, a rounding apart) only touch there: a proper crossing
+            // between them is that rounding.
+            if (cross_properly(a[0], a[1], b[0], b[1]) && !shares_end(a, b)) return true;
         }
     }
     for (const auto& b : image) {

@@ -183,6 +183,11 @@ private:
     // neither keeps close.
     [[nodiscard]] bool refill_fan(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim, bool curved_chord,
                                   std::vector<Triangle>& refilled) const;
+    // Fills the fan's rim into `refilled` by the triangulation whose worst
+    // diagonal strays least, however far that is. False when the rim does
+    // not triangulate.
+    [[nodiscard]] bool refill_least_straying(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim,
+                                             std::vector<Triangle>& refilled) const;
     // Fills the fan of crossing `c` (`polygon` the points of its `rim`) from
     // a new vertex just inside the boundary instead of `c`: the fan's
     // triangles keep their rim and one sliver along the boundary chord
@@ -339,18 +344,26 @@ bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::ui
 
 bool SlabJoin::refill_fan(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim, bool curved_chord,
                           std::vector<Triangle>& refilled) const {
-    const auto take = [&](const std::vector<TriangleIndices>& triangles) {
+    if (const auto clipped = ear_clip(polygon)) {
         refilled.clear();
-        for (const TriangleIndices& t : triangles) refilled.push_back({rim[t[0]], rim[t[1]], rim[t[2]]});
-        return refill_keeps_close(refilled, rim.front(), rim.back(), curved_chord);
-    };
-    if (const auto clipped = ear_clip(polygon); clipped && take(*clipped)) return true;
+        for (const TriangleIndices& t : *clipped) refilled.push_back({rim[t[0]], rim[t[1]], rim[t[2]]});
+        if (refill_keeps_close(refilled, rim.front(), rim.back(), curved_chord)) return true;
+    }
     // Ear clipping cuts the first ear it finds, which on a long thin rim
     // (beside a curved edge's chord) may be a diagonal across the whole fan.
+    return refill_least_straying(polygon, rim, refilled) &&
+           refill_keeps_close(refilled, rim.front(), rim.back(), curved_chord);
+}
+
+bool SlabJoin::refill_least_straying(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim,
+                                     std::vector<Triangle>& refilled) const {
     const auto least = least_cost_triangulation(polygon, [&](std::size_t i, std::size_t j) {
         return deviation(rim[i], rim[j]);
     });
-    return least && take(*least);
+    if (!least) return false;
+    refilled.clear();
+    for (const TriangleIndices& t : *least) refilled.push_back({rim[t[0]], rim[t[1]], rim[t[2]]});
+    return true;
 }
 
 bool SlabJoin::inset_fan(std::uint32_t c, const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim,
@@ -446,7 +459,9 @@ FaceMesh SlabJoin::finish() && {
                   refill_slack * std::max(tolerance_, deviation(curved_chord->first, curved_chord->second)))) {
                 continue;
             }
-            if (!inset_fan(c, polygon, rim, refilled)) continue;
+            // A crossing left on the boundary opens the mesh there, which is
+            // worse than a diagonal that strays.
+            if (!inset_fan(c, polygon, rim, refilled) && !refill_least_straying(polygon, rim, refilled)) continue;
             place.resize(mesh_.positions.size(), no_vertex);
         }
         if (polygon.size() < 3) refilled.clear();

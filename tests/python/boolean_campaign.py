@@ -855,7 +855,9 @@ def check_solid(report, op, answer, points, scale_volume, exact=None):
             enclosed = closed_mesh_volume(mesh)
             if enclosed is None:
                 report.add("mesh", op, "the mesh is open")
-            elif _relative(enclosed, answer.volume, scale_volume) > MESH_VOLUME:
+            # The chords sag by a share of the solid meshed, which for a fuse
+            # is larger than either operand.
+            elif _relative(enclosed, answer.volume, max(scale_volume, answer.volume)) > MESH_VOLUME:
                 report.add("mesh", op, f"the mesh encloses {enclosed!r} for {answer.volume!r}")
     except (KeyboardInterrupt, SystemExit):
         raise

@@ -160,7 +160,17 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # vertex its neighbour keeps (33, 456); ball faces whose loop passes close by
 # the pole, where two chart triangles beside the pole row weld into one
 # triangle laid both ways (141, 1733, 2722); a cylinder wall's band whose
-# slanted bridges end a rounding off their images (111).
+# slanted bridges end a rounding off their images (111); a ball face whose
+# loop swings past its seam beside the far pole, where the seam's copy a
+# period over ends a rounding off the loop's first point (243); ball faces
+# whose loop passes close by the pole, where the chart triangles between a
+# loop point and the pole row weld into a closed pocket (209, 243); a
+# ball's face and its neighbour that both cut the ear of their common
+# boundary at a point where its polyline bends little, the same flat
+# triangle laid once each way (243, 1228); a cylinder wall whose slab
+# crossing on a curved edge's chord has a fan that neither refills close to
+# the surface nor sees a point just inside (504); a torus face that only
+# two holes bound, which leave no gap for a straight seam either way (674).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -190,6 +200,16 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(1733, "intersect", id="ball and a cylinder in common, loop by the pole"),
     pytest.param(2722, "fuse", id="block and a ball by its pole, fused"),
     pytest.param(111, "cut", id="ball cut by a cylinder, slanted band bridges"),
+    pytest.param(243, "fuse", id="ball and a cylinder fused, seam copy a rounding off the loop"),
+    pytest.param(209, "cut", id="cylinder cut by a ball, loop by the pole"),
+    pytest.param(209, "intersect", id="cylinder and a ball in common, loop by the pole"),
+    pytest.param(243, "intersect", id="ball and a cylinder in common, loop by the far pole"),
+    pytest.param(243, "cut", id="ball cut by a cylinder, both faces cut one ear"),
+    pytest.param(1228, "cut", id="ball cut by a torus, both faces cut one ear"),
+    pytest.param(504, "cut", id="block cut by a cylinder, crossing fan refilled anyhow"),
+    pytest.param(504, "intersect", id="block and a cylinder in common, crossing fan refilled anyhow"),
+    pytest.param(674, "cut", id="thin block cut by a torus, seams through the holes"),
+    pytest.param(674, "intersect", id="thin block and a torus in common, seams through the holes"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json

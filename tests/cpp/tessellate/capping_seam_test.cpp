@@ -239,9 +239,9 @@ TEST(BandSeam, MovesTheBridgesToWhereNothingCrossesThem) {
 // A band on a cylinder's wall (period 2 pi along u) as a slanted cut lays
 // it out: the bridges A-B and C-E run 2.58 rad along u, and the second rim
 // ends at C a rounding off the image of B, so its last side crosses the
-// image of the bridge A-B: the chart overlaps its image and would be cut
-// into periods, adding points to the rims. After the bridges move to a
-// straight seam the chart no longer overlaps its image, no two sides meet,
+// image of the bridge A-B there by that rounding: the chart only touches
+// its image and meshes whole. Asked to, the bridges move to a straight
+// seam: the chart still does not overlap its image, no two sides meet,
 // the signed area is kept and every point is a copy (whole periods) of a
 // point before, pinned to the same surface point.
 TEST(BandSeam, StraightensSlantedBridgesWhoseChartOverlapsItsImage) {
@@ -269,7 +269,7 @@ TEST(BandSeam, StraightensSlantedBridgesWhoseChartOverlapsItsImage) {
     }
     f.pinned.note_bridge(a, b);
     f.pinned.note_bridge(c, e);
-    ASSERT_TRUE(overlaps_own_image(f.outer, {}, 0, turn));
+    ASSERT_FALSE(overlaps_own_image(f.outer, {}, 0, turn));
     ASSERT_FALSE(loops_meet(f.outer, {}));
     const PlaneLoop before = f.outer;
     ASSERT_TRUE(unwrap_band_seam(f.outer, f.holes, f.pinned, 0, turn));

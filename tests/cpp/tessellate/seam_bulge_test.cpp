@@ -142,6 +142,21 @@ TEST(SeamBulge, TellsWhetherAWideChartOverlapsItsImage) {
          {{0.0, 1.0}, {2.0, 0.5}, {3.0, 0.0}, {4.5, 1.2}, {4.0, 1.0}, {4.0, 2.0}, {0.0, 2.0}},
          {},
          true},
+        // The bridge's copy a period over ends a rounding left of the
+        // loop's first point, which the loop's last side reaches from the
+        // left: they touch there, nothing more.
+        {"ring swinging past its seam, bridge copy a rounding off its start",
+         {{0.5, 0.0},
+          {0.5, 2.0},
+          {std::nextafter(-3.5, -4.0), 2.0},
+          {std::nextafter(-3.5, -4.0), 0.0},
+          {-3.8, -0.5},
+          {-3.9, -1.0},
+          {-2.0, -1.2},
+          {-0.5, -0.3},
+          {-0.2, 0.02}},
+         {},
+         false},
         {"hole whose image lies inside",
          {{0.0, 0.0}, {4.6, 0.0}, {4.6, 3.0}, {0.0, 3.0}},
          {{{4.2, 1.0}, {4.2, 2.0}, {4.4, 2.0}, {4.4, 1.0}}},

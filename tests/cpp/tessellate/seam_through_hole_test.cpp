@@ -1,0 +1,132 @@
+#include "tessellate/seam_through_hole.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tessellate/triangulation.h"
+
+namespace vorel::tessellate {
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+
+constexpr double period = 2.0 * std::numbers::pi;
+
+// Two bars, each narrower than a period along u, that together leave no
+// gap along u (a period over, the second reaches past the first's start)
+// but do along v; and a square beside them.
+const PlaneLoop low_bar{{0.8, 0.8}, {5.5, 0.8}, {5.5, 1.6}, {0.8, 1.6}};
+const PlaneLoop high_bar{{5.0, 3.1}, {7.5, 3.1}, {7.5, 3.9}, {5.0, 3.9}};
+const PlaneLoop square{{1.9, 4.6}, {2.2, 4.6}, {2.2, 4.9}, {1.9, 4.9}};
+
+Point3 lifted(Point2 p) { return {std::cos(p.x), std::sin(p.x), p.y}; }
+
+// Whether `p` or an image of it whole periods away lies in the hole.
+bool in_hole(const PlaneLoop& hole, Point2 p) {
+    for (int i = -3; i <= 3; ++i) {
+        for (int j = -3; j <= 3; ++j) {
+            if (point_in_polygon(hole, {p.x + period * i, p.y + period * j})) return true;
+        }
+    }
+    return false;
+}
+
+TEST(SeamThroughHole, DrawsOnePeriodThroughAHoleWhereEveryStraightSeamMeetsOne) {
+    struct Row {
+        std::string name;
+        std::vector<PlaneLoop> holes;
+    };
+    const std::vector<Row> rows{
+        {"two bars", {low_bar, high_bar}},
+        {"two bars and a square", {high_bar, square, low_bar}},
+        // The holes of a torus face between the two sides of a thin block
+        // that cuts the tube off on either side (every fourth point of a
+        // Boolean's face): they leave no gap either way.
+        {"two ovals",
+         {{{2.32, 1.57},  {2.47, 0.98},  {2.67, 0.65},  {2.86, 0.41},  {3.06, 0.21}, {3.25, 0.06}, {3.45, -0.06},
+           {3.65, -0.13}, {3.85, -0.15}, {4.04, -0.13}, {4.24, -0.07}, {4.44, 0.04}, {4.63, 0.19}, {4.83, 0.38},
+           {5.02, 0.62},  {5.22, 0.93},  {5.39, 1.46},  {5.23, 2.08},  {4.94, 2.38}, {4.61, 2.59}, {4.27, 2.71},
+           {3.92, 2.77},  {3.57, 2.74},  {3.23, 2.64},  {2.90, 2.47},  {2.59, 2.21}, {2.34, 1.77}},
+          {{0.09, 7.07},  {-0.14, 6.88}, {-0.36, 6.66}, {-0.58, 6.42}, {-0.79, 6.17}, {-1.01, 5.91}, {-1.23, 5.65},
+           {-1.45, 5.37}, {-1.69, 5.08}, {-1.94, 4.74}, {-1.89, 4.16}, {-1.56, 3.84}, {-1.19, 3.56}, {-0.81, 3.30},
+           {-0.42, 3.05}, {-0.03, 2.84}, {0.36, 2.68},  {0.74, 2.62},  {1.13, 2.70},  {1.52, 2.87},  {1.91, 3.09},
+           {2.30, 3.34},  {2.68, 3.60},  {3.04, 3.88},  {3.37, 4.21},  {3.34, 4.79},  {3.09, 5.12},  {2.85, 5.41},
+           {2.63, 5.69},  {2.41, 5.95},  {2.19, 6.21},  {1.98, 6.45},  {1.76, 6.69},  {1.54, 6.90},  {1.31, 7.09},
+           {1.07, 7.24},  {0.82, 7.31},  {0.57, 7.31},  {0.33, 7.22}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PinnedPoints pinned;
+        for (const PlaneLoop& hole : row.holes) {
+            for (std::size_t i = 0; i < hole.size(); ++i) {
+                pinned.pin(hole[i], lifted(hole[i]));
+                pinned.pin_chord(hole[i], hole[(i + 1) % hole.size()], true);
+            }
+        }
+        const auto drawn = seam_through_hole(row.holes, pinned, period, period, {0.5, 0.5}, true);
+        ASSERT_TRUE(drawn.has_value());
+        EXPECT_GT(signed_area(drawn->outer), 0.0);
+        // Every chart point outside the holes has exactly one image in the
+        // polygon (outside its holes), and a point in a hole none.
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> coordinate(0.0, period);
+        for (int s = 0; s < 400; ++s) {
+            const Point2 p{coordinate(random), coordinate(random)};
+            const bool holed = std::ranges::any_of(row.holes, [&](const PlaneLoop& h) { return in_hole(h, p); });
+            int images = 0;
+            for (int i = -3; i <= 3; ++i) {
+                for (int j = -3; j <= 3; ++j) {
+                    const Point2 q{p.x + period * i, p.y + period * j};
+                    const bool in_holes = std::ranges::any_of(drawn->holes, [&](const PlaneLoop& h) {
+                        return point_in_polygon(h, q);
+                    });
+                    if (point_in_polygon(drawn->outer, q) && !in_holes) ++images;
+                }
+            }
+            EXPECT_EQ(images, holed ? 0 : 1) << p.x << ", " << p.y;
+        }
+        // No two sides meet but at their ends.
+        std::vector<PlaneLoop> loops{drawn->outer};
+        loops.insert(loops.end(), drawn->holes.begin(), drawn->holes.end());
+        for (std::size_t a = 0; a < loops.size(); ++a) {
+            for (std::size_t b = a; b < loops.size(); ++b) {
+                for (std::size_t i = 0; i < loops[a].size(); ++i) {
+                    for (std::size_t j = a == b ? i + 1 : 0; j < loops[b].size(); ++j) {
+                        EXPECT_FALSE(segments_intersect_strict(loops[a][i], loops[a][(i + 1) % loops[a].size()],
+                                                               loops[b][j], loops[b][(j + 1) % loops[b].size()]));
+                    }
+                }
+            }
+        }
+        // Every hole point is kept, moved by whole periods, with its pin.
+        for (const PlaneLoop& hole : row.holes) {
+            for (const Point2& p : hole) {
+                const bool kept = std::ranges::any_of(loops, [&](const PlaneLoop& loop) {
+                    return std::ranges::any_of(loop, [&](const Point2& q) {
+                        const Point3* pin = pinned.find(q);
+                        const double du = (q.x - p.x) / period;
+                        const double dv = (q.y - p.y) / period;
+                        return pin != nullptr && std::fabs(du - std::round(du)) < 1e-12 &&
+                               std::fabs(dv - std::round(dv)) < 1e-12 && geometry::distance(*pin, lifted(p)) < 1e-12;
+                    });
+                });
+                EXPECT_TRUE(kept) << p.x << ", " << p.y;
+            }
+        }
+    }
+}
+
+TEST(SeamThroughHole, RefusesAHoleAPeriodWide) {
+    PinnedPoints pinned;
+    const std::vector<PlaneLoop> holes{{{0.0, 0.0}, {7.0, 0.0}, {7.0, 1.0}, {0.0, 1.0}}};
+    EXPECT_FALSE(seam_through_hole(holes, pinned, period, period, {0.5, 0.5}, true).has_value());
+}
+
+}  // namespace
+}  // namespace vorel::tessellate
