@@ -160,7 +160,9 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # vertex its neighbour keeps (33, 456); ball faces whose loop passes close by
 # the pole, where two chart triangles beside the pole row weld into one
 # triangle laid both ways (141, 1733, 2722); a cylinder wall's band whose
-# slanted bridges end a rounding off their images (111).
+# slanted bridges end a rounding off their images (111); a cap whose loop
+# runs along its rim, closer than the sag of the rim's chords, between two
+# crossings of a section close together (2262).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -190,6 +192,7 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(1733, "intersect", id="ball and a cylinder in common, loop by the pole"),
     pytest.param(2722, "fuse", id="block and a ball by its pole, fused"),
     pytest.param(111, "cut", id="ball cut by a cylinder, slanted band bridges"),
+    pytest.param(2262, "fuse", id="rounded block and a flat cylinder fused, section grazing the cap's rim"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
