@@ -1,5 +1,7 @@
 #include "tessellate/keyed.h"
 
+#include <unordered_map>
+
 #include "model/model.h"
 #include "support/check.h"
 #include "tessellate/curve.h"
@@ -19,21 +21,65 @@ void append_face(Tessellation& record, topology::FaceKey key, FaceMesh&& mesh) {
     for (std::uint32_t index : mesh.indices) record.indices.push_back(base + index);
 }
 
+// Rounds in which the edges of a face whose boundary makes no simple
+// polygon get twice their segments.
+constexpr int refinement_rounds = 4;
+
+// The face that failed, by its place in the list, and why.
+struct FailedFace {
+    std::size_t index = 0;
+    TessellateError error{};
+};
+
+std::expected<void, FailedFace> mesh_faces(std::span<const model::views::Face> faces,
+                                           const TessellationSettings& settings, SegmentCounts& counts,
+                                           Tessellation& record) {
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        auto mesh = tessellate_face(faces[i], settings, counts);
+        if (!mesh) return std::unexpected(FailedFace{i, mesh.error()});
+        append_face(record, faces[i].key(), std::move(*mesh));
+    }
+    return {};
+}
+
+// The faces' meshes over shared edge counts. Where a face's boundary makes
+// no simple polygon (a curve of its loop runs within the sag of a coarse
+// edge's chords and crosses them, as a section that grazes a cap's rim
+// does), its edges get twice their segments and every face is meshed
+// again, so that the faces on either side of an edge sample it alike.
+std::expected<SegmentCounts, FaceTessellationFailure> mesh_faces_refined(std::span<const model::views::Face> faces,
+                                                                         const TessellationSettings& settings,
+                                                                         Tessellation& record) {
+    std::unordered_map<topology::EdgeKey, std::size_t> factors;
+    for (int round = 0;; ++round) {
+        record = Tessellation{};
+        SegmentCounts counts(settings.segments_per_turn);
+        for (const auto& [edge, factor] : factors) counts.refine(edge, factor);
+        const auto meshed = mesh_faces(faces, settings, counts, record);
+        if (meshed) return counts;
+        const model::views::Face& failed = faces[meshed.error().index];
+        if (meshed.error().error != TessellateError::NotSimplePolygon || round == refinement_rounds) {
+            return std::unexpected(FaceTessellationFailure{failed.key(), meshed.error().error});
+        }
+        for (const auto& edge : failed.edges()) {
+            auto& factor = factors.try_emplace(edge.core().key(), 1).first->second;
+            factor *= 2;
+        }
+    }
+}
+
 }  // namespace
 
 TessellationResult assemble(std::span<const model::views::Face> faces, std::span<const model::views::Edge> edges,
                             std::span<const model::views::Vertex> vertices, const TessellationSettings& settings) {
     Tessellation record;
-    SegmentCounts counts(settings.segments_per_turn);
-    for (const auto& face : first_of_each(faces, [](const model::views::Face& f) { return f.key(); })) {
-        auto mesh = tessellate_face(face, settings, counts);
-        if (!mesh) return std::unexpected(FaceTessellationFailure{face.key(), mesh.error()});
-        append_face(record, face.key(), std::move(*mesh));
-    }
+    const auto firsts = first_of_each(faces, [](const model::views::Face& f) { return f.key(); });
+    auto counts = mesh_faces_refined(firsts, settings, record);
+    if (!counts) return std::unexpected(counts.error());
     drop_fins(record);
     for (const auto& edge : first_of_each(edges, [](const model::views::Edge& e) { return e.core().key(); })) {
         const auto curve = edge.core().trimmed_curve();
-        const auto points = polyline_of(curve, counts.of(edge.core().model(), edge.core().key(), curve));
+        const auto points = polyline_of(curve, counts->of(edge.core().model(), edge.core().key(), curve));
         record.edges.push_back({edge.core().key(), record.edge_points.size(), points.size()});
         record.edge_points.insert(record.edge_points.end(), points.begin(), points.end());
     }

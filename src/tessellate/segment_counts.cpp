@@ -103,7 +103,7 @@ std::size_t SegmentCounts::of(std::optional<topology::EdgeKey> edge, const geome
     if (!edge) return segments_for(curve, segments_per_turn_);
     const auto found = counts_.find(*edge);
     if (found != counts_.end()) return found->second;
-    const std::size_t count = segments_for(curve, segments_per_turn_);
+    const std::size_t count = refined(*edge, segments_for(curve, segments_per_turn_));
     counts_.emplace(*edge, count);
     return count;
 }
@@ -118,6 +118,7 @@ std::size_t SegmentCounts::of(const model::Model& model, std::optional<topology:
     if (count < enough_edges && !curve.curve.is<geometry::dim3::Line>()) {
         count = std::max(count, fewest_segments(model, record_of(model, *edge).dart));
     }
+    count = refined(*edge, count);
     counts_.emplace(*edge, count);
     return count;
 }
@@ -134,6 +135,16 @@ const EdgePolyline& SegmentCounts::polyline(const model::Model& model, topology:
 const EdgePolyline* SegmentCounts::find_polyline(topology::EdgeKey edge) const {
     const auto found = polylines_.find(edge);
     return found == polylines_.end() ? nullptr : &found->second;
+}
+
+void SegmentCounts::refine(topology::EdgeKey edge, std::size_t factor) {
+    VOREL_CHECK(!counts_.contains(edge), "an edge is refined before it is first counted");
+    factors_[edge] = std::max<std::size_t>(factor, 1);
+}
+
+std::size_t SegmentCounts::refined(topology::EdgeKey edge, std::size_t count) const {
+    const auto found = factors_.find(edge);
+    return found == factors_.end() ? count : count * found->second;
 }
 
 }  // namespace vorel::tessellate

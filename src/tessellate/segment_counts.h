@@ -54,8 +54,16 @@ public:
     // The polyline of `edge` when one was made, else null.
     [[nodiscard]] const EdgePolyline* find_polyline(topology::EdgeKey edge) const;
 
+    // Multiplies the count of `edge` by `factor` (at least 1). Call it
+    // before the edge's first count or polyline.
+    void refine(topology::EdgeKey edge, std::size_t factor);
+
 private:
+    // `count` times the factor of `edge`.
+    [[nodiscard]] std::size_t refined(topology::EdgeKey edge, std::size_t count) const;
+
     std::size_t segments_per_turn_;
+    std::unordered_map<topology::EdgeKey, std::size_t> factors_;
     std::unordered_map<topology::EdgeKey, std::size_t> counts_;
     std::unordered_map<topology::EdgeKey, EdgePolyline> polylines_;
 };

@@ -170,7 +170,9 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # triangle laid once each way (243, 1228); a cylinder wall whose slab
 # crossing on a curved edge's chord has a fan that neither refills close to
 # the surface nor sees a point just inside (504); a torus face that only
-# two holes bound, which leave no gap for a straight seam either way (674).
+# two holes bound, which leave no gap for a straight seam either way (674);
+# a cap whose loop runs along its rim, closer than the sag of the rim's
+# chords, between two crossings of a section close together (2262).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -210,6 +212,7 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(504, "intersect", id="block and a cylinder in common, crossing fan refilled anyhow"),
     pytest.param(674, "cut", id="thin block cut by a torus, seams through the holes"),
     pytest.param(674, "intersect", id="thin block and a torus in common, seams through the holes"),
+    pytest.param(2262, "fuse", id="rounded block and a flat cylinder fused, section grazing the cap's rim"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json

@@ -12,7 +12,11 @@
 #include "boolean_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
+#include "measure/solid_properties.h"
+#include "model/views/solid.h"
 #include "modeling/solids.h"
+#include "tessellate/closed_mesh.h"
+#include "tessellate/keyed.h"
 
 // Booleans of a block with every edge rounded against a primitive. The
 // rounded block's faces are planes, cylinders along its edges and sphere
@@ -173,28 +177,64 @@ TEST(SolidBooleanFilleted, SectionsRunningOnAcrossARoundedEdgeCutACylinderWall) 
     fixtures::expect_volume_identities(a, b, rounded_block_volume(x, y, z, r), pi * radius * radius * height);
 }
 
-// A flat cylinder's cap plane cuts a rounded edge's cylinder face along an
-// ellipse that crosses the cap's rim twice, 0.016 apart and nearly along
-// it. Both crossings lay in one pair of pieces when the curve search tried
+// A flat cylinder whose cap plane cuts a rounded edge's cylinder face along
+// an ellipse that crosses the cap's rim twice, 0.016 apart and nearly along
+// it, and the operands' volumes.
+struct GrazedCap {
+    static constexpr double x = 0.5719155468394393;
+    static constexpr double y = 0.8567784046577583;
+    static constexpr double z = 3.4285474419557875;
+    static constexpr double r = 0.10960873163330834;
+    static constexpr double radius = 1.566031974132335;
+    static constexpr double height = 0.19548583024554858;
+    Make a = rounded_block(from_rows({0, 0, 0}, {{{0.551647816414127, 0.08025788237139928, -0.8302068169816386},
+                                                  {-0.503124174763088, 0.8259003091236192, -0.25446953483368434},
+                                                  {0.6652448807878848, 0.5580746829114978, 0.4959857829401404}}}),
+                           x, y, z, r);
+    Make b = cylinder_of(from_rows({-0.01933508515159854, -0.9580767683299034, 1.5588815908141482},
+                                   {{{0.14020185454227896, 0.9040169089035407, -0.40385253298622853},
+                                     {0.39455173104039487, -0.42510799555930046, -0.8146239154631918},
+                                     {-0.9081147347752558, -0.045128932272332556, -0.41628236565584364}}}),
+                         radius, height);
+    [[nodiscard]] double a_volume() const { return rounded_block_volume(x, y, z, r); }
+    [[nodiscard]] double b_volume() const { return pi * radius * radius * height; }
+};
+
+// Both crossings lay in one pair of pieces when the curve search tried
 // Newton, which found one of them: the piece of the ellipse between them,
 // outside the cap, was kept ("intersection loop is open").
 TEST(SolidBooleanFilleted, AnEllipseCrossingACapsRimTwiceCloseTogetherKeepsTheVolumeIdentities) {
-    constexpr double x = 0.5719155468394393;
-    constexpr double y = 0.8567784046577583;
-    constexpr double z = 3.4285474419557875;
-    constexpr double r = 0.10960873163330834;
-    constexpr double radius = 1.566031974132335;
-    constexpr double height = 0.19548583024554858;
-    const Make a = rounded_block(from_rows({0, 0, 0}, {{{0.551647816414127, 0.08025788237139928, -0.8302068169816386},
-                                                        {-0.503124174763088, 0.8259003091236192, -0.25446953483368434},
-                                                        {0.6652448807878848, 0.5580746829114978, 0.4959857829401404}}}),
-                                 x, y, z, r);
-    const Make b = cylinder_of(from_rows({-0.01933508515159854, -0.9580767683299034, 1.5588815908141482},
-                                         {{{0.14020185454227896, 0.9040169089035407, -0.40385253298622853},
-                                           {0.39455173104039487, -0.42510799555930046, -0.8146239154631918},
-                                           {-0.9081147347752558, -0.045128932272332556, -0.41628236565584364}}}),
-                               radius, height);
-    fixtures::expect_volume_identities(a, b, rounded_block_volume(x, y, z, r), pi * radius * radius * height);
+    const GrazedCap pair;
+    fixtures::expect_volume_identities(pair.a, pair.b, pair.a_volume(), pair.b_volume());
+}
+
+// The fuse keeps the cap with the ellipse's short piece running along the
+// rim, closer to it than the sag of the rim's chords at the default
+// settings: the cap's boundary polygon crossed itself until the rim was
+// sampled finer, alike on the cap and on the wall beside it. The mesh is
+// one closed surface near the fuse's volume.
+TEST(SolidBooleanFilleted, ACapWhoseLoopRunsAlongItsRimWithinTheChordSagMeshesClosed) {
+    namespace mesh_checks = tessellate::fixtures;
+    const GrazedCap pair;
+    auto target = pair.a();
+    const auto tool = pair.b();
+    ASSERT_TRUE(target && tool);
+    const std::vector<SolidKey> tools{fixtures::copy_solid_into(target->model, *tool)};
+    const auto result = operations::boolean(target->model, target->key, tools, BooleanOperation::Fuse,
+                                            BooleanOptions{});
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    const model::Model& model = target->model;
+    const model::views::Solid view(model, result->solid, model.solids().get(result->solid)->outer_shell);
+    const auto volume = measure::solid_volume_properties(model, view);
+    ASSERT_TRUE(volume.has_value());
+    const tessellate::TessellationSettings settings;
+    const auto record = tessellate::tessellate_with(view, settings);
+    ASSERT_TRUE(record.has_value()) << tessellate::display(record.error().error);
+    const auto mesh = mesh_checks::shared_mesh(*record);
+    const auto open = mesh_checks::open_edges(mesh);
+    EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
+    const double sag = mesh_checks::sag_bound(model, *record, settings);
+    EXPECT_NEAR(mesh_checks::enclosed_volume(mesh), volume->amount, sag * mesh_checks::triangle_area(mesh));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "exchange/step/topology/export_memo.h"
 #include "model/model.h"
 #include "model/views/loop.h"
 #include "support/check.h"
@@ -17,8 +18,10 @@ using geometry::dim3::Surface;
 
 // Shorter stretches are no stretch at all.
 constexpr double min_stretch = 1e-9;
-// A stretch that spans less than this in space (mm) is a gap between edge
-// uses that meet at one vertex within the written uncertainty, no seam.
+// A stretch that spans less than this in space (mm) between edge uses that
+// meet at one vertex is a gap within the written uncertainty, no seam.
+// Between uses that end at two vertices it is a seam however short: the
+// wall of a band thinner than this still joins its two rims.
 constexpr double vertex_gap = 1e-7;
 
 const Surface& support_of(const model::views::Face& face) {
@@ -40,14 +43,22 @@ bool spans_a_vertex_gap(const Surface& surface, Point2 a, Point2 b) {
     return true;
 }
 
-bool collapses_on(const Surface& surface, Point2 a, Point2 b) {
+bool collapses_on(const Surface& surface, Point2 a, Point2 b, bool at_one_vertex) {
     if (length(a, b) <= min_stretch) return true;
     const Point2 mid{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
     if (surface.is_degenerate_at(a.x, a.y) && surface.is_degenerate_at(mid.x, mid.y) &&
         surface.is_degenerate_at(b.x, b.y)) {
         return true;
     }
-    return spans_a_vertex_gap(surface, a, b);
+    return at_one_vertex && spans_a_vertex_gap(surface, a, b);
+}
+
+// Whether the use of `before` ends at the corner the use of `after` starts
+// at. Uses whose corners cannot be told are taken to meet at two.
+bool meet_at_one_corner(const model::Model& model, vorel::topology::Dart before, vorel::topology::Dart after) {
+    const auto ending = edge_corners(model, before);
+    const auto starting = edge_corners(model, after);
+    return ending && starting && ending->second == starting->first;
 }
 
 // The sides of the support's domain rectangle that do not collapse, in the
@@ -73,7 +84,8 @@ std::expected<SeamedFace, std::string> closed_face(const model::views::Face& fac
     }};
     SeamedBound bound{{}, true};
     for (const auto& [from, to] : sides) {
-        if (!collapses_on(surface, from, to)) bound.edges.push_back(SeamedEdge{{}, SeamedEdge::Stretch{from, to}});
+        if (!collapses_on(surface, from, to, true))
+            bound.edges.push_back(SeamedEdge{{}, SeamedEdge::Stretch{from, to}});
     }
     if (bound.edges.empty()) {
         return std::unexpected(std::string("every side of the domain collapses, leaving no cut to write"));
@@ -85,19 +97,23 @@ std::expected<SeamedFace, std::string> closed_face(const model::views::Face& fac
 
 }  // namespace
 
-bool collapses(const model::views::Face& face, Point2 from, Point2 to) {
-    return collapses_on(support_of(face), from, to);
+bool collapses(const model::views::Face& face, Point2 from, Point2 to, bool at_one_vertex) {
+    return collapses_on(support_of(face), from, to, at_one_vertex);
 }
 
 SeamedBound seamed_bound(const model::views::Face& face, const model::views::UnwrappedFaceDomainLoop& loop,
                          bool outer) {
     const Surface& surface = support_of(face);
     SeamedBound bound{{}, outer};
-    for (const auto& piece : loop.curves) {
+    const std::size_t n = loop.curves.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& piece = loop.curves[i];
+        // The lead-in runs from the end of the piece before this one.
+        const bool at_one_vertex = meet_at_one_corner(face.model(), loop.curves[(i + n - 1) % n].dart, piece.dart);
         Point2 previous{};
         bool has_previous = false;
         const auto visit = [&](Point2 point) {
-            if (has_previous && !collapses_on(surface, previous, point)) {
+            if (has_previous && !collapses_on(surface, previous, point, at_one_vertex)) {
                 bound.edges.push_back(SeamedEdge{{}, SeamedEdge::Stretch{previous, point}});
             }
             previous = point;

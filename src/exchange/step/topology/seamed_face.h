@@ -61,15 +61,18 @@ struct SeamedFace {
 };
 
 // One bound from the pieces of an unwrapped loop: per piece the stretches
-// of its lead-in up to its chart start (empty and collapsed ones dropped),
-// then the piece's edge use.
+// of its lead-in up to its chart start (empty and collapsed ones dropped,
+// and gaps where the piece starts at the vertex the one before it ends
+// at), then the piece's edge use.
 [[nodiscard]] SeamedBound seamed_bound(const model::views::Face& face,
                                        const model::views::UnwrappedFaceDomainLoop& loop, bool outer);
 
 // Whether a straight stretch from `from` to `to` would be empty (at most
 // 1e-9 long), lie along a collapsed row of the face's support (both ends
-// and the midpoint on one), or span no more than 1e-7 mm in space (a gap
-// where two edge uses meet at one vertex within the written uncertainty).
-[[nodiscard]] bool collapses(const model::views::Face& face, geometry::Point2 from, geometry::Point2 to);
+// and the midpoint on one), or, when the edge uses it joins meet at one
+// vertex (`at_one_vertex`), span no more than 1e-7 mm in space (a gap
+// within the written uncertainty).
+[[nodiscard]] bool collapses(const model::views::Face& face, geometry::Point2 from, geometry::Point2 to,
+                             bool at_one_vertex);
 
 }  // namespace vorel::exchange::step::topology

@@ -304,6 +304,16 @@ SolidShape ball_less_a_torus() {
                       BooleanOperation::Cut);
 }
 
+// A unit cube with a cylinder of radius 0.25 sunk 6e-8 into its top: the
+// wall of the common disc and of the pocket the cut leaves is narrower
+// than the text's uncertainty, yet joins two rims at vertices of their own.
+constexpr double sunk_base = 1.0 - 6e-8;
+// The depth the solids hold: 1 less the base as a double, exactly.
+constexpr double sunk_depth = 1.0 - sunk_base;
+SolidShape cube_and_a_sunk_cylinder(BooleanOperation operation) {
+    return boolean_of(block({0, 0, 0}, 1, 1, 1), cylinder({0.5, 0.5, sunk_base}, 0.25, 1), operation);
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -378,6 +388,10 @@ const Case cases[] = {
     {"cylinder_less_a_ball_over_its_top", cylinder_less_a_ball_over_its_top},
     {"torus_fused_with_a_cylinder", torus_fused_with_a_cylinder, std::nullopt},
     {"ball_less_a_torus", ball_less_a_torus, std::nullopt},
+    {"cube_less_a_cylinder_sunk_6e_8", [] { return cube_and_a_sunk_cylinder(BooleanOperation::Cut); },
+     1.0 - pi * 0.0625 * sunk_depth},
+    {"disc_of_a_cylinder_sunk_6e_8", [] { return cube_and_a_sunk_cylinder(BooleanOperation::Intersect); },
+     pi * 0.0625 * sunk_depth},
 };
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }

@@ -105,11 +105,12 @@ TEST(SeamedFace, BoundedFacesWithoutLeadInsAreTheirEdgeUsesInLoopOrder) {
     }
 }
 
-// A stretch collapses when it is empty, runs along a collapsed row, or
-// spans no more than 1e-7 mm in space (a gap at a vertex within the written
-// uncertainty; on this sphere of radius 3, 1e-7 along u at v = 0.5 spans
-// 2.6e-7 mm).
-TEST(SeamedFace, CollapsesOnlyEmptyStretchesAndStretchesAlongACollapsedRow) {
+// A stretch collapses when it is empty, runs along a collapsed row, or,
+// between edge uses that meet at one vertex, spans no more than 1e-7 mm in
+// space (a gap within the written uncertainty; on this sphere of radius 3,
+// 1e-7 along u at v = 0.5 spans 2.6e-7 mm). Between two vertices such a
+// stretch is a seam of its own, the side of a band thinner than the gap.
+TEST(SeamedFace, CollapsesOnlyEmptyStretchesStretchesAlongACollapsedRowAndGapsAtOneVertex) {
     const model::Model model = modeling::sphere_at_with(Frame::xyz(), 3.0).value().model;
     const FaceKey key = only_face(model);
     model::Model on_cone = model.clone();
@@ -121,23 +122,26 @@ TEST(SeamedFace, CollapsesOnlyEmptyStretchesAndStretchesAlongACollapsedRow) {
         const model::Model* model;
         Point2 from;
         Point2 to;
-        bool collapses;
+        bool at_one_vertex;
+        bool between_two_vertices;
     } rows[] = {
-        {"empty", &model, {1.0, 0.5}, {1.0 + 1e-10, 0.5}, true},
-        {"gap_within_the_uncertainty", &model, {1.0, 0.5}, {1.0 + 2e-9, 0.5}, true},
-        {"gap_within_the_uncertainty_across", &model, {1.0, 0.5}, {1.0 + 2e-8, 0.5 + 2e-8}, true},
-        {"just_long_enough", &model, {1.0, 0.5}, {1.0 + 1e-7, 0.5}, false},
-        {"along_north_pole", &model, {0.0, pi / 2}, {1.0, pi / 2}, true},
-        {"along_south_pole", &model, {2.0, -pi / 2}, {0.5, -pi / 2}, true},
-        {"ends_on_pole", &model, {1.0, 0.0}, {1.0, pi / 2}, false},
-        {"pole_to_pole", &model, {1.0, -pi / 2}, {1.0, pi / 2}, false},
-        {"along_apex", &on_cone, {0.0, apex}, {3.0, apex}, true},
-        {"across_apex", &on_cone, {1.0, apex - 1.0}, {1.0, apex + 1.0}, false},
-        {"beside_apex", &on_cone, {0.0, apex + 1e-3}, {3.0, apex + 1e-3}, false},
+        {"empty", &model, {1.0, 0.5}, {1.0 + 1e-10, 0.5}, true, true},
+        {"gap_within_the_uncertainty", &model, {1.0, 0.5}, {1.0 + 2e-9, 0.5}, true, false},
+        {"gap_within_the_uncertainty_across", &model, {1.0, 0.5}, {1.0 + 2e-8, 0.5 + 2e-8}, true, false},
+        {"just_long_enough", &model, {1.0, 0.5}, {1.0 + 1e-7, 0.5}, false, false},
+        {"along_north_pole", &model, {0.0, pi / 2}, {1.0, pi / 2}, true, true},
+        {"along_south_pole", &model, {2.0, -pi / 2}, {0.5, -pi / 2}, true, true},
+        {"ends_on_pole", &model, {1.0, 0.0}, {1.0, pi / 2}, false, false},
+        {"pole_to_pole", &model, {1.0, -pi / 2}, {1.0, pi / 2}, false, false},
+        {"along_apex", &on_cone, {0.0, apex}, {3.0, apex}, true, true},
+        {"across_apex", &on_cone, {1.0, apex - 1.0}, {1.0, apex + 1.0}, false, false},
+        {"beside_apex", &on_cone, {0.0, apex + 1e-3}, {3.0, apex + 1e-3}, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(collapses(row.model->face_unchecked(key), row.from, row.to), row.collapses);
+        const model::views::Face face = row.model->face_unchecked(key);
+        EXPECT_EQ(collapses(face, row.from, row.to, true), row.at_one_vertex);
+        EXPECT_EQ(collapses(face, row.from, row.to, false), row.between_two_vertices);
     }
 }
 
