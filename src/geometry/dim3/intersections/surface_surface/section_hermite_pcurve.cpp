@@ -24,9 +24,10 @@ constexpr std::size_t first_pieces = 4;
 // whatever its quarter points say, so that no piece winds past them.
 constexpr double max_piece_turn = 0.5;
 // Halvings of one first piece. A piece's error falls sixty-fourfold per
-// halving on a smooth stretch; beside a pole the pieces must come down to a
-// fraction of the pole's distance, which from a first piece a quarter of a
-// circle long is some thirty halvings for a micrometre on a metre's ball.
+// halving on a smooth stretch; beside a pole the pieces must come down to
+// about a tenth of the pole's distance, which from a first piece a quarter
+// of a circle long takes some 25 halvings where that distance is 1e-6 of
+// the ball's radius.
 constexpr int max_depth = 40;
 // The most pieces of one pcurve.
 constexpr std::size_t max_pieces = 2048;
