@@ -7,6 +7,11 @@ namespace {
 // Squared sine of the angle between a surface's two derivatives below which
 // its (u, v) cannot follow a 3D direction (a collapsed row).
 constexpr double min_chart_sine_squared = 1e-12;
+// Squared ratio of one derivative's length to the other's below which the
+// first has vanished: on a row that collapses to a point it is zero but for
+// rounding (about 1e-16 of the other), while a point of a sphere 1e-9 of
+// its radius from a pole keeps a ratio of 1e-9.
+constexpr double min_length_ratio_squared = 1e-24;
 
 }  // namespace
 
@@ -16,6 +21,7 @@ std::optional<Vector2> in_chart(const SurfaceDerivatives& d, const Vector3& w) {
     const double g = dot(d.d_v, d.d_v);
     const double det = e * g - f * f;
     if (!(det > min_chart_sine_squared * e * g)) return std::nullopt;
+    if (!(e > min_length_ratio_squared * g) || !(g > min_length_ratio_squared * e)) return std::nullopt;
     const double a = dot(d.d_u, w);
     const double b = dot(d.d_v, w);
     return Vector2{(g * a - f * b) / det, (e * b - f * a) / det};

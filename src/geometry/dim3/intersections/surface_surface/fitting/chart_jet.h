@@ -10,8 +10,9 @@
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 
 // The (du, dv) whose image under the first derivatives `d` is the
-// tangent-plane part of `w`; absent where the chart collapses (the two
-// derivatives parallel, or one of them zero, to a sine of 1e-6).
+// tangent-plane part of `w`; absent where the chart collapses: the two
+// derivatives parallel to a sine of 1e-6, or one of them shorter than 1e-12
+// of the other.
 [[nodiscard]] std::optional<Vector2> in_chart(const SurfaceDerivatives& d, const Vector3& w);
 
 // The second derivative of the surface along (du, dv) = `w` with no change
