@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <expected>
 #include <functional>
 #include <numbers>
@@ -975,6 +976,35 @@ TEST(SolidBooleanContacts, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeGiveEx
                     cases.push_back({"common" + at, Intersect, block, {sphere}, inside});
                 }
             }
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
+// A ball of radius r centred d above the top of a block 2.5 r wide, its
+// poles lying in a plane parallel to the top: the top cuts the ball along a
+// circle that passes d from both poles, where its pcurve on the ball turns
+// through nearly half a turn of u over a stretch about d long. The volumes
+// are those of the ball's cap above the top, of height r + d.
+TEST(SolidBooleanContacts, BallsCutBesideTheirPolesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    std::vector<ContactCase> cases;
+    for (const double r : {0.5, 3.0}) {
+        const double side = 2.5 * r;
+        const double box = side * side * side;
+        const double ball = 4.0 / 3.0 * pi * r * r * r;
+        const auto block = block_of(Frame::xyz(), side, side, side);
+        for (const double d : {1e-3, -1e-3, 1e-4, 1e-5, -1e-5, 1e-6, 1e-7}) {
+            const double h = r + d;
+            const double above = pi * h * h * (3 * r - h) / 3;
+            const Frame frame = Frame::from_xy({0.5 * side, 0.55 * side, side + d}, {0, 0, 1},
+                                               {std::cos(0.3), std::sin(0.3), 0});
+            const auto sphere = [frame, r] { return solid_or_none(modeling::sphere_at_with(frame, r)); };
+            std::array<char, 48> at{};
+            std::snprintf(at.data(), at.size(), " of radius %g at %g", r, d);
+            cases.push_back({"cut" + std::string(at.data()), Cut, block, {sphere}, box - (ball - above)});
+            cases.push_back({"fuse" + std::string(at.data()), Fuse, block, {sphere}, box + above});
+            cases.push_back({"common" + std::string(at.data()), Intersect, block, {sphere}, ball - above});
         }
     }
     expect_exact_volumes(cases);

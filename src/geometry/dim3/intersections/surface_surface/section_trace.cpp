@@ -7,6 +7,7 @@
 
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/intersections/analytic/plane_pcurve.h"
+#include "geometry/dim3/intersections/surface_surface/section_hermite_pcurve.h"
 #include "geometry/dim3/surface_periodicity.h"
 #include "geometry/tolerance.h"
 #include "support/check.h"
@@ -213,6 +214,22 @@ std::vector<double> SectionTrace::interval_errors(const dim2::TrimmedCurve2& pcu
 
 std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const IntersectionOptions& options, double from,
                                                                      double to, std::size_t degree) const {
+    // The goal is a tenth of the linear budget (of the simplification one
+    // where that is smaller): a section that is known exactly gets a
+    // pcurve as close to it as the rest of the model is to itself, so that
+    // the faces it bounds measure as the exact curve would. Hermite pieces
+    // with the exact derivatives reach it with few nodes, beside a
+    // collapsed row as well as elsewhere. The interpolation is for what
+    // they do not reach: its refits first aim at a tenth of the
+    // simplification budget, then, while the sample budget allows, at the
+    // goal; where the goal needs more samples than the budget holds, the
+    // best fit of the coarser aim stays.
+    const double coarse_goal = fit_goal * options.simplification_tolerance;
+    const double goal = fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);
+    auto hermite = hermite_section_pcurve(*this, from, to, goal);
+    if (hermite && *hermite->fitted.deviation <= hermite->goal) return std::move(hermite->fitted);
+    std::optional<SectionPcurve> best;
+    if (hermite) best = std::move(hermite->fitted);
     std::vector<double> fractions;
     std::vector<Point2> uvs;
     for (std::size_t i = 0; i < first_fit_samples; ++i) {
@@ -223,15 +240,6 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const Inter
         if (!uv) return std::unexpected(uv.error());
         uvs.push_back(*uv);
     }
-    // Refits first aim at a tenth of the simplification budget, then, while
-    // the sample budget allows, at a tenth of the linear budget: a section
-    // that is known exactly gets a pcurve as close to it as the rest of the
-    // model is to itself, so that the faces it bounds measure as the exact
-    // curve would. Where the finer goal needs more samples than the budget
-    // holds (near a pole), the best fit of the coarser one stays.
-    const double coarse_goal = fit_goal * options.simplification_tolerance;
-    const double goal = fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);
-    std::optional<SectionPcurve> best;
     for (int pass = 0; pass <= refit_passes; ++pass) {
         auto fit = dim2::NurbsCurve2::interpolate_with_parameters(uvs, fractions, degree);
         if (!fit) return std::unexpected(fit.error());

@@ -60,16 +60,20 @@ public:
     // `to` (from < to), its middle moved into the base period when u wraps:
     // a part of the stored exact pcurve; on a plane the exact image; else
     // the (u, v) line through the part's quarter points when its image lies
-    // within `linear_tolerance`; else an interpolation of 33 even samples,
-    // refitted with the sample intervals where it strays halved while the
-    // best deviation exceeds a tenth of `simplification_tolerance` (at most
-    // 12 times, at most 2049 samples), returned with its deviation even
-    // when that stays above the whole tolerance. The deviation is measured
-    // at the 133 samples of `deviation` and at the middle of every sample
-    // interval. The interpolation is of degree `fit_degree` (at most as the
-    // samples allow): a smooth image reaches the goal with far fewer samples
-    // at a higher degree. Errors: those of `uv_at` and of the 2D
-    // interpolation.
+    // within `linear_tolerance`; else, on the surfaces with second
+    // derivatives in closed form, quintic Hermite pieces with the exact
+    // derivatives of the (u, v) (`hermite_section_pcurve`) where they reach
+    // a tenth of the smaller of `linear_tolerance` and
+    // `simplification_tolerance`; else the better of those and an
+    // interpolation of 33 even samples, refitted with the sample intervals
+    // where it strays halved while the best deviation exceeds a tenth of
+    // `simplification_tolerance` (at most 12 times, at most 2049 samples),
+    // returned with its deviation even when that stays above the whole
+    // tolerance. The interpolation's deviation is measured at the 133
+    // samples of `deviation` and at the middle of every sample interval. It
+    // is of degree `fit_degree` (at most as the samples allow): a smooth
+    // image reaches the goal with far fewer samples at a higher degree.
+    // Errors: those of `uv_at` and of the 2D interpolation.
     [[nodiscard]] std::expected<SectionPcurve, NurbsError> pcurve_over(const IntersectionOptions& options, double from,
                                                                        double to, std::size_t fit_degree = 3) const;
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/dim3/intersections/surface_surface/fitting/chart_jet.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/quintic_hermite.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/second_derivatives.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/settle_on_surfaces.h"
 #include "geometry/dim3/nurbs/control_polygon.h"
@@ -20,9 +22,6 @@ constexpr std::size_t degree = 5;
 // Sine of the angle between the normals below which the section has no
 // tangent worth following (the surfaces touch, or nearly).
 constexpr double min_normal_sine = 1e-6;
-// Squared sine of the angle between a surface's two derivatives below which
-// its (u, v) cannot follow a 3D direction (a collapsed row).
-constexpr double min_chart_sine_squared = 1e-12;
 // The tangent must run with the trace: at least this cosine with the chord
 // through a point's neighbours.
 constexpr double min_trace_cosine = 0.5;
@@ -57,26 +56,6 @@ Jet reversed(Jet jet) {
     jet.along_a = -jet.along_a;
     jet.along_b = -jet.along_b;
     return jet;
-}
-
-// The (du, dv) whose image under the derivatives is the tangent-plane part
-// of `w`; absent where the chart collapses.
-std::optional<Vector2> in_chart(const SurfaceDerivatives& d, const Vector3& w) {
-    const double e = dot(d.d_u, d.d_u);
-    const double f = dot(d.d_u, d.d_v);
-    const double g = dot(d.d_v, d.d_v);
-    const double det = e * g - f * f;
-    if (!(det > min_chart_sine_squared * e * g)) return std::nullopt;
-    const double a = dot(d.d_u, w);
-    const double b = dot(d.d_v, w);
-    return Vector2{(g * a - f * b) / det, (e * b - f * a) / det};
-}
-
-// The second derivative of the surface along (du, dv) with no change of
-// (du, dv) itself: the part of the section's curvature that the surface's
-// bending alone gives.
-Vector3 bending(const SecondDerivatives& s, const Vector2& w) {
-    return (w.x * w.x) * s.d_uu + (2.0 * w.x * w.y) * s.d_uv + (w.y * w.y) * s.d_vv;
 }
 
 std::optional<Jet> section_jet(const Surface& a, const Surface& b, const TraceState& state) {
@@ -149,57 +128,21 @@ Node node_of(const TraceState& state, double t, std::size_t trace_index, const J
 Point2 uv_a(const TraceState& s) { return {s.u_a, s.v_a}; }
 Point2 uv_b(const TraceState& s) { return {s.u_b, s.v_b}; }
 
-// The quintic Hermite basis at s in [0, 1]: the weight of the end point's
-// move, of the two first derivatives (times the width) and of the two
-// second derivatives (times the width squared).
-struct Basis {
-    double to_end;
-    double start_slope;
-    double end_slope;
-    double start_bend;
-    double end_bend;
-};
-
-Basis basis_at(double s) {
-    const double s2 = s * s;
-    const double s3 = s2 * s;
-    const double s4 = s3 * s;
-    const double s5 = s4 * s;
-    return {10.0 * s3 - 15.0 * s4 + 6.0 * s5, s - 6.0 * s3 + 8.0 * s4 - 3.0 * s5, -4.0 * s3 + 7.0 * s4 - 3.0 * s5,
-            0.5 * s2 - 1.5 * s3 + 1.5 * s4 - 0.5 * s5, 0.5 * s3 - s4 + 0.5 * s5};
-}
-
-// The derivative of the basis by s.
-Basis basis_slope_at(double s) {
-    const double s2 = s * s;
-    const double s3 = s2 * s;
-    const double s4 = s3 * s;
-    return {30.0 * s2 - 60.0 * s3 + 30.0 * s4, 1.0 - 18.0 * s2 + 32.0 * s3 - 15.0 * s4,
-            -12.0 * s2 + 28.0 * s3 - 15.0 * s4, s - 4.5 * s2 + 6.0 * s3 - 2.5 * s4, 1.5 * s2 - 4.0 * s3 + 2.5 * s4};
-}
-
-template <class P, class V>
-P hermite(const P& p0, const V& d0, const V& dd0, const P& p1, const V& d1, const V& dd1, double width,
-          const Basis& w) {
-    return p0 + w.to_end * (p1 - p0) + (w.start_slope * width) * d0 + (w.end_slope * width) * d1 +
-           (w.start_bend * width * width) * dd0 + (w.end_bend * width * width) * dd1;
-}
-
 // The state of the three curves of the piece at s: the 3D point and the
 // two pcurve points, the gap left unset.
 TraceState piece_state(const Node& n0, const Node& n1, double s) {
     const double width = n1.t - n0.t;
-    const Basis w = basis_at(s);
-    const Point3 p = hermite(n0.state.point, n0.d, n0.dd, n1.state.point, n1.d, n1.dd, width, w);
-    const Point2 a = hermite(uv_a(n0.state), n0.d_a, n0.dd_a, uv_a(n1.state), n1.d_a, n1.dd_a, width, w);
-    const Point2 b = hermite(uv_b(n0.state), n0.d_b, n0.dd_b, uv_b(n1.state), n1.d_b, n1.dd_b, width, w);
+    const QuinticBasis w = quintic_basis_at(s);
+    const Point3 p = quintic_hermite(n0.state.point, n0.d, n0.dd, n1.state.point, n1.d, n1.dd, width, w);
+    const Point2 a = quintic_hermite(uv_a(n0.state), n0.d_a, n0.dd_a, uv_a(n1.state), n1.d_a, n1.dd_a, width, w);
+    const Point2 b = quintic_hermite(uv_b(n0.state), n0.d_b, n0.dd_b, uv_b(n1.state), n1.d_b, n1.dd_b, width, w);
     return {a.x, a.y, b.x, b.y, p, 0.0};
 }
 
 // The 3D derivative by t at s of the piece.
 Vector3 piece_derivative(const Node& n0, const Node& n1, double s) {
     const double width = n1.t - n0.t;
-    const Basis w = basis_slope_at(s);
+    const QuinticBasis w = quintic_basis_slope_at(s);
     return (w.to_end / width) * (n1.state.point - n0.state.point) + w.start_slope * n0.d + w.end_slope * n1.d +
            (w.start_bend * width) * n0.dd + (w.end_bend * width) * n1.dd;
 }
@@ -335,17 +278,6 @@ void refine(const Surface& a, const Surface& b, const Trace& trace, std::vector<
     }
 }
 
-// The Bezier points of one piece after its start: with width w, p0 + w d0 /
-// 5, p0 + 2 w d0 / 5 + w^2 dd0 / 20, and the same from the end backwards.
-template <class P, class V>
-void append_piece(std::vector<P>& out, const P& p0, const V& d0, const V& dd0, const P& p1, const V& d1, const V& dd1,
-                  double width) {
-    const double fifth = width / 5.0;
-    const double bend = width * width / 20.0;
-    out.insert(out.end(), {p0 + fifth * d0, p0 + (2.0 * fifth) * d0 + bend * dd0, p1 - (2.0 * fifth) * d1 + bend * dd1,
-                           p1 - fifth * d1, p1});
-}
-
 std::optional<SynchronizedNurbsFit> nurbs_of(std::span<const Node> nodes) {
     std::vector<Point3> points{nodes.front().state.point};
     std::vector<Point2> points_a{uv_a(nodes.front().state)};
@@ -355,9 +287,9 @@ std::optional<SynchronizedNurbsFit> nurbs_of(std::span<const Node> nodes) {
         const Node& n0 = nodes[j];
         const Node& n1 = nodes[j + 1];
         const double width = n1.t - n0.t;
-        append_piece(points, n0.state.point, n0.d, n0.dd, n1.state.point, n1.d, n1.dd, width);
-        append_piece(points_a, uv_a(n0.state), n0.d_a, n0.dd_a, uv_a(n1.state), n1.d_a, n1.dd_a, width);
-        append_piece(points_b, uv_b(n0.state), n0.d_b, n0.dd_b, uv_b(n1.state), n1.d_b, n1.dd_b, width);
+        append_quintic_piece(points, n0.state.point, n0.d, n0.dd, n1.state.point, n1.d, n1.dd, width);
+        append_quintic_piece(points_a, uv_a(n0.state), n0.d_a, n0.dd_a, uv_a(n1.state), n1.d_a, n1.dd_a, width);
+        append_quintic_piece(points_b, uv_b(n0.state), n0.d_b, n0.dd_b, uv_b(n1.state), n1.d_b, n1.dd_b, width);
         if (j + 2 < nodes.size()) knots.insert(knots.end(), degree, n1.t);
     }
     knots.insert(knots.end(), degree + 1, 1.0);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 
@@ -14,6 +16,9 @@ namespace {
 constexpr double pi = std::numbers::pi;
 
 const Surface cylinder_r2 = Cylinder{Frame::xyz(), 2.0};
+// The same cylinder as the extrusion of its circle along z: without second
+// derivatives in closed form, its pcurves are interpolations.
+const Surface extruded_r2 = RuledSurface{Circle{Plane{Frame::xyz()}, 2.0}, Vector3{0, 0, 1}};
 
 // The circle of radius 2 at height z about the world z axis, starting at the
 // angle `start`.
@@ -98,7 +103,7 @@ TEST(SectionTrace, ObliqueEllipseOnCylinderIsFittedWithinTolerance) {
 }
 
 TEST(SectionTrace, FitStopsAtItsSampleBudgetAndKeepsTheBest) {
-    const SectionTrace trace = built(oblique_ellipse(), cylinder_r2, 0.0, 2.0 * pi);
+    const SectionTrace trace = built(oblique_ellipse(), extruded_r2, 0.0, 2.0 * pi);
     IntersectionOptions strict;
     strict.simplification_tolerance = 1e-300;
     const auto fitted = trace.pcurve_over(strict, 0.0, 1.0);
@@ -119,7 +124,7 @@ TEST(SectionTrace, FitStopsAtItsSampleBudgetAndKeepsTheBest) {
 TEST(SectionTrace, RefitsOnlyWhileTheDeviationExceedsATenthOfTheTolerance) {
     // An interpolation of n samples has n control points, which tells how
     // many samples the returned fit took.
-    const SectionTrace trace = built(oblique_ellipse(), cylinder_r2, 0.0, 2.0 * pi);
+    const SectionTrace trace = built(oblique_ellipse(), extruded_r2, 0.0, 2.0 * pi);
     const auto fitted_with = [&](double tolerance) {
         IntersectionOptions options;
         options.simplification_tolerance = tolerance;
@@ -191,6 +196,58 @@ TEST(SectionTrace, PlaneSectionsPassingNearAPoleOfASphereFitWithinTolerance) {
         ASSERT_TRUE(fitted->deviation.has_value());
         EXPECT_LE(*fitted->deviation, options.simplification_tolerance / 10.0);
         EXPECT_LE(trace.deviation(fitted->pcurve, 0.0, 1.0), *fitted->deviation);
+    }
+}
+
+// The largest distance (mm) from the plane of `circle` of the image of
+// `pcurve` on `surface`: at 100001 even samples of the pcurve's normalised
+// parameter, and at 10001 samples within 1e-4 of each fraction in
+// `dense_at`.
+double largest_distance_off_plane(const Surface& surface, const dim2::TrimmedCurve2& pcurve, const Circle& circle,
+                                  std::initializer_list<double> dense_at) {
+    const Frame& frame = circle.plane.frame;
+    double largest = 0.0;
+    const auto measure = [&](double s) {
+        const Point2 uv = pcurve.point_at(s);
+        const double d = std::fabs(dot(surface.point_at(uv.x, uv.y) - frame.origin, frame.z_dir));
+        largest = std::isfinite(d) ? std::max(largest, d) : std::numeric_limits<double>::infinity();
+    };
+    for (int i = 0; i <= 100000; ++i) measure(i / 100000.0);
+    for (const double f : dense_at) {
+        for (int i = 0; i <= 10000; ++i) measure(f - 1e-4 + 2e-4 * (i / 10000.0));
+    }
+    return largest;
+}
+
+TEST(SectionTrace, MeridianPlaneSectionsBesideThePolesFitToATenthOfTheLinearBudget) {
+    // The plane x = e cuts the sphere of radius r about the z axis along a
+    // circle that passes e from both poles: the circle starts at (e, r', 0)
+    // and meets the poles' neighbourhoods at the fractions 1/4 and 3/4,
+    // where u turns through nearly half a turn over a stretch about e long.
+    // The pcurve's image must stay on the plane there as well as elsewhere.
+    struct Row {
+        double radius;
+        double offset;
+    };
+    const Row rows[] = {{1.0, 1e-3}, {1.0, 1e-5}, {1.0, -1e-5}, {1.0, 1e-7}, {3.0, 1e-4}, {3.0, 1e-6}, {0.5, 1e-5}};
+    const IntersectionOptions options;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "radius " << row.radius << ", offset " << row.offset);
+        const Surface sphere = Sphere{Frame::xyz(), row.radius};
+        const double r = std::sqrt(row.radius * row.radius - row.offset * row.offset);
+        const Circle circle{Plane{Frame::from_xz({row.offset, 0, 0}, Vector3{0, 1, 0}, Vector3{1, 0, 0})}, r};
+        const SectionTrace trace = built(circle, sphere, 0.0, 2.0 * pi);
+        const auto fitted = trace.pcurve_over(options, 0.0, 1.0);
+        ASSERT_TRUE(fitted.has_value());
+        ASSERT_TRUE(fitted->deviation.has_value());
+        EXPECT_LE(*fitted->deviation, options.linear_tolerance / 10.0);
+        EXPECT_LE(largest_distance_off_plane(sphere, fitted->pcurve, circle, {0.25, 0.75}),
+                  options.linear_tolerance / 5.0);
+        // The parts of the circle on either side of a pole fit alike.
+        const auto part = trace.pcurve_over(options, 0.2, 0.3);
+        ASSERT_TRUE(part.has_value());
+        ASSERT_TRUE(part->deviation.has_value());
+        EXPECT_LE(*part->deviation, options.linear_tolerance / 10.0);
     }
 }
 
