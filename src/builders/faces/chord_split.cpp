@@ -341,18 +341,21 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
 
 namespace {
 
+// Samples per loop use or chord piece where the turning sense of a side of
+// a hole chord is measured.
+constexpr std::size_t side_samples = 8;
+
 // The samples along the loop uses darts[from], ..., darts[to - 1] (indices
 // taken round the loop), each use's pcurve from its start.
 std::optional<std::vector<geometry::Point2>> arc_samples(const std::vector<Dart>& darts, std::size_t from,
                                                          std::size_t to, const topology::PcurveMap& pcurves) {
-    constexpr std::size_t per_use = 8;
     std::vector<geometry::Point2> samples;
     const std::size_t n = darts.size();
     for (std::size_t k = from; k % n != to % n || k == from; ++k) {
         const auto found = pcurves.find(darts[k % n]);
         if (found == pcurves.end()) return std::nullopt;
-        for (std::size_t j = 0; j < per_use; ++j) {
-            samples.push_back(found->second.point_at(static_cast<double>(j) / per_use));
+        for (std::size_t j = 0; j < side_samples; ++j) {
+            samples.push_back(found->second.point_at(static_cast<double>(j) / side_samples));
         }
         if (k + 1 - from >= n) break;
     }
@@ -385,7 +388,9 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     // E -> S when that side turns as the outer loop does.
     std::vector<geometry::Point2> chord_side;
     for (const auto& step : cut.pieces) {
-        for (std::size_t j = 0; j < 8; ++j) chord_side.push_back(step.imprint.pcurve.point_at(j / 8.0));
+        for (std::size_t j = 0; j < side_samples; ++j) {
+            chord_side.push_back(step.imprint.pcurve.point_at(static_cast<double>(j) / side_samples));
+        }
     }
     const auto arc = arc_samples(darts, cut.end, cut.start, attr.pcurves);
     if (!arc) return std::optional<FaceImprintSplit>{};
@@ -398,7 +403,9 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         if (!other) return std::optional<FaceImprintSplit>{};
         region = *other;
         for (auto it = cut.pieces.rbegin(); it != cut.pieces.rend(); ++it) {
-            for (std::size_t j = 0; j < 8; ++j) region.push_back(it->imprint.pcurve.point_at(1.0 - j / 8.0));
+            for (std::size_t j = 0; j < side_samples; ++j) {
+                region.push_back(it->imprint.pcurve.point_at(1.0 - static_cast<double>(j) / side_samples));
+            }
         }
     }
     // Another hole inside the region would need its own cut moved: left to

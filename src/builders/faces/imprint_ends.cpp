@@ -85,6 +85,22 @@ double edge_fraction_at(const model::Model& model, FaceKey face, topology::EdgeK
     return interval.fraction_of(geometry::NativeParam{t}).value;
 }
 
+// The vertex of a corner of one of the face's holes that `uv` lies on, if
+// any: the corners read for the imprint ends are those of its bounding
+// loops, and an end on a hole's vertex is held by no edge away from its ends.
+std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> hole_vertex_at(const model::Model& model,
+                                                                                        FaceKey face, Point2 uv) {
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    for (const Dart seed : attr->inner_vec()) {
+        const auto corners = loop_boundary_edges(model, face, seed);
+        if (!corners) return std::unexpected(corners.error());
+        const auto corner = snap_boundary_corner_on(attr->surface, *corners, uv);
+        if (corner && (*corners)[*corner].vertex) return (*corners)[*corner].vertex;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint_end_vertex(
@@ -102,7 +118,7 @@ std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint
     if (*corner && (*corner)->vertex) return (*corner)->vertex;
     const auto dart = edge_holding(edit.model(), face, uv);
     if (!dart) return std::unexpected(dart.error());
-    if (!*dart) return std::nullopt;
+    if (!*dart) return hole_vertex_at(edit.model(), face, uv);
     const auto key = model::views::edge_at(edit.model(), **dart);
     if (!key) return std::unexpected(FaceImprintSplitError::UnkeyedBoundaryEdge{**dart});
     const double fraction = edge_fraction_at(edit.model(), face, *key, uv);

@@ -424,7 +424,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     open_ends.reserve(parts.open.size());
     for (const std::size_t position : parts.open) open_ends.push_back((*ends)[position]);
 
-    // Imprints across a ring from one wrapping loop to the other first join
+    // Imprints across a ring from one wrapping loop to the other (or across
+    // a flat face from its outer loop to its one hole) first join
     // the loops into one outer loop, before islands and loops of pieces add
     // holes that a ring of two loops alone would not have; the rest are its
     // chords, laid at its corners in the periodic image where that loop lies.

@@ -36,6 +36,23 @@ struct RingLoop {
     }
 };
 
+// The seeds of the two loops of a face that a joint may join, the loop that
+// stays first: the two wrapping loops about one axis of a ring, or the outer
+// loop and the one hole of a face on a surface that does not wrap.
+std::optional<std::pair<Dart, Dart>> joined_loop_seeds(const topology::FaceAttr& attr) {
+    const auto wrapping = attr.wrapping();
+    if (wrapping.size() == 2 && wrapping[0].second == wrapping[1].second) {
+        return std::pair{wrapping[0].first, wrapping[1].first};
+    }
+    const auto periodicity = attr.surface.periodicity();
+    if (periodicity.period_u() || periodicity.period_v()) return std::nullopt;
+    const auto* loops = attr.boundary.loop_list();
+    if (loops->front().is_outer() && loops->back().is_inner()) {
+        return std::pair{loops->front().seed(), loops->back().seed()};
+    }
+    return std::nullopt;
+}
+
 std::expected<RingLoop, FaceImprintSplitError> ring_loop(const model::Model& model, FaceKey face, Dart seed) {
     const auto corners = loop_boundary_edges(model, face, seed);
     if (!corners) return std::unexpected(corners.error());
@@ -291,13 +308,12 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_
     const auto* attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto* loops = attr->boundary.loop_list();
-    const auto wrapping = attr->wrapping();
-    if (loops == nullptr || loops->size() != 2 || wrapping.size() != 2 || wrapping[0].second != wrapping[1].second) {
-        return std::nullopt;
-    }
-    const auto first = ring_loop(edit.model(), face, wrapping[0].first);
+    if (loops == nullptr || loops->size() != 2) return std::nullopt;
+    const auto joined = joined_loop_seeds(*attr);
+    if (!joined) return std::nullopt;
+    const auto first = ring_loop(edit.model(), face, joined->first);
     if (!first) return std::unexpected(first.error());
-    const auto second = ring_loop(edit.model(), face, wrapping[1].first);
+    const auto second = ring_loop(edit.model(), face, joined->second);
     if (!second) return std::unexpected(second.error());
     const auto joint = first_joint(imprints, ends, graph, *first, *second);
     if (!joint) return std::nullopt;

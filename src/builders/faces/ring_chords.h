@@ -26,7 +26,9 @@ namespace vorel::builders::faces {
 // face's one loop becomes an outer loop, and its pcurves are laid out end to
 // end in one periodic image. The split names the face twice (nothing new is
 // made) with a section per imprint of the joint. None when the
-// face is no ring of two wrapping loops or no imprint joins them. Errors:
+// face is neither a ring of two wrapping loops nor a face with an outer
+// loop and one hole on a surface that does not wrap, or no imprint joins
+// the two loops. Errors:
 // MissingFace, LoopNotOnFace or NoCutAttachment for the ring's loops,
 // ModelEdit when the cut cannot be moved, Nurbs when a pcurve cannot be
 // moved by a period.

@@ -1955,6 +1955,30 @@ TEST(SolidBooleanContacts, CutsAcrossADrilledWallKeepTheHolesOnTheirSide) {
     expect_exact_volumes(cases);
 }
 
+// A block 4 x 4 x 2 drilled through by a hole of radius 1 about (2, 2),
+// then cut by a bar of width 1 across the hole's rim on its top: the top's
+// sections run from its outer side to the hole (and on to the other side
+// for a slot through). The bar removes its box inside the block less the
+// band of the hole between x = 1.5 and 2.5, 2 (x sqrt(1 - x^2) + asin x)
+// at x = 1/2 a unit high, whole or half of it.
+TEST(SolidBooleanContacts, SlotsAcrossADrilledPlateGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const double half_band = 0.5 * std::sqrt(0.75) + std::asin(0.5);
+    const auto drilled = cut_of(block_of(placed({0, 0, 0}), 4, 4, 2), cylinder_of(placed({2, 2, -1}), 1, 4));
+    const double plate = 32 - 2 * pi;
+    const auto slot = block_of(placed({1.5, -1, 1}), 1, 6, 2);
+    const auto notch = block_of(placed({1.5, -1, 1}), 1, 3, 2);
+    const double through = 4 - 2 * half_band;
+    const double into = 2 - half_band;
+    const std::vector<ContactCase> cases = {
+        {"slot through", Cut, drilled, {slot}, plate - through},
+        {"slot through, fused", Fuse, drilled, {slot}, plate + 12 - through},
+        {"notch into the hole", Cut, drilled, {notch}, plate - into},
+        {"notch into the hole, fused", Fuse, drilled, {notch}, plate + 6 - into},
+    };
+    expect_exact_volumes(cases);
+}
+
 // A pipe tee: a pipe of radius 2 along x, 20 long, and a branch of radius
 // 1.5 standing on its axis, 10 high; hollowed by the bores of radius 1.5
 // and 1 along the same axes and to the same ends. The branch's part inside
