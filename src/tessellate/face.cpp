@@ -213,8 +213,21 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                      fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
         }
     }
-    const bool keep_orientation = signed_area(outer) > 0.0;
     const GridCounts grid = counts_of(settings);
+    // A loop around a pole is meshed a row short of the pole, and a fan
+    // closes the gap.
+    const auto pole_side = domain->periods[0] && !folded
+                               ? lift_pole_row(support, outer, holes, pinned, *domain->periods[0], grid)
+                               : std::nullopt;
+    const bool keep_orientation = signed_area(outer) > 0.0;
+    const auto closed_at_pole = [&](std::expected<FaceMesh, TessellateError> mesh) {
+        if (!mesh || !pole_side) return mesh;
+        FaceMesh fan = fan_onto_pole(support, outer, pole_side->row, {outer.front().x, pole_side->pole},
+                                     pole_side->pole > pole_side->row);
+        if (!keep_orientation) turn_over(fan);
+        append_mesh(*mesh, std::move(fan));
+        return mesh;
+    };
     const double tolerance = grid_sag(support, outer, grid);
     std::optional<std::size_t> wrap_axis;
     bool overlaps = false;
@@ -234,7 +247,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         auto whole = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
         // A wide chart that does not mesh as it is may still mesh cut into
         // periods.
-        if (whole || !wrap_axis) return whole;
+        if (whole || !wrap_axis) return closed_at_pole(std::move(whole));
     }
 
     const std::size_t axis = *wrap_axis;
@@ -253,7 +266,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         if (!piece) return std::unexpected(piece.error());
         append_mesh(mesh, std::move(*piece));
     }
-    return mesh;
+    return closed_at_pole(std::move(mesh));
 }
 
 // `x` moved by whole periods next to `mean`.

@@ -193,35 +193,43 @@ bool is_seam_side(const HoleWindow& window, Point2 a, Point2 b) {
     return !beside(window.pole_below, window.min.y) && !beside(window.pole_above, window.max.y);
 }
 
+FaceMesh fan_onto_pole(const geometry::dim3::Surface& surface, const PlaneLoop& outer, double row, Point2 pole,
+                       bool above) {
+    FaceMesh fan;
+    std::vector<double> ring;
+    for (const Point2& p : outer) {
+        if (p.y == row) ring.push_back(p.x);
+    }
+    std::sort(ring.begin(), ring.end());
+    if (ring.size() < 2) return fan;
+    const auto apex = static_cast<std::uint32_t>(fan.positions.size());
+    fan.positions.push_back(surface.point_at(pole.x, pole.y));
+    fan.normals.push_back(surface.normal_at(pole.x, pole.y));
+    const std::uint32_t first = index_base(fan.positions.size(), ring.size());
+    for (double u : ring) {
+        fan.positions.push_back(surface.point_at(u, row));
+        fan.normals.push_back(surface.normal_at(u, row));
+    }
+    for (std::uint32_t k = 0; k + 1 < ring.size(); ++k) {
+        // Counter-clockwise in the chart: along the row away from the
+        // pole's side, then to the pole.
+        if (above) {
+            fan.indices.insert(fan.indices.end(), {first + k, first + k + 1, apex});
+        } else {
+            fan.indices.insert(fan.indices.end(), {first + k + 1, first + k, apex});
+        }
+    }
+    return fan;
+}
+
 FaceMesh pole_fans(const geometry::dim3::Surface& surface, const HoleWindow& window, const PlaneLoop& outer) {
     FaceMesh fans;
-    const auto add_fan = [&](double row, double pole, bool above) {
-        std::vector<double> ring;
-        for (const Point2& p : outer) {
-            if (p.y == row) ring.push_back(p.x);
-        }
-        std::sort(ring.begin(), ring.end());
-        if (ring.size() < 2) return;
-        const auto apex = static_cast<std::uint32_t>(fans.positions.size());
-        fans.positions.push_back(surface.point_at(window.min.x, pole));
-        fans.normals.push_back(surface.normal_at(window.min.x, pole));
-        const std::uint32_t first = index_base(fans.positions.size(), ring.size());
-        for (double u : ring) {
-            fans.positions.push_back(surface.point_at(u, row));
-            fans.normals.push_back(surface.normal_at(u, row));
-        }
-        for (std::uint32_t k = 0; k + 1 < ring.size(); ++k) {
-            // Counter-clockwise in the chart: along the row away from the
-            // pole's side, then to the pole.
-            if (above) {
-                fans.indices.insert(fans.indices.end(), {first + k, first + k + 1, apex});
-            } else {
-                fans.indices.insert(fans.indices.end(), {first + k + 1, first + k, apex});
-            }
-        }
-    };
-    if (window.pole_below) add_fan(window.min.y, *window.pole_below, false);
-    if (window.pole_above) add_fan(window.max.y, *window.pole_above, true);
+    if (window.pole_below) {
+        append_mesh(fans, fan_onto_pole(surface, outer, window.min.y, {window.min.x, *window.pole_below}, false));
+    }
+    if (window.pole_above) {
+        append_mesh(fans, fan_onto_pole(surface, outer, window.max.y, {window.min.x, *window.pole_above}, true));
+    }
     return fans;
 }
 

@@ -47,6 +47,14 @@ struct HoleWindow {
 // (a seam), which may be split like inner edges: not those beside a pole.
 [[nodiscard]] bool is_seam_side(const HoleWindow& window, geometry::Point2 a, geometry::Point2 b);
 
+// The triangles from the points of `outer` on row `row` (a constant v) to
+// the surface's point at `pole` (a row that collapses to a point, beyond
+// `row`: above it or below), one per piece between neighbouring points,
+// wound counter-clockwise in the chart; the row's points are the surface's
+// points there, as a mesh of `outer` has them once pinned so.
+[[nodiscard]] FaceMesh fan_onto_pole(const geometry::dim3::Surface& surface, const PlaneLoop& outer, double row,
+                                     geometry::Point2 pole, bool above);
+
 // The triangles from the window's sides beside a pole to the pole, one per
 // piece of the side between points of `outer` (the window's polygon),
 // wound counter-clockwise in the chart; the side's points are the surface's
