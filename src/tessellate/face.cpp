@@ -20,7 +20,6 @@
 #include "tessellate/capping_seam.h"
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/nearest_on_pcurve.h"
-#include "tessellate/folded_pairs.h"
 #include "tessellate/grid.h"
 #include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
@@ -216,9 +215,8 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     const GridCounts grid = counts_of(settings);
     // A loop around a pole is meshed a row short of the pole, and a fan
     // closes the gap.
-    const auto pole_side = domain->periods[0] && !folded
-                               ? lift_pole_row(support, outer, holes, pinned, *domain->periods[0], grid)
-                               : std::nullopt;
+    const auto pole_side = domain->periods[0] ? lift_pole_row(support, outer, holes, pinned, *domain->periods[0], grid)
+                                              : std::nullopt;
     const bool keep_orientation = signed_area(outer) > 0.0;
     const auto closed_at_pole = [&](std::expected<FaceMesh, TessellateError> mesh) {
         if (!mesh || !pole_side) return mesh;
@@ -491,9 +489,7 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     // does not mesh, the face is meshed with them as they were laid out.
     if (!mesh && enclosed) mesh = mesh_domain(face, support, source, settings, counts, false);
     if (!mesh) return mesh;
-    FaceMesh welded = weld_vertices(*mesh);
-    drop_folded_pairs(welded);
-    return welded;
+    return weld_vertices(*mesh);
 }
 
 }  // namespace

@@ -85,6 +85,25 @@ def test_the_checker_finds_misplaced_points():
     assert [f[0] for f in lying.findings] == ["wrong"]
 
 
+def test_the_checker_judges_a_mesh_against_the_solid_it_meshes():
+    # Two tori fused (seed 1, case 1429): a torus's mesh at the default
+    # settings encloses 0.8 % less than the torus, and so does the union,
+    # which is larger than either operand. Its mesh is closed and as near
+    # the union as the tori's are to theirs; measured against the larger
+    # operand alone, the same shortfall read as a mesh off its solid.
+    from vorel.core.tessellation import tessellate
+
+    case = campaign.make_case(1, 1429)
+    scale = max(case.a.volume(), case.b.volume())
+    answer = campaign.run_operation("fuse", case.a.build(), case.b.build())
+    report = campaign.Report(case)
+    campaign.check_solid(report, "fuse", answer, [], scale)
+    enclosed = campaign.closed_mesh_volume(tessellate(answer.solid))
+    assert abs(enclosed - answer.volume) > campaign.MESH_VOLUME * scale
+    assert abs(enclosed - answer.volume) < campaign.MESH_VOLUME * answer.volume
+    assert [f for f in report.findings if f[0] == "mesh"] == []
+
+
 @pytest.mark.parametrize("primitive, inside, outside", [
     pytest.param(campaign.Primitive("block", (1.0, 2.0, 3.0)), (0.5, 1.9, 2.9), (0.5, 2.1, 1.0), id="block"),
     pytest.param(campaign.Primitive("cylinder", (1.0, 2.0)), (0.7, 0.7, 1.9), (0.8, 0.8, 1.0), id="cylinder"),
@@ -160,7 +179,12 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # vertex its neighbour keeps (33, 456); ball faces whose loop passes close by
 # the pole, where two chart triangles beside the pole row weld into one
 # triangle laid both ways (141, 1733, 2722); a cylinder wall's band whose
-# slanted bridges end a rounding off their images (111).
+# slanted bridges end a rounding off their images (111); curved faces whose
+# slab crossing beside a polyline point was refilled with the ear of three
+# polyline points that the plane across the edge cuts too (2968, 1705, 2605,
+# 1332); ball faces around a pole whose loop runs close by it, where the
+# fans refilled over the pole row met the pole more than once around a
+# vertex (770, 1981, 2205, 2666).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -190,6 +214,14 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(1733, "intersect", id="ball and a cylinder in common, loop by the pole"),
     pytest.param(2722, "fuse", id="block and a ball by its pole, fused"),
     pytest.param(111, "cut", id="ball cut by a cylinder, slanted band bridges"),
+    pytest.param(2968, "cut", id="torus cut by a thin block, ear of polyline points"),
+    pytest.param(1705, "cut", id="ball cut by a block, ear of polyline points"),
+    pytest.param(2605, "cut", id="ball cut by a cylinder, ear of polyline points"),
+    pytest.param(1332, "intersect", id="block and a ball by its pole in common, ear of polyline points"),
+    pytest.param(770, "fuse", id="block and a ball whose loop runs by its pole, fused"),
+    pytest.param(1981, "cut", id="block cut by a ball at its corner, loop by the pole"),
+    pytest.param(2205, "intersect", id="block and a ball at its corner in common, loop by the pole"),
+    pytest.param(2666, "cut", id="far block cut by a ball, loop by the pole"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
