@@ -137,6 +137,29 @@ void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
     }
 }
 
+// Notes each stretch between neighbouring points of the loop that lie
+// apart in the chart along a row the support collapses into one point, both
+// pinned to that point (where the loop passes through a pole). Their
+// samples may lie a rounding off the row.
+void note_collapsed_stretches(const Surface& surface, const PlaneLoop& polygon, PinnedPoints& pinned) {
+    const auto bits = [](const Point3& p) {
+        return std::array{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y),
+                          std::bit_cast<std::uint64_t>(p.z)};
+    };
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Point2 p = polygon[i];
+        const Point2 q = polygon[(i + 1) % polygon.size()];
+        if (p == q) continue;
+        const Point3* a = pinned.find(p);
+        const Point3* b = pinned.find(q);
+        if (a == nullptr || b == nullptr || bits(*a) != bits(*b)) continue;
+        if (surface.is_degenerate_at(p.x, p.y) && surface.is_degenerate_at(q.x, q.y) &&
+            surface.is_degenerate_at((p.x + q.x) * 0.5, (p.y + q.y) * 0.5)) {
+            pinned.note_collapsed(p, q, *a);
+        }
+    }
+}
+
 PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
                               const model::views::UnwrappedFaceDomainLoop& given, SegmentCounts& counts,
                               PinnedPoints& pinned, bool turn_closed_edges = true) {
@@ -157,6 +180,7 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
         },
         surface.value);
     drop_doubled_vertices(polygon, pinned);
+    note_collapsed_stretches(surface, polygon, pinned);
     return polygon;
 }
 

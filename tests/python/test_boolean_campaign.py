@@ -184,7 +184,9 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # polyline points that the plane across the edge cuts too (2968, 1705, 2605,
 # 1332); ball faces around a pole whose loop runs close by it, where the
 # fans refilled over the pole row met the pole more than once around a
-# vertex (770, 1981, 2205, 2666).
+# vertex (770, 1981, 2205, 2666); ball faces whose loop runs through both
+# poles along an edge, where the pole row's inner points took the surface's
+# pole, a rounding off the edge's (4, 1416, 1573).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -222,6 +224,9 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(1981, "cut", id="block cut by a ball at its corner, loop by the pole"),
     pytest.param(2205, "intersect", id="block and a ball at its corner in common, loop by the pole"),
     pytest.param(2666, "cut", id="far block cut by a ball, loop by the pole"),
+    pytest.param(4, "cut", id="block cut by a ball with its poles on the face"),
+    pytest.param(1416, "intersect", id="block and a ball with its poles on the face in common"),
+    pytest.param(1573, "cut", id="block cut by a ball with its poles on the face (2)"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
