@@ -39,8 +39,14 @@ using geometry::dim3::Surface;
 // A chart wider than a period by more than this is cut into strips.
 constexpr double period_slack_factor = 1.000000001;
 constexpr double period_slack = 1e-9;
-constexpr double weld_cell = 4e-9;
-constexpr double weld_squared_distance = 1e-18;
+// Points of a face's mesh this close are one vertex (mm), or closer than
+// tens of units in the last place of the mesh's largest coordinate where
+// that is more: far from the origin, the points of one vertex drawn twice
+// (a seam's two copies, each split at its middle) round that far apart.
+constexpr double weld_distance = 1e-9;
+constexpr double weld_rounding = 64.0 * std::numeric_limits<double>::epsilon();
+// The weld's cells are this many weld distances wide.
+constexpr double weld_cell_width = 4.0;
 // Two chart points closer than this (relative to their size) that are
 // pinned to one model point are one vertex.
 constexpr double doubled_vertex_gap = 1e-9;
@@ -443,12 +449,12 @@ struct WeldCellEqual {
     }
 };
 
-// Below this many cells from the origin the cell coordinate x / weld_cell
-// is computed to far better than a hundredth of a cell.
+// Below this many cells from the origin the cell coordinate x / cell is
+// computed to far better than a hundredth of a cell.
 constexpr double weld_exact_reach = 17592186044416.0;  // 2^44
-// A point this far into its cell (as a fraction of a cell, 1.2e-9 mm) lies
-// farther than the weld distance from every point of the neighbouring
-// cell on that side.
+// A point this far into its cell (as a fraction of a cell, 1.2 weld
+// distances) lies farther than the weld distance from every point of the
+// neighbouring cell on that side.
 constexpr double weld_clear_fraction = 0.3;
 
 // c + offset, held at the ends of the range.
@@ -469,8 +475,8 @@ struct WeldReach {
     int count = 0;
 };
 
-WeldReach weld_reach(double x) {
-    const double scaled = x / weld_cell;
+WeldReach weld_reach(double x, double cell) {
+    const double scaled = x / cell;
     const double below = std::floor(scaled);
     WeldReach reach;
     reach.own = support::saturating_cast<std::int64_t>(below);
@@ -539,11 +545,18 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
     std::vector<std::uint32_t>& new_index = scratch.new_index;
     new_index.assign(count, 0);
     cells.reset(count, weld_kept_slots);
+    double largest = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
         const Point3& p = mesh.positions[i];
-        const WeldReach rx = weld_reach(p.x);
-        const WeldReach ry = weld_reach(p.y);
-        const WeldReach rz = weld_reach(p.z);
+        largest = support::max_ignoring_nan(largest, std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}));
+    }
+    const double distance = std::isfinite(largest) ? std::max(weld_distance, weld_rounding * largest) : weld_distance;
+    const double cell = weld_cell_width * distance;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Point3& p = mesh.positions[i];
+        const WeldReach rx = weld_reach(p.x, cell);
+        const WeldReach ry = weld_reach(p.y, cell);
+        const WeldReach rz = weld_reach(p.z, cell);
         const WeldCell cell{rx.own, ry.own, rz.own};
         std::optional<std::uint32_t> match;
         for (int z = 0; z < rz.count && !match; ++z) {
@@ -552,7 +565,7 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
                     const auto* found = cells.find({rx.at[x], ry.at[y], rz.at[z]});
                     if (found == nullptr) continue;
                     for (std::uint32_t v = found->first; v != none; v = next[v]) {
-                        if (geometry::distance_squared(welded.positions[v], p) <= weld_squared_distance) {
+                        if (geometry::distance_squared(welded.positions[v], p) <= distance * distance) {
                             match = v;
                             break;
                         }
