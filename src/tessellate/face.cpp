@@ -23,6 +23,7 @@
 #include "tessellate/grid.h"
 #include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
+#include "tessellate/pole_to_pole.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/sample_source.h"
 #include "tessellate/seam_bulge.h"
@@ -405,9 +406,31 @@ std::optional<FaceMesh> mesh_around_holes(const model::views::Face& face, const 
     return std::move(*mesh);
 }
 
-// The mesh of a face without an enclosing loop: one period around its
-// inner loops where they leave room, else the whole support domain as a
-// grid, its inner loops cut out.
+// The mesh of a face bounded by one inner loop from pole to pole and back,
+// meshed as the rest of the period beside the loop; none where the loop
+// does not run so or the rest does not mesh.
+std::optional<FaceMesh> mesh_pole_to_pole(const model::views::Face& face, const Surface& support,
+                                          const model::views::UnwrappedFaceDomain& domain,
+                                          const TessellationSettings& settings, SegmentCounts& counts) {
+    const auto drawn = [](const model::views::UnwrappedFaceDomainLoop& loop) { return !loop.curves.empty(); };
+    if (std::ranges::count_if(domain.loops, drawn) != 1 || !domain.periods[0]) return std::nullopt;
+    PinnedPoints pinned;
+    const PlaneLoop hole = boundary_polygon_on(support, face.model(), *std::ranges::find_if(domain.loops, drawn),
+                                               counts, pinned);
+    const auto outer = pole_to_pole_outer(hole, pinned, *domain.periods[0]);
+    if (!outer) return std::nullopt;
+    note_collapsed_stretches(support, *outer, pinned);
+    const GridCounts grid = counts_of(settings);
+    auto mesh = slabbed_polygon_mesh(support, *outer, {}, grid_sag(support, *outer, grid), signed_area(*outer) > 0.0,
+                                     grid, {}, {}, &pinned);
+    if (!mesh) return std::nullopt;
+    return std::move(*mesh);
+}
+
+// The mesh of a face without an enclosing loop: the rest of the period
+// beside a loop from pole to pole, else one period around its inner loops
+// where they leave room, else the whole support domain as a grid, its
+// inner loops cut out.
 std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& face, const Surface& support,
                                                    bool has_loops, DomainSource& source,
                                                    const TessellationSettings& settings, SegmentCounts& counts) {
@@ -420,6 +443,7 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     const bool keep_orientation = area ? *area > 0.0 : !face.is_reversed();
     const model::views::UnwrappedFaceDomain* unwrapped = source.get();
     if (unwrapped == nullptr) return std::unexpected(TessellateError::UnreadableBoundary);
+    if (auto half = mesh_pole_to_pole(face, support, *unwrapped, settings, counts)) return std::move(*half);
     if (auto around = mesh_around_holes(face, support, *unwrapped, keep_orientation, settings, counts)) {
         return std::move(*around);
     }
