@@ -250,11 +250,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                                               : std::nullopt;
     const bool keep_orientation = signed_area(outer) > 0.0;
     const auto closed_at_pole = [&](std::expected<FaceMesh, TessellateError> mesh) {
-        if (!mesh || !pole_side) return mesh;
-        FaceMesh fan = fan_onto_pole(support, outer, pole_side->row, {outer.front().x, pole_side->pole},
-                                     pole_side->pole > pole_side->row);
-        if (!keep_orientation) turn_over(fan);
-        append_mesh(*mesh, std::move(fan));
+        if (mesh && pole_side) close_onto_pole(*mesh, support, pole_side->row, {outer.front().x, pole_side->pole});
         return mesh;
     };
     const double tolerance = grid_sag(support, outer, grid);
@@ -389,10 +385,9 @@ std::optional<FaceMesh> mesh_around_holes(const model::views::Face& face, const 
             pinned.note_bridge(a, b);
             continue;
         }
-        // The fans onto the pole take these points: no slab point may stay
-        // between them. The side is a row of the surface, curved like an
-        // edge's polyline, so a slab point whose fan does not refill moves
-        // inside.
+        // The side is a row of the surface, curved like an edge's polyline:
+        // a slab point on it is taken out where its fan refills, or moved
+        // inside; the fan onto the pole takes one that stays.
         pinned.pin(a, support.point_at(a.x, a.y));
         pinned.pin(b, support.point_at(b.x, b.y));
         pinned.pin_chord(a, b, true);
@@ -400,9 +395,7 @@ std::optional<FaceMesh> mesh_around_holes(const model::views::Face& face, const 
     const double tolerance = grid_sag(support, outer, grid);
     auto mesh = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
     if (!mesh) return std::nullopt;
-    FaceMesh fans = pole_fans(support, *window, outer);
-    if (!keep_orientation) turn_over(fans);
-    append_mesh(*mesh, std::move(fans));
+    close_onto_poles(*mesh, support, *window);
     return std::move(*mesh);
 }
 

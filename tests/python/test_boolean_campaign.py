@@ -188,7 +188,9 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # poles along an edge, where the pole row's inner points took the surface's
 # pole, a rounding off the edge's (4, 1416, 1573); the ball's half beyond
 # the face, bounded by an inner loop from pole to pole, which was meshed as
-# a grid with the loop's region cut out (4, 1416 fused); results a million times
+# a grid with the loop's region cut out (4, 1416 fused); a ball face meshed
+# around its inner loop whose pole side kept a slab line's crossing that the
+# fan onto the pole left out (1021); results a million times
 # the usual size, whose seam copies round farther apart than the weld
 # distance (1157, 2119).
 @pytest.mark.parametrize("index, operation", [
@@ -233,6 +235,7 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(1573, "cut", id="block cut by a ball with its poles on the face (2)"),
     pytest.param(4, "fuse", id="block and a ball with its poles on the face, fused"),
     pytest.param(1416, "fuse", id="block and a ball with its poles on the face, fused (2)"),
+    pytest.param(1021, "cut", id="block cut by a ball just below its face, poles in it"),
     pytest.param(1157, "fuse", id="block and a ball a million times the size, fused"),
     pytest.param(1157, "cut", id="block a million times the size cut by a ball"),
     pytest.param(2119, "fuse", id="block and a cylinder a million times the size, fused"),
