@@ -22,6 +22,11 @@ constexpr double same_gap = 1e-9;
 // New seams tried, nearest the pole row first; each try checks the whole
 // polygon, so a loop that no seam clears costs a bounded amount.
 constexpr std::size_t seams_tried = 8;
+// A pole row moved off the pole by less than this (relative to the pole's
+// coordinate) is left on it: the loop passes through the pole.
+constexpr double least_lift = 1e-9;
+// No moved pole row is cut into more pieces than this.
+constexpr double most_row_pieces = 4096.0;
 // Images of a seam, whole periods either way, checked against the loops:
 // a chart laid out from one loop spans less than two periods.
 constexpr int image_reach = 2;
@@ -304,6 +309,65 @@ std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer, const
 }
 
 }  // namespace
+
+std::optional<PoleSide> lift_pole_row(const geometry::dim3::Surface& surface, PlaneLoop& outer,
+                                      const std::vector<PlaneLoop>& holes, PinnedPoints& pinned, double period,
+                                      GridCounts counts) {
+    constexpr std::size_t axis = 0;
+    const auto capping = find_capping(outer, pinned, axis, period);
+    if (!capping) return std::nullopt;
+    const std::size_t n = outer.size();
+    const std::size_t top = (capping->last + 1) % n;
+    const std::size_t top_copy = (capping->last + 2) % n;
+    const Point2 e = outer[capping->last];
+    const Point2 b = outer[top];
+    const Point2 c = outer[top_copy];
+    const Point2 a = outer[(capping->last + 3) % n];
+    const double pole = capping->pole;
+    if (!surface.is_degenerate_at(b.x, pole)) return std::nullopt;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i != top && i != top_copy) nearest = std::min(nearest, std::fabs(outer[i].y - pole));
+    }
+    for (const PlaneLoop& hole : holes) {
+        for (const Point2& p : hole) nearest = std::min(nearest, std::fabs(p.y - pole));
+    }
+    const geometry::dim3::SurfaceDomain domain = surface.domain();
+    const double row_step = (domain.v.end.value - domain.v.start.value) /
+                            static_cast<double>(std::max<std::size_t>(counts.v, 1));
+    const double lift = std::min(row_step, 0.5 * nearest);
+    const double u_step = grid_steps(surface, counts).u;
+    if (!(lift > least_lift * std::max(1.0, std::fabs(pole))) || !std::isfinite(lift) || !(u_step > 0.0) ||
+        !std::isfinite(u_step)) {
+        return std::nullopt;
+    }
+    const double row = a.y > pole ? pole + lift : pole - lift;
+    const double count = std::min(std::ceil(std::fabs(c.x - b.x) / u_step), most_row_pieces);
+    const auto pieces = static_cast<std::size_t>(std::max(count, 1.0));
+    PlaneLoop side;
+    side.reserve(pieces + 1);
+    for (std::size_t k = 0; k <= pieces; ++k) {
+        const double u = k == pieces ? c.x : b.x + (c.x - b.x) * static_cast<double>(k) / static_cast<double>(pieces);
+        side.push_back({u, row});
+        pinned.pin(side.back(), surface.point_at(u, row));
+        if (k > 0) pinned.pin_chord(side[k - 1], side[k], true);
+    }
+    pinned.note_bridge(e, side.front());
+    pinned.note_bridge(side.back(), a);
+    // The row's two points give way to the moved row's, in the loop's order.
+    PlaneLoop lifted;
+    lifted.reserve(n + pieces - 1);
+    for (std::size_t s = 0; s < n; ++s) {
+        const std::size_t i = (capping->last + 1 + s) % n;
+        if (i == top) {
+            lifted.insert(lifted.end(), side.begin(), side.end());
+        } else if (i != top_copy) {
+            lifted.push_back(outer[i]);
+        }
+    }
+    outer = std::move(lifted);
+    return PoleSide{row, pole};
+}
 
 bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
                         double period) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "geometry/dim3/surface.h"
+#include "tessellate/grid.h"
 #include "tessellate/plane_loop.h"
 #include "tessellate/polygon_mesh.h"
 
@@ -44,5 +47,25 @@ bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoin
 // loops changed; loops that no such seam clears are left as they were.
 bool unwrap_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
                       double period);
+
+// Where the chart of a loop around a pole stops short of the pole: its
+// pole row moved to `row`, between the pole (at v = `pole`) and the loop.
+struct PoleSide {
+    double row = 0.0;
+    double pole = 0.0;
+};
+
+// Moves the pole row of a loop that caps a pole of a chart wrapping along
+// u (with `period`) off the pole: a grid row towards the loop, or halfway
+// to the loop's nearest approach (holes included) where that is nearer.
+// Along the row every point maps to the pole, so the slab join's fans
+// there would weld into triangles laid twice or meeting the pole more than
+// once around; on the moved row its points are the surface's own, pinned
+// as a curved edge's polyline one step apart, and a fan onto the pole
+// (`fan_onto_pole`) closes the gap. None, the loop unchanged, where the
+// loop caps no pole or passes through it.
+std::optional<PoleSide> lift_pole_row(const geometry::dim3::Surface& surface, PlaneLoop& outer,
+                                      const std::vector<PlaneLoop>& holes, PinnedPoints& pinned, double period,
+                                      GridCounts counts);
 
 }  // namespace vorel::tessellate

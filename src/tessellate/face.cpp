@@ -20,11 +20,11 @@
 #include "tessellate/capping_seam.h"
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/nearest_on_pcurve.h"
-#include "tessellate/folded_pairs.h"
 #include "tessellate/grid.h"
 #include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
 #include "tessellate/pole_pockets.h"
+#include "tessellate/pole_to_pole.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/sample_source.h"
 #include "tessellate/seam_bulge.h"
@@ -42,8 +42,14 @@ using geometry::dim3::Surface;
 // A chart wider than a period by more than this is cut into strips.
 constexpr double period_slack_factor = 1.000000001;
 constexpr double period_slack = 1e-9;
-constexpr double weld_cell = 4e-9;
-constexpr double weld_squared_distance = 1e-18;
+// Points of a face's mesh this close are one vertex (mm), or closer than
+// tens of units in the last place of the mesh's largest coordinate where
+// that is more: far from the origin, the points of one vertex drawn twice
+// (a seam's two copies, each split at its middle) round that far apart.
+constexpr double weld_distance = 1e-9;
+constexpr double weld_rounding = 64.0 * std::numeric_limits<double>::epsilon();
+// The weld's cells are this many weld distances wide.
+constexpr double weld_cell_width = 4.0;
 // Two chart points closer than this (relative to their size) that are
 // pinned to one model point are one vertex.
 constexpr double doubled_vertex_gap = 1e-9;
@@ -166,6 +172,29 @@ void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
     polygon.resize(kept);
 }
 
+// Notes each stretch between neighbouring points of the loop that lie
+// apart in the chart along a row the support collapses into one point, both
+// pinned to that point (where the loop passes through a pole). Their
+// samples may lie a rounding off the row.
+void note_collapsed_stretches(const Surface& surface, const PlaneLoop& polygon, PinnedPoints& pinned) {
+    const auto bits = [](const Point3& p) {
+        return std::array{std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y),
+                          std::bit_cast<std::uint64_t>(p.z)};
+    };
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Point2 p = polygon[i];
+        const Point2 q = polygon[(i + 1) % polygon.size()];
+        if (p == q) continue;
+        const Point3* a = pinned.find(p);
+        const Point3* b = pinned.find(q);
+        if (a == nullptr || b == nullptr || bits(*a) != bits(*b)) continue;
+        if (surface.is_degenerate_at(p.x, p.y) && surface.is_degenerate_at(q.x, q.y) &&
+            surface.is_degenerate_at((p.x + q.x) * 0.5, (p.y + q.y) * 0.5)) {
+            pinned.note_collapsed(p, q, *a);
+        }
+    }
+}
+
 PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
                               const model::views::UnwrappedFaceDomainLoop& given, SegmentCounts& counts,
                               PinnedPoints& pinned, bool turn_closed_edges = true) {
@@ -186,6 +215,7 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
         },
         surface.value);
     drop_doubled_vertices(polygon, pinned);
+    note_collapsed_stretches(surface, polygon, pinned);
     return polygon;
 }
 
@@ -241,8 +271,16 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                      fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
         }
     }
-    const bool keep_orientation = signed_area(outer) > 0.0;
     const GridCounts grid = counts_of(settings);
+    // A loop around a pole is meshed a row short of the pole, and a fan
+    // closes the gap.
+    const auto pole_side = domain->periods[0] ? lift_pole_row(support, outer, holes, pinned, *domain->periods[0], grid)
+                                              : std::nullopt;
+    const bool keep_orientation = signed_area(outer) > 0.0;
+    const auto closed_at_pole = [&](std::expected<FaceMesh, TessellateError> mesh) {
+        if (mesh && pole_side) close_onto_pole(*mesh, support, pole_side->row, {outer.front().x, pole_side->pole});
+        return mesh;
+    };
     const double tolerance = grid_sag(support, outer, grid);
     std::optional<std::size_t> wrap_axis;
     bool overlaps = false;
@@ -262,7 +300,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         auto whole = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
         // A wide chart that does not mesh as it is may still mesh cut into
         // periods.
-        if (whole || !wrap_axis) return whole;
+        if (whole || !wrap_axis) return closed_at_pole(std::move(whole));
     }
 
     const std::size_t axis = *wrap_axis;
@@ -281,7 +319,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         if (!piece) return std::unexpected(piece.error());
         append_mesh(mesh, std::move(*piece));
     }
-    return mesh;
+    return closed_at_pole(std::move(mesh));
 }
 
 // `x` moved by whole periods next to `mean`.
@@ -375,10 +413,9 @@ std::optional<FaceMesh> mesh_around_holes(const model::views::Face& face, const 
             pinned.note_bridge(a, b);
             continue;
         }
-        // The fans onto the pole take these points: no slab point may stay
-        // between them. The side is a row of the surface, curved like an
-        // edge's polyline, so a slab point whose fan does not refill moves
-        // inside.
+        // The side is a row of the surface, curved like an edge's polyline:
+        // a slab point on it is taken out where its fan refills, or moved
+        // inside; the fan onto the pole takes one that stays.
         pinned.pin(a, support.point_at(a.x, a.y));
         pinned.pin(b, support.point_at(b.x, b.y));
         pinned.pin_chord(a, b, true);
@@ -386,9 +423,7 @@ std::optional<FaceMesh> mesh_around_holes(const model::views::Face& face, const 
     const double tolerance = grid_sag(support, outer, grid);
     auto mesh = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
     if (!mesh) return std::nullopt;
-    FaceMesh fans = pole_fans(support, *window, outer);
-    if (!keep_orientation) turn_over(fans);
-    append_mesh(*mesh, std::move(fans));
+    close_onto_poles(*mesh, support, *window);
     return std::move(*mesh);
 }
 
@@ -411,9 +446,31 @@ std::optional<FaceMesh> mesh_through_hole(const Surface& support, const model::v
     return std::move(*mesh);
 }
 
-// The mesh of a face without an enclosing loop: one period around its
-// inner loops where they leave room, else the whole support domain as a
-// grid, its inner loops cut out.
+// The mesh of a face bounded by one inner loop from pole to pole and back,
+// meshed as the rest of the period beside the loop; none where the loop
+// does not run so or the rest does not mesh.
+std::optional<FaceMesh> mesh_pole_to_pole(const model::views::Face& face, const Surface& support,
+                                          const model::views::UnwrappedFaceDomain& domain,
+                                          const TessellationSettings& settings, SegmentCounts& counts) {
+    const auto drawn = [](const model::views::UnwrappedFaceDomainLoop& loop) { return !loop.curves.empty(); };
+    if (std::ranges::count_if(domain.loops, drawn) != 1 || !domain.periods[0]) return std::nullopt;
+    PinnedPoints pinned;
+    const PlaneLoop hole = boundary_polygon_on(support, face.model(), *std::ranges::find_if(domain.loops, drawn),
+                                               counts, pinned);
+    const auto outer = pole_to_pole_outer(hole, pinned, *domain.periods[0]);
+    if (!outer) return std::nullopt;
+    note_collapsed_stretches(support, *outer, pinned);
+    const GridCounts grid = counts_of(settings);
+    auto mesh = slabbed_polygon_mesh(support, *outer, {}, grid_sag(support, *outer, grid), signed_area(*outer) > 0.0,
+                                     grid, {}, {}, &pinned);
+    if (!mesh) return std::nullopt;
+    return std::move(*mesh);
+}
+
+// The mesh of a face without an enclosing loop: the rest of the period
+// beside a loop from pole to pole, else one period around its inner loops
+// where they leave room, else one period whose sides run through them,
+// else the whole support domain as a grid, its inner loops cut out.
 std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& face, const Surface& support,
                                                    bool has_loops, DomainSource& source,
                                                    const TessellationSettings& settings, SegmentCounts& counts) {
@@ -426,6 +483,7 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     const bool keep_orientation = area ? *area > 0.0 : !face.is_reversed();
     const model::views::UnwrappedFaceDomain* unwrapped = source.get();
     if (unwrapped == nullptr) return std::unexpected(TessellateError::UnreadableBoundary);
+    if (auto half = mesh_pole_to_pole(face, support, *unwrapped, settings, counts)) return std::move(*half);
     if (auto around = mesh_around_holes(face, support, *unwrapped, keep_orientation, settings, counts)) {
         return std::move(*around);
     }
@@ -458,12 +516,12 @@ struct WeldCellEqual {
     }
 };
 
-// Below this many cells from the origin the cell coordinate x / weld_cell
-// is computed to far better than a hundredth of a cell.
+// Below this many cells from the origin the cell coordinate x / cell is
+// computed to far better than a hundredth of a cell.
 constexpr double weld_exact_reach = 17592186044416.0;  // 2^44
-// A point this far into its cell (as a fraction of a cell, 1.2e-9 mm) lies
-// farther than the weld distance from every point of the neighbouring
-// cell on that side.
+// A point this far into its cell (as a fraction of a cell, 1.2 weld
+// distances) lies farther than the weld distance from every point of the
+// neighbouring cell on that side.
 constexpr double weld_clear_fraction = 0.3;
 
 // c + offset, held at the ends of the range.
@@ -484,8 +542,8 @@ struct WeldReach {
     int count = 0;
 };
 
-WeldReach weld_reach(double x) {
-    const double scaled = x / weld_cell;
+WeldReach weld_reach(double x, double cell) {
+    const double scaled = x / cell;
     const double below = std::floor(scaled);
     WeldReach reach;
     reach.own = support::saturating_cast<std::int64_t>(below);
@@ -529,7 +587,6 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     if (!mesh && enclosed) mesh = mesh_domain(face, support, source, settings, counts, false);
     if (!mesh) return mesh;
     FaceMesh welded = weld_vertices(*mesh);
-    drop_folded_pairs(welded);
     // A face without loops is its support's closed grid: no boundary comes
     // near its poles.
     if (!loops.empty()) drop_pole_pockets(welded, pole_points(support));
@@ -559,11 +616,18 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
     std::vector<std::uint32_t>& new_index = scratch.new_index;
     new_index.assign(count, 0);
     cells.reset(count, weld_kept_slots);
+    double largest = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
         const Point3& p = mesh.positions[i];
-        const WeldReach rx = weld_reach(p.x);
-        const WeldReach ry = weld_reach(p.y);
-        const WeldReach rz = weld_reach(p.z);
+        largest = support::max_ignoring_nan(largest, std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}));
+    }
+    const double distance = std::isfinite(largest) ? std::max(weld_distance, weld_rounding * largest) : weld_distance;
+    const double cell = weld_cell_width * distance;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Point3& p = mesh.positions[i];
+        const WeldReach rx = weld_reach(p.x, cell);
+        const WeldReach ry = weld_reach(p.y, cell);
+        const WeldReach rz = weld_reach(p.z, cell);
         const WeldCell cell{rx.own, ry.own, rz.own};
         std::optional<std::uint32_t> match;
         for (int z = 0; z < rz.count && !match; ++z) {
@@ -572,7 +636,7 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
                     const auto* found = cells.find({rx.at[x], ry.at[y], rz.at[z]});
                     if (found == nullptr) continue;
                     for (std::uint32_t v = found->first; v != none; v = next[v]) {
-                        if (geometry::distance_squared(welded.positions[v], p) <= weld_squared_distance) {
+                        if (geometry::distance_squared(welded.positions[v], p) <= distance * distance) {
                             match = v;
                             break;
                         }

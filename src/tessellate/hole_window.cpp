@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "support/float_order.h"
@@ -21,6 +23,10 @@ constexpr std::size_t extent_samples = 16;
 // How close to a window side (relative to the window's size) a loop may
 // come.
 constexpr double clearance = 1e-9;
+// Points of a mesh whose distances from a pole differ by less than this
+// (relative) lie on one row around it: the row's points and a loop's lie
+// far apart by comparison.
+constexpr double ring_gap = 1e-6;
 // No side is cut into more pieces than this, whatever the step.
 constexpr double most_side_pieces = 4096.0;
 
@@ -193,36 +199,37 @@ bool is_seam_side(const HoleWindow& window, Point2 a, Point2 b) {
     return !beside(window.pole_below, window.min.y) && !beside(window.pole_above, window.max.y);
 }
 
-FaceMesh pole_fans(const geometry::dim3::Surface& surface, const HoleWindow& window, const PlaneLoop& outer) {
-    FaceMesh fans;
-    const auto add_fan = [&](double row, double pole, bool above) {
-        std::vector<double> ring;
-        for (const Point2& p : outer) {
-            if (p.y == row) ring.push_back(p.x);
-        }
-        std::sort(ring.begin(), ring.end());
-        if (ring.size() < 2) return;
-        const auto apex = static_cast<std::uint32_t>(fans.positions.size());
-        fans.positions.push_back(surface.point_at(window.min.x, pole));
-        fans.normals.push_back(surface.normal_at(window.min.x, pole));
-        const std::uint32_t first = index_base(fans.positions.size(), ring.size());
-        for (double u : ring) {
-            fans.positions.push_back(surface.point_at(u, row));
-            fans.normals.push_back(surface.normal_at(u, row));
-        }
-        for (std::uint32_t k = 0; k + 1 < ring.size(); ++k) {
-            // Counter-clockwise in the chart: along the row away from the
-            // pole's side, then to the pole.
-            if (above) {
-                fans.indices.insert(fans.indices.end(), {first + k, first + k + 1, apex});
-            } else {
-                fans.indices.insert(fans.indices.end(), {first + k + 1, first + k, apex});
-            }
-        }
+void close_onto_pole(FaceMesh& mesh, const geometry::dim3::Surface& surface, double row, Point2 pole) {
+    const geometry::Point3 apex = surface.point_at(pole.x, pole.y);
+    const double reach = geometry::distance(apex, surface.point_at(pole.x, row));
+    if (!(reach > 0.0)) return;
+    const auto on_row = [&](std::uint32_t v) {
+        return std::fabs(geometry::distance(mesh.positions[v], apex) - reach) <= ring_gap * reach;
     };
-    if (window.pole_below) add_fan(window.min.y, *window.pole_below, false);
-    if (window.pole_above) add_fan(window.max.y, *window.pole_above, true);
-    return fans;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> directed;
+    directed.reserve(mesh.indices.size());
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        for (std::size_t k = 0; k < 3; ++k) directed.emplace_back(mesh.indices[t + k], mesh.indices[t + (k + 1) % 3]);
+    }
+    std::sort(directed.begin(), directed.end());
+    std::vector<std::uint32_t> fan;
+    for (const auto& [a, b] : directed) {
+        if (std::binary_search(directed.begin(), directed.end(), std::pair{b, a}) || !on_row(a) || !on_row(b)) {
+            continue;
+        }
+        fan.insert(fan.end(), {b, a, 0});
+    }
+    if (fan.empty()) return;
+    const std::uint32_t at = index_base(mesh.positions.size(), 1);
+    mesh.positions.push_back(apex);
+    mesh.normals.push_back(surface.normal_at(pole.x, pole.y));
+    for (std::size_t k = 2; k < fan.size(); k += 3) fan[k] = at;
+    mesh.indices.insert(mesh.indices.end(), fan.begin(), fan.end());
+}
+
+void close_onto_poles(FaceMesh& mesh, const geometry::dim3::Surface& surface, const HoleWindow& window) {
+    if (window.pole_below) close_onto_pole(mesh, surface, window.min.y, {window.min.x, *window.pole_below});
+    if (window.pole_above) close_onto_pole(mesh, surface, window.max.y, {window.min.x, *window.pole_above});
 }
 
 bool lies_inside(const HoleWindow& window, const std::vector<PlaneLoop>& loops) {

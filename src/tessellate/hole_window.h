@@ -47,12 +47,16 @@ struct HoleWindow {
 // (a seam), which may be split like inner edges: not those beside a pole.
 [[nodiscard]] bool is_seam_side(const HoleWindow& window, geometry::Point2 a, geometry::Point2 b);
 
-// The triangles from the window's sides beside a pole to the pole, one per
-// piece of the side between points of `outer` (the window's polygon),
-// wound counter-clockwise in the chart; the side's points are the surface's
-// points there, as the window's mesh has them.
-[[nodiscard]] FaceMesh pole_fans(const geometry::dim3::Surface& surface, const HoleWindow& window,
-                                 const PlaneLoop& outer);
+// Closes the open side of `mesh` (a face's mesh up to row `row`, a constant
+// v short of the row v = `pole.y` that the surface collapses into a point)
+// onto that point: a triangle from each open edge whose ends lie as far
+// from the pole as the row's points do to the pole, wound against the
+// edge. Every point the mesh holds on the row is taken, a slab line's
+// crossing left there too.
+void close_onto_pole(FaceMesh& mesh, const geometry::dim3::Surface& surface, double row, geometry::Point2 pole);
+
+// `close_onto_pole` for each side of the window beside a pole.
+void close_onto_poles(FaceMesh& mesh, const geometry::dim3::Surface& surface, const HoleWindow& window);
 
 // Moves a side beside a pole that a loop (as meshed) reaches past to
 // halfway between the loop and the pole: the loops' extents that placed

@@ -429,6 +429,16 @@ void PinnedPoints::pin(Point2 at, const Point3& point) { *points_.try_emplace(bi
 
 const Point3* PinnedPoints::find(Point2 at) const { return points_.find(bits_of(at)); }
 
+const Point3* PinnedPoints::find_collapsed(Point2 at) const {
+    const auto between = [](double x, double a, double b) { return std::min(a, b) <= x && x <= std::max(a, b); };
+    for (const Collapsed& stretch : collapsed_) {
+        if (between(at.x, stretch.a.x, stretch.b.x) && between(at.y, stretch.a.y, stretch.b.y)) {
+            return &stretch.point;
+        }
+    }
+    return nullptr;
+}
+
 std::size_t PinnedPoints::BitsHash::operator()(const std::array<std::uint64_t, 2>& bits) const {
     return PointBitsHash{}(bits);
 }
@@ -504,8 +514,16 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
                 boundary_edges(*merged, ids, cuts, pinned, scratch.boundary);
                 return scratch.boundary;
             };
-            return lift_on(vertices, refine_on(vertices, triangles, boundary_of, steps, tolerance),
-                           with_params ? &out.params : nullptr);
+            const std::vector<IdTriangle>& refined = refine_on(vertices, triangles, boundary_of, steps, tolerance);
+            // The surface's own evaluation of a collapsed row comes within a
+            // rounding of the pinned point, which the weld would merge with
+            // whichever it meets first.
+            if (pinned != nullptr && pinned->has_collapsed()) {
+                for (VertexId v = 0; v < vertices.size(); ++v) {
+                    if (const Point3* point = pinned->find_collapsed(vertices.param(v))) vertices.pin(v, *point);
+                }
+            }
+            return lift_on(vertices, refined, with_params ? &out.params : nullptr);
         },
         surface.value);
     return out;

@@ -89,10 +89,27 @@ public:
         return bridges_.contains(edge_key(a, b));
     }
     [[nodiscard]] bool empty() const { return points_.empty(); }
+    // Notes the stretch of a boundary from `a` to `b` along a row of the
+    // chart (up to roundings), two points pinned to one model point `point` where the support
+    // collapses the row into it (a pole that the loop passes through):
+    // every chart point on the stretch is that point.
+    void note_collapsed(geometry::Point2 a, geometry::Point2 b, const geometry::Point3& point) {
+        collapsed_.push_back({a, b, point});
+    }
+    // The model point of a chart point within the box of a collapsed
+    // stretch (the stretch itself when it runs along the row, a sliver a
+    // rounding wide about it otherwise); null elsewhere.
+    [[nodiscard]] const geometry::Point3* find_collapsed(geometry::Point2 at) const;
+    [[nodiscard]] bool has_collapsed() const { return !collapsed_.empty(); }
 
 private:
     struct BitsHash {
         std::size_t operator()(const std::array<std::uint64_t, 2>& bits) const;
+    };
+    struct Collapsed {
+        geometry::Point2 a;
+        geometry::Point2 b;
+        geometry::Point3 point;
     };
     bool keeps_segments_ = true;
     // Flat tables: a face pins every boundary point, and nodes allocated
@@ -101,6 +118,7 @@ private:
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> curved_chords_;
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> bridges_;
     detail::FlatTable<std::array<std::uint64_t, 2>, geometry::Point3, BitsHash> points_;
+    std::vector<Collapsed> collapsed_;
 };
 
 // The triangles split at edge midpoints until no edge outside `boundary`

@@ -188,6 +188,10 @@ private:
     // not triangulate.
     [[nodiscard]] bool refill_least_straying(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim,
                                              std::vector<Triangle>& refilled) const;
+    // Whether the rim's points at positions `i` and `j` (the rim closed by
+    // its chord) cut off the one point between them where two chords of the
+    // edges' polylines meet.
+    [[nodiscard]] bool cuts_off_chord_corner(const std::vector<std::uint32_t>& rim, std::size_t i, std::size_t j) const;
     // Fills the fan of crossing `c` (`polygon` the points of its `rim`) from
     // a new vertex just inside the boundary instead of `c`: the fan's
     // triangles keep their rim and one sliver along the boundary chord
@@ -342,13 +346,38 @@ bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::ui
     return true;
 }
 
+bool SlabJoin::cuts_off_chord_corner(const std::vector<std::uint32_t>& rim, std::size_t i, std::size_t j) const {
+    const std::size_t n = rim.size();
+    if (pinned_ == nullptr || n < 4) return false;
+    const auto corner_between = [&](std::size_t a, std::size_t b) -> std::optional<std::size_t> {
+        if ((a + 2) % n == b) return (a + 1) % n;
+        if ((b + 2) % n == a) return (b + 1) % n;
+        return std::nullopt;
+    };
+    const auto corner = corner_between(i, j);
+    if (!corner) return false;
+    const Point2 at = params_[rim[*corner]];
+    return pinned_->is_chord(params_[rim[(*corner + n - 1) % n]], at) &&
+           pinned_->is_chord(at, params_[rim[(*corner + 1) % n]]);
+}
+
 bool SlabJoin::refill_fan(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim, bool curved_chord,
                           std::vector<Triangle>& refilled) const {
-    if (const auto clipped = ear_clip(polygon)) {
+    // A triangle of three points of the edges' polylines, two of its sides
+    // chords, may be laid by the face across the edge too (where the edge
+    // bends outwards in both charts): the pair would use its third side
+    // twice each way. Such ears are left to the other triangulations.
+    const auto take = [&](const std::vector<TriangleIndices>& triangles) {
         refilled.clear();
-        for (const TriangleIndices& t : *clipped) refilled.push_back({rim[t[0]], rim[t[1]], rim[t[2]]});
-        if (refill_keeps_close(refilled, rim.front(), rim.back(), curved_chord)) return true;
-    }
+        for (const TriangleIndices& t : triangles) {
+            for (std::size_t e = 0; e < 3; ++e) {
+                if (cuts_off_chord_corner(rim, t[e], t[(e + 1) % 3])) return false;
+            }
+            refilled.push_back({rim[t[0]], rim[t[1]], rim[t[2]]});
+        }
+        return refill_keeps_close(refilled, rim.front(), rim.back(), curved_chord);
+    };
+    if (const auto clipped = ear_clip(polygon); clipped && take(*clipped)) return true;
     // Ear clipping cuts the first ear it finds, which on a long thin rim
     // (beside a curved edge's chord) may be a diagonal across the whole fan.
     return refill_least_straying(polygon, rim, refilled) &&
@@ -358,6 +387,7 @@ bool SlabJoin::refill_fan(const PlaneLoop& polygon, const std::vector<std::uint3
 bool SlabJoin::refill_least_straying(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim,
                                      std::vector<Triangle>& refilled) const {
     const auto least = least_cost_triangulation(polygon, [&](std::size_t i, std::size_t j) {
+        if (cuts_off_chord_corner(rim, i, j)) return std::numeric_limits<double>::infinity();
         return deviation(rim[i], rim[j]);
     });
     if (!least) return false;

@@ -33,8 +33,9 @@ OPERATIONS = ("fuse", "cut", "intersect")
 # WRONG it is inexact (the curved faces' fitted boundaries).
 EXACT = 1e-9
 WRONG = 1e-6
-# A closed mesh's volume lies this near the solid's: the chords of curved
-# faces at the default settings sag well inside it.
+# A closed mesh's volume lies this near the solid's, relative to the larger
+# of the solid and the operands: the chords of curved faces at the default
+# settings sag inside it (a torus's mesh encloses 0.8 % less than the torus).
 MESH_VOLUME = 1e-2
 # Sample points kept this far (times the pair's scale) from every boundary.
 CLEARANCE = 1e-6
@@ -857,7 +858,7 @@ def check_solid(report, op, answer, points, scale_volume, exact=None):
                 report.add("mesh", op, "the mesh is open")
             # The chords sag by a share of the solid meshed, which for a fuse
             # is larger than either operand.
-            elif _relative(enclosed, answer.volume, max(scale_volume, answer.volume)) > MESH_VOLUME:
+            elif _relative(enclosed, answer.volume, max(scale_volume, abs(answer.volume))) > MESH_VOLUME:
                 report.add("mesh", op, f"the mesh encloses {enclosed!r} for {answer.volume!r}")
     except (KeyboardInterrupt, SystemExit):
         raise

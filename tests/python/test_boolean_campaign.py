@@ -85,6 +85,25 @@ def test_the_checker_finds_misplaced_points():
     assert [f[0] for f in lying.findings] == ["wrong"]
 
 
+def test_the_checker_judges_a_mesh_against_the_solid_it_meshes():
+    # Two tori fused (seed 1, case 1429): a torus's mesh at the default
+    # settings encloses 0.8 % less than the torus, and so does the union,
+    # which is larger than either operand. Its mesh is closed and as near
+    # the union as the tori's are to theirs; measured against the larger
+    # operand alone, the same shortfall read as a mesh off its solid.
+    from vorel.core.tessellation import tessellate
+
+    case = campaign.make_case(1, 1429)
+    scale = max(case.a.volume(), case.b.volume())
+    answer = campaign.run_operation("fuse", case.a.build(), case.b.build())
+    report = campaign.Report(case)
+    campaign.check_solid(report, "fuse", answer, [], scale)
+    enclosed = campaign.closed_mesh_volume(tessellate(answer.solid))
+    assert abs(enclosed - answer.volume) > campaign.MESH_VOLUME * scale
+    assert abs(enclosed - answer.volume) < campaign.MESH_VOLUME * answer.volume
+    assert [f for f in report.findings if f[0] == "mesh"] == []
+
+
 @pytest.mark.parametrize("primitive, inside, outside", [
     pytest.param(campaign.Primitive("block", (1.0, 2.0, 3.0)), (0.5, 1.9, 2.9), (0.5, 2.1, 1.0), id="block"),
     pytest.param(campaign.Primitive("cylinder", (1.0, 2.0)), (0.7, 0.7, 1.9), (0.8, 0.8, 1.0), id="cylinder"),
@@ -164,15 +183,27 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 # loop swings past its seam beside the far pole, where the seam's copy a
 # period over ends a rounding off the loop's first point (243); ball faces
 # whose loop passes close by the pole, where the chart triangles between a
-# loop point and the pole row weld into a closed pocket (209, 243); a
-# ball's face and its neighbour that both cut the ear of their common
-# boundary at a point where its polyline bends little, the same flat
-# triangle laid once each way (243, 1228); a cylinder wall whose slab
-# crossing on a curved edge's chord has a fan that neither refills close to
-# the surface nor sees a point just inside (504); a torus face that only
-# two holes bound, which leave no gap for a straight seam either way (674);
-# a cap whose loop runs along its rim, closer than the sag of the rim's
-# chords, between two crossings of a section close together (2262).
+# loop point and the pole row weld into a closed pocket (209, 243); a ball's
+# face and its neighbour that both cut the ear of their common boundary at a
+# point where its polyline bends little, the same flat triangle laid once each
+# way (243, 1228); a cylinder wall whose slab crossing on a curved edge's
+# chord has a fan that neither refills close to the surface nor sees a point
+# just inside (504); a torus face that only two holes bound, which leave no
+# gap for a straight seam either way (674); a cap whose loop runs along its
+# rim, closer than the sag of the rim's chords, between two crossings of a
+# section close together (2262); curved faces whose slab crossing beside a
+# polyline point was refilled with the ear of three polyline points that the
+# plane across the edge cuts too (2968, 1705, 2605, 1332); ball faces around a
+# pole whose loop runs close by it, where the fans refilled over the pole row
+# met the pole more than once around a vertex (770, 1981, 2205, 2666); ball
+# faces whose loop runs through both poles along an edge, where the pole row's
+# inner points took the surface's pole, a rounding off the edge's (4, 1416,
+# 1573); the ball's half beyond the face, bounded by an inner loop from pole
+# to pole, which was meshed as a grid with the loop's region cut out (4, 1416
+# fused); a ball face meshed around its inner loop whose pole side kept a slab
+# line's crossing that the fan onto the pole left out (1021); results a
+# million times the usual size, whose seam copies round farther apart than the
+# weld distance (1157, 2119).
 @pytest.mark.parametrize("index, operation", [
     pytest.param(2613, "intersect", id="ball in a box, loop back across its seam"),
     pytest.param(2665, "cut", id="ball cut by a torus, loop back across its seam"),
@@ -213,6 +244,23 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param(674, "cut", id="thin block cut by a torus, seams through the holes"),
     pytest.param(674, "intersect", id="thin block and a torus in common, seams through the holes"),
     pytest.param(2262, "fuse", id="rounded block and a flat cylinder fused, section grazing the cap's rim"),
+    pytest.param(2968, "cut", id="torus cut by a thin block, ear of polyline points"),
+    pytest.param(1705, "cut", id="ball cut by a block, ear of polyline points"),
+    pytest.param(2605, "cut", id="ball cut by a cylinder, ear of polyline points"),
+    pytest.param(1332, "intersect", id="block and a ball by its pole in common, ear of polyline points"),
+    pytest.param(770, "fuse", id="block and a ball whose loop runs by its pole, fused"),
+    pytest.param(1981, "cut", id="block cut by a ball at its corner, loop by the pole"),
+    pytest.param(2205, "intersect", id="block and a ball at its corner in common, loop by the pole"),
+    pytest.param(2666, "cut", id="far block cut by a ball, loop by the pole"),
+    pytest.param(4, "cut", id="block cut by a ball with its poles on the face"),
+    pytest.param(1416, "intersect", id="block and a ball with its poles on the face in common"),
+    pytest.param(1573, "cut", id="block cut by a ball with its poles on the face (2)"),
+    pytest.param(4, "fuse", id="block and a ball with its poles on the face, fused"),
+    pytest.param(1416, "fuse", id="block and a ball with its poles on the face, fused (2)"),
+    pytest.param(1021, "cut", id="block cut by a ball just below its face, poles in it"),
+    pytest.param(1157, "fuse", id="block and a ball a million times the size, fused"),
+    pytest.param(1157, "cut", id="block a million times the size cut by a ball"),
+    pytest.param(2119, "fuse", id="block and a cylinder a million times the size, fused"),
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json

@@ -6,8 +6,12 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/sphere.h"
 #include "tessellate/seam_bulge.h"
 #include "tessellate/triangulation.h"
 
@@ -291,5 +295,93 @@ TEST(BandSeam, StraightensSlantedBridgesWhoseChartOverlapsItsImage) {
         EXPECT_TRUE(f.pinned.is_chord(p, q) || f.pinned.is_bridge(p, q)) << i;
     }
 }
+// A cap of the unit ball round its upper pole: the chain runs from
+// A = (0, 1.2) to its copy a full turn over, dipping to v = `dip` at
+// u = 3, and the loop closes through the pole row v = pi / 2.
+CappingFixture ball_cap(double dip) {
+    const double turn = 2.0 * std::numbers::pi;
+    const double top = std::numbers::pi / 2.0;
+    const std::vector<Point2> chain{{0.0, 1.2}, {1.5, 1.2}, {3.0, dip}, {4.5, 1.2}, {turn, 1.2}};
+    const geometry::dim3::Sphere ball{geometry::dim3::Frame::xyz(), 1.0};
+    CappingFixture f;
+    f.outer.push_back(chain.back());
+    f.outer.push_back({turn, top});
+    f.outer.push_back({0.0, top});
+    f.outer.insert(f.outer.end(), chain.begin(), chain.end() - 1);
+    for (const Point2& p : chain) f.pinned.pin(p, ball.point_at(p.x, p.y));
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) f.pinned.pin_chord(chain[i], chain[i + 1], true);
+    f.pinned.note_bridge(chain.back(), {turn, top});
+    f.pinned.note_bridge({turn, top}, {0.0, top});
+    f.pinned.note_bridge({0.0, top}, chain.front());
+    return f;
+}
+
+TEST(PoleRow, MovesACapsPoleRowOffThePoleTowardsTheLoop) {
+    const double turn = 2.0 * std::numbers::pi;
+    const double top = std::numbers::pi / 2.0;
+    const geometry::dim3::Surface ball{geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 1.0}};
+    const GridCounts counts{64, 32};
+    struct Row {
+        std::string name;
+        double dip;
+        double lift;  // expected distance of the moved row from the pole
+    };
+    // A grid row is pi / 32; a loop nearer than two rows keeps the moved
+    // row halfway.
+    const std::vector<Row> rows{{"a row off", 1.2, std::numbers::pi / 32.0}, {"close by", top - 0.01, 0.005}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CappingFixture f = ball_cap(row.dip);
+        const PlaneLoop before = f.outer;
+        const auto side = lift_pole_row(ball, f.outer, f.holes, f.pinned, turn, counts);
+        ASSERT_TRUE(side.has_value());
+        EXPECT_EQ(side->pole, top);
+        EXPECT_NEAR(side->row, top - row.lift, 1e-15);
+        EXPECT_FALSE(loops_meet(f.outer, {}));
+        EXPECT_GT(signed_area(f.outer) * signed_area(before), 0.0);
+        // The chain stays; the two pole points give way to the moved row,
+        // a grid step (a 64th of a turn) between its points, each the
+        // surface's point there, pinned, joined by curved chords, and
+        // bridged to the chain's ends.
+        std::vector<Point2> moved;
+        for (const Point2& p : f.outer) {
+            EXPECT_NE(p.y, top);
+            if (p.y == side->row) moved.push_back(p);
+        }
+        ASSERT_EQ(moved.size(), 65u);
+        EXPECT_EQ(f.outer.size(), before.size() - 2 + moved.size());
+        for (std::size_t k = 0; k < moved.size(); ++k) {
+            EXPECT_NEAR(moved[k].x, turn * (1.0 - static_cast<double>(k) / 64.0), 1e-12);
+            ASSERT_NE(f.pinned.find(moved[k]), nullptr);
+            EXPECT_EQ(*f.pinned.find(moved[k]), ball.point_at(moved[k].x, moved[k].y));
+            if (k > 0) EXPECT_TRUE(f.pinned.is_curved_chord(moved[k - 1], moved[k]));
+        }
+        EXPECT_TRUE(f.pinned.is_bridge({turn, 1.2}, moved.front()));
+        EXPECT_TRUE(f.pinned.is_bridge(moved.back(), {0.0, 1.2}));
+    }
+}
+
+TEST(PoleRow, LeavesALoopThroughThePoleOrOffAPoleAsItIs) {
+    const double turn = 2.0 * std::numbers::pi;
+    const GridCounts counts{64, 32};
+    struct Row {
+        std::string name;
+        geometry::dim3::Surface surface;
+        double dip;
+    };
+    const std::vector<Row> rows{
+        {"the loop reaches the pole", geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 1.0},
+         std::numbers::pi / 2.0},
+        {"the row is no pole", geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), 1.0}, 1.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CappingFixture f = ball_cap(row.dip);
+        const PlaneLoop before = f.outer;
+        EXPECT_FALSE(lift_pole_row(row.surface, f.outer, f.holes, f.pinned, turn, counts).has_value());
+        EXPECT_EQ(f.outer, before);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::tessellate

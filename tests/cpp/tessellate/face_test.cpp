@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <set>
@@ -391,6 +392,44 @@ TEST(WeldVertices, MergesCoincidentVerticesIntoTheFirst) {
     // 1 and 3 merge (5e-10 apart); 4 and 5 (4e-10 apart, in two cells) drop
     // the third triangle; 7 lies 2e-9 from 1 and stays apart.
     EXPECT_EQ(welded.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, 5, 2}));
+}
+
+TEST(WeldVertices, WeldsWithinTheRoundingOfCoordinatesFarFromTheOrigin) {
+    // A vertex drawn twice far from the origin (a seam's two copies) rounds
+    // tens of units in the last place apart, more than the weld distance
+    // near the origin: such copies weld, and points a millionth of the
+    // coordinates' size apart stay two. Near the origin the weld distance is
+    // still 1e-9.
+    struct Row {
+        std::string name;
+        Point3 at;
+        Vector3 offset;
+        bool welds;
+    };
+    const double ulp = std::numeric_limits<double>::epsilon();
+    const std::vector<Row> rows{
+        {"4e6, 20 units apart", {-374578.9, 436228.7, 4e6}, Vector3{1, 1, 1} * (20.0 * ulp * 4e6), true},
+        {"6e6, a unit in the last place apart on two axes", {6.2e6, -1.4e6, 1.9e6}, Vector3{ulp * 8e6, 0, 1e-9}, true},
+        {"4e6, 1e-6 apart", {1.0, 2.0, 4e6}, Vector3{0, 1e-6, 0}, false},
+        {"near the origin, 1.1e-9 apart", {1.0, 2.0, 3.0}, Vector3{1.1e-9, 0, 0}, false},
+        {"near the origin, 0.9e-9 apart", {1.0, 2.0, 3.0}, Vector3{0, 0, 0.9e-9}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FaceMesh mesh;
+        // Two triangles sharing an edge, the second with its own copy of
+        // the edge's first end.
+        const Point3 a = row.at;
+        const Point3 b = row.at + Vector3{0, 0, 1};
+        const Point3 c = row.at + Vector3{1, 0, 0};
+        const Point3 d = row.at + Vector3{-1, 0, 0};
+        mesh.positions = {a, b, c, b, a + row.offset, d};
+        mesh.normals.assign(mesh.positions.size(), Vector3{0, 1, 0});
+        mesh.indices = {0, 1, 2, 3, 4, 5};
+        const FaceMesh welded = weld_vertices(mesh);
+        EXPECT_EQ(welded.positions.size(), row.welds ? 4u : 5u);
+        EXPECT_EQ(welded.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, row.welds ? 0u : 3u, row.welds ? 3u : 4u}));
+    }
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/sphere.h"
 
 namespace vorel::tessellate {
 namespace {
@@ -101,6 +107,66 @@ TEST(HoleWindow, PoleSidesMakeRoomForLoopsThatReachPastThem) {
         EXPECT_DOUBLE_EQ(window.max.y, row.max_v);
         EXPECT_EQ(window.min.x, 0.0);
         EXPECT_EQ(window.max.x, 2 * pi);
+    }
+}
+
+// Directed edge uses of a mesh's triangles by vertex index.
+std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed_uses(const FaceMesh& mesh) {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        for (std::size_t k = 0; k < 3; ++k) ++uses[{mesh.indices[t + k], mesh.indices[t + (k + 1) % 3]}];
+    }
+    return uses;
+}
+
+TEST(HoleWindow, ClosingOntoThePoleTakesEveryPointTheRowHolds) {
+    // A band of the unit ball below its upper pole, between the rows
+    // v = 1.4 (the mesh's side short of the pole) and v = 1.2, as the slab
+    // join leaves it: the side's points a sixth of a turn apart and one
+    // point more between two of them, where a slab line's crossing stayed.
+    // Closed onto the pole, the band is open only along its lower row, and
+    // the fans keep the band's winding.
+    const geometry::dim3::Surface ball{geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 1.0}};
+    struct Row {
+        std::string name;
+        std::vector<double> side;  // u of the side's points, once round
+        bool turned;               // the band wound the other way
+    };
+    const std::vector<Row> rows{
+        {"even side", {0, 1, 2, 3, 4, 5}, false},
+        {"a crossing kept between two points", {0, 1, 1.5, 2, 3, 4, 5}, false},
+        {"turned over", {0, 1, 1.5, 2, 3, 4, 5}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t n = row.side.size();
+        FaceMesh mesh;
+        for (double u : row.side) mesh.positions.push_back(ball.point_at(u, 1.4));
+        for (double u : row.side) mesh.positions.push_back(ball.point_at(u, 1.2));
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto a = static_cast<std::uint32_t>(k);
+            const auto b = static_cast<std::uint32_t>((k + 1) % n);
+            const auto c = static_cast<std::uint32_t>(n + k);
+            const auto d = static_cast<std::uint32_t>(n + (k + 1) % n);
+            // Counter-clockwise in the chart (u right, v up).
+            mesh.indices.insert(mesh.indices.end(), {c, d, b, c, b, a});
+        }
+        mesh.normals.assign(mesh.positions.size(), geometry::Vector3{0, 0, 1});
+        if (row.turned) turn_over(mesh);
+        close_onto_pole(mesh, ball, 1.4, {0.0, pi / 2.0});
+        ASSERT_EQ(mesh.positions.size(), 2 * n + 1);
+        EXPECT_LT(geometry::distance(mesh.positions.back(), {0.0, 0.0, 1.0}), 1e-15);
+        const auto uses = directed_uses(mesh);
+        std::size_t open = 0;
+        for (const auto& [edge, count] : uses) {
+            EXPECT_EQ(count, 1);
+            if (uses.contains({edge.second, edge.first})) continue;
+            ++open;
+            EXPECT_GE(edge.first, n);
+            EXPECT_GE(edge.second, n);
+            EXPECT_LT(edge.first, 2 * n);
+        }
+        EXPECT_EQ(open, n);
     }
 }
 

@@ -1,0 +1,95 @@
+#include "tessellate/pole_to_pole.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/sphere.h"
+
+namespace vorel::tessellate {
+namespace {
+
+using geometry::Point2;
+using geometry::Point3;
+
+constexpr double pi = std::numbers::pi;
+const geometry::dim3::Sphere ball{geometry::dim3::Frame::xyz(), 1.0};
+
+// The surface point of a chart point; the poles are the edge's own points,
+// a rounding off the axis as an edge's polyline has them.
+Point3 pinned_point(Point2 p) {
+    if (std::fabs(p.y) == pi / 2.0) return {1e-10, 0.0, p.y > 0.0 ? 1.0 : -1.0};
+    return ball.point_at(p.x, p.y);
+}
+
+// A loop of pinned points and curved chords, the sides from one pole point
+// to the next along a pole row noted collapsed.
+PinnedPoints pinned_loop(const PlaneLoop& loop) {
+    PinnedPoints pinned;
+    for (const Point2& p : loop) pinned.pin(p, pinned_point(p));
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Point2 p = loop[i];
+        const Point2 q = loop[(i + 1) % loop.size()];
+        if (std::fabs(p.y) == pi / 2.0 && p.y == q.y) {
+            pinned.note_collapsed(p, q, pinned_point(p));
+        } else {
+            pinned.pin_chord(p, q, true);
+        }
+    }
+    return pinned;
+}
+
+// The half of the ball between u = pi and u = 2 pi, bounded along both
+// meridians: down the first, along the lower pole row, up the second and
+// back along the upper pole row.
+const PlaneLoop half{{pi, pi / 2.0},        {pi, 0.5},        {pi, -0.5},      {pi, -pi / 2.0},
+                     {2.0 * pi, -pi / 2.0}, {2.0 * pi, -0.5}, {2.0 * pi, 0.5}, {2.0 * pi, pi / 2.0}};
+
+TEST(PoleToPoleOuter, TheLoopsChainOfLowerUMovesAPeriodOverToCloseTheRest) {
+    PinnedPoints pinned = pinned_loop(half);
+    const auto outer = pole_to_pole_outer(half, pinned, 2.0 * pi);
+    ASSERT_TRUE(outer.has_value());
+    // The chain down u = pi is now down u = 3 pi; the loop keeps its way
+    // round, so the rest of the period [2 pi, 3 pi] lies on the same side
+    // of each side as the face did.
+    const PlaneLoop expected{{2.0 * pi, -pi / 2.0}, {2.0 * pi, -0.5}, {2.0 * pi, 0.5},  {2.0 * pi, pi / 2.0},
+                             {3.0 * pi, pi / 2.0},  {3.0 * pi, 0.5},  {3.0 * pi, -0.5}, {3.0 * pi, -pi / 2.0}};
+    EXPECT_EQ(*outer, expected);
+    EXPECT_NEAR(signed_area(*outer), -signed_area(half), 1e-12);
+    for (const Point2& p : *outer) {
+        const Point2 before{p.x > 2.5 * pi ? p.x - 2.0 * pi : p.x, p.y};
+        ASSERT_NE(pinned.find(p), nullptr);
+        EXPECT_EQ(*pinned.find(p), pinned_point(before));
+    }
+    EXPECT_TRUE(pinned.is_curved_chord({3.0 * pi, 0.5}, {3.0 * pi, -0.5}));
+}
+
+TEST(PoleToPoleOuter, LoopsThatDoNotRunFromPoleToPoleStay) {
+    struct Row {
+        std::string name;
+        PlaneLoop loop;
+    };
+    const std::vector<Row> rows{
+        // One pole row only: a cap's loop through the pole.
+        {"one pole", {{pi, pi / 2.0}, {pi, 0.5}, {1.5 * pi, 0.2}, {2.0 * pi, 0.5}, {2.0 * pi, pi / 2.0}}},
+        // No pole row at all.
+        {"no pole", {{pi, 1.0}, {pi, -1.0}, {2.0 * pi, -1.0}, {2.0 * pi, 1.0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PinnedPoints pinned = pinned_loop(row.loop);
+        EXPECT_FALSE(pole_to_pole_outer(row.loop, pinned, 2.0 * pi).has_value());
+    }
+    // Without the stretches noted, the half's loop stays too.
+    PinnedPoints bare;
+    for (const Point2& p : half) bare.pin(p, pinned_point(p));
+    EXPECT_FALSE(pole_to_pole_outer(half, bare, 2.0 * pi).has_value());
+}
+
+}  // namespace
+}  // namespace vorel::tessellate
