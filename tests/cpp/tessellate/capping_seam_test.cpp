@@ -354,7 +354,9 @@ TEST(PoleRow, MovesACapsPoleRowOffThePoleTowardsTheLoop) {
             EXPECT_NEAR(moved[k].x, turn * (1.0 - static_cast<double>(k) / 64.0), 1e-12);
             ASSERT_NE(f.pinned.find(moved[k]), nullptr);
             EXPECT_EQ(*f.pinned.find(moved[k]), ball.point_at(moved[k].x, moved[k].y));
-            if (k > 0) EXPECT_TRUE(f.pinned.is_curved_chord(moved[k - 1], moved[k]));
+            if (k > 0) {
+                EXPECT_TRUE(f.pinned.is_curved_chord(moved[k - 1], moved[k]));
+            }
         }
         EXPECT_TRUE(f.pinned.is_bridge({turn, 1.2}, moved.front()));
         EXPECT_TRUE(f.pinned.is_bridge(moved.back(), {0.0, 1.2}));
