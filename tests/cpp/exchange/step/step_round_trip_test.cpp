@@ -385,7 +385,7 @@ const Case cases[] = {
     {"sphere_with_one_hole_at_a_million", [] { return sphere_with_one_hole_scaled(1e6); },
      sphere_with_one_hole_volume * 1e18},
     {"torus_less_a_cylinder_base", torus_less_a_cylinder_base, std::nullopt},
-    {"cylinder_less_a_ball_over_its_top", cylinder_less_a_ball_over_its_top},
+    {"cylinder_less_a_ball_over_its_top", cylinder_less_a_ball_over_its_top, std::nullopt},
     {"torus_fused_with_a_cylinder", torus_fused_with_a_cylinder, std::nullopt},
     {"ball_less_a_torus", ball_less_a_torus, std::nullopt},
     {"cube_less_a_cylinder_sunk_6e_8", [] { return cube_and_a_sunk_cylinder(BooleanOperation::Cut); },
