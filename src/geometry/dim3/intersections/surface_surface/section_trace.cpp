@@ -220,7 +220,9 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const Inter
     // the faces it bounds measure as the exact curve would. Hermite pieces
     // with the exact derivatives reach it with few nodes, beside a
     // collapsed row as well as elsewhere. The interpolation is for what
-    // they do not reach: its refits first aim at a tenth of the
+    // they do not reach (a section right through a pole, whose image jumps
+    // along the collapsed row, is one: pieces that chase the jump down to
+    // the depth limit are no pcurve to keep): its refits first aim at a tenth of the
     // simplification budget, then, while the sample budget allows, at the
     // goal; where the goal needs more samples than the budget holds, the
     // best fit of the coarser aim stays.
@@ -229,7 +231,6 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const Inter
     auto hermite = hermite_section_pcurve(*this, from, to, goal);
     if (hermite && *hermite->fitted.deviation <= hermite->goal) return std::move(hermite->fitted);
     std::optional<SectionPcurve> best;
-    if (hermite) best = std::move(hermite->fitted);
     std::vector<double> fractions;
     std::vector<Point2> uvs;
     for (std::size_t i = 0; i < first_fit_samples; ++i) {
