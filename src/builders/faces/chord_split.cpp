@@ -213,6 +213,19 @@ std::expected<void, FaceImprintSplitError> settle_hanging_cuts(model::edit::Mode
     return {};
 }
 
+// Registers the profile of the side of a chord split that has none: one of
+// the two sides keeps the loop's profile `source`, the other gets a new one
+// that comes from it.
+void add_split_profile(model::edit::ModelEdit& edit, Dart other_seed, Dart chord_seed, topology::ProfileKey source) {
+    removal::ProfileLookup split_profiles(edit.model());
+    const auto first_profile = split_profiles.key(other_seed);
+    const auto second_profile = split_profiles.key(chord_seed);
+    VOREL_CHECK((first_profile == source && !second_profile) || (second_profile == source && !first_profile),
+                "a chord split must retain one source profile and create one split profile");
+    static_cast<void>(
+        edit.add_profile_with_origin(first_profile ? chord_seed : other_seed, EditOrigin::from(EditKey(source))));
+}
+
 }  // namespace
 
 void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face, Dart retained_seed,
@@ -252,14 +265,7 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     // the end corner's on the other.
     const auto [other_seed, chord_seed] = attach_chord(edit, start, end, same_corner, chord);
 
-    removal::ProfileLookup split_profiles(model);
-    const auto first_profile = split_profiles.key(other_seed);
-    const auto second_profile = split_profiles.key(chord_seed);
-    VOREL_CHECK((first_profile == source_profile && !second_profile) ||
-                    (second_profile == source_profile && !first_profile),
-                "a chord split must retain one source profile and create one split profile");
-    static_cast<void>(edit.add_profile_with_origin(first_profile ? chord_seed : other_seed,
-                                                   EditOrigin::from(EditKey(*source_profile))));
+    add_split_profile(edit, other_seed, chord_seed, *source_profile);
 
     const Dart root = map.cell_representative(loop.seed(), Dim::Two);
     const bool other_holds_root = map.cell_representative(other_seed, Dim::Two) == root;
@@ -449,14 +455,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     const auto chord = add_chord_darts(edit, face, attr, cut);
     const auto [other_seed, chord_seed] = attach_chord(edit, start, end, false, chord);
 
-    removal::ProfileLookup split_profiles(model);
-    const auto first_profile = split_profiles.key(other_seed);
-    const auto second_profile = split_profiles.key(chord_seed);
-    VOREL_CHECK((first_profile == source_profile && !second_profile) ||
-                    (second_profile == source_profile && !first_profile),
-                "a chord split must retain one source profile and create one split profile");
-    static_cast<void>(edit.add_profile_with_origin(first_profile ? chord_seed : other_seed,
-                                                   EditOrigin::from(EditKey(*source_profile))));
+    add_split_profile(edit, other_seed, chord_seed, *source_profile);
 
     const Dart region_seed = region_on_chord_side ? chord_seed : other_seed;
     const Dart hole_seed = region_on_chord_side ? other_seed : chord_seed;
