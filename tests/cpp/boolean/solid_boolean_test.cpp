@@ -1747,7 +1747,9 @@ TEST(SolidBooleanContacts, CutsAcrossADrilledWallKeepTheHolesOnTheirSide) {
 // A block 4 x 4 x 2 drilled through by a hole of radius 1 about (2, 2),
 // then cut by bars across the hole's rim on its top: the top's sections run
 // from its outer side to the hole (and on to the other side for a slot
-// through). The part of the hole inside a bar a unit high is a band of the circle: between
+// through), or from the hole back to it for a block over the rim, whose
+// section leaves the hole's circle an arc of one edge. The part of the
+// hole inside a bar a unit high is a band of the circle: between
 // x = -a and a (about the axis) it is 2 (a sqrt(1 - a^2) + asin a), half
 // of it on each side of the axis.
 TEST(SolidBooleanContacts, SlotsAcrossADrilledPlateGiveExactVolumes) {
@@ -1768,6 +1770,19 @@ TEST(SolidBooleanContacts, SlotsAcrossADrilledPlateGiveExactVolumes) {
         cases.push_back({"notch into the hole, fused" + of, Fuse, drilled, {notch}, plate + 6 * width - into});
         cases.push_back({"notch into the hole, common" + of, Intersect, drilled, {notch}, into});
     }
+    // A unit block on the rim beside the axis, half of it sunk into the
+    // plate: it covers the hole between x = 0.5 and 1 for |y| < 0.5.
+    const auto rim = block_of(placed({2.5, 1.5, 1.5}), 1, 1, 1);
+    const double sunk = 0.5 * (1 - (band(0.5) / 2 - 0.5));
+    cases.push_back({"block over the rim", Cut, drilled, {rim}, plate - sunk});
+    cases.push_back({"block over the rim, fused", Fuse, drilled, {rim}, plate + 1 - sunk});
+    cases.push_back({"block over the rim, common", Intersect, drilled, {rim}, sunk});
+    // The same bar through the plate, 4 high.
+    const auto post = block_of(placed({2.5, 1.5, -1}), 1, 1, 4);
+    const double inside = 2 * (1 - (band(0.5) / 2 - 0.5));
+    cases.push_back({"bar through the plate over the rim", Cut, drilled, {post}, plate - inside});
+    cases.push_back({"bar through the plate over the rim, fused", Fuse, drilled, {post}, plate + 4 - inside});
+    cases.push_back({"bar through the plate over the rim, common", Intersect, drilled, {post}, inside});
     expect_exact_volumes(cases);
 }
 
