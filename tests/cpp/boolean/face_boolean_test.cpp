@@ -512,8 +512,9 @@ TEST(FaceBooleanEndToEnd, CutsAHoledTargetAlongSectionsFromItsHole) {
 
 // A square of 4 less a disc of radius 1 about (2, 2), then cut again by
 // tools over the hole's rim: a square beside the centre, whose section runs
-// from the circle back to it and leaves the hole an arc of one edge, and a
-// bar from the outer side into the hole. The part of the hole under a tool
+// from the circle back to it and leaves the hole an arc of one edge, a bar
+// from the outer side into the hole and one across it, whose overlap with
+// the target falls into two parts. The part of the hole under a tool
 // between x = -a and a about the centre, on one side of it, is
 // a sqrt(1 - a^2) + asin a.
 TEST(FaceBooleanEndToEnd, CutsADrilledTargetAgainAcrossTheHolesRim) {
@@ -523,6 +524,7 @@ TEST(FaceBooleanEndToEnd, CutsADrilledTargetAgainAcrossTheHolesRim) {
     const auto disc = modeling::circle_with(frame.moved(geometry::Rigid::translation_by({2, 2, 0})), 1.0);
     ASSERT_TRUE(disc.has_value());
     const auto bar = fixtures::flat_polygon({{1.5, -1, 0}, {2.5, -1, 0}, {2.5, 2, 0}, {1.5, 2, 0}});
+    const auto slot = fixtures::flat_polygon({{1.5, -1, 0}, {2.5, -1, 0}, {2.5, 5, 0}, {1.5, 5, 0}});
     struct Row {
         const char* name;
         modeling::FaceShape tool;
@@ -533,6 +535,7 @@ TEST(FaceBooleanEndToEnd, CutsADrilledTargetAgainAcrossTheHolesRim) {
     const Row rows[] = {
         {"square over the rim", fixtures::square(2.5, 1.5, 1.0), half_band(0.5) - 0.5, 1.0, 0.0},
         {"bar from the outer side into the hole", bar, half_band(0.5), 2.0, 1.0},
+        {"bar across the hole", slot, 2 * half_band(0.5), 4.0, 2.0},
     };
     const double target = 16.0 - pi;
     for (const auto& row : rows) {
