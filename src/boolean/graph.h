@@ -124,9 +124,10 @@ struct IntersectionSpan {
 };
 
 // A face of the first operand lying on a face of the second, with the
-// closed chain of spans around the overlap once `close_regions` has run.
+// closed chains of spans around the overlap once `close_regions` has run.
 struct CoincidentRegion {
-    // (span, reversed) in chain order.
+    // (span, reversed) in chain order, the closed chains one after another,
+    // each counter-clockwise in the first face's (u, v).
     std::vector<std::pair<IntersectionSpanId, bool>> boundary;
     topology::FaceKey first_face;
     topology::FaceKey second_face;
@@ -190,9 +191,9 @@ private:
     double tolerance_;
 };
 
-// Fills the boundary chain and orientation of every coincident region.
-// Errors: InconsistentNetwork with OpenRegion for a region whose member
-// spans do not form exactly one closed chain; ContactCurveFailed when a
+// Fills the boundary chains and orientation of every coincident region.
+// Errors: InconsistentNetwork with OpenRegion for a region without member
+// spans or whose member spans do not all close into chains; ContactCurveFailed when a
 // point cannot be projected onto a face's surface.
 [[nodiscard]] std::expected<void, BooleanError> close_regions(IntersectionNetwork& network, const model::Model& model);
 

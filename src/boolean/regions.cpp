@@ -8,8 +8,9 @@
 #include "support/check.h"
 
 // Closing the coincident regions of a finished network: the member spans
-// of each region chained into one closed boundary, oriented in the first
-// face's parameter plane, and the faces' relative orientation.
+// of each region chained into closed chains (an overlap may fall into
+// several parts), each oriented in the first face's parameter plane, and
+// the faces' relative orientation.
 namespace vorel::builders::boolean {
 
 namespace {
@@ -49,31 +50,34 @@ std::vector<std::size_t> region_members(const IntersectionNetwork& network, cons
     return members;
 }
 
-// The members chained end to start from the first one; none when they do
-// not form exactly one closed chain.
-std::optional<Chain> chain_members(const IntersectionNetwork& network, const std::vector<std::size_t>& members) {
-    const auto& first = network.span(members.front());
-    Chain chain = {{IntersectionSpanId{members.front()}, false}};
-    if (first.start == first.end) {
-        if (members.size() > 1) return std::nullopt;
-        return chain;
+// The members chained end to start into closed chains, each from the
+// first member left; none when a chain does not close. A closed span is a
+// chain of its own.
+std::optional<std::vector<Chain>> chain_members(const IntersectionNetwork& network,
+                                                const std::vector<std::size_t>& members) {
+    std::vector<Chain> chains;
+    std::list<std::size_t> remaining(members.begin(), members.end());
+    while (!remaining.empty()) {
+        const std::size_t head = remaining.front();
+        remaining.pop_front();
+        const auto& first = network.span(head);
+        Chain chain = {{IntersectionSpanId{head}, false}};
+        std::size_t current = first.end;
+        while (current != first.start) {
+            const auto next = std::ranges::find_if(remaining, [&](std::size_t index) {
+                const auto& span = network.span(index);
+                return span.start == current || span.end == current;
+            });
+            if (next == remaining.end()) return std::nullopt;
+            const auto& span = network.span(*next);
+            const bool reversed = span.start != current;
+            chain.emplace_back(IntersectionSpanId{*next}, reversed);
+            current = reversed ? span.start : span.end;
+            remaining.erase(next);
+        }
+        chains.push_back(std::move(chain));
     }
-    std::list<std::size_t> remaining(members.begin() + 1, members.end());
-    std::size_t current = first.end;
-    while (current != first.start) {
-        const auto next = std::ranges::find_if(remaining, [&](std::size_t index) {
-            const auto& span = network.span(index);
-            return span.start == current || span.end == current;
-        });
-        if (next == remaining.end()) return std::nullopt;
-        const auto& span = network.span(*next);
-        const bool reversed = span.start != current;
-        chain.emplace_back(IntersectionSpanId{*next}, reversed);
-        current = reversed ? span.start : span.end;
-        remaining.erase(next);
-    }
-    if (!remaining.empty()) return std::nullopt;
-    return chain;
+    return chains;
 }
 
 std::size_t first_event(const IntersectionNetwork& network, const std::pair<IntersectionSpanId, bool>& entry) {
@@ -125,21 +129,25 @@ std::expected<void, BooleanError> close_region(IntersectionNetwork& network, con
     auto& region = network.regions[index];
     const auto members = region_members(network, model, region);
     if (members.empty()) return std::unexpected(open_region(index));
-    auto chain = chain_members(network, members);
-    if (!chain) return std::unexpected(open_region(index));
-    if (auto oriented = orient_chain(network, model, region.first_face, *chain); !oriented) return oriented;
+    auto chains = chain_members(network, members);
+    if (!chains) return std::unexpected(open_region(index));
+    Chain boundary;
+    for (auto& chain : *chains) {
+        if (auto oriented = orient_chain(network, model, region.first_face, chain); !oriented) return oriented;
+        boundary.insert(boundary.end(), chain.begin(), chain.end());
+    }
 
     // The mean of the entries' first events: one sum, divided once.
     geometry::Vector3 sum{0.0, 0.0, 0.0};
-    for (const auto& entry : *chain) sum = sum + network.event(first_event(network, entry)).point.to_vector();
-    const Point3 centre = Point3::from_vector(sum * (1.0 / static_cast<double>(chain->size())));
+    for (const auto& entry : boundary) sum = sum + network.event(first_event(network, entry)).point.to_vector();
+    const Point3 centre = Point3::from_vector(sum * (1.0 / static_cast<double>(boundary.size())));
 
     const auto first_normal = normal_near(model, region.first_face, centre);
     if (!first_normal) return std::unexpected(first_normal.error());
     const auto second_normal = normal_near(model, region.second_face, centre);
     if (!second_normal) return std::unexpected(second_normal.error());
     region.same_orientation = dot(*first_normal, *second_normal) > 0.0;
-    region.boundary = std::move(*chain);
+    region.boundary = std::move(boundary);
     return {};
 }
 

@@ -425,7 +425,9 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     }
 
     // The hole's one cut goes to a corner of the arc that stays with the
-    // hole, off the chord's corners.
+    // hole, off the chord's corners. An arc of one use has no corner of its
+    // own: the cut then goes to the arc's last corner, where the chord is
+    // attached on the cut's side that comes back along the arc.
     const auto hanging = CutAttachment::on_loop(model, darts);
     if (!hanging) return std::optional<FaceImprintSplit>{};
     std::optional<std::size_t> at;
@@ -436,13 +438,12 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     // The arc that stays: E -> S when the region is on the other side.
     const std::size_t stay_from = region_on_chord_side ? cut.start : cut.end;
     const std::size_t stay_to = region_on_chord_side ? cut.end : cut.start;
-    if (!strictly_between(*at, stay_from, stay_to, n)) {
+    if (!strictly_between(*at, stay_from, stay_to, n) && *at != stay_to) {
         std::optional<std::size_t> target;
         for (std::size_t k = 0; k < n && !target; ++k) {
             if (strictly_between((k + 1) % n, stay_from, stay_to, n)) target = k;
         }
-        if (!target) return std::optional<FaceImprintSplit>{};
-        if (auto moved = hanging->move_after(edit, darts[*target]); !moved) {
+        if (auto moved = hanging->move_after(edit, darts[target.value_or((stay_to + n - 1) % n)]); !moved) {
             return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
         }
     }
@@ -451,7 +452,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
     const CornerDarts start = corner_darts(model, darts, cut.start);
     const CornerDarts end = corner_darts(model, darts, cut.end);
-    VOREL_CHECK(!start.cut && !end.cut, "the hole's cut was moved off the chord's corners");
+    VOREL_CHECK(!(region_on_chord_side ? start : end).cut, "the hole's cut was moved off the region's corner");
     const auto chord = add_chord_darts(edit, face, attr, cut);
     const auto [other_seed, chord_seed] = attach_chord(edit, start, end, false, chord);
 

@@ -510,6 +510,56 @@ TEST(FaceBooleanEndToEnd, CutsAHoledTargetAlongSectionsFromItsHole) {
     }
 }
 
+// A square of 4 less a disc of radius 1 about (2, 2), then cut again by
+// tools over the hole's rim: a square beside the centre, whose section runs
+// from the circle back to it and leaves the hole an arc of one edge, a bar
+// from the outer side into the hole and one across it, whose overlap with
+// the target falls into two parts. The part of the hole under a tool
+// between x = -a and a about the centre, on one side of it, is
+// a sqrt(1 - a^2) + asin a.
+TEST(FaceBooleanEndToEnd, CutsADrilledTargetAgainAcrossTheHolesRim) {
+    constexpr double pi = std::numbers::pi;
+    const auto half_band = [](double a) { return a * std::sqrt(1 - a * a) + std::asin(a); };
+    const auto frame = geometry::dim3::Frame::xyz();
+    const auto disc = modeling::circle_with(frame.moved(geometry::Rigid::translation_by({2, 2, 0})), 1.0);
+    ASSERT_TRUE(disc.has_value());
+    const auto bar = fixtures::flat_polygon({{1.5, -1, 0}, {2.5, -1, 0}, {2.5, 2, 0}, {1.5, 2, 0}});
+    const auto slot = fixtures::flat_polygon({{1.5, -1, 0}, {2.5, -1, 0}, {2.5, 5, 0}, {1.5, 5, 0}});
+    struct Row {
+        const char* name;
+        modeling::FaceShape tool;
+        double inside_hole;  // the tool's area over the hole
+        double within;       // the tool's area within the square
+        double beyond;       // the tool's area beyond the square
+    };
+    const Row rows[] = {
+        {"square over the rim", fixtures::square(2.5, 1.5, 1.0), half_band(0.5) - 0.5, 1.0, 0.0},
+        {"bar from the outer side into the hole", bar, half_band(0.5), 2.0, 1.0},
+        {"bar across the hole", slot, 2 * half_band(0.5), 4.0, 2.0},
+    };
+    const double target = 16.0 - pi;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double common = row.within - row.inside_hole;
+        const std::pair<BooleanOperation, double> expected[] = {{Cut, target - common},
+                                                                {Intersect, common},
+                                                                {Fuse, target + row.inside_hole + row.beyond}};
+        for (const auto& [operation, area] : expected) {
+            model::Model model;
+            const FaceKey face = fixtures::copy_face_into(model, fixtures::square(0, 0, 4));
+            const std::vector drill = {fixtures::copy_face_into(model, *disc)};
+            const auto drilled = face_boolean::combine(model, face, drill, Cut);
+            ASSERT_TRUE(drilled.has_value()) << drilled.error().display();
+            ASSERT_EQ(drilled->faces.size(), 1u);
+            const std::vector tools = {fixtures::copy_face_into(model, row.tool)};
+            const auto result = face_boolean::combine(model, drilled->faces.front(), tools, operation);
+            ASSERT_TRUE(result.has_value()) << result.error().display();
+            EXPECT_NEAR(fixtures::area_of(model, result->faces).amount, area, 1e-9);
+            EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
+        }
+    }
+}
+
 TEST(FaceBooleanEndToEnd, FusesEqualDiscsIntoOne) {
     const auto disc = modeling::circle_with(geometry::dim3::Frame::xyz(), 1.0);
     ASSERT_TRUE(disc.has_value());

@@ -347,6 +347,33 @@ TEST(CloseRegions, KeepZeroAreaChainsAndSingleClosedSpans) {
     }
 }
 
+// An overlap in two parts: a triangle recorded counter-clockwise and its
+// copy moved by (0.5, 0.5) recorded clockwise close into two chains, each
+// turned counter-clockwise, so their area is twice the first one's alone.
+TEST(CloseRegions, CloseAnOverlapInSeveralParts) {
+    const RegionFixture fixture;
+    const std::vector<Point3> triangle = {{0.1, 0.1, 1}, {0.4, 0.1, 1}, {0.25, 0.4, 1}};
+    const geometry::Vector3 shift{0.5, 0.5, 0};
+    auto closed_with = [&](bool copy) {
+        IntersectionNetworkBuilder builder(fixture.block.model, tol);
+        for (std::size_t i = 0; i < 3; ++i) {
+            fixture.record(builder, segment(triangle[i], triangle[(i + 1) % 3]), fixture.top);
+            if (copy) fixture.record(builder, segment(triangle[(i + 1) % 3] + shift, triangle[i] + shift), fixture.top);
+        }
+        builder.add_region(fixture.top, fixture.top);
+        auto network = std::move(builder).finish();
+        EXPECT_TRUE(network.has_value());
+        EXPECT_TRUE(close_regions(*network, fixture.block.model).has_value());
+        return *network;
+    };
+    const auto alone = closed_with(false);
+    const auto both = closed_with(true);
+    ASSERT_EQ(both.region(0).boundary.size(), 6u);
+    const double single = fixture.boundary_area(alone, alone.region(0));
+    EXPECT_GT(single, 0.0);
+    EXPECT_NEAR(fixture.boundary_area(both, both.region(0)), 2 * single, 1e-12);
+}
+
 TEST(CloseRegions, ReportOpenRegions) {
     const RegionFixture fixture;
     auto open_region_of = [&](auto fill) {

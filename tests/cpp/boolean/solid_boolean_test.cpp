@@ -1956,26 +1956,44 @@ TEST(SolidBooleanContacts, CutsAcrossADrilledWallKeepTheHolesOnTheirSide) {
 }
 
 // A block 4 x 4 x 2 drilled through by a hole of radius 1 about (2, 2),
-// then cut by a bar of width 1 across the hole's rim on its top: the top's
-// sections run from its outer side to the hole (and on to the other side
-// for a slot through). The bar removes its box inside the block less the
-// band of the hole between x = 1.5 and 2.5, 2 (x sqrt(1 - x^2) + asin x)
-// at x = 1/2 a unit high, whole or half of it.
+// then cut by bars across the hole's rim on its top: the top's sections run
+// from its outer side to the hole (and on to the other side for a slot
+// through), or from the hole back to it for a block over the rim, whose
+// section leaves the hole's circle an arc of one edge. The part of the
+// hole inside a bar a unit high is a band of the circle: between
+// x = -a and a (about the axis) it is 2 (a sqrt(1 - a^2) + asin a), half
+// of it on each side of the axis.
 TEST(SolidBooleanContacts, SlotsAcrossADrilledPlateGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
-    const double half_band = 0.5 * std::sqrt(0.75) + std::asin(0.5);
+    const auto band = [](double a) { return 2 * (a * std::sqrt(1 - a * a) + std::asin(a)); };
     const auto drilled = cut_of(block_of(placed({0, 0, 0}), 4, 4, 2), cylinder_of(placed({2, 2, -1}), 1, 4));
     const double plate = 32 - 2 * pi;
-    const auto slot = block_of(placed({1.5, -1, 1}), 1, 6, 2);
-    const auto notch = block_of(placed({1.5, -1, 1}), 1, 3, 2);
-    const double through = 4 - 2 * half_band;
-    const double into = 2 - half_band;
-    const std::vector<ContactCase> cases = {
-        {"slot through", Cut, drilled, {slot}, plate - through},
-        {"slot through, fused", Fuse, drilled, {slot}, plate + 12 - through},
-        {"notch into the hole", Cut, drilled, {notch}, plate - into},
-        {"notch into the hole, fused", Fuse, drilled, {notch}, plate + 6 - into},
-    };
+    std::vector<ContactCase> cases;
+    for (const double width : {1.0, 0.6}) {
+        const std::string of = " of width " + std::to_string(width);
+        const auto slot = block_of(placed({2 - width / 2, -1, 1}), width, 6, 2);
+        const auto notch = block_of(placed({2 - width / 2, -1, 1}), width, 3, 2);
+        const double through = 4 * width - band(width / 2);
+        const double into = 2 * width - band(width / 2) / 2;
+        cases.push_back({"slot through" + of, Cut, drilled, {slot}, plate - through});
+        cases.push_back({"slot through, fused" + of, Fuse, drilled, {slot}, plate + 12 * width - through});
+        cases.push_back({"notch into the hole" + of, Cut, drilled, {notch}, plate - into});
+        cases.push_back({"notch into the hole, fused" + of, Fuse, drilled, {notch}, plate + 6 * width - into});
+        cases.push_back({"notch into the hole, common" + of, Intersect, drilled, {notch}, into});
+    }
+    // A unit block on the rim beside the axis, half of it sunk into the
+    // plate: it covers the hole between x = 0.5 and 1 for |y| < 0.5.
+    const auto rim = block_of(placed({2.5, 1.5, 1.5}), 1, 1, 1);
+    const double sunk = 0.5 * (1 - (band(0.5) / 2 - 0.5));
+    cases.push_back({"block over the rim", Cut, drilled, {rim}, plate - sunk});
+    cases.push_back({"block over the rim, fused", Fuse, drilled, {rim}, plate + 1 - sunk});
+    cases.push_back({"block over the rim, common", Intersect, drilled, {rim}, sunk});
+    // The same bar through the plate, 4 high.
+    const auto post = block_of(placed({2.5, 1.5, -1}), 1, 1, 4);
+    const double inside = 2 * (1 - (band(0.5) / 2 - 0.5));
+    cases.push_back({"bar through the plate over the rim", Cut, drilled, {post}, plate - inside});
+    cases.push_back({"bar through the plate over the rim, fused", Fuse, drilled, {post}, plate + 4 - inside});
+    cases.push_back({"bar through the plate over the rim, common", Intersect, drilled, {post}, inside});
     expect_exact_volumes(cases);
 }
 
