@@ -226,6 +226,22 @@ std::expected<std::vector<topology::EdgeKey>, FaceImprintSplitError> sew_section
 
 namespace {
 
+// The pcurves of the cap's loop and of the holes `held` that go with it,
+// the holes' taken from the face they leave.
+std::expected<topology::PcurveMap, FaceImprintSplitError> cap_pcurves_with(const model::Model& model,
+                                                                           topology::FaceKey face,
+                                                                           const topology::FaceAttr& attr,
+                                                                           const SectionLoop& cap,
+                                                                           const std::vector<Dart>& held) {
+    topology::PcurveMap pcurves(cap.pcurves.begin(), cap.pcurves.end());
+    for (const Dart seed : held) {
+        if (auto copied = extend_loop_pcurves(model, face, seed, attr.pcurves, pcurves); !copied) {
+            return std::unexpected(copied.error());
+        }
+    }
+    return pcurves;
+}
+
 // The split of a face without bounding loop (on a closed surface, holes
 // only) whose new cap encloses every hole it had: the holes go with the
 // cap, joined to its loop by one cut, and the face keeps the imprint's
@@ -245,12 +261,8 @@ std::optional<std::expected<FaceImprintSplit, FaceImprintSplitError>> enclosing_
     auto held = holes_inside_cap(edit.model(), face, attr, cap);
     if (!held) return std::unexpected(held.error());
     if (held->size() != loops->size()) return std::nullopt;
-    topology::PcurveMap cap_pcurves(cap.pcurves.begin(), cap.pcurves.end());
-    for (const Dart seed : *held) {
-        if (auto copied = extend_loop_pcurves(edit.model(), face, seed, attr.pcurves, cap_pcurves); !copied) {
-            return std::unexpected(copied.error());
-        }
-    }
+    auto cap_pcurves = cap_pcurves_with(edit.model(), face, attr, cap, *held);
+    if (!cap_pcurves) return std::unexpected(cap_pcurves.error());
     {
         auto* record = edit.model().edit_faces().get(face);
         VOREL_CHECK(record != nullptr, "source face must remain staged during a closed-loop split");
@@ -260,7 +272,7 @@ std::optional<std::expected<FaceImprintSplit, FaceImprintSplitError>> enclosing_
         record->set_boundary({topology::LoopDefinition::inner(hole.seed)}, hole.seed);
         for (const auto& [dart, pcurve] : hole.pcurves) record->pcurves.insert_or_assign(dart, pcurve);
     }
-    auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, *held, std::move(cap_pcurves));
+    auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, *held, std::move(*cap_pcurves));
     const auto new_face = edit.add_face_with_origin(std::move(cap_attr), EditOrigin::from(EditKey(face)));
     if (auto cut = scaffold::cut_between_loops(edit, new_face, cap.seed, attr.seed()); !cut) {
         return std::unexpected(FaceImprintSplitError(cut.error()));
@@ -293,12 +305,8 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_spl
     // the others stay where they were.
     const auto hanging = cuts_to_held_holes(edit.model(), face, *held);
     if (hanging.size() != held->size() || std::ranges::find(*held, attr.seed()) != held->end()) held->clear();
-    topology::PcurveMap cap_pcurves(cap.pcurves.begin(), cap.pcurves.end());
-    for (const Dart seed : *held) {
-        if (auto copied = extend_loop_pcurves(edit.model(), face, seed, attr.pcurves, cap_pcurves); !copied) {
-            return std::unexpected(copied.error());
-        }
-    }
+    auto cap_pcurves = cap_pcurves_with(edit.model(), face, attr, cap, *held);
+    if (!cap_pcurves) return std::unexpected(cap_pcurves.error());
     {
         auto* record = edit.model().edit_faces().get(face);
         VOREL_CHECK(record != nullptr, "source face must remain staged during a closed-loop split");
@@ -319,7 +327,7 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_spl
             }
         }
     }
-    auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, *held, std::move(cap_pcurves));
+    auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, *held, std::move(*cap_pcurves));
     const auto new_face = edit.add_face_with_origin(std::move(cap_attr), EditOrigin::from(EditKey(face)));
     if (!held->empty()) {
         if (auto rehung = rehang_on_cap(edit, hanging, new_face, cap.seed); !rehung) {
