@@ -81,21 +81,51 @@ const std::vector<SurfaceIntersectionBranch> branches_of(const SurfaceSurfaceInt
     return branches;
 }
 
+// The scene's two cylinders in the order asked and the four arcs of their
+// closed form, checked complete.
+struct OrderedPair {
+    Cylinder a;
+    Cylinder b;
+    std::vector<SurfaceIntersectionBranch> arcs;
+};
+
+void four_arcs_of(const Scene& scene, bool wide_first, OrderedPair& pair) {
+    pair.a = wide_first ? scene.wide() : scene.thin();
+    pair.b = wide_first ? scene.thin() : scene.wide();
+    const auto answer = touching_cylinders(pair.a, pair.b, IntersectionOptions{});
+    ASSERT_TRUE(answer.has_value()) << answer.error().debug();
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_TRUE((*answer)->is_complete());
+    pair.arcs = branches_of(**answer);
+    ASSERT_EQ(pair.arcs.size(), 4U);
+    ASSERT_EQ((*answer)->intersections.size(), 4U);
+}
+
+// The arc's curve at `steps` + 1 even fractions lies on both walls, and so
+// do its pcurves' images there, within the simplification tolerance.
+void expect_on_both_walls(const OrderedPair& pair, const SurfaceIntersectionBranch& arc, int steps) {
+    const double tolerance = IntersectionOptions{}.simplification_tolerance;
+    const Interval& range = arc.curve.interval;
+    for (int i = 0; i <= steps; ++i) {
+        const double f = static_cast<double>(i) / steps;
+        const Point3 p = arc.curve.curve.point_at(range.at(NormalizedParam{f}).value);
+        EXPECT_LT(off_wall(pair.a, p), tolerance);
+        EXPECT_LT(off_wall(pair.b, p), tolerance);
+        const Point2 on_a = arc.pcurve_a.point_at(f);
+        const Point2 on_b = arc.pcurve_b.point_at(f);
+        EXPECT_LT(distance(pair.a.point_at(on_a.x, on_a.y), p), tolerance);
+        EXPECT_LT(distance(pair.b.point_at(on_b.x, on_b.y), p), tolerance);
+    }
+}
+
 TEST(TouchingCylinders, AnInnerTouchGivesFourHalfArcsBetweenTheTouchingPointAndTheFarLine) {
-    const IntersectionOptions options;
     for (const Scene& scene : inner_scenes()) {
         SCOPED_TRACE(scene.name);
         for (const bool wide_first : {true, false}) {
             SCOPED_TRACE(wide_first ? "wide first" : "thin first");
-            const Cylinder a = wide_first ? scene.wide() : scene.thin();
-            const Cylinder b = wide_first ? scene.thin() : scene.wide();
-            const auto answer = touching_cylinders(a, b, options);
-            ASSERT_TRUE(answer.has_value()) << answer.error().debug();
-            ASSERT_TRUE(answer->has_value());
-            EXPECT_TRUE((*answer)->is_complete());
-            const auto branches = branches_of(**answer);
-            ASSERT_EQ(branches.size(), 4U);
-            ASSERT_EQ((*answer)->intersections.size(), 4U);
+            OrderedPair pair;
+            ASSERT_NO_FATAL_FAILURE(four_arcs_of(scene, wide_first, pair));
+            const auto& branches = pair.arcs;
             const Point3 touch = scene.touching_point();
             const auto far = scene.far_crossings();
             std::vector<int> ends_at_far(2, 0);
@@ -112,16 +142,7 @@ TEST(TouchingCylinders, AnInnerTouchGivesFourHalfArcsBetweenTheTouchingPointAndT
                 for (std::size_t k = 0; k < 2; ++k) {
                     if (distance(other, far[k]) < 1e-9) ++ends_at_far[k];
                 }
-                for (int i = 0; i <= 50; ++i) {
-                    const double f = i / 50.0;
-                    const Point3 p = arc.curve.curve.point_at(range.at(NormalizedParam{f}).value);
-                    EXPECT_LT(off_wall(a, p), options.simplification_tolerance);
-                    EXPECT_LT(off_wall(b, p), options.simplification_tolerance);
-                    const Point2 on_a = arc.pcurve_a.point_at(f);
-                    const Point2 on_b = arc.pcurve_b.point_at(f);
-                    EXPECT_LT(distance(a.point_at(on_a.x, on_a.y), p), options.simplification_tolerance);
-                    EXPECT_LT(distance(b.point_at(on_b.x, on_b.y), p), options.simplification_tolerance);
-                }
+                expect_on_both_walls(pair, arc, 50);
                 // Half way round the thin wall.
                 const auto& thin_pcurve = wide_first ? arc.pcurve_b : arc.pcurve_a;
                 EXPECT_NEAR(std::fabs(thin_pcurve.point_at(1.0).x - thin_pcurve.point_at(0.0).x), pi, 1e-6);
@@ -173,41 +194,25 @@ TEST(TouchingCylinders, ANearInnerTouchGivesLoopsThatPassEachOtherOrOneLoopThatT
     // y = apart + r crosses the wide wall; poking out (gap > 0) in one loop.
     // Either way the four half arcs close up, lie on both walls and end on
     // the line opposite at the far crossings.
-    const IntersectionOptions options;
     for (const Scene& touching : inner_scenes()) {
         for (const double gap : {-1e-3, -1e-5, -1e-6, -1e-7, 1e-7, 1e-6, 1e-5, 1e-3}) {
             const Scene scene = touching.moved_apart(gap);
             SCOPED_TRACE(std::string(scene.name) + ", gap " + std::to_string(gap));
             for (const bool wide_first : {true, false}) {
                 SCOPED_TRACE(wide_first ? "wide first" : "thin first");
-                const Cylinder a = wide_first ? scene.wide() : scene.thin();
-                const Cylinder b = wide_first ? scene.thin() : scene.wide();
-                const auto answer = touching_cylinders(a, b, options);
-                ASSERT_TRUE(answer.has_value()) << answer.error().debug();
-                ASSERT_TRUE(answer->has_value());
-                EXPECT_TRUE((*answer)->is_complete());
-                const auto arcs = branches_of(**answer);
-                ASSERT_EQ(arcs.size(), 4U);
-                ASSERT_EQ((*answer)->intersections.size(), 4U);
+                OrderedPair pair;
+                ASSERT_NO_FATAL_FAILURE(four_arcs_of(scene, wide_first, pair));
+                const auto& arcs = pair.arcs;
                 std::vector<Point3> ends;
                 for (const SurfaceIntersectionBranch& arc : arcs) {
                     EXPECT_TRUE(arc.accepted);
                     EXPECT_FALSE(arc.closed);
                     for (const BranchSample& sample : arc.samples) {
-                        EXPECT_LT(off_wall(a, sample.point), 1e-12);
-                        EXPECT_LT(off_wall(b, sample.point), 1e-12);
+                        EXPECT_LT(off_wall(pair.a, sample.point), 1e-12);
+                        EXPECT_LT(off_wall(pair.b, sample.point), 1e-12);
                     }
+                    expect_on_both_walls(pair, arc, 200);
                     const Interval& range = arc.curve.interval;
-                    for (int i = 0; i <= 200; ++i) {
-                        const double f = i / 200.0;
-                        const Point3 p = arc.curve.curve.point_at(range.at(NormalizedParam{f}).value);
-                        EXPECT_LT(off_wall(a, p), options.simplification_tolerance);
-                        EXPECT_LT(off_wall(b, p), options.simplification_tolerance);
-                        const Point2 on_a = arc.pcurve_a.point_at(f);
-                        const Point2 on_b = arc.pcurve_b.point_at(f);
-                        EXPECT_LT(distance(a.point_at(on_a.x, on_a.y), p), options.simplification_tolerance);
-                        EXPECT_LT(distance(b.point_at(on_b.x, on_b.y), p), options.simplification_tolerance);
-                    }
                     ends.push_back(arc.curve.curve.point_at(range.start.value));
                     ends.push_back(arc.curve.curve.point_at(range.end.value));
                 }
