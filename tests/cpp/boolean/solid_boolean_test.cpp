@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "boolean/ball_on_side_frames.h"
 #include "boolean_fixtures.h"
 #include "geometry/axis.h"
 #include "geometry/dim3/frame.h"
@@ -934,11 +935,7 @@ TEST(SolidBooleanContacts, BallsCutAlongCirclesThroughTheirPolesGiveExactVolumes
         // The cap outside the block, on x < 0, of height r - d.
         const double h = r - d;
         const double outside = pi * h * h * (3 * r - h) / 3;
-        const std::pair<const char*, Frame> frames[] = {
-            {"poles along y", Frame::from_xy({d, 1, 1}, {1, 0, 0}, {0, 0, 1})},
-            {"poles along z", Frame::from_xy({d, 1, 1}, {1, 0, 0}, {0, 1, 0})},
-            {"poles turned in the side", Frame::from_xy({d, 0.7, 1.2}, {0, std::cos(0.3), std::sin(0.3)}, {1, 0, 0})},
-        };
+        const auto frames = test_scenes::ball_on_side_frames(d);
         for (const auto& [name, frame] : frames) {
             const auto sphere = [frame] { return solid_or_none(modeling::sphere_at_with(frame, 0.5)); };
             const std::string at = std::string(", ") + name + " at " + std::to_string(d);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "boolean/ball_on_side_frames.h"
 #include "exchange/step/boolean_scenes.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/step_export.h"
@@ -460,11 +461,7 @@ TEST(StepRoundTripPoles, BallsCutAlongCirclesThroughTheirPolesReadBackExactly) {
     for (const double d : {0.0, 1e-9, -1e-9, 1e-7, -1e-7, 1e-5, -1e-5}) {
         const double h = r - d;
         const double outside = pi * h * h * (3 * r - h) / 3;
-        const std::pair<const char*, Frame> frames[] = {
-            {"poles along y", Frame::from_xy({d, 1, 1}, {1, 0, 0}, {0, 0, 1})},
-            {"poles along z", Frame::from_xy({d, 1, 1}, {1, 0, 0}, {0, 1, 0})},
-            {"poles turned in the side", Frame::from_xy({d, 0.7, 1.2}, {0, std::cos(0.3), std::sin(0.3)}, {1, 0, 0})},
-        };
+        const auto frames = test_scenes::ball_on_side_frames(d);
         const std::pair<BooleanOperation, double> operations[] = {
             {BooleanOperation::Fuse, 8 + outside},
             {BooleanOperation::Cut, 8 - (ball - outside)},
