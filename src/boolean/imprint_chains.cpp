@@ -218,10 +218,16 @@ std::optional<std::pair<std::size_t, std::size_t>> path_ends(const ImprintGraph&
     return std::pair{ends[0], ends[1]};
 }
 
-// The nodes of the path from `start`, taking at each node the lowest link
-// not yet walked.
-std::vector<std::size_t> walk_path(const ImprintGraph& graph, std::size_t start, std::vector<bool>& walked) {
-    std::vector<std::size_t> nodes{start};
+// A path of the imprint graph: its nodes in order, and the link between
+// each node and the next.
+struct GraphPath {
+    std::vector<std::size_t> nodes;
+    std::vector<std::size_t> links;
+};
+
+// The path from `start`, taking at each node the lowest link not yet walked.
+GraphPath walk_path(const ImprintGraph& graph, std::size_t start, std::vector<bool>& walked) {
+    GraphPath path{{start}, {}};
     std::size_t current = start;
     while (true) {
         const auto& links = graph.incident[current];
@@ -229,9 +235,10 @@ std::vector<std::size_t> walk_path(const ImprintGraph& graph, std::size_t start,
         if (next == links.end()) break;
         walked[*next] = true;
         current = graph.links[*next].other(current);
-        nodes.push_back(current);
+        path.nodes.push_back(current);
+        path.links.push_back(*next);
     }
-    return nodes;
+    return path;
 }
 
 // The face's boundary pcurves, gathered the first time they are asked for.
@@ -254,8 +261,29 @@ private:
     std::optional<std::vector<geometry::dim2::TrimmedCurve2>> pcurves_;
 };
 
+// The imprint along the nodes `first` to `last` of `path`: the imprint of
+// its one link, or the polyline through its nodes.
+std::expected<FaceImprint, BooleanError> chain_piece(const topology::FaceAttr& face, const ImprintGraph& graph,
+                                                     const std::vector<FaceImprint>& imprints, const GraphPath& path,
+                                                     std::size_t first, std::size_t last) {
+    if (last == first + 1) return imprints[path.links[first]].clone();
+    std::vector<Point3> points;
+    std::vector<Point2> uvs;
+    for (std::size_t i = first; i <= last; ++i) {
+        const Point2& uv = graph.nodes[path.nodes[i]];
+        uvs.push_back(uv);
+        points.push_back(face.surface.point_at(uv.x, uv.y));
+    }
+    auto joined = polyline_imprint(points, uvs);
+    if (!joined) return std::unexpected(BooleanError::ContactCurveFailed{std::move(joined.error())});
+    return std::move(*joined);
+}
+
 // The imprints of one face with every simple chain from boundary to
-// boundary joined.
+// boundary joined. A chain that touches the boundary between its ends is
+// joined from touch to touch instead: each such node is a corner of the
+// faces the chain cuts out, and a section through it would pinch the face
+// there.
 std::expected<std::vector<FaceImprint>, BooleanError> joined_chains(const model::Model& model, topology::FaceKey key,
                                                                     const std::vector<FaceImprint>& imprints,
                                                                     double tolerance) {
@@ -270,21 +298,17 @@ std::expected<std::vector<FaceImprint>, BooleanError> joined_chains(const model:
         const auto ends = path_ends(graph, component, degree);
         if (ends && boundary.contains(graph.nodes[ends->first], tolerance) &&
             boundary.contains(graph.nodes[ends->second], tolerance)) {
-            const auto nodes = walk_path(graph, ends->first, walked);
-            if (nodes.size() == 2) {
-                result.push_back(imprints[component.front()].clone());
-                continue;
+            const GraphPath path = walk_path(graph, ends->first, walked);
+            std::size_t first = 0;
+            for (std::size_t last = 1; last < path.nodes.size(); ++last) {
+                const bool corner = last + 1 == path.nodes.size() ||
+                                    boundary.contains(graph.nodes[path.nodes[last]], tolerance);
+                if (!corner) continue;
+                auto piece = chain_piece(*attr, graph, imprints, path, first, last);
+                if (!piece) return std::unexpected(std::move(piece.error()));
+                result.push_back(std::move(*piece));
+                first = last;
             }
-            std::vector<Point3> points;
-            std::vector<Point2> uvs;
-            for (const std::size_t node : nodes) {
-                const Point2& uv = graph.nodes[node];
-                uvs.push_back(uv);
-                points.push_back(attr->surface.point_at(uv.x, uv.y));
-            }
-            auto joined = polyline_imprint(points, uvs);
-            if (!joined) return std::unexpected(BooleanError::ContactCurveFailed{std::move(joined.error())});
-            result.push_back(std::move(*joined));
             continue;
         }
         for (const std::size_t link : component) result.push_back(imprints[link].clone());

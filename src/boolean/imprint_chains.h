@@ -34,7 +34,8 @@ namespace vorel::builders::boolean {
 // an imprint whose pcurve runs within `tolerance` (parameter units) of an
 // earlier one, either way, is dropped; on a face whose imprints are all
 // straight, every simple chain of them from boundary to boundary becomes one
-// polyline imprint. The tangential imprints are left alone. Errors:
+// polyline imprint per stretch between the nodes where it meets the
+// boundary (its ends and any node between them that lies on it). The tangential imprints are left alone. Errors:
 // ContactCurveFailed when a chain cannot be made a curve; the face whose
 // list was being rewritten is then left without an entry.
 [[nodiscard]] std::expected<void, BooleanError> normalize_face_imprint_chains(const model::Model& model,

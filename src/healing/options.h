@@ -46,8 +46,7 @@ struct HealingOptions {
     HealingScope scope;
     // Distance tolerance of every test (mm).
     double linear_tolerance = 1e-9;
-    // Slack of direction tests as 1 - cos, and the angle tolerance (rad) of
-    // the arc test.
+    // Angle tolerance (rad) of direction tests and of the arc test.
     double angular_tolerance = 1e-9;
     // The highest iteration the driver runs.
     std::uint32_t max_iterations = 16;

@@ -453,7 +453,7 @@ def fam_small_rotation(rng, case):
     sb = [side * rng.uniform(0.3, 0.9) for _ in range(3)]
     lo = [side * rng.uniform(0.2, 0.6) for _ in range(3)]
     b = Primitive("block", tuple(sb), tuple(lo))
-    axis = rng.choice(((1, 0, 0), (0, 1, 0), (0, 0, 1), (1, 1, 0), (1, 1, 1)))
+    axis = rng.choice(((1, 0, 0), (0, 1, 0), (0, 0, 1), (1, 1, 0), (1, 1, 1), (0.3, -0.5, 0.8), (1, 2, 0)))
     c = _centre(b)
     turned = b.moved(shift=tuple(-v for v in c)).moved(rotation(axis, angle), c)
     case.a, case.b = a, turned

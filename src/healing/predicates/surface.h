@@ -17,8 +17,8 @@ enum class SurfaceMatch : std::uint8_t {
 };
 
 // Compares two planes, cylinders, spheres or cones within `linear_tolerance`
-// (mm) and `angular_tolerance` (as 1 - cos for directions, rad for cone
-// angles). Other kinds are always Different, even when equal.
+// (mm) and `angular_tolerance` (rad, for directions and cone angles).
+// Other kinds are always Different, even when equal.
 [[nodiscard]] SurfaceMatch surfaces_match(const geometry::dim3::Surface& a, const geometry::dim3::Surface& b,
                                           double linear_tolerance, double angular_tolerance);
 

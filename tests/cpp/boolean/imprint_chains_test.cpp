@@ -143,6 +143,29 @@ TEST(ImprintChains, JoinsAPathFromBoundaryToBoundaryInAnyRecordingOrder) {
     }
 }
 
+// A chain that touches the boundary between its ends (at P on the top
+// side) is joined only from touch to touch: a section through P would
+// pinch the face there, where two of the faces it cuts out have a corner.
+TEST(ImprintChains, EndsAJoinedChainWhereItTouchesTheBoundary) {
+    const Point3 P{2, 4, 0};
+    SquareFace square;
+    const auto uvs_of = [&](const std::vector<Point3>& points) {
+        std::vector<Point2> uvs;
+        for (const auto& p : points) uvs.push_back(square.uv(p));
+        return uvs;
+    };
+    const auto two_bends = square.normalized(
+        {square.straight(A, B), square.straight(B, P), square.straight(P, C), square.straight(C, D)});
+    ASSERT_EQ(two_bends.size(), 2u);
+    expect_polyline(two_bends[0], {A, B, P}, uvs_of({A, B, P}));
+    expect_polyline(two_bends[1], {P, C, D}, uvs_of({P, C, D}));
+    // A stretch of one piece stays that piece.
+    const auto one_bend = square.normalized({square.straight(P, C), square.straight(A, P), square.straight(C, D)});
+    ASSERT_EQ(one_bend.size(), 2u);
+    EXPECT_EQ(one_bend[0], square.straight(A, P));
+    expect_polyline(one_bend[1], {P, C, D}, uvs_of({P, C, D}));
+}
+
 TEST(ImprintChains, KeepsWhatIsNoSimpleChainFromBoundaryToBoundary) {
     SquareFace square;
     const Point3 inner_d{3.5, 1, 0};

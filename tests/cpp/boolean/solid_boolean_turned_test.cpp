@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "boolean/operations.h"
+#include "boolean/solid_boolean.h"
+#include "boolean_fixtures.h"
+#include "geometry/axis.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/point3.h"
+#include "geometry/rigid.h"
+#include "measure/solid_properties.h"
+#include "model/solid_validation.h"
+#include "model/views/solid.h"
+#include "modeling/solids.h"
+
+namespace vorel::builders::boolean {
+namespace {
+
+using geometry::Point3;
+using geometry::Vector3;
+using geometry::dim3::Frame;
+
+// A face of a block: its outward plane, normal . p = offset, and its
+// corners counterclockwise about the normal.
+struct BlockFace {
+    Vector3 normal;
+    double offset = 0.0;
+    std::vector<Point3> corners;
+};
+
+// The six faces of the block of side `side` spanned by `frame` from its
+// origin.
+std::vector<BlockFace> faces_of_block(const Frame& frame, double side) {
+    const std::array<Vector3, 3> axes = {frame.x_dir, frame.y_dir, frame.z_dir};
+    std::vector<BlockFace> faces;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Vector3 u = axes[(k + 1) % 3] * side;
+        const Vector3 v = axes[(k + 2) % 3] * side;
+        for (const bool far : {false, true}) {
+            const Point3 c = far ? frame.origin + axes[k] * side : frame.origin;
+            const Vector3 normal = far ? axes[k] : -axes[k];
+            std::vector<Point3> corners = {c, c + u, c + u + v, c + v};
+            if (!far) corners = {c, c + v, c + u + v, c + u};
+            faces.push_back({normal, geometry::dot(normal, c.to_vector()), std::move(corners)});
+        }
+    }
+    return faces;
+}
+
+// `polygon`, lying on `face`'s plane, clipped to the side of `plane` that
+// its normal points away from. The side of each corner is read from the
+// difference of the two planes, whose coefficients are small where the
+// planes nearly coincide: two faces at a tiny angle are then cut along one
+// line, however the corners round. Points on `plane` stay unless
+// `drop_on_plane`.
+std::vector<Point3> clipped(const std::vector<Point3>& polygon, const BlockFace& face, const BlockFace& plane,
+                            bool drop_on_plane) {
+    const Vector3 dn = plane.normal - face.normal;
+    const double dd = plane.offset - face.offset;
+    std::vector<double> side;
+    for (const Point3& p : polygon) side.push_back(geometry::dot(dn, p.to_vector()) - dd);
+    std::vector<Point3> kept;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const std::size_t j = (i + 1) % polygon.size();
+        const double a = side[i];
+        const double b = side[j];
+        if (drop_on_plane ? a < 0.0 : a <= 0.0) kept.push_back(polygon[i]);
+        if ((a < 0.0 && b > 0.0) || (a > 0.0 && b < 0.0)) {
+            kept.push_back(polygon[i] + (polygon[j] - polygon[i]) * (a / (a - b)));
+        }
+    }
+    return kept;
+}
+
+bool same_plane(const BlockFace& a, const BlockFace& b) { return a.normal == b.normal && a.offset == b.offset; }
+
+// The volume of the common part of two blocks, from its boundary: the faces
+// of each clipped by the planes of the other, a face shared by both counted
+// once, each polygon adding its cone from the origin.
+double common_volume(const std::vector<BlockFace>& first, const std::vector<BlockFace>& second) {
+    double volume = 0.0;
+    const auto add_clipped = [&](const std::vector<BlockFace>& faces, const std::vector<BlockFace>& planes,
+                                 bool drop_shared) {
+        for (const BlockFace& face : faces) {
+            std::vector<Point3> polygon = face.corners;
+            for (const BlockFace& plane : planes) {
+                if (polygon.empty()) break;
+                polygon = clipped(polygon, face, plane, drop_shared && same_plane(face, plane));
+            }
+            for (std::size_t i = 1; i + 1 < polygon.size(); ++i) {
+                const Vector3 a = polygon[0].to_vector();
+                const Vector3 b = polygon[i].to_vector();
+                const Vector3 c = polygon[i + 1].to_vector();
+                volume += geometry::dot(a, geometry::cross(b, c)) / 6.0;
+            }
+        }
+    };
+    add_clipped(first, second, false);
+    add_clipped(second, first, true);
+    return volume;
+}
+
+// The volume of the Boolean's one valid solid, or its refusal.
+std::expected<double, BooleanError> boolean_volume(const Frame& target, const Frame& tool, double side,
+                                                   BooleanOperation operation) {
+    auto made = modeling::block_at_with(target, side, side, side);
+    auto other = modeling::block_at_with(tool, side, side, side);
+    EXPECT_TRUE(made && other);
+    if (!made || !other) return std::unexpected(BooleanError::EmptyResult{});
+    model::Model model = std::move(made->model);
+    const std::vector<topology::SolidKey> tools = {fixtures::copy_solid_into(model, *other)};
+    const auto result = operations::boolean(model, made->key, tools, operation, BooleanOptions{});
+    if (!result) return std::unexpected(result.error());
+    EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
+    const auto* attr = model.solids().get(result->solid);
+    const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
+                                                                                        attr->outer_shell));
+    EXPECT_TRUE(properties.has_value());
+    return properties ? properties->amount : 0.0;
+}
+
+// A block of 2 about the origin with its copy turned about an axis through
+// its centre. Off the coordinate axes, the turned faces cross the block's
+// faces along lines that meet the block's edges where the copy's edges do,
+// and a face splits into wedges that touch at such points. Each answer has
+// the volume of the clipped blocks; the copy turned by 1e-9 rad is the
+// block within the tolerance; at 1e-8 and 1e-7 rad the slivers are narrower
+// than 100 linear tolerances and may be refused, but an answer is exact. A
+// cut whose slivers touch only at points is refused as disconnected.
+TEST(SolidBooleanTurnedCopies, GiveTheVolumesOfTheClippedBlocks) {
+    constexpr double side = 2.0;
+    constexpr double block = side * side * side;
+    const Frame frame = Frame::from_xy({-1, -1, -1}, {1, 0, 0}, {0, 1, 0});
+    const std::vector<BlockFace> faces = faces_of_block(frame, side);
+    const std::array<Vector3, 5> axes = {Vector3{0, 0, 1}, Vector3{1, 0, 0}, Vector3{1, 1, 1}, Vector3{0.3, -0.5, 0.8},
+                                         Vector3{1, 2, 0}};
+    for (const Vector3& axis : axes) {
+        for (const double angle : {1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4}) {
+            const std::string name = "turned by " + std::to_string(angle) + " about (" + std::to_string(axis.x) + ", " +
+                                     std::to_string(axis.y) + ", " + std::to_string(axis.z) + ")";
+            SCOPED_TRACE(name);
+            const auto motion = geometry::Rigid::rotation_about({{0, 0, 0}, axis / axis.length()}, angle);
+            const Frame turned = frame.moved(motion);
+            const double common = common_volume(faces, faces_of_block(turned, side));
+            if (axis == Vector3{0, 0, 1}) {
+                // About z, each corner of the turned square sticks out by a
+                // triangle of area (tan(a/2) + (1 - sin a) / cos a)(cos a + sin a - 1) / 2.
+                const double rise = std::sin(angle) - 2 * std::sin(angle / 2) * std::sin(angle / 2);
+                const double corner = (std::tan(angle / 2) + (1 - std::sin(angle)) / std::cos(angle)) * rise / 2;
+                EXPECT_NEAR(common, block - 8 * corner, 1e-14);
+            }
+            const bool thin = angle > 5e-9 && angle < 5e-7;
+            struct Row {
+                BooleanOperation operation;
+                double volume;
+            };
+            for (const Row row :
+                 {Row{BooleanOperation::Fuse, 2 * block - common}, Row{BooleanOperation::Intersect, common},
+                  Row{BooleanOperation::Cut, block - common}}) {
+                SCOPED_TRACE(static_cast<int>(row.operation));
+                const auto volume = boolean_volume(frame, turned, side, row.operation);
+                if (volume) {
+                    EXPECT_NEAR(*volume, row.volume, 1e-9 * block);
+                    continue;
+                }
+                const bool empty = row.volume < 1e-9 * block && volume.error().get_if<BooleanError::EmptyResult>();
+                const bool disconnected = row.operation == BooleanOperation::Cut &&
+                                          volume.error().get_if<BooleanError::DisconnectedResult>() != nullptr;
+                EXPECT_TRUE(thin || empty || disconnected) << volume.error().display();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
