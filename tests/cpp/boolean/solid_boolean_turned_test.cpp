@@ -157,13 +157,14 @@ TEST(SolidBooleanTurnedCopies, GiveTheVolumesOfTheClippedBlocks) {
             }
             const bool thin = angle > 5e-9 && angle < 5e-7;
             struct Row {
+                const char* name;
                 BooleanOperation operation;
                 double volume;
             };
-            for (const Row row :
-                 {Row{BooleanOperation::Fuse, 2 * block - common}, Row{BooleanOperation::Intersect, common},
-                  Row{BooleanOperation::Cut, block - common}}) {
-                SCOPED_TRACE(static_cast<int>(row.operation));
+            for (const Row row : {Row{"fuse", BooleanOperation::Fuse, 2 * block - common},
+                                  Row{"common", BooleanOperation::Intersect, common},
+                                  Row{"cut", BooleanOperation::Cut, block - common}}) {
+                SCOPED_TRACE(row.name);
                 const auto volume = boolean_volume(frame, turned, side, row.operation);
                 if (volume) {
                     EXPECT_NEAR(*volume, row.volume, 1e-9 * block);
