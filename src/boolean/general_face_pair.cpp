@@ -9,6 +9,7 @@
 
 #include "boolean/broad_phase.h"
 #include "boolean/straight_pcurve.h"
+#include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
 #include "geometry/dim3/intersections/analytic/intersect_analytic_surfaces.h"
 #include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
 #include "geometry/dim3/intersections/surface_surface/presented.h"
@@ -128,13 +129,44 @@ std::optional<AnalyticSurfaceIntersection> clipped_to_boxes(AnalyticSurfaceInter
     return answer;
 }
 
+// A ball that holds the cylinder face's widened uv box; none when the face
+// has no box.
+std::optional<ssi::analytic::SectionBound> cylinder_face_bound(const model::Model& model, topology::FaceKey face,
+                                                               const geometry::dim3::Cylinder& cylinder) {
+    const auto box = widened_uv_box(model, face);
+    if (!box) return std::nullopt;
+    const auto& frame = cylinder.frame;
+    return ssi::analytic::SectionBound{frame.origin + (0.5 * (box->v_lo + box->v_hi)) * frame.z_dir,
+                                       std::hypot(cylinder.radius, 0.5 * (box->v_hi - box->v_lo))};
+}
+
+// The closed form of the two faces' surfaces; two cylinder faces are
+// solved within the smaller of their bounds, which holds every point of
+// both.
+std::expected<std::optional<AnalyticSurfaceIntersection>, ssi::IntersectionError> analytic_answer(
+    const model::Model& model, topology::FaceKey first, topology::FaceKey second,
+    const geometry::dim3::Surface& surface_a, const geometry::dim3::Surface& surface_b,
+    const ssi::IntersectionOptions& options) {
+    const auto* cylinder_a = surface_a.get_if<geometry::dim3::Cylinder>();
+    const auto* cylinder_b = surface_b.get_if<geometry::dim3::Cylinder>();
+    if (cylinder_a != nullptr && cylinder_b != nullptr) {
+        const auto bound_a = cylinder_face_bound(model, first, *cylinder_a);
+        const auto bound_b = cylinder_face_bound(model, second, *cylinder_b);
+        if (bound_a && bound_b) {
+            const auto& bound = bound_a->radius <= bound_b->radius ? *bound_a : *bound_b;
+            return ssi::analytic::cylinder_cylinder(*cylinder_a, *cylinder_b, options, bound);
+        }
+    }
+    return ssi::analytic::intersect_analytic_surfaces(surface_a, surface_b, options);
+}
+
 // The closed-form answer of the two faces' surfaces in the common form, or
 // none when their kinds have no closed form or it must be given up.
 std::expected<std::optional<ssi::SurfaceSurfaceIntersections>, BooleanError> closed_form(
     const model::Model& model, topology::FaceKey first, topology::FaceKey second,
     const geometry::dim3::Surface& surface_a, const geometry::dim3::Surface& surface_b,
     const ssi::IntersectionOptions& options) {
-    auto answer = ssi::analytic::intersect_analytic_surfaces(surface_a, surface_b, options);
+    auto answer = analytic_answer(model, first, second, surface_a, surface_b, options);
     if (!answer) return std::unexpected(intersection_failed(std::move(answer.error())));
     if (!*answer) return std::nullopt;
     auto clipped = clipped_to_boxes(std::move(**answer), model, first, second, options.step_tolerance);

@@ -1296,6 +1296,37 @@ TEST(SolidBooleanContacts, EqualCylindersWithCrossingAxesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A cylinder of radius 1/2 drilled through a block of 2 about its centre,
+// its axis turned off the block's faces' normal by a hair about an axis
+// through the centre: each face cuts the wall in an ellipse whose radii
+// differ by less than the linear tolerance, and the hole removes the
+// oblique prism pi r^2 2 / cos t exactly.
+TEST(SolidBooleanContacts, CylindersDrilledNearlySquareThroughABlockGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double r = 0.5;
+    const Vector3 axes[] = {{1, 0, 0}, Vector3{1, 1, 0}.normalized()};
+    std::vector<ContactCase> cases;
+    for (const Vector3& u : axes) {
+        for (const double t : {1e-7, 1e-6, 1e-5, 1.3e-4}) {
+            // Rodrigues' turn by t about u; 1 - cos t without cancellation.
+            const double fall = 2 * std::sin(t / 2) * std::sin(t / 2);
+            const auto turn = [&](const Vector3& v) {
+                return std::cos(t) * v + std::sin(t) * cross(u, v) + fall * dot(u, v) * u;
+            };
+            const auto block = block_of(placed({-1, -1, -1}), 2, 2, 2);
+            const auto drill = cylinder_of(Frame::from_xz(Point3{0, 0, 0} + turn({0, 0, -2}), turn({1, 0, 0}),
+                                                          turn({0, 0, 1})),
+                                           r, 4);
+            const double hole = pi * r * r * 2 / std::cos(t);
+            const std::string name = " about (" + std::to_string(u.x) + ", " + std::to_string(u.y) + ", 0) by " +
+                                     std::to_string(t);
+            cases.push_back({"cut" + name, Cut, block, {drill}, 8 - hole});
+            cases.push_back({"common" + name, Intersect, block, {drill}, hole});
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
 // A sleeve around a longer coaxial core whose radius is a hair smaller:
 // the walls never meet, each end disc of the sleeve keeps a ring d wide
 // outside the core, far thinner than the polylines that sample its circles

@@ -12,6 +12,7 @@
 #include "geometry/dim2/intersections/curve_segment.h"
 #include "geometry/dim2/intersections/dedup_intersections.h"
 #include "geometry/dim2/intersections/search.h"
+#include "geometry/dim3/intersections/analytic/roots.h"
 #include "geometry/tolerance.h"
 #include "support/float_order.h"
 
@@ -148,6 +149,61 @@ Hull form_hull(const TrimmedCurve2& curve) {
     return std::pair{low, high};
 }
 
+// The fraction along a conic pcurve's interval of the angle t, taken on
+// the turn that lies in the interval (the lowest such turn); none when no
+// turn does, within `slack` of a fraction.
+std::optional<double> angle_fraction(const TrimmedCurve2& pcurve, double t, double slack) {
+    const double start = pcurve.interval.start.value;
+    const double end = pcurve.interval.end.value;
+    const double low = std::min(start, end);
+    const double turn = 2.0 * std::numbers::pi;
+    const double k = std::ceil((low - t) / turn - slack);
+    for (const double shift : {k, k + 1.0}) {
+        const double f = pcurve.interval.fraction_of(NativeParam{t + shift * turn}).value;
+        if (f >= -slack && f <= 1.0 + slack) return std::clamp(f, 0.0, 1.0);
+    }
+    return std::nullopt;
+}
+
+// Where an ellipse pcurve crosses or touches a circle pcurve, in closed
+// form: the ellipse point E(t) = C + A cos t x + B sin t y lies on the
+// circle of radius R about O where |E(t) - O|² - R² = |d|² + (A² + B²) / 2
+// - R² + 2A (d·x) cos t + 2B (d·y) sin t + (A² - B²) / 2 cos 2t vanishes,
+// d = C - O. Conics that run within the tolerance of each other throughout
+// (or whose roots cannot be settled) are left to the search: none.
+std::optional<CurveIntersections2> ellipse_circle(const TrimmedCurve2& a, const TrimmedCurve2& b,
+                                                  const CurveIntersectionOptions2& options) {
+    const bool ellipse_first = a.curve.is<Ellipse2>();
+    const TrimmedCurve2& on_ellipse = ellipse_first ? a : b;
+    const TrimmedCurve2& on_circle = ellipse_first ? b : a;
+    const auto* ellipse = on_ellipse.curve.get_if<Ellipse2>();
+    const auto* circle = on_circle.curve.get_if<Circle2>();
+    if (ellipse == nullptr || circle == nullptr) return std::nullopt;
+    const Vector2 d = ellipse->center - circle->center;
+    const double big_a = ellipse->major_radius;
+    const double big_b = ellipse->minor_radius;
+    const double r = circle->radius;
+    const dim3::intersections::analytic::DoubleHarmonic f{d.x * d.x + d.y * d.y +
+                                                              ((big_a - r) * (big_a + r) + (big_b - r) * (big_b + r)) /
+                                                                  2.0,
+                                                          2.0 * big_a * dot(d, ellipse->x_dir),
+                                                          2.0 * big_b * dot(d, ellipse->y_dir),
+                                                          (big_a - big_b) * (big_a + big_b) / 2.0, 0.0};
+    const auto roots = dim3::intersections::analytic::double_harmonic_roots(f, 2.0 * std::fabs(r) *
+                                                                                   options.linear_tolerance);
+    if (!roots) return std::nullopt;
+    CurveIntersections2 result;
+    for (const double t : *roots) {
+        const Point2 p = ellipse->point_at(t);
+        const auto on_e = angle_fraction(on_ellipse, t, tolerance::parameter);
+        const auto on_c = angle_fraction(on_circle, circle->parameter_at(p), tolerance::parameter);
+        if (!on_e || !on_c) continue;
+        result.intersections.emplace_back(ellipse_first ? CurveIntersection2::Point{*on_e, *on_c, p}
+                                                        : CurveIntersection2::Point{*on_c, *on_e, p});
+    }
+    return result;
+}
+
 }  // namespace
 
 std::expected<CurveIntersections2, IntersectionError> intersect_curves_with_options(
@@ -173,6 +229,9 @@ std::expected<CurveIntersections2, IntersectionError> intersect_curves_with_opti
     const TrimmedCurve2& a, const PreparedCurve2& prepared_a, const TrimmedCurve2& b,
     const CurveIntersectionOptions2& options) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    // An ellipse and a circle a hair apart run side by side, so that their
+    // pieces' boxes keep meeting however far they are halved.
+    if (auto closed = ellipse_circle(a, b, options)) return std::move(*closed);
     const auto& pieces_a = prepared_a.pieces();
     // A line or circle far away is answered before its form is made.
     if (pieces_a.size() * most_form_points <= visit_budget &&

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "geometry/dim3/intersections/analytic/roots.h"
 #include "support/check.h"
@@ -18,7 +21,7 @@ struct WholeCircle {};
 
 using LineRoots = std::variant<RootList, NoClosedForm>;
 // A circle lying on a cylinder is left to the general search, as a line is.
-using CircleCylinderRoots = std::variant<RootList, NoClosedForm>;
+using CircleCylinderRoots = std::variant<std::vector<double>, NoClosedForm>;
 using CircleRoots = std::variant<RootList, WholeCircle>;
 
 struct Tolerances {
@@ -153,35 +156,61 @@ CircleRoots circle_sphere(const Circle& circle, const Sphere& sphere, Tolerances
     return RootList{};
 }
 
+// A circle tilted against the cylinder's axis z: with w the part across z
+// of the way from the axis to the circle's centre and x, y the circle's
+// axes, the squared distance from the axis of the circle's point X(t) less
+// R² is |w|² + r² - R² - r² (xz² + yz²) / 2 + 2r (w·x) cos t + 2r (w·y) sin t
+// + r² (yz² - xz²) / 2 cos 2t - r² xz yz sin 2t (xz = x·z, yz = y·z). It
+// changes sign where the circle crosses the wall and touches zero where the
+// circle touches it, within 2R times the linear tolerance; a circle that
+// lies on the wall throughout is left to the general search.
+CircleCylinderRoots tilted_circle_cylinder(const Circle& circle, const Cylinder& cylinder, const Vector3& w,
+                                           Tolerances tol) {
+    const Frame& frame = circle.plane.frame;
+    const Vector3& z = cylinder.frame.z_dir;
+    const double r = circle.radius;
+    const double big_r = cylinder.radius;
+    const double xz = dot(frame.x_dir, z);
+    const double yz = dot(frame.y_dir, z);
+    const DoubleHarmonic f{w.length_squared() + (r - big_r) * (r + big_r) - r * r * (xz * xz + yz * yz) / 2.0,
+                           2.0 * r * dot(w, frame.x_dir), 2.0 * r * dot(w, frame.y_dir),
+                           r * r * (yz * yz - xz * xz) / 2.0, -r * r * xz * yz};
+    auto roots = double_harmonic_roots(f, 2.0 * std::fabs(big_r) * tol.linear);
+    if (!roots) return NoClosedForm{};
+    return std::move(*roots);
+}
+
 // A circle in a plane across the cylinder's axis meets the cylinder where
 // it meets the cylinder's cross-section in that plane: two coplanar
 // circles, R about the axis's foot F and r about the circle's centre O.
 // With w = O - F, |X - F|² = R² at the circle's point X(t) reads
-// 2r (x·w) cos t + 2r (y·w) sin t = R² - |w|² - r². A tilted circle has no
-// closed form here.
+// 2r (x·w) cos t + 2r (y·w) sin t = R² - |w|² - r². A tilted circle is
+// solved by `tilted_circle_cylinder`.
 CircleCylinderRoots circle_cylinder(const Circle& circle, const Cylinder& cylinder, Tolerances tol) {
     const Frame& frame = circle.plane.frame;
     const Vector3& z = cylinder.frame.z_dir;
     const double r = circle.radius;
     const double tilt = std::hypot(dot(frame.x_dir, z), dot(frame.y_dir, z));
-    if (!(tilt <= tol.angular || std::fabs(r) * tilt <= tol.linear)) return NoClosedForm{};
     const Vector3 from_axis = frame.origin - cylinder.frame.origin;
     const Vector3 w = from_axis - dot(from_axis, z) * z;
+    if (!(tilt <= tol.angular || std::fabs(r) * tilt <= tol.linear)) {
+        return tilted_circle_cylinder(circle, cylinder, w, tol);
+    }
     const double big_r = cylinder.radius;
     if (w.length() <= tol.linear) {
         // Coaxial: every point of the circle lies r from the axis.
         if (std::fabs(r - big_r) <= tol.linear) return NoClosedForm{};
-        return RootList{};
+        return std::vector<double>{};
     }
     const HarmonicRoots roots = harmonic_roots(2.0 * r * dot(frame.x_dir, w), 2.0 * r * dot(frame.y_dir, w),
                                                big_r * big_r - w.length_squared() - r * r, tol.angular);
-    if (const RootList* list = std::get_if<RootList>(&roots)) return *list;
+    if (const RootList* list = std::get_if<RootList>(&roots)) return std::vector<double>(list->begin(), list->end());
     return NoClosedForm{};
 }
 
 // One point hit per finite parameter, in the order given; circle angles are
 // wrapped into [0, 2pi).
-CurveSurfaceIntersections point_hits(const Curve& curve, const Surface& surface, const RootList& parameters,
+CurveSurfaceIntersections point_hits(const Curve& curve, const Surface& surface, std::span<const double> parameters,
                                      bool is_angle) {
     CurveSurfaceIntersections result;
     for (double t : parameters) {
@@ -206,7 +235,9 @@ AnalyticCurveSurfaceAnswer answer_line(const Curve& curve, const Line& line, con
     } else if (const Cone* cone = surface.get_if<Cone>()) {
         roots = line_cone(line, *cone, tol);
     }
-    if (const RootList* list = std::get_if<RootList>(&roots)) return point_hits(curve, surface, *list, false);
+    if (const RootList* list = std::get_if<RootList>(&roots)) {
+        return point_hits(curve, surface, std::span<const double>(list->begin(), list->end()), false);
+    }
     return NoClosedForm{};
 }
 
@@ -219,12 +250,15 @@ AnalyticCurveSurfaceAnswer answer_circle(const Curve& curve, const Circle& circl
         roots = circle_sphere(circle, *sphere, tol);
     } else if (const Cylinder* cylinder = surface.get_if<Cylinder>()) {
         const CircleCylinderRoots across = circle_cylinder(circle, *cylinder, tol);
-        if (const RootList* list = std::get_if<RootList>(&across)) return point_hits(curve, surface, *list, true);
+        if (const auto* list = std::get_if<std::vector<double>>(&across))
+            return point_hits(curve, surface, *list, true);
         return NoClosedForm{};
     } else {
         return NoClosedForm{};
     }
-    if (const RootList* list = std::get_if<RootList>(&roots)) return point_hits(curve, surface, *list, true);
+    if (const RootList* list = std::get_if<RootList>(&roots)) {
+        return point_hits(curve, surface, std::span<const double>(list->begin(), list->end()), true);
+    }
     CurveSurfaceIntersections result;
     result.intersections.emplace_back(CurveSurfaceIntersection::Overlap{0.0, full_turn});
     return result;

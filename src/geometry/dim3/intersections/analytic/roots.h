@@ -3,7 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "geometry/angle.h"
 #include "geometry/vector3.h"
@@ -85,5 +87,28 @@ using geometry::normalized_angle;
 // other root lies on it up to rounding. A zero direction gives no roots.
 [[nodiscard]] RootList line_radius_roots(const Vector3& offset, const Vector3& direction, double radius,
                                          double tolerance);
+
+// f(t) = c0 + c1·cos t + s1·sin t + c2·cos 2t + s2·sin 2t: the square of a
+// circle point's distance from an axis, less a constant, over the circle's
+// angle t.
+struct DoubleHarmonic {
+    double c0 = 0.0;
+    double c1 = 0.0;
+    double s1 = 0.0;
+    double c2 = 0.0;
+    double s2 = 0.0;
+
+    [[nodiscard]] double at(double t) const;
+};
+
+// The angles t in [0, 2pi) where `f` vanishes, ascending: each sign change
+// located to a width of about 1e-13, and each extreme of f within `touch`
+// of zero that lies between no crossings of its own as one touching root.
+// The search drops a stretch where the bounds of f' and f'' keep f off
+// zero, so it stays short however nearly two roots run together. None when
+// |f| is within `touch` at every one of 64 even samples (f lies on zero:
+// the caller searches otherwise), when f is not finite, or when 4096
+// stretches do not settle it.
+[[nodiscard]] std::optional<std::vector<double>> double_harmonic_roots(const DoubleHarmonic& f, double touch);
 
 }  // namespace vorel::geometry::dim3::intersections::analytic

@@ -230,8 +230,14 @@ std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(con
     }
 
     const Point3 center = q + (w / g) * a;
-    if (std::fabs(std::fabs(g) - 1.0) <= ang) {
-        const Curve circle = Circle{Plane{Frame::from_xz(center, cylinder.frame.x_dir, a)}, radius};
+    // The section is an ellipse of radii r / |g| and r in the plane; where
+    // they differ by no more than the tolerance it is the circle of radius r
+    // about the axis's foot, drawn in the plane (not across the axis, which
+    // a nearly square axis tilts off the plane by r sin of its angle).
+    if (radius / std::fabs(g) - radius <= lin) {
+        const Vector3 z = g < 0.0 ? -n : n;
+        const Vector3 x = cylinder.frame.x_dir - dot(cylinder.frame.x_dir, z) * z;
+        const Curve circle = Circle{Plane{Frame::from_xz(center, x, z)}, radius};
         return conic_sections(circle, plane, cylinder, curved_first, options);
     }
     const Vector3 minor = cross(a, n).normalized();

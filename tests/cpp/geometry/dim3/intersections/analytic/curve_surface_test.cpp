@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "geometry/dim3/curve_fixtures.h"
@@ -170,6 +171,24 @@ TEST(AnalyticCurveSurface, LineHitsAtTheRoots) {
     }
 }
 
+// The unit circle at height h about the z axis turned by `angle` about the
+// x axis, against the unit cylinder about z: its point X(t) = (cos t,
+// sin t cos a - h sin a, h cos a + sin t sin a) lies 1 from the axis where
+// sin t = h tan(a / 2).
+PointRow turned_rim_row(double angle, double h) {
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const Circle rim{Plane{Frame{{0, -h * s, h * c}, {1, 0, 0}, {0, c, s}, {0, -s, c}}}, 1.0};
+    const double t = std::asin(h * std::tan(angle / 2));
+    std::vector<ExpectedPoint> hits;
+    for (const double root : {t < 0 ? t + 2 * pi : t, pi - t}) {
+        const double y = std::sin(root) * c - h * s;
+        hits.push_back({root, std::atan2(y, std::cos(root)), h * c + std::sin(root) * s});
+    }
+    if (hits[1].t < hits[0].t) std::swap(hits[0], hits[1]);
+    return {"RimTurnedAboutADiameterCrossesItsWall", rim, cylinder(1.0), hits, 1e-9};
+}
+
 std::vector<PointRow> circle_rows() {
     return {
         {"UprightCircleCrossesPlane",
@@ -206,6 +225,16 @@ std::vector<PointRow> circle_rows() {
         // A rim 1e-7 outside a coaxial wall never meets it.
         {"CoaxialCircleJustOutsideCylinder", level_circle(1 + 1e-7, 2), cylinder(1), {}, 0.0},
         {"LevelCircleBesideCylinder", level_circle_at(5, 1, 0), cylinder(1), {}, 0.0},
+        // Tilted circles: an upright circle as wide as the wall touches it
+        // where it runs along the wall's lines, and a rim turned by 1e-6 rad
+        // about a diameter crosses its own wall at a small angle.
+        {"UprightCircleTouchesCylinderTwice",
+         upright_circle({0, 0, 0}, 2),
+         cylinder(2),
+         {{0.0, 0.0, 0.0}, {pi, pi, 0.0}},
+         1e-8},
+        turned_rim_row(1e-6, 1.0),
+        turned_rim_row(1e-3, -0.5),
         {"NaNSphereRadius", level_circle(2, 0), sphere(nan), {}, 0.0},
         {"NaNPlaneOffset", level_circle(2, 0), plane_at_height(nan), {}, 0.0},
     };
@@ -304,7 +333,6 @@ TEST(AnalyticCurveSurface, AnswersNoClosedFormOutsideItsPairs) {
         {"LineOnCylinder", line_through({2, 0, 0}, {0, 0, 1}), cylinder(2)},
         {"LineAgainstTorus", line_through({-10, 0, 0}, {1, 0, 0}), torus},
         {"CircleOnCylinder", level_circle(2, 0), cylinder(2)},
-        {"CircleTiltedAgainstCylinder", upright_circle({0, 0, 0}, 2), cylinder(2)},
         {"CircleAgainstCone", level_circle(2, 0), cone(1, pi / 4)},
         {"CircleAgainstTorus", level_circle(5, 0), torus},
         {"EllipseAgainstPlane", Ellipse{Frame::xyz(), 3.0, 1.0}, plane_at_height(0)},

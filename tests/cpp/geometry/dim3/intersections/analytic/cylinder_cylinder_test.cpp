@@ -176,6 +176,43 @@ TEST(CylinderCylinder, EqualCylindersWithCrossingAxesMeetInFourArcs) {
     }
 }
 
+// Equal cylinders whose axes cross at a few microradians: the crossing
+// is fixed along the axes only loosely, yet the answer is the closed form;
+// within a bound of the walls' extent the long ellipse keeps only its four
+// ends at the crossings, each ending there, and the short one both arcs.
+TEST(CylinderCylinder, EqualCylindersAtATinyAngleMeetWithinTheBound) {
+    for (const double angle : {1e-6, 1e-5, 1e-3}) {
+        SCOPED_TRACE(angle);
+        const Vector3 za{0, 0, 1};
+        const Vector3 zb{0, -std::sin(angle), std::cos(angle)};
+        const Cylinder a = cylinder_about(Point3{0, 0, 0} - za, za, 1.0);
+        const Cylinder b = cylinder_about(Point3{0, 0, 0} - zb, zb, 1.0);
+        const SectionBound bound{{0, 0, 0}, std::sqrt(2.0)};
+        const auto answer = cylinder_cylinder(a, b, IntersectionOptions{}, bound);
+        ASSERT_TRUE(answer.has_value() && answer->has_value());
+        const auto& sections = sections_of(**answer);
+        ASSERT_EQ(sections.size(), 6U);
+        // The long ellipse's points round to about 1e-16 of its major
+        // radius, 2 / angle.
+        expect_on_both(sections, a, b, 2.0 + 1e-4 / angle);
+        for (const auto& section : sections) {
+            EXPECT_FALSE(section.deviation.has_value() && *section.deviation > tol);
+            const Point3 start = section.curve.curve.point_at(section.curve.interval.start.value);
+            const Point3 end = section.curve.curve.point_at(section.curve.interval.end.value);
+            // The crossings lie on the x axis's parallels through the
+            // centre, which the tiny angle fixes along the axes only loosely.
+            const auto at_crossing = [](const Point3& p) {
+                return std::fabs(std::fabs(p.x) - 1.0) < 1e-9 && std::fabs(p.y) < 1e-9;
+            };
+            EXPECT_TRUE(at_crossing(start) || at_crossing(end));
+            // Nothing beyond the bound but the end of a piece cut there.
+            EXPECT_LE(distance(section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{0.5}).value),
+                               bound.centre),
+                      bound.radius);
+        }
+    }
+}
+
 TEST(CylinderCylinder, RefusesInvalidOptions) {
     IntersectionOptions options;
     options.linear_tolerance = 0.0;

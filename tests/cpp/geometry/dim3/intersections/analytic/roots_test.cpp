@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "support/check.h"
@@ -130,6 +131,44 @@ void expect_quadratic_rows(const std::vector<QuadraticRow>& rows) {
         ASSERT_EQ(roots.size(), row.roots.size());
         for (std::size_t i = 0; i < roots.size(); ++i) {
             EXPECT_NEAR(roots[i], row.roots[i], 1e-14 * std::fabs(row.roots[i]) + 1e-15) << "root " << i;
+        }
+    }
+}
+
+// Crossings, touching roots and the refusal of a function that lies on zero.
+TEST(DoubleHarmonicRoots, SolvesTheTableOfCases) {
+    struct Row {
+        const char* name;
+        DoubleHarmonic f;
+        double touch;
+        std::optional<std::vector<double>> roots;
+    };
+    const double c = std::cos(0.3);
+    const double s = std::sin(0.3);
+    const Row rows[] = {
+        {"FourCrossings", {0, 0, 0, 1, 0}, 1e-12, std::vector{pi / 4, 3 * pi / 4, 5 * pi / 4, 7 * pi / 4}},
+        // cos t - cos(1e-6): crossings 2e-6 apart across the start.
+        {"TwoCloseCrossings", {-std::cos(1e-6), 1, 0, 0, 0}, 1e-15, std::vector{1e-6, 2 * pi - 1e-6}},
+        // 1 - cos(t - 0.3) touches zero at 0.3 without crossing.
+        {"Touching", {1, -c, -s, 0, 0}, 1e-12, std::vector{0.3}},
+        {"TouchingBeyondTheTolerance", {1 + 1e-9, -c, -s, 0, 0}, 1e-12, std::vector<double>{}},
+        // A circle a hair from a wall it crosses at a small angle: the
+        // first harmonic of 2e-6 with a bias of 1e-6.
+        {"ShallowCrossings", {1e-6, 2e-6, 0, 1e-15, 0}, 4e-9, std::vector{2 * pi / 3, 4 * pi / 3}},
+        {"NoRoots", {2, 1, 0, 0.5, 0}, 1e-12, std::vector<double>{}},
+        {"LiesOnZero", {1e-13, 0, 1e-13, 0, 0}, 1e-12, std::nullopt},
+        {"NotFinite", {nan, 1, 0, 0, 0}, 1e-12, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto got = double_harmonic_roots(row.f, row.touch);
+        ASSERT_EQ(got.has_value(), row.roots.has_value());
+        if (!got) continue;
+        ASSERT_EQ(got->size(), row.roots->size());
+        for (std::size_t i = 0; i < got->size(); ++i) {
+            // Where f crosses, it changes sign about the root found.
+            EXPECT_NEAR((*got)[i], (*row.roots)[i], 1e-7) << "root " << i;
+            EXPECT_LE(std::fabs(row.f.at((*got)[i])), row.touch + 1e-15);
         }
     }
 }

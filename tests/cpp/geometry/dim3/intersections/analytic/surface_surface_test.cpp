@@ -244,6 +244,34 @@ TEST(PlaneCylinder, ObliquePlaneCutsEllipseWithFittedCylinderPcurve) {
     expect_pcurves_on_curve(section, plane, cylinder_r2, options.simplification_tolerance);
 }
 
+// A cylinder turned by a few microradians off a plane's normal cuts it in
+// an ellipse whose radii differ by less than the tolerance: the section is
+// the circle in the plane, exact on it (a circle across the axis would
+// leave the plane by r sin of the angle), and its plane pcurve is exact.
+TEST(PlaneCylinder, NearlySquarePlaneCutsTheCircleInThePlane) {
+    const IntersectionOptions options;
+    for (const double angle : {1e-7, 1e-6, 1e-5}) {
+        SCOPED_TRACE(angle);
+        const Vector3 axis{0, -std::sin(angle), std::cos(angle)};
+        const Cylinder turned{Frame::from_xz({0, 0, 0}, Vector3{1, 0, 0}, axis), 2.0};
+        const Plane plane = plane_at_height(1.0);
+        const auto sections = sections_of(plane_cylinder(plane, turned, false, options));
+        ASSERT_EQ(sections.size(), 1u);
+        const AnalyticSection& section = sections[0];
+        ASSERT_TRUE(section.curve.curve.is<Circle>());
+        ASSERT_TRUE(section.pcurve_a.curve.is<dim2::Circle2>());
+        for (int j = 0; j <= 16; ++j) {
+            const Point3 p = section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{j / 16.0}).value);
+            EXPECT_NEAR(p.z, 1.0, 1e-15);
+            // Off the wall by the radii's difference, 2 (1 / cos a - 1).
+            const Vector3 from_axis = p - Point3{0, 0, 0};
+            const double off = std::sqrt(from_axis.length_squared() - std::pow(dot(from_axis, axis), 2)) - 2.0;
+            EXPECT_LE(std::fabs(off), options.linear_tolerance);
+        }
+        expect_pcurves_on_curve(section, plane, turned, options.simplification_tolerance);
+    }
+}
+
 TEST(AnalyticSurfaceSections, RejectInvalidOptions) {
     IntersectionOptions options;
     options.linear_tolerance = std::numeric_limits<double>::quiet_NaN();
