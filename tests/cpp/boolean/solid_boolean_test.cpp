@@ -1994,6 +1994,49 @@ TEST(SolidBooleanContacts, SlotsAcrossADrilledPlateGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A plate 6 x 4 x 2 drilled through by two holes of radius 0.8 about
+// (1.5, 2) and (4.5, 2), then cut by bars a unit deep on its top: its
+// sections run from the outer side to one hole, from one hole to the
+// other, or both, while the other hole stays whole or is reached too. The
+// part of a hole of radius r inside a bar between x = -a and a about its
+// axis is 2 (a sqrt(r^2 - a^2) + r^2 asin(a / r)), half of it on each side
+// of the axis.
+TEST(SolidBooleanContacts, SlotsAcrossAPlateWithTwoHolesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double r = 0.8;
+    const auto band = [&](double a) { return 2 * (a * std::sqrt(r * r - a * a) + r * r * std::asin(a / r)); };
+    const auto drilled = cut_of(cut_of(block_of(placed({0, 0, 0}), 6, 4, 2), cylinder_of(placed({1.5, 2, -1}), r, 4)),
+                                cylinder_of(placed({4.5, 2, -1}), r, 4));
+    const double plate = 48 - 4 * pi * r * r;
+    std::vector<ContactCase> cases;
+    for (const double width : {1.0, 0.6}) {
+        const std::string of = " of width " + std::to_string(width);
+        const double half = width / 2;
+        // Across the first hole from side y = 0 to side y = 4, and into it.
+        const auto slot = block_of(placed({1.5 - half, -1, 1}), width, 6, 2);
+        const auto notch = block_of(placed({1.5 - half, -1, 1}), width, 3, 2);
+        const double through = 4 * width - band(half);
+        const double into = 2 * width - band(half) / 2;
+        cases.push_back({"slot across one hole" + of, Cut, drilled, {slot}, plate - through});
+        cases.push_back({"slot across one hole, fused" + of, Fuse, drilled, {slot}, plate + 12 * width - through});
+        cases.push_back({"notch into one hole" + of, Cut, drilled, {notch}, plate - into});
+        cases.push_back({"notch into one hole, fused" + of, Fuse, drilled, {notch}, plate + 6 * width - into});
+        cases.push_back({"notch into one hole, common" + of, Intersect, drilled, {notch}, into});
+        // From the axis of one hole to that of the other.
+        const auto between = block_of(placed({1.5, 2 - half, 1}), 3, width, 2);
+        const double joined = 3 * width - band(half);
+        cases.push_back({"slot from hole to hole" + of, Cut, drilled, {between}, plate - joined});
+        cases.push_back({"slot from hole to hole, fused" + of, Fuse, drilled, {between}, plate + 6 * width - joined});
+        cases.push_back({"slot from hole to hole, common" + of, Intersect, drilled, {between}, joined});
+        // From side x = 0 to side x = 6 across both holes.
+        const auto across = block_of(placed({-1, 2 - half, 1}), 8, width, 2);
+        const double crossed = 6 * width - 2 * band(half);
+        cases.push_back({"slot across both holes" + of, Cut, drilled, {across}, plate - crossed});
+        cases.push_back({"slot across both holes, fused" + of, Fuse, drilled, {across}, plate + 16 * width - crossed});
+    }
+    expect_exact_volumes(cases);
+}
+
 // A pipe tee: a pipe of radius 2 along x, 20 long, and a branch of radius
 // 1.5 standing on its axis, 10 high; hollowed by the bores of radius 1.5
 // and 1 along the same axes and to the same ends. The branch's part inside
