@@ -2038,36 +2038,51 @@ TEST(SolidBooleanContacts, SlotsAcrossAPlateWithTwoHolesGiveExactVolumes) {
 }
 
 // A plate 4 x 4 x 2 drilled through by a hole of radius 1 about (2, 2), and
-// a block 0.5 wide standing in the hole whose side x = 3 touches the
-// hole's wall along the line through (3, 2), or lies 1e-9 off it either
-// way: the block's corners reach through the wall into the plate, where
-// its part is the sliver between the circle and x = 3 for |y - 2| < 0.25,
-// of area 0.5 (1 + e) - (0.25 sqrt(1 - 0.0625) + asin 0.25), of no width at
-// the line. The block sunk half into the top meets the top's rim on the
-// line; the one through the plate meets both rims there.
+// a block 0.5 x 0.5 standing in the hole whose outer side touches the
+// hole's wall along a line (x = 3 through (3, 2), where the wall's angle
+// starts, or x = 1, y = 3, y = 1), or lies 1e-9 off it either way: the
+// block's corners reach through the wall into the plate, where its part is
+// the sliver between the circle and the side for 0.25 about the line, of
+// area 0.5 (1 + e) - (0.25 sqrt(1 - 0.0625) + asin 0.25), of no width at the
+// line. The block sunk half into the top meets the top's rim on the line;
+// the one through the plate meets both rims there.
 TEST(SolidBooleanContacts, BlocksTouchingAHolesWallGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     const auto drilled = cut_of(block_of(placed({0, 0, 0}), 4, 4, 2), cylinder_of(placed({2, 2, -1}), 1, 4));
     const double plate = 32 - 2 * pi;
     const double a = 0.25;
-    std::vector<ContactCase> cases;
+    // The corner (x, y) of the block's foot moved by e into the plate.
+    struct Side {
+        const char* name;
+        double x;
+        double y;
+        double dx;
+        double dy;
+    };
+    const Side sides[] = {{" at x = 3", 2.5, 1.75, 1, 0},
+                          {" at x = 1", 1, 1.75, -1, 0},
+                          {" at y = 3", 1.75, 2.5, 0, 1},
+                          {" at y = 1", 1.75, 1, 0, -1}};
     const std::pair<double, const char*> offsets[] = {{0.0, " touching"},
                                                       {1e-9, " 1e-9 into the plate"},
                                                       {-1e-9, " 1e-9 off into the hole"}};
-    for (const auto& [e, off] : offsets) {
-        const double sliver = 2 * a * (1 + e) - (a * std::sqrt(1 - a * a) + std::asin(a));
-        const auto sunk = block_of(placed({2.5 + e, 2 - a, 1.5}), 0.5, 2 * a, 1);
-        cases.push_back({std::string("block sunk into the top") + off, Cut, drilled, {sunk}, plate - 0.5 * sliver});
-        cases.push_back(
-            {std::string("block sunk into the top, fused") + off, Fuse, drilled, {sunk}, plate + 0.25 - 0.5 * sliver});
-        const auto through = block_of(placed({2.5 + e, 2 - a, -1}), 0.5, 2 * a, 4);
-        cases.push_back({std::string("block through the plate") + off, Cut, drilled, {through}, plate - 2 * sliver});
-        cases.push_back(
-            {std::string("block through the plate, fused") + off, Fuse, drilled, {through}, plate + 1 - 2 * sliver});
-        cases.push_back(
-            {std::string("block sunk into the top, common") + off, Intersect, drilled, {sunk}, 0.5 * sliver});
-        cases.push_back(
-            {std::string("block through the plate, common") + off, Intersect, drilled, {through}, 2 * sliver});
+    std::vector<ContactCase> cases;
+    for (const auto& side : sides) {
+        for (const auto& [e, off] : offsets) {
+            const std::string where = std::string(side.name) + off;
+            const double sliver = 2 * a * (1 + e) - (a * std::sqrt(1 - a * a) + std::asin(a));
+            const Point3 foot{side.x + e * side.dx, side.y + e * side.dy, 0};
+            const auto sunk = block_of(placed(foot + Vector3{0, 0, 1.5}), 0.5, 0.5, 1);
+            const auto through = block_of(placed(foot + Vector3{0, 0, -1}), 0.5, 0.5, 4);
+            cases.push_back({"block sunk into the top" + where, Cut, drilled, {sunk}, plate - 0.5 * sliver});
+            cases.push_back(
+                {"block sunk into the top, fused" + where, Fuse, drilled, {sunk}, plate + 0.25 - 0.5 * sliver});
+            cases.push_back({"block sunk into the top, common" + where, Intersect, drilled, {sunk}, 0.5 * sliver});
+            cases.push_back({"block through the plate" + where, Cut, drilled, {through}, plate - 2 * sliver});
+            cases.push_back(
+                {"block through the plate, fused" + where, Fuse, drilled, {through}, plate + 1 - 2 * sliver});
+            cases.push_back({"block through the plate, common" + where, Intersect, drilled, {through}, 2 * sliver});
+        }
     }
     expect_exact_volumes(cases);
 }
