@@ -2033,6 +2033,17 @@ TEST(SolidBooleanContacts, SlotsAcrossAPlateWithTwoHolesGiveExactVolumes) {
         const double crossed = 6 * width - 2 * band(half);
         cases.push_back({"slot across both holes" + of, Cut, drilled, {across}, plate - crossed});
         cases.push_back({"slot across both holes, fused" + of, Fuse, drilled, {across}, plate + 16 * width - crossed});
+        // The plate's part in a slot across a hole falls apart at the hole.
+        for (const auto& [tool, parts] : {std::pair{slot, std::size_t{2}}, std::pair{across, std::size_t{3}}}) {
+            auto operands = fixtures::operands_of(drilled, {tool});
+            ASSERT_TRUE(operands.has_value());
+            const auto common = operations::boolean(operands->model, operands->target, operands->tools, Intersect,
+                                                    BooleanOptions{});
+            ASSERT_FALSE(common.has_value());
+            const auto* disconnected = common.error().get_if<BooleanError::DisconnectedResult>();
+            ASSERT_NE(disconnected, nullptr) << common.error().display();
+            EXPECT_EQ(disconnected->solids, parts);
+        }
     }
     expect_exact_volumes(cases);
 }
