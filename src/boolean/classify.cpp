@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <set>
@@ -89,10 +90,11 @@ std::optional<Scored> search_grid(const FaceTrimDomain& domain, Point2 origin, P
 }
 
 // The first mesh centroid, largest triangle first, clear of the boundary by
-// more than `threshold`. The mesh is laid over the trim's own chart, which
-// is the face's.
+// more than `threshold` and taken by `admits` (any, without it). The mesh
+// is laid over the trim's own chart, which is the face's.
 std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surface& surface,
-                                     const FaceTrimDomain& domain, Point2 centre, double threshold) {
+                                     const FaceTrimDomain& domain, Point2 centre, double threshold,
+                                     const std::function<bool(const Point3&)>& admits = {}) {
     tessellate::SegmentCounts counts(probe_segments_per_turn);
     const auto mesh = tessellate::tessellate_face(view, domain.domain(), probe_settings(), counts);
     if (!mesh) return std::nullopt;
@@ -114,6 +116,7 @@ std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surfa
         candidates.push_back({centroid, cross(p1 - p0, p2 - p0).length_squared()});
     }
     const auto accepted = [&](const Candidate& candidate) -> std::optional<Point2> {
+        if (admits && !admits(candidate.centroid)) return std::nullopt;
         const auto found = surface.param_at(candidate.centroid);
         if (!found) return std::nullopt;
         const Point2 uv = faces::periodic_image_near(surface, *found, centre);
@@ -174,21 +177,30 @@ std::vector<topology::FaceKey> current_faces(const BooleanLineage& lineage) {
     return {faces.begin(), faces.end()};
 }
 
+// How far (in the face's parameters) a probe of `face` must lie from the
+// boundary of `domain`, the face's own trim domain. Judged against the
+// exact boundary: the polylines stand for it only as well as they follow
+// the pcurves, exactly where these are lines (or where the trim places
+// points near them by lines and circles), so a sliver between such edges
+// gets a probe however thin it is above the clearance. fmax ignores a NaN
+// operand.
+double probe_threshold(const topology::FaceAttr& attr, const FaceTrimDomain& domain, double clearance) {
+    const Box2 box = trim_box(domain);
+    return std::fmax(geometry::dim3::length_in_parameters(attr.surface, box.min, box.max, clearance),
+                     std::fmax(domain.tolerance(), domain.classification_deviation()));
+}
+
+Point2 box_centre(const Box2& box) { return {(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0}; }
+
 // The probe of `face` searched in `domain`, the face's own trim domain.
 std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, topology::FaceKey face,
                                                     const FaceTrimDomain& domain, double clearance) {
     const auto* attr = model.faces().get(face);
     VOREL_CHECK(attr != nullptr, "face should be in the model");
     const model::views::Face view(model, face, false);
-    // Judged against the exact boundary: the polylines stand for it only as
-    // well as they follow the pcurves, exactly where these are lines (or
-    // where the trim places points near them by lines and circles), so a
-    // sliver between such edges gets a probe however thin it is above the
-    // clearance. fmax ignores a NaN operand.
     const Box2 box = trim_box(domain);
-    const double threshold = std::fmax(geometry::dim3::length_in_parameters(attr->surface, box.min, box.max, clearance),
-                                       std::fmax(domain.tolerance(), domain.classification_deviation()));
-    const Point2 centre{(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0};
+    const double threshold = probe_threshold(*attr, domain, clearance);
+    const Point2 centre = box_centre(box);
 
     auto uv = mesh_candidate(view, attr->surface, domain, centre, threshold);
     if (!uv) uv = grid_candidate(domain, box, threshold);
@@ -289,10 +301,34 @@ public:
             if (!found) return std::unexpected(std::move(found.error()));
             probe_ = *found;
         }
-        return caster.classify(probe_->point, probe_->normal, fragment_->face);
+        auto verdict = caster.classify(probe_->point, probe_->normal, fragment_->face);
+        if (!verdict || !own_ || !is_on(*verdict)) return verdict;
+        // A face lying on the operand's face is on it everywhere; one that
+        // only touches it (a plane tangent to a cylinder along a line) is on
+        // it along the touch alone, where the probe says nothing of its side.
+        const auto clear = probe_clear_of(caster);
+        if (!clear) return verdict;
+        return caster.classify(clear->point, clear->normal, fragment_->face);
     }
 
 private:
+    static bool is_on(FragmentClass verdict) {
+        return verdict == FragmentClass::OnSame || verdict == FragmentClass::OnOpposite;
+    }
+
+    // A mesh probe of the fragment off every face of `caster`, if any.
+    std::optional<FragmentProbe> probe_clear_of(const SolidRayCaster& caster) const {
+        const auto* attr = model_->faces().get(fragment_->face);
+        VOREL_CHECK(attr != nullptr, "face should be in the model");
+        const auto& domain = own_->face->domain();
+        const model::views::Face view(*model_, fragment_->face, false);
+        const auto uv = mesh_candidate(view, attr->surface, domain, box_centre(trim_box(domain)),
+                                       probe_threshold(*attr, domain, tolerances_->probe_clearance),
+                                       [&](const Point3& point) { return caster.is_clear_of(point); });
+        if (!uv) return std::nullopt;
+        return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
+    }
+
     // The other faces of the fragment's own caster around the edges of its
     // loops, listed on first use; a face may be listed more than once.
     const std::vector<const RayFace*>& neighbours() {

@@ -164,11 +164,22 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
     for (const auto& crossing : crossings) {
         if (kept.empty() || std::fabs(crossing.t - kept.back().t) > tolerance / step) kept.push_back(crossing);
     }
+    // Where the line touches a hole, the stretches on either side start or
+    // end at the touch.
+    std::optional<double> touch;
     for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
         const double t = 0.5 * (kept[k].t + kept[k + 1].t);
-        if (!is_inside_stretch(*domain, *uv0 + t * w)) continue;
-        if (touches_piece(*domain, kept[k], kept[k + 1], origin + t * direction, options.linear_tolerance)) continue;
-        intervals.emplace_back(kept[k].t, kept[k + 1].t);
+        const bool inside = is_inside_stretch(*domain, *uv0 + t * w);
+        if (touches_piece(*domain, kept[k], kept[k + 1], origin + t * direction, options.linear_tolerance)) {
+            // Inside, the line passes by the face's outside (a disc's circle);
+            // outside, it passes by a hole of the face.
+            if (inside) continue;
+            if (!intervals.empty() && intervals.back().second == kept[k].t) intervals.back().second = t;
+            touch = t;
+            continue;
+        }
+        if (inside) intervals.emplace_back(touch.value_or(kept[k].t), kept[k + 1].t);
+        touch.reset();
     }
     return intervals;
 }

@@ -425,11 +425,11 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     for (const std::size_t position : parts.open) open_ends.push_back((*ends)[position]);
 
     // Imprints across a ring from one wrapping loop to the other (or across
-    // a flat face from its outer loop to its one hole) first join
-    // the loops into one outer loop, before islands and loops of pieces add
-    // holes that a ring of two loops alone would not have; the rest are its
-    // chords, laid at its corners in the periodic image where that loop lies.
-    auto joined = join_ring_loops(edit, face, *placed, open_ends, *graph);
+    // a flat face from its outer loop to a hole or between holes) first join
+    // the loops into one, before islands and loops of pieces add holes that
+    // a ring of two loops alone would not have; the rest are its chords,
+    // laid at its corners in the periodic image where that loop lies.
+    auto joined = join_face_loops(edit, face, *placed, open_ends, *graph);
     if (!joined) return std::unexpected(joined.error());
     if (*joined) corners.reset();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "model/views/cell_lookup.h"
 #include "support/check.h"
 #include "topology/edit/edit_event.h"
+#include "topology/embedding/walk.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -26,8 +28,9 @@ using topology::Dim;
 using topology::FaceKey;
 using topology::VertexKey;
 
-// A wrapping loop of the ring: its seed and the vertices at its corners.
-struct RingLoop {
+// A loop that a joint may join to another: its seed and the vertices at
+// its corners.
+struct JoinableLoop {
     Dart seed;
     std::vector<std::optional<VertexKey>> vertices;
 
@@ -36,29 +39,41 @@ struct RingLoop {
     }
 };
 
-// The seeds of the two loops of a face that a joint may join, the loop that
-// stays first: the two wrapping loops about one axis of a ring, or the outer
-// loop and the one hole of a face on a surface that does not wrap.
-std::optional<std::pair<Dart, Dart>> joined_loop_seeds(const topology::FaceAttr& attr) {
+// The seeds of the loops of a face that joints may join, the one that stays
+// first: the two wrapping loops about one axis of a ring, or the outer loop
+// and the holes of a face on a surface that does not wrap. Empty for any
+// other face.
+std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr) {
+    const auto* loops = attr.boundary.loop_list();
+    if (loops == nullptr || loops->size() < 2) return {};
     const auto wrapping = attr.wrapping();
     if (wrapping.size() == 2 && wrapping[0].second == wrapping[1].second) {
-        return std::pair{wrapping[0].first, wrapping[1].first};
+        if (loops->size() != 2) return {};
+        return {wrapping[0].first, wrapping[1].first};
     }
     const auto periodicity = attr.surface.periodicity();
-    if (periodicity.period_u() || periodicity.period_v()) return std::nullopt;
-    const auto* loops = attr.boundary.loop_list();
-    if (loops->front().is_outer() && loops->back().is_inner()) {
-        return std::pair{loops->front().seed(), loops->back().seed()};
-    }
-    return std::nullopt;
+    if (periodicity.period_u() || periodicity.period_v()) return {};
+    if (!loops->front().is_outer()) return {};
+    if (!std::ranges::all_of(loops->begin() + 1, loops->end(), &topology::LoopDefinition::is_inner)) return {};
+    std::vector<Dart> seeds;
+    for (const auto& loop : *loops) seeds.push_back(loop.seed());
+    return seeds;
 }
 
-std::expected<RingLoop, FaceImprintSplitError> ring_loop(const model::Model& model, FaceKey face, Dart seed) {
+std::expected<JoinableLoop, FaceImprintSplitError> joinable_loop(const model::Model& model, FaceKey face, Dart seed) {
     const auto corners = loop_boundary_edges(model, face, seed);
     if (!corners) return std::unexpected(corners.error());
-    RingLoop loop{seed, {}};
+    JoinableLoop loop{seed, {}};
     for (const auto& corner : *corners) loop.vertices.push_back(corner.vertex);
     return loop;
+}
+
+// The position in `loops` of the loop with a corner on `vertex`; none when
+// no loop has one.
+std::optional<std::size_t> loop_with(std::span<const JoinableLoop> loops, const std::optional<VertexKey>& vertex) {
+    const auto found = std::ranges::find_if(loops, [&](const JoinableLoop& loop) { return loop.holds(vertex); });
+    if (found == loops.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - loops.begin());
 }
 
 // One imprint of a joint, run from the first loop to the second: its
@@ -69,12 +84,15 @@ struct JointLink {
     FaceImprint imprint;
 };
 
-// The imprints that join the two loops, run from the first loop to the
-// second: one, or a chain through points of the face that carry no vertex.
+// The imprints that join two loops, run from the loop at `from_loop` to the
+// one at `to_loop` (a later one): one, or a chain through points of the face
+// that carry no vertex.
 struct Joint {
     std::vector<JointLink> links;
     VertexKey from;
     VertexKey to;
+    std::size_t from_loop = 0;
+    std::size_t to_loop = 0;
 };
 
 // Whether imprint `imprint` is one piece of the graph from end to end:
@@ -98,14 +116,14 @@ const ImprintGraphPiece& whole_piece(const FaceImprintGraph& graph, std::size_t 
 }
 
 // The chain of whole imprints from imprint `first_index` (reversed when
-// `reversed`), which starts on a vertex of the first ring loop, on through nodes
-// without vertex that join exactly two imprints, to a vertex of `second`;
-// none when it stops anywhere else.
+// `reversed`), which starts on a vertex of the loop at `from_loop`, on
+// through nodes without vertex that join exactly two imprints, to a vertex
+// of a later loop; none when it stops anywhere else.
 std::optional<Joint> chain_from(std::span<const FaceImprint> imprints, std::span<const ImprintEndVertices> ends,
                                 const FaceImprintGraph& graph, std::size_t first_index, bool reversed,
-                                const RingLoop& second) {
+                                std::span<const JoinableLoop> loops, std::size_t from_loop) {
     const auto vertex_at_end = [&](std::size_t i, bool at_start) { return at_start ? ends[i].first : ends[i].second; };
-    Joint joint{{}, *vertex_at_end(first_index, !reversed), {}};
+    Joint joint{{}, *vertex_at_end(first_index, !reversed), {}, from_loop, 0};
     std::size_t index = first_index;
     bool backwards = reversed;
     while (joint.links.size() < imprints.size()) {
@@ -113,8 +131,10 @@ std::optional<Joint> chain_from(std::span<const FaceImprint> imprints, std::span
         joint.links.push_back({index, backwards, backwards ? imprint.reversed() : imprint.clone()});
         const auto end = vertex_at_end(index, backwards);
         if (end) {
-            if (!second.holds(end)) return std::nullopt;
+            const auto to_loop = loop_with(loops, end);
+            if (!to_loop || *to_loop <= from_loop) return std::nullopt;
             joint.to = *end;
+            joint.to_loop = *to_loop;
             return joint;
         }
         const auto& piece = whole_piece(graph, index);
@@ -137,22 +157,28 @@ std::optional<Joint> chain_from(std::span<const FaceImprint> imprints, std::span
     return std::nullopt;
 }
 
-// The first imprint, by position, that joins the loops on its own; else the
-// first chain of imprints that does, by the position of its first imprint.
+// The first imprint, by position, that joins two of the loops on its own,
+// run from the earlier loop; else the first chain of imprints that does, by
+// the position of its first imprint on the earlier loop.
 std::optional<Joint> first_joint(std::span<const FaceImprint> imprints, std::span<const ImprintEndVertices> ends,
-                                 const FaceImprintGraph& graph, const RingLoop& first, const RingLoop& second) {
+                                 const FaceImprintGraph& graph, std::span<const JoinableLoop> loops) {
     for (std::size_t i = 0; i < imprints.size() && i < ends.size(); ++i) {
         if (!is_whole_piece(graph, i)) continue;
         const auto& [start, end] = ends[i];
-        if (first.holds(start) && second.holds(end)) return Joint{{{i, false, imprints[i].clone()}}, *start, *end};
-        if (second.holds(start) && first.holds(end)) return Joint{{{i, true, imprints[i].reversed()}}, *end, *start};
+        const auto a = loop_with(loops, start);
+        const auto b = loop_with(loops, end);
+        if (!a || !b || *a == *b) continue;
+        if (*a < *b) return Joint{{{i, false, imprints[i].clone()}}, *start, *end, *a, *b};
+        return Joint{{{i, true, imprints[i].reversed()}}, *end, *start, *b, *a};
     }
     for (std::size_t i = 0; i < imprints.size() && i < ends.size(); ++i) {
         if (!is_whole_piece(graph, i)) continue;
         const auto& [start, end] = ends[i];
         std::optional<Joint> joint;
-        if (first.holds(start) && !end) joint = chain_from(imprints, ends, graph, i, false, second);
-        if (!joint && first.holds(end) && !start) joint = chain_from(imprints, ends, graph, i, true, second);
+        const auto a = loop_with(loops, start);
+        const auto b = loop_with(loops, end);
+        if (a && !end) joint = chain_from(imprints, ends, graph, i, false, loops, *a);
+        if (!joint && b && !start) joint = chain_from(imprints, ends, graph, i, true, loops, *b);
         if (joint) return joint;
     }
     return std::nullopt;
@@ -203,23 +229,101 @@ std::vector<Dart> divide_cut(model::edit::ModelEdit& edit, FaceKey face, const g
     return seeds;
 }
 
-// Hangs the cut that leaves the loop at `seed` at the loop's corner on
-// `vertex`, after the edge use that ends there.
-std::expected<void, FaceImprintSplitError> hang_cut_at(model::edit::ModelEdit& edit, FaceKey face, Dart seed,
-                                                       VertexKey vertex) {
+// Whether the edge of `dart` is one that the face (or its solid) owns: a cut
+// between loops, which the loops' walks pass over.
+bool is_cut(const model::Model& model, Dart dart) {
+    const auto& cuts = model.embedding().cells[topology::index_of(Dim::One)];
+    return topology::embedding::is_embedded_cell(model.topology(), cuts, dart);
+}
+
+// The cuts that leave the corner where the walk goes on at `next` (the dart
+// after an edge use of a loop), in turn, each followed by the dart that
+// comes back along it.
+std::vector<Dart> cuts_at_corner(const model::Model& model, Dart next) {
+    const auto& map = model.topology();
+    std::vector<Dart> cuts;
+    for (Dart dart = next; is_cut(model, dart); dart = map.alpha(Dim::One, map.alpha(Dim::Two, dart))) {
+        if (std::ranges::find(cuts, dart) != cuts.end()) break;
+        cuts.push_back(dart);
+    }
+    return cuts;
+}
+
+// The edge use that goes on from the corner where the walk goes on at
+// `next`, past the cuts that leave that corner.
+Dart use_past_cuts(const model::Model& model, Dart next) {
+    const auto cuts = cuts_at_corner(model, next);
+    if (cuts.empty()) return next;
+    const auto& map = model.topology();
+    return map.alpha(Dim::One, map.alpha(Dim::Two, cuts.back()));
+}
+
+// Both ends of a cut: where it leaves one loop's corner and where it
+// arrives at another's.
+struct CutEnds {
+    CutAttachment leaving;
+    CutAttachment arriving;
+};
+
+// The cut through which the loop at `to` hangs on the cuts that join the
+// face's loops (as a tree) to the loop at `from`: the last cut on the way
+// from `from` to `to`. None when no way of cuts leads there, or a cut ends
+// where no loop of `loops` goes on.
+std::optional<CutEnds> cut_into(const model::Model& model, FaceKey face, std::span<const JoinableLoop> loops,
+                                std::size_t from, std::size_t to) {
+    const auto& map = model.topology();
+    std::unordered_map<Dart, std::size_t> loop_of_use;
+    std::vector<std::vector<Dart>> uses;
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+        const auto loop = face_loop_at(model, face, loops[k].seed);
+        if (!loop) return std::nullopt;
+        for (const Dart use : loop->darts()) loop_of_use.emplace(use, k);
+        uses.push_back(loop->darts());
+    }
+    // Breadth first from `from`: the cut by which each loop is first reached.
+    std::vector<std::optional<Dart>> reached_by(loops.size());
+    std::vector<bool> seen(loops.size(), false);
+    seen[from] = true;
+    std::vector<std::size_t> queue = {from};
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        for (const Dart use : uses[queue[q]]) {
+            for (const Dart cut : cuts_at_corner(model, CutAttachment::across(use, model))) {
+                const auto beyond = loop_of_use.find(use_past_cuts(model, CutAttachment::across(cut, model)));
+                if (beyond == loop_of_use.end()) return std::nullopt;
+                if (seen[beyond->second]) continue;
+                seen[beyond->second] = true;
+                reached_by[beyond->second] = cut;
+                queue.push_back(beyond->second);
+            }
+        }
+    }
+    if (!reached_by[to]) return std::nullopt;
+    const Dart leaving = *reached_by[to];
+    const Dart far = map.alpha(Dim::Zero, leaving);
+    return CutEnds{{leaving, map.alpha(Dim::Two, leaving)}, {map.alpha(Dim::Two, far), far}};
+}
+
+// The edge use of `loop` that ends on `vertex`.
+Dart use_ending_at(const model::Model& model, const model::views::Loop& loop, VertexKey vertex) {
+    const auto& map = model.topology();
+    const auto incoming = std::ranges::find_if(loop.darts(), [&](Dart use) {
+        return model::views::vertex_at(model, map.alpha(Dim::Zero, use)) == vertex;
+    });
+    VOREL_CHECK(incoming != loop.darts().end(), "a joined loop's corner must carry the joint's vertex");
+    return *incoming;
+}
+
+// Hangs the end `end` of a cut at the corner on `vertex` of the loop at
+// `seed`, after the edge use that ends there.
+std::expected<void, FaceImprintSplitError> hang_cut_at(model::edit::ModelEdit& edit, FaceKey face, CutAttachment end,
+                                                       Dart seed, VertexKey vertex) {
     const auto& model = edit.model();
     const auto loop = face_loop_at(model, face, seed);
     if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
-    const auto cut = CutAttachment::on_loop(model, loop->darts());
-    if (!cut) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, seed});
-    const auto& map = model.topology();
-    const auto incoming = std::ranges::find_if(loop->darts(), [&](Dart use) {
-        return model::views::vertex_at(model, map.alpha(Dim::Zero, use)) == vertex;
-    });
-    VOREL_CHECK(incoming != loop->darts().end(), "a ring loop corner must carry the joint's vertex");
+    const Dart incoming = use_ending_at(model, *loop, vertex);
     // Already there: moving it would detach the corner twice.
-    if (CutAttachment::across(*incoming, model) == cut->first) return {};
-    if (auto moved = cut->move_after(edit, *incoming); !moved) {
+    if (CutAttachment::across(incoming, model) == end.first) return {};
+    if (auto moved = end.move_after(edit, incoming); !moved) {
         return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
     }
     return {};
@@ -300,43 +404,39 @@ std::vector<std::size_t> chain_roots(std::span<const FaceImprint> imprints, std:
     return roots;
 }
 
-}  // namespace
-
-std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_loops(
-    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints,
-    std::span<const ImprintEndVertices> ends, const FaceImprintGraph& graph) {
-    const auto* attr = edit.model().faces().get(face);
-    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
-    const auto* loops = attr->boundary.loop_list();
-    if (loops == nullptr || loops->size() != 2) return std::nullopt;
-    const auto joined = joined_loop_seeds(*attr);
-    if (!joined) return std::nullopt;
-    const auto first = ring_loop(edit.model(), face, joined->first);
-    if (!first) return std::unexpected(first.error());
-    const auto second = ring_loop(edit.model(), face, joined->second);
-    if (!second) return std::unexpected(second.error());
-    const auto joint = first_joint(imprints, ends, graph, *first, *second);
-    if (!joint) return std::nullopt;
-
-    if (auto hung = hang_cut_at(edit, face, first->seed, joint->from); !hung) return std::unexpected(hung.error());
-    if (auto hung = hang_cut_at(edit, face, second->seed, joint->to); !hung) return std::unexpected(hung.error());
+// Joins two of the face's loops along `joint`: the cut on the way between
+// them is moved to the joint's ends and becomes its edges, with a vertex at
+// each node. The later loop's definition and profile go; on a ring the
+// loop left is an outer loop with its pcurves laid end to end in one
+// periodic image. The sections of the joint's imprints.
+std::expected<std::vector<FaceImprintSection>, FaceImprintSplitError> join_along(model::edit::ModelEdit& edit,
+                                                                                 FaceKey face,
+                                                                                 std::span<const JoinableLoop> loops,
+                                                                                 const Joint& joint, bool ring) {
+    const auto ends = cut_into(edit.model(), face, loops, joint.from_loop, joint.to_loop);
+    if (!ends) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, loops[joint.to_loop].seed});
+    const Dart from_seed = loops[joint.from_loop].seed;
+    if (auto hung = hang_cut_at(edit, face, ends->leaving, from_seed, joint.from); !hung) {
+        return std::unexpected(hung.error());
+    }
+    if (auto hung = hang_cut_at(edit, face, ends->arriving, loops[joint.to_loop].seed, joint.to); !hung) {
+        return std::unexpected(hung.error());
+    }
 
     const auto& model = edit.model();
     const auto& map = model.topology();
-    const auto loop = face_loop_at(model, face, first->seed);
-    if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, first->seed});
-    const auto incoming = std::ranges::find_if(loop->darts(), [&](Dart use) {
-        return model::views::vertex_at(model, map.alpha(Dim::Zero, use)) == joint->from;
-    });
-    VOREL_CHECK(incoming != loop->darts().end(), "a ring loop corner must carry the joint's vertex");
+    const auto loop = face_loop_at(model, face, from_seed);
+    if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, from_seed});
     // The cut now runs from the joint's start at `up` to its end at `top`.
-    const Dart up = CutAttachment::across(*incoming, model);
+    const Dart up = CutAttachment::across(use_ending_at(model, *loop, joint.from), model);
     const Dart top = map.alpha(Dim::Zero, up);
-    VOREL_CHECK(model::views::vertex_at(model, top) == joint->to, "the moved cut must end at the joint's end");
+    VOREL_CHECK(model::views::vertex_at(model, top) == joint.to, "the moved cut must end at the joint's end");
 
-    // The second loop's profile goes: the two loops become one wire.
-    const auto kept_profile = model.profile_key(first->seed);
-    const auto joined_profile = model.profile_key(second->seed);
+    // The later loop's profile goes: the two loops become one wire.
+    const Dart kept = loops[std::min(joint.from_loop, joint.to_loop)].seed;
+    const Dart dropped = loops[std::max(joint.from_loop, joint.to_loop)].seed;
+    const auto kept_profile = model.profile_key(kept);
+    const auto joined_profile = model.profile_key(dropped);
     if (joined_profile && joined_profile != kept_profile) edit.remove_profile(*joined_profile);
     // The cut becomes the joint's edges: the face no longer owns its cell.
     std::vector<Dart> cut_darts;
@@ -344,12 +444,12 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_
     auto& cut_records = edit.model().edit_embedding().cells[topology::index_of(Dim::One)];
     for (const Dart dart : cut_darts) cut_records.erase(dart);
     const auto surface = edit.model().faces().get(face)->surface;
-    const std::vector<Dart> seeds = joint->links.size() == 1 ? std::vector<Dart>{up}
-                                                             : divide_cut(edit, face, surface, joint->links, up, top);
+    const std::vector<Dart> seeds = joint.links.size() == 1 ? std::vector<Dart>{up}
+                                                            : divide_cut(edit, face, surface, joint.links, up, top);
     auto pcurves = edit.model().faces().get(face)->pcurves;
     std::vector<FaceImprintSection> sections;
     for (std::size_t k = 0; k < seeds.size(); ++k) {
-        const auto& link = joint->links[k];
+        const auto& link = joint.links[k];
         const auto edge = edit.add_edge_with_origin({seeds[k], support_along(link.imprint.curve), {}},
                                                     topology::edit::EditOrigin::from_many(
                                                         {topology::edit::EditKey(face)}));
@@ -358,14 +458,50 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_
         pcurves.insert_or_assign(back, link.imprint.pcurve.reversed());
         sections.push_back({edge, link.index, whole_imprint_range(link.reversed)});
     }
-    auto chained = chained_pcurves(edit.model(), face, pcurves, first->seed);
-    if (!chained) return std::unexpected(chained.error());
-    {
-        auto* record = edit.model().edit_faces().get(face);
-        VOREL_CHECK(record != nullptr, "source face must remain staged while its ring loops are joined");
-        record->set_boundary({topology::LoopDefinition::outer(first->seed)}, record->seed());
+    auto* record = edit.model().edit_faces().get(face);
+    VOREL_CHECK(record != nullptr, "source face must remain staged while its loops are joined");
+    if (ring) {
+        auto chained = chained_pcurves(edit.model(), face, pcurves, kept);
+        if (!chained) return std::unexpected(chained.error());
+        record->set_boundary({topology::LoopDefinition::outer(kept)}, record->seed());
         record->pcurves = std::move(*chained);
+        return sections;
     }
+    auto definitions = *record->boundary.loop_list();
+    std::erase_if(definitions,
+                  [&](const topology::LoopDefinition& definition) { return definition.seed() == dropped; });
+    record->set_boundary(std::move(definitions), record->seed());
+    record->pcurves = std::move(pcurves);
+    return sections;
+}
+
+}  // namespace
+
+std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_loops(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints,
+    std::span<const ImprintEndVertices> ends, const FaceImprintGraph& graph) {
+    std::vector<FaceImprintSection> sections;
+    // Each joint makes one loop of two, so this ends after at most one
+    // fewer joints than there are loops.
+    while (true) {
+        const auto* attr = edit.model().faces().get(face);
+        if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+        const bool ring = !attr->wrapping().empty();
+        std::vector<JoinableLoop> loops;
+        for (const Dart seed : joinable_loop_seeds(*attr)) {
+            auto loop = joinable_loop(edit.model(), face, seed);
+            if (!loop) return std::unexpected(loop.error());
+            loops.push_back(std::move(*loop));
+        }
+        if (loops.size() < 2) break;
+        const auto joint = first_joint(imprints, ends, graph, loops);
+        if (!joint) break;
+        auto joined = join_along(edit, face, loops, *joint, ring);
+        if (!joined) return std::unexpected(joined.error());
+        sections.insert(sections.end(), std::make_move_iterator(joined->begin()),
+                        std::make_move_iterator(joined->end()));
+    }
+    if (sections.empty()) return std::nullopt;
     return FaceImprintSplit{std::move(sections), face, face};
 }
 

@@ -10,29 +10,33 @@
 #include "model/edit/model_edit.h"
 #include "topology/cell_key.h"
 
-// Open imprints that run across a ring face from one of its wrapping loops
-// to the other. Such an imprint is no chord of either loop: cutting along it
-// joins the two loops into one outer loop and divides nothing. The next one
-// is then an ordinary chord of that outer loop.
+// Open imprints that run across a face from one of its loops to another:
+// from one wrapping loop of a ring to the other, or on a face that does not
+// wrap from its outer loop to a hole or from one hole to another. Such an
+// imprint is no chord of either loop: cutting along it joins the two loops
+// into one and divides nothing. The next one between the same loops is
+// then an ordinary chord of the joined loop.
 namespace vorel::builders::faces {
 
-// Joins the two wrapping loops of the ring face `face` along the first of
-// `imprints` whose ends lie on vertices of different wrapping loops (`ends`
-// per imprint) and that `graph` holds as one whole piece, crossed by no
-// other imprint; without one, along the first chain of such imprints from a
-// vertex of one loop through nodes that carry no vertex and join exactly two
-// imprints to a vertex of the other. The cut that joined the loops is moved
-// to the joint's ends and becomes its edges, with a vertex at each node; the
-// face's one loop becomes an outer loop, and its pcurves are laid out end to
-// end in one periodic image. The split names the face twice (nothing new is
-// made) with a section per imprint of the joint. None when the
-// face is neither a ring of two wrapping loops nor a face with an outer
-// loop and one hole on a surface that does not wrap, or no imprint joins
-// the two loops. Errors:
-// MissingFace, LoopNotOnFace or NoCutAttachment for the ring's loops,
-// ModelEdit when the cut cannot be moved, Nurbs when a pcurve cannot be
-// moved by a period.
-[[nodiscard]] std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_ring_loops(
+// Joins the loops of `face` that imprints run between: on a ring of two
+// wrapping loops about one axis, or on a face with an outer loop and holes
+// on a surface that does not wrap. Loop after loop, the joint is the first
+// of `imprints` whose ends lie on vertices of different loops (`ends` per
+// imprint) and that `graph` holds as one whole piece, crossed by no other
+// imprint; without one, the first chain of such imprints from a vertex of
+// one loop through nodes that carry no vertex and join exactly two imprints
+// to a vertex of a later loop. The cut by which the later of the two loops
+// hangs on the cuts between the face's loops is moved to the joint's ends
+// and becomes its edges, with a vertex at each node; the earlier loop's
+// definition stays for the joined loop. A ring's one loop becomes an outer
+// loop, its pcurves laid out end to end in one periodic image. The split
+// names the face twice (nothing new is made) with a section per imprint of
+// every joint. None when the face is neither kind or no imprint joins two
+// of its loops. Errors: MissingFace, LoopNotOnFace for the loops,
+// NoCutAttachment when no cut leads from one loop to the other, ModelEdit
+// when the cut cannot be moved, Nurbs when a pcurve cannot be moved by a
+// period.
+[[nodiscard]] std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_loops(
     model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints,
     std::span<const ImprintEndVertices> ends, const FaceImprintGraph& graph);
 

@@ -57,23 +57,37 @@ inline geometry::dim3::Frame frame_at(const geometry::Point3& origin) {
 // expectation) when it cannot be built.
 using MakeSolid = std::function<std::optional<modeling::SolidShape>()>;
 
+// The target and the tools made into the target's model.
+struct BooleanOperands {
+    model::Model model;
+    topology::SolidKey target;
+    std::vector<topology::SolidKey> tools;
+};
+
+// The operands made; none (after a failed expectation) when one cannot be.
+inline std::optional<BooleanOperands> operands_of(const MakeSolid& target, const std::vector<MakeSolid>& tools) {
+    auto made = target();
+    EXPECT_TRUE(made.has_value());
+    if (!made) return std::nullopt;
+    BooleanOperands operands{std::move(made->model), made->key, {}};
+    for (const auto& make : tools) {
+        const auto tool = make();
+        EXPECT_TRUE(tool.has_value());
+        if (!tool) return std::nullopt;
+        operands.tools.push_back(copy_solid_into(operands.model, *tool));
+    }
+    return operands;
+}
+
 // The volume of the one valid solid that `operation` on the target and the
 // tools gives with the options the Python functions pass; none (after a
 // failed expectation) when it refuses or its result does not measure.
 inline std::optional<double> measured_boolean(const MakeSolid& target, const std::vector<MakeSolid>& tools,
                                               BooleanOperation operation) {
-    auto made = target();
-    EXPECT_TRUE(made.has_value());
-    if (!made) return std::nullopt;
-    model::Model model = std::move(made->model);
-    std::vector<topology::SolidKey> tool_keys;
-    for (const auto& make : tools) {
-        const auto tool = make();
-        EXPECT_TRUE(tool.has_value());
-        if (!tool) return std::nullopt;
-        tool_keys.push_back(copy_solid_into(model, *tool));
-    }
-    const auto result = operations::boolean(model, made->key, tool_keys, operation, BooleanOptions{});
+    auto operands = operands_of(target, tools);
+    if (!operands) return std::nullopt;
+    model::Model& model = operands->model;
+    const auto result = operations::boolean(model, operands->target, operands->tools, operation, BooleanOptions{});
     EXPECT_TRUE(result.has_value()) << result.error().display();
     if (!result) return std::nullopt;
     const auto* attr = model.solids().get(result->solid);

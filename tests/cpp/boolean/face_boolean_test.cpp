@@ -560,6 +560,66 @@ TEST(FaceBooleanEndToEnd, CutsADrilledTargetAgainAcrossTheHolesRim) {
     }
 }
 
+// A rectangle 6 x 4 less discs of radius 0.8 about (1.5, 2) and (4.5, 2),
+// then cut again by bars of width w: from the side y = 0 into the first
+// hole, from the first hole's centre to the second's, from side to side
+// across both. Their sections run from the outer loop to a hole, between
+// the holes, or both. The part of a disc under a bar between -w/2 and w/2
+// about its centre, on one side of it, is a sqrt(r^2 - a^2) + r^2 asin(a/r)
+// for a = w/2.
+TEST(FaceBooleanEndToEnd, CutsATargetWithTwoHolesAlongSectionsBetweenItsLoops) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double r = 0.8;
+    const auto half_band = [&](double a) { return a * std::sqrt(r * r - a * a) + r * r * std::asin(a / r); };
+    const auto frame = geometry::dim3::Frame::xyz();
+    const auto disc_at = [&](double x) {
+        const auto disc = modeling::circle_with(frame.moved(geometry::Rigid::translation_by({x, 2, 0})), r);
+        EXPECT_TRUE(disc.has_value());
+        return *disc;
+    };
+    const auto bar = [](double x0, double y0, double x1, double y1) {
+        return fixtures::flat_polygon({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
+    };
+    struct Row {
+        std::string name;
+        modeling::FaceShape tool;
+        double inside_holes;  // the tool's area over the holes
+        double within;        // the tool's area within the rectangle
+        double beyond;        // the tool's area beyond the rectangle
+    };
+    std::vector<Row> rows;
+    for (const double w : {1.0, 0.6}) {
+        const std::string of = " of width " + std::to_string(w);
+        const double a = w / 2;
+        rows.push_back(
+            {"bar from the outer side into a hole" + of, bar(1.5 - a, -1, 1.5 + a, 2), half_band(a), 2 * w, w});
+        rows.push_back({"bar from hole to hole" + of, bar(1.5, 2 - a, 4.5, 2 + a), 2 * half_band(a), 3 * w, 0.0});
+        rows.push_back({"bar across both holes" + of, bar(-1, 2 - a, 7, 2 + a), 4 * half_band(a), 6 * w, 2 * w});
+    }
+    const double target = 24.0 - 2 * pi * r * r;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double common = row.within - row.inside_holes;
+        const std::pair<BooleanOperation, double> expected[] = {{Cut, target - common},
+                                                                {Intersect, common},
+                                                                {Fuse, target + row.inside_holes + row.beyond}};
+        for (const auto& [operation, area] : expected) {
+            model::Model model;
+            const FaceKey face = fixtures::copy_face_into(model, bar(0, 0, 6, 4));
+            const std::vector drills = {fixtures::copy_face_into(model, disc_at(1.5)),
+                                        fixtures::copy_face_into(model, disc_at(4.5))};
+            const auto drilled = face_boolean::combine(model, face, drills, Cut);
+            ASSERT_TRUE(drilled.has_value()) << drilled.error().display();
+            ASSERT_EQ(drilled->faces.size(), 1u);
+            const std::vector tools = {fixtures::copy_face_into(model, row.tool)};
+            const auto result = face_boolean::combine(model, drilled->faces.front(), tools, operation);
+            ASSERT_TRUE(result.has_value()) << result.error().display();
+            EXPECT_NEAR(fixtures::area_of(model, result->faces).amount, area, 1e-9);
+            EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
+        }
+    }
+}
+
 TEST(FaceBooleanEndToEnd, FusesEqualDiscsIntoOne) {
     const auto disc = modeling::circle_with(geometry::dim3::Frame::xyz(), 1.0);
     ASSERT_TRUE(disc.has_value());

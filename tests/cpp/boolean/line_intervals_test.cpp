@@ -8,6 +8,8 @@
 
 #include "boolean/boolean_fixtures.h"
 #include "boolean/contacts.h"
+#include "boolean/face_boolean.h"
+#include "boolean/face_fixtures.h"
 #include "boolean/face_pair_fixtures.h"
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/polygon_with_holes.h"
@@ -122,6 +124,32 @@ TEST(LineIntervalsInFace, LinesAcrossADiscReachItsCircle) {
             SCOPED_TRACE(row.name);
             expect_intervals(intervals_of(scene.model(), disc, row.origin, row.direction), row.expected);
         }
+    }
+}
+
+// A square of 4 less a disc of radius 1 about (2, 2): a line along x = 3
+// touches the hole at (3, 2), and its stretches on either side meet there,
+// also where it dips into the hole by less than the tolerance (crossing the
+// circle twice about 6e-5 apart).
+TEST(LineIntervalsInFace, LinesTouchingAHoleMeetAtTheTouch) {
+    model::Model model;
+    const FaceKey square = fixtures::copy_face_into(model, fixtures::square(0, 0, 4));
+    const auto disc = modeling::circle_with(fixtures::frame_at({2, 2, 0}), 1.0);
+    ASSERT_TRUE(disc.has_value());
+    const std::vector drill = {fixtures::copy_face_into(model, *disc)};
+    const auto drilled = face_boolean::combine(model, square, drill, BooleanOperation::Cut);
+    ASSERT_TRUE(drilled.has_value()) << drilled.error().display();
+    ASSERT_EQ(drilled->faces.size(), 1u);
+    const double half_chord = std::sqrt(0.75);
+    const std::vector<LineRow> rows = {
+        {"touching the hole", {3, -1, 0}, {0, 1, 0}, {{1.0, 3.0}, {3.0, 5.0}}},
+        {"touching the hole, run backwards", {3, 5, 0}, {0, -1, 0}, {{1.0, 3.0}, {3.0, 5.0}}},
+        {"dipping into the hole within the tolerance", {3 - 0.5e-9, -1, 0}, {0, 1, 0}, {{1.0, 3.0}, {3.0, 5.0}}},
+        {"across the hole", {2.5, -1, 0}, {0, 1, 0}, {{1.0, 3.0 - half_chord}, {3.0 + half_chord, 5.0}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        expect_intervals(intervals_of(model, drilled->faces.front(), row.origin, row.direction), row.expected);
     }
 }
 

@@ -2025,6 +2025,110 @@ TEST(SolidBooleanContacts, SlotsAcrossADrilledPlateGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A plate 6 x 4 x 2 drilled through by two holes of radius 0.8 about
+// (1.5, 2) and (4.5, 2), then cut by bars a unit deep on its top: its
+// sections run from the outer side to one hole, from one hole to the
+// other, or both, while the other hole stays whole or is reached too. The
+// part of a hole of radius r inside a bar between x = -a and a about its
+// axis is 2 (a sqrt(r^2 - a^2) + r^2 asin(a / r)), half of it on each side
+// of the axis.
+TEST(SolidBooleanContacts, SlotsAcrossAPlateWithTwoHolesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double r = 0.8;
+    const auto band = [&](double a) { return 2 * (a * std::sqrt(r * r - a * a) + r * r * std::asin(a / r)); };
+    const auto drilled = cut_of(cut_of(block_of(placed({0, 0, 0}), 6, 4, 2), cylinder_of(placed({1.5, 2, -1}), r, 4)),
+                                cylinder_of(placed({4.5, 2, -1}), r, 4));
+    const double plate = 48 - 4 * pi * r * r;
+    std::vector<ContactCase> cases;
+    for (const double width : {1.0, 0.6}) {
+        const std::string of = " of width " + std::to_string(width);
+        const double half = width / 2;
+        // Across the first hole from side y = 0 to side y = 4, and into it.
+        const auto slot = block_of(placed({1.5 - half, -1, 1}), width, 6, 2);
+        const auto notch = block_of(placed({1.5 - half, -1, 1}), width, 3, 2);
+        const double through = 4 * width - band(half);
+        const double into = 2 * width - band(half) / 2;
+        cases.push_back({"slot across one hole" + of, Cut, drilled, {slot}, plate - through});
+        cases.push_back({"slot across one hole, fused" + of, Fuse, drilled, {slot}, plate + 12 * width - through});
+        cases.push_back({"notch into one hole" + of, Cut, drilled, {notch}, plate - into});
+        cases.push_back({"notch into one hole, fused" + of, Fuse, drilled, {notch}, plate + 6 * width - into});
+        cases.push_back({"notch into one hole, common" + of, Intersect, drilled, {notch}, into});
+        // From the axis of one hole to that of the other.
+        const auto between = block_of(placed({1.5, 2 - half, 1}), 3, width, 2);
+        const double joined = 3 * width - band(half);
+        cases.push_back({"slot from hole to hole" + of, Cut, drilled, {between}, plate - joined});
+        cases.push_back({"slot from hole to hole, fused" + of, Fuse, drilled, {between}, plate + 6 * width - joined});
+        cases.push_back({"slot from hole to hole, common" + of, Intersect, drilled, {between}, joined});
+        // From side x = 0 to side x = 6 across both holes.
+        const auto across = block_of(placed({-1, 2 - half, 1}), 8, width, 2);
+        const double crossed = 6 * width - 2 * band(half);
+        cases.push_back({"slot across both holes" + of, Cut, drilled, {across}, plate - crossed});
+        cases.push_back({"slot across both holes, fused" + of, Fuse, drilled, {across}, plate + 16 * width - crossed});
+        // The plate's part in a slot across a hole falls apart at the hole.
+        for (const auto& [tool, parts] : {std::pair{slot, std::size_t{2}}, std::pair{across, std::size_t{3}}}) {
+            auto operands = fixtures::operands_of(drilled, {tool});
+            ASSERT_TRUE(operands.has_value());
+            const auto common = operations::boolean(operands->model, operands->target, operands->tools, Intersect,
+                                                    BooleanOptions{});
+            ASSERT_FALSE(common.has_value());
+            const auto* disconnected = common.error().get_if<BooleanError::DisconnectedResult>();
+            ASSERT_NE(disconnected, nullptr) << common.error().display();
+            EXPECT_EQ(disconnected->solids, parts);
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
+// A plate 4 x 4 x 2 drilled through by a hole of radius 1 about (2, 2), and
+// a block 0.5 x 0.5 standing in the hole whose outer side touches the
+// hole's wall along a line (x = 3 through (3, 2), where the wall's angle
+// starts, or x = 1, y = 3, y = 1), or lies 1e-9 off it either way: the
+// block's corners reach through the wall into the plate, where its part is
+// the sliver between the circle and the side for 0.25 about the line, of
+// area 0.5 (1 + e) - (0.25 sqrt(1 - 0.0625) + asin 0.25), of no width at the
+// line. The block sunk half into the top meets the top's rim on the line;
+// the one through the plate meets both rims there.
+TEST(SolidBooleanContacts, BlocksTouchingAHolesWallGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto drilled = cut_of(block_of(placed({0, 0, 0}), 4, 4, 2), cylinder_of(placed({2, 2, -1}), 1, 4));
+    const double plate = 32 - 2 * pi;
+    const double a = 0.25;
+    // The corner (x, y) of the block's foot moved by e into the plate.
+    struct Side {
+        const char* name;
+        double x;
+        double y;
+        double dx;
+        double dy;
+    };
+    const Side sides[] = {{" at x = 3", 2.5, 1.75, 1, 0},
+                          {" at x = 1", 1, 1.75, -1, 0},
+                          {" at y = 3", 1.75, 2.5, 0, 1},
+                          {" at y = 1", 1.75, 1, 0, -1}};
+    const std::pair<double, const char*> offsets[] = {{0.0, " touching"},
+                                                      {1e-9, " 1e-9 into the plate"},
+                                                      {-1e-9, " 1e-9 off into the hole"}};
+    std::vector<ContactCase> cases;
+    for (const auto& side : sides) {
+        for (const auto& [e, off] : offsets) {
+            const std::string where = std::string(side.name) + off;
+            const double sliver = 2 * a * (1 + e) - (a * std::sqrt(1 - a * a) + std::asin(a));
+            const Point3 foot{side.x + e * side.dx, side.y + e * side.dy, 0};
+            const auto sunk = block_of(placed(foot + Vector3{0, 0, 1.5}), 0.5, 0.5, 1);
+            const auto through = block_of(placed(foot + Vector3{0, 0, -1}), 0.5, 0.5, 4);
+            cases.push_back({"block sunk into the top" + where, Cut, drilled, {sunk}, plate - 0.5 * sliver});
+            cases.push_back(
+                {"block sunk into the top, fused" + where, Fuse, drilled, {sunk}, plate + 0.25 - 0.5 * sliver});
+            cases.push_back({"block sunk into the top, common" + where, Intersect, drilled, {sunk}, 0.5 * sliver});
+            cases.push_back({"block through the plate" + where, Cut, drilled, {through}, plate - 2 * sliver});
+            cases.push_back(
+                {"block through the plate, fused" + where, Fuse, drilled, {through}, plate + 1 - 2 * sliver});
+            cases.push_back({"block through the plate, common" + where, Intersect, drilled, {through}, 2 * sliver});
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
 // A pipe tee: a pipe of radius 2 along x, 20 long, and a branch of radius
 // 1.5 standing on its axis, 10 high; hollowed by the bores of radius 1.5
 // and 1 along the same axes and to the same ends. The branch's part inside
