@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <numbers>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "boolean/ball_on_corner_frames.h"
 #include "boolean/ball_on_side_frames.h"
 #include "exchange/step/boolean_scenes.h"
 #include "exchange/step/part21/writer.h"
@@ -434,16 +436,17 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
 }
 
 // A solid read back strictly from its own text: one solid, nothing
-// skipped or approximated, of the volume `exact` within 1e-9 relative, with
-// the faces it had, and it meshes.
-void expect_reads_back_exactly(const SolidShape& written, double exact) {
+// skipped or approximated, of each volume in `volumes` within 1e-9
+// relative, with the faces it had, and it meshes.
+void expect_reads_back_exactly(const SolidShape& written, std::initializer_list<double> volumes) {
     const auto read = round_trip(written);
     ASSERT_TRUE(read.has_value()) << read.error().display();
     ASSERT_EQ(read->solids.size(), 1u);
     for (const auto& skip : read->report.skipped) ADD_FAILURE() << skip.display();
     const SolidShape& back = read->solids.front();
     EXPECT_TRUE(model::validate_solid_manifold(back.model, back.key).has_value());
-    EXPECT_NEAR(volume_of(back.model, back.key), exact, 1e-9 * exact);
+    const double read_volume = volume_of(back.model, back.key);
+    for (const double volume : volumes) EXPECT_NEAR(read_volume, volume, 1e-9 * volume);
     EXPECT_EQ(faces_of(back.model, back.key), faces_of(written.model, written.key));
     const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
     ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
@@ -473,7 +476,7 @@ TEST(StepRoundTripPoles, BallsCutAlongCirclesThroughTheirPolesReadBackExactly) {
                              << name << " at " << d << ", operation " << static_cast<int>(operation));
                 expect_reads_back_exactly(boolean_of(block({0, 0, 0}, 2, 2, 2),
                                                      modeling::sphere_at_with(frame, r).value(), operation),
-                                          volume);
+                                          {volume});
             }
         }
     }
@@ -498,7 +501,46 @@ TEST(StepRoundTripPoles, HalvesOfABallReadBackExactly) {
                              << name << ", " << side << ", operation " << static_cast<int>(operation));
                 expect_reads_back_exactly(boolean_of(modeling::sphere_at_with(frame, 1.0).value(),
                                                      block(corner, across_x ? 2 : 4, 4, across_x ? 4 : 2), operation),
-                                          half);
+                                          {half});
+            }
+        }
+    }
+}
+
+// A unit ball centred on a corner of the block [0, 2]^3, or moved d into it
+// along the corner's diagonal, its pole axis along each of the corner's
+// edges: that edge meets the ball at a pole (or within about d of one),
+// where the ball's face (an eighth of the ball or the other seven) has a
+// vertex, so that the face's lone loop runs through or beside the pole and
+// its image there may turn either way round it. Each result reads back as
+// the solid written and as the octant's formula make it.
+TEST(StepRoundTripPoles, BallsOnABlocksCornerReadBackExactly) {
+    const double ball = 4.0 / 3.0 * pi;
+    for (const double d : {0.0, 1e-9, 1e-7, 1e-5}) {
+        const double inside = test_scenes::ball_on_corner_inside(d);
+        const std::pair<BooleanOperation, double> operations[] = {
+            {BooleanOperation::Fuse, 8 + ball - inside},
+            {BooleanOperation::Cut, 8 - inside},
+            {BooleanOperation::Intersect, inside},
+        };
+        for (const double x : {0.0, 2.0}) {
+            for (const double y : {0.0, 2.0}) {
+                for (const double z : {0.0, 2.0}) {
+                    const auto centre = test_scenes::ball_on_corner_centre({x, y, z}, d);
+                    for (const auto& [name, frame] : test_scenes::ball_on_corner_frames(centre)) {
+                        for (const auto& [operation, volume] : operations) {
+                            SCOPED_TRACE(::testing::Message()
+                                         << name << " on (" << x << ", " << y << ", " << z << ") moved " << d
+                                         << ", operation " << static_cast<int>(operation));
+                            const SolidShape written = boolean_of(block({0, 0, 0}, 2, 2, 2),
+                                                                  modeling::sphere_at_with(frame, 1.0).value(),
+                                                                  operation);
+                            const double written_volume = volume_of(written.model, written.key);
+                            EXPECT_NEAR(written_volume, volume, 1e-9 * volume);
+                            expect_reads_back_exactly(written, {written_volume, volume});
+                        }
+                    }
+                }
             }
         }
     }
