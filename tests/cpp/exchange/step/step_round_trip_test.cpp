@@ -507,44 +507,52 @@ TEST(StepRoundTripPoles, HalvesOfABallReadBackExactly) {
     }
 }
 
-// A unit ball centred on a corner of the block [0, 2]^3, or moved d into it
-// along the corner's diagonal, its pole axis along each of the corner's
-// edges: that edge meets the ball at a pole (or within about d of one),
-// where the ball's face (an eighth of the ball or the other seven) has a
-// vertex, so that the face's lone loop runs through or beside the pole and
-// its image there may turn either way round it. Each result reads back as
-// the solid written and as the octant's formula make it.
-TEST(StepRoundTripPoles, BallsOnABlocksCornerReadBackExactly) {
+// A unit ball centred on a corner of the block [0, 2]^3, or moved d (the
+// parameter) into it along the corner's diagonal, its pole axis along each
+// of the corner's edges: that edge meets the ball at a pole (or within
+// about d of one), where the ball's face (an eighth of the ball or the
+// other seven) has a vertex, so that the face's lone loop runs through or
+// beside the pole and its image there may turn either way round it. Each
+// result reads back as the solid written and as the octant's formula make
+// it.
+class StepRoundTripBallOnACorner : public ::testing::TestWithParam<double> {};
+
+TEST_P(StepRoundTripBallOnACorner, ReadsBackExactly) {
+    const double d = GetParam();
     const double ball = 4.0 / 3.0 * pi;
-    for (const double d : {0.0, 1e-9, 1e-7, 1e-5}) {
-        const double inside = test_scenes::ball_on_corner_inside(d);
-        const std::pair<BooleanOperation, double> operations[] = {
-            {BooleanOperation::Fuse, 8 + ball - inside},
-            {BooleanOperation::Cut, 8 - inside},
-            {BooleanOperation::Intersect, inside},
-        };
-        for (const double x : {0.0, 2.0}) {
-            for (const double y : {0.0, 2.0}) {
-                for (const double z : {0.0, 2.0}) {
-                    const auto centre = test_scenes::ball_on_corner_centre({x, y, z}, d);
-                    for (const auto& [name, frame] : test_scenes::ball_on_corner_frames(centre)) {
-                        for (const auto& [operation, volume] : operations) {
-                            SCOPED_TRACE(::testing::Message()
-                                         << name << " on (" << x << ", " << y << ", " << z << ") moved " << d
-                                         << ", operation " << static_cast<int>(operation));
-                            const SolidShape written = boolean_of(block({0, 0, 0}, 2, 2, 2),
-                                                                  modeling::sphere_at_with(frame, 1.0).value(),
-                                                                  operation);
-                            const double written_volume = volume_of(written.model, written.key);
-                            EXPECT_NEAR(written_volume, volume, 1e-9 * volume);
-                            expect_reads_back_exactly(written, {written_volume, volume});
-                        }
+    const double inside = test_scenes::ball_on_corner_inside(d);
+    const std::pair<BooleanOperation, double> operations[] = {
+        {BooleanOperation::Fuse, 8 + ball - inside},
+        {BooleanOperation::Cut, 8 - inside},
+        {BooleanOperation::Intersect, inside},
+    };
+    for (const double x : {0.0, 2.0}) {
+        for (const double y : {0.0, 2.0}) {
+            for (const double z : {0.0, 2.0}) {
+                const auto centre = test_scenes::ball_on_corner_centre({x, y, z}, d);
+                for (const auto& [name, frame] : test_scenes::ball_on_corner_frames(centre)) {
+                    for (const auto& [operation, volume] : operations) {
+                        SCOPED_TRACE(::testing::Message() << name << " on (" << x << ", " << y << ", " << z
+                                                          << "), operation " << static_cast<int>(operation));
+                        const SolidShape written = boolean_of(block({0, 0, 0}, 2, 2, 2),
+                                                              modeling::sphere_at_with(frame, 1.0).value(), operation);
+                        const double written_volume = volume_of(written.model, written.key);
+                        EXPECT_NEAR(written_volume, volume, 1e-9 * volume);
+                        expect_reads_back_exactly(written, {written_volume, volume});
                     }
                 }
             }
         }
     }
 }
+
+// "on_the_corner", or "in_by_1e_N" for an offset of 1e-N.
+std::string offset_name(const ::testing::TestParamInfo<double>& info) {
+    if (info.param == 0.0) return "on_the_corner";
+    return "in_by_1e_" + std::to_string(static_cast<int>(std::round(-std::log10(info.param))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnACorner, ::testing::Values(0.0, 1e-9, 1e-7, 1e-5), offset_name);
 
 INSTANTIATE_TEST_SUITE_P(Booleans, StepRoundTrip, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
