@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "boolean/ball_on_corner_frames.h"
+#include "boolean/ball_on_block.h"
 #include "boolean/ball_on_side_frames.h"
 #include "boolean_fixtures.h"
 #include "geometry/axis.h"

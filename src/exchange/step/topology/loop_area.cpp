@@ -158,10 +158,7 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
     }
 }
 
-void close_at_pole(PlannedLoop& loop, const Surface& support) {
-    const auto periodicity = support.periodicity();
-    const std::optional<double> periods[] = {periodicity.period_u(), periodicity.period_v()};
-    if (!ends_periods_away(loop.uses, support, periods)) return;
+bool close_at_pole(PlannedLoop& loop, const Surface& support) {
     const auto poles = convert::pole_points(support);
     std::optional<std::size_t> start;
     double nearest = convert::pole_reach;
@@ -174,10 +171,15 @@ void close_at_pole(PlannedLoop& loop, const Surface& support) {
             }
         }
     }
-    if (!start || *start == 0) return;
+    if (!start) return false;
+    if (*start == 0) return true;
+    const auto periodicity = support.periodicity();
+    const std::optional<double> periods[] = {periodicity.period_u(), periodicity.period_v()};
+    if (!ends_periods_away(loop.uses, support, periods)) return false;
     std::ranges::rotate(loop.uses, loop.uses.begin() + static_cast<std::ptrdiff_t>(*start));
     chain_in_chart(loop.uses, support);
     loop.area = signed_area(loop.uses, support);
+    return true;
 }
 
 void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support) {

@@ -50,7 +50,8 @@ void unwrap_seam_loop(PlannedLoop& loop, const geometry::dim3::Surface& support,
 // which way round the pole it turns. It is made to start at that meeting
 // (the one nearest a pole) and laid through one chart from there, so that
 // its image closes along the pole's row, and its area is taken again.
-// Other loops stay.
-void close_at_pole(PlannedLoop& loop, const geometry::dim3::Surface& support);
+// Other loops stay. True when the loop then starts at such a meeting
+// (whether it was moved or started there).
+bool close_at_pole(PlannedLoop& loop, const geometry::dim3::Surface& support);
 
 }  // namespace vorel::exchange::step::topology

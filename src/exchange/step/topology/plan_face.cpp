@@ -15,6 +15,7 @@
 namespace vorel::exchange::step::topology {
 
 using geometry::dim2::Axis2;
+using geometry::dim2::DomainSide;
 using geometry::dim3::Surface;
 using part21::EntityId;
 using part21::ParsedInstance;
@@ -121,12 +122,19 @@ bool bounds_only_holes(const std::vector<PlannedLoop>& loops, const Surface& sup
     });
 }
 
+// A periodic direction of the support that a loop goes once around, and
+// whether it goes forward along it.
+struct Wrapping {
+    Axis2 axis = Axis2::U;
+    bool forward = true;
+};
+
 // The periodic direction of the support that the loop, laid through one
 // chart, goes once around: it ends a whole period from where it starts
-// along that direction and where it starts along the other, as a circle
-// bounding a band of a cylinder does. None for a loop that closes.
-std::optional<Axis2> wrapped_axis(const PlannedLoop& loop, const Surface& support) {
-    if (loop.uses.empty() || std::abs(loop.area) > least_winding_area) return std::nullopt;
+// along that direction and where it starts along the other. None for a
+// loop that closes.
+std::optional<Wrapping> wrapping(const PlannedLoop& loop, const Surface& support) {
+    if (loop.uses.empty()) return std::nullopt;
     const auto start = loop.uses.front().pcurve.point_at(0.0);
     const auto end = loop.uses.back().pcurve.point_at(1.0);
     const auto periodicity = support.periodicity();
@@ -134,9 +142,17 @@ std::optional<Axis2> wrapped_axis(const PlannedLoop& loop, const Surface& suppor
         constexpr double slack = 1e-9;  // relative to the period
         return period && std::abs(std::abs(along) - *period) <= slack * *period && std::abs(across) <= slack * *period;
     };
-    if (wraps(end.x - start.x, end.y - start.y, periodicity.period_u())) return Axis2::U;
-    if (wraps(end.y - start.y, end.x - start.x, periodicity.period_v())) return Axis2::V;
+    if (wraps(end.x - start.x, end.y - start.y, periodicity.period_u())) return Wrapping{Axis2::U, end.x > start.x};
+    if (wraps(end.y - start.y, end.x - start.x, periodicity.period_v())) return Wrapping{Axis2::V, end.y > start.y};
     return std::nullopt;
+}
+
+// The direction of `wrapping` for a loop that encloses no area, as a
+// circle bounding a band of a cylinder does.
+std::optional<Axis2> wrapped_axis(const PlannedLoop& loop, const Surface& support) {
+    if (std::abs(loop.area) > least_winding_area) return std::nullopt;
+    const auto around = wrapping(loop, support);
+    return around ? std::optional<Axis2>{around->axis} : std::nullopt;
 }
 
 // The direction every loop goes around when the face is a band between two
@@ -233,12 +249,23 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
     // A lone loop through or beside a pole of a closed support parts it in
     // two. How its image was laid along the pole's row decides which part
     // the image encloses in the chart, but not which part the face covers:
-    // once the image closes, that is read from the face's normal, and the
-    // face is the part inside the image or the support less it.
+    // that is read from the face's normal, and the face is the part inside
+    // the image, the support less it or, when the image goes once around,
+    // the part between it and one end of the chart.
     if (loops.size() == 1 && support->is_closed() && passes_a_pole(loops.front(), *support)) {
         PlannedLoop& loop = loops.front();
         unwrap_seam_loop(loop, *support, face.same_sense);
-        close_at_pole(loop, *support);
+        const bool from_pole = close_at_pole(loop, *support);
+        // A loop that passes a pole within one of its edges, turning round
+        // the pole the way the edge passes it, may still go once around: it
+        // then caps the end of the chart on the face's side.
+        if (const auto around = wrapping(loop, *support); around && !from_pole) {
+            // Forward along the direction, the chart's left is the high end
+            // of the other parameter.
+            const bool high = around->forward == lies_left_in_chart(loop, *support, face.same_sense);
+            const PlannedFace::Bounded::Cap cap{around->axis, high ? DomainSide::High : DomainSide::Low};
+            return PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt, std::nullopt, cap};
+        }
         if (std::abs(loop.area) > least_winding_area) {
             const bool inside = lies_left_in_chart(loop, *support, face.same_sense) == (loop.area > 0.0);
             return PlannedFace::Bounded{std::move(*support), std::move(loops),
