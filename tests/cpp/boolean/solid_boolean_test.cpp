@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "boolean/ball_on_block.h"
 #include "boolean/ball_on_side_frames.h"
 #include "boolean_fixtures.h"
 #include "geometry/axis.h"
@@ -960,12 +961,11 @@ TEST(SolidBooleanContacts, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeGiveEx
     const auto block = block_of(Frame::xyz(), 2, 2, 2);
     std::vector<ContactCase> cases;
     for (const double d : {0.0, 1e-9, 1e-7, 1e-5}) {
-        const double inside = pi / 6 + 0.75 * pi * d + 3 * d * d;
+        const double inside = test_scenes::ball_on_corner_inside(d);
         for (const double x : {0.0, 2.0}) {
             for (const double y : {0.0, 2.0}) {
                 for (const double z : {0.0, 2.0}) {
-                    const auto inward = [d](double c) { return c == 0.0 ? c + d : c - d; };
-                    const auto sphere = sphere_of({inward(x), inward(y), inward(z)}, 1.0);
+                    const auto sphere = sphere_of(test_scenes::ball_on_corner_centre({x, y, z}, d), 1.0);
                     const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
                                            std::to_string(z) + ") moved " + std::to_string(d);
                     cases.push_back({"cut" + at, Cut, block, {sphere}, 8 - inside});

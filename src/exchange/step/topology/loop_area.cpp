@@ -1,6 +1,8 @@
 #include "exchange/step/topology/loop_area.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -154,6 +156,30 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
             }
         }
     }
+}
+
+bool close_at_pole(PlannedLoop& loop, const Surface& support) {
+    const auto poles = convert::pole_points(support);
+    std::optional<std::size_t> start;
+    double nearest = convert::pole_reach;
+    for (std::size_t k = 0; k < loop.uses.size(); ++k) {
+        for (const geometry::Point3& pole : poles) {
+            const double distance = geometry::distance(loop.uses[k].start_point, pole);
+            if (distance <= nearest) {
+                nearest = distance;
+                start = k;
+            }
+        }
+    }
+    if (!start) return false;
+    if (*start == 0) return true;
+    const auto periodicity = support.periodicity();
+    const std::optional<double> periods[] = {periodicity.period_u(), periodicity.period_v()};
+    if (!ends_periods_away(loop.uses, support, periods)) return false;
+    std::ranges::rotate(loop.uses, loop.uses.begin() + static_cast<std::ptrdiff_t>(*start));
+    chain_in_chart(loop.uses, support);
+    loop.area = signed_area(loop.uses, support);
+    return true;
 }
 
 void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support) {

@@ -43,4 +43,15 @@ void chain_in_chart(std::vector<PlannedUse>& uses, const geometry::dim3::Surface
 // did not, replaces the uses and the area. Otherwise the loop stays.
 void unwrap_seam_loop(PlannedLoop& loop, const geometry::dim3::Surface& support, bool same_sense);
 
+// A loop whose image, laid through one chart, ends whole periods from
+// where it starts (off a collapsed row) and two of whose uses meet within
+// `pole_reach` of a pole went round that pole in the chart only because it
+// was laid continuously across the meeting, where the chart does not say
+// which way round the pole it turns. It is made to start at that meeting
+// (the one nearest a pole) and laid through one chart from there, so that
+// its image closes along the pole's row, and its area is taken again.
+// Other loops stay. True when the loop then starts at such a meeting
+// (whether it was moved or started there).
+bool close_at_pole(PlannedLoop& loop, const geometry::dim3::Surface& support);
+
 }  // namespace vorel::exchange::step::topology

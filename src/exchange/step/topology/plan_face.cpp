@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@
 namespace vorel::exchange::step::topology {
 
 using geometry::dim2::Axis2;
+using geometry::dim2::DomainSide;
 using geometry::dim3::Surface;
 using part21::EntityId;
 using part21::ParsedInstance;
@@ -120,12 +122,19 @@ bool bounds_only_holes(const std::vector<PlannedLoop>& loops, const Surface& sup
     });
 }
 
+// A periodic direction of the support that a loop goes once around, and
+// whether it goes forward along it.
+struct Wrapping {
+    Axis2 axis = Axis2::U;
+    bool forward = true;
+};
+
 // The periodic direction of the support that the loop, laid through one
 // chart, goes once around: it ends a whole period from where it starts
-// along that direction and where it starts along the other, as a circle
-// bounding a band of a cylinder does. None for a loop that closes.
-std::optional<Axis2> wrapped_axis(const PlannedLoop& loop, const Surface& support) {
-    if (loop.uses.empty() || std::abs(loop.area) > least_winding_area) return std::nullopt;
+// along that direction and where it starts along the other. None for a
+// loop that closes.
+std::optional<Wrapping> wrapping(const PlannedLoop& loop, const Surface& support) {
+    if (loop.uses.empty()) return std::nullopt;
     const auto start = loop.uses.front().pcurve.point_at(0.0);
     const auto end = loop.uses.back().pcurve.point_at(1.0);
     const auto periodicity = support.periodicity();
@@ -133,9 +142,17 @@ std::optional<Axis2> wrapped_axis(const PlannedLoop& loop, const Surface& suppor
         constexpr double slack = 1e-9;  // relative to the period
         return period && std::abs(std::abs(along) - *period) <= slack * *period && std::abs(across) <= slack * *period;
     };
-    if (wraps(end.x - start.x, end.y - start.y, periodicity.period_u())) return Axis2::U;
-    if (wraps(end.y - start.y, end.x - start.x, periodicity.period_v())) return Axis2::V;
+    if (wraps(end.x - start.x, end.y - start.y, periodicity.period_u())) return Wrapping{Axis2::U, end.x > start.x};
+    if (wraps(end.y - start.y, end.x - start.x, periodicity.period_v())) return Wrapping{Axis2::V, end.y > start.y};
     return std::nullopt;
+}
+
+// The direction of `wrapping` for a loop that encloses no area, as a
+// circle bounding a band of a cylinder does.
+std::optional<Axis2> wrapped_axis(const PlannedLoop& loop, const Surface& support) {
+    if (std::abs(loop.area) > least_winding_area) return std::nullopt;
+    const auto around = wrapping(loop, support);
+    return around ? std::optional<Axis2>{around->axis} : std::nullopt;
 }
 
 // The direction every loop goes around when the face is a band between two
@@ -165,6 +182,47 @@ bool passes_a_pole(const PlannedLoop& loop, const Surface& support) {
     });
 }
 
+// Whether the face lies on the left of its loop's image in the chart. The
+// face's normal (the support's, turned when same_sense is false) crossed
+// with the direction its edge runs along the loop points into the face;
+// that is compared with the chart's left of the loop's pcurve, carried onto
+// the support, at the sample of the loop farthest from every pole (next to
+// a pole the chart's directions say nothing).
+bool lies_left_in_chart(const PlannedLoop& loop, const Surface& support, bool same_sense) {
+    const auto poles = convert::pole_points(support);
+    const auto pole_distance = [&](const geometry::Point3& p) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const geometry::Point3& pole : poles) nearest = std::min(nearest, geometry::distance(p, pole));
+        return nearest;
+    };
+    const PlannedUse* best = nullptr;
+    double best_s = 0.5;
+    double farthest = -1.0;
+    for (const PlannedUse& use : loop.uses) {
+        for (const double s : {0.25, 0.5, 0.75}) {
+            const auto uv = use.pcurve.point_at(s);
+            const double distance = pole_distance(support.point_at(uv.x, uv.y));
+            if (distance > farthest) {
+                farthest = distance;
+                best = &use;
+                best_s = s;
+            }
+        }
+    }
+    if (best == nullptr) return same_sense;
+    // A central difference of the pcurve, by a step that stays inside the
+    // use: its direction along the loop in the chart.
+    constexpr double step = 1e-4;
+    const auto uv = best->pcurve.point_at(best_s);
+    const geometry::Vector2 along = best->pcurve.point_at(best_s + step) - best->pcurve.point_at(best_s - step);
+    const auto frame = support.point_and_derivative_at(uv.x, uv.y);
+    const geometry::Vector3 left = frame.d_u * -along.y + frame.d_v * along.x;
+    const double t = best->curve.parameter_at(frame.point);
+    const geometry::Vector3 tangent = best->curve.derivative_at(t, 1) * (best->forward ? 1.0 : -1.0);
+    const geometry::Vector3 normal = support.normal_at(uv.x, uv.y) * (same_sense ? 1.0 : -1.0);
+    return geometry::dot(geometry::cross(normal, tangent), left) > 0.0;
+}
+
 }  // namespace
 
 std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& context, const FaceInput& face,
@@ -188,6 +246,32 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
         }
         return PlannedFace::Boundaryless{std::move(*support), !face.same_sense};
     }
+    // A lone loop through or beside a pole of a closed support parts it in
+    // two. How its image was laid along the pole's row decides which part
+    // the image encloses in the chart, but not which part the face covers:
+    // that is read from the face's normal, and the face is the part inside
+    // the image, the support less it or, when the image goes once around,
+    // the part between it and one end of the chart.
+    if (loops.size() == 1 && support->is_closed() && passes_a_pole(loops.front(), *support)) {
+        PlannedLoop& loop = loops.front();
+        unwrap_seam_loop(loop, *support, face.same_sense);
+        const bool from_pole = close_at_pole(loop, *support);
+        // A loop that passes a pole within one of its edges, turning round
+        // the pole the way the edge passes it, may still go once around: it
+        // then caps the end of the chart on the face's side.
+        if (const auto around = wrapping(loop, *support); around && !from_pole) {
+            // Forward along the direction, the chart's left is the high end
+            // of the other parameter.
+            const bool high = around->forward == lies_left_in_chart(loop, *support, face.same_sense);
+            const PlannedFace::Bounded::Cap cap{around->axis, high ? DomainSide::High : DomainSide::Low};
+            return PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt, std::nullopt, cap};
+        }
+        if (std::abs(loop.area) > least_winding_area) {
+            const bool inside = lies_left_in_chart(loop, *support, face.same_sense) == (loop.area > 0.0);
+            return PlannedFace::Bounded{std::move(*support), std::move(loops),
+                                        inside ? std::optional<std::size_t>{0} : std::nullopt};
+        }
+    }
     if (const auto band = band_axis(loops, *support)) {
         return PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt, band};
     }
@@ -208,13 +292,7 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
     }
     PlannedLoop& outer_loop = loops[*outer];
     unwrap_seam_loop(outer_loop, *support, face.same_sense);
-    const bool against = outer_loop.area != 0.0 && (outer_loop.area > 0.0) != face.same_sense;
-    // A lone loop through a pole of a closed support parts it in two, and
-    // the chart may have laid the side the face covers outside it: the face
-    // is then the support less the loop's inside.
-    if (against && loops.size() == 1 && support->is_closed() && passes_a_pole(outer_loop, *support)) {
-        outer.reset();
-    } else if (against) {
+    if (outer_loop.area != 0.0 && (outer_loop.area > 0.0) != face.same_sense) {
         report.record({face.face, face.line, ImportSkipReason::SenseMismatch{}});
     }
     return PlannedFace::Bounded{std::move(*support), std::move(loops), outer};

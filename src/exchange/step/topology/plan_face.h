@@ -26,7 +26,9 @@ struct FaceInput {
 // chart), the outer loop (none when no bound is the outer one, the support
 // closes and every loop winds against same_sense: holes of a sphere or a
 // torus; none either for a band, whose two or more loops each go once
-// around the support in one periodic direction, which the plan names), or a
+// around the support in one periodic direction, which the plan names; none
+// for a lone loop through or beside a pole that goes once around the
+// support, which caps the end of the chart the plan names), or a
 // boundaryless face on a closed support when no bound gives a loop. A
 // guessed outer loop, a winding against same_sense and an approximated
 // pcurve are appended to `report`; any failure ends the face.

@@ -19,7 +19,7 @@ PlannedFace PlannedFace::reversed() const {
         return Boundaryless{boundaryless->surface, !boundaryless->reversed};
     }
     const auto& bounded = std::get<Bounded>(value);
-    Bounded out{bounded.surface, {}, bounded.outer, bounded.band};
+    Bounded out{bounded.surface, {}, bounded.outer, bounded.band, bounded.cap};
     out.loops.reserve(bounded.loops.size());
     for (const PlannedLoop& loop : bounded.loops) out.loops.push_back(loop.reversed());
     return out;

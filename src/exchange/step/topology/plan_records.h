@@ -9,6 +9,7 @@
 
 #include "exchange/step/part21/entity_id.h"
 #include "geometry/dim2/axis2.h"
+#include "geometry/dim2/domain_side.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/surface.h"
@@ -63,6 +64,17 @@ struct PlannedFace : support::VariantAccess<PlannedFace> {
         // the periodic direction they go around; the face then has no outer
         // loop.
         std::optional<geometry::dim2::Axis2> band = std::nullopt;
+        // For a lone loop that goes once around the support in a periodic
+        // direction round a pole the face covers (laid through one chart it
+        // does not close), that direction and the end of the other
+        // parameter's range the face reaches; the face then has no outer
+        // loop.
+        struct Cap {
+            geometry::dim2::Axis2 axis = geometry::dim2::Axis2::U;
+            geometry::dim2::DomainSide side = geometry::dim2::DomainSide::Low;
+            friend bool operator==(const Cap&, const Cap&) = default;
+        };
+        std::optional<Cap> cap = std::nullopt;
         friend bool operator==(const Bounded&, const Bounded&) = default;
     };
     // No usable bound, on a support that closes on itself; `reversed` when

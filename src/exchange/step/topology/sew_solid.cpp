@@ -114,6 +114,8 @@ std::expected<Dart, SolidSewError> sew_bounded(ModelEdit& edit, const PlannedShe
             const Dart seed = darts[f][l].front();
             if (face.band) {
                 definitions.push_back(vorel::topology::LoopDefinition::wrapping(seed, *face.band));
+            } else if (face.cap) {
+                definitions.push_back(vorel::topology::LoopDefinition::capping(seed, face.cap->axis, face.cap->side));
             } else if (l == face.outer) {
                 definitions.insert(definitions.begin(), vorel::topology::LoopDefinition::outer(seed));
             } else {

@@ -18,6 +18,7 @@
 namespace vorel::exchange::step::topology {
 namespace {
 
+using geometry::Vector3;
 using part21::EntityId;
 using testing::StepBuilder;
 using Id = StepBuilder::Id;
@@ -433,6 +434,71 @@ TEST(PlanFace, ALoneLoopThroughThePolesBoundsTheHalfOnItsLeft) {
         // over 8 samples of the use), one way or the other.
         EXPECT_GT(std::abs(face.loops[0].area), 0.5 * pi * pi);
         for (const auto& skip : planned.report.skipped) ADD_FAILURE() << skip.display();
+    }
+}
+
+// An eighth of a unit sphere above z = 0 is bounded by three quarter
+// circles meeting at two points e1, e2 of the equator and at (0, 0, 1), a
+// pole of the sphere, or 1.4e-9 beside it when the pole axis leans. Laid
+// through the chart from e1 on, the loop's image comes back from the pole a
+// period off or goes round it, as the inversion puts each end, and may not
+// close. Whichever way the loop runs and whichever sense the face has, the
+// plan encloses the eighth in the chart: as the outer loop when the face is
+// that eighth (the loop runs counter-clockwise round it seen along the
+// face's normal), as a hole when the face is the other seven.
+TEST(PlanFace, ALoneLoopThroughAPoleEnclosesTheEighthOnTheSideOfTheFace) {
+    // e1 and e2, with e1 x e2 along +z: e1, e2, the pole run counter-
+    // clockwise round the eighth seen from outside.
+    const Vector3 quadrants[][2] = {{{1, 0, 0}, {0, 1, 0}},
+                                    {{0, 1, 0}, {-1, 0, 0}},
+                                    {{-1, 0, 0}, {0, -1, 0}},
+                                    {{0, -1, 0}, {1, 0, 0}}};
+    for (const auto& [e1, e2] : quadrants) {
+        for (const double lean : {0.0, 1e-9}) {
+            for (const bool counter_clockwise : {true, false}) {
+                for (const bool same_sense : {true, false}) {
+                    SCOPED_TRACE(::testing::Message() << "from (" << e1.x << ", " << e1.y << ") to (" << e2.x << ", "
+                                                      << e2.y << "), lean " << lean << ", counter-clockwise "
+                                                      << counter_clockwise << ", same sense " << same_sense);
+                    StepBuilder text;
+                    const Id origin = text.point(0, 0, 0);
+                    const auto placement = [&](const Vector3& axis, const Vector3& reference) {
+                        return text.add("AXIS2_PLACEMENT_3D(''," + StepBuilder::r(origin) + "," +
+                                        StepBuilder::r(text.direction(axis.x, axis.y, axis.z)) + "," +
+                                        StepBuilder::r(text.direction(reference.x, reference.y, reference.z)) + ")");
+                    };
+                    const Id sphere = text.add("SPHERICAL_SURFACE(''," +
+                                               StepBuilder::r(placement({lean, lean, 1}, {1, 0, -lean})) + ",1.)");
+                    const Vector3 up{0, 0, 1};
+                    // The quarter of the unit circle from p to q.
+                    const auto quarter = [&](Id from, Id to, const Vector3& p, const Vector3& q) {
+                        return text.edge(from, to,
+                                         text.add("CIRCLE(''," + StepBuilder::r(placement(cross(p, q), p)) + ",1.)"));
+                    };
+                    const Id a = text.vertex(e1.x, e1.y, e1.z);
+                    const Id b = text.vertex(e2.x, e2.y, e2.z);
+                    const Id pole = text.vertex(0, 0, 1);
+                    const Id ab = quarter(a, b, e1, e2);
+                    const Id b_pole = quarter(b, pole, e2, up);
+                    const Id pole_a = quarter(pole, a, up, e1);
+                    const Id loop = counter_clockwise
+                                        ? text.loop({text.oriented(ab), text.oriented(b_pole), text.oriented(pole_a)})
+                                        : text.loop({text.oriented(pole_a, false), text.oriented(b_pole, false),
+                                                     text.oriented(ab, false)});
+                    const Planned planned(text, {text.bound(loop, true)}, sphere, same_sense);
+                    const auto& face = planned.bounded();
+                    ASSERT_EQ(face.loops.size(), 1u);
+                    EXPECT_EQ(face.outer.has_value(), counter_clockwise == same_sense);
+                    // The pi/2 by pi/2 square of the eighth in the chart,
+                    // less the corner the area's 8 samples of each use cut
+                    // off.
+                    const double eighth = pi * pi / 4;
+                    EXPECT_GT(std::abs(face.loops[0].area), 0.9 * eighth);
+                    EXPECT_LT(std::abs(face.loops[0].area), eighth + 1e-9);
+                    for (const auto& skip : planned.report.skipped) ADD_FAILURE() << skip.display();
+                }
+            }
+        }
     }
 }
 

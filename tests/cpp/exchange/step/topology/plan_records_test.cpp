@@ -49,6 +49,15 @@ TEST(PlannedFace, ReversesLoopsUseByUse) {
     EXPECT_EQ(faces.loops[0], reversed);
     EXPECT_EQ(once.reversed(), bounded);
 
+    // A cap covers the same end of the chart used either way.
+    const PlannedFace::Bounded::Cap cap{geometry::dim2::Axis2::U, geometry::dim2::DomainSide::High};
+    const PlannedFace capped = PlannedFace::Bounded{Plane{Frame::xyz()}, {loop}, std::nullopt, std::nullopt, cap};
+    const PlannedFace capped_once = capped.reversed();
+    const auto& turned = std::get<PlannedFace::Bounded>(capped_once.value);
+    EXPECT_EQ(turned.cap, cap);
+    EXPECT_FALSE(turned.outer.has_value());
+    EXPECT_EQ(turned.loops[0], reversed);
+
     const PlannedFace boundaryless = PlannedFace::Boundaryless{Plane{Frame::xyz()}, false};
     EXPECT_TRUE(std::get<PlannedFace::Boundaryless>(boundaryless.reversed().value).reversed);
     EXPECT_EQ(boundaryless.reversed().reversed(), boundaryless);
