@@ -342,7 +342,7 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_spl
 bool orient_imprint_loop_against_boundary(std::span<const FaceImprint> loop, double boundary_sign) {
     const auto samples = imprint_loop_samples(loop);
     const double area = model::views::closed_polyline_signed_area(samples);
-    if (std::abs(area) <= imprint_tolerance) return false;
+    if (!has_sense(area)) return false;
     return (area > 0.0) == (boundary_sign > 0.0);
 }
 

@@ -195,6 +195,7 @@ TEST(ClosedImprintLoops, SplitsAlongTheClosedComponentsOfTheGraph) {
     const auto clockwise = circle.reversed();
     const auto left = circle_imprint(1.5, 2, 0.5);
     const auto right = circle_imprint(2.5, 2, 0.5);
+    const auto tiny = circle_imprint(2, 2, 5e-6);
     const Row rows[] = {
         {"a counterclockwise lens, reversed against the boundary",
          {arc(circle, 0.0, 0.5), arc(circle, 0.5, 1.0)},
@@ -210,6 +211,18 @@ TEST(ClosedImprintLoops, SplitsAlongTheClosedComponentsOfTheGraph) {
          {arc(clockwise, 0.0, 0.5), arc(clockwise, 0.5, 1.0)},
          {{{1, 2}, {3, 2}}, {{0.0, 1.0, 1, 0, 0}, {0.0, 1.0, 0, 1, 1}}},
          {{1, {0.0, 1.0}}, {0, {0.0, 1.0}}},
+         {6, 7, 2, 1}},
+        // Areas of about 1e-10, below the imprint tolerance but not its
+        // square, keep their sense.
+        {"a counterclockwise lens 1e-5 across, reversed against the boundary",
+         {arc(tiny, 0.0, 0.5), arc(tiny, 0.5, 1.0)},
+         {{{2 + 5e-6, 2}, {2 - 5e-6, 2}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}}},
+         {{1, {1.0, 0.0}}, {0, {1.0, 0.0}}},
+         {6, 7, 2, 1}},
+        {"a clockwise lens 1e-5 across is kept as walked",
+         {arc(tiny.reversed(), 0.0, 0.5), arc(tiny.reversed(), 0.5, 1.0)},
+         {{{2 + 5e-6, 2}, {2 - 5e-6, 2}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}}},
+         {{0, {0.0, 1.0}}, {1, {0.0, 1.0}}},
          {6, 7, 2, 1}},
         {"a loop without area is not reoriented",
          {flat_imprint({1, 1}, {3, 1}), flat_imprint({3, 1}, {1, 1})},
