@@ -1416,11 +1416,12 @@ double crossing_cylinders_common(double wide, double thin, double apart, double 
 }
 
 // A cylinder of radius 0.5 across one of radius 1, its axis at 0.5 + e
-// from the wide one's: at e = 0 the thin wall would touch the wide wall
-// from inside at one point. Below 0 the thin wall passes wholly inside and
-// meets the wide one in two loops that pass within about sqrt(e) of each
-// other; above, it pokes out and meets it in one loop that turns back
-// there. Both lengths 4, centred on the crossing.
+// from the wide one's: at e = 0 the thin wall touches the wide wall from
+// inside at one point, where the two loops of the section meet (on the wide
+// wall they touch from outside each other). Below 0 the thin wall passes
+// wholly inside and meets the wide one in two loops that pass within about
+// sqrt(e) of each other; above, it pokes out and meets it in one loop that
+// turns back there. Both lengths 4, centred on the crossing.
 TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     struct Placement {
@@ -1437,17 +1438,21 @@ TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
     const double thin_volume = pi * 0.25 * 4;
     std::vector<ContactCase> cases;
     for (const Placement& at : placements) {
-        for (const double e : {-1e-3, -1e-5, -1e-6, -1e-7, -1e-8, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3}) {
+        for (const double e : {-1e-3, -1e-5, -1e-6, -1e-7, -1e-8, -1e-9, 0.0, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3}) {
             const Vector3 z = cross(at.x, at.y);
             const auto wide = cylinder_of(Frame::from_xz(at.centre - 2 * z, at.x, z), 1, 4);
             const auto thin = cylinder_of(Frame::from_xz(at.centre + (0.5 + e) * at.y - 2 * at.x, at.y, at.x), 0.5, 4);
             const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 2);
-            const std::string name = std::string(at.name) + ", e = " + std::to_string(e) + ": ";
+            std::array<char, 32> e_text{};
+            std::snprintf(e_text.data(), e_text.size(), "%g", e);
+            const std::string name = std::string(at.name) + ", e = " + e_text.data() + ": ";
             cases.push_back({name + "fuse", Fuse, wide, {thin}, wide_volume + thin_volume - common});
             cases.push_back({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common});
-            // Passing wholly inside, the thin one cut by the wide one would
-            // leave two stubs apart; poking out, a sliver joins them.
-            if (e > 0) cases.push_back({name + "thin cut by wide", Cut, thin, {wide}, thin_volume - common});
+            // Passing wholly inside or touching (poking out by no more than
+            // the linear tolerance), the thin one cut by the wide one would
+            // leave two stubs apart or meeting at a point; poking out, a
+            // sliver joins them.
+            if (e > 1e-9) cases.push_back({name + "thin cut by wide", Cut, thin, {wide}, thin_volume - common});
             cases.push_back({name + "common", Intersect, wide, {thin}, common});
         }
     }
