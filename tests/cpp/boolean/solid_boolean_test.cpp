@@ -1458,7 +1458,7 @@ TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
     }
     // A thin cylinder of length 1.9 whose end discs, inside the wide one,
     // cut both loops short of the line opposite the touch.
-    for (const double e : {-1e-6, 1e-6}) {
+    for (const double e : {-1e-6, 0.0, 1e-6}) {
         const auto wide = cylinder_of(placed({0, 0, -2}), 1, 4);
         const auto thin = cylinder_of(Frame::from_xz({-0.95, 0.5 + e, 0}, {0, 1, 0}, {1, 0, 0}), 0.5, 1.9);
         const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 0.95);
