@@ -9,6 +9,9 @@
 #include "boolean/turns.h"
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
 #include "geometry/dim3/intersections/curve_surface/refine_native_point.h"
+#include "model/views/edge.h"
+#include "model/views/face.h"
+#include "model/views/vertex.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean {
@@ -231,6 +234,41 @@ double refined_crossing(const TrimmedCurve& branch, const TrimCrossing& crossing
     return s;
 }
 
+// Whether `cell` is an edge or a vertex on the boundary of `face`.
+bool bounds(const model::Model& model, const BooleanCell& cell, topology::FaceKey face) {
+    const model::views::Face view(model, face, false);
+    if (const auto* edge = cell.get_if<topology::EdgeKey>()) {
+        return std::ranges::any_of(view.edges(), [&](const model::views::Edge& e) { return e.core().key() == *edge; });
+    }
+    if (const auto* vertex = cell.get_if<topology::VertexKey>()) {
+        return std::ranges::any_of(view.vertices(), [&](const model::views::Vertex& v) { return v.key() == *vertex; });
+    }
+    return false;
+}
+
+// Whether `q` lies within `tolerance` of `surface`, through the surface's
+// own inversion.
+bool lies_on(const geometry::dim3::Surface& surface, const Point3& q, double tolerance) {
+    const auto uv = surface.param_at(q);
+    return uv && within(surface.point_at(uv->x, uv->y), q, tolerance);
+}
+
+// Whether a branch of the faces `first` and `second` may end at the point
+// contact `snap`. The contact of a cell bounding one of the faces lies on a
+// trim the branch crosses, however far the fitted geometry that found it
+// puts it off the surfaces. A contact of other cells, such as the third edge
+// at a corner of the other faces' operand, lies on no trim of the pair: near
+// such a corner it passes within the contact tolerance of the branch, and
+// is taken only where it lies on both surfaces.
+bool may_end_at(const model::Model& model, const RawIntersection::Point& snap, topology::FaceKey first,
+                topology::FaceKey second, const geometry::dim3::Surface& first_surface,
+                const geometry::dim3::Surface& second_surface, double tolerance) {
+    for (const auto& cell : {snap.first, snap.second}) {
+        if (bounds(model, cell, first) || bounds(model, cell, second)) return true;
+    }
+    return lies_on(first_surface, snap.point, tolerance) && lies_on(second_surface, snap.point, tolerance);
+}
+
 // The branch's pcurve on a face moved next to the face's domain.
 std::expected<TrimmedCurve2, BooleanError> pcurve_near_face(const TrimmedCurve2& pcurve,
                                                             const geometry::dim3::Surface& surface,
@@ -242,8 +280,8 @@ std::expected<TrimmedCurve2, BooleanError> pcurve_near_face(const TrimmedCurve2&
 
 std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model& model, TrimCache& trims,
                                                               const PairKind& pair, const Deferred::Branch& item,
-                                                              std::span<const Point3> snap_points, double snap_distance,
-                                                              const BooleanOptions& options) {
+                                                              std::span<const RawIntersection::Point> snap_points,
+                                                              double snap_distance, const BooleanOptions& options) {
     const auto& tolerances = options.intersection;
     const auto first_face = pair::face_of(pair, ContactCell::First);
     const auto second_face = pair::face_of(pair, ContactCell::Second);
@@ -285,13 +323,15 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
 
     // Only a snap point on the branch next to a trim crossing gets a record.
     std::vector<SnapRecord> records;
-    for (const Point3& q : snap_points) {
+    const double linear = tolerances.linear_tolerance;
+    for (const auto& snap : snap_points) {
+        const Point3& q = snap.point;
         const double s = normalized_parameter_of(curve, q);
         if (!within(point_at(curve, s), q, snap_distance)) continue;
         if (std::ranges::none_of(crossing_points, [&](const Point3& p) { return within(p, q, snap_distance); })) {
             continue;
         }
-        const double linear = tolerances.linear_tolerance;
+        if (!may_end_at(model, snap, first_face, second_face, first_surface, second_surface, linear)) continue;
         const auto first_offset = snap_offset(first_surface, q, first_pcurve->point_at(s), linear);
         const auto second_offset = snap_offset(second_surface, q, second_pcurve->point_at(s), linear);
         if (!first_offset || !second_offset) continue;
@@ -342,7 +382,7 @@ namespace contacts {
 
 std::expected<std::vector<Contact>, BooleanError> clip_deferred(const model::Model& model, TrimCache& trims,
                                                                 const PairKind& pair, Deferred deferred,
-                                                                std::span<const Point3> snap_points,
+                                                                std::span<const RawIntersection::Point> snap_points,
                                                                 double snap_distance, const BooleanOptions& options) {
     if (const auto* imprint = deferred.get_if<Deferred::Imprint>()) {
         return clip_imprint_to_trim(model, trims, pair, imprint->imprint, snap_points, snap_distance, options);
@@ -355,7 +395,7 @@ std::expected<std::vector<Contact>, BooleanError> clip_deferred(const model::Mod
 
 std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
     const model::Model& model, TrimCache& trims, const PairKind& pair, const faces::FaceImprint& imprint,
-    std::span<const Point3> snap_points, double snap_distance, const BooleanOptions& options) {
+    std::span<const RawIntersection::Point> snap_points, double snap_distance, const BooleanOptions& options) {
     const double step_tolerance = options.intersection.step_tolerance;
     const auto face = pair::face_of(pair, ContactCell::Face);
     const auto domain = trims.get(model, face, step_tolerance);
@@ -370,9 +410,11 @@ std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
     std::vector<double> snapped;
     for (const double c : crossings) {
         const Point3 at = point_at(imprint.curve, c);
-        const auto q = std::ranges::find_if(snap_points, [&](const Point3& p) { return within(p, at, snap_distance); });
+        const auto q = std::ranges::find_if(snap_points, [&](const RawIntersection::Point& p) {
+            return within(p.point, at, snap_distance);
+        });
         if (q == snap_points.end()) continue;
-        snapped.push_back(normalized_parameter_of(imprint.curve, *q));
+        snapped.push_back(normalized_parameter_of(imprint.curve, q->point));
         snapped_points.push_back(point_at(imprint.curve, snapped.back()));
     }
     std::vector<double> cuts;

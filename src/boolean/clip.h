@@ -6,6 +6,7 @@
 
 #include "boolean/contacts.h"
 #include "boolean/errors.h"
+#include "boolean/operations.h"
 #include "boolean/options.h"
 #include "boolean/pair.h"
 #include "geometry/dim2/trimmed_curve2.h"
@@ -29,14 +30,16 @@ namespace contacts {
 // The contacts that `deferred` of `pair` leaves once clipped to the trims of
 // the pair's faces: for an imprint, an edge curve and an imprint per piece
 // inside the face; for a branch, an imprint on each face per piece inside
-// both. Piece ends meet the first of `snap_points` within `snap_distance` of
-// a trim crossing. Trim domains come from `trims` with the step tolerance of
+// both. Piece ends meet the first of the point contacts `snap_points` within
+// `snap_distance` of a trim crossing; a branch takes only those of a cell
+// that bounds one of its faces, or lying on both faces' surfaces within the
+// linear tolerance. Trim domains come from `trims` with the step tolerance of
 // `options`. Errors: MissingTrimCurve, TrimIntersectionFailed,
 // ContactCurveFailed; nothing is returned on error. A deferred item that
 // does not fit the pair is an internal failure.
 [[nodiscard]] std::expected<std::vector<Contact>, BooleanError> clip_deferred(
     const model::Model& model, TrimCache& trims, const PairKind& pair, Deferred deferred,
-    std::span<const geometry::Point3> snap_points, double snap_distance, const BooleanOptions& options);
+    std::span<const RawIntersection::Point> snap_points, double snap_distance, const BooleanOptions& options);
 
 }  // namespace contacts
 
@@ -44,7 +47,7 @@ namespace contacts {
 // lie inside the face's trim, as an edge curve and an imprint each.
 [[nodiscard]] std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
     const model::Model& model, TrimCache& trims, const PairKind& pair, const faces::FaceImprint& imprint,
-    std::span<const geometry::Point3> snap_points, double snap_distance, const BooleanOptions& options);
+    std::span<const RawIntersection::Point> snap_points, double snap_distance, const BooleanOptions& options);
 
 // `pcurve` with its start (`at_start`) or its end moved by (du, dv): a line
 // is rebuilt between its new ends over [0, 1], a NURBS curve has its end

@@ -27,11 +27,11 @@ void merge_probe_diagnostics(BooleanDiagnostics& diagnostics, const PairKind& pa
     }
 }
 
-// The points of every point contact recorded so far, in recording order.
-std::vector<geometry::Point3> snap_points_of(const ContactRecorder& recorder) {
-    std::vector<geometry::Point3> points;
+// Every point contact recorded so far, in recording order.
+std::vector<RawIntersection::Point> snap_points_of(const ContactRecorder& recorder) {
+    std::vector<RawIntersection::Point> points;
     for (const auto& raw : recorder.raw) {
-        if (const auto* point = raw.get_if<RawIntersection::Point>()) points.push_back(point->point);
+        if (const auto* point = raw.get_if<RawIntersection::Point>()) points.push_back(*point);
     }
     return points;
 }

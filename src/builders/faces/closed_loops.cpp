@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -342,7 +343,7 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_spl
 bool orient_imprint_loop_against_boundary(std::span<const FaceImprint> loop, double boundary_sign) {
     const auto samples = imprint_loop_samples(loop);
     const double area = model::views::closed_polyline_signed_area(samples);
-    if (std::abs(area) <= imprint_tolerance) return false;
+    if (!has_sense(area)) return false;
     return (area > 0.0) == (boundary_sign > 0.0);
 }
 
@@ -371,6 +372,64 @@ std::optional<std::vector<LoopPiece>> ordered_closed_component(const FaceImprint
         if (node == start) return walk.size() == component.size() ? std::optional(walk) : std::nullopt;
     }
     return std::nullopt;
+}
+
+// The loops of a component that touch at one node, its hub (the one node of
+// degree above 2, an even degree): each the walk from the hub along one of
+// its pieces, through nodes of degree 2, back to it. None where the
+// component is no such set of loops, or where a loop's piece lies inside
+// another loop (the loops cross at the hub, or one holds another): only
+// loops that meet from outside can each become a hole and a cap.
+std::optional<std::vector<std::vector<LoopPiece>>> loops_touching_at_a_hub(
+    const FaceImprintGraph& graph, std::span<const FaceImprint> placed,
+    const std::unordered_set<std::size_t>& component, const std::vector<std::vector<std::size_t>>& ends_of,
+    const std::vector<std::size_t>& degree) {
+    std::optional<std::size_t> hub;
+    for (const std::size_t node : component) {
+        if (degree[node] == 2) continue;
+        if (hub || degree[node] % 2 != 0) return std::nullopt;
+        hub = node;
+    }
+    if (!hub) return std::nullopt;
+    std::vector<std::vector<LoopPiece>> loops;
+    std::vector<bool> used(graph.pieces.size(), false);
+    for (const std::size_t first : ends_of[*hub]) {
+        if (used[first]) continue;
+        std::vector<LoopPiece> walk;
+        std::size_t node = *hub;
+        std::size_t p = first;
+        while (true) {
+            const auto& piece = graph.pieces[p];
+            const bool reversed = piece.b == node;
+            if (used[p] || piece.a == piece.b) return std::nullopt;
+            used[p] = true;
+            walk.push_back({p, reversed});
+            node = reversed ? piece.a : piece.b;
+            if (node == *hub) break;
+            const auto& at = ends_of[node];
+            if (at.size() != 2) return std::nullopt;
+            p = at[0] == p ? at[1] : at[0];
+        }
+        loops.push_back(std::move(walk));
+    }
+    for (const auto& loop : loops) {
+        std::vector<FaceImprint> imprints;
+        for (const auto& [p, reversed] : loop) {
+            const auto& piece = graph.pieces[p];
+            const auto trimmed = placed[piece.imprint].trimmed(piece.t0, piece.t1);
+            imprints.push_back(reversed ? trimmed.reversed() : trimmed);
+        }
+        const auto polygon = imprint_loop_samples(imprints);
+        for (const auto& other : loops) {
+            if (&other == &loop) continue;
+            for (const auto& [p, reversed] : other) {
+                const auto& piece = graph.pieces[p];
+                const auto middle = placed[piece.imprint].pcurve.point_at(piece.t0 + (piece.t1 - piece.t0) / 2.0);
+                if (polygon_holds(middle, polygon)) return std::nullopt;
+            }
+        }
+    }
+    return loops;
 }
 
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_imprint_loops(
@@ -419,7 +478,12 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         }
         const bool closed = component.size() >= 2 && !graph.pieces.empty() &&
                             std::ranges::all_of(component, [&](std::size_t node) { return degree[node] == 2; });
-        if (!closed) continue;
+        if (!closed) {
+            if (auto touching = loops_touching_at_a_hub(graph, placed, component, ends_of, degree)) {
+                std::ranges::move(*touching, std::back_inserter(loops));
+            }
+            continue;
+        }
         if (auto walk = ordered_closed_component(graph, component)) loops.push_back(std::move(*walk));
     }
 

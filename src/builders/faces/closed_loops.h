@@ -57,8 +57,8 @@ struct SectionLoop {
     const SectionLoop& cap);
 
 // Whether `loop` must be reversed to run against a boundary of orientation
-// `boundary_sign`: its sampled area is larger than 1e-9 in size and of that
-// sign.
+// `boundary_sign`: its sampled area has a sense (`has_sense`) and it is that
+// of the boundary.
 [[nodiscard]] bool orient_imprint_loop_against_boundary(std::span<const FaceImprint> loop, double boundary_sign);
 
 // One piece of a closed walk of the imprint graph; `reversed` when the walk

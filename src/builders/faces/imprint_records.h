@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <type_traits>
@@ -27,6 +28,11 @@ namespace vorel::builders::faces {
 
 // Two uv points, or an imprint's two ends, closer than this coincide.
 inline constexpr double imprint_tolerance = 1e-9;
+
+// Whether a signed area in the parameter plane (in its units squared) tells
+// a sense: it is told from zero against the square of `imprint_tolerance`,
+// so that the loops of a face a few micrometres across keep theirs.
+[[nodiscard]] inline bool has_sense(double area) { return std::abs(area) > imprint_tolerance * imprint_tolerance; }
 
 // One curve to imprint on one face: the 3D piece and the same piece in the
 // face's parameter plane, both running the same way. Either interval may run

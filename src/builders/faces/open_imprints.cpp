@@ -131,10 +131,7 @@ std::expected<std::pair<geometry::dim3::Surface, std::vector<BoundaryCorner>>, F
 double boundary_orientation_sign(const model::Model& model, FaceKey face) {
     const auto chain = outer_chain_area(model, face);
     const auto area = chain ? *chain : model::views::Face(model, face, false).boundary_signed_area();
-    // An area (in the chart's units squared): it is told from zero against
-    // the square of the tolerance, so that the loops of a face of a few
-    // micrometres keep their sense.
-    return area && std::abs(*area) > imprint_tolerance * imprint_tolerance && *area < 0.0 ? -1.0 : 1.0;
+    return area && has_sense(*area) && *area < 0.0 ? -1.0 : 1.0;
 }
 
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_imprints(

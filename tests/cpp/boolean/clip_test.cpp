@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "boolean/network_fixtures.h"
 #include "boolean/operations.h"
 #include "boolean/prism_fixtures.h"
 #include "geometry/dim2/circle2.h"
@@ -72,9 +73,23 @@ struct CrossingFaces {
                                          false}};
     }
 
-    [[nodiscard]] std::expected<std::vector<Contact>, BooleanError> clip(Deferred deferred,
-                                                                         const std::vector<Point3>& snaps,
-                                                                         const PairKind* other = nullptr) const {
+    // The edge of A through `p`.
+    [[nodiscard]] BooleanCell edge_of_a(const Point3& p) const {
+        return BooleanCell::of(testing::edge_through(model(), prisms.cells[0].edges, p));
+    }
+    // Point contacts at `points` of `cell` (of A) with B's top face; by
+    // default of A's edge on x = 1, y = 0, which bounds the side face.
+    [[nodiscard]] std::vector<RawIntersection::Point> contacts(const std::vector<Point3>& points,
+                                                               std::optional<BooleanCell> cell = {}) const {
+        std::vector<RawIntersection::Point> out;
+        for (const Point3& p : points) {
+            out.push_back({p, cell.value_or(edge_of_a({1, 0, 0.5})), BooleanCell::of(top_of_b), false});
+        }
+        return out;
+    }
+
+    [[nodiscard]] std::expected<std::vector<Contact>, BooleanError> clip(
+        Deferred deferred, const std::vector<RawIntersection::Point>& snaps, const PairKind* other = nullptr) const {
         TrimCache trims;
         return contacts::clip_deferred(model(), trims, other ? *other : pair, std::move(deferred), snaps, snap,
                                        options);
@@ -140,7 +155,8 @@ TEST(ClipImprint, KeepsThePiecesInsideTheFaceAndSnapsItsCrossings) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto contacts = fixture.clip(Deferred{{}, Deferred::Imprint{imprint}}, row.snaps, &pair);
+        const auto contacts = fixture.clip(Deferred{{}, Deferred::Imprint{imprint}}, fixture.contacts(row.snaps),
+                                           &pair);
         ASSERT_TRUE(contacts.has_value()) << contacts.error().display();
         ASSERT_EQ(contacts->size(), 2u);
         const auto& along = *contacts->at(0).get_if<Contact::EdgeCurve>();
@@ -224,9 +240,15 @@ TEST(ClipBranch, SnapsPieceEndsToPointContactsNearCrossings) {
     const Point3 off{1, 0.002, 0.751};
     // On the branch beside the same crossing.
     const Point3 on{1, 0.001, 0.75};
+    const Point3 crossing{1, 0, 0.75};
+    // A's edge on x = 0, y = 0 bounds neither face: the third edge at A's
+    // corner (1, 0, 0.75) would be its like.
+    const BooleanCell far_edge = fixture.edge_of_a({0, 0, 0.5});
+    const BooleanCell vertex = BooleanCell::of(
+        testing::vertex_at(fixture.model(), fixture.prisms.cells[0].vertices, {1, 0, 1}));
     struct Row {
         const char* name;
-        std::vector<Point3> snaps;
+        std::vector<RawIntersection::Point> snaps;
         // Shift of B's pcurve, so that a snap point on the branch still
         // moves its end.
         double shift_b;
@@ -234,10 +256,13 @@ TEST(ClipBranch, SnapsPieceEndsToPointContactsNearCrossings) {
         bool curve_kept;
     };
     const std::vector<Row> rows = {
-        {"off the branch", {off}, 0.0, off, false},
-        {"two at one parameter, the first wins", {off, {1, 0.002, 0.749}}, 0.0, off, false},
-        {"near no crossing", {{1, 0.25, 0.75}}, 0.0, {1, 0, 0.75}, true},
-        {"on the branch", {on}, 1e-5, on, true},
+        {"off the branch", fixture.contacts({off}), 0.0, off, false},
+        {"two at one parameter, the first wins", fixture.contacts({off, {1, 0.002, 0.749}}), 0.0, off, false},
+        {"near no crossing", fixture.contacts({{1, 0.25, 0.75}}), 0.0, crossing, true},
+        {"on the branch", fixture.contacts({on}), 1e-5, on, true},
+        {"off the branch, of a vertex of the first face", fixture.contacts({off}, vertex), 0.0, off, false},
+        {"off the branch, of an edge bounding neither face", fixture.contacts({off}, far_edge), 0.0, crossing, true},
+        {"on both surfaces, of an edge bounding neither face", fixture.contacts({on}, far_edge), 1e-5, on, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -289,7 +314,8 @@ TEST(ClipDeferred, ReportsFailedCrossingsAndCurves) {
         // end lies far from the helix.
         branch.curve = {dim3::Helix{dim3::Frame::xyz(), 1.0, 1.0}, unit()};
         const Point3 near_crossing = branch.curve.curve.point_at(0.5);
-        const auto contacts = fixture.clip(std::move(deferred), {near_crossing + geometry::Vector3{0, 0, 0.001}});
+        const auto contacts = fixture.clip(std::move(deferred),
+                                           fixture.contacts({near_crossing + geometry::Vector3{0, 0, 0.001}}));
         ASSERT_FALSE(contacts.has_value());
         EXPECT_TRUE(contacts.error().is<BooleanError::ContactCurveFailed>());
         EXPECT_EQ(contacts.error().display(), "Boolean contact-curve construction failed");

@@ -295,9 +295,9 @@ ContactRecorder every_pair_probed(const model::Model& model, const std::array<Op
         for (auto& deferred : probed->deferred) pending.emplace_back(pair, std::move(deferred));
         pair::record(recorder, pair, std::move(probed->contacts));
     }
-    std::vector<Point3> snap_points;
+    std::vector<RawIntersection::Point> snap_points;
     for (const auto& raw : recorder.raw) {
-        if (const auto* point = raw.get_if<RawIntersection::Point>()) snap_points.push_back(point->point);
+        if (const auto* point = raw.get_if<RawIntersection::Point>()) snap_points.push_back(*point);
     }
     for (auto& [pair, deferred] : pending) {
         auto clipped = contacts::clip_deferred(model, trims, pair, std::move(deferred), snap_points, contact_tolerance,

@@ -37,6 +37,16 @@ inline topology::EdgeKey edge_through(const model::Model& model, const std::vect
     return {};
 }
 
+// The first vertex of `vertices` within 1e-12 of `p`.
+inline topology::VertexKey vertex_at(const model::Model& model, const std::vector<topology::VertexKey>& vertices,
+                                     const geometry::Point3& p) {
+    for (const auto vertex : vertices) {
+        if (geometry::distance(model.vertices().get(vertex)->point, p) <= 1e-12) return vertex;
+    }
+    ADD_FAILURE() << "no vertex at the point";
+    return {};
+}
+
 // The first face of `faces` whose surface passes within 1e-12 of `p`.
 inline topology::FaceKey face_through(const model::Model& model, const std::vector<topology::FaceKey>& faces,
                                       const geometry::Point3& p) {

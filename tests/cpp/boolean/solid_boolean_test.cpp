@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <expected>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -1400,28 +1401,34 @@ TEST(SolidBooleanContacts, CylindersTouchingOutsideAtAPointLeaveEachOtherWhole) 
 // vanishes from there on when the thin one pokes out), and where the chord
 // is as long as the thin one. The rule meets the integral to about 1e-14
 // of it.
-double crossing_cylinders_common(double wide, double thin, double apart, double half_length) {
-    constexpr double pi = std::numbers::pi;
+// The integral of `f` over [from, to] by the five-point Gauss-Legendre rule
+// on 64 equal panels.
+template <class F>
+double panel_integral(const F& f, double from, double to) {
     constexpr std::array<double, 5> nodes = {0.0, 0.5384693101056831, -0.5384693101056831, 0.9061798459386640,
                                              -0.9061798459386640};
     constexpr std::array<double, 5> weights = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
                                                0.2369268850561891, 0.2369268850561891};
+    constexpr int panels = 64;
+    double sum = 0;
+    for (int k = 0; k < panels; ++k) {
+        const double a = from + k * (to - from) / panels;
+        const double b = from + (k + 1) * (to - from) / panels;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            sum += 0.5 * (b - a) * weights[i] * f(0.5 * (a + b) + 0.5 * (b - a) * nodes[i]);
+        }
+    }
+    return sum;
+}
+
+double crossing_cylinders_common(double wide, double thin, double apart, double half_length) {
+    constexpr double pi = std::numbers::pi;
     const auto chord_times_width = [&](double phi) {
         const double y = apart + thin * std::cos(phi);
         const double chord = std::fmin(half_length, std::sqrt(std::fmax(wide * wide - y * y, 0.0)));
         return 4 * thin * thin * std::sin(phi) * std::sin(phi) * chord;
     };
-    const auto panels = [&](double from, double to) {
-        double sum = 0;
-        for (int k = 0; k < 64; ++k) {
-            const double a = from + k * (to - from) / 64;
-            const double b = from + (k + 1) * (to - from) / 64;
-            for (std::size_t i = 0; i < nodes.size(); ++i) {
-                sum += 0.5 * (b - a) * weights[i] * chord_times_width(0.5 * (a + b) + 0.5 * (b - a) * nodes[i]);
-            }
-        }
-        return sum;
-    };
+    const auto panels = [&](double from, double to) { return panel_integral(chord_times_width, from, to); };
     std::vector<double> breaks{0.0, pi};
     for (const double y : {wide, std::sqrt(std::fmax(wide * wide - half_length * half_length, 0.0))}) {
         const double c = (y - apart) / thin;
@@ -1440,11 +1447,12 @@ double crossing_cylinders_common(double wide, double thin, double apart, double 
 }
 
 // A cylinder of radius 0.5 across one of radius 1, its axis at 0.5 + e
-// from the wide one's: at e = 0 the thin wall would touch the wide wall
-// from inside at one point. Below 0 the thin wall passes wholly inside and
-// meets the wide one in two loops that pass within about sqrt(e) of each
-// other; above, it pokes out and meets it in one loop that turns back
-// there. Both lengths 4, centred on the crossing.
+// from the wide one's: at e = 0 the thin wall touches the wide wall from
+// inside at one point, where the two loops of the section meet (on the wide
+// wall they touch from outside each other). Below 0 the thin wall passes
+// wholly inside and meets the wide one in two loops that pass within about
+// sqrt(e) of each other; above, it pokes out and meets it in one loop that
+// turns back there. Both lengths 4, centred on the crossing.
 TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     struct Placement {
@@ -1461,23 +1469,27 @@ TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
     const double thin_volume = pi * 0.25 * 4;
     std::vector<ContactCase> cases;
     for (const Placement& at : placements) {
-        for (const double e : {-1e-3, -1e-5, -1e-6, -1e-7, -1e-8, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3}) {
+        for (const double e : {-1e-3, -1e-5, -1e-6, -1e-7, -1e-8, -1e-9, 0.0, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3}) {
             const Vector3 z = cross(at.x, at.y);
             const auto wide = cylinder_of(Frame::from_xz(at.centre - 2 * z, at.x, z), 1, 4);
             const auto thin = cylinder_of(Frame::from_xz(at.centre + (0.5 + e) * at.y - 2 * at.x, at.y, at.x), 0.5, 4);
             const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 2);
-            const std::string name = std::string(at.name) + ", e = " + std::to_string(e) + ": ";
+            std::array<char, 32> e_text{};
+            std::snprintf(e_text.data(), e_text.size(), "%g", e);
+            const std::string name = std::string(at.name) + ", e = " + e_text.data() + ": ";
             cases.push_back({name + "fuse", Fuse, wide, {thin}, wide_volume + thin_volume - common});
             cases.push_back({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common});
-            // Passing wholly inside, the thin one cut by the wide one would
-            // leave two stubs apart; poking out, a sliver joins them.
-            if (e > 0) cases.push_back({name + "thin cut by wide", Cut, thin, {wide}, thin_volume - common});
+            // Passing wholly inside or touching (poking out by no more than
+            // the linear tolerance), the thin one cut by the wide one would
+            // leave two stubs apart or meeting at a point; poking out, a
+            // sliver joins them.
+            if (e > 1e-9) cases.push_back({name + "thin cut by wide", Cut, thin, {wide}, thin_volume - common});
             cases.push_back({name + "common", Intersect, wide, {thin}, common});
         }
     }
     // A thin cylinder of length 1.9 whose end discs, inside the wide one,
     // cut both loops short of the line opposite the touch.
-    for (const double e : {-1e-6, 1e-6}) {
+    for (const double e : {-1e-6, 0.0, 1e-6}) {
         const auto wide = cylinder_of(placed({0, 0, -2}), 1, 4);
         const auto thin = cylinder_of(Frame::from_xz({-0.95, 0.5 + e, 0}, {0, 1, 0}, {1, 0, 0}), 0.5, 1.9);
         const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 0.95);
@@ -1487,6 +1499,113 @@ TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
         cases.push_back({name + "common", Intersect, wide, {thin}, common});
     }
     expect_exact_volumes(cases);
+}
+
+// The volume common to the octant x, y, z <= 0 about a block's corner at the
+// origin and a cylinder of radius `r` along the unit `axis` whose wall
+// passes `inside` from the corner: its axis runs through (r - inside) n, n
+// the unit vector across the axis towards (1, 1, 1). In the plane across the
+// axis, at angle phi from -n, the cylinder's section reaches rho(phi) from
+// the corner, and each line along the axis through a point there holds a
+// stretch of the octant whose length is that point's distance from the
+// corner times L(phi), linear in (cos phi, sin phi) between the shadows of
+// the corner's edges. The volume is the integral of L rho^3 / 3 between the
+// outer shadows, split at the middle one. The shadows must lie within a
+// right angle of -n, the cylinder clear of the rest of the block.
+double corner_in_cylinder(const Vector3& axis, double r, double inside) {
+    constexpr double pi = std::numbers::pi;
+    const Vector3 diagonal = Vector3{1, 1, 1}.normalized();
+    const Vector3 n = (diagonal - dot(diagonal, axis) * axis).normalized();
+    const Vector3 m = cross(axis, n);
+    // Where the line q + t axis stays in the octant: q_i + t axis_i <= 0.
+    const auto length_along_axis = [&](const Vector3& q) {
+        const std::array<double, 3> from{q.x, q.y, q.z};
+        const std::array<double, 3> step{axis.x, axis.y, axis.z};
+        double low = -std::numeric_limits<double>::infinity();
+        double high = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double t = -from[i] / step[i];
+            if (step[i] > 0) high = std::fmin(high, t);
+            if (step[i] < 0) low = std::fmax(low, t);
+        }
+        return std::fmax(high - low, 0.0);
+    };
+    const double along = r - inside;
+    const auto integrand = [&](double phi) {
+        const Vector3 w = -std::cos(phi) * n + std::sin(phi) * m;
+        const double s = std::sin(phi);
+        // The far root of |rho w - along n| = r, written without the
+        // cancellation of along cos phi against the root.
+        const double rho = inside * (2 * r - inside) /
+                           (std::sqrt(r * r - along * along * s * s) + along * std::cos(phi));
+        return length_along_axis(w) * rho * rho * rho / 3;
+    };
+    std::vector<double> shadows;
+    for (const Vector3 edge : {Vector3{-1, 0, 0}, Vector3{0, -1, 0}, Vector3{0, 0, -1}}) {
+        shadows.push_back(std::atan2(dot(edge, m), -dot(edge, n)));
+    }
+    std::ranges::sort(shadows);
+    EXPECT_TRUE(shadows.front() > -pi / 2 && shadows.back() < pi / 2);
+    return panel_integral(integrand, shadows[0], shadows[1]) + panel_integral(integrand, shadows[1], shadows[2]);
+}
+
+// A tilted cylinder of radius 1 whose wall passes just inside a corner of
+// block(2, 2, 2): the three faces at the corner cut a small triangle out of
+// the wall, no larger than the contact tolerance, and each face's section
+// ends on the two edges that bound that face while passing as close to the
+// third. The corner (2, 2, 2) and its mirror image at (0, 0, 2) with the
+// axis mirrored alike, on two axes. The common part, about inside^3 / 6 over
+// the product of the components of the corner's direction across the axis,
+// measures within 1e-9 inside^2: its faces, of areas about inside^2, lie
+// within 1e-9 of their places (the wall's sections are fitted). Fuse and
+// cut measure within 1e-12 of their volumes.
+TEST(SolidBooleanContacts, TiltedCylindersGrazingABlocksCornerGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    struct Corner {
+        const char* name;
+        Vector3 axis;
+        // The signs that carry the octant's corner at the origin onto the
+        // block's corner.
+        Vector3 mirror;
+    };
+    const Corner corners[] = {
+        {"corner (2, 2, 2), axis (1, -2, 0.5)", Vector3{1, -2, 0.5}.normalized(), {1, 1, 1}},
+        {"corner (0, 0, 2), axis (-1, 2, 0.5)", Vector3{1, -2, 0.5}.normalized(), {-1, -1, 1}},
+        {"corner (2, 2, 2), axis (2, 1, -1.5)", Vector3{2, 1, -1.5}.normalized(), {1, 1, 1}},
+    };
+    const double radius = 1;
+    const double length = 6;
+    const double block_volume = 8;
+    const double cylinder_volume = pi * radius * radius * length;
+    for (const Corner& at : corners) {
+        for (const double inside : {1e-3, 1e-4, 3e-5, 1e-5}) {
+            const auto flip = [&](const Vector3& v) {
+                return Vector3{v.x * at.mirror.x, v.y * at.mirror.y, v.z * at.mirror.z};
+            };
+            const Point3 corner = Point3{1, 1, 1} + flip({1, 1, 1});
+            const Vector3 diagonal = Vector3{1, 1, 1}.normalized();
+            const Vector3 across = (diagonal - dot(diagonal, at.axis) * at.axis).normalized();
+            const Vector3 axis = flip(at.axis);
+            const Point3 start = corner + (radius - inside) * flip(across) - length / 2 * axis;
+            const Vector3 x = Vector3{axis.y, -axis.x, 0}.normalized();
+            const auto block = block_of(Frame::xyz(), 2, 2, 2);
+            const auto cylinder = cylinder_of(Frame::from_xy(start, x, cross(axis, x)), radius, length);
+            const double common = corner_in_cylinder(at.axis, radius, inside);
+            SCOPED_TRACE(std::string(at.name) + ", inside by " + std::to_string(inside));
+            const auto fuse = measured_result({"fuse", Fuse, block, {cylinder}, 0});
+            const auto cut = measured_result({"cut", Cut, block, {cylinder}, 0});
+            const auto both = measured_result({"common", Intersect, block, {cylinder}, 0});
+            if (fuse) {
+                EXPECT_NEAR(*fuse, block_volume + cylinder_volume - common, 1e-12 * *fuse);
+            }
+            if (cut) {
+                EXPECT_NEAR(*cut, block_volume - common, 1e-12 * block_volume);
+            }
+            if (both) {
+                EXPECT_NEAR(*both, common, 1e-9 * inside * inside);
+            }
+        }
+    }
 }
 
 // Cylinders of the seeded campaign in general position, whose sections are

@@ -193,8 +193,7 @@ TEST(ClosedImprintLoops, SplitsAlongTheClosedComponentsOfTheGraph) {
     };
     const auto circle = circle_imprint(2, 2, 1);
     const auto clockwise = circle.reversed();
-    const auto left = circle_imprint(1.5, 2, 0.5);
-    const auto right = circle_imprint(2.5, 2, 0.5);
+    const auto tiny = circle_imprint(2, 2, 5e-6);
     const Row rows[] = {
         {"a counterclockwise lens, reversed against the boundary",
          {arc(circle, 0.0, 0.5), arc(circle, 0.5, 1.0)},
@@ -211,17 +210,23 @@ TEST(ClosedImprintLoops, SplitsAlongTheClosedComponentsOfTheGraph) {
          {{{1, 2}, {3, 2}}, {{0.0, 1.0, 1, 0, 0}, {0.0, 1.0, 0, 1, 1}}},
          {{1, {0.0, 1.0}}, {0, {0.0, 1.0}}},
          {6, 7, 2, 1}},
+        // Areas of about 1e-10, below the imprint tolerance but not its
+        // square, keep their sense.
+        {"a counterclockwise lens 1e-5 across, reversed against the boundary",
+         {arc(tiny, 0.0, 0.5), arc(tiny, 0.5, 1.0)},
+         {{{2 + 5e-6, 2}, {2 - 5e-6, 2}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}}},
+         {{1, {1.0, 0.0}}, {0, {1.0, 0.0}}},
+         {6, 7, 2, 1}},
+        {"a clockwise lens 1e-5 across is kept as walked",
+         {arc(tiny.reversed(), 0.0, 0.5), arc(tiny.reversed(), 0.5, 1.0)},
+         {{{2 + 5e-6, 2}, {2 - 5e-6, 2}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}}},
+         {{0, {0.0, 1.0}}, {1, {0.0, 1.0}}},
+         {6, 7, 2, 1}},
         {"a loop without area is not reoriented",
          {flat_imprint({1, 1}, {3, 1}), flat_imprint({3, 1}, {1, 1})},
          {{{1, 1}, {3, 1}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}}},
          {{0, {0.0, 1.0}}, {1, {0.0, 1.0}}},
          {6, 7, 2, 1}},
-        {"a figure-eight is no loop",
-         {arc(left, 0.0, 0.5), arc(left, 0.5, 1.0), arc(right, 0.0, 0.5), arc(right, 0.5, 1.0)},
-         {{{2, 2}, {1, 2}, {3, 2}},
-          {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}, {0.0, 1.0, 2, 0, 2}, {0.0, 1.0, 0, 2, 3}}},
-         {},
-         {4, 4, 1, 1}},
         {"a loop through a boundary corner is left to the chords",
          {flat_imprint({0, 0}, {2, 1}), flat_imprint({2, 1}, {1, 2}), flat_imprint({1, 2}, {0, 0})},
          {{{0, 0}, {2, 1}, {1, 2}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 2, 1}, {0.0, 1.0, 2, 0, 2}}},
@@ -257,5 +262,56 @@ TEST(ClosedImprintLoops, SplitsAlongTheClosedComponentsOfTheGraph) {
     }
 }
 
+// Closed loops that meet at one node from outside each other (two circles
+// touching, as the section of two cylinders whose walls touch from inside
+// draws on the wider wall) each make a hole and a cap. Loops that meet there
+// from inside one another are left alone: the cap of the outer one would
+// hold the inner one.
+TEST(ClosedImprintLoops, LoopsTouchingAtOneNodeFromOutsideEachMakeAHoleAndACap) {
+    struct Row {
+        const char* name;
+        std::vector<FaceImprint> placed;
+        FaceImprintGraph graph;
+        // The imprints of each expected split, in order; no split when empty.
+        std::vector<std::vector<std::size_t>> splits;
+        std::array<std::size_t, 4> cells;
+    };
+    const auto left = circle_imprint(1.5, 2, 0.5);
+    const auto right = circle_imprint(2.5, 2, 0.5);
+    const auto inner = circle_imprint(1.75, 2, 0.25);
+    const geometry::Point2 hub{2, 2};
+    const Row rows[] = {
+        {"a figure-eight of two circles",
+         {arc(left, 0.0, 0.5), arc(left, 0.5, 1.0), arc(right, 0.0, 0.5), arc(right, 0.5, 1.0)},
+         {{hub, {1, 2}, {3, 2}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}, {0.0, 1.0, 2, 0, 2}, {0.0, 1.0, 0, 2, 3}}},
+         {{0, 1}, {2, 3}},
+         {8, 10, 3, 1}},
+        {"a circle inside another, touching it",
+         {arc(left, 0.0, 0.5), arc(left, 0.5, 1.0), arc(inner, 0.0, 0.5), arc(inner, 0.5, 1.0)},
+         {{hub, {1, 2}, {1.5, 2}},
+          {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}, {0.0, 1.0, 0, 2, 2}, {0.0, 1.0, 2, 0, 3}}},
+         {},
+         {4, 4, 1, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = square();
+        EditSession session(std::move(fixture.model));
+        const auto splits = add_closed_imprint_loops(session.edit(), fixture.face, row.graph, row.placed);
+        ASSERT_TRUE(splits.has_value());
+        ASSERT_EQ(splits->size(), row.splits.size());
+        for (std::size_t k = 0; k < row.splits.size(); ++k) {
+            std::vector<std::size_t> imprints;
+            for (const auto& section : (*splits)[k].sections) imprints.push_back(section.imprint);
+            std::ranges::sort(imprints);
+            EXPECT_EQ(imprints, row.splits[k]);
+            EXPECT_EQ((*splits)[k].face, fixture.face);
+        }
+        EXPECT_EQ(session.model().faces().get(fixture.face)->inner_vec().size(), row.splits.size());
+        session.commit_and_expect_cells(row.cells);
+    }
+}
+
 }  // namespace
+
 }  // namespace vorel::builders::faces

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,10 @@ constexpr double pi = std::numbers::pi;
 // refit doubles the count.
 constexpr int first_samples = 64;
 constexpr int most_samples = 1024;
+// The least samples of a half arc of an exact touch. Taken evenly by length,
+// 64 are accepted by the fit, yet the volumes cut along the fitted section
+// come out about 2e-8 of themselves off; 512 bring them within about 1e-12.
+constexpr int least_touch_samples = 512;
 
 // How far (as a share of the thinner radius) the axes' distance may miss
 // the difference of the radii for the section to be sampled from the
@@ -171,17 +176,23 @@ std::vector<TraceState> arc_samples(const Cylinder& wide, const Cylinder& thin, 
 }
 
 // The half arc fitted on samples doubled in count until the fit is
-// accepted.
+// accepted (and, at an exact touch, made on at least
+// `least_touch_samples`).
 std::expected<SurfaceIntersectionBranch, IntersectionError> fitted_arc(const Cylinder& wide, const Cylinder& thin,
                                                                        bool wide_first, const HalfArc& arc,
                                                                        const IntersectionOptions& options) {
     const Surface first = wide_first ? Surface{wide} : Surface{thin};
     const Surface second = wide_first ? Surface{thin} : Surface{wide};
+    const int least = arc.map.shape == AngleMap::Shape::Even ? least_touch_samples : first_samples;
+    // The last accepted fit, kept in case a denser one cannot be made.
+    std::optional<SurfaceIntersectionBranch> accepted;
     for (int count = first_samples;; count *= 2) {
         auto branch = fitting::fit_branch(first, second, arc_samples(wide, thin, wide_first, arc, count), false,
                                           options);
+        if (!branch && accepted) return std::move(*accepted);
         if (!branch) return std::unexpected(IntersectionError::Nurbs{std::move(branch.error())});
-        if (branch->accepted || count >= most_samples) return std::move(*branch);
+        if ((branch->accepted && count >= least) || count >= most_samples) return std::move(*branch);
+        if (branch->accepted) accepted = std::move(*branch);
     }
 }
 
