@@ -947,30 +947,71 @@ TEST(SolidBooleanContacts, BallsCutAlongCirclesThroughTheirPolesGiveExactVolumes
     expect_exact_volumes(cases);
 }
 
-// A ball of radius 1 centred on a corner of the block of 2 (or moved by d
-// along the corner's diagonal into the block), its frame along the block's
-// axes: its pole axis runs along one of the corner's edges, which meets the
-// ball at a pole (or within d of one), where the sections of the two sides
-// at that edge end. The part inside the block is the ball's octant beyond
-// three planes d off its centre: pi/6 + 3 pi d / 4 + 3 d^2 (the next term
-// is below 1e-15 here).
+// The area (mm^2) of the unit ball's slice x = s on the side y > s, z > s
+// of its centre (|s| < 0.5): the disc of radius R = sqrt(1 - s^2) over that
+// quadrant, int_s^b (sqrt(R^2 - y^2) - s) dy with b = sqrt(R^2 - s^2), and
+// for s < 0 also the strip y > b, where the whole chord lies above z = s.
+double corner_slice_area(double s) {
+    const double r2 = 1 - s * s;
+    const double r = std::sqrt(r2);
+    // An antiderivative of sqrt(R^2 - y^2).
+    const auto primitive = [&](double y) {
+        return 0.5 * (y * std::sqrt(std::max(r2 - y * y, 0.0)) + r2 * std::asin(std::clamp(y / r, -1.0, 1.0)));
+    };
+    const double b = std::sqrt(r2 - s * s);
+    const double strip = s < 0 ? 2 * (primitive(r) - primitive(b)) : 0.0;
+    return primitive(b) - primitive(s) - s * (b - s) + strip;
+}
+
+// The volume (mm^3) of the unit ball beyond the three planes x, y, z = a of
+// its centre's frame (|a| <= 1e-3): pi/6 at a = 0, and moving the planes by
+// da sweeps three slices, so the derivative is -3 corner_slice_area(a). The
+// slice area is smooth on each side of 0 (its strip grows as |s|^3 only for
+// s < 0), so five-point Gauss-Legendre over [0, a] is exact to rounding. In
+// series: pi/6 - 3 pi a / 4 + 3 a^2 + O(a^3).
+double ball_beyond_corner_planes(double a) {
+    constexpr std::array<std::pair<double, double>, 5> gauss = {{{-0.9061798459386640, 0.2369268850561891},
+                                                                 {-0.5384693101056831, 0.4786286704993665},
+                                                                 {0.0, 0.5688888888888889},
+                                                                 {0.5384693101056831, 0.4786286704993665},
+                                                                 {0.9061798459386640, 0.2369268850561891}}};
+    double swept = 0.0;
+    for (const auto& [x, w] : gauss) swept += w * corner_slice_area(0.5 * a * (1 + x));
+    return std::numbers::pi / 6 - 3 * 0.5 * a * swept;
+}
+
+// A ball of radius 1 centred on a corner of the block of 2, or moved by d
+// along the corner's diagonal (into the block for d > 0), its frame turned
+// so that its pole axis runs along one of the corner's three edges. That
+// edge meets the ball at a pole, or within |d| sqrt 2 of one, where the
+// sections of the two sides at the edge end; outward the two sides cut the
+// ball along circles that pass |d| from both poles. The part inside the
+// block is the ball beyond three planes -d off its centre.
 TEST(SolidBooleanContacts, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeGiveExactVolumes) {
-    constexpr double pi = std::numbers::pi;
-    const double ball = 4.0 / 3.0 * pi;
+    const double ball = 4.0 / 3.0 * std::numbers::pi;
     const auto block = block_of(Frame::xyz(), 2, 2, 2);
+    // The frame's x and y axes: the pole axis is their cross product.
+    const std::array<std::pair<const char*, std::pair<Vector3, Vector3>>, 3> poles = {{
+        {"poles along x", {{0, 1, 0}, {0, 0, 1}}},
+        {"poles along y", {{0, 0, 1}, {1, 0, 0}}},
+        {"poles along z", {{1, 0, 0}, {0, 1, 0}}},
+    }};
     std::vector<ContactCase> cases;
-    for (const double d : {0.0, 1e-9, 1e-7, 1e-5}) {
-        const double inside = pi / 6 + 0.75 * pi * d + 3 * d * d;
-        for (const double x : {0.0, 2.0}) {
-            for (const double y : {0.0, 2.0}) {
-                for (const double z : {0.0, 2.0}) {
-                    const auto inward = [d](double c) { return c == 0.0 ? c + d : c - d; };
-                    const auto sphere = sphere_of({inward(x), inward(y), inward(z)}, 1.0);
-                    const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
-                                           std::to_string(z) + ") moved " + std::to_string(d);
-                    cases.push_back({"cut" + at, Cut, block, {sphere}, 8 - inside});
-                    cases.push_back({"fuse" + at, Fuse, block, {sphere}, 8 + ball - inside});
-                    cases.push_back({"common" + at, Intersect, block, {sphere}, inside});
+    for (const double d : {0.0, 1e-9, 1e-7, 1e-5, -1e-9, -1e-7, -1e-5, -1e-3}) {
+        const double inside = ball_beyond_corner_planes(-d);
+        for (const auto& [pole_name, axes] : poles) {
+            for (const double x : {0.0, 2.0}) {
+                for (const double y : {0.0, 2.0}) {
+                    for (const double z : {0.0, 2.0}) {
+                        const auto inward = [d](double c) { return c == 0.0 ? c + d : c - d; };
+                        const Frame frame = placed({inward(x), inward(y), inward(z)}, axes.first, axes.second);
+                        const auto sphere = [frame] { return solid_or_none(modeling::sphere_at_with(frame, 1.0)); };
+                        std::array<char, 128> at{};
+                        std::snprintf(at.data(), at.size(), ", %s at (%g, %g, %g) moved %g", pole_name, x, y, z, d);
+                        cases.push_back({"cut" + std::string(at.data()), Cut, block, {sphere}, 8 - inside});
+                        cases.push_back({"fuse" + std::string(at.data()), Fuse, block, {sphere}, 8 + ball - inside});
+                        cases.push_back({"common" + std::string(at.data()), Intersect, block, {sphere}, inside});
+                    }
                 }
             }
         }
