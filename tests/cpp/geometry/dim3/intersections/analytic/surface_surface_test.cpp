@@ -159,10 +159,10 @@ TEST(PlaneSphere, PolesAreSplitAtEveryScale) {
 
 TEST(PlaneSphere, CircleWithinTheToleranceOfThePolesIsCutAtThem) {
     // The plane x = c beside the axis of the sphere of radius 2: the circle
-    // passes |c| from both poles. Within the linear tolerance it meets them,
-    // and its pieces between them lie within the tolerance of meridians, so
-    // that lines on the sphere hold them; farther off it passes them as one
-    // circle.
+    // passes |c| from both poles. Within half the linear tolerance it meets
+    // them, and its pieces between them lie within the tolerance of
+    // meridians, so that lines on the sphere hold them; farther off it
+    // passes them as one circle.
     struct Row {
         const char* name;
         double offset;
@@ -170,9 +170,10 @@ TEST(PlaneSphere, CircleWithinTheToleranceOfThePolesIsCutAtThem) {
         std::size_t pieces;
     };
     const Row rows[] = {
-        {"4e-9 off, within 5e-9", 4e-9, 5e-9, 3},
-        {"4e-9 off on the other side, within 5e-9", -4e-9, 5e-9, 3},
-        {"4e-7 off, within 1e-6", 4e-7, 1e-6, 3},
+        {"2.4e-9 off, within half of 5e-9", 2.4e-9, 5e-9, 3},
+        {"2.4e-9 off on the other side, within half of 5e-9", -2.4e-9, 5e-9, 3},
+        {"3e-9 off, beyond half of 5e-9", 3e-9, 5e-9, 1},
+        {"4e-7 off, within half of 1e-6", 4e-7, 1e-6, 3},
         {"4e-7 off, beyond 1e-7", 4e-7, 1e-7, 1},
     };
     for (const Row& row : rows) {
