@@ -63,10 +63,10 @@ std::optional<Curve> fused_line(std::span<const Point3> samples, const Point3& q
     return Curve{geometry::dim3::Line{{q1, u}, c}};
 }
 
-// The sample farthest from both q1 and p, for a closing arc.
-std::optional<Point3> third_point(std::span<const Point3> samples, const Point3& q1, const Point3& p) {
+// The sample farthest from both q1 and `other`.
+std::optional<Point3> third_point(std::span<const Point3> samples, const Point3& q1, const Point3& other) {
     if (samples.empty()) return std::nullopt;
-    const auto spread = [&](const Point3& s) { return std::fmin((s - q1).length(), (s - p).length()); };
+    const auto spread = [&](const Point3& s) { return std::fmin((s - q1).length(), (s - other).length()); };
     Point3 best = samples.front();
     double best_spread = spread(best);
     for (std::size_t k = 1; k < samples.size(); ++k) {
@@ -76,7 +76,7 @@ std::optional<Point3> third_point(std::span<const Point3> samples, const Point3&
             best_spread = value;
         }
     }
-    if (!((best - q1).length_squared() > 0.0) || !((best - p).length_squared() > 0.0)) return std::nullopt;
+    if (!((best - q1).length_squared() > 0.0) || !((best - other).length_squared() > 0.0)) return std::nullopt;
     return best;
 }
 
@@ -90,16 +90,21 @@ double positive_angle(double angle) { return angle < 0.0 ? angle + full_turn : a
 
 bool clear_of_full_turn(double angle, double a) { return angle > a && full_turn - angle > a; }
 
-// The circle through q1, p and the third point with every sample on it, or
-// none. `leaves_against_y` tells whether the first edge leaves q1 against
-// the circle frame's y direction, which orients a closing circle.
+// The circle through q1, the run's far point (p for a closing arc, else q2)
+// and the sample farthest from both, with every sample on it, or none. The
+// three points lie well apart, so the circle is as exact as they are: p
+// itself may lie next to an end, and a circle through points 1e-7 apart
+// has a radius off by rounding over 1e-7. `leaves_against_y` tells whether
+// the first edge leaves q1 against the circle frame's y direction, which
+// orients a closing circle.
 template <class LeavesAgainstY>
 std::optional<Curve> fused_arc(std::span<const Point3> samples, const Point3& q1, const Point3& p, const Point3& q2,
                                double l, double a, LeavesAgainstY leaves_against_y) {
     const bool closes = !((q2 - q1).length() > l);
-    std::optional<Point3> b = closes ? third_point(samples, q1, p) : std::optional<Point3>(q2);
+    const Point3& far = closes ? p : q2;
+    const std::optional<Point3> b = third_point(samples, q1, far);
     if (!b) return std::nullopt;
-    const Vector3 va = p - q1;
+    const Vector3 va = far - q1;
     const Vector3 vb = *b - q1;
     const Vector3 n = geometry::cross(va, vb);
     const double n2 = n.length_squared();
@@ -107,7 +112,10 @@ std::optional<Curve> fused_arc(std::span<const Point3> samples, const Point3& q1
     const Point3 centre = q1 + geometry::cross(vb * va.length_squared() - va * vb.length_squared(), n) / (2.0 * n2);
     const double radius = (q1 - centre).length();
     if (!std::isfinite(radius) || !(radius > l)) return std::nullopt;
-    const Vector3 normal = n / std::sqrt(n2);
+    // An open run turns from q1 through p to q2: the samples of an edge may
+    // go round the other way, so b alone does not tell the sense.
+    const bool against_run = !closes && geometry::dot(n, geometry::cross(p - q1, q2 - q1)) < 0.0;
+    const Vector3 normal = (against_run ? -1.0 : 1.0) * n / std::sqrt(n2);
     for (const auto& s : samples) {
         const Vector3 offset = s - centre;
         const double height = geometry::dot(normal, offset);

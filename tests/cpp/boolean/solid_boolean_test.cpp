@@ -949,29 +949,31 @@ TEST(SolidBooleanContacts, BallsCutAlongCirclesThroughTheirPolesGiveExactVolumes
     expect_exact_volumes(cases);
 }
 
-// A ball of radius 1 centred on a corner of the block of 2 (or moved by d
-// along the corner's diagonal into the block), its frame along the block's
-// axes: its pole axis runs along one of the corner's edges, which meets the
-// ball at a pole (or within d of one), where the sections of the two sides
-// at that edge end. The part inside the block is the ball's octant beyond
-// three planes d off its centre: pi/6 + 3 pi d / 4 + 3 d^2 (the next term
-// is below 1e-15 here).
+// A ball of radius 1 centred on a corner of the block of 2, or moved by d
+// along the corner's diagonal (into the block for d > 0), its frame turned
+// so that its pole axis runs along one of the corner's three edges. That
+// edge meets the ball at a pole, or within |d| sqrt 2 of one, where the
+// sections of the two sides at the edge end; outward the two sides cut the
+// ball along circles that pass |d| from both poles. The part inside the
+// block is the ball beyond three planes -d off its centre.
 TEST(SolidBooleanContacts, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeGiveExactVolumes) {
-    constexpr double pi = std::numbers::pi;
-    const double ball = 4.0 / 3.0 * pi;
+    const double ball = 4.0 / 3.0 * std::numbers::pi;
     const auto block = block_of(Frame::xyz(), 2, 2, 2);
     std::vector<ContactCase> cases;
-    for (const double d : {0.0, 1e-9, 1e-7, 1e-5}) {
+    for (const double d : {0.0, 1e-9, 1e-7, 1e-5, -1e-9, -1e-7, -1e-5, -1e-3}) {
         const double inside = test_scenes::ball_on_corner_inside(d);
         for (const double x : {0.0, 2.0}) {
             for (const double y : {0.0, 2.0}) {
                 for (const double z : {0.0, 2.0}) {
-                    const auto sphere = sphere_of(test_scenes::ball_on_corner_centre({x, y, z}, d), 1.0);
-                    const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
-                                           std::to_string(z) + ") moved " + std::to_string(d);
-                    cases.push_back({"cut" + at, Cut, block, {sphere}, 8 - inside});
-                    cases.push_back({"fuse" + at, Fuse, block, {sphere}, 8 + ball - inside});
-                    cases.push_back({"common" + at, Intersect, block, {sphere}, inside});
+                    const auto centre = test_scenes::ball_on_corner_centre({x, y, z}, d);
+                    for (const auto& [pole_name, frame] : test_scenes::ball_frames_along_axes(centre)) {
+                        const auto sphere = [frame] { return solid_or_none(modeling::sphere_at_with(frame, 1.0)); };
+                        std::array<char, 128> at{};
+                        std::snprintf(at.data(), at.size(), ", %s at (%g, %g, %g) moved %g", pole_name, x, y, z, d);
+                        cases.push_back({"cut" + std::string(at.data()), Cut, block, {sphere}, 8 - inside});
+                        cases.push_back({"fuse" + std::string(at.data()), Fuse, block, {sphere}, 8 + ball - inside});
+                        cases.push_back({"common" + std::string(at.data()), Intersect, block, {sphere}, inside});
+                    }
                 }
             }
         }

@@ -175,6 +175,10 @@ TEST(VertexPass, ArcsFuseIntoTheCircleThroughTheirThreePoints) {
         {"quarters", 0, 90, 180, 180},
         {"200 then 100 degrees", 0, 200, 300, 300},
         {"100 then 200 degrees", 0, 100, 300, 300},
+        // The removed vertex 1.7e-7 from an end: the circle through the
+        // three vertices would have its radius off by about 1e-9.
+        {"1e-5 then 90 degrees", 0, 1e-5, 90, 90},
+        {"90 then 1e-5 degrees", 0, 90, 90 + 1e-5, 90 + 1e-5},
     };
     for (const auto& row : cases) {
         for (bool second_first : {false, true}) {
@@ -188,7 +192,10 @@ TEST(VertexPass, ArcsFuseIntoTheCircleThroughTheirThreePoints) {
             ASSERT_EQ(report.removed_vertices.size(), 1u);
             const auto survivor = std::min(pair.first_arc, pair.second_arc);
             const auto& curve = model.edges().get(survivor)->curve;
-            ASSERT_TRUE(curve.is<geometry::dim3::Circle>());
+            const auto* circle = curve.get_if<geometry::dim3::Circle>();
+            ASSERT_NE(circle, nullptr);
+            EXPECT_NEAR(circle->radius, 1.0, 1e-14);
+            EXPECT_LT(geometry::distance(circle->plane.frame.origin, Point3{0, 0, 0}), 1e-14);
             // The curve runs from the first edge's far end through the
             // removed vertex to the second edge's far end.
             const Point3 q1 = on_circle(second_first ? row.c : row.a);

@@ -64,8 +64,15 @@ bool collapses_onto_axis(const Surface& surface) {
 // within a fraction of the range of the true one, so on a large surface it
 // can miss the absolute test of `is_degenerate_at` by far more than
 // rounding; where rows collapse onto an axis a speed negligible against the
-// fastest sample confirms it too.
-std::vector<double> collapsed_row_fractions(const SectionTrace& trace) {
+// fastest sample confirms it too, and so does a pass within half of
+// `linear_tolerance` (mm) of the axis. Such a curve meets the row's point
+// within the tolerance: cut there, its pieces end on the row as those of a
+// curve through the point do, and no fitted pcurve has to follow the half
+// turn about the axis that its u makes in a stretch shorter than the
+// tolerance. Half, so that where two such sections meet (a block's edge
+// beside a ball's pole axis) the point, up to sqrt 2 times as far from the
+// axis, still lies within the tolerance of the row's point.
+std::vector<double> collapsed_row_fractions(const SectionTrace& trace, double linear_tolerance) {
     std::vector<double> found;
     // Only a surface whose rows collapse onto its axis can confirm a row
     // below, so the others are not sampled at all.
@@ -85,7 +92,11 @@ std::vector<double> collapsed_row_fractions(const SectionTrace& trace) {
         const double f = slowest_fraction(trace, fractions[k - 1], fractions[k + 1]);
         const auto uv = trace.uv_at(f);
         if (!uv) continue;
-        const bool negligible = axial && u_speed(trace, f) <= relative_collapse * fastest;
+        const double speed = u_speed(trace, f);
+        // The speed is the chord of a turn by 2 speed_step about the axis,
+        // 2 speed_step times the distance from it.
+        const bool negligible = axial &&
+                                (speed <= relative_collapse * fastest || speed <= speed_step * linear_tolerance);
         if (negligible || trace.surface().is_degenerate_at(uv->x, uv->y)) found.push_back(f);
     }
     return found;
@@ -148,8 +159,8 @@ std::expected<std::vector<AnalyticSection>, IntersectionError> sections_between(
     auto trace_b = SectionTrace::build(curve, second, start, end, options.linear_tolerance);
     if (!trace_b) return std::unexpected(IntersectionError::Nurbs{trace_b.error()});
 
-    std::vector<double> splits = collapsed_row_fractions(*trace_a);
-    for (const double f : collapsed_row_fractions(*trace_b)) splits.push_back(f);
+    std::vector<double> splits = collapsed_row_fractions(*trace_a, options.linear_tolerance);
+    for (const double f : collapsed_row_fractions(*trace_b, options.linear_tolerance)) splits.push_back(f);
     const std::vector<double> ends = piece_ends(std::move(splits));
 
     std::vector<AnalyticSection> pieces;

@@ -99,7 +99,8 @@ struct AnalyticSurfaceIntersection : support::VariantAccess<AnalyticSurfaceInter
 // The pieces of the section curve `curve` over [0, end] of two surfaces,
 // with a pcurve on each: the curve is cut where its trace passes through a
 // collapsed row of a surface that wraps in u (a sphere's pole, a cone's
-// apex), found by the minima of the u-speed along the trace; each piece's
+// apex), or within half of `linear_tolerance` of the point a row collapses
+// to, found by the minima of the u-speed along the trace; each piece's
 // pcurves come from `SectionTrace::pcurve_over`. Pieces in ascending range
 // order. Errors: InvalidOptions; Nurbs with the error of a section trace or
 // pcurve, and then no piece at all.

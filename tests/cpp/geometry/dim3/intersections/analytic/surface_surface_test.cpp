@@ -157,6 +157,43 @@ TEST(PlaneSphere, PolesAreSplitAtEveryScale) {
     }
 }
 
+TEST(PlaneSphere, CircleWithinTheToleranceOfThePolesIsCutAtThem) {
+    // The plane x = c beside the axis of the sphere of radius 2: the circle
+    // passes |c| from both poles. Within half the linear tolerance it meets
+    // them, and its pieces between them lie within the tolerance of
+    // meridians, so that lines on the sphere hold them; farther off it
+    // passes them as one circle.
+    struct Row {
+        const char* name;
+        double offset;
+        double tolerance;
+        std::size_t pieces;
+    };
+    const Row rows[] = {
+        {"2.4e-9 off, within half of 5e-9", 2.4e-9, 5e-9, 3},
+        {"2.4e-9 off on the other side, within half of 5e-9", -2.4e-9, 5e-9, 3},
+        {"3e-9 off, beyond half of 5e-9", 3e-9, 5e-9, 1},
+        {"4e-7 off, within half of 1e-6", 4e-7, 1e-6, 3},
+        {"4e-7 off, beyond 1e-7", 4e-7, 1e-7, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IntersectionOptions options;
+        options.linear_tolerance = row.tolerance;
+        const Plane plane = plane_at_x(row.offset);
+        const auto sections = sections_of(plane_sphere(plane, sphere_r2, false, options));
+        ASSERT_EQ(sections.size(), row.pieces);
+        if (row.pieces == 1) continue;
+        EXPECT_NEAR(sections[0].curve.interval.end.value, pi / 2.0, 1e-6);
+        EXPECT_NEAR(sections[1].curve.interval.end.value, 3.0 * pi / 2.0, 1e-6);
+        for (const AnalyticSection& section : sections) {
+            EXPECT_TRUE(section.pcurve_b.curve.is<dim2::Line2>());
+            EXPECT_FALSE(section.deviation.has_value());
+            expect_pcurves_on_curve(section, plane, sphere_r2, row.tolerance);
+        }
+    }
+}
+
 TEST(PlaneSphere, PlaneFrameWithParallelAxesIsAnInternalFailure) {
     const Plane broken{Frame{{0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 0, 1}}};
     try {
