@@ -1,5 +1,5 @@
 // Solid Booleans end to end: arrangement, classification and assembly of
-// blocks, cylinders and spheres.
+// blocks, cylinders, spheres and tori.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "boolean/solid_boolean.h"
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/rodrigues.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
 #include "model/views/merge_topology.h"
@@ -93,8 +94,9 @@ struct TimedStages {
 };
 
 // One Boolean of the scene's first solid with the others per iteration, on
-// a fresh copy of the model.
-void run_boolean(benchmark::State& state, const Scene& scene, BooleanOperation operation) {
+// a fresh copy of the model. With `refused`, the Boolean must be refused and
+// the refusal is what is timed.
+void run_boolean(benchmark::State& state, const Scene& scene, BooleanOperation operation, bool refused = false) {
     const std::vector<SolidKey> tools(scene.solids.begin() + 1, scene.solids.end());
     TimedStages timed;
     const auto stages = timed.stages();
@@ -102,8 +104,8 @@ void run_boolean(benchmark::State& state, const Scene& scene, BooleanOperation o
         Model model = scene.model.clone();
         auto result = vorel::builders::boolean::operations::boolean(model, scene.solids.front(), tools, operation,
                                                                     BooleanOptions{}, stages);
-        if (!result) {
-            state.SkipWithError(result.error().display().c_str());
+        if (result.has_value() == refused) {
+            state.SkipWithError(result ? "the Boolean was not refused" : result.error().display().c_str());
             return;
         }
         benchmark::DoNotOptimize(result);
@@ -142,6 +144,27 @@ void BM_CutBallFromBlockCorner(benchmark::State& state) {
     run_boolean(state, scene, BooleanOperation::Cut);
 }
 BENCHMARK(BM_CutBallFromBlockCorner)->Unit(benchmark::kMillisecond);
+
+SolidShape torus(const vorel::geometry::dim3::Frame& frame) { return *vorel::modeling::torus_at_with(frame, 2.0, 0.5); }
+
+// The torus (2, 0.5) fused with a block through its tube: answered. The
+// context of the refusal below.
+void BM_FuseTorusAndBlock(benchmark::State& state) {
+    const Scene scene({torus(frame_at({0, 0, 0})), block({1, -3, -1}, 3, 6, 2)});
+    run_boolean(state, scene, BooleanOperation::Fuse);
+}
+BENCHMARK(BM_FuseTorusAndBlock)->Unit(benchmark::kMillisecond);
+
+// The torus (2, 0.5) fused with its copy turned by 1e-4 rad about a tilted
+// axis through its centre: near-parallel faces with no answer, refused.
+void BM_FuseTorusAndTurnedCopyRefused(benchmark::State& state) {
+    const Vector3 axis = Vector3{0.3, -0.5, 0.8} / Vector3{0.3, -0.5, 0.8}.length();
+    const auto turned = [&](const Vector3& v) { return vorel::geometry::dim3::rodrigues_rotate(axis, 1e-4, v); };
+    const auto copy = vorel::geometry::dim3::Frame::from_xz(Point3{0, 0, 0}, turned({1, 0, 0}), turned({0, 0, 1}));
+    const Scene scene({torus(frame_at({0, 0, 0})), torus(copy)});
+    run_boolean(state, scene, BooleanOperation::Fuse, true);
+}
+BENCHMARK(BM_FuseTorusAndTurnedCopyRefused)->Unit(benchmark::kMillisecond);
 
 // A plate cut by 16 cylinders through it, one Boolean after another, each
 // cutting the result of the one before.

@@ -271,6 +271,35 @@ def test_torus_and_block_volumes(origin, size, common):
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-8), function.__name__
 
 
+def turned_frame(axis, angle):
+    """The frame at the origin turned by `angle` (rad) about `axis`."""
+    n = math.sqrt(sum(c * c for c in axis))
+    x, y, z = (c / n for c in axis)
+    c, s = math.cos(angle), math.sin(angle)
+    t = 1.0 - c
+    return Frame(Point(0, 0, 0), Vector(t * x * x + c, t * x * y + s * z, t * x * z - s * y),
+                 Vector(t * x * y - s * z, t * y * y + c, t * y * z + s * x))
+
+
+@pytest.mark.parametrize("axis, angle, major", [
+    ((0.3, -0.5, 0.8), 1e-4, TORUS_MAJOR),
+    ((1, 1, 1), 1e-4, TORUS_MAJOR),
+    ((1, 0, 0), 1e-4, TORUS_MAJOR),
+    ((0.3, -0.5, 0.8), 1e-6, TORUS_MAJOR),
+    ((0, 0, 1), 0.0, TORUS_MAJOR + 1e-6),
+])
+def test_a_torus_with_a_near_copy_is_refused_for_incomplete_coverage(axis, angle, major):
+    # The two tori are near-parallel over their whole faces, with no answer
+    # yet. The refusal must be this clean reason, reached without searching
+    # every near-parallel patch pair (about 1e-4 rad that took seconds).
+    copy = solids.torus(major, TORUS_MINOR, turned_frame(axis, angle))
+    for function in (booleans.fuse, booleans.cut, booleans.intersect):
+        with pytest.raises(ValueError) as raised:
+            function(solids.torus(TORUS_MAJOR, TORUS_MINOR), copy)
+        assert str(raised.value) == "imprinting the target and tools[0] on each other failed"
+        assert str(raised.value.__cause__) == "surface intersection coverage is incomplete", function.__name__
+
+
 def test_ball_and_tilted_cylinder_passing_near_a_pole():
     # Radius 0.5 about the line through (0.3, 0.1, -2) along (0, -0.6, 0.8):
     # the wall passes 0.1 from the pole (0, 0, -1), where the ball's patches

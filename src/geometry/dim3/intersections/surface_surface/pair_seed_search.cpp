@@ -82,7 +82,13 @@ std::expected<void, IntersectionError> PairSeedSearch::visit(const nurbs::Bezier
             // boundary of one of the two patches.
             auto first = collect_surface_boundaries(results_, patch_a.as_nurbs(), patch_b.as_nurbs(), true, options_);
             if (!first) return first;
-            return collect_surface_boundaries(results_, patch_b.as_nurbs(), patch_a.as_nurbs(), false, options_);
+            auto second = collect_surface_boundaries(results_, patch_b.as_nurbs(), patch_a.as_nurbs(), false, options_);
+            // A boundary search that stayed partial leaves the whole answer
+            // partial. Near-parallel surfaces (a torus and its copy turned
+            // by 1e-4 rad) have thousands of such pairs, each spending a
+            // boundary search's full budget: give up at the first.
+            if (!results_.incomplete.empty()) gave_up_ = true;
+            return second;
         }
         split_a = cone_a->half_angle >= cone_b->half_angle;
     } else if (cone_a || cone_b) {

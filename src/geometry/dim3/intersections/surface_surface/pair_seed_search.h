@@ -17,7 +17,8 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // cones are apart, and such a pair is seeded where the boundary curves of
 // each patch cross the other patch. Pairs whose boxes are apart are
 // dropped; a pair still undecided at the depth limit raises SeedDepthLimit
-// and ends the search (the seeds found so far are kept). No branches. A weight of either surface that is not finite and
+// and ends the search (the seeds found so far are kept), and so does a
+// boundary intersection that stays partial. No branches. A weight of either surface that is not finite and
 // positive leaves the answer empty with InvalidWeights. Errors: InvalidOptions (checked first), those of cutting and
 // splitting patches and of the boundary intersections.
 [[nodiscard]] std::expected<SurfaceSeeds, IntersectionError> pair_seeds(const nurbs::NurbsSurface& a,
@@ -38,8 +39,8 @@ public:
     // else the patch with the wider cone (without cones, the larger box) is
     // split into quarters, each visited with the other patch one level
     // deeper. Every call spends a visit; with none left it only raises
-    // SearchLimitReached, and after a pair reached the depth limit it does
-    // nothing.
+    // SearchLimitReached, and after a pair reached the depth limit or a
+    // boundary search stayed partial it does nothing.
     [[nodiscard]] std::expected<void, IntersectionError> visit(const nurbs::BezierSurface& patch_a,
                                                                const nurbs::BezierSurface& patch_b, std::size_t depth);
 
@@ -50,8 +51,8 @@ public:
     // Gives the results up, after dropping repeated seeds.
     [[nodiscard]] SurfaceSeeds finish() &&;
     [[nodiscard]] std::size_t budget() const { return budget_; }
-    // Whether a pair reached the depth limit: every later visit returns at
-    // once.
+    // Whether a pair reached the depth limit or a pair's boundary search
+    // stayed partial: every later visit returns at once.
     [[nodiscard]] bool gave_up() const { return gave_up_; }
 
 private:

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/dim3/intersections/prepared_surface.h"
 #include "geometry/dim3/intersections/surface_surface/boundary_seeds.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
+#include "geometry/dim3/rodrigues.h"
+#include "geometry/dim3/surface.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
@@ -126,6 +129,26 @@ TEST(PairSeeds, ThePairAtTheDepthLimitEndsTheSearch) {
     EXPECT_TRUE(search.results().seeds.empty());
     EXPECT_EQ(search.budget(), left);
     EXPECT_EQ(search.results().incomplete.debug(), "[SeedDepthLimit]");
+}
+
+TEST(PairSeeds, APartialBoundarySearchEndsTheSearch) {
+    // A torus and its copy turned by 1e-4 rad about a tilted axis through
+    // its centre are near-parallel everywhere: their patch pairs part their
+    // cones only when small, and the boundary searches there stay partial.
+    // The first such pair ends the search, long before a pair reaches the
+    // depth limit (searching on would take seconds and could not make the
+    // answer whole). The tolerances are a Boolean's for these tori: 1e-9 of
+    // their 7.2 mm diagonal.
+    IntersectionOptions options;
+    options.linear_tolerance = options.fit_tolerance = options.box_margin = 7.2e-9;
+    const Vector3 axis = Vector3{0.3, -0.5, 0.8} / Vector3{0.3, -0.5, 0.8}.length();
+    const auto turned = [&](const Vector3& v) { return rodrigues_rotate(axis, 1e-4, v); };
+    const auto torus = PreparedSurface::create(Surface{Torus{Frame::xyz(), 2.0, 0.5}});
+    const auto copy = PreparedSurface::create(
+        Surface{Torus{Frame::from_xz({0, 0, 0}, turned({1, 0, 0}), turned({0, 0, 1})), 2.0, 0.5}});
+    ASSERT_TRUE(torus.has_value() && copy.has_value());
+    const SurfaceSeeds seeds = seeds_of(torus->nurbs(), copy->nurbs(), options);
+    EXPECT_EQ(seeds.incomplete.debug(), "[SearchLimitReached]");
 }
 
 TEST(PairSeeds, BoundaryLyingOnTheOtherPatchSetsOverlap) {
