@@ -8,23 +8,33 @@ namespace {
 
 using geometry::dim3::Frame;
 
-bool agree(const geometry::Vector3& a, const geometry::Vector3& b, double cos) { return geometry::dot(a, b) >= cos; }
+// The sine of the angle between unit directions, compared with the angular
+// tolerance: one minus the cosine would let angles up to the square root of
+// twice the tolerance through.
+bool parallel(const geometry::Vector3& a, const geometry::Vector3& b, double angular_tolerance) {
+    return geometry::cross(a, b).length() <= angular_tolerance;
+}
+
+bool agree(const geometry::Vector3& a, const geometry::Vector3& b, double angular_tolerance) {
+    return geometry::dot(a, b) > 0.0 && parallel(a, b, angular_tolerance);
+}
 
 bool within(double distance, double tolerance) { return distance <= tolerance; }
 
-SurfaceMatch frame_test(const Frame& a, const Frame& b, double linear_tolerance, double cos) {
-    const bool same = within((b.origin - a.origin).length(), linear_tolerance) && agree(a.x_dir, b.x_dir, cos) &&
-                      agree(a.y_dir, b.y_dir, cos) && agree(a.z_dir, b.z_dir, cos);
+SurfaceMatch frame_test(const Frame& a, const Frame& b, double linear_tolerance, double angular_tolerance) {
+    const bool same = within((b.origin - a.origin).length(), linear_tolerance) &&
+                      agree(a.x_dir, b.x_dir, angular_tolerance) && agree(a.y_dir, b.y_dir, angular_tolerance) &&
+                      agree(a.z_dir, b.z_dir, angular_tolerance);
     return same ? SurfaceMatch::Identical : SurfaceMatch::Different;
 }
 
-SurfaceMatch planes_match(const Frame& a, const Frame& b, double linear_tolerance, double cos) {
-    if (!(std::abs(geometry::dot(a.z_dir, b.z_dir)) >= cos)) return SurfaceMatch::Different;
+SurfaceMatch planes_match(const Frame& a, const Frame& b, double linear_tolerance, double angular_tolerance) {
+    if (!parallel(a.z_dir, b.z_dir, angular_tolerance)) return SurfaceMatch::Different;
     if (!within(std::abs(geometry::dot(a.z_dir, b.origin - a.origin)), linear_tolerance)) {
         return SurfaceMatch::Different;
     }
-    const bool same_frame = within((b.origin - a.origin).length(), linear_tolerance) && agree(a.x_dir, b.x_dir, cos) &&
-                            agree(a.y_dir, b.y_dir, cos);
+    const bool same_frame = within((b.origin - a.origin).length(), linear_tolerance) &&
+                            agree(a.x_dir, b.x_dir, angular_tolerance) && agree(a.y_dir, b.y_dir, angular_tolerance);
     return same_frame ? SurfaceMatch::Identical : SurfaceMatch::SameSupport;
 }
 
@@ -33,22 +43,22 @@ SurfaceMatch planes_match(const Frame& a, const Frame& b, double linear_toleranc
 SurfaceMatch surfaces_match(const geometry::dim3::Surface& a, const geometry::dim3::Surface& b, double linear_tolerance,
                             double angular_tolerance) {
     namespace d3 = geometry::dim3;
-    const double cos = 1.0 - angular_tolerance;
     if (const auto* pa = a.get_if<d3::Plane>()) {
         const auto* pb = b.get_if<d3::Plane>();
-        return pb != nullptr ? planes_match(pa->frame, pb->frame, linear_tolerance, cos) : SurfaceMatch::Different;
+        return pb != nullptr ? planes_match(pa->frame, pb->frame, linear_tolerance, angular_tolerance)
+                             : SurfaceMatch::Different;
     }
     if (const auto* ca = a.get_if<d3::Cylinder>()) {
         const auto* cb = b.get_if<d3::Cylinder>();
         if (cb == nullptr || !within(std::abs(ca->radius - cb->radius), linear_tolerance))
             return SurfaceMatch::Different;
-        return frame_test(ca->frame, cb->frame, linear_tolerance, cos);
+        return frame_test(ca->frame, cb->frame, linear_tolerance, angular_tolerance);
     }
     if (const auto* sa = a.get_if<d3::Sphere>()) {
         const auto* sb = b.get_if<d3::Sphere>();
         if (sb == nullptr || !within(std::abs(sa->radius - sb->radius), linear_tolerance))
             return SurfaceMatch::Different;
-        return frame_test(sa->frame, sb->frame, linear_tolerance, cos);
+        return frame_test(sa->frame, sb->frame, linear_tolerance, angular_tolerance);
     }
     if (const auto* ka = a.get_if<d3::Cone>()) {
         const auto* kb = b.get_if<d3::Cone>();
@@ -56,7 +66,7 @@ SurfaceMatch surfaces_match(const geometry::dim3::Surface& a, const geometry::di
             !within(std::abs(ka->half_angle - kb->half_angle), angular_tolerance)) {
             return SurfaceMatch::Different;
         }
-        return frame_test(ka->frame, kb->frame, linear_tolerance, cos);
+        return frame_test(ka->frame, kb->frame, linear_tolerance, angular_tolerance);
     }
     return SurfaceMatch::Different;
 }

@@ -1381,6 +1381,44 @@ TEST(SolidBooleanContacts, ShortEqualCylindersCrossingAtTheirMiddlesGiveExactVol
     expect_exact_volumes(cases);
 }
 
+// A cylinder of radius 1 and length 2 about the origin against its copy
+// turned by 1e-5 rad about an axis through the centre slanted to its own
+// axis: each end disc and its copy cross along a line through the middle of
+// the disc, a hair apart elsewhere. The turn moves each point of the
+// surface by t u x p, so to first order the copy leaves out of the cylinder
+// the volume (1/2) |t u x p . n| summed over the surface: t w (L^2 r / 2 +
+// 4 r^3 / 3), w the part of the unit turning axis u across the cylinder's
+// axis (the wall gives the first term, the two end discs the second). The
+// remainder is of order t^2 (about pi w^2 t^2, measured at 1e-3), under
+// 1e-10 of the volume here.
+TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double r = 1;
+    constexpr double length = 2;
+    constexpr double t = 1e-5;
+    const Vector3 axes[] = {Vector3{0.3, -0.5, 0.8}.normalized(), Vector3{0, 1, 0.3}.normalized()};
+    std::vector<ContactCase> cases;
+    for (const Vector3& u : axes) {
+        const double fall = 2 * std::sin(t / 2) * std::sin(t / 2);
+        const auto turn = [&](const Vector3& v) {
+            return std::cos(t) * v + std::sin(t) * cross(u, v) + fall * dot(u, v) * u;
+        };
+        const Vector3 x{1, 0, 0};
+        const Vector3 z{0, 0, 1};
+        const Vector3 base = -0.5 * length * z;
+        const auto body = cylinder_of(Frame::from_xz(Point3{0, 0, 0} + base, x, z), r, length);
+        const auto copy = cylinder_of(Frame::from_xz(Point3{0, 0, 0} + turn(base), turn(x), turn(z)), r, length);
+        const double across = std::hypot(u.x, u.y);
+        const double left_out = t * across * (length * length * r / 2 + 4 * r * r * r / 3);
+        const double each = pi * r * r * length;
+        const std::string name = " about (" + std::to_string(u.x) + ", " + std::to_string(u.y) + ", " +
+                                 std::to_string(u.z) + ")";
+        cases.push_back({"fuse" + name, Fuse, body, {copy}, each + left_out});
+        cases.push_back({"common" + name, Intersect, body, {copy}, each - left_out});
+    }
+    expect_exact_volumes(cases);
+}
+
 // A cylinder of radius 1/2 drilled through a block of 2 about its centre,
 // its axis turned off the block's faces' normal by a hair about an axis
 // through the centre: each face cuts the wall in an ellipse whose radii

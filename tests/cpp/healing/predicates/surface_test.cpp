@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "geometry/dim3/cone.h"
@@ -26,6 +27,11 @@ TEST(SurfacesMatch, ComparesSupportsKindByKind) {
     const Frame flipped = frame_at({0, 0, 0}, {1, 0, 0}, {0, 0, -1});
     const Frame lifted = frame_at({0, 0, 1}, {1, 0, 0}, {0, 0, 1});
     const Frame turned = frame_at({0, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    // Turned about x through the origin by `angle`: the angular tolerance
+    // (1e-9) bounds the angle itself, not one minus its cosine.
+    const auto tilted = [](double angle) {
+        return frame_at({0, 0, 0}, {1, 0, 0}, {0, -std::sin(angle), std::cos(angle)});
+    };
     struct Case {
         const char* name;
         Surface a;
@@ -39,6 +45,14 @@ TEST(SurfacesMatch, ComparesSupportsKindByKind) {
         {"plane facing the other way", geometry::dim3::Plane{world}, geometry::dim3::Plane{flipped},
          SurfaceMatch::SameSupport},
         {"parallel plane", geometry::dim3::Plane{world}, geometry::dim3::Plane{lifted}, SurfaceMatch::Different},
+        {"plane tilted within the tolerance", geometry::dim3::Plane{world}, geometry::dim3::Plane{tilted(5e-10)},
+         SurfaceMatch::Identical},
+        {"plane tilted by 1e-5", geometry::dim3::Plane{world}, geometry::dim3::Plane{tilted(1e-5)},
+         SurfaceMatch::Different},
+        {"plane tilted by 1e-7", geometry::dim3::Plane{world}, geometry::dim3::Plane{tilted(1e-7)},
+         SurfaceMatch::Different},
+        {"cylinder tilted by 1e-5", geometry::dim3::Cylinder{world, 1.0}, geometry::dim3::Cylinder{tilted(1e-5), 1.0},
+         SurfaceMatch::Different},
         {"plane and cylinder", geometry::dim3::Plane{world}, geometry::dim3::Cylinder{world, 1.0},
          SurfaceMatch::Different},
         {"same cylinder", geometry::dim3::Cylinder{world, 1.0}, geometry::dim3::Cylinder{world, 1.0},
