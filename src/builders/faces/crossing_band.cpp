@@ -54,21 +54,7 @@ std::vector<std::size_t> wrapped_nodes(const FaceImprintGraph& graph, Axis2 axis
 // to a point of the pcurve, lies on a pcurve of the face's wrapping loops.
 bool on_wrapping_loops(const model::Model& model, const topology::FaceAttr& attr, Point2 uv, Axis2 axis,
                        double period) {
-    for (const auto& [seed, loop_axis] : attr.wrapping()) {
-        for (const topology::Dart dart : walked_loop(model, seed)) {
-            const auto found = attr.pcurves.find(dart);
-            if (found == attr.pcurves.end()) continue;
-            const auto& pcurve = found->second;
-            const double near = coordinate_along(pcurve.point_at(0.5), axis);
-            const double shift = std::round((near - coordinate_along(uv, axis)) / period) * period;
-            for (const double k : {-1.0, 0.0, 1.0}) {
-                const double moved = shift + k * period;
-                const Point2 image = axis == Axis2::U ? Point2{uv.x + moved, uv.y} : Point2{uv.x, uv.y + moved};
-                if (pcurve.contains(image, imprint_tolerance)) return true;
-            }
-        }
-    }
-    return false;
+    return wrapping_loop_through(model, attr, uv, axis, period).has_value();
 }
 
 // Whether the pieces cross inside the face: every wrapped node has an even
@@ -242,6 +228,26 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_parts_
 }
 
 }  // namespace
+
+std::optional<std::size_t> wrapping_loop_through(const model::Model& model, const topology::FaceAttr& attr, Point2 uv,
+                                                 Axis2 axis, double period) {
+    const auto wrapping = attr.wrapping();
+    for (std::size_t loop = 0; loop < wrapping.size(); ++loop) {
+        for (const topology::Dart dart : walked_loop(model, wrapping[loop].first)) {
+            const auto found = attr.pcurves.find(dart);
+            if (found == attr.pcurves.end()) continue;
+            const auto& pcurve = found->second;
+            const double near = coordinate_along(pcurve.point_at(0.5), axis);
+            const double shift = std::round((near - coordinate_along(uv, axis)) / period) * period;
+            for (const double k : {-1.0, 0.0, 1.0}) {
+                const double moved = shift + k * period;
+                const Point2 image = axis == Axis2::U ? Point2{uv.x + moved, uv.y} : Point2{uv.x, uv.y + moved};
+                if (pcurve.contains(image, imprint_tolerance)) return loop;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 std::expected<std::optional<std::vector<FaceImprintSplit>>, FaceImprintSplitError> split_band_along_crossing_imprints(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> placed) {

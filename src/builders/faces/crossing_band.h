@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builders/faces/imprint_records.h"
+#include "builders/faces/ring_split.h"
 #include "model/edit/model_edit.h"
 #include "topology/cell_key.h"
 
@@ -15,6 +16,12 @@
 // cut along one cycle of pieces once around it, and the other pieces then
 // cut the two bands they fall in.
 namespace vorel::builders::faces {
+
+// The position in `attr.wrapping()` of the wrapping loop with a pcurve
+// through `uv` or its image whole `period`s along `axis`; none off them.
+[[nodiscard]] std::optional<std::size_t> wrapping_loop_through(const model::Model& model,
+                                                               const topology::FaceAttr& attr, geometry::Point2 uv,
+                                                               geometry::dim2::Axis2 axis, double period);
 
 // Splits the band `face` (two wrapping loops about one axis) along `placed`
 // (open imprints on one periodic image; sections name positions in it)

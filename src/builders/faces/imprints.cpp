@@ -294,17 +294,107 @@ std::vector<std::size_t> pieced_imprints(const FaceImprintGraph& graph) {
     return owners;
 }
 
-// A whole closed face (a sphere) whose open imprints (`placed`, on one
-// periodic image) hold chains once around it besides other imprints: the
-// chains cut it into caps and bands first, then each piece is cut along the
-// other imprints whose middles its trim holds. Sections name positions in
-// `placed`. Errors: ImprintNotRealized (face, position) for an imprint that
-// no piece holds, and those of the splits.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_parts_holding(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceKey> parts, std::span<const FaceImprint> placed,
+    std::span<const std::size_t> positions);
+
+// The imprints at `positions` of `placed` whose ends lie on different
+// wrapping loops of the band `face`: none when the face is no band.
+std::vector<std::size_t> across_band(const model::Model& model, FaceKey face, std::span<const FaceImprint> placed,
+                                     std::span<const std::size_t> positions) {
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr || attr->wrapping().size() != 2) return {};
+    const auto axis = band_axis(*attr);
+    if (!axis) return {};
+    const auto period = period_along(attr->surface.periodicity(), *axis);
+    std::vector<std::size_t> across;
+    for (const std::size_t position : positions) {
+        const auto& pcurve = placed[position].pcurve;
+        const auto from = wrapping_loop_through(model, *attr, pcurve.point_at(0.0), *axis, *period);
+        const auto to = wrapping_loop_through(model, *attr, pcurve.point_at(1.0), *axis, *period);
+        if (from && to && *from != *to) across.push_back(position);
+    }
+    return across;
+}
+
+// Cuts `face` along the imprints at `positions` of `placed`. On a band
+// where some of them run from one wrapping loop to the other and others do
+// not, those across are cut first and the others then cut the parts that
+// hold them: an imprint that leaves the band's loop where one across it
+// ends would else have to be laid at one of that end's two corners of the
+// joined loop. Sections name positions in `placed`.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_across_band_first(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> placed,
+    std::span<const std::size_t> positions) {
+    const auto across = across_band(edit.model(), face, placed, positions);
+    if (across.empty() || across.size() == positions.size()) {
+        auto cut = split_face_by_imprints_edit(edit, face, picked(placed, positions));
+        if (!cut) return std::unexpected(cut.error());
+        remap_section_indices(*cut, positions);
+        return cut;
+    }
+    auto splits = split_face_by_imprints_edit(edit, face, picked(placed, across));
+    if (!splits) return std::unexpected(splits.error());
+    remap_section_indices(*splits, across);
+    std::vector<FaceKey> parts = {face};
+    for (const auto& split : *splits) {
+        if (std::ranges::find(parts, split.new_face) == parts.end()) parts.push_back(split.new_face);
+    }
+    std::vector<std::size_t> rest;
+    for (const std::size_t position : positions) {
+        if (std::ranges::find(across, position) == across.end()) rest.push_back(position);
+    }
+    auto more = split_parts_holding(edit, face, parts, placed, rest);
+    if (!more) return std::unexpected(more.error());
+    splits->insert(splits->end(), std::make_move_iterator(more->begin()), std::make_move_iterator(more->end()));
+    return splits;
+}
+
+// Cuts each part of `parts` (pieces of `face`) along the imprints at
+// `positions` of `placed` whose middles its trim holds. Sections name
+// positions in `placed`. Errors: ImprintNotRealized (face, position) for an
+// imprint that no part holds, and those of the splits.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_parts_holding(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceKey> parts, std::span<const FaceImprint> placed,
+    std::span<const std::size_t> positions) {
+    std::vector<std::vector<std::size_t>> held(parts.size());
+    for (const std::size_t position : positions) {
+        bool placed_in_part = false;
+        for (std::size_t k = 0; k < parts.size() && !placed_in_part; ++k) {
+            auto domain = model::views::FaceTrimDomain::create(edit.model().face_unchecked(parts[k]),
+                                                               imprint_tolerance);
+            if (!domain) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{domain.error()});
+            const auto& chart = domain->domain();
+            const geometry::Point2 centre{(chart.min.x + chart.max.x) / 2.0, (chart.min.y + chart.max.y) / 2.0};
+            const auto middle = periodic_image_near(edit.model().faces().get(parts[k])->surface,
+                                                    placed[position].pcurve.point_at(0.5), centre);
+            if (!domain->classify(middle).is<model::views::TrimClassification::Inside>()) continue;
+            held[k].push_back(position);
+            placed_in_part = true;
+        }
+        if (!placed_in_part) return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, position});
+    }
+    std::vector<FaceImprintSplit> splits;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (held[k].empty()) continue;
+        auto cut = split_across_band_first(edit, parts[k], placed, held[k]);
+        if (!cut) return std::unexpected(cut.error());
+        splits.insert(splits.end(), std::make_move_iterator(cut->begin()), std::make_move_iterator(cut->end()));
+    }
+    return splits;
+}
+
+// A face whose open imprints (`placed`, on one periodic image) hold chains
+// once around it besides other imprints: the chains cut it into caps and
+// bands first, then each piece is cut along the other imprints whose
+// middles its trim holds (on a band, those across it first). Sections name
+// positions in `placed`. Errors: ImprintNotRealized (face, position) for an
+// imprint that no piece holds, and those of the splits.
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_around_then_pieces(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> placed, const OnceAroundChains& around) {
     std::vector<std::size_t> others;
     for (std::size_t position = 0; position < placed.size(); ++position) {
-        if (!std::ranges::binary_search(around.positions, position)) others.push_back(position);
+        if (std::ranges::find(around.positions, position) == around.positions.end()) others.push_back(position);
     }
     auto splits = split_ring_face_by_wrapping_chains(edit, face, picked(placed, around.positions));
     if (!splits) return std::unexpected(splits.error());
@@ -312,31 +402,29 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_around
     remap_section_indices(*splits, around.positions);
     std::vector<FaceKey> pieces = {face};
     for (const auto& split : *splits) pieces.push_back(split.new_face);
-    std::vector<std::vector<std::size_t>> held(pieces.size());
-    for (const std::size_t position : others) {
-        bool placed_in_piece = false;
-        for (std::size_t k = 0; k < pieces.size() && !placed_in_piece; ++k) {
-            auto domain = model::views::FaceTrimDomain::create(edit.model().face_unchecked(pieces[k]),
-                                                               imprint_tolerance);
-            if (!domain) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{domain.error()});
-            const auto& chart = domain->domain();
-            const geometry::Point2 centre{(chart.min.x + chart.max.x) / 2.0, (chart.min.y + chart.max.y) / 2.0};
-            const auto middle = periodic_image_near(edit.model().faces().get(pieces[k])->surface,
-                                                    placed[position].pcurve.point_at(0.5), centre);
-            if (!domain->classify(middle).is<model::views::TrimClassification::Inside>()) continue;
-            held[k].push_back(position);
-            placed_in_piece = true;
-        }
-        if (!placed_in_piece) return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, position});
-    }
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        if (held[k].empty()) continue;
-        auto cut = split_face_by_imprints_edit(edit, pieces[k], picked(placed, held[k]));
-        if (!cut) return std::unexpected(cut.error());
-        remap_section_indices(*cut, held[k]);
-        splits->insert(splits->end(), std::make_move_iterator(cut->begin()), std::make_move_iterator(cut->end()));
-    }
+    auto cut = split_parts_holding(edit, face, pieces, placed, others);
+    if (!cut) return std::unexpected(cut.error());
+    splits->insert(splits->end(), std::make_move_iterator(cut->begin()), std::make_move_iterator(cut->end()));
     return splits;
+}
+
+// Whether an imprint besides the chains ends where a chain's imprint does:
+// it runs from the chain, so the parts it cuts lie on one side of the chain
+// and exist only once the chain is cut.
+bool ends_on_chains(std::span<const FaceImprint> placed, const OnceAroundChains& around) {
+    const auto is_chain_end = [&](const geometry::Point2& p) {
+        return std::ranges::any_of(around.positions, [&](std::size_t k) {
+            const auto& pcurve = placed[k].pcurve;
+            return geometry::distance(pcurve.point_at(0.0), p) <= imprint_tolerance ||
+                   geometry::distance(pcurve.point_at(1.0), p) <= imprint_tolerance;
+        });
+    };
+    for (std::size_t position = 0; position < placed.size(); ++position) {
+        if (std::ranges::find(around.positions, position) != around.positions.end()) continue;
+        const auto& pcurve = placed[position].pcurve;
+        if (is_chain_end(pcurve.point_at(0.0)) || is_chain_end(pcurve.point_at(1.0))) return true;
+    }
+    return false;
 }
 
 // A band whose open imprints (`placed`, on one periodic image) hold chains
@@ -353,11 +441,13 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_band_t
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto around = once_around_chains(*attr, placed);
     if (!around || around->positions.size() == placed.size()) return std::vector<FaceImprintSplit>{};
-    if (attr->boundary.is_closed()) return split_around_then_pieces(edit, face, placed, *around);
+    if (attr->boundary.is_closed() || ends_on_chains(placed, *around)) {
+        return split_around_then_pieces(edit, face, placed, *around);
+    }
 
     std::vector<std::size_t> others;
     for (std::size_t position = 0; position < placed.size(); ++position) {
-        if (!std::ranges::binary_search(around->positions, position)) others.push_back(position);
+        if (std::ranges::find(around->positions, position) == around->positions.end()) others.push_back(position);
     }
     auto splits = split_face_by_imprints_edit(edit, face, picked(placed, others));
     if (!splits) return std::unexpected(splits.error());

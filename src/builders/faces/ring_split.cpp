@@ -411,6 +411,75 @@ std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints
     return chains;
 }
 
+namespace {
+
+// Whether more than two imprint ends meet at some point.
+bool has_branching_ends(std::span<const FaceImprint> imprints) {
+    std::vector<geometry::Point2> ends;
+    for (const auto& imprint : imprints) {
+        ends.push_back(imprint.pcurve.point_at(0.0));
+        ends.push_back(imprint.pcurve.point_at(1.0));
+    }
+    return std::ranges::any_of(ends, [&](const geometry::Point2& p) {
+        return std::ranges::count_if(ends, [&](const geometry::Point2& q) {
+                   return geometry::distance(p, q) <= imprint_tolerance;
+               }) > 2;
+    });
+}
+
+// The most links a chain once around is looked for with when the greedy
+// chains miss it.
+constexpr std::size_t most_cycle_links = 8;
+
+// Whether `chain` (its links in `used`) extends to a closed chain of at most
+// `links` links that runs once around `period` along its axis; on success
+// the chain holds it.
+bool extends_once_around(WrappingChain& chain, std::vector<bool>& used, std::span<const FaceImprint> imprints,
+                         double period, std::size_t links) {
+    const auto start = chain.links.front().imprint.pcurve.point_at(0.0);
+    const auto end = chain.links.back().imprint.pcurve.point_at(1.0);
+    if (std::abs(std::abs(chain.travel()) - period) <= imprint_tolerance) {
+        const double gap = coordinate_along(end, other_axis(chain.axis)) -
+                           coordinate_along(start, other_axis(chain.axis));
+        return std::abs(gap) <= imprint_tolerance;
+    }
+    if (chain.links.size() == links) return false;
+    for (std::size_t j = 0; j < imprints.size(); ++j) {
+        if (used[j]) continue;
+        const auto& pcurve = imprints[j].pcurve;
+        const bool forward = geometry::distance(pcurve.point_at(0.0), end) <= imprint_tolerance;
+        if (!forward && !(geometry::distance(pcurve.point_at(1.0), end) <= imprint_tolerance)) continue;
+        used[j] = true;
+        if (forward) {
+            chain.links.push_back({imprints[j].clone(), j, {0.0, 1.0}});
+        } else {
+            chain.links.push_back({imprints[j].reversed(), j, {1.0, 0.0}});
+        }
+        if (extends_once_around(chain, used, imprints, period, links)) return true;
+        chain.links.pop_back();
+        used[j] = false;
+    }
+    return false;
+}
+
+// The shortest closed chain of `imprints` once around `axis`, of at most
+// `most_cycle_links` links: where imprints branch at their ends (a section
+// that runs round the face crossed by sections off its boundary), the
+// greedy chains take the first branch and may never close.
+std::optional<WrappingChain> shortest_once_around(std::span<const FaceImprint> imprints, Axis2 axis, double period) {
+    for (std::size_t links = 1; links <= std::min(most_cycle_links, imprints.size()); ++links) {
+        for (std::size_t first = 0; first < imprints.size(); ++first) {
+            WrappingChain chain{{{imprints[first].clone(), first, {0.0, 1.0}}}, axis};
+            std::vector<bool> used(imprints.size(), false);
+            used[first] = true;
+            if (extends_once_around(chain, used, imprints, period, links)) return chain;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& attr,
                                                    std::span<const FaceImprint> imprints) {
     const auto periodicity = attr.surface.periodicity();
@@ -421,14 +490,21 @@ std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& att
     if (axes.size() != 1) return std::nullopt;
     const auto period = period_along(periodicity, axes.front());
     OnceAroundChains found{axes.front(), {}};
-    auto chains = wrapping_chains(imprints);
+    // Greedy chains are kept only where no imprints branch.
+    auto chains = has_branching_ends(imprints) ? std::vector<WrappingChain>{} : wrapping_chains(imprints);
     for (auto& chain : chains) {
         chain.axis = found.axis;
         if (std::abs(std::abs(chain.travel()) - *period) > imprint_tolerance) continue;
         for (const auto& link : chain.links) found.positions.push_back(link.index);
     }
-    if (found.positions.empty()) return std::nullopt;
-    std::ranges::sort(found.positions);
+    if (!found.positions.empty()) {
+        std::ranges::sort(found.positions);
+        return found;
+    }
+    // In chain order, so that the greedy chains of these alone find it again.
+    const auto cycle = shortest_once_around(imprints, found.axis, *period);
+    if (!cycle) return std::nullopt;
+    for (const auto& link : cycle->links) found.positions.push_back(link.index);
     return found;
 }
 
@@ -456,6 +532,10 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_bands_
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_face_by_wrapping_chains(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints) {
     if (imprints.empty()) return std::vector<FaceImprintSplit>{};
+    // Greedy chains through a point where imprints branch may run along
+    // some branches of each: such imprints are left to the stages that cut
+    // the chains once around first and the branches after.
+    if (has_branching_ends(imprints)) return std::vector<FaceImprintSplit>{};
     const auto* attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto periodicity = attr->surface.periodicity();

@@ -1299,6 +1299,129 @@ TEST(SolidBooleanContacts, EqualCylindersWithCrossingAxesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// The common part of two cylinders of radius 1 and length 2h centred on
+// the origin, the first along z, the second along z turned by t about x.
+// Across x the section at height z and depth y spans 2 sqrt(1 - y^2) in
+// the first wall and 2 sqrt(1 - (y cos t + z sin t)^2) in the second; the
+// integral over y of the smaller is closed form piecewise (the two are
+// equal where y = z sin t / (1 - cos t) or y = -z sin t / (1 + cos t)),
+// within the depths that both walls and both pairs of end planes allow.
+// The integral over z is by adaptive Simpson's rule, halves refined until
+// they agree within `tolerance` summed over [-h, h].
+double common_of_short_crossing_cylinders(double t, double h, double tolerance) {
+    const double c = std::cos(t);
+    const double s = std::sin(t);
+    // The integral of 2 sqrt(1 - y^2) from 0 to y.
+    const auto chord_area = [](double y) {
+        y = std::clamp(y, -1.0, 1.0);
+        return y * std::sqrt(1 - y * y) + std::asin(y);
+    };
+    const auto slice = [&](double z) {
+        const double lo = std::max({-1.0, (-1 - z * s) / c, (z * c - h) / s});
+        const double hi = std::min({1.0, (1 - z * s) / c, (z * c + h) / s});
+        if (lo >= hi) return 0.0;
+        std::vector<double> cuts = {lo, hi};
+        for (const double y : {z * s / (1 - c), -z * s / (1 + c)}) {
+            if (lo < y && y < hi) cuts.push_back(y);
+        }
+        std::ranges::sort(cuts);
+        double area = 0;
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const double a = cuts[k];
+            const double b = cuts[k + 1];
+            const double m = (a + b) / 2;
+            const double turned = m * c + z * s;
+            area += m * m >= turned * turned ? chord_area(b) - chord_area(a)
+                                             : (chord_area(b * c + z * s) - chord_area(a * c + z * s)) / c;
+        }
+        return area;
+    };
+    const std::function<double(double, double, double, double, double, double, double, int)> simpson =
+        [&](double a, double b, double fa, double fm, double fb, double whole, double allowed, int depth) {
+            const double m = (a + b) / 2;
+            const double flm = slice((a + m) / 2);
+            const double frm = slice((m + b) / 2);
+            const double left = (m - a) / 6 * (fa + 4 * flm + fm);
+            const double right = (b - m) / 6 * (fm + 4 * frm + fb);
+            if (depth >= 40 || std::abs(left + right - whole) <= 15 * allowed) {
+                return left + right + (left + right - whole) / 15;
+            }
+            return simpson(a, m, fa, flm, fm, left, allowed / 2, depth + 1) +
+                   simpson(m, b, fm, frm, fb, right, allowed / 2, depth + 1);
+        };
+    const double fa = slice(-h);
+    const double fm = slice(0);
+    const double fb = slice(h);
+    return simpson(-h, h, fa, fm, fb, 2 * h / 6 * (fa + 4 * fm + fb), tolerance, 0);
+}
+
+// Equal cylinders of radius 1 crossing at their middles, short enough that
+// each one's end discs cut the other's wall: one section ellipse runs once
+// round each wall, the other crosses it and runs on to both rims, where the
+// other cylinder's end discs meet it. The common volume is the integral
+// above, its error below 1e-11 of the volume (checked by halving the
+// tolerance); the fuse follows from fuse + common = 2 V. A cut leaves four
+// pieces (refused as disconnected), so it is not here.
+TEST(SolidBooleanContacts, ShortEqualCylindersCrossingAtTheirMiddlesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    std::vector<ContactCase> cases;
+    for (const double length : {2.0, 4.0}) {
+        for (const double t : {0.3, 0.5, 0.8, 1.0}) {
+            const double h = length / 2;
+            const double each = pi * length;
+            const double common = common_of_short_crossing_cylinders(t, h, 1e-12);
+            EXPECT_NEAR(common, common_of_short_crossing_cylinders(t, h, 1e-14), 1e-11 * each);
+            const Vector3 x{1, 0, 0};
+            const Vector3 z{0, 0, 1};
+            const Vector3 turned{0, -std::sin(t), std::cos(t)};
+            const auto first = cylinder_of(Frame::from_xz(Point3{0, 0, 0} - h * z, x, z), 1, length);
+            const auto second = cylinder_of(Frame::from_xz(Point3{0, 0, 0} - h * turned, x, turned), 1, length);
+            const std::string name = " of length " + std::to_string(length) + " at " + std::to_string(t) + " rad";
+            cases.push_back({"common" + name, Intersect, first, {second}, common});
+            cases.push_back({"fuse" + name, Fuse, first, {second}, 2 * each - common});
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
+// A cylinder of radius 1 and length 2 about the origin against its copy
+// turned by 1e-5 rad about an axis through the centre slanted to its own
+// axis: each end disc and its copy cross along a line through the middle of
+// the disc, a hair apart elsewhere. The turn moves each point of the
+// surface by t u x p, so to first order the copy leaves out of the cylinder
+// the volume (1/2) |t u x p . n| summed over the surface: t w (L^2 r / 2 +
+// 4 r^3 / 3), w the part of the unit turning axis u across the cylinder's
+// axis (the wall gives the first term, the two end discs the second). The
+// remainder is of order t^2 (about pi w^2 t^2, measured at 1e-3), under
+// 1e-10 of the volume here.
+TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double r = 1;
+    constexpr double length = 2;
+    constexpr double t = 1e-5;
+    const Vector3 axes[] = {Vector3{0.3, -0.5, 0.8}.normalized(), Vector3{0, 1, 0.3}.normalized()};
+    std::vector<ContactCase> cases;
+    for (const Vector3& u : axes) {
+        const double fall = 2 * std::sin(t / 2) * std::sin(t / 2);
+        const auto turn = [&](const Vector3& v) {
+            return std::cos(t) * v + std::sin(t) * cross(u, v) + fall * dot(u, v) * u;
+        };
+        const Vector3 x{1, 0, 0};
+        const Vector3 z{0, 0, 1};
+        const Vector3 base = -0.5 * length * z;
+        const auto body = cylinder_of(Frame::from_xz(Point3{0, 0, 0} + base, x, z), r, length);
+        const auto copy = cylinder_of(Frame::from_xz(Point3{0, 0, 0} + turn(base), turn(x), turn(z)), r, length);
+        const double across = std::hypot(u.x, u.y);
+        const double left_out = t * across * (length * length * r / 2 + 4 * r * r * r / 3);
+        const double each = pi * r * r * length;
+        const std::string name = " about (" + std::to_string(u.x) + ", " + std::to_string(u.y) + ", " +
+                                 std::to_string(u.z) + ")";
+        cases.push_back({"fuse" + name, Fuse, body, {copy}, each + left_out});
+        cases.push_back({"common" + name, Intersect, body, {copy}, each - left_out});
+    }
+    expect_exact_volumes(cases);
+}
+
 // A cylinder of radius 1/2 drilled through a block of 2 about its centre,
 // its axis turned off the block's faces' normal by a hair about an axis
 // through the centre: each face cuts the wall in an ellipse whose radii

@@ -27,9 +27,8 @@ TEST(SurfacesMatch, ComparesSupportsKindByKind) {
     const Frame flipped = frame_at({0, 0, 0}, {1, 0, 0}, {0, 0, -1});
     const Frame lifted = frame_at({0, 0, 1}, {1, 0, 0}, {0, 0, 1});
     const Frame turned = frame_at({0, 0, 0}, {0, 1, 0}, {0, 0, 1});
-    // Tilted about the x axis, through the origin: the tolerance is an
-    // angle, so a tilt of 1e-5 rad (whose cosine is within 1e-9 of 1) is
-    // another plane.
+    // Turned about x through the origin by `angle`: the angular tolerance
+    // (1e-9) bounds the angle itself, not one minus its cosine.
     const auto tilted = [](double angle) {
         return frame_at({0, 0, 0}, {1, 0, 0}, {0, -std::sin(angle), std::cos(angle)});
     };
@@ -46,12 +45,14 @@ TEST(SurfacesMatch, ComparesSupportsKindByKind) {
         {"plane facing the other way", geometry::dim3::Plane{world}, geometry::dim3::Plane{flipped},
          SurfaceMatch::SameSupport},
         {"parallel plane", geometry::dim3::Plane{world}, geometry::dim3::Plane{lifted}, SurfaceMatch::Different},
-        {"plane tilted within the tolerance", geometry::dim3::Plane{world}, geometry::dim3::Plane{tilted(1e-12)},
+        {"plane tilted within the tolerance", geometry::dim3::Plane{world}, geometry::dim3::Plane{tilted(5e-10)},
          SurfaceMatch::Identical},
-        {"plane tilted by 1e-5 rad", geometry::dim3::Plane{world}, geometry::dim3::Plane{tilted(1e-5)},
+        {"plane tilted by 1e-5", geometry::dim3::Plane{world}, geometry::dim3::Plane{tilted(1e-5)},
          SurfaceMatch::Different},
-        {"cylinder tilted by 1e-5 rad", geometry::dim3::Cylinder{world, 1.0},
-         geometry::dim3::Cylinder{tilted(1e-5), 1.0}, SurfaceMatch::Different},
+        {"plane tilted by 1e-7", geometry::dim3::Plane{world}, geometry::dim3::Plane{tilted(1e-7)},
+         SurfaceMatch::Different},
+        {"cylinder tilted by 1e-5", geometry::dim3::Cylinder{world, 1.0}, geometry::dim3::Cylinder{tilted(1e-5), 1.0},
+         SurfaceMatch::Different},
         {"plane and cylinder", geometry::dim3::Plane{world}, geometry::dim3::Cylinder{world, 1.0},
          SurfaceMatch::Different},
         {"same cylinder", geometry::dim3::Cylinder{world, 1.0}, geometry::dim3::Cylinder{world, 1.0},
