@@ -10,6 +10,7 @@
 #include "support/float_order.h"
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/plane_mesh.h"
+#include "tessellate/detail/point_bits.h"
 #include "tessellate/strips.h"
 #include "tessellate/triangulation.h"
 
@@ -23,23 +24,8 @@ using geometry::Point3;
 constexpr std::size_t base_passes = 6;
 constexpr double max_extra_passes = 16.0;
 
-using PointBits = std::array<std::uint64_t, 2>;
-
-PointBits bits_of(Point2 p) { return {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)}; }
-
-struct PointBitsHash {
-    std::size_t operator()(const PointBits& bits) const {
-        return std::hash<std::uint64_t>{}(bits[0] ^ (bits[1] * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL));
-    }
-};
-
-// Word by word, without a call to memcmp.
-struct PointBitsEqual {
-    bool operator()(const PointBits& a, const PointBits& b) const { return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0; }
-};
-
-template <class Value>
-using FlatPointTable = detail::FlatTable<PointBits, Value, PointBitsHash, PointBitsEqual>;
+using detail::bits_of;
+using detail::FlatPointTable;
 
 // A table that grew past this many slots gives its memory back when it is
 // next reset rather than keeping it for every later polygon.
@@ -182,16 +168,18 @@ void split_triangle(const IdTriangle& t, const std::array<VertexId, 3>& middle, 
 // The refinement's vertices, numbered by the exact bits of their
 // parameters, each surface point evaluated on first need and kept: the
 // refinement meets every vertex once per edge and pass, and evaluation is
-// pure.
+// pure. Evaluations shared with other polygons come from `shared` where
+// given.
 template <class Kind>
 class Vertices {
 public:
-    Vertices(const Kind& kind, MeshScratch& scratch, std::size_t expected)
+    Vertices(const Kind& kind, MeshScratch& scratch, std::size_t expected, detail::Evaluations* shared = nullptr)
         : kind_(&kind),
           ids_(&scratch.ids),
           params_(&scratch.params),
           points_(&scratch.points),
-          evaluated_(&scratch.evaluated) {
+          evaluated_(&scratch.evaluated),
+          shared_(shared) {
         ids_->reset(expected, kept_slots);
         params_->clear();
         points_->clear();
@@ -221,10 +209,25 @@ public:
     [[nodiscard]] Point3 point(VertexId id) {
         if ((*evaluated_)[id] == 0) {
             const Point2 p = (*params_)[id];
-            (*points_)[id] = kind_->point_at(p.x, p.y);
+            if (shared_ == nullptr) {
+                (*points_)[id] = kind_->point_at(p.x, p.y);
+            } else {
+                detail::Evaluation& known = *shared_->try_emplace(bits_of(p), {}).first;
+                if (!known.has_point) known = {kind_->point_at(p.x, p.y), known.normal, true, known.has_normal};
+                (*points_)[id] = known.point;
+            }
             (*evaluated_)[id] = 1;
         }
         return (*points_)[id];
+    }
+
+    // The support's normal at the vertex.
+    [[nodiscard]] geometry::Vector3 normal(VertexId id) {
+        const Point2 p = (*params_)[id];
+        if (shared_ == nullptr) return kind_->normal_at(p.x, p.y);
+        detail::Evaluation& known = *shared_->try_emplace(bits_of(p), {}).first;
+        if (!known.has_normal) known = {known.point, kind_->normal_at(p.x, p.y), known.has_point, true};
+        return known.normal;
     }
 
     [[nodiscard]] std::size_t size() const { return params_->size(); }
@@ -240,6 +243,7 @@ private:
     std::vector<Point2>* params_;
     std::vector<Point3>* points_;
     std::vector<std::uint8_t>* evaluated_;
+    detail::Evaluations* shared_;
 };
 
 // Whether no edge of the triangles can be split: none on most supports.
@@ -367,7 +371,7 @@ FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triang
                 at = index_base(mesh.positions.size(), 1);
                 const Point2 p = vertices.param(id);
                 mesh.positions.push_back(vertices.point(id));
-                mesh.normals.push_back(vertices.kind().normal_at(p.x, p.y));
+                mesh.normals.push_back(vertices.normal(id));
                 if (params != nullptr) params->push_back(p);
             }
             mesh.indices.push_back(at);
@@ -377,21 +381,6 @@ FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triang
 }
 
 }  // namespace
-
-std::size_t PlaneEdgeKeyHash::operator()(const PlaneEdgeKey& key) const {
-    std::size_t h = 0x84222325cbf29ce4ULL;
-    for (std::uint64_t word : key.bits) h = (h ^ std::hash<std::uint64_t>{}(word)) * 0x100000001b3ULL;
-    return h;
-}
-
-PlaneEdgeKey edge_key(Point2 a, Point2 b) {
-    const PointBits first = bits_of(a);
-    const PointBits second = bits_of(b);
-    if (second[0] < first[0] || (second[0] == first[0] && second[1] < first[1])) {
-        return {{second[0], second[1], first[0], first[1]}};
-    }
-    return {{first[0], first[1], second[0], second[1]}};
-}
 
 std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangles, const PlaneEdgeSet& boundary,
                                              const geometry::dim3::Surface& surface, double tolerance) {
@@ -427,8 +416,6 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
 
 void PinnedPoints::pin(Point2 at, const Point3& point) { *points_.try_emplace(bits_of(at), point).first = point; }
 
-const Point3* PinnedPoints::find(Point2 at) const { return points_.find(bits_of(at)); }
-
 const Point3* PinnedPoints::find_collapsed(Point2 at) const {
     const auto between = [](double x, double a, double b) { return std::min(a, b) <= x && x <= std::max(a, b); };
     for (const Collapsed& stretch : collapsed_) {
@@ -437,10 +424,6 @@ const Point3* PinnedPoints::find_collapsed(Point2 at) const {
         }
     }
     return nullptr;
-}
-
-std::size_t PinnedPoints::BitsHash::operator()(const std::array<std::uint64_t, 2>& bits) const {
-    return PointBitsHash{}(bits);
 }
 
 namespace detail {
@@ -478,7 +461,7 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
                                                              const std::vector<PlaneLoop>& holes, double tolerance,
                                                              const std::vector<SlabCut>& cuts,
                                                              const PinnedPoints* pinned, bool with_params,
-                                                             double least_area) {
+                                                             double least_area, Evaluations* evaluations) {
     if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > least_area)) {
         return std::unexpected(TessellateError::EmptyBoundary);
     }
@@ -494,7 +477,7 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
     out.mesh = std::visit(
         [&](const auto& kind) {
             MeshScratch& scratch = mesh_scratch();
-            Vertices vertices(kind, scratch, triangles.size() * 3);
+            Vertices vertices(kind, scratch, triangles.size() * 3, evaluations);
             // The loop's points numbered once; the triangles and the
             // boundary refer to them by position.
             std::vector<VertexId>& ids = scratch.loop_ids;
