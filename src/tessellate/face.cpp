@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -309,8 +310,8 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     const double period = *domain->periods[axis];
     double origin = std::numeric_limits<double>::infinity();
     for (const Point2& p : outer) origin = support::min_ignoring_nan(origin, axis == 0 ? p.x : p.y);
-    const strips::Face strip_face = strips::Face::create(outer, holes, axis, period, true);
-    const strips::Cutter cutter{strip_face, axis, origin, period, 1e-9, true};
+    strips::Face strip_face = strips::Face::create(outer, holes, axis, period, true);
+    const strips::Cutter cutter{std::move(strip_face), axis, origin, period, 1e-9, true};
     const auto pieces = cutter.run();
     if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
     const std::vector<SlabCut> cuts{{axis, origin, period}};

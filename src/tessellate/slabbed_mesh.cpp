@@ -141,6 +141,10 @@ public:
             for (const Point2& p : hole) originals_.insert(bits_of(p));
         }
         joined_.reset(4 * points, kept_slots);
+        mesh_.positions.reserve(4 * points);
+        mesh_.normals.reserve(4 * points);
+        params_.reserve(4 * points);
+        original_.reserve(4 * points);
     }
 
     // Adds one slab's mesh, whose loops (as cut, with `cuts` applied so far)
@@ -160,7 +164,8 @@ public:
             }
             index[i] = *at;
         }
-        mesh_.indices.reserve(mesh_.indices.size() + slab.mesh.indices.size());
+        // No reserve of the exact sum: each slab would then move every index
+        // laid before it.
         for (std::uint32_t i : slab.mesh.indices) mesh_.indices.push_back(index[i]);
         note_crossings(outer, cuts);
         for (const PlaneLoop& hole : holes) note_crossings(hole, cuts);
@@ -589,8 +594,8 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
     if (!crosses_any_line(outer, holes, cut)) {
         return mesh_slabs(surface, outer, holes, tolerance, plan, level + 1, deeper_cuts, pinned, evaluations, join);
     }
-    const strips::Face face = strips::Face::create(outer, holes, cut.axis, cut.width, false);
-    const strips::Cutter cutter{face, cut.axis, cut.origin, cut.width, 1e-9, false};
+    strips::Face face = strips::Face::create(outer, holes, cut.axis, cut.width, false);
+    const strips::Cutter cutter{std::move(face), cut.axis, cut.origin, cut.width, 1e-9, false};
     const auto pieces = cutter.run();
     if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
     for (const strips::Strip& strip : *pieces) {
