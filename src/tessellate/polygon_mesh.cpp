@@ -168,18 +168,16 @@ void split_triangle(const IdTriangle& t, const std::array<VertexId, 3>& middle, 
 // The refinement's vertices, numbered by the exact bits of their
 // parameters, each surface point evaluated on first need and kept: the
 // refinement meets every vertex once per edge and pass, and evaluation is
-// pure. Evaluations shared with other polygons come from `shared` where
-// given.
+// pure.
 template <class Kind>
 class Vertices {
 public:
-    Vertices(const Kind& kind, MeshScratch& scratch, std::size_t expected, detail::Evaluations* shared = nullptr)
+    Vertices(const Kind& kind, MeshScratch& scratch, std::size_t expected)
         : kind_(&kind),
           ids_(&scratch.ids),
           params_(&scratch.params),
           points_(&scratch.points),
-          evaluated_(&scratch.evaluated),
-          shared_(shared) {
+          evaluated_(&scratch.evaluated) {
         ids_->reset(expected, kept_slots);
         params_->clear();
         points_->clear();
@@ -209,25 +207,10 @@ public:
     [[nodiscard]] Point3 point(VertexId id) {
         if ((*evaluated_)[id] == 0) {
             const Point2 p = (*params_)[id];
-            if (shared_ == nullptr) {
-                (*points_)[id] = kind_->point_at(p.x, p.y);
-            } else {
-                detail::Evaluation& known = *shared_->try_emplace(bits_of(p), {}).first;
-                if (!known.has_point) known = {kind_->point_at(p.x, p.y), known.normal, true, known.has_normal};
-                (*points_)[id] = known.point;
-            }
+            (*points_)[id] = kind_->point_at(p.x, p.y);
             (*evaluated_)[id] = 1;
         }
         return (*points_)[id];
-    }
-
-    // The support's normal at the vertex.
-    [[nodiscard]] geometry::Vector3 normal(VertexId id) {
-        const Point2 p = (*params_)[id];
-        if (shared_ == nullptr) return kind_->normal_at(p.x, p.y);
-        detail::Evaluation& known = *shared_->try_emplace(bits_of(p), {}).first;
-        if (!known.has_normal) known = {known.point, kind_->normal_at(p.x, p.y), known.has_point, true};
-        return known.normal;
     }
 
     [[nodiscard]] std::size_t size() const { return params_->size(); }
@@ -243,7 +226,6 @@ private:
     std::vector<Point2>* params_;
     std::vector<Point3>* points_;
     std::vector<std::uint8_t>* evaluated_;
-    detail::Evaluations* shared_;
 };
 
 // Whether no edge of the triangles can be split: none on most supports.
@@ -371,7 +353,7 @@ FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triang
                 at = index_base(mesh.positions.size(), 1);
                 const Point2 p = vertices.param(id);
                 mesh.positions.push_back(vertices.point(id));
-                mesh.normals.push_back(vertices.normal(id));
+                mesh.normals.push_back(vertices.kind().normal_at(p.x, p.y));
                 if (params != nullptr) params->push_back(p);
             }
             mesh.indices.push_back(at);
@@ -461,7 +443,7 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
                                                              const std::vector<PlaneLoop>& holes, double tolerance,
                                                              const std::vector<SlabCut>& cuts,
                                                              const PinnedPoints* pinned, bool with_params,
-                                                             double least_area, Evaluations* evaluations) {
+                                                             double least_area) {
     if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > least_area)) {
         return std::unexpected(TessellateError::EmptyBoundary);
     }
@@ -477,7 +459,7 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
     out.mesh = std::visit(
         [&](const auto& kind) {
             MeshScratch& scratch = mesh_scratch();
-            Vertices vertices(kind, scratch, triangles.size() * 3, evaluations);
+            Vertices vertices(kind, scratch, triangles.size() * 3);
             // The loop's points numbered once; the triangles and the
             // boundary refer to them by position.
             std::vector<VertexId>& ids = scratch.loop_ids;

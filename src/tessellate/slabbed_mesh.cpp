@@ -127,12 +127,9 @@ struct Chord {
 // slab lines put on the polygon's own boundary are listed.
 class SlabJoin {
 public:
-    // `evaluations` holds the support's points that the slabs' meshing
-    // evaluated (the middles of the edges it tested among them).
     SlabJoin(const geometry::dim3::Surface& surface, double tolerance, const PlaneLoop& outer,
-             const std::vector<PlaneLoop>& holes, const SlabPlan& plan, const PinnedPoints* pinned,
-             detail::Evaluations& evaluations)
-        : surface_(&surface), tolerance_(tolerance), plan_(&plan), pinned_(pinned), evaluations_(&evaluations) {
+             const std::vector<PlaneLoop>& holes, const SlabPlan& plan, const PinnedPoints* pinned)
+        : surface_(&surface), tolerance_(tolerance), plan_(&plan), pinned_(pinned) {
         std::size_t points = outer.size();
         for (const PlaneLoop& hole : holes) points += hole.size();
         originals_.reset(points, kept_slots);
@@ -256,7 +253,6 @@ private:
     double tolerance_;
     const SlabPlan* plan_;
     const PinnedPoints* pinned_;
-    detail::Evaluations* evaluations_;
     detail::FlatPointSet originals_;
     detail::FlatPointTable<std::uint32_t> joined_;
     FaceMesh mesh_;
@@ -340,12 +336,7 @@ double SlabJoin::deviation(std::uint32_t a, std::uint32_t b) const {
     const Point3& pa = mesh_.positions[a];
     const Point3& pb = mesh_.positions[b];
     const Point3 chord{(pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0, (pa.z + pb.z) / 2.0};
-    // The refinement tested most edges of the slabs' meshes at this same
-    // middle.
-    const Point2 middle{(p.x + q.x) * 0.5, (p.y + q.y) * 0.5};
-    detail::Evaluation& known = *evaluations_->try_emplace(bits_of(middle), {}).first;
-    if (!known.has_point) known = {surface_->point_at(middle.x, middle.y), known.normal, true, known.has_normal};
-    return geometry::distance(chord, known.point);
+    return geometry::distance(chord, surface_->point_at((p.x + q.x) * 0.5, (p.y + q.y) * 0.5));
 }
 
 bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::uint32_t first, std::uint32_t last,
@@ -574,7 +565,7 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
                                                 const std::vector<PlaneLoop>& holes, double tolerance,
                                                 const SlabPlan& plan, std::size_t level,
                                                 const std::vector<SlabCut>& cuts, const PinnedPoints* pinned,
-                                                detail::Evaluations& evaluations, SlabJoin& join) {
+                                                SlabJoin& join) {
     if (level == plan.size()) {
         // A slab line that passes a corner closely cuts off a sliver, which
         // still holds the crossing points its neighbours share. One too thin
@@ -582,7 +573,7 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
         // without any area holds no triangle.
         const double area = outer.size() < 3 ? 0.0 : std::fabs(signed_area(outer));
         if (!(area > 0.0)) return {};
-        auto slab = detail::clipped_plane_mesh(surface, outer, holes, tolerance, cuts, pinned, true, 0.0, &evaluations);
+        auto slab = detail::clipped_plane_mesh(surface, outer, holes, tolerance, cuts, pinned, true, 0.0);
         if (!slab && area <= detail::least_face_area) return {};
         if (!slab) return std::unexpected(slab.error());
         join.add(std::move(*slab), outer, holes, cuts);
@@ -592,7 +583,7 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
     std::vector<SlabCut> deeper_cuts = cuts;
     deeper_cuts.push_back(cut);
     if (!crosses_any_line(outer, holes, cut)) {
-        return mesh_slabs(surface, outer, holes, tolerance, plan, level + 1, deeper_cuts, pinned, evaluations, join);
+        return mesh_slabs(surface, outer, holes, tolerance, plan, level + 1, deeper_cuts, pinned, join);
     }
     strips::Face face = strips::Face::create(outer, holes, cut.axis, cut.width, false);
     const strips::Cutter cutter{std::move(face), cut.axis, cut.origin, cut.width, 1e-9, false};
@@ -600,7 +591,7 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
     if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
     for (const strips::Strip& strip : *pieces) {
         auto done = mesh_slabs(surface, strip.outer, strip.holes, tolerance, plan, level + 1, deeper_cuts, pinned,
-                               evaluations, join);
+                               join);
         if (!done) return done;
     }
     return {};
@@ -616,14 +607,8 @@ std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::di
                                                               const PinnedPoints* pinned) {
     const SlabPlan plan = plan_slabs(surface, outer, holes, counts, sliced);
     if (plan.empty()) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts, pinned);
-    // Kept per thread so the faces of a model reuse its memory; each
-    // polygon starts it afresh.
-    thread_local detail::Evaluations evaluations;
-    std::size_t points = outer.size();
-    for (const PlaneLoop& hole : holes) points += hole.size();
-    evaluations.reset(4 * points, kept_slots);
-    SlabJoin join(surface, tolerance, outer, holes, plan, pinned, evaluations);
-    auto done = mesh_slabs(surface, outer, holes, tolerance, plan, 0, cuts, pinned, evaluations, join);
+    SlabJoin join(surface, tolerance, outer, holes, plan, pinned);
+    auto done = mesh_slabs(surface, outer, holes, tolerance, plan, 0, cuts, pinned, join);
     if (!done) return std::unexpected(done.error());
     // The slabs may be slivers; the face as a whole may not.
     if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > detail::least_face_area)) {
