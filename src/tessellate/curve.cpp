@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <variant>
 
+#include "geometry/dim3/line.h"
 #include "tessellate/detail/turn_count.h"
 
 namespace vorel::tessellate {
 
 std::size_t segments_for(const geometry::dim3::TrimmedCurve& curve, std::size_t segments_per_turn) {
+    // A line does not turn: its sampled turn is a sum of roundings, far
+    // below one segment's share.
+    if (curve.curve.is<geometry::dim3::Line>()) return 1;
     if (const auto* circle = std::get_if<geometry::dim3::Circle>(&curve.curve.value)) {
         const double a = curve.interval.start.value;
         if (const auto count = detail::circle_segments(*circle, a, curve.interval.end.value - a, segments_per_turn)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -48,8 +49,10 @@ constexpr double period_slack = 1e-9;
 // (a seam's two copies, each split at its middle) round that far apart.
 constexpr double weld_distance = 1e-9;
 constexpr double weld_rounding = 64.0 * std::numeric_limits<double>::epsilon();
-// The weld's cells are this many weld distances wide.
-constexpr double weld_cell_width = 4.0;
+// The weld's cells are this many weld distances wide: wide enough that
+// most points lie clear of their cell's sides and look in their own cell
+// alone, and still far finer than any two vertices a mesh keeps apart.
+constexpr double weld_cell_width = 16.0;
 // Two chart points closer than this (relative to their size) that are
 // pinned to one model point are one vertex.
 constexpr double doubled_vertex_gap = 1e-9;
@@ -307,8 +310,8 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     const double period = *domain->periods[axis];
     double origin = std::numeric_limits<double>::infinity();
     for (const Point2& p : outer) origin = support::min_ignoring_nan(origin, axis == 0 ? p.x : p.y);
-    const strips::Face strip_face = strips::Face::create(outer, holes, axis, period, true);
-    const strips::Cutter cutter{strip_face, axis, origin, period, 1e-9, true};
+    strips::Face strip_face = strips::Face::create(outer, holes, axis, period, true);
+    const strips::Cutter cutter{std::move(strip_face), axis, origin, period, 1e-9, true};
     const auto pieces = cutter.run();
     if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
     const std::vector<SlabCut> cuts{{axis, origin, period}};
@@ -522,7 +525,7 @@ constexpr double weld_exact_reach = 17592186044416.0;  // 2^44
 // A point this far into its cell (as a fraction of a cell, 1.2 weld
 // distances) lies farther than the weld distance from every point of the
 // neighbouring cell on that side.
-constexpr double weld_clear_fraction = 0.3;
+constexpr double weld_clear_fraction = 1.2 / weld_cell_width;
 
 // c + offset, held at the ends of the range.
 std::int64_t neighbour(std::int64_t c, int offset) {

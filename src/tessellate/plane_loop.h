@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/point2.h"
@@ -27,5 +29,34 @@ struct PlaneBounds {
 // (p, q) counts when it straddles the point's v and the point lies left of
 // the edge's crossing.
 [[nodiscard]] bool point_in_polygon(const PlaneLoop& loop, geometry::Point2 point);
+
+// The edges of one loop filed by the rows of v they straddle, for loops
+// tested against many points: `contains` gives `point_in_polygon`'s answer
+// (the same count of the same edges, in another order) from the edges of
+// the point's row alone. A short loop, or one whose edges would fill the
+// rows many times over, is not filed and every edge is tested.
+class LoopRows {
+public:
+    LoopRows() = default;
+    explicit LoopRows(const PlaneLoop& loop);
+
+    // `point_in_polygon(loop, point)`, `loop` being the loop the rows were
+    // made from.
+    [[nodiscard]] bool contains(const PlaneLoop& loop, geometry::Point2 point) const;
+
+private:
+    [[nodiscard]] std::size_t row_of(double v) const;
+
+    bool filed_ = false;
+    double low_ = 0.0;
+    double high_ = 0.0;
+    double height_ = 1.0;
+    std::size_t rows_ = 0;
+    // The edges of row r, by their first point, at [starts_[r], starts_[r + 1])
+    // of `edges_`; those with a v that is not finite apart.
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint32_t> edges_;
+    std::vector<std::uint32_t> unfiled_;
+};
 
 }  // namespace vorel::tessellate

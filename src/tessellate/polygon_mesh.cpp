@@ -10,6 +10,7 @@
 #include "support/float_order.h"
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/plane_mesh.h"
+#include "tessellate/detail/point_bits.h"
 #include "tessellate/strips.h"
 #include "tessellate/triangulation.h"
 
@@ -23,23 +24,8 @@ using geometry::Point3;
 constexpr std::size_t base_passes = 6;
 constexpr double max_extra_passes = 16.0;
 
-using PointBits = std::array<std::uint64_t, 2>;
-
-PointBits bits_of(Point2 p) { return {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)}; }
-
-struct PointBitsHash {
-    std::size_t operator()(const PointBits& bits) const {
-        return std::hash<std::uint64_t>{}(bits[0] ^ (bits[1] * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL));
-    }
-};
-
-// Word by word, without a call to memcmp.
-struct PointBitsEqual {
-    bool operator()(const PointBits& a, const PointBits& b) const { return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0; }
-};
-
-template <class Value>
-using FlatPointTable = detail::FlatTable<PointBits, Value, PointBitsHash, PointBitsEqual>;
+using detail::bits_of;
+using detail::FlatPointTable;
 
 // A table that grew past this many slots gives its memory back when it is
 // next reset rather than keeping it for every later polygon.
@@ -378,21 +364,6 @@ FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triang
 
 }  // namespace
 
-std::size_t PlaneEdgeKeyHash::operator()(const PlaneEdgeKey& key) const {
-    std::size_t h = 0x84222325cbf29ce4ULL;
-    for (std::uint64_t word : key.bits) h = (h ^ std::hash<std::uint64_t>{}(word)) * 0x100000001b3ULL;
-    return h;
-}
-
-PlaneEdgeKey edge_key(Point2 a, Point2 b) {
-    const PointBits first = bits_of(a);
-    const PointBits second = bits_of(b);
-    if (second[0] < first[0] || (second[0] == first[0] && second[1] < first[1])) {
-        return {{second[0], second[1], first[0], first[1]}};
-    }
-    return {{first[0], first[1], second[0], second[1]}};
-}
-
 std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangles, const PlaneEdgeSet& boundary,
                                              const geometry::dim3::Surface& surface, double tolerance) {
     const UvSteps steps = support_steps(surface);
@@ -427,8 +398,6 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
 
 void PinnedPoints::pin(Point2 at, const Point3& point) { *points_.try_emplace(bits_of(at), point).first = point; }
 
-const Point3* PinnedPoints::find(Point2 at) const { return points_.find(bits_of(at)); }
-
 const Point3* PinnedPoints::find_collapsed(Point2 at) const {
     const auto between = [](double x, double a, double b) { return std::min(a, b) <= x && x <= std::max(a, b); };
     for (const Collapsed& stretch : collapsed_) {
@@ -437,10 +406,6 @@ const Point3* PinnedPoints::find_collapsed(Point2 at) const {
         }
     }
     return nullptr;
-}
-
-std::size_t PinnedPoints::BitsHash::operator()(const std::array<std::uint64_t, 2>& bits) const {
-    return PointBitsHash{}(bits);
 }
 
 namespace detail {

@@ -12,6 +12,7 @@
 #include "geometry/point2.h"
 #include "geometry/point3.h"
 #include "tessellate/detail/flat_table.h"
+#include "tessellate/detail/point_bits.h"
 #include "tessellate/face_mesh.h"
 #include "tessellate/grid.h"
 #include "tessellate/plane_loop.h"
@@ -41,16 +42,32 @@ using PlaneTriangle = std::array<geometry::Point2, 3>;
 struct PlaneEdgeKey {
     std::array<std::uint64_t, 4> bits;
 
-    friend bool operator==(const PlaneEdgeKey&, const PlaneEdgeKey&) = default;
+    // Word by word, without a call to memcmp: tables of edges compare keys
+    // on every probe.
+    friend bool operator==(const PlaneEdgeKey& a, const PlaneEdgeKey& b) {
+        return ((a.bits[0] ^ b.bits[0]) | (a.bits[1] ^ b.bits[1]) | (a.bits[2] ^ b.bits[2]) |
+                (a.bits[3] ^ b.bits[3])) == 0;
+    }
 };
 
 struct PlaneEdgeKeyHash {
-    [[nodiscard]] std::size_t operator()(const PlaneEdgeKey& key) const;
+    [[nodiscard]] std::size_t operator()(const PlaneEdgeKey& key) const {
+        std::size_t h = 0x84222325cbf29ce4ULL;
+        for (std::uint64_t word : key.bits) h = (h ^ std::hash<std::uint64_t>{}(word)) * 0x100000001b3ULL;
+        return h;
+    }
 };
 
 using PlaneEdgeSet = std::unordered_set<PlaneEdgeKey, PlaneEdgeKeyHash>;
 
-[[nodiscard]] PlaneEdgeKey edge_key(geometry::Point2 a, geometry::Point2 b);
+[[nodiscard]] inline PlaneEdgeKey edge_key(geometry::Point2 a, geometry::Point2 b) {
+    const detail::PointBits first = detail::bits_of(a);
+    const detail::PointBits second = detail::bits_of(b);
+    if (second[0] < first[0] || (second[0] == first[0] && second[1] < first[1])) {
+        return {{second[0], second[1], first[0], first[1]}};
+    }
+    return {{first[0], first[1], second[0], second[1]}};
+}
 
 // Surface points that boundary points of a polygon take in place of their
 // own evaluation, found by the exact bits of the parameter point: the
@@ -78,15 +95,17 @@ public:
     void note_bridge(geometry::Point2 a, geometry::Point2 b) {
         if (keeps_segments_) bridges_.insert(edge_key(a, b));
     }
-    [[nodiscard]] const geometry::Point3* find(geometry::Point2 at) const;
+    [[nodiscard]] const geometry::Point3* find(geometry::Point2 at) const { return points_.find(detail::bits_of(at)); }
+    // The tables are often empty (no bridges, no curved edges): the key is
+    // made only where there is something to look up.
     [[nodiscard]] bool is_chord(geometry::Point2 a, geometry::Point2 b) const {
-        return chords_.contains(edge_key(a, b));
+        return !chords_.empty() && chords_.contains(edge_key(a, b));
     }
     [[nodiscard]] bool is_curved_chord(geometry::Point2 a, geometry::Point2 b) const {
-        return curved_chords_.contains(edge_key(a, b));
+        return !curved_chords_.empty() && curved_chords_.contains(edge_key(a, b));
     }
     [[nodiscard]] bool is_bridge(geometry::Point2 a, geometry::Point2 b) const {
-        return bridges_.contains(edge_key(a, b));
+        return !bridges_.empty() && bridges_.contains(edge_key(a, b));
     }
     [[nodiscard]] bool empty() const { return points_.empty(); }
     // Notes the stretch of a boundary from `a` to `b` along a row of the
@@ -103,9 +122,6 @@ public:
     [[nodiscard]] bool has_collapsed() const { return !collapsed_.empty(); }
 
 private:
-    struct BitsHash {
-        std::size_t operator()(const std::array<std::uint64_t, 2>& bits) const;
-    };
     struct Collapsed {
         geometry::Point2 a;
         geometry::Point2 b;
@@ -117,7 +133,7 @@ private:
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> chords_;
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> curved_chords_;
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> bridges_;
-    detail::FlatTable<std::array<std::uint64_t, 2>, geometry::Point3, BitsHash> points_;
+    detail::FlatPointTable<geometry::Point3> points_;
     std::vector<Collapsed> collapsed_;
 };
 

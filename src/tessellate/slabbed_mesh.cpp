@@ -11,6 +11,7 @@
 #include "support/float_order.h"
 #include "tessellate/detail/flat_table.h"
 #include "tessellate/detail/plane_mesh.h"
+#include "tessellate/detail/point_bits.h"
 #include "tessellate/least_cost_triangulation.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/strips.h"
@@ -23,15 +24,7 @@ namespace {
 using geometry::Point2;
 using geometry::Point3;
 
-using PointBits = std::array<std::uint64_t, 2>;
-
-PointBits bits_of(Point2 p) { return {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)}; }
-
-struct PointBitsHash {
-    std::size_t operator()(const PointBits& bits) const {
-        return std::hash<std::uint64_t>{}(bits[0] ^ (bits[1] * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL));
-    }
-};
+using detail::bits_of;
 
 // A table that grew past this many slots gives its memory back when it is
 // next reset rather than keeping it for every later polygon.
@@ -121,6 +114,14 @@ bool crosses_any_line(const PlaneLoop& outer, const std::vector<PlaneLoop>& hole
 
 using Triangle = std::array<std::uint32_t, 3>;
 
+// A chord of the boundary by its end vertices; `curved` for one of a
+// curved edge's polyline.
+struct Chord {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    bool curved = false;
+};
+
 // The slabs' meshes joined into one: vertices with equal parameter points
 // (those on the lines between slabs) become one, and the vertices that
 // slab lines put on the polygon's own boundary are listed.
@@ -137,6 +138,10 @@ public:
             for (const Point2& p : hole) originals_.insert(bits_of(p));
         }
         joined_.reset(4 * points, kept_slots);
+        mesh_.positions.reserve(4 * points);
+        mesh_.normals.reserve(4 * points);
+        params_.reserve(4 * points);
+        original_.reserve(4 * points);
     }
 
     // Adds one slab's mesh, whose loops (as cut, with `cuts` applied so far)
@@ -152,10 +157,12 @@ public:
                 mesh_.positions.push_back(slab.mesh.positions[i]);
                 mesh_.normals.push_back(slab.mesh.normals[i]);
                 params_.push_back(slab.params[i]);
+                original_.push_back(originals_.contains(bits_of(slab.params[i])) ? 1 : 0);
             }
             index[i] = *at;
         }
-        mesh_.indices.reserve(mesh_.indices.size() + slab.mesh.indices.size());
+        // No reserve of the exact sum: each slab would then move every index
+        // laid before it.
         for (std::uint32_t i : slab.mesh.indices) mesh_.indices.push_back(index[i]);
         note_crossings(outer, cuts);
         for (const PlaneLoop& hole : holes) note_crossings(hole, cuts);
@@ -175,14 +182,14 @@ private:
     // boundary chord, which the face shares with its neighbour) strays from
     // the surface at its middle by no more than the tolerance or that chord
     // does (up to `chord_reach` tolerances), give or take the slack.
-    [[nodiscard]] bool refill_keeps_close(const std::vector<std::array<std::uint32_t, 3>>& refilled,
-                                          std::uint32_t first, std::uint32_t last, bool curved_chord) const;
+    [[nodiscard]] bool refill_keeps_close(const std::vector<Triangle>& refilled, std::uint32_t first,
+                                          std::uint32_t last, bool curved_chord);
     // Fills the fan's rim (`polygon` its points, `rim` its vertices) into
     // `refilled`: by ear clipping, or where that strays too far or fails, by
     // the triangulation whose worst diagonal strays least. False when
     // neither keeps close.
     [[nodiscard]] bool refill_fan(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim, bool curved_chord,
-                                  std::vector<Triangle>& refilled) const;
+                                  std::vector<Triangle>& refilled);
     // Fills the fan's rim into `refilled` by the triangulation whose worst
     // diagonal strays least, however far that is. False when the rim does
     // not triangulate.
@@ -207,12 +214,18 @@ private:
         const std::size_t n = loop.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Point2 p = loop[i];
-            if (originals_.contains(bits_of(p)) || !detail::lies_on_cut(p, *plan_)) continue;
+            // Most points of a slab's loop are corners of the grid, both of
+            // whose sides run along cut lines: they are passed over before
+            // any lookup.
+            const std::array<Point2, 2> sides{loop[(i + n - 1) % n], loop[(i + 1) % n]};
+            const std::array<bool, 2> along_cut{detail::lies_on_cut(sides[0], p, cuts),
+                                                detail::lies_on_cut(sides[1], p, cuts)};
+            if ((along_cut[0] && along_cut[1]) || !detail::lies_on_cut(p, *plan_)) continue;
             const std::uint32_t* at = joined_.find(bits_of(p));
-            if (at == nullptr) continue;
-            for (const Point2 beside : {loop[(i + n - 1) % n], loop[(i + 1) % n]}) {
-                if (detail::lies_on_cut(beside, p, cuts)) continue;
-                if (const std::uint32_t* next = joined_.find(bits_of(beside))) links_.push_back({*at, *next});
+            if (at == nullptr || original_[*at] != 0) continue;
+            for (std::size_t k = 0; k < 2; ++k) {
+                if (along_cut[k]) continue;
+                if (const std::uint32_t* next = joined_.find(bits_of(sides[k]))) links_.push_back({*at, *next});
             }
         }
     }
@@ -230,33 +243,34 @@ private:
     // crossing `from` through its neighbour `first` and any crossings after
     // it; none where the chain breaks off.
     [[nodiscard]] std::optional<std::uint32_t> given_end(std::uint32_t from, std::uint32_t first) const;
-    // Whether the crossing lies on a chord of an edge's polyline (any
+    // The chord of an edge's polyline that the crossing lies on (any
     // boundary segment when no polylines are pinned), the only boundary
-    // that a neighbouring face shares and that must keep its ends alone.
-    [[nodiscard]] bool lies_on_chord(std::uint32_t crossing) const;
-    // The ends of the chord of a curved edge's polyline that the crossing
-    // lies on; none where it lies on no such chord.
-    [[nodiscard]] std::optional<std::pair<std::uint32_t, std::uint32_t>> curved_chord_of(std::uint32_t crossing) const;
+    // that a neighbouring face shares and that must keep its ends alone;
+    // none where it lies on no chord.
+    [[nodiscard]] std::optional<Chord> chord_of(std::uint32_t crossing) const;
 
     const geometry::dim3::Surface* surface_;
     double tolerance_;
     const SlabPlan* plan_;
     const PinnedPoints* pinned_;
-    detail::FlatSet<PointBits, PointBitsHash> originals_;
-    detail::FlatTable<PointBits, std::uint32_t, PointBitsHash> joined_;
+    detail::FlatPointSet originals_;
+    detail::FlatPointTable<std::uint32_t> joined_;
     FaceMesh mesh_;
     std::vector<Point2> params_;
+    // Per vertex, 1 where it is a point of the polygon as given.
+    std::vector<std::uint8_t> original_;
     // (crossing, neighbour along the boundary) pairs, sorted and made
     // unique before they are read.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> links_;
     std::vector<std::uint32_t> scratch_index_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> scratch_edges_;
 };
 
 std::optional<std::uint32_t> SlabJoin::given_end(std::uint32_t from, std::uint32_t first) const {
     std::uint32_t previous = from;
     std::uint32_t at = first;
     for (std::size_t step = 0; step <= links_.size(); ++step) {
-        if (originals_.contains(bits_of(params_[at]))) return at;
+        if (original_[at] != 0) return at;
         const auto sides = neighbours_of(at);
         const auto next = std::find_if(sides.begin(), sides.end(),
                                        [&](const auto& link) { return link.second != previous; });
@@ -267,22 +281,16 @@ std::optional<std::uint32_t> SlabJoin::given_end(std::uint32_t from, std::uint32
     return std::nullopt;
 }
 
-bool SlabJoin::lies_on_chord(std::uint32_t crossing) const {
+std::optional<Chord> SlabJoin::chord_of(std::uint32_t crossing) const {
     const auto sides = neighbours_of(crossing);
-    if (sides.size() != 2) return false;
+    if (sides.size() != 2) return std::nullopt;
     const auto p = given_end(crossing, sides[0].second);
     const auto q = given_end(crossing, sides[1].second);
-    if (!p || !q || *p == *q) return false;
-    return pinned_ == nullptr || pinned_->is_chord(params_[*p], params_[*q]);
-}
-
-std::optional<std::pair<std::uint32_t, std::uint32_t>> SlabJoin::curved_chord_of(std::uint32_t crossing) const {
-    const auto sides = neighbours_of(crossing);
-    if (pinned_ == nullptr || sides.size() != 2) return std::nullopt;
-    const auto p = given_end(crossing, sides[0].second);
-    const auto q = given_end(crossing, sides[1].second);
-    if (!p || !q || *p == *q || !pinned_->is_curved_chord(params_[*p], params_[*q])) return std::nullopt;
-    return std::pair{*p, *q};
+    if (!p || !q || *p == *q) return std::nullopt;
+    if (pinned_ == nullptr) return Chord{*p, *q, false};
+    // The curved chords are among the chords.
+    if (!pinned_->is_chord(params_[*p], params_[*q])) return std::nullopt;
+    return Chord{*p, *q, pinned_->is_curved_chord(params_[*p], params_[*q])};
 }
 
 // The triangles around vertex `c`, each turned to start at `c`, chained
@@ -332,16 +340,34 @@ double SlabJoin::deviation(std::uint32_t a, std::uint32_t b) const {
 }
 
 bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::uint32_t first, std::uint32_t last,
-                                  bool curved_chord) const {
-    const double lent = std::max(tolerance_, deviation(first, last));
-    const double bound = refill_slack * (curved_chord ? lent : std::min(lent, chord_reach * tolerance_));
+                                  bool curved_chord) {
+    // Each edge once: a diagonal is a side of two triangles, and the
+    // deviation is symmetric in its ends.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges = scratch_edges_;
+    edges.clear();
     for (const Triangle& t : refilled) {
         for (std::size_t e = 0; e < 3; ++e) {
             const std::uint32_t a = t[e];
             const std::uint32_t b = t[(e + 1) % 3];
             if ((a == first && b == last) || (a == last && b == first)) continue;
-            if (!(deviation(a, b) <= bound)) return false;
+            edges.push_back(std::minmax(a, b));
         }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // The bound is at least `refill_slack` tolerances (the chord lends at
+    // least one): the chord's own straying is measured only for an edge
+    // that strays further.
+    const double least_bound = refill_slack * tolerance_;
+    std::optional<double> bound;
+    for (const auto& [a, b] : edges) {
+        const double strays = deviation(a, b);
+        if (strays <= least_bound) continue;
+        if (!bound) {
+            const double lent = std::max(tolerance_, deviation(first, last));
+            bound = refill_slack * (curved_chord ? lent : std::min(lent, chord_reach * tolerance_));
+        }
+        if (!(strays <= *bound)) return false;
     }
     return true;
 }
@@ -356,13 +382,17 @@ bool SlabJoin::cuts_off_chord_corner(const std::vector<std::uint32_t>& rim, std:
     };
     const auto corner = corner_between(i, j);
     if (!corner) return false;
+    // Chords join points of the polygon as given.
+    const std::uint32_t before = rim[(*corner + n - 1) % n];
+    const std::uint32_t after = rim[(*corner + 1) % n];
+    if (original_[rim[*corner]] == 0 || original_[before] == 0 || original_[after] == 0) return false;
     const Point2 at = params_[rim[*corner]];
     return pinned_->is_chord(params_[rim[(*corner + n - 1) % n]], at) &&
            pinned_->is_chord(at, params_[rim[(*corner + 1) % n]]);
 }
 
 bool SlabJoin::refill_fan(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim, bool curved_chord,
-                          std::vector<Triangle>& refilled) const {
+                          std::vector<Triangle>& refilled) {
     // A triangle of three points of the edges' polylines, two of its sides
     // chords, may be laid by the face across the edge too (where the edge
     // bends outwards in both charts): the pair would use its third side
@@ -423,6 +453,7 @@ bool SlabJoin::inset_fan(std::uint32_t c, const PlaneLoop& polygon, const std::v
         mesh_.positions.push_back(surface_->point_at(q.x, q.y));
         mesh_.normals.push_back(surface_->normal_at(q.x, q.y));
         params_.push_back(q);
+        original_.push_back(0);
         refilled.clear();
         for (std::size_t i = 0; i + 1 < rim.size(); ++i) refilled.push_back({inset, rim[i], rim[i + 1]});
         refilled.push_back({inset, rim.back(), rim.front()});
@@ -435,9 +466,14 @@ FaceMesh SlabJoin::finish() && {
     std::sort(links_.begin(), links_.end());
     links_.erase(std::unique(links_.begin(), links_.end()), links_.end());
     std::vector<std::uint32_t> crossings;
+    std::vector<Chord> chords;
     for (std::size_t i = 0; i < links_.size(); ++i) {
         const std::uint32_t crossing = links_[i].first;
-        if ((i == 0 || links_[i - 1].first != crossing) && lies_on_chord(crossing)) crossings.push_back(crossing);
+        if (i != 0 && links_[i - 1].first == crossing) continue;
+        if (const auto chord = chord_of(crossing)) {
+            crossings.push_back(crossing);
+            chords.push_back(*chord);
+        }
     }
     if (crossings.empty()) return std::move(mesh_);
     std::vector<Triangle> triangles;
@@ -479,14 +515,13 @@ FaceMesh SlabJoin::finish() && {
         if (rim.empty()) continue;
         polygon.clear();
         for (std::uint32_t v : rim) polygon.push_back(params_[v]);
-        const auto curved_chord = curved_chord_of(c);
-        if (polygon.size() >= 3 && !refill_fan(polygon, rim, curved_chord.has_value(), refilled)) {
+        const Chord& chord = chords[i];
+        if (polygon.size() >= 3 && !refill_fan(polygon, rim, chord.curved, refilled)) {
             // The fan's rim ends close it along the chord only where they
             // keep to the chord as closely as its ends do: a straight edge
             // drawn across a curved chart has no such chord.
-            if (!curved_chord ||
-                !(deviation(rim.front(), rim.back()) <=
-                  refill_slack * std::max(tolerance_, deviation(curved_chord->first, curved_chord->second)))) {
+            if (!chord.curved || !(deviation(rim.front(), rim.back()) <=
+                                   refill_slack * std::max(tolerance_, deviation(chord.first, chord.last)))) {
                 continue;
             }
             // A crossing left on the boundary opens the mesh there, which is
@@ -550,8 +585,8 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
     if (!crosses_any_line(outer, holes, cut)) {
         return mesh_slabs(surface, outer, holes, tolerance, plan, level + 1, deeper_cuts, pinned, join);
     }
-    const strips::Face face = strips::Face::create(outer, holes, cut.axis, cut.width, false);
-    const strips::Cutter cutter{face, cut.axis, cut.origin, cut.width, 1e-9, false};
+    strips::Face face = strips::Face::create(outer, holes, cut.axis, cut.width, false);
+    const strips::Cutter cutter{std::move(face), cut.axis, cut.origin, cut.width, 1e-9, false};
     const auto pieces = cutter.run();
     if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
     for (const strips::Strip& strip : *pieces) {

@@ -293,6 +293,8 @@ Face Face::create(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, s
     face.loops.reserve(holes.size() + 1);
     face.loops.push_back(wound(outer, true));
     for (const PlaneLoop& hole : holes) face.loops.push_back(wound(hole, false));
+    face.rows.reserve(face.loops.size());
+    for (const PlaneLoop& loop : face.loops) face.rows.emplace_back(loop);
     face.min = std::numeric_limits<double>::infinity();
     face.max = -std::numeric_limits<double>::infinity();
     for (const PlaneLoop& loop : face.loops) {
@@ -306,11 +308,15 @@ Face Face::create(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, s
 
 bool Face::contains(Point2 point) const {
     if (loops.empty()) return false;
+    const bool filed = rows.size() == loops.size();
+    const auto inside = [&](std::size_t l, Point2 moved) {
+        return filed ? rows[l].contains(loops[l], moved) : point_in_polygon(loops[l], moved);
+    };
     const auto settles = [&](Point2 moved) -> std::optional<bool> {
         for (std::size_t h = 1; h < loops.size(); ++h) {
-            if (point_in_polygon(loops[h], moved)) return false;
+            if (inside(h, moved)) return false;
         }
-        if (point_in_polygon(loops.front(), moved)) return true;
+        if (inside(0, moved)) return true;
         return std::nullopt;
     };
     if (!periodic) return settles(point).value_or(false);

@@ -32,6 +32,10 @@ struct Face {
     double min = 0.0;
     double max = 0.0;
 
+    // The loops' edges filed for `contains`, one entry per loop (none on a
+    // face made without `create`: every edge is tested).
+    std::vector<LoopRows> rows;
+
     // The outer loop and the holes, wound as above, with their extent.
     [[nodiscard]] static Face create(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, std::size_t axis,
                                      double period, bool periodic);

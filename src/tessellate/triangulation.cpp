@@ -244,8 +244,10 @@ PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& lo
         redundant.assign(n, false);
         bool any = false;
         for (std::size_t i = 0; i < n; ++i) {
-            redundant[i] = is_redundant(surface, points[(i + n - 1) % n], points[i], points[(i + 1) % n]) &&
-                           (pinned == nullptr || pinned->find(points[i]) == nullptr);
+            // A pinned point stays: asked first, it spares the surface
+            // evaluations of the test along an edge's polyline.
+            redundant[i] = (pinned == nullptr || pinned->find(points[i]) == nullptr) &&
+                           is_redundant(surface, points[(i + n - 1) % n], points[i], points[(i + 1) % n]);
             any = any || redundant[i];
         }
         if (!any) break;

@@ -341,8 +341,9 @@ TEST(TessellateFace, ArcBelowOneSegmentStillEnclosesArea) {
 
 TEST(WeldVertices, FindsPartnersWhereverTheyLieInTheirCells) {
     // A partner 0.9e-9 away welds and one 1.1e-9 away does not, from every
-    // place in a 4e-9 weld cell and across its borders, along each axis and
-    // on the diagonal.
+    // place in a 16e-9 weld cell (about its borders and the places where a
+    // point starts to lie clear of them, 1.2e-9 in) and across its borders,
+    // along each axis and on the diagonal.
     struct Row {
         std::string name;
         Vector3 direction;
@@ -352,13 +353,14 @@ TEST(WeldVertices, FindsPartnersWhereverTheyLieInTheirCells) {
                                 {"z", {0, 0, 1}},
                                 {"diagonal", Vector3{1, 1, 1} / std::sqrt(3.0)},
                                 {"negative diagonal", Vector3{-1, 1, -1} / std::sqrt(3.0)}};
-    const std::vector<double> fractions{0.0, 0.05, 0.25, 0.29, 0.31, 0.5, 0.69, 0.71, 0.75, 0.95, 0.999};
+    const std::vector<double> fractions{0.0, 0.01, 0.05, 0.07, 0.08, 0.25, 0.29, 0.31,
+                                        0.5, 0.69, 0.71, 0.75, 0.92, 0.93, 0.95, 0.999};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         for (const double origin : {0.0, 1.0, -3.0}) {
             for (const double fraction : fractions) {
                 for (const double sign : {1.0, -1.0}) {
-                    const double c = origin + fraction * 4e-9;
+                    const double c = origin + fraction * 16e-9;
                     const Point3 p{c, c, c};
                     FaceMesh mesh;
                     mesh.positions = {p, p + row.direction * (sign * 0.9e-9), p + row.direction * (sign * 1.1e-9)};
@@ -377,14 +379,16 @@ TEST(WeldVertices, FindsPartnersWhereverTheyLieInTheirCells) {
 
 TEST(WeldVertices, MergesCoincidentVerticesIntoTheFirst) {
     FaceMesh mesh;
-    mesh.positions = {{0, 0, 0}, {1, 0, 0},   {0, 1, 0}, {1 + 5e-10, 0, 0}, {4e-9 - 2e-10, 2, 0}, {4e-9 + 2e-10, 2, 0},
-                      {5, 5, 5}, {1, 2e-9, 0}};
+    mesh.positions =
+        {{0, 0, 0}, {1, 0, 0},   {0, 1, 0}, {1 + 5e-10, 0, 0}, {16e-9 - 2e-10, 2, 0}, {16e-9 + 2e-10, 2, 0},
+         {5, 5, 5}, {1, 2e-9, 0}};
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) mesh.normals.push_back({0, 0, static_cast<double>(i)});
     // The second triangle loses a corner to the merge of 1 and 3; the third
     // joins vertices across a weld cell border; 6 is used by none.
     mesh.indices = {0, 1, 2, 1, 3, 2, 4, 5, 0, 3, 7, 2};
     const FaceMesh welded = weld_vertices(mesh);
-    const std::vector<Point3> positions{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {4e-9 - 2e-10, 2, 0}, {5, 5, 5}, {1, 2e-9, 0}};
+    const std::vector<Point3> positions{{0, 0, 0}, {1, 0, 0},   {0, 1, 0}, {16e-9 - 2e-10, 2, 0},
+                                        {5, 5, 5}, {1, 2e-9, 0}};
     EXPECT_EQ(welded.positions, positions);
     // Each kept vertex keeps the normal of its first occurrence.
     EXPECT_EQ(welded.normals[1], (Vector3{0, 0, 1}));
