@@ -24,7 +24,6 @@
 #include "tessellate/grid.h"
 #include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
-#include "tessellate/pole_pockets.h"
 #include "tessellate/pole_to_pole.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/sample_source.h"
@@ -669,11 +668,7 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     // does not mesh, the face is meshed with them as they were laid out.
     if (!mesh && enclosed) mesh = mesh_domain(face, support, source, settings, counts, false);
     if (!mesh) return mesh;
-    FaceMesh welded = weld_vertices(*mesh);
-    // A face without loops is its support's closed grid: no boundary comes
-    // near its poles.
-    if (!loops.empty()) drop_pole_pockets(welded, pole_points(support));
-    return welded;
+    return weld_vertices(*mesh);
 }
 
 }  // namespace
