@@ -549,8 +549,8 @@ std::optional<FaceMesh> mesh_beside_pole_loop(const model::views::Face& face, co
     return std::move(*mesh);
 }
 
-// The mesh of a face without an enclosing loop: the rest of the period
-// beside a loop from pole to pole, else one period around its inner loops
+// The mesh of a face without an enclosing loop: the region beside a loop
+// through a pole, else one period around its inner loops
 // where they leave room, else one period whose sides run through them,
 // else the whole support domain as a grid, its inner loops cut out.
 std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& face, const Surface& support,
