@@ -50,6 +50,12 @@ constexpr double weld_distance = 1e-9;
 constexpr double weld_rounding = 64.0 * std::numeric_limits<double>::epsilon();
 // The weld's cells are this many weld distances wide.
 constexpr double weld_cell_width = 4.0;
+// A loop point between neighbours off a pole's row that lies this close to
+// the pole (mm) passes through it: a curve that passes a pole within the
+// length tolerance has no vertex there, and its samples round a little
+// farther off; no grid row fits the sliver of chart between them and the
+// pole's row.
+constexpr double pole_pass_gap = 4.0 * weld_distance;
 // Two chart points closer than this (relative to their size) that are
 // pinned to one model point are one vertex.
 constexpr double doubled_vertex_gap = 1e-9;
@@ -181,13 +187,17 @@ void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
 // apart along the row. A point between a neighbour on the row and one off
 // it moves along the row to the one off it; a point between two off it
 // becomes two, one in line with each, so the loop runs along the row
-// between where the curves arrive and leave. Chords and bridges at a point
-// move with it.
+// between where the curves arrive and leave. A point off the row between
+// two neighbours off it that lies within `pole_pass_gap` of a pole is taken
+// onto the pole's row so. Chords and bridges at a point move with it.
 void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& pinned) {
-    const bool rows_along_u = !surface.degenerate_rows(geometry::dim2::Axis2::V).empty();
+    const std::vector<double> rows_v = surface.degenerate_rows(geometry::dim2::Axis2::V);
+    const bool rows_along_u = !rows_v.empty();
     if (!rows_along_u && surface.degenerate_rows(geometry::dim2::Axis2::U).empty()) return;
     const std::size_t n = polygon.size();
     if (n < 3) return;
+    std::vector<std::pair<double, Point3>> poles;
+    for (const double row : rows_v) poles.emplace_back(row, surface.point_at(0.0, row));
     const auto on_row = [&](Point2 p) { return surface.is_degenerate_at(p.x, p.y); };
     const auto in_line = [&](Point2 p, Point2 off) { return rows_along_u ? Point2{off.x, p.y} : Point2{p.x, off.y}; };
     // Pins `moved` as `p` was, with the chord or bridge to `other`.
@@ -204,21 +214,25 @@ void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& p
         const Point3* point = pinned.find(p);
         const Point2 before = polygon[(i + n - 1) % n];
         const Point2 after = polygon[(i + 1) % n];
-        if (point == nullptr || !on_row(p) || (on_row(before) && on_row(after))) {
+        const bool p_on_row = on_row(p);
+        const bool before_on_row = on_row(before);
+        const bool after_on_row = on_row(after);
+        // The point on its row: where it lies, or the row of a pole it
+        // passes within the gap.
+        std::optional<Point2> at_row;
+        if (point != nullptr && p_on_row && !(before_on_row && after_on_row)) at_row = p;
+        if (point != nullptr && !p_on_row && !before_on_row && !after_on_row) {
+            for (const auto& [row, pole] : poles) {
+                if (geometry::distance(*point, pole) <= pole_pass_gap) at_row = Point2{p.x, row};
+            }
+        }
+        if (!at_row) {
             aligned.push_back(p);
             continue;
         }
         const Point3 pin = *point;
-        if (on_row(before) != on_row(after)) {
-            const Point2 moved = in_line(p, on_row(before) ? after : before);
-            move_to(p, moved, before, pin);
-            move_to(p, moved, after, pin);
-            changed = changed || moved != p;
-            aligned.push_back(moved);
-            continue;
-        }
-        const Point2 arrival = in_line(p, before);
-        const Point2 departure = in_line(p, after);
+        const Point2 arrival = in_line(*at_row, before_on_row ? after : before);
+        const Point2 departure = in_line(*at_row, after_on_row ? before : after);
         move_to(p, arrival, before, pin);
         move_to(p, departure, after, pin);
         changed = changed || arrival != p || departure != p;

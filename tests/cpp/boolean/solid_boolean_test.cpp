@@ -11,6 +11,7 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -1240,6 +1241,40 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
                         expect_mesh_closed_and_near(result.model, *result.solid, volume, crossing_stride);
                     }();
                 }
+            }
+        }
+    }
+}
+
+// A ball of radius 0.5 centred a few roundings off the side x = 0 of the
+// block [0, 2]^3, its poles in planes parallel to the side: the side cuts
+// the ball along a circle that passes that far from both poles, with no
+// vertex there. The cap outside the block, on x < 0, has height r - d.
+TEST(SolidBooleanMesh, BallsCutAlongCirclesPassingTheirPolesMeshClosed) {
+    const double r = 0.5;
+    const double ball = 4.0 / 3.0 * pi * r * r * r;
+    for (const double d : {1e-9, -1e-9, 2e-9, -2e-9}) {
+        const double h = r - d;
+        const double outside = pi * h * h * (3 * r - h) / 3;
+        // The frames with the poles along the block's axes: with the poles
+        // turned in the side the meshes are closed too, but hold triangles
+        // that cross each other near a pole.
+        const auto frames = test_scenes::ball_on_side_frames(d);
+        for (const auto& [poles, frame] : std::span(frames).first(2)) {
+            const std::tuple<const char*, BooleanOperation, double> operations[] = {{"fuse", Fuse, 8 + outside},
+                                                                                    {"cut", Cut, 8 - (ball - outside)},
+                                                                                    {"common", Intersect,
+                                                                                     ball - outside}};
+            for (const auto& [what, operation, volume] : operations) {
+                std::array<char, 96> name{};
+                std::snprintf(name.data(), name.size(), "%s at %g, %s", what, d, poles);
+                SCOPED_TRACE(name.data());
+                const MeshedResult result = boolean_of(
+                    {name.data(), block(at(0, 0, 0), 2, 2, 2), sphere(frame, r), operation, volume});
+                [&] {
+                    ASSERT_TRUE(result.solid.has_value());
+                    expect_mesh_closed_and_near(result.model, *result.solid, volume, 5);
+                }();
             }
         }
     }
