@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "geometry/dim2/axis2.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "model/model.h"
@@ -24,7 +25,6 @@
 #include "tessellate/grid.h"
 #include "tessellate/hole_images.h"
 #include "tessellate/hole_window.h"
-#include "tessellate/pole_pockets.h"
 #include "tessellate/pole_to_pole.h"
 #include "tessellate/polygon_mesh.h"
 #include "tessellate/sample_source.h"
@@ -53,6 +53,12 @@ constexpr double weld_rounding = 64.0 * std::numeric_limits<double>::epsilon();
 // most points lie clear of their cell's sides and look in their own cell
 // alone, and still far finer than any two vertices a mesh keeps apart.
 constexpr double weld_cell_width = 16.0;
+// A loop point between neighbours off a pole's row that lies this close to
+// the pole (mm) passes through it: a curve that passes a pole within the
+// length tolerance has no vertex there, and its samples round a little
+// farther off; no grid row fits the sliver of chart between them and the
+// pole's row.
+constexpr double pole_pass_gap = 4.0 * weld_distance;
 // Two chart points closer than this (relative to their size) that are
 // pinned to one model point are one vertex.
 constexpr double doubled_vertex_gap = 1e-9;
@@ -175,6 +181,70 @@ void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
     polygon.resize(kept);
 }
 
+// Lays the loop's pinned points on a row that the support collapses into
+// one point (a pole) in line with their neighbours off the row. Every chart
+// point of the row is the same surface point, so a curve's chart end there
+// may lie anywhere along it: a curve fitted through a pole can swing along
+// the row in its last stretch, and two curves meeting at the pole then
+// cross in the chart, or meet it at one chart point between neighbours far
+// apart along the row. A point between a neighbour on the row and one off
+// it moves along the row to the one off it; a point between two off it
+// becomes two, one in line with each, so the loop runs along the row
+// between where the curves arrive and leave. A point off the row between
+// two neighbours off it that lies within `pole_pass_gap` of a pole is taken
+// onto the pole's row so. Chords and bridges at a point move with it.
+void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& pinned) {
+    const std::vector<double> rows_v = surface.degenerate_rows(geometry::dim2::Axis2::V);
+    const bool rows_along_u = !rows_v.empty();
+    if (!rows_along_u && surface.degenerate_rows(geometry::dim2::Axis2::U).empty()) return;
+    const std::size_t n = polygon.size();
+    if (n < 3) return;
+    std::vector<std::pair<double, Point3>> poles;
+    for (const double row : rows_v) poles.emplace_back(row, surface.point_at(0.0, row));
+    const auto on_row = [&](Point2 p) { return surface.is_degenerate_at(p.x, p.y); };
+    const auto in_line = [&](Point2 p, Point2 off) { return rows_along_u ? Point2{off.x, p.y} : Point2{p.x, off.y}; };
+    // Pins `moved` as `p` was, with the chord or bridge to `other`.
+    const auto move_to = [&](Point2 p, Point2 moved, Point2 other, const Point3& point) {
+        pinned.pin(moved, point);
+        if (pinned.is_chord(other, p)) pinned.pin_chord(other, moved, pinned.is_curved_chord(other, p));
+        if (pinned.is_bridge(other, p)) pinned.note_bridge(other, moved);
+    };
+    PlaneLoop aligned;
+    aligned.reserve(n + 2);
+    bool changed = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2 p = polygon[i];
+        const Point3* point = pinned.find(p);
+        const Point2 before = polygon[(i + n - 1) % n];
+        const Point2 after = polygon[(i + 1) % n];
+        const bool p_on_row = on_row(p);
+        const bool before_on_row = on_row(before);
+        const bool after_on_row = on_row(after);
+        // The point on its row: where it lies, or the row of a pole it
+        // passes within the gap.
+        std::optional<Point2> at_row;
+        if (point != nullptr && p_on_row && !(before_on_row && after_on_row)) at_row = p;
+        if (point != nullptr && !p_on_row && !before_on_row && !after_on_row) {
+            for (const auto& [row, pole] : poles) {
+                if (geometry::distance(*point, pole) <= pole_pass_gap) at_row = Point2{p.x, row};
+            }
+        }
+        if (!at_row) {
+            aligned.push_back(p);
+            continue;
+        }
+        const Point3 pin = *point;
+        const Point2 arrival = in_line(*at_row, before_on_row ? after : before);
+        const Point2 departure = in_line(*at_row, after_on_row ? before : after);
+        move_to(p, arrival, before, pin);
+        move_to(p, departure, after, pin);
+        changed = changed || arrival != p || departure != p;
+        aligned.push_back(arrival);
+        if (departure != arrival) aligned.push_back(departure);
+    }
+    if (changed) polygon = std::move(aligned);
+}
+
 // Notes each stretch between neighbouring points of the loop that lie
 // apart in the chart along a row the support collapses into one point, both
 // pinned to that point (where the loop passes through a pole). Their
@@ -218,6 +288,7 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
         },
         surface.value);
     drop_doubled_vertices(polygon, pinned);
+    align_pole_ends(surface, polygon, pinned);
     note_collapsed_stretches(surface, polygon, pinned);
     return polygon;
 }
@@ -449,29 +520,54 @@ std::optional<FaceMesh> mesh_through_hole(const Surface& support, const model::v
     return std::move(*mesh);
 }
 
-// The mesh of a face bounded by one inner loop from pole to pole and back,
-// meshed as the rest of the period beside the loop; none where the loop
-// does not run so or the rest does not mesh.
-std::optional<FaceMesh> mesh_pole_to_pole(const model::views::Face& face, const Surface& support,
-                                          const model::views::UnwrappedFaceDomain& domain,
-                                          const TessellationSettings& settings, SegmentCounts& counts) {
+// The row v of the support's pole farther from row `v` (a ball's other
+// pole); none on a support with one pole or none.
+std::optional<double> other_pole_row(const Surface& support, double v) {
+    const std::vector<double> rows = support.degenerate_rows(geometry::dim2::Axis2::V);
+    if (rows.size() != 2) return std::nullopt;
+    return std::fabs(rows[0] - v) > std::fabs(rows[1] - v) ? rows[0] : rows[1];
+}
+
+// The face bounded by one inner loop through a pole as an outer loop: the
+// rest of the period beside a loop from pole to pole and back, or the
+// region capping the other pole beside a loop through one pole.
+std::optional<PlaneLoop> outer_beside_pole_loop(const Surface& support, const PlaneLoop& hole, PinnedPoints& pinned,
+                                                double period) {
+    if (auto outer = pole_to_pole_outer(hole, pinned, period)) return outer;
+    for (const Point2& p : hole) {
+        if (!support.is_degenerate_at(p.x, p.y) || pinned.find_collapsed(p) == nullptr) continue;
+        const auto other = other_pole_row(support, p.y);
+        return other ? one_pole_outer(hole, pinned, period, *other) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The mesh of a face bounded by one inner loop through a pole, meshed as
+// the region beside the loop (`outer_beside_pole_loop`), a loop capping the
+// other pole a row short of it and closed by a fan; none where the loop
+// does not run so or the region does not mesh.
+std::optional<FaceMesh> mesh_beside_pole_loop(const model::views::Face& face, const Surface& support,
+                                              const model::views::UnwrappedFaceDomain& domain,
+                                              const TessellationSettings& settings, SegmentCounts& counts) {
     const auto drawn = [](const model::views::UnwrappedFaceDomainLoop& loop) { return !loop.curves.empty(); };
     if (std::ranges::count_if(domain.loops, drawn) != 1 || !domain.periods[0]) return std::nullopt;
     PinnedPoints pinned;
     const PlaneLoop hole = boundary_polygon_on(support, face.model(), *std::ranges::find_if(domain.loops, drawn),
                                                counts, pinned);
-    const auto outer = pole_to_pole_outer(hole, pinned, *domain.periods[0]);
+    auto outer = outer_beside_pole_loop(support, hole, pinned, *domain.periods[0]);
     if (!outer) return std::nullopt;
     note_collapsed_stretches(support, *outer, pinned);
     const GridCounts grid = counts_of(settings);
+    const auto pole_side = lift_pole_row(support, *outer, {}, pinned, *domain.periods[0], grid);
     auto mesh = slabbed_polygon_mesh(support, *outer, {}, grid_sag(support, *outer, grid), signed_area(*outer) > 0.0,
                                      grid, {}, {}, &pinned);
     if (!mesh) return std::nullopt;
+    if (pole_side) close_onto_pole(*mesh, support, pole_side->row, {outer->front().x, pole_side->pole});
     return std::move(*mesh);
 }
 
-// The mesh of a face without an enclosing loop: the rest of the period
-// beside a loop from pole to pole, else one period around its inner loops
+// The mesh of a face without an enclosing loop: the region beside a loop
+// through a pole, else one period around its inner loops
 // where they leave room, else one period whose sides run through them,
 // else the whole support domain as a grid, its inner loops cut out.
 std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& face, const Surface& support,
@@ -486,7 +582,7 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     const bool keep_orientation = area ? *area > 0.0 : !face.is_reversed();
     const model::views::UnwrappedFaceDomain* unwrapped = source.get();
     if (unwrapped == nullptr) return std::unexpected(TessellateError::UnreadableBoundary);
-    if (auto half = mesh_pole_to_pole(face, support, *unwrapped, settings, counts)) return std::move(*half);
+    if (auto half = mesh_beside_pole_loop(face, support, *unwrapped, settings, counts)) return std::move(*half);
     if (auto around = mesh_around_holes(face, support, *unwrapped, keep_orientation, settings, counts)) {
         return std::move(*around);
     }
@@ -589,11 +685,7 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     // does not mesh, the face is meshed with them as they were laid out.
     if (!mesh && enclosed) mesh = mesh_domain(face, support, source, settings, counts, false);
     if (!mesh) return mesh;
-    FaceMesh welded = weld_vertices(*mesh);
-    // A face without loops is its support's closed grid: no boundary comes
-    // near its poles.
-    if (!loops.empty()) drop_pole_pockets(welded, pole_points(support));
-    return welded;
+    return weld_vertices(*mesh);
 }
 
 }  // namespace

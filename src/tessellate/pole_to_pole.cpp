@@ -1,11 +1,15 @@
 #include "tessellate/pole_to_pole.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tessellate/hole_images.h"
+#include "tessellate/triangulation.h"
 
 namespace vorel::tessellate {
 
@@ -46,15 +50,34 @@ double mean_u(const PlaneLoop& points) {
     return sum / static_cast<double>(points.size());
 }
 
+// The sides of the loop's stretches along pole rows, by their first point.
+std::vector<std::size_t> pole_stretches(const PlaneLoop& hole, const PinnedPoints& pinned) {
+    std::vector<std::size_t> stretches;
+    for (std::size_t i = 0; i < hole.size(); ++i) {
+        if (is_pole_stretch(hole[i], hole[(i + 1) % hole.size()], pinned)) stretches.push_back(i);
+    }
+    return stretches;
+}
+
+// Whether the segment, or an image of it a period either way, meets a side
+// of the chain anywhere but at a shared end.
+bool meets_chain(Point2 p, Point2 q, const PlaneLoop& chain, double period) {
+    for (const double by : {-period, 0.0, period}) {
+        const Point2 pk{p.x + by, p.y};
+        const Point2 qk{q.x + by, q.y};
+        for (std::size_t j = 0; j + 1 < chain.size(); ++j) {
+            if (segments_intersect_strict(pk, qk, chain[j], chain[j + 1])) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<PlaneLoop> pole_to_pole_outer(const PlaneLoop& hole, PinnedPoints& pinned, double period) {
     const std::size_t n = hole.size();
     if (n < 4 || !pinned.has_collapsed() || !(period > 0.0)) return std::nullopt;
-    std::vector<std::size_t> stretches;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (is_pole_stretch(hole[i], hole[(i + 1) % n], pinned)) stretches.push_back(i);
-    }
+    const std::vector<std::size_t> stretches = pole_stretches(hole, pinned);
     if (stretches.size() != 2) return std::nullopt;
     // The two chains between the stretches, each from a stretch's end to
     // the next stretch's start.
@@ -65,6 +88,47 @@ std::optional<PlaneLoop> pole_to_pole_outer(const PlaneLoop& hole, PinnedPoints&
     chains[lower] = moved_hole(chains[lower], pinned, 0, period);
     PlaneLoop outer = chains[0];
     outer.insert(outer.end(), chains[1].begin(), chains[1].end());
+    return outer;
+}
+
+std::optional<PlaneLoop> one_pole_outer(const PlaneLoop& hole, PinnedPoints& pinned, double period, double other_pole) {
+    const std::size_t n = hole.size();
+    if (n < 4 || !pinned.has_collapsed() || !(period > 0.0)) return std::nullopt;
+    const std::vector<std::size_t> stretches = pole_stretches(hole, pinned);
+    if (stretches.size() != 1) return std::nullopt;
+    // The chain from the stretch's far end Q round to its near end P.
+    const Point2 p = hole[stretches[0]];
+    const Point2 q = hole[(stretches[0] + 1) % n];
+    const PlaneLoop chain_q_to_p = chain(hole, (stretches[0] + 1) % n, stretches[0]);
+    const std::size_t m = chain_q_to_p.size();
+    if (m < 3 || std::fabs(q.x - p.x) >= period) return std::nullopt;
+    // The rest of the row runs from P the other way round, to Q a period over.
+    const double shift = q.x > p.x ? -period : period;
+    // No side passes nearer the other pole than the chain's nearest point,
+    // so the way down from there crosses none (the first such point where
+    // several lie as near). The images a period over are checked too.
+    std::optional<std::size_t> nearest;
+    for (std::size_t k = 1; k + 1 < m; ++k) {
+        const double gap = std::fabs(chain_q_to_p[k].y - other_pole);
+        if (pinned.find(chain_q_to_p[k]) != nullptr &&
+            (!nearest || gap < std::fabs(chain_q_to_p[*nearest].y - other_pole))) {
+            nearest = k;
+        }
+    }
+    if (!nearest) return std::nullopt;
+    const Point2 s = chain_q_to_p[*nearest];
+    const Point2 below{s.x, other_pole};
+    if (meets_chain(s, below, chain_q_to_p, period)) return std::nullopt;
+    PlaneLoop outer(chain_q_to_p.begin() + static_cast<std::ptrdiff_t>(*nearest), chain_q_to_p.end());
+    const PlaneLoop head(chain_q_to_p.begin(), chain_q_to_p.begin() + static_cast<std::ptrdiff_t>(*nearest) + 1);
+    const PlaneLoop moved = moved_hole(head, pinned, 0, shift);
+    outer.insert(outer.end(), moved.begin(), moved.end());
+    const Point2 below_copy{moved.back().x, other_pole};
+    pinned.note_bridge(moved.back(), below_copy);
+    pinned.note_bridge(below_copy, below);
+    pinned.note_bridge(below, s);
+    outer.push_back(below_copy);
+    outer.push_back(below);
     return outer;
 }
 

@@ -18,4 +18,19 @@ namespace vorel::tessellate {
 // bridges. None where the loop does not meet two pole rows so.
 [[nodiscard]] std::optional<PlaneLoop> pole_to_pole_outer(const PlaneLoop& hole, PinnedPoints& pinned, double period);
 
+// The region of a face that one inner loop bounds where the loop passes
+// through one pole (a ball less the corner of a block centred on the ball),
+// as an outer loop that caps the other pole, at v = `other_pole`. Laid into
+// a chart that wraps along u (with `period`), such a loop meets the pole's
+// row in one stretch (noted collapsed in `pinned`) and the face holds the
+// rest of the row. The loop is opened at its point S nearest the other pole,
+// whose way straight down to it crosses no side: from S it runs to the
+// stretch, along the rest of the row to the stretch's far end a period
+// over, on to S a period over, down to the other pole's row, back along it
+// by a period and up to S, the layout of a loop that caps a pole
+// (`lift_pole_row`). Moved points keep their pinned surface points, chords
+// and bridges. None where the loop does not meet a pole row so.
+[[nodiscard]] std::optional<PlaneLoop> one_pole_outer(const PlaneLoop& hole, PinnedPoints& pinned, double period,
+                                                      double other_pole);
+
 }  // namespace vorel::tessellate

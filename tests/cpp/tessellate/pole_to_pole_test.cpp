@@ -10,6 +10,9 @@
 
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/sphere.h"
+#include "geometry/dim3/surface.h"
+#include "tessellate/capping_seam.h"
+#include "tessellate/triangulation.h"
 
 namespace vorel::tessellate {
 namespace {
@@ -89,6 +92,77 @@ TEST(PoleToPoleOuter, LoopsThatDoNotRunFromPoleToPoleStay) {
     PinnedPoints bare;
     for (const Point2& p : half) bare.pin(p, pinned_point(p));
     EXPECT_FALSE(pole_to_pole_outer(half, bare, 2.0 * pi).has_value());
+}
+
+// An eighth of the ball, u and v in [0, pi / 2], as the inner loop of the
+// rest of the ball: up the meridian u = 0 to the upper pole, along its row,
+// down the meridian u = pi / 2 and back along the equator.
+const PlaneLoop eighth{{0.0, 0.0},      {0.0, 0.8},      {0.0, pi / 2.0}, {pi / 2.0, pi / 2.0},
+                       {pi / 2.0, 0.8}, {pi / 2.0, 0.0}, {0.8, 0.0}};
+
+// Whether two sides of the loop meet anywhere but at a shared end.
+bool crosses_itself(const PlaneLoop& loop) {
+    const std::size_t n = loop.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (segments_intersect_strict(loop[i], loop[(i + 1) % n], loop[j], loop[(j + 1) % n])) return true;
+        }
+    }
+    return false;
+}
+
+TEST(OnePoleOuter, ALoopThroughOnePoleOpensIntoALoopCappingTheOther) {
+    PinnedPoints pinned = pinned_loop(eighth);
+    auto outer = one_pole_outer(eighth, pinned, 2.0 * pi, -pi / 2.0);
+    ASSERT_TRUE(outer.has_value());
+    // Opened at the first equator point, the way down from it clear; the
+    // upper row runs from u = 0 the long way round to pi / 2 a period back.
+    const double back = pi / 2.0 - 2.0 * pi;
+    const PlaneLoop expected{{pi / 2.0, 0.0},  {0.8, 0.0},  {0.0, 0.0},  {0.0, 0.8},        {0.0, pi / 2.0},
+                             {back, pi / 2.0}, {back, 0.8}, {back, 0.0}, {back, -pi / 2.0}, {pi / 2.0, -pi / 2.0}};
+    EXPECT_EQ(*outer, expected);
+    // The rest of the period, wound as the face lies beside the loop.
+    EXPECT_NEAR(signed_area(*outer), 2.0 * pi * pi + signed_area(eighth), 1e-12);
+    EXPECT_FALSE(crosses_itself(*outer));
+    for (const Point2& p : *outer) {
+        if (p.y == -pi / 2.0) {
+            EXPECT_EQ(pinned.find(p), nullptr);
+            continue;
+        }
+        ASSERT_NE(pinned.find(p), nullptr);
+        EXPECT_EQ(*pinned.find(p), pinned_point({p.x < 0.0 ? p.x + 2.0 * pi : p.x, p.y}));
+    }
+    EXPECT_TRUE(pinned.is_curved_chord({back, pi / 2.0}, {back, 0.8}));
+    // The seam and the lower row are bridges, as a capping loop has them:
+    // the lower pole's row is then lifted off it, a grid row up.
+    EXPECT_TRUE(pinned.is_bridge({back, 0.0}, {back, -pi / 2.0}));
+    EXPECT_TRUE(pinned.is_bridge({back, -pi / 2.0}, {pi / 2.0, -pi / 2.0}));
+    EXPECT_TRUE(pinned.is_bridge({pi / 2.0, -pi / 2.0}, {pi / 2.0, 0.0}));
+    const geometry::dim3::Surface surface{ball};
+    const auto side = lift_pole_row(surface, *outer, {}, pinned, 2.0 * pi, {64, 32});
+    ASSERT_TRUE(side.has_value());
+    EXPECT_EQ(side->pole, -pi / 2.0);
+    EXPECT_NEAR(side->row, -pi / 2.0 + pi / 32.0, 1e-12);
+}
+
+TEST(OnePoleOuter, LoopsThatDoNotPassThroughOnePoleStay) {
+    struct Row {
+        std::string name;
+        PlaneLoop loop;
+    };
+    const std::vector<Row> rows{
+        {"from pole to pole", half},
+        {"no pole", {{pi, 1.0}, {pi, -1.0}, {2.0 * pi, -1.0}, {2.0 * pi, 1.0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PinnedPoints pinned = pinned_loop(row.loop);
+        EXPECT_FALSE(one_pole_outer(row.loop, pinned, 2.0 * pi, -pi / 2.0).has_value());
+    }
+    // Without the stretch noted, the eighth's loop stays too.
+    PinnedPoints bare;
+    for (const Point2& p : eighth) bare.pin(p, pinned_point(p));
+    EXPECT_FALSE(one_pole_outer(eighth, bare, 2.0 * pi, -pi / 2.0).has_value());
 }
 
 }  // namespace
