@@ -178,7 +178,7 @@ std::expected<void, FaceImprintSplitError> rehang_on_cap(model::edit::ModelEdit&
 
 SectionLoop add_section_loop(model::edit::ModelEdit& edit, topology::FaceKey face,
                              const geometry::dim3::Surface& surface, std::span<const FaceImprint> loop,
-                             bool with_vertices) {
+                             bool with_vertices, std::span<const std::size_t> repeated_starts) {
     VOREL_CHECK(!loop.empty(), "a section loop needs at least one imprint");
     const std::size_t n = loop.size();
     std::vector<Dart> darts;
@@ -196,7 +196,7 @@ SectionLoop add_section_loop(model::edit::ModelEdit& edit, topology::FaceKey fac
     section.seed = darts[0];
     for (std::size_t k = 0; k < n; ++k) {
         const auto start = loop[k].pcurve.point_at(0.0);
-        if (n > 1 && with_vertices) {
+        if (n > 1 && with_vertices && std::ranges::find(repeated_starts, k) == repeated_starts.end()) {
             static_cast<void>(
                 edit.add_vertex_with_origin({darts[2 * k], surface.point_at(start.x, start.y), {}}, from_face(face)));
         }
@@ -286,28 +286,51 @@ std::optional<std::expected<FaceImprintSplit, FaceImprintSplitError>> enclosing_
 
 }  // namespace
 
-std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_split(model::edit::ModelEdit& edit,
-                                                                                   topology::FaceKey face,
-                                                                                   const topology::FaceAttr& attr,
-                                                                                   const SectionLoop& hole,
-                                                                                   const SectionLoop& cap) {
-    const auto edges = sew_section_loops(edit, face, hole.edges, cap);
-    if (!edges) return std::unexpected(edges.error());
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> finish_closed_imprint_splits(
+    model::edit::ModelEdit& edit, topology::FaceKey face, const topology::FaceAttr& attr, const SectionLoop& hole,
+    std::span<const SectionLoop> caps) {
+    VOREL_CHECK(!caps.empty(), "a closed imprint split needs a cap");
+    std::vector<std::vector<topology::EdgeKey>> edges;
+    std::span<const SectionLoopEdge> rest = hole.edges;
+    for (const auto& cap : caps) {
+        VOREL_CHECK(cap.edges.size() <= rest.size(), "the caps of a hole must run along its edges");
+        auto sewn = sew_section_loops(edit, face, rest.first(cap.edges.size()), cap);
+        if (!sewn) return std::unexpected(sewn.error());
+        edges.push_back(std::move(*sewn));
+        rest = rest.subspan(cap.edges.size());
+    }
     static_cast<void>(edit.add_profile_with_origin(hole.seed, from_face(face)));
-    static_cast<void>(edit.add_profile_with_origin(cap.seed, from_face(face)));
-    if (auto enclosed = enclosing_cap_split(edit, face, attr, hole, cap, *edges)) return std::move(*enclosed);
+    for (const auto& cap : caps) static_cast<void>(edit.add_profile_with_origin(cap.seed, from_face(face)));
+    if (caps.size() == 1) {
+        if (auto enclosed = enclosing_cap_split(edit, face, attr, hole, caps.front(), edges.front())) {
+            if (!*enclosed) return std::unexpected(enclosed->error());
+            return std::vector{std::move(**enclosed)};
+        }
+    }
     if (auto cut = scaffold::cut_between_loops(edit, face, attr.seed(), hole.seed); !cut) {
         return std::unexpected(FaceImprintSplitError(cut.error()));
     }
-    auto held = holes_inside_cap(edit.model(), face, attr, cap);
-    if (!held) return std::unexpected(held.error());
     // Only holes joined to the face by one cut each are moved, and none when
     // the imprint's hole was joined to one of them (the face's first loop);
     // the others stay where they were.
-    const auto hanging = cuts_to_held_holes(edit.model(), face, *held);
-    if (hanging.size() != held->size() || std::ranges::find(*held, attr.seed()) != held->end()) held->clear();
-    auto cap_pcurves = cap_pcurves_with(edit.model(), face, attr, cap, *held);
-    if (!cap_pcurves) return std::unexpected(cap_pcurves.error());
+    std::vector<std::vector<Dart>> held;
+    std::vector<std::vector<HangingCut>> hanging;
+    for (const auto& cap : caps) {
+        auto inside = holes_inside_cap(edit.model(), face, attr, cap);
+        if (!inside) return std::unexpected(inside.error());
+        auto cuts = cuts_to_held_holes(edit.model(), face, *inside);
+        if (cuts.size() != inside->size() || std::ranges::find(*inside, attr.seed()) != inside->end()) {
+            inside->clear();
+        }
+        held.push_back(std::move(*inside));
+        hanging.push_back(std::move(cuts));
+    }
+    std::vector<topology::PcurveMap> cap_pcurves;
+    for (std::size_t k = 0; k < caps.size(); ++k) {
+        auto pcurves = cap_pcurves_with(edit.model(), face, attr, caps[k], held[k]);
+        if (!pcurves) return std::unexpected(pcurves.error());
+        cap_pcurves.push_back(std::move(*pcurves));
+    }
     {
         auto* record = edit.model().edit_faces().get(face);
         VOREL_CHECK(record != nullptr, "source face must remain staged during a closed-loop split");
@@ -317,27 +340,43 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_spl
             record->extend_inner({hole.seed});
         }
         for (const auto& [dart, pcurve] : hole.pcurves) record->pcurves.insert_or_assign(dart, pcurve);
-        if (!held->empty()) {
+        for (const auto& leaving : held) {
+            if (leaving.empty()) continue;
             std::vector<topology::LoopDefinition> kept;
             for (const auto& loop : *record->boundary.loop_list()) {
-                if (std::ranges::find(*held, loop.seed()) == held->end()) kept.push_back(loop);
+                if (std::ranges::find(leaving, loop.seed()) == leaving.end()) kept.push_back(loop);
             }
             record->set_boundary(std::move(kept), record->seed());
-            for (const Dart seed : *held) {
+            for (const Dart seed : leaving) {
                 for (const Dart dart : walked_loop(edit.model(), seed)) record->pcurves.erase(dart);
             }
         }
     }
-    auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, *held, std::move(*cap_pcurves));
-    const auto new_face = edit.add_face_with_origin(std::move(cap_attr), EditOrigin::from(EditKey(face)));
-    if (!held->empty()) {
-        if (auto rehung = rehang_on_cap(edit, hanging, new_face, cap.seed); !rehung) {
-            return std::unexpected(rehung.error());
+    std::vector<FaceImprintSplit> splits;
+    for (std::size_t k = 0; k < caps.size(); ++k) {
+        auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, caps[k].seed, held[k],
+                                                         std::move(cap_pcurves[k]));
+        const auto new_face = edit.add_face_with_origin(std::move(cap_attr), EditOrigin::from(EditKey(face)));
+        if (!held[k].empty()) {
+            if (auto rehung = rehang_on_cap(edit, hanging[k], new_face, caps[k].seed); !rehung) {
+                return std::unexpected(rehung.error());
+            }
         }
+        FaceImprintSplit split{{}, face, new_face};
+        for (std::size_t j = 0; j < edges[k].size(); ++j) split.sections.push_back({edges[k][j], j, {0.0, 1.0}});
+        splits.push_back(std::move(split));
     }
-    FaceImprintSplit split{{}, face, new_face};
-    for (std::size_t j = 0; j < edges->size(); ++j) split.sections.push_back({(*edges)[j], j, {0.0, 1.0}});
-    return split;
+    return splits;
+}
+
+std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_split(model::edit::ModelEdit& edit,
+                                                                                   topology::FaceKey face,
+                                                                                   const topology::FaceAttr& attr,
+                                                                                   const SectionLoop& hole,
+                                                                                   const SectionLoop& cap) {
+    auto splits = finish_closed_imprint_splits(edit, face, attr, hole, std::span(&cap, 1));
+    if (!splits) return std::unexpected(splits.error());
+    return std::move(splits->front());
 }
 
 bool orient_imprint_loop_against_boundary(std::span<const FaceImprint> loop, double boundary_sign) {
@@ -379,7 +418,7 @@ std::optional<std::vector<LoopPiece>> ordered_closed_component(const FaceImprint
 // its pieces, through nodes of degree 2, back to it. None where the
 // component is no such set of loops, or where a loop's piece lies inside
 // another loop (the loops cross at the hub, or one holds another): only
-// loops that meet from outside can each become a hole and a cap.
+// loops that meet from outside can make one hole with a cap each.
 std::optional<std::vector<std::vector<LoopPiece>>> loops_touching_at_a_hub(
     const FaceImprintGraph& graph, std::span<const FaceImprint> placed,
     const std::unordered_set<std::size_t>& component, const std::vector<std::vector<std::size_t>>& ends_of,
@@ -457,7 +496,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         ++degree[piece.b];
     }
 
-    std::vector<std::vector<LoopPiece>> loops;
+    // The loops of each component: one, or those touching at its hub.
+    std::vector<std::vector<std::vector<LoopPiece>>> groups;
     std::vector<bool> visited(graph.nodes.size(), false);
     for (std::size_t start = 0; start < graph.nodes.size(); ++start) {
         if (visited[start]) continue;
@@ -480,47 +520,64 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
                             std::ranges::all_of(component, [&](std::size_t node) { return degree[node] == 2; });
         if (!closed) {
             if (auto touching = loops_touching_at_a_hub(graph, placed, component, ends_of, degree)) {
-                std::ranges::move(*touching, std::back_inserter(loops));
+                groups.push_back(std::move(*touching));
             }
             continue;
         }
-        if (auto walk = ordered_closed_component(graph, component)) loops.push_back(std::move(*walk));
+        if (auto walk = ordered_closed_component(graph, component)) groups.push_back({std::move(*walk)});
     }
 
     std::vector<FaceImprintSplit> splits;
-    for (const auto& walk : loops) {
-        std::vector<FaceImprint> loop;
-        std::vector<std::pair<std::size_t, std::pair<double, double>>> records;
-        for (const auto& [p, reversed] : walk) {
-            const auto& piece = graph.pieces[p];
-            const auto trimmed = placed[piece.imprint].trimmed(piece.t0, piece.t1);
-            loop.push_back(reversed ? trimmed.reversed() : trimmed);
-            records.emplace_back(piece.imprint,
-                                 reversed ? std::pair{piece.t1, piece.t0} : std::pair{piece.t0, piece.t1});
+    for (const auto& group : groups) {
+        // Loops touching at a hub make one hole that passes the hub once
+        // per loop, with one vertex there, and a cap per loop.
+        std::vector<FaceImprint> hole_loop;
+        std::vector<std::size_t> repeated_starts;
+        std::vector<std::vector<FaceImprint>> cap_loops;
+        std::vector<std::vector<std::pair<std::size_t, std::pair<double, double>>>> records;
+        for (const auto& walk : group) {
+            std::vector<FaceImprint> loop;
+            std::vector<std::pair<std::size_t, std::pair<double, double>>> walk_records;
+            for (const auto& [p, reversed] : walk) {
+                const auto& piece = graph.pieces[p];
+                const auto trimmed = placed[piece.imprint].trimmed(piece.t0, piece.t1);
+                loop.push_back(reversed ? trimmed.reversed() : trimmed);
+                walk_records.emplace_back(piece.imprint,
+                                          reversed ? std::pair{piece.t1, piece.t0} : std::pair{piece.t0, piece.t1});
+            }
+            const bool on_corner = std::ranges::any_of(loop, [&](const FaceImprint& imprint) {
+                return snap_boundary_corner_on(surface, corners, imprint.pcurve.point_at(0.0)).has_value();
+            });
+            if (loop.size() < 2 || on_corner) continue;
+            if (!sign) sign = boundary_orientation_sign(edit.model(), face);
+            if (orient_imprint_loop_against_boundary(loop, *sign)) {
+                loop = reversed_imprint_loop(loop);
+                std::ranges::reverse(walk_records);
+                for (auto& record : walk_records) std::swap(record.second.first, record.second.second);
+            }
+            if (!hole_loop.empty()) repeated_starts.push_back(hole_loop.size());
+            for (const auto& imprint : loop) hole_loop.push_back(imprint.clone());
+            cap_loops.push_back(reversed_imprint_loop(loop));
+            records.push_back(std::move(walk_records));
         }
-        const bool on_corner = std::ranges::any_of(loop, [&](const FaceImprint& imprint) {
-            return snap_boundary_corner_on(surface, corners, imprint.pcurve.point_at(0.0)).has_value();
-        });
-        if (loop.size() < 2 || on_corner) continue;
-        if (!sign) sign = boundary_orientation_sign(edit.model(), face);
-        if (orient_imprint_loop_against_boundary(loop, *sign)) {
-            loop = reversed_imprint_loop(loop);
-            std::ranges::reverse(records);
-            for (auto& record : records) std::swap(record.second.first, record.second.second);
-        }
+        if (cap_loops.empty()) continue;
         const auto* attr = edit.model().faces().get(face);
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
         auto copy = *attr;
-        const auto reverse = reversed_imprint_loop(loop);
-        const auto hole = add_section_loop(edit, face, copy.surface, loop);
-        const auto cap = add_section_loop(edit, face, copy.surface, reverse, false);
-        auto split = finish_closed_imprint_split(edit, face, copy, hole, cap);
-        if (!split) return std::unexpected(split.error());
-        for (std::size_t j = 0; j < split->sections.size() && j < records.size(); ++j) {
-            split->sections[j].imprint = records[j].first;
-            split->sections[j].range = records[j].second;
+        const auto hole = add_section_loop(edit, face, copy.surface, hole_loop, true, repeated_starts);
+        std::vector<SectionLoop> caps;
+        for (const auto& cap_loop : cap_loops)
+            caps.push_back(add_section_loop(edit, face, copy.surface, cap_loop, false));
+        auto made = finish_closed_imprint_splits(edit, face, copy, hole, caps);
+        if (!made) return std::unexpected(made.error());
+        for (std::size_t k = 0; k < made->size(); ++k) {
+            auto& split = (*made)[k];
+            for (std::size_t j = 0; j < split.sections.size() && j < records[k].size(); ++j) {
+                split.sections[j].imprint = records[k][j].first;
+                split.sections[j].range = records[k][j].second;
+            }
+            splits.push_back(std::move(split));
         }
-        splits.push_back(std::move(*split));
     }
     return splits;
 }

@@ -33,10 +33,13 @@ struct SectionLoop {
 // from imprint k's start to its end, a vertex at each edge start when n > 1
 // and `with_vertices`, none for a lone closed edge. The second of two loops
 // sewn to each other is built without: sewing makes their corners one
-// vertex, which must have one record.
+// vertex, which must have one record. For the same reason a loop that
+// passes a point again takes no vertex at the edges in `repeated_starts`,
+// which start where an earlier edge starts.
 [[nodiscard]] SectionLoop add_section_loop(model::edit::ModelEdit& edit, topology::FaceKey face,
                                            const geometry::dim3::Surface& surface, std::span<const FaceImprint> loop,
-                                           bool with_vertices = true);
+                                           bool with_vertices = true,
+                                           std::span<const std::size_t> repeated_starts = {});
 
 // Sews each edge of `first` to the edge of `second` that runs the other way
 // and registers one edge per pair, in `first`'s order; a loop of one edge
@@ -55,6 +58,14 @@ struct SectionLoop {
 [[nodiscard]] std::expected<FaceImprintSplit, FaceImprintSplitError> finish_closed_imprint_split(
     model::edit::ModelEdit& edit, topology::FaceKey face, const topology::FaceAttr& attr, const SectionLoop& hole,
     const SectionLoop& cap);
+
+// The same with a cap for each of the loops that `hole` runs through one
+// after the other, touching at one point (the cap k along the hole's edges
+// after those of caps 0 to k - 1): the face keeps one hole, which passes
+// that point once per cap, and gains one face per cap, in order.
+[[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> finish_closed_imprint_splits(
+    model::edit::ModelEdit& edit, topology::FaceKey face, const topology::FaceAttr& attr, const SectionLoop& hole,
+    std::span<const SectionLoop> caps);
 
 // Whether `loop` must be reversed to run against a boundary of orientation
 // `boundary_sign`: its sampled area has a sense (`has_sense`) and it is that
@@ -75,8 +86,9 @@ struct LoopPiece {
     const FaceImprintGraph& graph, const std::unordered_set<std::size_t>& component);
 
 // Splits `face` along every closed loop of pieces of `graph` (the pieces cut
-// from `placed`); loops of one piece and loops touching a boundary corner
-// are left alone. Errors: those of `boundary_corners`, MissingFace, those of
+// from `placed`); loops that touch from outside at one node make one hole
+// through it and a cap each (one split per cap); loops of one piece and
+// loops touching a boundary corner are left alone. Errors: those of `boundary_corners`, MissingFace, those of
 // `finish_closed_imprint_split`.
 [[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_imprint_loops(
     model::edit::ModelEdit& edit, topology::FaceKey face, const FaceImprintGraph& graph,

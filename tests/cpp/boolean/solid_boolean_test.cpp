@@ -1695,6 +1695,14 @@ TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
     const double wide_volume = pi * 4;
     const double thin_volume = pi * 0.25 * 4;
     std::vector<ContactCase> cases;
+    // The cases at e = 0, whose results are pinched where the walls touch,
+    // but for two whose meshes are still open there (the wide cylinder cut
+    // turned off the axes, the common part of the short thin one).
+    std::vector<ContactCase> touching;
+    const auto add = [&](ContactCase row, double e, bool meshes_closed = true) {
+        if (e == 0 && meshes_closed) touching.push_back(row);
+        cases.push_back(std::move(row));
+    };
     for (const Placement& at : placements) {
         for (const double e : {-1e-3, -1e-5, -1e-6, -1e-7, -1e-8, -1e-9, 0.0, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3}) {
             const Vector3 z = cross(at.x, at.y);
@@ -1704,14 +1712,14 @@ TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
             std::array<char, 32> e_text{};
             std::snprintf(e_text.data(), e_text.size(), "%g", e);
             const std::string name = std::string(at.name) + ", e = " + e_text.data() + ": ";
-            cases.push_back({name + "fuse", Fuse, wide, {thin}, wide_volume + thin_volume - common});
-            cases.push_back({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common});
+            add({name + "fuse", Fuse, wide, {thin}, wide_volume + thin_volume - common}, e);
+            add({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common}, e, &at == placements);
             // Passing wholly inside or touching (poking out by no more than
             // the linear tolerance), the thin one cut by the wide one would
             // leave two stubs apart or meeting at a point; poking out, a
             // sliver joins them.
-            if (e > 1e-9) cases.push_back({name + "thin cut by wide", Cut, thin, {wide}, thin_volume - common});
-            cases.push_back({name + "common", Intersect, wide, {thin}, common});
+            if (e > 1e-9) add({name + "thin cut by wide", Cut, thin, {wide}, thin_volume - common}, e);
+            add({name + "common", Intersect, wide, {thin}, common}, e);
         }
     }
     // A thin cylinder of length 1.9 whose end discs, inside the wide one,
@@ -1721,11 +1729,22 @@ TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
         const auto thin = cylinder_of(Frame::from_xz({-0.95, 0.5 + e, 0}, {0, 1, 0}, {1, 0, 0}), 0.5, 1.9);
         const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 0.95);
         const std::string name = "short thin cylinder, e = " + std::to_string(e) + ": ";
-        cases.push_back({name + "fuse", Fuse, wide, {thin}, wide_volume + pi * 0.25 * 1.9 - common});
-        cases.push_back({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common});
-        cases.push_back({name + "common", Intersect, wide, {thin}, common});
+        add({name + "fuse", Fuse, wide, {thin}, wide_volume + pi * 0.25 * 1.9 - common}, e);
+        add({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common}, e);
+        add({name + "common", Intersect, wide, {thin}, common}, e, false);
     }
     expect_exact_volumes(cases);
+    // There the touching point is one vertex, through which the wide wall's
+    // hole passes twice: each result meshes as one closed surface.
+    for (const auto& row : touching) {
+        SCOPED_TRACE(row.name);
+        auto operands = fixtures::operands_of(row.target, row.tools);
+        ASSERT_TRUE(operands.has_value());
+        const auto result = operations::boolean(operands->model, operands->target, operands->tools, row.operation,
+                                                BooleanOptions{});
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        expect_mesh_closed_and_near(operands->model, result->solid, row.volume, 7);
+    }
 }
 
 // The volume common to the octant x, y, z <= 0 about a block's corner at the

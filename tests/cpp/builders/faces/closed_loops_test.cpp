@@ -264,16 +264,18 @@ TEST(ClosedImprintLoops, SplitsAlongTheClosedComponentsOfTheGraph) {
 
 // Closed loops that meet at one node from outside each other (two circles
 // touching, as the section of two cylinders whose walls touch from inside
-// draws on the wider wall) each make a hole and a cap. Loops that meet there
-// from inside one another are left alone: the cap of the outer one would
-// hold the inner one.
-TEST(ClosedImprintLoops, LoopsTouchingAtOneNodeFromOutsideEachMakeAHoleAndACap) {
+// draws on the wider wall) make one hole that passes the node twice, with
+// one vertex there, and a cap each: two vertices in one place would pinch
+// the solid. Loops that meet there from inside one another are left alone:
+// the cap of the outer one would hold the inner one.
+TEST(ClosedImprintLoops, LoopsTouchingAtOneNodeFromOutsideMakeOneHoleAndACapEach) {
     struct Row {
         const char* name;
         std::vector<FaceImprint> placed;
         FaceImprintGraph graph;
         // The imprints of each expected split, in order; no split when empty.
         std::vector<std::vector<std::size_t>> splits;
+        std::size_t holes;
         std::array<std::size_t, 4> cells;
     };
     const auto left = circle_imprint(1.5, 2, 0.5);
@@ -285,12 +287,14 @@ TEST(ClosedImprintLoops, LoopsTouchingAtOneNodeFromOutsideEachMakeAHoleAndACap) 
          {arc(left, 0.0, 0.5), arc(left, 0.5, 1.0), arc(right, 0.0, 0.5), arc(right, 0.5, 1.0)},
          {{hub, {1, 2}, {3, 2}}, {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}, {0.0, 1.0, 2, 0, 2}, {0.0, 1.0, 0, 2, 3}}},
          {{0, 1}, {2, 3}},
-         {8, 10, 3, 1}},
+         1,
+         {7, 9, 3, 1}},
         {"a circle inside another, touching it",
          {arc(left, 0.0, 0.5), arc(left, 0.5, 1.0), arc(inner, 0.0, 0.5), arc(inner, 0.5, 1.0)},
          {{hub, {1, 2}, {1.5, 2}},
           {{0.0, 1.0, 0, 1, 0}, {0.0, 1.0, 1, 0, 1}, {0.0, 1.0, 0, 2, 2}, {0.0, 1.0, 2, 0, 3}}},
          {},
+         0,
          {4, 4, 1, 1}},
     };
     for (const auto& row : rows) {
@@ -307,7 +311,7 @@ TEST(ClosedImprintLoops, LoopsTouchingAtOneNodeFromOutsideEachMakeAHoleAndACap) 
             EXPECT_EQ(imprints, row.splits[k]);
             EXPECT_EQ((*splits)[k].face, fixture.face);
         }
-        EXPECT_EQ(session.model().faces().get(fixture.face)->inner_vec().size(), row.splits.size());
+        EXPECT_EQ(session.model().faces().get(fixture.face)->inner_vec().size(), row.holes);
         session.commit_and_expect_cells(row.cells);
     }
 }

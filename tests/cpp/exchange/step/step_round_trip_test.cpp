@@ -482,6 +482,43 @@ TEST(StepRoundTripPoles, BallsCutAlongCirclesThroughTheirPolesReadBackExactly) {
     }
 }
 
+// A cylinder of radius 0.5 across one of radius 1, its axis 0.5 from the
+// wide one's, so that the walls touch from inside at one point, where each
+// result is pinched: every Boolean reads back as the one solid written,
+// whose volumes keep fuse + common = wide + thin and cut + common = wide.
+// Turned off the axes, the common part's text does not read back yet.
+TEST(StepRoundTripPinched, CylindersTouchingFromInsideReadBackExactly) {
+    // On the axes, and turned off them about (1, -2, 3).
+    const Vector3 x{2.0 / 3, -2.0 / 3, 1.0 / 3};
+    const Vector3 y{2.0 / 3, 1.0 / 3, -2.0 / 3};
+    const Point3 centre{1, -2, 3};
+    const Frame frames[][2] = {
+        {Frame::from_xz({0, 0, -2}, {1, 0, 0}, {0, 0, 1}), Frame::from_xz({-2, 0.5, 0}, {0, 1, 0}, {1, 0, 0})},
+        {Frame::from_xz(centre - 2 * cross(x, y), x, cross(x, y)), Frame::from_xz(centre + 0.5 * y - 2 * x, y, x)},
+    };
+    const double wide = pi * 4;
+    const double thin = pi * 0.25 * 4;
+    for (const auto& [wide_frame, thin_frame] : frames) {
+        const bool turned = &wide_frame != &frames[0][0];
+        SCOPED_TRACE(::testing::Message() << "wide cylinder at " << wide_frame.origin.x);
+        const auto make = [&](BooleanOperation operation) {
+            return boolean_of(modeling::cylinder_at_with(wide_frame, 1, 4).value(),
+                              modeling::cylinder_at_with(thin_frame, 0.5, 4).value(), operation);
+        };
+        const SolidShape fused = make(BooleanOperation::Fuse);
+        const SolidShape cut = make(BooleanOperation::Cut);
+        const SolidShape common = make(BooleanOperation::Intersect);
+        const double fused_volume = volume_of(fused.model, fused.key);
+        const double cut_volume = volume_of(cut.model, cut.key);
+        const double common_volume = volume_of(common.model, common.key);
+        EXPECT_NEAR(fused_volume + common_volume, wide + thin, 1e-9 * wide);
+        EXPECT_NEAR(cut_volume + common_volume, wide, 1e-9 * wide);
+        expect_reads_back_exactly(fused, {fused_volume});
+        expect_reads_back_exactly(cut, {cut_volume});
+        if (!turned) expect_reads_back_exactly(common, {common_volume});
+    }
+}
+
 // A unit ball less a half-space through its centre, the plane through its
 // poles or along its equator, in frames that put the poles on and off the
 // plane: each half reads back as half the ball.
