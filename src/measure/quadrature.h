@@ -168,9 +168,9 @@ namespace detail {
 
 // Whether the summed errors of `panels` pass against their summed
 // magnitudes: max over components of the error sums at most tau times the
-// max of the magnitude sums.
+// max of the magnitude sums, or at most `absolute`.
 template <std::size_t N>
-[[nodiscard]] bool passes(const std::vector<Panel<N>>& panels, double tau) {
+[[nodiscard]] bool passes(const std::vector<Panel<N>>& panels, double tau, double absolute) {
     Values<N> errors{};
     Values<N> magnitudes{};
     for (const auto& panel : panels) {
@@ -187,7 +187,7 @@ template <std::size_t N>
         e = std::max(e, errors[i]);
         m = std::max(m, magnitudes[i]);
     }
-    return e <= tau * m;
+    return e <= tau * m || e <= absolute;
 }
 
 // The index of the panel whose largest component error is greatest in
@@ -211,10 +211,12 @@ inline constexpr std::size_t max_bisections = 400;
 // is bisected until the summed error is at most the working tolerance times
 // the summed magnitude, over the largest components. `f` maps a parameter
 // to `std::expected<Values<N>, IntegrandFailure>`. Fewer than two distinct
-// breaks give zeros without a call.
+// breaks give zeros without a call. A summed error at most `absolute`
+// passes whatever the magnitude: the caller's goal for an integral whose
+// own size is no measure of the accuracy it needs.
 template <std::size_t N, class F>
 [[nodiscard]] std::expected<Values<N>, QuadratureFailure> integrate_adaptive(F&& f, std::span<const double> breaks,
-                                                                             double tolerance) {
+                                                                             double tolerance, double absolute = 0.0) {
     const double tau = working_tolerance(tolerance);
     std::vector<Panel<N>> panels;
     panels.reserve(4);
@@ -225,7 +227,7 @@ template <std::size_t N, class F>
         panels.push_back(*panel);
     }
     for (std::size_t pass = 0;; ++pass) {
-        if (detail::passes(panels, tau)) {
+        if (detail::passes(panels, tau, absolute)) {
             Values<N> sum{};
             for (const auto& panel : panels) {
                 for (std::size_t i = 0; i < N; ++i) sum[i] += panel.value[i];

@@ -1,6 +1,7 @@
 #include "measure/solid_properties.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <span>
@@ -39,21 +40,11 @@ std::expected<ShellDomains, MeasureError> shell_domains(const model::Model& mode
     return all;
 }
 
-// The volume moments of one shell: each face's outward flux with the sense
-// its loops carry, no sign changed per face.
-std::expected<Moments, MeasureError> shell_moments(const Reference& reference, std::span<const KeyedDomain> shell) {
-    // The volume moments: cubic in the point, linear in the normal.
-    const auto rule = green::IntegrationRule::checked(integrate::measuring_tolerance, green::PolynomialIntegrand{3, 1});
+// The volume moments of one shell from its faces' outward fluxes with the
+// sense their loops carry, no sign changed per face.
+Moments shell_moments(const Reference& reference, std::span<const std::array<double, 10>> shell) {
     Moments sums;
-    for (const auto& keyed : shell) {
-        const auto local = keyed.local(reference);
-        const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
-            return integrate::face_volume_moments(local, at);
-        };
-        const auto value = keyed.domain.integrate<10>(moments_at, rule);
-        if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
-        sums.add(*value, reference.scale, reference.scale);
-    }
+    for (const auto& value : shell) sums.add(value, reference.scale, reference.scale);
     return sums;
 }
 
@@ -70,20 +61,24 @@ std::expected<MeasuredProperties, MeasureError> solid_volume_properties(const mo
     const std::span<const KeyedDomain> domains = shells->domains;
     const auto reference = integrate::domains_reference(domains);
     if (!reference) return std::unexpected(reference.error());
+    // The volume moments: cubic in the point, linear in the normal.
+    const auto rule = green::IntegrationRule::checked(integrate::measuring_tolerance, green::PolynomialIntegrand{3, 1});
+    const auto values = integrate::domains_moments(domains, *reference, integrate::face_volume_moments, rule);
+    if (!values) return std::unexpected(values.error());
+    const std::span<const std::array<double, 10>> moments = *values;
     Moments total;
     std::size_t begin = 0;
     for (std::size_t l = 0; l < shells->ends.size(); ++l) {
         const std::size_t end = shells->ends[l];
-        const auto shell = shell_moments(*reference, domains.subspan(begin, end - begin));
-        if (!shell) return std::unexpected(shell.error());
+        const auto shell = shell_moments(*reference, moments.subspan(begin, end - begin));
         begin = end;
-        const double volume = shell->amount;
+        const double volume = shell.amount;
         if (!std::isfinite(volume)) return std::unexpected(MeasureError::NonFiniteResult{});
         // The outer shell encloses material, a void is enclosed by it: a
         // shell of volume exactly 0 is wrong either way.
         const bool wrong = l == 0 ? !(volume > 0.0) : !(volume < 0.0);
         if (wrong) return std::unexpected(MeasureError::WrongShellOrientation{l});
-        total += *shell;
+        total += shell;
     }
     return assemble_properties(*reference, total);
 }

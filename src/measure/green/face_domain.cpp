@@ -269,6 +269,20 @@ FixedNodes FaceDomain::polynomial_nodes(const std::optional<PolynomialIntegrand>
     return nodes;
 }
 
+double FaceDomain::v_travel() const {
+    constexpr int steps = 16;
+    double travel = 0.0;
+    for (const auto& piece : pieces_) {
+        double v = piece.point_at(0.0).y;
+        for (int k = 1; k <= steps; ++k) {
+            const double next = piece.point_at(static_cast<double>(k) / steps).y;
+            travel += std::abs(next - v);
+            v = next;
+        }
+    }
+    return travel;
+}
+
 double FaceDomain::parameter_area() const {
     const auto one = [](double, double, const geometry::SurfaceDerivatives&) { return Values<1>{1.0}; };
     const auto area = integrate<1>(one, IntegrationRule::fixed(PolynomialIntegrand{0, 0}));

@@ -114,6 +114,11 @@ struct IntegrationRule {
     // The trapezoidal nodes of the fixed rule over whole turns (see
     // `FixedNodes`), 0 for none: set by the checked rule only.
     std::size_t turn_nodes = 0;
+    // An error of the boundary integral, in the integrand's own units, that
+    // the adaptive and the checked rule accept whatever the integral's size:
+    // 0 for none. Inner integrals take one tenth of it spread over the
+    // boundary's travel in v.
+    double absolute = 0.0;
 
     // The 8-point rule once on every break interval; never fails.
     [[nodiscard]] static IntegrationRule fixed() { return {Kind::Fixed, 0.0, std::nullopt}; }
@@ -137,6 +142,12 @@ struct IntegrationRule {
     [[nodiscard]] static IntegrationRule checked(double tolerance,
                                                  std::optional<PolynomialIntegrand> integrand = std::nullopt) {
         return {Kind::Checked, tolerance, integrand, checked_high_nodes, checked_high_turn_nodes};
+    }
+    // This rule, accepting an error of at most `goal` as well.
+    [[nodiscard]] IntegrationRule with_absolute(double goal) const {
+        IntegrationRule rule = *this;
+        rule.absolute = goal;
+        return rule;
     }
 };
 
@@ -197,6 +208,11 @@ public:
     [[nodiscard]] std::vector<Values<N>> integrate_by_orders(F&& f, std::optional<PolynomialIntegrand> polynomial,
                                                              std::span<const std::size_t> orders) const;
 
+    // How far v travels along the boundary, summed over the pieces from
+    // points at sixteenths of each: the length of the boundary's shadow on
+    // the v axis, up to the turns between those points.
+    [[nodiscard]] double v_travel() const;
+
     // The signed area of the enclosed region of the chart, positive where
     // the loops run counter-clockwise in (u, v).
     [[nodiscard]] double parameter_area() const;
@@ -229,10 +245,10 @@ private:
 };
 
 // Whether every component of `high` is finite and differs from `low` by at
-// most `tolerance` times the largest magnitude of `high`; all zeros agree
-// only with zeros.
+// most `tolerance` times the largest magnitude of `high`, or by at most
+// `absolute`; all zeros agree only with zeros unless `absolute` says more.
 template <std::size_t N>
-[[nodiscard]] bool agree_to(const Values<N>& high, const Values<N>& low, double tolerance) {
+[[nodiscard]] bool agree_to(const Values<N>& high, const Values<N>& low, double tolerance, double absolute = 0.0) {
     double largest = 0.0;
     double difference = 0.0;
     for (std::size_t i = 0; i < N; ++i) {
@@ -240,7 +256,7 @@ template <std::size_t N>
         largest = std::max(largest, std::abs(high[i]));
         difference = std::max(difference, std::abs(high[i] - low[i]));
     }
-    return difference <= tolerance * largest;
+    return difference <= tolerance * largest || difference <= absolute;
 }
 
 template <std::size_t N, class F>
@@ -256,12 +272,16 @@ std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, Integra
                                                  {IntegrationRule::Kind::Fixed, 0.0, rule.polynomial, checked_low_nodes,
                                                   checked_low_turn_nodes},
                                                  breaks);
-        if (high && low && agree_to(*high, *low, rule.tolerance)) return *high;
-        return integrate<N>(f, IntegrationRule::adaptive(rule.tolerance));
+        if (high && low && agree_to(*high, *low, rule.tolerance, rule.absolute)) return *high;
+        return integrate<N>(f, IntegrationRule::adaptive(rule.tolerance).with_absolute(rule.absolute));
     }
     if (rule.kind == IntegrationRule::Kind::Fixed) return integrate_fixed_over<N>(f, rule, outer_breaks());
     using Result = std::expected<Values<N>, IntegrandFailure>;
     const double inner_tolerance = rule.tolerance / 10.0;
+    // An inner integral's error reaches the boundary integral times |v'|,
+    // so over the boundary times its travel in v.
+    const double travel = rule.absolute > 0.0 ? v_travel() : 0.0;
+    const double inner_absolute = travel > 0.0 ? rule.absolute / (10.0 * travel) : 0.0;
     // One list for the breaks of every inner integral: an inner integral is
     // done with its breaks before the next boundary point needs its own.
     std::vector<double> inner_breaks;
@@ -271,13 +291,13 @@ std::expected<Values<N>, QuadratureFailure> FaceDomain::integrate(F&& f, Integra
         fill_u_breaks(*surface_, u_origin_, at.point, inner_breaks);
         const double v = at.point.y;
         const auto inner = [&](double u) -> Result { return f(u, v, surface_->point_and_derivative_at(u, v)); };
-        const auto value = integrate_adaptive<N>(inner, inner_breaks, inner_tolerance);
+        const auto value = integrate_adaptive<N>(inner, inner_breaks, inner_tolerance, inner_absolute);
         if (!value) return std::unexpected(IntegrandFailure{});
         Values<N> scaled = *value;
         for (auto& component : scaled) component = at.derivative.y * component;
         return scaled;
     };
-    return integrate_adaptive<N>(boundary, outer_breaks(), rule.tolerance);
+    return integrate_adaptive<N>(boundary, outer_breaks(), rule.tolerance, rule.absolute);
 }
 
 template <std::size_t N, class F>

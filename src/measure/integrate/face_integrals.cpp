@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <ranges>
 
 #include "geometry/rigid.h"
 #include "model/model.h"
@@ -351,24 +352,58 @@ std::expected<double, MeasureError> signed_shell_volume(const model::Model& mode
     return signed_volume_of(shell_faces(model, dart));
 }
 
+std::expected<std::vector<std::array<double, 10>>, MeasureError> domains_moments(std::span<const KeyedDomain> domains,
+                                                                                 const Reference& reference,
+                                                                                 MomentDensity density,
+                                                                                 IntegrationRule rule) {
+    const auto integrated = [&](const KeyedDomain& keyed, const IntegrationRule& by) {
+        const auto local = keyed.local(reference);
+        const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
+            return density(local, at);
+        };
+        return keyed.domain.integrate<10>(moments_at, by);
+    };
+    std::vector<std::optional<std::array<double, 10>>> values;
+    values.reserve(domains.size());
+    double reached = 0.0;
+    for (const auto& keyed : domains) {
+        auto value = integrated(keyed, rule);
+        if (value) {
+            reached += std::ranges::max(*value | std::views::transform([](double c) { return std::abs(c); }));
+            values.emplace_back(*value);
+        } else {
+            values.emplace_back();
+        }
+    }
+    const double goal = reference.attainable_tolerance(rule.tolerance) * reached / static_cast<double>(domains.size());
+    std::vector<std::array<double, 10>> moments;
+    moments.reserve(domains.size());
+    for (std::size_t i = 0; i < domains.size(); ++i) {
+        if (!values[i] && goal > 0.0) {
+            auto again = integrated(domains[i], rule.with_absolute(goal));
+            if (again) values[i] = *again;
+        }
+        if (!values[i]) return std::unexpected(MeasureError::FaceToleranceNotReached{domains[i].key});
+        moments.push_back(*values[i]);
+    }
+    return moments;
+}
+
 std::expected<MeasuredProperties, MeasureError> sheet_faces_surface_properties(
     std::span<const model::views::Face> faces) {
     const auto domains = face_domains(faces);
     if (!domains) return std::unexpected(domains.error());
     const auto reference = domains_reference(*domains);
     if (!reference) return std::unexpected(reference.error());
+    auto values = domains_moments(*domains, *reference, face_area_moments,
+                                  IntegrationRule::checked(measuring_tolerance));
+    if (!values) return std::unexpected(values.error());
     Moments sums;
-    for (const auto& keyed : *domains) {
-        const auto local = keyed.local(*reference);
-        const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
-            return face_area_moments(local, at);
-        };
-        auto value = keyed.domain.integrate<10>(moments_at, IntegrationRule::checked(measuring_tolerance));
-        if (!value) return std::unexpected(MeasureError::FaceToleranceNotReached{keyed.key});
-        if ((*value)[0] < 0.0) {
-            for (auto& component : *value) component = -component;
+    for (auto& value : *values) {
+        if (value[0] < 0.0) {
+            for (auto& component : value) component = -component;
         }
-        sums.add(*value, reference->scale, 1.0);
+        sums.add(value, reference->scale, 1.0);
     }
     return assemble_properties(*reference, sums);
 }

@@ -68,6 +68,23 @@ struct KeyedDomain {
 [[nodiscard]] std::array<double, 10> face_volume_moments(const Reference& reference,
                                                          const geometry::SurfaceDerivatives& at);
 
+// The ten moment components of each domain in order, integrated by the
+// checked rule `rule` with `density` (`face_area_moments` or
+// `face_volume_moments`) about the domain's local reference. A face that
+// does not reach the rule's tolerance relative to its own size is measured
+// once more against an absolute goal: the tolerance (raised to what
+// `reference` can attain) times the summed largest components of the faces
+// that did reach it, shared equally among all faces. A face far smaller
+// than the rest, or a sliver whose boundary is rounded as finely as its
+// width, so passes where its error is below what the measure of all the
+// faces can show; faces that reach the tolerance on their own are
+// integrated as without the goal. FaceToleranceNotReached for the first
+// face that fails both.
+using MomentDensity = std::array<double, 10> (*)(const Reference&, const geometry::SurfaceDerivatives&);
+[[nodiscard]] std::expected<std::vector<std::array<double, 10>>, MeasureError> domains_moments(
+    std::span<const KeyedDomain> domains, const Reference& reference, MomentDensity density,
+    green::IntegrationRule rule);
+
 // The flux of (x - c_x, 0, 0) through `faces` with the sense their loops
 // carry, by the fixed rule: the enclosed volume (mm^3) for a closed shell,
 // positive when its faces point outward. The errors of `face_domains` and

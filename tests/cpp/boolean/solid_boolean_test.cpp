@@ -1495,15 +1495,21 @@ TEST(SolidBooleanContacts, ShortEqualCylindersCrossingAtTheirMiddlesGiveExactVol
 // 4 r^3 / 3), w the part of the unit turning axis u across the cylinder's
 // axis (the wall gives the first term, the two end discs the second). The
 // remainder is of order t^2 (about pi w^2 t^2, measured at 1e-3), under
-// 1e-10 of the volume here.
+// 1e-10 of the volume here. At 1e-6 the slivers between the walls are
+// about 1e-6 wide and their faces measure only against the whole result.
 TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     constexpr double r = 1;
     constexpr double length = 2;
-    constexpr double t = 1e-5;
-    const Vector3 axes[] = {Vector3{0.3, -0.5, 0.8}.normalized(), Vector3{0, 1, 0.3}.normalized()};
+    struct Turn {
+        Vector3 axis;
+        double angle;
+    };
+    const Vector3 slanted = Vector3{0.3, -0.5, 0.8}.normalized();
+    const Vector3 steep = Vector3{0, 1, 0.3}.normalized();
+    const Turn turns[] = {{slanted, 1e-5}, {steep, 1e-5}, {slanted, 1e-6}, {steep, 1e-6}, {{1, 0, 0}, 1e-6}};
     std::vector<ContactCase> cases;
-    for (const Vector3& u : axes) {
+    for (const auto& [u, t] : turns) {
         const double fall = 2 * std::sin(t / 2) * std::sin(t / 2);
         const auto turn = [&](const Vector3& v) {
             return std::cos(t) * v + std::sin(t) * cross(u, v) + fall * dot(u, v) * u;
@@ -1517,7 +1523,7 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
         const double left_out = t * across * (length * length * r / 2 + 4 * r * r * r / 3);
         const double each = pi * r * r * length;
         const std::string name = " about (" + std::to_string(u.x) + ", " + std::to_string(u.y) + ", " +
-                                 std::to_string(u.z) + ")";
+                                 std::to_string(u.z) + ") by " + std::to_string(t);
         cases.push_back({"fuse" + name, Fuse, body, {copy}, each + left_out});
         cases.push_back({"common" + name, Intersect, body, {copy}, each - left_out});
     }
@@ -1824,7 +1830,7 @@ TEST(SolidBooleanContacts, TiltedCylindersGrazingABlocksCornerGiveExactVolumes) 
     const double block_volume = 8;
     const double cylinder_volume = pi * radius * radius * length;
     for (const Corner& at : corners) {
-        for (const double inside : {1e-3, 1e-4, 3e-5, 1e-5}) {
+        for (const double inside : {1e-3, 1e-4, 3e-5, 1e-5, 3e-6, 2e-6}) {
             const auto flip = [&](const Vector3& v) {
                 return Vector3{v.x * at.mirror.x, v.y * at.mirror.y, v.z * at.mirror.z};
             };

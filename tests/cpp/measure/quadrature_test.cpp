@@ -131,6 +131,29 @@ TEST(AdaptiveIntegration, EndsWithoutLoopingOnNanAndJumps) {
     EXPECT_NEAR((*value)[0], 2.0 / 3.0, 1e-10);
 }
 
+double faint_jumps(double x) { return 1e-12 * many_jumps(x); }
+
+TEST(AdaptiveIntegration, AnAbsoluteGoalPassesErrorsBelowItWhateverTheMagnitude) {
+    // The jumps never pass relative to their own size; their first panel's
+    // error, a few 1e-12, passes a goal above it at once and fails one
+    // below it after every bisection.
+    Recorder above{faint_jumps, {}};
+    const auto value = integrate_adaptive<1>(above, std::vector<double>{0.0, 1.0}, 1e-10, 1e-10);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(above.nodes.size(), 15u);
+    EXPECT_LE(std::abs((*value)[0]), 1e-12);
+    Recorder below{faint_jumps, {}};
+    EXPECT_EQ(integrate_adaptive<1>(below, std::vector<double>{0.0, 1.0}, 1e-10, 1e-16).error(),
+              QuadratureFailure::ToleranceNotMet);
+    EXPECT_EQ(below.nodes.size(), 15u + 30u * max_bisections);
+    // Without a goal nothing changes: the smooth root bisects as before.
+    Recorder plain{root, {}};
+    Recorder goal_zero{root, {}};
+    EXPECT_EQ(integrate_adaptive<1>(plain, std::vector<double>{0.0, 1.0}, 1e-10),
+              integrate_adaptive<1>(goal_zero, std::vector<double>{0.0, 1.0}, 1e-10, 0.0));
+    EXPECT_EQ(plain.nodes, goal_zero.nodes);
+}
+
 TEST(AdaptiveIntegration, TiesForTheWorstPanelBisectTheLaterOne) {
     // Every panel's error is the same NaN, so every pass ties.
     Recorder tied{not_a_number, {}};
