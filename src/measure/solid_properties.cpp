@@ -64,13 +64,16 @@ std::expected<MeasuredProperties, MeasureError> solid_volume_properties(const mo
     // The volume moments: cubic in the point, linear in the normal.
     const auto rule = green::IntegrationRule::checked(integrate::measuring_tolerance, green::PolynomialIntegrand{3, 1});
     const auto values = integrate::domains_moments(domains, *reference, integrate::face_volume_moments, rule);
-    if (!values) return std::unexpected(values.error());
-    const std::span<const std::array<double, 10>> moments = *values;
     Moments total;
     std::size_t begin = 0;
     for (std::size_t l = 0; l < shells->ends.size(); ++l) {
         const std::size_t end = shells->ends[l];
-        const auto shell = shell_moments(*reference, moments.subspan(begin, end - begin));
+        std::vector<std::array<double, 10>> moments;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!values[i]) return std::unexpected(MeasureError::FaceToleranceNotReached{domains[i].key});
+            moments.push_back(*values[i]);
+        }
+        const auto shell = shell_moments(*reference, moments);
         begin = end;
         const double volume = shell.amount;
         if (!std::isfinite(volume)) return std::unexpected(MeasureError::NonFiniteResult{});

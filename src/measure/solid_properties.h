@@ -20,10 +20,10 @@ namespace vorel::measure {
 // must enclose a positive volume and every void a negative one. Stops at
 // the first failure: OpenShell for a shell with a free side (a best-effort
 // import can leave one), the face domains (shell by shell),
-// DegenerateMeasure for no sample point or a degenerate box,
-// FaceToleranceNotReached for the first face in shell order, then per shell
-// NonFiniteResult and WrongShellOrientation naming the shell's position (0
-// for the outer one), then the errors of the assembly.
+// DegenerateMeasure for no sample point or a degenerate box, then per shell
+// FaceToleranceNotReached, NonFiniteResult and WrongShellOrientation naming
+// the shell's position (0 for the outer one), then the errors of the
+// assembly.
 [[nodiscard]] std::expected<MeasuredProperties, MeasureError> solid_volume_properties(const model::Model& model,
                                                                                       const model::views::Solid& solid);
 

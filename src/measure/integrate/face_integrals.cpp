@@ -352,10 +352,9 @@ std::expected<double, MeasureError> signed_shell_volume(const model::Model& mode
     return signed_volume_of(shell_faces(model, dart));
 }
 
-std::expected<std::vector<std::array<double, 10>>, MeasureError> domains_moments(std::span<const KeyedDomain> domains,
-                                                                                 const Reference& reference,
-                                                                                 MomentDensity density,
-                                                                                 IntegrationRule rule) {
+std::vector<std::optional<std::array<double, 10>>> domains_moments(std::span<const KeyedDomain> domains,
+                                                                   const Reference& reference, MomentDensity density,
+                                                                   IntegrationRule rule) {
     const auto integrated = [&](const KeyedDomain& keyed, const IntegrationRule& by) {
         const auto local = keyed.local(reference);
         const auto moments_at = [&](double, double, const geometry::SurfaceDerivatives& at) {
@@ -376,17 +375,12 @@ std::expected<std::vector<std::array<double, 10>>, MeasureError> domains_moments
         }
     }
     const double goal = reference.attainable_tolerance(rule.tolerance) * reached / static_cast<double>(domains.size());
-    std::vector<std::array<double, 10>> moments;
-    moments.reserve(domains.size());
     for (std::size_t i = 0; i < domains.size(); ++i) {
-        if (!values[i] && goal > 0.0) {
-            auto again = integrated(domains[i], rule.with_absolute(goal));
-            if (again) values[i] = *again;
-        }
-        if (!values[i]) return std::unexpected(MeasureError::FaceToleranceNotReached{domains[i].key});
-        moments.push_back(*values[i]);
+        if (values[i] || !(goal > 0.0)) continue;
+        auto again = integrated(domains[i], rule.with_absolute(goal));
+        if (again) values[i] = *again;
     }
-    return moments;
+    return values;
 }
 
 std::expected<MeasuredProperties, MeasureError> sheet_faces_surface_properties(
@@ -397,9 +391,10 @@ std::expected<MeasuredProperties, MeasureError> sheet_faces_surface_properties(
     if (!reference) return std::unexpected(reference.error());
     auto values = domains_moments(*domains, *reference, face_area_moments,
                                   IntegrationRule::checked(measuring_tolerance));
-    if (!values) return std::unexpected(values.error());
     Moments sums;
-    for (auto& value : *values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i]) return std::unexpected(MeasureError::FaceToleranceNotReached{(*domains)[i].key});
+        auto& value = *values[i];
         if (value[0] < 0.0) {
             for (auto& component : value) component = -component;
         }

@@ -3,6 +3,7 @@
 #include <array>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -78,12 +79,12 @@ struct KeyedDomain {
 // than the rest, or a sliver whose boundary is rounded as finely as its
 // width, so passes where its error is below what the measure of all the
 // faces can show; faces that reach the tolerance on their own are
-// integrated as without the goal. FaceToleranceNotReached for the first
-// face that fails both.
+// integrated as without the goal. None for a face that fails both.
 using MomentDensity = std::array<double, 10> (*)(const Reference&, const geometry::SurfaceDerivatives&);
-[[nodiscard]] std::expected<std::vector<std::array<double, 10>>, MeasureError> domains_moments(
-    std::span<const KeyedDomain> domains, const Reference& reference, MomentDensity density,
-    green::IntegrationRule rule);
+[[nodiscard]] std::vector<std::optional<std::array<double, 10>>> domains_moments(std::span<const KeyedDomain> domains,
+                                                                                 const Reference& reference,
+                                                                                 MomentDensity density,
+                                                                                 green::IntegrationRule rule);
 
 // The flux of (x - c_x, 0, 0) through `faces` with the sense their loops
 // carry, by the fixed rule: the enclosed volume (mm^3) for a closed shell,
