@@ -54,11 +54,13 @@ constexpr double weld_rounding = 64.0 * std::numeric_limits<double>::epsilon();
 // alone, and still far finer than any two vertices a mesh keeps apart.
 constexpr double weld_cell_width = 16.0;
 // A loop point between neighbours off a pole's row that lies this close to
-// the pole (mm) passes through it: a curve that passes a pole within the
-// length tolerance has no vertex there, and its samples round a little
-// farther off; no grid row fits the sliver of chart between them and the
-// pole's row.
-constexpr double pole_pass_gap = 4.0 * weld_distance;
+// the pole (mm) passes through it: a curve that passes a pole a few
+// roundings off has no vertex there, and its samples lie a little farther
+// off; no grid row fits the sliver of chart between them and the pole's
+// row. (Farther than this a vertex beside the pole may end curves whose
+// chart images swing round the pole, and taking it onto the row can fold
+// the loop.)
+constexpr double pole_pass_gap = 50.0 * weld_distance;
 // Two chart points closer than this (relative to their size) that are
 // pinned to one model point are one vertex.
 constexpr double doubled_vertex_gap = 1e-9;
@@ -209,6 +211,28 @@ void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& p
         if (pinned.is_chord(other, p)) pinned.pin_chord(other, moved, pinned.is_curved_chord(other, p));
         if (pinned.is_bridge(other, p)) pinned.note_bridge(other, moved);
     };
+    // The gap from each point off the row, between neighbours off it, to a
+    // pole it passes within `pole_pass_gap`, with that pole's row. Of a run
+    // of such points (a vertex beside the pole and the samples next to it)
+    // only the one nearest the pole is taken onto the row.
+    std::vector<std::optional<std::pair<double, double>>> passing(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point3* point = pinned.find(polygon[i]);
+        if (point == nullptr || on_row(polygon[i]) || on_row(polygon[(i + n - 1) % n]) ||
+            on_row(polygon[(i + 1) % n])) {
+            continue;
+        }
+        for (const auto& [row, pole] : poles) {
+            const double gap = geometry::distance(*point, pole);
+            if (gap <= pole_pass_gap) passing[i] = {gap, row};
+        }
+    }
+    const auto nearer = [&](std::size_t i, std::size_t j) {
+        return passing[j] && passing[j]->first < passing[i]->first;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (passing[i] && (nearer(i, (i + n - 1) % n) || nearer(i, (i + 1) % n))) passing[i].reset();
+    }
     PlaneLoop aligned;
     aligned.reserve(n + 2);
     bool changed = false;
@@ -224,11 +248,7 @@ void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& p
         // passes within the gap.
         std::optional<Point2> at_row;
         if (point != nullptr && p_on_row && !(before_on_row && after_on_row)) at_row = p;
-        if (point != nullptr && !p_on_row && !before_on_row && !after_on_row) {
-            for (const auto& [row, pole] : poles) {
-                if (geometry::distance(*point, pole) <= pole_pass_gap) at_row = Point2{p.x, row};
-            }
-        }
+        if (passing[i]) at_row = Point2{p.x, passing[i]->second};
         if (!at_row) {
             aligned.push_back(p);
             continue;

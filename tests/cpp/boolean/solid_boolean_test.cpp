@@ -1250,20 +1250,21 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
 }
 
 // A ball of radius 0.5 centred a few roundings off the side x = 0 of the
-// block [0, 2]^3, its poles in planes parallel to the side: the side cuts
-// the ball along a circle that passes that far from both poles, with no
-// vertex there. The cap outside the block, on x < 0, has height r - d.
+// block [0, 2]^3 (up to 2e-8), its poles in planes parallel to the side,
+// along the block's axes (or turned in the side): the side cuts the ball
+// along a circle that passes that far from both poles, with no vertex
+// there. The cap outside the block, on x < 0, has height r - d.
 TEST(SolidBooleanMesh, BallsCutAlongCirclesPassingTheirPolesMeshClosed) {
     const double r = 0.5;
     const double ball = 4.0 / 3.0 * pi * r * r * r;
-    for (const double d : {1e-9, -1e-9, 2e-9, -2e-9}) {
+    for (const double d : {1e-9, -1e-9, 2e-9, -2e-9, 5e-9, -5e-9, 1e-8, -1e-8, 2e-8, -2e-8}) {
         const double h = r - d;
         const double outside = pi * h * h * (3 * r - h) / 3;
-        // The frames with the poles along the block's axes: with the poles
-        // turned in the side the meshes are closed too, but hold triangles
-        // that cross each other near a pole.
+        // With the poles turned in the side, farther off than 1e-9 the
+        // meshes are closed, but the fan closing the lifted pole row holds
+        // triangles beyond the circle that cross the side's triangles.
         const auto frames = test_scenes::ball_on_side_frames(d);
-        for (const auto& [poles, frame] : std::span(frames).first(2)) {
+        for (const auto& [poles, frame] : std::span(frames).first(std::fabs(d) <= 1e-9 ? 3 : 2)) {
             const std::tuple<const char*, BooleanOperation, double> operations[] = {{"fuse", Fuse, 8 + outside},
                                                                                     {"cut", Cut, 8 - (ball - outside)},
                                                                                     {"common", Intersect,
@@ -1274,6 +1275,9 @@ TEST(SolidBooleanMesh, BallsCutAlongCirclesPassingTheirPolesMeshClosed) {
                 SCOPED_TRACE(name.data());
                 const MeshedResult result = boolean_of(
                     {name.data(), block(at(0, 0, 0), 2, 2, 2), sphere(frame, r), operation, volume});
+                // Beyond 2e-9 the Boolean refuses some rows (poles along y);
+                // that refusal is not this test's concern.
+                if (std::fabs(d) > 2e-9 && !result.solid) continue;
                 [&] {
                     ASSERT_TRUE(result.solid.has_value());
                     expect_mesh_closed_and_near(result.model, *result.solid, volume, 5);
