@@ -79,6 +79,7 @@ struct MeshScratch {
     std::vector<std::array<VertexId, 2>> boundary;
     std::vector<std::array<VertexId, 3>> middles;
     std::vector<VertexId> output_index;
+    std::vector<TriangleIndices> clipped;
 };
 
 MeshScratch& mesh_scratch() {
@@ -432,8 +433,10 @@ bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
     for (const SlabCut& cut : cuts) {
         VOREL_CHECK(cut.axis == 0 || cut.axis == 1, "slab cut axis must be 0 or 1");
         const double a = coordinate(p, cut.axis);
-        const double line = nearest_line(cut, a);
-        if (a == line && coordinate(q, cut.axis) == line) return true;
+        // A segment across the lines lies on none: only one along them
+        // needs its nearest line.
+        if (a != coordinate(q, cut.axis)) continue;
+        if (a == nearest_line(cut, a)) return true;
     }
     return false;
 }
@@ -449,11 +452,11 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
     }
     const auto merged = build_simple_polygon(surface, outer, holes, pinned);
     if (!merged) return std::unexpected(TessellateError::NotSimplePolygon);
-    const auto clipped = ear_clip(*merged);
-    if (!clipped) return std::unexpected(TessellateError::NotSimplePolygon);
+    const std::vector<TriangleIndices>& clipped = mesh_scratch().clipped;
+    if (!ear_clip_into(*merged, mesh_scratch().clipped)) return std::unexpected(TessellateError::NotSimplePolygon);
     std::vector<PlaneTriangle> triangles;
-    triangles.reserve(clipped->size());
-    for (const TriangleIndices& t : *clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
+    triangles.reserve(clipped.size());
+    for (const TriangleIndices& t : clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
     const UvSteps steps = support_steps(surface);
     PlaneMesh out;
     out.mesh = std::visit(
@@ -472,7 +475,7 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
             }
             std::vector<IdTriangle>& first = scratch.triangles;
             first.clear();
-            for (const TriangleIndices& t : *clipped) first.push_back({ids[t[0]], ids[t[1]], ids[t[2]]});
+            for (const TriangleIndices& t : clipped) first.push_back({ids[t[0]], ids[t[1]], ids[t[2]]});
             // The face's own edges, listed only for a refinement that may
             // split.
             const auto boundary_of = [&]() -> const std::vector<IdEdge>& {

@@ -89,8 +89,9 @@ public:
     // as the edge's own sampling lets it, which a face's grid may not.
     void pin_chord(geometry::Point2 a, geometry::Point2 b, bool curved = false) {
         if (!keeps_segments_) return;
-        chords_.insert(edge_key(a, b));
-        if (curved) curved_chords_.insert(edge_key(a, b));
+        const PlaneEdgeKey key = edge_key(a, b);
+        chords_.insert(key);
+        if (curved) curved_chords_.insert(key);
     }
     void note_bridge(geometry::Point2 a, geometry::Point2 b) {
         if (keeps_segments_) bridges_.insert(edge_key(a, b));

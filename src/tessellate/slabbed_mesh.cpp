@@ -264,6 +264,17 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> links_;
     std::vector<std::uint32_t> scratch_index_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> scratch_edges_;
+    std::vector<TriangleIndices> scratch_clipped_;
+    // The edges `refill_keeps_close` measures in its current call and
+    // measured in its last, with their deviations (vertices never move once
+    // added, so a deviation once measured holds).
+    struct Measured {
+        std::uint32_t a;
+        std::uint32_t b;
+        double strays;
+    };
+    std::vector<Measured> measured_;
+    std::vector<Measured> last_measured_;
 };
 
 std::optional<std::uint32_t> SlabJoin::given_end(std::uint32_t from, std::uint32_t first) const {
@@ -360,8 +371,15 @@ bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::ui
     // that strays further.
     const double least_bound = refill_slack * tolerance_;
     std::optional<double> bound;
+    // The fill of one crossing's fan is often the rim of the next one's:
+    // the edges measured by the last call are looked up first.
+    std::swap(measured_, last_measured_);
+    measured_.clear();
     for (const auto& [a, b] : edges) {
-        const double strays = deviation(a, b);
+        const auto known = std::ranges::find_if(last_measured_,
+                                                [&](const Measured& m) { return m.a == a && m.b == b; });
+        const double strays = known != last_measured_.end() ? known->strays : deviation(a, b);
+        measured_.push_back({a, b, strays});
         if (strays <= least_bound) continue;
         if (!bound) {
             const double lent = std::max(tolerance_, deviation(first, last));
@@ -375,20 +393,23 @@ bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::ui
 bool SlabJoin::cuts_off_chord_corner(const std::vector<std::uint32_t>& rim, std::size_t i, std::size_t j) const {
     const std::size_t n = rim.size();
     if (pinned_ == nullptr || n < 4) return false;
-    const auto corner_between = [&](std::size_t a, std::size_t b) -> std::optional<std::size_t> {
-        if ((a + 2) % n == b) return (a + 1) % n;
-        if ((b + 2) % n == a) return (b + 1) % n;
-        return std::nullopt;
-    };
-    const auto corner = corner_between(i, j);
-    if (!corner) return false;
+    // Positions round the rim, without a division (this runs for every
+    // side of every triangle tried).
+    const auto ahead = [n](std::size_t a, std::size_t k) { return a + k < n ? a + k : a + k - n; };
+    std::size_t corner = 0;
+    if (ahead(i, 2) == j) {
+        corner = ahead(i, 1);
+    } else if (ahead(j, 2) == i) {
+        corner = ahead(j, 1);
+    } else {
+        return false;
+    }
     // Chords join points of the polygon as given.
-    const std::uint32_t before = rim[(*corner + n - 1) % n];
-    const std::uint32_t after = rim[(*corner + 1) % n];
-    if (original_[rim[*corner]] == 0 || original_[before] == 0 || original_[after] == 0) return false;
-    const Point2 at = params_[rim[*corner]];
-    return pinned_->is_chord(params_[rim[(*corner + n - 1) % n]], at) &&
-           pinned_->is_chord(at, params_[rim[(*corner + 1) % n]]);
+    const std::uint32_t before = rim[ahead(corner, n - 1)];
+    const std::uint32_t after = rim[ahead(corner, 1)];
+    if (original_[rim[corner]] == 0 || original_[before] == 0 || original_[after] == 0) return false;
+    const Point2 at = params_[rim[corner]];
+    return pinned_->is_chord(params_[before], at) && pinned_->is_chord(at, params_[after]);
 }
 
 bool SlabJoin::refill_fan(const PlaneLoop& polygon, const std::vector<std::uint32_t>& rim, bool curved_chord,
@@ -407,7 +428,7 @@ bool SlabJoin::refill_fan(const PlaneLoop& polygon, const std::vector<std::uint3
         }
         return refill_keeps_close(refilled, rim.front(), rim.back(), curved_chord);
     };
-    if (const auto clipped = ear_clip(polygon); clipped && take(*clipped)) return true;
+    if (ear_clip_into(polygon, scratch_clipped_) && take(scratch_clipped_)) return true;
     // Ear clipping cuts the first ear it finds, which on a long thin rim
     // (beside a curved edge's chord) may be a diagonal across the whole fan.
     return refill_least_straying(polygon, rim, refilled) &&
@@ -506,9 +527,10 @@ FaceMesh SlabJoin::finish() && {
         used.clear();
         for (std::size_t t : fans[i]) {
             if (alive[t] == 0) continue;
-            Triangle turned = triangles[t];
-            while (turned[0] != c) std::rotate(turned.begin(), turned.begin() + 1, turned.end());
-            around.push_back(turned);
+            // Turned to start at `c`, one of its corners.
+            const Triangle& at = triangles[t];
+            const std::size_t k = at[0] == c ? 0 : (at[1] == c ? 1 : 2);
+            around.push_back({at[k], at[(k + 1) % 3], at[(k + 2) % 3]});
             used.push_back(t);
         }
         fan_rim(c, around, rim);
@@ -545,6 +567,9 @@ FaceMesh SlabJoin::finish() && {
         for (std::uint32_t v : triangles[t]) kept[v] = 0;
     }
     FaceMesh out;
+    const auto kept_count = static_cast<std::size_t>(std::ranges::count(kept, 0U));
+    out.positions.reserve(kept_count);
+    out.normals.reserve(kept_count);
     for (std::size_t v = 0; v < kept.size(); ++v) {
         if (kept[v] == no_vertex) continue;
         kept[v] = index_base(out.positions.size(), 1);

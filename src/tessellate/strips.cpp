@@ -189,11 +189,13 @@ void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window,
     const double inward = j == 0 ? 1e-6 * cutter.step : -1e-6 * cutter.step;
     std::vector<double>& values = scratch.values;
     values.clear();
-    for (const Edge& edge : window.edges) {
-        for (const Point2* end : {&edge.points.front(), &edge.points.back()}) {
-            if (coordinate(*end, axis) == line) values.push_back(other_coordinate(*end, axis));
+    const auto note_ends = [&](Point2 first, Point2 last) {
+        for (const Point2 end : {first, last}) {
+            if (coordinate(end, axis) == line) values.push_back(other_coordinate(end, axis));
         }
-    }
+    };
+    for (const Edge& edge : window.edges) note_ends(edge.points.front(), edge.points.back());
+    for (const auto& [first, last] : window.closings) note_ends(first, last);
     std::sort(values.begin(), values.end(), [](double l, double r) { return support::total_cmp(l, r) < 0; });
     std::vector<double>& kept = scratch.kept;
     kept.clear();
@@ -201,13 +203,12 @@ void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window,
         if (kept.empty() || value - kept.back() > cutter.tolerance) kept.push_back(value);
     }
     const bool forward = static_cast<std::size_t>(j) == 1 - axis;
-    if (kept.size() > 1) window.edges.reserve(window.edges.size() + kept.size() - 1);
     for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
         const Point2 probe = on_axis(axis, line + inward, (kept[i] + kept[i + 1]) / 2.0);
         if (!cutter.face.contains(probe)) continue;
         const Point2 p = on_axis(axis, line, kept[i]);
         const Point2 q = on_axis(axis, line, kept[i + 1]);
-        window.edges.push_back({forward ? std::vector<Point2>{p, q} : std::vector<Point2>{q, p}});
+        window.closings.push_back(forward ? std::array{p, q} : std::array{q, p});
     }
 }
 
@@ -218,22 +219,37 @@ std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, Window& w
     const double tolerance_squared = cutter.tolerance * cutter.tolerance;
     const auto near = [&](Point2 a, Point2 b) { return distance_squared(a, b) <= tolerance_squared; };
     std::vector<PlaneLoop> rings;
-    std::vector<bool> taken(window.edges.size(), false);
-    for (std::size_t start = 0; start < window.edges.size(); ++start) {
+    // The pieces' edges, then the closing ones.
+    const std::size_t pieces = window.edges.size();
+    const std::size_t count = pieces + window.closings.size();
+    const auto first_point = [&](std::size_t i) {
+        if (i >= pieces) return window.closings[i - pieces][0];
+        VOREL_CHECK(!window.edges[i].points.empty(), "a strip edge has points");
+        return window.edges[i].points.front();
+    };
+    std::vector<bool> taken(count, false);
+    for (std::size_t start = 0; start < count; ++start) {
         if (taken[start]) continue;
         taken[start] = true;
-        VOREL_CHECK(!window.edges[start].points.empty(), "a strip edge has points");
-        PlaneLoop ring = std::move(window.edges[start].points);
+        PlaneLoop ring;
+        if (start < pieces) {
+            VOREL_CHECK(!window.edges[start].points.empty(), "a strip edge has points");
+            ring = std::move(window.edges[start].points);
+        } else {
+            ring.assign(window.closings[start - pieces].begin(), window.closings[start - pieces].end());
+        }
         while (!near(ring.back(), ring.front())) {
             std::size_t next = start + 1;
-            for (; next < window.edges.size(); ++next) {
-                if (taken[next]) continue;
-                VOREL_CHECK(!window.edges[next].points.empty(), "a strip edge has points");
-                if (near(window.edges[next].points.front(), ring.back())) break;
+            for (; next < count; ++next) {
+                if (!taken[next] && near(first_point(next), ring.back())) break;
             }
-            if (next == window.edges.size()) return std::nullopt;
+            if (next == count) return std::nullopt;
             taken[next] = true;
-            ring.insert(ring.end(), window.edges[next].points.begin() + 1, window.edges[next].points.end());
+            if (next < pieces) {
+                ring.insert(ring.end(), window.edges[next].points.begin() + 1, window.edges[next].points.end());
+            } else {
+                ring.push_back(window.closings[next - pieces][1]);
+            }
         }
         ring.pop_back();
         rings.push_back(std::move(ring));

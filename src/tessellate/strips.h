@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,9 @@ struct Edge {
 // The pieces gathered for one slab (all slabs in wrap mode).
 struct Window {
     std::vector<Edge> edges;
+    // Edges along a line between two pieces, each from its first point to
+    // its second: after `edges` in the order of the joining.
+    std::vector<std::array<geometry::Point2, 2>> closings;
     // Loops that lie wholly inside the slab.
     std::vector<PlaneLoop> rings;
 };

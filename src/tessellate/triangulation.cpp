@@ -386,9 +386,10 @@ constexpr std::size_t no_link = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
 
-std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
+bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles) {
+    triangles.clear();
     const std::size_t size = loop.size();
-    if (size < 3) return std::nullopt;
+    if (size < 3) return false;
     EarScratch& scratch = ear_scratch();
     auto& next = scratch.next;
     auto& prev = scratch.prev;
@@ -402,7 +403,6 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
     // smallest, `head`, so loop order is position order.
     std::size_t head = 0;
     std::size_t count = size;
-    std::vector<TriangleIndices> triangles;
     triangles.reserve(size - 2);
     const auto corner = [&](std::size_t at) { return TriangleIndices{prev[at], at, next[at]}; };
     // What is known of each position as an ear tip. It holds while its
@@ -479,7 +479,10 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
         for (std::size_t at = head, i = 0; i < count && !cut; ++i, at = next[at]) {
             if (is_collinear(at)) cut = at;
         }
-        if (!cut) return std::nullopt;
+        if (!cut) {
+            triangles.clear();
+            return false;
+        }
         const std::size_t at = *cut;
         triangles.push_back(corner(at));
         removed[at] = 1;
@@ -504,6 +507,12 @@ std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
         }
     }
     triangles.push_back({head, next[head], next[next[head]]});
+    return true;
+}
+
+std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
+    std::vector<TriangleIndices> triangles;
+    if (!ear_clip_into(loop, triangles)) return std::nullopt;
     return triangles;
 }
 

@@ -50,5 +50,8 @@ class PinnedPoints;
 // clipping, each ear the first in loop order; a collinear corner is cut
 // when no ear is left. None when neither is found.
 [[nodiscard]] std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop);
+// `ear_clip` into `triangles` (cleared first, empty on failure), reusing
+// their memory; false when it fails.
+[[nodiscard]] bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles);
 
 }  // namespace vorel::tessellate

@@ -339,6 +339,9 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
         {"far star", star({1e6, 1e6}, 60, 1.0, 2.0, 3)},
         {"comb", {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
     };
+    // One buffer through every row, larger loops before smaller: each
+    // clipping into it leaves exactly its own triangles.
+    std::vector<TriangleIndices> reused;
     for (const auto& [name, loop] : rows) {
         SCOPED_TRACE(name);
         const auto expected = plain_ear_clip(loop);
@@ -346,12 +349,26 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
         const auto triangles = ear_clip(loop);
         ASSERT_TRUE(triangles.has_value());
         EXPECT_EQ(*triangles, *expected);
+        ASSERT_TRUE(ear_clip_into(loop, reused));
+        EXPECT_EQ(reused, *expected);
     }
 }
 
 TEST(EarClip, FailsOnAClockwiseLoopWithoutCollinearCorner) {
     EXPECT_FALSE(ear_clip(reversed(box(0, 0, 1, 1))).has_value());
     EXPECT_FALSE(ear_clip({{0, 0}, {1, 0}}).has_value());
+    // A failed clipping leaves no triangles behind, of an earlier one or of
+    // its own ears cut before it failed (the clockwise comb's teeth).
+    const PlaneLoop comb{{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1},
+                         {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    EXPECT_FALSE(ear_clip(reversed(comb)).has_value());
+    for (const PlaneLoop& loop : {reversed(box(0, 0, 1, 1)), PlaneLoop{{0, 0}, {1, 0}}, reversed(comb)}) {
+        std::vector<TriangleIndices> reused;
+        ASSERT_TRUE(ear_clip_into(box(0, 0, 1, 1), reused));
+        EXPECT_EQ(reused.size(), 2U);
+        EXPECT_FALSE(ear_clip_into(loop, reused));
+        EXPECT_TRUE(reused.empty());
+    }
 }
 
 }  // namespace
