@@ -324,12 +324,12 @@ bool FaceTrimDomain::is_inside_trim(const std::vector<Point2>& images, bool exac
 std::optional<geometry::Vector2> FaceTrimDomain::step_off_bridge(const std::vector<Point2>& images) const {
     const double near = bridge_rounding * chart_scale_;
     for (const auto& [a, b] : bridges_) {
-        const geometry::Vector2 along = b - a;
-        const double length = std::hypot(along.x, along.y);
-        if (!(length > near)) continue;
         for (const Point2& image : images) {
             const geometry::Vector2 d = segment_offset(image, a, b);
-            if (!(std::hypot(d.x, d.y) <= near)) continue;
+            if (!(d.x * d.x + d.y * d.y <= near * near)) continue;
+            const geometry::Vector2 along = b - a;
+            const double length = std::hypot(along.x, along.y);
+            if (!(length > near)) break;
             const double step = bridge_step * near / length;
             return geometry::Vector2{-along.y * step, along.x * step};
         }
