@@ -182,6 +182,35 @@ std::vector<Point2> started_nearest_the_row(std::vector<Point2> polyline, const 
     return started;
 }
 
+// Within this share of the chart's scale a point may lie on either side of a
+// bridge and of its image a period away, by the rounding of the two; a
+// point that near is read at this many times the distance beside it.
+constexpr double bridge_rounding = 1e-12;
+constexpr double bridge_step = 100.0;
+
+// The segments of every bridge of the loops: from each bridge point to the
+// next, the last to the start of the piece it leads to.
+std::vector<std::pair<Point2, Point2>> bridge_segments(const UnwrappedFaceDomain& domain) {
+    std::vector<std::pair<Point2, Point2>> segments;
+    for (const auto& loop : domain.loops) {
+        for (const auto& piece : loop.curves) {
+            for (std::size_t k = 0; k < piece.bridge.size(); ++k) {
+                const Point2 next = k + 1 < piece.bridge.size() ? piece.bridge[k + 1] : piece.chart_start();
+                segments.emplace_back(piece.bridge[k], next);
+            }
+        }
+    }
+    return segments;
+}
+
+// The largest size of a coordinate of the chart's box, at least 1; 1 for a
+// box that is not finite.
+double scale_of(const UnwrappedFaceDomain& domain) {
+    const double largest = std::max(
+        {std::fabs(domain.min.x), std::fabs(domain.min.y), std::fabs(domain.max.x), std::fabs(domain.max.y)});
+    return std::isfinite(largest) ? std::max(1.0, largest) : 1.0;
+}
+
 // Whether the pcurve's trace is a straight segment, so that its polyline
 // is exact: a line, or a NURBS of degree 1 between two control points
 // (weights only move its points along the segment).
@@ -238,6 +267,8 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
             }
         }
     }
+    trim.bridges_ = bridge_segments(trim.domain_);
+    trim.chart_scale_ = scale_of(trim.domain_);
     trim.polyline_boxes_.reserve(trim.polylines_.size());
     for (const auto& polyline : trim.polylines_) trim.polyline_boxes_.push_back(box_of_points(polyline));
     // The chain holds the pieces of every loop but the inner ones, so it is
@@ -266,19 +297,44 @@ TrimClassification FaceTrimDomain::classify(Point2 point) const {
     // and its distance.
     const bool exact = exact_near_boundary_ && distance <= 2.0 * polyline_deviation_;
     if (exact) distance = exact_distance(images);
+    bool inside = is_inside_trim(images, exact);
+    // A bridge bounds nothing, so both sides of it lie on the same side of
+    // the trim; where they differ a boundary runs that near and the point's
+    // own reading stands.
+    if (const auto step = step_off_bridge(images)) {
+        const bool ahead = is_inside_trim(domain_.images(point + *step), exact);
+        if (ahead == is_inside_trim(domain_.images(point - *step), exact)) inside = ahead;
+    }
+    if (inside) return {{}, TrimClassification::Inside{distance}};
+    return {{}, TrimClassification::Outside{distance}};
+}
+
+bool FaceTrimDomain::is_inside_trim(const std::vector<Point2>& images, bool exact) const {
     const auto inside_any = [&](std::size_t first_polyline) {
         for (std::size_t i = first_polyline; i < polylines_.size(); ++i) {
             if (is_inside_images(images, i, exact)) return true;
         }
         return false;
     };
-    if (surface_box_) {
-        if (inside_any(0)) return {{}, TrimClassification::Outside{distance}};
-        return {{}, TrimClassification::Inside{distance}};
+    if (surface_box_) return !inside_any(0);
+    if (polylines_.empty() || polylines_.front().empty()) return false;
+    return is_inside_images(images, 0, exact) && !inside_any(1);
+}
+
+std::optional<geometry::Vector2> FaceTrimDomain::step_off_bridge(const std::vector<Point2>& images) const {
+    const double near = bridge_rounding * chart_scale_;
+    for (const auto& [a, b] : bridges_) {
+        for (const Point2& image : images) {
+            const geometry::Vector2 d = segment_offset(image, a, b);
+            if (!(d.x * d.x + d.y * d.y <= near * near)) continue;
+            const geometry::Vector2 along = b - a;
+            const double length = std::hypot(along.x, along.y);
+            if (!(length > near)) break;
+            const double step = bridge_step * near / length;
+            return geometry::Vector2{-along.y * step, along.x * step};
+        }
     }
-    if (polylines_.empty() || polylines_.front().empty()) return {{}, TrimClassification::Outside{distance}};
-    if (!is_inside_images(images, 0, exact) || inside_any(1)) return {{}, TrimClassification::Outside{distance}};
-    return {{}, TrimClassification::Inside{distance}};
+    return std::nullopt;
 }
 
 double FaceTrimDomain::exact_distance(const std::vector<Point2>& images) const {

@@ -11,6 +11,7 @@
 #include "geometry/dim2/intersections/intersect_curves.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/point2.h"
+#include "geometry/vector2.h"
 #include "model/views/unwrapped_face_domain.h"
 #include "support/variant_access.h"
 
@@ -97,7 +98,9 @@ public:
     // rule over the images (inside a loop's chart polyline when inside an
     // odd number of its images), with the distance to the nearest polyline.
     // Near a polyline of lines and conics in a chart that does not wrap, the
-    // side is that of the exact pieces.
+    // side is that of the exact pieces. A point on a bridge of the chart (a
+    // ring's opening, where its images meet the bridge and the bridge's
+    // image a period away) takes the side that the points beside it share.
     [[nodiscard]] TrimClassification classify(geometry::Point2 point) const;
     // The distance from the nearest image of `point` to the nearest boundary
     // polyline segment; +infinity without boundary points.
@@ -162,6 +165,13 @@ private:
     // `exact`, an image takes its side from the loop's exact pieces where
     // they tell it.
     [[nodiscard]] bool is_inside_images(const std::vector<geometry::Point2>& images, std::size_t i, bool exact) const;
+    // Whether the images of one point lie inside the trim: inside the outer
+    // chain (or the surface's box) and no hole.
+    [[nodiscard]] bool is_inside_trim(const std::vector<geometry::Point2>& images, bool exact) const;
+    // A step square to the bridge segment that one of `images` lies on
+    // within the rounding of the chart's coordinates, long enough to clear
+    // that rounding; none off every bridge.
+    [[nodiscard]] std::optional<geometry::Vector2> step_off_bridge(const std::vector<geometry::Point2>& images) const;
 
     UnwrappedFaceDomain domain_;
     std::optional<std::pair<geometry::Point2, geometry::Point2>> surface_box_;
@@ -169,6 +179,12 @@ private:
     // The box (min, max) of each polyline's points; none where a coordinate
     // is not finite. It lets the searches pass over a polyline at once.
     std::vector<std::optional<std::pair<geometry::Point2, geometry::Point2>>> polyline_boxes_;
+    // The segments of the loops' bridges, which join pieces in the chart
+    // but bound nothing.
+    std::vector<std::pair<geometry::Point2, geometry::Point2>> bridges_;
+    // The largest chart coordinate's size, at least 1: the scale of its
+    // rounding.
+    double chart_scale_ = 1.0;
     double tolerance_ = 0.0;
     double effective_tolerance_ = 0.0;
     double polyline_deviation_ = 0.0;

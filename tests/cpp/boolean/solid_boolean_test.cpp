@@ -1491,45 +1491,54 @@ TEST(SolidBooleanContacts, ShortEqualCylindersCrossingAtTheirMiddlesGiveExactVol
 }
 
 // A cylinder of radius 1 and length 2 about the origin against its copy
-// turned by 1e-5 rad about an axis through the centre slanted to its own
-// axis: each end disc and its copy cross along a line through the middle of
-// the disc, a hair apart elsewhere. The turn moves each point of the
-// surface by t u x p, so to first order the copy leaves out of the cylinder
-// the volume (1/2) |t u x p . n| summed over the surface: t w (L^2 r / 2 +
-// 4 r^3 / 3), w the part of the unit turning axis u across the cylinder's
-// axis (the wall gives the first term, the two end discs the second). The
-// remainder is of order t^2 (about pi w^2 t^2, measured at 1e-3), under
-// 1e-10 of the volume here. At 1e-6 the slivers between the walls are
-// about 1e-6 wide and their faces measure only against the whole result.
+// turned by t about an axis u through the centre, square to its own axis or
+// slanted to it: each end disc and its copy cross along a line through the
+// middle of the disc, a hair apart elsewhere, and the walls' sections run
+// along the lines where those discs' planes meet the walls. The turn moves
+// each point of the surface by t u x p, so to first order the copy leaves
+// out of the cylinder the volume (1/2) |t u x p . n| summed over the
+// surface: t w (L^2 r / 2 + 4 r^3 / 3), w the part of u across the
+// cylinder's axis (the wall gives the first term, the two end discs the
+// second). It leaves out less by about pi w^2 t^2, under 1e-10 of the
+// volume up to 1e-5 rad; at 1e-4 rad that is 5e-9 of it, and the common
+// part is the integral of two crossing cylinders above at the angle between
+// the axes, 2 asin(w sin(t / 2)): turning either cylinder about its own
+// axis leaves it as it is, so that angle alone sets the volume. At 1e-6
+// rad the slivers between the walls are about 1e-6 wide and their faces
+// measure only against the whole result.
 TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     constexpr double r = 1;
     constexpr double length = 2;
-    struct Turn {
-        Vector3 axis;
-        double angle;
-    };
-    const Vector3 slanted = Vector3{0.3, -0.5, 0.8}.normalized();
-    const Vector3 steep = Vector3{0, 1, 0.3}.normalized();
-    const Turn turns[] = {{slanted, 1e-5}, {steep, 1e-5}, {slanted, 1e-6}, {steep, 1e-6}, {{1, 0, 0}, 1e-6}};
+    constexpr double each = pi * r * r * length;
+    const Vector3 axes[] = {{1, 0, 0},
+                            Vector3{1, 1, 1}.normalized(),
+                            Vector3{0.3, -0.5, 0.8}.normalized(),
+                            Vector3{0, 1, 0.3}.normalized()};
     std::vector<ContactCase> cases;
-    for (const auto& [u, t] : turns) {
-        const double fall = 2 * std::sin(t / 2) * std::sin(t / 2);
-        const auto turn = [&](const Vector3& v) {
-            return std::cos(t) * v + std::sin(t) * cross(u, v) + fall * dot(u, v) * u;
-        };
-        const Vector3 x{1, 0, 0};
-        const Vector3 z{0, 0, 1};
-        const Vector3 base = -0.5 * length * z;
-        const auto body = cylinder_of(Frame::from_xz(Point3{0, 0, 0} + base, x, z), r, length);
-        const auto copy = cylinder_of(Frame::from_xz(Point3{0, 0, 0} + turn(base), turn(x), turn(z)), r, length);
+    for (const Vector3& u : axes) {
         const double across = std::hypot(u.x, u.y);
-        const double left_out = t * across * (length * length * r / 2 + 4 * r * r * r / 3);
-        const double each = pi * r * r * length;
-        const std::string name = " about (" + std::to_string(u.x) + ", " + std::to_string(u.y) + ", " +
-                                 std::to_string(u.z) + ") by " + std::to_string(t);
-        cases.push_back({"fuse" + name, Fuse, body, {copy}, each + left_out});
-        cases.push_back({"common" + name, Intersect, body, {copy}, each - left_out});
+        for (const double t : {1e-4, 1e-5, 1e-6}) {
+            const double fall = 2 * std::sin(t / 2) * std::sin(t / 2);
+            const auto turn = [&](const Vector3& v) {
+                return std::cos(t) * v + std::sin(t) * cross(u, v) + fall * dot(u, v) * u;
+            };
+            const Vector3 x{1, 0, 0};
+            const Vector3 z{0, 0, 1};
+            const Vector3 base = -0.5 * length * z;
+            const auto body = cylinder_of(Frame::from_xz(Point3{0, 0, 0} + base, x, z), r, length);
+            const auto copy = cylinder_of(Frame::from_xz(Point3{0, 0, 0} + turn(base), turn(x), turn(z)), r, length);
+            double common = each - t * across * (length * length * r / 2 + 4 * r * r * r / 3);
+            if (t > 1e-5) {
+                const double between = 2 * std::asin(across * std::sin(t / 2));
+                common = common_of_short_crossing_cylinders(between, length / 2, 1e-13);
+                EXPECT_NEAR(common, common_of_short_crossing_cylinders(between, length / 2, 1e-15), 1e-11 * each);
+            }
+            const std::string name = " about (" + std::to_string(u.x) + ", " + std::to_string(u.y) + ", " +
+                                     std::to_string(u.z) + ") by " + std::to_string(t);
+            cases.push_back({"fuse" + name, Fuse, body, {copy}, 2 * each - common});
+            cases.push_back({"common" + name, Intersect, body, {copy}, common});
+        }
     }
     expect_exact_volumes(cases);
 }

@@ -101,39 +101,54 @@ TEST(FaceTrimDomain, CylinderBandClassifiesEveryPeriodicImageAlike) {
     expect_valid_with_cells(band.model.topology(), {2, 3, 1, 1});
 }
 
-// A band of the unit cylinder between the circle v = 0 and a top loop of
-// one edge whose pcurve, a polyline back along u from (pi + 0.5, 2) to
-// (0.5 - pi, 2), dips to v = 0.3 at u = -1.3. The pcurve cannot start
-// elsewhere, so the chart's loop closes through straight bridges from the
-// bottom's ends to the top's, and the dip crosses the one at u in
-// [-2.64, 0]: that loop's images overlap. The band itself lies under the
-// dip there, and its classification agrees in every image.
-TEST(FaceTrimDomain, BandWhoseLoopSwingsPastItsBridgeClassifiesByItsLoops) {
-    constexpr double pi = std::numbers::pi;
-    constexpr double turn = fixtures::full_turn;
+// A band of the unit cylinder between the circle v = 0, stored over u in
+// [0, 2pi], and a top loop of one edge along `top` (a pcurve of degree 1
+// through `points`, a polyline once round from its first point). The top
+// edge's own curve plays no part in the chart.
+struct BandWithTop {
+    Model model;
+    topology::FaceKey face;
+};
+
+BandWithTop band_with_top(const std::vector<Point2>& points) {
     const geometry::dim3::Cylinder cylinder{geometry::dim3::Frame::xyz(), 1.0};
-    Model model = fixtures::model_of(fixtures::cylinder_band_map());
+    BandWithTop band{fixtures::model_of(fixtures::cylinder_band_map()), {}};
+    auto& model = band.model;
     (void)model.edit_vertices().insert({Dart{0}, {1, 0, 0}, {}});
-    (void)model.edit_vertices().insert({Dart{2}, cylinder.point_at(pi + 0.5, 2), {}});
+    (void)model.edit_vertices().insert({Dart{2}, cylinder.point_at(points.front().x, points.front().y), {}});
     (void)model.edit_edges().insert({Dart{0}, fixtures::circle(1.0), {}});
-    // The top edge's own curve plays no part in the chart.
     (void)model.edit_edges().insert(
         {Dart{3}, geometry::dim3::Circle{geometry::dim3::Plane::create({0, 0, 2}, {1, 0, 0}, {0, 0, 1}), 1.0}, {}});
-    const std::vector<Point2> dip{{pi + 0.5, 2}, {-0.5, 2}, {-1.3, 0.3}, {-2.1, 2}, {0.5 - pi, 2}};
-    auto polygon = geometry::dim2::ControlPolygon2::from_cartesian(dip, std::vector<double>(dip.size(), 1.0));
-    auto knots = geometry::dim3::nurbs::KnotVector::create({0, 0, 0.25, 0.5, 0.75, 1, 1});
-    const auto top = geometry::dim2::NurbsCurve2::create(1, std::move(polygon).value(), std::move(knots).value());
-    ASSERT_TRUE(top.has_value());
+    auto polygon = geometry::dim2::ControlPolygon2::from_cartesian(points, std::vector<double>(points.size(), 1.0));
+    std::vector<double> knots{0};
+    for (std::size_t k = 0; k < points.size(); ++k) knots.push_back(static_cast<double>(k) / (points.size() - 1));
+    knots.push_back(1);
+    auto knot_vector = geometry::dim3::nurbs::KnotVector::create(std::move(knots));
+    const auto top = geometry::dim2::NurbsCurve2::create(1, std::move(polygon).value(), std::move(knot_vector).value());
+    EXPECT_TRUE(top.has_value());
     topology::PcurveMap pcurves;
-    pcurves.emplace(Dart{0}, fixtures::chart_segment({0, 0}, {turn, 0}));
+    pcurves.emplace(Dart{0}, fixtures::chart_segment({0, 0}, {fixtures::full_turn, 0}));
     pcurves.emplace(Dart{2}, geometry::dim2::TrimmedCurve2{*top, {{0.0}, {1.0}}});
-    const auto key = model.edit_faces().insert(
+    band.face = model.edit_faces().insert(
         topology::FaceAttr::with_loops(cylinder,
                                        {LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U),
                                         LoopDefinition::wrapping(Dart{2}, geometry::dim2::Axis2::U)},
                                        std::move(pcurves)));
-    model.edit_embedding().cells[1].emplace(Dart{4}, topology::embedding::EntityOwner::face(key));
-    const auto trim = trim_of(Face(model, key, false));
+    model.edit_embedding().cells[1].emplace(Dart{4}, topology::embedding::EntityOwner::face(band.face));
+    return band;
+}
+
+// The top pcurve, a polyline back along u from (pi + 0.5, 2) to (0.5 - pi,
+// 2), dips to v = 0.3 at u = -1.3. The pcurve cannot start elsewhere, so
+// the chart's loop closes through straight bridges from the bottom's ends
+// to the top's, and the dip crosses the one at u in [-2.64, 0]: that loop's
+// images overlap. The band itself lies under the dip there, and its
+// classification agrees in every image.
+TEST(FaceTrimDomain, BandWhoseLoopSwingsPastItsBridgeClassifiesByItsLoops) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double turn = fixtures::full_turn;
+    const auto band = band_with_top({{pi + 0.5, 2}, {-0.5, 2}, {-1.3, 0.3}, {-2.1, 2}, {0.5 - pi, 2}});
+    const auto trim = trim_of(Face(band.model, band.face, false));
     struct Row {
         const char* name;
         Point2 point;
@@ -152,7 +167,35 @@ TEST(FaceTrimDomain, BandWhoseLoopSwingsPastItsBridgeClassifiesByItsLoops) {
             EXPECT_EQ(found.is<Outside>(), !row.inside);
         }
     }
-    expect_valid_with_cells(model.topology(), {2, 3, 1, 1});
+    expect_valid_with_cells(band.model.topology(), {2, 3, 1, 1});
+}
+
+// A band whose top circle starts at u = b and whose bottom starts at u = 0:
+// the chart's loop closes through the bridges from (0, 0) to (b, 1) and
+// from (2pi, 0) to (2pi + b, 1), a period apart, which bound nothing. Every
+// point on them is inside the band, in every image, however the rounding of
+// the two bridges and of the point's images falls (an edge cut along the
+// bridge is laid in the part that holds its middle).
+TEST(FaceTrimDomain, PointsOnTheBridgesOfABandAreInside) {
+    constexpr double turn = fixtures::full_turn;
+    for (const double b : {4.99999958627e-06, 0.78542703091, -1.3, 2.5}) {
+        const auto band = band_with_top({{b + turn, 1}, {b, 1}});
+        const auto trim = trim_of(Face(band.model, band.face, false));
+        for (int k = 1; k < 64; ++k) {
+            const double s = k / 64.0;
+            for (const double shift : {0.0, turn, -turn}) {
+                SCOPED_TRACE("b " + std::to_string(b) + " at " + std::to_string(s) + " moved by " +
+                             std::to_string(shift));
+                EXPECT_TRUE(trim.classify({s * b + shift, s}).is<Inside>());
+            }
+        }
+        // Beside the bridges and beyond the loops the sides stay as they are.
+        EXPECT_TRUE(trim.classify({0.5 * b + 1e-6, 0.5}).is<Inside>());
+        EXPECT_TRUE(trim.classify({0.5 * b - 1e-6, 0.5}).is<Inside>());
+        EXPECT_TRUE(trim.classify({0.5 * b, -1e-6}).is<Outside>());
+        EXPECT_TRUE(trim.classify({b, 1 + 1e-6}).is<Outside>());
+        expect_valid_with_cells(band.model.topology(), {2, 3, 1, 1});
+    }
 }
 
 TEST(FaceTrimDomain, FaceOfHolesOnlyIsInsideAwayFromThem) {
