@@ -510,6 +510,24 @@ TEST(FaceBooleanEndToEnd, CutsAHoledTargetAlongSectionsFromItsHole) {
     }
 }
 
+// `target` less the `drills` (one face), then combined with `tool` by
+// `operation`: the result's area is `area`, and its map stays valid.
+void expect_area_after_drilling(const modeling::FaceShape& target, const std::vector<modeling::FaceShape>& drills,
+                                const modeling::FaceShape& tool, BooleanOperation operation, double area) {
+    model::Model model;
+    const FaceKey face = fixtures::copy_face_into(model, target);
+    std::vector<FaceKey> drill_faces;
+    for (const auto& drill : drills) drill_faces.push_back(fixtures::copy_face_into(model, drill));
+    const auto drilled = face_boolean::combine(model, face, drill_faces, Cut);
+    ASSERT_TRUE(drilled.has_value()) << drilled.error().display();
+    ASSERT_EQ(drilled->faces.size(), 1u);
+    const std::vector tools = {fixtures::copy_face_into(model, tool)};
+    const auto result = face_boolean::combine(model, drilled->faces.front(), tools, operation);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    EXPECT_NEAR(fixtures::area_of(model, result->faces).amount, area, 1e-9);
+    EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
+}
+
 // A square of 4 less a disc of radius 1 about (2, 2), then cut again by
 // tools over the hole's rim: a square beside the centre, whose section runs
 // from the circle back to it and leaves the hole an arc of one edge, a bar
@@ -545,17 +563,7 @@ TEST(FaceBooleanEndToEnd, CutsADrilledTargetAgainAcrossTheHolesRim) {
                                                                 {Intersect, common},
                                                                 {Fuse, target + row.inside_hole + row.beyond}};
         for (const auto& [operation, area] : expected) {
-            model::Model model;
-            const FaceKey face = fixtures::copy_face_into(model, fixtures::square(0, 0, 4));
-            const std::vector drill = {fixtures::copy_face_into(model, *disc)};
-            const auto drilled = face_boolean::combine(model, face, drill, Cut);
-            ASSERT_TRUE(drilled.has_value()) << drilled.error().display();
-            ASSERT_EQ(drilled->faces.size(), 1u);
-            const std::vector tools = {fixtures::copy_face_into(model, row.tool)};
-            const auto result = face_boolean::combine(model, drilled->faces.front(), tools, operation);
-            ASSERT_TRUE(result.has_value()) << result.error().display();
-            EXPECT_NEAR(fixtures::area_of(model, result->faces).amount, area, 1e-9);
-            EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
+            expect_area_after_drilling(fixtures::square(0, 0, 4), {*disc}, row.tool, operation, area);
         }
     }
 }
@@ -604,18 +612,7 @@ TEST(FaceBooleanEndToEnd, CutsATargetWithTwoHolesAlongSectionsBetweenItsLoops) {
                                                                 {Intersect, common},
                                                                 {Fuse, target + row.inside_holes + row.beyond}};
         for (const auto& [operation, area] : expected) {
-            model::Model model;
-            const FaceKey face = fixtures::copy_face_into(model, bar(0, 0, 6, 4));
-            const std::vector drills = {fixtures::copy_face_into(model, disc_at(1.5)),
-                                        fixtures::copy_face_into(model, disc_at(4.5))};
-            const auto drilled = face_boolean::combine(model, face, drills, Cut);
-            ASSERT_TRUE(drilled.has_value()) << drilled.error().display();
-            ASSERT_EQ(drilled->faces.size(), 1u);
-            const std::vector tools = {fixtures::copy_face_into(model, row.tool)};
-            const auto result = face_boolean::combine(model, drilled->faces.front(), tools, operation);
-            ASSERT_TRUE(result.has_value()) << result.error().display();
-            EXPECT_NEAR(fixtures::area_of(model, result->faces).amount, area, 1e-9);
-            EXPECT_TRUE(topology::validate_gmap(model.topology()).has_value());
+            expect_area_after_drilling(bar(0, 0, 6, 4), {disc_at(1.5), disc_at(4.5)}, row.tool, operation, area);
         }
     }
 }

@@ -649,6 +649,13 @@ auto sphere_of(const Point3& centre, double radius) {
     return [=] { return solid_or_none(modeling::sphere_at_with(placed(centre), radius)); };
 }
 
+// `v` turned by t about the unit axis u (Rodrigues), 1 - cos t taken as
+// 2 sin^2(t / 2) so that tiny turns keep their digits.
+Vector3 turned_about(const Vector3& u, double t, const Vector3& v) {
+    const double fall = 2 * std::sin(t / 2) * std::sin(t / 2);
+    return std::cos(t) * v + std::sin(t) * cross(u, v) + fall * dot(u, v) * u;
+}
+
 // The volume of the one valid solid that the case's Boolean gives with the
 // options the Python functions pass; none (after a failed expectation) when
 // it refuses or its result does not measure.
@@ -1519,10 +1526,7 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
     for (const Vector3& u : axes) {
         const double across = std::hypot(u.x, u.y);
         for (const double t : {1e-4, 1e-5, 1e-6}) {
-            const double fall = 2 * std::sin(t / 2) * std::sin(t / 2);
-            const auto turn = [&](const Vector3& v) {
-                return std::cos(t) * v + std::sin(t) * cross(u, v) + fall * dot(u, v) * u;
-            };
+            const auto turn = [&](const Vector3& v) { return turned_about(u, t, v); };
             const Vector3 x{1, 0, 0};
             const Vector3 z{0, 0, 1};
             const Vector3 base = -0.5 * length * z;
@@ -1555,11 +1559,7 @@ TEST(SolidBooleanContacts, CylindersDrilledNearlySquareThroughABlockGiveExactVol
     std::vector<ContactCase> cases;
     for (const Vector3& u : axes) {
         for (const double t : {1e-7, 1e-6, 1e-5, 1.3e-4}) {
-            // Rodrigues' turn by t about u; 1 - cos t without cancellation.
-            const double fall = 2 * std::sin(t / 2) * std::sin(t / 2);
-            const auto turn = [&](const Vector3& v) {
-                return std::cos(t) * v + std::sin(t) * cross(u, v) + fall * dot(u, v) * u;
-            };
+            const auto turn = [&](const Vector3& v) { return turned_about(u, t, v); };
             const auto block = block_of(placed({-1, -1, -1}), 2, 2, 2);
             const auto drill = cylinder_of(Frame::from_xz(Point3{0, 0, 0} + turn({0, 0, -2}), turn({1, 0, 0}),
                                                           turn({0, 0, 1})),
