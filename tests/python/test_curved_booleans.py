@@ -8,6 +8,9 @@ import pytest
 from vorel.core import Axis, Frame, Point, Vector
 from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import booleans, faces, revolve, solids
+from vorel.core.tessellation import tessellate
+
+from modeling_support import assert_closed_and_oriented
 
 BLOCK_VOLUME = 8.0
 
@@ -286,7 +289,6 @@ def turned_frame(axis, angle):
     ((1, 1, 1), 1e-4, TORUS_MAJOR),
     ((1, 0, 0), 1e-4, TORUS_MAJOR),
     ((0.3, -0.5, 0.8), 1e-6, TORUS_MAJOR),
-    ((0, 0, 1), 0.0, TORUS_MAJOR + 1e-6),
 ])
 def test_a_torus_with_a_near_copy_is_refused_for_incomplete_coverage(axis, angle, major):
     # The two tori are near-parallel over their whole faces, with no answer
@@ -298,6 +300,73 @@ def test_a_torus_with_a_near_copy_is_refused_for_incomplete_coverage(axis, angle
             function(solids.torus(TORUS_MAJOR, TORUS_MINOR), copy)
         assert str(raised.value) == "imprinting the target and tools[0] on each other failed"
         assert str(raised.value.__cause__) == "surface intersection coverage is incomplete", function.__name__
+
+
+def coaxial_tori_common(major_b, minor_b, height):
+    """The common volume of the torus (TORUS_MAJOR, TORUS_MINOR) and one
+    about the same axis with radii (major_b, minor_b) and its centre at
+    `height` along the axis: by Pappus, 2 pi times the first moment about
+    the axis of the lens that the tube discs share in a half plane through
+    it, the lens being one circular segment of each disc; the second torus
+    whole when its tube disc lies in the first's."""
+    ax, ay, ra = TORUS_MAJOR, 0.0, TORUS_MINOR
+    bx, by, rb = major_b, height, minor_b
+    d = math.hypot(bx - ax, by - ay)
+    if d <= ra - rb:
+        return 2.0 * math.pi**2 * major_b * minor_b**2
+    nx = (bx - ax) / d
+    along = (d * d + ra * ra - rb * rb) / (2.0 * d)
+
+    def segment(r, a):
+        # The part of the disc of radius r beyond the chord a from its
+        # centre: its area and its centroid's distance from the centre.
+        c = math.sqrt(r * r - a * a)
+        area = r * r * math.acos(a / r) - a * c
+        return area, 2.0 * c**3 / (3.0 * area)
+
+    area_a, off_a = segment(ra, along)
+    area_b, off_b = segment(rb, d - along)
+    return 2.0 * math.pi * (area_a * (ax + off_a * nx) + area_b * (bx - off_b * nx))
+
+
+# A tilted frame for the common axis, so that no section lies on the
+# coordinate planes.
+COAXIAL_FRAME_X, COAXIAL_FRAME_Y, COAXIAL_FRAME_Z = (0.6, 0.8, 0.0), (-0.48, 0.36, 0.8), (0.64, -0.48, 0.6)
+
+
+@pytest.mark.parametrize("major_b, minor_b, height", [
+    # The issue's cases: major radius larger by 1e-3 and 1e-2 of it, and the
+    # copy moved along the axis by 1e-3 and 1e-2 of the torus's width.
+    pytest.param(TORUS_MAJOR * (1 + 1e-3), TORUS_MINOR, 0.0, id="major +1e-3"),
+    pytest.param(TORUS_MAJOR * (1 + 1e-2), TORUS_MINOR, 0.0, id="major +1e-2"),
+    pytest.param(TORUS_MAJOR * (1 - 1e-3), TORUS_MINOR, 0.0, id="major -1e-3"),
+    pytest.param(TORUS_MAJOR, TORUS_MINOR, 5e-3, id="moved 1e-3 along the axis"),
+    pytest.param(TORUS_MAJOR, TORUS_MINOR, 5e-2, id="moved 1e-2 along the axis"),
+    # Slivers a few hundred linear tolerances wide.
+    pytest.param(TORUS_MAJOR + 1e-6, TORUS_MINOR, 0.0, id="major +1e-6"),
+    pytest.param(TORUS_MAJOR, TORUS_MINOR, 2e-6, id="moved 2e-6 along the axis"),
+    # Ordinary overlaps: the tube circles meet well apart.
+    pytest.param(2.4, TORUS_MINOR, 0.0, id="major 2.4"),
+    pytest.param(2.2, 0.3, 0.35, id="thinner tube above the outer wall"),
+    pytest.param(TORUS_MAJOR + 0.35, 0.3, 0.0, id="thinner tube through the outer wall"),
+    pytest.param(TORUS_MAJOR + 0.1, 0.3, 0.05, id="thinner tube inside"),
+])
+def test_coaxial_tori_volumes_by_pappus(major_b, minor_b, height):
+    # Coaxial tori meet in circles about their axis, one through each point
+    # where their tube circles meet in a half plane through the axis.
+    frame = Frame(Point(0.1, 0.2, 0.3), Vector(*COAXIAL_FRAME_X), Vector(*COAXIAL_FRAME_Y))
+    z = COAXIAL_FRAME_Z
+    moved = Frame(Point(0.1 + height * z[0], 0.2 + height * z[1], 0.3 + height * z[2]), Vector(*COAXIAL_FRAME_X),
+                  Vector(*COAXIAL_FRAME_Y))
+    va = TORUS_VOLUME
+    vb = 2.0 * math.pi**2 * major_b * minor_b**2
+    common = coaxial_tori_common(major_b, minor_b, height)
+    expected = {booleans.fuse: va + vb - common, booleans.cut: va - common, booleans.intersect: common}
+    for function, volume in expected.items():
+        result = function(solids.torus(TORUS_MAJOR, TORUS_MINOR, frame), solids.torus(major_b, minor_b, moved))
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9, abs=1e-9 * va), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
 
 
 def test_ball_and_tilted_cylinder_passing_near_a_pole():

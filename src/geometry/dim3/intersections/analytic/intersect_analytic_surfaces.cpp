@@ -9,6 +9,7 @@
 #include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
 #include "geometry/dim3/intersections/analytic/plane_torus.h"
 #include "geometry/dim3/intersections/analytic/sphere_cylinder.h"
+#include "geometry/dim3/intersections/analytic/torus_torus.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
 
@@ -91,6 +92,9 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
     const auto* cone_b = b.get_if<Cone>();
     if (cone_a != nullptr && cylinder_b != nullptr) return cone_cylinder(*cone_a, *cylinder_b, true, options);
     if (cylinder_a != nullptr && cone_b != nullptr) return cone_cylinder(*cone_b, *cylinder_a, false, options);
+    const auto* torus_a = a.get_if<Torus>();
+    const auto* torus_b = b.get_if<Torus>();
+    if (torus_a != nullptr && torus_b != nullptr) return torus_torus(*torus_a, *torus_b, options);
     return std::nullopt;
 }
 

@@ -14,19 +14,14 @@ namespace {
 
 using Answer = std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError>;
 
-struct CircleSpec {
-    Frame frame;
-    double radius = 0.0;
-};
-
 // The surfaces in the caller's operand order.
 std::pair<Surface, Surface> ordered(Surface torus, Surface plane, bool torus_first) {
     if (torus_first) return {std::move(torus), std::move(plane)};
     return {std::move(plane), std::move(torus)};
 }
 
-// The circles with their pcurves on `first` and `second`, each marked
-// `tangential` as given.
+}  // namespace
+
 Answer circle_sections(const std::vector<CircleSpec>& circles, bool tangential, const Surface& first,
                        const Surface& second, const IntersectionOptions& options) {
     std::vector<AnalyticSection> all;
@@ -41,6 +36,8 @@ Answer circle_sections(const std::vector<CircleSpec>& circles, bool tangential, 
     }
     return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Sections{std::move(all)}};
 }
+
+namespace {
 
 // A plane square to the axis at `height` from the centre: the circles about
 // the axis where it meets the tube, or the ring it touches.

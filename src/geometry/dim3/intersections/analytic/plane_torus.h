@@ -2,7 +2,9 @@
 
 #include <expected>
 #include <optional>
+#include <vector>
 
+#include "geometry/dim3/frame.h"
 #include "geometry/dim3/intersections/analytic/surface_surface.h"
 #include "geometry/dim3/intersections/intersection_error.h"
 #include "geometry/dim3/intersections/intersection_options.h"
@@ -28,6 +30,19 @@ namespace vorel::geometry::dim3::intersections::analytic {
 // whose tube reaches its axis: those must be marched. `torus_first` puts
 // the torus's pcurves first. Errors: InvalidOptions; those of
 // `sections_for`.
+// A circle about a torus's axis: its frame (centre on the axis, z along it)
+// and radius (mm).
+struct CircleSpec {
+    Frame frame;
+    double radius = 0.0;
+};
+
+// The full circles with their pcurves on `first` and `second`, each marked
+// `tangential` as given. Errors: those of `sections_for`.
+[[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> circle_sections(
+    const std::vector<CircleSpec>& circles, bool tangential, const Surface& first, const Surface& second,
+    const IntersectionOptions& options);
+
 [[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> plane_torus(
     const Plane& plane, const Torus& torus, bool torus_first, const IntersectionOptions& options);
 

@@ -113,6 +113,8 @@ TEST(IntersectAnalyticSurfaces, ChoosesTheClosedFormByKinds) {
     const Surface cylinder = Cylinder{Frame{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, 1.0};
     const Surface other_sphere = sphere_at({0, 0, 1.5}, 1.0);
     const Surface torus = Torus{Frame::xyz(), 3.0, 1.0};
+    const Surface coaxial_torus = Torus{Frame{{0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 3.5, 1.0};
+    const Surface parallel_torus = Torus{Frame{{0.5, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 3.0, 1.0};
     const Surface leaning_plane = Plane{
         Frame::from_xz({0, 0, 0.5}, Vector3{1, 0, -0.1}.normalized(), Vector3{0.1, 0, 1}.normalized())};
     const Surface axial_cylinder = Cylinder{Frame::xyz(), 1.0};
@@ -136,6 +138,8 @@ TEST(IntersectAnalyticSurfaces, ChoosesTheClosedFormByKinds) {
         {"plane across a torus's axis", &plane, &torus, true},
         {"torus, plane across its axis", &torus, &plane, true},
         {"plane leaning across a torus's axis", &leaning_plane, &torus, false},
+        {"tori, coaxial", &torus, &coaxial_torus, true},
+        {"tori, axes parallel", &torus, &parallel_torus, false},
         {"cylinders, equal, axes crossing", &cylinder, &axial_cylinder, true},
         {"cylinders, axes crossing, radii differ", &cylinder, &thin_axial_cylinder, false},
         {"cylinders, axes parallel", &axial_cylinder, &parallel_cylinder, true},
