@@ -408,8 +408,8 @@ OFFSETS = (0.0, 1e-9, -1e-9, 1e-7, -1e-7, 1e-5, -1e-5)
 
 def fam_near_coincident(rng, case):
     """Two blocks whose facing faces are offset by 0, +-1e-9, +-1e-7 or
-    +-1e-5 (times the size); a cylinder standing on a block likewise; or a
-    cylinder lying on a block."""
+    +-1e-5 (times the size); a cylinder standing on a block likewise; a
+    cylinder lying on a block; or two coaxial tori of nearly one size."""
     side = _size(rng, 0.5, 5.0)
     offset = rng.choice(OFFSETS) * side
     if rng.random() < 0.6:
@@ -441,6 +441,20 @@ def fam_near_coincident(rng, case):
         else:
             case = _set_exact(case, 0.0, {"intersect": 0, "cut": 1})
         case = _turned(case, rng)
+    # A fifth of the cases (drawn after all the others, which they keep) put
+    # a torus against one about the same axis whose major radius or height
+    # along the axis is off by 1e-5 to 1e-2 (times the size): they meet
+    # along circles about the axis.
+    if rng.random() < 0.2:
+        minor = side * rng.uniform(0.1, 0.3)
+        major = minor * rng.uniform(1.5, 3.0)
+        offset = rng.choice((1e-5, -1e-5, 1e-3, -1e-3, 1e-2)) * (major + minor)
+        major_b, height = (major + offset, 0.0) if rng.random() < 0.5 else (major, offset)
+        case.a = Primitive("torus", (major, minor))
+        case.b = Primitive("torus", (major_b, minor), (0.0, 0.0, height))
+        case.note = f"coaxial tori {'major' if height == 0.0 else 'height'} {offset / (major + minor):g}"
+        common = exact.coaxial_tori_common(major, minor, major_b, minor, height)
+        case = _turned(_set_exact(case, common, {"fuse": 1, "intersect": 1, "cut": 1}), rng)
     return case
 
 

@@ -121,6 +121,31 @@ def lens_area(ra, rb, d):
     return a + b - 0.5 * math.sqrt((-d + ra + rb) * (d + ra - rb) * (d - ra + rb) * (d + ra + rb))
 
 
+def coaxial_tori_common(major_a, minor_a, major_b, minor_b, height):
+    """The common volume of two ring tori about one axis, the second's
+    centre `height` along it from the first's: by Pappus, 2 pi times the
+    first moment about the axis of the common area of their tube discs in
+    a half plane through it, that area being one circular segment of each
+    disc (or the smaller disc, or nothing)."""
+    d = math.hypot(major_b - major_a, height)
+    if d >= minor_a + minor_b:
+        return 0.0
+    if d <= abs(minor_a - minor_b):
+        r, major = min((minor_a, major_a), (minor_b, major_b))
+        return 2.0 * math.pi**2 * major * r * r
+    along = (major_b - major_a) / d
+    a = (d * d + minor_a * minor_a - minor_b * minor_b) / (2.0 * d)
+
+    def moment(r, chord, major, sign):
+        # The segment beyond the chord, times its centroid's distance from
+        # the axis; the centroid lies 2 c^3 / (3 area) from the disc's centre.
+        area = segment_area(r, chord)
+        c = math.sqrt(r * r - chord * chord)
+        return area * major + sign * along * 2.0 * c**3 / 3.0
+
+    return 2.0 * math.pi * (moment(minor_a, a, major_a, 1.0) + moment(minor_b, d - a, major_b, -1.0))
+
+
 def cap_volume(r, h):
     """The volume of the cap of height h (0..2r) of a ball of radius r."""
     h = max(0.0, min(2.0 * r, h))

@@ -10,6 +10,7 @@ from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import booleans, faces, revolve, solids
 from vorel.core.tessellation import tessellate
 
+from campaign_volumes import coaxial_tori_common
 from modeling_support import assert_closed_and_oriented
 
 BLOCK_VOLUME = 8.0
@@ -302,33 +303,6 @@ def test_a_torus_with_a_near_copy_is_refused_for_incomplete_coverage(axis, angle
         assert str(raised.value.__cause__) == "surface intersection coverage is incomplete", function.__name__
 
 
-def coaxial_tori_common(major_b, minor_b, height):
-    """The common volume of the torus (TORUS_MAJOR, TORUS_MINOR) and one
-    about the same axis with radii (major_b, minor_b) and its centre at
-    `height` along the axis: by Pappus, 2 pi times the first moment about
-    the axis of the lens that the tube discs share in a half plane through
-    it, the lens being one circular segment of each disc; the second torus
-    whole when its tube disc lies in the first's."""
-    ax, ay, ra = TORUS_MAJOR, 0.0, TORUS_MINOR
-    bx, by, rb = major_b, height, minor_b
-    d = math.hypot(bx - ax, by - ay)
-    if d <= ra - rb:
-        return 2.0 * math.pi**2 * major_b * minor_b**2
-    nx = (bx - ax) / d
-    along = (d * d + ra * ra - rb * rb) / (2.0 * d)
-
-    def segment(r, a):
-        # The part of the disc of radius r beyond the chord a from its
-        # centre: its area and its centroid's distance from the centre.
-        c = math.sqrt(r * r - a * a)
-        area = r * r * math.acos(a / r) - a * c
-        return area, 2.0 * c**3 / (3.0 * area)
-
-    area_a, off_a = segment(ra, along)
-    area_b, off_b = segment(rb, d - along)
-    return 2.0 * math.pi * (area_a * (ax + off_a * nx) + area_b * (bx - off_b * nx))
-
-
 # A tilted frame for the common axis, so that no section lies on the
 # coordinate planes.
 COAXIAL_FRAME_X, COAXIAL_FRAME_Y, COAXIAL_FRAME_Z = (0.6, 0.8, 0.0), (-0.48, 0.36, 0.8), (0.64, -0.48, 0.6)
@@ -360,7 +334,7 @@ def test_coaxial_tori_volumes_by_pappus(major_b, minor_b, height):
                   Vector(*COAXIAL_FRAME_Y))
     va = TORUS_VOLUME
     vb = 2.0 * math.pi**2 * major_b * minor_b**2
-    common = coaxial_tori_common(major_b, minor_b, height)
+    common = coaxial_tori_common(TORUS_MAJOR, TORUS_MINOR, major_b, minor_b, height)
     expected = {booleans.fuse: va + vb - common, booleans.cut: va - common, booleans.intersect: common}
     for function, volume in expected.items():
         result = function(solids.torus(TORUS_MAJOR, TORUS_MINOR, frame), solids.torus(major_b, minor_b, moved))
