@@ -290,6 +290,10 @@ def turned_frame(axis, angle):
     ((1, 1, 1), 1e-4, TORUS_MAJOR),
     ((1, 0, 0), 1e-4, TORUS_MAJOR),
     ((0.3, -0.5, 0.8), 1e-6, TORUS_MAJOR),
+    # Turned farther the copy still touches the torus at points of the
+    # plane that mirrors one onto the other.
+    ((0.3, -0.5, 0.8), 1e-2, TORUS_MAJOR),
+    ((1, 1, 1), 1e-3, TORUS_MAJOR),
 ])
 def test_a_torus_with_a_near_copy_is_refused_for_incomplete_coverage(axis, angle, major):
     # The two tori are near-parallel over their whole faces, with no answer
