@@ -347,6 +347,25 @@ def test_coaxial_tori_volumes_by_pappus(major_b, minor_b, height):
         assert_closed_and_oriented(mesh.positions, mesh.indices)
 
 
+@pytest.mark.parametrize("major_b, height", [(2.3, 0.0), (TORUS_MAJOR, 0.2), (TORUS_MAJOR * (1 + 1e-3), 0.0)])
+def test_half_a_torus_and_a_coaxial_torus(major_b, height):
+    # The half beyond x = 0 is a trimmed torus face: the circles of the
+    # closed form are kept where they run on it, and by symmetry the common
+    # part is half that of the whole tori.
+    half = booleans.intersect(solids.torus(TORUS_MAJOR, TORUS_MINOR),
+                              solids.block(3, 6, 2, Frame(Point(0, -3, -1), Vector(1, 0, 0), Vector(0, 1, 0))))
+    va = TORUS_VOLUME / 2
+    vb = 2.0 * math.pi**2 * major_b * TORUS_MINOR**2
+    common = coaxial_tori_common(TORUS_MAJOR, TORUS_MINOR, major_b, TORUS_MINOR, height) / 2
+    expected = {booleans.fuse: va + vb - common, booleans.cut: va - common, booleans.intersect: common}
+    for function, volume in expected.items():
+        tool = solids.torus(major_b, TORUS_MINOR, Frame(Point(0, 0, height), Vector(1, 0, 0), Vector(0, 1, 0)))
+        result = function(half, tool)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9, abs=1e-9 * va), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
 def test_ball_and_tilted_cylinder_passing_near_a_pole():
     # Radius 0.5 about the line through (0.3, 0.1, -2) along (0, -0.6, 0.8):
     # the wall passes 0.1 from the pole (0, 0, -1), where the ball's patches
