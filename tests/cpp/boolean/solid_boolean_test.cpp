@@ -1823,7 +1823,10 @@ double corner_in_cylinder(const Vector3& axis, double r, double inside) {
 // the product of the components of the corner's direction across the axis,
 // measures within 1e-9 inside^2: its faces, of areas about inside^2, lie
 // within 1e-9 of their places (the wall's sections are fitted). Fuse and
-// cut measure within 1e-12 of their volumes.
+// cut measure within 1e-12 of their volumes. The operands' size is about
+// 9.2, so the probe clearance is about 9.2e-7: at 1.5e-6 the triangles that
+// the wall cuts off the block's faces are narrower than that, but have
+// points near the corner farther than that from the wall.
 TEST(SolidBooleanContacts, TiltedCylindersGrazingABlocksCornerGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     struct Corner {
@@ -1843,7 +1846,7 @@ TEST(SolidBooleanContacts, TiltedCylindersGrazingABlocksCornerGiveExactVolumes) 
     const double block_volume = 8;
     const double cylinder_volume = pi * radius * radius * length;
     for (const Corner& at : corners) {
-        for (const double inside : {1e-3, 1e-4, 3e-5, 1e-5, 3e-6, 2e-6}) {
+        for (const double inside : {1e-3, 1e-4, 3e-5, 1e-5, 3e-6, 2e-6, 1.5e-6}) {
             const auto flip = [&](const Vector3& v) {
                 return Vector3{v.x * at.mirror.x, v.y * at.mirror.y, v.z * at.mirror.z};
             };
