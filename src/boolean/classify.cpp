@@ -50,11 +50,17 @@ struct Scored {
     double score = 0.0;
 };
 
-// The score of an inside point `uv` at `distance` from the trim boundary:
-// the larger, the better a probe.
-using Score = std::function<double(Point2 uv, double distance)>;
+// The score of `uv` as a probe (the larger, the better) when it lies inside
+// the trim and scores above `least`; else none.
+using Score = std::function<std::optional<double>(const FaceTrimDomain& domain, Point2 uv, double least)>;
 
-double trim_distance(Point2 /*uv*/, double distance) { return distance; }
+// The distance of an inside point from the trim boundary.
+std::optional<double> trim_distance(const FaceTrimDomain& domain, Point2 uv, double least) {
+    const TrimClassification where = domain.classify(uv);
+    const auto* inside = where.get_if<TrimClassification::Inside>();
+    if (inside == nullptr || !(inside->distance > least)) return std::nullopt;
+    return inside->distance;
+}
 
 // The box the grids search: the surface's domain for a face bounded by
 // holes only, else the box of the first loop's polyline, else nothing.
@@ -84,12 +90,8 @@ std::optional<Scored> search_grid(const FaceTrimDomain& domain, Point2 origin, P
     for (std::size_t j = 0; j < grid_points; ++j) {
         for (std::size_t i = 0; i < grid_points; ++i) {
             const Point2 uv{origin.x + static_cast<double>(i) * step.x, origin.y + static_cast<double>(j) * step.y};
-            // Inside carries the distance to the boundary.
-            const TrimClassification where = domain.classify(uv);
-            const auto* inside = where.get_if<TrimClassification::Inside>();
-            if (inside == nullptr) continue;
-            const double value = score(uv, inside->distance);
-            if (!best || value > best->score) best = Scored{uv, value};
+            const double least = best ? best->score : -std::numeric_limits<double>::infinity();
+            if (const auto value = score(domain, uv, least)) best = Scored{uv, *value};
         }
     }
     return best;
@@ -364,11 +366,13 @@ private:
         VOREL_CHECK(attr != nullptr, "face should be in the model");
         const auto& domain = own_->face->domain();
         const double doubt = trim_doubt(domain);
-        const auto uv = grid_candidate(domain, trim_box(domain), tolerances_->probe_clearance,
-                                       [&](Point2 at, double distance) {
-                                           if (!(distance > doubt)) return -std::numeric_limits<double>::infinity();
-                                           return caster.distance_bound(attr->surface.point_at(at.x, at.y));
-                                       });
+        // The distance from the caster first: it is cheaper than the trim's.
+        const Score off = [&](const FaceTrimDomain& trim, Point2 at, double least) -> std::optional<double> {
+            const double clear = caster.distance_bound(attr->surface.point_at(at.x, at.y));
+            if (!(clear > least) || !trim_distance(trim, at, doubt)) return std::nullopt;
+            return clear;
+        };
+        const auto uv = grid_candidate(domain, trim_box(domain), tolerances_->probe_clearance, off);
         if (!uv) return std::nullopt;
         const model::views::Face view(*model_, fragment_->face, false);
         return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
