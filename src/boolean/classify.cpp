@@ -44,11 +44,23 @@ struct Box2 {
     Point2 max;
 };
 
-// A parameter point and its distance to the trim boundary.
+// A parameter point and its score.
 struct Scored {
     Point2 uv;
-    double distance = 0.0;
+    double score = 0.0;
 };
+
+// The score of `uv` as a probe (the larger, the better) when it lies inside
+// the trim and scores above `least`; else none.
+using Score = std::function<std::optional<double>(const FaceTrimDomain& domain, Point2 uv, double least)>;
+
+// The distance of an inside point from the trim boundary.
+std::optional<double> trim_distance(const FaceTrimDomain& domain, Point2 uv, double least) {
+    const TrimClassification where = domain.classify(uv);
+    const auto* inside = where.get_if<TrimClassification::Inside>();
+    if (inside == nullptr || !(inside->distance > least)) return std::nullopt;
+    return inside->distance;
+}
 
 // The box the grids search: the surface's domain for a face bounded by
 // holes only, else the box of the first loop's polyline, else nothing.
@@ -71,19 +83,15 @@ double grid_step(double lo, double hi) {
 }
 
 // The best inside point of the 25 x 25 grid from `origin` by `step`, row by
-// row: the first inside point, replaced only by one strictly farther from
-// the boundary.
-std::optional<Scored> search_grid(const FaceTrimDomain& domain, Point2 origin, Point2 step) {
+// row: the first inside point, replaced only by one of strictly higher
+// score.
+std::optional<Scored> search_grid(const FaceTrimDomain& domain, Point2 origin, Point2 step, const Score& score) {
     std::optional<Scored> best;
     for (std::size_t j = 0; j < grid_points; ++j) {
         for (std::size_t i = 0; i < grid_points; ++i) {
             const Point2 uv{origin.x + static_cast<double>(i) * step.x, origin.y + static_cast<double>(j) * step.y};
-            // Inside carries the distance to the boundary.
-            const TrimClassification where = domain.classify(uv);
-            const auto* inside = where.get_if<TrimClassification::Inside>();
-            if (inside == nullptr) continue;
-            const double distance = inside->distance;
-            if (!best || distance > best->distance) best = Scored{uv, distance};
+            const double least = best ? best->score : -std::numeric_limits<double>::infinity();
+            if (const auto value = score(domain, uv, least)) best = Scored{uv, *value};
         }
     }
     return best;
@@ -151,10 +159,12 @@ std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surfa
 }
 
 // The grid search of the trim box: a first grid over the box, then grids
-// refining around each previous grid's own best point.
-std::optional<Point2> grid_candidate(const FaceTrimDomain& domain, const Box2& box, double threshold) {
+// refining around each previous grid's own best point; the best point when
+// its score exceeds `threshold`.
+std::optional<Point2> grid_candidate(const FaceTrimDomain& domain, const Box2& box, double threshold,
+                                     const Score& score = trim_distance) {
     Point2 step{grid_step(box.min.x, box.max.x), grid_step(box.min.y, box.max.y)};
-    auto grid_best = search_grid(domain, box.min, step);
+    auto grid_best = search_grid(domain, box.min, step, score);
     if (!grid_best) return std::nullopt;
     Scored best = *grid_best;
     for (std::size_t k = 0; k < refining_grids; ++k) {
@@ -162,11 +172,11 @@ std::optional<Point2> grid_candidate(const FaceTrimDomain& domain, const Box2& b
         const Point2 lo{centre.x - step.x, centre.y - step.y};
         const Point2 hi{centre.x + step.x, centre.y + step.y};
         step = {grid_step(lo.x, hi.x), grid_step(lo.y, hi.y)};
-        grid_best = search_grid(domain, lo, step);
+        grid_best = search_grid(domain, lo, step, score);
         if (!grid_best) return std::nullopt;
-        if (grid_best->distance > best.distance) best = *grid_best;
+        if (grid_best->score > best.score) best = *grid_best;
     }
-    if (!(best.distance > threshold)) return std::nullopt;
+    if (!(best.score > threshold)) return std::nullopt;
     return best.uv;
 }
 
@@ -175,6 +185,13 @@ std::vector<topology::FaceKey> current_faces(const BooleanLineage& lineage) {
     std::set<topology::FaceKey> faces;
     for (const auto& [source, fragments] : lineage.faces) faces.insert(fragments.begin(), fragments.end());
     return {faces.begin(), faces.end()};
+}
+
+// How far (in the face's parameters) from the boundary of `domain` a point
+// found inside lies inside the exact trim: the on-boundary tolerance, or
+// the classification's doubt near the polylines where that is larger.
+double trim_doubt(const FaceTrimDomain& domain) {
+    return std::fmax(domain.tolerance(), domain.classification_deviation());
 }
 
 // How far (in the face's parameters) a probe of `face` must lie from the
@@ -187,7 +204,7 @@ std::vector<topology::FaceKey> current_faces(const BooleanLineage& lineage) {
 double probe_threshold(const topology::FaceAttr& attr, const FaceTrimDomain& domain, double clearance) {
     const Box2 box = trim_box(domain);
     return std::fmax(geometry::dim3::length_in_parameters(attr.surface, box.min, box.max, clearance),
-                     std::fmax(domain.tolerance(), domain.classification_deviation()));
+                     trim_doubt(domain));
 }
 
 Point2 box_centre(const Box2& box) { return {(box.min.x + box.max.x) / 2.0, (box.min.y + box.max.y) / 2.0}; }
@@ -294,12 +311,21 @@ public:
             std::ranges::any_of(neighbours(), [&](const RayFace* face) { return misses(face->box, bounds); })) {
             return FragmentClass::Outside;
         }
-        if (!probe_) {
+        if (!probe_ && !unprobed_) {
             auto found = own_ ? probe_in(*model_, fragment_->face, own_->face->domain(), tolerances_->probe_clearance)
                               : SolidDomain::probe(*model_, fragment_->face, tolerances_->step_tolerance,
                                                    tolerances_->probe_clearance);
-            if (!found) return std::unexpected(std::move(found.error()));
-            probe_ = *found;
+            if (found) {
+                probe_ = *found;
+            } else {
+                unprobed_ = std::move(found.error());
+            }
+        }
+        if (!probe_) {
+            const bool thin = own_ && unprobed_->is<BooleanError::NoInteriorProbe>();
+            const auto off = thin ? probe_off(caster) : std::nullopt;
+            if (!off) return std::unexpected(*unprobed_);
+            return caster.classify(off->point, off->normal, fragment_->face);
         }
         auto verdict = caster.classify(probe_->point, probe_->normal, fragment_->face);
         if (!verdict || !own_ || !is_on(*verdict)) return verdict;
@@ -329,6 +355,29 @@ private:
         return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
     }
 
+    // A probe of a fragment too thin for one as clear of its own boundary:
+    // the point of the grids over its trim that lies surely inside it and
+    // farthest from the faces of `caster`, when that is farther than the
+    // clearance. The fragment lies on one side of the caster's boundary
+    // throughout, and only its edges along that boundary need the clearance:
+    // a point as far from the boundary itself is as far from them.
+    std::optional<FragmentProbe> probe_off(const SolidRayCaster& caster) const {
+        const auto* attr = model_->faces().get(fragment_->face);
+        VOREL_CHECK(attr != nullptr, "face should be in the model");
+        const auto& domain = own_->face->domain();
+        const double doubt = trim_doubt(domain);
+        // The distance from the caster first: it is cheaper than the trim's.
+        const Score off = [&](const FaceTrimDomain& trim, Point2 at, double least) -> std::optional<double> {
+            const double clear = caster.distance_bound(attr->surface.point_at(at.x, at.y));
+            if (!(clear > least) || !trim_distance(trim, at, doubt)) return std::nullopt;
+            return clear;
+        };
+        const auto uv = grid_candidate(domain, trim_box(domain), tolerances_->probe_clearance, off);
+        if (!uv) return std::nullopt;
+        const model::views::Face view(*model_, fragment_->face, false);
+        return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
+    }
+
     // The other faces of the fragment's own caster around the edges of its
     // loops, listed on first use; a face may be listed more than once.
     const std::vector<const RayFace*>& neighbours() {
@@ -348,6 +397,8 @@ private:
     const HeldFaces* held_;
     const BooleanTolerances* tolerances_;
     std::optional<FragmentProbe> probe_;
+    // Why the fragment has no probe, once the search for one failed.
+    std::optional<BooleanError> unprobed_;
     std::optional<std::vector<const RayFace*>> neighbours_;
 };
 

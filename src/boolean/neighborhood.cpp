@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "builders/faces/support.h"
@@ -249,15 +250,24 @@ std::optional<FragmentClass> SolidRayCaster::coincidence(const Point3& point, co
     return std::nullopt;
 }
 
-bool SolidRayCaster::is_clear_of(const Point3& point) const {
-    const double tolerance = tolerances_.linear_tolerance;
-    return std::ranges::all_of(faces_, [&](const RayFace& face) {
-        if (face.box && distance_outside(point, *face.box) > tolerance) return true;
+double SolidRayCaster::distance_bound(const Point3& point) const {
+    double least = std::numeric_limits<double>::infinity();
+    for (const RayFace& face : faces_) {
+        // A NaN distance from the box bounds nothing.
+        double bound = face.box ? std::fmax(distance_outside(point, *face.box), 0.0) : 0.0;
         const Surface& surface = surface_of(*model_, face.face);
-        if (!has_nearest_point_form(surface)) return false;
-        const auto uv = surface.param_at(point);
-        return uv && geometry::distance(surface.point_at(uv->x, uv->y), point) > tolerance;
-    });
+        if (has_nearest_point_form(surface)) {
+            if (const auto uv = surface.param_at(point)) {
+                bound = std::fmax(bound, geometry::distance(surface.point_at(uv->x, uv->y), point));
+            }
+        }
+        least = std::fmin(least, bound);
+    }
+    return least;
+}
+
+bool SolidRayCaster::is_clear_of(const Point3& point) const {
+    return distance_bound(point) > tolerances_.linear_tolerance;
 }
 
 std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const Vector3& direction) const {

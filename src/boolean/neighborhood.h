@@ -88,6 +88,11 @@ public:
     // it (plane, cylinder, sphere, torus). False next to a face on any
     // other surface.
     [[nodiscard]] bool is_clear_of(const geometry::Point3& point) const;
+    // A lower bound of the distance from `point` to the operand's faces:
+    // the least over the faces of the larger of the point's distance
+    // outside the face's box and, on those surfaces, its distance from the
+    // face's support surface; infinity without faces.
+    [[nodiscard]] double distance_bound(const geometry::Point3& point) const;
 
     [[nodiscard]] const std::optional<Bounds>& bounds() const { return bounds_; }
     [[nodiscard]] const std::vector<RayFace>& faces() const { return faces_; }

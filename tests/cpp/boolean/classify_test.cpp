@@ -250,5 +250,47 @@ TEST(ClassifyRun, AFragmentWithoutAProbeTakesTheRecordsOfANeighbourAcrossAnEdgeO
     }
 }
 
+// A rod [1, 1.1] x [1, 1.1] x [1, 2] and another solid, with a clearance
+// of 0.2 that no point of the rod's faces meets from its own edges, so no
+// face of it has a neighbour to take records from. A face that lies as far
+// from the other solid somewhere is probed there, and gets the records that
+// probes give where the clearance lets them; the rod's foot lying on a
+// block's top is not, and stays refused.
+TEST(ClassifyRun, AFragmentNarrowerThanTheClearanceIsProbedWhereItLiesThatFarFromTheOperand) {
+    struct Row {
+        const char* name;
+        modeling::SolidShape other;
+        bool answered;
+    };
+    const Row rows[] = {
+        {"inside a block", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 4), true},
+        {"outside a ball whose box it meets", *modeling::sphere_at_with(frame_at({0, 0, 0}), 1.2), true},
+        {"standing on a block's top", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 1), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto other = row.other;
+        model::Model model = std::move(other.model);
+        const auto rod = fixtures::copy_solid_into(model, *modeling::block_at_with(frame_at({1, 1, 1}), 0.1, 0.1, 1));
+        const std::vector<BooleanLineage> lineages = {identity_lineage(model, other.key), identity_lineage(model, rod)};
+        const auto fragments = fragment_list(lineages);
+        BooleanTolerances wide = fixtures::unit_budgets();
+        wide.probe_clearance = 0.2;
+        for (const auto operation : {BooleanOperation::Fuse, BooleanOperation::Cut}) {
+            const auto records = classify::run(fragments, lineages, model, BooleanOptions{}, wide, operation);
+            if (!row.answered) {
+                ASSERT_FALSE(records.has_value());
+                EXPECT_TRUE(records.error().is<BooleanError::NoInteriorProbe>()) << records.error().display();
+                continue;
+            }
+            ASSERT_TRUE(records.has_value()) << records.error().display();
+            const auto probed = classify::run(fragments, lineages, model, BooleanOptions{}, fixtures::unit_budgets(),
+                                              operation);
+            ASSERT_TRUE(probed.has_value()) << probed.error().display();
+            EXPECT_EQ(*records, *probed);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean

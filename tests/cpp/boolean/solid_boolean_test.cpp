@@ -1823,7 +1823,13 @@ double corner_in_cylinder(const Vector3& axis, double r, double inside) {
 // the product of the components of the corner's direction across the axis,
 // measures within 1e-9 inside^2: its faces, of areas about inside^2, lie
 // within 1e-9 of their places (the wall's sections are fitted). Fuse and
-// cut measure within 1e-12 of their volumes.
+// cut measure within 1e-12 of their volumes. The operands' size is about
+// 9.2, so the probe clearance is about 9.2e-7: at 1.5e-6 the triangles that
+// the wall cuts off the block's faces are narrower than that, but have
+// points near the corner farther than that from the wall. Within the
+// linear tolerance of the corner or outside it (a negative `inside`), the
+// cylinder only touches the block or misses it: the cut gives the block
+// back, the fuse two solids and the common part nothing.
 TEST(SolidBooleanContacts, TiltedCylindersGrazingABlocksCornerGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     struct Corner {
@@ -1843,7 +1849,7 @@ TEST(SolidBooleanContacts, TiltedCylindersGrazingABlocksCornerGiveExactVolumes) 
     const double block_volume = 8;
     const double cylinder_volume = pi * radius * radius * length;
     for (const Corner& at : corners) {
-        for (const double inside : {1e-3, 1e-4, 3e-5, 1e-5, 3e-6, 2e-6}) {
+        for (const double inside : {1e-3, 1e-4, 3e-5, 1e-5, 3e-6, 2e-6, 1.5e-6, 1e-9, 0.0, -1e-9, -1e-7, -1e-6}) {
             const auto flip = [&](const Vector3& v) {
                 return Vector3{v.x * at.mirror.x, v.y * at.mirror.y, v.z * at.mirror.z};
             };
@@ -1855,8 +1861,29 @@ TEST(SolidBooleanContacts, TiltedCylindersGrazingABlocksCornerGiveExactVolumes) 
             const Vector3 x = Vector3{axis.y, -axis.x, 0}.normalized();
             const auto block = block_of(Frame::xyz(), 2, 2, 2);
             const auto cylinder = cylinder_of(Frame::from_xy(start, x, cross(axis, x)), radius, length);
-            const double common = corner_in_cylinder(at.axis, radius, inside);
             SCOPED_TRACE(std::string(at.name) + ", inside by " + std::to_string(inside));
+            if (inside < 1e-8) {
+                const auto cut = measured_result({"cut", Cut, block, {cylinder}, 0});
+                if (cut) {
+                    EXPECT_NEAR(*cut, block_volume, 1e-12 * block_volume);
+                }
+                for (const auto operation : {Fuse, Intersect}) {
+                    auto operands = fixtures::operands_of(block, {cylinder});
+                    ASSERT_TRUE(operands.has_value());
+                    const auto result = operations::boolean(operands->model, operands->target, operands->tools,
+                                                            operation, BooleanOptions{});
+                    ASSERT_FALSE(result.has_value());
+                    const auto* disconnected = result.error().get_if<BooleanError::DisconnectedResult>();
+                    if (operation == Fuse) {
+                        ASSERT_NE(disconnected, nullptr) << result.error().display();
+                        EXPECT_EQ(disconnected->solids, 2u);
+                    } else {
+                        EXPECT_TRUE(result.error().is<BooleanError::EmptyResult>()) << result.error().display();
+                    }
+                }
+                continue;
+            }
+            const double common = corner_in_cylinder(at.axis, radius, inside);
             const auto fuse = measured_result({"fuse", Fuse, block, {cylinder}, 0});
             const auto cut = measured_result({"cut", Cut, block, {cylinder}, 0});
             const auto both = measured_result({"common", Intersect, block, {cylinder}, 0});
