@@ -15,6 +15,19 @@
 // that cut circles: square to the axis and through the axis.
 namespace vorel::geometry::dim3::intersections::analytic {
 
+// A circle about a torus's axis: its frame (centre on the axis, z along it)
+// and radius (mm).
+struct CircleSpec {
+    Frame frame;
+    double radius = 0.0;
+};
+
+// The full circles with their pcurves on `first` and `second`, each marked
+// `tangential` as given. Errors: those of `sections_for`.
+[[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> circle_sections(
+    const std::vector<CircleSpec>& circles, bool tangential, const Surface& first, const Surface& second,
+    const IntersectionOptions& options);
+
 // The plane against the torus (major radius above minor radius plus
 // `linear_tolerance`):
 // - normal along the axis (within `angular_tolerance`): at a height h from
@@ -30,19 +43,6 @@ namespace vorel::geometry::dim3::intersections::analytic {
 // whose tube reaches its axis: those must be marched. `torus_first` puts
 // the torus's pcurves first. Errors: InvalidOptions; those of
 // `sections_for`.
-// A circle about a torus's axis: its frame (centre on the axis, z along it)
-// and radius (mm).
-struct CircleSpec {
-    Frame frame;
-    double radius = 0.0;
-};
-
-// The full circles with their pcurves on `first` and `second`, each marked
-// `tangential` as given. Errors: those of `sections_for`.
-[[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> circle_sections(
-    const std::vector<CircleSpec>& circles, bool tangential, const Surface& first, const Surface& second,
-    const IntersectionOptions& options);
-
 [[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> plane_torus(
     const Plane& plane, const Torus& torus, bool torus_first, const IntersectionOptions& options);
 
