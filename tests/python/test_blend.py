@@ -312,6 +312,30 @@ def test_a_blended_solid_meshes_closed_and_oriented(base, function, pick, amount
     assert_closed_and_oriented(mesh.positions, mesh.indices)
 
 
+# A bar flush with the block's bottom face, across the blended edge (the
+# first one, along x at y = z = 0) at either end of it or over its middle:
+# the common part is the bar's stretch of the block less the blend's
+# section over the bar's width.
+@pytest.mark.parametrize("function, section", [(blend.chamfered_solid, 0.3**2 / 2),
+                                               (blend.filleted_solid, QUARTER * 0.3**2)], ids=["chamfered", "filleted"])
+@pytest.mark.parametrize("x", [0.1, 0.8, 1.2])
+def test_a_tool_flush_with_a_face_across_a_blended_edge(function, section, x):
+    from vorel.core import Frame, Point, Vector
+    from vorel.core.modeling import booleans
+
+    block = cube()
+    blended = function(block, target_of(*block.edges()[:1]), 0.3)
+    bar = solids.block(0.6, 0.8, 3, Frame(Point(x, -0.2, 0), Vector(1, 0, 0), Vector(0, 1, 0)))
+    common = 0.6 * (0.6 * 2 - section)
+    volume = solid_properties(blended).amount
+    for operation, expected in ((booleans.intersect, common), (booleans.cut, volume - common),
+                                (booleans.fuse, volume + 0.6 * 0.8 * 3 - common)):
+        result = operation(blended, bar)
+        assert solid_properties(result).amount == pytest.approx(expected, rel=1e-9)
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
 @pytest.mark.parametrize(
     "function, faces",
     # A face per edge, and a corner patch where three rounds meet; three

@@ -6,8 +6,10 @@ import pytest
 import vorel.core as core
 from vorel.core import Axis, Face, Frame, Plane, Point, Sheet, Solid, Vector, step_from_string, step_to_string
 from vorel.core.measurement import face_properties, solid_properties
-from vorel.core.modeling import booleans, edges, faces, profiles, revolve, solids
+from vorel.core.modeling import booleans, edges, faces, profiles, revolve, solids, sweep
 from vorel.core.tessellation import tessellate
+
+from modeling_support import assert_closed_and_oriented
 
 Z = Axis(Point(0, 0, 0), Vector(0, 0, 1))
 SQUARE = [(1, 0, 0), (2, 0, 0), (2, 0, 1), (1, 0, 1)]
@@ -170,6 +172,59 @@ def test_booleans_take_a_revolved_solid_as_operand():
                              (booleans.fuse, 54 + below)):
         result = function(quarter, block)
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+
+
+def lens_area(big, small, distance):
+    """The area common to discs of radii `big` and `small` whose centres lie
+    `distance` apart, the smaller one crossing the bigger one's circle."""
+    a = small**2 * math.acos((distance**2 + small**2 - big**2) / (2 * distance * small))
+    b = big**2 * math.acos((distance**2 + big**2 - small**2) / (2 * distance * big))
+    kite = math.sqrt((-distance + small + big) * (distance + small - big) * (distance - small + big) *
+                     (distance + small + big))
+    return a + b - kite / 2
+
+
+# A drill of radius 0.4 through the ring's inner wall and over the corner
+# where its circles start (the section's corner at x = 1), through one
+# flat face or both: its common part is the drill's disc less the part
+# inside radius 1, over the height it shares with the ring.
+@pytest.mark.parametrize("x, y, z, height, shared", [
+    (1.2, 0.2, -1, 3, 1.0),
+    (1.2, -0.2, -1, 3, 1.0),
+    (1.2, 0.0, -1, 3, 1.0),
+    (1.2, 0.2, 0.5, 1, 0.5),
+    (1.2, 0.2, -0.5, 1, 0.5),
+    (-1.2, 0.2, -1, 3, 1.0),
+], ids=["through", "through below the seam", "through on the seam", "top face", "bottom face", "half a turn on"])
+def test_a_drill_over_the_corner_of_a_revolved_ring_holes_it(x, y, z, height, shared):
+    ring = revolve.face(faces.polygon(SQUARE), Z, 2 * math.pi)
+    drill = solids.cylinder(0.4, height, Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0)))
+    common = (0.16 * math.pi - lens_area(1, 0.4, math.hypot(x, y))) * shared
+    ring_volume, drill_volume = 3 * math.pi, 0.16 * math.pi * height
+    for function, volume in ((booleans.intersect, common), (booleans.cut, ring_volume - common),
+                             (booleans.fuse, ring_volume + drill_volume - common)):
+        result = function(ring, drill)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
+# Balls across the ring's top face and both its walls: the top face's
+# section runs from its outer circle to its inner one and back. The same
+# ring extruded from an annulus gives the volumes to compare with.
+@pytest.mark.parametrize("x, y", [(1.5, 0.3), (0.3, 1.5), (-1.0, -1.1)])
+def test_a_ball_across_a_revolved_rings_top_face_and_walls(x, y):
+    ring = revolve.face(faces.polygon(SQUARE), Z, 2 * math.pi)
+    tube = sweep.extrude_face(faces.annulus(2, 1), Vector(0, 0, 1))
+    ball = solids.sphere(0.7, Frame(Point(x, y, 0.9), Vector(1, 0, 0), Vector(0, 1, 0)))
+    ring_volume, ball_volume = 3 * math.pi, 4 / 3 * math.pi * 0.7**3
+    common = solid_properties(booleans.intersect(ring, ball)).amount
+    assert common == pytest.approx(solid_properties(booleans.intersect(tube, ball)).amount, rel=1e-9)
+    for function, volume in ((booleans.cut, ring_volume - common), (booleans.fuse, ring_volume + ball_volume - common)):
+        result = function(ring, ball)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
 
 
 @pytest.mark.parametrize("angle", [math.pi / 2, 2 * math.pi])

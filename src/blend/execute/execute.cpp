@@ -43,6 +43,17 @@ BlendError inconsistent(std::string_view reason) { return BlendError::Inconsiste
 
 TrimmedCurve2 reversed_if(const TrimmedCurve2& pcurve, bool reverse) { return reverse ? pcurve.reversed() : pcurve; }
 
+// The curve an edge carries: a straight piece becomes the line from its
+// start that runs over [0, 1], as every straight edge does; other curves
+// keep their own parameters.
+geometry::dim3::Curve edge_curve(const geometry::dim3::TrimmedCurve& piece) {
+    const auto* line = piece.curve.get_if<geometry::dim3::Line>();
+    if (line == nullptr) return piece.curve;
+    const double t0 = piece.interval.start.value;
+    const double t1 = piece.interval.end.value;
+    return geometry::dim3::Line{{line->point_at(t0), line->axis.direction}, (t1 - t0) * line->scale};
+}
+
 // The darts on the loops of each face asked about, read once per face.
 class FaceBoundaries {
 public:
@@ -263,7 +274,9 @@ private:
     std::expected<void, BlendError> register_edges() {
         for (const auto& cut : surgery_.cuts) {
             for (const auto& side : cut.sides) {
-                const EdgeKey key = edit_.add_edge_with_origin(topology::EdgeAttr{side.dart, side.curve.curve, {}},
+                const EdgeKey key = edit_.add_edge_with_origin(topology::EdgeAttr{side.dart,
+                                                                                  edge_curve(side.curve),
+                                                                                  {}},
                                                                EditOrigin::from_many({EditKey(cut.edge)}));
                 new_edges_.insert(key);
                 if (side.ends.is<CutEnds::Closed>()) {
@@ -274,9 +287,10 @@ private:
         for (std::size_t j = 0; j < surgery_.joints.size(); ++j) {
             const auto& joint = surgery_.joints[j];
             VOREL_CHECK(!joint_entries_[j].empty(), "a joint has at least one entry");
-            new_edges_.insert(
-                edit_.add_edge_with_origin(topology::EdgeAttr{joint_entries_[j].front().first, joint.curve.curve, {}},
-                                           EditOrigin::from_many(joint.origin)));
+            new_edges_.insert(edit_.add_edge_with_origin(topology::EdgeAttr{joint_entries_[j].front().first,
+                                                                            edge_curve(joint.curve),
+                                                                            {}},
+                                                         EditOrigin::from_many(joint.origin)));
         }
         return {};
     }

@@ -460,7 +460,16 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
 
     const Dart region_seed = region_on_chord_side ? chord_seed : other_seed;
     const Dart hole_seed = region_on_chord_side ? other_seed : chord_seed;
-    const Dart root = map.cell_representative(attr.seed(), Dim::Two);
+    // The face keeps its other loops, the grown hole joined to them by its
+    // cut. The hole's own old seed may have gone with the region.
+    Dart kept_seed = hole_seed;
+    for (const auto& definition : *attr.boundary.loop_list()) {
+        if (definition != loop) {
+            kept_seed = definition.seed();
+            break;
+        }
+    }
+    const Dart root = map.cell_representative(kept_seed, Dim::Two);
     VOREL_CHECK(map.cell_representative(hole_seed, Dim::Two) == root &&
                     map.cell_representative(region_seed, Dim::Two) != root,
                 "the grown hole stays joined to the face, the region comes apart");
@@ -485,7 +494,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
                                                                                    {LoopDefinition::outer(region_seed)},
                                                                                    std::move(region_pcurves)),
                                                     EditOrigin::from(EditKey(face)));
-    hand_over_owned_cells(edit, face, attr.seed(), new_face);
+    hand_over_owned_cells(edit, face, kept_seed, new_face);
     return std::optional<FaceImprintSplit>{FaceImprintSplit{std::move(sections), face, new_face}};
 }
 

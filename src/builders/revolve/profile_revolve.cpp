@@ -134,7 +134,9 @@ std::expected<RevolvedFace, RevolveError> add_full_face(ModelEdit& edit, const S
     } else if (axis_distance(axis, source.start) >= axis_distance(axis, source.end)) {
         boundary = {LoopDefinition::outer(p), LoopDefinition::inner(e)};
     } else {
-        boundary = {LoopDefinition::inner(p), LoopDefinition::outer(e)};
+        // The outer loop goes first, as on every other face with a hole: the
+        // face's seed, and the loop its holes hang from, is its first loop.
+        boundary = {LoopDefinition::outer(e), LoopDefinition::inner(p)};
     }
     topology::PcurveMap pcurves;
     pcurves.emplace(p, std::move(start_pcurve));

@@ -175,7 +175,8 @@ TEST(AddRevolvedProfileFaces, ClosesTheRingOfAClosedProfile) {
     ASSERT_EQ(result->faces.size(), 4u);
     std::vector<std::vector<std::size_t>> kinds;
     for (const auto face : result->faces) kinds.push_back(loop_kinds(model, face));
-    EXPECT_EQ(kinds, (std::vector<std::vector<std::size_t>>{{inner, outer},
+    // The annuli list their outer loop first, whichever circle they start on.
+    EXPECT_EQ(kinds, (std::vector<std::vector<std::size_t>>{{outer, inner},
                                                             {wrapping, wrapping},
                                                             {outer, inner},
                                                             {wrapping, wrapping}}));
