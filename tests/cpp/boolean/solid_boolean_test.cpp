@@ -1512,7 +1512,10 @@ TEST(SolidBooleanContacts, ShortEqualCylindersCrossingAtTheirMiddlesGiveExactVol
 // the axes, 2 asin(w sin(t / 2)): turning either cylinder about its own
 // axis leaves it as it is, so that angle alone sets the volume. At 1e-6
 // rad the slivers between the walls are about 1e-6 wide and their faces
-// measure only against the whole result.
+// measure only against the whole result. Turned by 1e-9 rad the copy lies
+// within the linear tolerance of the cylinder (its rims move by 1.4e-9,
+// the tolerance is 3.5e-9): the fuse and the common part are the cylinder,
+// within 6e-10 of the volumes above, and the cut is empty.
 TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     constexpr double r = 1;
@@ -1525,7 +1528,7 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
     std::vector<ContactCase> cases;
     for (const Vector3& u : axes) {
         const double across = std::hypot(u.x, u.y);
-        for (const double t : {1e-4, 1e-5, 1e-6}) {
+        for (const double t : {1e-4, 1e-5, 1e-6, 1e-9}) {
             const auto turn = [&](const Vector3& v) { return turned_about(u, t, v); };
             const Vector3 x{1, 0, 0};
             const Vector3 z{0, 0, 1};
@@ -1542,6 +1545,15 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
                                      std::to_string(u.z) + ") by " + std::to_string(t);
             cases.push_back({"fuse" + name, Fuse, body, {copy}, 2 * each - common});
             cases.push_back({"common" + name, Intersect, body, {copy}, common});
+            if (t < 1e-8) {
+                SCOPED_TRACE("cut" + name);
+                auto operands = fixtures::operands_of(body, {copy});
+                ASSERT_TRUE(operands);
+                const auto cut = operations::boolean(operands->model, operands->target, operands->tools, Cut,
+                                                     BooleanOptions{});
+                ASSERT_FALSE(cut.has_value());
+                EXPECT_EQ(cut.error().display(), "regularized Boolean result is empty");
+            }
         }
     }
     expect_exact_volumes(cases);
