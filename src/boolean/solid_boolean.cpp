@@ -1,9 +1,11 @@
 #include "boolean/solid_boolean.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
+#include "boolean/copies.h"
 #include "boolean/diagnostics.h"
 #include "boolean/lineage.h"
 #include "geometry/dim3/intersections/intersection_error.h"
@@ -83,12 +85,27 @@ bool is_cut_by_target(const BooleanContext& context) {
     return std::ranges::find(context.operands.tool_operands, std::size_t{0}) != context.operands.tool_operands.end();
 }
 
-// The result of a Boolean with one operand: the target itself, every cell
-// its own lineage, one copy of it per caller tool.
-SolidBoolean target_itself(const BooleanContext& context, const OperandCells& cells) {
-    BooleanLineage lineage = lineage_for(cells, {}, {});
-    auto tools = repeated_lineage(lineage, context.operands.tool_operands.size());
-    return {{std::move(tools), {}, {}, std::move(lineage)},
+// The lineage of each operand as one solid with the target (the target's
+// first, all there is when no tool but the target is named) when every
+// other operand is the target within the linear tolerance; none when some
+// operand is not.
+std::optional<std::vector<BooleanLineage>> copies_of_target(const model::Model& model, const BooleanContext& context,
+                                                            const std::vector<OperandCells>& cells) {
+    std::vector<BooleanLineage> lineages{lineage_for(cells.front(), {}, {})};
+    for (std::size_t k = 1; k < cells.size(); ++k) {
+        auto copy = copy_lineage(model, cells.front(), cells[k], context.tolerances.linear_tolerance);
+        if (!copy) return std::nullopt;
+        lineages.push_back(std::move(*copy));
+    }
+    return lineages;
+}
+
+// The result of a Boolean whose tools are all the target or lie on it
+// within the linear tolerance: the target itself, each cell its own
+// lineage, each tool's cells going to those of the target they lie on.
+SolidBoolean target_as_copies(const BooleanContext& context, std::vector<BooleanLineage> lineages) {
+    auto [target, tools] = distribute_lineages(context.operands.tool_operands, std::move(lineages));
+    return {{std::move(tools), {}, {}, std::move(target)},
             BooleanDiagnostics::fresh(context.tolerances),
             context.operands.operands.front().key,
             context.operation};
@@ -140,7 +157,12 @@ std::expected<SolidBoolean, BooleanError> boolean(model::Model& model, SolidKey 
     const BooleanContext context = context_for(std::move(options), std::move(operands), *budgets, operation);
 
     if (is_cut_by_target(context)) return std::unexpected(BooleanError::EmptyResult{});
-    if (context.operands.operands.size() == 1) return target_itself(context, cells->front());
+    if (auto copies = copies_of_target(model, context, *cells)) {
+        if (context.operation == BooleanOperation::Cut && copies->size() > 1) {
+            return std::unexpected(BooleanError::EmptyResult{});
+        }
+        return target_as_copies(context, std::move(*copies));
+    }
 
     // The cells were collected from the model as the transaction finds it.
     auto result = model.run_transaction(

@@ -55,13 +55,15 @@ namespace operations {
 
 // `operation` of `target` with `tools` (possibly empty, possibly repeated),
 // all solids of `model`. The operands are checked before anything changes;
-// a Boolean of one operand returns the target itself without a transaction;
-// any other runs the stages inside one transaction that is committed, or
-// rolled back so that a failed Boolean leaves the model as it was. Errors:
-// IntersectionFailed for invalid intersection options or a ray count below
-// 2; UnregisteredInput; InvalidSolidOperand; SharedBoundaryFaces; those of
-// resolving the budgets; EmptyResult for a cut by the target itself; those
-// of the stages; TransactionFailed when the commit refuses.
+// a Boolean of one operand, or whose tools all lie on the target within
+// the linear tolerance (`copy_lineage`), returns the target itself without
+// a transaction; any other runs the stages inside one transaction that is
+// committed, or rolled back so that a failed Boolean leaves the model as
+// it was. Errors: IntersectionFailed for invalid intersection options or a
+// ray count below 2; UnregisteredInput; InvalidSolidOperand;
+// SharedBoundaryFaces; those of resolving the budgets; EmptyResult for a
+// cut by the target itself or by tools that all lie on it; those of the
+// stages; TransactionFailed when the commit refuses.
 [[nodiscard]] std::expected<SolidBoolean, BooleanError> boolean(model::Model& model, topology::SolidKey target,
                                                                 std::span<const topology::SolidKey> tools,
                                                                 BooleanOperation operation, BooleanOptions options,

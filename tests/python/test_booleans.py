@@ -261,16 +261,27 @@ def test_face_results_share_one_new_model(function, areas):
 
 @pytest.mark.parametrize("function", [booleans.fuse, booleans.cut, booleans.intersect])
 def test_a_refused_pair_carries_its_reason_as_the_cause(function):
-    # A cylinder with its own copy: coincident curved faces, which the
-    # Boolean refuses. The message is the pair's own sentence; the reason
-    # behind it is the cause.
+    # A cylinder with a copy turned a quarter about its own axis: coincident
+    # curved faces whose seams differ, which the Boolean refuses. The
+    # message is the pair's own sentence; the reason behind it is the cause.
+    quarter = Frame(Point(0, 0, 0), Vector(0, 1, 0), Vector(-1, 0, 0))
     with pytest.raises(ValueError) as raised:
-        function(solids.cylinder(1, 2), solids.cylinder(1, 2))
+        function(solids.cylinder(1, 2), solids.cylinder(1, 2, quarter))
     assert str(raised.value) == "imprinting the target and tools[0] on each other failed"
     cause = raised.value.__cause__
     assert type(cause) is ValueError
     assert str(cause) == "surface intersection coverage is incomplete"
     assert cause.__cause__ is None
+
+
+@pytest.mark.parametrize("make", [lambda: solids.cylinder(1, 2), lambda: solids.sphere(1.5)], ids=["cylinder", "sphere"])
+def test_a_solid_with_its_copy_gives_the_solid_and_an_empty_cut(make):
+    target = make()
+    volume = solid_properties(target).amount
+    assert solid_properties(booleans.fuse(target, make())).amount == volume
+    assert solid_properties(booleans.intersect(target, [make(), make()])).amount == volume
+    with pytest.raises(ValueError, match="^regularized Boolean result is empty$"):
+        booleans.cut(target, make())
 
 
 def test_a_refusal_of_the_whole_result_has_no_cause(a):

@@ -408,19 +408,20 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_around
     return splits;
 }
 
-// Whether an imprint besides the chains ends where a chain's imprint does:
-// it runs from the chain, so the parts it cuts lie on one side of the chain
-// and exist only once the chain is cut.
-bool ends_on_chains(std::span<const FaceImprint> placed, const OnceAroundChains& around) {
+// Whether an imprint besides those at `positions` (the chains, or the
+// imprints across a band) ends where one of them does: it runs from that
+// one, so the parts it cuts lie on one side of it and exist only once that
+// one is cut.
+bool ends_on_chains(std::span<const FaceImprint> placed, std::span<const std::size_t> positions) {
     const auto is_chain_end = [&](const geometry::Point2& p) {
-        return std::ranges::any_of(around.positions, [&](std::size_t k) {
+        return std::ranges::any_of(positions, [&](std::size_t k) {
             const auto& pcurve = placed[k].pcurve;
             return geometry::distance(pcurve.point_at(0.0), p) <= imprint_tolerance ||
                    geometry::distance(pcurve.point_at(1.0), p) <= imprint_tolerance;
         });
     };
     for (std::size_t position = 0; position < placed.size(); ++position) {
-        if (std::ranges::find(around.positions, position) != around.positions.end()) continue;
+        if (std::ranges::find(positions, position) != positions.end()) continue;
         const auto& pcurve = placed[position].pcurve;
         if (is_chain_end(pcurve.point_at(0.0)) || is_chain_end(pcurve.point_at(1.0))) return true;
     }
@@ -441,7 +442,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_band_t
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto around = once_around_chains(*attr, placed);
     if (!around || around->positions.size() == placed.size()) return std::vector<FaceImprintSplit>{};
-    if (attr->boundary.is_closed() || ends_on_chains(placed, *around)) {
+    if (attr->boundary.is_closed() || ends_on_chains(placed, around->positions)) {
         return split_around_then_pieces(edit, face, placed, *around);
     }
 
@@ -503,6 +504,19 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
         return std::move(*ring);
     }
 
+    // On a band where an imprint leaves the end of one across it, those
+    // across are cut first (see `split_across_band_first`).
+    if (parts.closed.empty()) {
+        std::vector<std::size_t> all(placed->size());
+        for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+        const auto across = across_band(edit.model(), face, *placed, all);
+        if (!across.empty() && across.size() < all.size() && ends_on_chains(*placed, across)) {
+            auto cut = split_across_band_first(edit, face, *placed, all);
+            if (!cut) return std::unexpected(cut.error());
+            remap_section_indices(*cut, parts.open);
+            return std::move(*cut);
+        }
+    }
     const auto graph = imprint_graph(*placed, rows);
     if (!graph) return std::unexpected(graph.error());
     // The face's boundary corners, read by the imprint ends and kept for the

@@ -337,16 +337,22 @@ std::string json_of(const model::Model& model) {
     return text.value_or("");
 }
 
-TEST(ArrangeThroughTheDriver, FailsOnTwoCoincidentSpheresAndLeavesTheModelAlone) {
-    auto sphere = modeling::sphere_at_with(frame_at({0, 0, 0}), 1.0);
-    ASSERT_TRUE(sphere.has_value());
-    model::Model model = sphere->model;
-    const SolidKey copy = copy_solid_into(model, *sphere);
+// The second cylinder is turned a quarter about its axis: its wall lies on
+// the first one's, but its seam elsewhere, so it is no copy of the first.
+TEST(ArrangeThroughTheDriver, FailsOnCoincidentCylinderWallsAndLeavesTheModelAlone) {
+    auto cylinder = modeling::cylinder_at_with(frame_at({0, 0, 0}), 1.0, 2.0);
+    ASSERT_TRUE(cylinder.has_value());
+    const auto turned = modeling::cylinder_at_with(geometry::dim3::Frame::from_xy({0, 0, 0}, geometry::Vector3{0, 1, 0},
+                                                                                  geometry::Vector3{-1, 0, 0}),
+                                                   1.0, 2.0);
+    ASSERT_TRUE(turned.has_value());
+    model::Model model = cylinder->model;
+    const SolidKey copy = copy_solid_into(model, *turned);
     const std::string before = json_of(model);
 
     ArrangingStages recorder;
     const std::vector<SolidKey> tools = {copy};
-    const auto fused = operations::boolean(model, sphere->key, tools, BooleanOperation::Fuse, BooleanOptions{},
+    const auto fused = operations::boolean(model, cylinder->key, tools, BooleanOperation::Fuse, BooleanOptions{},
                                            recorder.stages());
     ASSERT_FALSE(fused.has_value());
     EXPECT_EQ(fused.error().display(), "imprinting the target and tools[0] on each other failed");
@@ -356,7 +362,7 @@ TEST(ArrangeThroughTheDriver, FailsOnTwoCoincidentSpheresAndLeavesTheModelAlone)
     ASSERT_EQ(diagnostics.coincident_face_pairs.size(), 1u);
     EXPECT_FALSE(recorder.arranged.has_value());
     EXPECT_EQ(json_of(model), before);
-    model::fixtures::expect_valid_with_cells(model.topology(), {4, 2, 2, 2});
+    model::fixtures::expect_valid_with_cells(model.topology(), {4, 6, 6, 2});
 }
 
 // `operands` arranged in the open transaction of `session` with the budgets

@@ -1412,16 +1412,18 @@ TEST(SolidBooleanContacts, EqualCylindersWithCrossingAxesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
-// The common part of two cylinders of radius 1 and length 2h centred on
-// the origin, the first along z, the second along z turned by t about x.
+// The common part of two cylinders of radius 1 whose axes meet at the
+// origin, each spanning [low, high] along its own axis (both centred on the
+// origin for low = -h, high = h), the first along z, the second along z
+// turned by t about x.
 // Across x the section at height z and depth y spans 2 sqrt(1 - y^2) in
 // the first wall and 2 sqrt(1 - (y cos t + z sin t)^2) in the second; the
 // integral over y of the smaller is closed form piecewise (the two are
 // equal where y = z sin t / (1 - cos t) or y = -z sin t / (1 + cos t)),
 // within the depths that both walls and both pairs of end planes allow.
 // The integral over z is by adaptive Simpson's rule, halves refined until
-// they agree within `tolerance` summed over [-h, h].
-double common_of_short_crossing_cylinders(double t, double h, double tolerance) {
+// they agree within `tolerance` summed over [low, high].
+double common_of_crossing_cylinders(double t, double low, double high, double tolerance) {
     const double c = std::cos(t);
     const double s = std::sin(t);
     // The integral of 2 sqrt(1 - y^2) from 0 to y.
@@ -1430,8 +1432,8 @@ double common_of_short_crossing_cylinders(double t, double h, double tolerance) 
         return y * std::sqrt(1 - y * y) + std::asin(y);
     };
     const auto slice = [&](double z) {
-        const double lo = std::max({-1.0, (-1 - z * s) / c, (z * c - h) / s});
-        const double hi = std::min({1.0, (1 - z * s) / c, (z * c + h) / s});
+        const double lo = std::max({-1.0, (-1 - z * s) / c, (z * c - high) / s});
+        const double hi = std::min({1.0, (1 - z * s) / c, (z * c - low) / s});
         if (lo >= hi) return 0.0;
         std::vector<double> cuts = {lo, hi};
         for (const double y : {z * s / (1 - c), -z * s / (1 + c)}) {
@@ -1462,10 +1464,10 @@ double common_of_short_crossing_cylinders(double t, double h, double tolerance) 
             return simpson(a, m, fa, flm, fm, left, allowed / 2, depth + 1) +
                    simpson(m, b, fm, frm, fb, right, allowed / 2, depth + 1);
         };
-    const double fa = slice(-h);
-    const double fm = slice(0);
-    const double fb = slice(h);
-    return simpson(-h, h, fa, fm, fb, 2 * h / 6 * (fa + 4 * fm + fb), tolerance, 0);
+    const double fa = slice(low);
+    const double fm = slice((low + high) / 2);
+    const double fb = slice(high);
+    return simpson(low, high, fa, fm, fb, (high - low) / 6 * (fa + 4 * fm + fb), tolerance, 0);
 }
 
 // Equal cylinders of radius 1 crossing at their middles, short enough that
@@ -1482,8 +1484,8 @@ TEST(SolidBooleanContacts, ShortEqualCylindersCrossingAtTheirMiddlesGiveExactVol
         for (const double t : {0.3, 0.5, 0.8, 1.0}) {
             const double h = length / 2;
             const double each = pi * length;
-            const double common = common_of_short_crossing_cylinders(t, h, 1e-12);
-            EXPECT_NEAR(common, common_of_short_crossing_cylinders(t, h, 1e-14), 1e-11 * each);
+            const double common = common_of_crossing_cylinders(t, -h, h, 1e-12);
+            EXPECT_NEAR(common, common_of_crossing_cylinders(t, -h, h, 1e-14), 1e-11 * each);
             const Vector3 x{1, 0, 0};
             const Vector3 z{0, 0, 1};
             const Vector3 turned{0, -std::sin(t), std::cos(t)};
@@ -1512,7 +1514,10 @@ TEST(SolidBooleanContacts, ShortEqualCylindersCrossingAtTheirMiddlesGiveExactVol
 // the axes, 2 asin(w sin(t / 2)): turning either cylinder about its own
 // axis leaves it as it is, so that angle alone sets the volume. At 1e-6
 // rad the slivers between the walls are about 1e-6 wide and their faces
-// measure only against the whole result.
+// measure only against the whole result. Turned by 1e-9 rad the copy lies
+// within the linear tolerance of the cylinder (its rims move by 1.4e-9,
+// the tolerance is 3.5e-9): the fuse and the common part are the cylinder,
+// within 6e-10 of the volumes above, and the cut is empty.
 TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     constexpr double r = 1;
@@ -1525,7 +1530,7 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
     std::vector<ContactCase> cases;
     for (const Vector3& u : axes) {
         const double across = std::hypot(u.x, u.y);
-        for (const double t : {1e-4, 1e-5, 1e-6}) {
+        for (const double t : {1e-4, 1e-5, 1e-6, 1e-9}) {
             const auto turn = [&](const Vector3& v) { return turned_about(u, t, v); };
             const Vector3 x{1, 0, 0};
             const Vector3 z{0, 0, 1};
@@ -1535,9 +1540,57 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
             double common = each - t * across * (length * length * r / 2 + 4 * r * r * r / 3);
             if (t > 1e-5) {
                 const double between = 2 * std::asin(across * std::sin(t / 2));
-                common = common_of_short_crossing_cylinders(between, length / 2, 1e-13);
-                EXPECT_NEAR(common, common_of_short_crossing_cylinders(between, length / 2, 1e-15), 1e-11 * each);
+                common = common_of_crossing_cylinders(between, -length / 2, length / 2, 1e-13);
+                EXPECT_NEAR(common, common_of_crossing_cylinders(between, -length / 2, length / 2, 1e-15),
+                            1e-11 * each);
             }
+            const std::string name = " about (" + std::to_string(u.x) + ", " + std::to_string(u.y) + ", " +
+                                     std::to_string(u.z) + ") by " + std::to_string(t);
+            cases.push_back({"fuse" + name, Fuse, body, {copy}, 2 * each - common});
+            cases.push_back({"common" + name, Intersect, body, {copy}, common});
+            if (t < 1e-8) {
+                SCOPED_TRACE("cut" + name);
+                auto operands = fixtures::operands_of(body, {copy});
+                ASSERT_TRUE(operands);
+                const auto cut = operations::boolean(operands->model, operands->target, operands->tools, Cut,
+                                                     BooleanOptions{});
+                ASSERT_FALSE(cut.has_value());
+                EXPECT_EQ(cut.error().display(), "regularized Boolean result is empty");
+            }
+        }
+    }
+    expect_exact_volumes(cases);
+}
+
+// A cylinder of radius 1 and length 2 against its copy turned about an
+// axis through the centre of its lower end disc: the walls' sections, both
+// rims and the line where the two lower discs cross all meet at the two
+// points where the lower rims cross, and on each wall the sections that
+// run across it from rim to rim end where another one, from the upper rim
+// back to it, ends too. The common part is the integral above with both
+// cylinders on [0, 2] along their axes, at the angle between the axes
+// (turning the copy about its own axis leaves it as it is); the fuse
+// follows from the identity. A cut leaves two pieces (refused as
+// disconnected), so it is not here. Turned by 0.1 or 0.11 rad about the
+// slanted axis the pair is still refused: the loop of sections stays open
+// at the rims' crossing.
+TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double length = 2;
+    constexpr double each = pi * length;
+    const Vector3 axes[] = {{1, 0, 0}, Vector3{0.3, -0.5, 0.8}.normalized(), Vector3{1, 1, 1}.normalized()};
+    std::vector<ContactCase> cases;
+    for (const Vector3& u : axes) {
+        const double across = std::hypot(u.x, u.y);
+        for (const double t : {1e-3, 1e-2, 0.3, 0.6}) {
+            const auto turn = [&](const Vector3& v) { return turned_about(u, t, v); };
+            const Vector3 x{1, 0, 0};
+            const Vector3 z{0, 0, 1};
+            const auto body = cylinder_of(Frame::from_xz(Point3{0, 0, 0}, x, z), 1, length);
+            const auto copy = cylinder_of(Frame::from_xz(Point3{0, 0, 0}, turn(x), turn(z)), 1, length);
+            const double between = 2 * std::asin(across * std::sin(t / 2));
+            const double common = common_of_crossing_cylinders(between, 0, length, 1e-13);
+            EXPECT_NEAR(common, common_of_crossing_cylinders(between, 0, length, 1e-15), 1e-11 * each);
             const std::string name = " about (" + std::to_string(u.x) + ", " + std::to_string(u.y) + ", " +
                                      std::to_string(u.z) + ") by " + std::to_string(t);
             cases.push_back({"fuse" + name, Fuse, body, {copy}, 2 * each - common});

@@ -596,6 +596,21 @@ TEST(SplitFaceByImprints, BentPathsAcrossACylinderWallJoinItsLoopsThenCutIt) {
           {{{-0.2 * pi, 0.0}, {0.1 * pi, 0.3}, {-0.1 * pi, 0.7}, {-0.2 * pi, 1.0}}}},
          2,
          {6, 8, 4, 1}},
+        // A tent from the top circle back to it, leaving it where two
+        // generators reach it: the generators cut the wall first, then the
+        // tent the part between them. Both ways round the wall.
+        {"a tent between the top ends of two generators",
+         {{{{pi, 0.0}, {1.1 * pi, 1.0}}},
+          {{{1.9 * pi, 1.0}, {2 * pi, 0.0}}},
+          {{{1.9 * pi, 1.0}, {1.5 * pi, 0.5}, {1.1 * pi, 1.0}}}},
+         3,
+         {5, 8, 5, 1}},
+        {"the same, mirrored",
+         {{{{pi, 0.0}, {0.9 * pi, 1.0}}},
+          {{{0.1 * pi, 1.0}, {0.0, 0.0}}},
+          {{{0.1 * pi, 1.0}, {0.5 * pi, 0.5}, {0.9 * pi, 1.0}}}},
+         3,
+         {5, 8, 5, 1}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
