@@ -291,6 +291,61 @@ std::optional<PlaneLoop> uncapped(const Surface& surface, const PlaneLoop& polyg
     return loop;
 }
 
+// Pins `moved` as `p` was pinned (to `point`), with the chord or bridge from
+// `other` to `p`.
+void move_pinned(PinnedPoints& pinned, Point2 p, Point2 moved, Point2 other, const Point3& point) {
+    pinned.pin(moved, point);
+    if (pinned.is_chord(other, p)) pinned.pin_chord(other, moved, pinned.is_curved_chord(other, p));
+    if (pinned.is_bridge(other, p)) pinned.note_bridge(other, moved);
+}
+
+// Appends to `aligned` the run's points laid along its row, from in line
+// with the point before it, its last one again in line with the point
+// after: the stretch between those two copies is collapsed. A run of more
+// than one point holds chords of the curves, each beside the face on one
+// side: a point lies where it lies round the pole (`period` along u) where
+// that is within the stretch and on from the one before, else close after
+// the one before, so that the face's triangles at a chord lie on its side.
+void lay_pole_run(const PlaneLoop& polygon, const PoleRun& run, std::optional<double> period, PinnedPoints& pinned,
+                  PlaneLoop& aligned) {
+    const std::size_t n = polygon.size();
+    const std::size_t i = run.first;
+    const Point2 before = polygon[(i + n - 1) % n];
+    const Point2 last = polygon[(i + run.count - 1) % n];
+    const Point2 beyond = polygon[(i + run.count) % n];
+    const double step = (beyond.x - before.x) * pole_run_spacing;
+    const double low = std::min(before.x, beyond.x);
+    const double high = std::max(before.x, beyond.x);
+    double along = before.x;
+    for (std::size_t k = 0; k <= run.count; ++k) {
+        const Point2 from = polygon[(i + std::min(k, run.count - 1)) % n];
+        if (k == run.count) {
+            along = beyond.x;
+        } else {
+            const double own = period && run.count > 1
+                                   ? from.x + *period * std::round(((low + high) * 0.5 - from.x) / *period)
+                                   : along;
+            if (own > low && own < high && (own - along) * step >= 0.0) {
+                along = own;
+            } else if (k > 0) {
+                along += step;
+            }
+        }
+        const Point2 moved{along, run.row};
+        const Point3 pin = *pinned.find(from);
+        if (k == 0) move_pinned(pinned, from, moved, before, pin);
+        if (k > 0 && k < run.count) {
+            const Point2 previous = polygon[(i + k - 1) % n];
+            pinned.pin(moved, pin);
+            if (pinned.is_chord(previous, from)) {
+                pinned.pin_chord(aligned.back(), moved, pinned.is_curved_chord(previous, from));
+            }
+        }
+        if (k == run.count) move_pinned(pinned, last, moved, beyond, pin);
+        if (aligned.empty() || moved != aligned.back()) aligned.push_back(moved);
+    }
+}
+
 // Lays the loop's pinned points on a row that the support collapses into
 // one point (a pole) in line with their neighbours off the row. Every chart
 // point of the row is the same surface point, so a curve's chart end there
@@ -315,6 +370,7 @@ void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& p
     for (const double row : rows_v) {
         if (!capping || !(std::fabs(row - capping->pole) <= pole_pass_gap)) continue;
         if (auto loop = uncapped(surface, polygon, pinned, *capping, row)) polygon = std::move(*loop);
+        break;
     }
     const std::vector<PoleRun> runs = pole_passing_runs(surface, polygon, pinned, rows_v);
     const std::size_t n = polygon.size();
@@ -325,12 +381,6 @@ void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& p
     }
     const auto on_row = [&](Point2 p) { return surface.is_degenerate_at(p.x, p.y); };
     const auto in_line = [&](Point2 p, Point2 off) { return rows_along_u ? Point2{off.x, p.y} : Point2{p.x, off.y}; };
-    // Pins `moved` as `p` was, with the chord or bridge to `other`.
-    const auto move_to = [&](Point2 p, Point2 moved, Point2 other, const Point3& point) {
-        pinned.pin(moved, point);
-        if (pinned.is_chord(other, p)) pinned.pin_chord(other, moved, pinned.is_curved_chord(other, p));
-        if (pinned.is_bridge(other, p)) pinned.note_bridge(other, moved);
-    };
     PlaneLoop aligned;
     aligned.reserve(n + 2);
     bool changed = false;
@@ -342,48 +392,7 @@ void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& p
         if (run_of[i]) {
             const PoleRun& run = runs[*run_of[i]];
             if (i != run.first) continue;
-            // The run's points from in line with the point before it, its
-            // last one again in line with the point after: the stretch
-            // between those two copies is collapsed. A run of more than one
-            // point holds chords of the curves, each beside the face on one
-            // side: a point lies where it lies round the pole where that is
-            // within the stretch and on from the one before, else close
-            // after the one before, so that the face's triangles at a chord
-            // lie on its side.
-            const Point2 last = polygon[(i + run.count - 1) % n];
-            const Point2 beyond = polygon[(i + run.count) % n];
-            const double step = (beyond.x - before.x) * pole_run_spacing;
-            const double low = std::min(before.x, beyond.x);
-            const double high = std::max(before.x, beyond.x);
-            double along = before.x;
-            for (std::size_t k = 0; k <= run.count; ++k) {
-                const Point2 from = polygon[(i + std::min(k, run.count - 1)) % n];
-                if (k == run.count) {
-                    along = beyond.x;
-                } else {
-                    const double own = period && run.count > 1
-                                           ? from.x + *period * std::round(((low + high) * 0.5 - from.x) / *period)
-                                           : along;
-                    const bool lies_within = own > low && own < high && (own - along) * step >= 0.0;
-                    if (lies_within) {
-                        along = own;
-                    } else if (k > 0) {
-                        along += step;
-                    }
-                }
-                const Point2 moved{along, run.row};
-                const Point3 pin = *pinned.find(from);
-                if (k == 0) move_to(from, moved, before, pin);
-                if (k > 0 && k < run.count) {
-                    const Point2 previous = polygon[(i + k - 1) % n];
-                    pinned.pin(moved, pin);
-                    if (pinned.is_chord(previous, from)) {
-                        pinned.pin_chord(aligned.back(), moved, pinned.is_curved_chord(previous, from));
-                    }
-                }
-                if (k == run.count) move_to(last, moved, beyond, pin);
-                if (aligned.empty() || moved != aligned.back()) aligned.push_back(moved);
-            }
+            lay_pole_run(polygon, run, period, pinned, aligned);
             changed = true;
             continue;
         }
@@ -395,8 +404,8 @@ void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& p
         const Point3 pin = *point;
         const Point2 arrival = in_line(p, on_row(before) ? after : before);
         const Point2 departure = in_line(p, on_row(after) ? before : after);
-        move_to(p, arrival, before, pin);
-        move_to(p, departure, after, pin);
+        move_pinned(pinned, p, arrival, before, pin);
+        move_pinned(pinned, p, departure, after, pin);
         changed = changed || arrival != p || departure != p;
         aligned.push_back(arrival);
         if (departure != arrival) aligned.push_back(departure);
