@@ -43,14 +43,7 @@ Point2 at(std::size_t axis, double a, double b) { return axis == 0 ? Point2{a, b
 
 bool is_same(double a, double b) { return std::fabs(a - b) <= same_gap * std::max({1.0, std::fabs(a), std::fabs(b)}); }
 
-// Where the loop closes through a pole: the chain's last point E (a copy of
-// its first a period over), the two ends of the pole row's bridge, and the
-// chain's first point A, one after the other.
-struct Capping {
-    std::size_t last = 0;  // index of E; A is three on
-    double shift = 0.0;    // E minus A along the axis, +-period
-    double pole = 0.0;     // the pole row's coordinate across the axis
-};
+}  // namespace
 
 std::optional<Capping> find_capping(const PlaneLoop& loop, const PinnedPoints& pinned, std::size_t axis,
                                     double period) {
@@ -70,6 +63,8 @@ std::optional<Capping> find_capping(const PlaneLoop& loop, const PinnedPoints& p
     }
     return std::nullopt;
 }
+
+namespace {
 
 // The sides of the loops.
 std::vector<std::array<Point2, 2>> sides_of(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes) {

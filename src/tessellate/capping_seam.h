@@ -48,6 +48,20 @@ bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoin
 bool unwrap_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
                       double period);
 
+// Where a loop around a pole closes through it: the chain's last point E
+// (a copy of its first a period over along `axis`), the two ends of the
+// pole row's bridge, and the chain's first point A, one after the other.
+struct Capping {
+    std::size_t last = 0;  // index of E; A is three on
+    double shift = 0.0;    // E minus A along the axis, +-period
+    double pole = 0.0;     // the pole row's coordinate across the axis
+};
+
+// The loop's capping bridge, as the layout of a loop around a pole draws
+// it; none where the loop has none.
+[[nodiscard]] std::optional<Capping> find_capping(const PlaneLoop& loop, const PinnedPoints& pinned, std::size_t axis,
+                                                  double period);
+
 // Where the chart of a loop around a pole stops short of the pole: its
 // pole row moved to `row`, between the pole (at v = `pole`) and the loop.
 struct PoleSide {

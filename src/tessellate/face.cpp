@@ -54,13 +54,22 @@ constexpr double weld_rounding = 64.0 * std::numeric_limits<double>::epsilon();
 // alone, and still far finer than any two vertices a mesh keeps apart.
 constexpr double weld_cell_width = 16.0;
 // A loop point between neighbours off a pole's row that lies this close to
-// the pole (mm) passes through it: a curve that passes a pole a few
-// roundings off has no vertex there, and its samples lie a little farther
-// off; no grid row fits the sliver of chart between them and the pole's
-// row. (Farther than this a vertex beside the pole may end curves whose
-// chart images swing round the pole, and taking it onto the row can fold
-// the loop.)
-constexpr double pole_pass_gap = 50.0 * weld_distance;
+// the row in the chart (rad on a ball) passes through the pole: a curve
+// that passes a pole a little off has no vertex there, or two curves meet
+// at a vertex beside it, their chart images swinging round the pole; no
+// grid row fits the sliver of chart between them and the row (a row lifted
+// halfway to them leaves the slab join slivers it cannot close, seen up to
+// 1.4e-6 rad), and the surface between them and the pole is thinner than
+// this.
+constexpr double pole_pass_gap = 4e-6;
+// Points passing a pole are taken onto its row only where the loop's points
+// beside them lie this many times farther off the row: those then hold the
+// whole swing round the pole, and the row replaces it.
+constexpr double pole_pass_clearance = 100.0;
+// Points of such a run that are laid along the row next to each other lie
+// this fraction of the row's stretch apart: close, so that few slab lines
+// cross the chords between them.
+constexpr double pole_run_spacing = 1e-3;
 // Two chart points closer than this (relative to their size) that are
 // pinned to one model point are one vertex.
 constexpr double doubled_vertex_gap = 1e-9;
@@ -183,6 +192,160 @@ void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
     polygon.resize(kept);
 }
 
+// A run of `count` loop points from `first` on (round the loop) that pass
+// the pole of the row `row` (along u) within `pole_pass_gap`.
+struct PoleRun {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    double row = 0.0;
+};
+
+// The runs of pinned loop points off the rows `rows` (along u) that pass
+// their poles, each between neighbours off the row that lie clear of it.
+std::vector<PoleRun> pole_passing_runs(const Surface& surface, const PlaneLoop& polygon, const PinnedPoints& pinned,
+                                       const std::vector<double>& rows) {
+    const std::size_t n = polygon.size();
+    const auto on_row = [&](Point2 p) { return surface.is_degenerate_at(p.x, p.y); };
+    std::vector<std::optional<double>> passes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (pinned.find(polygon[i]) == nullptr || on_row(polygon[i])) continue;
+        for (const double row : rows) {
+            if (std::fabs(polygon[i].y - row) <= pole_pass_gap) passes[i] = row;
+        }
+    }
+    // Walked from a point that passes no pole, so no run wraps the walk.
+    const auto clear = std::ranges::find_if(passes, [](const auto& row) { return !row.has_value(); });
+    if (clear == passes.end()) return {};
+    const auto start = static_cast<std::size_t>(clear - passes.begin());
+    std::vector<PoleRun> runs;
+    bool open = false;
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::size_t i = (start + k) % n;
+        if (passes[i] && open && *passes[i] == runs.back().row) {
+            ++runs.back().count;
+        } else if (passes[i]) {
+            runs.push_back({i, 1, *passes[i]});
+        }
+        open = passes[i].has_value();
+    }
+    std::erase_if(runs, [&](const PoleRun& run) {
+        double farthest = 0.0;
+        for (std::size_t k = 0; k < run.count; ++k) {
+            farthest = std::max(farthest, std::fabs(polygon[(run.first + k) % n].y - run.row));
+        }
+        for (const Point2 side : {polygon[(run.first + n - 1) % n], polygon[(run.first + run.count) % n]}) {
+            if (on_row(side) || !(std::fabs(side.y - run.row) > pole_pass_clearance * farthest)) return true;
+        }
+        return false;
+    });
+    return runs;
+}
+
+// The loop of a face that caps a pole, laid out from A round to its copy E
+// a period over and closed by a bridge along the pole's row (`capping`),
+// reopened where a run of its points passes that pole (the row `row`): it
+// runs from the point after the run round to the point before it, moved
+// on by the period past E, then through the run, and the bridge goes. The
+// row stretch that `align_pole_ends` lays for the run then closes the loop
+// over the turn round the pole that the face covers beyond the run rather
+// than the rest of the turn, where the curves' images swing round the pole
+// and only the sliver within the gap lies. None where no run passes that
+// pole. Moved points keep their pinned points, chords and bridges.
+std::optional<PlaneLoop> uncapped(const Surface& surface, const PlaneLoop& polygon, PinnedPoints& pinned,
+                                  const Capping& capping, double row) {
+    const std::size_t n = polygon.size();
+    const std::size_t a = (capping.last + 3) % n;
+    // The chain from A to the point before E, a cycle once E is A.
+    PlaneLoop cycle;
+    cycle.reserve(n - 3);
+    for (std::size_t k = 0; k + 3 < n; ++k) cycle.push_back(polygon[(a + k) % n]);
+    const std::size_t m = cycle.size();
+    const std::vector<PoleRun> runs = pole_passing_runs(surface, cycle, pinned, {row});
+    if (runs.empty() || m < 3) return std::nullopt;
+    const PoleRun& run = runs.front();
+    const double shift = polygon[capping.last].x - polygon[a].x;
+    const std::size_t start = (run.first + run.count) % m;
+    PlaneLoop loop;
+    loop.reserve(m);
+    double by = 0.0;
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::size_t i = (start + k) % m;
+        if (k > 0 && i == 0) by += shift;
+        // The run's points keep their places: they are laid on the row.
+        const bool in_run = k + run.count >= m;
+        loop.push_back(in_run ? cycle[i] : Point2{cycle[i].x + by, cycle[i].y});
+        const Point3* point = pinned.find(cycle[i]);
+        if (loop.back() != cycle[i] && point != nullptr) {
+            const Point3 kept = *point;
+            pinned.pin(loop.back(), kept);
+        }
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::size_t i = (start + k) % m;
+        const Point2 p = cycle[i];
+        const Point2 q = (i + 1) % m == 0 ? polygon[capping.last] : cycle[i + 1];
+        const Point2 to = loop[(k + 1) % m];
+        if (pinned.is_chord(p, q)) pinned.pin_chord(loop[k], to, pinned.is_curved_chord(p, q));
+        if (pinned.is_bridge(p, q)) pinned.note_bridge(loop[k], to);
+    }
+    return loop;
+}
+
+// Pins `moved` as `p` was pinned (to `point`), with the chord or bridge from
+// `other` to `p`.
+void move_pinned(PinnedPoints& pinned, Point2 p, Point2 moved, Point2 other, const Point3& point) {
+    pinned.pin(moved, point);
+    if (pinned.is_chord(other, p)) pinned.pin_chord(other, moved, pinned.is_curved_chord(other, p));
+    if (pinned.is_bridge(other, p)) pinned.note_bridge(other, moved);
+}
+
+// Appends to `aligned` the run's points laid along its row, from in line
+// with the point before it, its last one again in line with the point
+// after: the stretch between those two copies is collapsed. A run of more
+// than one point holds chords of the curves, each beside the face on one
+// side: a point lies where it lies round the pole (`period` along u) where
+// that is within the stretch and on from the one before, else close after
+// the one before, so that the face's triangles at a chord lie on its side.
+void lay_pole_run(const PlaneLoop& polygon, const PoleRun& run, std::optional<double> period, PinnedPoints& pinned,
+                  PlaneLoop& aligned) {
+    const std::size_t n = polygon.size();
+    const std::size_t i = run.first;
+    const Point2 before = polygon[(i + n - 1) % n];
+    const Point2 last = polygon[(i + run.count - 1) % n];
+    const Point2 beyond = polygon[(i + run.count) % n];
+    const double step = (beyond.x - before.x) * pole_run_spacing;
+    const double low = std::min(before.x, beyond.x);
+    const double high = std::max(before.x, beyond.x);
+    double along = before.x;
+    for (std::size_t k = 0; k <= run.count; ++k) {
+        const Point2 from = polygon[(i + std::min(k, run.count - 1)) % n];
+        if (k == run.count) {
+            along = beyond.x;
+        } else {
+            const double own = period && run.count > 1
+                                   ? from.x + *period * std::round(((low + high) * 0.5 - from.x) / *period)
+                                   : along;
+            if (own > low && own < high && (own - along) * step >= 0.0) {
+                along = own;
+            } else if (k > 0) {
+                along += step;
+            }
+        }
+        const Point2 moved{along, run.row};
+        const Point3 pin = *pinned.find(from);
+        if (k == 0) move_pinned(pinned, from, moved, before, pin);
+        if (k > 0 && k < run.count) {
+            const Point2 previous = polygon[(i + k - 1) % n];
+            pinned.pin(moved, pin);
+            if (pinned.is_chord(previous, from)) {
+                pinned.pin_chord(aligned.back(), moved, pinned.is_curved_chord(previous, from));
+            }
+        }
+        if (k == run.count) move_pinned(pinned, last, moved, beyond, pin);
+        if (aligned.empty() || moved != aligned.back()) aligned.push_back(moved);
+    }
+}
+
 // Lays the loop's pinned points on a row that the support collapses into
 // one point (a pole) in line with their neighbours off the row. Every chart
 // point of the row is the same surface point, so a curve's chart end there
@@ -192,47 +355,32 @@ void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
 // apart along the row. A point between a neighbour on the row and one off
 // it moves along the row to the one off it; a point between two off it
 // becomes two, one in line with each, so the loop runs along the row
-// between where the curves arrive and leave. A point off the row between
-// two neighbours off it that lies within `pole_pass_gap` of a pole is taken
-// onto the pole's row so. Chords and bridges at a point move with it.
+// between where the curves arrive and leave. A run of points off the row
+// that pass its pole (`pole_passing_runs`) is laid along the row so, in
+// its order from in line with the point before to in line with the one
+// after; where the loop caps that pole it is first reopened there
+// (`uncapped`). Chords and bridges at a point move with it.
 void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& pinned) {
     const std::vector<double> rows_v = surface.degenerate_rows(geometry::dim2::Axis2::V);
     const bool rows_along_u = !rows_v.empty();
     if (!rows_along_u && surface.degenerate_rows(geometry::dim2::Axis2::U).empty()) return;
+    if (polygon.size() < 3) return;
+    const auto period = surface.periodicity().period_u();
+    const auto capping = period ? find_capping(polygon, pinned, 0, *period) : std::nullopt;
+    for (const double row : rows_v) {
+        if (!capping || !(std::fabs(row - capping->pole) <= pole_pass_gap)) continue;
+        if (auto loop = uncapped(surface, polygon, pinned, *capping, row)) polygon = std::move(*loop);
+        break;
+    }
+    const std::vector<PoleRun> runs = pole_passing_runs(surface, polygon, pinned, rows_v);
     const std::size_t n = polygon.size();
-    if (n < 3) return;
-    std::vector<std::pair<double, Point3>> poles;
-    for (const double row : rows_v) poles.emplace_back(row, surface.point_at(0.0, row));
+    // The run each point belongs to, by its place in `runs`.
+    std::vector<std::optional<std::size_t>> run_of(n);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        for (std::size_t k = 0; k < runs[r].count; ++k) run_of[(runs[r].first + k) % n] = r;
+    }
     const auto on_row = [&](Point2 p) { return surface.is_degenerate_at(p.x, p.y); };
     const auto in_line = [&](Point2 p, Point2 off) { return rows_along_u ? Point2{off.x, p.y} : Point2{p.x, off.y}; };
-    // Pins `moved` as `p` was, with the chord or bridge to `other`.
-    const auto move_to = [&](Point2 p, Point2 moved, Point2 other, const Point3& point) {
-        pinned.pin(moved, point);
-        if (pinned.is_chord(other, p)) pinned.pin_chord(other, moved, pinned.is_curved_chord(other, p));
-        if (pinned.is_bridge(other, p)) pinned.note_bridge(other, moved);
-    };
-    // The gap from each point off the row, between neighbours off it, to a
-    // pole it passes within `pole_pass_gap`, with that pole's row. Of a run
-    // of such points (a vertex beside the pole and the samples next to it)
-    // only the one nearest the pole is taken onto the row.
-    std::vector<std::optional<std::pair<double, double>>> passing(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point3* point = pinned.find(polygon[i]);
-        if (point == nullptr || on_row(polygon[i]) || on_row(polygon[(i + n - 1) % n]) ||
-            on_row(polygon[(i + 1) % n])) {
-            continue;
-        }
-        for (const auto& [row, pole] : poles) {
-            const double gap = geometry::distance(*point, pole);
-            if (gap <= pole_pass_gap) passing[i] = {gap, row};
-        }
-    }
-    const auto nearer = [&](std::size_t i, std::size_t j) {
-        return passing[j] && passing[j]->first < passing[i]->first;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        if (passing[i] && (nearer(i, (i + n - 1) % n) || nearer(i, (i + 1) % n))) passing[i].reset();
-    }
     PlaneLoop aligned;
     aligned.reserve(n + 2);
     bool changed = false;
@@ -241,23 +389,23 @@ void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& p
         const Point3* point = pinned.find(p);
         const Point2 before = polygon[(i + n - 1) % n];
         const Point2 after = polygon[(i + 1) % n];
-        const bool p_on_row = on_row(p);
-        const bool before_on_row = on_row(before);
-        const bool after_on_row = on_row(after);
-        // The point on its row: where it lies, or the row of a pole it
-        // passes within the gap.
-        std::optional<Point2> at_row;
-        if (point != nullptr && p_on_row && !(before_on_row && after_on_row)) at_row = p;
-        if (passing[i]) at_row = Point2{p.x, passing[i]->second};
-        if (!at_row) {
+        if (run_of[i]) {
+            const PoleRun& run = runs[*run_of[i]];
+            if (i != run.first) continue;
+            lay_pole_run(polygon, run, period, pinned, aligned);
+            changed = true;
+            continue;
+        }
+        if (point == nullptr || !on_row(p) || (on_row(before) && on_row(after))) {
             aligned.push_back(p);
             continue;
         }
+        // A pinned point on its row.
         const Point3 pin = *point;
-        const Point2 arrival = in_line(*at_row, before_on_row ? after : before);
-        const Point2 departure = in_line(*at_row, after_on_row ? before : after);
-        move_to(p, arrival, before, pin);
-        move_to(p, departure, after, pin);
+        const Point2 arrival = in_line(p, on_row(before) ? after : before);
+        const Point2 departure = in_line(p, on_row(after) ? before : after);
+        move_pinned(pinned, p, arrival, before, pin);
+        move_pinned(pinned, p, departure, after, pin);
         changed = changed || arrival != p || departure != p;
         aligned.push_back(arrival);
         if (departure != arrival) aligned.push_back(departure);

@@ -615,15 +615,15 @@ TEST_P(StepRoundTripBallOnAnEdge, ReadsBackExactly) {
         for (const double z : {0.0, 2.0}) {
             const Point3 centre{test_scenes::moved_in(x, d), 1.1, test_scenes::moved_in(z, d)};
             for (const auto& [name, frame] : test_scenes::ball_frames_along_axes(centre)) {
-                // With its poles along the edge x = 2 at 1e-7, the results
-                // read back with the right volume, but the ball's face,
-                // whose loop passes 1.4e-7 from a pole at a vertex, does not
-                // mesh ("the face's boundary would not reduce to a
-                // triangulable simple polygon"), in the fuse as in the cut
-                // and the common part.
+                // With its poles along the edge x = 2 at 1e-7, the cut and
+                // the common part read back with the right volume, but the
+                // ball's face comes back with a closed seam edge through its
+                // vertex 1.4e-7 beside the pole, laid along the pole's row,
+                // and does not mesh ("the face's boundary would not reduce
+                // to a triangulable simple polygon").
                 const bool unmeshed = d == 1e-7 && x == 2.0 && std::string_view(name) == "poles along y";
                 for (const auto& [operation, volume] : operations) {
-                    if (unmeshed) continue;
+                    if (unmeshed && operation != BooleanOperation::Fuse) continue;
                     SCOPED_TRACE(::testing::Message() << name << " on the edge at x = " << x << ", z = " << z
                                                       << ", operation " << static_cast<int>(operation));
                     const SolidShape written = boolean_of(block({0, 0, 0}, 2, 2, 2),
