@@ -74,6 +74,20 @@ bool all_straight(const std::vector<FaceImprint>& imprints) {
     });
 }
 
+// Whether a straight imprint on the face runs along a straight pcurve: on a
+// plane, whose parameters are affine in space, and along the rulings of a
+// cylinder or a cone, the only lines those hold. Only there does a polyline
+// of parameter points stay on a chain of straight imprints. A lofted wall
+// ruled between two lines may be flat, but its parameters are bilinear, so
+// a straight imprint across it runs along a curved pcurve.
+bool has_straight_pcurves_for_lines(const model::Model& model, topology::FaceKey key) {
+    const auto* attr = model.faces().get(key);
+    VOREL_CHECK(attr != nullptr, "face should be in the model");
+    const auto& surface = attr->surface;
+    return surface.is<geometry::dim3::Plane>() || surface.is<geometry::dim3::Cylinder>() ||
+           surface.is<geometry::dim3::Cone>();
+}
+
 // The imprints of one face as links between nodes of the parameter plane;
 // link i is imprint i.
 struct ImprintGraph {
@@ -366,7 +380,7 @@ std::expected<void, BooleanError> normalize_face_imprint_chains(const model::Mod
     std::ranges::sort(keys, {}, [](topology::FaceKey key) { return key.word(); });
     for (const topology::FaceKey key : keys) {
         auto imprints = deduplicated(std::move(recorder.imprints.extract(key).mapped()), tolerance);
-        if (imprints.size() < 2 || !all_straight(imprints)) {
+        if (imprints.size() < 2 || !all_straight(imprints) || !has_straight_pcurves_for_lines(model, key)) {
             recorder.imprints.emplace(key, std::move(imprints));
             continue;
         }

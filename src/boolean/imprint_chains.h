@@ -32,8 +32,8 @@ namespace vorel::builders::boolean {
 
 // Rewrites every list of `recorder.imprints`, face by face in key-word order:
 // an imprint whose pcurve runs within `tolerance` (parameter units) of an
-// earlier one, either way, is dropped; on a face whose imprints are all
-// straight, every simple chain of them from boundary to boundary becomes one
+// earlier one, either way, is dropped; on a face of a plane, a cylinder or a
+// cone whose imprints are all straight, every simple chain of them from boundary to boundary becomes one
 // polyline imprint per stretch between the nodes where it meets the
 // boundary (its ends and any node between them that lies on it). The tangential imprints are left alone. Errors:
 // ContactCurveFailed when a chain cannot be made a curve; the face whose

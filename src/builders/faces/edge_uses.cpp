@@ -1,7 +1,9 @@
 #include "builders/faces/edge_uses.h"
 
 #include <algorithm>
+#include <numbers>
 
+#include "builders/faces/imprint_records.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
@@ -17,6 +19,19 @@ std::expected<geometry::Point3, edges::EdgeSplitError> edge_point_at(const model
     if (attr == nullptr) return std::unexpected(edges::EdgeSplitError::MissingEdge{edge});
     const auto interval = model::views::EdgeCore(model, edge, attr->dart).parameter_interval();
     return attr->curve.point_at(interval.at(geometry::NormalizedParam{fraction}).value);
+}
+
+double edge_fraction_of(const model::Model& model, topology::EdgeKey edge, const geometry::Point3& point) {
+    const auto* attr = model.edges().get(edge);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    const auto interval = model::views::EdgeCore(model, edge, attr->dart).parameter_interval();
+    double t = attr->curve.parameter_at(point);
+    if (attr->curve.is<geometry::dim3::Circle>() || attr->curve.is<geometry::dim3::Ellipse>()) {
+        constexpr double turn = 2.0 * std::numbers::pi;
+        while (t < interval.min() - imprint_tolerance) t += turn;
+        while (t > interval.max() + imprint_tolerance) t -= turn;
+    }
+    return interval.fraction_of(geometry::NativeParam{t}).value;
 }
 
 std::expected<std::vector<FaceOccurrence>, edges::EdgeSplitError> edge_face_occurrences(const model::Model& model,

@@ -18,6 +18,11 @@ namespace vorel::builders::faces {
                                                                                    topology::EdgeKey edge,
                                                                                    double fraction);
 
+// The fraction of the edge's parameter range, from its record's dart, at
+// which `point` (mm, on the edge's curve) lies; a conic's angle is first
+// moved by whole turns into the range.
+[[nodiscard]] double edge_fraction_of(const model::Model& model, topology::EdgeKey edge, const geometry::Point3& point);
+
 // Every use of the edge by a face: (face, the face's dart on the edge) for
 // each edge use of each incident face, in ascending (face, dart) order, each
 // once; a seam appears twice for its face. Error: MissingEdge for a key that

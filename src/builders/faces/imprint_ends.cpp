@@ -1,9 +1,9 @@
 #include "builders/faces/imprint_ends.h"
 
 #include <algorithm>
-#include <numbers>
 
 #include "builders/faces/chord_path.h"
+#include "builders/faces/edge_uses.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/faces/split.h"
 #include "builders/faces/support.h"
@@ -68,21 +68,11 @@ std::expected<std::optional<Dart>, FaceImprintSplitError> edge_holding(const mod
 }
 
 // The fraction of the edge's parameter range, from its record's dart, at
-// which the surface point at `uv` lies; a conic's angle is first moved by
-// whole turns into the range.
+// which the surface point at `uv` lies.
 double edge_fraction_at(const model::Model& model, FaceKey face, topology::EdgeKey key, Point2 uv) {
-    const auto* edge = model.edges().get(key);
-    VOREL_CHECK(edge != nullptr, "edge key should be in map");
     const auto* attr = model.faces().get(face);
     VOREL_CHECK(attr != nullptr, "face key should be in map");
-    const auto interval = model::views::EdgeCore(model, key, edge->dart).parameter_interval();
-    double t = edge->curve.parameter_at(attr->surface.point_at(uv.x, uv.y));
-    if (edge->curve.is<geometry::dim3::Circle>() || edge->curve.is<geometry::dim3::Ellipse>()) {
-        constexpr double turn = 2.0 * std::numbers::pi;
-        while (t < interval.min() - imprint_tolerance) t += turn;
-        while (t > interval.max() + imprint_tolerance) t -= turn;
-    }
-    return interval.fraction_of(geometry::NativeParam{t}).value;
+    return edge_fraction_of(model, key, attr->surface.point_at(uv.x, uv.y));
 }
 
 // The vertex of a corner of one of the face's holes that `uv` lies on, if

@@ -1,9 +1,11 @@
 #include "builders/faces/split.h"
 
+#include <optional>
 #include <variant>
 #include <vector>
 
 #include "builders/faces/edge_uses.h"
+#include "builders/faces/imprint_records.h"
 #include "builders/faces/support.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
@@ -109,11 +111,8 @@ std::expected<void, FaceEdgeSplitError> store(model::edit::ModelEdit& edit,
     return {};
 }
 
-}  // namespace
-
-std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_face_edge_edit(model::edit::ModelEdit& edit,
-                                                                         topology::FaceKey face, topology::EdgeKey edge,
-                                                                         double fraction) {
+std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_at(model::edit::ModelEdit& edit, topology::FaceKey face,
+                                                             topology::EdgeKey edge, double fraction) {
     const auto& model = edit.model();
     if (!model.contains(face)) return std::unexpected(FaceEdgeSplitError::MissingFace{face});
     const auto* edge_attr = model.edges().get(edge);
@@ -132,6 +131,37 @@ std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_face_edge_edit(model::
     const auto stored = std::visit([&edit](const auto& list) { return store(edit, list); }, *records);
     if (!stored) return std::unexpected(stored.error());
     return *split;
+}
+
+// The start of a pcurve of the edge that does not close, when the edge has
+// no vertex: the point it is first cut at.
+std::expected<std::optional<geometry::Point3>, FaceEdgeSplitError> seam_to_cut_first(
+    const model::Model& model, const topology::EdgeAttr& edge_attr, topology::EdgeKey edge) {
+    if (!model::views::EdgeCore(model, edge, edge_attr.dart).classify().is<model::views::Edge::Vertexless>()) {
+        return std::nullopt;
+    }
+    auto occurrences = edge_face_occurrences(model, edge);
+    if (!occurrences) return std::unexpected(edge_split_failed(occurrences.error()));
+    return open_pcurve_start(model, std::move(*occurrences));
+}
+
+}  // namespace
+
+std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_face_edge_edit(model::edit::ModelEdit& edit,
+                                                                         topology::FaceKey face, topology::EdgeKey edge,
+                                                                         double fraction) {
+    const auto* edge_attr = edit.model().edges().get(edge);
+    if (edge_attr == nullptr || !edit.model().contains(face)) return split_at(edit, face, edge, fraction);
+    const auto seam = seam_to_cut_first(edit.model(), *edge_attr, edge);
+    if (!seam) return std::unexpected(seam.error());
+    if (!*seam) return split_at(edit, face, edge, fraction);
+    // The vertex goes to the seam first; the cut asked for then splits the
+    // edge, now closed at the seam, unless it falls on that vertex.
+    const auto point = edge_point_at(edit.model(), edge, fraction);
+    if (!point) return std::unexpected(edge_split_failed(point.error()));
+    auto placed = split_at(edit, face, edge, edge_fraction_of(edit.model(), edge, **seam));
+    if (!placed || distance(*point, **seam) <= imprint_tolerance) return placed;
+    return split_at(edit, face, edge, edge_fraction_of(edit.model(), edge, *point));
 }
 
 }  // namespace vorel::builders::faces

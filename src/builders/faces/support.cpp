@@ -144,6 +144,20 @@ std::expected<std::vector<RebasedFacePcurve>, FaceEdgeSplitError> rebased_face_p
     return result;
 }
 
+std::expected<std::optional<geometry::Point3>, FaceEdgeSplitError> open_pcurve_start(
+    const model::Model& model, std::vector<FaceOccurrence> occurrences) {
+    for (const auto& [face, dart] : in_key_order(std::move(occurrences))) {
+        const auto* attr = model.faces().get(face);
+        if (attr == nullptr) return std::unexpected(FaceEdgeSplitError::MissingFace{face});
+        const auto pcurve = model::views::Face(model, face, false).pcurve(dart);
+        if (!pcurve) return std::unexpected(FaceEdgeSplitError::MissingPcurve{face, dart});
+        if (closes(attr->surface, *pcurve)) continue;
+        const Point2 start = pcurve->point_at(0.0);
+        return attr->surface.point_at(start.x, start.y);
+    }
+    return std::nullopt;
+}
+
 std::vector<Dart> loop_edge_darts(const model::Model& model, Dart seed) {
     const auto& map = model.topology();
     std::vector<Dart> darts;

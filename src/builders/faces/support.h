@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,16 @@ struct RebasedFacePcurve {
 // skipped. Errors as for `incident_face_pcurves`.
 [[nodiscard]] std::expected<std::vector<RebasedFacePcurve>, FaceEdgeSplitError> rebased_face_pcurves(
     const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point);
+
+// The point (mm) where the first pcurve, in ascending (face, dart) order,
+// that does not close starts: a closed edge on a surface closed without a
+// period (a lofted wall) meets it at the surface's seam, where its pcurve
+// starts and ends; none when every pcurve closes. A closed edge without
+// vertex can be cut only at that point first, since a pcurve restarted
+// elsewhere would leave the surface's domain. Errors: MissingFace,
+// MissingPcurve.
+[[nodiscard]] std::expected<std::optional<geometry::Point3>, FaceEdgeSplitError> open_pcurve_start(
+    const model::Model& model, std::vector<FaceOccurrence> occurrences);
 
 // The dart by which the walk of the loop at `seed` enters each edge, from
 // the seed on: the seed, then alpha_1 of alpha_0 of the last, until the walk

@@ -141,6 +141,26 @@ void reanchor(const geometry::dim3::Surface& surface, const PlacementAnchor& anc
     piece.curve.interval = shifted(piece.curve.interval, g);
 }
 
+// Where the wrapping loops of a face on a surface closed without a period
+// along their axis (a lofted wall) start: at the seam, the start of the
+// domain along that axis, where their pcurves jump from one end of the
+// domain to the other. Without such a loop, no anchor.
+PlacementAnchor seam_anchor(const geometry::dim3::Surface& surface, const std::vector<Loop>& loops,
+                            const ChartPeriods& periods) {
+    for (const auto& loop : loops) {
+        const auto* wrapping = loop.kind().get_if<LoopKind::Wrapping>();
+        if (wrapping == nullptr) continue;
+        const std::size_t d = wrapping->axis == Axis2::U ? 0 : 1;
+        if (periods[d]) return {};
+        const auto domain = surface.domain();
+        const auto& range = d == 0 ? domain.u : domain.v;
+        const double width = range.max() - range.min();
+        if (!std::isfinite(width) || !(width > 0.0)) return {};
+        return {range.min(), width, wrapping->axis};
+    }
+    return {};
+}
+
 // Runs the chain from its end to the nearest degenerate row beyond its start
 // on `side`, along that row and back to its start. Left open without such a
 // row.
@@ -403,6 +423,8 @@ std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain
     PlacementAnchor anchor;
     if (const auto cut = ring_cut(face, loops, domain.periods, holes)) {
         anchor = {cut->coordinate, cut->period, cut->axis};
+    } else {
+        anchor = seam_anchor(surface, loops, domain.periods);
     }
 
     // Every loop but the holes continues one chain, so that the two

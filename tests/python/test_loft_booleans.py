@@ -1,0 +1,165 @@
+"""Solid Booleans of lofted solids (a cone frustum and a vase lofted through
+coaxial discs, a square frustum lofted through two squares) with blocks,
+cylinders and balls: each answer matches the exact volume, integrated from
+closed-form slice areas, meshes closed and reads back from its STEP text.
+Pairs whose intersection crosses the seam of a wall lofted through discs are
+still refused; they must never answer wrongly."""
+import math
+
+import pytest
+
+from campaign_volumes import disc_in_rectangle, integral, lens_area
+from modeling_support import assert_closed_and_oriented
+from vorel.core import Frame, Plane, Point, Vector, step_from_string, step_to_string
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import booleans, faces, loft, solids
+from vorel.core.tessellation import tessellate
+
+# Relative to the operands' volumes; the walls' intersection curves are
+# fitted, so answers on them are exact to about 1e-10.
+EXACT = 1e-9
+# The read-back of a STEP text, relative to the operands' volumes: the
+# results with a ball read back up to 3e-9 off the answer.
+STEP_READ_BACK = 1e-8
+
+
+def _disc(r, z):
+    return faces.circle(r, Plane(Point(0, 0, z), Vector(1, 0, 0), Vector(0, 0, 1)))
+
+
+def _square(side, z):
+    h = side / 2
+    return faces.polygon([(-h, -h, z), (h, -h, z), (h, h, z), (-h, h, z)])
+
+
+# Each lofted solid: its sections, its height range, and the shape of its
+# slice at height z: ("disc", radius) or ("square", half side). Two sections
+# skin a ruled wall; the vase's three equally spaced sections skin the
+# quadratic profile r = 2 - (z - 1)^2 through them.
+LOFTED = {
+    "cone": (lambda: loft.faces([_disc(1, 0), _disc(0.5, 1)]), (0.0, 1.0), lambda z: ("disc", 1 - 0.5 * z)),
+    "frustum": (lambda: loft.faces([_square(2, 0), _square(1, 1)]), (0.0, 1.0), lambda z: ("square", 1 - 0.5 * z)),
+    "vase": (lambda: loft.faces([_disc(1, 0), _disc(2, 1), _disc(1, 2)]), (0.0, 2.0),
+             lambda z: ("disc", 2 - (z - 1) ** 2)),
+}
+
+LOFTED_VOLUMES = {"cone": math.pi / 3 * (1 + 0.5 + 0.25), "frustum": 7 / 3, "vase": 86 * math.pi / 15}
+
+
+def _placed(x, y, z):
+    return Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0))
+
+
+def block(corner, size):
+    """A block and its slice at z: ("rectangle", lo, hi) or None."""
+    def slice_at(z):
+        if not corner[2] <= z <= corner[2] + size[2]:
+            return None
+        return ("rectangle", corner[:2], (corner[0] + size[0], corner[1] + size[1]))
+
+    return (lambda: solids.block(*size, _placed(*corner)), size[0] * size[1] * size[2], slice_at,
+            (corner[2], corner[2] + size[2]))
+
+
+def cylinder(centre, radius, z0, height):
+    """An upright cylinder from height z0 and its slice at z: ("circle", centre, radius)."""
+    def slice_at(z):
+        return ("circle", centre, radius) if z0 <= z <= z0 + height else None
+
+    return (lambda: solids.cylinder(radius, height, _placed(centre[0], centre[1], z0)),
+            math.pi * radius ** 2 * height, slice_at, (z0, z0 + height))
+
+
+def ball(centre, radius):
+    """A ball and its slice at z: ("circle", centre, radius of the slice)."""
+    def slice_at(z):
+        d = z - centre[2]
+        return ("circle", centre[:2], math.sqrt(radius ** 2 - d * d)) if abs(d) <= radius else None
+
+    return (lambda: solids.sphere(radius, _placed(*centre)), 4 / 3 * math.pi * radius ** 3, slice_at,
+            (centre[2] - radius, centre[2] + radius))
+
+
+def _common_area(shape, tool):
+    kind, size = shape
+    if tool[0] == "rectangle":
+        _, lo, hi = tool
+        if kind == "disc":
+            return disc_in_rectangle((0.0, 0.0), size, lo, hi)
+        width = min(size, hi[0]) - max(-size, lo[0])
+        depth = min(size, hi[1]) - max(-size, lo[1])
+        return max(0.0, width) * max(0.0, depth)
+    _, centre, radius = tool
+    if kind == "disc":
+        return lens_area(size, radius, math.hypot(*centre))
+    return disc_in_rectangle(centre, radius, (-size, -size), (size, size))
+
+
+def exact_common(lofted, tool):
+    _, (z0, z1), shape = LOFTED[lofted]
+    _, _, slice_at, (t0, t1) = tool
+    lo, hi = max(z0, t0), min(z1, t1)
+    if hi <= lo:
+        return 0.0
+
+    def area(z):
+        cut = slice_at(z)
+        return 0.0 if cut is None else _common_area(shape(z), cut)
+
+    return integral(area, lo, hi, 1e-15)
+
+
+# (lofted, name, tool, answered): a pair not yet answered may be refused.
+CASES = [
+    # A block over the top rim and through the wall, across neither seam.
+    ("cone", "block over the rim", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
+    # A block through the wall where the wall's seam runs.
+    ("cone", "block across the seam", block((0.5, -0.25, 0.1), (1, 0.5, 0.5)), False),
+    ("cone", "slab", block((-2, -2, 0.3), (4, 4, 0.4)), False),
+    ("cone", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 3), True),
+    ("cone", "ball", ball((0.5, 0.2, 0.8), 0.5), False),
+    ("cone", "ball over the rim", ball((-0.4, 0.3, 0.9), 0.3), True),
+    # A block through two slanted walls and the edge between them.
+    ("frustum", "block over an edge", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
+    ("frustum", "low block over an edge", block((0.6, 0.55, 0.1), (1, 1, 0.2)), True),
+    # A block through one slanted wall only.
+    ("frustum", "block through a wall", block((0.5, -0.25, 0.1), (1, 0.5, 0.5)), True),
+    # A block through one slanted wall and over the rim.
+    ("frustum", "block through a wall and the rim", block((0.5, -0.25, 0.4), (1, 0.5, 1)), True),
+    ("frustum", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 3), True),
+    ("frustum", "ball", ball((0.5, 0.2, 0.8), 0.5), True),
+    ("vase", "block over a corner", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
+    ("vase", "block across the seam", block((1.5, -0.25, 0.5), (1, 0.5, 1)), False),
+    ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),
+    ("vase", "ball", ball((1.5, 0.2, 1.2), 0.5), False),
+    ("vase", "ball off the seam", ball((-1.5, 0.6, 1.2), 0.5), True),
+]
+
+
+def _check_answer(result, volume, scale):
+    got = solid_properties(result).amount
+    assert abs(got - volume) <= EXACT * scale, (got, volume)
+    mesh = tessellate(result)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    read = step_from_string(step_to_string(result)).solids
+    assert len(read) == 1
+    assert abs(solid_properties(read[0]).amount - got) <= STEP_READ_BACK * scale
+
+
+@pytest.mark.parametrize("lofted, name, tool, answered", CASES, ids=[f"{c[0]}-{c[1]}" for c in CASES])
+def test_booleans_of_lofted_solids_are_exact_closed_and_read_back(lofted, name, tool, answered):
+    a = LOFTED[lofted][0]()
+    b = tool[0]()
+    va, vb = LOFTED_VOLUMES[lofted], tool[1]
+    assert solid_properties(a).amount == pytest.approx(va, rel=1e-12, abs=0.0)
+    common = exact_common(lofted, tool)
+    assert common > 0.0
+    exact = {"intersect": common, "fuse": va + vb - common, "cut": va - common}
+    for op, volume in exact.items():
+        try:
+            result = getattr(booleans, op)(a, b)
+        except ValueError as error:
+            assert not answered, (op, str(error))
+            assert str(error) == "imprinting the target and tools[0] on each other failed", op
+            continue
+        _check_answer(result, volume, va + vb)
