@@ -7,12 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "boolean/solid_domain.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/interval.h"
 #include "geometry/point3.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
 #include "model/views/vertex.h"
 #include "support/check.h"
 
@@ -132,6 +134,21 @@ std::vector<EdgeKey> face_edges(const model::Model& model, FaceKey face) {
     return edges;
 }
 
+// Whether the face `copy` lies on `original` past their common edges: a
+// face of a sphere and the rest of the sphere have the same edges (a
+// pocket's cap and a boss's cap of one ball on one circle), so a point
+// inside the copy must lie inside the original.
+bool holds_a_point_of(const model::Model& model, FaceKey original, FaceKey copy, double tolerance) {
+    const auto* sphere = model.faces().get(original)->surface.get_if<geometry::dim3::Sphere>();
+    if (sphere == nullptr) return true;
+    const double chart_tolerance = tolerance / sphere->radius;
+    const auto probe = SolidDomain::probe(model, copy, chart_tolerance, 100.0 * tolerance);
+    if (!probe) return false;
+    const auto domain = model::views::FaceTrimDomain::create(model.face_unchecked(original), chart_tolerance);
+    const auto uv = model.faces().get(original)->surface.param_at(probe->point);
+    return domain && uv && domain->classify(*uv).is<model::views::TrimClassification::Inside>();
+}
+
 }  // namespace
 
 std::optional<BooleanLineage> copy_lineage(const model::Model& model, const OperandCells& original,
@@ -186,7 +203,10 @@ std::optional<BooleanLineage> copy_lineage(const model::Model& model, const Oper
         std::optional<std::size_t> found;
         for (std::size_t k = 0; k < original_faces.size() && !found; ++k) {
             if (original_faces[k] != edges) continue;
-            if (support_gap(model.faces().get(original.faces[k])->surface, support, points) <= tolerance) found = k;
+            if (support_gap(model.faces().get(original.faces[k])->surface, support, points) <= tolerance &&
+                holds_a_point_of(model, original.faces[k], key, tolerance)) {
+                found = k;
+            }
         }
         if (!found) return std::nullopt;
         lineage.faces.emplace(key, std::vector{original.faces[*found]});

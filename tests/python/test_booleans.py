@@ -284,6 +284,23 @@ def test_a_solid_with_its_copy_gives_the_solid_and_an_empty_cut(make):
         booleans.cut(target, make())
 
 
+def test_a_pocket_and_a_boss_of_one_ball_are_not_copies():
+    # The two solids have the same vertices, edges and supports; their caps
+    # are the two parts of the ball's sphere on one circle. The answer may be
+    # refused (coincident curved faces) but never the pocket itself.
+    block = solids.block(2, 2, 2)
+    ball = solids.sphere(0.5, Frame(Point(1, 1, 2), Vector(1, 0, 0), Vector(0, 1, 0)))
+    pocket, boss = booleans.cut(block, ball), booleans.fuse(block, ball)
+    half_ball = 2 / 3 * math.pi * 0.5**3
+    for function, volume in ((booleans.fuse, 8 + half_ball), (booleans.intersect, 8 - half_ball)):
+        try:
+            result = function(pocket, boss)
+        except ValueError as error:
+            assert str(error) == "imprinting the target and tools[0] on each other failed"
+            continue
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+
+
 def test_a_refusal_of_the_whole_result_has_no_cause(a):
     with pytest.raises(ValueError) as raised:
         booleans.fuse(a, placed_block(1, 1, 1, (5, 0, 0)))
