@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <variant>
 
 #include "support/check.h"
@@ -80,6 +81,9 @@ struct MeshScratch {
     std::vector<std::array<VertexId, 3>> middles;
     std::vector<VertexId> output_index;
     std::vector<TriangleIndices> clipped;
+    std::vector<PlaneTriangle> plane_triangles;
+    // The buffers of a mesh given back, for the next one to fill.
+    detail::PlaneMesh spare;
 };
 
 MeshScratch& mesh_scratch() {
@@ -333,11 +337,14 @@ const std::vector<IdTriangle>& refine_on(Vertices<Kind>& vertices, const std::ve
 }
 
 // One vertex per distinct point in order of first use, lifted onto the
-// surface with its normal; each vertex's parameter point goes to `params`
-// when asked for.
+// surface with its normal, into `mesh` (emptied first); each vertex's
+// parameter point goes to `params` when asked for.
 template <class Kind>
-FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles, std::vector<Point2>* params) {
-    FaceMesh mesh;
+void lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles, FaceMesh& mesh,
+             std::vector<Point2>* params) {
+    mesh.positions.clear();
+    mesh.normals.clear();
+    mesh.indices.clear();
     if (params != nullptr) {
         params->clear();
         params->reserve(vertices.size());
@@ -360,7 +367,6 @@ FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triang
             mesh.indices.push_back(at);
         }
     }
-    return mesh;
 }
 
 }  // namespace
@@ -454,12 +460,13 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
     if (!merged) return std::unexpected(TessellateError::NotSimplePolygon);
     const std::vector<TriangleIndices>& clipped = mesh_scratch().clipped;
     if (!ear_clip_into(*merged, mesh_scratch().clipped)) return std::unexpected(TessellateError::NotSimplePolygon);
-    std::vector<PlaneTriangle> triangles;
-    triangles.reserve(clipped.size());
+    std::vector<PlaneTriangle>& triangles = mesh_scratch().plane_triangles;
+    triangles.clear();
     for (const TriangleIndices& t : clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
     const UvSteps steps = support_steps(surface);
-    PlaneMesh out;
-    out.mesh = std::visit(
+    PlaneMesh out = std::exchange(mesh_scratch().spare, {});
+    out.params.clear();
+    std::visit(
         [&](const auto& kind) {
             MeshScratch& scratch = mesh_scratch();
             Vertices vertices(kind, scratch, triangles.size() * 3);
@@ -491,10 +498,16 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
                     if (const Point3* point = pinned->find_collapsed(vertices.param(v))) vertices.pin(v, *point);
                 }
             }
-            return lift_on(vertices, refined, with_params ? &out.params : nullptr);
+            lift_on(vertices, refined, out.mesh, with_params ? &out.params : nullptr);
         },
         surface.value);
     return out;
+}
+
+void give_back(PlaneMesh&& used) {
+    // A mesh that grew large keeps its memory to itself.
+    if (used.mesh.indices.capacity() > kept_slots) return;
+    mesh_scratch().spare = std::move(used);
 }
 
 }  // namespace detail

@@ -164,6 +164,7 @@ public:
         // No reserve of the exact sum: each slab would then move every index
         // laid before it.
         for (std::uint32_t i : slab.mesh.indices) mesh_.indices.push_back(index[i]);
+        detail::give_back(std::move(slab));
         note_crossings(outer, cuts);
         for (const PlaneLoop& hole : holes) note_crossings(hole, cuts);
     }
@@ -585,12 +586,13 @@ FaceMesh SlabJoin::finish() && {
 }
 
 // Cuts the loops along family `level` of the plan and meshes each slab on
-// to the next family, or clips it once every family is applied.
+// to the next family, or clips it once every family is applied. `cuts`, the
+// families applied so far, has the family of each level pushed for the
+// levels below and taken off again.
 std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& surface, const PlaneLoop& outer,
                                                 const std::vector<PlaneLoop>& holes, double tolerance,
-                                                const SlabPlan& plan, std::size_t level,
-                                                const std::vector<SlabCut>& cuts, const PinnedPoints* pinned,
-                                                SlabJoin& join) {
+                                                const SlabPlan& plan, std::size_t level, std::vector<SlabCut>& cuts,
+                                                const PinnedPoints* pinned, SlabJoin& join) {
     if (level == plan.size()) {
         // A slab line that passes a corner closely cuts off a sliver, which
         // still holds the crossing points its neighbours share. One too thin
@@ -605,21 +607,23 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
         return {};
     }
     const SlabCut& cut = plan[level];
-    std::vector<SlabCut> deeper_cuts = cuts;
-    deeper_cuts.push_back(cut);
-    if (!crosses_any_line(outer, holes, cut)) {
-        return mesh_slabs(surface, outer, holes, tolerance, plan, level + 1, deeper_cuts, pinned, join);
-    }
-    strips::Face face = strips::Face::create(outer, holes, cut.axis, cut.width, false);
-    const strips::Cutter cutter{std::move(face), cut.axis, cut.origin, cut.width, 1e-9, false};
-    const auto pieces = cutter.run();
-    if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
-    for (const strips::Strip& strip : *pieces) {
-        auto done = mesh_slabs(surface, strip.outer, strip.holes, tolerance, plan, level + 1, deeper_cuts, pinned,
-                               join);
-        if (!done) return done;
-    }
-    return {};
+    cuts.push_back(cut);
+    const auto deeper = [&]() -> std::expected<void, TessellateError> {
+        if (!crosses_any_line(outer, holes, cut)) {
+            return mesh_slabs(surface, outer, holes, tolerance, plan, level + 1, cuts, pinned, join);
+        }
+        strips::Face face = strips::Face::create(outer, holes, cut.axis, cut.width, false);
+        const strips::Cutter cutter{std::move(face), cut.axis, cut.origin, cut.width, 1e-9, false};
+        const auto pieces = cutter.run();
+        if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
+        for (const strips::Strip& strip : *pieces) {
+            auto done = mesh_slabs(surface, strip.outer, strip.holes, tolerance, plan, level + 1, cuts, pinned, join);
+            if (!done) return done;
+        }
+        return {};
+    }();
+    cuts.pop_back();
+    return deeper;
 }
 
 }  // namespace
@@ -633,7 +637,10 @@ std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::di
     const SlabPlan plan = plan_slabs(surface, outer, holes, counts, sliced);
     if (plan.empty()) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts, pinned);
     SlabJoin join(surface, tolerance, outer, holes, plan, pinned);
-    auto done = mesh_slabs(surface, outer, holes, tolerance, plan, 0, cuts, pinned, join);
+    std::vector<SlabCut> applied;
+    applied.reserve(cuts.size() + plan.size());
+    applied.assign(cuts.begin(), cuts.end());
+    auto done = mesh_slabs(surface, outer, holes, tolerance, plan, 0, applied, pinned, join);
     if (!done) return std::unexpected(done.error());
     // The slabs may be slivers; the face as a whole may not.
     if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > detail::least_face_area)) {

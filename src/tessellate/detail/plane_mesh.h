@@ -32,6 +32,11 @@ inline constexpr double least_face_area = 1e-9;
     double tolerance, const std::vector<SlabCut>& cuts, const PinnedPoints* pinned, bool with_params,
     double least_area = least_face_area);
 
+// Hands the buffers of a mesh that its caller is done with to the thread's
+// next `clipped_plane_mesh`, which fills them in place of new ones (a face
+// cut into slabs meshes many small polygons one after another).
+void give_back(PlaneMesh&& used);
+
 // Whether the point lies on a line of one of the cuts, exactly.
 [[nodiscard]] bool lies_on_cut(geometry::Point2 p, const std::vector<SlabCut>& cuts);
 
