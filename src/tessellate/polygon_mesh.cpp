@@ -117,16 +117,21 @@ void boundary_edges(const PlaneLoop& merged, const std::vector<VertexId>& ids, c
     }
 }
 
+// The larger of two values, a NaN one passed over (NaN only when both
+// are): std::fmax for values that are not zeros of opposite signs, without
+// the library call it makes for every edge of every pass.
+double larger_of(double a, double b) { return b > a || std::isnan(a) ? b : a; }
+
 // The reach of an edge in support steps, the larger of its two parts (a
 // NaN part skipped).
 double reach_of(Point2 p, Point2 q, UvSteps steps) {
-    return std::fmax(std::fabs(q.x - p.x) / steps.u, std::fabs(q.y - p.y) / steps.v);
+    return larger_of(std::fabs(q.x - p.x) / steps.u, std::fabs(q.y - p.y) / steps.v);
 }
 
 std::size_t pass_count(const std::vector<PlaneTriangle>& triangles, UvSteps steps) {
     double largest = 1.0;
     for (const PlaneTriangle& t : triangles) {
-        for (std::size_t e = 0; e < 3; ++e) largest = std::fmax(largest, reach_of(t[e], t[(e + 1) % 3], steps));
+        for (std::size_t e = 0; e < 3; ++e) largest = larger_of(largest, reach_of(t[e], t[(e + 1) % 3], steps));
     }
     const double extra = std::min(max_extra_passes, std::fmax(0.0, std::ceil(std::log2(largest))));
     return base_passes + static_cast<std::size_t>(extra);
@@ -337,8 +342,8 @@ const std::vector<IdTriangle>& refine_on(Vertices<Kind>& vertices, const std::ve
 }
 
 // One vertex per distinct point in order of first use, lifted onto the
-// surface with its normal, into `mesh` (emptied first); each vertex's
-// parameter point goes to `params` when asked for.
+// surface into `mesh` (emptied first), with its normal or, where asked for,
+// its parameter point in `params` instead.
 template <class Kind>
 void lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles, FaceMesh& mesh,
              std::vector<Point2>* params) {
@@ -352,7 +357,7 @@ void lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles,
     std::vector<VertexId>& output_index = mesh_scratch().output_index;
     output_index.assign(vertices.size(), no_vertex);
     mesh.positions.reserve(vertices.size());
-    mesh.normals.reserve(vertices.size());
+    if (params == nullptr) mesh.normals.reserve(vertices.size());
     mesh.indices.reserve(triangles.size() * 3);
     for (const IdTriangle& t : triangles) {
         for (const VertexId id : t) {
@@ -361,8 +366,11 @@ void lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles,
                 at = index_base(mesh.positions.size(), 1);
                 const Point2 p = vertices.param(id);
                 mesh.positions.push_back(vertices.point(id));
-                mesh.normals.push_back(vertices.kind().normal_at(p.x, p.y));
-                if (params != nullptr) params->push_back(p);
+                if (params != nullptr) {
+                    params->push_back(p);
+                } else {
+                    mesh.normals.push_back(vertices.kind().normal_at(p.x, p.y));
+                }
             }
             mesh.indices.push_back(at);
         }

@@ -154,9 +154,12 @@ public:
             const auto [at, added] = joined_.try_emplace(bits_of(slab.params[i]), no_vertex);
             if (added) {
                 *at = index_base(mesh_.positions.size(), 1);
+                // Slabs come without normals: a vertex shared with a slab
+                // before is lifted once.
+                const Point2 p = slab.params[i];
                 mesh_.positions.push_back(slab.mesh.positions[i]);
-                mesh_.normals.push_back(slab.mesh.normals[i]);
-                params_.push_back(slab.params[i]);
+                mesh_.normals.push_back(surface_->normal_at(p.x, p.y));
+                params_.push_back(p);
                 original_.push_back(originals_.contains(bits_of(slab.params[i])) ? 1 : 0);
             }
             index[i] = *at;
@@ -213,14 +216,19 @@ private:
     // that lies on no line), each with its neighbour along that edge.
     void note_crossings(const PlaneLoop& loop, const std::vector<SlabCut>& cuts) {
         const std::size_t n = loop.size();
+        if (n == 0) return;
+        // Whether the side that ends at the point runs along a cut line: each
+        // side is tested once, as the side after one point and before the
+        // next.
+        bool before = detail::lies_on_cut(loop[n - 1], loop[0], cuts);
         for (std::size_t i = 0; i < n; ++i) {
             const Point2 p = loop[i];
             // Most points of a slab's loop are corners of the grid, both of
             // whose sides run along cut lines: they are passed over before
             // any lookup.
             const std::array<Point2, 2> sides{loop[(i + n - 1) % n], loop[(i + 1) % n]};
-            const std::array<bool, 2> along_cut{detail::lies_on_cut(sides[0], p, cuts),
-                                                detail::lies_on_cut(sides[1], p, cuts)};
+            const std::array<bool, 2> along_cut{before, detail::lies_on_cut(p, sides[1], cuts)};
+            before = along_cut[1];
             if ((along_cut[0] && along_cut[1]) || !detail::lies_on_cut(p, *plan_)) continue;
             const std::uint32_t* at = joined_.find(bits_of(p));
             if (at == nullptr || original_[*at] != 0) continue;
