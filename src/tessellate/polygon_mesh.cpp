@@ -206,6 +206,12 @@ public:
         return *id;
     }
 
+    // The number of the vertex at `p`; `no_vertex` where there is none.
+    [[nodiscard]] VertexId find(Point2 p) const {
+        const VertexId* id = ids_->find(bits_of(p));
+        return id != nullptr ? *id : no_vertex;
+    }
+
     [[nodiscard]] Point2 param(VertexId id) const { return (*params_)[id]; }
 
     // Gives the vertex `point` in place of its own evaluation.
@@ -213,6 +219,9 @@ public:
         (*points_)[id] = point;
         (*evaluated_)[id] = 1;
     }
+
+    // Keeps the vertex's own evaluation, made before it was numbered.
+    void keep(VertexId id, const Point3& evaluated) { pin(id, evaluated); }
 
     [[nodiscard]] Point3 point(VertexId id) {
         if ((*evaluated_)[id] == 0) {
@@ -279,17 +288,26 @@ const std::vector<IdTriangle>& refine_on(Vertices<Kind>& vertices, const std::ve
     auto& edges = scratch.edges;
     edges.reset(triangles.size() * 3 + boundary.size(), kept_slots);
     for (const IdEdge& edge : boundary) edges.try_emplace(id_edge(edge[0], edge[1]), {boundary_edge, no_vertex});
-    // Whether the edge strays from the surface at its middle, which it
-    // records: symmetric in its ends, bit for bit, so either direction of
-    // an edge gives the same answer.
+    // Whether the edge strays from the surface at its middle: symmetric in
+    // its ends, bit for bit, so either direction of an edge gives the same
+    // answer. The middle is numbered (in `middle`) where it already was a
+    // vertex, whose point may be pinned, or where the edge strays; most
+    // edges keep close, and the evaluation of their middles is not kept.
     const auto strays = [&](VertexId a, VertexId b, VertexId& middle) {
         const Point2 p = vertices.param(a);
         const Point2 q = vertices.param(b);
         const Point3 pa = vertices.point(a);
         const Point3 pb = vertices.point(b);
-        middle = vertices.id_of(middle_of(p, q));
+        const Point2 m = middle_of(p, q);
+        middle = vertices.find(m);
+        const Point3 at_middle = middle != no_vertex ? vertices.point(middle) : vertices.kind().point_at(m.x, m.y);
         const Point3 chord{(pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0, (pa.z + pb.z) / 2.0};
-        return geometry::distance(chord, vertices.point(middle)) > tolerance;
+        const bool split = geometry::distance(chord, at_middle) > tolerance;
+        if (split && middle == no_vertex) {
+            middle = vertices.id_of(m);
+            vertices.keep(middle, at_middle);
+        }
+        return split;
     };
     const std::size_t passes = pass_count(plane_triangles, steps);
     std::vector<IdTriangle>& next = scratch.next;
