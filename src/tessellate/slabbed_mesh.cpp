@@ -362,7 +362,9 @@ double SlabJoin::deviation(std::uint32_t a, std::uint32_t b) const {
 bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::uint32_t first, std::uint32_t last,
                                   bool curved_chord) {
     // Each edge once: a diagonal is a side of two triangles, and the
-    // deviation is symmetric in its ends.
+    // deviation is symmetric in its ends. A fill holds a handful of edges,
+    // which a linear search keeps apart faster than a sort; whether the fill
+    // keeps close does not depend on their order.
     std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges = scratch_edges_;
     edges.clear();
     for (const Triangle& t : refilled) {
@@ -370,11 +372,10 @@ bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::ui
             const std::uint32_t a = t[e];
             const std::uint32_t b = t[(e + 1) % 3];
             if ((a == first && b == last) || (a == last && b == first)) continue;
-            edges.push_back(std::minmax(a, b));
+            const std::pair<std::uint32_t, std::uint32_t> edge = std::minmax(a, b);
+            if (std::ranges::find(edges, edge) == edges.end()) edges.push_back(edge);
         }
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     // The bound is at least `refill_slack` tolerances (the chord lends at
     // least one): the chord's own straying is measured only for an edge
     // that strays further.
