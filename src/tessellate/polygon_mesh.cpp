@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <variant>
 
 #include "support/check.h"
@@ -80,6 +81,9 @@ struct MeshScratch {
     std::vector<std::array<VertexId, 3>> middles;
     std::vector<VertexId> output_index;
     std::vector<TriangleIndices> clipped;
+    std::vector<PlaneTriangle> plane_triangles;
+    // The buffers of a mesh given back, for the next one to fill.
+    detail::PlaneMesh spare;
 };
 
 MeshScratch& mesh_scratch() {
@@ -113,16 +117,21 @@ void boundary_edges(const PlaneLoop& merged, const std::vector<VertexId>& ids, c
     }
 }
 
+// The larger of two values, a NaN one passed over (NaN only when both
+// are): std::fmax for values that are not zeros of opposite signs, without
+// the library call it makes for every edge of every pass.
+double larger_of(double a, double b) { return b > a || std::isnan(a) ? b : a; }
+
 // The reach of an edge in support steps, the larger of its two parts (a
 // NaN part skipped).
 double reach_of(Point2 p, Point2 q, UvSteps steps) {
-    return std::fmax(std::fabs(q.x - p.x) / steps.u, std::fabs(q.y - p.y) / steps.v);
+    return larger_of(std::fabs(q.x - p.x) / steps.u, std::fabs(q.y - p.y) / steps.v);
 }
 
 std::size_t pass_count(const std::vector<PlaneTriangle>& triangles, UvSteps steps) {
     double largest = 1.0;
     for (const PlaneTriangle& t : triangles) {
-        for (std::size_t e = 0; e < 3; ++e) largest = std::fmax(largest, reach_of(t[e], t[(e + 1) % 3], steps));
+        for (std::size_t e = 0; e < 3; ++e) largest = larger_of(largest, reach_of(t[e], t[(e + 1) % 3], steps));
     }
     const double extra = std::min(max_extra_passes, std::fmax(0.0, std::ceil(std::log2(largest))));
     return base_passes + static_cast<std::size_t>(extra);
@@ -197,6 +206,12 @@ public:
         return *id;
     }
 
+    // The number of the vertex at `p`; `no_vertex` where there is none.
+    [[nodiscard]] VertexId find(Point2 p) const {
+        const VertexId* id = ids_->find(bits_of(p));
+        return id != nullptr ? *id : no_vertex;
+    }
+
     [[nodiscard]] Point2 param(VertexId id) const { return (*params_)[id]; }
 
     // Gives the vertex `point` in place of its own evaluation.
@@ -204,6 +219,9 @@ public:
         (*points_)[id] = point;
         (*evaluated_)[id] = 1;
     }
+
+    // Keeps the vertex's own evaluation, made before it was numbered.
+    void keep(VertexId id, const Point3& evaluated) { pin(id, evaluated); }
 
     [[nodiscard]] Point3 point(VertexId id) {
         if ((*evaluated_)[id] == 0) {
@@ -270,17 +288,26 @@ const std::vector<IdTriangle>& refine_on(Vertices<Kind>& vertices, const std::ve
     auto& edges = scratch.edges;
     edges.reset(triangles.size() * 3 + boundary.size(), kept_slots);
     for (const IdEdge& edge : boundary) edges.try_emplace(id_edge(edge[0], edge[1]), {boundary_edge, no_vertex});
-    // Whether the edge strays from the surface at its middle, which it
-    // records: symmetric in its ends, bit for bit, so either direction of
-    // an edge gives the same answer.
+    // Whether the edge strays from the surface at its middle: symmetric in
+    // its ends, bit for bit, so either direction of an edge gives the same
+    // answer. The middle is numbered (in `middle`) where it already was a
+    // vertex, whose point may be pinned, or where the edge strays; most
+    // edges keep close, and the evaluation of their middles is not kept.
     const auto strays = [&](VertexId a, VertexId b, VertexId& middle) {
         const Point2 p = vertices.param(a);
         const Point2 q = vertices.param(b);
         const Point3 pa = vertices.point(a);
         const Point3 pb = vertices.point(b);
-        middle = vertices.id_of(middle_of(p, q));
+        const Point2 m = middle_of(p, q);
+        middle = vertices.find(m);
+        const Point3 at_middle = middle != no_vertex ? vertices.point(middle) : vertices.kind().point_at(m.x, m.y);
         const Point3 chord{(pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0, (pa.z + pb.z) / 2.0};
-        return geometry::distance(chord, vertices.point(middle)) > tolerance;
+        const bool split = geometry::distance(chord, at_middle) > tolerance;
+        if (split && middle == no_vertex) {
+            middle = vertices.id_of(m);
+            vertices.keep(middle, at_middle);
+        }
+        return split;
     };
     const std::size_t passes = pass_count(plane_triangles, steps);
     std::vector<IdTriangle>& next = scratch.next;
@@ -333,11 +360,14 @@ const std::vector<IdTriangle>& refine_on(Vertices<Kind>& vertices, const std::ve
 }
 
 // One vertex per distinct point in order of first use, lifted onto the
-// surface with its normal; each vertex's parameter point goes to `params`
-// when asked for.
+// surface into `mesh` (emptied first), with its normal or, where asked for,
+// its parameter point in `params` instead.
 template <class Kind>
-FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles, std::vector<Point2>* params) {
-    FaceMesh mesh;
+void lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles, FaceMesh& mesh,
+             std::vector<Point2>* params) {
+    mesh.positions.clear();
+    mesh.normals.clear();
+    mesh.indices.clear();
     if (params != nullptr) {
         params->clear();
         params->reserve(vertices.size());
@@ -345,7 +375,7 @@ FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triang
     std::vector<VertexId>& output_index = mesh_scratch().output_index;
     output_index.assign(vertices.size(), no_vertex);
     mesh.positions.reserve(vertices.size());
-    mesh.normals.reserve(vertices.size());
+    if (params == nullptr) mesh.normals.reserve(vertices.size());
     mesh.indices.reserve(triangles.size() * 3);
     for (const IdTriangle& t : triangles) {
         for (const VertexId id : t) {
@@ -354,13 +384,15 @@ FaceMesh lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triang
                 at = index_base(mesh.positions.size(), 1);
                 const Point2 p = vertices.param(id);
                 mesh.positions.push_back(vertices.point(id));
-                mesh.normals.push_back(vertices.kind().normal_at(p.x, p.y));
-                if (params != nullptr) params->push_back(p);
+                if (params != nullptr) {
+                    params->push_back(p);
+                } else {
+                    mesh.normals.push_back(vertices.kind().normal_at(p.x, p.y));
+                }
             }
             mesh.indices.push_back(at);
         }
     }
-    return mesh;
 }
 
 }  // namespace
@@ -454,12 +486,13 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
     if (!merged) return std::unexpected(TessellateError::NotSimplePolygon);
     const std::vector<TriangleIndices>& clipped = mesh_scratch().clipped;
     if (!ear_clip_into(*merged, mesh_scratch().clipped)) return std::unexpected(TessellateError::NotSimplePolygon);
-    std::vector<PlaneTriangle> triangles;
-    triangles.reserve(clipped.size());
+    std::vector<PlaneTriangle>& triangles = mesh_scratch().plane_triangles;
+    triangles.clear();
     for (const TriangleIndices& t : clipped) triangles.push_back({(*merged)[t[0]], (*merged)[t[1]], (*merged)[t[2]]});
     const UvSteps steps = support_steps(surface);
-    PlaneMesh out;
-    out.mesh = std::visit(
+    PlaneMesh out = std::exchange(mesh_scratch().spare, {});
+    out.params.clear();
+    std::visit(
         [&](const auto& kind) {
             MeshScratch& scratch = mesh_scratch();
             Vertices vertices(kind, scratch, triangles.size() * 3);
@@ -491,10 +524,16 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
                     if (const Point3* point = pinned->find_collapsed(vertices.param(v))) vertices.pin(v, *point);
                 }
             }
-            return lift_on(vertices, refined, with_params ? &out.params : nullptr);
+            lift_on(vertices, refined, out.mesh, with_params ? &out.params : nullptr);
         },
         surface.value);
     return out;
+}
+
+void give_back(PlaneMesh&& used) {
+    // A mesh that grew large keeps its memory to itself.
+    if (used.mesh.indices.capacity() > kept_slots) return;
+    mesh_scratch().spare = std::move(used);
 }
 
 }  // namespace detail

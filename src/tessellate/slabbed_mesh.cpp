@@ -154,9 +154,12 @@ public:
             const auto [at, added] = joined_.try_emplace(bits_of(slab.params[i]), no_vertex);
             if (added) {
                 *at = index_base(mesh_.positions.size(), 1);
+                // Slabs come without normals: a vertex shared with a slab
+                // before is lifted once.
+                const Point2 p = slab.params[i];
                 mesh_.positions.push_back(slab.mesh.positions[i]);
-                mesh_.normals.push_back(slab.mesh.normals[i]);
-                params_.push_back(slab.params[i]);
+                mesh_.normals.push_back(surface_->normal_at(p.x, p.y));
+                params_.push_back(p);
                 original_.push_back(originals_.contains(bits_of(slab.params[i])) ? 1 : 0);
             }
             index[i] = *at;
@@ -164,6 +167,7 @@ public:
         // No reserve of the exact sum: each slab would then move every index
         // laid before it.
         for (std::uint32_t i : slab.mesh.indices) mesh_.indices.push_back(index[i]);
+        detail::give_back(std::move(slab));
         note_crossings(outer, cuts);
         for (const PlaneLoop& hole : holes) note_crossings(hole, cuts);
     }
@@ -212,14 +216,19 @@ private:
     // that lies on no line), each with its neighbour along that edge.
     void note_crossings(const PlaneLoop& loop, const std::vector<SlabCut>& cuts) {
         const std::size_t n = loop.size();
+        if (n == 0) return;
+        // Whether the side that ends at the point runs along a cut line: each
+        // side is tested once, as the side after one point and before the
+        // next.
+        bool before = detail::lies_on_cut(loop[n - 1], loop[0], cuts);
         for (std::size_t i = 0; i < n; ++i) {
             const Point2 p = loop[i];
             // Most points of a slab's loop are corners of the grid, both of
             // whose sides run along cut lines: they are passed over before
             // any lookup.
             const std::array<Point2, 2> sides{loop[(i + n - 1) % n], loop[(i + 1) % n]};
-            const std::array<bool, 2> along_cut{detail::lies_on_cut(sides[0], p, cuts),
-                                                detail::lies_on_cut(sides[1], p, cuts)};
+            const std::array<bool, 2> along_cut{before, detail::lies_on_cut(p, sides[1], cuts)};
+            before = along_cut[1];
             if ((along_cut[0] && along_cut[1]) || !detail::lies_on_cut(p, *plan_)) continue;
             const std::uint32_t* at = joined_.find(bits_of(p));
             if (at == nullptr || original_[*at] != 0) continue;
@@ -353,7 +362,9 @@ double SlabJoin::deviation(std::uint32_t a, std::uint32_t b) const {
 bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::uint32_t first, std::uint32_t last,
                                   bool curved_chord) {
     // Each edge once: a diagonal is a side of two triangles, and the
-    // deviation is symmetric in its ends.
+    // deviation is symmetric in its ends. A fill holds a handful of edges,
+    // which a linear search keeps apart faster than a sort; whether the fill
+    // keeps close does not depend on their order.
     std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges = scratch_edges_;
     edges.clear();
     for (const Triangle& t : refilled) {
@@ -361,11 +372,10 @@ bool SlabJoin::refill_keeps_close(const std::vector<Triangle>& refilled, std::ui
             const std::uint32_t a = t[e];
             const std::uint32_t b = t[(e + 1) % 3];
             if ((a == first && b == last) || (a == last && b == first)) continue;
-            edges.push_back(std::minmax(a, b));
+            const std::pair<std::uint32_t, std::uint32_t> edge = std::minmax(a, b);
+            if (std::ranges::find(edges, edge) == edges.end()) edges.push_back(edge);
         }
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     // The bound is at least `refill_slack` tolerances (the chord lends at
     // least one): the chord's own straying is measured only for an edge
     // that strays further.
@@ -585,12 +595,13 @@ FaceMesh SlabJoin::finish() && {
 }
 
 // Cuts the loops along family `level` of the plan and meshes each slab on
-// to the next family, or clips it once every family is applied.
+// to the next family, or clips it once every family is applied. `cuts`, the
+// families applied so far, has the family of each level pushed for the
+// levels below and taken off again.
 std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& surface, const PlaneLoop& outer,
                                                 const std::vector<PlaneLoop>& holes, double tolerance,
-                                                const SlabPlan& plan, std::size_t level,
-                                                const std::vector<SlabCut>& cuts, const PinnedPoints* pinned,
-                                                SlabJoin& join) {
+                                                const SlabPlan& plan, std::size_t level, std::vector<SlabCut>& cuts,
+                                                const PinnedPoints* pinned, SlabJoin& join) {
     if (level == plan.size()) {
         // A slab line that passes a corner closely cuts off a sliver, which
         // still holds the crossing points its neighbours share. One too thin
@@ -605,21 +616,23 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
         return {};
     }
     const SlabCut& cut = plan[level];
-    std::vector<SlabCut> deeper_cuts = cuts;
-    deeper_cuts.push_back(cut);
-    if (!crosses_any_line(outer, holes, cut)) {
-        return mesh_slabs(surface, outer, holes, tolerance, plan, level + 1, deeper_cuts, pinned, join);
-    }
-    strips::Face face = strips::Face::create(outer, holes, cut.axis, cut.width, false);
-    const strips::Cutter cutter{std::move(face), cut.axis, cut.origin, cut.width, 1e-9, false};
-    const auto pieces = cutter.run();
-    if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
-    for (const strips::Strip& strip : *pieces) {
-        auto done = mesh_slabs(surface, strip.outer, strip.holes, tolerance, plan, level + 1, deeper_cuts, pinned,
-                               join);
-        if (!done) return done;
-    }
-    return {};
+    cuts.push_back(cut);
+    const auto deeper = [&]() -> std::expected<void, TessellateError> {
+        if (!crosses_any_line(outer, holes, cut)) {
+            return mesh_slabs(surface, outer, holes, tolerance, plan, level + 1, cuts, pinned, join);
+        }
+        strips::Face face = strips::Face::create(outer, holes, cut.axis, cut.width, false);
+        const strips::Cutter cutter{std::move(face), cut.axis, cut.origin, cut.width, 1e-9, false};
+        const auto pieces = cutter.run();
+        if (!pieces) return std::unexpected(TessellateError::NotSimplePolygon);
+        for (const strips::Strip& strip : *pieces) {
+            auto done = mesh_slabs(surface, strip.outer, strip.holes, tolerance, plan, level + 1, cuts, pinned, join);
+            if (!done) return done;
+        }
+        return {};
+    }();
+    cuts.pop_back();
+    return deeper;
 }
 
 }  // namespace
@@ -633,7 +646,10 @@ std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::di
     const SlabPlan plan = plan_slabs(surface, outer, holes, counts, sliced);
     if (plan.empty()) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts, pinned);
     SlabJoin join(surface, tolerance, outer, holes, plan, pinned);
-    auto done = mesh_slabs(surface, outer, holes, tolerance, plan, 0, cuts, pinned, join);
+    std::vector<SlabCut> applied;
+    applied.reserve(cuts.size() + plan.size());
+    applied.assign(cuts.begin(), cuts.end());
+    auto done = mesh_slabs(surface, outer, holes, tolerance, plan, 0, applied, pinned, join);
     if (!done) return std::unexpected(done.error());
     // The slabs may be slivers; the face as a whole may not.
     if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > detail::least_face_area)) {

@@ -34,6 +34,9 @@ struct Chain {
     bool marker = false;
 };
 
+// The points a chain has room for when it starts.
+constexpr std::size_t chain_room = 8;
+
 struct Crossing {
     double fraction;
     double position;
@@ -116,7 +119,13 @@ void place_piece(const Cutter& cutter, Point2 s, Point2 e, std::vector<Chain>& c
         chains.back().points.push_back(e);
         return;
     }
-    chains.push_back({slab, {s, e}, false});
+    // Room for a piece that crosses its slab (two ends and a point between)
+    // and for the pieces the joining appends, so that the points are laid
+    // once.
+    Chain& chain = chains.emplace_back(Chain{slab, {}, false});
+    chain.points.reserve(chain_room);
+    chain.points.push_back(s);
+    chain.points.push_back(e);
 }
 
 void shift_into_slab_zero(const Cutter& cutter, std::int64_t slab, std::vector<Point2>& points) {
@@ -168,16 +177,24 @@ bool split(const Cutter& cutter, Windows& windows) {
                 const double c = coordinate(*end, cutter.axis);
                 set_coordinate(*end, cutter.axis, std::fabs(c - above) < std::fabs(c - below) ? above : below);
             }
-            window_at(windows, slab).edges.push_back({std::move(chain.points)});
+            Window& window = window_at(windows, slab);
+            // A slab mostly holds two pieces of a loop, one by each line.
+            if (window.edges.empty()) window.edges.reserve(2);
+            window.edges.push_back({std::move(chain.points)});
         }
     }
     return true;
 }
 
-// The buffers of the closing, reused from line to line.
+// The buffers of the closing and the joining, reused from window to
+// window.
 struct CloseScratch {
     std::vector<double> values;
     std::vector<double> kept;
+    std::vector<std::uint8_t> taken;
+    std::vector<PlaneLoop> rings;
+    std::vector<double> areas;
+    std::vector<PlaneLoop> holes;
 };
 
 // Phase 2: closes the window's pieces along line `j` of slab `slab` (0 the
@@ -208,17 +225,19 @@ void close_along(const Cutter& cutter, std::int64_t slab, int j, Window& window,
         if (!cutter.face.contains(probe)) continue;
         const Point2 p = on_axis(axis, line, kept[i]);
         const Point2 q = on_axis(axis, line, kept[i + 1]);
+        // A slab is mostly closed once along each of its two lines.
+        if (window.closings.empty()) window.closings.reserve(2);
         window.closings.push_back(forward ? std::array{p, q} : std::array{q, p});
     }
 }
 
 // Phase 3, first step: the window's edges joined end to start into closed
-// rings, taking the edges' points; none when an open ring finds no
-// continuation.
-std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, Window& window) {
+// rings (`rings`, cleared first), taking the edges' points; false when an
+// open ring finds no continuation.
+bool join_edges(const Cutter& cutter, Window& window, std::vector<PlaneLoop>& rings, std::vector<std::uint8_t>& taken) {
     const double tolerance_squared = cutter.tolerance * cutter.tolerance;
     const auto near = [&](Point2 a, Point2 b) { return distance_squared(a, b) <= tolerance_squared; };
-    std::vector<PlaneLoop> rings;
+    rings.clear();
     // The pieces' edges, then the closing ones.
     const std::size_t pieces = window.edges.size();
     const std::size_t count = pieces + window.closings.size();
@@ -227,10 +246,10 @@ std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, Window& w
         VOREL_CHECK(!window.edges[i].points.empty(), "a strip edge has points");
         return window.edges[i].points.front();
     };
-    std::vector<bool> taken(count, false);
+    taken.assign(count, 0);
     for (std::size_t start = 0; start < count; ++start) {
-        if (taken[start]) continue;
-        taken[start] = true;
+        if (taken[start] != 0) continue;
+        taken[start] = 1;
         PlaneLoop ring;
         if (start < pieces) {
             VOREL_CHECK(!window.edges[start].points.empty(), "a strip edge has points");
@@ -241,10 +260,10 @@ std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, Window& w
         while (!near(ring.back(), ring.front())) {
             std::size_t next = start + 1;
             for (; next < count; ++next) {
-                if (!taken[next] && near(first_point(next), ring.back())) break;
+                if (taken[next] == 0 && near(first_point(next), ring.back())) break;
             }
-            if (next == count) return std::nullopt;
-            taken[next] = true;
+            if (next == count) return false;
+            taken[next] = 1;
             if (next < pieces) {
                 ring.insert(ring.end(), window.edges[next].points.begin() + 1, window.edges[next].points.end());
             } else {
@@ -254,25 +273,26 @@ std::optional<std::vector<PlaneLoop>> join_edges(const Cutter& cutter, Window& w
         ring.pop_back();
         rings.push_back(std::move(ring));
     }
-    return rings;
+    return true;
 }
 
-// Phase 3: the window's rings as strips, each hole in the smallest strip
-// that contains its first point.
-bool assemble(const Cutter& cutter, Window& window, std::vector<Strip>& result) {
-    auto joined = join_edges(cutter, window);
-    if (!joined) return false;
-    std::vector<PlaneLoop> rings = std::move(*joined);
+// Phase 3: the window's rings as strips appended to `result`, each hole in
+// the smallest strip that contains its first point.
+bool assemble(const Cutter& cutter, Window& window, std::vector<Strip>& result, CloseScratch& scratch) {
+    std::vector<PlaneLoop>& rings = scratch.rings;
+    if (!join_edges(cutter, window, rings, scratch.taken)) return false;
     rings.insert(rings.end(), std::make_move_iterator(window.rings.begin()),
                  std::make_move_iterator(window.rings.end()));
-    std::vector<Strip> strips;
-    std::vector<double> areas;
-    std::vector<PlaneLoop> holes;
+    const std::size_t first = result.size();
+    std::vector<double>& areas = scratch.areas;
+    areas.clear();
+    std::vector<PlaneLoop>& holes = scratch.holes;
+    holes.clear();
     for (PlaneLoop& ring : rings) {
         if (ring.size() < 3) continue;
         const double area = signed_area(ring);
         if (area > 0.0) {
-            strips.push_back({std::move(ring), {}});
+            result.push_back({std::move(ring), {}});
             areas.push_back(area);
         } else {
             holes.push_back(std::move(ring));
@@ -280,14 +300,13 @@ bool assemble(const Cutter& cutter, Window& window, std::vector<Strip>& result) 
     }
     for (PlaneLoop& hole : holes) {
         std::optional<std::size_t> home;
-        for (std::size_t s = 0; s < strips.size(); ++s) {
-            if (!point_in_polygon(strips[s].outer, hole.front())) continue;
+        for (std::size_t s = 0; s < areas.size(); ++s) {
+            if (!point_in_polygon(result[first + s].outer, hole.front())) continue;
             if (!home || areas[s] < areas[*home]) home = s;
         }
         if (!home) return false;
-        strips[*home].holes.push_back(std::move(hole));
+        result[first + *home].holes.push_back(std::move(hole));
     }
-    for (Strip& strip : strips) result.push_back(std::move(strip));
     return true;
 }
 
@@ -365,7 +384,7 @@ std::optional<std::vector<Strip>> Cutter::run() const {
     std::vector<Strip> result;
     result.reserve(windows.size());
     for (auto& [slab, window] : windows) {
-        if (!assemble(*this, window, result)) return std::nullopt;
+        if (!assemble(*this, window, result, scratch)) return std::nullopt;
     }
     return result;
 }

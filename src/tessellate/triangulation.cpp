@@ -237,23 +237,23 @@ PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& lo
         if (points.empty() || !coincide(points.back(), p)) points.push_back(p);
     }
     if (points.size() > 1 && coincide(points.back(), points.front())) points.pop_back();
-    std::vector<bool> redundant;
     PlaneLoop kept;
     while (points.size() > 2) {
         const std::size_t n = points.size();
-        redundant.assign(n, false);
-        bool any = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            // A pinned point stays: asked first, it spares the surface
-            // evaluations of the test along an edge's polyline.
-            redundant[i] = (pinned == nullptr || pinned->find(points[i]) == nullptr) &&
-                           is_redundant(surface, points[(i + n - 1) % n], points[i], points[(i + 1) % n]);
-            any = any || redundant[i];
-        }
-        if (!any) break;
-        kept.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!redundant[i]) kept.push_back(points[i]);
+        // Every point of a pass is judged against the loop as it was before
+        // the pass. A pinned point stays: asked first, it spares the surface
+        // evaluations of the test along an edge's polyline.
+        const auto redundant = [&](std::size_t i) {
+            return (pinned == nullptr || pinned->find(points[i]) == nullptr) &&
+                   is_redundant(surface, points[(i + n - 1) % n], points[i], points[(i + 1) % n]);
+        };
+        // Most loops have no redundant point: nothing is copied for them.
+        std::size_t first = 0;
+        while (first < n && !redundant(first)) ++first;
+        if (first == n) break;
+        kept.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(first));
+        for (std::size_t i = first + 1; i < n; ++i) {
+            if (!redundant(i)) kept.push_back(points[i]);
         }
         points.swap(kept);
     }

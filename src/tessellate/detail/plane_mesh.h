@@ -13,7 +13,8 @@
 namespace vorel::tessellate::detail {
 
 // A mesh wound counter-clockwise in its parameter plane, with the parameter
-// point of each vertex where asked for.
+// point of each vertex in place of its normal where asked for (a caller
+// that joins meshes lifts the normals of the vertices it keeps).
 struct PlaneMesh {
     FaceMesh mesh;
     std::vector<geometry::Point2> params;
@@ -24,13 +25,19 @@ struct PlaneMesh {
 inline constexpr double least_face_area = 1e-9;
 
 // `clipped_polygon_mesh` before any turning over, with the vertices'
-// parameter points when `with_params` is set; EmptyBoundary for an outer
-// loop below 3 points or with |area| at or below `least_area` (a slab of a
-// face may be a sliver far thinner than a whole face may be).
+// parameter points and without normals when `with_params` is set;
+// EmptyBoundary for an outer loop below 3 points or with |area| at or below
+// `least_area` (a slab of a face may be a sliver far thinner than a whole
+// face may be).
 [[nodiscard]] std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(
     const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
     double tolerance, const std::vector<SlabCut>& cuts, const PinnedPoints* pinned, bool with_params,
     double least_area = least_face_area);
+
+// Hands the buffers of a mesh that its caller is done with to the thread's
+// next `clipped_plane_mesh`, which fills them in place of new ones (a face
+// cut into slabs meshes many small polygons one after another).
+void give_back(PlaneMesh&& used);
 
 // Whether the point lies on a line of one of the cuts, exactly.
 [[nodiscard]] bool lies_on_cut(geometry::Point2 p, const std::vector<SlabCut>& cuts);

@@ -360,9 +360,11 @@ TEST(RefineToSurface, NothingToSplitLeavesTheTrianglesAsTheyAre) {
 
 }  // namespace
 TEST(ClippedPolygonMesh, MeshesDoNotDependOnThePolygonsMeshedBefore) {
-    // The meshing keeps its tables between calls: the same polygons on
-    // different surfaces, a large mesh and small ones, meshed in one order
-    // and then in the other, give the same meshes.
+    // The meshing keeps its tables and buffers between calls (a face cut
+    // into slabs hands each slab's buffers on to the next): the same
+    // polygons on different surfaces, a large mesh and small ones, whole and
+    // in slabs, meshed in one order and then in the other, give the same
+    // meshes.
     const SpherePatch patch;
     struct Row {
         std::string name;
@@ -370,28 +372,47 @@ TEST(ClippedPolygonMesh, MeshesDoNotDependOnThePolygonsMeshedBefore) {
         PlaneLoop outer;
         std::vector<PlaneLoop> holes;
         double tolerance;
+        bool slabbed = false;
     };
     const std::vector<Row> rows{
         {"sphere patch with hole", patch.sphere, patch.outer, {patch.hole}, patch.tolerance},
+        {"sphere patch in slabs", patch.sphere, patch.outer, {patch.hole}, patch.tolerance, true},
         {"plane under the same loops", xy_plane(), patch.outer, {patch.hole}, patch.tolerance},
         {"fine sphere patch", patch.sphere, sampled_box(0.0, -0.4, 1.0, 0.4, 0.05), {}, 3e-5},
+        {"small sphere patch in slabs", patch.sphere, box(0.1, 0.1, 0.5, 0.5), {}, 1e-5, true},
         {"small sphere patch", patch.sphere, box(0.1, 0.1, 0.3, 0.3), {}, 1e-5},
+    };
+    const auto mesh_of = [](const Row& row) {
+        if (row.slabbed) {
+            return slabbed_polygon_mesh(row.surface, row.outer, row.holes, row.tolerance, true, {8, 8}, {}, {});
+        }
+        return clipped_polygon_mesh(row.surface, row.outer, row.holes, row.tolerance, true, {});
     };
     std::vector<FaceMesh> forward;
     for (const Row& row : rows) {
-        auto mesh = clipped_polygon_mesh(row.surface, row.outer, row.holes, row.tolerance, true, {});
+        auto mesh = mesh_of(row);
         ASSERT_TRUE(mesh.has_value()) << row.name;
         forward.push_back(std::move(*mesh));
     }
-    EXPECT_GT(forward[2].positions.size(), std::size_t{1} << 15) << "large enough to be let go after use";
+    EXPECT_GT(forward[3].positions.size(), std::size_t{1} << 15) << "large enough to be let go after use";
     for (std::size_t i = rows.size(); i-- > 0;) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.name);
-        const auto mesh = clipped_polygon_mesh(row.surface, row.outer, row.holes, row.tolerance, true, {});
+        const auto mesh = mesh_of(row);
         ASSERT_TRUE(mesh.has_value());
         EXPECT_EQ(*mesh, forward[i]);
+        // On the unit sphere a vertex's normal is its position.
+        if (row.surface.get_if<geometry::dim3::Sphere>() == nullptr) continue;
+        ASSERT_EQ(mesh->normals.size(), mesh->positions.size());
+        for (std::size_t v = 0; v < mesh->positions.size(); ++v) {
+            const Point3& p = mesh->positions[v];
+            const geometry::Vector3& n = mesh->normals[v];
+            EXPECT_NEAR(n.x, p.x, 1e-12);
+            EXPECT_NEAR(n.y, p.y, 1e-12);
+            EXPECT_NEAR(n.z, p.z, 1e-12);
+        }
     }
-    for (const Point3& p : forward[1].positions) EXPECT_EQ(p.z, 0.0);
+    for (const Point3& p : forward[2].positions) EXPECT_EQ(p.z, 0.0);
 }
 
 }  // namespace vorel::tessellate
