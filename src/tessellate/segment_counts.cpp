@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "geometry/dim2/axis2.h"
@@ -155,23 +156,28 @@ double nearest_to_pole(const geometry::dim3::Curve& curve, double a, double b, c
     return f1 <= f2 ? x1 : x2;
 }
 
-// Moves an inner point of the polyline onto the curve where the curve
-// passes a pole of a face beside it within `pole_pass_gap` between two
-// points that both lie farther off (seen from the pole more than a quarter
-// turn apart): the nearer of the two. With no point there, the chord
-// between them runs past the pole while the face's chart draws it round
-// the pole's row, and the face's mesh near the pole folds over the chord;
-// with one, the face's loop passes through the pole.
+// Moves inner points of the polyline onto the curve where the curve passes
+// two poles of the faces beside it (a ball's both poles) within
+// `pole_pass_gap`, each between two points that lie farther off (seen from the pole more than a quarter turn
+// apart): the nearer of the two. With no point there, the chord between
+// them runs past the pole while the face's chart draws it round the pole's
+// row, and the face's mesh near the pole folds over the chord; with one,
+// the face's loop runs from pole to pole and the face meshes as the region
+// beside it. (A loop through one pole at a point inside an edge does not
+// yet mesh closed: a curve that passes one pole keeps its points.)
 void meet_passed_poles(const model::Model& model, topology::Dart dart, const geometry::dim3::TrimmedCurve& curve,
                        std::vector<Point3>& points) {
     if (curve.curve.is<geometry::dim3::Line>() || points.size() < 3) return;
     const std::vector<Point3> poles = poles_beside(model, dart);
+    if (poles.size() < 2) return;
     const std::size_t n = points.size() - 1;
     const double t0 = curve.interval.start.value;
     const double width = curve.interval.end.value - t0;
     const auto parameter = [&](std::size_t k) {
         return t0 + (static_cast<double>(k) / static_cast<double>(n)) * width;
     };
+    // The point moved and where to, per pole passed.
+    std::vector<std::pair<std::size_t, Point3>> moves;
     for (const Point3& pole : poles) {
         for (std::size_t k = 0; k < n; ++k) {
             const Point3& a = points[k];
@@ -183,9 +189,12 @@ void meet_passed_poles(const model::Model& model, topology::Dart dart, const geo
             const Point3 nearest = curve.curve.point_at(t);
             if (!(geometry::distance(nearest, pole) <= pole_pass_gap)) continue;
             const std::size_t moved = to_a <= to_b ? k : k + 1;
-            if (moved > 0 && moved < n) points[moved] = nearest;
+            if (moved > 0 && moved < n) moves.emplace_back(moved, nearest);
+            break;
         }
     }
+    if (moves.size() < 2) return;
+    for (const auto& [index, point] : moves) points[index] = point;
 }
 
 }  // namespace
