@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "model/views/cell_lookup.h"
 #include "support/check.h"
 #include "tessellate/curve.h"
+#include "tessellate/detail/nearest_on_pcurve.h"
 #include "topology/gmap.h"
 
 namespace vorel::tessellate {
@@ -25,9 +27,6 @@ using geometry::Point3;
 // through it: the face's mesher takes its loop's point there onto the
 // pole's row, as it does for the points it samples this close.
 constexpr double pole_pass_gap = 5e-8;
-// Golden-section steps when the closest approach of a polyline segment's
-// curve to a pole is sought: the parameter range shrinks to a billionth.
-constexpr int pole_pass_steps = 44;
 
 // Loops this long or longer have three corners of their own and never
 // collapse for want of segments on one edge.
@@ -125,46 +124,16 @@ std::vector<Point3> poles_beside(const model::Model& model, topology::Dart dart)
     return poles;
 }
 
-// The parameter in [a, b] of the curve's point nearest `pole`, by
-// golden-section search: over one segment of a polyline whose ends lie on
-// either side of the pole the distance falls to the closest approach and
-// rises after it.
-double nearest_to_pole(const geometry::dim3::Curve& curve, double a, double b, const Point3& pole) {
-    const double shrink = 0.5 * (std::sqrt(5.0) - 1.0);
-    const auto gap = [&](double t) { return geometry::distance_squared(curve.point_at(t), pole); };
-    double lo = a;
-    double hi = b;
-    double x1 = hi - shrink * (hi - lo);
-    double x2 = lo + shrink * (hi - lo);
-    double f1 = gap(x1);
-    double f2 = gap(x2);
-    for (int step = 0; step < pole_pass_steps; ++step) {
-        if (f1 <= f2) {
-            hi = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = hi - shrink * (hi - lo);
-            f1 = gap(x1);
-        } else {
-            lo = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = lo + shrink * (hi - lo);
-            f2 = gap(x2);
-        }
-    }
-    return f1 <= f2 ? x1 : x2;
-}
-
 // Moves inner points of the polyline onto the curve where the curve passes
 // two poles of the faces beside it (a ball's both poles) within
-// `pole_pass_gap`, each between two points that lie farther off (seen from the pole more than a quarter turn
-// apart): the nearer of the two. With no point there, the chord between
-// them runs past the pole while the face's chart draws it round the pole's
-// row, and the face's mesh near the pole folds over the chord; with one,
-// the face's loop runs from pole to pole and the face meshes as the region
-// beside it. (A loop through one pole at a point inside an edge does not
-// yet mesh closed: a curve that passes one pole keeps its points.)
+// `pole_pass_gap`, each between two points that lie farther off (seen from
+// the pole more than a quarter turn apart): the nearer of the two. With no
+// point there, the chord between them runs past the pole while the face's
+// chart draws it round the pole's row, and the face's mesh near the pole
+// folds over the chord; with one, the face's loop runs from pole to pole
+// and the face meshes as the region beside it. (A loop through one pole at
+// a point inside an edge does not yet mesh closed: a curve that passes one
+// pole keeps its points.)
 void meet_passed_poles(const model::Model& model, topology::Dart dart, const geometry::dim3::TrimmedCurve& curve,
                        std::vector<Point3>& points) {
     if (curve.curve.is<geometry::dim3::Line>() || points.size() < 3) return;
@@ -185,7 +154,10 @@ void meet_passed_poles(const model::Model& model, topology::Dart dart, const geo
             const double to_a = geometry::distance(a, pole);
             const double to_b = geometry::distance(b, pole);
             if (to_a <= pole_pass_gap || to_b <= pole_pass_gap || !(geometry::dot(a - pole, b - pole) < 0.0)) continue;
-            const double t = nearest_to_pole(curve.curve, parameter(k), parameter(k + 1), pole);
+            // Over one segment whose ends lie on either side of the pole the
+            // distance falls to the closest approach and rises after it.
+            const auto gap = [&](double t) { return geometry::distance_squared(curve.curve.point_at(t), pole); };
+            const double t = detail::golden_search(gap, std::less_equal<>{}, parameter(k), parameter(k + 1));
             const Point3 nearest = curve.curve.point_at(t);
             if (!(geometry::distance(nearest, pole) <= pole_pass_gap)) continue;
             const std::size_t moved = to_a <= to_b ? k : k + 1;
