@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "geometry/dim2/axis2.h"
 #include "geometry/dim3/line.h"
 #include "model/model.h"
 #include "model/views/cell_lookup.h"
 #include "support/check.h"
 #include "tessellate/curve.h"
+#include "tessellate/detail/nearest_on_pcurve.h"
 #include "topology/gmap.h"
 
 namespace vorel::tessellate {
@@ -18,6 +22,11 @@ namespace vorel::tessellate {
 namespace {
 
 using geometry::Point3;
+
+// A curve that passes a pole of a face's support this close (mm) passes
+// through it: the face's mesher takes its loop's point there onto the
+// pole's row, as it does for the points it samples this close.
+constexpr double pole_pass_gap = 5e-8;
 
 // Loops this long or longer have three corners of their own and never
 // collapse for want of segments on one edge.
@@ -97,6 +106,69 @@ void pin_ends(std::vector<Point3>& points, const std::vector<Point3>& vertices) 
     if (closes && !taken[0]) last = first;
 }
 
+// The poles of the supports of the faces around the edge of `dart` whose
+// collapsed rows run along u (a ball's).
+std::vector<Point3> poles_beside(const model::Model& model, topology::Dart dart) {
+    static constexpr std::array<std::size_t, 3> edge_walk{0, 2, 3};
+    std::vector<Point3> poles;
+    auto walk = model.topology().orbit(dart, edge_walk);
+    while (const auto at = walk.next()) {
+        const auto face = model::views::face_at(model, *at);
+        const topology::FaceAttr* attr = face ? model.faces().get(*face) : nullptr;
+        if (attr == nullptr) continue;
+        for (const double row : attr->surface.degenerate_rows(geometry::dim2::Axis2::V)) {
+            const Point3 pole = attr->surface.point_at(0.0, row);
+            if (std::ranges::find(poles, pole) == poles.end()) poles.push_back(pole);
+        }
+    }
+    return poles;
+}
+
+// Moves inner points of the polyline onto the curve where the curve passes
+// two poles of the faces beside it (a ball's both poles) within
+// `pole_pass_gap`, each between two points that lie farther off (seen from
+// the pole more than a quarter turn apart): the nearer of the two. With no
+// point there, the chord between them runs past the pole while the face's
+// chart draws it round the pole's row, and the face's mesh near the pole
+// folds over the chord; with one, the face's loop runs from pole to pole
+// and the face meshes as the region beside it. (A loop through one pole at
+// a point inside an edge does not yet mesh closed: a curve that passes one
+// pole keeps its points.)
+void meet_passed_poles(const model::Model& model, topology::Dart dart, const geometry::dim3::TrimmedCurve& curve,
+                       std::vector<Point3>& points) {
+    if (curve.curve.is<geometry::dim3::Line>() || points.size() < 3) return;
+    const std::vector<Point3> poles = poles_beside(model, dart);
+    if (poles.size() < 2) return;
+    const std::size_t n = points.size() - 1;
+    const double t0 = curve.interval.start.value;
+    const double width = curve.interval.end.value - t0;
+    const auto parameter = [&](std::size_t k) {
+        return t0 + (static_cast<double>(k) / static_cast<double>(n)) * width;
+    };
+    // The point moved and where to, per pole passed.
+    std::vector<std::pair<std::size_t, Point3>> moves;
+    for (const Point3& pole : poles) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const Point3& a = points[k];
+            const Point3& b = points[k + 1];
+            const double to_a = geometry::distance(a, pole);
+            const double to_b = geometry::distance(b, pole);
+            if (to_a <= pole_pass_gap || to_b <= pole_pass_gap || !(geometry::dot(a - pole, b - pole) < 0.0)) continue;
+            // Over one segment whose ends lie on either side of the pole the
+            // distance falls to the closest approach and rises after it.
+            const auto gap = [&](double t) { return geometry::distance_squared(curve.curve.point_at(t), pole); };
+            const double t = detail::golden_search(gap, std::less_equal<>{}, parameter(k), parameter(k + 1));
+            const Point3 nearest = curve.curve.point_at(t);
+            if (!(geometry::distance(nearest, pole) <= pole_pass_gap)) continue;
+            const std::size_t moved = to_a <= to_b ? k : k + 1;
+            if (moved > 0 && moved < n) moves.emplace_back(moved, nearest);
+            break;
+        }
+    }
+    if (moves.size() < 2) return;
+    for (const auto& [index, point] : moves) points[index] = point;
+}
+
 }  // namespace
 
 std::size_t SegmentCounts::of(std::optional<topology::EdgeKey> edge, const geometry::dim3::TrimmedCurve& curve) {
@@ -129,6 +201,7 @@ const EdgePolyline& SegmentCounts::polyline(const model::Model& model, topology:
     if (found != polylines_.end()) return found->second;
     std::vector<Point3> points = polyline_of(curve, of(model, edge, curve));
     pin_ends(points, end_points(model, dart));
+    meet_passed_poles(model, dart, curve, points);
     return polylines_.emplace(edge, EdgePolyline{std::move(points), curve.interval}).first->second;
 }
 

@@ -1308,18 +1308,16 @@ TEST(SolidBooleanMesh, BallsOnAnEdgeWithThePoleAxisAlongItMeshClosed) {
 // block [0, 2]^3 (up to 2e-8), its poles in planes parallel to the side,
 // along the block's axes (or turned in the side): the side cuts the ball
 // along a circle that passes that far from both poles, with no vertex
-// there. The cap outside the block, on x < 0, has height r - d.
+// there. Along the axes the circle's polyline has a point at each pole;
+// turned, its nearest points lie apart on either side of the pole. The cap
+// outside the block, on x < 0, has height r - d.
 TEST(SolidBooleanMesh, BallsCutAlongCirclesPassingTheirPolesMeshClosed) {
     const double r = 0.5;
     const double ball = 4.0 / 3.0 * pi * r * r * r;
     for (const double d : {1e-9, -1e-9, 2e-9, -2e-9, 5e-9, -5e-9, 1e-8, -1e-8, 2e-8, -2e-8}) {
         const double h = r - d;
         const double outside = pi * h * h * (3 * r - h) / 3;
-        // With the poles turned in the side, farther off than 1e-9 the
-        // meshes are closed, but the fan closing the lifted pole row holds
-        // triangles beyond the circle that cross the side's triangles.
-        const auto frames = test_scenes::ball_on_side_frames(d);
-        for (const auto& [poles, frame] : std::span(frames).first(std::fabs(d) <= 1e-9 ? 3 : 2)) {
+        for (const auto& [poles, frame] : test_scenes::ball_on_side_frames(d)) {
             const std::tuple<const char*, BooleanOperation, double> operations[] = {{"fuse", Fuse, 8 + outside},
                                                                                     {"cut", Cut, 8 - (ball - outside)},
                                                                                     {"common", Intersect,
