@@ -66,7 +66,8 @@ double off_line(const Point3& p, const Point3& origin, const Vector3& axis) {
 // supports of different kinds, kinds not compared, or planes facing apart.
 // A plane is judged by the distance of those points; a cylinder by its
 // axis over the points' extent along it (the axes part most at an end of
-// it), plus the radii's difference; a sphere by centres and radii.
+// it), plus the radii's difference; a sphere by centres and radii; a torus
+// by how far its tube's centre circle moves, plus the radii's differences.
 double support_gap(const geometry::dim3::Surface& original, const geometry::dim3::Surface& copy,
                    const std::vector<Point3>& points) {
     namespace d3 = geometry::dim3;
@@ -98,6 +99,15 @@ double support_gap(const geometry::dim3::Surface& original, const geometry::dim3
         const auto* b = copy.get_if<d3::Sphere>();
         if (b == nullptr) return apart;
         return (a->frame.origin - b->frame.origin).length() + std::abs(a->radius - b->radius);
+    }
+    if (const auto* a = original.get_if<d3::Torus>()) {
+        const auto* b = copy.get_if<d3::Torus>();
+        if (b == nullptr) return apart;
+        // The tube's centre circle moves by the centres' gap and by its
+        // radius times the sine of the axes' angle, either way round.
+        const double tilt = geometry::cross(a->frame.z_dir, b->frame.z_dir).length();
+        return (a->frame.origin - b->frame.origin).length() + std::max(a->major_radius, b->major_radius) * tilt +
+               std::abs(a->major_radius - b->major_radius) + std::abs(a->minor_radius - b->minor_radius);
     }
     return apart;
 }
@@ -135,17 +145,20 @@ std::vector<EdgeKey> face_edges(const model::Model& model, FaceKey face) {
 }
 
 // Whether the face `copy` lies on `original` past their common edges: a
-// face of a sphere and the rest of the sphere have the same edges (a
-// pocket's cap and a boss's cap of one ball on one circle), so a point
-// inside the copy must lie inside the original.
+// face of a sphere or a torus and the rest of that closed surface have the
+// same edges (a pocket's cap and a boss's cap of one ball on one circle),
+// so a point inside the copy must lie inside the original.
 bool holds_a_point_of(const model::Model& model, FaceKey original, FaceKey copy, double tolerance) {
-    const auto* sphere = model.faces().get(original)->surface.get_if<geometry::dim3::Sphere>();
-    if (sphere == nullptr) return true;
-    const double chart_tolerance = tolerance / sphere->radius;
+    const auto& surface = model.faces().get(original)->surface;
+    double radius = 0.0;
+    if (const auto* sphere = surface.get_if<geometry::dim3::Sphere>()) radius = sphere->radius;
+    if (const auto* torus = surface.get_if<geometry::dim3::Torus>()) radius = torus->minor_radius;
+    if (!(radius > 0.0)) return true;
+    const double chart_tolerance = tolerance / radius;
     const auto probe = SolidDomain::probe(model, copy, chart_tolerance, 100.0 * tolerance);
     if (!probe) return false;
     const auto domain = model::views::FaceTrimDomain::create(model.face_unchecked(original), chart_tolerance);
-    const auto uv = model.faces().get(original)->surface.param_at(probe->point);
+    const auto uv = surface.param_at(probe->point);
     return domain && uv && domain->classify(*uv).is<model::views::TrimClassification::Inside>();
 }
 

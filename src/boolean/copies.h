@@ -17,10 +17,10 @@ namespace vorel::builders::boolean {
 // ends (either way round) and its middle within `tolerance` of the matched
 // edge's middle; each face bounded by the matched edges of one face of the
 // original whose support it follows within `tolerance` over the face's
-// edges, and on a sphere holding the copy's interior probe (the rest of the
-// sphere has the same edges). Supports compared: planes (with the same
-// facing), cylinders and spheres; any other kind, or any cell left
-// unmatched, gives none.
+// edges, and on a sphere or a torus holding the copy's interior probe (the
+// rest of the surface has the same edges). Supports compared: planes (with
+// the same facing), cylinders, spheres and tori; any other kind, or any
+// cell left unmatched, gives none.
 [[nodiscard]] std::optional<BooleanLineage> copy_lineage(const model::Model& model, const OperandCells& original,
                                                          const OperandCells& copy, double tolerance);
 

@@ -274,14 +274,22 @@ def test_a_refused_pair_carries_its_reason_as_the_cause(function):
     assert cause.__cause__ is None
 
 
-@pytest.mark.parametrize("make", [lambda: solids.cylinder(1, 2), lambda: solids.sphere(1.5)], ids=["cylinder", "sphere"])
-def test_a_solid_with_its_copy_gives_the_solid_and_an_empty_cut(make):
+TURNED_A_NANORADIAN = Frame(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, math.cos(1e-9), math.sin(1e-9)))
+
+
+@pytest.mark.parametrize("make, copy", [
+    (lambda: solids.cylinder(1, 2), lambda: solids.cylinder(1, 2)),
+    (lambda: solids.sphere(1.5), lambda: solids.sphere(1.5)),
+    (lambda: solids.torus(2, 0.5), lambda: solids.torus(2, 0.5)),
+    (lambda: solids.torus(2, 0.5), lambda: solids.torus(2, 0.5, TURNED_A_NANORADIAN)),
+], ids=["cylinder", "sphere", "torus", "torus turned by 1e-9 rad"])
+def test_a_solid_with_its_copy_gives_the_solid_and_an_empty_cut(make, copy):
     target = make()
     volume = solid_properties(target).amount
-    assert solid_properties(booleans.fuse(target, make())).amount == volume
-    assert solid_properties(booleans.intersect(target, [make(), make()])).amount == volume
+    assert solid_properties(booleans.fuse(target, copy())).amount == volume
+    assert solid_properties(booleans.intersect(target, [copy(), copy()])).amount == volume
     with pytest.raises(ValueError, match="^regularized Boolean result is empty$"):
-        booleans.cut(target, make())
+        booleans.cut(target, copy())
 
 
 def test_a_pocket_and_a_boss_of_one_ball_are_not_copies():
