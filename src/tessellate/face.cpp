@@ -313,6 +313,49 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
     return polygon;
 }
 
+// The loop cut at a point that it passes twice, pinned both times to one
+// vertex of the model (a loop that touches itself there, as the band
+// between two sections that touch at a point), and each part cut again so:
+// meshed whole, such a loop leads the triangulation across the pinch. A
+// cut whose parts differ in sense (a loop touching itself from inside)
+// is not made.
+std::vector<PlaneLoop> pinched_parts(const PlaneLoop& loop, PinnedPoints& pinned) {
+    const std::size_t n = loop.size();
+    // The pinned points by the bits of their model points, so that the
+    // points pinned to one model point lie side by side.
+    std::vector<std::pair<std::array<std::uint64_t, 3>, std::size_t>> by_point;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const Point3* at = pinned.find(loop[i])) {
+            const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+            by_point.push_back({{bits(at->x), bits(at->y), bits(at->z)}, i});
+        }
+    }
+    std::ranges::sort(by_point);
+    for (std::size_t k = 1; k < by_point.size(); ++k) {
+        const std::size_t i = by_point[k - 1].second;
+        const std::size_t j = by_point[k].second;
+        if (by_point[k - 1].first != by_point[k].first || j < i + 2 || (i == 0 && j + 1 == n) ||
+            !is_doubled_vertex(loop[i], loop[j], pinned)) {
+            continue;
+        }
+        PlaneLoop first(loop.begin() + static_cast<std::ptrdiff_t>(i), loop.begin() + static_cast<std::ptrdiff_t>(j));
+        PlaneLoop second(loop.begin() + static_cast<std::ptrdiff_t>(j), loop.end());
+        second.insert(second.end(), loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(i));
+        if ((signed_area(first) > 0.0) != (signed_area(second) > 0.0)) continue;
+        // Each part closes onto the other copy of the point: the chord into
+        // it is the edge's chord all the same.
+        const auto rejoin = [&](Point2 from, Point2 was, Point2 now) {
+            if (pinned.is_chord(from, was)) pinned.pin_chord(from, now, pinned.is_curved_chord(from, was));
+        };
+        rejoin(loop[j - 1], loop[j], loop[i]);
+        rejoin(loop[(i + n - 1) % n], loop[i], loop[j]);
+        auto parts = pinched_parts(first, pinned);
+        for (auto& part : pinched_parts(second, pinned)) parts.push_back(std::move(part));
+        return parts;
+    }
+    return {loop};
+}
+
 // The face's loops laid into its chart: the caller's layout when it gave
 // one, else laid out on first use. Null when the loops cannot be laid out.
 class DomainSource {
@@ -391,7 +434,14 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         }
     }
     if (!wrap_axis || !overlaps) {
-        auto whole = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
+        const auto parts = holes.empty() ? pinched_parts(outer, pinned) : std::vector<PlaneLoop>{outer};
+        auto whole = slabbed_polygon_mesh(support, parts.front(), holes, tolerance, keep_orientation, grid, {}, {},
+                                          &pinned);
+        for (std::size_t k = 1; k < parts.size() && whole; ++k) {
+            auto part = slabbed_polygon_mesh(support, parts[k], {}, tolerance, keep_orientation, grid, {}, {}, &pinned);
+            if (!part) whole = std::move(part);
+            if (whole) append_mesh(*whole, std::move(*part));
+        }
         // A wide chart that does not mesh as it is may still mesh cut into
         // periods.
         if (whole || !wrap_axis) return closed_at_pole(std::move(whole));
