@@ -96,14 +96,12 @@ std::expected<void, model::edit::ModelEditError> take_out_cut(model::edit::Model
     return {};
 }
 
-// Runs the loops of the corners `a` and `b` (one face, alike oriented or
-// not) into each other there: each corner's first dart is linked to the
-// other's second.
-std::expected<void, model::edit::ModelEditError> splice(model::edit::ModelEdit& edit, Dart a, Dart b) {
-    const model::Model& model = edit.model();
-    const auto& map = model.topology();
-    const auto opposite = model.cell_orientation_from_seed(a, b, Dim::Two);
-    if (opposite.value_or(false)) b = map.alpha(Dim::One, b);
+// Runs the loops of the corners `a` and `b` of one face into each other
+// there: each corner's dart of the face's orientation is linked to the
+// other's second dart. `opposite` when `b` runs against `a`.
+std::expected<void, model::edit::ModelEditError> splice(model::edit::ModelEdit& edit, Dart a, Dart b, bool opposite) {
+    const auto& map = edit.model().topology();
+    if (opposite) b = map.alpha(Dim::One, b);
     const Dart after_a = map.alpha(Dim::One, a);
     const Dart after_b = map.alpha(Dim::One, b);
     for (const Dart dart : {a, b}) {
@@ -136,9 +134,13 @@ std::expected<void, BooleanError> join_pinched_loops(model::edit::ModelEdit& edi
         if (!corners) continue;
         const auto profile = model.profile_key(second_seed);
         const auto& [a, b] = *corners;
+        // Read while the cut still joins the loops into one 2-cell.
+        const bool opposite = model.cell_orientation_from_seed(a.dart, b.dart, Dim::Two).value_or(false);
         std::array<Dart, 4> cut_darts{};
         if (auto taken = take_out_cut(edit, *cut, cut_darts); !taken) return failed(std::move(taken.error()));
-        if (auto spliced = splice(edit, a.dart, b.dart); !spliced) return failed(std::move(spliced.error()));
+        if (auto spliced = splice(edit, a.dart, b.dart, opposite); !spliced) {
+            return failed(std::move(spliced.error()));
+        }
         removed.insert(removed.end(), cut_darts.begin(), cut_darts.end());
         edit.merge_vertices_into(a.vertex, b.vertex);
         vertices[b.vertex] = a.vertex;
