@@ -61,6 +61,9 @@ constexpr double weld_cell_width = 16.0;
 // chart images swing round the pole, and taking it onto the row can fold
 // the loop.)
 constexpr double pole_pass_gap = 50.0 * weld_distance;
+// A part of a loop cut where it touches itself that encloses less than this
+// share of the loop's area is no lobe of it.
+constexpr double pinch_area = 1e-6;
 // Two chart points closer than this (relative to their size) that are
 // pinned to one model point are one vertex.
 constexpr double doubled_vertex_gap = 1e-9;
@@ -317,8 +320,9 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
 // vertex of the model (a loop that touches itself there, as the band
 // between two sections that touch at a point), and each part cut again so:
 // meshed whole, such a loop leads the triangulation across the pinch. A
-// cut whose parts differ in sense (a loop touching itself from inside)
-// is not made.
+// cut whose parts differ in sense (a loop touching itself from inside) or
+// whose smaller part encloses next to nothing (`pinch_area` of the loop's
+// area: a loop that runs to a pole and back along its row) is not made.
 std::vector<PlaneLoop> pinched_parts(const PlaneLoop& loop, PinnedPoints& pinned) {
     const std::size_t n = loop.size();
     // The pinned points by the bits of their model points, so that the
@@ -341,7 +345,12 @@ std::vector<PlaneLoop> pinched_parts(const PlaneLoop& loop, PinnedPoints& pinned
         PlaneLoop first(loop.begin() + static_cast<std::ptrdiff_t>(i), loop.begin() + static_cast<std::ptrdiff_t>(j));
         PlaneLoop second(loop.begin() + static_cast<std::ptrdiff_t>(j), loop.end());
         second.insert(second.end(), loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(i));
-        if ((signed_area(first) > 0.0) != (signed_area(second) > 0.0)) continue;
+        const double first_area = signed_area(first);
+        const double second_area = signed_area(second);
+        if (!(first_area * second_area > 0.0) ||
+            std::min(std::fabs(first_area), std::fabs(second_area)) <= pinch_area * std::fabs(signed_area(loop))) {
+            continue;
+        }
         // Each part closes onto the other copy of the point: the chord into
         // it is the edge's chord all the same.
         const auto rejoin = [&](Point2 from, Point2 was, Point2 now) {
@@ -441,6 +450,9 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
             auto part = slabbed_polygon_mesh(support, parts[k], {}, tolerance, keep_orientation, grid, {}, {}, &pinned);
             if (!part) whole = std::move(part);
             if (whole) append_mesh(*whole, std::move(*part));
+        }
+        if (!whole && parts.size() > 1) {
+            whole = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
         }
         // A wide chart that does not mesh as it is may still mesh cut into
         // periods.
