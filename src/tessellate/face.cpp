@@ -316,6 +316,26 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
     return polygon;
 }
 
+// Whether two pieces of the loop that do not follow each other start at one
+// point of the chart: only then may its polygon touch itself.
+bool starts_twice_at_a_point(const model::views::UnwrappedFaceDomainLoop& loop) {
+    const std::size_t n = loop.curves.size();
+    if (n < 3) return false;
+    std::vector<Point2> starts;
+    starts.reserve(n);
+    for (const auto& piece : loop.curves) starts.push_back(piece.chart_start());
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+        for (std::size_t j = i + 2; j < n - (i == 0 ? 1 : 0); ++j) {
+            const double scale = std::max({1.0, std::fabs(starts[i].x), std::fabs(starts[i].y)});
+            if (std::fabs(starts[i].x - starts[j].x) <= doubled_vertex_gap * scale &&
+                std::fabs(starts[i].y - starts[j].y) <= doubled_vertex_gap * scale) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The loop cut at a point that it passes twice, pinned both times to one
 // vertex of the model (a loop that touches itself there, as the band
 // between two sections that touch at a point), and each part cut again so:
@@ -443,7 +463,9 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         }
     }
     if (!wrap_axis || !overlaps) {
-        const auto parts = holes.empty() ? pinched_parts(outer, pinned) : std::vector<PlaneLoop>{outer};
+        const auto parts = holes.empty() && starts_twice_at_a_point(domain->loops.front())
+                               ? pinched_parts(outer, pinned)
+                               : std::vector<PlaneLoop>{outer};
         auto whole = slabbed_polygon_mesh(support, parts.front(), holes, tolerance, keep_orientation, grid, {}, {},
                                           &pinned);
         for (std::size_t k = 1; k < parts.size() && whole; ++k) {
