@@ -316,14 +316,14 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
     return polygon;
 }
 
-// Whether two pieces of the loop that do not follow each other start at one
-// point of the chart: only then may its polygon touch itself.
+// Whether two curves of the loop that do not follow each other start at
+// one point of the chart: only then may its polygon touch itself.
 bool starts_twice_at_a_point(const model::views::UnwrappedFaceDomainLoop& loop) {
     const std::size_t n = loop.curves.size();
     if (n < 3) return false;
     std::vector<Point2> starts;
     starts.reserve(n);
-    for (const auto& piece : loop.curves) starts.push_back(piece.chart_start());
+    for (const auto& curve : loop.curves) starts.push_back(curve.chart_start());
     for (std::size_t i = 0; i + 2 < n; ++i) {
         for (std::size_t j = i + 2; j < n - (i == 0 ? 1 : 0); ++j) {
             const double scale = std::max({1.0, std::fabs(starts[i].x), std::fabs(starts[i].y)});
