@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "boolean/pinched_loops.h"
 #include "boolean/sew.h"
 #include "builders/faces/face_winding.h"
 #include "builders/scaffold.h"
@@ -393,6 +394,9 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     MergeMap<VertexKey> vertex_merges;
     if (auto sewn = sew_pairs(edit, *pairs, edge_merges, tolerance, vertex_merges); !sewn) {
         return std::unexpected(std::move(sewn.error()));
+    }
+    if (auto joined = join_pinched_loops(edit, plan.kept, tolerance, vertex_merges); !joined) {
+        return std::unexpected(std::move(joined.error()));
     }
 
     const std::unordered_set<FaceKey> reversed(plan.reversed.begin(), plan.reversed.end());

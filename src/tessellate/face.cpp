@@ -70,6 +70,9 @@ constexpr double pole_pass_clearance = 100.0;
 // this fraction of the row's stretch apart: close, so that few slab lines
 // cross the chords between them.
 constexpr double pole_run_spacing = 1e-3;
+// A part of a loop cut where it touches itself that encloses less than this
+// share of the loop's area is no lobe of it.
+constexpr double pinch_area = 1e-6;
 // Two chart points closer than this (relative to their size) that are
 // pinned to one model point are one vertex.
 constexpr double doubled_vertex_gap = 1e-9;
@@ -461,6 +464,75 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
     return polygon;
 }
 
+// Whether two curves of the loop that do not follow each other start at
+// one point of the chart: only then may its polygon touch itself.
+bool starts_twice_at_a_point(const model::views::UnwrappedFaceDomainLoop& loop) {
+    const std::size_t n = loop.curves.size();
+    if (n < 3) return false;
+    std::vector<Point2> starts;
+    starts.reserve(n);
+    for (const auto& curve : loop.curves) starts.push_back(curve.chart_start());
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+        for (std::size_t j = i + 2; j < n - (i == 0 ? 1 : 0); ++j) {
+            const double scale = std::max({1.0, std::fabs(starts[i].x), std::fabs(starts[i].y)});
+            if (std::fabs(starts[i].x - starts[j].x) <= doubled_vertex_gap * scale &&
+                std::fabs(starts[i].y - starts[j].y) <= doubled_vertex_gap * scale) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The loop cut at a point that it passes twice, pinned both times to one
+// vertex of the model (a loop that touches itself there, as the band
+// between two sections that touch at a point), and each part cut again so:
+// meshed whole, such a loop leads the triangulation across the pinch. A
+// cut whose parts differ in sense (a loop touching itself from inside) or
+// whose smaller part encloses next to nothing (`pinch_area` of the loop's
+// area: a loop that runs to a pole and back along its row) is not made.
+std::vector<PlaneLoop> pinched_parts(const PlaneLoop& loop, PinnedPoints& pinned) {
+    const std::size_t n = loop.size();
+    // The pinned points by the bits of their model points, so that the
+    // points pinned to one model point lie side by side.
+    std::vector<std::pair<std::array<std::uint64_t, 3>, std::size_t>> by_point;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const Point3* at = pinned.find(loop[i])) {
+            const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+            by_point.push_back({{bits(at->x), bits(at->y), bits(at->z)}, i});
+        }
+    }
+    std::ranges::sort(by_point);
+    for (std::size_t k = 1; k < by_point.size(); ++k) {
+        const std::size_t i = by_point[k - 1].second;
+        const std::size_t j = by_point[k].second;
+        if (by_point[k - 1].first != by_point[k].first || j < i + 2 || (i == 0 && j + 1 == n) ||
+            !is_doubled_vertex(loop[i], loop[j], pinned)) {
+            continue;
+        }
+        PlaneLoop first(loop.begin() + static_cast<std::ptrdiff_t>(i), loop.begin() + static_cast<std::ptrdiff_t>(j));
+        PlaneLoop second(loop.begin() + static_cast<std::ptrdiff_t>(j), loop.end());
+        second.insert(second.end(), loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(i));
+        const double first_area = signed_area(first);
+        const double second_area = signed_area(second);
+        if (!(first_area * second_area > 0.0) ||
+            std::min(std::fabs(first_area), std::fabs(second_area)) <= pinch_area * std::fabs(signed_area(loop))) {
+            continue;
+        }
+        // Each part closes onto the other copy of the point: the chord into
+        // it is the edge's chord all the same.
+        const auto rejoin = [&](Point2 from, Point2 was, Point2 now) {
+            if (pinned.is_chord(from, was)) pinned.pin_chord(from, now, pinned.is_curved_chord(from, was));
+        };
+        rejoin(loop[j - 1], loop[j], loop[i]);
+        rejoin(loop[(i + n - 1) % n], loop[i], loop[j]);
+        auto parts = pinched_parts(first, pinned);
+        for (auto& part : pinched_parts(second, pinned)) parts.push_back(std::move(part));
+        return parts;
+    }
+    return {loop};
+}
+
 // The face's loops laid into its chart: the caller's layout when it gave
 // one, else laid out on first use. Null when the loops cannot be laid out.
 class DomainSource {
@@ -539,7 +611,19 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         }
     }
     if (!wrap_axis || !overlaps) {
-        auto whole = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
+        const auto parts = holes.empty() && starts_twice_at_a_point(domain->loops.front())
+                               ? pinched_parts(outer, pinned)
+                               : std::vector<PlaneLoop>{outer};
+        auto whole = slabbed_polygon_mesh(support, parts.front(), holes, tolerance, keep_orientation, grid, {}, {},
+                                          &pinned);
+        for (std::size_t k = 1; k < parts.size() && whole; ++k) {
+            auto part = slabbed_polygon_mesh(support, parts[k], {}, tolerance, keep_orientation, grid, {}, {}, &pinned);
+            if (!part) whole = std::move(part);
+            if (whole) append_mesh(*whole, std::move(*part));
+        }
+        if (!whole && parts.size() > 1) {
+            whole = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
+        }
         // A wide chart that does not mesh as it is may still mesh cut into
         // periods.
         if (whole || !wrap_axis) return closed_at_pole(std::move(whole));

@@ -32,6 +32,7 @@
 #include "model/views/face.h"
 #include "model/views/merge_topology.h"
 #include "model/views/solid.h"
+#include "model/views/vertex.h"
 #include "modeling/faces.h"
 #include "modeling/solids.h"
 #include "support/check.h"
@@ -1813,25 +1814,32 @@ TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
     const double wide_volume = pi * 4;
     const double thin_volume = pi * 0.25 * 4;
     std::vector<ContactCase> cases;
-    // The cases at e = 0, whose results are pinched where the walls touch,
-    // but for two whose meshes are still open there (the wide cylinder cut
-    // turned off the axes, the common part of the short thin one).
-    std::vector<ContactCase> touching;
-    const auto add = [&](ContactCase row, double e, bool meshes_closed = true) {
-        if (e == 0 && meshes_closed) touching.push_back(row);
+    // The cases within the linear tolerance of e = 0, whose results are
+    // pinched where the walls touch, with the touching point; but for the
+    // wide cylinder cut turned off the axes at e = 1e-9, whose mesh closes
+    // but still holds triangles that cross.
+    std::vector<std::pair<ContactCase, Point3>> touching;
+    Point3 touch;
+    const auto add = [&](ContactCase row, double e, bool meshes_well = true) {
+        if (std::fabs(e) <= 1e-9 && meshes_well) touching.emplace_back(row, touch);
         cases.push_back(std::move(row));
     };
     for (const Placement& at : placements) {
-        for (const double e : {-1e-3, -1e-5, -1e-6, -1e-7, -1e-8, -1e-9, 0.0, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3}) {
-            const Vector3 z = cross(at.x, at.y);
-            const auto wide = cylinder_of(Frame::from_xz(at.centre - 2 * z, at.x, z), 1, 4);
-            const auto thin = cylinder_of(Frame::from_xz(at.centre + (0.5 + e) * at.y - 2 * at.x, at.y, at.x), 0.5, 4);
-            const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 2);
+        touch = at.centre + at.y;
+        const Vector3 z = cross(at.x, at.y);
+        const auto wide = cylinder_of(Frame::from_xz(at.centre - 2 * z, at.x, z), 1, 4);
+        const auto name_of = [&](const char* what, double e) {
             std::array<char, 32> e_text{};
             std::snprintf(e_text.data(), e_text.size(), "%g", e);
-            const std::string name = std::string(at.name) + ", e = " + e_text.data() + ": ";
+            return std::string(at.name) + what + ", e = " + e_text.data() + ": ";
+        };
+        for (const double e : {-1e-3, -1e-5, -1e-6, -1e-7, -1e-8, -1e-9, 0.0, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3}) {
+            const auto thin = cylinder_of(Frame::from_xz(at.centre + (0.5 + e) * at.y - 2 * at.x, at.y, at.x), 0.5, 4);
+            const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 2);
+            const std::string name = name_of("", e);
             add({name + "fuse", Fuse, wide, {thin}, wide_volume + thin_volume - common}, e);
-            add({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common}, e, &at == placements);
+            add({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common}, e,
+                &at == placements || e != 1e-9);
             // Passing wholly inside or touching (poking out by no more than
             // the linear tolerance), the thin one cut by the wide one would
             // leave two stubs apart or meeting at a point; poking out, a
@@ -1839,29 +1847,37 @@ TEST(SolidBooleanContacts, CylindersNearlyTouchingFromInsideGiveExactVolumes) {
             if (e > 1e-9) add({name + "thin cut by wide", Cut, thin, {wide}, thin_volume - common}, e);
             add({name + "common", Intersect, wide, {thin}, common}, e);
         }
-    }
-    // A thin cylinder of length 1.9 whose end discs, inside the wide one,
-    // cut both loops short of the line opposite the touch.
-    for (const double e : {-1e-6, 0.0, 1e-6}) {
-        const auto wide = cylinder_of(placed({0, 0, -2}), 1, 4);
-        const auto thin = cylinder_of(Frame::from_xz({-0.95, 0.5 + e, 0}, {0, 1, 0}, {1, 0, 0}), 0.5, 1.9);
-        const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 0.95);
-        const std::string name = "short thin cylinder, e = " + std::to_string(e) + ": ";
-        add({name + "fuse", Fuse, wide, {thin}, wide_volume + pi * 0.25 * 1.9 - common}, e);
-        add({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common}, e);
-        add({name + "common", Intersect, wide, {thin}, common}, e, false);
+        // A thin cylinder of length 1.9 whose end discs, inside the wide
+        // one, cut both loops short of the line opposite the touch.
+        for (const double e : {-1e-6, -1e-9, 0.0, 1e-9, 1e-6}) {
+            const auto thin = cylinder_of(Frame::from_xz(at.centre + (0.5 + e) * at.y - 0.95 * at.x, at.y, at.x), 0.5,
+                                          1.9);
+            const double common = crossing_cylinders_common(1, 0.5, 0.5 + e, 0.95);
+            const std::string name = name_of(", short thin cylinder", e);
+            add({name + "fuse", Fuse, wide, {thin}, wide_volume + pi * 0.25 * 1.9 - common}, e);
+            add({name + "wide cut by thin", Cut, wide, {thin}, wide_volume - common}, e);
+            add({name + "common", Intersect, wide, {thin}, common}, e);
+        }
     }
     expect_exact_volumes(cases);
     // There the touching point is one vertex, through which the wide wall's
-    // hole passes twice: each result meshes as one closed surface.
-    for (const auto& row : touching) {
+    // hole passes twice, or the thin wall's middle band: each result meshes
+    // as one closed surface.
+    for (const auto& [row, point] : touching) {
         SCOPED_TRACE(row.name);
         auto operands = fixtures::operands_of(row.target, row.tools);
         ASSERT_TRUE(operands.has_value());
         const auto result = operations::boolean(operands->model, operands->target, operands->tools, row.operation,
                                                 BooleanOptions{});
         ASSERT_TRUE(result.has_value()) << result.error().display();
-        expect_mesh_closed_and_near(operands->model, result->solid, row.volume, 7);
+        const Model& model = operands->model;
+        const model::views::Solid view(model, result->solid, model.solids().get(result->solid)->outer_shell);
+        EXPECT_EQ(std::ranges::count_if(view.vertices(),
+                                        [&](const model::views::Vertex& vertex) {
+                                            return distance(model.vertices().get(vertex.key())->point, point) <= 1e-9;
+                                        }),
+                  1);
+        expect_mesh_closed_and_near(model, result->solid, row.volume, 7);
     }
 }
 

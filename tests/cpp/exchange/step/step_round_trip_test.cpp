@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "boolean/ball_on_block.h"
@@ -486,36 +488,38 @@ TEST(StepRoundTripPoles, BallsCutAlongCirclesThroughTheirPolesReadBackExactly) {
 // wide one's, so that the walls touch from inside at one point, where each
 // result is pinched: every Boolean reads back as the one solid written,
 // whose volumes keep fuse + common = wide + thin and cut + common = wide.
-// Turned off the axes, the common part's text does not read back yet.
+// The thin one is 4 long, or 1.9 with its ends inside the wide one.
 TEST(StepRoundTripPinched, CylindersTouchingFromInsideReadBackExactly) {
     // On the axes, and turned off them about (1, -2, 3).
-    const Vector3 x{2.0 / 3, -2.0 / 3, 1.0 / 3};
-    const Vector3 y{2.0 / 3, 1.0 / 3, -2.0 / 3};
-    const Point3 centre{1, -2, 3};
-    const Frame frames[][2] = {
-        {Frame::from_xz({0, 0, -2}, {1, 0, 0}, {0, 0, 1}), Frame::from_xz({-2, 0.5, 0}, {0, 1, 0}, {1, 0, 0})},
-        {Frame::from_xz(centre - 2 * cross(x, y), x, cross(x, y)), Frame::from_xz(centre + 0.5 * y - 2 * x, y, x)},
+    const std::pair<Point3, std::array<Vector3, 2>> placements[] = {
+        {{0, 0, 0}, {Vector3{1, 0, 0}, Vector3{0, 1, 0}}},
+        {{1, -2, 3}, {Vector3{2.0 / 3, -2.0 / 3, 1.0 / 3}, Vector3{2.0 / 3, 1.0 / 3, -2.0 / 3}}},
     };
     const double wide = pi * 4;
-    const double thin = pi * 0.25 * 4;
-    for (const auto& [wide_frame, thin_frame] : frames) {
-        const bool turned = &wide_frame != &frames[0][0];
-        SCOPED_TRACE(::testing::Message() << "wide cylinder at " << wide_frame.origin.x);
-        const auto make = [&](BooleanOperation operation) {
-            return boolean_of(modeling::cylinder_at_with(wide_frame, 1, 4).value(),
-                              modeling::cylinder_at_with(thin_frame, 0.5, 4).value(), operation);
-        };
-        const SolidShape fused = make(BooleanOperation::Fuse);
-        const SolidShape cut = make(BooleanOperation::Cut);
-        const SolidShape common = make(BooleanOperation::Intersect);
-        const double fused_volume = volume_of(fused.model, fused.key);
-        const double cut_volume = volume_of(cut.model, cut.key);
-        const double common_volume = volume_of(common.model, common.key);
-        EXPECT_NEAR(fused_volume + common_volume, wide + thin, 1e-9 * wide);
-        EXPECT_NEAR(cut_volume + common_volume, wide, 1e-9 * wide);
-        expect_reads_back_exactly(fused, {fused_volume});
-        expect_reads_back_exactly(cut, {cut_volume});
-        if (!turned) expect_reads_back_exactly(common, {common_volume});
+    for (const auto& [centre, axes] : placements) {
+        const auto& [x, y] = axes;
+        const Vector3 z = cross(x, y);
+        for (const double length : {4.0, 1.9}) {
+            SCOPED_TRACE(::testing::Message() << "wide cylinder at " << centre.x << ", thin one " << length << " long");
+            const auto make = [&](BooleanOperation operation) {
+                return boolean_of(modeling::cylinder_at_with(Frame::from_xz(centre - 2 * z, x, z), 1, 4).value(),
+                                  modeling::cylinder_at_with(Frame::from_xz(centre + 0.5 * y - length / 2 * x, y, x),
+                                                             0.5, length)
+                                      .value(),
+                                  operation);
+            };
+            const SolidShape fused = make(BooleanOperation::Fuse);
+            const SolidShape cut = make(BooleanOperation::Cut);
+            const SolidShape common = make(BooleanOperation::Intersect);
+            const double fused_volume = volume_of(fused.model, fused.key);
+            const double cut_volume = volume_of(cut.model, cut.key);
+            const double common_volume = volume_of(common.model, common.key);
+            EXPECT_NEAR(fused_volume + common_volume, wide + pi * 0.25 * length, 1e-9 * wide);
+            EXPECT_NEAR(cut_volume + common_volume, wide, 1e-9 * wide);
+            expect_reads_back_exactly(fused, {fused_volume});
+            expect_reads_back_exactly(cut, {cut_volume});
+            expect_reads_back_exactly(common, {common_volume});
+        }
     }
 }
 
