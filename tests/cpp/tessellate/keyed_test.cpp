@@ -13,6 +13,7 @@
 
 #include "blend/chamfer.h"
 #include "blend/fillet.h"
+#include "builders/revolve/face_revolve.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/helix.h"
 #include "geometry/dim3/sphere.h"
@@ -368,6 +369,36 @@ const ClosedSolidCase lofted_solid_cases[] = {
     {"frustum of squares",
      [] { return lofted({[] { return square_at(2.0, 0.0); }, [] { return square_at(1.0, 1.0); }}); }, 7.0 / 3.0},
 };
+
+// The disc of radius 1 about (3, 0, 0) in the x-z plane turned about the z
+// axis by `angle`, or nothing when it is refused.
+std::optional<modeling::SolidShape> revolved_disc(double angle) {
+    auto disc = modeling::circle_with(geometry::dim3::Frame::from_xz({3.0, 0.0, 0.0}, Vector3{1.0, 0.0, 0.0},
+                                                                     Vector3{0.0, 1.0, 0.0}),
+                                      1.0);
+    if (!disc) return std::nullopt;
+    const auto solid = builders::revolve::add_revolved_face(disc->model, disc->key, {{0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}},
+                                                            angle);
+    if (!solid) return std::nullopt;
+    return modeling::SolidShape{std::move(disc->model), solid->solid};
+}
+
+// A revolved disc's side meets its caps along their circles and itself
+// along the seam that the circle's vertex traces. Volumes by Pappus.
+const ClosedSolidCase revolved_disc_cases[] = {
+    {"whole turn", [] { return revolved_disc(2.0 * pi); }, 2.0 * pi * 3.0 * pi},
+    {"half turn", [] { return revolved_disc(pi); }, pi * 3.0 * pi},
+    {"quarter turn", [] { return revolved_disc(pi / 2.0); }, pi / 2.0 * 3.0 * pi},
+};
+
+TEST(RevolvedDisc, MeshIsClosedOrientedAndNearTheSolid) {
+    for (const ClosedSolidCase& row : revolved_disc_cases) {
+        SCOPED_TRACE(row.name);
+        const auto solid = row.make();
+        ASSERT_TRUE(solid.has_value());
+        expect_closed_near(solid->model, solid->key, row.volume, row.name);
+    }
+}
 
 TEST(LoftedSolid, MeshIsClosedOrientedAndNearTheSolid) {
     for (const ClosedSolidCase& row : lofted_solid_cases) {
