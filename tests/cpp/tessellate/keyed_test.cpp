@@ -358,6 +358,9 @@ const ClosedSolidCase lofted_solid_cases[] = {
              {[] { return disc_at(1.0, 0.0); }, [] { return disc_at(0.5, 1.0); }, [] { return disc_at(1.0, 2.0); }});
      },
      14.0 * pi / 15.0},
+    {"discs whose circles start apart",
+     [] { return lofted({[] { return disc_at(1.0, 0.0); }, [] { return disc_at(0.5, 1.0, 2.0); }}); },
+     frustum_volume(1.0, 0.5, 1.0)},
     {"disc and square", [] { return lofted({[] { return disc_at(1.0, 0.0); }, [] { return square_at(1.0, 1.0); }}); },
      std::numeric_limits<double>::quiet_NaN()},
     {"disc, square and disc",
