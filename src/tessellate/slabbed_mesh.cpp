@@ -46,6 +46,17 @@ constexpr double chord_reach = 4.0;
 // shape.
 constexpr std::array<double, 3> inset_fractions{0.1, 0.02, 0.004};
 
+// How close a slab line may pass a point of the loops, in steps and at
+// least ten times the cutter's tolerance (1e-9): the cutter takes a point
+// within its tolerance for one on the line and moves it there, and a point
+// of an edge's polyline so moved is no longer the point that the face on
+// the edge's other side takes.
+constexpr double line_clearance = 1e-6;
+constexpr double least_line_clearance = 1e-8;
+// Where the lines of a family may lie, in steps below the loops' least
+// coordinate, the first whose lines pass every point clearly.
+constexpr std::array<double, 5> line_offsets{0.5, 0.4375, 0.5625, 0.375, 0.625};
+
 double coordinate(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
 // The families of slab lines of one polygon, outermost first: none, one,
@@ -63,9 +74,36 @@ double lowest(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, std::
     return low;
 }
 
+// Whether every point of the loop lies clear of the lines `origin` +
+// k `width` along `axis`.
+bool clears_lines(const PlaneLoop& loop, std::size_t axis, double origin, double width) {
+    const double clearance = std::max(line_clearance * width, least_line_clearance);
+    return std::ranges::none_of(loop, [&](const Point2& p) {
+        const double c = coordinate(p, axis);
+        return std::fabs(c - (origin + std::round((c - origin) / width) * width)) <= clearance;
+    });
+}
+
+// The origin of a family of lines `width` apart along `axis`: half a step
+// below the loops' least coordinate, or near that where a line would pass
+// a point of the loops too closely.
+double line_origin(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, std::size_t axis, double width) {
+    const double low = lowest(outer, holes, axis);
+    for (const double offset : line_offsets) {
+        const double origin = low - offset * width;
+        if (clears_lines(outer, axis, origin, width) && std::ranges::all_of(holes, [&](const PlaneLoop& hole) {
+                return clears_lines(hole, axis, origin, width);
+            })) {
+            return origin;
+        }
+    }
+    return low - 0.5 * width;
+}
+
 // Slabs one grid step wide along a direction that spans more than one
 // step and is not sliced yet, the direction of more steps first (v on a
-// tie); each family's lines half a step off the polygon's least coordinate.
+// tie); each family's lines half a step off the polygon's least coordinate,
+// or near that (`line_origin`).
 SlabPlan plan_slabs(const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
                     GridCounts counts, Sliced sliced) {
     const UvSteps grid = grid_steps(surface, counts);
@@ -77,7 +115,7 @@ SlabPlan plan_slabs(const geometry::dim3::Surface& surface, const PlaneLoop& out
     SlabPlan plan;
     const auto add = [&](std::size_t axis) {
         const double width = axis == 0 ? grid.u : grid.v;
-        plan.push_back({axis, lowest(outer, holes, axis) - 0.5 * width, width});
+        plan.push_back({axis, line_origin(outer, holes, axis, width), width});
     };
     if (may_u && may_v) {
         const std::size_t first = n_v >= n_u ? 1 : 0;
@@ -550,10 +588,13 @@ FaceMesh SlabJoin::finish() && {
         const Chord& chord = chords[i];
         if (polygon.size() >= 3 && !refill_fan(polygon, rim, chord.curved, refilled)) {
             // The fan's rim ends close it along the chord only where they
-            // keep to the chord as closely as its ends do: a straight edge
-            // drawn across a curved chart has no such chord.
-            if (!chord.curved || !(deviation(rim.front(), rim.back()) <=
-                                   refill_slack * std::max(tolerance_, deviation(chord.first, chord.last)))) {
+            // keep to the chord as closely as its ends do. A straight edge
+            // drawn across a curved chart has no such chord; one that lies
+            // in the surface has (a side of a square along the twisted end
+            // of a lofted column, which refills within no tolerance).
+            const double chord_strays = deviation(chord.first, chord.last);
+            if ((!chord.curved && !(chord_strays <= tolerance_)) ||
+                !(deviation(rim.front(), rim.back()) <= refill_slack * std::max(tolerance_, chord_strays))) {
                 continue;
             }
             // A crossing left on the boundary opens the mesh there, which is

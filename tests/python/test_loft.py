@@ -150,6 +150,24 @@ def test_discs_loft_a_cylinder_and_a_skinned_vase():
     assert solid_properties(vase).amount == pytest.approx(86 * math.pi / 15, rel=1e-6)
 
 
+@pytest.mark.parametrize("turn", [0.0, math.pi / 2, 2.0, -1.0], ids=["same frame", "quarter turn", "2 rad", "-1 rad"])
+def test_discs_loft_a_frustum_whatever_angle_their_circles_start_at(turn):
+    from vorel.core import step_from_string, step_to_string
+    from vorel.core.tessellation import tessellate
+    from boolean_campaign import closed_mesh_volume
+
+    def disc(radius, z, angle):
+        return faces.circle(radius, Plane(Point(0, 0, z), Vector(math.cos(angle), math.sin(angle), 0), Vector(0, 0, 1)))
+
+    frustum = loft.faces([disc(1, 0, 0.0), disc(0.5, 1, turn)])
+    volume = math.pi * (1 + 0.5 + 0.25) / 3
+    assert solid_properties(frustum).amount == pytest.approx(volume, rel=1e-9)
+    imported = step_from_string(step_to_string(frustum), strict=True)
+    assert solid_properties(imported.solids[0]).amount == pytest.approx(volume, rel=1e-9)
+    enclosed = closed_mesh_volume(tessellate(frustum))
+    assert enclosed is not None and enclosed == pytest.approx(volume, rel=1e-2)
+
+
 def lofted_solids():
     def disc(radius, z):
         return faces.circle(radius, Plane(Point(0, 0, z), Vector(1, 0, 0), Vector(0, 0, 1)))

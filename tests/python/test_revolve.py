@@ -78,6 +78,24 @@ def test_a_whole_turn_gives_closed_faces():
     assert all(len(face.loops()) == 2 for face in ring.faces())
 
 
+@pytest.mark.parametrize("angle", [2 * math.pi, math.pi, 1.0], ids=["whole turn", "half turn", "one radian"])
+def test_a_disc_turns_into_a_torus_of_closed_mesh(angle):
+    from boolean_campaign import closed_mesh_volume
+
+    # Pappus: the angle times the centre's radius 3 times the disc's area pi.
+    volume = angle * 3 * math.pi
+    solid = revolve.face(faces.circle(1, XZ_AT_3), Z, angle)
+    check_solid(solid, volume)
+    enclosed = closed_mesh_volume(tessellate(solid))
+    assert enclosed is not None and enclosed == pytest.approx(volume, rel=2e-2)
+
+
+def test_a_circle_turns_partly_into_a_face_with_one_seam():
+    part = revolve.edge(edges.circle(XZ_AT_3, 1), Z, math.pi / 2)
+    assert face_properties(part).amount == pytest.approx(3 * math.pi**2, rel=1e-6)
+    assert len(part.model.faces()) == 1 and len(part.model.edges()) == 3
+
+
 def test_a_profile_turns_into_a_sheet_beside_its_copy():
     polyline = profiles.polyline([(1, 0, 0), (2, 0, 0), (2, 0, 1)])
     before = polyline.model.serialize()
@@ -109,8 +127,6 @@ REFUSALS = [
                  "lies on the revolution axis and sweeps no area", id="edge on the axis"),
     pytest.param(lambda: edges.line((0, 0, 0), (1, 0, 0)), revolve.edge, Z, 1.0,
                  "touches the revolution axis; apex faces are not supported yet", id="edge touching the axis"),
-    pytest.param(lambda: faces.circle(1, XZ_AT_3), revolve.face, Z, 1.0, "Missing vertex point for dart",
-                 id="disc"),
     pytest.param(lambda: solids.sphere(1).faces()[0], revolve.face, Z, 1.0, "has no outer loop to revolve",
                  id="sphere face"),
     pytest.param(stray_square, revolve.face, Z, NAN, "revolve angle must be finite, got NaN", id="NaN"),

@@ -47,9 +47,30 @@ void ensure_profile(ModelEdit& edit, Dart dart, const EditOrigin& origin) {
     if (!edit.model().profile_key(dart)) static_cast<void>(edit.add_profile_with_origin(dart, origin));
 }
 
+// A closed edge (its two darts linked to each other along alpha1) opened
+// at its point into an edge between two vertices at that point, so that
+// the face's sides can join its ends. False for an open edge.
+std::expected<bool, RevolveError> open_closed_edge(ModelEdit& edit, const RevolvedSourceEdge& source) {
+    const Dart d = source.dart;
+    const auto& map = edit.model().topology();
+    const Dart partner = map.alpha(Dim::Zero, d);
+    if (partner == d || map.alpha(Dim::One, d) != partner) return false;
+    if (!source.start_vertex) edit.model().disown_cell(d);
+    if (auto freed = edit.unlink(Dim::One, d); !freed) return std::unexpected(RevolveError(freed.error()));
+    const auto origin = EditOrigin::from(source.edge);
+    for (const Dart end : {d, partner}) {
+        if (!sheets::vertex_at(edit.model(), end)) {
+            static_cast<void>(edit.add_vertex_with_origin({end, source.start, {}}, origin));
+        }
+    }
+    return true;
+}
+
 Revolution add_partial_face(ModelEdit& edit, const RevolvedSourceEdge& source, const geometry::Axis& axis,
                             double angle) {
     if (auto radii = validate_revolvable_radii(axis, source); !radii) return std::unexpected(radii.error());
+    const auto opened = open_closed_edge(edit, source);
+    if (!opened) return std::unexpected(opened.error());
     const auto motion = turn_motion(axis, angle);
     const auto [t0, t1] = source.parameters();
     const Dart d = source.dart;
@@ -79,7 +100,15 @@ Revolution add_partial_face(ModelEdit& edit, const RevolvedSourceEdge& source, c
     pcurves.emplace(D[4], straight_pcurve({t0, angle}, {t0, 0.0}));
     ensure_profile(edit, d, k_edge);
     const dim3::Surface surface = dim3::SurfaceOfRevolution{source.curve, axis};
-    return edit.add_face_with_origin(topology::FaceAttr::with_pcurves(surface, d, {}, std::move(pcurves)), k_edge);
+    const auto face = edit.add_face_with_origin(topology::FaceAttr::with_pcurves(surface, d, {}, std::move(pcurves)),
+                                                k_edge);
+    // The circles of a closed edge's two ends are one circle: one seam.
+    if (*opened) {
+        if (auto sewn = sew_revolved_alpha2_edges(edit, D[0], D[5], D[5], D[0]); !sewn) {
+            return std::unexpected(sewn.error());
+        }
+    }
+    return face;
 }
 
 // A closed edge without vertex, consumed into a face without boundary.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "builders/edges/edge_split.h"
 #include "builders/faces/polygon.h"
 #include "builders/revolve/profile_revolve.h"
 #include "builders/revolve/revolve_angle.h"
@@ -126,8 +127,21 @@ topology::SolidKey add_solid(ModelEdit& edit, Dart shell, FaceKey source, const 
     return edit.add_solid_with_origin({{}, shell, std::move(inner)}, origin);
 }
 
+// Gives each closed edge without vertex that bounds the face alone in its
+// loop (a disc's circle) a vertex at its point, where the side faces' seam
+// meets it.
+void place_loop_vertices(ModelEdit& edit, FaceKey face) {
+    for (const Dart seed : cap_loop_seeds(face_record(edit.model(), face))) {
+        const auto edge = sheets::edge_at(edit.model(), seed);
+        if (!edge || sheets::vertex_at(edit.model(), seed)) continue;
+        const auto placed = edges::split_face_boundary_edge(edit, *edge, false, 0.0);
+        VOREL_CHECK(placed.has_value(), "a closed edge without vertex takes one at its start");
+    }
+}
+
 std::expected<FaceRevolution, RevolveError> add_partial_turn(ModelEdit& edit, FaceKey face, const geometry::Axis& axis,
                                                              double angle, double sense) {
+    place_loop_vertices(edit, face);
     const auto end_cap = add_turned_copy(edit, seeded_view(edit.model(), face), axis, angle);
     if (!end_cap) return std::unexpected(end_cap.error());
     const auto bottom_seeds = cap_loop_seeds(face_record(edit.model(), face));
@@ -160,13 +174,16 @@ std::expected<FaceRevolution, RevolveError> add_partial_turn(ModelEdit& edit, Fa
 std::expected<std::vector<Dart>, RevolveError> consume_loop(ModelEdit& edit, Dart seed, const std::vector<Dart>& walk) {
     const auto profile = edit.model().profile_key(seed);
     VOREL_CHECK(profile.has_value(), "source loop must have a registered profile");
+    const auto& map = edit.model().topology();
     for (const Dart dart : walk) {
         const auto edge = sheets::edge_at(edit.model(), dart);
         if (!edge) continue;
         const auto vertex = sheets::vertex_at(edit.model(), dart);
-        if (!vertex) return std::unexpected(RevolveError::MissingVertexPoint{dart});
+        // A closed edge without vertex (a disc's circle) has none to remove.
+        const bool closed_alone = map.alpha(Dim::One, dart) == map.alpha(Dim::Zero, dart);
+        if (!vertex && !closed_alone) return std::unexpected(RevolveError::MissingVertexPoint{dart});
         static_cast<void>(edit.remove_edge(*edge));
-        static_cast<void>(edit.remove_vertex(*vertex));
+        if (vertex) static_cast<void>(edit.remove_vertex(*vertex));
     }
     edit.remove_profile(*profile);
     return walk;

@@ -24,6 +24,9 @@ inline constexpr double conic_piece_angle = std::numbers::pi / 2.0;
 // turns. An arc beyond that (an infinite angle, a garbage interval) is
 // refused instead of filling memory with turns that repeat each other.
 inline constexpr std::size_t max_conic_pieces = 4096;
+// The part of a quarter turn by which an arc may exceed whole quarters and
+// keep their number of pieces.
+inline constexpr double conic_piece_slack = 1e-9;
 
 // The control points and knots of the forward arc from angle a to angle b,
 // as `conic_arc` lays them out for a <= b, with its errors; the knots are
@@ -41,7 +44,9 @@ template <class H, class PointAt, class TangentAt>
                                                                           double b) {
     if (std::fabs(b - a) <= tolerance::parameter) return std::unexpected(NurbsError::DegenerateInterval{a, b});
     constexpr double most = static_cast<double>(max_conic_pieces);
-    const double quarters = std::ceil((b - a) / conic_piece_angle);
+    // An arc a rounding longer than whole quarter turns (a full turn from a
+    // shifted start) keeps their count.
+    const double quarters = std::ceil((b - a) / conic_piece_angle - conic_piece_slack);
     if (quarters > most) {
         return std::unexpected(NurbsError::ParameterOutOfRange{b, a, a + most * conic_piece_angle});
     }
@@ -78,7 +83,7 @@ template <class H, class PointAt, class TangentAt>
 // The arc from angle a to angle b as a degree-2 curve of `Curve` (NurbsCurve,
 // NurbsCurve2), from C(a) to C(b); built forwards and reversed when b < a,
 // so that its knot range is [min, max] either way. It has n = max(1,
-// ceil(|b - a| / (pi/2))) pieces of equal angle c; the knots are angles (a
+// ceil(|b - a| / (pi/2) - 1e-9)) pieces of equal angle c; the knots are angles (a
 // three times, each inner piece boundary twice, b three times), so the NURBS
 // parameter equals the angle at piece boundaries. Each piece has the end
 // points C(t0), C(t1) with weight 1 and the intersection of their tangents,

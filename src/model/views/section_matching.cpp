@@ -1,5 +1,6 @@
 #include "model/views/section_matching.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -39,6 +40,43 @@ double seam_cost(const ProfileCurve& curve, const std::vector<double>& probes, c
     return cost;
 }
 
+bool has_corner(const ProfileCurve& curve) {
+    return std::ranges::any_of(curve.parts(), [](const auto& part) { return part.starts_at_vertex; });
+}
+
+// The shift within one probe step of `best` where the cost is least, by
+// golden-section search: between two sections without corners (circles
+// made in different frames) the best match lies between the probes, and a
+// shift left at the nearest probe would twist the skin between them.
+double refined_shift(const ProfileCurve& curve, const std::vector<double>& probes, const std::vector<Point3>& reference,
+                     double best) {
+    const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+    const double step = 1.0 / static_cast<double>(sample_count);
+    double lo = best - step;
+    double hi = best + step;
+    double a = hi - ratio * (hi - lo);
+    double b = lo + ratio * (hi - lo);
+    double cost_a = seam_cost(curve, probes, reference, a);
+    double cost_b = seam_cost(curve, probes, reference, b);
+    while (hi - lo > 1e-12) {
+        if (cost_a < cost_b) {
+            hi = b;
+            b = a;
+            cost_b = cost_a;
+            a = hi - ratio * (hi - lo);
+            cost_a = seam_cost(curve, probes, reference, a);
+        } else {
+            lo = a;
+            a = b;
+            cost_a = cost_b;
+            b = lo + ratio * (hi - lo);
+            cost_b = seam_cost(curve, probes, reference, b);
+        }
+    }
+    const double found = (lo + hi) / 2.0;
+    return seam_cost(curve, probes, reference, found) < seam_cost(curve, probes, reference, best) ? found : best;
+}
+
 }  // namespace
 
 std::vector<double> probe_fractions(const ProfileCurve& curve) {
@@ -73,6 +111,7 @@ std::expected<void, ProfileCurveError> align_seams(std::span<ProfileCurve> curve
                 best_cost = cost;
             }
         }
+        if (!has_corner(curves[0]) && !has_corner(curve)) best = refined_shift(curve, probes, reference, best);
         if (std::fabs(best) <= 1e-9 / curve.length()) continue;
         auto reseamed = curve.reseamed(best);
         if (!reseamed) return std::unexpected(reseamed.error());

@@ -18,7 +18,8 @@ namespace vorel::model::views {
 
 // Re-seams every later closed section at the probe fraction whose shifted
 // samples lie nearest (least squares) to the first section's, ties keeping
-// the earlier candidate so that corners win. Nothing changes when there are
+// the earlier candidate so that corners win; between sections without
+// corners, at the least cost within one probe step of that fraction. Nothing changes when there are
 // fewer than two sections or the first is open. The first re-seam error
 // ends the call: sections before it keep their new seams.
 [[nodiscard]] std::expected<void, ProfileCurveError> align_seams(std::span<ProfileCurve> curves);

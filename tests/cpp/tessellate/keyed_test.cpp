@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -12,10 +13,14 @@
 
 #include "blend/chamfer.h"
 #include "blend/fillet.h"
+#include "builders/revolve/face_revolve.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/helix.h"
 #include "geometry/dim3/sphere.h"
+#include "measure/solid_properties.h"
 #include "model/views/registered_shapes.h"
+#include "modeling/faces.h"
+#include "modeling/loft/loft_input.h"
 #include "modeling/solids.h"
 #include "tessellate/closed_mesh.h"
 #include "tessellate/tessellate_fixtures.h"
@@ -294,6 +299,122 @@ TEST(AssembledSolid, MeshIsClosedOrientedAndNearTheSolid) {
         const auto solid = row.make();
         ASSERT_TRUE(solid.has_value());
         expect_closed_near(solid->model, solid->key, row.volume, row.name);
+    }
+}
+
+// The disc of `radius` about (0, 0, z) facing +z, its circle starting
+// `start` rad round from +x.
+std::optional<model::views::Shape<model::views::FaceTag>> disc_at(double radius, double z, double start = 0.0) {
+    auto disc = modeling::circle_with(geometry::dim3::Frame::from_xz({0.0, 0.0, z},
+                                                                     Vector3{std::cos(start), std::sin(start), 0.0},
+                                                                     Vector3{0.0, 0.0, 1.0}),
+                                      radius);
+    if (!disc) return std::nullopt;
+    return std::move(*disc);
+}
+
+std::optional<model::views::Shape<model::views::FaceTag>> square_at(double side, double z) {
+    const double h = side / 2.0;
+    const std::vector<Point3> corners{{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}};
+    auto square = modeling::polygon_with(corners);
+    if (!square) return std::nullopt;
+    return std::move(*square);
+}
+
+using SectionMaker = std::function<std::optional<model::views::Shape<model::views::FaceTag>>()>;
+
+// The solid lofted through the sections, or nothing when one cannot be
+// made or the loft refuses.
+std::optional<modeling::SolidShape> lofted(const std::vector<SectionMaker>& makers) {
+    std::vector<model::views::Shape<model::views::FaceTag>> sections;
+    for (const SectionMaker& make : makers) {
+        auto section = make();
+        if (!section) return std::nullopt;
+        sections.push_back(std::move(*section));
+    }
+    auto loft = modeling::loft::LoftInput<model::views::FaceTag>::loft_sections(sections, std::nullopt);
+    if (!loft) return std::nullopt;
+    return modeling::SolidShape{std::move(loft->model), loft->key};
+}
+
+// The volume of the frustum of a cone between radii r0 and r1, h apart.
+double frustum_volume(double r0, double r1, double h) { return pi * h * (r0 * r0 + r0 * r1 + r1 * r1) / 3.0; }
+
+// Lofted solids share their caps' edges with the columns' faces: a disc's
+// circle, an arc of it cut where a square's corners meet it, a square's
+// side along the straight end of a twisted column, a column's side
+// sampled finer than the grid's steps. Volumes: frusta of
+// cones for discs about one axis; the three discs (radii 1, 1/2, 1 a unit
+// apart) skin a quadratic radius 1 - 2v + 2v^2 over z = 2v, pi r^2
+// integrated to 14 pi / 15; discs with squares, whose column surfaces
+// follow the arcs' rational parameters, have the volume the solid
+// measures (NaN in the table).
+const ClosedSolidCase lofted_solid_cases[] = {
+    {"two discs", [] { return lofted({[] { return disc_at(1.0, 0.0); }, [] { return disc_at(0.5, 1.0); }}); },
+     frustum_volume(1.0, 0.5, 1.0)},
+    {"three discs",
+     [] {
+         return lofted(
+             {[] { return disc_at(1.0, 0.0); }, [] { return disc_at(0.5, 1.0); }, [] { return disc_at(1.0, 2.0); }});
+     },
+     14.0 * pi / 15.0},
+    {"discs whose circles start apart",
+     [] { return lofted({[] { return disc_at(1.0, 0.0); }, [] { return disc_at(0.5, 1.0, 2.0); }}); },
+     frustum_volume(1.0, 0.5, 1.0)},
+    {"disc and square", [] { return lofted({[] { return disc_at(1.0, 0.0); }, [] { return square_at(1.0, 1.0); }}); },
+     std::numeric_limits<double>::quiet_NaN()},
+    {"disc, square and disc",
+     [] {
+         return lofted(
+             {[] { return disc_at(1.0, 0.0); }, [] { return square_at(1.0, 1.0); }, [] { return disc_at(1.0, 2.0); }});
+     },
+     std::numeric_limits<double>::quiet_NaN()},
+    {"frustum of squares",
+     [] { return lofted({[] { return square_at(2.0, 0.0); }, [] { return square_at(1.0, 1.0); }}); }, 7.0 / 3.0},
+};
+
+// The disc of radius 1 about (3, 0, 0) in the x-z plane turned about the z
+// axis by `angle`, or nothing when it is refused.
+std::optional<modeling::SolidShape> revolved_disc(double angle) {
+    auto disc = modeling::circle_with(geometry::dim3::Frame::from_xz({3.0, 0.0, 0.0}, Vector3{1.0, 0.0, 0.0},
+                                                                     Vector3{0.0, 1.0, 0.0}),
+                                      1.0);
+    if (!disc) return std::nullopt;
+    const auto solid = builders::revolve::add_revolved_face(disc->model, disc->key, {{0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}},
+                                                            angle);
+    if (!solid) return std::nullopt;
+    return modeling::SolidShape{std::move(disc->model), solid->solid};
+}
+
+// A revolved disc's side meets its caps along their circles and itself
+// along the seam that the circle's vertex traces. Volumes by Pappus.
+const ClosedSolidCase revolved_disc_cases[] = {
+    {"whole turn", [] { return revolved_disc(2.0 * pi); }, 2.0 * pi * 3.0 * pi},
+    {"half turn", [] { return revolved_disc(pi); }, pi * 3.0 * pi},
+    {"quarter turn", [] { return revolved_disc(pi / 2.0); }, pi / 2.0 * 3.0 * pi},
+};
+
+TEST(RevolvedDisc, MeshIsClosedOrientedAndNearTheSolid) {
+    for (const ClosedSolidCase& row : revolved_disc_cases) {
+        SCOPED_TRACE(row.name);
+        const auto solid = row.make();
+        ASSERT_TRUE(solid.has_value());
+        expect_closed_near(solid->model, solid->key, row.volume, row.name);
+    }
+}
+
+TEST(LoftedSolid, MeshIsClosedOrientedAndNearTheSolid) {
+    for (const ClosedSolidCase& row : lofted_solid_cases) {
+        SCOPED_TRACE(row.name);
+        const auto solid = row.make();
+        ASSERT_TRUE(solid.has_value());
+        const auto measured = measure::solid_volume_properties(
+            solid->model, views::Solid(solid->model, solid->key, solid->model.solids().get(solid->key)->outer_shell));
+        ASSERT_TRUE(measured.has_value());
+        if (!std::isnan(row.volume)) {
+            EXPECT_NEAR(measured->amount, row.volume, 1e-9 * row.volume);
+        }
+        expect_closed_near(solid->model, solid->key, std::isnan(row.volume) ? measured->amount : row.volume, row.name);
     }
 }
 

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "builders/loft/loft_fixtures.h"
 #include "measure/shell_orientation.h"
+#include "measure/solid_properties.h"
+#include "model/views/solid.h"
 #include "topology/gmap_fixtures.h"
 
 namespace vorel::builders::loft {
@@ -29,15 +32,28 @@ Shape<FaceTag> rotated_disc(double z) {
     return std::move(*shape);
 }
 
-TEST(LoftSolid, ACapWithoutTheColumnsEdgeIsRefusedAndRolledBack) {
-    // A circle without vertex is read from its own angle 0: the second
-    // disc's starts a quarter turn away from where the aligned column meets it.
+TEST(LoftSolid, DiscsWhoseCirclesStartApartLoftTheSolidOfDiscsInOneFrame) {
+    // The second disc's circle starts a quarter turn away from where the
+    // band, aligned to the first, meets it: that cap takes a vertex there,
+    // and the solid is the unit cylinder.
     auto run = one_model({}, {disc(1.0, 0.0), rotated_disc(1.0)});
-    const std::string before = text_of(run.model);
     const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
-    ASSERT_FALSE(solid.has_value());
-    EXPECT_EQ(solid.error(), LoftError(LoftError::CapEdgeMissing{0, 1}));
-    EXPECT_EQ(text_of(run.model), before);
+    ASSERT_TRUE(solid.has_value()) << solid.error().display();
+    EXPECT_TRUE(measure::validate_solid_orientation(run.model, *solid).has_value());
+    // The band and the two caps, the two circles and the one vertex.
+    EXPECT_EQ(run.model.faces().size(), 3u);
+    EXPECT_EQ(run.model.edges().size(), 2u);
+    ASSERT_EQ(run.model.vertices().size(), 1u);
+    const auto [key, attr] = *run.model.vertices().begin();
+    const Point3 vertex = attr.point;
+    EXPECT_NEAR(vertex.x, 1.0, 1e-12);
+    EXPECT_NEAR(vertex.y, 0.0, 1e-12);
+    EXPECT_EQ(vertex.z, 1.0);
+    const auto volume =
+        measure::solid_volume_properties(run.model, model::views::Solid(run.model, *solid,
+                                                                        run.model.solids().get(*solid)->outer_shell));
+    ASSERT_TRUE(volume.has_value());
+    EXPECT_NEAR(volume->amount, std::numbers::pi, 1e-9);
 }
 
 TEST(LoftSolid, ACapThatCannotBeSplitIsRefusedWithThePoint) {

@@ -295,6 +295,35 @@ TEST(AddRevolvedEdgeEdit, SweepsAClosedEdgeWithoutVertexIntoAFaceWithoutBoundary
     EXPECT_NEAR(face_area(model, result->face), 4.0 * pi * pi * 3.0, 1e-6);
 }
 
+// A closed edge turned by less than a whole turn: its two ends trace one
+// circle, which the face takes as one seam between the edge and its turned
+// copy. The area is the torus's of radii 3 and 1 in proportion.
+TEST(AddRevolvedEdgeEdit, TurnsAClosedEdgePartlyIntoAFaceWithOneSeam) {
+    const struct {
+        const char* name;
+        EdgeModel input;
+        double angle;
+    } rows[] = {
+        {"circle by pi", vertexless_circle({3, 0, 0}), pi},
+        {"circle by pi/3", vertexless_circle({3, 0, 0}), pi / 3.0},
+        {"circle at a vertex by pi/2", circle_at_a_vertex({3, 0, 0}), pi / 2.0},
+    };
+    for (auto row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto result = revolve(row.input, z_axis(), row.angle);
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const auto& model = row.input.model;
+        fixtures::expect_pcurves_meet_their_points(model, result->face);
+        // The circle, its turned copy and the seam, with a vertex at each
+        // end of the seam.
+        topology::fixtures::expect_valid_with_cells(model.topology(), {2, 3, 1, 1});
+        EXPECT_EQ(model.edges().size(), 3u);
+        EXPECT_EQ(model.vertices().size(), 2u);
+        EXPECT_TRUE(model.contains(row.input.edge));
+        EXPECT_NEAR(face_area(model, result->face), 2.0 * pi * 3.0 * row.angle, 1e-6);
+    }
+}
+
 TEST(AddRevolvedEdgeEdit, RefusesAndLeavesTheModelAsItWas) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
@@ -312,9 +341,6 @@ TEST(AddRevolvedEdgeEdit, RefusesAndLeavesTheModelAsItWas) {
         {"line on the axis, whole turn", line({0, 0, 0}, {0, 0, 1}), 2.0 * pi, RevolveError::EdgeOnAxis::code},
         {"NaN", line({1, 0, 0}, {2, 0, 0}), nan, RevolveError::InvalidAngle::code},
         {"inf", line({1, 0, 0}, {2, 0, 0}), std::numeric_limits<double>::infinity(), RevolveError::InvalidAngle::code},
-        // A closed edge cannot be turned by less than a whole turn.
-        {"circle by pi", vertexless_circle({3, 0, 0}), pi, RevolveError::TopologyFailed::code},
-        {"circle at a vertex by pi", circle_at_a_vertex({3, 0, 0}), pi, RevolveError::TopologyFailed::code},
     };
     for (auto row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -156,13 +157,37 @@ FaceShape first_face_of(model::views::Shape<model::views::SolidTag> solid) {
     return {std::move(solid.model), key};
 }
 
+// A disc about an axis in its plane, off the disc: a torus, whole or in
+// part (Pappus: the angle times the centre's radius 3 times the area pi).
+// A part turn gives the disc's circle a vertex where the seam of the side
+// meets it; the caps face away from the solid whichever way the disc faces.
+TEST(AddRevolvedFace, TurnsADiscIntoATorus) {
+    const struct {
+        const char* name;
+        Vector3 normal;
+        double angle;
+        std::array<std::size_t, 3> cells;  // faces, edges, vertices
+    } rows[] = {
+        {"whole turn", {0, 1, 0}, 2.0 * pi, {1, 1, 1}},
+        {"whole turn, facing back", {0, -1, 0}, 2.0 * pi, {1, 1, 1}},
+        {"half turn", {0, 1, 0}, pi, {3, 3, 2}},
+        {"quarter turn, facing back", {0, -1, 0}, pi / 2.0, {3, 3, 2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto shape = modeling::circle_with(dim3::Frame::from_xz({3, 0, 0}, Vector3{1, 0, 0}, row.normal), 1.0);
+        ASSERT_TRUE(shape.has_value());
+        const auto result = add_revolved_face(shape->model, shape->key, z_axis(), row.angle);
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const auto& model = shape->model;
+        EXPECT_EQ((std::array{model.faces().size(), model.edges().size(), model.vertices().size()}), row.cells);
+        expect_sound_solid(model, *result);
+        EXPECT_NEAR(volume(model, result->solid), row.angle * 3.0 * pi, 1e-9);
+    }
+}
+
 TEST(AddRevolvedFace, RefusesAndLeavesTheModelAsItWas) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto disc = [] {
-        auto shape = modeling::circle_with(dim3::Frame::from_xy({3, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}), 1.0);
-        EXPECT_TRUE(shape.has_value());
-        return std::move(*shape);
-    };
     const auto sphere = [] {
         auto solid = modeling::sphere_at_with(dim3::Frame::from_xy({3, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 1.0);
         EXPECT_TRUE(solid.has_value());
@@ -180,8 +205,6 @@ TEST(AddRevolvedFace, RefusesAndLeavesTheModelAsItWas) {
                     RevolveError::EdgeTouchesAxis::code, ""});
     rows.push_back({"side on the axis", polygon({{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 0, 1}}), 2.0 * pi,
                     RevolveError::EdgeOnAxis::code, ""});
-    rows.push_back({"disc by pi/2", disc(), pi / 2.0, RevolveError::MissingVertexPoint::code, ""});
-    rows.push_back({"disc by 2pi", disc(), 2.0 * pi, RevolveError::MissingVertexPoint::code, ""});
     rows.push_back({"sphere face", sphere(), pi / 2.0, RevolveError::FaceWithoutOuterLoop::code, ""});
     rows.push_back({"sphere face by 2pi", sphere(), 2.0 * pi, RevolveError::FaceWithoutOuterLoop::code, ""});
     rows.push_back(

@@ -113,10 +113,17 @@ TEST(ConicArcNurbs, SplitsIntoPiecesOfAtMostAQuarterTurn) {
         std::vector<double> knots;
     };
     const double wide = pi / 2 + 1e-6;
+    const double turn = 2 * pi * (1 + 1e-15);
     const Row table[] = {
         {"half turn", pi, 5, {0, 0, 0, pi / 2, pi / 2, pi, pi, pi}},
         {"just over a quarter takes two pieces", wide, 5, {0, 0, 0, wide / 2, wide / 2, wide, wide, wide}},
         {"full turn", 2 * pi, 9, {0, 0, 0, pi / 2, pi / 2, pi, pi, 3 * pi / 2, 3 * pi / 2, 2 * pi, 2 * pi, 2 * pi}},
+        // A rounding longer than a full turn (one shifted along the circle
+        // by a turn's width) keeps the four pieces.
+        {"full turn and a rounding",
+         turn,
+         9,
+         {0, 0, 0, turn / 4, turn / 4, turn / 2, turn / 2, 3 * turn / 4, 3 * turn / 4, turn, turn, turn}},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);

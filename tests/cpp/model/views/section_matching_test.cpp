@@ -178,6 +178,19 @@ TEST(SectionMatching, AlignSeamsShiftsAWholeCircleAlongItsPeriod) {
     expect_near(run[1].point_at(0.0), {1, 0, 1});
 }
 
+TEST(SectionMatching, AlignSeamsShiftsACircleBetweenTheProbesWhereItMatchesBest) {
+    // The second circle starts 1 rad on from the first's seam, between the
+    // probes 5/32 and 6/32 of a turn; its seam moves to the first's exactly.
+    const auto first = circle_edge(dim3::Frame::xyz(), 1.0);
+    const auto second = circle_edge(frame_at({0, 0, 1}, {std::cos(1.0), std::sin(1.0), 0}, {0, 0, 1}), 0.5);
+    std::vector<ProfileCurve> run{circle_curve(first), circle_curve(second)};
+    ASSERT_TRUE(align_seams(run).has_value());
+    const Point3 seam = run[1].point_at(0.0);
+    EXPECT_NEAR(seam.x, 0.5, 1e-12);
+    EXPECT_NEAR(seam.y, 0.0, 1e-7);
+    EXPECT_EQ(seam.z, 1.0);
+}
+
 TEST(SectionMatching, AlignSeamsSplitsAnEdgeWhoseInsideMatchesBest) {
     const auto first = circle_edge(dim3::Frame::xyz(), 1.0);
     // The square's best start is the middle of its edge from (1,-1) to (1,1).

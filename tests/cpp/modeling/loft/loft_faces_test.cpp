@@ -223,9 +223,6 @@ TEST(LoftFaces, RefusesFacesThatNameNoSection) {
     rows.push_back({"sphere", {sphere_face, square}, "a face with no outer loop names no section"});
     rows.push_back({"one face", {square}, "a loft needs at least 2 sections, got 1"});
     rows.push_back({"no face", {}, "a loft needs at least 2 sections, got 0"});
-    rows.push_back({"rotated discs",
-                    {disc(1.0, 0.0), disc(1.0, 1.0, {0, 1, 0})},
-                    "column 0 has no matching edge on the cap at end 1"});
     rows.push_back({"degree too high",
                     {square, polygon_face(square_points(1, 6))},
                     "column 0 of 2 sections could not be skinned"});
