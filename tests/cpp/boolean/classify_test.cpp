@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "boolean/boolean_fixtures.h"
@@ -200,31 +201,26 @@ TEST(ClassifyRun, AFragmentBesideAFaceWhoseBoxMissesAnOperandIsOutsideItWithoutA
     for (const auto& record : *probed) EXPECT_EQ(record.front().verdict, FragmentClass::Outside);
 }
 
-// A slab [1, 2] x [1, 2] x [1, 1.1] and another solid, with a clearance of
-// 0.2 that only the slab's broad faces meet: its narrow sides take the
-// records of a broad face across an edge that lies off the other solid,
-// which are those the sides get where the clearance lets them be probed.
-// Where every edge of the sides lies on the other solid's faces, they stay
-// refused.
-TEST(ClassifyRun, AFragmentWithoutAProbeTakesTheRecordsOfANeighbourAcrossAnEdgeOffTheOperands) {
-    struct Row {
-        const char* name;
-        modeling::SolidShape other;
-        bool answered;
-    };
-    const Row rows[] = {
-        {"inside a block", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 4), true},
-        {"outside a ball whose box it meets", *modeling::sphere_at_with(frame_at({0, 0, 0}), 1.2), true},
-        {"on a block's top, flush", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 1.1), true},
-        {"inside a column, its sides on the column's", *modeling::block_at_with(frame_at({1, 1, 0}), 1, 1, 3), false},
-    };
-    for (const Row& row : rows) {
+// A row of the thin-solid tables: the other solid, and whether the thin
+// one is classified with a clearance of 0.2 it does not have.
+struct ThinRow {
+    const char* name;
+    modeling::SolidShape other;
+    bool answered;
+};
+
+// Classifies the thin solid `thin` against each row's solid with a
+// clearance of 0.2: an answered row gets the records that the unit
+// budgets' probes give; a refused one fails with NoInteriorProbe on a face
+// of the thin solid.
+void expect_thin_solid_records(const modeling::SolidShape& thin, std::span<const ThinRow> rows) {
+    for (const ThinRow& row : rows) {
         SCOPED_TRACE(row.name);
         auto other = row.other;
         model::Model model = std::move(other.model);
-        const auto slab = fixtures::copy_solid_into(model, *modeling::block_at_with(frame_at({1, 1, 1}), 1, 1, 0.1));
+        const auto copy = fixtures::copy_solid_into(model, thin);
         const std::vector<BooleanLineage> lineages = {identity_lineage(model, other.key),
-                                                      identity_lineage(model, slab)};
+                                                      identity_lineage(model, copy)};
         const auto fragments = fragment_list(lineages);
         BooleanTolerances wide = fixtures::unit_budgets();
         wide.probe_clearance = 0.2;
@@ -250,6 +246,22 @@ TEST(ClassifyRun, AFragmentWithoutAProbeTakesTheRecordsOfANeighbourAcrossAnEdgeO
     }
 }
 
+// A slab [1, 2] x [1, 2] x [1, 1.1] and another solid, with a clearance of
+// 0.2 that only the slab's broad faces meet: its narrow sides take the
+// records of a broad face across an edge that lies off the other solid,
+// which are those the sides get where the clearance lets them be probed.
+// Where every edge of the sides lies on the other solid's faces, they stay
+// refused.
+TEST(ClassifyRun, AFragmentWithoutAProbeTakesTheRecordsOfANeighbourAcrossAnEdgeOffTheOperands) {
+    const ThinRow rows[] = {
+        {"inside a block", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 4), true},
+        {"outside a ball whose box it meets", *modeling::sphere_at_with(frame_at({0, 0, 0}), 1.2), true},
+        {"on a block's top, flush", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 1.1), true},
+        {"inside a column, its sides on the column's", *modeling::block_at_with(frame_at({1, 1, 0}), 1, 1, 3), false},
+    };
+    expect_thin_solid_records(*modeling::block_at_with(frame_at({1, 1, 1}), 1, 1, 0.1), rows);
+}
+
 // A rod [1, 1.1] x [1, 1.1] x [1, 2] and another solid, with a clearance
 // of 0.2 that no point of the rod's faces meets from its own edges, so no
 // face of it has a neighbour to take records from. A face that lies as far
@@ -257,39 +269,12 @@ TEST(ClassifyRun, AFragmentWithoutAProbeTakesTheRecordsOfANeighbourAcrossAnEdgeO
 // probes give where the clearance lets them; the rod's foot lying on a
 // block's top is not, and stays refused.
 TEST(ClassifyRun, AFragmentNarrowerThanTheClearanceIsProbedWhereItLiesThatFarFromTheOperand) {
-    struct Row {
-        const char* name;
-        modeling::SolidShape other;
-        bool answered;
-    };
-    const Row rows[] = {
+    const ThinRow rows[] = {
         {"inside a block", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 4), true},
         {"outside a ball whose box it meets", *modeling::sphere_at_with(frame_at({0, 0, 0}), 1.2), true},
         {"standing on a block's top", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 1), false},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        auto other = row.other;
-        model::Model model = std::move(other.model);
-        const auto rod = fixtures::copy_solid_into(model, *modeling::block_at_with(frame_at({1, 1, 1}), 0.1, 0.1, 1));
-        const std::vector<BooleanLineage> lineages = {identity_lineage(model, other.key), identity_lineage(model, rod)};
-        const auto fragments = fragment_list(lineages);
-        BooleanTolerances wide = fixtures::unit_budgets();
-        wide.probe_clearance = 0.2;
-        for (const auto operation : {BooleanOperation::Fuse, BooleanOperation::Cut}) {
-            const auto records = classify::run(fragments, lineages, model, BooleanOptions{}, wide, operation);
-            if (!row.answered) {
-                ASSERT_FALSE(records.has_value());
-                EXPECT_TRUE(records.error().is<BooleanError::NoInteriorProbe>()) << records.error().display();
-                continue;
-            }
-            ASSERT_TRUE(records.has_value()) << records.error().display();
-            const auto probed = classify::run(fragments, lineages, model, BooleanOptions{}, fixtures::unit_budgets(),
-                                              operation);
-            ASSERT_TRUE(probed.has_value()) << probed.error().display();
-            EXPECT_EQ(*records, *probed);
-        }
-    }
+    expect_thin_solid_records(*modeling::block_at_with(frame_at({1, 1, 1}), 0.1, 0.1, 1), rows);
 }
 
 }  // namespace
