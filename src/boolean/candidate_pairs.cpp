@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "geometry/dim3/curve.h"
+#include "model/views/edge_core.h"
 #include "model/views/face.h"
 #include "support/check.h"
 
@@ -28,12 +29,18 @@ std::vector<Key> sorted_unique(std::span<const Key> keys) {
     return sorted;
 }
 
-// The box of the edge's NURBS control points; none when the curve has no
-// NURBS form.
+// The box of a straight edge's two ends, else of the edge's NURBS control
+// points; none when the curve has no NURBS form. A line's NURBS form covers
+// only its parameters [0, 1], while the edge may run over any interval.
 std::optional<Bounds> edge_bounds(const model::Model& model, EdgeKey edge, double margin) {
     VOREL_CHECK(model.contains(edge), "edge should be in the model");
     const auto* attr = model.edges().get(edge);
     VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    if (const auto* line = attr->curve.get_if<geometry::dim3::Line>()) {
+        const auto interval = model::views::EdgeCore(model, edge, attr->dart).parameter_interval();
+        const std::array ends{line->point_at(interval.start.value), line->point_at(interval.end.value)};
+        return Bounds::from_points(ends, margin);
+    }
     const auto nurbs = attr->curve.to_nurbs();
     if (!nurbs) return std::nullopt;
     std::vector<geometry::Point3> points;

@@ -1,5 +1,7 @@
 #include "boolean/contacts.h"
 
+#include <cmath>
+
 #include "boolean/broad_phase.h"
 #include "geometry/dim3/surface.h"
 #include "model/views/edge.h"
@@ -25,6 +27,30 @@ std::pair<double, double> widened(double lo, double hi, const geometry::Point3& 
     if (geometry::distance_squared(at_lo, at_hi) <= tolerance * tolerance) return {lo, hi};
     const double margin = 0.01 * (hi - lo);
     return {lo - margin, hi + margin};
+}
+
+// The curve searched for an edge: a straight edge as the segment over its
+// own interval, in the line's own parameter (the NURBS form of a line
+// covers only its parameters [0, 1], while an edge may run over any
+// interval); other curves as they are, whose forms cover all of their edges.
+std::expected<geometry::dim3::Curve, geometry::nurbs::NurbsError> searched_curve(const model::Model& model,
+                                                                                 topology::EdgeKey edge,
+                                                                                 const topology::EdgeAttr& attr) {
+    const auto* line = attr.curve.get_if<geometry::dim3::Line>();
+    if (line == nullptr) return attr.curve;
+    const auto interval = model::views::EdgeCore(model, edge, attr.dart).parameter_interval();
+    const double lo = interval.min();
+    const double hi = interval.max();
+    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) return attr.curve;
+    using geometry::dim3::nurbs::HPoint;
+    auto polygon = geometry::dim3::nurbs::ControlPolygon::from_homogeneous(
+        {HPoint::from_cartesian(line->point_at(lo), 1.0), HPoint::from_cartesian(line->point_at(hi), 1.0)});
+    if (!polygon) return std::unexpected(std::move(polygon.error()));
+    auto knots = geometry::dim3::nurbs::KnotVector::create({lo, lo, hi, hi});
+    if (!knots) return std::unexpected(std::move(knots.error()));
+    auto segment = geometry::dim3::nurbs::NurbsCurve::create(1, std::move(*polygon), std::move(*knots));
+    if (!segment) return std::unexpected(std::move(segment.error()));
+    return geometry::dim3::Curve(std::move(*segment));
 }
 
 std::expected<PreparedSurface, geometry::nurbs::NurbsError> prepare_face_surface(const model::Model& model,
@@ -67,7 +93,9 @@ std::expected<std::shared_ptr<const PreparedCurve>, BooleanError> PreparedGeomet
     VOREL_CHECK(model.contains(edge), "edge should be in the model");
     const auto* attr = model.edges().get(edge);
     VOREL_CHECK(attr != nullptr, "edge key should be in map");
-    auto prepared = PreparedCurve::create(attr->curve);
+    const auto curve = searched_curve(model, edge, *attr);
+    if (!curve) return std::unexpected(intersection_failed(curve.error()));
+    auto prepared = PreparedCurve::create(*curve);
     if (!prepared) return std::unexpected(intersection_failed(std::move(prepared.error())));
     auto shared = std::make_shared<const PreparedCurve>(std::move(*prepared));
     curves.emplace(edge, shared);

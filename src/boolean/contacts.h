@@ -80,8 +80,9 @@ struct PreparedGeometry {
     [[nodiscard]] std::expected<std::shared_ptr<const geometry::dim3::intersections::PreparedSurface>, BooleanError>
     face(const model::Model& model, topology::FaceKey face, double tolerance);
 
-    // The edge's curve readied for intersection. Errors: IntersectionFailed
-    // for a curve without a NURBS form.
+    // The edge's curve readied for intersection, a straight edge as its
+    // segment over the edge's interval in the line's own parameter. Errors:
+    // IntersectionFailed for a curve without a NURBS form.
     [[nodiscard]] std::expected<std::shared_ptr<const geometry::dim3::intersections::PreparedCurve>, BooleanError>
     curve(const model::Model& model, topology::EdgeKey edge);
 

@@ -48,6 +48,29 @@ std::pair<double, double> edge_fractions(std::pair<double, double> range, const 
 
 double at_fraction(std::pair<double, double> range, double f) { return range.first + f * (range.second - range.first); }
 
+// A straight edge as the line from its start that runs over [0, 1] to its
+// end: the curve-curve search covers only a line's parameters [0, 1], while
+// an edge may run over any interval. Other edges as they are.
+TrimmedCurve searched_edge(const TrimmedCurve& edge) {
+    const auto* line = edge.curve.get_if<geometry::dim3::Line>();
+    if (line == nullptr) return edge;
+    const geometry::Point3 start = line->point_at(edge.interval.start.value);
+    const geometry::Point3 end = line->point_at(edge.interval.end.value);
+    const double length = geometry::distance(start, end);
+    if (!(length > 0.0) || !std::isfinite(length)) return edge;
+    return {geometry::dim3::Line{{start, (end - start) / length}, length}, {{0.0}, {1.0}}};
+}
+
+// The range `range` of `searched`, the searched form of `edge`, in the
+// parameters of `edge`'s own curve.
+std::pair<double, double> edge_range(const TrimmedCurve& edge, const TrimmedCurve& searched,
+                                     std::pair<double, double> range) {
+    if (searched.curve == edge.curve) return range;
+    const double t0 = edge.interval.start.value;
+    const double t1 = edge.interval.end.value;
+    return {t0 + range.first * (t1 - t0), t0 + range.second * (t1 - t0)};
+}
+
 // Below this a range has no width: the ends of a touch, not a stretch.
 constexpr double least_range_width = std::numeric_limits<double>::epsilon();
 
@@ -84,7 +107,10 @@ std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, P
     const TrimmedCurve& b = second.trimmed;
     const double linear_tolerance = options.intersection.linear_tolerance;
 
-    auto hits = geometry::dim3::intersections::curve_curve::intersect_curves_with_options(a.curve, b.curve,
+    const TrimmedCurve searched_a = searched_edge(a);
+    const TrimmedCurve searched_b = searched_edge(b);
+    auto hits = geometry::dim3::intersections::curve_curve::intersect_curves_with_options(searched_a.curve,
+                                                                                          searched_b.curve,
                                                                                           options.intersection);
     if (!hits) return std::unexpected(BooleanError::IntersectionFailed{std::move(hits.error())});
 
@@ -101,9 +127,11 @@ std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, P
         }
         const auto& overlap = std::get<CurveCurveIntersection::Overlap>(hit.value);
         auto clipped = clipped_edge_overlap({overlap.range_a.start.value, overlap.range_a.end.value},
-                                            {overlap.range_b.start.value, overlap.range_b.end.value}, a, b,
-                                            linear_tolerance);
-        if (clipped) contacts.emplace_back(std::move(*clipped));
+                                            {overlap.range_b.start.value, overlap.range_b.end.value}, searched_a,
+                                            searched_b, linear_tolerance);
+        if (!clipped) continue;
+        contacts.emplace_back(Contact::EdgeOverlap{edge_range(a, searched_a, clipped->first_range),
+                                                   edge_range(b, searched_b, clipped->second_range)});
     }
     return Probed::of(std::move(contacts));
 }

@@ -175,16 +175,14 @@ std::expected<dim3::Curve, NurbsError> unit_piece(const nurbs::NurbsCurve& form,
 
 using Stretches = std::vector<dim3::TrimmedCurve>;
 
-// The piece of a line or NURBS edge over which the search found the curve
-// lying in the surface, as a NURBS curve over [0, 1]; none when it is no
-// longer than the step tolerance in the NURBS parameter.
+// The piece of a line or NURBS edge over which the search of its form
+// `form` found the curve lying in the surface, as a NURBS curve over [0, 1];
+// none when it is no longer than the step tolerance in the NURBS parameter.
 std::expected<Stretches, BooleanError> searched_stretch(const EdgeFacePair& pair,
                                                         const CurveSurfaceIntersection::Overlap& hit,
-                                                        double step_tolerance) {
-    auto form = pair.curve.to_nurbs();
-    if (!form) return contact_curve_failed(std::move(form.error()));
-    const auto [k_lo, k_hi] = form->domain();
-    // Lines and NURBS curves share their parameter with their NURBS form.
+                                                        const nurbs::NurbsCurve& form, double step_tolerance) {
+    const auto [k_lo, k_hi] = form.domain();
+    // Lines and NURBS curves share their parameter with the searched form.
     const double m0 = pair.interval.start.value;
     const double m1 = pair.interval.end.value;
     const double lo = std::max(std::min(m0, m1), k_lo);
@@ -195,7 +193,7 @@ std::expected<Stretches, BooleanError> searched_stretch(const EdgeFacePair& pair
     const double s0 = std::clamp(hit.start, lo, hi);
     const double s1 = std::clamp(hit.end, lo, hi);
     if (std::fabs(s1 - s0) <= step_tolerance) return Stretches{};
-    auto piece = unit_piece(*form, s0, s1);
+    auto piece = unit_piece(form, s0, s1);
     if (!piece) return contact_curve_failed(std::move(piece.error()));
     return Stretches{{std::move(*piece), {{0.0}, {1.0}}}};
 }
@@ -302,18 +300,19 @@ std::expected<faces::FaceImprint, BooleanError> sampled_imprint(const dim3::Trim
 }
 
 // The deferred imprints of the stretches of the edge that lie in the
-// surface according to one overlap hit.
-std::expected<std::vector<Deferred>, BooleanError> lying_in_stretches(const EdgeFacePair& pair,
-                                                                      const CurveSurfaceIntersection::Overlap& hit,
-                                                                      bool closed, double step_tolerance) {
+// surface according to one overlap hit of the closed form (`searched`
+// null) or of the search over `searched`.
+std::expected<std::vector<Deferred>, BooleanError> lying_in_stretches(
+    const EdgeFacePair& pair, const CurveSurfaceIntersection::Overlap& hit,
+    const dim3::intersections::PreparedCurve* searched, double step_tolerance) {
     std::expected<Stretches, BooleanError> stretches = Stretches{};
-    if (closed) {
+    if (searched == nullptr) {
         // A closed form answers only for a whole curve lying in the surface.
         stretches = Stretches{{pair.curve, pair.interval}};
     } else if (is_conic_angle(pair.curve)) {
         stretches = searched_conic_stretches(pair, hit, step_tolerance);
     } else {
-        stretches = searched_stretch(pair, hit, step_tolerance);
+        stretches = searched_stretch(pair, hit, searched->nurbs(), step_tolerance);
     }
     if (!stretches) return std::unexpected(std::move(stretches.error()));
 
@@ -353,7 +352,6 @@ std::expected<Probed, BooleanError> probe_edge_face(const model::Model& model, P
     auto found = intersect_edge_face(model, prepared, edge, face, pair.curve, pair.surface, intersection);
     if (!found) return std::unexpected(std::move(found.error()));
     const auto& result = found->found;
-    const bool closed = found->searched == nullptr;
 
     Probed probed;
     probed.incomplete.merge(result.incomplete);
@@ -364,8 +362,8 @@ std::expected<Probed, BooleanError> probe_edge_face(const model::Model& model, P
             }
             continue;
         }
-        auto stretches = lying_in_stretches(pair, std::get<CurveSurfaceIntersection::Overlap>(hit.value), closed,
-                                            intersection.step_tolerance);
+        auto stretches = lying_in_stretches(pair, std::get<CurveSurfaceIntersection::Overlap>(hit.value),
+                                            found->searched.get(), intersection.step_tolerance);
         if (!stretches) return std::unexpected(std::move(stretches.error()));
         for (auto& item : *stretches) probed.deferred.push_back(std::move(item));
     }

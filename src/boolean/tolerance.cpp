@@ -8,6 +8,7 @@
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/point3.h"
+#include "model/views/edge_core.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean {
@@ -50,6 +51,14 @@ std::expected<void, BooleanError> append_scale_points(const model::Model& model,
     for (const auto key : cells.edges) {
         const auto* edge = model.edges().get(key);
         VOREL_CHECK(edge != nullptr, "edge should be in the model");
+        // A straight edge counts by its two ends: the NURBS form of its line
+        // covers the parameters [0, 1], which the edge may lie far from.
+        if (const auto* line = edge->curve.get_if<geometry::dim3::Line>()) {
+            const auto interval = model::views::EdgeCore(model, key, edge->dart).parameter_interval();
+            points.push_back(line->point_at(interval.start.value));
+            points.push_back(line->point_at(interval.end.value));
+            continue;
+        }
         auto nurbs = edge->curve.to_nurbs();
         if (!nurbs) return std::unexpected(BooleanError::ContactCurveFailed{std::move(nurbs.error())});
         for (const auto& h : nurbs->control_points()) points.push_back(Point3{h.x / h.w, h.y / h.w, h.z / h.w});

@@ -353,3 +353,33 @@ def test_a_solid_and_its_target_serve_again(function, faces):
     again = function(block, target, 0.2)
     assert again.model.serialize() == first.model.serialize()
     assert len(first.faces()) == faces
+
+
+# The band a blend lays round a cylinder's rim (a cone, a torus) wraps
+# round the axis like the wall it meets; read as a face between two outer
+# loops, its trim was wrong and every Boolean across it was refused ("face
+# imprint failed"). The drum's rim rounded or bevelled by 1 against a block,
+# a ball and a narrower cylinder across the rim.
+@pytest.mark.parametrize("row", [row for row in SOLID_CASES if row[0].startswith("cylinder rim")], ids=lambda r: r[0])
+@pytest.mark.parametrize("tool, tool_volume", [
+    (lambda: solids.block(2, 10, 4, core.Frame(core.Point(-1, -5, 8), core.Vector(1, 0, 0), core.Vector(0, 1, 0))),
+     80.0),
+    (lambda: solids.sphere(1, core.Frame(core.Point(3.5, 0, 9.5), core.Vector(1, 0, 0), core.Vector(0, 1, 0))),
+     4 * math.pi / 3),
+    (lambda: solids.cylinder(2, 10, core.Frame(core.Point(3, 0, 5), core.Vector(1, 0, 0), core.Vector(0, 1, 0))),
+     40 * math.pi),
+], ids=["block across the rim", "ball on the rim", "cylinder across the rim"])
+def test_booleans_across_a_blended_rim_keep_the_volume_identities(row, tool, tool_volume):
+    from vorel.core.modeling import booleans
+
+    _, base, function, pick, amount, volume = row
+    solid = base()
+    blended = function(solid, target_of(*pick(solid)), amount)
+    other = tool()
+    results = {name: getattr(booleans, name)(blended, other) for name in ("fuse", "cut", "intersect")}
+    amounts = {name: solid_properties(result).amount for name, result in results.items()}
+    assert amounts["fuse"] + amounts["intersect"] == pytest.approx(volume + tool_volume, rel=1e-9)
+    assert amounts["cut"] + amounts["intersect"] == pytest.approx(volume, rel=1e-9)
+    for result in results.values():
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)

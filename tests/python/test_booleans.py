@@ -407,3 +407,28 @@ def test_a_ball_on_a_blocks_side_with_its_poles_in_that_side(y_direction):
     assert solid_properties(booleans.cut(block, ball())).amount == pytest.approx(8 - half, rel=1e-12)
     assert solid_properties(booleans.fuse(block, ball())).amount == pytest.approx(8 + half, rel=1e-12)
     assert solid_properties(booleans.intersect(block, ball())).amount == pytest.approx(half, rel=1e-12)
+
+
+def strip_of_disc(radius, half_width):
+    """The area of a disc of `radius` between two parallel chords `half_width` either side of its centre."""
+    x = half_width / radius
+    return 2 * radius * radius * (x * math.sqrt(1 - x * x) + math.asin(x))
+
+
+# A solid with a cavity joins its inner shell to its outer one by a cut face
+# whose two sides are sewn to each other; an edge it meets is split with it
+# (before, "face-boundary splitting failed" for any tool across the cavity).
+@pytest.mark.parametrize("cavity, cavity_volume, overlap", [
+    pytest.param(lambda: placed_block(1, 1, 1, (0, 1.5, 0.5)), 1.0, 0.5, id="box cavity"),
+    pytest.param(lambda: solids.cylinder(1, 1, Frame(Point(0.25, 2, 0.5), Vector(1, 0, 0), Vector(0, 1, 0))), math.pi,
+                 strip_of_disc(1, 0.25), id="cylinder cavity"),
+])
+def test_a_tool_across_a_cavity(cavity, cavity_volume, overlap):
+    hollow = booleans.cut(placed_block(8, 8, 3, (-4, -4, -0.5)), cavity())
+    volume = 192 - cavity_volume
+    assert solid_properties(hollow).amount == pytest.approx(volume, rel=1e-12)
+    tool = placed_block(0.5, 3, 3, (0, 0.5, -0.5))
+    common = 4.5 - overlap
+    assert solid_properties(booleans.intersect(hollow, tool)).amount == pytest.approx(common, rel=1e-9)
+    assert solid_properties(booleans.cut(hollow, tool)).amount == pytest.approx(volume - common, rel=1e-9)
+    assert solid_properties(booleans.fuse(hollow, tool)).amount == pytest.approx(volume + overlap, rel=1e-9)

@@ -9,6 +9,7 @@
 #include "blend/execute/corners.h"
 #include "blend/execute/orient.h"
 #include "blend/execute/pcurves.h"
+#include "builders/revolve/revolved_support.h"
 #include "builders/scaffold.h"
 #include "model/edit/model_edit.h"
 #include "model/model.h"
@@ -75,9 +76,15 @@ private:
     std::unordered_map<FaceKey, std::unordered_set<Dart>> darts_;
 };
 
-// The loop definitions of a band face: two outer loops, one per closed
-// bound edge, which the seam cut then joins into one boundary cycle.
-std::vector<topology::LoopDefinition> band_loops(Dart first, Dart second) {
+// The loop definitions of a band face, one per closed bound edge, which the
+// seam cut then joins into one boundary cycle: two loops wrapping round the
+// period their pcurves close along (a chamfer's cone, a round's torus),
+// else two outer loops.
+std::vector<topology::LoopDefinition> band_loops(const geometry::dim3::Surface& surface,
+                                                 const topology::PcurveMap& pcurves, Dart first, Dart second) {
+    if (const auto axis = revolve::swept_period_axis(surface, pcurves.at(first), pcurves.at(second))) {
+        return {topology::LoopDefinition::wrapping(first, *axis), topology::LoopDefinition::wrapping(second, *axis)};
+    }
     return {topology::LoopDefinition::outer(first), topology::LoopDefinition::outer(second)};
 }
 
@@ -312,8 +319,9 @@ private:
                 const Dart b = seed(1);
                 static_cast<void>(edit_.add_profile_with_origin(a, origin()));
                 static_cast<void>(edit_.add_profile_with_origin(b, origin()));
+                auto loops = band_loops(face.surface, pcurves, a, b);
                 const FaceKey key = edit_.add_face_with_origin(topology::FaceAttr::with_loops(face.surface,
-                                                                                              band_loops(a, b),
+                                                                                              std::move(loops),
                                                                                               std::move(pcurves)),
                                                                origin());
                 if (auto cut = scaffold::cut_between_loops(edit_, key, a, b); !cut) {

@@ -184,7 +184,8 @@ std::expected<EdgeSplit, EdgeSplitError> split_face_boundary_edge(ModelEdit& edi
         return std::unexpected(EdgeSplitError::ConnectedOutsideProfile{edge});
     }
     const bool leaves_edge = std::ranges::any_of(darts, [&](Dart x) {
-        return std::ranges::find(darts, map.alpha(Dim::Zero, x)) == darts.end() || !map.is_free(Dim::Three, x);
+        return std::ranges::find(darts, map.alpha(Dim::Zero, x)) == darts.end() ||
+               std::ranges::find(darts, map.alpha(Dim::Three, x)) == darts.end();
     });
     if (leaves_edge) return std::unexpected(EdgeSplitError::ConnectedOutsideProfile{edge});
     if (auto in_range = check_range(model, *split, fraction); !in_range) return std::unexpected(in_range.error());
@@ -195,6 +196,7 @@ std::expected<EdgeSplit, EdgeSplitError> split_face_boundary_edge(ModelEdit& edi
     if (reversed) *pieces = {pieces->second.reversed(), pieces->first.reversed()};
     const auto along_edge = alpha_pairs(map, darts, 0);
     const auto across_faces = alpha_pairs(map, darts, 2);
+    const auto across_volumes = alpha_pairs(map, darts, 3);
     std::unordered_map<Dart, Dart> fresh;
     for (const Dart x : darts) fresh.emplace(x, edit.add_dart());
     const auto new_dart = [&fresh](Dart x) {
@@ -212,6 +214,10 @@ std::expected<EdgeSplit, EdgeSplitError> split_face_boundary_edge(ModelEdit& edi
     }
     for (const auto& [x, y] : across_faces) {
         const auto joined = run_steps([&] { return edit.link(Dim::Two, new_dart(x), new_dart(y)); });
+        if (!joined) return std::unexpected(joined.error());
+    }
+    for (const auto& [x, y] : across_volumes) {
+        const auto joined = run_steps([&] { return edit.link(Dim::Three, new_dart(x), new_dart(y)); });
         if (!joined) return std::unexpected(joined.error());
     }
     return register_pieces(edit, edge, *split, new_dart(d), new_dart(d_end), std::move(pieces->first),

@@ -124,12 +124,14 @@ struct EdgeSplitError : support::VariantAccess<EdgeSplitError> {
                                                                        topology::EdgeKey edge, double fraction);
 
 // The same cut of an edge that bounds faces: every use of the edge is cut
-// at once, one new dart per old dart, the new darts joined along alpha_2 as
-// the old ones; pcurves are left to the caller. With `reversed` (the edge's
-// darts run against its curve) the first piece is the reverse of the second
-// computed piece and the second the reverse of the first. Errors as for
-// `split_edge_edit`, without BelongsToFace; an edge linked along alpha_3 is
-// ConnectedOutsideProfile.
+// at once, one new dart per old dart, the new darts joined along alpha_2
+// and alpha_3 as the old ones (a cut face joining a cavity's shell to the
+// outer one is sewn to itself along alpha_3); pcurves are left to the
+// caller. With `reversed` (the edge's darts run against its curve) the
+// first piece is the reverse of the second computed piece and the second
+// the reverse of the first. Errors as for `split_edge_edit`, without
+// BelongsToFace; an edge whose darts are linked along alpha_0 or alpha_3
+// to darts off the edge is ConnectedOutsideProfile.
 [[nodiscard]] std::expected<EdgeSplit, EdgeSplitError> split_face_boundary_edge(model::edit::ModelEdit& edit,
                                                                                 topology::EdgeKey edge, bool reversed,
                                                                                 double fraction);

@@ -497,17 +497,44 @@ TEST(EdgeFaceContacts, PassesTheSearchsIncompleteReasonsOn) {
     EXPECT_EQ(probed->incomplete, expected);
 }
 
+// A line carries any parameter, and its NURBS form runs over [0, 1] only:
+// the search follows the edge's own interval, so an edge lying in a face
+// beyond that range, or reaching into it by less than the step tolerance,
+// lies there whole (before, the first was refused and the second taken
+// for no stretch at all).
+TEST(EdgeFaceContacts, LinesLyingInAPlaneLieThereOverTheirWholeInterval) {
+    BlockFixture fixture;
+    auto& edit = fixture.session.edit();
+    const auto line_from = [](double x) { return dim3::Line{{{x, 0.5, 1.0}, {1, 0, 0}}, 1.0}; };
+    struct Row {
+        const char* name;
+        Point3 start;
+        Point3 end;
+        dim3::Line line;
+    };
+    const std::vector<Row> rows = {
+        {"over [1 - 5e-10, 2]", {0.2 - 5e-10, 0.5, 1.0}, {1.2, 0.5, 1.0}, line_from(-0.8)},
+        {"over [1 - 5e-11, 2]", {0.2 - 5e-11, 0.5, 1.0}, {1.2, 0.5, 1.0}, line_from(-0.8)},
+        {"over [2, 3]", {0.8, 0.5, 1.0}, {1.1, 0.5, 1.0}, dim3::Line{{{0.2, 0.5, 1.0}, {1, 0, 0}}, 0.3}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const EdgeKey edge = fixtures::free_edge(edit, row.start, row.end, row.line);
+        const auto probed = probe(fixture.session, edge, fixture.top);
+        ASSERT_TRUE(probed.has_value());
+        if (probed->deferred.size() != 1u) {
+            ADD_FAILURE() << probed->deferred.size() << " deferred imprints";
+            continue;
+        }
+        const auto& imprint = only_imprint(*probed);
+        EXPECT_LT(geometry::distance(curve_point(imprint, 0.0), row.start), 1e-12);
+        EXPECT_LT(geometry::distance(curve_point(imprint, 1.0), row.end), 1e-12);
+    }
+}
+
 TEST(EdgeFaceContacts, FailuresEndTheProbe) {
     BlockFixture fixture;
     auto& edit = fixture.session.edit();
-    // Lines in the top plane whose NURBS form runs over t in [0, 1] only.
-    const auto line_from = [](double x) { return dim3::Line{{{x, 0.5, 1.0}, {1, 0, 0}}, 1.0}; };
-    // The edge starts 5e-10 before the end of the form: longer than the step
-    // tolerance, too short to trim.
-    const EdgeKey short_stretch = fixtures::free_edge(edit, {0.2 - 5e-10, 0.5, 1.0}, {1.2, 0.5, 1.0}, line_from(-0.8));
-    // The edge lies wholly beyond the form.
-    const EdgeKey missed = fixtures::free_edge(edit, {0.8, 0.5, 1.0}, {1.1, 0.5, 1.0},
-                                               dim3::Line{{{0.2, 0.5, 1.0}, {1, 0, 0}}, 0.3});
     const EdgeKey helix = fixtures::free_edge(edit, {1.5, 0.5, 0.5}, {1.5, 0.5, 1.5},
                                               dim3::Helix{dim3::Frame::from_xy({0.5, 0.5, 0.5}, {1, 0, 0}, {0, 1, 0}),
                                                           1.0, 1.0});
@@ -515,7 +542,6 @@ TEST(EdgeFaceContacts, FailuresEndTheProbe) {
     BlockFixture bare;
     bare.session.model().edit_faces().get(bare.top)->pcurves = {};
 
-    const auto contact_curve = [](const BooleanError& e) { return e.is<BooleanError::ContactCurveFailed>(); };
     const auto intersection = [](const BooleanError& e) { return e.is<BooleanError::IntersectionFailed>(); };
     const auto trim_curve = [](const BooleanError& e) { return e.is<BooleanError::MissingTrimCurve>(); };
     struct Row {
@@ -526,8 +552,6 @@ TEST(EdgeFaceContacts, FailuresEndTheProbe) {
         bool (*expected)(const BooleanError&);
     };
     const std::vector<Row> rows = {
-        {"stretch too short to trim", fixture.session, short_stretch, fixture.top, contact_curve},
-        {"edge beyond its curve's form", fixture.session, missed, fixture.top, contact_curve},
         {"helix without a NURBS form", fixture.session, helix, fixture.top, intersection},
         {"face without trim curves", bare.session, bare.edge({0.5, 0.5, 0.5}, {0.5, 0.5, 1.5}), bare.top, trim_curve},
     };
@@ -537,16 +561,6 @@ TEST(EdgeFaceContacts, FailuresEndTheProbe) {
         ASSERT_FALSE(probed.has_value());
         EXPECT_TRUE(row.expected(probed.error()));
     }
-    const auto contact_curve_text = probe(fixture.session, short_stretch, fixture.top);
-    ASSERT_FALSE(contact_curve_text.has_value());
-    EXPECT_EQ(contact_curve_text.error().display(), "Boolean contact-curve construction failed");
-
-    // A stretch no longer than the step tolerance is no stretch.
-    const EdgeKey tiny = fixtures::free_edge(edit, {0.2 - 5e-11, 0.5, 1.0}, {1.2, 0.5, 1.0}, line_from(-0.8));
-    const auto probed = probe(fixture.session, tiny, fixture.top);
-    ASSERT_TRUE(probed.has_value());
-    EXPECT_TRUE(probed->contacts.empty());
-    EXPECT_TRUE(probed->deferred.empty());
 }
 
 TEST(EdgeFaceContacts, StaleCellsAreInternalFailures) {

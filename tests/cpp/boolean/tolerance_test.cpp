@@ -12,6 +12,7 @@
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/helix.h"
+#include "geometry/dim3/line.h"
 #include "modeling/solids.h"
 
 namespace vorel::builders::boolean {
@@ -208,6 +209,20 @@ TEST(BooleanTolerancesFromOperands, CountEdgeCurvesUntrimmed) {
     ASSERT_FALSE(turned.has_value());
     EXPECT_EQ(turned.error().display(), "Boolean contact-curve construction failed");
     EXPECT_TRUE(turned.error().is<BooleanError::ContactCurveFailed>());
+}
+
+// A line carries any parameter; its NURBS form, over [0, 1], may lie far
+// from the edge, which counts by its two ends alone.
+TEST(BooleanTolerancesFromOperands, CountAStraightEdgeByItsEnds) {
+    const geometry::Point3 start{1, 2, 3};
+    const geometry::Point3 end{3, 2, 3};
+    for (const double first : {0.0, 5.0, -40.0}) {
+        SCOPED_TRACE(first);
+        const dim3::Line line{{start - first * geometry::Vector3{1, 0, 0}, {1, 0, 0}}, 1.0};
+        const auto resolved = edge_tolerances(start, end, line);
+        ASSERT_TRUE(resolved.has_value());
+        EXPECT_EQ(resolved->scale, 2.0);
+    }
 }
 
 }  // namespace

@@ -300,7 +300,7 @@ TEST(Execute, ACutSideAgainstItsFaceTakesItsPcurveReversed) {
 
 // A planned round of a cylinder's top circle: the band face ends with one
 // boundary cycle of the two closed rails joined by a seam walked both
-// ways, two profiles and its two loop definitions.
+// ways, two profiles and its two wrapping loop definitions.
 TEST(Execute, ABandFaceEndsWithOneCycleOfTwoRailsAndASeam) {
     Model model = solid::fixtures::cylinder(4, 10);
     const EdgeKey key = solid::fixtures::circle_at(model, 10.0);
@@ -318,8 +318,12 @@ TEST(Execute, ABandFaceEndsWithOneCycleOfTwoRailsAndASeam) {
     const auto* definitions = attr.boundary.loop_list();
     ASSERT_NE(definitions, nullptr);
     ASSERT_EQ(definitions->size(), 2U);
+    // Both wrap round the torus's angle about the axis, as the wall's loops
+    // do: read as outer loops, the band's trim was the strip's complement.
     for (const auto& definition : *definitions) {
-        EXPECT_TRUE(std::holds_alternative<topology::OuterLoop>(definition.value));
+        const auto* wrapping = std::get_if<topology::WrappingLoop>(&definition.value);
+        ASSERT_NE(wrapping, nullptr);
+        EXPECT_EQ(wrapping->axis, geometry::dim2::Axis2::U);
     }
     // Each definition's loop is one closed rail; in the map the seam joins
     // them into one cycle: rail, seam, the other rail, the seam again, its
