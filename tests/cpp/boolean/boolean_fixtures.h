@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "boolean/solid_boolean.h"
@@ -56,6 +57,18 @@ inline geometry::dim3::Frame frame_at(const geometry::Point3& origin) {
 // A solid made on demand in a model of its own; none (after a failed
 // expectation) when it cannot be built.
 using MakeSolid = std::function<std::optional<modeling::SolidShape>()>;
+
+// A maker of the solid that `build` returns (an expected solid shape);
+// none, after a failed expectation, when the build refuses.
+template <class Build>
+MakeSolid maker(Build build) {
+    return [build]() -> std::optional<modeling::SolidShape> {
+        auto made = build();
+        EXPECT_TRUE(made.has_value());
+        if (!made) return std::nullopt;
+        return std::move(*made);
+    };
+}
 
 // The target and the tools made into the target's model.
 struct BooleanOperands {

@@ -65,30 +65,15 @@ double rounded_block_volume(double x, double y, double z, double r) {
 }
 
 Make block_of(const Frame& frame, double x, double y, double z) {
-    return [=]() -> std::optional<modeling::SolidShape> {
-        auto made = modeling::block_at_with(frame, x, y, z);
-        EXPECT_TRUE(made.has_value());
-        if (!made) return std::nullopt;
-        return std::move(*made);
-    };
+    return fixtures::maker([=] { return modeling::block_at_with(frame, x, y, z); });
 }
 
 Make sphere_of(const Frame& frame, double radius) {
-    return [=]() -> std::optional<modeling::SolidShape> {
-        auto made = modeling::sphere_at_with(frame, radius);
-        EXPECT_TRUE(made.has_value());
-        if (!made) return std::nullopt;
-        return std::move(*made);
-    };
+    return fixtures::maker([=] { return modeling::sphere_at_with(frame, radius); });
 }
 
 Make cylinder_of(const Frame& frame, double radius, double height) {
-    return [=]() -> std::optional<modeling::SolidShape> {
-        auto made = modeling::cylinder_at_with(frame, radius, height);
-        EXPECT_TRUE(made.has_value());
-        if (!made) return std::nullopt;
-        return std::move(*made);
-    };
+    return fixtures::maker([=] { return modeling::cylinder_at_with(frame, radius, height); });
 }
 
 // A primitive's faces cut a corner patch of the rounded block along a

@@ -47,39 +47,19 @@ Make restated_block(double start, double span) {
 }
 
 Make block_of(const Frame& frame, double x, double y, double z) {
-    return [=]() -> std::optional<modeling::SolidShape> {
-        auto made = modeling::block_at_with(frame, x, y, z);
-        EXPECT_TRUE(made.has_value());
-        if (!made) return std::nullopt;
-        return std::move(*made);
-    };
+    return fixtures::maker([=] { return modeling::block_at_with(frame, x, y, z); });
 }
 
 Make cylinder_of(const Frame& frame, double radius, double height) {
-    return [=]() -> std::optional<modeling::SolidShape> {
-        auto made = modeling::cylinder_at_with(frame, radius, height);
-        EXPECT_TRUE(made.has_value());
-        if (!made) return std::nullopt;
-        return std::move(*made);
-    };
+    return fixtures::maker([=] { return modeling::cylinder_at_with(frame, radius, height); });
 }
 
 Make sphere_of(const Frame& frame, double radius) {
-    return [=]() -> std::optional<modeling::SolidShape> {
-        auto made = modeling::sphere_at_with(frame, radius);
-        EXPECT_TRUE(made.has_value());
-        if (!made) return std::nullopt;
-        return std::move(*made);
-    };
+    return fixtures::maker([=] { return modeling::sphere_at_with(frame, radius); });
 }
 
 Make torus_of(const Frame& frame, double major, double minor) {
-    return [=]() -> std::optional<modeling::SolidShape> {
-        auto made = modeling::torus_at_with(frame, major, minor);
-        EXPECT_TRUE(made.has_value());
-        if (!made) return std::nullopt;
-        return std::move(*made);
-    };
+    return fixtures::maker([=] { return modeling::torus_at_with(frame, major, minor); });
 }
 
 // Tools that meet the block's edges beyond their first mm, lie flush with
