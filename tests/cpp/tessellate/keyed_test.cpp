@@ -22,6 +22,7 @@
 #include "modeling/faces.h"
 #include "modeling/loft/loft_input.h"
 #include "modeling/solids.h"
+#include "modeling/sweep.h"
 #include "tessellate/closed_mesh.h"
 #include "tessellate/tessellate_fixtures.h"
 #include "tessellate/viewer/tcv_export.h"
@@ -313,9 +314,10 @@ std::optional<model::views::Shape<model::views::FaceTag>> disc_at(double radius,
     return std::move(*disc);
 }
 
-std::optional<model::views::Shape<model::views::FaceTag>> square_at(double side, double z) {
+// The square of `side` about (x, 0, z) facing +z.
+std::optional<model::views::Shape<model::views::FaceTag>> square_at(double side, double z, double x = 0.0) {
     const double h = side / 2.0;
-    const std::vector<Point3> corners{{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}};
+    const std::vector<Point3> corners{{x - h, -h, z}, {x + h, -h, z}, {x + h, h, z}, {x - h, h, z}};
     auto square = modeling::polygon_with(corners);
     if (!square) return std::nullopt;
     return std::move(*square);
@@ -373,6 +375,55 @@ const ClosedSolidCase lofted_solid_cases[] = {
      [] { return lofted({[] { return square_at(2.0, 0.0); }, [] { return square_at(1.0, 1.0); }}); }, 7.0 / 3.0},
 };
 
+// The section swept along the spine (each segment over its own interval),
+// or nothing when the section cannot be made or the sweep refuses.
+std::optional<modeling::SolidShape> swept(const SectionMaker& make,
+                                          const std::vector<geometry::dim3::TrimmedCurve>& spine) {
+    auto section = make();
+    if (!section) return std::nullopt;
+    auto solid = modeling::swept_face_with(std::move(*section), spine, builders::sweep::SweepOptions{});
+    if (!solid) return std::nullopt;
+    return std::move(*solid);
+}
+
+// The spine from the origin straight up to z = 3.
+std::vector<geometry::dim3::TrimmedCurve> upright_spine() {
+    return {geometry::dim3::TrimmedCurve{geometry::dim3::Line{geometry::Axis::from_points({}, {0.0, 0.0, 3.0}), 1.0},
+                                         {{0.0}, {3.0}}}};
+}
+
+// The quarter turn about the origin's y axis of radius 2 from (2, 0, 0),
+// leaving it along +z.
+std::vector<geometry::dim3::TrimmedCurve> quarter_turn_spine() {
+    const geometry::dim3::Plane plane{
+        geometry::dim3::Frame::from_xz({}, Vector3{1.0, 0.0, 0.0}, Vector3{0.0, -1.0, 0.0})};
+    return {geometry::dim3::TrimmedCurve{geometry::dim3::Circle{plane, 2.0}, {{0.0}, {pi / 2.0}}}};
+}
+
+// The disc of `radius` about (x, 0, 0) facing +z.
+std::optional<model::views::Shape<model::views::FaceTag>> disc_beside(double radius, double x) {
+    auto disc = modeling::circle_with(geometry::dim3::Frame::from_xz({x, 0.0, 0.0}, Vector3{1.0, 0.0, 0.0},
+                                                                     Vector3{0.0, 0.0, 1.0}),
+                                      radius);
+    if (!disc) return std::nullopt;
+    return std::move(*disc);
+}
+
+// Sections swept along a straight line and round a quarter turn: a prism's
+// volume is the section's area times the length, and by Pappus a section
+// swept round an arc (its centroid on the arc) gives area times the arc's
+// length; the wall is a NURBS surface whose rims are the caps' edges. The
+// wall round the arc is fitted to it, so its measured volume keeps to
+// Pappus's within 1e-4 only, and the mesh is held to the measured one.
+const ClosedSolidCase swept_solid_cases[] = {
+    {"disc along a line", [] { return swept([] { return disc_at(0.3, 0.0); }, upright_spine()); }, pi * 0.09 * 3.0},
+    {"square along a line", [] { return swept([] { return square_at(0.5, 0.0); }, upright_spine()); }, 0.75},
+    {"disc round a quarter turn", [] { return swept([] { return disc_beside(0.3, 2.0); }, quarter_turn_spine()); },
+     pi * 0.09 * pi},
+    {"square round a quarter turn", [] { return swept([] { return square_at(0.5, 0.0, 2.0); }, quarter_turn_spine()); },
+     0.25 * pi},
+};
+
 // The disc of radius 1 about (3, 0, 0) in the x-z plane turned about the z
 // axis by `angle`, or nothing when it is refused.
 std::optional<modeling::SolidShape> revolved_disc(double angle) {
@@ -415,6 +466,19 @@ TEST(LoftedSolid, MeshIsClosedOrientedAndNearTheSolid) {
             EXPECT_NEAR(measured->amount, row.volume, 1e-9 * row.volume);
         }
         expect_closed_near(solid->model, solid->key, std::isnan(row.volume) ? measured->amount : row.volume, row.name);
+    }
+}
+
+TEST(SweptSolid, MeshIsClosedOrientedAndNearTheSolid) {
+    for (const ClosedSolidCase& row : swept_solid_cases) {
+        SCOPED_TRACE(row.name);
+        const auto solid = row.make();
+        ASSERT_TRUE(solid.has_value());
+        const auto measured = measure::solid_volume_properties(
+            solid->model, views::Solid(solid->model, solid->key, solid->model.solids().get(solid->key)->outer_shell));
+        ASSERT_TRUE(measured.has_value());
+        EXPECT_NEAR(measured->amount, row.volume, 1e-4 * row.volume);
+        expect_closed_near(solid->model, solid->key, measured->amount, row.name);
     }
 }
 
