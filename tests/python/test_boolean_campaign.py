@@ -305,3 +305,32 @@ def test_earlier_refusals_answer(make):
     report = campaign.run_case(make())
     bad = [f for f in report.findings if f[0] in FAILING or f[0] == "refused"]
     assert bad == []
+
+
+def test_points_about_a_turned_torus_classify_by_their_distance():
+    # Rays from points off a turned torus graze its tube: each such ray
+    # crosses the tube twice close together, and both crossings count. Points
+    # on the tube lie on the boundary.
+    from vorel.core import _testing
+
+    major, minor = 14.166052633708977, 4.9564047039110894
+    axes = ((0.21197444870626203, -0.9298972714934829, -0.3005959041049164),
+            (-0.8331122060978359, -0.332735558415326, 0.4418270025890656),
+            (-0.5108726701894252, 0.15677408151546302, -0.8452402038583529))
+    torus = campaign.Primitive("torus", (major, minor), (0.0, 0.0, 0.0), axes)
+    solid = torus.build()
+
+    def at(u, v, off):
+        # The point `off` beyond the tube along its outward normal at (u, v).
+        rho = minor + off
+        local = ((major + rho * math.cos(v)) * math.cos(u), (major + rho * math.cos(v)) * math.sin(u),
+                 rho * math.sin(v))
+        return torus.world(local)
+
+    places = [(u, v) for u in (0.3, 2.0, 4.4, 2.0 * math.pi - 1.2369205015699618) for v in (0.4, 1.147081181373056, 2.9, 4.0, 5.5)]
+    for off in (5.048778769380953, 0.5, -0.5, 1e-3, -1e-3):
+        points = [at(u, v, off) for u, v in places]
+        want = ["inside" if torus.distance(p) < 0 else "outside" for p in points]
+        assert want == ["inside" if off < 0 else "outside"] * len(points)
+        assert _testing.classify_points(solid, points) == want, off
+    assert _testing.classify_points(solid, [at(u, v, 0.0) for u, v in places]) == ["on"] * len(places)

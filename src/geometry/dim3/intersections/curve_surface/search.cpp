@@ -14,6 +14,10 @@ namespace {
 // Depth sum beyond which a pair is first offered to Newton before splitting further.
 constexpr std::size_t early_newton_depth = 9;
 
+// The least sine of the angle between curve and surface at a hit that
+// settles its pair early: a flatter crossing may have a second hit near it.
+constexpr double early_newton_sine = 0.5;
+
 // Samples of the on-surface test: the span's ends and 15 even points between.
 constexpr std::size_t rest_intervals = 16;
 
@@ -177,7 +181,12 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
 
     const bool inside = is_within(t, std::min(a, b), std::max(a, b), step_tolerance) &&
                         is_within(u, pu0, pu1, step_tolerance) && is_within(v, pv0, pv1, step_tolerance);
-    return inside ? Refinement::Inside : Refinement::Outside;
+    if (!inside) return Refinement::Outside;
+    const Vector3 tangent = curve.derivatives_at(t, 1, curve_hint).first;
+    const SurfaceDerivatives sd = surface.point_and_derivative_at(u, v, surface_hint);
+    const Vector3 normal = cross(sd.d_u, sd.d_v);
+    const bool clear = std::fabs(dot(tangent, normal)) >= early_newton_sine * tangent.length() * normal.length();
+    return clear ? Refinement::Inside : Refinement::Grazing;
 }
 
 bool Search::span_lies_on_surface(const nurbs::Bezier& span) {

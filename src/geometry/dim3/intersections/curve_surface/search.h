@@ -26,8 +26,11 @@ inline constexpr std::size_t visit_budget = piece_pair_budget;
 // Where a Newton refinement of a span-patch pair ended.
 enum class Refinement : std::uint8_t {
     // A hit inside the pair's span and patch (parameters within the step
-    // tolerance of them).
+    // tolerance of them), crossed clear of tangency.
     Inside,
+    // A hit inside the pair where the curve runs near tangent to the
+    // surface: a second hit may lie close by in the same pair.
+    Grazing,
     // A hit, recorded, but outside the pair.
     Outside,
     // No point of the curve within the linear tolerance of the surface.

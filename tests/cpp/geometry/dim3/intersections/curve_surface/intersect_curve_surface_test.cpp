@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -162,6 +163,29 @@ TEST(IntersectPreparedCurveSurface, CircleThroughASphereCrossesTwice) {
     EXPECT_TRUE(overlaps_of(*result).empty());
     fixtures::expect_near(points[0].point, {1.0, 0.0, -std::sqrt(3.0)}, 1e-9);
     fixtures::expect_near(points[1].point, {1.0, 0.0, std::sqrt(3.0)}, 1e-9);
+    expect_consistent(*result, *curve, *surface, 1e-9);
+}
+
+TEST(IntersectPreparedCurveSurface, LineGrazingATurnedTorusTubeCrossesItTwice) {
+    // The line enters and leaves the tube 0.92 apart, both times within 5
+    // degrees of tangent.
+    const Frame frame = Frame::from_xz({0.0, 0.0, 0.0}, {0.21197444870626203, -0.8331122060978359, -0.5108726701894252},
+                                       {-0.3005959041049164, 0.4418270025890656, -0.8452402038583529});
+    const Torus torus{frame, 14.166052633708977, 4.9564047039110894};
+    const auto surface = PreparedSurface::create(torus);
+    ASSERT_TRUE(surface.has_value());
+    const Point3 start{14.587826104895402, 4.7854087912660255, -13.476785084522632};
+    const Vector3 direction{0.34798527267687634, 0.0, 0.9375};
+    const auto curve = PreparedCurve::create(segment(start, start + 47.4 * direction));
+    ASSERT_TRUE(curve.has_value());
+    const auto result = intersect_prepared_curve_surface(*curve, *surface, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->is_complete());
+    auto points = points_of(*result);
+    ASSERT_EQ(points.size(), 2U);
+    std::ranges::sort(points, {}, [](const Hit& hit) { return hit.t; });
+    EXPECT_NEAR(dot(points[0].point - start, direction), 8.92482, 1e-4);
+    EXPECT_NEAR(dot(points[1].point - start, direction), 9.84375, 1e-4);
     expect_consistent(*result, *curve, *surface, 1e-9);
 }
 
