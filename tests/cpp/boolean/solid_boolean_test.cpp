@@ -1206,6 +1206,12 @@ TEST(SolidBooleanMesh, ResultMeshIsClosedOrientedAndNearTheResult) {
     }
 }
 
+// The three Booleans of the block [0, 2]^3 and a ball of volume `ball` of
+// which `inside` lies in the block, each with its exact volume.
+std::array<std::tuple<const char*, BooleanOperation, double>, 3> ball_and_block_operations(double ball, double inside) {
+    return {{{"fuse", Fuse, 8 + ball - inside}, {"cut", Cut, 8 - inside}, {"common", Intersect, inside}}};
+}
+
 // A ball of radius 1 centred on a corner of the block [0, 2]^3, its poles
 // along each of the corner's three edges: each edge meets the ball at a
 // pole, which the quarter circles in the two sides along that edge run
@@ -1236,10 +1242,7 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
                 const auto sphere = [centre, axes] {
                     return shape_or_none(modeling::sphere_at_with(Frame::from_xy(centre, axes[0], axes[1]), 1));
                 };
-                const std::tuple<const char*, BooleanOperation, double> operations[] = {{"fuse", Fuse,
-                                                                                         8 + ball - inside},
-                                                                                        {"cut", Cut, 8 - inside},
-                                                                                        {"common", Intersect, inside}};
+                const auto operations = ball_and_block_operations(ball, inside);
                 for (const auto& [what, operation, volume] : operations) {
                     std::array<char, 96> name{};
                     std::snprintf(name.data(), name.size(), "%s at (%g, %g, %g) moved %g away, %s", what, corner.x,
@@ -1285,10 +1288,7 @@ TEST(SolidBooleanMesh, BallsOnAnEdgeWithThePoleAxisAlongItMeshClosed) {
                 const auto sphere = [centre] {
                     return shape_or_none(modeling::sphere_at_with(Frame::from_xy(centre, {0, 0, 1}, {1, 0, 0}), 1));
                 };
-                const std::tuple<const char*, BooleanOperation, double> operations[] = {{"fuse", Fuse,
-                                                                                         8 + ball - inside},
-                                                                                        {"cut", Cut, 8 - inside},
-                                                                                        {"common", Intersect, inside}};
+                const auto operations = ball_and_block_operations(ball, inside);
                 for (const auto& [what, operation, volume] : operations) {
                     std::array<char, 96> name{};
                     std::snprintf(name.data(), name.size(), "%s on the edge x = %g, z = %g moved %g in", what, x, z, d);

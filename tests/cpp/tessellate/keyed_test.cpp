@@ -454,18 +454,27 @@ TEST(RevolvedDisc, MeshIsClosedOrientedAndNearTheSolid) {
     }
 }
 
+// The measured volume of a solid made on its own, none when it does not
+// measure.
+std::optional<double> measured_volume(const modeling::SolidShape& solid) {
+    const auto measured =
+        measure::solid_volume_properties(solid.model, views::Solid(solid.model, solid.key,
+                                                                   solid.model.solids().get(solid.key)->outer_shell));
+    if (!measured) return std::nullopt;
+    return measured->amount;
+}
+
 TEST(LoftedSolid, MeshIsClosedOrientedAndNearTheSolid) {
     for (const ClosedSolidCase& row : lofted_solid_cases) {
         SCOPED_TRACE(row.name);
         const auto solid = row.make();
         ASSERT_TRUE(solid.has_value());
-        const auto measured = measure::solid_volume_properties(
-            solid->model, views::Solid(solid->model, solid->key, solid->model.solids().get(solid->key)->outer_shell));
+        const auto measured = measured_volume(*solid);
         ASSERT_TRUE(measured.has_value());
         if (!std::isnan(row.volume)) {
-            EXPECT_NEAR(measured->amount, row.volume, 1e-9 * row.volume);
+            EXPECT_NEAR(*measured, row.volume, 1e-9 * row.volume);
         }
-        expect_closed_near(solid->model, solid->key, std::isnan(row.volume) ? measured->amount : row.volume, row.name);
+        expect_closed_near(solid->model, solid->key, std::isnan(row.volume) ? *measured : row.volume, row.name);
     }
 }
 
@@ -474,11 +483,10 @@ TEST(SweptSolid, MeshIsClosedOrientedAndNearTheSolid) {
         SCOPED_TRACE(row.name);
         const auto solid = row.make();
         ASSERT_TRUE(solid.has_value());
-        const auto measured = measure::solid_volume_properties(
-            solid->model, views::Solid(solid->model, solid->key, solid->model.solids().get(solid->key)->outer_shell));
+        const auto measured = measured_volume(*solid);
         ASSERT_TRUE(measured.has_value());
-        EXPECT_NEAR(measured->amount, row.volume, 1e-4 * row.volume);
-        expect_closed_near(solid->model, solid->key, measured->amount, row.name);
+        EXPECT_NEAR(*measured, row.volume, 1e-4 * row.volume);
+        expect_closed_near(solid->model, solid->key, *measured, row.name);
     }
 }
 
