@@ -4,8 +4,11 @@
 #include <cmath>
 #include <compare>
 #include <limits>
+#include <optional>
 #include <set>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "boolean/turns.h"
 #include "builders/edges/edge_split.h"
@@ -119,6 +122,33 @@ bool joins(const model::Model& model, EdgeKey piece, const Point3& a, const Poin
            (is_within(first, b, tolerance) && is_within(last, a, tolerance));
 }
 
+// The middle point of a trimmed curve's interval.
+Point3 middle_point(const geometry::dim3::TrimmedCurve& curve) {
+    const double t0 = curve.interval.start.value;
+    return curve.curve.point_at(t0 + 0.5 * (curve.interval.end.value - t0));
+}
+
+// The piece of an edge that runs along `span_curve`: the one whose ends are
+// the span's. Two pieces can share both ends (the two arcs of a circle cut
+// at two points); the span's middle then tells them apart, lying on the
+// piece that runs along it and away from the other.
+std::optional<EdgeKey> piece_along(const model::Model& model, std::span<const EdgeKey> pieces,
+                                   const geometry::dim3::TrimmedCurve& span_curve, double tolerance) {
+    const Point3 start = span_curve.curve.point_at(span_curve.interval.start.value);
+    const Point3 end = span_curve.curve.point_at(span_curve.interval.end.value);
+    std::vector<EdgeKey> joining;
+    for (const EdgeKey piece : pieces) {
+        if (joins(model, piece, start, end, tolerance)) joining.push_back(piece);
+    }
+    if (joining.size() < 2) return joining.empty() ? std::nullopt : std::optional{joining.front()};
+    const Point3 middle = middle_point(span_curve);
+    return *std::ranges::min_element(joining, {}, [&](EdgeKey piece) {
+        const auto view = edge_view(model, piece);
+        VOREL_CHECK(view.has_value(), "edge should be in the model");
+        return distance_squared(middle_point(view->trimmed_curve()), middle);
+    });
+}
+
 }  // namespace
 
 std::unordered_map<EdgeKey, std::vector<Point3>> event_split_points(const IntersectionNetwork& network) {
@@ -201,17 +231,13 @@ std::unordered_map<std::size_t, std::array<std::vector<EdgeKey>, 2>> edges_along
     std::unordered_map<std::size_t, std::array<std::vector<EdgeKey>, 2>> along;
     for (std::size_t k = 0; k < network.spans.size(); ++k) {
         const auto& span = network.spans[k];
-        const Point3 start = span.curve.curve.point_at(span.curve.interval.start.value);
-        const Point3 end = span.curve.curve.point_at(span.curve.interval.end.value);
         for (const auto& use : span.uses) {
             const auto* on_edge = use.get_if<IntersectionSpanUse::Edge>();
             if (on_edge == nullptr) continue;
             const auto pieces = splits.find(on_edge->edge);
             if (pieces == splits.end()) continue;
-            const auto found = std::ranges::find_if(pieces->second, [&](EdgeKey piece) {
-                return joins(model, piece, start, end, tolerance);
-            });
-            if (found != pieces->second.end()) along[k][on_edge->side ? 1 : 0].push_back(*found);
+            const auto found = piece_along(model, pieces->second, span.curve, tolerance);
+            if (found) along[k][on_edge->side ? 1 : 0].push_back(*found);
         }
     }
     return along;

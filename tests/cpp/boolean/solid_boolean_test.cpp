@@ -754,6 +754,39 @@ TEST(SolidBooleanContacts, ThinSliversBetweenStraightEdgesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// A cylinder standing on a face and touching a side along a line: its end
+// circle meets the floor's edge at the point of contact, so the circle's
+// two arcs between that point and its start join the same two vertices
+// and each span must take the arc that runs along it.
+TEST(SolidBooleanContacts, CylindersStandingOnAFloorAndTouchingASideGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto turn = geometry::Rigid::rotation_about({{0, 0, 0}, Vector3{1, 2, 2} / 3.0}, 0.7);
+    std::vector<ContactCase> cases;
+    for (const auto& [motion, where] : {std::pair{geometry::Rigid::identity(), ""}, std::pair{turn, ", turned"}}) {
+        const auto post = cylinder_of(placed({0, 0, 0}).moved(motion), 1, 2);
+        const std::string name = where;
+        // The block holds the post, flush with its floor and touching y = -1.
+        const auto box = block_of(placed({-1.5, -1, 0}).moved(motion), 3, 3, 3);
+        cases.push_back({"fuse in a box" + name, Fuse, post, {box}, 27});
+        cases.push_back({"common in a box" + name, Intersect, post, {box}, 2 * pi});
+        cases.push_back({"box cut by the post" + name, Cut, box, {post}, 27 - 2 * pi});
+        // Half the post stands out of a slab.
+        const auto slab = block_of(placed({-1.5, -1, 0}).moved(motion), 3, 3, 1);
+        cases.push_back({"fuse with a slab" + name, Fuse, post, {slab}, 9 + pi});
+        cases.push_back({"common with a slab" + name, Intersect, post, {slab}, pi});
+        cases.push_back({"slab cut by the post" + name, Cut, slab, {post}, 9 - pi});
+        // A corner: touching x = -1 and y = -1.
+        const auto corner = block_of(placed({-1, -1, 0}).moved(motion), 3, 3, 2);
+        cases.push_back({"fuse in a corner" + name, Fuse, post, {corner}, 18});
+        cases.push_back({"corner cut by the post" + name, Cut, corner, {post}, 18 - 2 * pi});
+        // Inside a wider cylinder, touching its wall.
+        const auto drum = cylinder_of(placed({1, 0, 0}).moved(motion), 2, 3);
+        cases.push_back({"fuse in a drum" + name, Fuse, post, {drum}, 12 * pi});
+        cases.push_back({"drum cut by the post" + name, Cut, drum, {post}, 10 * pi});
+    }
+    expect_exact_volumes(cases);
+}
+
 // Coaxial cylinders with flush or stacked end discs, the common axis off
 // every coordinate axis.
 TEST(SolidBooleanContacts, CoplanarConcentricDiscsOffTheAxesGiveExactVolumes) {
