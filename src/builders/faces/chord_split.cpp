@@ -47,13 +47,21 @@ CornerDarts corner_darts(const model::Model& model, const std::vector<Dart>& loo
     VOREL_CHECK(model::views::edge_at(model, y).has_value(), "LoopCorner outgoing dart must have an edge");
     const Dart incoming = loop[(corner + n - 1) % n];
     VOREL_CHECK(model::views::edge_at(model, incoming).has_value(), "LoopCorner incoming dart must have an edge");
-    const Dart x = map.alpha(Dim::Zero, incoming);
-    const Dart next = map.alpha(Dim::One, x);
+    Dart x = map.alpha(Dim::Zero, incoming);
+    Dart next = map.alpha(Dim::One, x);
     if (next == y) return {x, y, std::nullopt};
-    // A cut leaves the corner between the two uses: the chord goes in on the
-    // loop's side of it, where the boundary comes back along the cut.
-    const Dart back = map.alpha(Dim::Two, next);
-    return {back, y, CutAttachment{next, back}};
+    // Cuts leave the corner between the two uses: the chord goes in on the
+    // loop's side of the last, where the boundary comes back along it. Cuts
+    // before it (holes joined at one corner) stay for the hanging cuts'
+    // settling.
+    for (std::size_t guard = 0; guard < loop.size() * 4; ++guard) {
+        const Dart back = map.alpha(Dim::Two, next);
+        const Dart after = map.alpha(Dim::One, back);
+        if (after == y) return {back, y, CutAttachment{next, back}};
+        x = back;
+        next = after;
+    }
+    support::fail("the cuts at a loop corner come back to its outgoing use");
 }
 
 void check_done(const std::expected<void, model::edit::ModelEditError>& done, const char* message) {

@@ -1,0 +1,49 @@
+"""Booleans of a slab with two square holes, whose faces carry inner loops
+that the tools' sections join to the outer loop, against tools whose
+volumes inside the slab have closed forms."""
+import math
+
+import pytest
+
+from vorel.core import Frame, Point, Vector
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import booleans, faces, solids, sweep
+
+# A 3 x 2 x 1 slab with the square holes [0.5, 1] x [0.5, 1.5] and
+# [2, 2.5] x [0.5, 1.5] through it.
+SLAB_VOLUME = 6.0 - 2 * 0.5
+HOLES_ALONG_X = 2 * 0.5
+
+
+def holed_slab():
+    outer = [(0, 0, 0), (3, 0, 0), (3, 2, 0), (0, 2, 0)]
+    holes = [[(0.5, 0.5, 0), (1, 0.5, 0), (1, 1.5, 0), (0.5, 1.5, 0)],
+             [(2, 0.5, 0), (2.5, 0.5, 0), (2.5, 1.5, 0), (2, 1.5, 0)]]
+    return sweep.extrude_face(faces.polygon_with_holes(outer, holes), Vector(0, 0, 1))
+
+
+def volume(solid):
+    return solid_properties(solid).amount
+
+
+def segment_area(radius, depth):
+    """The area of the part of a disc of `radius` beyond a chord `depth`
+    from its centre."""
+    return radius * radius * math.acos(depth / radius) - depth * math.sqrt(radius * radius - depth * depth)
+
+
+# A rod along x from x = 0.02, its axis 0.58 below the floor: it shaves the
+# floor across both holes, within their width, and its sections through
+# the holes join each hole to the floor's outer loop at shared corners.
+@pytest.mark.parametrize("radius", [0.6, 0.66, 0.7])
+def test_a_rod_shaving_the_floor_across_both_holes(radius):
+    slab = holed_slab()
+    start, length = 0.02, 4.0
+    rod = solids.cylinder(radius, length, Frame(Point(start, 0.9, -0.58), Vector(0, 1, 0), Vector(0, 0, 1)))
+    common = segment_area(radius, 0.58) * (3.0 - start - HOLES_ALONG_X)
+    rod_volume = math.pi * radius * radius * length
+    assert volume(booleans.cut(slab, rod)) == pytest.approx(SLAB_VOLUME - common, rel=1e-9)
+    assert volume(booleans.fuse(slab, rod)) == pytest.approx(SLAB_VOLUME + rod_volume - common, rel=1e-9)
+    # Three pieces of the rod lie in the slab, between and beside the holes.
+    with pytest.raises(ValueError, match="3 disconnected solids"):
+        booleans.intersect(slab, rod)
