@@ -47,3 +47,30 @@ def test_a_rod_shaving_the_floor_across_both_holes(radius):
     # Three pieces of the rod lie in the slab, between and beside the holes.
     with pytest.raises(ValueError, match="3 disconnected solids"):
         booleans.intersect(slab, rod)
+
+
+def disc_part_beyond(radius, cx, cy, x0, y0):
+    """The area of the part of the disc of `radius` about (cx, cy) where
+    x >= x0 and y >= y0, for a corner (x0, y0) above and right of the centre
+    inside the disc: the integral over x of the disc's height above y0."""
+    def primitive(u):
+        return (u * math.sqrt(radius * radius - u * u) + radius * radius * math.asin(u / radius)) / 2
+    low = x0 - cx
+    high = math.sqrt(radius * radius - (y0 - cy) ** 2)
+    return primitive(high) - primitive(low) - (y0 - cy) * (high - low)
+
+
+# A post of radius 0.3 at (0.3, 0.4) touches the side x = 0 along a line and
+# crosses the first hole's corner: its circle on the floor or the roof
+# joins the hole to the outer loop at the point of contact by both of its
+# arcs, so that vertex is passed twice.
+@pytest.mark.parametrize("bottom", [0.5, -0.5], ids=["through the roof", "through the floor"])
+def test_a_post_touching_the_side_across_a_hole(bottom):
+    slab = holed_slab()
+    radius = 0.3
+    post = solids.cylinder(radius, 1, Frame(Point(0.3, 0.4, bottom), Vector(1, 0, 0), Vector(0, 1, 0)))
+    common = 0.5 * (math.pi * radius * radius - disc_part_beyond(radius, 0.3, 0.4, 0.5, 0.5))
+    assert volume(booleans.intersect(slab, post)) == pytest.approx(common, rel=1e-9)
+    assert volume(booleans.cut(slab, post)) == pytest.approx(SLAB_VOLUME - common, rel=1e-9)
+    assert volume(booleans.fuse(slab, post)) == pytest.approx(SLAB_VOLUME + math.pi * radius * radius - common,
+                                                                rel=1e-9)

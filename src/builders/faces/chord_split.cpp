@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "builders/faces/loop_queries.h"
 #include "builders/removal/profile_lookup.h"
 #include "builders/scaffold.h"
+#include "geometry/point2.h"
+#include "geometry/vector2.h"
 #include "model/views/boundary_orientation.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/loop_kind.h"
@@ -234,6 +237,83 @@ void add_split_profile(model::edit::ModelEdit& edit, Dart other_seed, Dart chord
         edit.add_profile_with_origin(first_profile ? chord_seed : other_seed, EditOrigin::from(EditKey(source))));
 }
 
+// Samples per loop use or chord piece where the turning sense of a side of
+// a hole chord is measured.
+constexpr std::size_t side_samples = 8;
+
+// The samples along the loop uses darts[from], ..., darts[to - 1] (indices
+// taken round the loop), each use's pcurve from its start.
+std::optional<std::vector<geometry::Point2>> arc_samples(const std::vector<Dart>& darts, std::size_t from,
+                                                         std::size_t to, const topology::PcurveMap& pcurves) {
+    std::vector<geometry::Point2> samples;
+    const std::size_t n = darts.size();
+    for (std::size_t k = from; k % n != to % n || k == from; ++k) {
+        const auto found = pcurves.find(darts[k % n]);
+        if (found == pcurves.end()) return std::nullopt;
+        for (std::size_t j = 0; j < side_samples; ++j) {
+            samples.push_back(found->second.point_at(static_cast<double>(j) / side_samples));
+        }
+        if (k + 1 - from >= n) break;
+    }
+    return samples;
+}
+
+// Whether index k lies on the arc of uses from `from` up to `to` (round the
+// loop of n uses), ends excluded.
+bool strictly_between(std::size_t k, std::size_t from, std::size_t to, std::size_t n) {
+    const std::size_t offset = (k + n - from) % n;
+    return offset > 0 && offset < (to + n - from) % n;
+}
+
+// How far along a use or chord piece, as a fraction of its parameter
+// range, the point lies that tells which angle at a corner it enters.
+constexpr double corner_probe_fraction = 1.0 / 64.0;
+
+// The counter-clockwise turn from direction `from` to direction `to`, in
+// [0, 2 pi).
+double turn_between(geometry::Vector2 from, geometry::Vector2 to) {
+    const double turn = std::atan2(from.x * to.y - from.y * to.x, from.x * to.x + from.y * to.y);
+    return turn < 0.0 ? turn + 2.0 * std::numbers::pi : turn;
+}
+
+// The corner of the loop `darts` at the vertex of corner `corner` whose
+// angle holds `inward`, the point a chord reaches a short way from that
+// vertex: a vertex that a joined loop passes twice (where a chord joined a
+// hole to the loop at a vertex of its own) has one corner per angle the
+// face fills there, and a chord must go in at the one it runs into.
+// `corner` itself when the vertex is passed once or no angle holds the
+// point. The face lies left of the loop when its samples turn
+// counter-clockwise, else right.
+std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& darts,
+                           const topology::PcurveMap& pcurves, std::size_t corner, geometry::Point2 inward) {
+    const auto& map = model.topology();
+    const std::size_t n = darts.size();
+    const Dart vertex = map.cell_representative(darts[corner], Dim::Zero);
+    std::vector<std::size_t> candidates;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (map.cell_representative(darts[k], Dim::Zero) == vertex) candidates.push_back(k);
+    }
+    if (candidates.size() < 2) return corner;
+    const auto loop = arc_samples(darts, 0, n, pcurves);
+    if (!loop) return corner;
+    const bool counter_clockwise = model::views::closed_polyline_signed_area(*loop) > 0.0;
+    for (const std::size_t k : candidates) {
+        const auto incoming = pcurves.find(darts[(k + n - 1) % n]);
+        const auto outgoing = pcurves.find(darts[k]);
+        if (incoming == pcurves.end() || outgoing == pcurves.end()) return corner;
+        const geometry::Point2 at = outgoing->second.point_at(0.0);
+        const geometry::Vector2 back = incoming->second.point_at(1.0 - corner_probe_fraction) - at;
+        const geometry::Vector2 ahead = outgoing->second.point_at(corner_probe_fraction) - at;
+        const geometry::Vector2 into = inward - at;
+        // Left of the loop the face fills the angle turning counter-clockwise
+        // from the outgoing use to the incoming one; right of it, clockwise.
+        const bool holds = counter_clockwise ? turn_between(ahead, into) < turn_between(ahead, back)
+                                             : turn_between(back, into) < turn_between(back, ahead);
+        if (holds) return k;
+    }
+    return corner;
+}
+
 }  // namespace
 
 void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face, Dart retained_seed,
@@ -264,9 +344,14 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     const std::vector<Dart> darts = walked->darts();
     VOREL_CHECK(cut.start < darts.size() && cut.end < darts.size(), "chord corner must be a corner of the loop");
     VOREL_CHECK(!cut.pieces.empty(), "a chord needs at least one piece");
-    const bool same_corner = cut.start == cut.end;
-    const CornerDarts start = corner_darts(model, darts, cut.start);
-    const CornerDarts end = corner_darts(model, darts, cut.end);
+    const std::size_t start_corner = corner_holding(model, darts, attr.pcurves, cut.start,
+                                                    cut.pieces.front().imprint.pcurve.point_at(corner_probe_fraction));
+    const std::size_t end_corner = corner_holding(model, darts, attr.pcurves, cut.end,
+                                                  cut.pieces.back().imprint.pcurve.point_at(1.0 -
+                                                                                            corner_probe_fraction));
+    const bool same_corner = start_corner == end_corner;
+    const CornerDarts start = corner_darts(model, darts, start_corner);
+    const CornerDarts end = corner_darts(model, darts, end_corner);
 
     const auto chord = add_chord_darts(edit, face, attr, cut);
     // The start corner's cut ends up on the side through the chord's a-side,
@@ -352,38 +437,6 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     hand_over_owned_cells(edit, face, retained_seed, new_face);
     return FaceImprintSplit{std::move(sections), face, new_face};
 }
-
-namespace {
-
-// Samples per loop use or chord piece where the turning sense of a side of
-// a hole chord is measured.
-constexpr std::size_t side_samples = 8;
-
-// The samples along the loop uses darts[from], ..., darts[to - 1] (indices
-// taken round the loop), each use's pcurve from its start.
-std::optional<std::vector<geometry::Point2>> arc_samples(const std::vector<Dart>& darts, std::size_t from,
-                                                         std::size_t to, const topology::PcurveMap& pcurves) {
-    std::vector<geometry::Point2> samples;
-    const std::size_t n = darts.size();
-    for (std::size_t k = from; k % n != to % n || k == from; ++k) {
-        const auto found = pcurves.find(darts[k % n]);
-        if (found == pcurves.end()) return std::nullopt;
-        for (std::size_t j = 0; j < side_samples; ++j) {
-            samples.push_back(found->second.point_at(static_cast<double>(j) / side_samples));
-        }
-        if (k + 1 - from >= n) break;
-    }
-    return samples;
-}
-
-// Whether index k lies on the arc of uses from `from` up to `to` (round the
-// loop of n uses), ends excluded.
-bool strictly_between(std::size_t k, std::size_t from, std::size_t to, std::size_t n) {
-    const std::size_t offset = (k + n - from) % n;
-    return offset > 0 && offset < (to + n - from) % n;
-}
-
-}  // namespace
 
 std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole_chord_split(
     model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const LoopDefinition& loop,
