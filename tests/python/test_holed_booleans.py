@@ -74,3 +74,22 @@ def test_a_post_touching_the_side_across_a_hole(bottom):
     assert volume(booleans.cut(slab, post)) == pytest.approx(SLAB_VOLUME - common, rel=1e-9)
     assert volume(booleans.fuse(slab, post)) == pytest.approx(SLAB_VOLUME + math.pi * radius * radius - common,
                                                                 rel=1e-9)
+
+
+def drilled_block():
+    return booleans.cut(solids.block(2, 2, 2), solids.cylinder(0.5, 4, Frame(Point(1, 1, -1), Vector(1, 0, 0),
+                                                                             Vector(0, 1, 0))))
+
+
+# Rods along y through the side y = 0 whose walls reach into the hole: the
+# hole cuts an island out of each rod's wall where the block's faces cut
+# it into pieces, and the island must go with the piece that holds it.
+@pytest.mark.parametrize("x, y, z, radius", [(-0.08, -0.21, 0.96, 0.73), (0.6, -0.72, 0.79, 0.71),
+                                              (0.87, -0.75, 0.33, 0.77)])
+def test_a_rod_reaching_into_a_drilled_hole(x, y, z, radius):
+    block = drilled_block()
+    rod = solids.cylinder(radius, 4, Frame(Point(x, y, z), Vector(0, 0, 1), Vector(1, 0, 0)))
+    common = volume(booleans.intersect(block, rod))
+    assert 0 < common < volume(rod)
+    assert volume(booleans.fuse(block, rod)) + common == pytest.approx(volume(block) + volume(rod), rel=1e-9)
+    assert volume(booleans.cut(block, rod)) + common == pytest.approx(volume(block), rel=1e-9)

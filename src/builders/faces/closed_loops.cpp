@@ -143,13 +143,20 @@ std::vector<HangingCut> cuts_to_held_holes(const model::Model& model, topology::
         for (const auto& loop : *loops) {
             if (std::ranges::find(held, loop.seed()) != held.end()) continue;
             for (const Dart use : walked_loop(model, loop.seed())) {
-                const Dart cut = before_use ? map.alpha(Dim::One, use) : scaffold::CutAttachment::across(use, model);
-                if (!topology::embedding::is_embedded_cell(map, cuts, cut)) continue;
-                const Dart edge = map.cell_representative(cut, Dim::One);
-                if (std::ranges::find(taken, edge) != taken.end()) continue;
-                if (std::ranges::find(held_darts, scaffold::CutAttachment::across(cut, model)) != held_darts.end()) {
-                    found.push_back({{cut, map.alpha(Dim::Two, cut)}, before_use});
-                    taken.push_back(edge);
+                // Several cuts can hang at one corner (holes joined at one
+                // vertex): each is passed, the next one round the corner
+                // beyond its other side.
+                Dart cut = before_use ? map.alpha(Dim::One, use) : scaffold::CutAttachment::across(use, model);
+                for (std::size_t passed = 0; passed <= held_darts.size() + loops->size() &&
+                                             topology::embedding::is_embedded_cell(map, cuts, cut);
+                     ++passed, cut = map.alpha(Dim::One, map.alpha(Dim::Two, cut))) {
+                    const Dart edge = map.cell_representative(cut, Dim::One);
+                    if (std::ranges::find(taken, edge) != taken.end()) continue;
+                    if (std::ranges::find(held_darts, scaffold::CutAttachment::across(cut, model)) !=
+                        held_darts.end()) {
+                        found.push_back({{cut, map.alpha(Dim::Two, cut)}, before_use});
+                        taken.push_back(edge);
+                    }
                 }
             }
         }
