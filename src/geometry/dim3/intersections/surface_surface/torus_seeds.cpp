@@ -135,16 +135,27 @@ Vector3 tube_normal(const Torus& torus, const Point3& p) {
     return normal / normal.length();
 }
 
+// Whether the tori cross at p, a point on both, at an angle whose sine is
+// below 100 angular tolerances.
+bool is_shallow_crossing(const Torus& a, const Torus& b, const Point3& p, double angular_tolerance) {
+    const double sine = cross(tube_normal(a, p), tube_normal(b, p)).length();
+    return !(sine >= 100.0 * angular_tolerance);
+}
+
 // The search over the patches of one torus against the other's equation.
 class TorusSeedSearch {
 public:
     TorusSeedSearch(const PreparedSurface& a, const PreparedSurface& b, const IntersectionOptions& options)
-        : a_(a), b_(b), options_(options) {}
+        : a_(a),
+          b_(b),
+          torus_a_(*a.surface().get_if<Torus>()),
+          torus_b_(*b.surface().get_if<Torus>()),
+          options_(options) {}
 
     // Seeds on the patch; false when a budget or the depth ran out or a seed
     // did not settle on both tori.
-    [[nodiscard]] bool search_patch(const nurbs::BezierSurface& patch, const Torus& other) {
-        PatchEquation equation = equation_on(other, patch);
+    [[nodiscard]] bool search_patch(const nurbs::BezierSurface& patch) {
+        PatchEquation equation = equation_on(torus_b_, patch);
         std::vector<Cell> stack{Cell{std::move(equation.value)}};
         while (!stack.empty()) {
             Cell cell = std::move(stack.back());
@@ -162,6 +173,8 @@ public:
     }
 
     [[nodiscard]] SurfaceSeeds take() && { return std::move(seeds_); }
+    // Whether the search stopped at a seed where the tori cross shallowly.
+    [[nodiscard]] bool is_shallow() const { return shallow_; }
 
 private:
     static void push_quarters(std::vector<Cell>& stack, const Cell& cell) {
@@ -189,7 +202,8 @@ private:
     }
 
     // The seed at the point of the patch's unit square, on `b` at its
-    // nearest parameters; false when that point is not on `a`'s.
+    // nearest parameters; false when that point is not within the linear
+    // tolerance of `b` or the tori cross there shallowly.
     [[nodiscard]] bool add_seed(const nurbs::BezierSurface& patch, Point2 square) {
         const auto [u0, u1] = patch.domain_u();
         const auto [v0, v1] = patch.domain_v();
@@ -197,15 +211,22 @@ private:
         const Point2 on_b = b_.nurbs().closest_parameter(a_.nurbs().point_at(on_a.x, on_a.y));
         const TraceState seed = seed_between(a_.nurbs(), on_a, b_.nurbs(), on_b, true);
         if (!(seed.gap <= options_.linear_tolerance)) return false;
+        if (is_shallow_crossing(torus_a_, torus_b_, seed.point, options_.angular_tolerance)) {
+            shallow_ = true;
+            return false;
+        }
         seeds_.seeds.push_back(seed);
         return true;
     }
 
     const PreparedSurface& a_;
     const PreparedSurface& b_;
+    const Torus& torus_a_;
+    const Torus& torus_b_;
     const IntersectionOptions& options_;
     SurfaceSeeds seeds_;
     std::size_t cells_ = 0;
+    bool shallow_ = false;
 };
 
 }  // namespace
@@ -216,10 +237,13 @@ std::expected<std::optional<SurfaceSeeds>, IntersectionError> torus_seeds(const 
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
     const double tol = options.linear_tolerance;
     if (!is_whole_ring_torus(a, tol) || !is_whole_ring_torus(b, tol)) return std::nullopt;
-    const Torus& other = *b.surface().get_if<Torus>();
     TorusSeedSearch search{a, b, options};
     for (const SurfacePiece& piece : a.patches()) {
-        if (!search.search_patch(piece.patch(), other)) return std::nullopt;
+        if (search.search_patch(piece.patch())) continue;
+        if (!search.is_shallow()) return std::nullopt;
+        SurfaceSeeds shallow;
+        shallow.incomplete.push(IntersectionIncompleteReason::UnresolvedTangency);
+        return shallow;
     }
     SurfaceSeeds seeds = std::move(search).take();
     dedup_seeds(seeds.seeds, tol, options.step_tolerance);
@@ -231,14 +255,11 @@ void flag_shallow_crossings(const PreparedSurface& a, const PreparedSurface& b, 
     const auto* torus_a = a.surface().get_if<Torus>();
     const auto* torus_b = b.surface().get_if<Torus>();
     if (torus_a == nullptr || torus_b == nullptr) return;
-    const double min_sine = 100.0 * options.angular_tolerance;
     for (const auto& item : traced.intersections) {
         const auto* branch = item.get_if<SurfaceIntersectionBranch>();
         if (branch == nullptr) continue;
         for (const BranchSample& sample : branch->samples) {
-            const double sine = cross(tube_normal(*torus_a, sample.point), tube_normal(*torus_b, sample.point))
-                                    .length();
-            if (!(sine >= min_sine)) {
+            if (is_shallow_crossing(*torus_a, *torus_b, sample.point, options.angular_tolerance)) {
                 traced.incomplete.push(IntersectionIncompleteReason::UnresolvedTangency);
                 return;
             }

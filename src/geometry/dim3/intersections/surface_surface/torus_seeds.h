@@ -23,10 +23,12 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // then meets the edge of a proved cell, where the edge's roots give the
 // seeds. Nearly parallel tori (a copy moved by a little) need as few cells
 // as distant ones, since the polynomial's coefficients close in on its
-// values relative to its own size. None for any other pair of surfaces,
-// and when the cells or edge roots run past their budgets or depth (tori
-// that touch, whose section has a point that no cell proves): the caller
-// searches otherwise. Errors: InvalidOptions.
+// values relative to its own size. A seed where the tori cross at an angle
+// whose sine is below 100 angular tolerances ends the search with no seed
+// and UnresolvedTangency (see `flag_shallow_crossings`). None for any other
+// pair of surfaces, and when the cells or edge roots run past their budgets
+// or depth (tori that touch, whose section has a point that no cell
+// proves): the caller searches otherwise. Errors: InvalidOptions.
 [[nodiscard]] std::expected<std::optional<SurfaceSeeds>, IntersectionError> torus_seeds(
     const PreparedSurface& a, const PreparedSurface& b, const IntersectionOptions& options);
 
