@@ -176,9 +176,10 @@ def _sign_changes(f, lo, hi, samples=48):
     return found
 
 
-def moved_torus_common(major, minor, shift):
+def moved_torus_common(major, minor, shift, major_b=None, minor_b=None):
     """The common volume of the ring torus about the z axis through the
-    origin and its copy moved by `shift` (shorter than the tube's radius):
+    origin and its copy moved by `shift` (shorter than the tube's radius),
+    or a torus of radii `major_b` and `minor_b` there about a parallel axis:
     the first moment about the axis of their common part of each half plane
     through the axis, integrated over z (the copy's cut by the half plane
     found by solving for rho exactly; z = mid + half sin(phi), which takes
@@ -186,7 +187,9 @@ def moved_torus_common(major, minor, shift):
     two cuts' ends cross) and over the half plane's turn by the trapezoid
     rule, which converges geometrically on that smooth periodic integrand."""
     mx, my, mz = shift
-    lo, hi = max(-minor, mz - minor), min(minor, mz + minor)
+    major_b = major if major_b is None else major_b
+    minor_b = minor if minor_b is None else minor_b
+    lo, hi = max(-minor, mz - minor_b), min(minor, mz + minor_b)
     if hi <= lo:
         return 0.0
     mid, half = 0.5 * (lo + hi), 0.5 * (hi - lo)
@@ -198,11 +201,11 @@ def moved_torus_common(major, minor, shift):
         def ends(phi):
             z = mid + half * math.sin(phi)
             w = math.sqrt(max(0.0, minor * minor - z * z))
-            w_moved = math.sqrt(max(0.0, minor * minor - (z - mz) ** 2))
+            w_moved = math.sqrt(max(0.0, minor_b * minor_b - (z - mz) ** 2))
             # rho - h lies between the roots of the copy's tube's inner and
             # outer circle, on either side of the copy's axis.
-            inner = math.sqrt(max(0.0, (major - w_moved) ** 2 - k2))
-            outer = math.sqrt(max(0.0, (major + w_moved) ** 2 - k2))
+            inner = math.sqrt(max(0.0, (major_b - w_moved) ** 2 - k2))
+            outer = math.sqrt(max(0.0, (major_b + w_moved) ** 2 - k2))
             return (major - w, major + w), ((h + inner, h + outer), (h - outer, h - inner))
 
         def integrand(phi):

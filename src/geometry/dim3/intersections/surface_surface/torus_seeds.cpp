@@ -64,7 +64,7 @@ std::array<BernsteinPatch, 4> local_coordinates(const Torus& torus, const nurbs:
 }
 
 // (X^2 + Y^2 + Z^2 + (R^2 - r^2) W^2)^2 - 4 R^2 W^2 (X^2 + Y^2): the torus's
-// quartic, which for W > 0 is W^4 ((d - r)(d + r)) ((rho + R)^2 + z^2 - r^2)
+// quartic, which for W != 0 is W^4 ((d - r)(d + r)) ((rho + R)^2 + z^2 - r^2)
 // with d the distance from the tube's centre circle; the last factor is at
 // least R^2 - r^2 > 0 on a ring torus, so the sign is that of d - r. With
 // `magnitude` the terms are added as magnitudes instead, bounding what the
