@@ -409,7 +409,8 @@ OFFSETS = (0.0, 1e-9, -1e-9, 1e-7, -1e-7, 1e-5, -1e-5)
 def fam_near_coincident(rng, case):
     """Two blocks whose facing faces are offset by 0, +-1e-9, +-1e-7 or
     +-1e-5 (times the size); a cylinder standing on a block likewise; a
-    cylinder lying on a block; or two coaxial tori of nearly one size."""
+    cylinder lying on a block; two coaxial tori of nearly one size; or a
+    torus and its copy moved by a little."""
     side = _size(rng, 0.5, 5.0)
     offset = rng.choice(OFFSETS) * side
     if rng.random() < 0.6:
@@ -454,6 +455,23 @@ def fam_near_coincident(rng, case):
         case.b = Primitive("torus", (major_b, minor), (0.0, 0.0, height))
         case.note = f"coaxial tori {'major' if height == 0.0 else 'height'} {offset / (major + minor):g}"
         common = exact.coaxial_tori_common(major, minor, major_b, minor, height)
+        case = _turned(_set_exact(case, common, {"fuse": 1, "intersect": 1, "cut": 1}), rng)
+    # A sixth of the cases (drawn after all the others, which they keep) put
+    # a torus against its copy moved by 1e-5 to 1e-1 (times the size) in a
+    # direction at least 0.3 out of its plane: they cross along two loops
+    # that run round the axis.
+    if rng.random() < 1.0 / 6.0:
+        minor = side * rng.uniform(0.1, 0.3)
+        major = minor * rng.uniform(1.5, 3.0)
+        length = math.exp(rng.uniform(math.log(1e-5), math.log(1e-1))) * (major + minor)
+        turn = rng.uniform(0.0, 2.0 * math.pi)
+        rise = rng.choice((-1.0, 1.0)) * rng.uniform(0.3, 1.0)
+        flat = math.sqrt(1.0 - rise * rise)
+        shift = (length * flat * math.cos(turn), length * flat * math.sin(turn), length * rise)
+        case.a = Primitive("torus", (major, minor))
+        case.b = Primitive("torus", (major, minor), shift)
+        case.note = f"moved torus {length / (major + minor):.1e} rise {rise:.2f}"
+        common = exact.moved_torus_common(major, minor, shift)
         case = _turned(_set_exact(case, common, {"fuse": 1, "intersect": 1, "cut": 1}), rng)
     return case
 

@@ -146,6 +146,90 @@ def coaxial_tori_common(major_a, minor_a, major_b, minor_b, height):
     return 2.0 * math.pi * (moment(minor_a, a, major_a, 1.0) + moment(minor_b, d - a, major_b, -1.0))
 
 
+def _overlap_moment(lo, hi, intervals):
+    """The integral of rho over the parts of [lo, hi] inside the intervals."""
+    total = 0.0
+    for a, b in intervals:
+        a, b = max(a, lo), min(b, hi)
+        if b > a:
+            total += 0.5 * (b * b - a * a)
+    return total
+
+
+def _sign_changes(f, lo, hi, samples=48):
+    """The points of [lo, hi] where f changes sign between samples, settled
+    by bisection."""
+    xs = [lo + (hi - lo) * i / samples for i in range(samples + 1)]
+    values = [f(x) for x in xs]
+    found = []
+    for i in range(samples):
+        a, b, fa = xs[i], xs[i + 1], values[i]
+        if (fa < 0.0) == (values[i + 1] < 0.0):
+            continue
+        for _ in range(60):
+            m = 0.5 * (a + b)
+            if (f(m) < 0.0) == (fa < 0.0):
+                a = m
+            else:
+                b = m
+        found.append(0.5 * (a + b))
+    return found
+
+
+def moved_torus_common(major, minor, shift, major_b=None, minor_b=None):
+    """The common volume of the ring torus about the z axis through the
+    origin and its copy moved by `shift` (shorter than the tube's radius),
+    or a torus of radii `major_b` and `minor_b` there about a parallel axis:
+    the first moment about the axis of their common part of each half plane
+    through the axis, integrated over z (the copy's cut by the half plane
+    found by solving for rho exactly; z = mid + half sin(phi), which takes
+    the square-root ends of the discs, and the integrand split where the
+    two cuts' ends cross) and over the half plane's turn by the trapezoid
+    rule, which converges geometrically on that smooth periodic integrand."""
+    mx, my, mz = shift
+    major_b = major if major_b is None else major_b
+    minor_b = minor if minor_b is None else minor_b
+    lo, hi = max(-minor, mz - minor_b), min(minor, mz + minor_b)
+    if hi <= lo:
+        return 0.0
+    mid, half = 0.5 * (lo + hi), 0.5 * (hi - lo)
+
+    def moment(theta):
+        h = mx * math.cos(theta) + my * math.sin(theta)
+        k2 = mx * mx + my * my - h * h
+
+        def ends(phi):
+            z = mid + half * math.sin(phi)
+            w = math.sqrt(max(0.0, minor * minor - z * z))
+            w_moved = math.sqrt(max(0.0, minor_b * minor_b - (z - mz) ** 2))
+            # rho - h lies between the roots of the copy's tube's inner and
+            # outer circle, on either side of the copy's axis.
+            inner = math.sqrt(max(0.0, (major_b - w_moved) ** 2 - k2))
+            outer = math.sqrt(max(0.0, (major_b + w_moved) ** 2 - k2))
+            return (major - w, major + w), ((h + inner, h + outer), (h - outer, h - inner))
+
+        def integrand(phi):
+            (a, b), intervals = ends(phi)
+            return _overlap_moment(a, b, intervals) * half * math.cos(phi)
+
+        cuts = [-0.5 * math.pi, 0.5 * math.pi]
+        for i in range(2):
+            for j in range(2):
+                cuts += _sign_changes(lambda phi: ends(phi)[0][i] - ends(phi)[1][0][j], cuts[0], cuts[1])
+        cuts = sorted(cuts)
+        return sum(integral(integrand, a, b, 1e-15 * major * minor * minor) for a, b in zip(cuts, cuts[1:]))
+
+    steps = 32
+    total = sum(moment(2.0 * math.pi * i / steps) for i in range(steps))
+    while True:
+        finer = total + sum(moment(2.0 * math.pi * (i + 0.5) / steps) for i in range(steps))
+        steps *= 2
+        settled = abs(finer / steps - total / (steps // 2)) <= 1e-14 * abs(finer / steps)
+        total = finer
+        if settled or steps >= 4096:
+            return 2.0 * math.pi * total / steps
+
+
 def cap_volume(r, h):
     """The volume of the cap of height h (0..2r) of a ball of radius r."""
     h = max(0.0, min(2.0 * r, h))

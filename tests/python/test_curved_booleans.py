@@ -5,12 +5,12 @@ import math
 
 import pytest
 
-from vorel.core import Axis, Frame, Point, Vector
+from vorel.core import Axis, Frame, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import booleans, faces, revolve, solids
 from vorel.core.tessellation import tessellate
 
-from campaign_volumes import coaxial_tori_common
+from campaign_volumes import coaxial_tori_common, moved_torus_common
 from modeling_support import assert_closed_and_oriented
 
 BLOCK_VOLUME = 8.0
@@ -305,6 +305,39 @@ def test_a_torus_with_a_near_copy_is_refused_for_incomplete_coverage(axis, angle
             function(solids.torus(TORUS_MAJOR, TORUS_MINOR), copy)
         assert str(raised.value) == "imprinting the target and tools[0] on each other failed"
         assert str(raised.value.__cause__) == "surface intersection coverage is incomplete", function.__name__
+
+
+@pytest.mark.parametrize("shift, major_b, minor_b", [
+    pytest.param((0.01, 0.02, 0.03), TORUS_MAJOR, TORUS_MINOR, id="(0.01, 0.02, 0.03)"),
+    pytest.param((0.001, 0.0, 0.002), TORUS_MAJOR, TORUS_MINOR, id="(0.001, 0, 0.002)"),
+    pytest.param((1e-4, 0.0, 1e-4), TORUS_MAJOR, TORUS_MINOR, id="(1e-4, 0, 1e-4)"),
+    pytest.param((-0.03, 0.04, -0.02), TORUS_MAJOR, TORUS_MINOR, id="(-0.03, 0.04, -0.02)"),
+    pytest.param((0.1, 0.1, 0.1), TORUS_MAJOR, TORUS_MINOR, id="(0.1, 0.1, 0.1)"),
+    # Tori of other radii about a parallel axis: nearly the torus, crossing
+    # it, and inside its tube.
+    pytest.param((0.01, 0.0, 0.02), TORUS_MAJOR * 1.0005, TORUS_MINOR, id="major +5e-4"),
+    pytest.param((0.02, 0.01, 0.05), 1.9, 0.45, id="smaller"),
+    pytest.param((0.01, 0.02, 0.03), TORUS_MAJOR, 0.3, id="inside the tube"),
+])
+def test_a_torus_and_a_torus_moved_by_a_little(shift, major_b, minor_b):
+    # Moved out of its plane by up to a tenth of its size, a copy crosses
+    # the torus along two loops round the axis (a thinner torus inside the
+    # tube meets it nowhere): each Boolean gives the volume of the slice
+    # integral, a closed mesh and a STEP text that reads back as a solid of
+    # that volume.
+    moved = Frame(Point(*shift), Vector(1, 0, 0), Vector(0, 1, 0))
+    va = TORUS_VOLUME
+    vb = 2.0 * math.pi**2 * major_b * minor_b**2
+    common = moved_torus_common(TORUS_MAJOR, TORUS_MINOR, shift, major_b, minor_b)
+    expected = {booleans.fuse: va + vb - common, booleans.cut: va - common, booleans.intersect: common}
+    for function, volume in expected.items():
+        result = function(solids.torus(TORUS_MAJOR, TORUS_MINOR), solids.torus(major_b, minor_b, moved))
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9, abs=1e-9 * va), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        read = step_from_string(step_to_string(result)).solids
+        assert len(read) == 1
+        assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-9 * va), function.__name__
 
 
 # A tilted frame for the common axis, so that no section lies on the

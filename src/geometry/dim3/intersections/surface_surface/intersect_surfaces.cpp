@@ -14,6 +14,7 @@
 #include "geometry/dim3/intersections/surface_surface/planar_seed_search.h"
 #include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
 #include "geometry/dim3/intersections/surface_surface/same_nurbs_surface.h"
+#include "geometry/dim3/intersections/surface_surface/torus_seeds.h"
 #include "geometry/dim3/intersections/surface_surface/touching_cylinders.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
 
@@ -194,6 +195,13 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
     auto planar = planar_seeds(nurbs_a, nurbs_b, options);
     if (!planar) return std::unexpected(std::move(planar.error()));
     std::optional<SurfaceSeeds> seeds = std::move(*planar);
+    bool from_tori = false;
+    if (!seeds) {
+        auto tori = torus_seeds(a, b, options);
+        if (!tori) return std::unexpected(std::move(tori.error()));
+        from_tori = tori->has_value();
+        seeds = std::move(*tori);
+    }
     if (!seeds) {
         auto paired = pair_seeds(nurbs_a, nurbs_b, options);
         if (!paired) return std::unexpected(std::move(paired.error()));
@@ -201,6 +209,7 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
     }
     auto traced = traced_intersections(a, b, std::move(*seeds), options);
     if (!traced) return std::unexpected(std::move(traced.error()));
+    if (from_tori) flag_shallow_crossings(a, b, *traced, options);
     return std::move(*traced);
 }
 

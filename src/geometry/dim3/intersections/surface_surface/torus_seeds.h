@@ -1,0 +1,44 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+
+#include "geometry/dim3/intersections/intersection_error.h"
+#include "geometry/dim3/intersections/intersection_options.h"
+#include "geometry/dim3/intersections/prepared_surface.h"
+#include "geometry/dim3/intersections/surface_surface/surface_seeds.h"
+#include "geometry/dim3/intersections/surface_surface_intersections.h"
+
+// Seeds of the intersection of two whole ring tori, one at least on every
+// piece of the section.
+namespace vorel::geometry::dim3::intersections::surface_surface {
+
+// Seeds where two ring tori meet, each prepared over its whole surface
+// (closed in both directions): the implicit equation of `b`, whose sign
+// tells the inside of its tube from the outside, is written over each
+// Bezier patch of `a` as one polynomial in Bernstein form, and the patch's
+// parameter square is split into cells until each cell's coefficients
+// prove it free of `b` or prove the section in it a graph over one
+// parameter (one sign of a partial derivative). Every piece of the section
+// then meets the edge of a proved cell, where the edge's roots give the
+// seeds. Nearly parallel tori (a copy moved by a little) need as few cells
+// as distant ones, since the polynomial's coefficients close in on its
+// values relative to its own size. A seed where the tori cross at an angle
+// whose sine is below 100 angular tolerances ends the search with no seed
+// and UnresolvedTangency (see `flag_shallow_crossings`). None for any other
+// pair of surfaces, and when the cells or edge roots run past their budgets
+// or depth (tori that touch, whose section has a point that no cell
+// proves): the caller searches otherwise. Errors: InvalidOptions.
+[[nodiscard]] std::expected<std::optional<SurfaceSeeds>, IntersectionError> torus_seeds(
+    const PreparedSurface& a, const PreparedSurface& b, const IntersectionOptions& options);
+
+// Marks the traced answer of two ring tori from `torus_seeds` partial
+// (UnresolvedTangency) when at some sample of a branch the tori cross at an
+// angle whose sine is below 100 angular tolerances: a trace is placed
+// across the section only to within linear_tolerance over that sine, and
+// at such angles it may step onto another branch, so that branches come
+// out doubled or joined.
+void flag_shallow_crossings(const PreparedSurface& a, const PreparedSurface& b, SurfaceSurfaceIntersections& traced,
+                            const IntersectionOptions& options);
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -1,0 +1,145 @@
+#include "geometry/dim3/intersections/surface_surface/torus_seeds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
+#include "geometry/dim3/sphere.h"
+#include "geometry/dim3/torus.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// The torus (2, 0.5) about z, its centre at `origin`.
+Torus ring_at(const Point3& origin) { return {Frame{origin, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2.0, 0.5}; }
+
+PreparedSurface prepared_over(const Surface& surface, double u0, double u1, double v0, double v1) {
+    auto prepared = PreparedSurface::over(surface, u0, u1, v0, v1);
+    EXPECT_TRUE(prepared.has_value());
+    return std::move(*prepared);
+}
+
+PreparedSurface whole(const Torus& torus) { return prepared_over(torus, 0, 2 * pi, 0, 2 * pi); }
+
+// The distance (mm) of p from the torus (2, 0.5) centred at `origin`, by its
+// formula.
+double off_ring(const Point3& p, const Point3& origin) {
+    const Vector3 d = p - origin;
+    return std::fabs(std::hypot(std::hypot(d.x, d.y) - 2.0, d.z) - 0.5);
+}
+
+// The widest gap (rad) between the turns about z of the points, sorted
+// round the full circle.
+double widest_turn_gap(const std::vector<BranchSample>& samples) {
+    std::vector<double> turns;
+    for (const auto& sample : samples) turns.push_back(std::atan2(sample.point.y, sample.point.x));
+    std::ranges::sort(turns);
+    double widest = turns.front() + 2 * pi - turns.back();
+    for (std::size_t k = 1; k < turns.size(); ++k) widest = std::max(widest, turns[k] - turns[k - 1]);
+    return widest;
+}
+
+// A torus and its copy moved by a little out of its plane cross along two
+// loops near the torus's outline seen along the move, each running once
+// round the axis, a tube's radius apart: every seed and every sample of the
+// traced answer lies on both tori, and the answer is those two loops.
+TEST(TorusSeeds, SeedBothLoopsOfATorusAndItsCopyMovedByALittle) {
+    const Vector3 moves[] = {{0.01, 0.02, 0.03},
+                             {0.001, 0, 0.002},
+                             {1e-4, 0, 1e-4},
+                             {0.05, -0.04, 0.02},
+                             {-0.2, 0.1, 0.3}};
+    const IntersectionOptions options;
+    const Point3 centre{0, 0, 0};
+    for (const Vector3& move : moves) {
+        SCOPED_TRACE(move.x + 10 * move.y + 100 * move.z);
+        const Point3 moved = centre + move;
+        const PreparedSurface a = whole(ring_at(centre));
+        const PreparedSurface b = whole(ring_at(moved));
+        const auto seeds = torus_seeds(a, b, options);
+        ASSERT_TRUE(seeds.has_value());
+        ASSERT_TRUE(seeds->has_value());
+        ASSERT_FALSE((*seeds)->seeds.empty());
+        for (const TraceState& seed : (*seeds)->seeds) {
+            EXPECT_LE(off_ring(seed.point, centre), options.linear_tolerance);
+            EXPECT_LE(off_ring(seed.point, moved), options.linear_tolerance);
+        }
+
+        const auto answer = intersect_surfaces(a, b, options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+        std::vector<const SurfaceIntersectionBranch*> loops;
+        for (const auto& item : (*answer)->intersections) {
+            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+            ASSERT_NE(branch, nullptr);
+            EXPECT_TRUE(branch->closed);
+            EXPECT_TRUE(branch->accepted);
+            EXPECT_LT(widest_turn_gap(branch->samples), 0.1);
+            for (const auto& sample : branch->samples) {
+                EXPECT_LE(off_ring(sample.point, centre), options.fit_tolerance);
+                EXPECT_LE(off_ring(sample.point, moved), options.fit_tolerance);
+            }
+            loops.push_back(branch);
+        }
+        ASSERT_EQ(loops.size(), 2u);
+        double nearest = 1e9;
+        for (const auto& p : loops[0]->samples) {
+            for (const auto& q : loops[1]->samples) nearest = std::min(nearest, distance(p.point, q.point));
+        }
+        EXPECT_GT(nearest, 0.3);
+    }
+}
+
+// Tori apart get no seed and a complete answer; tori whose section the
+// cells cannot prove (a copy moved in the torus's plane touches it at two
+// points), a torus over part of its surface and a torus against a sphere
+// are left to the other searches.
+TEST(TorusSeeds, SeedsOnlyWholeToriWhoseSectionItProves) {
+    const IntersectionOptions options;
+    const PreparedSurface ring = whole(ring_at({0, 0, 0}));
+
+    const auto apart = torus_seeds(ring, whole(ring_at({0, 0, 1.2})), options);
+    ASSERT_TRUE(apart.has_value());
+    ASSERT_TRUE(apart->has_value());
+    EXPECT_TRUE((*apart)->seeds.empty());
+    EXPECT_TRUE((*apart)->incomplete.empty());
+
+    const Sphere ball{Frame{{2, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.7};
+    const PreparedSurface others[] = {
+        whole(ring_at({0.1, 0, 0})),
+        prepared_over(ring_at({0.01, 0.02, 0.03}), 0, pi, 0, 2 * pi),
+        prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2),
+    };
+    for (const PreparedSurface& other : others) {
+        const auto seeds = torus_seeds(ring, other, options);
+        ASSERT_TRUE(seeds.has_value());
+        EXPECT_FALSE(seeds->has_value());
+    }
+    IntersectionOptions invalid;
+    invalid.linear_tolerance = -1.0;
+    EXPECT_FALSE(torus_seeds(ring, ring, invalid).has_value());
+}
+
+// A copy moved by 1e-6 nearly in the torus's plane crosses it at angles
+// down to 7e-8 rad, where a trace cannot hold to its branch: the answer is
+// partial rather than a tangle of loops.
+TEST(TorusSeeds, LeavesAShallowCrossingPartial) {
+    const IntersectionOptions options;
+    const auto answer = intersect_surfaces(whole(ring_at({0, 0, 0})),
+                                           whole(ring_at(
+                                               {6.639146003258036e-07, 7.470264646718456e-07, 3.4188661192157395e-08})),
+                                           options);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_TRUE((*answer)->incomplete.contains(IntersectionIncompleteReason::UnresolvedTangency));
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::surface_surface
