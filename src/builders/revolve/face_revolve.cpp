@@ -1,7 +1,10 @@
 #include "builders/revolve/face_revolve.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "builders/edges/edge_split.h"
 #include "builders/faces/polygon.h"
@@ -61,17 +64,79 @@ model::views::Face seeded_view(const model::Model& model, FaceKey face) {
     return {model, *key, false};
 }
 
-// s > 1e-9 when turning moves the face's points towards its front: the
-// face's normal against the direction in which its first point turns.
-double turn_sense(const model::views::Face& face, const geometry::Axis& axis) {
-    const auto edges = face.edges();
-    geometry::Point3 point = axis.origin;
-    if (!edges.empty()) {
-        const auto trimmed = edges.front().core().trimmed_curve();
-        point = trimmed.curve.point_at(trimmed.interval.start.value);
+// Samples per boundary edge in the search for the extremes of the turn
+// sense, each extreme then refined between its neighbouring samples.
+constexpr std::size_t sense_samples = 64;
+constexpr int sense_refinements = 60;
+
+// The least and the greatest turn sense along one boundary edge.
+struct SenseRange {
+    double low = 0.0;
+    double high = 0.0;
+};
+
+// The parameter between `a` and `b` where `f` is greatest, by golden
+// section: near a sampled extreme the sense has one peak there.
+template <class F>
+double refined_peak(const F& f, double a, double b) {
+    const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+    double c = b - ratio * (b - a);
+    double d = a + ratio * (b - a);
+    for (int k = 0; k < sense_refinements; ++k) {
+        if (f(c) > f(d)) {
+            b = d;
+        } else {
+            a = c;
+        }
+        c = b - ratio * (b - a);
+        d = a + ratio * (b - a);
     }
-    const auto radial = point - axis_foot(axis, point);
-    return dot(face.normal_at(0.0, 0.0), cross(axis.direction, radial));
+    return std::max({f(a), f(b), f((a + b) / 2.0)});
+}
+
+SenseRange edge_sense_range(const geometry::dim3::TrimmedCurve& piece, const geometry::Vector3& across,
+                            const geometry::Point3& origin) {
+    const double t0 = piece.interval.start.value;
+    const double width = piece.interval.end.value - t0;
+    const auto at = [&](double f) { return dot(piece.curve.point_at(t0 + width * f) - origin, across); };
+    std::size_t low = 0;
+    std::size_t high = 0;
+    std::vector<double> values(sense_samples + 1);
+    for (std::size_t i = 0; i <= sense_samples; ++i) {
+        values[i] = at(static_cast<double>(i) / sense_samples);
+        if (values[i] < values[low]) low = i;
+        if (values[i] > values[high]) high = i;
+    }
+    const auto bracket = [](std::size_t i) {
+        return std::pair{static_cast<double>(i == 0 ? 0 : i - 1) / sense_samples,
+                         static_cast<double>(std::min(i + 1, sense_samples)) / sense_samples};
+    };
+    const auto [high_a, high_b] = bracket(high);
+    const auto [low_a, low_b] = bracket(low);
+    return {-refined_peak([&](double f) { return -at(f); }, low_a, low_b), refined_peak(at, high_a, high_b)};
+}
+
+// How turning moves the face's points off its plane: s = n . (d x R) at a
+// point, with R its radial vector, is positive where the point turns
+// towards the face's front. s is linear in the point, (P - O) . (n x d), so
+// over the face it lies between its extremes on the boundary, which are
+// searched along every edge. The sense is the extreme farther from zero;
+// none when s keeps within 1e-9 of zero (the axis square to the face's
+// plane: the face turns within it) or takes both signs beyond it (the face
+// lies across the axis and would fold over itself).
+std::optional<double> turn_sense(const model::views::Face& face, const geometry::Axis& axis) {
+    const geometry::Vector3 across = cross(face.normal_at(0.0, 0.0), axis.direction);
+    double low = 0.0;
+    double high = 0.0;
+    for (const auto& edge : face.edges()) {
+        const auto range = edge_sense_range(edge.core().trimmed_curve(), across, axis.origin);
+        low = std::min(low, range.low);
+        high = std::max(high, range.high);
+    }
+    const bool front = high > tolerance::length;
+    const bool back = low < -tolerance::length;
+    if (front == back) return std::nullopt;
+    return front ? high : low;
 }
 
 // The darts of the loop's edges in walk order from `seed`.
@@ -246,9 +311,10 @@ std::expected<FaceRevolution, RevolveError> add_revolved_face_edit(ModelEdit& ed
     if (!has_outer_loop(face_record(edit.model(), face))) {
         return std::unexpected(RevolveError::FaceWithoutOuterLoop{face});
     }
-    const double sense = turn_sense(seeded_view(edit.model(), face), axis);
-    if (turn->full) return add_full_turn(edit, face, axis, turn->angle, sense);
-    return add_partial_turn(edit, face, axis, turn->angle, sense);
+    const auto sense = turn_sense(seeded_view(edit.model(), face), axis);
+    if (!sense) return std::unexpected(RevolveError::FaceAcrossAxis{face});
+    if (turn->full) return add_full_turn(edit, face, axis, turn->angle, *sense);
+    return add_partial_turn(edit, face, axis, turn->angle, *sense);
 }
 
 std::expected<FaceRevolution, RevolveError> add_revolved_face(model::Model& model, FaceKey face,

@@ -27,8 +27,9 @@ struct FaceRevolution {
 
 // Turns the face `face` about `axis` by `angle` (rad) into a solid inside
 // the edit's open transaction, its shell turned to face out. Errors, in
-// this order: InvalidAngle, MissingFace, FaceWithoutOuterLoop, then those
-// of the loops' rings (EdgeOnAxis, EdgeTouchesAxis, MissingVertexPoint,
+// this order: InvalidAngle, MissingFace, FaceWithoutOuterLoop,
+// FaceAcrossAxis (the axis square to the face's plane, or across the
+// face), then those of the loops' rings (EdgeOnAxis, EdgeTouchesAxis, MissingVertexPoint,
 // TopologyFailed, SewFailed, MissingEdgeCurve) and of the gluing and
 // consuming (MissingVertexPoint, TopologyFailed). A failure leaves the edit
 // half done for the caller's rollback.

@@ -45,6 +45,10 @@ std::string RevolveError::display() const {
         std::string operator()(const FaceWithoutOuterLoop& e) const {
             return "Face " + key_text(e.face) + " has no outer loop to revolve";
         }
+        std::string operator()(const FaceAcrossAxis& e) const {
+            return "Face " + key_text(e.face) +
+                   " turns within its plane or folds over itself about the revolution axis";
+        }
     };
     return std::visit(Visitor{}, value);
 }

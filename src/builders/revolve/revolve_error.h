@@ -17,7 +17,7 @@ namespace vorel::builders::revolve {
 
 // The one error of the revolve builders. Each variant displays as one fixed
 // sentence; the two that keep a lower error never print it. Codes are the
-// positions 0 to 13, given explicitly.
+// positions 0 to 14, given explicitly.
 struct RevolveError : support::VariantAccess<RevolveError> {
     struct NonPlanarProfile {
         static constexpr std::uint8_t code = 0;
@@ -96,9 +96,17 @@ struct RevolveError : support::VariantAccess<RevolveError> {
         friend bool operator==(const FaceWithoutOuterLoop&, const FaceWithoutOuterLoop&) = default;
     };
 
+    // A face whose plane is square to the axis turns within that plane; one
+    // that lies across the axis folds over itself. Neither bounds a solid.
+    struct FaceAcrossAxis {
+        static constexpr std::uint8_t code = 14;
+        topology::FaceKey face;
+        friend bool operator==(const FaceAcrossAxis&, const FaceAcrossAxis&) = default;
+    };
+
     using Variant = std::variant<NonPlanarProfile, MissingEdge, MissingVertexPoint, MissingEdgeCurve, MissingFace,
                                  EdgeNotIsolated, EdgeOnAxis, CornerOnFullTurn, EdgeTouchesAxis, ClosedFaceCellFailed,
-                                 SewFailed, TopologyFailed, InvalidAngle, FaceWithoutOuterLoop>;
+                                 SewFailed, TopologyFailed, InvalidAngle, FaceWithoutOuterLoop, FaceAcrossAxis>;
     Variant value;
 
     template <class Alternative>

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -186,6 +187,56 @@ TEST(AddRevolvedFace, TurnsADiscIntoATorus) {
     }
 }
 
+// The disc of radius 1 in the plane y = 0 whose nearest point to the z
+// axis lies `gap` from it, on the far side for a negative gap. Its circle
+// starts 0.02 rad round from the x axis, so that its point nearest the
+// axis falls between the points sampled along it.
+FaceShape near_axis_disc(double gap) {
+    auto disc = modeling::circle_with(dim3::Frame::from_xz({1.0 + gap, 0, 0.5},
+                                                           Vector3{std::cos(0.02), 0, std::sin(0.02)},
+                                                           Vector3{0, 1, 0}),
+                                      1.0);
+    EXPECT_TRUE(disc.has_value());
+    return std::move(*disc);
+}
+
+// The sense of the turn comes from the whole face, not from its first
+// point: a face whose first side turns within its plane, a face turned
+// about a slanted axis and a disc 1e-6 clear of the axis sweep their exact
+// volumes, the angle times the integral over the face of the speed at
+// which its points leave its plane per radian.
+TEST(AddRevolvedFace, TakesTheSenseOfTheTurnFromTheWholeFace) {
+    const double slant = 1.0 / std::sqrt(2.0);
+    const struct {
+        const char* name;
+        std::function<FaceShape()> make;
+        geometry::Axis axis;
+        double moment;
+    } rows[] = {
+        // In the plane y = 1 from x = 0, wound either way: the side at x = 0
+        // turns within the plane.
+        {"first side turning in the plane", [] { return polygon({{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}}); },
+         z_axis(), 0.5},
+        {"first side turning in the plane, wound back",
+         [] { return polygon({{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}); }, z_axis(), 0.5},
+        {"slanted axis",
+         [] { return polygon({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}); },
+         {{0, 0, 0}, {0, slant, slant}},
+         1.5 * slant},
+        {"disc 1e-6 clear of the axis", [] { return near_axis_disc(1e-6); }, z_axis(), pi * (1.0 + 1e-6)},
+    };
+    for (const auto& row : rows) {
+        for (const double angle : {pi / 2.0, 2.0 * pi}) {
+            SCOPED_TRACE(std::string(row.name) + " by " + std::to_string(angle));
+            auto shape = row.make();
+            const auto result = add_revolved_face(shape.model, shape.key, row.axis, angle);
+            ASSERT_TRUE(result.has_value()) << result.error().display();
+            expect_sound_solid(shape.model, *result);
+            EXPECT_NEAR(volume(shape.model, result->solid), angle * row.moment, 1e-9);
+        }
+    }
+}
+
 TEST(AddRevolvedFace, RefusesAndLeavesTheModelAsItWas) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const auto sphere = [] {
@@ -207,6 +258,20 @@ TEST(AddRevolvedFace, RefusesAndLeavesTheModelAsItWas) {
                     RevolveError::EdgeOnAxis::code, ""});
     rows.push_back({"sphere face", sphere(), pi / 2.0, RevolveError::FaceWithoutOuterLoop::code, ""});
     rows.push_back({"sphere face by 2pi", sphere(), 2.0 * pi, RevolveError::FaceWithoutOuterLoop::code, ""});
+    // A face square to the axis turns within its own plane; one across the
+    // axis (in its plane or tilted to it) would fold over itself.
+    const auto across = RevolveError::FaceAcrossAxis::code;
+    rows.push_back(
+        {"square to the axis beside it", polygon({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}), pi / 2.0, across, ""});
+    rows.push_back({"square to the axis beside it by 2pi", polygon({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}),
+                    2.0 * pi, across, ""});
+    rows.push_back({"square to the axis round it", polygon({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}), 2.0 * pi,
+                    across, ""});
+    rows.push_back({"across the axis in its plane", polygon({{-1, 0, 0}, {1, 0, 0}, {1, 0, 1}, {-1, 0, 1}}), pi / 2.0,
+                    across, ""});
+    rows.push_back({"tilted across the axis", polygon({{-1, -1, -0.5}, {1, -1, 0.5}, {1, 1, 0.5}, {-1, 1, -0.5}}),
+                    2.0 * pi, across, ""});
+    rows.push_back({"disc 1e-6 across the axis", near_axis_disc(-1e-6), pi / 2.0, across, ""});
     rows.push_back(
         {"NaN", polygon(square), nan, RevolveError::InvalidAngle::code, "revolve angle must be finite, got NaN"});
     rows.push_back({"-inf", polygon(square), -std::numeric_limits<double>::infinity(), RevolveError::InvalidAngle::code,
@@ -223,6 +288,11 @@ TEST(AddRevolvedFace, RefusesAndLeavesTheModelAsItWas) {
         }
         if (row.code == RevolveError::FaceWithoutOuterLoop::code) {
             EXPECT_EQ(result.error().display(), "Face " + row.shape.key.debug() + " has no outer loop to revolve");
+        }
+        if (row.code == across) {
+            EXPECT_EQ(result.error().display(), "Face " + row.shape.key.debug() +
+                                                    " turns within its plane or folds over itself about the revolution "
+                                                    "axis");
         }
         EXPECT_EQ(serialized(row.shape.model), before);
     }

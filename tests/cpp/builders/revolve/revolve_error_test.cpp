@@ -46,6 +46,8 @@ TEST(RevolveError, PrintsItsFixedSentences) {
          "revolve angle must be finite, got -inf"},
         {"no outer loop", RevolveError::FaceWithoutOuterLoop{{0, 1}}, 13,
          "Face FaceKey(0v1) has no outer loop to revolve"},
+        {"across the axis", RevolveError::FaceAcrossAxis{{2, 1}}, 14,
+         "Face FaceKey(2v1) turns within its plane or folds over itself about the revolution axis"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
