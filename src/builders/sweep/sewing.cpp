@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "geometry/tolerance.h"
 #include "model/model.h"
@@ -69,16 +71,31 @@ Dart same_way(const model::Model& model, Dart d, Dart e) {
     return (*forward - *wall).length_squared() <= (*backward - *wall).length_squared() ? e : other;
 }
 
+// Of several cap darts between the wall dart `d`'s two end points (a loop
+// of two edges joins the same two points twice), the one whose quarter
+// point lies nearest the wall's.
+Dart nearest_along(const model::Model& model, Dart d, const std::vector<Dart>& matches) {
+    const auto wall = quarter_point(model, d);
+    if (!wall) return matches.front();
+    const auto distance = [&](Dart e) {
+        const auto point = quarter_point(model, e);
+        return point ? (*point - *wall).length_squared() : std::numeric_limits<double>::infinity();
+    };
+    return *std::ranges::min_element(matches, {}, distance);
+}
+
 // The dart of `cap`'s loops that runs from `p` to `q` as the wall dart `d`
 // does: a dart from p, or the alpha_0 image of a dart from q. Where the edge
 // closes (p and q one point) the end points cannot tell the two darts
-// apart, and the direction decides.
+// apart, and the direction decides; where two cap edges join p and q, the
+// points between the ends do.
 std::optional<Dart> matching_cap_dart(const model::Model& model, topology::FaceKey cap, Dart d,
                                       const geometry::Point3& p, const geometry::Point3& q, double squared_tolerance) {
     const auto& map = model.topology();
     const auto near = [&](const geometry::Point3& a, const geometry::Point3& b) {
         return (a - b).length_squared() <= squared_tolerance;
     };
+    std::vector<Dart> matches;
     for (const auto& loop : model::views::Face(model, cap, false).loops()) {
         for (const Dart e : loop.darts()) {
             const Dart other = map.alpha(Dim::Zero, e);
@@ -88,11 +105,12 @@ std::optional<Dart> matching_cap_dart(const model::Model& model, topology::FaceK
             const bool forward = near(*a, p) && near(*b, q);
             const bool backward = near(*a, q) && near(*b, p);
             if (forward && backward) return same_way(model, d, e);
-            if (forward) return e;
-            if (backward) return other;
+            if (forward) matches.push_back(e);
+            if (backward) matches.push_back(other);
         }
     }
-    return std::nullopt;
+    if (matches.size() <= 1) return matches.empty() ? std::nullopt : std::optional<Dart>(matches.front());
+    return nearest_along(model, d, matches);
 }
 
 }  // namespace

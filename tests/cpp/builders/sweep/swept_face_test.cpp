@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -300,6 +301,36 @@ TEST(SweptFace, FaceWithAHoleSewsTheInnerWallsToEachOtherAndBothCaps) {
     EXPECT_NEAR(volume_of(section.model, swept->solid), (16.0 - 4.0) * 3.0, 1e-9);
     EXPECT_EQ(section.model.vertices().size(), 16u);
     EXPECT_EQ(section.model.edges().size(), 24u);
+}
+
+// A loop of two edges joins the same two points twice: each wall is sewn
+// to the cap edge it was swept from, told from the other by its points
+// between the ends. The half disc's centroid lies 4 / (3 pi) off its
+// diameter, away from the arc's axis; round the arc the skinned walls hold
+// the volume to their fit.
+TEST(SweptFace, HalfDiscSewsEachWallToItsOwnCapEdge) {
+    const std::vector<TrimmedCurve> spines[] = {line_spine({0, 0, 10}, {0, 0, 20}), {line_arc_line_spine()[1]}};
+    const double paths[] = {10.0, (5.0 + 4.0 / (3.0 * pi)) * pi / 2};
+    // Relative to the volume: the fit of the skinned walls round the arc.
+    const double tolerances[] = {1e-9, 2e-5};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        auto arc = modeling::arc_with(Frame::from_xz({0, 0, 10}, Vector3{0, 1, 0}, Vector3{0, 0, 1}), 1.0, 0.0, pi);
+        auto diameter = modeling::line_with({0, -1, 10}, {0, 1, 10});
+        ASSERT_TRUE(arc.has_value() && diameter.has_value());
+        const std::array edges{std::move(*arc), std::move(*diameter)};
+        auto profile = modeling::profile_from_edges_with(edges);
+        ASSERT_TRUE(profile.has_value());
+        auto face = modeling::from_profile_with(*profile);
+        ASSERT_TRUE(face.has_value());
+        Section section{std::move(face->model), face->key};
+        const auto swept = sweep(section, spines[k]);
+        ASSERT_TRUE(swept.has_value()) << swept.error().display();
+        expect_valid_solid(section.model, swept->solid);
+        EXPECT_EQ(section.model.faces().size(), 4u);
+        EXPECT_EQ(section.model.edges().size(), 6u);
+        EXPECT_NEAR(volume_of(section.model, swept->solid), pi / 2 * paths[k], tolerances[k] * pi / 2 * paths[k]);
+    }
 }
 
 TEST(SweptFace, DiscAlongLineArcLineSewsEachWallToItself) {
