@@ -21,7 +21,8 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // coincident region with CoincidentPatch. Two cylinders whose walls touch
 // at a point get the answer of `touching_cylinders`, whose samples come
 // from the closed geometry (the seed search cannot separate the normals
-// there). Otherwise the seeds of the planar
+// there), and two equal tori, one the other turned about its centre or
+// moved in its equator plane, that of `mirrored_tori`. Otherwise the seeds of the planar
 // search (of the surface-pair search when neither is planar) are traced and
 // fitted by `traced_intersections`. Errors: InvalidOptions; those of the
 // seed searches and of fitting and refitting.
