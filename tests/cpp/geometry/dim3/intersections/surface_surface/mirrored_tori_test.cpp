@@ -47,14 +47,11 @@ struct Scene {
         if (angle == 0.0) return Rigid::translation_by(shift);
         return Rigid::rotation_about({Point3{0, 0, 0}, axis.normalized()}, angle);
     }
-    [[nodiscard]] Torus b() const {
-        return Torus{Frame::xyz(), major, minor}.moved(own_motion().compose(motion));
-    }
+    [[nodiscard]] Torus b() const { return Torus{Frame::xyz(), major, minor}.moved(own_motion().compose(motion)); }
     [[nodiscard]] std::vector<Point3> touching_points() const {
         std::vector<Point3> points;
         if (angle != 0.0) {
-            const Vector3 line =
-                cross(Vector3{0, 0, 1}, own_motion().apply_vector(Vector3{0, 0, 1})).normalized();
+            const Vector3 line = cross(Vector3{0, 0, 1}, own_motion().apply_vector(Vector3{0, 0, 1})).normalized();
             for (const double reach : {major + minor, major - minor, -major + minor, -major - minor}) {
                 points.push_back(motion.apply(Point3{0, 0, 0} + reach * line));
             }
@@ -225,7 +222,8 @@ TEST(MirroredTori, LeavesOtherPlacementsAlone) {
         {"moved past twice the minor radius", moved({0, 2.0, 0})},
         {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
         {"moved out of the plane", moved({0.3, 0, 0.1})},
-        {"turned about an axis off the centre", a.moved(Rigid::rotation_about({Point3{0, 1, 0}, Vector3{1, 0, 0}}, 0.1))},
+        {"turned about an axis off the centre",
+         a.moved(Rigid::rotation_about({Point3{0, 1, 0}, Vector3{1, 0, 0}}, 0.1))},
         {"its copy", a},
         {"turned about its own axis", turned({0, 0, 1}, 0.3)},
         {"a thicker tube", Torus{turned({1, 0, 0}, 0.1).frame, major, minor + 1e-3}},
