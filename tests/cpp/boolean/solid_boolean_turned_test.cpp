@@ -212,7 +212,7 @@ double moved_tori_common(double major, double minor, const Vector3& shift) {
 // that mirrors one onto the other, where four branches of the section meet.
 // The fuse and the common together hold both tori; moved, the common has
 // the volume of the two tubes' overlap over the plane. The cut falls into
-// four pieces and is refused as disconnected.
+// two slivers and is refused as disconnected.
 TEST(SolidBooleanTurnedCopies, ToriTouchingTheirCopiesGiveTheFuseAndTheCommon) {
     constexpr double pi = std::numbers::pi;
     constexpr double major = 2.0;
@@ -265,7 +265,9 @@ TEST(SolidBooleanTurnedCopies, ToriTouchingTheirCopiesGiveTheFuseAndTheCommon) {
         if (row.angle == 0.0) EXPECT_NEAR(*common, moved_tori_common(major, minor, row.shift), 1e-6 * torus);
         const auto cut = volume(BooleanOperation::Cut);
         ASSERT_FALSE(cut.has_value());
-        EXPECT_NE(cut.error().get_if<BooleanError::DisconnectedResult>(), nullptr) << cut.error().display();
+        const auto* pieces = cut.error().get_if<BooleanError::DisconnectedResult>();
+        ASSERT_NE(pieces, nullptr) << cut.error().display();
+        EXPECT_EQ(pieces->solids, 2U);
     }
 }
 
