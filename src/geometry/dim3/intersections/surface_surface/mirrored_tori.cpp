@@ -15,8 +15,6 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 
 namespace {
 
-using Answer = std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError>;
-
 constexpr double pi = std::numbers::pi;
 constexpr double two_pi = 2.0 * pi;
 
@@ -27,13 +25,15 @@ constexpr double two_pi = 2.0 * pi;
 constexpr double least_clearance = 1e-2;
 // Angles at which a curve's cosine is looked at for its largest value.
 constexpr int cosine_samples = 720;
-// The samples of one branch: even in the curve's angle, 256 are accepted
-// by the fit and hold the volumes cut along the branches to about 1e-12
-// of themselves.
+// The samples of one branch, about even in length. The open fit stops at
+// 256 control points and finds no solution on about as many samples (a
+// knot span left without one), so it gets twice that many: its deviation
+// is then about 1e-9 mm, and the fuse and the common of the tori hold
+// both volumes to about 1e-14 of them.
 constexpr fitting::SampleCounts branch_counts{512, 512, 2048};
 // A touching point lies on a curve when the curve passes within this share
-// of the torus's outer radius of it; curves of one cut at the same angle
-// lie farther apart than that by `least_clearance`.
+// of the torus's outer radius of it: at the touching point's angle the two
+// curves of a cut lie far farther apart, kept so by `least_clearance`.
 constexpr double on_curve_share = 1e-6;
 
 // A cut of the torus `a`, of radii R and r, in a's frame: the points
