@@ -228,6 +228,8 @@ TEST(SolidBooleanTurnedCopies, ToriTouchingTheirCopiesGiveTheFuseAndTheCommon) {
         {"turned 0.1 about x", {1, 0, 0}, 0.1, {}},
         {"turned 1e-3 about a slanted axis", {0.3, -0.5, 0.8}, 1e-3, {}},
         {"turned 1e-6 about (1, 1, 1)", {1, 1, 1}, 1e-6, {}},
+        {"turned 1e-5 about x, touching on both seams", {1, 0, 0}, 1e-5, {}},
+        {"turned 1e-6 about y", {0, 1, 0}, 1e-6, {}},
         {"turned 0.4 about (1, 2, 0)", {1, 2, 0}, 0.4, {}},
         {"moved by (0.3, 0.1, 0)", {}, 0.0, {0.3, 0.1, 0}},
         {"moved by 1e-4 along x", {}, 0.0, {1e-4, 0, 0}},
