@@ -285,21 +285,34 @@ def turned_frame(axis, angle):
                  Vector(t * x * y - s * z, t * y * y + c, t * y * z + s * x))
 
 
-@pytest.mark.parametrize("axis, angle, major", [
-    ((0.3, -0.5, 0.8), 1e-4, TORUS_MAJOR),
-    ((1, 1, 1), 1e-4, TORUS_MAJOR),
-    ((1, 0, 0), 1e-4, TORUS_MAJOR),
-    ((0.3, -0.5, 0.8), 1e-6, TORUS_MAJOR),
-    # Turned farther the copy still touches the torus at points of the
-    # plane that mirrors one onto the other.
-    ((0.3, -0.5, 0.8), 1e-2, TORUS_MAJOR),
-    ((1, 1, 1), 1e-3, TORUS_MAJOR),
+@pytest.mark.parametrize("axis, angle", [
+    ((0.3, -0.5, 0.8), 1e-4),
+    ((1, 1, 1), 1e-3),
+    ((0.3, -0.5, 0.8), 1e-2),
 ])
-def test_a_torus_with_a_near_copy_is_refused_for_incomplete_coverage(axis, angle, major):
-    # The two tori are near-parallel over their whole faces, with no answer
-    # yet. The refusal must be this clean reason, reached without searching
-    # every near-parallel patch pair (about 1e-4 rad that took seconds).
-    copy = solids.torus(major, TORUS_MINOR, turned_frame(axis, angle))
+def test_a_torus_with_a_copy_turned_about_its_centre_gives_the_fuse_and_the_common(axis, angle):
+    # The copy touches the torus at four points of the plane that mirrors
+    # one onto the other; the cut is two slivers.
+    torus = solids.torus(TORUS_MAJOR, TORUS_MINOR)
+    copy = solids.torus(TORUS_MAJOR, TORUS_MINOR, turned_frame(axis, angle))
+    volume = 2.0 * math.pi ** 2 * TORUS_MAJOR * TORUS_MINOR ** 2
+    fused = solid_properties(booleans.fuse(torus, copy)).amount
+    common = solid_properties(booleans.intersect(torus, copy)).amount
+    assert fused + common == pytest.approx(2.0 * volume, rel=1e-9)
+    with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
+        booleans.cut(torus, copy)
+
+
+@pytest.mark.parametrize("axis, angle", [
+    ((0.3, -0.5, 0.8), 1.0),
+    ((1, 1, 1), 1.2),
+    ((1, 0, 0), 1.0),
+])
+def test_a_torus_with_a_copy_turned_far_is_refused_for_incomplete_coverage(axis, angle):
+    # Turned past twice the Villarceau angle, every section of the pair
+    # goes round the tube, with no answer yet. The refusal must be this
+    # clean reason, reached without searching every near-parallel patch pair.
+    copy = solids.torus(TORUS_MAJOR, TORUS_MINOR, turned_frame(axis, angle))
     for function in (booleans.fuse, booleans.cut, booleans.intersect):
         with pytest.raises(ValueError) as raised:
             function(solids.torus(TORUS_MAJOR, TORUS_MINOR), copy)

@@ -478,6 +478,75 @@ std::optional<WrappingChain> shortest_once_around(std::span<const FaceImprint> i
     return std::nullopt;
 }
 
+// Whether `p` and `q` lie within the imprint tolerance of each other, up
+// to whole periods along each axis that wraps.
+bool is_same_point(geometry::Point2 p, geometry::Point2 q, const geometry::dim3::SurfacePeriodicity& periodicity) {
+    const auto apart = [](double a, double b, std::optional<double> period) {
+        const double d = b - a;
+        return period ? d - std::round(d / *period) * *period : d;
+    };
+    return std::hypot(apart(p.x, q.x, periodicity.period_u()), apart(p.y, q.y, periodicity.period_v())) <=
+           imprint_tolerance;
+}
+
+// The position in `chains` of the chain with an end at `p`; none off them.
+std::optional<std::size_t> chain_ending_at(geometry::Point2 p, std::span<const WrappingChain> chains,
+                                           const geometry::dim3::SurfacePeriodicity& periodicity) {
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        for (const auto& link : chains[c].links) {
+            if (is_same_point(link.imprint.pcurve.point_at(0.0), p, periodicity)) return c;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the imprint runs from an end of one chain to an end of another.
+bool runs_across(const FaceImprint& imprint, std::span<const WrappingChain> chains,
+                 const geometry::dim3::SurfacePeriodicity& periodicity) {
+    const auto from = chain_ending_at(imprint.pcurve.point_at(0.0), chains, periodicity);
+    const auto to = chain_ending_at(imprint.pcurve.point_at(1.0), chains, periodicity);
+    return from && to && *from != *to;
+}
+
+// Imprints that branch on a whole closed face of a surface that wraps
+// along both axes (a torus): closed chains once around along the first
+// axis that allows, each the shortest among the imprints that end on no
+// chain taken before, so that the chains share no point, and every other
+// imprint runs from an end of one chain to an end of another. The chains
+// cut the face into bands, and each other imprint then runs across the
+// band that holds it. None when no axis allows.
+std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImprint> imprints,
+                                                         const geometry::dim3::SurfacePeriodicity& periodicity) {
+    for (const Axis2 axis : {Axis2::U, Axis2::V}) {
+        const auto period = period_along(periodicity, axis);
+        if (!period) continue;
+        OnceAroundChains found{axis, {}};
+        std::vector<WrappingChain> chains;
+        std::vector<std::size_t> free(imprints.size());
+        for (std::size_t k = 0; k < free.size(); ++k) free[k] = k;
+        while (true) {
+            std::vector<FaceImprint> candidates;
+            for (const std::size_t k : free) candidates.push_back(imprints[k].clone());
+            auto cycle = shortest_once_around(candidates, axis, *period);
+            if (!cycle) break;
+            for (const auto& link : cycle->links) found.positions.push_back(free[link.index]);
+            chains.push_back(std::move(*cycle));
+            std::erase_if(free, [&](std::size_t k) {
+                return chain_ending_at(imprints[k].pcurve.point_at(0.0), chains, periodicity) ||
+                       chain_ending_at(imprints[k].pcurve.point_at(1.0), chains, periodicity);
+            });
+        }
+        if (chains.empty()) continue;
+        bool between_chains = true;
+        for (std::size_t k = 0; k < imprints.size() && between_chains; ++k) {
+            const bool on_chain = std::ranges::find(found.positions, k) != found.positions.end();
+            between_chains = on_chain || runs_across(imprints[k], chains, periodicity);
+        }
+        if (between_chains) return found;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& attr,
@@ -486,6 +555,9 @@ std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& att
     std::vector<Axis2> axes;
     for (const Axis2 axis : axes_to_try(attr)) {
         if (period_along(periodicity, axis)) axes.push_back(axis);
+    }
+    if (axes.size() == 2 && attr.boundary.is_closed() && has_branching_ends(imprints)) {
+        return chains_apart_once_around(imprints, periodicity);
     }
     if (axes.size() != 1) return std::nullopt;
     const auto period = period_along(periodicity, axes.front());

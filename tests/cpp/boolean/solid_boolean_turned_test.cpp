@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <expected>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,99 @@ TEST(SolidBooleanTurnedCopies, GiveTheVolumesOfTheClippedBlocks) {
                 EXPECT_TRUE(thin || empty || disconnected) << volume.error().display();
             }
         }
+    }
+}
+
+// The common volume of the torus (R, r) about the z axis and its copy moved
+// by `shift` in the xy plane, both symmetric about that plane: over each
+// point of the plane, twice the lesser of the two tubes' half heights,
+// integrated by the midpoint rule over rho = R + r sin(alpha) (which takes
+// away the root at the first tube's rims) and the angle about the axis; to
+// about 1e-7 of itself.
+double moved_tori_common(double major, double minor, const Vector3& shift) {
+    constexpr double pi = std::numbers::pi;
+    constexpr int steps = 1500;
+    const auto half_height = [&](double rho) {
+        const double across = rho - major;
+        return std::sqrt(std::fmax(minor * minor - across * across, 0.0));
+    };
+    double sum = 0.0;
+    for (int i = 0; i < steps; ++i) {
+        const double alpha = -pi / 2 + (i + 0.5) * pi / steps;
+        const double rho = major + minor * std::sin(alpha);
+        const double own = minor * std::cos(alpha);
+        for (int j = 0; j < steps; ++j) {
+            const double phi = (j + 0.5) * 2.0 * pi / steps;
+            const double other = half_height(std::hypot(rho * std::cos(phi) - shift.x, rho * std::sin(phi) - shift.y));
+            sum += 2.0 * std::fmin(own, other) * rho * own;
+        }
+    }
+    return sum * (pi / steps) * (2.0 * pi / steps);
+}
+
+// A torus (2, 0.5) with its copy turned about an axis through its centre,
+// or moved in its equator plane: they touch at four points of the plane
+// that mirrors one onto the other, where four branches of the section meet.
+// The fuse and the common together hold both tori; moved, the common has
+// the volume of the two tubes' overlap over the plane. The cut falls into
+// two slivers and is refused as disconnected.
+TEST(SolidBooleanTurnedCopies, ToriTouchingTheirCopiesGiveTheFuseAndTheCommon) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double major = 2.0;
+    constexpr double minor = 0.5;
+    constexpr double torus = 2.0 * pi * pi * major * minor * minor;
+    struct Row {
+        const char* name;
+        Vector3 axis;
+        double angle;
+        Vector3 shift;
+    };
+    const std::vector<Row> rows{
+        {"turned 0.1 about x", {1, 0, 0}, 0.1, {}},
+        {"turned 1e-3 about a slanted axis", {0.3, -0.5, 0.8}, 1e-3, {}},
+        {"turned 1e-6 about (1, 1, 1)", {1, 1, 1}, 1e-6, {}},
+        {"turned 1e-5 about x, touching on both seams", {1, 0, 0}, 1e-5, {}},
+        {"turned 1e-6 about y", {0, 1, 0}, 1e-6, {}},
+        {"turned 0.4 about (1, 2, 0)", {1, 2, 0}, 0.4, {}},
+        {"moved by (0.3, 0.1, 0)", {}, 0.0, {0.3, 0.1, 0}},
+        {"moved by 1e-4 along x", {}, 0.0, {1e-4, 0, 0}},
+        {"moved by 0.9 along y", {}, 0.0, {0, 0.9, 0}},
+    };
+    const Frame frame = Frame::xyz();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto motion = row.angle != 0.0
+                                ? geometry::Rigid::rotation_about({{0, 0, 0}, row.axis / row.axis.length()}, row.angle)
+                                : geometry::Rigid::translation_by(row.shift);
+        const Frame moved = frame.moved(motion);
+        const auto volume = [&](BooleanOperation operation) -> std::expected<double, BooleanError> {
+            auto made = modeling::torus_at_with(frame, major, minor);
+            auto other = modeling::torus_at_with(moved, major, minor);
+            EXPECT_TRUE(made && other);
+            if (!made || !other) return std::unexpected(BooleanError::EmptyResult{});
+            model::Model model = std::move(made->model);
+            const std::vector<topology::SolidKey> tools = {fixtures::copy_solid_into(model, *other)};
+            const auto result = operations::boolean(model, made->key, tools, operation, BooleanOptions{});
+            if (!result) return std::unexpected(result.error());
+            EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
+            const auto* attr = model.solids().get(result->solid);
+            const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
+                                                                                                attr->outer_shell));
+            EXPECT_TRUE(properties.has_value());
+            return properties ? properties->amount : 0.0;
+        };
+        const auto fuse = volume(BooleanOperation::Fuse);
+        const auto common = volume(BooleanOperation::Intersect);
+        ASSERT_TRUE(fuse.has_value()) << fuse.error().display();
+        ASSERT_TRUE(common.has_value()) << common.error().display();
+        EXPECT_NEAR(*fuse + *common, 2.0 * torus, 1e-9 * torus);
+        EXPECT_LT(*common, torus);
+        if (row.angle == 0.0) EXPECT_NEAR(*common, moved_tori_common(major, minor, row.shift), 1e-6 * torus);
+        const auto cut = volume(BooleanOperation::Cut);
+        ASSERT_FALSE(cut.has_value());
+        const auto* pieces = cut.error().get_if<BooleanError::DisconnectedResult>();
+        ASSERT_NE(pieces, nullptr) << cut.error().display();
+        EXPECT_EQ(pieces->solids, 2U);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "geometry/dim3/intersections/prepared_curve.h"
 #include "geometry/dim3/intersections/surface_surface/branch_equivalence.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/fit_branch.h"
+#include "geometry/dim3/intersections/surface_surface/mirrored_tori.h"
 #include "geometry/dim3/intersections/surface_surface/pair_seed_search.h"
 #include "geometry/dim3/intersections/surface_surface/planar_seed_search.h"
 #include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
@@ -190,6 +191,13 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
         auto touching = touching_cylinders(*cylinder_a, *cylinder_b, options);
         if (!touching) return std::unexpected(std::move(touching.error()));
         if (*touching) return std::move(*touching);
+    }
+    const auto* torus_a = a.surface().get_if<Torus>();
+    const auto* torus_b = b.surface().get_if<Torus>();
+    if (torus_a != nullptr && torus_b != nullptr) {
+        auto mirrored = mirrored_tori(*torus_a, *torus_b, options);
+        if (!mirrored) return std::unexpected(std::move(mirrored.error()));
+        if (*mirrored) return std::move(*mirrored);
     }
 
     auto planar = planar_seeds(nurbs_a, nurbs_b, options);

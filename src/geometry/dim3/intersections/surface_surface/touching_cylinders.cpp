@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
-#include "geometry/dim3/intersections/surface_surface/fitting/fit_branch.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/fit_sampled_branch.h"
 #include "geometry/dim3/surface.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -154,25 +154,14 @@ std::vector<TraceState> arc_samples(const Cylinder& wide, const Cylinder& thin, 
     const int fine = spread * count;
     const LineHeights heights{wide, thin};
     std::vector<TraceState> dense;
-    std::vector<double> length{0.0};
     dense.reserve(static_cast<std::size_t>(fine) + 1);
-    for (int i = 0; i <= fine; ++i) {
-        dense.push_back(arc.at(heights, wide_first, static_cast<double>(i) / fine));
-        if (i > 0) length.push_back(length.back() + distance(dense[i].point, dense[i - 1].point));
-    }
+    for (int i = 0; i <= fine; ++i) dense.push_back(arc.at(heights, wide_first, static_cast<double>(i) / fine));
+    std::vector<double> measure = fitting::length_shares(dense);
     const double parameter_share = arc.map.shape == AngleMap::Shape::Even ? 0.0 : 1.0;
-    const auto measure = [&](std::size_t i) {
-        return length[i] / length.back() + parameter_share * static_cast<double>(i) / fine;
-    };
-    std::vector<TraceState> points{dense.front()};
-    std::size_t next = 1;
-    for (int k = 1; k < count; ++k) {
-        const double wanted = (1.0 + parameter_share) * static_cast<double>(k) / count;
-        while (next + 1 < dense.size() && measure(next) < wanted) ++next;
-        if (next + 1 < dense.size()) points.push_back(dense[next++]);
+    for (std::size_t i = 0; i < measure.size(); ++i) {
+        measure[i] = (measure[i] + parameter_share * static_cast<double>(i) / fine) / (1.0 + parameter_share);
     }
-    points.push_back(dense.back());
-    return points;
+    return fitting::evenly_picked(dense, measure, count);
 }
 
 // The half arc fitted on samples doubled in count until the fit is
@@ -184,16 +173,9 @@ std::expected<SurfaceIntersectionBranch, IntersectionError> fitted_arc(const Cyl
     const Surface first = wide_first ? Surface{wide} : Surface{thin};
     const Surface second = wide_first ? Surface{thin} : Surface{wide};
     const int least = arc.map.shape == AngleMap::Shape::Even ? least_touch_samples : first_samples;
-    // The last accepted fit, kept in case a denser one cannot be made.
-    std::optional<SurfaceIntersectionBranch> accepted;
-    for (int count = first_samples;; count *= 2) {
-        auto branch = fitting::fit_branch(first, second, arc_samples(wide, thin, wide_first, arc, count), false,
-                                          options);
-        if (!branch && accepted) return std::move(*accepted);
-        if (!branch) return std::unexpected(IntersectionError::Nurbs{std::move(branch.error())});
-        if ((branch->accepted && count >= least) || count >= most_samples) return std::move(*branch);
-        if (branch->accepted) accepted = std::move(*branch);
-    }
+    return fitting::fit_sampled_branch(
+        first, second, [&](int count) { return arc_samples(wide, thin, wide_first, arc, count); },
+        {first_samples, least, most_samples}, options);
 }
 
 // The thinner cylinder meets the wider one next to its touching angle

@@ -53,7 +53,12 @@ bool has_smooth_closed_form(const Surface& surface) {
 std::optional<TraceState> settled_on_surfaces(const Surface& a, const Surface& b, const TraceState& guess,
                                               const Vector3& direction, double tolerance, double reach) {
     std::array<double, 4> x{guess.u_a, guess.v_a, guess.u_b, guess.v_b};
-    for (int step = 0; step < newton_steps; ++step) {
+    // A guess on both surfaces already (within the share `settled_step` of
+    // the tolerance) stays where it is: where the surfaces touch the system
+    // is singular, and a step taken from rounding alone would slide the
+    // point along the section by far more than the tolerance.
+    const bool on_both = state_of(a, b, x).gap <= settled_step * tolerance;
+    for (int step = 0; !on_both && step < newton_steps; ++step) {
         const SurfaceDerivatives da = a.point_and_derivative_at(x[0], x[1]);
         const SurfaceDerivatives db = b.point_and_derivative_at(x[2], x[3]);
         const Vector3 difference = da.point - db.point;

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/rigid.h"
+
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 namespace {
 
@@ -56,6 +58,20 @@ TEST(SettleOnSurfaces, RefusesWhatItCannotReachOrMayNotMoveTo) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(settled_on_surfaces(torus, row.other, row.guess, along, 1e-12, row.reach).has_value());
+    }
+}
+
+// The torus and its copy turned by 1e-3 rad about the x axis touch at
+// (2.5, 0, 0), where two branches of their section cross: a guess there is
+// on both and stays, though the system is singular at it.
+TEST(SettleOnSurfaces, AGuessOnBothSurfacesWhereTheyTouchStays) {
+    const Torus turned = torus.moved(Rigid::rotation_about({Point3{0, 0, 0}, Vector3{1, 0, 0}}, 1e-3));
+    const Point3 touch{2.5, 0.0, 0.0};
+    const TraceState guess{0.0, 0.0, 0.0, 0.0, touch, 0.0};
+    for (const Vector3& along : {Vector3{0, 0, 1}, Vector3{0, 1, 0}}) {
+        const auto settled = settled_on_surfaces(torus, turned, guess, along, 1e-12, 1e-3);
+        ASSERT_TRUE(settled.has_value());
+        EXPECT_EQ(*settled, guess);
     }
 }
 

@@ -1,0 +1,264 @@
+#include "geometry/dim3/intersections/surface_surface/mirrored_tori.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "geometry/dim3/intersections/surface_surface/fitting/fit_sampled_branch.h"
+#include "geometry/dim3/surface.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double two_pi = 2.0 * pi;
+
+// How far below 1 the largest cosine that a cut's curve is solved for must
+// stay. Where it reaches 1 the cut touches the torus or changes how many
+// curves it has; next to that the curves pass close to each other, and the
+// branches would be thin slivers apart.
+constexpr double least_clearance = 1e-2;
+// Angles at which a curve's cosine is looked at for its largest value.
+constexpr int cosine_samples = 720;
+// The samples of one branch, about even in length. The open fit stops at
+// 256 control points and finds no solution on about as many samples (a
+// knot span left without one), so it gets twice that many: its deviation
+// is then about 1e-9 mm, and the fuse and the common of the tori hold
+// both volumes to about 1e-14 of them.
+constexpr fitting::SampleCounts branch_counts{512, 512, 2048};
+// A touching point lies on a curve when the curve passes within this share
+// of the torus's outer radius of it: at the touching point's angle the two
+// curves of a cut lie far farther apart, kept so by `least_clearance`.
+constexpr double on_curve_share = 1e-6;
+
+// A cut of the torus `a`, of radii R and r, in a's frame: the points
+// (u, v) where
+//   k (R + r cos v) cos(u - psi) + c0 + cs sin v + cc cos v = 0.
+// A plane through the centre with normal n takes k = |n across the axis|,
+// cs = r n_z; a plane across the equator plane at s from the centre takes
+// k = 1, c0 = -s; a sphere about the equator point at s from the centre of
+// radius sqrt(R^2 + r^2 - s^2) takes k = s, c0 = -s^2, cc = -R r.
+struct Cut {
+    double k = 0.0;
+    double psi = 0.0;
+    double c0 = 0.0;
+    double cs = 0.0;
+    double cc = 0.0;
+};
+
+// One closed curve of a cut as a function of the angle t that goes once
+// round it: either v = t and u - psi = side acos(c(t)), or u - psi = t and
+// v = phi(t) + side acos(c(t)), where c is the cosine that the cut's
+// equation leaves for the other angle.
+struct CutCurve {
+    Cut cut;
+    double major = 0.0;
+    double minor = 0.0;
+    bool by_v = true;
+    double side = 1.0;
+
+    // Across u: k (R + r cos t) cos(u - psi) = -(c0 + cs sin t + cc cos t).
+    // Along u: alpha cos v + beta sin v = gamma with alpha = k r cos t + cc,
+    // beta = cs, gamma = -(k R cos t + c0), whose cosine is gamma over the
+    // length of (alpha, beta).
+    [[nodiscard]] double cosine(double t) const {
+        if (by_v) {
+            return -(cut.c0 + cut.cs * std::sin(t) + cut.cc * std::cos(t)) / (cut.k * (major + minor * std::cos(t)));
+        }
+        return -(cut.k * major * std::cos(t) + cut.c0) / std::hypot(alpha(t), cut.cs);
+    }
+
+    [[nodiscard]] Point2 uv_at(double t) const {
+        const double turn = side * std::acos(std::clamp(cosine(t), -1.0, 1.0));
+        if (by_v) return {cut.psi + turn, t};
+        return {cut.psi + t, std::atan2(cut.cs, alpha(t)) + turn};
+    }
+
+    // The angle t at which the curve would pass the torus point (u, v).
+    [[nodiscard]] double angle_of(const Point2& uv) const { return by_v ? uv.y : uv.x - cut.psi; }
+
+    // The largest |cosine| over the curve; infinite where it is not finite.
+    [[nodiscard]] double largest_cosine() const {
+        double largest = 0.0;
+        for (int i = 0; i < cosine_samples; ++i) {
+            const double c = std::fabs(cosine(two_pi * i / cosine_samples));
+            if (!std::isfinite(c)) return HUGE_VAL;
+            largest = std::fmax(largest, c);
+        }
+        return largest;
+    }
+
+private:
+    [[nodiscard]] double alpha(double t) const { return cut.k * minor * std::cos(t) + cut.cc; }
+};
+
+// The two curves of the cut on `torus`, solved in whichever angle keeps
+// their cosine clear of 1; none when neither does.
+std::optional<std::array<CutCurve, 2>> curves_of(const Torus& torus, const Cut& cut) {
+    CutCurve across{cut, torus.major_radius, torus.minor_radius, true, 1.0};
+    CutCurve along = across;
+    along.by_v = false;
+    const double across_cosine = across.largest_cosine();
+    const double along_cosine = along.largest_cosine();
+    const CutCurve& best = across_cosine <= along_cosine ? across : along;
+    if (!(std::fmin(across_cosine, along_cosine) <= 1.0 - least_clearance)) return std::nullopt;
+    CutCurve other = best;
+    other.side = -1.0;
+    return std::array<CutCurve, 2>{best, other};
+}
+
+Cut plane_through_centre(const Torus& torus, const Vector3& normal) {
+    const double nx = dot(normal, torus.frame.x_dir);
+    const double ny = dot(normal, torus.frame.y_dir);
+    return {std::hypot(nx, ny), std::atan2(ny, nx), 0.0, torus.minor_radius * dot(normal, torus.frame.z_dir), 0.0};
+}
+
+// The cuts of `a` that make the section and the points (u, v) of `a` where
+// the tori touch.
+struct Mirror {
+    std::array<Cut, 2> cuts;
+    std::array<Point2, 4> touching;
+};
+
+// `b` is `a` turned about an axis through the centre: the planes through
+// the centre whose normals bisect the axes (z + z_b and z_b - z, as halves
+// of the angle between them), and the points of the line across both axes
+// at R + r and R - r on either side.
+std::optional<Mirror> turned_mirror(const Torus& a, const Torus& b, const IntersectionOptions& options) {
+    if (distance(a.frame.origin, b.frame.origin) > options.linear_tolerance) return std::nullopt;
+    const Vector3& z = a.frame.z_dir;
+    const double cos_turn = dot(z, b.frame.z_dir);
+    const Vector3 across_raw = b.frame.z_dir - cos_turn * z;
+    const double sin_turn = across_raw.length();
+    if (!(sin_turn > options.angular_tolerance)) return std::nullopt;
+    const Vector3 across = across_raw / sin_turn;
+    const double half = 0.5 * std::atan2(sin_turn, cos_turn);
+    const Vector3 bisector = std::cos(half) * z + std::sin(half) * across;
+    const Vector3 other = std::cos(half) * across - std::sin(half) * z;
+    const Vector3 line = cross(z, across);
+    const double u = std::atan2(dot(line, a.frame.y_dir), dot(line, a.frame.x_dir));
+    return Mirror{{plane_through_centre(a, bisector), plane_through_centre(a, other)},
+                  {Point2{u, 0.0}, Point2{u, pi}, Point2{u + pi, 0.0}, Point2{u + pi, pi}}};
+}
+
+// `b` is `a` moved by d in the equator plane: the plane that bisects d and
+// the sphere about its middle, and the points where the top and bottom
+// circles (v = +-pi/2) cross, at s = |d| / 2 along d.
+std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const IntersectionOptions& options) {
+    const Vector3& z = a.frame.z_dir;
+    if (cross(z, b.frame.z_dir).length() > options.angular_tolerance) return std::nullopt;
+    const Vector3 offset = b.frame.origin - a.frame.origin;
+    const double height = dot(offset, z);
+    if (std::fabs(height) > options.linear_tolerance) return std::nullopt;
+    const Vector3 in_plane = offset - height * z;
+    const double s = 0.5 * in_plane.length();
+    const double major = a.major_radius;
+    if (!(2.0 * s > options.linear_tolerance) || !(s < major)) return std::nullopt;
+    const double psi = std::atan2(dot(in_plane, a.frame.y_dir), dot(in_plane, a.frame.x_dir));
+    const double w = std::acos(s / major);
+    return Mirror{{Cut{1.0, psi, -s, 0.0, 0.0}, Cut{s, psi, -s * s, 0.0, -major * a.minor_radius}},
+                  {Point2{psi + w, 0.5 * pi}, Point2{psi - w, 0.5 * pi}, Point2{psi + w, -0.5 * pi},
+                   Point2{psi - w, -0.5 * pi}}};
+}
+
+bool are_equal_rings(const Torus& a, const Torus& b, double linear_tolerance) {
+    return std::fabs(a.major_radius - b.major_radius) <= linear_tolerance &&
+           std::fabs(a.minor_radius - b.minor_radius) <= linear_tolerance &&
+           a.major_radius > a.minor_radius + linear_tolerance;
+}
+
+// The trace state of a's point (u, v) with its foot on b.
+TraceState state_of(const Torus& a, const Torus& b, const Point2& uv_a) {
+    const Point3 on_a = a.point_at(uv_a.x, uv_a.y);
+    const Point2 uv_b = b.param_at(on_a);
+    const Point3 on_b = b.point_at(uv_b.x, uv_b.y);
+    return {uv_a.x, uv_a.y, uv_b.x, uv_b.y, midpoint(on_a, on_b), distance(on_a, on_b)};
+}
+
+// One branch: the curve from the angle `from` to `to` (above it), between
+// two touching points.
+struct Arc {
+    const CutCurve& curve;
+    double from;
+    double to;
+    Point2 start;
+    Point2 end;
+
+    // `count` steps about even in length, picked from steps `spread` times
+    // finer and even in the curve's angle; the ends are the touching points
+    // themselves, so that the four branches at each share it.
+    [[nodiscard]] std::vector<TraceState> samples(const Torus& a, const Torus& b, int count) const {
+        constexpr int spread = 16;
+        const int fine = spread * count;
+        std::vector<TraceState> dense;
+        dense.reserve(static_cast<std::size_t>(fine) + 1);
+        dense.push_back(state_of(a, b, start));
+        for (int i = 1; i < fine; ++i) dense.push_back(state_of(a, b, curve.uv_at(from + (to - from) * i / fine)));
+        dense.push_back(state_of(a, b, end));
+        return fitting::evenly_picked(dense, fitting::length_shares(dense), count);
+    }
+};
+
+// The angle in [0, 2pi) at which the curve passes each touching point that
+// lies on it, in increasing order, with the point.
+std::vector<std::pair<double, Point2>> touching_angles(const Torus& a, const CutCurve& curve,
+                                                       const std::array<Point2, 4>& touching) {
+    const double tolerance = on_curve_share * (a.major_radius + a.minor_radius);
+    std::vector<std::pair<double, Point2>> angles;
+    for (const Point2& uv : touching) {
+        const double t = std::fmod(std::fmod(curve.angle_of(uv), two_pi) + two_pi, two_pi);
+        const Point2 on_curve = curve.uv_at(t);
+        if (distance(a.point_at(on_curve.x, on_curve.y), a.point_at(uv.x, uv.y)) <= tolerance) {
+            angles.emplace_back(t, uv);
+        }
+    }
+    std::ranges::sort(angles, {}, &std::pair<double, Point2>::first);
+    return angles;
+}
+
+}  // namespace
+
+std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
+    const Torus& a, const Torus& b, const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    if (!are_equal_rings(a, b, options.linear_tolerance)) return std::nullopt;
+    std::optional<Mirror> mirror = turned_mirror(a, b, options);
+    if (!mirror) mirror = moved_mirror(a, b, options);
+    if (!mirror) return std::nullopt;
+    std::vector<CutCurve> curves;
+    for (const Cut& cut : mirror->cuts) {
+        const auto pair = curves_of(a, cut);
+        if (!pair) return std::nullopt;
+        curves.insert(curves.end(), pair->begin(), pair->end());
+    }
+    if (curves.front().by_v == curves.back().by_v) return std::nullopt;
+    // Each curve runs through two touching points; any other count means
+    // the geometry is not the one solved here.
+    std::vector<Arc> arcs;
+    for (const CutCurve& curve : curves) {
+        const auto angles = touching_angles(a, curve, mirror->touching);
+        if (angles.size() != 2) return std::nullopt;
+        const auto& [t0, p0] = angles[0];
+        const auto& [t1, p1] = angles[1];
+        arcs.push_back({curve, t0, t1, p0, p1});
+        arcs.push_back({curve, t1, t0 + two_pi, p1, p0});
+    }
+    const Surface first{a};
+    const Surface second{b};
+    SurfaceSurfaceIntersections out;
+    for (const Arc& arc : arcs) {
+        auto branch = fitting::fit_sampled_branch(
+            first, second, [&](int count) { return arc.samples(a, b, count); }, branch_counts, options);
+        if (!branch) return std::unexpected(std::move(branch.error()));
+        if (!branch->accepted) push_reason(out.incomplete, IntersectionIncompleteReason::FitNotAccepted);
+        out.intersections.emplace_back(std::move(*branch));
+    }
+    return out;
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+
+#include "geometry/dim3/intersections/intersection_error.h"
+#include "geometry/dim3/intersections/intersection_options.h"
+#include "geometry/dim3/intersections/surface_surface_intersections.h"
+#include "geometry/dim3/torus.h"
+
+// Two equal ring tori, one turned about an axis through the other's centre
+// or moved in the other's equator plane. Each is then the other's mirror
+// image, and they touch at points of the mirror plane, where two branches
+// of the section cross: marching and the patch seed search both fail
+// there, but the closed geometry gives the whole section.
+namespace vorel::geometry::dim3::intersections::surface_surface {
+
+// The section of two ring tori whose radii agree within `linear_tolerance`
+// and whose centres agree with their axes apart (beyond
+// `angular_tolerance`), or whose axes are parallel with the centres apart
+// (beyond `linear_tolerance`) in the equator plane:
+// - turned: the difference of the tori's equations is the product of the
+//   distances from the two planes through the centre that bisect the axes,
+//   so the section is the first torus cut by those planes. They meet on
+//   the line across both axes, which holds the four points where the tori
+//   touch, at R + r and R - r from the centre on either side.
+// - moved by d in the plane: the factors are the plane that bisects d and
+//   the sphere about the middle of d of radius sqrt(R^2 + r^2 - |d|^2 / 4);
+//   the tori touch where their top and bottom circles cross.
+// Every closed curve of either cut runs through two of the touching
+// points, and comes back as the two open branches between them, sampled
+// in the angle that goes once round it and fitted like a trace, so four
+// branches end at each touching point. Nothing where a cut's curves come
+// near a point where it touches the torus, or near a change in how many
+// curves it has (a plane of the turn near one through two Villarceau
+// circles, a move near twice the minor radius or near twice the distance
+// from the axis to the tube); nothing either where the curves of both cuts
+// go the same way round (both round the tube, for a turn past twice the
+// Villarceau angle or a move past twice the minor radius): each curve then
+// meets a curve of the other cut at both of its touching points, and the
+// faces cut along them are not split yet. Nothing for any other pair.
+// Parameters follow the order (a, b). Errors: InvalidOptions; Nurbs with
+// the error of a fit.
+[[nodiscard]] std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
+    const Torus& a, const Torus& b, const IntersectionOptions& options);
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -1,0 +1,262 @@
+#include "geometry/dim3/intersections/surface_surface/mirrored_tori.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/intersections/prepared_surface.h"
+#include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
+#include "geometry/rigid.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double major = 2.0;
+constexpr double minor = 0.5;
+
+// The distance of `p` from the torus's surface, from its centre, axis and
+// radii alone.
+double off_torus(const Torus& torus, const Point3& p) {
+    const Vector3 w = p - torus.frame.origin;
+    const double height = dot(w, torus.frame.z_dir);
+    const double across = (w - height * torus.frame.z_dir).length();
+    return std::fabs(std::hypot(across - torus.major_radius, height) - torus.minor_radius);
+}
+
+// Torus (2, 0.5) about the z axis and its copy turned by `angle` about
+// `axis` through its centre, or moved by `shift` in its equator plane,
+// both carried by `motion`. The tori touch, in a's unmoved frame, turned:
+// on the line across both axes at R + r and R - r either way; moved by
+// (d, 0, 0): at (d / 2, +-sqrt(R^2 - d^2 / 4), +-r), where their top and
+// bottom circles cross.
+struct Scene {
+    const char* name;
+    Vector3 axis;
+    double angle;
+    Vector3 shift;
+    Rigid motion;
+
+    [[nodiscard]] Torus a() const { return Torus{Frame::xyz(), major, minor}.moved(motion); }
+    [[nodiscard]] Rigid own_motion() const {
+        if (angle == 0.0) return Rigid::translation_by(shift);
+        return Rigid::rotation_about({Point3{0, 0, 0}, axis.normalized()}, angle);
+    }
+    [[nodiscard]] Torus b() const { return Torus{Frame::xyz(), major, minor}.moved(own_motion().compose(motion)); }
+    [[nodiscard]] std::vector<Point3> touching_points() const {
+        std::vector<Point3> points;
+        if (angle != 0.0) {
+            const Vector3 line = cross(Vector3{0, 0, 1}, own_motion().apply_vector(Vector3{0, 0, 1})).normalized();
+            for (const double reach : {major + minor, major - minor, -major + minor, -major - minor}) {
+                points.push_back(motion.apply(Point3{0, 0, 0} + reach * line));
+            }
+            return points;
+        }
+        const double s = 0.5 * shift.length();
+        const Vector3 along = shift.normalized();
+        const Vector3 side = cross(Vector3{0, 0, 1}, along);
+        const double reach = std::sqrt(major * major - s * s);
+        for (const double y : {reach, -reach}) {
+            for (const double z : {minor, -minor}) {
+                points.push_back(motion.apply(Point3{0, 0, 0} + s * along + y * side + Vector3{0, 0, z}));
+            }
+        }
+        return points;
+    }
+};
+
+const Rigid placed = Rigid::rotation_about({{1, 0, -1}, Vector3{1, 2, 2} / 3.0}, 0.7)
+                         .compose(Rigid::translation_by({3, -4, 5}));
+const Vector3 slanted = Vector3{0.3, -0.5, 0.8};
+const Vector3 none{0, 0, 0};
+
+const std::vector<Scene>& scenes() {
+    static const std::vector<Scene> table{
+        {"turned 0.1 about x", {1, 0, 0}, 0.1, none, Rigid::identity()},
+        {"turned 1e-3 about a slanted axis", slanted, 1e-3, none, placed},
+        {"turned 1e-6 about x", {1, 0, 0}, 1e-6, none, placed},
+        {"turned 0.4 about a slanted axis", slanted, 0.4, none, Rigid::identity()},
+        {"turned 2.9 about x", {1, 0, 0}, 2.9, none, placed},
+        {"moved by (0.3, 0.1, 0)", none, 0.0, {0.3, 0.1, 0}, Rigid::identity()},
+        {"moved by 1e-4", none, 0.0, {1e-4, 0, 0}, placed},
+        {"moved by 0.9, next to twice the tube", none, 0.0, {0, 0.9, 0}, placed},
+    };
+    return table;
+}
+
+std::vector<SurfaceIntersectionBranch> branches_of(const SurfaceSurfaceIntersections& answer) {
+    std::vector<SurfaceIntersectionBranch> branches;
+    for (const auto& item : answer.intersections) {
+        if (const auto* branch = item.get_if<SurfaceIntersectionBranch>()) branches.push_back(*branch);
+    }
+    return branches;
+}
+
+Point3 end_of(const SurfaceIntersectionBranch& branch, double fraction) {
+    return branch.curve.curve.point_at(branch.curve.interval.at(NormalizedParam{fraction}).value);
+}
+
+// The least distance from `p` to the branches' curves, from the nearest of
+// dense samples refined by the curve's own projection.
+double off_branches(const std::vector<SurfaceIntersectionBranch>& branches, const Point3& p) {
+    double least = std::numeric_limits<double>::infinity();
+    for (const auto& branch : branches) {
+        const Interval& range = branch.curve.interval;
+        const double t = std::clamp(branch.curve.curve.parameter_at(p), std::fmin(range.start.value, range.end.value),
+                                    std::fmax(range.start.value, range.end.value));
+        least = std::fmin(least, distance(branch.curve.curve.point_at(t), p));
+    }
+    return least;
+}
+
+TEST(MirroredTori, EightBranchesRunBetweenTheFourTouchingPointsOnBothTori) {
+    const double tolerance = IntersectionOptions{}.simplification_tolerance;
+    for (const Scene& scene : scenes()) {
+        SCOPED_TRACE(scene.name);
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(swapped ? "b first" : "a first");
+            const Torus first = swapped ? scene.b() : scene.a();
+            const Torus second = swapped ? scene.a() : scene.b();
+            const auto answer = mirrored_tori(first, second, IntersectionOptions{});
+            ASSERT_TRUE(answer.has_value()) << answer.error().debug();
+            ASSERT_TRUE(answer->has_value());
+            EXPECT_TRUE((*answer)->is_complete());
+            const auto branches = branches_of(**answer);
+            ASSERT_EQ(branches.size(), 8U);
+            ASSERT_EQ((*answer)->intersections.size(), 8U);
+            const auto touching = scene.touching_points();
+            std::vector<int> ends(touching.size(), 0);
+            for (const auto& branch : branches) {
+                EXPECT_TRUE(branch.accepted);
+                EXPECT_FALSE(branch.closed);
+                for (const double f : {0.0, 1.0}) {
+                    const Point3 end = end_of(branch, f);
+                    for (std::size_t k = 0; k < touching.size(); ++k) {
+                        if (distance(end, touching[k]) < 1e-9) ++ends[k];
+                    }
+                }
+                for (int i = 0; i <= 40; ++i) {
+                    const double f = i / 40.0;
+                    const Point3 p = end_of(branch, f);
+                    EXPECT_LT(off_torus(first, p), tolerance);
+                    EXPECT_LT(off_torus(second, p), tolerance);
+                    const Point2 on_a = branch.pcurve_a.point_at(f);
+                    const Point2 on_b = branch.pcurve_b.point_at(f);
+                    EXPECT_LT(distance(first.point_at(on_a.x, on_a.y), p), tolerance);
+                    EXPECT_LT(distance(second.point_at(on_b.x, on_b.y), p), tolerance);
+                }
+            }
+            EXPECT_EQ(ends, std::vector<int>(touching.size(), 4));
+        }
+    }
+}
+
+// Every point where a meridian circle of the first torus crosses the
+// second lies on a branch: found by halving between samples of the circle
+// on either side of the second torus.
+TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
+    for (const Scene& scene : scenes()) {
+        SCOPED_TRACE(scene.name);
+        const Torus a = scene.a();
+        const Torus b = scene.b();
+        const auto answer = mirrored_tori(a, b, IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value() && answer->has_value());
+        const auto branches = branches_of(**answer);
+        const auto side = [&](double u, double v) {
+            const Point3 p = a.point_at(u, v);
+            const Vector3 w = p - b.frame.origin;
+            const double height = dot(w, b.frame.z_dir);
+            const double across = (w - height * b.frame.z_dir).length();
+            return std::hypot(across - major, height) - minor;
+        };
+        int crossings = 0;
+        constexpr int meridians = 37;
+        constexpr int steps = 720;
+        for (int i = 0; i < meridians; ++i) {
+            const double u = 2.0 * pi * (i + 0.3) / meridians;
+            for (int j = 0; j < steps; ++j) {
+                double lo = 2.0 * pi * j / steps;
+                double hi = 2.0 * pi * (j + 1) / steps;
+                if ((side(u, lo) < 0.0) == (side(u, hi) < 0.0)) continue;
+                for (int k = 0; k < 60; ++k) {
+                    const double mid = 0.5 * (lo + hi);
+                    ((side(u, mid) < 0.0) == (side(u, lo) < 0.0) ? lo : hi) = mid;
+                }
+                ++crossings;
+                EXPECT_LT(off_branches(branches, a.point_at(u, 0.5 * (lo + hi))), 1e-7) << u << " " << lo;
+            }
+        }
+        EXPECT_GT(crossings, 0);
+    }
+}
+
+// Next to a plane of the turn through two Villarceau circles (tilted by
+// asin(r / R) from the equator plane), a move of twice the minor radius
+// (the outer equator of one torus touches the inner one of the other) or
+// of twice R - r, the section changes shape and is left to marching; so
+// is a section whose curves all go round the tube, and so are unequal
+// tori, tori apart along the axis and any other placement.
+TEST(MirroredTori, LeavesOtherPlacementsAlone) {
+    const Torus a{Frame::xyz(), major, minor};
+    const auto turned = [&](const Vector3& axis, double angle) {
+        return a.moved(Rigid::rotation_about({Point3{0, 0, 0}, axis.normalized()}, angle));
+    };
+    const auto moved = [&](const Vector3& shift) { return a.moved(Rigid::translation_by(shift)); };
+    const double villarceau = 2.0 * std::asin(minor / major);
+    struct Row {
+        const char* name;
+        Torus b;
+    };
+    const std::vector<Row> rows{
+        {"turned onto a Villarceau plane", turned({1, 0, 0}, villarceau)},
+        {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-4)},
+        {"the other plane a Villarceau plane", turned({0, 1, 0}, pi - villarceau)},
+        {"moved by twice the minor radius", moved({2.0 * minor, 0, 0})},
+        {"moved by twice R - r", moved({0, 2.0 * (major - minor), 0})},
+        {"turned past twice the Villarceau angle", turned({1, 0, 0}, 1.0)},
+        {"moved past twice the minor radius", moved({0, 2.0, 0})},
+        {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
+        {"moved out of the plane", moved({0.3, 0, 0.1})},
+        {"turned about an axis off the centre",
+         a.moved(Rigid::rotation_about({Point3{0, 1, 0}, Vector3{1, 0, 0}}, 0.1))},
+        {"its copy", a},
+        {"turned about its own axis", turned({0, 0, 1}, 0.3)},
+        {"a thicker tube", Torus{turned({1, 0, 0}, 0.1).frame, major, minor + 1e-3}},
+        {"a wider ring", Torus{moved({0.3, 0, 0}).frame, major + 1e-3, minor}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto answer = mirrored_tori(a, row.b, IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_FALSE(answer->has_value());
+    }
+}
+
+TEST(MirroredTori, IntersectSurfacesGivesTheSameAnswer) {
+    const Scene& scene = scenes().front();
+    const auto prepared_a = PreparedSurface::create(scene.a());
+    const auto prepared_b = PreparedSurface::create(scene.b());
+    ASSERT_TRUE(prepared_a.has_value() && prepared_b.has_value());
+    const auto answer = intersect_surfaces(*prepared_a, *prepared_b, IntersectionOptions{});
+    ASSERT_TRUE(answer.has_value() && answer->has_value());
+    const auto direct = mirrored_tori(scene.a(), scene.b(), IntersectionOptions{});
+    ASSERT_TRUE(direct.has_value() && direct->has_value());
+    EXPECT_EQ(**answer, **direct);
+}
+
+TEST(MirroredTori, RejectsInvalidOptions) {
+    IntersectionOptions options;
+    options.linear_tolerance = -1.0;
+    const Torus a{Frame::xyz(), major, minor};
+    const auto answer = mirrored_tori(a, a, options);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_TRUE(answer.error().is<IntersectionError::InvalidOptions>());
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::surface_surface
