@@ -264,7 +264,9 @@ TEST(SolidBooleanTurnedCopies, ToriTouchingTheirCopiesGiveTheFuseAndTheCommon) {
         ASSERT_TRUE(common.has_value()) << common.error().display();
         EXPECT_NEAR(*fuse + *common, 2.0 * torus, 1e-9 * torus);
         EXPECT_LT(*common, torus);
-        if (row.angle == 0.0) EXPECT_NEAR(*common, moved_tori_common(major, minor, row.shift), 1e-6 * torus);
+        if (row.angle == 0.0) {
+            EXPECT_NEAR(*common, moved_tori_common(major, minor, row.shift), 1e-6 * torus);
+        }
         const auto cut = volume(BooleanOperation::Cut);
         ASSERT_FALSE(cut.has_value());
         const auto* pieces = cut.error().get_if<BooleanError::DisconnectedResult>();
