@@ -243,10 +243,32 @@ def test_a_ball_across_a_revolved_rings_top_face_and_walls(x, y):
         assert_closed_and_oriented(mesh.positions, mesh.indices)
 
 
+XZ = Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, -1, 0))
+
+
+def square_less_square():
+    return faces.polygon_with_holes([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)],
+                                    [[(2, 0, 1), (2, 0, 2), (3, 0, 2), (3, 0, 1)]], XZ)
+
+
+def square_less_disc():
+    disc = faces.circle(0.5, Plane(Point(2.5, 0, 1.5), Vector(1, 0, 0), Vector(0, -1, 0)))
+    [section] = booleans.cut_faces(faces.polygon([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)]), disc).faces()
+    return section
+
+
+def annulus():
+    return faces.annulus(1, 0.5, Plane(Point(2.5, 0, 1.5), Vector(1, 0, 0), Vector(0, -1, 0)))
+
+
+# Pappus: the section's first moment about the axis, turned by the angle.
+# A hole bounded by one circle has a single edge and no vertex on the cut
+# that joins it to the outer loop.
+@pytest.mark.parametrize("section, moment", [
+    (square_less_square, 3 * 15 / 2 - 5 / 2),
+    (square_less_disc, 3 * 15 / 2 - 0.25 * math.pi * 2.5),
+    (annulus, 0.75 * math.pi * 2.5),
+], ids=["square less a square", "square less a disc", "annulus"])
 @pytest.mark.parametrize("angle", [math.pi / 2, 2 * math.pi])
-def test_a_hole_sweeps_a_hole_or_a_void(angle):
-    section = faces.polygon_with_holes([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)],
-                                       [[(2, 0, 1), (2, 0, 2), (3, 0, 2), (3, 0, 1)]],
-                                       Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)))
-    # Pappus: the square's first moment about the axis less the hole's.
-    check_solid(revolve.face(section, Z, angle), angle * (3 * 15 / 2 - 5 / 2))
+def test_a_hole_sweeps_a_hole_or_a_void(section, moment, angle):
+    check_solid(revolve.face(section(), Z, angle), angle * moment)

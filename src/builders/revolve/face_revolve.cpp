@@ -174,13 +174,14 @@ std::expected<FaceRevolution, RevolveError> add_partial_turn(ModelEdit& edit, Fa
 std::expected<std::vector<Dart>, RevolveError> consume_loop(ModelEdit& edit, Dart seed, const std::vector<Dart>& walk) {
     const auto profile = edit.model().profile_key(seed);
     VOREL_CHECK(profile.has_value(), "source loop must have a registered profile");
-    const auto& map = edit.model().topology();
+    // A loop of one closed edge (a disc's circle, or a hole's) may have no
+    // vertex to remove; the face is gone by now, so its cut edges no longer
+    // lead the walk back, and the loop's length tells.
+    const bool closed_alone = walk.size() == 2;
     for (const Dart dart : walk) {
         const auto edge = sheets::edge_at(edit.model(), dart);
         if (!edge) continue;
         const auto vertex = sheets::vertex_at(edit.model(), dart);
-        // A closed edge without vertex (a disc's circle) has none to remove.
-        const bool closed_alone = map.alpha(Dim::One, dart) == map.alpha(Dim::Zero, dart);
         if (!vertex && !closed_alone) return std::unexpected(RevolveError::MissingVertexPoint{dart});
         static_cast<void>(edit.remove_edge(*edge));
         if (vertex) static_cast<void>(edit.remove_vertex(*vertex));
