@@ -272,3 +272,36 @@ def annulus():
 @pytest.mark.parametrize("angle", [math.pi / 2, 2 * math.pi])
 def test_a_hole_sweeps_a_hole_or_a_void(section, moment, angle):
     check_solid(revolve.face(section(), Z, angle), angle * moment)
+
+
+def sliver_outside(radius, y):
+    """The area of {x <= radius, 0 <= y' <= y} outside the circle of
+    `radius` about the origin."""
+    return radius * y - (y * math.sqrt(radius**2 - y**2) + radius**2 * math.asin(y / radius)) / 2
+
+
+# A block whose side is tangent to the hole's inner wall (radius 2) along
+# the hole's edge on the start or end face, or in the middle of the wall
+# after half a turn, from inside the hole or from the solid's side. Inside,
+# the common part is two slabs above and below the hole (refused as
+# disconnected); outside, the block stands in the solid but for a sliver
+# that reaches into the hole.
+@pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2])
+@pytest.mark.parametrize("corner, common", [
+    ((2, -0.3, -0.5), None),
+    ((1.4, -0.3, -0.5), 0.54 - sliver_outside(2, 0.3)),
+    ((-0.3, 2, -0.5), None),
+], ids=["in the hole at the start", "beside the hole at the start", "in the hole a quarter turn on"])
+def test_a_block_tangent_to_a_revolved_holes_wall(angle, corner, common):
+    solid = revolve.face(square_less_square(), Z, angle)
+    block = solids.block(0.6, 0.6, 4, Frame(Point(*corner), Vector(1, 0, 0), Vector(0, 1, 0)))
+    if common is None:
+        # Two slabs, each 1 high, of the block's part on the turned side.
+        common = 2 * 0.6 * (0.3 if angle < math.pi or corner[0] > 0 else 0.6) * 1
+        with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
+            booleans.intersect(solid, block)
+    else:
+        check_solid(booleans.intersect(solid, block), common)
+    volume = 20 * angle
+    check_solid(booleans.cut(solid, block), volume - common)
+    check_solid(booleans.fuse(solid, block), volume + 1.44 - common)
