@@ -305,3 +305,41 @@ def test_a_block_tangent_to_a_revolved_holes_wall(angle, corner, common):
     volume = 20 * angle
     check_solid(booleans.cut(solid, block), volume - common)
     check_solid(booleans.fuse(solid, block), volume + 1.44 - common)
+
+
+# A round hole turned into a torus-shaped tunnel or cavity, against a half
+# space through the tube's centre circle, whose common part Pappus gives,
+# and a block across the tube a quarter turn on. The hole's circle is
+# halved, so the tube is two faces between two different circles.
+HOLE_MOMENT = 3 * 15 / 2 - 0.25 * math.pi * 2.5
+UPPER_MOMENT = 4.5 * 2.5 - math.pi / 8 * 2.5
+
+
+def outcome(function, solid, tool, volume):
+    if volume > 1e-9:
+        result = function(solid, tool)
+        check_solid(result, volume)
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+    else:
+        with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+            function(solid, tool)
+
+
+@pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2, 2 * math.pi])
+@pytest.mark.parametrize("corner, size, common", [
+    ((-5, -5, 1.5), (10, 10, 2.5), lambda angle: angle * UPPER_MOMENT),
+    ((0.5, 1.8, -0.5), (1, 1, 4), None),
+], ids=["half space above the tube's centre", "block across the tube"])
+def test_booleans_across_a_revolved_round_hole(angle, corner, size, common):
+    solid = revolve.face(square_less_disc(), Z, angle)
+    tool = solids.block(*size, Frame(Point(*corner), Vector(1, 0, 0), Vector(0, 1, 0)))
+    volume, tool_volume = angle * HOLE_MOMENT, size[0] * size[1] * size[2]
+    if common is None:
+        shared = solid_properties(booleans.intersect(solid, tool)).amount
+        assert 0 < shared < tool_volume
+    else:
+        shared = common(angle)
+        outcome(booleans.intersect, solid, tool, shared)
+    outcome(booleans.cut, solid, tool, volume - shared)
+    outcome(booleans.fuse, solid, tool, volume + tool_volume - shared)
