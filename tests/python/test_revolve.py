@@ -308,9 +308,12 @@ def test_a_block_tangent_to_a_revolved_holes_wall(angle, corner, common):
 
 
 # A round hole turned into a torus-shaped tunnel or cavity, against a half
-# space through the tube's centre circle, whose common part Pappus gives,
-# and a block across the tube a quarter turn on. The hole's circle is
-# halved, so the tube is two faces between two different circles.
+# space through the axis (flush with the start face, holding the whole
+# solid up to half a turn; its side holds the sections with their holes as
+# islands) and one through the tube's centre circle, whose common parts
+# Pappus gives, and a block across the tube a quarter turn on. The hole's
+# circle is halved, so the tube is two faces between two different
+# circles.
 HOLE_MOMENT = 3 * 15 / 2 - 0.25 * math.pi * 2.5
 UPPER_MOMENT = 4.5 * 2.5 - math.pi / 8 * 2.5
 
@@ -328,9 +331,10 @@ def outcome(function, solid, tool, volume):
 
 @pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2, 2 * math.pi])
 @pytest.mark.parametrize("corner, size, common", [
+    ((-5, 0, -1), (10, 5, 5), lambda angle: min(angle, math.pi) * HOLE_MOMENT),
     ((-5, -5, 1.5), (10, 10, 2.5), lambda angle: angle * UPPER_MOMENT),
     ((0.5, 1.8, -0.5), (1, 1, 4), None),
-], ids=["half space above the tube's centre", "block across the tube"])
+], ids=["half space y > 0", "half space above the tube's centre", "block across the tube"])
 def test_booleans_across_a_revolved_round_hole(angle, corner, size, common):
     solid = revolve.face(square_less_disc(), Z, angle)
     tool = solids.block(*size, Frame(Point(*corner), Vector(1, 0, 0), Vector(0, 1, 0)))
