@@ -574,10 +574,11 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
     std::ranges::stable_sort(order, std::greater{}, [&](std::size_t k) { return areas[k]; });
 
     std::vector<FaceImprintSplit> splits;
-    std::vector<topology::FaceKey> pieces{face};
+    // The caps cut so far; a loop that none of them holds lies in the face.
+    std::vector<topology::FaceKey> caps_cut;
     for (const std::size_t index : order) {
         const auto& group = groups[index];
-        const auto held_in = piece_holding(edit.model(), pieces,
+        const auto held_in = piece_holding(edit.model(), caps_cut,
                                            walk_imprints(graph, placed, group.front()).front().pcurve.point_at(0.5));
         if (!held_in) return std::unexpected(held_in.error());
         const topology::FaceKey holder = held_in->value_or(face);
@@ -622,7 +623,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         if (!made) return std::unexpected(made.error());
         for (std::size_t k = 0; k < made->size(); ++k) {
             auto& split = (*made)[k];
-            pieces.push_back(split.new_face);
+            caps_cut.push_back(split.new_face);
             for (std::size_t j = 0; j < split.sections.size() && j < records[k].size(); ++j) {
                 split.sections[j].imprint = records[k][j].first;
                 split.sections[j].range = records[k][j].second;
