@@ -105,6 +105,14 @@ bool is_inside_stretch(const model::views::FaceTrimDomain& domain, const Point2&
     return inside != nullptr;
 }
 
+// Whether `point` lies within `tolerance` (mm) of the curve of the boundary
+// piece that `crossing` meets.
+bool lies_along(const model::views::FaceTrimDomain& domain, const model::views::TrimCrossing& crossing,
+                const geometry::Point3& point, double tolerance) {
+    const auto& curve = domain.domain().loops.at(crossing.loop).curves.at(crossing.piece).curve.curve;
+    return geometry::distance(curve.point_at(curve.parameter_at(point)), point) <= tolerance;
+}
+
 // Whether the stretch between two crossings of one boundary piece only
 // touches it: its middle `middle` lies within `tolerance` (mm) of the
 // piece's curve, as a line tangent to a disc's circle within the tolerance
@@ -113,8 +121,39 @@ bool is_inside_stretch(const model::views::FaceTrimDomain& domain, const Point2&
 bool touches_piece(const model::views::FaceTrimDomain& domain, const model::views::TrimCrossing& a,
                    const model::views::TrimCrossing& b, const geometry::Point3& middle, double tolerance) {
     if (a.loop != b.loop || a.piece != b.piece || a.overlap_end || b.overlap_end) return false;
-    const auto& curve = domain.domain().loops.at(a.loop).curves.at(a.piece).curve.curve;
-    return geometry::distance(curve.point_at(curve.parameter_at(middle)), middle) <= tolerance;
+    return lies_along(domain, a, middle, tolerance);
+}
+
+// The crossings with the one of each pair of neighbours on different
+// pieces dropped whose piece the line only grazes up to the other: where a
+// line tangent to a boundary arc meets it at an end of the arc, the arc's
+// crossing lands up to sqrt(2 r tolerance) along the line from that end,
+// and the stretch between the two crossings lies within the tolerance of
+// the arc but not of the other piece; the other piece's crossing, at a
+// clear angle, is the place.
+std::vector<model::views::TrimCrossing> without_grazes(const model::views::FaceTrimDomain& domain,
+                                                       std::vector<model::views::TrimCrossing> crossings,
+                                                       const geometry::Point3& origin,
+                                                       const geometry::Vector3& direction, double tolerance) {
+    std::vector<model::views::TrimCrossing> kept;
+    for (auto& crossing : crossings) {
+        if (!kept.empty()) {
+            const auto& last = kept.back();
+            const bool apart = last.loop != crossing.loop || last.piece != crossing.piece;
+            const auto middle = origin + (0.5 * (last.t + crossing.t)) * direction;
+            if (apart && !last.overlap_end && !crossing.overlap_end) {
+                const bool along_last = lies_along(domain, last, middle, tolerance);
+                const bool along_next = lies_along(domain, crossing, middle, tolerance);
+                if (along_last && !along_next) {
+                    kept.back() = crossing;
+                    continue;
+                }
+                if (along_next && !along_last) continue;
+            }
+        }
+        kept.push_back(crossing);
+    }
+    return kept;
 }
 
 }  // namespace
@@ -160,10 +199,11 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
     std::ranges::stable_sort(crossings, [](const model::views::TrimCrossing& a, const model::views::TrimCrossing& b) {
         return std::is_lt(std::strong_order(a.t, b.t));
     });
-    std::vector<model::views::TrimCrossing> kept;
+    std::vector<model::views::TrimCrossing> apart;
     for (const auto& crossing : crossings) {
-        if (kept.empty() || std::fabs(crossing.t - kept.back().t) > tolerance / step) kept.push_back(crossing);
+        if (apart.empty() || std::fabs(crossing.t - apart.back().t) > tolerance / step) apart.push_back(crossing);
     }
+    const auto kept = without_grazes(*domain, std::move(apart), origin, direction, options.linear_tolerance);
     // Where the line touches a hole, the stretches on either side start or
     // end at the touch.
     std::optional<double> touch;

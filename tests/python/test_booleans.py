@@ -4,7 +4,7 @@ import pytest
 
 from vorel.core import Face, Frame, Model, Plane, Point, Solid, Vector
 from vorel.core.measurement import face_properties, solid_properties
-from vorel.core.modeling import booleans, faces, solids
+from vorel.core.modeling import booleans, faces, solids, sweep
 
 from model_fixtures import load
 
@@ -354,6 +354,44 @@ def test_face_tools_overlapping_each_other(function, area):
     tools = [placed_square(2, 1, 0.5), placed_square(2, 0.5, 1)]
     (face,) = function(faces.square(4), tools).faces()
     assert face_properties(face).amount == pytest.approx(area, rel=1e-12)
+
+
+XY = Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1))
+
+
+def framed(x, y, size, hole):
+    """A square of `size` at (x, y) with a square hole of `hole` in its middle."""
+    a, b = (size - hole) / 2, (size + hole) / 2
+    return faces.polygon_with_holes([(x, y, 0), (x + size, y, 0), (x + size, y + size, 0), (x, y + size, 0)],
+                                    [[(x + a, y + a, 0), (x + a, y + b, 0), (x + b, y + b, 0), (x + b, y + a, 0)]], XY)
+
+
+# Tools with holes inside square(10): their loops are islands of the target,
+# one inside another, so each must be cut out of the piece that holds it.
+# Areas of the cut, the fuse and the common part, piece by piece.
+@pytest.mark.parametrize("tools, cut, intersect", [
+    (lambda: [framed(2, 2, 3, 1)], [1, 91], [8]),
+    (lambda: [framed(2, 2, 3, 1), framed(6, 2, 3, 1)], [1, 1, 82], []),
+    (lambda: [framed(1, 1, 5, 3), framed(2.5, 2.5, 2, 1)], [1, 5, 75], []),
+], ids=["a frame", "two frames", "a frame in a frame's hole"])
+def test_face_tools_with_holes_inside_the_target(tools, cut, intersect):
+    for function, areas in ((booleans.cut_faces, cut), (booleans.intersect_faces, intersect),
+                            (booleans.fuse_faces, [100])):
+        found = sorted(face_properties(face).amount for face in function(faces.square(10), tools()).faces())
+        assert found == pytest.approx(areas, rel=1e-12)
+
+
+# A slab across a square tube (a frame of 3 with a hole of 1, 2 high), wider
+# than the tube or reaching just past it: its side holds the tube's section
+# and the section's hole as one island inside another.
+@pytest.mark.parametrize("corner, size", [((-5, -5, 1), (10, 10, 5)), ((-0.5, -0.5, 1), (4, 4, 5))],
+                         ids=["wide", "just past the tube"])
+def test_a_slab_across_a_square_tube(corner, size):
+    tube = sweep.extrude_face(framed(0, 0, 3, 1), Vector(0, 0, 2))
+    slab = solids.block(*size, Frame(Point(*corner), Vector(1, 0, 0), Vector(0, 1, 0)))
+    slab_volume = size[0] * size[1] * size[2]
+    for function, volume in ((booleans.intersect, 8), (booleans.cut, 8), (booleans.fuse, 16 + slab_volume - 8)):
+        assert solid_properties(function(tube, slab)).amount == pytest.approx(volume, rel=1e-9)
 
 
 def test_a_face_tool_out_of_plane_is_refused_with_the_drivers_text():

@@ -247,10 +247,107 @@ def test_a_ball_across_a_revolved_rings_top_face_and_walls(x, y):
         assert_closed_and_oriented(mesh.positions, mesh.indices)
 
 
+XZ = Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, -1, 0))
+
+
+def square_less_square():
+    return faces.polygon_with_holes([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)],
+                                    [[(2, 0, 1), (2, 0, 2), (3, 0, 2), (3, 0, 1)]], XZ)
+
+
+def square_less_disc():
+    disc = faces.circle(0.5, Plane(Point(2.5, 0, 1.5), Vector(1, 0, 0), Vector(0, -1, 0)))
+    [section] = booleans.cut_faces(faces.polygon([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)]), disc).faces()
+    return section
+
+
+def annulus():
+    return faces.annulus(1, 0.5, Plane(Point(2.5, 0, 1.5), Vector(1, 0, 0), Vector(0, -1, 0)))
+
+
+# Pappus: the section's first moment about the axis, turned by the angle.
+# A hole bounded by one circle has a single edge and no vertex on the cut
+# that joins it to the outer loop.
+@pytest.mark.parametrize("section, moment", [
+    (square_less_square, 3 * 15 / 2 - 5 / 2),
+    (square_less_disc, 3 * 15 / 2 - 0.25 * math.pi * 2.5),
+    (annulus, 0.75 * math.pi * 2.5),
+], ids=["square less a square", "square less a disc", "annulus"])
 @pytest.mark.parametrize("angle", [math.pi / 2, 2 * math.pi])
-def test_a_hole_sweeps_a_hole_or_a_void(angle):
-    section = faces.polygon_with_holes([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)],
-                                       [[(2, 0, 1), (2, 0, 2), (3, 0, 2), (3, 0, 1)]],
-                                       Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)))
-    # Pappus: the square's first moment about the axis less the hole's.
-    check_solid(revolve.face(section, Z, angle), angle * (3 * 15 / 2 - 5 / 2))
+def test_a_hole_sweeps_a_hole_or_a_void(section, moment, angle):
+    check_solid(revolve.face(section(), Z, angle), angle * moment)
+
+
+def sliver_outside(radius, y):
+    """The area of {x <= radius, 0 <= y' <= y} outside the circle of
+    `radius` about the origin."""
+    return radius * y - (y * math.sqrt(radius**2 - y**2) + radius**2 * math.asin(y / radius)) / 2
+
+
+# A block whose side is tangent to the hole's inner wall (radius 2) along
+# the hole's edge on the start or end face, or in the middle of the wall
+# after half a turn, from inside the hole or from the solid's side. Inside,
+# the common part is two slabs above and below the hole (refused as
+# disconnected); outside, the block stands in the solid but for a sliver
+# that reaches into the hole.
+@pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2])
+@pytest.mark.parametrize("corner, common", [
+    ((2, -0.3, -0.5), None),
+    ((1.4, -0.3, -0.5), 0.54 - sliver_outside(2, 0.3)),
+    ((-0.3, 2, -0.5), None),
+], ids=["in the hole at the start", "beside the hole at the start", "in the hole a quarter turn on"])
+def test_a_block_tangent_to_a_revolved_holes_wall(angle, corner, common):
+    solid = revolve.face(square_less_square(), Z, angle)
+    block = solids.block(0.6, 0.6, 4, Frame(Point(*corner), Vector(1, 0, 0), Vector(0, 1, 0)))
+    if common is None:
+        # Two slabs, each 1 high, of the block's part on the turned side.
+        common = 2 * 0.6 * (0.3 if angle < math.pi or corner[0] > 0 else 0.6) * 1
+        with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
+            booleans.intersect(solid, block)
+    else:
+        check_solid(booleans.intersect(solid, block), common)
+    volume = 20 * angle
+    check_solid(booleans.cut(solid, block), volume - common)
+    check_solid(booleans.fuse(solid, block), volume + 1.44 - common)
+
+
+# A round hole turned into a torus-shaped tunnel or cavity, against a half
+# space through the axis (flush with the start face, holding the whole
+# solid up to half a turn; its side holds the sections with their holes as
+# islands) and one through the tube's centre circle, whose common parts
+# Pappus gives, and a block across the tube a quarter turn on. The hole's
+# circle is halved, so the tube is two faces between two different
+# circles.
+HOLE_MOMENT = 3 * 15 / 2 - 0.25 * math.pi * 2.5
+UPPER_MOMENT = 4.5 * 2.5 - math.pi / 8 * 2.5
+
+
+def outcome(function, solid, tool, volume):
+    if volume > 1e-9:
+        result = function(solid, tool)
+        check_solid(result, volume)
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+    else:
+        with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+            function(solid, tool)
+
+
+@pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2, 2 * math.pi])
+@pytest.mark.parametrize("corner, size, common", [
+    ((-5, 0, -1), (10, 5, 5), lambda angle: min(angle, math.pi) * HOLE_MOMENT),
+    ((-5, -5, 1.5), (10, 10, 2.5), lambda angle: angle * UPPER_MOMENT),
+    ((0.5, 1.8, -0.5), (1, 1, 4), None),
+], ids=["half space y > 0", "half space above the tube's centre", "block across the tube"])
+def test_booleans_across_a_revolved_round_hole(angle, corner, size, common):
+    solid = revolve.face(square_less_disc(), Z, angle)
+    tool = solids.block(*size, Frame(Point(*corner), Vector(1, 0, 0), Vector(0, 1, 0)))
+    volume, tool_volume = angle * HOLE_MOMENT, size[0] * size[1] * size[2]
+    if common is None:
+        shared = solid_properties(booleans.intersect(solid, tool)).amount
+        assert 0 < shared < tool_volume
+    else:
+        shared = common(angle)
+        outcome(booleans.intersect, solid, tool, shared)
+    outcome(booleans.cut, solid, tool, volume - shared)
+    outcome(booleans.fuse, solid, tool, volume + tool_volume - shared)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "builders/faces/support.h"
 #include "builders/scaffold.h"
 #include "model/views/boundary_orientation.h"
+#include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
 #include "support/check.h"
 #include "topology/edit/edit_event.h"
 #include "topology/embedding/entity_owner.h"
@@ -420,6 +423,47 @@ std::optional<std::vector<LoopPiece>> ordered_closed_component(const FaceImprint
     return std::nullopt;
 }
 
+// The imprints along `walk`, each piece trimmed from its imprint and turned
+// the way the walk runs.
+std::vector<FaceImprint> walk_imprints(const FaceImprintGraph& graph, std::span<const FaceImprint> placed,
+                                       std::span<const LoopPiece> walk) {
+    std::vector<FaceImprint> imprints;
+    for (const auto& [p, reversed] : walk) {
+        const auto& piece = graph.pieces[p];
+        const auto trimmed = placed[piece.imprint].trimmed(piece.t0, piece.t1);
+        imprints.push_back(reversed ? trimmed.reversed() : trimmed);
+    }
+    return imprints;
+}
+
+// The largest area (in the face's parameters) that a loop of `group`
+// encloses.
+double enclosed_area(const FaceImprintGraph& graph, std::span<const FaceImprint> placed,
+                     const std::vector<std::vector<LoopPiece>>& group) {
+    double largest = 0.0;
+    for (const auto& walk : group) {
+        const auto samples = imprint_loop_samples(walk_imprints(graph, placed, walk));
+        largest = std::max(largest, std::fabs(model::views::closed_polyline_signed_area(samples)));
+    }
+    return largest;
+}
+
+// The piece of `pieces` (faces on one surface that do not overlap) whose
+// trim holds `uv` inside, or none.
+std::expected<std::optional<topology::FaceKey>, FaceImprintSplitError> piece_holding(
+    const model::Model& model, std::span<const topology::FaceKey> pieces, geometry::Point2 uv) {
+    for (const auto piece : pieces) {
+        const auto domain = model::views::FaceTrimDomain::create(model.face_unchecked(piece), imprint_tolerance);
+        if (!domain) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{domain.error()});
+        const auto* attr = model.faces().get(piece);
+        const auto& chart = domain->domain();
+        const geometry::Point2 centre{(chart.min.x + chart.max.x) / 2.0, (chart.min.y + chart.max.y) / 2.0};
+        const auto image = periodic_image_near(attr->surface, uv, centre);
+        if (domain->classify(image).is<model::views::TrimClassification::Inside>()) return piece;
+    }
+    return std::nullopt;
+}
+
 // The loops of a component that touch at one node, its hub (the one node of
 // degree above 2, an even degree): each the walk from the hub along one of
 // its pieces, through nodes of degree 2, back to it. None where the
@@ -459,13 +503,7 @@ std::optional<std::vector<std::vector<LoopPiece>>> loops_touching_at_a_hub(
         loops.push_back(std::move(walk));
     }
     for (const auto& loop : loops) {
-        std::vector<FaceImprint> imprints;
-        for (const auto& [p, reversed] : loop) {
-            const auto& piece = graph.pieces[p];
-            const auto trimmed = placed[piece.imprint].trimmed(piece.t0, piece.t1);
-            imprints.push_back(reversed ? trimmed.reversed() : trimmed);
-        }
-        const auto polygon = imprint_loop_samples(imprints);
+        const auto polygon = imprint_loop_samples(walk_imprints(graph, placed, loop));
         for (const auto& other : loops) {
             if (&other == &loop) continue;
             for (const auto& [p, reversed] : other) {
@@ -533,9 +571,24 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         }
         if (auto walk = ordered_closed_component(graph, component)) groups.push_back({std::move(*walk)});
     }
+    // Loops are cut largest first, each out of the piece that holds it: a
+    // loop inside another is cut out of the other's cap, of which it makes
+    // a hole, rather than out of the face.
+    std::vector<double> areas;
+    for (const auto& group : groups) areas.push_back(enclosed_area(graph, placed, group));
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::ranges::stable_sort(order, std::greater{}, [&](std::size_t k) { return areas[k]; });
 
     std::vector<FaceImprintSplit> splits;
-    for (const auto& group : groups) {
+    // The caps cut so far; a loop that none of them holds lies in the face.
+    std::vector<topology::FaceKey> caps_cut;
+    for (const std::size_t index : order) {
+        const auto& group = groups[index];
+        const auto held_in = piece_holding(edit.model(), caps_cut,
+                                           walk_imprints(graph, placed, group.front()).front().pcurve.point_at(0.5));
+        if (!held_in) return std::unexpected(held_in.error());
+        const topology::FaceKey holder = held_in->value_or(face);
         // Loops touching at a hub make one hole that passes the hub once
         // per loop, with one vertex there, and a cap per loop.
         std::vector<FaceImprint> hole_loop;
@@ -543,12 +596,10 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         std::vector<std::vector<FaceImprint>> cap_loops;
         std::vector<std::vector<std::pair<std::size_t, std::pair<double, double>>>> records;
         for (const auto& walk : group) {
-            std::vector<FaceImprint> loop;
+            auto loop = walk_imprints(graph, placed, walk);
             std::vector<std::pair<std::size_t, std::pair<double, double>>> walk_records;
             for (const auto& [p, reversed] : walk) {
                 const auto& piece = graph.pieces[p];
-                const auto trimmed = placed[piece.imprint].trimmed(piece.t0, piece.t1);
-                loop.push_back(reversed ? trimmed.reversed() : trimmed);
                 walk_records.emplace_back(piece.imprint,
                                           reversed ? std::pair{piece.t1, piece.t0} : std::pair{piece.t0, piece.t1});
             }
@@ -568,17 +619,18 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
             records.push_back(std::move(walk_records));
         }
         if (cap_loops.empty()) continue;
-        const auto* attr = edit.model().faces().get(face);
-        if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+        const auto* attr = edit.model().faces().get(holder);
+        if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{holder});
         auto copy = *attr;
-        const auto hole = add_section_loop(edit, face, copy.surface, hole_loop, true, repeated_starts);
+        const auto hole = add_section_loop(edit, holder, copy.surface, hole_loop, true, repeated_starts);
         std::vector<SectionLoop> caps;
         for (const auto& cap_loop : cap_loops)
-            caps.push_back(add_section_loop(edit, face, copy.surface, cap_loop, false));
-        auto made = finish_closed_imprint_splits(edit, face, copy, hole, caps);
+            caps.push_back(add_section_loop(edit, holder, copy.surface, cap_loop, false));
+        auto made = finish_closed_imprint_splits(edit, holder, copy, hole, caps);
         if (!made) return std::unexpected(made.error());
         for (std::size_t k = 0; k < made->size(); ++k) {
             auto& split = (*made)[k];
+            caps_cut.push_back(split.new_face);
             for (std::size_t j = 0; j < split.sections.size() && j < records[k].size(); ++j) {
                 split.sections[j].imprint = records[k][j].first;
                 split.sections[j].range = records[k][j].second;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "builders/edges/edge_split.h"
 #include "builders/faces/polygon.h"
+#include "builders/faces/split.h"
 #include "builders/revolve/profile_revolve.h"
 #include "builders/revolve/revolve_angle.h"
 #include "builders/revolve/source_edge.h"
@@ -192,21 +192,32 @@ topology::SolidKey add_solid(ModelEdit& edit, Dart shell, FaceKey source, const 
     return edit.add_solid_with_origin({{}, shell, std::move(inner)}, origin);
 }
 
-// Gives each closed edge without vertex that bounds the face alone in its
-// loop (a disc's circle) a vertex at its point, where the side faces' seam
-// meets it.
-void place_loop_vertices(ModelEdit& edit, FaceKey face) {
+// Halves each closed edge that bounds the face alone in its loop (a disc's
+// circle, a round hole's), giving it a vertex first where it has none. The
+// side it sweeps then runs between two circles of different points, as the
+// side of every other edge does, rather than along one circle met from both
+// sides: a seam of a torus's tube, which the Boolean's imprints cannot
+// cross.
+void halve_lone_loop_edges(ModelEdit& edit, FaceKey face) {
+    std::vector<topology::EdgeKey> lone;
     for (const Dart seed : cap_loop_seeds(face_record(edit.model(), face))) {
-        const auto edge = sheets::edge_at(edit.model(), seed);
-        if (!edge || sheets::vertex_at(edit.model(), seed)) continue;
-        const auto placed = edges::split_face_boundary_edge(edit, *edge, false, 0.0);
-        VOREL_CHECK(placed.has_value(), "a closed edge without vertex takes one at its start");
+        if (model::ProfileIterator(edit.model(), seed).collect().size() != 2) continue;
+        if (const auto edge = sheets::edge_at(edit.model(), seed)) lone.push_back(*edge);
+    }
+    for (const auto edge : lone) {
+        for (const double fraction : {0.0, 0.5}) {
+            const auto* attr = edit.model().edges().get(edge);
+            VOREL_CHECK(attr != nullptr, "a loop's edge is live");
+            if (fraction == 0.0 && sheets::vertex_at(edit.model(), attr->dart)) continue;
+            const auto split = faces::split_face_edge_edit(edit, face, edge, fraction);
+            VOREL_CHECK(split.has_value(), "a closed edge takes a vertex at its start and is cut at its middle");
+        }
     }
 }
 
 std::expected<FaceRevolution, RevolveError> add_partial_turn(ModelEdit& edit, FaceKey face, const geometry::Axis& axis,
                                                              double angle, double sense) {
-    place_loop_vertices(edit, face);
+    halve_lone_loop_edges(edit, face);
     const auto end_cap = add_turned_copy(edit, seeded_view(edit.model(), face), axis, angle);
     if (!end_cap) return std::unexpected(end_cap.error());
     const auto bottom_seeds = cap_loop_seeds(face_record(edit.model(), face));
@@ -239,16 +250,13 @@ std::expected<FaceRevolution, RevolveError> add_partial_turn(ModelEdit& edit, Fa
 std::expected<std::vector<Dart>, RevolveError> consume_loop(ModelEdit& edit, Dart seed, const std::vector<Dart>& walk) {
     const auto profile = edit.model().profile_key(seed);
     VOREL_CHECK(profile.has_value(), "source loop must have a registered profile");
-    const auto& map = edit.model().topology();
     for (const Dart dart : walk) {
         const auto edge = sheets::edge_at(edit.model(), dart);
         if (!edge) continue;
         const auto vertex = sheets::vertex_at(edit.model(), dart);
-        // A closed edge without vertex (a disc's circle) has none to remove.
-        const bool closed_alone = map.alpha(Dim::One, dart) == map.alpha(Dim::Zero, dart);
-        if (!vertex && !closed_alone) return std::unexpected(RevolveError::MissingVertexPoint{dart});
+        if (!vertex) return std::unexpected(RevolveError::MissingVertexPoint{dart});
         static_cast<void>(edit.remove_edge(*edge));
-        if (vertex) static_cast<void>(edit.remove_vertex(*vertex));
+        static_cast<void>(edit.remove_vertex(*vertex));
     }
     edit.remove_profile(*profile);
     return walk;
@@ -260,6 +268,7 @@ std::expected<FaceRevolution, RevolveError> add_full_turn(ModelEdit& edit, FaceK
     // turns towards its back is turned around first, so that they face out
     // as built rather than being turned around afterwards.
     if (sense <= tolerance::length) faces::reverse_face_winding_edit(edit, face);
+    halve_lone_loop_edges(edit, face);
     const auto seeds = cap_loop_seeds(face_record(edit.model(), face));
     std::vector<std::vector<Dart>> walks;
     for (const Dart seed : seeds) walks.push_back(model::ProfileIterator(edit.model(), seed).collect());

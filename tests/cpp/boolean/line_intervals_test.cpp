@@ -153,6 +153,31 @@ TEST(LineIntervalsInFace, LinesTouchingAHoleMeetAtTheTouch) {
     }
 }
 
+// A square of 2 less the unit disc about its corner (0, 0): the lines x = 1
+// and y = 1 are tangent to the hole's arc at its ends, where it meets the
+// square's sides. The arc's crossing, a graze, lands up to sqrt(2 r
+// tolerance) off its end; the stretch starts at the side's crossing.
+TEST(LineIntervalsInFace, LinesTangentToAnArcAtItsEndStartAtTheEnd) {
+    model::Model model;
+    const FaceKey square = fixtures::copy_face_into(model, fixtures::square(0, 0, 2));
+    const auto disc = modeling::circle_with(fixtures::frame_at({0, 0, 0}), 1.0);
+    ASSERT_TRUE(disc.has_value());
+    const std::vector drill = {fixtures::copy_face_into(model, *disc)};
+    const auto notched = face_boolean::combine(model, square, drill, BooleanOperation::Cut);
+    ASSERT_TRUE(notched.has_value()) << notched.error().display();
+    ASSERT_EQ(notched->faces.size(), 1u);
+    const std::vector<LineRow> rows = {
+        {"x = 1 from below", {1, -1, 0}, {0, 1, 0}, {{1.0, 3.0}}},
+        {"x = 1 from above", {1, 3, 0}, {0, -1, 0}, {{1.0, 3.0}}},
+        {"y = 1 from the left", {-1, 1, 0}, {1, 0, 0}, {{1.0, 3.0}}},
+        {"y = 1 from the right", {3, 1, 0}, {-1, 0, 0}, {{1.0, 3.0}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        expect_intervals(intervals_of(model, notched->faces.front(), row.origin, row.direction), row.expected);
+    }
+}
+
 TEST(LineIntervalsInFace, FailuresOfTheCrossingsAndStaleFaces) {
     EditSession session;
     const FaceKey square = faces::fixtures::polygon_face(session, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});

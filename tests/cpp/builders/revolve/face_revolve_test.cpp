@@ -160,8 +160,9 @@ FaceShape first_face_of(model::views::Shape<model::views::SolidTag> solid) {
 
 // A disc about an axis in its plane, off the disc: a torus, whole or in
 // part (Pappus: the angle times the centre's radius 3 times the area pi).
-// A part turn gives the disc's circle a vertex where the seam of the side
-// meets it; the caps face away from the solid whichever way the disc faces.
+// The disc's circle is halved, so the tube is two faces between the circles
+// its two vertices trace; the caps face away from the solid whichever way
+// the disc faces.
 TEST(AddRevolvedFace, TurnsADiscIntoATorus) {
     const struct {
         const char* name;
@@ -169,10 +170,10 @@ TEST(AddRevolvedFace, TurnsADiscIntoATorus) {
         double angle;
         std::array<std::size_t, 3> cells;  // faces, edges, vertices
     } rows[] = {
-        {"whole turn", {0, 1, 0}, 2.0 * pi, {1, 1, 1}},
-        {"whole turn, facing back", {0, -1, 0}, 2.0 * pi, {1, 1, 1}},
-        {"half turn", {0, 1, 0}, pi, {3, 3, 2}},
-        {"quarter turn, facing back", {0, -1, 0}, pi / 2.0, {3, 3, 2}},
+        {"whole turn", {0, 1, 0}, 2.0 * pi, {2, 2, 2}},
+        {"whole turn, facing back", {0, -1, 0}, 2.0 * pi, {2, 2, 2}},
+        {"half turn", {0, 1, 0}, pi, {4, 6, 4}},
+        {"quarter turn, facing back", {0, -1, 0}, pi / 2.0, {4, 6, 4}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
