@@ -12,7 +12,6 @@
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/surface_of_revolution.h"
-#include "geometry/dim3/torus.h"
 #include "geometry/tolerance.h"
 #include "support/check.h"
 
@@ -94,31 +93,6 @@ RevolvedSupport line_support(const dim3::Line& source, const geometry::Axis& axi
             {RevolvedMap::Kind::Cone, speed, 0.0}};
 }
 
-// A circle in a plane through the axis, wholly off it, sweeps a ring
-// torus whose tube is the circle: with X and Z x X of the circle's frame
-// at tube angles alpha and alpha + b pi/2 (b = +-1), the circle point at t
-// sits at tube angle alpha + b t.
-std::optional<RevolvedSupport> torus_support(const dim3::Circle& circle, const geometry::Axis& axis) {
-    const dim3::Frame& frame = circle.plane.frame;
-    const Vector3& d = axis.direction;
-    const Point3& center = frame.origin;
-    if (std::fabs(dot(frame.z_dir, d)) > tolerance::length ||
-        std::fabs(dot(frame.z_dir, center - axis.origin)) > tolerance::length) {
-        return std::nullopt;
-    }
-    const Vector3 radial = center - axis_foot(axis, center);
-    const double major = radial.length();
-    if (major - circle.radius <= tolerance::length) return std::nullopt;
-    const Vector3 rho = radial / major;
-    const Vector3 y = cross(frame.z_dir, frame.x_dir);
-    const double alpha = std::atan2(dot(frame.x_dir, d), dot(frame.x_dir, rho));
-    const double b = dot(frame.x_dir, rho) * dot(y, d) - dot(frame.x_dir, d) * dot(y, rho) > 0.0 ? 1.0 : -1.0;
-    const auto torus_frame = dim3::Frame::from_xz(axis.origin + dot(d, center - axis.origin) * d, rho, d);
-    return RevolvedSupport{std::nullopt,
-                           dim3::Torus{torus_frame, major, circle.radius},
-                           {RevolvedMap::Kind::Torus, alpha, b}};
-}
-
 // Whether the pcurve runs once round `period` in the coordinate `pick`.
 template <class Pick>
 bool closes_once(const TrimmedCurve2& pcurve, double period, Pick pick) {
@@ -135,11 +109,10 @@ Point2 RevolvedMap::operator()(double t, double theta) const {
             const double r = c + t * b;
             return {r * std::cos(theta), r * std::sin(theta)};
         }
-        case Kind::Cylinder:
-        case Kind::Torus: return {theta, c + t * b};
+        case Kind::Cylinder: return {theta, c + t * b};
         case Kind::Cone: return {theta, t * c};
     }
-    support::fail("a revolved map has one of five kinds");
+    support::fail("a revolved map has one of four kinds");
 }
 
 RevolvedSupport RevolvedSupport::generic(const dim3::Curve& curve, const geometry::Axis& axis) {
@@ -162,9 +135,6 @@ TrimmedCurve2 RevolvedSupport::swept(double t, double start, double end) const {
 
 RevolvedSupport revolved_support(const dim3::Curve& curve, const geometry::Axis& axis) {
     if (const auto* line = curve.get_if<dim3::Line>()) return line_support(*line, axis);
-    if (const auto* circle = curve.get_if<dim3::Circle>()) {
-        if (auto torus = torus_support(*circle, axis)) return *torus;
-    }
     return RevolvedSupport::generic(curve, axis);
 }
 

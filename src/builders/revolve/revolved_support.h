@@ -17,7 +17,7 @@
 // curve trace. Pure geometry: nothing here reads or edits a model.
 namespace vorel::builders::revolve {
 
-// (t, theta) -> (u, v) of one of five supports.
+// (t, theta) -> (u, v) of one of four supports.
 struct RevolvedMap {
     enum class Kind : std::uint8_t {
         // A surface of revolution of the curve itself: (t, theta).
@@ -28,8 +28,6 @@ struct RevolvedMap {
         Cylinder,
         // A cone about the axis: (theta, t c), c the speed along a generator.
         Cone,
-        // A ring torus about the axis: (theta, c + t b), the tube angle c + t b.
-        Torus,
     };
     Kind kind = Kind::Identity;
     double c = 0.0;
@@ -61,8 +59,7 @@ struct RevolvedSupport {
 
 // The support that `curve` sweeps about `axis`. A line that lies in a plane
 // through the axis sweeps a plane (the line square to the axis), a cylinder
-// (parallel to it) or a cone, and a circle in a plane through the axis,
-// clear of it, sweeps a ring torus; every other curve, and a line from the axis
+// (parallel to it) or a cone; every other curve, and a line from the axis
 // that is not square to it, the surface of revolution of the curve. In
 // every case map(t, theta) is the point of parameter t turned by theta.
 [[nodiscard]] RevolvedSupport revolved_support(const geometry::dim3::Curve& curve, const geometry::Axis& axis);

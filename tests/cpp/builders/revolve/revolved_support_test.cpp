@@ -17,7 +17,6 @@
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/surface_of_revolution.h"
-#include "geometry/dim3/torus.h"
 #include "geometry/rigid.h"
 
 namespace vorel::builders::revolve {
@@ -36,22 +35,17 @@ dim3::Curve segment(const Point3& from, const Point3& to) {
     return dim3::Line{{from, chord / chord.length()}, chord.length()};
 }
 
-enum class Kind { Plane, Cylinder, Cone, Torus, Generic };
+enum class Kind { Plane, Cylinder, Cone, Generic };
 
 Kind kind_of(const dim3::Surface& surface) {
     if (surface.is<dim3::Plane>()) return Kind::Plane;
     if (surface.is<dim3::Cylinder>()) return Kind::Cylinder;
     if (surface.is<dim3::Cone>()) return Kind::Cone;
-    if (surface.is<dim3::Torus>()) return Kind::Torus;
     EXPECT_TRUE(surface.is<dim3::SurfaceOfRevolution>());
     return Kind::Generic;
 }
 
-dim3::Curve circle_about(const Point3& center, const Vector3& x, const Vector3& normal, double radius) {
-    return dim3::Circle{dim3::Plane{dim3::Frame::from_xz(center, x, normal)}, radius};
-}
-
-TEST(RevolvedSupport, ChoosesTheSurfaceThatACurveSweeps) {
+TEST(RevolvedSupport, ChoosesTheSurfaceThatALineSweeps) {
     const struct {
         const char* name;
         dim3::Curve curve;
@@ -66,14 +60,8 @@ TEST(RevolvedSupport, ChoosesTheSurfaceThatACurveSweeps) {
         {"skew, square to the axis", segment({1, 1, 0}, {2, 1, 0}), Kind::Generic},
         {"skew, slanted", segment({1, 1, 0}, {2, 1, 1}), Kind::Generic},
         {"point on the axis", dim3::Line{{{0, 0, 1}, {1, 0, 0}}, 0.0}, Kind::Generic},
-        {"circle", circle_about({3, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}, 1.0), Kind::Torus},
-        {"circle run backwards, its start slanted", circle_about({3, 0, 2}, Vector3{1, 0, 1}, Vector3{0, -1, 0}, 1.0),
-         Kind::Torus},
-        {"circle in a plane off the axis", circle_about({3, 0.5, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}, 1.0),
+        {"circle", dim3::Circle{dim3::Plane{dim3::Frame::from_xz({3, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0})}, 1.0},
          Kind::Generic},
-        {"circle in a plane slanted to the axis", circle_about({3, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 1}, 1.0),
-         Kind::Generic},
-        {"circle across the axis", circle_about({0.5, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}, 1.0), Kind::Generic},
         {"ellipse", dim3::Ellipse{dim3::Frame::from_xz({3, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 1.0, 0.5},
          Kind::Generic},
     };
