@@ -502,16 +502,15 @@ TEST(PlanFace, ALoneLoopThroughAPoleEnclosesTheEighthOnTheSideOfTheFace) {
     }
 }
 
-// An edge whose line lies out of range (an origin coordinate of 1.7e308)
-// has no pcurve at a finite distance: the face is refused rather than
-// built on a pcurve conceded with an infinite deviation.
+// An edge whose line and vertices lie out of range (an x of 1.7e308) has
+// no pcurve at a finite distance: the face is refused rather than built on
+// a pcurve conceded with an infinite deviation.
 TEST(PlanFace, RefusesAnEdgeWithoutAPcurveAtAFiniteDistance) {
     StepBuilder text;
     const Id cylinder = text.add("CYLINDRICAL_SURFACE(''," + StepBuilder::r(text.placement()) + ",2.)");
-    const double c = 2 * std::cos(0.5);
     const double s = 2 * std::sin(0.5);
-    const Id a = text.vertex(c, -s, 0);
-    const Id b = text.vertex(c, s, 0);
+    const Id a = text.vertex(1.7e308, -s, 0);
+    const Id b = text.vertex(1.7e308, s, 0);
     const Id far = text.edge(a, b, text.line(1.7e308, -s, 0, 0, 1, 0));
     const Id arc = text.edge(b, a, text.add("CIRCLE(''," + StepBuilder::r(text.placement()) + ",2.)"));
     const Id bound = text.bound(text.loop({text.oriented(far), text.oriented(arc)}), true);
