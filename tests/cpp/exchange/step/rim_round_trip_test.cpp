@@ -22,6 +22,7 @@
 #include "model/views/face.h"
 #include "model/views/solid.h"
 #include "modeling/solids.h"
+#include "tessellate/closed_mesh.h"
 #include "tessellate/keyed.h"
 
 // Cylinders with rounded or bevelled rims, alone and after a Boolean with a
@@ -59,20 +60,23 @@ std::vector<double> face_areas(const SolidShape& shape) {
 
 enum class Rim { Round, Bevel };
 
-// A cylinder of radius 1 and height 2 with both rims rounded or bevelled by
-// 0.2.
-SolidShape blended_cylinder(Rim rim) {
-    SolidShape shape = modeling::cylinder_at_with(at(0, 0, 0), 1, 2).value();
+// `shape` with the edges `picked` rounded or bevelled by 0.2.
+SolidShape blended(SolidShape shape, Rim rim, const std::function<bool(const topology::EdgeAttr&)>& picked) {
     builders::blend::target::BlendTarget target;
     for (const auto& [key, edge] : shape.model.edges()) {
-        if (edge.curve.is<geometry::dim3::Circle>()) target.push_back({key});
+        if (picked(edge)) target.push_back({key});
     }
-    EXPECT_EQ(target.size(), 2u);
     const auto done = rim == Rim::Round ? builders::fillet::operations::fillet(shape.model, target, 0.2)
                                         : builders::chamfer::operations::chamfer(shape.model, target, 0.2);
     EXPECT_TRUE(done.has_value()) << done.error().display();
     shape.key = (*shape.model.solids().begin()).first;
     return shape;
+}
+
+// A cylinder of radius 1 and height 2 with both rims rounded or bevelled.
+SolidShape blended_cylinder(Rim rim) {
+    return blended(modeling::cylinder_at_with(at(0, 0, 0), 1, 2).value(), rim,
+                   [](const topology::EdgeAttr& edge) { return edge.curve.is<geometry::dim3::Circle>(); });
 }
 
 // The blended cylinder after `operation` with a cylinder of radius 0.1 from
@@ -102,6 +106,19 @@ const Case cases[] = {
     {"filleted_fused_below", [] { return with_a_thin_cylinder(Rim::Round, BooleanOperation::Fuse, -0.5, 1); }},
     {"chamfered_fused_below", [] { return with_a_thin_cylinder(Rim::Bevel, BooleanOperation::Fuse, -0.5, 1); }},
     {"chamfered_fused_above", [] { return with_a_thin_cylinder(Rim::Bevel, BooleanOperation::Fuse, 1.5, 1); }},
+    // A block of 2 with every edge rounded, fused with the thin cylinder
+    // standing across its side y = 0: the cylinder's wall is a ring with a
+    // hole that the cut must clear, so both its rims are led to their
+    // corners, and it read back with its hole a period off its rims.
+    {"filleted_block_fused",
+     [] {
+         auto result = testing::boolean_of(blended(modeling::block_at_with(at(0, 0, 0), 2, 2, 2).value(), Rim::Round,
+                                                   [](const topology::EdgeAttr&) { return true; }),
+                                           modeling::cylinder_at_with(at(0.85, 0, -0.5), 0.1, 3).value(),
+                                           BooleanOperation::Fuse);
+         EXPECT_TRUE(result.has_value());
+         return std::move(result).value();
+     }},
 };
 
 TEST(StepRoundTripRims, BlendedRimsReadBackFaceByFace) {
@@ -128,7 +145,9 @@ TEST(StepRoundTripRims, BlendedRimsReadBackFaceByFace) {
         EXPECT_EQ(view_of(back).edges().size(), view_of(written).edges().size());
         const auto mesh = tessellate::tessellate_with(view_of(back), tessellate::TessellationSettings{});
         ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
-        EXPECT_FALSE(mesh->indices.empty());
+        for (const auto& open : tessellate::fixtures::open_edges(tessellate::fixtures::shared_mesh(*mesh))) {
+            ADD_FAILURE() << "open mesh edge " << open;
+        }
     }
 }
 
