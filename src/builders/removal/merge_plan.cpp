@@ -113,6 +113,18 @@ std::vector<topology::LoopDefinition> kept_definitions(const topology::FaceAttr&
     return kept;
 }
 
+// Whether the face holds the loop seeded at `seed` as one wrapping around
+// `axis`: the removal of an edge run out from it and back leaves it
+// wrapping, not capping a pole.
+bool wraps_already(const topology::FaceAttr& face, Dart seed, Axis2 axis) {
+    const auto* loops = face.boundary.loop_list();
+    if (loops == nullptr) return false;
+    return std::ranges::any_of(*loops, [&](const topology::LoopDefinition& loop) {
+        const auto* wrapping = std::get_if<topology::WrappingLoop>(&loop.value);
+        return wrapping != nullptr && wrapping->seed == seed && wrapping->axis == axis;
+    });
+}
+
 // The plan of a face whose touched loops all vanish with the edge, or none
 // to go on with the components (of which there are then none).
 std::optional<Plan> plan_vanished_loops(const model::Model& model, Dart dart, const DartSet& edge_set, FaceKey face_key,
@@ -246,6 +258,12 @@ Plan MergePlan::loops(const model::Model& model, ProfileLookup& profiles, Dart d
         const auto& part = parts.front();
         if (const auto axis = wrap_axis(*face, part)) {
             if (t >= 2) return std::unexpected(Error::LoneWrappingLoop{dart});
+            if (wraps_already(*face, anchor, *axis)) {
+                const auto seed = smallest_alike(model, anchor, part);
+                if (!seed || !anchor_profile) return std::unexpected(Error::UnregisteredIncidentCell{Dim::One, dart});
+                return MergePlan::KeepWrapping{kept_definitions(*face, seeds, anchor), face_key, *anchor_profile, *seed,
+                                               *axis};
+            }
             const bool side = capped_side(model, face_key, *face, part, *axis);
             const auto first_with_pcurve = std::ranges::find_if(part,
                                                                 [&](Dart d) { return face->pcurves.contains(d); });

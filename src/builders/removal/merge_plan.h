@@ -108,8 +108,19 @@ struct MergePlan : support::VariantAccess<MergePlan> {
         friend bool operator==(const SplitWrapping&, const SplitWrapping&) = default;
     };
 
+    // 8. A loop that wrapped around `axis` before the removal (a rim with a
+    // seam run out from it and back) still does, from `seed`.
+    struct KeepWrapping {
+        std::vector<topology::LoopDefinition> loops;
+        FaceKey face;
+        ProfileKey profile;
+        Dart seed;
+        Axis2 axis = Axis2::U;
+        friend bool operator==(const KeepWrapping&, const KeepWrapping&) = default;
+    };
+
     using Variant = std::variant<JoinEdges, MergeFaces, MergeFacesRebuildLoops, MergeLoops, DropInnerLoop, CloseFace,
-                                 CapLoop, SplitWrapping>;
+                                 CapLoop, SplitWrapping, KeepWrapping>;
     Variant value;
 
     template <class Kind>

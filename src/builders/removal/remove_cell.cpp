@@ -225,6 +225,15 @@ RemovalOutcome cap_loop(ModelEdit& edit, const MergePlan::CapLoop& plan) {
     return RemovalOutcome::CappedLoop{plan.face, plan.profile};
 }
 
+RemovalOutcome keep_wrapping(ModelEdit& edit, const MergePlan::KeepWrapping& plan) {
+    auto& model = edit.model();
+    set_profile_dart(model, plan.profile, plan.seed);
+    std::vector<LoopDefinition> loops{LoopDefinition::wrapping(plan.seed, plan.axis)};
+    loops.insert(loops.end(), plan.loops.begin(), plan.loops.end());
+    face_mut(model, plan.face).boundary = topology::FaceBoundary::loops(std::move(loops));
+    return RemovalOutcome::MergedLoops{std::nullopt, plan.face, plan.profile};
+}
+
 RemovalOutcome split_wrapping(ModelEdit& edit, const MergePlan::SplitWrapping& plan) {
     auto& model = edit.model();
     const auto [s0, s1] = plan.seeds;
@@ -259,6 +268,7 @@ RemovalOutcome carry_out(ModelEdit& edit, const Preflight& preflight,
         }
         RemovalOutcome operator()(const MergePlan::CapLoop& plan) const { return cap_loop(edit, plan); }
         RemovalOutcome operator()(const MergePlan::SplitWrapping& plan) const { return split_wrapping(edit, plan); }
+        RemovalOutcome operator()(const MergePlan::KeepWrapping& plan) const { return keep_wrapping(edit, plan); }
     };
     return std::visit(Step{edit, preflight, closing_vertices}, preflight.plan.value);
 }

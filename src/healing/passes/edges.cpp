@@ -57,7 +57,8 @@ SkipReason skip_for(const CellRemovalError& error) {
 }
 
 bool is_seam_plan(const MergePlan& plan) {
-    return plan.is<MergePlan::CloseFace>() || plan.is<MergePlan::CapLoop>() || plan.is<MergePlan::SplitWrapping>();
+    return plan.is<MergePlan::CloseFace>() || plan.is<MergePlan::CapLoop>() || plan.is<MergePlan::SplitWrapping>() ||
+           plan.is<MergePlan::KeepWrapping>();
 }
 
 std::optional<geometry::dim3::Frame> plane_frame(const geometry::dim3::Surface& surface) {

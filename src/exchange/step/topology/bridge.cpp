@@ -128,10 +128,36 @@ struct LegTest {
     }
 };
 
-// Whether any boundary segment of the domain, in any copy along the wrap
-// direction, hits one of the bridges' legs away from that bridge's ends.
-bool is_blocked(const UnwrappedFaceDomain& domain, const std::vector<std::vector<Leg>>& bridges, Axis2 axis,
-                double period, double tol) {
+double tolerance_of(const UnwrappedFaceDomain& domain) {
+    const double d = std::hypot(domain.max.x - domain.min.x, domain.max.y - domain.min.y);
+    const double tol = std::isfinite(d) ? 1e-4 * std::max(d, 1.0) : 1e-4;
+    return std::max(tol, tiny);
+}
+
+// Whether `meets` holds for a copy of the segment a-b, moved by whole
+// periods along the wrap axis, that reaches the wrap range [lo, hi]; true
+// too when the copies cannot be told (too many, or not finite).
+template <class Meets>
+bool any_copy(Point2 a, Point2 b, double lo, double hi, Axis2 axis, double period, const Meets& meets) {
+    const double first = std::floor((lo - std::max(wrap_of(a, axis), wrap_of(b, axis))) / period);
+    const double last = std::ceil((hi - std::min(wrap_of(a, axis), wrap_of(b, axis))) / period);
+    if (!std::isfinite(first) || !std::isfinite(last)) return true;
+    const std::int64_t k0 = saturated(first);
+    const std::int64_t k1 = saturated(last);
+    if (k1 >= k0 && k1 - k0 >= max_copies) return true;
+    for (std::int64_t k = k0; k <= k1; ++k) {
+        const double shift = static_cast<double>(k) * period;
+        if (meets(with(axis, wrap_of(a, axis) + shift, cross_of(a, axis)),
+                  with(axis, wrap_of(b, axis) + shift, cross_of(b, axis)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The chords of the adaptive samples of every piece of the domain, in its
+// chart; chords with an end that is not finite are left out.
+std::vector<std::pair<Point2, Point2>> boundary_segments(const UnwrappedFaceDomain& domain, double tol) {
     std::vector<std::pair<Point2, Point2>> segments;
     for (const auto& loop : domain.loops) {
         for (const auto& piece : loop.curves) {
@@ -145,6 +171,40 @@ bool is_blocked(const UnwrappedFaceDomain& domain, const std::vector<std::vector
             }
         }
     }
+    return segments;
+}
+
+double cross(Point2 o, Point2 a, Point2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// A point the segments a-b and c-d share, when they meet: where they cross,
+// or the middle of the stretch they overlap along.
+std::optional<Point2> meeting_point(Point2 a, Point2 b, Point2 c, Point2 d) {
+    const double d1 = cross(a, b, c);
+    const double d2 = cross(a, b, d);
+    const double d3 = cross(c, d, a);
+    const double d4 = cross(c, d, b);
+    if (d1 == 0.0 && d2 == 0.0) {
+        // Collinear: the overlap of their projections on a-b.
+        const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        if (!(ab > 0.0)) return std::nullopt;
+        const auto along = [&](Point2 p) { return ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / ab; };
+        const double lo = std::max(0.0, std::min(along(c), along(d)));
+        const double hi = std::min(1.0, std::max(along(c), along(d)));
+        if (lo > hi) return std::nullopt;
+        const double t = (lo + hi) / 2.0;
+        return Point2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+    }
+    if (d1 * d2 > 0.0 || d3 * d4 > 0.0 || d3 == d4) return std::nullopt;
+    const double t = d3 / (d3 - d4);
+    return Point2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+}
+
+// Whether any boundary segment of the domain, in any copy along the wrap
+// direction, hits one of the bridges' legs away from that bridge's ends.
+bool is_blocked(const UnwrappedFaceDomain& domain, const std::vector<std::vector<Leg>>& bridges, Axis2 axis,
+                double period) {
+    const double tol = tolerance_of(domain);
+    const auto segments = boundary_segments(domain, tol);
     for (const auto& legs : bridges) {
         if (legs.empty()) continue;
         for (const Leg& leg : legs) {
@@ -152,33 +212,30 @@ bool is_blocked(const UnwrappedFaceDomain& domain, const std::vector<std::vector
             const double leg_min = std::min(wrap_of(leg.from, axis), wrap_of(leg.to, axis));
             const double leg_max = std::max(wrap_of(leg.from, axis), wrap_of(leg.to, axis));
             for (const auto& [a, b] : segments) {
-                const double seg_min = std::min(wrap_of(a, axis), wrap_of(b, axis));
-                const double seg_max = std::max(wrap_of(a, axis), wrap_of(b, axis));
-                const double first = std::floor((leg_min - seg_max) / period);
-                const double last = std::ceil((leg_max - seg_min) / period);
-                if (!std::isfinite(first) || !std::isfinite(last)) return true;
-                const std::int64_t k0 = saturated(first);
-                const std::int64_t k1 = saturated(last);
-                if (k1 >= k0 && k1 - k0 >= max_copies) return true;
-                for (std::int64_t k = k0; k <= k1; ++k) {
-                    const double shift = static_cast<double>(k) * period;
-                    const Point2 q0 = with(axis, wrap_of(a, axis) + shift, cross_of(a, axis));
-                    const Point2 q1 = with(axis, wrap_of(b, axis) + shift, cross_of(b, axis));
-                    if (test.hits(q0, q1)) return true;
-                }
+                const bool hit = any_copy(a, b, leg_min, leg_max, axis, period,
+                                          [&](Point2 q0, Point2 q1) { return test.hits(q0, q1); });
+                if (hit) return true;
             }
         }
     }
     return false;
 }
 
-double tolerance_of(const UnwrappedFaceDomain& domain) {
-    const double d = std::hypot(domain.max.x - domain.min.x, domain.max.y - domain.min.y);
-    const double tol = std::isfinite(d) ? 1e-4 * std::max(d, 1.0) : 1e-4;
-    return std::max(tol, tiny);
-}
-
 }  // namespace
+
+bool crosses_boundary(const UnwrappedFaceDomain& domain, Point2 from, Point2 to, Axis2 axis, double period) {
+    const double tol = tolerance_of(domain);
+    const double lo = std::min(wrap_of(from, axis), wrap_of(to, axis));
+    const double hi = std::max(wrap_of(from, axis), wrap_of(to, axis));
+    for (const auto& [a, b] : boundary_segments(domain, tol)) {
+        const bool hit = any_copy(a, b, lo, hi, axis, period, [&](Point2 q0, Point2 q1) {
+            const auto at = meeting_point(from, to, q0, q1);
+            return at && length(*at, from) > tol && length(*at, to) > tol;
+        });
+        if (hit) return true;
+    }
+    return false;
+}
 
 std::vector<Leg> bridge(Point2 from, bool from_hole, Point2 to, Axis2 axis, double period) {
     const double k = std::round((wrap_of(to, axis) - wrap_of(from, axis)) / period);
@@ -286,7 +343,7 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         at_hole = true;
     }
     bridges.push_back(bridge(cursor, at_hole, s1.to, axis, period));
-    if (is_blocked(domain, bridges, axis, period, tol)) return std::unexpected(std::string(blocked));
+    if (is_blocked(domain, bridges, axis, period)) return std::unexpected(std::string(blocked));
 
     std::vector<SeamedEdge> forward;
     std::vector<SeamedEdge> backward;

@@ -9,6 +9,7 @@
 #include "geometry/dim2/axis2.h"
 #include "geometry/point2.h"
 #include "model/views/face.h"
+#include "model/views/unwrapped_face_domain.h"
 #include "topology/dart.h"
 
 namespace vorel::exchange::step::topology {
@@ -35,6 +36,12 @@ struct Leg {
 // direction first. Legs of 1e-9 or less are left out.
 [[nodiscard]] std::vector<Leg> bridge(geometry::Point2 from, bool from_hole, geometry::Point2 to,
                                       geometry::dim2::Axis2 axis, double period);
+
+// Whether a chord of the domain's boundary, in any copy along the wrap
+// `axis` (period `period`), meets the straight stretch from `from` to `to`
+// farther than 1e-4 of the chart's extent from both its ends.
+[[nodiscard]] bool crosses_boundary(const model::views::UnwrappedFaceDomain& domain, geometry::Point2 from,
+                                    geometry::Point2 to, geometry::dim2::Axis2 axis, double period);
 
 // Edge elements for darts[a], darts[a + 1], ... cyclically, up to but not
 // including darts[b]; nothing when a equals b.

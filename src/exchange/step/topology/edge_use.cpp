@@ -25,6 +25,15 @@ constexpr double full_turn = 2.0 * std::numbers::pi;
 // Squared distance (mm^2) under which two vertex positions coincide.
 constexpr double coincident_squared = 1e-18;
 
+// How far (relative to the extent of the use's stretch of curve) and at
+// least how many file uncertainties a vertex may stand from its curve: a
+// vertex farther off names another stretch of the curve than the one the
+// writer meant, and a pcurve fitted to that stretch bounds another face.
+constexpr double vertex_reach_relative = 0.01;
+constexpr double vertex_reach_uncertainties = 10.0;
+
+constexpr const char* vertex_off_curve_text = "a vertex of the edge lies off its curve";
+
 constexpr const char* closed_edge_text =
     "a closed edge on a curve with no period has its corner                              somewhere other than "
     "where the curve closes";
@@ -138,6 +147,18 @@ std::expected<std::pair<double, double>, StepError> span_of(const Curve& curve, 
     return forward ? std::pair{lo, hi} : std::pair{hi, lo};
 }
 
+// Whether both vertices stand on the curve at the ends of the use's span,
+// within the reach the file's uncertainty and the span's extent allow.
+bool vertices_on_curve(const Curve& curve, std::pair<double, double> span, const Point3& first, const Point3& second,
+                       double tolerance) {
+    const Point3 a = curve.point_at(span.first);
+    const Point3 b = curve.point_at(span.second);
+    const Point3 mid = curve.point_at((span.first + span.second) / 2.0);
+    const double extent = geometry::distance(a, mid) + geometry::distance(mid, b);
+    const double reach = std::max(vertex_reach_relative * extent, vertex_reach_uncertainties * tolerance);
+    return geometry::distance(a, first) <= reach && geometry::distance(b, second) <= reach;
+}
+
 }  // namespace
 
 std::expected<Point3, StepError> read_vertex(const part21::StepExchange& exchange, EntityId referrer,
@@ -179,6 +200,9 @@ std::expected<PlannedUse, StepError> plan_use(const convert::ReadContext& contex
     const double closing_tolerance = std::max(context.tolerance, std::sqrt(coincident_squared));
     auto span = span_of(*curve, *edge, first_vertex == second_vertex, *first, *second, forward, closing_tolerance);
     if (!span) return std::unexpected(span.error());
+    if (!vertices_on_curve(*curve, *span, *first, *second, closing_tolerance)) {
+        return std::unexpected(SchemaError{SchemaError::Invalid{origin, vertex_off_curve_text}});
+    }
     const TrimmedCurve piece{*curve, Interval{{span->first}, {span->second}}};
     auto pcurve = use_pcurve(context, support, piece, origin, report);
     if (!pcurve) return std::unexpected(pcurve.error());

@@ -43,23 +43,32 @@ std::expected<std::pair<Corner, Corner>, TopologyError> edge_corners(const model
     return std::pair{Corner{{}, Corner::Edge{*key}}, Corner{{}, Corner::Edge{*key}}};
 }
 
+std::optional<geometry::Point3> corner_point(const model::Model& model, const Corner& corner) {
+    if (const auto* vertex = corner.get_if<Corner::Vertex>()) {
+        const auto* attr = model.vertices().get(vertex->key);
+        if (attr == nullptr) return std::nullopt;
+        return attr->point;
+    }
+    const auto* attr = model.edges().get(std::get<Corner::Edge>(corner.value).key);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    return model.point_at_dart(attr->dart);
+}
+
 std::expected<EntityId, TopologyError> write_corner(InstanceBuilder& builder, const model::Model& model,
                                                     const Corner& corner, ExportMemo& memo) {
     if (const auto* vertex = corner.get_if<Corner::Vertex>()) {
         if (const auto found = memo.vertex_points.find(vertex->key); found != memo.vertex_points.end()) {
             return found->second;
         }
-        const auto* attr = model.vertices().get(vertex->key);
-        if (attr == nullptr) return std::unexpected(TopologyError{TopologyError::VertexWithoutPoint{vertex->key}});
-        const EntityId id = write_vertex_point(builder, attr->point);
+        const auto point = corner_point(model, corner);
+        if (!point) return std::unexpected(TopologyError{TopologyError::VertexWithoutPoint{vertex->key}});
+        const EntityId id = write_vertex_point(builder, *point);
         memo.vertex_points.emplace(vertex->key, id);
         return id;
     }
     const auto& edge = std::get<Corner::Edge>(corner.value);
     if (const auto found = memo.edge_points.find(edge.key); found != memo.edge_points.end()) return found->second;
-    const auto* attr = model.edges().get(edge.key);
-    VOREL_CHECK(attr != nullptr, "edge key should be in map");
-    const std::optional<geometry::Point3> point = model.point_at_dart(attr->dart);
+    const auto point = corner_point(model, corner);
     if (!point) return std::unexpected(TopologyError{TopologyError::EdgeWithoutCurve{edge.key}});
     const EntityId id = write_vertex_point(builder, *point);
     memo.edge_points.emplace(edge.key, id);

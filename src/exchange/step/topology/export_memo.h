@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -53,6 +54,11 @@ struct ExportMemo {
 // Errors: UnregisteredEdgeDart when the dart's 1-cell carries no edge.
 [[nodiscard]] std::expected<std::pair<Corner, Corner>, TopologyError> edge_corners(const model::Model& model,
                                                                                    vorel::topology::Dart dart);
+
+// The point (mm) of the corner: its vertex's, or that of a vertexless
+// edge at its seed. None for a vertex key that names no vertex or an edge
+// that offers no point.
+[[nodiscard]] std::optional<geometry::Point3> corner_point(const model::Model& model, const Corner& corner);
 
 // The VERTEX_POINT of the corner, written on first use and remembered in
 // the memo. Errors: VertexWithoutPoint for a vertex key that names no

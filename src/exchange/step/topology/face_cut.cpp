@@ -96,11 +96,12 @@ std::optional<Curve> seam_curve(const Surface& surface, bool along_v, Point2 fro
 // analytic curve of the support does (diagonally, or on a ruled surface or
 // a surface of revolution): a cubic B-spline through the support's points
 // along the stretch, with twice the samples until it misses the stretch
-// between them by at most 1e-10 of its extent, or by the written
-// uncertainty at 1025 samples. None for a stretch whose image is a point
-// or a fit that misses by more.
+// between them by at most 1e-10 of its extent and by at most the written
+// uncertainty (a stretch some 1e7 mm long needs the most samples for that),
+// or by the written uncertainty at 8193 samples. None for a stretch whose
+// image is a point or a fit that misses by more.
 std::optional<Curve> traced_seam(const Surface& surface, Point2 from, Point2 to) {
-    constexpr int most_intervals = 1024;
+    constexpr int most_intervals = 8192;
     constexpr double fine_goal = 1e-10;           // relative to the extent
     constexpr double written_uncertainty = 1e-7;  // mm, the default uncertainty of a written text
     const auto image = [&](double s) {
@@ -127,7 +128,7 @@ std::optional<Curve> traced_seam(const Surface& surface, Point2 from, Point2 to)
         if (!(miss < best_miss)) break;
         best_miss = miss;
         best = Curve{std::move(*fitted)};
-        if (best_miss <= fine_goal * extent) break;
+        if (best_miss <= fine_goal * extent && best_miss <= written_uncertainty) break;
     }
     return best_miss <= written_uncertainty ? best : std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include "exchange/step/schema/units.h"
 #include "exchange/step/topology/bridge.h"
 #include "exchange/step/topology/face_cut.h"
+#include "exchange/step/topology/rim_corners.h"
 #include "exchange/step/topology/seamed_face.h"
 #include "exchange/step/topology/support_surface.h"
 #include "model/views/cell_lookup.h"
@@ -173,6 +174,9 @@ IdResult write_face(InstanceBuilder& builder, const model::Model& model, const m
     if (!seamed) return std::unexpected(TopologyError{TopologyError::NoSeamedBoundary{face.key(), seamed.error()}});
     if (auto bridged = bridge_crossing_holes(face, *seamed); !bridged) {
         return std::unexpected(TopologyError{TopologyError::NoSeamedBoundary{face.key(), std::move(bridged.error())}});
+    }
+    if (auto led = lead_cut_to_rim_corners(face, *seamed); !led) {
+        return std::unexpected(TopologyError{TopologyError::NoSeamedBoundary{face.key(), std::move(led.error())}});
     }
 
     const double d = geometry::dot(face.normal_at(0.0, 0.0), attr->surface.normal_at(0.0, 0.0));

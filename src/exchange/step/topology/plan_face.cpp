@@ -26,6 +26,10 @@ namespace {
 
 // The smallest absolute parameter-space area that makes a loop wind.
 constexpr double least_winding_area = 1e-9;
+// How far (relative) the area a loop's samples enclose may exceed the area
+// of a bounded domain: the samples' polygon only approximates a curved
+// loop.
+constexpr double domain_area_slack = 0.01;
 
 SchemaError invalid(const Origin& origin, std::string detail) {
     return SchemaError{SchemaError::Invalid{origin, std::move(detail)}};
@@ -223,6 +227,28 @@ bool lies_left_in_chart(const PlannedLoop& loop, const Surface& support, bool sa
     return geometry::dot(geometry::cross(normal, tangent), left) > 0.0;
 }
 
+// Whether every loop encloses no more of the chart than the support's
+// whole domain, when that is bounded both ways: a face's loop, laid through
+// one chart, parts one copy of the domain at most, and one that encloses
+// more has run along some edge over another stretch than the face's own
+// (a seam between two points of its image a period apart).
+bool loops_fit_domain(const std::vector<PlannedLoop>& loops, const Surface& support) {
+    const auto domain = support.domain();
+    const double area = (domain.u.max() - domain.u.min()) * (domain.v.max() - domain.v.min());
+    if (!std::isfinite(area)) return true;
+    return std::ranges::all_of(loops, [&](const PlannedLoop& loop) {
+        return !(std::abs(loop.area) > (1.0 + domain_area_slack) * area);
+    });
+}
+
+// The bounded face, unless a loop encloses more than the support's domain.
+std::expected<PlannedFace, StepError> fitting(PlannedFace::Bounded face, const Origin& origin) {
+    if (!loops_fit_domain(face.loops, face.surface)) {
+        return std::unexpected(invalid(origin, "a loop encloses more of the chart than its support's whole domain"));
+    }
+    return face;
+}
+
 }  // namespace
 
 std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& context, const FaceInput& face,
@@ -264,19 +290,21 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
             // of the other parameter.
             const bool high = around->forward == lies_left_in_chart(loop, *support, face.same_sense);
             const PlannedFace::Bounded::Cap cap{around->axis, high ? DomainSide::High : DomainSide::Low};
-            return PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt, std::nullopt, cap};
+            return fitting(PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt, std::nullopt, cap},
+                           origin);
         }
         if (std::abs(loop.area) > least_winding_area) {
             const bool inside = lies_left_in_chart(loop, *support, face.same_sense) == (loop.area > 0.0);
-            return PlannedFace::Bounded{std::move(*support), std::move(loops),
-                                        inside ? std::optional<std::size_t>{0} : std::nullopt};
+            return fitting(PlannedFace::Bounded{std::move(*support), std::move(loops),
+                                                inside ? std::optional<std::size_t>{0} : std::nullopt},
+                           origin);
         }
     }
     if (const auto band = band_axis(loops, *support)) {
-        return PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt, band};
+        return fitting(PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt, band}, origin);
     }
     if (!outer && bounds_only_holes(loops, *support, face.same_sense)) {
-        return PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt};
+        return fitting(PlannedFace::Bounded{std::move(*support), std::move(loops), std::nullopt}, origin);
     }
     if (!outer) {
         if (loops.size() == 1) {
@@ -295,7 +323,7 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
     if (outer_loop.area != 0.0 && (outer_loop.area > 0.0) != face.same_sense) {
         report.record({face.face, face.line, ImportSkipReason::SenseMismatch{}});
     }
-    return PlannedFace::Bounded{std::move(*support), std::move(loops), outer};
+    return fitting(PlannedFace::Bounded{std::move(*support), std::move(loops), outer}, origin);
 }
 
 }  // namespace vorel::exchange::step::topology

@@ -94,6 +94,31 @@ TEST(MergePlan, LoneWrappingLoopCapsOnlyAPoleAhead) {
     }
 }
 
+// The same circle with a spur held as a loop that wraps around u (a rim of
+// a band with a seam run out from it and back): removing the spur leaves it
+// wrapping, with an apex beyond it or none, where a loop that did not wrap
+// before caps the apex or is refused.
+TEST(MergePlan, AWrappingLoopLosingASpurStillWraps) {
+    const struct {
+        const char* name;
+        geometry::dim3::Surface surface;
+        geometry::dim2::TrimmedCurve2 circle;
+    } rows[] = {
+        {"cone, towards the apex", cone, chart_segment({full_turn, 0}, {0, 0})},
+        {"cylinder", cylinder, chart_segment({0, 0}, {full_turn, 0})},
+        {"torus", torus, chart_segment({0, 0}, {full_turn, 0})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto shape = fixtures::circle_with_spur(row.surface, row.circle);
+        shape.model.edit_faces().get(shape.face)->boundary = topology::FaceBoundary::loops(
+            {topology::LoopDefinition::wrapping(Dart{0}, Axis2::U)});
+        const auto plan = plan_of(shape.model, Dart{2});
+        ASSERT_TRUE(plan.has_value()) << plan.error().display();
+        EXPECT_EQ(*plan, MergePlan(MergePlan::KeepWrapping{{}, shape.face, shape.profile, Dart{0}, Axis2::U}));
+    }
+}
+
 // A hemisphere bounded by its equator and a seam from the equator to a pole
 // used twice (the circle with a spur, the spur's uses on the two sides of
 // the chart). Removing the seam caps the pole of the region the face

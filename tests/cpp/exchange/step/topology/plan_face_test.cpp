@@ -180,6 +180,36 @@ TEST(PlanFace, SpansConicsAtMostOneTurnInTheirRunningDirection) {
     }
 }
 
+// A quarter of the unit circle from (1, 0) to a vertex written `off` mm
+// beyond (0, 1), closed by a line back: a vertex off its curve by more than
+// a hundredth of the use's extent names another stretch of the curve than
+// the one meant (a seam's vertex at another rim's corner), and the face is
+// refused; one within that is read.
+TEST(PlanFace, RefusesAVertexFarOffItsCurve) {
+    const struct {
+        const char* name;
+        double off;
+        bool refused;
+    } rows[] = {{"on", 0.0, false}, {"a two-hundredth off", 0.005, false}, {"half off", 0.5, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StepBuilder text;
+        const Id flat = plane(text);
+        const Id a = text.vertex(1, 0, 0);
+        const Id b = text.vertex(0, 1 + row.off, 0);
+        const Id arc = text.edge(a, b, text.add("CIRCLE(''," + StepBuilder::r(text.placement()) + ",1.)"));
+        const double length = std::hypot(1.0, 1.0 + row.off);
+        const Id chord = text.edge(b, a, text.line(0, 1 + row.off, 0, 1 / length, -(1 + row.off) / length, 0));
+        const Id bound = text.bound(text.loop({text.oriented(arc), text.oriented(chord)}), true);
+        const Planned planned(text, {bound}, flat, true);
+        ASSERT_EQ(planned.face.has_value(), !row.refused);
+        if (row.refused) {
+            EXPECT_NE(planned.face.error().display().find("a vertex of the edge lies off its curve"), std::string::npos)
+                << planned.face.error().display();
+        }
+    }
+}
+
 TEST(PlanFace, ClosedEdgesNeedACurveThatClosesThere) {
     StepBuilder text;
     const Id flat = plane(text);
@@ -502,16 +532,15 @@ TEST(PlanFace, ALoneLoopThroughAPoleEnclosesTheEighthOnTheSideOfTheFace) {
     }
 }
 
-// An edge whose line lies out of range (an origin coordinate of 1.7e308)
-// has no pcurve at a finite distance: the face is refused rather than
-// built on a pcurve conceded with an infinite deviation.
+// An edge whose line and vertices lie out of range (an x of 1.7e308) has
+// no pcurve at a finite distance: the face is refused rather than built on
+// a pcurve conceded with an infinite deviation.
 TEST(PlanFace, RefusesAnEdgeWithoutAPcurveAtAFiniteDistance) {
     StepBuilder text;
     const Id cylinder = text.add("CYLINDRICAL_SURFACE(''," + StepBuilder::r(text.placement()) + ",2.)");
-    const double c = 2 * std::cos(0.5);
     const double s = 2 * std::sin(0.5);
-    const Id a = text.vertex(c, -s, 0);
-    const Id b = text.vertex(c, s, 0);
+    const Id a = text.vertex(1.7e308, -s, 0);
+    const Id b = text.vertex(1.7e308, s, 0);
     const Id far = text.edge(a, b, text.line(1.7e308, -s, 0, 0, 1, 0));
     const Id arc = text.edge(b, a, text.add("CIRCLE(''," + StepBuilder::r(text.placement()) + ",2.)"));
     const Id bound = text.bound(text.loop({text.oriented(far), text.oriented(arc)}), true);
