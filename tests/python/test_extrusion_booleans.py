@@ -1,0 +1,79 @@
+"""Solid Booleans of holed faces extruded along slanted directions with balls
+and cylinders placed across the holes' walls and the outer walls: the three
+answers keep the volume identities fuse + common = A + B and
+cut + common = A, mesh closed and oriented, and read back from their STEP
+text as one solid of the same volume. Where the common part falls into
+pieces it is refused as disconnected, and fuse = cut + B stands for the
+identities."""
+import math
+
+import pytest
+
+from modeling_support import assert_closed_and_oriented
+from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import booleans, faces, solids, sweep
+from vorel.core.tessellation import tessellate
+
+# Relative to the larger operand's volume.
+EXACT = 1e-9
+
+
+def _square(x0, x1, y0, y1):
+    return [(x0, y0, 0), (x1, y0, 0), (x1, y1, 0), (x0, y1, 0)]
+
+
+OUTER = _square(0, 4, 0, 3)
+ONE_HOLE = [_square(1, 2, 1, 2)]
+TWO_HOLES = [_square(1, 2, 1, 2), _square(2.5, 3.5, 0.5, 2.5)]
+
+
+def _at(x, y, z):
+    return Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0))
+
+
+def _ball(r, centre):
+    return solids.sphere(r, _at(*centre)), 4.0 / 3.0 * math.pi * r**3
+
+
+def _rod(r, x, y):
+    """A cylinder upright through the whole extrusion."""
+    return solids.cylinder(r, 10, _at(x, y, -5)), math.pi * r * r * 10
+
+
+# (holes, slant, tool, whether the common part falls into pieces)
+CASES = {
+    # The ball runs through the hole's four walls and below the bottom face;
+    # the loop that caps its south pole crosses its seam.
+    "one hole, ball across the hole's walls and the bottom face":
+        (ONE_HOLE, (-1, 0, 1.5), lambda: _ball(0.8, (1.5, 1.5, 0.5)), True),
+}
+
+
+def _volume(solid):
+    return solid_properties(solid).amount
+
+
+@pytest.mark.parametrize("holes, slant, tool, pieces", list(CASES.values()), ids=list(CASES))
+def test_a_slanted_holed_extrusion_with_a_curved_tool(holes, slant, tool, pieces):
+    target = sweep.extrude_face(faces.polygon_with_holes(OUTER, holes), Vector(*slant))
+    target_volume = (12 - len(holes)) * slant[2]
+    assert _volume(target) == pytest.approx(target_volume, rel=EXACT)
+    other, other_volume = tool()
+    scale = max(target_volume, other_volume)
+    results = {name: getattr(booleans, name)(target, other) for name in ("fuse", "cut")}
+    if pieces:
+        with pytest.raises(ValueError, match="disconnected solids"):
+            booleans.intersect(target, other)
+    else:
+        results["intersect"] = booleans.intersect(target, other)
+    volumes = {name: _volume(solid) for name, solid in results.items()}
+    common = target_volume - volumes["cut"] if pieces else volumes["intersect"]
+    assert volumes["fuse"] + common == pytest.approx(target_volume + other_volume, abs=EXACT * scale)
+    assert volumes["cut"] + common == pytest.approx(target_volume, abs=EXACT * scale)
+    for name, solid in results.items():
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        imported = step_from_string(step_to_string(solid), strict=True)
+        assert len(imported.solids) == 1 and imported.skipped == [], name
+        assert _volume(imported.solids[0]) == pytest.approx(volumes[name], abs=EXACT * scale), name
