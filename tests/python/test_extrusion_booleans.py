@@ -28,6 +28,11 @@ ONE_HOLE = [_square(1, 2, 1, 2)]
 TWO_HOLES = [_square(1, 2, 1, 2), _square(2.5, 3.5, 0.5, 2.5)]
 
 
+def _area(square):
+    (x0, y0, _), _, (x1, y1, _), _ = square
+    return (x1 - x0) * (y1 - y0)
+
+
 def _at(x, y, z):
     return Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0))
 
@@ -47,6 +52,21 @@ CASES = {
     # the loop that caps its south pole crosses its seam.
     "one hole, ball across the hole's walls and the bottom face":
         (ONE_HOLE, (-1, 0, 1.5), lambda: _ball(0.8, (1.5, 1.5, 0.5)), True),
+    # The same ball with a second hole beside the first: the second hole's
+    # wall cuts the ball along a closed loop besides the loop around its pole.
+    "two holes, ball across the first hole's walls and the bottom face":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.8, (1.5, 1.5, 0.5)), True),
+    "two holes, ball across the first hole's wall x = 2 and the wall between the holes":
+        (TWO_HOLES, (0.3, 0.2, 1), lambda: _ball(0.8, (2.15, 1.6, 0.5)), False),
+    # Its seam, towards +x, runs through the outer wall.
+    "one hole, ball across the outer wall x = 4":
+        (ONE_HOLE, (0.5, -0.4, 1.2), lambda: _ball(0.8, (4.25, 1.3, 0.6)), False),
+    # The rod crosses both slabs of the wall between the holes, which cut
+    # its wall along rows of its chart from the hole's corners.
+    "two holes, rod through the first hole's corner":
+        (TWO_HOLES, (0, -1, 1.5), lambda: _rod(0.6, 1, 1), False),
+    "two holes, rod through the second hole's wall":
+        (TWO_HOLES, (0, -1, 1.5), lambda: _rod(0.6, 2.5, 1.5), False),
 }
 
 
@@ -57,7 +77,7 @@ def _volume(solid):
 @pytest.mark.parametrize("holes, slant, tool, pieces", list(CASES.values()), ids=list(CASES))
 def test_a_slanted_holed_extrusion_with_a_curved_tool(holes, slant, tool, pieces):
     target = sweep.extrude_face(faces.polygon_with_holes(OUTER, holes), Vector(*slant))
-    target_volume = (12 - len(holes)) * slant[2]
+    target_volume = (_area(OUTER) - sum(_area(hole) for hole in holes)) * slant[2]
     assert _volume(target) == pytest.approx(target_volume, rel=EXACT)
     other, other_volume = tool()
     scale = max(target_volume, other_volume)
