@@ -67,6 +67,16 @@ CASES = {
         (TWO_HOLES, (0, -1, 1.5), lambda: _rod(0.6, 1, 1), False),
     "two holes, rod through the second hole's wall":
         (TWO_HOLES, (0, -1, 1.5), lambda: _rod(0.6, 2.5, 1.5), False),
+    # The wall between the holes and the solid beyond the second hole pass
+    # through the rod one after the other, apart.
+    "two holes slanted along x, rod through the second hole's wall":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.6, 2.5, 1.5), True),
+    "two holes, small ball in the first hole across its walls":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 1.5, 0.75)), False),
+    "one hole, large ball over the hole's corner and both faces":
+        (ONE_HOLE, (0.3, 0.2, 1), lambda: _ball(1.2, (1.15, 1.1, 0.5)), False),
+    "one hole, large ball across the outer wall y = 0":
+        (ONE_HOLE, (0, -1, 1.5), lambda: _ball(1.2, (2.0, -0.5, 0.75)), False),
 }
 
 
