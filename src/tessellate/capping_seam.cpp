@@ -22,6 +22,8 @@ constexpr double same_gap = 1e-9;
 // New seams tried, nearest the pole row first; each try checks the whole
 // polygon, so a loop that no seam clears costs a bounded amount.
 constexpr std::size_t seams_tried = 8;
+// Holes are laid out at most this many periods from the outer loop.
+constexpr int images_checked = 2;
 // A pole row moved off the pole by less than this (relative to the pole's
 // coordinate) is left on it: the loop passes through the pole.
 constexpr double least_lift = 1e-9;
@@ -111,10 +113,21 @@ bool loops_meet(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes) {
     return false;
 }
 
-// Whether one of the bridge's three sides meets a side of the loops.
-bool is_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, const Capping& capping) {
+// Whether one of the bridge's three sides meets a side of the loops, each
+// hole taken at its images up to `images_checked` periods off: a hole laid
+// out a period away from the outer loop still lies across the seam.
+bool is_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, const Capping& capping,
+                       std::size_t axis, double period) {
     const std::size_t n = outer.size();
-    const auto sides = sides_of(outer, holes);
+    auto sides = sides_of(outer, {});
+    for (const PlaneLoop& hole : holes) {
+        for (int k = -images_checked; k <= images_checked; ++k) {
+            const double by = static_cast<double>(k) * period;
+            for (std::size_t i = 0; i < hole.size(); ++i) {
+                sides.push_back({moved(hole[i], axis, by), moved(hole[(i + 1) % hole.size()], axis, by)});
+            }
+        }
+    }
     for (std::size_t s = 0; s < 3; ++s) {
         const Point2 p = outer[(capping.last + s) % n];
         const Point2 q = outer[(capping.last + s + 1) % n];
@@ -368,7 +381,7 @@ bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedP
                         double period) {
     if (!(period > 0.0)) return false;
     const auto capping = find_capping(outer, pinned, axis, period);
-    if (!capping || !is_bridge_crossed(outer, holes, *capping)) return false;
+    if (!capping || !is_bridge_crossed(outer, holes, *capping, axis, period)) return false;
     const std::size_t n = outer.size();
     std::vector<Point2> chain;
     chain.reserve(n - 2);

@@ -11,6 +11,10 @@ namespace {
 
 using geometry::Point2;
 
+// A loop that wraps once spans a period, up to this share of it in
+// roundings.
+constexpr double period_slack = 1e-9;
+
 double along(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
 Point2 moved(Point2 p, std::size_t axis, double by) {
@@ -51,7 +55,7 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
                              std::size_t axis, double period) {
     if (!(period > 0.0) || outer.empty()) return false;
     const auto [lo, hi] = extent_of(outer, axis);
-    if (!(hi - lo < period)) return false;
+    if (!(hi - lo <= period * (1.0 + period_slack))) return false;
     bool moved_any = false;
     for (PlaneLoop& hole : holes) {
         if (hole.empty()) continue;

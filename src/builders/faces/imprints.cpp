@@ -492,7 +492,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     }
     auto ring = split_ring_face_by_wrapping_chains(edit, face, *placed);
     if (!ring) return std::unexpected(ring.error());
-    if (ring->empty() && parts.closed.empty()) ring = split_band_then_its_parts(edit, face, *placed);
+    if (ring->empty()) ring = split_band_then_its_parts(edit, face, *placed);
     if (!ring) return std::unexpected(ring.error());
     if (!ring->empty()) {
         remap_section_indices(*ring, parts.open);

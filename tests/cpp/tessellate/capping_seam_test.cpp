@@ -109,7 +109,9 @@ void expect_copies_of(const CappingFixture& f, const PlaneLoop& after, const Pla
 }
 
 // Rows: the chain swings back across the seam above A (as the loop of a
-// ball's face cut by a block's faces does), a hole lies across the seam.
+// ball's face cut by a block's faces does), a hole lies across the seam, or
+// across its copy a period over (laid out apart from the outer loop, as the
+// loops of a face are).
 // The loops come out apart, and cover the same region of the surface: the
 // outer loop's signed area is unchanged (moving a run by a period keeps its
 // integral of v du, the seam's copies add none) and each hole is the same
@@ -119,6 +121,7 @@ TEST(CappingSeam, MovesTheSeamToWhereNothingCrossesIt) {
         const char* name;
         std::vector<Point2> chain;
         std::vector<PlaneLoop> holes;
+        bool laid_a_period_off = false;
     };
     const std::vector<Row> rows{
         {"chain swinging back past its seam",
@@ -127,11 +130,15 @@ TEST(CappingSeam, MovesTheSeamToWhereNothingCrossesIt) {
         {"hole across the seam",
          {{0.0, 0.0}, {1.0, 0.3}, {2.0, 0.5}, {3.0, 0.3}, {4.0, 0.0}},
          {{{-0.3, 1.6}, {-0.3, 1.8}, {0.3, 1.8}, {0.3, 1.6}}}},
+        {"hole across the seam's copy a period over",
+         {{0.0, 0.0}, {1.0, 0.3}, {2.0, 0.5}, {3.0, 0.3}, {4.0, 0.0}},
+         {{{7.7, 1.6}, {7.7, 1.8}, {8.3, 1.8}, {8.3, 1.6}}},
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CappingFixture f = capping(row.chain, row.holes);
-        ASSERT_TRUE(loops_meet(f.outer, f.holes));
+        ASSERT_TRUE(row.laid_a_period_off || loops_meet(f.outer, f.holes));
         const PlaneLoop before = f.outer;
         const double area = signed_area(f.outer);
         ASSERT_TRUE(recut_capping_seam(f.outer, f.holes, f.pinned, 0, period));
@@ -181,6 +188,7 @@ TEST(BandSeam, MovesTheBridgesToWhereNothingCrossesThem) {
     struct Row {
         const char* name;
         std::vector<PlaneLoop> holes;
+        bool laid_a_period_off = false;
     };
     const std::vector<Row> rows{
         {"rim crossing the bridge", {}},

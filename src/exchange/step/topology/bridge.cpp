@@ -221,6 +221,24 @@ bool is_blocked(const UnwrappedFaceDomain& domain, const std::vector<std::vector
     return false;
 }
 
+// The copy of `to` along the wrap direction nearest to `from`.
+Point2 nearest_copy(Point2 from, Point2 to, Axis2 axis, double period) {
+    const double k = std::round((wrap_of(to, axis) - wrap_of(from, axis)) / period);
+    return with(axis, wrap_of(to, axis) - k * period, cross_of(to, axis));
+}
+
+// The legs from `from` across to `level`, along the wrap direction there
+// and across to `to`, those of 1e-9 or less left out.
+std::vector<Leg> legs_at_level(Point2 from, Point2 to, double level, Axis2 axis) {
+    const Point2 p1 = with(axis, wrap_of(from, axis), level);
+    const Point2 p2 = with(axis, wrap_of(to, axis), level);
+    std::vector<Leg> legs;
+    for (const Leg leg : {Leg{from, p1}, Leg{p1, p2}, Leg{p2, to}}) {
+        if (length(leg.from, leg.to) > tiny) legs.push_back(leg);
+    }
+    return legs;
+}
+
 }  // namespace
 
 bool crosses_boundary(const UnwrappedFaceDomain& domain, Point2 from, Point2 to, Axis2 axis, double period) {
@@ -238,16 +256,15 @@ bool crosses_boundary(const UnwrappedFaceDomain& domain, Point2 from, Point2 to,
 }
 
 std::vector<Leg> bridge(Point2 from, bool from_hole, Point2 to, Axis2 axis, double period) {
-    const double k = std::round((wrap_of(to, axis) - wrap_of(from, axis)) / period);
-    const Point2 target = with(axis, wrap_of(to, axis) - k * period, cross_of(to, axis));
+    const Point2 target = nearest_copy(from, to, axis, period);
     const double level = from_hole ? cross_of(from, axis) : cross_of(target, axis);
-    const Point2 p1 = with(axis, wrap_of(from, axis), level);
-    const Point2 p2 = with(axis, wrap_of(target, axis), level);
-    std::vector<Leg> legs;
-    for (const Leg leg : {Leg{from, p1}, Leg{p1, p2}, Leg{p2, target}}) {
-        if (length(leg.from, leg.to) > tiny) legs.push_back(leg);
-    }
-    return legs;
+    return legs_at_level(from, target, level, axis);
+}
+
+std::vector<Leg> halfway_bridge(Point2 from, Point2 to, Axis2 axis, double period) {
+    const Point2 target = nearest_copy(from, to, axis, period);
+    const double level = (cross_of(from, axis) + cross_of(target, axis)) / 2.0;
+    return legs_at_level(from, target, level, axis);
 }
 
 std::vector<SeamedEdge> half(const std::vector<Dart>& darts, std::size_t a, std::size_t b) {
@@ -334,15 +351,28 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         return upward ? total_less(ea, eb) : total_less(eb, ea);
     });
 
-    std::vector<std::vector<Leg>> bridges;
-    Point2 cursor = s1.from;
-    bool at_hole = false;
-    for (const Crossing& crossing : crossings) {
-        bridges.push_back(bridge(cursor, at_hole, crossing.corners[crossing.entry], axis, period));
-        cursor = crossing.corners[crossing.exit];
-        at_hole = true;
-    }
-    bridges.push_back(bridge(cursor, at_hole, s1.to, axis, period));
+    // The bridges along the level of their targets, or from a hole along
+    // its own; where those run along the boundary (a hole whose lowest or
+    // highest corners lie on a rim of the surface's rows), the bridges
+    // that run along the wrap direction halfway between their ends.
+    const auto bridges_of = [&](bool halfway) {
+        std::vector<std::vector<Leg>> bridges;
+        Point2 cursor = s1.from;
+        bool at_hole = false;
+        const auto add = [&](Point2 to) {
+            bridges.push_back(halfway ? halfway_bridge(cursor, to, axis, period)
+                                      : bridge(cursor, at_hole, to, axis, period));
+        };
+        for (const Crossing& crossing : crossings) {
+            add(crossing.corners[crossing.entry]);
+            cursor = crossing.corners[crossing.exit];
+            at_hole = true;
+        }
+        add(s1.to);
+        return bridges;
+    };
+    std::vector<std::vector<Leg>> bridges = bridges_of(false);
+    if (is_blocked(domain, bridges, axis, period)) bridges = bridges_of(true);
     if (is_blocked(domain, bridges, axis, period)) return std::unexpected(std::string(blocked));
 
     std::vector<SeamedEdge> forward;

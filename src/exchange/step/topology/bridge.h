@@ -25,7 +25,9 @@ struct Leg {
 // direction, the other not periodic) that runs across holes: the cut's two
 // stretches become paths along parameter lines from rim to hole, around
 // half of each crossed hole, and on to the other rim, and the crossed
-// holes' own bounds are removed. Any other face is left as it is. Fails
+// holes' own bounds are removed; where those paths would run along the
+// face's boundary, they run along the wrap direction halfway between the
+// ends they join instead. Any other face is left as it is. Fails
 // with a sentence saying why no such path exists; changes nothing then.
 [[nodiscard]] std::expected<void, std::string> bridge_crossing_holes(const model::views::Face& face,
                                                                      SeamedFace& seamed);
@@ -42,6 +44,13 @@ struct Leg {
 // farther than 1e-4 of the chart's extent from both its ends.
 [[nodiscard]] bool crosses_boundary(const model::views::UnwrappedFaceDomain& domain, geometry::Point2 from,
                                     geometry::Point2 to, geometry::dim2::Axis2 axis, double period);
+
+// The legs from `from` to the copy of `to` nearest along the wrap `axis`
+// (period `period`): across to the level halfway between them, along the
+// wrap direction there, and across to the target. Legs of 1e-9 or less are
+// left out.
+[[nodiscard]] std::vector<Leg> halfway_bridge(geometry::Point2 from, geometry::Point2 to, geometry::dim2::Axis2 axis,
+                                              double period);
 
 // Edge elements for darts[a], darts[a + 1], ... cyclically, up to but not
 // including darts[b]; nothing when a equals b.

@@ -220,6 +220,44 @@ TEST(Bridge, TheCutRunsAroundAHoleItCrosses) {
     }
 }
 
+// A hole across the cut whose lowest and highest sides run along the wrap
+// direction (a band's hole cut by two planes square to its axis): legs
+// along the level of those sides would run along them, so the bridges run
+// halfway between the rim and the hole, and between the hole and the other
+// rim, instead.
+TEST(Bridge, TheCutRunsAroundAHoleWithSidesAlongTheWrap) {
+    const Band band;
+    SeamedFace seamed = SeamedFace::of_face(band.face()).value();
+    const auto positions = stretch_positions(seamed.bounds[0]);
+    ASSERT_EQ(positions.size(), 2u);
+    const auto s1 = *seamed.bounds[0].edges[positions[0]].get_if<SeamedEdge::Stretch>();
+    const double c = s1.from.x;
+    const double low = std::min(s1.from.y, s1.to.y);
+    const double high = std::max(s1.from.y, s1.to.y);
+    const double bottom = low + 1.5;
+    const double top = high - 1.5;
+    add_hole(seamed, {{c - 0.3, bottom}, {c - 0.3, top}, {c + 0.3, top}, {c + 0.3, bottom}});
+
+    ASSERT_TRUE(bridge_crossing_holes(band.face(), seamed).has_value());
+    ASSERT_EQ(seamed.bounds.size(), 1u);
+    std::vector<std::pair<Point2, Point2>> legs;
+    for (const SeamedEdge& element : seamed.bounds[0].edges) {
+        if (const auto* s = element.get_if<SeamedEdge::Stretch>()) legs.emplace_back(s->from, s->to);
+    }
+    // Two bridges each way, of three legs each.
+    ASSERT_EQ(legs.size(), 12u);
+    const double levels[] = {(s1.from.y + (s1.to.y > s1.from.y ? bottom : top)) / 2,
+                             (s1.to.y + (s1.to.y > s1.from.y ? top : bottom)) / 2};
+    for (const auto& [from, to] : legs) {
+        const bool along_wrap = from.y == to.y;
+        EXPECT_TRUE(along_wrap || from.x == to.x);
+        if (!along_wrap) continue;
+        // Clear of the rims and of the hole's sides.
+        EXPECT_TRUE(std::abs(from.y - levels[0]) <= 1e-12 || std::abs(from.y - levels[1]) <= 1e-12) << from.y;
+        EXPECT_NEAR(std::abs(to.x - from.x), 0.3, 1e-12);
+    }
+}
+
 TEST(Bridge, FailuresLeaveTheFaceAsItWas) {
     const Band band;
     const SeamedFace base = SeamedFace::of_face(band.face()).value();

@@ -1,0 +1,109 @@
+"""Solid Booleans of holed faces extruded along slanted directions with balls
+and cylinders placed across the holes' walls and the outer walls: the three
+answers keep the volume identities fuse + common = A + B and
+cut + common = A, mesh closed and oriented, and read back from their STEP
+text as one solid of the same volume. Where the common part falls into
+pieces it is refused as disconnected, and fuse = cut + B stands for the
+identities."""
+import math
+
+import pytest
+
+from modeling_support import assert_closed_and_oriented
+from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import booleans, faces, solids, sweep
+from vorel.core.tessellation import tessellate
+
+# Relative to the larger operand's volume.
+EXACT = 1e-9
+
+
+def _square(x0, x1, y0, y1):
+    return [(x0, y0, 0), (x1, y0, 0), (x1, y1, 0), (x0, y1, 0)]
+
+
+OUTER = _square(0, 4, 0, 3)
+ONE_HOLE = [_square(1, 2, 1, 2)]
+TWO_HOLES = [_square(1, 2, 1, 2), _square(2.5, 3.5, 0.5, 2.5)]
+
+
+def _area(square):
+    (x0, y0, _), _, (x1, y1, _), _ = square
+    return (x1 - x0) * (y1 - y0)
+
+
+def _at(x, y, z):
+    return Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0))
+
+
+def _ball(r, centre):
+    return solids.sphere(r, _at(*centre)), 4.0 / 3.0 * math.pi * r**3
+
+
+def _rod(r, x, y):
+    """A cylinder upright through the whole extrusion."""
+    return solids.cylinder(r, 10, _at(x, y, -5)), math.pi * r * r * 10
+
+
+# (holes, slant, tool, whether the common part falls into pieces)
+CASES = {
+    # The ball runs through the hole's four walls and below the bottom face;
+    # the loop that caps its south pole crosses its seam.
+    "one hole, ball across the hole's walls and the bottom face":
+        (ONE_HOLE, (-1, 0, 1.5), lambda: _ball(0.8, (1.5, 1.5, 0.5)), True),
+    # The same ball with a second hole beside the first: the second hole's
+    # wall cuts the ball along a closed loop besides the loop around its pole.
+    "two holes, ball across the first hole's walls and the bottom face":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.8, (1.5, 1.5, 0.5)), True),
+    "two holes, ball across the first hole's wall x = 2 and the wall between the holes":
+        (TWO_HOLES, (0.3, 0.2, 1), lambda: _ball(0.8, (2.15, 1.6, 0.5)), False),
+    # Its seam, towards +x, runs through the outer wall.
+    "one hole, ball across the outer wall x = 4":
+        (ONE_HOLE, (0.5, -0.4, 1.2), lambda: _ball(0.8, (4.25, 1.3, 0.6)), False),
+    # The rod crosses both slabs of the wall between the holes, which cut
+    # its wall along rows of its chart from the hole's corners.
+    "two holes, rod through the first hole's corner":
+        (TWO_HOLES, (0, -1, 1.5), lambda: _rod(0.6, 1, 1), False),
+    "two holes, rod through the second hole's wall":
+        (TWO_HOLES, (0, -1, 1.5), lambda: _rod(0.6, 2.5, 1.5), False),
+    # The wall between the holes and the solid beyond the second hole pass
+    # through the rod one after the other, apart.
+    "two holes slanted along x, rod through the second hole's wall":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.6, 2.5, 1.5), True),
+    "two holes, small ball in the first hole across its walls":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 1.5, 0.75)), False),
+    "one hole, large ball over the hole's corner and both faces":
+        (ONE_HOLE, (0.3, 0.2, 1), lambda: _ball(1.2, (1.15, 1.1, 0.5)), False),
+    "one hole, large ball across the outer wall y = 0":
+        (ONE_HOLE, (0, -1, 1.5), lambda: _ball(1.2, (2.0, -0.5, 0.75)), False),
+}
+
+
+def _volume(solid):
+    return solid_properties(solid).amount
+
+
+@pytest.mark.parametrize("holes, slant, tool, pieces", list(CASES.values()), ids=list(CASES))
+def test_a_slanted_holed_extrusion_with_a_curved_tool(holes, slant, tool, pieces):
+    target = sweep.extrude_face(faces.polygon_with_holes(OUTER, holes), Vector(*slant))
+    target_volume = (_area(OUTER) - sum(_area(hole) for hole in holes)) * slant[2]
+    assert _volume(target) == pytest.approx(target_volume, rel=EXACT)
+    other, other_volume = tool()
+    scale = max(target_volume, other_volume)
+    results = {name: getattr(booleans, name)(target, other) for name in ("fuse", "cut")}
+    if pieces:
+        with pytest.raises(ValueError, match="disconnected solids"):
+            booleans.intersect(target, other)
+    else:
+        results["intersect"] = booleans.intersect(target, other)
+    volumes = {name: _volume(solid) for name, solid in results.items()}
+    common = target_volume - volumes["cut"] if pieces else volumes["intersect"]
+    assert volumes["fuse"] + common == pytest.approx(target_volume + other_volume, abs=EXACT * scale)
+    assert volumes["cut"] + common == pytest.approx(target_volume, abs=EXACT * scale)
+    for name, solid in results.items():
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        imported = step_from_string(step_to_string(solid), strict=True)
+        assert len(imported.solids) == 1 and imported.skipped == [], name
+        assert _volume(imported.solids[0]) == pytest.approx(volumes[name], abs=EXACT * scale), name
