@@ -22,11 +22,12 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // at a point get the answer of `touching_cylinders`, whose samples come
 // from the closed geometry (the seed search cannot separate the normals
 // there). Otherwise the seeds of the planar search (when neither is
-// planar, of `torus_seeds` for two whole ring tori, and of the
-// surface-pair search when that gives none) are traced and fitted by
-// `traced_intersections`; traces of tori that cross too shallowly somewhere
-// leave the answer partial (`flag_shallow_crossings`). Errors:
-// InvalidOptions; those of the seed searches and of fitting and refitting.
+// planar, of `torus_seeds` for a whole ring torus and a surface other than
+// a part of a torus, and of the surface-pair search when that gives none)
+// are traced and fitted by `traced_intersections`; traces of tori that
+// cross too shallowly somewhere leave the answer partial
+// (`flag_shallow_crossings`). Errors: InvalidOptions; those of the seed
+// searches and of fitting and refitting.
 [[nodiscard]] std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> intersect_surfaces(
     const PreparedSurface& a, const PreparedSurface& b, const IntersectionOptions& options);
 
