@@ -353,6 +353,40 @@ def test_a_torus_and_a_torus_moved_by_a_little(shift, major_b, minor_b):
         assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-9 * va), function.__name__
 
 
+def _ball(radius, centre):
+    return solids.sphere(radius, Frame(Point(*centre), Vector(1, 0, 0), Vector(0, 1, 0))), 4.0 / 3.0 * math.pi * radius**3
+
+
+def _bar(radius, origin):
+    # Length 4 along y, from `origin`.
+    return solids.cylinder(radius, 4.0, Frame(Point(*origin), Vector(0, 0, 1), Vector(1, 0, 0))), math.pi * radius**2 * 4.0
+
+
+@pytest.mark.parametrize("tool", [
+    # A bar lying along y whose lower wall sinks into the tube's top.
+    pytest.param(lambda: _bar(0.44, (-1.28, 1.4, 0.44)), id="bar over the tube"),
+    # Balls across the tube off its centre circle, below its middle plane.
+    pytest.param(lambda: _ball(0.68, (-1.45, 1.11, -0.3)), id="ball across the tube"),
+    pytest.param(lambda: _ball(0.9, (1.71, -0.8, -0.58)), id="ball under the tube"),
+])
+def test_a_torus_with_a_cylinder_or_a_sphere_keeps_the_volume_identities(tool):
+    # The torus's volume is 2 pi^2 R r^2; the common volume has no closed
+    # form, so the three Booleans are held to vol(fuse) + vol(common) =
+    # va + vb and vol(cut) + vol(common) = va, each with a closed mesh.
+    va = 2.0 * math.pi**2 * 1.5 * 0.5**2
+    volumes = {}
+    for function in (booleans.intersect, booleans.fuse, booleans.cut):
+        other, vb = tool()
+        result = function(solids.torus(1.5, 0.5), other)
+        volumes[function] = solid_properties(result).amount
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+    common = volumes[booleans.intersect]
+    assert 0.0 < common < min(va, vb)
+    assert volumes[booleans.fuse] + common == pytest.approx(va + vb, rel=1e-9)
+    assert volumes[booleans.cut] + common == pytest.approx(va, rel=1e-9)
+
+
 # A tilted frame for the common axis, so that no section lies on the
 # coordinate planes.
 COAXIAL_FRAME_X, COAXIAL_FRAME_Y, COAXIAL_FRAME_Z = (0.6, 0.8, 0.0), (-0.48, 0.36, 0.8), (0.64, -0.48, 0.6)

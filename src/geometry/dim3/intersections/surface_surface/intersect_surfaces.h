@@ -23,8 +23,9 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // from the closed geometry (the seed search cannot separate the normals
 // there), and two equal tori, one the other turned about its centre or
 // moved in its equator plane, that of `mirrored_tori`. Otherwise the seeds
-// of the planar search (when neither is planar, of `torus_seeds` for two
-// whole ring tori, and of the surface-pair search when that gives none) are
+// of the planar search (when neither is planar, of `torus_seeds` for a
+// whole ring torus and a surface other than a part of a torus, or two whole
+// ring tori, and of the surface-pair search when that gives none) are
 // traced and fitted by `traced_intersections`; traces of tori that cross
 // too shallowly somewhere leave the answer partial
 // (`flag_shallow_crossings`). Errors: InvalidOptions; those of the seed

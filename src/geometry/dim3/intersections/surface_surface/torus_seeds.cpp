@@ -142,20 +142,23 @@ bool is_shallow_crossing(const Torus& a, const Torus& b, const Point3& p, double
     return !(sine >= 100.0 * angular_tolerance);
 }
 
-// The search over the patches of one torus against the other's equation.
+// The search over the patches of one surface against a ring torus's
+// equation; `searched_is_first` tells which of the caller's two surfaces
+// the searched one is.
 class TorusSeedSearch {
 public:
-    TorusSeedSearch(const PreparedSurface& a, const PreparedSurface& b, const IntersectionOptions& options)
-        : a_(a),
-          b_(b),
-          torus_a_(*a.surface().get_if<Torus>()),
-          torus_b_(*b.surface().get_if<Torus>()),
+    TorusSeedSearch(const PreparedSurface& searched, const PreparedSurface& torus, bool searched_is_first,
+                    const IntersectionOptions& options)
+        : searched_(searched),
+          torus_surface_(torus),
+          torus_(*torus.surface().get_if<Torus>()),
+          searched_is_first_(searched_is_first),
           options_(options) {}
 
     // Seeds on the patch; false when a budget or the depth ran out or a seed
-    // did not settle on both tori.
+    // did not settle on both surfaces.
     [[nodiscard]] bool search_patch(const nurbs::BezierSurface& patch) {
-        PatchEquation equation = equation_on(torus_b_, patch);
+        PatchEquation equation = equation_on(torus_, patch);
         std::vector<Cell> stack{Cell{std::move(equation.value)}};
         while (!stack.empty()) {
             Cell cell = std::move(stack.back());
@@ -201,17 +204,21 @@ private:
         return true;
     }
 
-    // The seed at the point of the patch's unit square, on `b` at its
+    // The seed at the point of the patch's unit square, on the torus at its
     // nearest parameters; false when that point is not within the linear
-    // tolerance of `b` or the tori cross there shallowly.
+    // tolerance of the torus or two tori cross there shallowly.
     [[nodiscard]] bool add_seed(const nurbs::BezierSurface& patch, Point2 square) {
         const auto [u0, u1] = patch.domain_u();
         const auto [v0, v1] = patch.domain_v();
-        const Point2 on_a{u0 + square.x * (u1 - u0), v0 + square.y * (v1 - v0)};
-        const Point2 on_b = b_.nurbs().closest_parameter(a_.nurbs().point_at(on_a.x, on_a.y));
-        const TraceState seed = seed_between(a_.nurbs(), on_a, b_.nurbs(), on_b, true);
+        const Point2 on_searched{u0 + square.x * (u1 - u0), v0 + square.y * (v1 - v0)};
+        const Point2 on_torus = torus_surface_.nurbs().closest_parameter(
+            searched_.nurbs().point_at(on_searched.x, on_searched.y));
+        const TraceState seed = seed_between(searched_.nurbs(), on_searched, torus_surface_.nurbs(), on_torus,
+                                             searched_is_first_);
         if (!(seed.gap <= options_.linear_tolerance)) return false;
-        if (is_shallow_crossing(torus_a_, torus_b_, seed.point, options_.angular_tolerance)) {
+        const auto* searched_torus = searched_.surface().get_if<Torus>();
+        if (searched_torus != nullptr &&
+            is_shallow_crossing(*searched_torus, torus_, seed.point, options_.angular_tolerance)) {
             shallow_ = true;
             return false;
         }
@@ -219,10 +226,10 @@ private:
         return true;
     }
 
-    const PreparedSurface& a_;
-    const PreparedSurface& b_;
-    const Torus& torus_a_;
-    const Torus& torus_b_;
+    const PreparedSurface& searched_;
+    const PreparedSurface& torus_surface_;
+    const Torus& torus_;
+    bool searched_is_first_;
     const IntersectionOptions& options_;
     SurfaceSeeds seeds_;
     std::size_t cells_ = 0;
@@ -236,9 +243,15 @@ std::expected<std::optional<SurfaceSeeds>, IntersectionError> torus_seeds(const 
                                                                           const IntersectionOptions& options) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
     const double tol = options.linear_tolerance;
-    if (!is_whole_ring_torus(a, tol) || !is_whole_ring_torus(b, tol)) return std::nullopt;
-    TorusSeedSearch search{a, b, options};
-    for (const SurfacePiece& piece : a.patches()) {
+    const bool whole_a = is_whole_ring_torus(a, tol);
+    const bool whole_b = is_whole_ring_torus(b, tol);
+    // The patches of the other surface are searched against a whole ring
+    // torus's equation; of two tori both must be whole.
+    const bool searched_is_first = whole_b && (whole_a || !a.surface().is<Torus>());
+    if (!searched_is_first && !(whole_a && !b.surface().is<Torus>())) return std::nullopt;
+    const PreparedSurface& searched = searched_is_first ? a : b;
+    TorusSeedSearch search{searched, searched_is_first ? b : a, searched_is_first, options};
+    for (const SurfacePiece& piece : searched.patches()) {
         if (search.search_patch(piece.patch())) continue;
         if (!search.is_shallow()) return std::nullopt;
         SurfaceSeeds shallow;

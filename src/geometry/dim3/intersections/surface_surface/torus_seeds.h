@@ -9,26 +9,29 @@
 #include "geometry/dim3/intersections/surface_surface/surface_seeds.h"
 #include "geometry/dim3/intersections/surface_surface_intersections.h"
 
-// Seeds of the intersection of two whole ring tori, one at least on every
-// piece of the section.
+// Seeds of the intersection of a whole ring torus with another surface,
+// one at least on every piece of the section.
 namespace vorel::geometry::dim3::intersections::surface_surface {
 
-// Seeds where two ring tori meet, each prepared over its whole surface
-// (closed in both directions): the implicit equation of `b`, whose sign
-// tells the inside of its tube from the outside, is written over each
-// Bezier patch of `a` as one polynomial in Bernstein form, and the patch's
-// parameter square is split into cells until each cell's coefficients
-// prove it free of `b` or prove the section in it a graph over one
-// parameter (one sign of a partial derivative). Every piece of the section
-// then meets the edge of a proved cell, where the edge's roots give the
-// seeds. Nearly parallel tori (a copy moved by a little) need as few cells
-// as distant ones, since the polynomial's coefficients close in on its
-// values relative to its own size. A seed where the tori cross at an angle
-// whose sine is below 100 angular tolerances ends the search with no seed
-// and UnresolvedTangency (see `flag_shallow_crossings`). None for any other
-// pair of surfaces, and when the cells or edge roots run past their budgets
-// or depth (tori that touch, whose section has a point that no cell
-// proves): the caller searches otherwise. Errors: InvalidOptions.
+// Seeds where a ring torus prepared over its whole surface (closed in both
+// directions) meets the other surface, in either order: the torus's
+// implicit equation, whose sign tells the inside of its tube from the
+// outside, is written over each Bezier patch of the other surface as one
+// polynomial in Bernstein form, and the patch's parameter square is split
+// into cells until each cell's coefficients prove it free of the torus or
+// prove the section in it a graph over one parameter (one sign of a
+// partial derivative). Every piece of the section then meets the edge of a
+// proved cell, where the edge's roots give the seeds; the other surface
+// may be bounded anywhere, since a piece that leaves it meets the edge of
+// its square. Of two tori both must be whole. Nearly parallel tori (a copy
+// moved by a little) need as few cells as distant ones, since the
+// polynomial's coefficients close in on its values relative to its own
+// size. A seed where two tori cross at an angle whose sine is below 100
+// angular tolerances ends the search with no seed and UnresolvedTangency
+// (see `flag_shallow_crossings`). None for any other pair of surfaces, and
+// when the cells or edge roots run past their budgets or depth (surfaces
+// that touch, whose section has a point that no cell proves): the caller
+// searches otherwise. Errors: InvalidOptions.
 [[nodiscard]] std::expected<std::optional<SurfaceSeeds>, IntersectionError> torus_seeds(
     const PreparedSurface& a, const PreparedSurface& b, const IntersectionOptions& options);
 

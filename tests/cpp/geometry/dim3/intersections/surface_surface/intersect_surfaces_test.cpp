@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "geometry/dim3/cylinder.h"
@@ -195,7 +196,9 @@ TEST(IntersectSurfaces, TracesTheWholeSectionOfALargePlaneThroughATorus) {
 // Distances (mm) from the surfaces by their formulas, not by the surfaces'
 // own projections: the torus (2, 0.5) about z through the origin, a plane
 // through `origin` with unit normal `normal`, a sphere and a cylinder.
-double off_torus(const Point3& p) { return std::fabs(std::hypot(std::hypot(p.x, p.y) - 2.0, p.z) - 0.5); }
+double off_torus(const Point3& p, double major = 2.0, double minor = 0.5) {
+    return std::fabs(std::hypot(std::hypot(p.x, p.y) - major, p.z) - minor);
+}
 double off_plane(const Point3& p, const Point3& origin, const Vector3& normal) {
     return std::fabs(dot(p - origin, normal));
 }
@@ -266,6 +269,58 @@ TEST(IntersectSurfaces, FollowsTheSectionsOfATorusWithinATenthOfTheLinearToleran
             EXPECT_LE(worst, goal);
         }
         EXPECT_EQ(loops, row.loops);
+    }
+}
+
+TEST(IntersectSurfaces, CompletesTheSectionsOfATorusWithACylinderOrASphere) {
+    // The torus (1.5, 0.5) with a bar lying along y whose lower wall sinks
+    // into the top of the tube, and with balls across the tube below its
+    // middle plane: the general patch-pair search ran out of visits or
+    // stalled on these. Each answer is complete, in either order of the
+    // surfaces, and every sample lies on both surfaces by their formulas.
+    const Torus torus{Frame::xyz(), 1.5, 0.5};
+    const Point3 bar_origin{-1.28, 1.4, 0.44};
+    const Cylinder bar{Frame::from_xz(bar_origin, Vector3{0, 0, 1}, Vector3{0, 1, 0}), 0.44};
+    const Point3 centre_a{-1.45, 1.11, -0.3};
+    const Point3 centre_b{1.71, -0.8, -0.58};
+    const Sphere ball_a{Frame::from_xz(centre_a, Vector3{1, 0, 0}, Vector3{0, 0, 1}), 0.68};
+    const Sphere ball_b{Frame::from_xz(centre_b, Vector3{1, 0, 0}, Vector3{0, 0, 1}), 0.9};
+    struct Row {
+        const char* name;
+        PreparedSurface other;
+        std::function<double(const Point3&)> off_other;
+    };
+    const Row rows[] = {
+        {"a bar over the tube", prepared_over(bar, 0, 2 * pi, 0, 4),
+         [&](const Point3& p) { return off_cylinder(p, bar_origin, Vector3{0, 1, 0}, 0.44); }},
+        {"a ball across the tube", prepared_over(ball_a, 0, 2 * pi, -pi / 2, pi / 2),
+         [&](const Point3& p) { return off_sphere(p, centre_a, 0.68); }},
+        {"a ball under the tube", prepared_over(ball_b, 0, 2 * pi, -pi / 2, pi / 2),
+         [&](const Point3& p) { return off_sphere(p, centre_b, 0.9); }},
+    };
+    const PreparedSurface ring = prepared_over(torus, 0, 2 * pi, 0, 2 * pi);
+    const IntersectionOptions options;
+    for (const Row& row : rows) {
+        for (const bool torus_first : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (torus_first ? ", torus first" : ", torus second"));
+            const auto answer = torus_first ? intersect_surfaces(ring, row.other, options)
+                                            : intersect_surfaces(row.other, ring, options);
+            ASSERT_TRUE(answer.has_value());
+            ASSERT_TRUE(answer->has_value());
+            EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+            std::size_t branches = 0;
+            for (const auto& item : (*answer)->intersections) {
+                const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+                ASSERT_NE(branch, nullptr);
+                ++branches;
+                EXPECT_TRUE(branch->accepted);
+                for (const auto& sample : branch->samples) {
+                    EXPECT_LE(off_torus(sample.point, 1.5, 0.5), options.linear_tolerance);
+                    EXPECT_LE(row.off_other(sample.point), options.linear_tolerance);
+                }
+            }
+            EXPECT_GE(branches, 1u);
+        }
     }
 }
 

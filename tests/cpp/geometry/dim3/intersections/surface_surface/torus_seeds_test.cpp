@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <string>
 #include <vector>
 
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
 #include "geometry/dim3/sphere.h"
 #include "geometry/dim3/torus.h"
@@ -99,8 +102,8 @@ TEST(TorusSeeds, SeedBothLoopsOfATorusAndItsCopyMovedByALittle) {
 
 // Tori apart get no seed and a complete answer; tori whose section the
 // cells cannot prove (a copy moved in the torus's plane touches it at two
-// points), a torus over part of its surface and a torus against a sphere
-// are left to the other searches.
+// points), a torus over part of its surface, also against a sphere, are
+// left to the other searches.
 TEST(TorusSeeds, SeedsOnlyWholeToriWhoseSectionItProves) {
     const IntersectionOptions options;
     const PreparedSurface ring = whole(ring_at({0, 0, 0}));
@@ -115,16 +118,66 @@ TEST(TorusSeeds, SeedsOnlyWholeToriWhoseSectionItProves) {
     const PreparedSurface others[] = {
         whole(ring_at({0.1, 0, 0})),
         prepared_over(ring_at({0.01, 0.02, 0.03}), 0, pi, 0, 2 * pi),
-        prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2),
     };
     for (const PreparedSurface& other : others) {
         const auto seeds = torus_seeds(ring, other, options);
         ASSERT_TRUE(seeds.has_value());
         EXPECT_FALSE(seeds->has_value());
     }
+    const auto half_with_ball = torus_seeds(prepared_over(ring_at({0, 0, 0}), 0, pi, 0, 2 * pi),
+                                            prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2), options);
+    ASSERT_TRUE(half_with_ball.has_value());
+    EXPECT_FALSE(half_with_ball->has_value());
     IntersectionOptions invalid;
     invalid.linear_tolerance = -1.0;
     EXPECT_FALSE(torus_seeds(ring, ring, invalid).has_value());
+}
+
+// A whole torus against a sphere round its tube and a cylinder across it,
+// in either order: the patches of the other surface are searched against
+// the torus's equation, and every seed lies on both surfaces by their
+// formulas, its parameters in the caller's order.
+TEST(TorusSeeds, SeedsAWholeTorusAgainstASphereOrACylinderInEitherOrder) {
+    const IntersectionOptions options;
+    const PreparedSurface ring = whole(ring_at({0, 0, 0}));
+    const Point3 centre{2.1, 0.2, 0.1};
+    const Sphere ball{Frame{centre, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.7};
+    const Point3 wall_origin{2.0, -1.0, 0.1};
+    const Vector3 wall_axis = Vector3{0, 1, 0.2}.normalized();
+    const Cylinder wall{Frame::from_xz(wall_origin, Vector3{1, 0, 0}, wall_axis), 0.3};
+    struct Row {
+        const char* name;
+        PreparedSurface other;
+        std::function<double(const Point3&)> off_other;
+    };
+    const Row rows[] = {
+        {"a sphere round the tube", prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2),
+         [&](const Point3& p) { return std::fabs(distance(p, centre) - 0.7); }},
+        {"a cylinder across the tube", prepared_over(wall, 0, 2 * pi, -2.0, 4.0),
+         [&](const Point3& p) {
+             const Vector3 d = p - wall_origin;
+             return std::fabs((d - dot(d, wall_axis) * wall_axis).length() - 0.3);
+         }},
+    };
+    const double tol = options.linear_tolerance;
+    for (const Row& row : rows) {
+        for (const bool torus_first : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (torus_first ? ", torus first" : ", torus second"));
+            const PreparedSurface& a = torus_first ? ring : row.other;
+            const PreparedSurface& b = torus_first ? row.other : ring;
+            const auto seeds = torus_seeds(a, b, options);
+            ASSERT_TRUE(seeds.has_value());
+            ASSERT_TRUE(seeds->has_value());
+            EXPECT_TRUE((*seeds)->incomplete.empty()) << (*seeds)->incomplete.debug();
+            ASSERT_FALSE((*seeds)->seeds.empty());
+            for (const TraceState& seed : (*seeds)->seeds) {
+                EXPECT_LE(off_ring(seed.point, {0, 0, 0}), tol);
+                EXPECT_LE(row.off_other(seed.point), tol);
+                EXPECT_LE(distance(a.nurbs().point_at(seed.u_a, seed.v_a), seed.point), tol);
+                EXPECT_LE(distance(b.nurbs().point_at(seed.u_b, seed.v_b), seed.point), tol);
+            }
+        }
+    }
 }
 
 // A copy moved by 1e-6 nearly in the torus's plane crosses it at angles
