@@ -11,6 +11,10 @@ namespace {
 
 using geometry::Point2;
 
+// A band's chart spans a period between its bridges up to roundings of
+// this relative size.
+constexpr double band_span_rounding = 1e-12;
+
 double along(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
 Point2 moved(Point2 p, std::size_t axis, double by) {
@@ -51,7 +55,7 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
                              std::size_t axis, double period) {
     if (!(period > 0.0) || outer.empty()) return false;
     const auto [lo, hi] = extent_of(outer, axis);
-    if (!(hi - lo < period)) return false;
+    if (!(hi - lo <= period * (1.0 + band_span_rounding))) return false;
     bool moved_any = false;
     for (PlaneLoop& hole : holes) {
         if (hole.empty()) continue;

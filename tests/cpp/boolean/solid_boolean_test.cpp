@@ -1182,6 +1182,10 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
      block(at(-1.5, 0, 0), 3, 3, 0.5), Cut, 2.25 * pi - ring_half_in_block},
     {"ring turned three quarters cut by a block flush with its start", ring(1.5 * pi),
      block(at(-1.5, 0, -1), 3, 3, 1.5), Cut, 2.25 * pi - ring_half_in_block},
+    {"ring fused with a block tangent to its inner wall from the hole", ring(2.0 * pi),
+     block(at(0, -0.5, 0.2), 1, 1, 0.4), Fuse, 3.0 * pi + 0.4 * (std::sqrt(3.0) / 4.0 + pi / 6.0)},
+    {"ring cut by a block tangent to its inner wall from the hole", ring(2.0 * pi), block(at(0, -0.5, 0.2), 1, 1, 0.4),
+     Cut, 3.0 * pi - 0.4 * (1.0 - std::sqrt(3.0) / 4.0 - pi / 6.0)},
 };
 
 // The mesh of the result is one closed surface wound outwards, without

@@ -60,7 +60,8 @@ const HoleImageRow hole_image_rows[] = {
     {"hole two periods before the band", band, {-6.5, 0.5}, 0, 2.0 * period},
     {"hole across the band's side stays", band, {2.75, 1.0}, 0, 0.0},
     {"hole inside the band stays", band, {1.5, 1.0}, 0, 0.0},
-    {"band wraps along v: no move", band, {1.5, 5.0}, 1, 0.0},
+    {"hole a period above the band's bridge along v", band, {1.5, 5.0}, 1, -period},
+    {"hole across the band's bridge along v stays", band, {1.5, 3.75}, 1, 0.0},
     {"hole a period above the patch", patch, {2.0, 5.25}, 1, -period},
     // No image of a hole longer than the outer loop's span fits in it.
     {"hole wider than the span stays", PlaneLoop{{1.0, 1.0}, {1.4, 1.0}, {1.4, 2.0}, {1.0, 2.0}}, {5.0, 1.0}, 0, 0.0},
