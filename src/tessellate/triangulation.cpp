@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -266,7 +267,57 @@ bool segments_intersect_strict(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
 
 namespace {
 
-// `bridge_hole` with the loops still to join as a span.
+// The angle (rad, in [0, 2 pi)) by which the way from `c` to `from` turns
+// counter-clockwise onto the way from `c` to `to`.
+double turn_between(Point2 c, Point2 from, Point2 to) {
+    const double turn = std::atan2(to.y - c.y, to.x - c.x) - std::atan2(from.y - c.y, from.x - c.x);
+    return turn < 0.0 ? turn + 2.0 * std::numbers::pi : turn;
+}
+
+// The position of a point of `merged` that coincides with the hole's point
+// at `m_at`, where the hole touches the loop: the first whose corner (the
+// loop counter-clockwise) holds the hole's way on from it, else the first.
+// None where the hole touches nothing there.
+std::optional<std::size_t> touching_point(const PlaneLoop& merged, const std::vector<double>& distances,
+                                          const PlaneLoop& hole, std::size_t m_at) {
+    const std::size_t n = merged.size();
+    const Point2 on = hole[(m_at + 1) % hole.size()];
+    std::optional<std::size_t> first;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!(distances[k] <= squared_tolerance)) continue;
+        const Point2 c = merged[k];
+        const Point2 before = merged[(k + n - 1) % n];
+        const Point2 after = merged[(k + 1) % n];
+        if (turn_between(c, after, on) < turn_between(c, after, before)) return k;
+        if (!first) first = k;
+    }
+    return first;
+}
+
+// `merged` with the hole spliced in at position `k`: from there round the
+// hole from the point after its `m_at` to that point, then on along
+// `merged`. With `bridged`, the hole's point and merged's come again after
+// the hole, the way back along a bridge between them.
+PlaneLoop joined_at(const PlaneLoop& merged, std::size_t k, const PlaneLoop& hole, std::size_t m_at, bool bridged) {
+    PlaneLoop joined;
+    joined.reserve(merged.size() + hole.size() + 2);
+    joined.insert(joined.end(), merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+    if (bridged) {
+        for (std::size_t i = 0; i < hole.size(); ++i) joined.push_back(hole[(m_at + i) % hole.size()]);
+        joined.push_back(hole[m_at]);
+        joined.push_back(merged[k]);
+    } else {
+        for (std::size_t i = 1; i <= hole.size(); ++i) joined.push_back(hole[(m_at + i) % hole.size()]);
+    }
+    joined.insert(joined.end(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1, merged.end());
+    return joined;
+}
+
+// `bridge_hole` with the loops still to join as a span. A hole whose
+// rightmost point touches the loop (a bore beside a pocket it touches, on
+// the end of a tube) is spliced in at that point: a bridge from there to
+// another point would run along the sides that meet there, the triangles
+// beside it folding over.
 std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneLoop& hole,
                                            std::span<const PlaneLoop> remaining) {
     if (hole.empty()) return merged;
@@ -274,6 +325,9 @@ std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneL
     const Point2 m = hole[m_at];
     std::vector<double> distances(merged.size());
     for (std::size_t i = 0; i < merged.size(); ++i) distances[i] = distance_squared(merged[i], m);
+    if (const auto touching = touching_point(merged, distances, hole, m_at)) {
+        return joined_at(merged, *touching, hole, m_at, false);
+    }
     const auto nearer = [&](std::size_t a, std::size_t b) {
         return support::total_cmp(distances[a], distances[b]) < 0;
     };
@@ -304,18 +358,7 @@ std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneL
             if (bridges(order[i])) found = order[i];
         }
     }
-    if (found) {
-        const std::size_t k = *found;
-        const Point2 p = merged[k];
-        PlaneLoop joined;
-        joined.reserve(merged.size() + hole.size() + 2);
-        joined.insert(joined.end(), merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1);
-        for (std::size_t i = 0; i < hole.size(); ++i) joined.push_back(hole[(m_at + i) % hole.size()]);
-        joined.push_back(m);
-        joined.push_back(p);
-        joined.insert(joined.end(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1, merged.end());
-        return joined;
-    }
+    if (found) return joined_at(merged, *found, hole, m_at, true);
     return std::nullopt;
 }
 

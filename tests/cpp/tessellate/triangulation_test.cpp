@@ -267,6 +267,68 @@ PlaneLoop round_hole(Point2 centre, double radius, std::size_t count) {
     return hole;
 }
 
+// A loop whose hole touches it at one point, the hole's rightmost, as a
+// section of a block tangent to a tube's bore leaves on the tube's end (the
+// bore's hole touching the block's), exactly or within a rounding: the hole
+// is joined at that point, without a bridge along the sides that meet
+// there, and the loop clips into triangles that tile it.
+TEST(BuildSimplePolygon, JoinsAHoleAtThePointWhereItTouchesTheLoop) {
+    struct Row {
+        std::string name;
+        PlaneLoop outer;
+        std::vector<PlaneLoop> holes;
+        std::size_t bridges;
+        double area;
+    };
+    // A disc of radius 1 about the origin beside the square [1, 1.5] x
+    // [-0.5, 0.5], whose left side has a point where the disc touches it.
+    const double disc = 32.0 * std::sin(pi / 32.0);
+    const auto square_touching_at = [](double y) {
+        return PlaneLoop{{1.0, -0.5}, {1.0, y}, {1.0, 0.5}, {1.5, 0.5}, {1.5, -0.5}};
+    };
+    const PlaneLoop outer = reversed(round_hole({0, 0}, 2.0, 64));
+    const std::vector<Row> rows{
+        {"disc touching the square",
+         outer,
+         {round_hole({0, 0}, 1.0, 64), square_touching_at(0.0)},
+         1,
+         4.0 * disc - disc - 0.5},
+        {"disc a rounding off the square",
+         outer,
+         {round_hole({0, 0}, 1.0, 64), square_touching_at(-2.8e-17)},
+         1,
+         4.0 * disc - disc - 0.5},
+        {"disc 1e-10 off the square",
+         outer,
+         {round_hole({0, 0}, 1.0, 64), square_touching_at(-8.7e-11)},
+         1,
+         4.0 * disc - disc - 0.5},
+        {"diamond touching the outer square",
+         PlaneLoop{{0, 0}, {3, 0}, {3, 1.5}, {3, 3}, {0, 3}},
+         {reversed(PlaneLoop{{2, 1.5}, {2.5, 1}, {3, 1.5}, {2.5, 2}})},
+         0,
+         8.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Every point is a point of an edge's polyline: a point where the
+        // other loop touches a straight side stays.
+        PinnedPoints pinned;
+        for (const PlaneLoop* loop : {&row.outer, &row.holes[0], &row.holes.back()}) {
+            for (const Point2& p : *loop) pinned.pin(p, {p.x, p.y, 0.0});
+        }
+        const auto merged = build_simple_polygon(xy_plane(), row.outer, row.holes, &pinned);
+        ASSERT_TRUE(merged.has_value());
+        std::size_t points = row.outer.size();
+        for (const PlaneLoop& hole : row.holes) points += hole.size();
+        EXPECT_EQ(merged->size(), points + 2 * row.bridges);
+        EXPECT_NEAR(signed_area(*merged), row.area, 1e-9);
+        const auto triangles = ear_clip(*merged);
+        ASSERT_TRUE(triangles.has_value());
+        expect_tiles(*merged, *triangles, row.area);
+    }
+}
+
 TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
     // A plate with a 4 x 4 pattern of round holes bridged into one loop (its
     // bridges run twice over the same points), stars with deep notches,
