@@ -22,6 +22,7 @@
 #include "boolean/ball_on_side_frames.h"
 #include "boolean_fixtures.h"
 #include "builders/revolve/face_revolve.h"
+#include "builders/solids/face_extrusion.h"
 #include "geometry/axis.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
@@ -1125,6 +1126,17 @@ std::function<std::optional<modeling::SolidShape>()> ring(double angle) {
     };
 }
 
+// The ring of radii 1 and 2 about the z axis from z = 0 to 1 as the
+// extrusion of an annulus: its walls' seams and its rims' vertices lie at
+// (1, 0) and (2, 0).
+std::optional<modeling::SolidShape> tube() {
+    auto annulus = modeling::annulus_with(Frame::xyz(), 2.0, 1.0);
+    if (!annulus) return std::nullopt;
+    const auto extruded = builders::solids::add_extruded_face(annulus->model, annulus->key, Vector3{0, 0, 1});
+    if (!extruded) return std::nullopt;
+    return modeling::SolidShape{std::move(annulus->model), extruded->solid};
+}
+
 // The part of that ring turned by at least pi in the block [-1.5, 1.5] x
 // [0, 3] x [0, 0.5]: half the annulus, less the segment of the outer
 // circle beyond x = 1.5 on either side, half a unit high.
@@ -1186,6 +1198,13 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
      block(at(0, -0.5, 0.2), 1, 1, 0.4), Fuse, 3.0 * pi + 0.4 * (std::sqrt(3.0) / 4.0 + pi / 6.0)},
     {"ring cut by a block tangent to its inner wall from the hole", ring(2.0 * pi), block(at(0, -0.5, 0.2), 1, 1, 0.4),
      Cut, 3.0 * pi - 0.4 * (1.0 - std::sqrt(3.0) / 4.0 - pi / 6.0)},
+    {"tube cut by a block tangent to its bore", tube, block(at(1, -0.5, 0), 0.5, 1, 1), Cut, 3.0 * pi - 0.5},
+    {"ring fused with a block tangent to its inner wall through it", ring(2.0 * pi),
+     block(at(1, -0.5, -0.5), 0.5, 1, 2), Fuse, 3.0 * pi + 0.5},
+    {"ring cut by a block tangent to its inner wall through it", ring(2.0 * pi), block(at(1, -0.5, -0.5), 0.5, 1, 2),
+     Cut, 3.0 * pi - 0.5},
+    {"ring cut by a block tangent to its inner wall", ring(2.0 * pi), block(at(1, -0.3, 0), 0.5, 0.9, 0.5), Cut,
+     3.0 * pi - 0.225},
 };
 
 // The mesh of the result is one closed surface wound outwards, without
