@@ -11,10 +11,6 @@ namespace {
 
 using geometry::Point2;
 
-// A band's chart spans a period between its bridges up to roundings of
-// this relative size.
-constexpr double band_span_rounding = 1e-12;
-
 double along(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
 Point2 moved(Point2 p, std::size_t axis, double by) {
@@ -55,7 +51,12 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
                              std::size_t axis, double period) {
     if (!(period > 0.0) || outer.empty()) return false;
     const auto [lo, hi] = extent_of(outer, axis);
-    if (!(hi - lo <= period * (1.0 + band_span_rounding))) return false;
+    // A loop that spans a period or more (a band) does not cover its whole
+    // span where its bridges slant: an image must lie inside it.
+    const bool wraps = !(hi - lo < period);
+    const auto inside_outer = [&](const PlaneLoop& hole, double by) {
+        return std::ranges::all_of(hole, [&](Point2 p) { return point_in_polygon(outer, moved(p, axis, by)); });
+    };
     bool moved_any = false;
     for (PlaneLoop& hole : holes) {
         if (hole.empty()) continue;
@@ -64,7 +65,7 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
         // The image whose middle lies nearest the outer loop's middle is
         // the only one that can lie within its span.
         const double by = period * std::round(((lo + hi) - (a + b)) / (2.0 * period));
-        if (by == 0.0 || !(a + by >= lo && b + by <= hi)) continue;
+        if (by == 0.0 || !(a + by >= lo && b + by <= hi) || (wraps && !inside_outer(hole, by))) continue;
         hole = moved_hole(hole, pinned, axis, by);
         moved_any = true;
     }

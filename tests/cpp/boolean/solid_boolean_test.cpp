@@ -1137,6 +1137,13 @@ std::optional<modeling::SolidShape> tube() {
     return modeling::SolidShape{std::move(annulus->model), extruded->solid};
 }
 
+// The area (mm^2) between the circle of radius 1 about the origin and its
+// tangent x = 1, from y = `low` to y = `high` (within [-1, 1]).
+double bore_sliver(double low, double high) {
+    const auto below = [](double y) { return y - 0.5 * (y * std::sqrt(1.0 - y * y) + std::asin(y)); };
+    return below(high) - below(low);
+}
+
 // The part of that ring turned by at least pi in the block [-1.5, 1.5] x
 // [0, 3] x [0, 0.5]: half the annulus, less the segment of the outer
 // circle beyond x = 1.5 on either side, half a unit high.
@@ -1194,10 +1201,16 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
      block(at(-1.5, 0, 0), 3, 3, 0.5), Cut, 2.25 * pi - ring_half_in_block},
     {"ring turned three quarters cut by a block flush with its start", ring(1.5 * pi),
      block(at(-1.5, 0, -1), 3, 3, 1.5), Cut, 2.25 * pi - ring_half_in_block},
+    // The blocks in the ring's hole reach its material beside the line x = 1
+    // where they touch its inner wall; the wall's hole lies about its seam.
     {"ring fused with a block tangent to its inner wall from the hole", ring(2.0 * pi),
-     block(at(0, -0.5, 0.2), 1, 1, 0.4), Fuse, 3.0 * pi + 0.4 * (std::sqrt(3.0) / 4.0 + pi / 6.0)},
+     block(at(0, -0.5, 0.2), 1, 1, 0.4), Fuse, 3.0 * pi + 0.4 * (1.0 - bore_sliver(-0.5, 0.5))},
     {"ring cut by a block tangent to its inner wall from the hole", ring(2.0 * pi), block(at(0, -0.5, 0.2), 1, 1, 0.4),
-     Cut, 3.0 * pi - 0.4 * (1.0 - std::sqrt(3.0) / 4.0 - pi / 6.0)},
+     Cut, 3.0 * pi - 0.4 * bore_sliver(-0.5, 0.5)},
+    {"ring fused with a block tangent to its inner wall from the hole off its middle", ring(2.0 * pi),
+     block(at(0, -0.3, 0.2), 1, 0.9, 0.4), Fuse, 3.0 * pi + 0.4 * (0.9 - bore_sliver(-0.3, 0.6))},
+    {"ring cut by a block tangent to its inner wall from the hole on one side", ring(2.0 * pi),
+     block(at(0, 0, 0.2), 1, 0.5, 0.4), Cut, 3.0 * pi - 0.4 * bore_sliver(0.0, 0.5)},
     {"tube cut by a block tangent to its bore", tube, block(at(1, -0.5, 0), 0.5, 1, 1), Cut, 3.0 * pi - 0.5},
     {"ring fused with a block tangent to its inner wall through it", ring(2.0 * pi),
      block(at(1, -0.5, -0.5), 0.5, 1, 2), Fuse, 3.0 * pi + 0.5},
