@@ -77,6 +77,13 @@ inline bool segments_meet_apart_from_ends(Point2 p1, Point2 q1, Point2 p2, Point
     return meet && !(coincide(p1, p2) || coincide(p1, q2) || coincide(q1, p2) || coincide(q1, q2));
 }
 
+// Whether the segment from `a` to `b` runs along the side from `a` to `c`:
+// the two leave `a` the same way, and a bridge so drawn would lie over the
+// side, the triangles beside both folding over each other.
+bool runs_along(Point2 a, Point2 b, Point2 c) {
+    return !coincide(a, c) && std::fabs(cross(b - a, c - a)) <= tolerance && dot(b - a, c - a) > 0.0;
+}
+
 // Whether segment m-p crosses an edge of `loop`, the edges at position
 // `skip` (those ending there) excepted.
 bool crosses_loop(Point2 m, Point2 p, const PlaneLoop& loop, std::optional<std::size_t> skip) {
@@ -275,16 +282,16 @@ double turn_between(Point2 c, Point2 from, Point2 to) {
 }
 
 // The position of a point of `merged` that coincides with the hole's point
-// at `m_at`, where the hole touches the loop: the first whose corner (the
+// at `at`, where the hole touches the loop: the first whose corner (the
 // loop counter-clockwise) holds the hole's way on from it, else the first.
 // None where the hole touches nothing there.
-std::optional<std::size_t> touching_point(const PlaneLoop& merged, const std::vector<double>& distances,
-                                          const PlaneLoop& hole, std::size_t m_at) {
+std::optional<std::size_t> touching_point(const PlaneLoop& merged, const PlaneLoop& hole, std::size_t at) {
     const std::size_t n = merged.size();
-    const Point2 on = hole[(m_at + 1) % hole.size()];
+    const Point2 touch = hole[at];
+    const Point2 on = hole[(at + 1) % hole.size()];
     std::optional<std::size_t> first;
     for (std::size_t k = 0; k < n; ++k) {
-        if (!(distances[k] <= squared_tolerance)) continue;
+        if (!coincide(merged[k], touch)) continue;
         const Point2 c = merged[k];
         const Point2 before = merged[(k + n - 1) % n];
         const Point2 after = merged[(k + 1) % n];
@@ -313,27 +320,42 @@ PlaneLoop joined_at(const PlaneLoop& merged, std::size_t k, const PlaneLoop& hol
     return joined;
 }
 
-// `bridge_hole` with the loops still to join as a span. A hole whose
-// rightmost point touches the loop (a bore beside a pocket it touches, on
-// the end of a tube) is spliced in at that point: a bridge from there to
-// another point would run along the sides that meet there, the triangles
-// beside it folding over.
+// `bridge_hole` with the loops still to join as a span, and the positions
+// of the hole's points that coincide with points of other loops. A hole
+// that touches the loop (a bore beside a pocket it touches, on the end of a
+// tube) is spliced in at a point where it does, its rightmost first: a
+// bridge from there would run along the sides that meet there, and one from
+// elsewhere leaves the loop touching itself there, where ears fold over.
 std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneLoop& hole,
-                                           std::span<const PlaneLoop> remaining) {
+                                           std::span<const PlaneLoop> remaining, std::span<const std::size_t> touches) {
     if (hole.empty()) return merged;
     const std::size_t m_at = rightmost(hole);
     const Point2 m = hole[m_at];
+    if (const auto touching = touching_point(merged, hole, m_at))
+        return joined_at(merged, *touching, hole, m_at, false);
+    for (const std::size_t at : touches) {
+        if (const auto touching = touching_point(merged, hole, at))
+            return joined_at(merged, *touching, hole, at, false);
+    }
     std::vector<double> distances(merged.size());
     for (std::size_t i = 0; i < merged.size(); ++i) distances[i] = distance_squared(merged[i], m);
-    if (const auto touching = touching_point(merged, distances, hole, m_at)) {
-        return joined_at(merged, *touching, hole, m_at, false);
-    }
     const auto nearer = [&](std::size_t a, std::size_t b) {
         return support::total_cmp(distances[a], distances[b]) < 0;
     };
+    const std::size_t hole_size = hole.size();
+    const std::size_t merged_size = merged.size();
     const auto bridges = [&](std::size_t k) {
         const Point2 p = merged[k];
         if (coincide(p, m)) return false;
+        // A hole that touches the loop where it is not rightmost (a bore
+        // beside a pocket left of it) lies beside it along sides that
+        // meet there: a bridge along one of them is no bridge.
+        if (runs_along(m, p, hole[(m_at + 1) % hole_size]) ||
+            runs_along(m, p, hole[(m_at + hole_size - 1) % hole_size]) ||
+            runs_along(p, m, merged[(k + 1) % merged_size]) ||
+            runs_along(p, m, merged[(k + merged_size - 1) % merged_size])) {
+            return false;
+        }
         if (crosses_loop(m, p, merged, k) || crosses_loop(m, p, hole, m_at)) return false;
         return std::none_of(remaining.begin(), remaining.end(),
                             [&](const PlaneLoop& other) { return crosses_loop(m, p, other, std::nullopt); });
@@ -362,11 +384,41 @@ std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneL
     return std::nullopt;
 }
 
+// Per hole, the positions of its points that coincide with a point of
+// another loop (the outer one or another hole), found by a sweep over all
+// points in order of u.
+std::vector<std::vector<std::size_t>> touching_points(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes) {
+    struct Place {
+        double u;
+        std::size_t loop;  // 0 for the outer loop, h + 1 for hole h
+        std::size_t at;
+    };
+    std::vector<Place> places;
+    for (std::size_t i = 0; i < outer.size(); ++i) places.push_back({outer[i].x, 0, i});
+    for (std::size_t h = 0; h < holes.size(); ++h) {
+        for (std::size_t i = 0; i < holes[h].size(); ++i) places.push_back({holes[h][i].x, h + 1, i});
+    }
+    std::ranges::sort(places, [](const Place& a, const Place& b) { return support::total_cmp(a.u, b.u) < 0; });
+    const auto point_of = [&](const Place& place) {
+        return place.loop == 0 ? outer[place.at] : holes[place.loop - 1][place.at];
+    };
+    std::vector<std::vector<std::size_t>> touches(holes.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        for (std::size_t j = i + 1; j < places.size() && places[j].u - places[i].u <= tolerance; ++j) {
+            if (places[i].loop == places[j].loop || !coincide(point_of(places[i]), point_of(places[j]))) continue;
+            for (const Place& place : {places[i], places[j]}) {
+                if (place.loop > 0) touches[place.loop - 1].push_back(place.at);
+            }
+        }
+    }
+    return touches;
+}
+
 }  // namespace
 
 std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& hole,
                                      const std::vector<PlaneLoop>& remaining) {
-    return bridge_hole_among(merged, hole, remaining);
+    return bridge_hole_among(merged, hole, remaining, {});
 }
 
 std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& surface, const PlaneLoop& outer,
@@ -384,8 +436,10 @@ std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& sur
     std::stable_sort(cleaned.begin(), cleaned.end(), [](const PlaneLoop& a, const PlaneLoop& b) {
         return support::total_cmp(a[rightmost(a)].x, b[rightmost(b)].x) > 0;
     });
+    const std::vector<std::vector<std::size_t>> touches = touching_points(merged, cleaned);
     for (std::size_t h = 0; h < cleaned.size(); ++h) {
-        auto joined = bridge_hole_among(merged, cleaned[h], std::span<const PlaneLoop>(cleaned).subspan(h + 1));
+        auto joined = bridge_hole_among(merged, cleaned[h], std::span<const PlaneLoop>(cleaned).subspan(h + 1),
+                                        touches[h]);
         if (!joined) return std::nullopt;
         merged = std::move(*joined);
     }

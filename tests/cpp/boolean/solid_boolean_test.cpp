@@ -1212,6 +1212,12 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
     {"ring cut by a block tangent to its inner wall from the hole on one side", ring(2.0 * pi),
      block(at(0, 0, 0.2), 1, 0.5, 0.4), Cut, 3.0 * pi - 0.4 * bore_sliver(0.0, 0.5)},
     {"tube cut by a block tangent to its bore", tube, block(at(1, -0.5, 0), 0.5, 1, 1), Cut, 3.0 * pi - 0.5},
+    // The bore's hole in the tube's end meets the block's hole at its
+    // leftmost point, not at either hole's rightmost.
+    {"tube cut by a block tangent to its bore opposite its seam", tube, block(at(-1.5, -0.5, 0), 0.5, 1, 1), Cut,
+     3.0 * pi - 0.5},
+    {"tube fused with a block tangent to its bore opposite its seam", tube, block(at(-1.5, -0.5, -0.5), 0.5, 1, 2),
+     Fuse, 3.0 * pi + 0.5},
     {"ring fused with a block tangent to its inner wall through it", ring(2.0 * pi),
      block(at(1, -0.5, -0.5), 0.5, 1, 2), Fuse, 3.0 * pi + 0.5},
     {"ring cut by a block tangent to its inner wall through it", ring(2.0 * pi), block(at(1, -0.5, -0.5), 0.5, 1, 2),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -267,11 +268,11 @@ PlaneLoop round_hole(Point2 centre, double radius, std::size_t count) {
     return hole;
 }
 
-// A loop whose hole touches it at one point, the hole's rightmost, as a
-// section of a block tangent to a tube's bore leaves on the tube's end (the
-// bore's hole touching the block's), exactly or within a rounding: the hole
-// is joined at that point, without a bridge along the sides that meet
-// there, and the loop clips into triangles that tile it.
+// A loop whose hole touches it at one point, as a section of a block
+// tangent to a tube's bore leaves on the tube's end (the bore's hole
+// touching the block's), exactly or within a rounding: the hole is joined
+// at that point, without a bridge along the sides that meet there, and the
+// loop clips into triangles that tile it, none laying a side twice.
 TEST(BuildSimplePolygon, JoinsAHoleAtThePointWhereItTouchesTheLoop) {
     struct Row {
         std::string name;
@@ -285,6 +286,12 @@ TEST(BuildSimplePolygon, JoinsAHoleAtThePointWhereItTouchesTheLoop) {
     const double disc = 32.0 * std::sin(pi / 32.0);
     const auto square_touching_at = [](double y) {
         return PlaneLoop{{1.0, -0.5}, {1.0, y}, {1.0, 0.5}, {1.5, 0.5}, {1.5, -0.5}};
+    };
+    // Mirrored in u = 0, the winding kept.
+    const auto mirrored = [](const PlaneLoop& loop) {
+        PlaneLoop image;
+        for (const Point2& p : loop) image.push_back({-p.x, p.y});
+        return reversed(image);
     };
     const PlaneLoop outer = reversed(round_hole({0, 0}, 2.0, 64));
     const std::vector<Row> rows{
@@ -301,6 +308,13 @@ TEST(BuildSimplePolygon, JoinsAHoleAtThePointWhereItTouchesTheLoop) {
         {"disc 1e-10 off the square",
          outer,
          {round_hole({0, 0}, 1.0, 64), square_touching_at(-8.7e-11)},
+         1,
+         4.0 * disc - disc - 0.5},
+        // The square left of the disc, touching it at the disc's leftmost
+        // point and not at its own rightmost: joined there all the same.
+        {"disc touching a square on its left",
+         outer,
+         {round_hole({0, 0}, 1.0, 64), mirrored(square_touching_at(0.0))},
          1,
          4.0 * disc - disc - 0.5},
         {"diamond touching the outer square",
@@ -326,6 +340,28 @@ TEST(BuildSimplePolygon, JoinsAHoleAtThePointWhereItTouchesTheLoop) {
         const auto triangles = ear_clip(*merged);
         ASSERT_TRUE(triangles.has_value());
         expect_tiles(*merged, *triangles, row.area);
+        // Points within the tolerance taken as one, as the weld takes them:
+        // no side of a triangle is laid twice the same way.
+        std::vector<std::size_t> id(merged->size());
+        for (std::size_t i = 0; i < merged->size(); ++i) {
+            id[i] = i;
+            for (std::size_t j = 0; j < i; ++j) {
+                if (distance((*merged)[i], (*merged)[j]) <= 1e-9) {
+                    id[i] = id[j];
+                    break;
+                }
+            }
+        }
+        std::map<std::pair<std::size_t, std::size_t>, int> sides;
+        for (const TriangleIndices& t : *triangles) {
+            for (std::size_t e = 0; e < 3; ++e) {
+                const std::size_t a = id[t[e]];
+                const std::size_t b = id[t[(e + 1) % 3]];
+                if (a == b) continue;
+                const int uses = ++sides[std::make_pair(a, b)];
+                EXPECT_EQ(uses, 1) << (*merged)[t[e]].x << " " << (*merged)[t[e]].y;
+            }
+        }
     }
 }
 
