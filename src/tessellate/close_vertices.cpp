@@ -17,6 +17,10 @@ namespace {
 
 using PointBits = std::array<std::uint64_t, 3>;
 
+// The sweep's direction, x + sweep_y y + sweep_z z (golden-ratio parts).
+constexpr double sweep_y = 0.6180339887498949;
+constexpr double sweep_z = 0.3819660112501051;
+
 PointBits bits_of(const geometry::Point3& p) {
     return {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y), std::bit_cast<std::uint64_t>(p.z)};
 }
@@ -31,24 +35,32 @@ std::size_t join_close_vertices(Tessellation& record, std::span<const geometry::
     }
     const double reach = weld_distance_for(largest);
     // Vertices within reach of each other in groups, each group's root its
-    // earliest vertex; pairs are found by a sweep along x, which meets only
-    // the vertices within reach along it.
+    // earliest vertex; pairs are found by a sweep along a direction that no
+    // face of a model lies square to (a plate's holes may put many vertices
+    // at one x), which meets only the vertices within reach along it.
     std::vector<std::size_t> root(n);
     std::iota(root.begin(), root.end(), std::size_t{0});
     const auto root_of = [&](std::size_t v) {
         while (root[v] != v) v = root[v];
         return v;
     };
-    std::vector<std::size_t> by_x(n);
-    std::iota(by_x.begin(), by_x.end(), std::size_t{0});
-    std::ranges::sort(by_x, [&](std::size_t a, std::size_t b) { return vertices[a].x < vertices[b].x; });
+    std::vector<double> along(n);
+    for (std::size_t v = 0; v < n; ++v) {
+        const geometry::Point3& p = vertices[v];
+        along[v] = p.x + sweep_y * p.y + sweep_z * p.z;
+    }
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::sort(order, [&](std::size_t a, std::size_t b) { return along[a] < along[b]; });
+    // Points within reach lie this close along the direction.
+    const double window = (1.0 + sweep_y + sweep_z) * reach;
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
-        const geometry::Point3& p = vertices[by_x[i]];
-        for (std::size_t j = i + 1; j < n && vertices[by_x[j]].x - p.x <= reach; ++j) {
-            if (!(geometry::distance(p, vertices[by_x[j]]) <= reach)) continue;
-            const std::size_t a = root_of(by_x[i]);
-            const std::size_t b = root_of(by_x[j]);
+        const geometry::Point3& p = vertices[order[i]];
+        for (std::size_t j = i + 1; j < n && along[order[j]] - along[order[i]] <= window; ++j) {
+            if (!(geometry::distance(p, vertices[order[j]]) <= reach)) continue;
+            const std::size_t a = root_of(order[i]);
+            const std::size_t b = root_of(order[j]);
             if (a == b) continue;
             root[std::max(a, b)] = std::min(a, b);
             any = true;

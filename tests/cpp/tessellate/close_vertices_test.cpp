@@ -64,7 +64,7 @@ TEST(JoinCloseVertices, GivesVerticesWithinTheWeldDistanceTheEarliestOnesPoint) 
 }
 
 // Vertices joined in a chain, each within the weld distance of the next,
-// all take the point of the earliest in the list, wherever it lies along x.
+// all take the point of the earliest in the list, wherever it lies.
 TEST(JoinCloseVertices, JoinsAChainToItsEarliestVertex) {
     Tessellation record;
     const std::vector<Point3> vertices{{0, 0, 0}, {-8e-10, 0, 0}, {-1.6e-9, 0, 0}, {5, 5, 5}};
