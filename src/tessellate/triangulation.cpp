@@ -386,25 +386,32 @@ std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneL
 
 // Per hole, the positions of its points that coincide with a point of
 // another loop (the outer one or another hole), found by a sweep over all
-// points in order of u.
+// points along a slanted direction (many points of a chart may share a u,
+// along a cut line or a straight side).
 std::vector<std::vector<std::size_t>> touching_points(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes) {
+    if (holes.empty()) return {};
+    constexpr double slant = 0.6180339887498949;
     struct Place {
-        double u;
+        double along;
         std::size_t loop;  // 0 for the outer loop, h + 1 for hole h
         std::size_t at;
     };
     std::vector<Place> places;
-    for (std::size_t i = 0; i < outer.size(); ++i) places.push_back({outer[i].x, 0, i});
+    for (std::size_t i = 0; i < outer.size(); ++i) places.push_back({outer[i].x + slant * outer[i].y, 0, i});
     for (std::size_t h = 0; h < holes.size(); ++h) {
-        for (std::size_t i = 0; i < holes[h].size(); ++i) places.push_back({holes[h][i].x, h + 1, i});
+        for (std::size_t i = 0; i < holes[h].size(); ++i) {
+            places.push_back({holes[h][i].x + slant * holes[h][i].y, h + 1, i});
+        }
     }
-    std::ranges::sort(places, [](const Place& a, const Place& b) { return support::total_cmp(a.u, b.u) < 0; });
+    std::ranges::sort(places, [](const Place& a, const Place& b) { return support::total_cmp(a.along, b.along) < 0; });
     const auto point_of = [&](const Place& place) {
         return place.loop == 0 ? outer[place.at] : holes[place.loop - 1][place.at];
     };
+    // Coinciding points lie this close along the direction.
+    const double window = (1.0 + slant) * tolerance;
     std::vector<std::vector<std::size_t>> touches(holes.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
-        for (std::size_t j = i + 1; j < places.size() && places[j].u - places[i].u <= tolerance; ++j) {
+        for (std::size_t j = i + 1; j < places.size() && places[j].along - places[i].along <= window; ++j) {
             if (places[i].loop == places[j].loop || !coincide(point_of(places[i]), point_of(places[j]))) continue;
             for (const Place& place : {places[i], places[j]}) {
                 if (place.loop > 0) touches[place.loop - 1].push_back(place.at);
