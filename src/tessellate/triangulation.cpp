@@ -77,13 +77,6 @@ inline bool segments_meet_apart_from_ends(Point2 p1, Point2 q1, Point2 p2, Point
     return meet && !(coincide(p1, p2) || coincide(p1, q2) || coincide(q1, p2) || coincide(q1, q2));
 }
 
-// Whether the segment from `a` to `b` runs along the side from `a` to `c`:
-// the two leave `a` the same way, and a bridge so drawn would lie over the
-// side, the triangles beside both folding over each other.
-bool runs_along(Point2 a, Point2 b, Point2 c) {
-    return !coincide(a, c) && std::fabs(cross(b - a, c - a)) <= tolerance && dot(b - a, c - a) > 0.0;
-}
-
 // Whether segment m-p crosses an edge of `loop`, the edges at position
 // `skip` (those ending there) excepted.
 bool crosses_loop(Point2 m, Point2 p, const PlaneLoop& loop, std::optional<std::size_t> skip) {
@@ -342,20 +335,9 @@ std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneL
     const auto nearer = [&](std::size_t a, std::size_t b) {
         return support::total_cmp(distances[a], distances[b]) < 0;
     };
-    const std::size_t hole_size = hole.size();
-    const std::size_t merged_size = merged.size();
     const auto bridges = [&](std::size_t k) {
         const Point2 p = merged[k];
         if (coincide(p, m)) return false;
-        // A hole that touches the loop where it is not rightmost (a bore
-        // beside a pocket left of it) lies beside it along sides that
-        // meet there: a bridge along one of them is no bridge.
-        if (runs_along(m, p, hole[(m_at + 1) % hole_size]) ||
-            runs_along(m, p, hole[(m_at + hole_size - 1) % hole_size]) ||
-            runs_along(p, m, merged[(k + 1) % merged_size]) ||
-            runs_along(p, m, merged[(k + merged_size - 1) % merged_size])) {
-            return false;
-        }
         if (crosses_loop(m, p, merged, k) || crosses_loop(m, p, hole, m_at)) return false;
         return std::none_of(remaining.begin(), remaining.end(),
                             [&](const PlaneLoop& other) { return crosses_loop(m, p, other, std::nullopt); });
