@@ -317,6 +317,13 @@ TEST(BuildSimplePolygon, JoinsAHoleAtThePointWhereItTouchesTheLoop) {
          {round_hole({0, 0}, 1.0, 64), mirrored(square_touching_at(0.0))},
          1,
          4.0 * disc - disc - 0.5},
+        // The disc touches the square's side where the side has no point:
+        // its bridge runs along the side to the square's corner.
+        {"disc touching a square's side between its corners",
+         outer,
+         {round_hole({0, 0}, 1.0, 64), PlaneLoop{{1.0, -0.5}, {1.0, 0.5}, {1.5, 0.5}, {1.5, -0.5}}},
+         2,
+         4.0 * disc - disc - 0.5},
         {"diamond touching the outer square",
          PlaneLoop{{0, 0}, {3, 0}, {3, 1.5}, {3, 3}, {0, 3}},
          {reversed(PlaneLoop{{2, 1.5}, {2.5, 1}, {3, 1.5}, {2.5, 2}})},
