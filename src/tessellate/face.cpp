@@ -948,6 +948,10 @@ PlaneLoop boundary_polygon(const model::views::Face& face, const model::views::U
     return boundary_polygon_on(support_of(face), face.model(), loop, counts, pinned);
 }
 
+double weld_distance_for(double largest) {
+    return std::isfinite(largest) ? std::max(weld_distance, weld_rounding * largest) : weld_distance;
+}
+
 FaceMesh weld_vertices(const FaceMesh& mesh) {
     const std::size_t count = std::min(mesh.positions.size(), mesh.normals.size());
     FaceMesh welded;
@@ -968,7 +972,7 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
         const Point3& p = mesh.positions[i];
         largest = support::max_ignoring_nan(largest, std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}));
     }
-    const double distance = std::isfinite(largest) ? std::max(weld_distance, weld_rounding * largest) : weld_distance;
+    const double distance = weld_distance_for(largest);
     const double cell = weld_cell_width * distance;
     for (std::size_t i = 0; i < count; ++i) {
         const Point3& p = mesh.positions[i];

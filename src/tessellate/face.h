@@ -27,6 +27,11 @@ struct TessellationSettings {
 [[nodiscard]] PlaneLoop boundary_polygon(const model::views::Face& face,
                                          const model::views::UnwrappedFaceDomainLoop& loop, SegmentCounts& counts);
 
+// The distance (mm) within which `weld_vertices` merges the points of a
+// mesh whose largest coordinate is `largest` (mm): 1e-9, or tens of units
+// in the last place of `largest` where that is more.
+[[nodiscard]] double weld_distance_for(double largest);
+
 // The mesh with vertices closer than 1e-9 mm merged into the first of them
 // (searched in cells of 4e-9 mm), and triangles that lose a corner to the
 // merge dropped; vertices no triangle uses stay.

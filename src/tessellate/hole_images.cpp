@@ -55,7 +55,13 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
                              std::size_t axis, double period) {
     if (!(period > 0.0) || outer.empty()) return false;
     const auto [lo, hi] = extent_of(outer, axis);
-    if (!(hi - lo <= period * (1.0 + period_slack))) return false;
+    // A loop that spans a period or more (a band, or a loop round a pole up
+    // to the roundings of its copied ends) does not cover its whole span
+    // where its bridges slant: an image must lie inside it.
+    const bool wraps = !(hi - lo < period * (1.0 - period_slack));
+    const auto inside_outer = [&](const PlaneLoop& hole, double by) {
+        return std::ranges::all_of(hole, [&](Point2 p) { return point_in_polygon(outer, moved(p, axis, by)); });
+    };
     bool moved_any = false;
     for (PlaneLoop& hole : holes) {
         if (hole.empty()) continue;
@@ -64,7 +70,7 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
         // The image whose middle lies nearest the outer loop's middle is
         // the only one that can lie within its span.
         const double by = period * std::round(((lo + hi) - (a + b)) / (2.0 * period));
-        if (by == 0.0 || !(a + by >= lo && b + by <= hi)) continue;
+        if (by == 0.0 || !(a + by >= lo && b + by <= hi) || (wraps && !inside_outer(hole, by))) continue;
         hole = moved_hole(hole, pinned, axis, by);
         moved_any = true;
     }

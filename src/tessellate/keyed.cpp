@@ -4,6 +4,7 @@
 
 #include "model/model.h"
 #include "support/check.h"
+#include "tessellate/close_vertices.h"
 #include "tessellate/curve.h"
 #include "tessellate/fins.h"
 
@@ -76,17 +77,21 @@ TessellationResult assemble(std::span<const model::views::Face> faces, std::span
     const auto firsts = first_of_each(faces, [](const model::views::Face& f) { return f.key(); });
     auto counts = mesh_faces_refined(firsts, settings, record);
     if (!counts) return std::unexpected(counts.error());
+    for (const auto& vertex : first_of_each(vertices, [](const model::views::Vertex& v) { return v.key(); })) {
+        const topology::VertexAttr* attr = vertex.model().vertices().get(vertex.key());
+        VOREL_CHECK(attr != nullptr, "vertex key should be in map");
+        record.vertices.emplace_back(vertex.key(), attr->point);
+    }
+    std::vector<geometry::Point3> vertex_points;
+    vertex_points.reserve(record.vertices.size());
+    for (const auto& [key, point] : record.vertices) vertex_points.push_back(point);
+    join_close_vertices(record, vertex_points);
     drop_fins(record);
     for (const auto& edge : first_of_each(edges, [](const model::views::Edge& e) { return e.core().key(); })) {
         const auto curve = edge.core().trimmed_curve();
         const auto points = polyline_of(curve, counts->of(edge.core().model(), edge.core().key(), curve));
         record.edges.push_back({edge.core().key(), record.edge_points.size(), points.size()});
         record.edge_points.insert(record.edge_points.end(), points.begin(), points.end());
-    }
-    for (const auto& vertex : first_of_each(vertices, [](const model::views::Vertex& v) { return v.key(); })) {
-        const topology::VertexAttr* attr = vertex.model().vertices().get(vertex.key());
-        VOREL_CHECK(attr != nullptr, "vertex key should be in map");
-        record.vertices.emplace_back(vertex.key(), attr->point);
     }
     return record;
 }

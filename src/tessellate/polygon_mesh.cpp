@@ -137,6 +137,18 @@ std::size_t pass_count(const std::vector<PlaneTriangle>& triangles, UvSteps step
     return base_passes + static_cast<std::size_t>(extra);
 }
 
+// Adds a piece of a split triangle unless two of its corners are one
+// vertex. The middle of an edge is the vertex already at that point where
+// there is one, and a flat triangle (an ear cut along a line of the chart,
+// as between two slab lines placed alike on either side of a corner) may
+// have its third corner there: its pieces at that corner enclose nothing,
+// and the triangle across the edge, split at the same vertex, meets the
+// rest alone.
+void add_piece(const IdTriangle& piece, std::vector<IdTriangle>& out) {
+    if (piece[0] == piece[1] || piece[1] == piece[2] || piece[2] == piece[0]) return;
+    out.push_back(piece);
+}
+
 // The pieces of one triangle by the middles of its split edges (0: p0p1,
 // 1: p1p2, 2: p2p0; `no_vertex` where the edge stays), each piece in the
 // triangle's orientation.
@@ -148,10 +160,10 @@ void split_triangle(const IdTriangle& t, const std::array<VertexId, 3>& middle, 
         return;
     }
     if (count == 3) {
-        out.push_back({t[0], middle[0], middle[2]});
-        out.push_back({middle[0], t[1], middle[1]});
-        out.push_back({middle[2], middle[1], t[2]});
-        out.push_back({middle[0], middle[1], middle[2]});
+        add_piece({t[0], middle[0], middle[2]}, out);
+        add_piece({middle[0], t[1], middle[1]}, out);
+        add_piece({middle[2], middle[1], t[2]}, out);
+        add_piece({middle[0], middle[1], middle[2]}, out);
         return;
     }
     if (count == 1) {
@@ -160,8 +172,8 @@ void split_triangle(const IdTriangle& t, const std::array<VertexId, 3>& middle, 
         const VertexId b = t[(e + 1) % 3];
         const VertexId c = t[(e + 2) % 3];
         const VertexId m = middle[e];
-        out.push_back({a, m, c});
-        out.push_back({m, b, c});
+        add_piece({a, m, c}, out);
+        add_piece({m, b, c}, out);
         return;
     }
     const std::size_t e = !marked[0] ? 0 : (!marked[1] ? 1 : 2);
@@ -170,9 +182,9 @@ void split_triangle(const IdTriangle& t, const std::array<VertexId, 3>& middle, 
     const VertexId x = t[(e + 2) % 3];
     const VertexId m1 = middle[(e + 1) % 3];
     const VertexId m2 = middle[(e + 2) % 3];
-    out.push_back({m1, x, m2});
-    out.push_back({a, b, m1});
-    out.push_back({a, m1, m2});
+    add_piece({m1, x, m2}, out);
+    add_piece({a, b, m1}, out);
+    add_piece({a, m1, m2}, out);
 }
 
 // The refinement's vertices, numbered by the exact bits of their

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -266,12 +267,69 @@ bool segments_intersect_strict(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
 
 namespace {
 
-// `bridge_hole` with the loops still to join as a span.
+// The angle (rad, in [0, 2 pi)) by which the way from `c` to `from` turns
+// counter-clockwise onto the way from `c` to `to`.
+double turn_between(Point2 c, Point2 from, Point2 to) {
+    const double turn = std::atan2(to.y - c.y, to.x - c.x) - std::atan2(from.y - c.y, from.x - c.x);
+    return turn < 0.0 ? turn + 2.0 * std::numbers::pi : turn;
+}
+
+// The position of a point of `merged` that coincides with the hole's point
+// at `at`, where the hole touches the loop: the first whose corner (the
+// loop counter-clockwise) holds the hole's way on from it, else the first.
+// None where the hole touches nothing there.
+std::optional<std::size_t> touching_point(const PlaneLoop& merged, const PlaneLoop& hole, std::size_t at) {
+    const std::size_t n = merged.size();
+    const Point2 touch = hole[at];
+    const Point2 on = hole[(at + 1) % hole.size()];
+    std::optional<std::size_t> first;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!coincide(merged[k], touch)) continue;
+        const Point2 c = merged[k];
+        const Point2 before = merged[(k + n - 1) % n];
+        const Point2 after = merged[(k + 1) % n];
+        if (turn_between(c, after, on) < turn_between(c, after, before)) return k;
+        if (!first) first = k;
+    }
+    return first;
+}
+
+// `merged` with the hole spliced in at position `k`: from there round the
+// hole from the point after its `m_at` to that point, then on along
+// `merged`. With `bridged`, the hole's point and merged's come again after
+// the hole, the way back along a bridge between them.
+PlaneLoop joined_at(const PlaneLoop& merged, std::size_t k, const PlaneLoop& hole, std::size_t m_at, bool bridged) {
+    PlaneLoop joined;
+    joined.reserve(merged.size() + hole.size() + 2);
+    joined.insert(joined.end(), merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+    if (bridged) {
+        for (std::size_t i = 0; i < hole.size(); ++i) joined.push_back(hole[(m_at + i) % hole.size()]);
+        joined.push_back(hole[m_at]);
+        joined.push_back(merged[k]);
+    } else {
+        for (std::size_t i = 1; i <= hole.size(); ++i) joined.push_back(hole[(m_at + i) % hole.size()]);
+    }
+    joined.insert(joined.end(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1, merged.end());
+    return joined;
+}
+
+// `bridge_hole` with the loops still to join as a span, and the positions
+// of the hole's points that coincide with points of other loops. A hole
+// that touches the loop (a bore beside a pocket it touches, on the end of a
+// tube) is spliced in at a point where it does, its rightmost first: a
+// bridge from there would run along the sides that meet there, and one from
+// elsewhere leaves the loop touching itself there, where ears fold over.
 std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneLoop& hole,
-                                           std::span<const PlaneLoop> remaining) {
+                                           std::span<const PlaneLoop> remaining, std::span<const std::size_t> touches) {
     if (hole.empty()) return merged;
     const std::size_t m_at = rightmost(hole);
     const Point2 m = hole[m_at];
+    if (const auto touching = touching_point(merged, hole, m_at))
+        return joined_at(merged, *touching, hole, m_at, false);
+    for (const std::size_t at : touches) {
+        if (const auto touching = touching_point(merged, hole, at))
+            return joined_at(merged, *touching, hole, at, false);
+    }
     std::vector<double> distances(merged.size());
     for (std::size_t i = 0; i < merged.size(); ++i) distances[i] = distance_squared(merged[i], m);
     const auto nearer = [&](std::size_t a, std::size_t b) {
@@ -304,26 +362,52 @@ std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneL
             if (bridges(order[i])) found = order[i];
         }
     }
-    if (found) {
-        const std::size_t k = *found;
-        const Point2 p = merged[k];
-        PlaneLoop joined;
-        joined.reserve(merged.size() + hole.size() + 2);
-        joined.insert(joined.end(), merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1);
-        for (std::size_t i = 0; i < hole.size(); ++i) joined.push_back(hole[(m_at + i) % hole.size()]);
-        joined.push_back(m);
-        joined.push_back(p);
-        joined.insert(joined.end(), merged.begin() + static_cast<std::ptrdiff_t>(k) + 1, merged.end());
-        return joined;
-    }
+    if (found) return joined_at(merged, *found, hole, m_at, true);
     return std::nullopt;
+}
+
+// Per hole, the positions of its points that coincide with a point of
+// another loop (the outer one or another hole), found by a sweep over all
+// points along a slanted direction (many points of a chart may share a u,
+// along a cut line or a straight side).
+std::vector<std::vector<std::size_t>> touching_points(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes) {
+    if (holes.empty()) return {};
+    constexpr double slant = 0.6180339887498949;
+    struct Place {
+        double along;
+        std::size_t loop;  // 0 for the outer loop, h + 1 for hole h
+        std::size_t at;
+    };
+    std::vector<Place> places;
+    for (std::size_t i = 0; i < outer.size(); ++i) places.push_back({outer[i].x + slant * outer[i].y, 0, i});
+    for (std::size_t h = 0; h < holes.size(); ++h) {
+        for (std::size_t i = 0; i < holes[h].size(); ++i) {
+            places.push_back({holes[h][i].x + slant * holes[h][i].y, h + 1, i});
+        }
+    }
+    std::ranges::sort(places, [](const Place& a, const Place& b) { return support::total_cmp(a.along, b.along) < 0; });
+    const auto point_of = [&](const Place& place) {
+        return place.loop == 0 ? outer[place.at] : holes[place.loop - 1][place.at];
+    };
+    // Coinciding points lie this close along the direction.
+    const double window = (1.0 + slant) * tolerance;
+    std::vector<std::vector<std::size_t>> touches(holes.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        for (std::size_t j = i + 1; j < places.size() && places[j].along - places[i].along <= window; ++j) {
+            if (places[i].loop == places[j].loop || !coincide(point_of(places[i]), point_of(places[j]))) continue;
+            for (const Place& place : {places[i], places[j]}) {
+                if (place.loop > 0) touches[place.loop - 1].push_back(place.at);
+            }
+        }
+    }
+    return touches;
 }
 
 }  // namespace
 
 std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& hole,
                                      const std::vector<PlaneLoop>& remaining) {
-    return bridge_hole_among(merged, hole, remaining);
+    return bridge_hole_among(merged, hole, remaining, {});
 }
 
 std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& surface, const PlaneLoop& outer,
@@ -341,8 +425,10 @@ std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& sur
     std::stable_sort(cleaned.begin(), cleaned.end(), [](const PlaneLoop& a, const PlaneLoop& b) {
         return support::total_cmp(a[rightmost(a)].x, b[rightmost(b)].x) > 0;
     });
+    const std::vector<std::vector<std::size_t>> touches = touching_points(merged, cleaned);
     for (std::size_t h = 0; h < cleaned.size(); ++h) {
-        auto joined = bridge_hole_among(merged, cleaned[h], std::span<const PlaneLoop>(cleaned).subspan(h + 1));
+        auto joined = bridge_hole_among(merged, cleaned[h], std::span<const PlaneLoop>(cleaned).subspan(h + 1),
+                                        touches[h]);
         if (!joined) return std::nullopt;
         merged = std::move(*joined);
     }

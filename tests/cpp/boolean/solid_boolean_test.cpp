@@ -21,6 +21,8 @@
 #include "boolean/ball_on_block.h"
 #include "boolean/ball_on_side_frames.h"
 #include "boolean_fixtures.h"
+#include "builders/revolve/face_revolve.h"
+#include "builders/solids/face_extrusion.h"
 #include "geometry/axis.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
@@ -1142,6 +1144,44 @@ std::function<std::optional<modeling::SolidShape>()> torus(Frame frame, double m
 
 constexpr double pi = std::numbers::pi;
 
+// The square [1, 2] x [0, 1] of the x-z plane turned about the z axis by
+// `angle` from the x axis: a ring of radii 1 and 2 and height 1, whose
+// start face lies in y = 0.
+std::function<std::optional<modeling::SolidShape>()> ring(double angle) {
+    return [=]() -> std::optional<modeling::SolidShape> {
+        const std::array<Point3, 4> square{Point3{1, 0, 0}, Point3{2, 0, 0}, Point3{2, 0, 1}, Point3{1, 0, 1}};
+        auto face = modeling::polygon_with(square);
+        if (!face) return std::nullopt;
+        const auto turned = builders::revolve::add_revolved_face(face->model, face->key,
+                                                                 {Point3{0, 0, 0}, Vector3{0, 0, 1}}, angle);
+        if (!turned) return std::nullopt;
+        return modeling::SolidShape{std::move(face->model), turned->solid};
+    };
+}
+
+// The ring of radii 1 and 2 about the z axis from z = 0 to 1 as the
+// extrusion of an annulus: its walls' seams and its rims' vertices lie at
+// (1, 0) and (2, 0).
+std::optional<modeling::SolidShape> tube() {
+    auto annulus = modeling::annulus_with(Frame::xyz(), 2.0, 1.0);
+    if (!annulus) return std::nullopt;
+    const auto extruded = builders::solids::add_extruded_face(annulus->model, annulus->key, Vector3{0, 0, 1});
+    if (!extruded) return std::nullopt;
+    return modeling::SolidShape{std::move(annulus->model), extruded->solid};
+}
+
+// The area (mm^2) between the circle of radius 1 about the origin and its
+// tangent x = 1, from y = `low` to y = `high` (within [-1, 1]).
+double bore_sliver(double low, double high) {
+    const auto below = [](double y) { return y - 0.5 * (y * std::sqrt(1.0 - y * y) + std::asin(y)); };
+    return below(high) - below(low);
+}
+
+// The part of that ring turned by at least pi in the block [-1.5, 1.5] x
+// [0, 3] x [0, 0.5]: half the annulus, less the segment of the outer
+// circle beyond x = 1.5 on either side, half a unit high.
+const double ring_half_in_block = 0.5 * (1.5 * pi - (4.0 * std::acos(0.75) - 1.5 * std::sqrt(1.75)));
+
 // A ball's frame for the block of 2 at the origin: the ball of radius 0.8
 // centred over the middle of the top, sticking out by `rise`, its poles
 // turned 0.4 rad about x.
@@ -1185,6 +1225,38 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
     // of radii 2 and 1 whose centres lie 2 apart, 13 pi / 24.
     {"ball with a ball pocket passing its pole", sphere(tilted(), 2), sphere(at(1.2, 0, 1.6), 1), Cut,
      32.0 * pi / 3.0 - 13.0 * pi / 24.0},
+    // The block fills the ring's first half turn up to z = 0.5 (less the
+    // outer wall's segments beyond x = +-1.5), and its slab lines lie alike
+    // on either side of the notch's corner on the inner wall at angle pi.
+    {"ring turned three quarters fused with a block flush with its start and bottom", ring(1.5 * pi),
+     block(at(-1.5, 0, 0), 3, 3, 0.5), Fuse, 2.25 * pi + 4.5 - ring_half_in_block},
+    {"ring turned three quarters cut by a block flush with its start and bottom", ring(1.5 * pi),
+     block(at(-1.5, 0, 0), 3, 3, 0.5), Cut, 2.25 * pi - ring_half_in_block},
+    {"ring turned three quarters cut by a block flush with its start", ring(1.5 * pi),
+     block(at(-1.5, 0, -1), 3, 3, 1.5), Cut, 2.25 * pi - ring_half_in_block},
+    // The blocks in the ring's hole reach its material beside the line x = 1
+    // where they touch its inner wall; the wall's hole lies about its seam.
+    {"ring fused with a block tangent to its inner wall from the hole", ring(2.0 * pi),
+     block(at(0, -0.5, 0.2), 1, 1, 0.4), Fuse, 3.0 * pi + 0.4 * (1.0 - bore_sliver(-0.5, 0.5))},
+    {"ring cut by a block tangent to its inner wall from the hole", ring(2.0 * pi), block(at(0, -0.5, 0.2), 1, 1, 0.4),
+     Cut, 3.0 * pi - 0.4 * bore_sliver(-0.5, 0.5)},
+    {"ring fused with a block tangent to its inner wall from the hole off its middle", ring(2.0 * pi),
+     block(at(0, -0.3, 0.2), 1, 0.9, 0.4), Fuse, 3.0 * pi + 0.4 * (0.9 - bore_sliver(-0.3, 0.6))},
+    {"ring cut by a block tangent to its inner wall from the hole on one side", ring(2.0 * pi),
+     block(at(0, 0, 0.2), 1, 0.5, 0.4), Cut, 3.0 * pi - 0.4 * bore_sliver(0.0, 0.5)},
+    {"tube cut by a block tangent to its bore", tube, block(at(1, -0.5, 0), 0.5, 1, 1), Cut, 3.0 * pi - 0.5},
+    // The bore's hole in the tube's end meets the block's hole at its
+    // leftmost point, not at either hole's rightmost.
+    {"tube cut by a block tangent to its bore opposite its seam", tube, block(at(-1.5, -0.5, 0), 0.5, 1, 1), Cut,
+     3.0 * pi - 0.5},
+    {"tube fused with a block tangent to its bore opposite its seam", tube, block(at(-1.5, -0.5, -0.5), 0.5, 1, 2),
+     Fuse, 3.0 * pi + 0.5},
+    {"ring fused with a block tangent to its inner wall through it", ring(2.0 * pi),
+     block(at(1, -0.5, -0.5), 0.5, 1, 2), Fuse, 3.0 * pi + 0.5},
+    {"ring cut by a block tangent to its inner wall through it", ring(2.0 * pi), block(at(1, -0.5, -0.5), 0.5, 1, 2),
+     Cut, 3.0 * pi - 0.5},
+    {"ring cut by a block tangent to its inner wall", ring(2.0 * pi), block(at(1, -0.3, 0), 0.5, 0.9, 0.5), Cut,
+     3.0 * pi - 0.225},
 };
 
 // The mesh of the result is one closed surface wound outwards, without

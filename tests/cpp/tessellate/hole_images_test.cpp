@@ -53,6 +53,8 @@ struct HoleImageRow {
 // rims round the tube), and a loop that spans a period along both axes.
 const PlaneLoop band{{1.0, 0.0}, {3.0, 0.0}, {3.0, period}, {1.0, period}};
 const PlaneLoop patch{{1.0, 1.0}, {3.0, 1.0}, {3.0, 2.5}, {1.0, 2.5}};
+// The band with bridges that slant along v, spanning more than a period.
+const PlaneLoop slanted_band{{1.0, 0.0}, {3.0, 0.25}, {3.0, period + 0.25}, {1.0, period}};
 
 const HoleImageRow hole_image_rows[] = {
     {"hole a period before the band", band, {-2.5, 1.0}, 0, period},
@@ -63,6 +65,10 @@ const HoleImageRow hole_image_rows[] = {
     // A loop that wraps once (around a pole) spans exactly a period.
     {"hole a period above a band that wraps along v", band, {1.5, 5.0}, 1, -period},
     {"hole across the seam of a band that wraps along v stays", band, {1.5, 3.75}, 1, 0.0},
+    {"hole a period above the band's bridge along v", band, {1.5, 5.0}, 1, -period},
+    {"hole across the band's bridge along v stays", band, {1.5, 3.75}, 1, 0.0},
+    {"hole a period above a slanted bridge", slanted_band, {1.5, 5.0}, 1, -period},
+    {"hole whose image crosses a slanted bridge stays", slanted_band, {2.5, 4.05}, 1, 0.0},
     {"hole a period above the patch", patch, {2.0, 5.25}, 1, -period},
     // No image of a hole longer than the outer loop's span fits in it.
     {"hole wider than the span stays", PlaneLoop{{1.0, 1.0}, {1.4, 1.0}, {1.4, 2.0}, {1.0, 2.0}}, {5.0, 1.0}, 0, 0.0},

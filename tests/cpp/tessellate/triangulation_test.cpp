@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -265,6 +266,110 @@ PlaneLoop round_hole(Point2 centre, double radius, std::size_t count) {
         hole.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
     }
     return hole;
+}
+
+// A loop whose hole touches it at one point, as a section of a block
+// tangent to a tube's bore leaves on the tube's end (the bore's hole
+// touching the block's), exactly or within a rounding: the hole is joined
+// at that point, without a bridge along the sides that meet there, and the
+// loop clips into triangles that tile it, none laying a side twice.
+TEST(BuildSimplePolygon, JoinsAHoleAtThePointWhereItTouchesTheLoop) {
+    struct Row {
+        std::string name;
+        PlaneLoop outer;
+        std::vector<PlaneLoop> holes;
+        std::size_t bridges;
+        double area;
+    };
+    // A disc of radius 1 about the origin beside the square [1, 1.5] x
+    // [-0.5, 0.5], whose left side has a point where the disc touches it.
+    const double disc = 32.0 * std::sin(pi / 32.0);
+    const auto square_touching_at = [](double y) {
+        return PlaneLoop{{1.0, -0.5}, {1.0, y}, {1.0, 0.5}, {1.5, 0.5}, {1.5, -0.5}};
+    };
+    // Mirrored in u = 0, the winding kept.
+    const auto mirrored = [](const PlaneLoop& loop) {
+        PlaneLoop image;
+        for (const Point2& p : loop) image.push_back({-p.x, p.y});
+        return reversed(image);
+    };
+    const PlaneLoop outer = reversed(round_hole({0, 0}, 2.0, 64));
+    const std::vector<Row> rows{
+        {"disc touching the square",
+         outer,
+         {round_hole({0, 0}, 1.0, 64), square_touching_at(0.0)},
+         1,
+         4.0 * disc - disc - 0.5},
+        {"disc a rounding off the square",
+         outer,
+         {round_hole({0, 0}, 1.0, 64), square_touching_at(-2.8e-17)},
+         1,
+         4.0 * disc - disc - 0.5},
+        {"disc 1e-10 off the square",
+         outer,
+         {round_hole({0, 0}, 1.0, 64), square_touching_at(-8.7e-11)},
+         1,
+         4.0 * disc - disc - 0.5},
+        // The square left of the disc, touching it at the disc's leftmost
+        // point and not at its own rightmost: joined there all the same.
+        {"disc touching a square on its left",
+         outer,
+         {round_hole({0, 0}, 1.0, 64), mirrored(square_touching_at(0.0))},
+         1,
+         4.0 * disc - disc - 0.5},
+        // The disc touches the square's side where the side has no point:
+        // its bridge runs along the side to the square's corner.
+        {"disc touching a square's side between its corners",
+         outer,
+         {round_hole({0, 0}, 1.0, 64), PlaneLoop{{1.0, -0.5}, {1.0, 0.5}, {1.5, 0.5}, {1.5, -0.5}}},
+         2,
+         4.0 * disc - disc - 0.5},
+        {"diamond touching the outer square",
+         PlaneLoop{{0, 0}, {3, 0}, {3, 1.5}, {3, 3}, {0, 3}},
+         {reversed(PlaneLoop{{2, 1.5}, {2.5, 1}, {3, 1.5}, {2.5, 2}})},
+         0,
+         8.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Every point is a point of an edge's polyline: a point where the
+        // other loop touches a straight side stays.
+        PinnedPoints pinned;
+        for (const PlaneLoop* loop : {&row.outer, &row.holes[0], &row.holes.back()}) {
+            for (const Point2& p : *loop) pinned.pin(p, {p.x, p.y, 0.0});
+        }
+        const auto merged = build_simple_polygon(xy_plane(), row.outer, row.holes, &pinned);
+        ASSERT_TRUE(merged.has_value());
+        std::size_t points = row.outer.size();
+        for (const PlaneLoop& hole : row.holes) points += hole.size();
+        EXPECT_EQ(merged->size(), points + 2 * row.bridges);
+        EXPECT_NEAR(signed_area(*merged), row.area, 1e-9);
+        const auto triangles = ear_clip(*merged);
+        ASSERT_TRUE(triangles.has_value());
+        expect_tiles(*merged, *triangles, row.area);
+        // Points within the tolerance taken as one, as the weld takes them:
+        // no side of a triangle is laid twice the same way.
+        std::vector<std::size_t> id(merged->size());
+        for (std::size_t i = 0; i < merged->size(); ++i) {
+            id[i] = i;
+            for (std::size_t j = 0; j < i; ++j) {
+                if (distance((*merged)[i], (*merged)[j]) <= 1e-9) {
+                    id[i] = id[j];
+                    break;
+                }
+            }
+        }
+        std::map<std::pair<std::size_t, std::size_t>, int> sides;
+        for (const TriangleIndices& t : *triangles) {
+            for (std::size_t e = 0; e < 3; ++e) {
+                const std::size_t a = id[t[e]];
+                const std::size_t b = id[t[(e + 1) % 3]];
+                if (a == b) continue;
+                const int uses = ++sides[std::make_pair(a, b)];
+                EXPECT_EQ(uses, 1) << (*merged)[t[e]].x << " " << (*merged)[t[e]].y;
+            }
+        }
+    }
 }
 
 TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
