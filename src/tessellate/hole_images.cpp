@@ -5,11 +5,17 @@
 #include <cmath>
 #include <limits>
 
+#include "tessellate/plane_loop.h"
+
 namespace vorel::tessellate {
 
 namespace {
 
 using geometry::Point2;
+
+// An outer loop that spans a period up to this fraction of it spans one
+// period: its copied ends lie a few roundings off a period apart.
+constexpr double period_rounding = 1e-9;
 
 double along(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 
@@ -51,16 +57,23 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
                              std::size_t axis, double period) {
     if (!(period > 0.0) || outer.empty()) return false;
     const auto [lo, hi] = extent_of(outer, axis);
-    if (!(hi - lo < period)) return false;
+    // A band or a loop round a pole spans one period up to the roundings of
+    // its copied ends; its rims may also start at points apart along the
+    // axis, and span up to a period more. A hole laid out a period away
+    // from it lies outside it all the same.
+    if (!(hi - lo < 2.0 * period)) return false;
+    const bool wide = hi - lo > period * (1.0 + period_rounding);
     bool moved_any = false;
     for (PlaneLoop& hole : holes) {
         if (hole.empty()) continue;
         const auto [a, b] = extent_of(hole, axis);
         if (a >= lo && b <= hi) continue;
         // The image whose middle lies nearest the outer loop's middle is
-        // the only one that can lie within its span.
+        // the only one that can lie within a span of a period; within a
+        // wider span it must also lie inside the loop.
         const double by = period * std::round(((lo + hi) - (a + b)) / (2.0 * period));
         if (by == 0.0 || !(a + by >= lo && b + by <= hi)) continue;
+        if (wide && !point_in_polygon(outer, moved(hole.front(), axis, by))) continue;
         hole = moved_hole(hole, pinned, axis, by);
         moved_any = true;
     }

@@ -16,11 +16,14 @@ namespace vorel::tessellate {
 // The loops of a face are laid into the chart apart, so on a support that
 // wraps both ways (a torus) a hole may come out a period away from its
 // outer loop along the axis the outer loop does not wrap, where it lies
-// outside it and the face would take the hole's region twice. Where the
-// outer loop spans less than a period along `axis`, each hole that reaches
-// outside that span is moved by the whole periods that bring it inside,
-// when some do; its moved points keep their pinned surface points, chords
-// and bridges. True when a hole moved.
+// outside it and the face would take the hole's region twice; so may a
+// hole of a band or a loop round a pole, which spans a period along the
+// axis it wraps (or more, up to two, where its rims start apart). Where the
+// outer loop spans less than two periods along `axis`, each hole that
+// reaches outside that span is moved by the whole periods that bring it
+// inside (and, in a span wider than a period, inside the loop), when some
+// do; its moved points keep their pinned surface points, chords and
+// bridges. True when a hole moved.
 bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
                              std::size_t axis, double period);
 
