@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "tessellate/plane_loop.h"
+
 namespace vorel::tessellate {
 
 namespace {
@@ -68,7 +70,8 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
         const auto [a, b] = extent_of(hole, axis);
         if (a >= lo && b <= hi) continue;
         // The image whose middle lies nearest the outer loop's middle is
-        // the only one that can lie within its span.
+        // the only one that can lie within a span of a period; within a
+        // wider span it must also lie inside the loop.
         const double by = period * std::round(((lo + hi) - (a + b)) / (2.0 * period));
         if (by == 0.0 || !(a + by >= lo && b + by <= hi) || (wraps && !inside_outer(hole, by))) continue;
         hole = moved_hole(hole, pinned, axis, by);

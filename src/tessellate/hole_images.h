@@ -16,15 +16,16 @@ namespace vorel::tessellate {
 // The loops of a face are laid into the chart apart, so on a support that
 // wraps both ways (a torus) a hole may come out a period away from its
 // outer loop along the axis the outer loop does not wrap, and a hole of a
-// band (a cylinder's wall between its rims, or a loop once round a ball's
-// pole) a period beyond the bridges along the axis the band wraps: it lies outside the outer loop, and the
-// face would take the hole's region twice, or be cut into periods that
-// move the hole's points off those of its edges. Each hole that reaches
-// outside the outer loop's span along `axis` is moved by the whole periods
-// that bring it inside that span, when some do and, where the outer loop
-// spans a period or more (a band, whose bridges may slant), inside the
-// loop itself (a hole across a band's bridge stays); its moved points keep
-// their pinned surface points, chords and bridges. True when a hole moved.
+// band (a cylinder's wall between its rims, whose rims may start apart, or
+// a loop once round a ball's pole) a period beyond the bridges along the
+// axis the band wraps: it lies outside the outer loop, and the face would
+// take the hole's region twice, or be cut into periods that move the
+// hole's points off those of its edges. Each hole that reaches outside the
+// outer loop's span along `axis` is moved by the whole periods that bring
+// it inside that span, when some do and, where the outer loop spans a
+// period or more (a band, whose bridges may slant), inside the loop itself
+// (a hole across a band's bridge stays); its moved points keep their
+// pinned surface points, chords and bridges. True when a hole moved.
 bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
                              std::size_t axis, double period);
 

@@ -2789,5 +2789,72 @@ TEST(SolidBooleanContacts, HollowedPipeTeesGiveExactVolumes) {
     expect_exact_volumes(cases);
 }
 
+// The block [0, 2]^3 drilled through along z by a hole of radius 0.5 about
+// (1, 1), against tools that cross the hole's wall where its chart's seam
+// runs (x = 1.5): the wall keeps a window across the seam between its two
+// rims, laid out a period away from the rims' loop or beside rims that
+// start at points apart along the seam. The window's part of the hole's
+// disc: below a chord 0.17 above the centre (the disc less the segment),
+// or the strip |y - 1| < 0.2 right of x = 1.2.
+TEST(SolidBooleanMesh, DrilledBlocksWithWindowsAcrossTheHolesSeamMeshClosed) {
+    const auto drilled = cut_of(block(at(0, 0, 0), 2, 2, 2), cylinder(at(1, 1, -1), 0.5, 4));
+    const double plate = 8 - 0.5 * pi;
+    const double below_chord = 0.25 * pi - (0.25 * std::acos(0.34) - 0.17 * std::sqrt(0.25 - 0.17 * 0.17));
+    const double strip = 0.2 * std::sqrt(0.21) + 0.25 * std::asin(0.4) - 0.08;
+    // The long block: [-0.34, 1.53] x [0.12, 1.17] x [0.31, 1.99], of which
+    // [0, 1.53] lies over the block.
+    const double over = 1.53 * 1.05 * 1.68 - below_chord * 1.68;
+    const double outside = 0.34 * 1.05 * 1.68;
+    const auto long_block = block(at(-0.34, 0.12, 0.31), 1.87, 1.05, 1.68);
+    // The small block: [1.2, 1.6] x [0.8, 1.2] x [0.5, 1.5].
+    const auto small_block = block(at(1.2, 0.8, 0.5), 0.4, 0.4, 1);
+    const MeshedBooleanCase rows[] = {
+        {"fused with a long block across the hole", drilled, long_block, Fuse, plate + outside + below_chord * 1.68},
+        {"cut by a long block across the hole", drilled, long_block, Cut, plate - over},
+        {"fused with a small block on the seam", drilled, small_block, Fuse, plate + strip},
+        {"cut by a small block on the seam", drilled, small_block, Cut, plate - (0.16 - strip)},
+    };
+    for (const MeshedBooleanCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        const MeshedResult result = boolean_of(row);
+        [&] {
+            ASSERT_TRUE(result.solid.has_value());
+            expect_mesh_closed_and_near(result.model, *result.solid, row.volume, 5);
+        }();
+    }
+    // A ball over the seam, whose window's rims start apart, and a bar along
+    // x whose wall passes 8.5e-5 under the hole's bottom rim, leaving a rim
+    // arc of 2 degrees over the wall's line between the arc's ends: no
+    // formula, the mesh is held to the result's measured volume. (The ball's
+    // fuse has triangles of the hole's wall beside the ball's section that
+    // cross the ball's by less than the sag, off the seam as well: not this
+    // test's concern.)
+    namespace mesh_checks = tessellate::fixtures;
+    const auto ball = sphere(at(1.73, 0.94, 0.99), 0.88);
+    const auto bar = cylinder(Frame::from_xy(Point3{0.21, 0.91, -0.01}, Vector3{0, 1, 0}, Vector3{0, 0, 1}), 0.59, 4);
+    const MeshedBooleanCase measured_rows[] = {
+        {"fused with a ball", drilled, ball, Fuse, 0.0},
+        {"cut by a ball", drilled, ball, Cut, 0.0},
+        {"fused with a bar under the rim", drilled, bar, Fuse, 0.0},
+    };
+    for (const MeshedBooleanCase& row : measured_rows) {
+        SCOPED_TRACE(row.name);
+        const MeshedResult result = boolean_of(row);
+        ASSERT_TRUE(result.solid.has_value());
+        const model::views::Solid view(result.model, *result.solid,
+                                       result.model.solids().get(*result.solid)->outer_shell);
+        const auto volume = measure::solid_volume_properties(result.model, view);
+        ASSERT_TRUE(volume.has_value());
+        const tessellate::TessellationSettings settings{64, 32, 64};
+        const auto record = tessellate::tessellate_with(view, settings);
+        ASSERT_TRUE(record.has_value()) << tessellate::display(record.error().error);
+        const auto mesh = mesh_checks::shared_mesh(*record);
+        const auto open = mesh_checks::open_edges(mesh);
+        EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open.front();
+        const double sag = mesh_checks::sag_bound(result.model, *record, settings);
+        EXPECT_NEAR(mesh_checks::enclosed_volume(mesh), volume->amount, sag * mesh_checks::triangle_area(mesh));
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean

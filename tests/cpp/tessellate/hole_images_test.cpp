@@ -52,6 +52,9 @@ struct HoleImageRow {
 // A band that spans u in [1, 3] and wraps v (a torus face between two
 // rims round the tube), and a loop that spans a period along both axes.
 const PlaneLoop band{{1.0, 0.0}, {3.0, 0.0}, {3.0, period}, {1.0, period}};
+// The band with its rims started 0.25 apart along v, as the layout draws
+// rims whose vertices lie at different angles: it spans more than a period.
+const PlaneLoop skewed_band{{1.0, 0.0}, {3.0, 0.25}, {3.0, period + 0.25}, {1.0, period}};
 const PlaneLoop patch{{1.0, 1.0}, {3.0, 1.0}, {3.0, 2.5}, {1.0, 2.5}};
 // The band with bridges that slant along v, spanning more than a period.
 const PlaneLoop slanted_band{{1.0, 0.0}, {3.0, 0.25}, {3.0, period + 0.25}, {1.0, period}};
@@ -69,6 +72,8 @@ const HoleImageRow hole_image_rows[] = {
     {"hole across the band's bridge along v stays", band, {1.5, 3.75}, 1, 0.0},
     {"hole a period above a slanted bridge", slanted_band, {1.5, 5.0}, 1, -period},
     {"hole whose image crosses a slanted bridge stays", slanted_band, {2.5, 4.05}, 1, 0.0},
+    {"hole a period below the skewed band", skewed_band, {1.5, -3.0}, 1, period},
+    {"hole across the skewed band's seam stays", skewed_band, {1.5, 3.9}, 1, 0.0},
     {"hole a period above the patch", patch, {2.0, 5.25}, 1, -period},
     // No image of a hole longer than the outer loop's span fits in it.
     {"hole wider than the span stays", PlaneLoop{{1.0, 1.0}, {1.4, 1.0}, {1.4, 2.0}, {1.0, 2.0}}, {5.0, 1.0}, 0, 0.0},
