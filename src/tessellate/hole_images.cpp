@@ -57,10 +57,11 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
                              std::size_t axis, double period) {
     if (!(period > 0.0) || outer.empty()) return false;
     const auto [lo, hi] = extent_of(outer, axis);
-    // A loop that spans a period or more (a band, or a loop round a pole up
-    // to the roundings of its copied ends) does not cover its whole span
-    // where its bridges slant: an image must lie inside it.
-    const bool wraps = !(hi - lo < period * (1.0 - period_slack));
+    // A loop that spans one period (a band, or a loop round a pole, up to
+    // the roundings of its copied ends) covers its span; one that spans
+    // more (a band whose bridges slant, or whose rims start apart) does not
+    // cover it all: an image must lie inside it.
+    const bool wraps = hi - lo > period * (1.0 + period_slack);
     const auto inside_outer = [&](const PlaneLoop& hole, double by) {
         return std::ranges::all_of(hole, [&](Point2 p) { return point_in_polygon(outer, moved(p, axis, by)); });
     };

@@ -247,33 +247,6 @@ std::vector<double> image_shifts(double x, double lo, double hi, double period) 
     return shifts;
 }
 
-// Moves each hole by whole periods along `axis` to lie within the chain's
-// span there, where one image does: the cut places the holes in the period
-// that starts at it, while a chain that runs backwards from the cut spans
-// the period that ends there.
-void move_holes_into_chain(const UnwrappedFaceDomainLoop& chain, std::vector<UnwrappedFaceDomainLoop>& holes,
-                           Axis2 axis, double period) {
-    if (!(period > 0.0)) return;
-    const std::size_t d = axis == Axis2::U ? 0 : 1;
-    const auto [chain_lo, chain_hi] = chart_bounds({chain});
-    const double lo = d == 0 ? chain_lo.x : chain_lo.y;
-    const double hi = d == 0 ? chain_hi.x : chain_hi.y;
-    for (auto& hole : holes) {
-        const auto [hole_lo, hole_hi] = chart_bounds({hole});
-        const double a = d == 0 ? hole_lo.x : hole_lo.y;
-        const double b = d == 0 ? hole_hi.x : hole_hi.y;
-        if (a >= lo && b <= hi) continue;
-        const double by = period * std::round(((lo + hi) - (a + b)) / (2.0 * period));
-        if (by == 0.0 || !(a + by >= lo && b + by <= hi)) continue;
-        Vector2 shift{0.0, 0.0};
-        coord(shift, d) = by;
-        for (auto& piece : hole.curves) {
-            piece.offset = piece.offset + shift;
-            for (auto& p : piece.bridge) p = p + shift;
-        }
-    }
-}
-
 }  // namespace
 
 std::vector<Point2> UnwrappedFaceDomain::images(Point2 point) const {
@@ -475,7 +448,6 @@ std::expected<UnwrappedFaceDomain, UnwrappedFaceDomainError> UnwrappedFaceDomain
         close_loop(chain.curves);
     }
 
-    if (anchor.axis && !chain.curves.empty()) move_holes_into_chain(chain, holes, *anchor.axis, anchor.period);
     domain.loops.reserve(1 + holes.size());
     domain.loops.push_back(std::move(chain));
     for (auto& hole : holes) domain.loops.push_back(std::move(hole));
