@@ -93,3 +93,18 @@ def test_a_rod_reaching_into_a_drilled_hole(x, y, z, radius):
     assert 0 < common < volume(rod)
     assert volume(booleans.fuse(block, rod)) + common == pytest.approx(volume(block) + volume(rod), rel=1e-9)
     assert volume(booleans.cut(block, rod)) + common == pytest.approx(volume(block), rel=1e-9)
+
+
+# Blocks over the roof whose sides cut it along a U around one hole, the
+# other hole left outside: the hole inside goes with the piece the U
+# holds, though both holes hang on the roof's outer loop at one corner.
+@pytest.mark.parametrize("x0, x1", [(0.2, 1.8), (1.7, 2.8), (0.3, 1.2)])
+def test_a_block_over_the_roof_around_one_hole(x0, x1):
+    slab = holed_slab()
+    y0, z0 = 0.47, 0.73
+    block = solids.block(x1 - x0, 1.74, 1.81, Frame(Point(x0, y0, z0), Vector(1, 0, 0), Vector(0, 1, 0)))
+    common = ((x1 - x0) * (2 - y0) - 0.5 * 1.0) * (1 - z0)
+    block_volume = (x1 - x0) * 1.74 * 1.81
+    assert volume(booleans.intersect(slab, block)) == pytest.approx(common, rel=1e-9)
+    assert volume(booleans.cut(slab, block)) == pytest.approx(SLAB_VOLUME - common, rel=1e-9)
+    assert volume(booleans.fuse(slab, block)) == pytest.approx(SLAB_VOLUME + block_volume - common, rel=1e-9)
