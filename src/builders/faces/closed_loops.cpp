@@ -393,6 +393,32 @@ bool orient_imprint_loop_against_boundary(std::span<const FaceImprint> loop, dou
     return (area > 0.0) == (boundary_sign > 0.0);
 }
 
+namespace {
+
+// The area enclosed by the loops of a group in the face's parameter plane,
+// each loop's samples taken along its pieces.
+double group_area(const FaceImprintGraph& graph, std::span<const FaceImprint> placed,
+                  const std::vector<std::vector<LoopPiece>>& group) {
+    constexpr std::size_t samples_per_piece = 8;
+    double area = 0.0;
+    for (const auto& walk : group) {
+        std::vector<geometry::Point2> points;
+        for (const auto& [p, reversed] : walk) {
+            const auto& piece = graph.pieces[p];
+            const double from = reversed ? piece.t1 : piece.t0;
+            const double to = reversed ? piece.t0 : piece.t1;
+            for (std::size_t j = 0; j < samples_per_piece; ++j) {
+                const double s = static_cast<double>(j) / samples_per_piece;
+                points.push_back(placed[piece.imprint].pcurve.point_at(from + (to - from) * s));
+            }
+        }
+        area += std::abs(model::views::closed_polyline_signed_area(points));
+    }
+    return area;
+}
+
+}  // namespace
+
 std::optional<std::vector<LoopPiece>> ordered_closed_component(const FaceImprintGraph& graph,
                                                                const std::unordered_set<std::size_t>& component) {
     if (component.empty()) return std::nullopt;
@@ -534,8 +560,16 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         if (auto walk = ordered_closed_component(graph, component)) groups.push_back({std::move(*walk)});
     }
 
+    // A loop inside another is cut first, smaller loops before larger: the
+    // cap of the loop around it then takes it as a hole, where cutting the
+    // outer loop first would leave the inner one on the face around both.
+    std::vector<std::pair<double, std::size_t>> by_area;
+    for (std::size_t k = 0; k < groups.size(); ++k) by_area.emplace_back(group_area(graph, placed, groups[k]), k);
+    std::ranges::stable_sort(by_area, {}, [](const auto& entry) { return entry.first; });
+
     std::vector<FaceImprintSplit> splits;
-    for (const auto& group : groups) {
+    for (const auto& entry : by_area) {
+        const auto& group = groups[entry.second];
         // Loops touching at a hub make one hole that passes the hub once
         // per loop, with one vertex there, and a cap per loop.
         std::vector<FaceImprint> hole_loop;
