@@ -93,3 +93,31 @@ def test_a_rod_reaching_into_a_drilled_hole(x, y, z, radius):
     assert 0 < common < volume(rod)
     assert volume(booleans.fuse(block, rod)) + common == pytest.approx(volume(block) + volume(rod), rel=1e-9)
     assert volume(booleans.cut(block, rod)) + common == pytest.approx(volume(block), rel=1e-9)
+
+
+# Blocks over the roof whose sides cut it along a U around one hole, the
+# other hole left outside: the hole inside goes with the piece the U
+# holds, though both holes hang on the roof's outer loop at one corner.
+@pytest.mark.parametrize("x0, x1", [(0.2, 1.8), (1.7, 2.8), (0.3, 1.2)])
+def test_a_block_over_the_roof_around_one_hole(x0, x1):
+    slab = holed_slab()
+    y0, z0 = 0.47, 0.73
+    block = solids.block(x1 - x0, 1.74, 1.81, Frame(Point(x0, y0, z0), Vector(1, 0, 0), Vector(0, 1, 0)))
+    common = ((x1 - x0) * (2 - y0) - 0.5 * 1.0) * (1 - z0)
+    block_volume = (x1 - x0) * 1.74 * 1.81
+    assert volume(booleans.intersect(slab, block)) == pytest.approx(common, rel=1e-9)
+    assert volume(booleans.cut(slab, block)) == pytest.approx(SLAB_VOLUME - common, rel=1e-9)
+    assert volume(booleans.fuse(slab, block)) == pytest.approx(SLAB_VOLUME + block_volume - common, rel=1e-9)
+
+
+# Rods along y through the side x = 0 and the roof whose walls pass through
+# the first hole: on a rod's wall the loop the hole's walls cut lies inside
+# the loop the slab's faces cut, and goes with the piece inside the slab.
+@pytest.mark.parametrize("x, y, z, radius", [(0.6, -0.72, 0.79, 0.71), (0.94, -1.34, 0.83, 0.54)])
+def test_a_rod_through_a_hole_of_the_slab(x, y, z, radius):
+    slab = holed_slab()
+    rod = solids.cylinder(radius, 4, Frame(Point(x, y, z), Vector(0, 0, 1), Vector(1, 0, 0)))
+    common = volume(booleans.intersect(slab, rod))
+    assert 0 < common < volume(rod)
+    assert volume(booleans.fuse(slab, rod)) + common == pytest.approx(SLAB_VOLUME + volume(rod), rel=1e-9)
+    assert volume(booleans.cut(slab, rod)) + common == pytest.approx(SLAB_VOLUME, rel=1e-9)

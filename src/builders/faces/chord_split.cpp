@@ -20,7 +20,6 @@
 #include "support/check.h"
 #include "topology/edit/edit_event.h"
 #include "topology/embedding/entity_owner.h"
-#include "topology/embedding/walk.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -198,20 +197,20 @@ std::expected<void, FaceImprintSplitError> settle_corner_cut(model::edit::ModelE
 // Gives every cut hanging on the loop of `part`'s side to the part whose
 // later loops it reaches, moving it after that part's seed edge use when it
 // is the other part: a hole joined to the loop away from the chord's
-// corners may lie on the far side of the chord. Cuts that reach no later
-// loop of either part stay. Error: ModelEdit when a move fails.
+// corners may lie on the far side of the chord, and each of the cuts that
+// hang at one corner (holes joined at one vertex) is settled on its own.
+// Cuts that reach no later loop of either part stay. Error: ModelEdit when a move fails.
 std::expected<void, FaceImprintSplitError> settle_hanging_cuts(model::edit::ModelEdit& edit, const SplitPart& part,
                                                                const SplitPart& other) {
     const auto& model = edit.model();
     const auto& map = model.topology();
-    const auto& cuts = model.embedding().cells[topology::index_of(Dim::One)];
     std::vector<CutAttachment> strays;
     for (const Dart use : walked_loop(model, part.seed)) {
-        const Dart cut = CutAttachment::across(use, model);
-        if (!topology::embedding::is_embedded_cell(map, cuts, cut)) continue;
-        const Dart reached = CutAttachment::across(cut, model);
-        if (!reaches_later_loop(model, reached, *part.loops) && reaches_later_loop(model, reached, *other.loops)) {
-            strays.push_back({cut, map.alpha(Dim::Two, cut)});
+        for (const Dart cut : cuts_at_corner(model, CutAttachment::across(use, model))) {
+            const Dart reached = CutAttachment::across(cut, model);
+            if (!reaches_later_loop(model, reached, *part.loops) && reaches_later_loop(model, reached, *other.loops)) {
+                strays.push_back({cut, map.alpha(Dim::Two, cut)});
+            }
         }
     }
     for (const auto& stray : strays) {

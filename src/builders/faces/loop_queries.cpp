@@ -8,6 +8,7 @@
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "support/check.h"
+#include "topology/embedding/walk.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -44,6 +45,29 @@ std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dar
     std::vector<topology::Dart> uses;
     for (std::size_t k = 0; k < walk.size(); k += 2) uses.push_back(walk[k]);
     return uses;
+}
+
+bool is_cut(const model::Model& model, topology::Dart dart) {
+    const auto& cuts = model.embedding().cells[topology::index_of(topology::Dim::One)];
+    return topology::embedding::is_embedded_cell(model.topology(), cuts, dart);
+}
+
+std::vector<topology::Dart> cuts_at_corner(const model::Model& model, topology::Dart next) {
+    const auto& map = model.topology();
+    std::vector<topology::Dart> cuts;
+    for (topology::Dart dart = next; is_cut(model, dart);
+         dart = map.alpha(topology::Dim::One, map.alpha(topology::Dim::Two, dart))) {
+        if (std::ranges::find(cuts, dart) != cuts.end()) break;
+        cuts.push_back(dart);
+    }
+    return cuts;
+}
+
+topology::Dart use_past_cuts(const model::Model& model, topology::Dart next) {
+    const auto cuts = cuts_at_corner(model, next);
+    if (cuts.empty()) return next;
+    const auto& map = model.topology();
+    return map.alpha(topology::Dim::One, map.alpha(topology::Dim::Two, cuts.back()));
 }
 
 std::optional<model::views::Loop> face_loop_at(const model::Model& model, topology::FaceKey face, topology::Dart seed) {

@@ -27,6 +27,20 @@ namespace vorel::builders::faces {
 // and every second dart after it, the face's cuts passed over.
 [[nodiscard]] std::vector<topology::Dart> walked_loop(const model::Model& model, topology::Dart seed);
 
+// Whether the edge of `dart` is one that the face (or its solid) owns: a cut
+// between loops, which the loops' walks pass over.
+[[nodiscard]] bool is_cut(const model::Model& model, topology::Dart dart);
+
+// The cuts that leave the corner where the walk goes on at `next` (the dart
+// after an edge use of a loop), in turn, each followed by the dart that
+// comes back along it: several hang at one corner where holes were joined
+// at one vertex.
+[[nodiscard]] std::vector<topology::Dart> cuts_at_corner(const model::Model& model, topology::Dart next);
+
+// The edge use that goes on from the corner where the walk goes on at
+// `next`, past the cuts that leave that corner.
+[[nodiscard]] topology::Dart use_past_cuts(const model::Model& model, topology::Dart next);
+
 // The loop of the live face `face` that holds `seed`, rotated to start at
 // it; none when no loop of the face holds it.
 [[nodiscard]] std::optional<model::views::Loop> face_loop_at(const model::Model& model, topology::FaceKey face,

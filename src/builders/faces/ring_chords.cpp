@@ -16,7 +16,6 @@
 #include "model/views/cell_lookup.h"
 #include "support/check.h"
 #include "topology/edit/edit_event.h"
-#include "topology/embedding/walk.h"
 
 namespace vorel::builders::faces {
 namespace {
@@ -227,35 +226,6 @@ std::vector<Dart> divide_cut(model::edit::ModelEdit& edit, FaceKey face, const g
     seeds.reserve(darts.size());
     for (const auto& link : darts) seeds.push_back(link[0]);
     return seeds;
-}
-
-// Whether the edge of `dart` is one that the face (or its solid) owns: a cut
-// between loops, which the loops' walks pass over.
-bool is_cut(const model::Model& model, Dart dart) {
-    const auto& cuts = model.embedding().cells[topology::index_of(Dim::One)];
-    return topology::embedding::is_embedded_cell(model.topology(), cuts, dart);
-}
-
-// The cuts that leave the corner where the walk goes on at `next` (the dart
-// after an edge use of a loop), in turn, each followed by the dart that
-// comes back along it.
-std::vector<Dart> cuts_at_corner(const model::Model& model, Dart next) {
-    const auto& map = model.topology();
-    std::vector<Dart> cuts;
-    for (Dart dart = next; is_cut(model, dart); dart = map.alpha(Dim::One, map.alpha(Dim::Two, dart))) {
-        if (std::ranges::find(cuts, dart) != cuts.end()) break;
-        cuts.push_back(dart);
-    }
-    return cuts;
-}
-
-// The edge use that goes on from the corner where the walk goes on at
-// `next`, past the cuts that leave that corner.
-Dart use_past_cuts(const model::Model& model, Dart next) {
-    const auto cuts = cuts_at_corner(model, next);
-    if (cuts.empty()) return next;
-    const auto& map = model.topology();
-    return map.alpha(Dim::One, map.alpha(Dim::Two, cuts.back()));
 }
 
 // Both ends of a cut: where it leaves one loop's corner and where it
