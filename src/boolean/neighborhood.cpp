@@ -273,7 +273,16 @@ bool SolidRayCaster::is_clear_of(const Point3& point) const {
 std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const Vector3& direction) const {
     const double linear = tolerances_.linear_tolerance;
     const IntersectionOptions options = ray_options(tolerances_);
-    std::size_t hits = 0;
+    counted_.clear();
+    // Two counted hits at one point are one crossing seen on two faces
+    // that should not overlap there: the direction cannot be trusted.
+    const auto count = [&](const Point3& hit) {
+        const bool seen = std::ranges::any_of(counted_, [&](const Point3& earlier) {
+            return geometry::distance(earlier, hit) <= linear;
+        });
+        if (!seen) counted_.push_back(hit);
+        return !seen;
+    };
     for (const RayFace& face : faces_) {
         const Surface& surface = surface_of(*model_, face.face);
         switch (face.predicate) {
@@ -291,8 +300,7 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
                 const TrimPlace place = trim_place(face, *uv);
                 if (place.distance <= clearance(face, tolerances_)) return std::nullopt;
                 if (!place.inside) continue;
-                if (t <= linear) return std::nullopt;
-                ++hits;
+                if (t <= linear || !count(point + t * direction)) return std::nullopt;
                 break;
             }
             case RayPredicate::Analytic: {
@@ -314,7 +322,7 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
                     const HitVerdict verdict = judge_curved_hit(face, near, along, surface.normal_at(near.x, near.y),
                                                                 direction, tolerances_);
                     if (verdict == HitVerdict::Abandon) return std::nullopt;
-                    if (verdict == HitVerdict::Count) ++hits;
+                    if (verdict == HitVerdict::Count && !count(hit->point)) return std::nullopt;
                 }
                 break;
             }
@@ -344,13 +352,13 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
                                                                 support.normal_at(near.x, near.y), direction,
                                                                 tolerances_);
                     if (verdict == HitVerdict::Abandon) return std::nullopt;
-                    if (verdict == HitVerdict::Count) ++hits;
+                    if (verdict == HitVerdict::Count && !count(hit->point)) return std::nullopt;
                 }
                 break;
             }
         }
     }
-    return hits;
+    return counted_.size();
 }
 
 }  // namespace vorel::builders::boolean

@@ -110,7 +110,8 @@ private:
     [[nodiscard]] std::optional<FragmentClass> coincidence(const geometry::Point3& point,
                                                            const geometry::Vector3& normal) const;
     // The number of faces the ray from `point` along `direction` crosses, or
-    // none when the direction must be abandoned.
+    // none when the direction must be abandoned: among others, when two
+    // faces are crossed at one point.
     [[nodiscard]] std::optional<std::size_t> crossings(const geometry::Point3& point,
                                                        const geometry::Vector3& direction) const;
 
@@ -120,6 +121,9 @@ private:
     BooleanTolerances tolerances_;
     std::size_t rays_;
     mutable std::size_t directions_cast_ = 0;
+    // The hits counted along the current direction, kept between calls so
+    // that casting allocates once.
+    mutable std::vector<geometry::Point3> counted_;
 };
 
 // The direction of index `index` among `count` spread over the sphere on

@@ -81,11 +81,13 @@ def drilled_block():
                                                                              Vector(0, 1, 0))))
 
 
-# Rods along y through the side y = 0 whose walls reach into the hole: the
-# hole cuts an island out of each rod's wall where the block's faces cut
-# it into pieces, and the island must go with the piece that holds it.
+# Rods along y whose walls reach into the hole: the hole cuts an island out
+# of each rod's wall where the block's faces cut it into pieces, and the
+# island must go with the piece that holds it. The last starts inside the
+# block: the piece round its island is bounded by part of the rod's end
+# circle, whose parameters lie a period away from the rest of its loop.
 @pytest.mark.parametrize("x, y, z, radius", [(-0.08, -0.21, 0.96, 0.73), (0.6, -0.72, 0.79, 0.71),
-                                              (0.87, -0.75, 0.33, 0.77)])
+                                              (0.87, -0.75, 0.33, 0.77), (1.71, 0.11, 1.18, 0.79)])
 def test_a_rod_reaching_into_a_drilled_hole(x, y, z, radius):
     block = drilled_block()
     rod = solids.cylinder(radius, 4, Frame(Point(x, y, z), Vector(0, 0, 1), Vector(1, 0, 0)))

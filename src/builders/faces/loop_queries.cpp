@@ -1,6 +1,8 @@
 #include "builders/faces/loop_queries.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "builders/faces/chord_path.h"
 #include "builders/faces/support.h"
@@ -77,12 +79,31 @@ std::optional<model::views::Loop> face_loop_at(const model::Model& model, topolo
 std::expected<std::vector<geometry::Point2>, FaceImprintSplitError> sampled_loop_uvs(
     const model::Model& model, topology::FaceKey face, topology::Dart seed, const topology::PcurveMap& pcurves) {
     std::vector<geometry::Point2> samples;
+    std::vector<geometry::Point2> unwrapped;
+    const auto* attr = model.faces().get(face);
+    const auto periods = attr != nullptr
+                             ? attr->surface.periodicity()
+                             : geometry::dim3::SurfacePeriodicity{geometry::dim3::SurfacePeriodicity::None{}};
+    std::optional<geometry::Point2> end;
     for (const topology::Dart dart : walked_loop(model, seed)) {
         const auto found = pcurves.find(dart);
         if (found == pcurves.end()) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, dart});
+        const auto& pcurve = found->second;
+        const auto start = pcurve.point_at(0.0);
+        const auto shift = end ? periodic_image_near(periods, start, *end) - start : geometry::Vector2{};
         for (std::size_t k = 0; k < loop_samples_per_edge; ++k) {
-            samples.push_back(found->second.point_at(static_cast<double>(k) / loop_samples_per_edge));
+            samples.push_back(pcurve.point_at(static_cast<double>(k) / loop_samples_per_edge));
+            unwrapped.push_back(samples.back() + shift);
         }
+        end = pcurve.point_at(1.0) + shift;
+    }
+    // A loop whose uses lie in several periodic images but that bounds a
+    // region comes back to its start once each use follows on from the one
+    // before; a loop round a period does not, and stays as stored.
+    const auto comes_back = [&](std::optional<double> period, double gap) { return !period || gap < *period / 2.0; };
+    if (end && comes_back(periods.period_u(), std::abs(end->x - unwrapped.front().x)) &&
+        comes_back(periods.period_v(), std::abs(end->y - unwrapped.front().y))) {
+        return unwrapped;
     }
     return samples;
 }

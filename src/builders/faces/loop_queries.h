@@ -50,7 +50,9 @@ namespace vorel::builders::faces {
 inline constexpr std::size_t loop_samples_per_edge = 64;
 
 // The closed polygon of the loop at `seed`: each edge use's pcurve from
-// `pcurves` (looked up by its dart) at s = k/64, k = 0 to 63. Error:
+// `pcurves` (looked up by its dart) at s = k/64, k = 0 to 63, moved by
+// whole periods of the face's surface to follow on from the use before
+// when the loop then comes back to its start. Error:
 // MissingPcurve (face, dart) for the first use without one.
 [[nodiscard]] std::expected<std::vector<geometry::Point2>, FaceImprintSplitError> sampled_loop_uvs(
     const model::Model& model, topology::FaceKey face, topology::Dart seed, const topology::PcurveMap& pcurves);

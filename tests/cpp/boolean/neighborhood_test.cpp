@@ -207,6 +207,19 @@ TEST(SolidRayCaster, AbandonsDirectionsThatCannotBeTrusted) {
     }
 }
 
+TEST(SolidRayCaster, AbandonsDirectionsThatCrossTwoFacesAtOnePoint) {
+    // The top given twice stands for two faces that overlap: a ray out
+    // through it would count two crossings and find the centre outside.
+    const auto block = unit_block();
+    auto faces = all_faces(block.model);
+    faces.push_back(face_facing(block.model, {0, 0, 1}));
+    const SolidRayCaster caster = caster_of(block.model, faces);
+    const auto verdict = caster.classify({0.5, 0.5, 0.5}, {0, 0, 1}, FaceKey{});
+    ASSERT_TRUE(verdict.has_value()) << verdict.error().display();
+    EXPECT_EQ(*verdict, FragmentClass::Inside);
+    EXPECT_GT(caster.directions_cast(), 2u);
+}
+
 TEST(SolidRayCaster, DirectionsThatDisagreeOrRunOutAreAmbiguous) {
     const auto block = unit_block();
     const FaceKey fragment{42, 1};
