@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "boolean/turns.h"
+#include "builders/faces/imprint_records.h"
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
 #include "geometry/dim3/intersections/curve_surface/refine_native_point.h"
 #include "model/views/edge.h"
@@ -295,22 +296,44 @@ std::optional<SnapRecord> record_of(const BranchCharts& charts, const Point3& q,
     return SnapRecord{*first_offset, *second_offset, s, q};
 }
 
-// The records at the start point of a closed branch, which is no cut: the
-// pieces beside it end there when the piece beyond, up to a record within
-// `least_piece` across that point, was too short to keep. Each of its two
-// ends without a record of its own meets the nearest such record, its
-// offsets taken at that end.
-std::vector<SnapRecord> closure_records(std::span<const SnapRecord> records, const BranchCharts& charts,
-                                        double step_tolerance, double tolerance) {
+// Whether the two ends of a closed branch's `pcurve` on `surface` meet in
+// the chart, up to whole periods.
+bool ends_meet(const TrimmedCurve2& pcurve, const geometry::dim3::Surface& surface) {
+    const Point2 start = pcurve.point_at(0.0);
+    const Point2 end = pcurve.point_at(1.0);
+    const auto periodicity = surface.periodicity();
+    const Point2 image{nearest_image(end.x, start.x, periodicity.period_u()),
+                       nearest_image(end.y, start.y, periodicity.period_v())};
+    return geometry::distance(start, image) <= faces::imprint_tolerance;
+}
+
+// The records at the start point `start` of a closed branch, which is no
+// cut: the pieces beside it end there, at the point of the nearest record
+// within `least_piece` across it (the piece beyond, too short to keep, was
+// dropped), or else at `start` itself, moved there only in a chart where the
+// branch's pcurve does not meet itself (next to a pole a fitted pcurve's
+// ends lie apart in u). Each of its two ends without a record of its own
+// gets one, its offsets taken at that end, so that the pieces meet there in
+// both charts too.
+std::vector<SnapRecord> closure_records(std::span<const SnapRecord> records, const Point3& start,
+                                        const BranchCharts& charts, double step_tolerance, double tolerance) {
     const auto across = [](const SnapRecord& r) { return std::min(r.s, 1.0 - r.s); };
     const auto nearest = std::ranges::min_element(records, {}, across);
-    if (nearest == records.end() || across(*nearest) > least_piece) return {};
+    const bool dropped = nearest != records.end() && across(*nearest) <= least_piece;
+    const bool first_meets = !dropped && ends_meet(charts.first_pcurve, charts.first_surface);
+    const bool second_meets = !dropped && ends_meet(charts.second_pcurve, charts.second_surface);
+    if (first_meets && second_meets) return {};
+    const Point3 q = dropped ? nearest->point : start;
     std::vector<SnapRecord> made;
     for (const double end : {0.0, 1.0}) {
         if (std::ranges::any_of(records, [&](const SnapRecord& r) { return std::fabs(r.s - end) <= step_tolerance; })) {
             continue;
         }
-        if (auto record = record_of(charts, nearest->point, end, tolerance)) made.push_back(*record);
+        auto record = record_of(charts, q, end, tolerance);
+        if (!record) continue;
+        if (first_meets) record->first_offset = {0.0, 0.0};
+        if (second_meets) record->second_offset = {0.0, 0.0};
+        made.push_back(*record);
     }
     return made;
 }
@@ -387,8 +410,8 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
         if (!replaced) cuts.push_back(crossings[i]);
     }
     for (const auto& record : records) cuts.push_back(record.s);
-    if (branch.closed) {
-        std::ranges::copy(closure_records(records, charts, tolerances.step_tolerance, linear),
+    if (branch.closed && !cuts.empty()) {
+        std::ranges::copy(closure_records(records, point_at(curve, 0.0), charts, tolerances.step_tolerance, linear),
                           std::back_inserter(records));
     }
 

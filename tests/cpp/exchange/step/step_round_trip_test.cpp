@@ -597,8 +597,8 @@ std::string offset_name(const ::testing::TestParamInfo<double>& info) {
     return std::string(d > 0 ? "in" : "out") + "_by_" + std::to_string(digit) + "e_" + std::to_string(-exponent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnACorner, ::testing::Values(0.0, 1e-9, 5e-9, 1e-7, 1e-5, -2e-8),
-                         offset_name);
+INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnACorner,
+                         ::testing::Values(0.0, 1e-9, 5e-9, 2e-8, 1e-7, 1e-5, -2e-8), offset_name);
 
 // A unit ball centred at y = 1.1 on an edge along y of the block [0, 2]^3,
 // or moved d (the parameter) into it, d from both sides at the edge, its
