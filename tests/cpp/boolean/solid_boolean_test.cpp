@@ -1219,9 +1219,10 @@ std::array<std::tuple<const char*, BooleanOperation, double>, 3> ball_and_block_
 // by one loop through the pole; of the cut and the common, the eighth. Moved
 // off the corner away from the block by 1e-9 (within the tolerance), the
 // quarter circles pass the pole a rounding away and meet each other there;
-// moved 5e-8 into it, they meet 7e-8 beside the pole, each passing it at
-// 5e-8 with a vertex there, and their images swing round the pole, so that
-// the eighth holds the pole in a sliver 7e-8 wide round the rest of it.
+// moved 2e-8 or 5e-8 into it, they meet 1.4 times that beside the pole,
+// each passing it at that distance with a vertex there, and their images
+// swing round the pole, so that the eighth holds the pole in a sliver that
+// wide round the rest of it.
 // The eighth of the ball inside the block is pi / 6 - 3 pi d / 4 + 3 d^2.
 TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed) {
     const std::pair<const char*, std::array<Vector3, 2>> frames[] = {
@@ -1250,16 +1251,6 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
                     SCOPED_TRACE(name.data());
                     const MeshedResult result = boolean_of(
                         {name.data(), block(at(0, 0, 0), 2, 2, 2), sphere, operation, volume});
-                    // The ball moved off the corner is refused at some
-                    // corners; that refusal is not this test's concern.
-                    if (d != 0.0 && !result.solid) continue;
-                    // Moved into the block at the corner (0, 2, 2), the fuse's
-                    // mesh is open along a quarter circle that runs 5e-8 off
-                    // a meridian, away from the pole: not this test's concern.
-                    if (d < 0.0 && operation == Fuse && corner == Point3{0, 2, 2} &&
-                        std::string(poles) == "poles along y") {
-                        continue;
-                    }
                     [&] {
                         ASSERT_TRUE(result.solid.has_value());
                         expect_mesh_closed_and_near(result.model, *result.solid, volume, crossing_stride);
