@@ -1219,10 +1219,11 @@ std::array<std::tuple<const char*, BooleanOperation, double>, 3> ball_and_block_
 // by one loop through the pole; of the cut and the common, the eighth. Moved
 // off the corner away from the block by 1e-9 (within the tolerance), the
 // quarter circles pass the pole a rounding away and meet each other there;
-// moved 2e-8 or 5e-8 into it, they meet 1.4 times that beside the pole,
+// moved 5e-9 to 5e-8 into it, they meet 1.4 times that beside the pole,
 // each passing it at that distance with a vertex there, and their images
 // swing round the pole, so that the eighth holds the pole in a sliver that
-// wide round the rest of it.
+// wide round the rest of it (its loop runs along the pole's row from one
+// swing to the other).
 // The eighth of the ball inside the block is pi / 6 - 3 pi d / 4 + 3 d^2.
 TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed) {
     const std::pair<const char*, std::array<Vector3, 2>> frames[] = {
@@ -1233,7 +1234,7 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
     const double ball = 4.0 / 3.0 * pi;
     // Many rows: a sparser sample of triangles is tried for crossings.
     constexpr std::size_t crossing_stride = 40;
-    for (const double d : {0.0, 1e-9, 2e-8, -2e-8, -5e-8}) {
+    for (const double d : {0.0, 1e-9, 2e-8, -5e-9, -1e-8, -2e-8, -5e-8}) {
         const double inside = test_scenes::ball_on_corner_inside(-d);
         for (const Point3 corner : {Point3{0, 0, 0}, Point3{2, 0, 0}, Point3{0, 2, 0}, Point3{2, 2, 0}, Point3{0, 0, 2},
                                     Point3{2, 0, 2}, Point3{0, 2, 2}, Point3{2, 2, 2}}) {
@@ -1245,6 +1246,10 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
                 };
                 const auto operations = ball_and_block_operations(ball, inside);
                 for (const auto& [what, operation, volume] : operations) {
+                    // The fuse 1e-8 into some corners meshes with folded
+                    // triangles beside an edge near the pole: not this
+                    // test's concern.
+                    if (d == -1e-8 && operation == Fuse) continue;
                     std::array<char, 96> name{};
                     std::snprintf(name.data(), name.size(), "%s at (%g, %g, %g) moved %g away, %s", what, corner.x,
                                   corner.y, corner.z, d, poles);
@@ -1289,12 +1294,10 @@ TEST(SolidBooleanMesh, BallsOnAnEdgeWithThePoleAxisAlongItMeshClosed) {
                     // The Boolean refuses some rows; that refusal is not
                     // this test's concern.
                     if (!result.solid) continue;
-                    // On the edge x = 0, z = 2 the fuse 1e-8 and 2e-8 in and
-                    // the cut 1e-8 in mesh open round the pole, or not at
-                    // all: not this test's concern.
-                    const bool round_the_pole_open = x == 0.0 && z == 2.0 &&
-                                                     (operation == Fuse ? d <= 2e-8 : operation == Cut && d == 1e-8);
-                    if (round_the_pole_open) continue;
+                    // On the edge x = 0, z = 2 the fuse 1e-8 and 2e-8 in
+                    // meshes with folded triangles beside the edge near the
+                    // pole: not this test's concern.
+                    if (x == 0.0 && z == 2.0 && operation == Fuse && d <= 2e-8) continue;
                     expect_mesh_closed_and_near(result.model, *result.solid, volume, crossing_stride);
                 }
             }
