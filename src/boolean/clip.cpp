@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "boolean/turns.h"
+#include "builders/faces/imprint_records.h"
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
 #include "geometry/dim3/intersections/curve_surface/refine_native_point.h"
 #include "model/views/edge.h"
@@ -278,6 +279,65 @@ std::expected<TrimmedCurve2, BooleanError> pcurve_near_face(const TrimmedCurve2&
     return std::move(*moved);
 }
 
+// The pcurves of a branch on its two faces and those faces' surfaces.
+struct BranchCharts {
+    const TrimmedCurve2& first_pcurve;
+    const TrimmedCurve2& second_pcurve;
+    const geometry::dim3::Surface& first_surface;
+    const geometry::dim3::Surface& second_surface;
+};
+
+// The record at `s` of the snap point `q`; none where `q` does not invert
+// onto both surfaces.
+std::optional<SnapRecord> record_of(const BranchCharts& charts, const Point3& q, double s, double tolerance) {
+    const auto first_offset = snap_offset(charts.first_surface, q, charts.first_pcurve.point_at(s), tolerance);
+    const auto second_offset = snap_offset(charts.second_surface, q, charts.second_pcurve.point_at(s), tolerance);
+    if (!first_offset || !second_offset) return std::nullopt;
+    return SnapRecord{*first_offset, *second_offset, s, q};
+}
+
+// Whether the two ends of a closed branch's `pcurve` on `surface` meet in
+// the chart, up to whole periods.
+bool ends_meet(const TrimmedCurve2& pcurve, const geometry::dim3::Surface& surface) {
+    const Point2 start = pcurve.point_at(0.0);
+    const Point2 end = pcurve.point_at(1.0);
+    const auto periodicity = surface.periodicity();
+    const Point2 image{nearest_image(end.x, start.x, periodicity.period_u()),
+                       nearest_image(end.y, start.y, periodicity.period_v())};
+    return geometry::distance(start, image) <= faces::imprint_tolerance;
+}
+
+// The records at the start point `start` of a closed branch, which is no
+// cut: the pieces beside it end there, at the point of the nearest record
+// within `least_piece` across it (the piece beyond, too short to keep, was
+// dropped), or else at `start` itself, moved there only in a chart where the
+// branch's pcurve does not meet itself (next to a pole a fitted pcurve's
+// ends lie apart in u). Each of its two ends without a record of its own
+// gets one, its offsets taken at that end, so that the pieces meet there in
+// both charts too.
+std::vector<SnapRecord> closure_records(std::span<const SnapRecord> records, const Point3& start,
+                                        const BranchCharts& charts, double step_tolerance, double tolerance) {
+    const auto across = [](const SnapRecord& r) { return std::min(r.s, 1.0 - r.s); };
+    const auto nearest = std::ranges::min_element(records, {}, across);
+    const bool dropped = nearest != records.end() && across(*nearest) <= least_piece;
+    const bool first_meets = !dropped && ends_meet(charts.first_pcurve, charts.first_surface);
+    const bool second_meets = !dropped && ends_meet(charts.second_pcurve, charts.second_surface);
+    if (first_meets && second_meets) return {};
+    const Point3 q = dropped ? nearest->point : start;
+    std::vector<SnapRecord> made;
+    for (const double end : {0.0, 1.0}) {
+        if (std::ranges::any_of(records, [&](const SnapRecord& r) { return std::fabs(r.s - end) <= step_tolerance; })) {
+            continue;
+        }
+        auto record = record_of(charts, q, end, tolerance);
+        if (!record) continue;
+        if (first_meets) record->first_offset = {0.0, 0.0};
+        if (second_meets) record->second_offset = {0.0, 0.0};
+        made.push_back(*record);
+    }
+    return made;
+}
+
 std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model& model, TrimCache& trims,
                                                               const PairKind& pair, const Deferred::Branch& item,
                                                               std::span<const RawIntersection::Point> snap_points,
@@ -322,6 +382,7 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
     for (const double c : crossings) crossing_points.push_back(point_at(curve, c));
 
     // Only a snap point on the branch next to a trim crossing gets a record.
+    const BranchCharts charts{*first_pcurve, *second_pcurve, first_surface, second_surface};
     std::vector<SnapRecord> records;
     const double linear = tolerances.linear_tolerance;
     for (const auto& snap : snap_points) {
@@ -332,14 +393,13 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
             continue;
         }
         if (!may_end_at(model, snap, first_face, second_face, first_surface, second_surface, linear)) continue;
-        const auto first_offset = snap_offset(first_surface, q, first_pcurve->point_at(s), linear);
-        const auto second_offset = snap_offset(second_surface, q, second_pcurve->point_at(s), linear);
-        if (!first_offset || !second_offset) continue;
+        const auto record = record_of(charts, q, s, linear);
+        if (!record) continue;
         if (std::ranges::any_of(records,
                                 [&](const SnapRecord& r) { return std::fabs(r.s - s) <= same_branch_parameter; })) {
             continue;
         }
-        records.push_back({*first_offset, *second_offset, s, q});
+        records.push_back(*record);
     }
 
     std::vector<double> cuts;
@@ -350,6 +410,10 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
         if (!replaced) cuts.push_back(crossings[i]);
     }
     for (const auto& record : records) cuts.push_back(record.s);
+    if (branch.closed && !cuts.empty()) {
+        std::ranges::copy(closure_records(records, point_at(curve, 0.0), charts, tolerances.step_tolerance, linear),
+                          std::back_inserter(records));
+    }
 
     std::vector<Contact> contacts;
     for (const auto& [a, b] : cut_pieces(std::move(cuts), tolerances.step_tolerance)) {
@@ -453,9 +517,13 @@ std::expected<TrimmedCurve2, NurbsError> snapped_pcurve(const TrimmedCurve2& pcu
     if (!pcurve.curve.is<geometry::dim2::NurbsCurve2>()) return pcurve;
     auto nurbs = pcurve.curve.trimmed_native(pcurve.interval.start.value, pcurve.interval.end.value);
     if (!nurbs) return std::unexpected(std::move(nurbs.error()));
+    // The trim cuts within 1e-9 of a knot at the knot, which moves an end
+    // far where the pcurve sweeps fast (a sphere's u next to its pole): both
+    // ends are pinned to the pcurve's own, the moved one then moved.
     std::vector<geometry::dim3::nurbs::HPoint2> points(nurbs->control_points().begin(), nurbs->control_points().end());
-    auto& h = at_start ? points.front() : points.back();
-    h = {(h.x / h.w + du) * h.w, (h.y / h.w + dv) * h.w, h.w};
+    const auto pin = [](geometry::dim3::nurbs::HPoint2& h, const Point2& p) { h = {p.x * h.w, p.y * h.w, h.w}; };
+    pin(points.front(), pcurve.point_at(0.0) + (at_start ? offset : Vector2{0.0, 0.0}));
+    pin(points.back(), pcurve.point_at(1.0) + (at_start ? Vector2{0.0, 0.0} : offset));
     auto polygon = geometry::dim3::nurbs::ControlPolygon2::from_homogeneous(std::move(points));
     if (!polygon) return std::unexpected(std::move(polygon.error()));
     auto rebuilt = geometry::dim2::NurbsCurve2::create(nurbs->degree(), std::move(*polygon), nurbs->knots());

@@ -216,6 +216,17 @@ std::vector<PoleRun> pole_passing_runs(const Surface& surface, const PlaneLoop& 
             if (std::fabs(polygon[i].y - row) <= pole_pass_gap) passes[i] = row;
         }
     }
+    // An unpinned point on the row between two that pass its pole (where
+    // the loop goes along the row from one curve's swing to the other's)
+    // passes with them.
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& before = passes[(i + n - 1) % n];
+        const auto& after = passes[(i + 1) % n];
+        if (pinned.find(polygon[i]) == nullptr && on_row(polygon[i]) && before && after && *before == *after &&
+            std::fabs(polygon[i].y - *before) <= pole_pass_gap) {
+            passes[i] = before;
+        }
+    }
     // Walked from a point that passes no pole, so no run wraps the walk.
     const auto clear = std::ranges::find_if(passes, [](const auto& row) { return !row.has_value(); });
     if (clear == passes.end()) return {};
@@ -320,6 +331,7 @@ void lay_pole_run(const PlaneLoop& polygon, const PoleRun& run, std::optional<do
     const double low = std::min(before.x, beyond.x);
     const double high = std::max(before.x, beyond.x);
     double along = before.x;
+    Point3 pin = *pinned.find(polygon[i]);
     for (std::size_t k = 0; k <= run.count; ++k) {
         const Point2 from = polygon[(i + std::min(k, run.count - 1)) % n];
         if (k == run.count) {
@@ -335,7 +347,9 @@ void lay_pole_run(const PlaneLoop& polygon, const PoleRun& run, std::optional<do
             }
         }
         const Point2 moved{along, run.row};
-        const Point3 pin = *pinned.find(from);
+        // An unpinned point of the run lies on the row; it takes the pin
+        // of the point before it, so that the row stretch is one point.
+        if (const Point3* own_pin = pinned.find(from)) pin = *own_pin;
         if (k == 0) move_pinned(pinned, from, moved, before, pin);
         if (k > 0 && k < run.count) {
             const Point2 previous = polygon[(i + k - 1) % n];

@@ -12,6 +12,7 @@
 #include "boolean/operations.h"
 #include "boolean/prism_fixtures.h"
 #include "geometry/dim2/circle2.h"
+#include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/helix.h"
 #include "geometry/dim3/line.h"
@@ -377,6 +378,38 @@ TEST(SnappedPcurve, MovesOneEndOfLinesAndNurbsOnly) {
     const auto collapsed = snapped_pcurve(line, true, 2.0, 0.0);
     ASSERT_TRUE(collapsed.has_value());
     EXPECT_EQ(collapsed->curve.get_if<dim2::Line2>()->scale, 0.0);
+}
+
+// A polyline pcurve that sweeps up a length of 2e9 per unit of parameter
+// after its knot at 0.5, as a sphere's u sweeps next to its pole, trimmed
+// 5e-10 past the knot: the trim's cut within 1e-9 of the knot lands at the
+// knot, 1 below the pcurve's end. Both ends of the moved pcurve stay the
+// trimmed pcurve's own, the moved one moved.
+TEST(SnappedPcurve, KeepsTheEndsOfANurbsTrimmedNextToAKnot) {
+    const std::vector<Point2> points = {{0, 0}, {1, 0}, {1, 1e9}};
+    auto polygon = dim2::ControlPolygon2::from_cartesian(points, std::vector<double>(points.size(), 1.0));
+    auto knots = dim3::nurbs::KnotVector::create({0, 0, 0.5, 1, 1});
+    auto nurbs = dim2::NurbsCurve2::create(1, std::move(polygon).value(), std::move(knots).value());
+    ASSERT_TRUE(nurbs.has_value());
+    const dim2::TrimmedCurve2 pcurve{*nurbs, {NativeParam{0.0}, NativeParam{0.5 + 5e-10}}};
+    ASSERT_NEAR(geometry::distance(pcurve.point_at(1.0), {1, 1}), 0.0, 1e-6);
+    struct Row {
+        const char* name;
+        bool at_start;
+        Point2 start;
+        Point2 end;
+    };
+    const Row rows[] = {
+        {"start moved", true, {0.5, 0}, {1, 1}},
+        {"end moved", false, {0, 0}, {1.5, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto moved = snapped_pcurve(pcurve, row.at_start, 0.5, 0.0);
+        ASSERT_TRUE(moved.has_value());
+        EXPECT_NEAR(geometry::distance(moved->point_at(0.0), row.start), 0.0, 1e-6);
+        EXPECT_NEAR(geometry::distance(moved->point_at(1.0), row.end), 0.0, 1e-6);
+    }
 }
 
 TEST(PeriodicPcurveImage, MovesABranchNextToACylinderFace) {

@@ -587,13 +587,18 @@ TEST_P(StepRoundTripBallOnACorner, ReadsBackExactly) {
     }
 }
 
-// "not_moved", or "in_by_1e_N" for an offset of 1e-N.
+// "not_moved", or "in_by_Me_N" for an offset of Me-N ("out_by_Me_N" for
+// -Me-N).
 std::string offset_name(const ::testing::TestParamInfo<double>& info) {
-    if (info.param == 0.0) return "not_moved";
-    return "in_by_1e_" + std::to_string(static_cast<int>(std::round(-std::log10(info.param))));
+    const double d = info.param;
+    if (d == 0.0) return "not_moved";
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(d)) + 1e-9));
+    const int digit = static_cast<int>(std::round(std::fabs(d) / std::pow(10.0, exponent)));
+    return std::string(d > 0 ? "in" : "out") + "_by_" + std::to_string(digit) + "e_" + std::to_string(-exponent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnACorner, ::testing::Values(0.0, 1e-9, 1e-7, 1e-5), offset_name);
+INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnACorner,
+                         ::testing::Values(0.0, 1e-9, 5e-9, 2e-8, 1e-7, 1e-5, -2e-8), offset_name);
 
 // A unit ball centred at y = 1.1 on an edge along y of the block [0, 2]^3,
 // or moved d (the parameter) into it, d from both sides at the edge, its
