@@ -150,79 +150,13 @@ bool has_imprints(const CellIntersections& plan, FaceKey face) {
     return found != plan.span_imprints.end() && !found->second.empty();
 }
 
-// The points of an imprint at the fractions 0, 1/4, 1/2, 3/4 and 1.
-std::array<Point3, 5> imprint_points(const faces::FaceImprint& imprint) {
-    const auto& c = imprint.curve;
-    std::array<Point3, 5> points;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        points[i] = c.curve.point_at(c.interval.at(geometry::NormalizedParam{0.25 * static_cast<double>(i)}).value);
-    }
-    return points;
-}
-
-// Whether the imprint stays within `length` of its start: a point contact
-// that the intersection recorded as a curve, which bounds nothing.
-bool is_point_imprint(const faces::FaceImprint& imprint, double length) {
-    const auto points = imprint_points(imprint);
-    return std::ranges::all_of(points,
-                               [&](const Point3& p) { return geometry::distance(p, points.front()) <= length; });
-}
-
-// Whether `p` lies within `length` of a boundary edge of `face`.
-bool is_on_boundary(const model::views::Face& face, const Point3& p, double length) {
-    return std::ranges::any_of(face.edges(),
-                               [&](const auto& edge) { return edge.core().trimmed_curve().contains(p, length); });
-}
-
-// The imprints of `face` that can bound a piece of it. A point imprint is
-// dropped, and so, repeatedly, is an open imprint with an end that meets
-// neither the face's boundary nor another imprint's end: such a spur lies
-// where the other solid only touches the face (an edge of it along the face,
-// both its faces on one side), with the same side of the other solid on
-// both of its sides, so it divides nothing.
-std::vector<SpanImprint> bounding_imprints(const model::Model& model, FaceKey key, std::vector<SpanImprint> imprints,
-                                           double length) {
-    std::erase_if(imprints, [&](const SpanImprint& imprint) { return is_point_imprint(imprint.face_imprint, length); });
-    const model::views::Face face(model, key, false);
-    for (bool dropped = true; dropped;) {
-        std::vector<std::array<Point3, 2>> ends;
-        for (const auto& imprint : imprints) {
-            const auto points = imprint_points(imprint.face_imprint);
-            ends.push_back({points.front(), points.back()});
-        }
-        const auto meets_another = [&](std::size_t k, const Point3& p) {
-            for (std::size_t j = 0; j < ends.size(); ++j) {
-                if (j == k) continue;
-                if (geometry::distance(ends[j][0], p) <= length || geometry::distance(ends[j][1], p) <= length)
-                    return true;
-            }
-            return false;
-        };
-        const auto is_spur = [&](std::size_t k) {
-            if (geometry::distance(ends[k][0], ends[k][1]) <= length) return false;
-            return std::ranges::any_of(ends[k], [&](const Point3& p) {
-                return !meets_another(k, p) && !is_on_boundary(face, p, length);
-            });
-        };
-        std::vector<SpanImprint> kept;
-        for (std::size_t k = 0; k < imprints.size(); ++k) {
-            if (!is_spur(k)) kept.push_back(std::move(imprints[k]));
-        }
-        dropped = kept.size() < imprints.size();
-        imprints = std::move(kept);
-    }
-    return imprints;
-}
-
 // Imprints `face` with its span imprints and records what the imprinting
 // left: the faces in the face splits, the new edges in the crossings.
 std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, const CellIntersections& plan,
                                                FaceKey face, const PlanTolerances& tolerances, FaceSplits& face_splits,
                                                Crossings& crossings) {
     std::vector<SpanImprint> imprints;
-    if (const auto found = plan.span_imprints.find(face); found != plan.span_imprints.end()) {
-        imprints = bounding_imprints(edit.model(), face, found->second, tolerances.length);
-    }
+    if (const auto found = plan.span_imprints.find(face); found != plan.span_imprints.end()) imprints = found->second;
     std::vector<faces::FaceImprint> curves;
     curves.reserve(imprints.size());
     for (const auto& imprint : imprints) curves.push_back(imprint.face_imprint.clone());
