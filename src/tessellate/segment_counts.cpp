@@ -31,8 +31,6 @@ constexpr double pole_pass_gap = 5e-8;
 // Loops this long or longer have three corners of their own and never
 // collapse for want of segments on one edge.
 constexpr std::size_t enough_edges = 3;
-// A curved edge of a model is drawn with at least this many segments.
-constexpr std::size_t least_curved_segments = 2;
 
 // The number of edges of the loop through `dart`, counted up to
 // `enough_edges`: its orbit under alpha_0 and alpha_1 holds two darts per
@@ -188,12 +186,9 @@ std::size_t SegmentCounts::of(const model::Model& model, std::optional<topology:
     const auto found = counts_.find(*edge);
     if (found != counts_.end()) return found->second;
     std::size_t count = segments_for(curve, segments_per_turn_);
-    // Only a short curved edge can leave its loop without area. Drawn as
-    // one chord, it may also lie on a segment that a face beside it draws
-    // between its ends (a wall passing a rounding under a short arc of a
-    // rim, joined to itself across the arc's chord): its middle keeps it off.
+    // Only a short curved edge can leave its loop without area.
     if (count < enough_edges && !curve.curve.is<geometry::dim3::Line>()) {
-        count = std::max({count, least_curved_segments, fewest_segments(model, record_of(model, *edge).dart)});
+        count = std::max(count, fewest_segments(model, record_of(model, *edge).dart));
     }
     count = refined(*edge, count);
     counts_.emplace(*edge, count);

@@ -38,9 +38,8 @@ public:
     [[nodiscard]] std::size_t of(std::optional<topology::EdgeKey> edge, const geometry::dim3::TrimmedCurve& curve);
 
     // As above for an edge of `model`, raised so that no loop through the
-    // edge collapses and no curved edge is one chord: a curved edge gets at
-    // least 2 segments, and 3 alone in its loop, in every face it bounds
-    // alike.
+    // edge collapses: a curved edge gets at least 2 segments in a loop of
+    // two edges and 3 alone in its loop, in every face it bounds alike.
     [[nodiscard]] std::size_t of(const model::Model& model, std::optional<topology::EdgeKey> edge,
                                  const geometry::dim3::TrimmedCurve& curve);
 

@@ -107,11 +107,10 @@ double common_volume(const std::vector<BlockFace>& first, const std::vector<Bloc
     return volume;
 }
 
-// The volume of the Boolean's one valid solid, or its refusal.
-std::expected<double, BooleanError> boolean_volume(const Frame& target, const Frame& tool, double side,
-                                                   BooleanOperation operation) {
-    auto made = modeling::block_at_with(target, side, side, side);
-    auto other = modeling::block_at_with(tool, side, side, side);
+// The volume of the Boolean's one valid solid of two made operands, or its
+// refusal.
+template <class Made, class Other>
+std::expected<double, BooleanError> made_boolean_volume(Made made, Other other, BooleanOperation operation) {
     EXPECT_TRUE(made && other);
     if (!made || !other) return std::unexpected(BooleanError::EmptyResult{});
     model::Model model = std::move(made->model);
@@ -124,6 +123,13 @@ std::expected<double, BooleanError> boolean_volume(const Frame& target, const Fr
                                                                                         attr->outer_shell));
     EXPECT_TRUE(properties.has_value());
     return properties ? properties->amount : 0.0;
+}
+
+// The volume of the Boolean of two blocks of side `side`, or its refusal.
+std::expected<double, BooleanError> boolean_volume(const Frame& target, const Frame& tool, double side,
+                                                   BooleanOperation operation) {
+    return made_boolean_volume(modeling::block_at_with(target, side, side, side),
+                               modeling::block_at_with(tool, side, side, side), operation);
 }
 
 // A block of 2 about the origin with its copy turned about an axis through
@@ -242,21 +248,9 @@ TEST(SolidBooleanTurnedCopies, ToriTouchingTheirCopiesGiveTheFuseAndTheCommon) {
                                 ? geometry::Rigid::rotation_about({{0, 0, 0}, row.axis / row.axis.length()}, row.angle)
                                 : geometry::Rigid::translation_by(row.shift);
         const Frame moved = frame.moved(motion);
-        const auto volume = [&](BooleanOperation operation) -> std::expected<double, BooleanError> {
-            auto made = modeling::torus_at_with(frame, major, minor);
-            auto other = modeling::torus_at_with(moved, major, minor);
-            EXPECT_TRUE(made && other);
-            if (!made || !other) return std::unexpected(BooleanError::EmptyResult{});
-            model::Model model = std::move(made->model);
-            const std::vector<topology::SolidKey> tools = {fixtures::copy_solid_into(model, *other)};
-            const auto result = operations::boolean(model, made->key, tools, operation, BooleanOptions{});
-            if (!result) return std::unexpected(result.error());
-            EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
-            const auto* attr = model.solids().get(result->solid);
-            const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
-                                                                                                attr->outer_shell));
-            EXPECT_TRUE(properties.has_value());
-            return properties ? properties->amount : 0.0;
+        const auto volume = [&](BooleanOperation operation) {
+            return made_boolean_volume(modeling::torus_at_with(frame, major, minor),
+                                       modeling::torus_at_with(moved, major, minor), operation);
         };
         const auto fuse = volume(BooleanOperation::Fuse);
         const auto common = volume(BooleanOperation::Intersect);
