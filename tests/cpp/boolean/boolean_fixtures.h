@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -92,11 +93,17 @@ inline std::optional<BooleanOperands> operands_of(const MakeSolid& target, const
     return operands;
 }
 
-// The volume of the one valid solid that `operation` on the target and the
-// tools gives with the options the Python functions pass; none (after a
+// The volume and face count of the one valid solid that a Boolean gives.
+struct MeasuredSolid {
+    double volume = 0.0;
+    std::size_t faces = 0;
+};
+
+// The measures of the one valid solid that `operation` on the target and
+// the tools gives with the options the Python functions pass; none (after a
 // failed expectation) when it refuses or its result does not measure.
-inline std::optional<double> measured_boolean(const MakeSolid& target, const std::vector<MakeSolid>& tools,
-                                              BooleanOperation operation) {
+inline std::optional<MeasuredSolid> measured_boolean_solid(const MakeSolid& target, const std::vector<MakeSolid>& tools,
+                                                           BooleanOperation operation) {
     auto operands = operands_of(target, tools);
     if (!operands) return std::nullopt;
     model::Model& model = operands->model;
@@ -107,11 +114,19 @@ inline std::optional<double> measured_boolean(const MakeSolid& target, const std
     EXPECT_NE(attr, nullptr);
     if (attr == nullptr) return std::nullopt;
     EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
-    const auto properties = measure::solid_volume_properties(model, model::views::Solid(model, result->solid,
-                                                                                        attr->outer_shell));
+    const model::views::Solid solid(model, result->solid, attr->outer_shell);
+    const auto properties = measure::solid_volume_properties(model, solid);
     EXPECT_TRUE(properties.has_value()) << properties.error().display();
     if (!properties) return std::nullopt;
-    return properties->amount;
+    return MeasuredSolid{properties->amount, solid.faces().size()};
+}
+
+// The volume of that solid; none when `measured_boolean_solid` gives none.
+inline std::optional<double> measured_boolean(const MakeSolid& target, const std::vector<MakeSolid>& tools,
+                                              BooleanOperation operation) {
+    const auto measured = measured_boolean_solid(target, tools, operation);
+    if (!measured) return std::nullopt;
+    return measured->volume;
 }
 
 // The volume identities of a pair whose common part is not empty: fuse +

@@ -11,9 +11,6 @@
 #include "boolean_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
-#include "measure/solid_properties.h"
-#include "model/solid_validation.h"
-#include "model/views/solid.h"
 #include "modeling/solids.h"
 
 namespace vorel::builders::boolean {
@@ -25,30 +22,11 @@ using geometry::dim3::Frame;
 
 // The volume and face count of the one valid solid that `operation` gives
 // on the two tori; none (after a failed expectation) when it refuses.
-struct Measured {
-    double volume = 0.0;
-    std::size_t faces = 0;
-};
-
-std::optional<Measured> measured(const Frame& a, const Frame& b, BooleanOperation operation) {
+std::optional<fixtures::MeasuredSolid> measured(const Frame& a, const Frame& b, BooleanOperation operation) {
     const auto ring = [](const Frame& frame) {
         return fixtures::maker([=] { return modeling::torus_at_with(frame, 2.0, 0.5); });
     };
-    auto operands = fixtures::operands_of(ring(a), {ring(b)});
-    if (!operands) return std::nullopt;
-    model::Model& model = operands->model;
-    const auto result = operations::boolean(model, operands->target, operands->tools, operation, BooleanOptions{});
-    EXPECT_TRUE(result.has_value()) << result.error().display();
-    if (!result) return std::nullopt;
-    const auto* attr = model.solids().get(result->solid);
-    EXPECT_NE(attr, nullptr);
-    if (attr == nullptr) return std::nullopt;
-    EXPECT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
-    const model::views::Solid solid(model, result->solid, attr->outer_shell);
-    const auto properties = measure::solid_volume_properties(model, solid);
-    EXPECT_TRUE(properties.has_value());
-    if (!properties) return std::nullopt;
-    return Measured{properties->amount, solid.faces().size()};
+    return fixtures::measured_boolean_solid(ring(a), {ring(b)}, operation);
 }
 
 // The torus (2, 0.5) against its copy moved by 1e-4 to a tenth of its size
