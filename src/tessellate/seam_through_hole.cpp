@@ -44,23 +44,43 @@ Extent extent_of(const PlaneLoop& loop, std::size_t axis) {
     return extent;
 }
 
-// Whether some line across `axis` meets no hole or image of one.
-bool leaves_gap(const std::vector<PlaneLoop>& holes, std::size_t axis, double period) {
+// The middle of a gap that lines across `axis` leave between the holes and
+// their images, where one does; the widest such gap's.
+std::optional<double> gap_middle(const std::vector<PlaneLoop>& holes, std::size_t axis, double period) {
     std::vector<Extent> extents;
     for (const PlaneLoop& hole : holes) {
         if (!hole.empty()) extents.push_back(extent_of(hole, axis));
     }
+    std::optional<double> middle;
+    double widest = 0.0;
     for (const Extent& from : extents) {
         // Just past this hole's high end: inside no extent moved by whole
-        // periods?
+        // periods? The gap then runs on to the nearest low end beyond.
         const double at = from.high + 1e-9 * period;
-        const bool clear = std::ranges::none_of(extents, [&](const Extent& e) {
+        double gap = std::numeric_limits<double>::infinity();
+        for (const Extent& e : extents) {
             const double from_low = at - e.low - period * std::floor((at - e.low) / period);
-            return from_low <= e.high - e.low;
-        });
-        if (clear) return true;
+            if (from_low <= e.high - e.low) {
+                gap = -1.0;
+                break;
+            }
+            gap = std::min(gap, period - from_low);
+        }
+        if (gap > widest) {
+            widest = gap;
+            middle = at + gap / 2.0;
+        }
     }
-    return false;
+    return middle;
+}
+
+// The corner's coordinate of try `i` along one direction: evenly through
+// the period from `start`, and last the middle of the holes' gap where they
+// leave one, which may be narrower than the tries' spacing.
+std::optional<double> corner_at(std::size_t i, double start, double period, std::optional<double> gap) {
+    if (i < corner_tries) return start + (static_cast<double>(i) + 0.5) / static_cast<double>(corner_tries) * period;
+    if (!gap) return std::nullopt;
+    return *gap + period * std::ceil((start - *gap) / period);
 }
 
 // A hole split at its extreme points along `axis`: the chain from the
@@ -298,14 +318,20 @@ std::optional<SeamThroughHole> seam_through_hole(const std::vector<PlaneLoop>& h
     if (!(period_u > 0.0) || !(period_v > 0.0) || !(steps.u > 0.0) || !(steps.v > 0.0)) return std::nullopt;
     std::vector<std::size_t> side_holes;
     std::vector<std::size_t> bottom_holes;
+    // A hole a period or more tall (a loop on a torus that winds round the
+    // tube and back) still lets the bottom run along its upper chain, the
+    // top along its image's lower chain a period up, where it is narrower
+    // than a period along u; likewise a hole a period or more wide for the
+    // side. The polygon's checks tell whether the chains leave it simple.
     for (std::size_t h = 0; h < holes.size(); ++h) {
         if (holes[h].empty()) continue;
-        if (!(extent_of(holes[h], 0).high - extent_of(holes[h], 0).low < period_u)) return std::nullopt;
-        if (!(extent_of(holes[h], 1).high - extent_of(holes[h], 1).low < period_v)) return std::nullopt;
-        side_holes.push_back(h);
-        bottom_holes.push_back(h);
+        const bool narrow = extent_of(holes[h], 0).high - extent_of(holes[h], 0).low < period_u;
+        const bool low = extent_of(holes[h], 1).high - extent_of(holes[h], 1).low < period_v;
+        if (!narrow && !low) return std::nullopt;
+        if (low) side_holes.push_back(h);
+        if (narrow) bottom_holes.push_back(h);
     }
-    if (side_holes.empty()) return std::nullopt;
+    if (side_holes.empty() && bottom_holes.empty()) return std::nullopt;
     // The widest holes along each direction are those a seam runs through.
     const auto keep_widest = [&](std::vector<std::size_t>& candidates, std::size_t axis) {
         const auto width = [&](std::size_t h) {
@@ -316,8 +342,10 @@ std::optional<SeamThroughHole> seam_through_hole(const std::vector<PlaneLoop>& h
     };
     keep_widest(side_holes, 0);
     keep_widest(bottom_holes, 1);
-    if (leaves_gap(holes, 0, period_u)) side_holes = {none};
-    if (leaves_gap(holes, 1, period_v)) bottom_holes = {none};
+    const std::optional<double> gap_u = gap_middle(holes, 0, period_u);
+    const std::optional<double> gap_v = gap_middle(holes, 1, period_v);
+    if (gap_u) side_holes = {none};
+    if (gap_v) bottom_holes = {none};
     double u0 = std::numeric_limits<double>::infinity();
     double v0 = std::numeric_limits<double>::infinity();
     for (const PlaneLoop& hole : holes) {
@@ -328,15 +356,23 @@ std::optional<SeamThroughHole> seam_through_hole(const std::vector<PlaneLoop>& h
     for (const std::size_t side : side_holes) {
         for (const std::size_t bottom : bottom_holes) {
             if (side == bottom && side != none) continue;
-            for (std::size_t i = 0; i < corner_tries; ++i) {
-                for (std::size_t j = 0; j < corner_tries; ++j) {
-                    const double fu = (static_cast<double>(i) + 0.5) / static_cast<double>(corner_tries);
-                    const double fv = (static_cast<double>(j) + 0.5) / static_cast<double>(corner_tries);
-                    const Point2 x{u0 + fu * period_u, v0 + fv * period_v};
-                    auto found = drawn_at(x, holes, side, bottom, pinned, {period_u, period_v}, steps);
-                    if (!found) continue;
-                    if (!counter_clockwise) std::ranges::reverse(found->outer);
-                    return found;
+            // Corners past the holes' low ends first, then before them: a
+            // straight piece from a corner past a hole to its low end runs
+            // back beside it, which a hole a period or more tall along the
+            // other direction leaves no room for.
+            for (const Point2 start : {Point2{u0, v0}, Point2{u0 - period_u, v0}, Point2{u0, v0 - period_v},
+                                       Point2{u0 - period_u, v0 - period_v}}) {
+                for (std::size_t i = 0; i <= corner_tries; ++i) {
+                    for (std::size_t j = 0; j <= corner_tries; ++j) {
+                        const auto u = corner_at(i, start.x, period_u, gap_u);
+                        const auto v = corner_at(j, start.y, period_v, gap_v);
+                        if (!u || !v) continue;
+                        const Point2 x{*u, *v};
+                        auto found = drawn_at(x, holes, side, bottom, pinned, {period_u, period_v}, steps);
+                        if (!found) continue;
+                        if (!counter_clockwise) std::ranges::reverse(found->outer);
+                        return found;
+                    }
                 }
             }
         }

@@ -553,3 +553,54 @@ def test_a_plane_across_a_cones_axis_halves_a_frustum(r0, r1):
     upper = _frustum_volume(middle, r1, 1) - bore
     for op, volume in ((booleans.cut, lower), (booleans.intersect, upper), (booleans.fuse, 72.0 + lower)):
         assert solid_properties(op(frustum, block)).amount == pytest.approx(volume, rel=1e-9)
+
+
+# Two ring tori of other radii placed across each other at random (seeded):
+# the section is one loop that, on one torus or both, winds round the tube
+# and back, or reaches round it and round the axis to within a gap narrower
+# than a grid step, so no window of one period holds the hole it leaves.
+@pytest.mark.parametrize("major, minor, centre, x, y", [
+    pytest.param(1.072, 0.585, (-1.495, 0.819, -0.415), (0.7455822301104285, 0.17851826461127102, 0.6420579158796659),
+                 (0.15778252959457245, -0.9833467914812384, 0.09018736628980172), id="seed 8"),
+    pytest.param(1.111, 0.474, (0.736, 1.397, -0.314), (-0.785399517983429, 0.16999588641529828, 0.5951882019607535),
+                 (0.0209809611724439, -0.9536849285772084, 0.3000747511420536), id="seed 13"),
+    pytest.param(1.541, 0.556, (-0.174, 0.846, 0.437), (-0.19212813845214205, 0.9813314591484691, -0.00868019011608967),
+                 (-0.9465429793822476, -0.1829672246417453, 0.2656678055186126), id="seed 53"),
+    pytest.param(1.305, 0.426, (0.233, 0.355, 0.301), (0.13868718061372443, -0.977470748676479, -0.1591125432367297),
+                 (0.8296777136054047, 0.20240507116197026, -0.5202567430744423), id="seed 92"),
+    pytest.param(0.957, 0.526, (1.522, -0.46, -0.223), (-0.45571380554019014, 0.4735956770208556, 0.7536790179826128),
+                 (-0.10571558789688087, -0.8695137251508118, 0.4824625335194184), id="seed 108"),
+    pytest.param(0.837, 0.547, (0.888, -1.929, 0.05), (0.7120897265505262, 0.3844505148833424, -0.5874742742853764),
+                 (0.4638770360461261, -0.8857295362877011, -0.01735753371403484), id="seed 113"),
+    pytest.param(1.786, 0.44, (0.889, -1.965, 0.146), (0.39783605374317976, 0.9027445545287429, -0.163642120527557),
+                 (0.9171965326951368, -0.3955915889422792, 0.047516472618894495), id="seed 116"),
+    pytest.param(1.745, 0.564, (0.346, -0.742, -0.258), (0.7906783797343526, 0.23139024344901, -0.5668211843758725),
+                 (0.11782320647277146, -0.9660314605282974, -0.2300019767002868), id="seed 170"),
+    pytest.param(1.38, 0.498, (-1.428, 0.199, 0.46), (-0.06114584173682669, 0.49898192125261304, 0.8644525598905622),
+                 (0.3235219651086288, -0.8094085803936513, 0.4900931422468439), id="seed 189"),
+])
+def test_crossed_tori_of_other_radii_mesh_closed(major, minor, centre, x, y):
+    from boolean_campaign import closed_mesh_volume
+    first = solids.torus(1.5, 0.5)
+    second = solids.torus(major, minor, Frame(Point(*centre), Vector(*x), Vector(*y)))
+    volumes = [2.0 * math.pi**2 * 1.5 * 0.5**2, 2.0 * math.pi**2 * major * minor**2]
+    # The chords of each operand's mesh miss at most its own volume less its
+    # mesh's; a result's faces are parts of the operands' faces.
+    sag = sum(v - closed_mesh_volume(tessellate(s)) for v, s in zip(volumes, (first, second)))
+    assert sag > 0.0
+    measured = {}
+    for function in (booleans.intersect, booleans.fuse, booleans.cut):
+        try:
+            result = function(first, second)
+        except ValueError as error:
+            # A cut or common part in several pieces is refused as such.
+            assert "disconnected" in str(error), function.__name__
+            continue
+        measured[function] = solid_properties(result).amount
+        enclosed = closed_mesh_volume(tessellate(result))
+        assert enclosed is not None, function.__name__
+        assert enclosed == pytest.approx(measured[function], abs=sag), function.__name__
+    assert booleans.fuse in measured
+    common = measured.get(booleans.intersect)
+    if common is not None:
+        assert measured[booleans.fuse] + common == pytest.approx(sum(volumes), rel=1e-9)
