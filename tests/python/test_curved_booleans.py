@@ -604,3 +604,24 @@ def test_crossed_tori_of_other_radii_mesh_closed(major, minor, centre, x, y):
     common = measured.get(booleans.intersect)
     if common is not None:
         assert measured[booleans.fuse] + common == pytest.approx(sum(volumes), rel=1e-9)
+
+
+# Rods through the tube of the torus (1.5, 0.5): the fuse keeps on the rod's
+# wall a hole of one closed edge (where the rod leaves the tube) that the
+# wall's seam runs across; the written wall's seam passes beside it.
+@pytest.mark.parametrize("radius, origin, x, y", [
+    pytest.param(0.61, (-0.71, -1.05, -1.05), (0, 0, 1), (1, 0, 0), id="along y"),
+    pytest.param(0.57, (-0.82, 0.29, 0.57), (0, 1, 0), (0, 0, 1), id="along x"),
+])
+def test_a_rod_through_the_tube_fused_with_the_torus_reads_back_from_step(radius, origin, x, y):
+    from boolean_campaign import closed_mesh_volume
+    torus = solids.torus(1.5, 0.5)
+    rod = solids.cylinder(radius, 4.0, Frame(Point(*origin), Vector(*x), Vector(*y)))
+    fused = booleans.fuse(torus, rod)
+    volume = solid_properties(fused).amount
+    rod_volume = math.pi * radius**2 * 4.0
+    assert volume - solid_properties(booleans.cut(torus, rod)).amount == pytest.approx(rod_volume, rel=1e-9)
+    assert closed_mesh_volume(tessellate(fused)) is not None
+    back = step_from_string(step_to_string(fused), strict=True)
+    assert len(back.solids) == 1
+    assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=1e-9)

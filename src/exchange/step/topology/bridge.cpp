@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "geometry/vector2.h"
 #include "model/views/loop.h"
 #include "model/views/unwrapped_face_domain.h"
 #include "support/check.h"
@@ -55,7 +56,41 @@ struct Crossing {
     std::size_t hole = 0;
     std::size_t entry = 0;
     std::size_t exit = 0;
+    // A hole with one corner has no two vertices to split it at: the cut
+    // passes beside it instead, from the corner below it across to the one
+    // above (`corners` then holds those two points), and the hole stays.
+    bool passed_beside = false;
 };
+
+// A hole's extent in the chart along the wrap and the cross direction.
+struct HoleExtent {
+    double wrap_low = std::numeric_limits<double>::infinity();
+    double wrap_high = -std::numeric_limits<double>::infinity();
+    double cross_low = std::numeric_limits<double>::infinity();
+    double cross_high = -std::numeric_limits<double>::infinity();
+};
+
+// The cut's path beside a hole of one corner that it would run across at
+// the wrap coordinate `copy`: from below the hole round its nearer end
+// along the wrap direction to above it (upward) or the reverse, a tenth of
+// the hole's extent clear of it each way, moved by whole periods to beside
+// the cut's own wrap coordinate `cut`.
+Crossing passing_beside(const HoleExtent& hole, std::size_t index, double copy, double cut, bool upward, Axis2 axis) {
+    const double wrap_margin = 0.1 * (hole.wrap_high - hole.wrap_low);
+    const double cross_margin = 0.1 * (hole.cross_high - hole.cross_low);
+    const double wrap = (hole.wrap_high - copy < copy - hole.wrap_low ? hole.wrap_high + wrap_margin
+                                                                      : hole.wrap_low - wrap_margin) -
+                        (copy - cut);
+    const Point2 below = with(axis, wrap, hole.cross_low - cross_margin);
+    const Point2 above = with(axis, wrap, hole.cross_high + cross_margin);
+    Crossing crossing;
+    crossing.hole = index;
+    crossing.corners = upward ? std::vector<Point2>{below, above} : std::vector<Point2>{above, below};
+    crossing.entry = 0;
+    crossing.exit = 1;
+    crossing.passed_beside = true;
+    return crossing;
+}
 
 struct Ring {
     Axis2 axis = Axis2::U;
@@ -221,6 +256,11 @@ bool is_blocked(const UnwrappedFaceDomain& domain, const std::vector<std::vector
     return false;
 }
 
+// The leg of the cut beside a hole it passes.
+Leg beside_leg(const Crossing& crossing) {
+    return Leg{crossing.corners[crossing.entry], crossing.corners[crossing.exit]};
+}
+
 // The copy of `to` along the wrap direction nearest to `from`.
 Point2 nearest_copy(Point2 from, Point2 to, Axis2 axis, double period) {
     const double k = std::round((wrap_of(to, axis) - wrap_of(from, axis)) / period);
@@ -302,14 +342,17 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
     for (std::size_t k = 0; k < seamed.inner_darts.size(); ++k) {
         VOREL_CHECK(k + 1 < domain.loops.size() && k + 1 < seamed.bounds.size(), "an inner loop has an unwrapped loop");
         const auto& loop = domain.loops[k + 1];
-        double lo = std::numeric_limits<double>::infinity();
-        double hi = -std::numeric_limits<double>::infinity();
+        HoleExtent extent;
         for (const Point2 p : loop.adaptive_polyline(sample_depth, tol)) {
             const double w = wrap_of(p, axis);
-            if (std::isnan(w)) continue;
-            lo = std::min(lo, w);
-            hi = std::max(hi, w);
+            if (std::isnan(w) || std::isnan(cross_of(p, axis))) continue;
+            extent.wrap_low = std::min(extent.wrap_low, w);
+            extent.wrap_high = std::max(extent.wrap_high, w);
+            extent.cross_low = std::min(extent.cross_low, cross_of(p, axis));
+            extent.cross_high = std::max(extent.cross_high, cross_of(p, axis));
         }
+        const double lo = extent.wrap_low;
+        const double hi = extent.wrap_high;
         const double copy = c + std::ceil((lo - c) / period) * period;
         if (!(hi > copy)) continue;
         for (const SeamedEdge& element : seamed.bounds[k + 1].edges) {
@@ -322,9 +365,10 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         crossing.darts = seamed.inner_darts[k];
         for (const auto& piece : loop.curves) crossing.corners.push_back(piece.chart_start());
         if (crossing.corners.empty()) return std::unexpected(std::string("a hole the cut runs across has no corner"));
-        const std::string one_corner =
-            "a hole the cut runs across has one corner, so no bridge can reach it and leave it";
-        if (crossing.corners.size() == 1) return std::unexpected(one_corner);
+        if (crossing.corners.size() == 1) {
+            crossings.push_back(passing_beside(extent, k + 1, copy, c, upward, axis));
+            continue;
+        }
         std::size_t i_min = 0;
         std::size_t i_max = 0;
         for (std::size_t i = 1; i < crossing.corners.size(); ++i) {
@@ -332,7 +376,6 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
             if (total_less(x, cross_of(crossing.corners[i_min], axis))) i_min = i;
             if (!total_less(x, cross_of(crossing.corners[i_max], axis))) i_max = i;
         }
-        if (i_min == i_max) return std::unexpected(one_corner);
         crossing.entry = upward ? i_min : i_max;
         crossing.exit = upward ? i_max : i_min;
         crossings.push_back(std::move(crossing));
@@ -371,10 +414,24 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         add(s1.to);
         return bridges;
     };
+    // The legs beside holes of one corner are checked with the bridges.
+    const auto is_path_blocked = [&](std::vector<std::vector<Leg>> legs) {
+        for (const Crossing& crossing : crossings) {
+            if (crossing.passed_beside) legs.push_back({beside_leg(crossing)});
+        }
+        return is_blocked(domain, legs, axis, period);
+    };
     std::vector<std::vector<Leg>> bridges = bridges_of(false);
-    if (is_blocked(domain, bridges, axis, period)) bridges = bridges_of(true);
-    if (is_blocked(domain, bridges, axis, period)) return std::unexpected(std::string(blocked));
+    if (is_path_blocked(bridges)) bridges = bridges_of(true);
+    if (is_path_blocked(bridges)) return std::unexpected(std::string(blocked));
 
+    // The cut's way back runs a turn on, where the rim between the two
+    // stretches ends: a rim whose own corner lies elsewhere is then laid
+    // once around.
+    const geometry::Vector2 turn = s2.from - s1.to;
+    const auto back_along = [&](Point2 from, Point2 to) {
+        return SeamedEdge{{}, SeamedEdge::Stretch{from + turn, to + turn}};
+    };
     std::vector<SeamedEdge> forward;
     std::vector<SeamedEdge> backward;
     const auto append = [](std::vector<SeamedEdge>& out, std::vector<SeamedEdge> more) {
@@ -382,14 +439,24 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
     };
     for (std::size_t i = 0; i < bridges.size(); ++i) {
         for (const Leg& leg : bridges[i]) forward.push_back(SeamedEdge{{}, SeamedEdge::Stretch{leg.from, leg.to}});
-        if (i < crossings.size()) append(forward, half(crossings[i].darts, crossings[i].entry, crossings[i].exit));
+        if (i < crossings.size() && crossings[i].passed_beside) {
+            const Leg leg = beside_leg(crossings[i]);
+            forward.push_back(SeamedEdge{{}, SeamedEdge::Stretch{leg.from, leg.to}});
+        } else if (i < crossings.size()) {
+            append(forward, half(crossings[i].darts, crossings[i].entry, crossings[i].exit));
+        }
     }
     for (std::size_t i = bridges.size(); i-- > 0;) {
         const auto& legs = bridges[i];
         for (auto leg = legs.rbegin(); leg != legs.rend(); ++leg) {
-            backward.push_back(SeamedEdge{{}, SeamedEdge::Stretch{leg->to, leg->from}});
+            backward.push_back(back_along(leg->to, leg->from));
         }
-        if (i > 0) append(backward, half(crossings[i - 1].darts, crossings[i - 1].exit, crossings[i - 1].entry));
+        if (i > 0 && crossings[i - 1].passed_beside) {
+            const Leg leg = beside_leg(crossings[i - 1]);
+            backward.push_back(back_along(leg.to, leg.from));
+        } else if (i > 0) {
+            append(backward, half(crossings[i - 1].darts, crossings[i - 1].exit, crossings[i - 1].entry));
+        }
     }
 
     std::vector<SeamedEdge> rebuilt;
@@ -404,7 +471,9 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
     }
     outer = std::move(rebuilt);
     std::vector<std::size_t> holes;
-    for (const Crossing& crossing : crossings) holes.push_back(crossing.hole);
+    for (const Crossing& crossing : crossings) {
+        if (!crossing.passed_beside) holes.push_back(crossing.hole);
+    }
     std::sort(holes.begin(), holes.end(), std::greater<>());
     for (const std::size_t hole : holes) seamed.bounds.erase(seamed.bounds.begin() + static_cast<std::ptrdiff_t>(hole));
     return {};

@@ -25,9 +25,13 @@ struct Leg {
 // direction, the other not periodic) that runs across holes: the cut's two
 // stretches become paths along parameter lines from rim to hole, around
 // half of each crossed hole, and on to the other rim, and the crossed
-// holes' own bounds are removed; where those paths would run along the
+// holes' own bounds are removed; a hole of one corner (one closed edge),
+// which no path can enter and leave at two vertices, is passed beside
+// instead and keeps its bound. Where those paths would run along the
 // face's boundary, they run along the wrap direction halfway between the
-// ends they join instead. Any other face is left as it is. Fails
+// ends they join instead. The way back runs in the copy of the cut a turn
+// on, where the rim between the stretches ends. Any other face is left as
+// it is. Fails
 // with a sentence saying why no such path exists; changes nothing then.
 [[nodiscard]] std::expected<void, std::string> bridge_crossing_holes(const model::views::Face& face,
                                                                      SeamedFace& seamed);

@@ -258,6 +258,66 @@ TEST(Bridge, TheCutRunsAroundAHoleWithSidesAlongTheWrap) {
     }
 }
 
+// A hole of one closed edge across the cut (the section of a rod through
+// a torus's tube on the rod's wall) has no two corners to split it at: the
+// cut runs beside it, along parameter lines clear of it, and it keeps its
+// own bound.
+TEST(Bridge, TheCutPassesBesideAHoleOfOneCorner) {
+    const Band band;
+    SeamedFace seamed = SeamedFace::of_face(band.face()).value();
+    const auto positions = stretch_positions(seamed.bounds[0]);
+    ASSERT_EQ(positions.size(), 2u);
+    const auto s1 = *seamed.bounds[0].edges[positions[0]].get_if<SeamedEdge::Stretch>();
+    const double c = s1.from.x;
+    const auto s2 = *seamed.bounds[0].edges[positions[1]].get_if<SeamedEdge::Stretch>();
+    const double turn = s2.from.x - s1.to.x;
+    const double mid = (s1.from.y + s1.to.y) / 2;
+    // One piece across the cut line led in from above it: a single corner.
+    add_hole(seamed, {{c - 0.3, mid - 0.5}, {c + 0.3, mid - 0.5}});
+    auto& loop = seamed.domain->loops.back();
+    loop.curves.pop_back();
+    loop.curves[0].bridge = {{c + 0.3, mid + 0.5}};
+    seamed.inner_darts.back().pop_back();
+    seamed.bounds.back().edges.pop_back();
+    const SeamedBound hole = seamed.bounds.back();
+
+    ASSERT_TRUE(bridge_crossing_holes(band.face(), seamed).has_value());
+    ASSERT_EQ(seamed.bounds.size(), 2u);
+    EXPECT_EQ(seamed.bounds[1], hole);
+    std::vector<SeamedEdge::Stretch> stretches;
+    for (const SeamedEdge& element : seamed.bounds[0].edges) {
+        if (const auto* s = element.get_if<SeamedEdge::Stretch>()) stretches.push_back(*s);
+        if (const auto* e = element.get_if<SeamedEdge::Edge>()) EXPECT_NE(e->dart, Dart{1000});
+    }
+    ASSERT_EQ(stretches.size() % 2, 0u);
+    const std::size_t half_count = stretches.size() / 2;
+    // The way there: joined legs along parameter lines from rim to rim,
+    // one of them beside the hole (a tenth of its width off its end, 0.3
+    // from the cut); the way back: the same legs reversed a turn on.
+    bool beside = false;
+    for (std::size_t i = 0; i < half_count; ++i) {
+        SCOPED_TRACE(i);
+        const auto& leg = stretches[i];
+        EXPECT_TRUE(leg.from.x == leg.to.x || leg.from.y == leg.to.y);
+        if (i > 0) EXPECT_EQ(leg.from, stretches[i - 1].to);
+        if (leg.from.x == leg.to.x && std::abs(leg.from.x - c) > 0.1) {
+            beside = true;
+            const double wrap = leg.from.x - c;
+            EXPECT_NEAR(std::abs(wrap), 0.36, 1e-12);
+            EXPECT_LE(std::min(leg.from.y, leg.to.y), mid - 0.5);
+            EXPECT_GE(std::max(leg.from.y, leg.to.y), mid + 0.5);
+        }
+        const auto& back = stretches[stretches.size() - 1 - i];
+        EXPECT_NEAR(back.to.x - leg.from.x, turn, 1e-12);
+        EXPECT_NEAR(back.from.x - leg.to.x, turn, 1e-12);
+        EXPECT_EQ(back.to.y, leg.from.y);
+        EXPECT_EQ(back.from.y, leg.to.y);
+    }
+    EXPECT_TRUE(beside);
+    EXPECT_EQ(stretches.front().from, s1.from);
+    EXPECT_EQ(stretches[half_count - 1].to, s1.to);
+}
+
 TEST(Bridge, FailuresLeaveTheFaceAsItWas) {
     const Band band;
     const SeamedFace base = SeamedFace::of_face(band.face()).value();
@@ -275,10 +335,6 @@ TEST(Bridge, FailuresLeaveTheFaceAsItWas) {
         std::string error;
     } rows[] = {
         {"hole_cut_open", {diamond}, true, "a hole the cut runs across is itself cut open"},
-        {"one_corner",
-         {{{c - 0.3, mid}, {c + 0.3, mid}}},
-         false,
-         "a hole the cut runs across has one corner, so no bridge can reach it and leave it"},
         {"far_boundary",
          {diamond, distant},
          false,
@@ -289,13 +345,6 @@ TEST(Bridge, FailuresLeaveTheFaceAsItWas) {
         SCOPED_TRACE(row.name);
         SeamedFace seamed = base;
         for (const auto& hole : row.holes) add_hole(seamed, hole);
-        if (row.holes.front().size() == 2) {
-            // One piece led in from across the cut line: a single corner.
-            seamed.domain->loops.back().curves.pop_back();
-            seamed.domain->loops.back().curves[0].bridge = {{c + 0.3, mid + 0.1}};
-            seamed.inner_darts.back().pop_back();
-            seamed.bounds.back().edges.pop_back();
-        }
         if (row.cut_open_hole) {
             seamed.bounds[1].edges.push_back(SeamedEdge{{}, SeamedEdge::Stretch{{c, 0}, {c, 1}}});
         }
