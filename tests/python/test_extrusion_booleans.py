@@ -79,16 +79,13 @@ CASES = {
         (ONE_HOLE, (0, -1, 1.5), lambda: _ball(1.2, (2.0, -0.5, 0.75)), False),
 }
 
-# The results whose STEP export is refused: (case, operation).
-STEP_REFUSED = {("two holes slanted along x, rod through the second hole's wall", "fuse")}
-
 
 def _volume(solid):
     return solid_properties(solid).amount
 
 
 @pytest.mark.parametrize("holes, slant, tool, pieces", list(CASES.values()), ids=list(CASES))
-def test_a_slanted_holed_extrusion_with_a_curved_tool(holes, slant, tool, pieces, request):
+def test_a_slanted_holed_extrusion_with_a_curved_tool(holes, slant, tool, pieces):
     target = sweep.extrude_face(faces.polygon_with_holes(OUTER, holes), Vector(*slant))
     target_volume = (_area(OUTER) - sum(_area(hole) for hole in holes)) * slant[2]
     assert _volume(target) == pytest.approx(target_volume, rel=EXACT)
@@ -107,13 +104,6 @@ def test_a_slanted_holed_extrusion_with_a_curved_tool(holes, slant, tool, pieces
     for name, solid in results.items():
         mesh = tessellate(solid)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
-        if (request.node.callspec.id, name) in STEP_REFUSED:
-            # The rod's wall keeps a closed section that winds across its
-            # chart; the writer refuses it rather than write a vertex off
-            # its curve.
-            with pytest.raises(ValueError, match="does not go once around"):
-                step_to_string(solid)
-            continue
         imported = step_from_string(step_to_string(solid), strict=True)
         assert len(imported.solids) == 1 and imported.skipped == [], name
         assert _volume(imported.solids[0]) == pytest.approx(volumes[name], abs=EXACT * scale), name

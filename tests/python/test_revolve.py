@@ -351,3 +351,28 @@ def test_booleans_across_a_revolved_round_hole(angle, corner, size, common):
         outcome(booleans.intersect, solid, tool, shared)
     outcome(booleans.cut, solid, tool, volume - shared)
     outcome(booleans.fuse, solid, tool, volume + tool_volume - shared)
+
+
+@pytest.mark.parametrize("radius, offset, height, angle, start, length", [
+    pytest.param(0.27, 1.95, 1.09, 1.4, -4.83, 7.85, id="steep"),
+    pytest.param(0.31, 1.26, 1.24, 0.0, -4.85, 5.79, id="along x"),
+    pytest.param(0.41, 1.1, 1.14, 1.4, -4.03, 5.16, id="steep, thick"),
+    pytest.param(0.34, 1.4, 1.98, 1.4, 0.46, 4.65, id="steep, high"),
+])
+def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_reads_back_from_step(
+        radius, offset, height, angle, start, length):
+    # A rod square to z, `offset` from the axis, crosses the tunnel's wall:
+    # on the wall of the hole it drills, a section where it leaves the
+    # tunnel is a hole of one closed edge that the wall's seam runs
+    # across, or the seam meets a rim away from its corner. The seam passes
+    # beside the hole, and runs back a turn on.
+    solid = revolve.face(square_less_disc(), Z, 2 * math.pi)
+    along = (math.cos(angle), math.sin(angle), 0.0)
+    across = (-along[1], along[0], 0.0)
+    origin = Point(start * along[0] + offset * across[0], start * along[1] + offset * across[1], height)
+    rod = solids.cylinder(radius, length, Frame(origin, Vector(*across), Vector(0, 0, 1)))
+    cut = booleans.cut(solid, rod)
+    volume = solid_properties(cut).amount
+    fused = solid_properties(booleans.fuse(solid, rod)).amount
+    assert fused - volume == pytest.approx(math.pi * radius**2 * length, rel=1e-9)
+    check_solid(cut, volume)

@@ -59,6 +59,14 @@ TEST(SeamThroughHole, DrawsOnePeriodThroughAHoleWhereEveryStraightSeamMeetsOne) 
            {2.30, 3.34},  {2.68, 3.60},  {3.04, 3.88},  {3.37, 4.21},  {3.34, 4.79},  {3.09, 5.12},  {2.85, 5.41},
            {2.63, 5.69},  {2.41, 5.95},  {2.19, 6.21},  {1.98, 6.45},  {1.76, 6.69},  {1.54, 6.90},  {1.31, 7.09},
            {1.07, 7.24},  {0.82, 7.31},  {0.57, 7.31},  {0.33, 7.22}}}},
+        // A slanted band taller than a period along v but narrower than one
+        // along u (a section that winds round a torus's tube and on): the
+        // bottom runs along its upper side, the top along its image's lower
+        // side a period up.
+        {"a band a period tall", {{{1.0, -1.0}, {3.0, 6.5}, {3.0, 7.5}, {1.0, 0.0}}}},
+        // A diamond that leaves gaps both ways, the one along v 0.1 wide,
+        // narrower than the spacing of the corners tried.
+        {"a narrow gap", {{{1.0, 3.05}, {2.75, -0.04}, {4.5, 3.05}, {2.75, 6.14}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
