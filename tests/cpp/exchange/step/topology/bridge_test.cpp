@@ -287,7 +287,9 @@ TEST(Bridge, TheCutPassesBesideAHoleOfOneCorner) {
     std::vector<SeamedEdge::Stretch> stretches;
     for (const SeamedEdge& element : seamed.bounds[0].edges) {
         if (const auto* s = element.get_if<SeamedEdge::Stretch>()) stretches.push_back(*s);
-        if (const auto* e = element.get_if<SeamedEdge::Edge>()) EXPECT_NE(e->dart, Dart{1000});
+        if (const auto* e = element.get_if<SeamedEdge::Edge>()) {
+            EXPECT_NE(e->dart, Dart{1000});
+        }
     }
     ASSERT_EQ(stretches.size() % 2, 0u);
     const std::size_t half_count = stretches.size() / 2;
@@ -299,7 +301,9 @@ TEST(Bridge, TheCutPassesBesideAHoleOfOneCorner) {
         SCOPED_TRACE(i);
         const auto& leg = stretches[i];
         EXPECT_TRUE(leg.from.x == leg.to.x || leg.from.y == leg.to.y);
-        if (i > 0) EXPECT_EQ(leg.from, stretches[i - 1].to);
+        if (i > 0) {
+            EXPECT_EQ(leg.from, stretches[i - 1].to);
+        }
         if (leg.from.x == leg.to.x && std::abs(leg.from.x - c) > 0.1) {
             beside = true;
             const double wrap = leg.from.x - c;
