@@ -1351,10 +1351,13 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
                 };
                 const auto operations = ball_and_block_operations(ball, inside);
                 for (const auto& [what, operation, volume] : operations) {
-                    // The fuse 1e-8 into some corners meshes open, folded
-                    // beside an edge near the pole or with a circle's first
-                    // chord split on one side only: not this test's concern.
-                    if (d == -1e-8 && operation == Fuse) continue;
+                    // The fuse 1e-8 into the corners on z = 0 with its poles
+                    // along z, and into (0, 2, 2) with its poles along x or
+                    // z, meshes open, folded beside an edge near the pole:
+                    // not this test's concern.
+                    const bool folds = (corner.z == 0.0 && axes[0].x == 1.0) ||
+                                       (corner == Point3{0, 2, 2} && axes[0].z == 0.0);
+                    if (d == -1e-8 && operation == Fuse && folds) continue;
                     std::array<char, 96> name{};
                     std::snprintf(name.data(), name.size(), "%s at (%g, %g, %g) moved %g away, %s", what, corner.x,
                                   corner.y, corner.z, d, poles);
