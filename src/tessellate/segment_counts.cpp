@@ -35,9 +35,9 @@ constexpr std::size_t enough_edges = 3;
 // this (mm) is drawn with two segments: a face beside it may join the
 // chord's ends by a segment of its own (a wall passing under a short arc of
 // a rim, whose two sides meet across the arc's chord), and the two faces'
-// meshes would then share a mesh edge four times. Shorter, flatter arcs
-// (those a few roundings beside a ball's pole) keep one chord, whose middle
-// would stand off it by less than a rounding of their ends.
+// meshes would then share a mesh edge four times. Flatter arcs keep one
+// chord: those a few roundings long beside a ball's pole, where a middle
+// point within the linear tolerance of both ends folds the ball's mesh.
 constexpr double chord_sag_for_two_segments = 1e-7;
 
 // The number of edges of the loop through `dart`, counted up to
