@@ -31,6 +31,14 @@ constexpr double pole_pass_gap = 5e-8;
 // Loops this long or longer have three corners of their own and never
 // collapse for want of segments on one edge.
 constexpr std::size_t enough_edges = 3;
+// A curved edge whose one chord passes its curve's middle farther off than
+// this (mm) is drawn with two segments: a face beside it may join the
+// chord's ends by a segment of its own (a wall passing under a short arc of
+// a rim, whose two sides meet across the arc's chord), and the two faces'
+// meshes would then share a mesh edge four times. Flatter arcs keep one
+// chord: those a few roundings long beside a ball's pole, where a middle
+// point within the linear tolerance of both ends folds the ball's mesh.
+constexpr double chord_sag_for_two_segments = 1e-7;
 
 // The number of edges of the loop through `dart`, counted up to
 // `enough_edges`: its orbit under alpha_0 and alpha_1 holds two darts per
@@ -55,6 +63,15 @@ std::size_t fewest_segments(const model::Model& model, topology::Dart dart) {
         if (edges < enough_edges) fewest = std::max(fewest, enough_edges + 1 - edges);
     }
     return fewest;
+}
+
+// Whether the one chord of `curve` passes its middle farther off than
+// `chord_sag_for_two_segments`.
+bool is_bowed(const geometry::dim3::TrimmedCurve& curve) {
+    const double a = curve.interval.start.value;
+    const double b = curve.interval.end.value;
+    const Point3 chord_middle = geometry::midpoint(curve.curve.point_at(a), curve.curve.point_at(b));
+    return geometry::distance(curve.curve.point_at(a + 0.5 * (b - a)), chord_middle) > chord_sag_for_two_segments;
 }
 
 // The edge's record, which a live key has.
@@ -186,9 +203,11 @@ std::size_t SegmentCounts::of(const model::Model& model, std::optional<topology:
     const auto found = counts_.find(*edge);
     if (found != counts_.end()) return found->second;
     std::size_t count = segments_for(curve, segments_per_turn_);
-    // Only a short curved edge can leave its loop without area.
+    // Only a short curved edge can leave its loop without area, or lie
+    // along a segment that a face beside it draws between its ends.
     if (count < enough_edges && !curve.curve.is<geometry::dim3::Line>()) {
         count = std::max(count, fewest_segments(model, record_of(model, *edge).dart));
+        if (count == 1 && is_bowed(curve)) count = 2;
     }
     count = refined(*edge, count);
     counts_.emplace(*edge, count);

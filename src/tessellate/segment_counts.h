@@ -39,7 +39,8 @@ public:
 
     // As above for an edge of `model`, raised so that no loop through the
     // edge collapses: a curved edge gets at least 2 segments in a loop of
-    // two edges and 3 alone in its loop, in every face it bounds alike.
+    // two edges and 3 alone in its loop, in every face it bounds alike; and
+    // 2 wherever its one chord would pass its middle more than 1e-7 mm off.
     [[nodiscard]] std::size_t of(const model::Model& model, std::optional<topology::EdgeKey> edge,
                                  const geometry::dim3::TrimmedCurve& curve);
 

@@ -536,9 +536,14 @@ bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangle
         tip[at] = Tip::Ear;
         return true;
     };
-    const auto is_collinear = [&](std::size_t at) {
+    // Whether the corner at `at` stands off the line through its neighbours
+    // by no more than the tolerance, or (`by_area`) encloses no more than
+    // the tolerance with them.
+    const auto is_collinear = [&](std::size_t at, bool by_area) {
         const TriangleIndices t = corner(at);
-        return std::fabs(cross(loop[t[1]] - loop[t[0]], loop[t[2]] - loop[t[0]])) <= tolerance;
+        const Point2 p = loop[t[0]];
+        const Point2 n = loop[t[2]];
+        return std::fabs(cross(loop[t[1]] - p, n - p)) <= tolerance * (by_area ? 1.0 : distance(n, p));
     };
     // Each cut is the first ear in loop order. Every live position before
     // `scan` was found no ear after the last cut but for the tips the last
@@ -562,8 +567,13 @@ bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangle
             if (is_ear(at)) cut = at;
             if (next[at] < at) break;
         }
-        for (std::size_t at = head, i = 0; i < count && !cut; ++i, at = next[at]) {
-            if (is_collinear(at)) cut = at;
+        // A corner on the line goes first: a reflex corner a short step off
+        // a long chord (a tiny edge beside a curve's chord) encloses next to
+        // no area, and cutting it lays a sliver outside the loop.
+        for (const bool by_area : {false, true}) {
+            for (std::size_t at = head, i = 0; i < count && !cut; ++i, at = next[at]) {
+                if (is_collinear(at, by_area)) cut = at;
+            }
         }
         if (!cut) {
             triangles.clear();

@@ -47,8 +47,10 @@ class PinnedPoints;
                                                             const PinnedPoints* pinned = nullptr);
 
 // The n - 2 triangles of a counter-clockwise loop of n >= 3 points by ear
-// clipping, each ear the first in loop order; a collinear corner is cut
-// when no ear is left. None when neither is found.
+// clipping, each ear the first in loop order; when no ear is left, a corner
+// within 1e-9 of the line through its neighbours is cut, else one whose
+// triangle with them is below 1e-9 in twice its area. None when neither is
+// found.
 [[nodiscard]] std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop);
 // `ear_clip` into `triangles` (cleared first, empty on failure), reusing
 // their memory; false when it fails.

@@ -1351,10 +1351,13 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
                 };
                 const auto operations = ball_and_block_operations(ball, inside);
                 for (const auto& [what, operation, volume] : operations) {
-                    // The fuse 1e-8 into some corners meshes open, folded
-                    // beside an edge near the pole or with a circle's first
-                    // chord split on one side only: not this test's concern.
-                    if (d == -1e-8 && operation == Fuse) continue;
+                    // The fuse 1e-8 into the corners on z = 0 with its poles
+                    // along z, and into (0, 2, 2) with its poles along x or
+                    // z, meshes open, folded beside an edge near the pole:
+                    // not this test's concern.
+                    const bool folds = (corner.z == 0.0 && axes[0].x == 1.0) ||
+                                       (corner == Point3{0, 2, 2} && axes[0].z == 0.0);
+                    if (d == -1e-8 && operation == Fuse && folds) continue;
                     std::array<char, 96> name{};
                     std::snprintf(name.data(), name.size(), "%s at (%g, %g, %g) moved %g away, %s", what, corner.x,
                                   corner.y, corner.z, d, poles);
@@ -2823,16 +2826,20 @@ TEST(SolidBooleanMesh, DrilledBlocksWithWindowsAcrossTheHolesSeamMeshClosed) {
             expect_mesh_closed_and_near(result.model, *result.solid, row.volume, 5);
         }();
     }
-    // A ball over the seam, whose window's rims start apart: no formula,
-    // the mesh is held to the result's measured volume. (The ball's fuse has
-    // triangles of the hole's wall beside the ball's section that cross the
-    // ball's by less than the sag, off the seam as well: not this test's
-    // concern.)
+    // A ball over the seam, whose window's rims start apart, and a bar along
+    // x whose wall passes 8.5e-5 under the hole's bottom rim, leaving a rim
+    // arc of 2 degrees over the wall's line between the arc's ends: no
+    // formula, the mesh is held to the result's measured volume. (The ball's
+    // fuse has triangles of the hole's wall beside the ball's section that
+    // cross the ball's by less than the sag, off the seam as well: not this
+    // test's concern.)
     namespace mesh_checks = tessellate::fixtures;
     const auto ball = sphere(at(1.73, 0.94, 0.99), 0.88);
+    const auto bar = cylinder(Frame::from_xy(Point3{0.21, 0.91, -0.01}, Vector3{0, 1, 0}, Vector3{0, 0, 1}), 0.59, 4);
     const MeshedBooleanCase measured_rows[] = {
         {"fused with a ball", drilled, ball, Fuse, 0.0},
         {"cut by a ball", drilled, ball, Cut, 0.0},
+        {"fused with a bar under the rim", drilled, bar, Fuse, 0.0},
     };
     for (const MeshedBooleanCase& row : measured_rows) {
         SCOPED_TRACE(row.name);

@@ -201,7 +201,8 @@ TEST(EarClip, CutsConvexAndConcaveLoopsIntoTheirArea) {
 
 // Ear clipping as stated, every corner and every point tested afresh at
 // each cut: the first ear in loop order (convex, no other point inside its
-// triangle but those on its corners), else the first collinear corner.
+// triangle but those on its corners), else the first corner on its
+// neighbours' line, else the first enclosing next to no area with them.
 std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop) {
     if (loop.size() < 3) return std::nullopt;
     constexpr double tolerance = 1e-9;
@@ -232,9 +233,15 @@ std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop
         for (std::size_t j = 0; j < places.size() && !cut; ++j) {
             if (is_ear(j)) cut = j;
         }
-        for (std::size_t j = 0; j < places.size() && !cut; ++j) {
-            const TriangleIndices t = corner(j);
-            if (std::fabs(cross(loop[t[1]] - loop[t[0]], loop[t[2]] - loop[t[0]])) <= tolerance) cut = j;
+        // A corner within the tolerance of its neighbours' line, else one
+        // whose triangle with them is below the tolerance.
+        for (const bool by_area : {false, true}) {
+            for (std::size_t j = 0; j < places.size() && !cut; ++j) {
+                const TriangleIndices t = corner(j);
+                const Point2 p = loop[t[0]], n = loop[t[2]];
+                const double bound = by_area ? tolerance : tolerance * distance(n, p);
+                if (std::fabs(cross(loop[t[1]] - p, n - p)) <= bound) cut = j;
+            }
         }
         if (!cut) return std::nullopt;
         triangles.push_back(corner(*cut));

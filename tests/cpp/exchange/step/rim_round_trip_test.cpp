@@ -88,6 +88,17 @@ SolidShape with_a_thin_cylinder(Rim rim, BooleanOperation operation, double base
     return std::move(result).value();
 }
 
+// A block of 2 with every edge rounded or bevelled by 0.2, fused with a
+// cylinder of radius 0.1 standing at (0.85, 0) across its side y = 0.
+SolidShape block_with_a_thin_cylinder(Rim rim) {
+    auto result = testing::boolean_of(blended(modeling::block_at_with(at(0, 0, 0), 2, 2, 2).value(), rim,
+                                              [](const topology::EdgeAttr&) { return true; }),
+                                      modeling::cylinder_at_with(at(0.85, 0, -0.5), 0.1, 3).value(),
+                                      BooleanOperation::Fuse);
+    EXPECT_TRUE(result.has_value());
+    return std::move(result).value();
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -106,19 +117,12 @@ const Case cases[] = {
     {"filleted_fused_below", [] { return with_a_thin_cylinder(Rim::Round, BooleanOperation::Fuse, -0.5, 1); }},
     {"chamfered_fused_below", [] { return with_a_thin_cylinder(Rim::Bevel, BooleanOperation::Fuse, -0.5, 1); }},
     {"chamfered_fused_above", [] { return with_a_thin_cylinder(Rim::Bevel, BooleanOperation::Fuse, 1.5, 1); }},
-    // A block of 2 with every edge rounded, fused with the thin cylinder
-    // standing across its side y = 0: the cylinder's wall is a ring with a
-    // hole that the cut must clear, so both its rims are led to their
+    // A block of 2 with every edge rounded or bevelled, fused with the thin
+    // cylinder standing across its side y = 0: the cylinder's wall is a ring
+    // with a hole that the cut must clear, so both its rims are led to their
     // corners, and it read back with its hole a period off its rims.
-    {"filleted_block_fused",
-     [] {
-         auto result = testing::boolean_of(blended(modeling::block_at_with(at(0, 0, 0), 2, 2, 2).value(), Rim::Round,
-                                                   [](const topology::EdgeAttr&) { return true; }),
-                                           modeling::cylinder_at_with(at(0.85, 0, -0.5), 0.1, 3).value(),
-                                           BooleanOperation::Fuse);
-         EXPECT_TRUE(result.has_value());
-         return std::move(result).value();
-     }},
+    {"filleted_block_fused", [] { return block_with_a_thin_cylinder(Rim::Round); }},
+    {"chamfered_block_fused", [] { return block_with_a_thin_cylinder(Rim::Bevel); }},
 };
 
 TEST(StepRoundTripRims, BlendedRimsReadBackFaceByFace) {
