@@ -1311,6 +1311,52 @@ TEST(SolidBooleanMesh, ResultMeshIsClosedOrientedAndNearTheResult) {
     }
 }
 
+// Parts that meet only along a line where a block's side touches a ring's
+// inner wall: no edge runs there, so the kept faces close into one shell,
+// and the result is refused as the parts it is. The common part of a block
+// in the hole that reaches the material on both sides of the line is the
+// two slivers between the side and the wall; a block through the material
+// of the ring turned three quarters, at angle pi, cuts it into two halves
+// that meet along the line; a block across the gap between its ends takes
+// a piece at its start, and the slivers on either side of the line at angle
+// pi, the second one running on to its end. A block that leaves the ring in
+// one piece touching itself along the line keeps its answer (the meshed
+// rows above).
+TEST(SolidBooleanContacts, PartsMeetingAlongATouchingLineAreRefusedAsDisconnected) {
+    const struct {
+        const char* name;
+        MeshedBooleanCase operands;
+        std::size_t parts;
+    } rows[] = {
+        {"common of a ring and a block in its hole",
+         {"", ring(2.0 * pi), block(at(0, -0.5, 0.2), 1, 1, 0.4), Intersect, 0.0},
+         2},
+        {"common of a tube and a block in its bore", {"", tube, block(at(0, -0.5, 0.2), 1, 1, 0.4), Intersect, 0.0}, 2},
+        {"common of a ring turned three quarters and a block in its hole at angle pi",
+         {"", ring(1.5 * pi), block(at(-1, -0.5, 0.2), 1, 1, 0.4), Intersect, 0.0},
+         2},
+        {"ring turned three quarters cut through its material at angle pi",
+         {"", ring(1.5 * pi), block(at(-2.5, -0.5, -0.5), 1.5, 1, 2), Cut, 0.0},
+         2},
+        {"common of a ring turned three quarters and a block across its gap",
+         {"", ring(1.5 * pi), block(at(-1, -1.2, 0), 2.5, 1.7, 0.5), Intersect, 0.0},
+         3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto target = row.operands.target();
+        const auto tool = row.operands.tool();
+        ASSERT_TRUE(target.has_value() && tool.has_value());
+        const std::vector<SolidKey> tools{boolean::fixtures::copy_solid_into(target->model, *tool)};
+        const auto result = operations::boolean(target->model, target->key, tools, row.operands.operation,
+                                                BooleanOptions{});
+        ASSERT_FALSE(result.has_value());
+        const auto* disconnected = result.error().get_if<BooleanError::DisconnectedResult>();
+        ASSERT_NE(disconnected, nullptr) << result.error().display();
+        EXPECT_EQ(disconnected->solids, row.parts);
+    }
+}
+
 // The three Booleans of the block [0, 2]^3 and a ball of volume `ball` of
 // which `inside` lies in the block, each with its exact volume.
 std::array<std::tuple<const char*, BooleanOperation, double>, 3> ball_and_block_operations(double ball, double inside) {
@@ -2718,8 +2764,10 @@ TEST(SolidBooleanContacts, SlotsAcrossAPlateWithTwoHolesGiveExactVolumes) {
 // block's corners reach through the wall into the plate, where its part is
 // the sliver between the circle and the side for 0.25 about the line, of
 // area 0.5 (1 + e) - (0.25 sqrt(1 - 0.0625) + asin 0.25), of no width at the
-// line. The block sunk half into the top meets the top's rim on the line;
-// the one through the plate meets both rims there.
+// line (touching, the common part is two slivers that meet along the line
+// alone, refused as disconnected). The block sunk half into the top meets
+// the top's rim on the line; the one through the plate meets both rims
+// there.
 TEST(SolidBooleanContacts, BlocksTouchingAHolesWallGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     const auto drilled = cut_of(block_of(placed({0, 0, 0}), 4, 4, 2), cylinder_of(placed({2, 2, -1}), 1, 4));
@@ -2741,6 +2789,7 @@ TEST(SolidBooleanContacts, BlocksTouchingAHolesWallGiveExactVolumes) {
                                                       {1e-9, " 1e-9 into the plate"},
                                                       {-1e-9, " 1e-9 off into the hole"}};
     std::vector<ContactCase> cases;
+    std::vector<fixtures::MakeSolid> touching;
     for (const auto& side : sides) {
         for (const auto& [e, off] : offsets) {
             const std::string where = std::string(side.name) + off;
@@ -2751,14 +2800,31 @@ TEST(SolidBooleanContacts, BlocksTouchingAHolesWallGiveExactVolumes) {
             cases.push_back({"block sunk into the top" + where, Cut, drilled, {sunk}, plate - 0.5 * sliver});
             cases.push_back(
                 {"block sunk into the top, fused" + where, Fuse, drilled, {sunk}, plate + 0.25 - 0.5 * sliver});
-            cases.push_back({"block sunk into the top, common" + where, Intersect, drilled, {sunk}, 0.5 * sliver});
             cases.push_back({"block through the plate" + where, Cut, drilled, {through}, plate - 2 * sliver});
             cases.push_back(
                 {"block through the plate, fused" + where, Fuse, drilled, {through}, plate + 1 - 2 * sliver});
+            if (e == 0.0) {
+                touching.push_back(sunk);
+                touching.push_back(through);
+                continue;
+            }
+            cases.push_back({"block sunk into the top, common" + where, Intersect, drilled, {sunk}, 0.5 * sliver});
             cases.push_back({"block through the plate, common" + where, Intersect, drilled, {through}, 2 * sliver});
         }
     }
     expect_exact_volumes(cases);
+    // Touching, the common part is the slivers on either side of the line,
+    // which meet along it only.
+    for (const auto& tool : touching) {
+        auto operands = fixtures::operands_of(drilled, {tool});
+        ASSERT_TRUE(operands.has_value());
+        const auto common = operations::boolean(operands->model, operands->target, operands->tools, Intersect,
+                                                BooleanOptions{});
+        ASSERT_FALSE(common.has_value());
+        const auto* disconnected = common.error().get_if<BooleanError::DisconnectedResult>();
+        ASSERT_NE(disconnected, nullptr) << common.error().display();
+        EXPECT_EQ(disconnected->solids, 2U);
+    }
 }
 
 // A pipe tee: a pipe of radius 2 along x, 20 long, and a branch of radius
