@@ -1182,6 +1182,14 @@ double bore_sliver(double low, double high) {
 // circle beyond x = 1.5 on either side, half a unit high.
 const double ring_half_in_block = 0.5 * (1.5 * pi - (4.0 * std::acos(0.75) - 1.5 * std::sqrt(1.75)));
 
+// The area (mm^2) of the rectangle [-1, 1.5] x [-1.2, 0.5] in the annulus
+// of radii 1 and 2 turned three quarters from the x axis: by quadrant, the
+// first two less the unit disc below y = 0.5, the third less a quarter disc.
+const double ring_gap_block_common_area = [] {
+    const double disc_below_half = 0.5 * (0.5 * std::sqrt(0.75) + pi / 6.0);
+    return (0.75 - disc_below_half) + (0.5 - disc_below_half) + (1.2 - pi / 4.0);
+}();
+
 // A ball's frame for the block of 2 at the origin: the ball of radius 0.8
 // centred over the middle of the top, sticking out by `rise`, its poles
 // turned 0.4 rad about x.
@@ -1257,6 +1265,12 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
      Cut, 3.0 * pi - 0.5},
     {"ring cut by a block tangent to its inner wall", ring(2.0 * pi), block(at(1, -0.3, 0), 0.5, 0.9, 0.5), Cut,
      3.0 * pi - 0.225},
+    // The block covers the gap between the ends and touches the inner wall
+    // at angle pi; the bottom face keeps the hole's cap above y = 0.5 as a
+    // loop of its own, the inner wall's arc and the end's edge between the
+    // ring's and the block's bottoms gone.
+    {"ring turned three quarters fused with a block across its gap tangent to its inner wall", ring(1.5 * pi),
+     block(at(-1, -1.2, 0), 2.5, 1.7, 0.5), Fuse, 2.25 * pi + 2.125 - 0.5 * ring_gap_block_common_area},
 };
 
 // The mesh of the result is one closed surface wound outwards, without
