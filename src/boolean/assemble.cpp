@@ -11,6 +11,7 @@
 
 #include "boolean/pinched_loops.h"
 #include "boolean/sew.h"
+#include "boolean/touching_lines.h"
 #include "builders/faces/face_winding.h"
 #include "builders/scaffold.h"
 #include "measure/integrate/face_integrals.h"
@@ -401,11 +402,16 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
 
     const std::unordered_set<FaceKey> reversed(plan.reversed.begin(), plan.reversed.end());
     std::vector<ReadShell> read;
+    // The parts the outer shells bound, counted where faces touch along a
+    // line as well as where shells are apart.
+    std::size_t parts = 0;
     for (const auto& shell : connected_shells(edit.model(), plan.kept)) {
         auto one = read_shell(edit.model(), shell, reversed, tolerance);
         if (!one) return std::unexpected(std::move(one.error()));
+        if (one->volume > 0.0) parts += parts_across_touching_lines(one->faces, tolerance);
         read.push_back(std::move(*one));
     }
+    if (parts > 1) return std::unexpected(BooleanError::DisconnectedResult{parts});
     ShellSeeds seeds;
     for (ReadShell& shell : read) register_shell(edit, std::move(shell), old_sheets, seeds);
     const auto solid = register_solid(edit, seeds, context.operands);

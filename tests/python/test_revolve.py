@@ -229,6 +229,24 @@ def test_a_drill_over_the_corner_of_a_revolved_ring_holes_it(x, y, z, height, sh
         assert_closed_and_oriented(mesh.positions, mesh.indices)
 
 
+# A block that covers the gap between the ends of the ring turned three
+# quarters and touches its inner wall at angle pi: the fuse's bottom face
+# keeps the hole's cap above y = 0.5 as a hole of its own. The common part
+# is the rectangle [-1, 1.5] x [-1.2, 0.5] in the ring by quadrant: the first
+# two less the unit disc below y = 0.5, the third less a quarter disc.
+def test_a_block_across_the_gap_of_a_ring_turned_three_quarters():
+    ring = revolve.face(faces.polygon(SQUARE), Z, 3 * math.pi / 2)
+    block = solids.block(2.5, 1.7, 0.5, Frame(Point(-1, -1.2, 0), Vector(1, 0, 0), Vector(0, 1, 0)))
+    below_half = (0.5 * math.sqrt(0.75) + math.pi / 6) / 2
+    common = 0.5 * ((0.75 - below_half) + (0.5 - below_half) + (1.2 - math.pi / 4))
+    ring_volume = 9 * math.pi / 4
+    for function, volume in ((booleans.fuse, ring_volume + 2.125 - common), (booleans.cut, ring_volume - common)):
+        result = function(ring, block)
+        check_solid(result, volume)
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
 # Balls across the ring's top face and both its walls: the top face's
 # section runs from its outer circle to its inner one and back. The same
 # ring extruded from an annulus gives the volumes to compare with.

@@ -108,7 +108,8 @@ struct RemovalOutcome : support::VariantAccess<RemovalOutcome> {
         topology::ProfileKey profile;
         friend bool operator==(const MergedLoops&, const MergedLoops&) = default;
     };
-    // Code 2: one loop became two wrapping loops; `new_profile` is new.
+    // Code 2: one loop became two (wrapping loops, or on a plane an outer
+    // loop and a hole or two holes); `new_profile` is new.
     struct SplitWrappingLoop {
         topology::FaceKey face;
         topology::ProfileKey profile;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
 #include "builders/removal/face_seeds.h"
+#include "geometry/dim3/plane.h"
 #include "geometry/dim3/surface.h"
 #include "model/views/face.h"
 #include "support/check.h"
@@ -96,6 +98,81 @@ std::vector<std::vector<Dart>> components(const topology::GMap& map, const std::
         result.push_back(std::move(component));
     }
     return result;
+}
+
+// The least u that the pcurves of `darts` in the face reach, sampled along
+// each; none when no dart has a pcurve.
+std::optional<double> least_u(const topology::FaceAttr& face, std::span<const Dart> darts) {
+    // Enough for the leftmost point of an arc within a small part of its
+    // radius; a hole lies clear of its outer loop by more.
+    constexpr int samples = 32;
+    std::optional<double> least;
+    for (Dart d : darts) {
+        const auto found = face.pcurves.find(d);
+        if (found == face.pcurves.end()) continue;
+        for (int i = 0; i <= samples; ++i) {
+            const double u = found->second.point_at(static_cast<double>(i) / samples).x;
+            if (!least || u < *least) least = u;
+        }
+    }
+    return least;
+}
+
+// Whether the pcurves of `darts` close in the face's chart: a loop, not a
+// band's rim.
+bool closes_in_chart(const topology::FaceAttr& face, std::span<const Dart> darts) {
+    double extent = 1.0;
+    for (Dart d : darts) {
+        const auto found = face.pcurves.find(d);
+        if (found == face.pcurves.end()) continue;
+        const auto start = found->second.point_at(0.0);
+        extent = std::max({extent, std::abs(start.x), std::abs(start.y)});
+    }
+    return std::abs(travel_along(face, darts, Axis2::U)) <= wrap_tolerance * extent &&
+           std::abs(travel_along(face, darts, Axis2::V)) <= wrap_tolerance * extent;
+}
+
+// Whether every edge of `darts` has another face than the anchor's across
+// it: a hole's rim, not a run of edges inside the face.
+bool borders_other_faces(const model::Model& model, Dart anchor, std::span<const Dart> darts) {
+    return std::ranges::all_of(darts, [&](Dart d) { return colour(model, anchor, model.topology().alpha(2, d)) == 2; });
+}
+
+// The plan that splits the loop of `anchor` on a planar face into the two
+// loops `parts`: an outer loop into the part that reaches farthest along -u
+// (a hole lies inside it) and a hole, a hole into two holes. None on a face
+// of another surface, without loop definitions, whose parts' pcurves or
+// seeds are missing, that do not close in the chart, or where a new hole's
+// rim runs inside the face (a later removal drops such a loop whole).
+std::optional<MergePlan> split_on_plane(const model::Model& model, FaceKey face_key, const topology::FaceAttr& face,
+                                        Dart anchor, ProfileKey profile, const std::vector<std::vector<Dart>>& parts) {
+    if (face.surface.get_if<geometry::dim3::Plane>() == nullptr) return std::nullopt;
+    const auto* loops = face.boundary.loop_list();
+    if (loops == nullptr) return std::nullopt;
+    const auto split = std::ranges::find_if(*loops, [anchor](const auto& loop) { return loop.seed() == anchor; });
+    if (split == loops->end()) return std::nullopt;
+    auto s0 = smallest_alike(model, anchor, parts[0]);
+    auto s1 = smallest_alike(model, anchor, parts[1]);
+    if (!s0 || !s1 || !closes_in_chart(face, parts[0]) || !closes_in_chart(face, parts[1])) return std::nullopt;
+    std::vector<topology::LoopDefinition> kept;
+    if (split->is_outer()) {
+        const auto u0 = least_u(face, parts[0]);
+        const auto u1 = least_u(face, parts[1]);
+        if (!u0 || !u1) return std::nullopt;
+        const bool second_outer = *u1 < *u0;
+        if (!borders_other_faces(model, anchor, parts[second_outer ? 0 : 1])) return std::nullopt;
+        if (second_outer) std::swap(*s0, *s1);
+        kept = {topology::LoopDefinition::outer(*s0), topology::LoopDefinition::inner(*s1)};
+    } else if (split->is_inner() && borders_other_faces(model, anchor, parts[0]) &&
+               borders_other_faces(model, anchor, parts[1])) {
+        kept = {topology::LoopDefinition::inner(*s0), topology::LoopDefinition::inner(*s1)};
+    } else {
+        return std::nullopt;
+    }
+    for (const auto& loop : *loops) {
+        if (loop.seed() != anchor) kept.push_back(loop);
+    }
+    return MergePlan::SplitLoop{std::move(kept), face_key, profile, {*s0, *s1}};
 }
 
 // Copies of the face's loop definitions other than the anchor's, in seed
@@ -308,6 +385,9 @@ Plan MergePlan::loops(const model::Model& model, ProfileLookup& profiles, Dart d
     if (parts.size() == 2 && t == 1) {
         const auto first_axis = wrap_axis(*face, parts[0]);
         const auto second_axis = wrap_axis(*face, parts[1]);
+        if (!first_axis && !second_axis && anchor_profile) {
+            if (auto plan = split_on_plane(model, face_key, *face, anchor, *anchor_profile, parts)) return *plan;
+        }
         if (!first_axis || !second_axis || *first_axis != *second_axis) {
             return std::unexpected(Error::LoopWouldSplit{dart, 2});
         }

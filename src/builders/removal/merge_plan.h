@@ -119,8 +119,19 @@ struct MergePlan : support::VariantAccess<MergePlan> {
         friend bool operator==(const KeepWrapping&, const KeepWrapping&) = default;
     };
 
+    // 9. On a plane, one loop becomes two, `seeds` in `loops` (the face's
+    // loops after the removal): a bridge from an outer loop to a hole that
+    // joined them goes, or one between two holes.
+    struct SplitLoop {
+        std::vector<topology::LoopDefinition> loops;
+        FaceKey face;
+        ProfileKey profile;
+        std::array<Dart, 2> seeds;
+        friend bool operator==(const SplitLoop&, const SplitLoop&) = default;
+    };
+
     using Variant = std::variant<JoinEdges, MergeFaces, MergeFacesRebuildLoops, MergeLoops, DropInnerLoop, CloseFace,
-                                 CapLoop, SplitWrapping, KeepWrapping>;
+                                 CapLoop, SplitWrapping, KeepWrapping, SplitLoop>;
     Variant value;
 
     template <class Kind>

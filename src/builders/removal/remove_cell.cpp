@@ -234,17 +234,26 @@ RemovalOutcome keep_wrapping(ModelEdit& edit, const MergePlan::KeepWrapping& pla
     return RemovalOutcome::MergedLoops{std::nullopt, plan.face, plan.profile};
 }
 
-RemovalOutcome split_wrapping(ModelEdit& edit, const MergePlan::SplitWrapping& plan) {
+// The face's loop split in two at `seeds`, the first keeping `profile`, the
+// second on a new profile, the face bounded by `loops`; the two are joined
+// by a cut the face owns, as every loop of a face is.
+RemovalOutcome split_in_two(ModelEdit& edit, FaceKey face, ProfileKey profile, std::array<Dart, 2> seeds,
+                            std::vector<LoopDefinition> loops) {
     auto& model = edit.model();
+    const auto [s0, s1] = seeds;
+    set_profile_dart(model, profile, s0);
+    const ProfileKey created = edit.add_profile_with_origin(s1, topology::edit::EditOrigin::from(profile));
+    face_mut(model, face).boundary = topology::FaceBoundary::loops(std::move(loops));
+    const auto cut = scaffold::cut_between_loops(edit, face, s0, s1);
+    VOREL_CHECK(cut.has_value(), "the two loops of a split loop are joinable by a cut");
+    return RemovalOutcome::SplitWrappingLoop{face, profile, created};
+}
+
+RemovalOutcome split_wrapping(ModelEdit& edit, const MergePlan::SplitWrapping& plan) {
     const auto [s0, s1] = plan.seeds;
-    set_profile_dart(model, plan.profile, s0);
-    const ProfileKey created = edit.add_profile_with_origin(s1, topology::edit::EditOrigin::from(plan.profile));
     std::vector<LoopDefinition> loops{LoopDefinition::wrapping(s0, plan.axis), LoopDefinition::wrapping(s1, plan.axis)};
     loops.insert(loops.end(), plan.loops.begin(), plan.loops.end());
-    face_mut(model, plan.face).boundary = topology::FaceBoundary::loops(std::move(loops));
-    const auto cut = scaffold::cut_between_loops(edit, plan.face, s0, s1);
-    VOREL_CHECK(cut.has_value(), "a ring's two halves are joinable by a cut");
-    return RemovalOutcome::SplitWrappingLoop{plan.face, plan.profile, created};
+    return split_in_two(edit, plan.face, plan.profile, plan.seeds, std::move(loops));
 }
 
 RemovalOutcome carry_out(ModelEdit& edit, const Preflight& preflight,
@@ -269,6 +278,9 @@ RemovalOutcome carry_out(ModelEdit& edit, const Preflight& preflight,
         RemovalOutcome operator()(const MergePlan::CapLoop& plan) const { return cap_loop(edit, plan); }
         RemovalOutcome operator()(const MergePlan::SplitWrapping& plan) const { return split_wrapping(edit, plan); }
         RemovalOutcome operator()(const MergePlan::KeepWrapping& plan) const { return keep_wrapping(edit, plan); }
+        RemovalOutcome operator()(const MergePlan::SplitLoop& plan) const {
+            return split_in_two(edit, plan.face, plan.profile, plan.seeds, plan.loops);
+        }
     };
     return std::visit(Step{edit, preflight, closing_vertices}, preflight.plan.value);
 }

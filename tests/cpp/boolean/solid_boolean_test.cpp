@@ -1182,6 +1182,14 @@ double bore_sliver(double low, double high) {
 // circle beyond x = 1.5 on either side, half a unit high.
 const double ring_half_in_block = 0.5 * (1.5 * pi - (4.0 * std::acos(0.75) - 1.5 * std::sqrt(1.75)));
 
+// The area (mm^2) of the rectangle [-1, 1.5] x [-1.2, 0.5] in the annulus
+// of radii 1 and 2 turned three quarters from the x axis: by quadrant, the
+// first two less the unit disc below y = 0.5, the third less a quarter disc.
+const double ring_gap_block_common_area = [] {
+    const double disc_below_half = 0.5 * (0.5 * std::sqrt(0.75) + pi / 6.0);
+    return (0.75 - disc_below_half) + (0.5 - disc_below_half) + (1.2 - pi / 4.0);
+}();
+
 // A ball's frame for the block of 2 at the origin: the ball of radius 0.8
 // centred over the middle of the top, sticking out by `rise`, its poles
 // turned 0.4 rad about x.
@@ -1257,6 +1265,12 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
      Cut, 3.0 * pi - 0.5},
     {"ring cut by a block tangent to its inner wall", ring(2.0 * pi), block(at(1, -0.3, 0), 0.5, 0.9, 0.5), Cut,
      3.0 * pi - 0.225},
+    // The block covers the gap between the ends and touches the inner wall
+    // at angle pi; the bottom face keeps the hole's cap above y = 0.5 as a
+    // loop of its own, the inner wall's arc and the end's edge between the
+    // ring's and the block's bottoms gone.
+    {"ring turned three quarters fused with a block across its gap tangent to its inner wall", ring(1.5 * pi),
+     block(at(-1, -1.2, 0), 2.5, 1.7, 0.5), Fuse, 2.25 * pi + 2.125 - 0.5 * ring_gap_block_common_area},
 };
 
 // The mesh of the result is one closed surface wound outwards, without
@@ -1308,6 +1322,52 @@ TEST(SolidBooleanMesh, ResultMeshIsClosedOrientedAndNearTheResult) {
             ASSERT_TRUE(result.solid.has_value());
             expect_mesh_closed_and_near(result.model, *result.solid, row.volume, 5);
         }();
+    }
+}
+
+// Parts that meet only along a line where a block's side touches a ring's
+// inner wall: no edge runs there, so the kept faces close into one shell,
+// and the result is refused as the parts it is. The common part of a block
+// in the hole that reaches the material on both sides of the line is the
+// two slivers between the side and the wall; a block through the material
+// of the ring turned three quarters, at angle pi, cuts it into two halves
+// that meet along the line; a block across the gap between its ends takes
+// a piece at its start, and the slivers on either side of the line at angle
+// pi, the second one running on to its end. A block that leaves the ring in
+// one piece touching itself along the line keeps its answer (the meshed
+// rows above).
+TEST(SolidBooleanContacts, PartsMeetingAlongATouchingLineAreRefusedAsDisconnected) {
+    const struct {
+        const char* name;
+        MeshedBooleanCase operands;
+        std::size_t parts;
+    } rows[] = {
+        {"common of a ring and a block in its hole",
+         {"", ring(2.0 * pi), block(at(0, -0.5, 0.2), 1, 1, 0.4), Intersect, 0.0},
+         2},
+        {"common of a tube and a block in its bore", {"", tube, block(at(0, -0.5, 0.2), 1, 1, 0.4), Intersect, 0.0}, 2},
+        {"common of a ring turned three quarters and a block in its hole at angle pi",
+         {"", ring(1.5 * pi), block(at(-1, -0.5, 0.2), 1, 1, 0.4), Intersect, 0.0},
+         2},
+        {"ring turned three quarters cut through its material at angle pi",
+         {"", ring(1.5 * pi), block(at(-2.5, -0.5, -0.5), 1.5, 1, 2), Cut, 0.0},
+         2},
+        {"common of a ring turned three quarters and a block across its gap",
+         {"", ring(1.5 * pi), block(at(-1, -1.2, 0), 2.5, 1.7, 0.5), Intersect, 0.0},
+         3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto target = row.operands.target();
+        const auto tool = row.operands.tool();
+        ASSERT_TRUE(target.has_value() && tool.has_value());
+        const std::vector<SolidKey> tools{boolean::fixtures::copy_solid_into(target->model, *tool)};
+        const auto result = operations::boolean(target->model, target->key, tools, row.operands.operation,
+                                                BooleanOptions{});
+        ASSERT_FALSE(result.has_value());
+        const auto* disconnected = result.error().get_if<BooleanError::DisconnectedResult>();
+        ASSERT_NE(disconnected, nullptr) << result.error().display();
+        EXPECT_EQ(disconnected->solids, row.parts);
     }
 }
 
@@ -2721,8 +2781,10 @@ TEST(SolidBooleanContacts, SlotsAcrossAPlateWithTwoHolesGiveExactVolumes) {
 // block's corners reach through the wall into the plate, where its part is
 // the sliver between the circle and the side for 0.25 about the line, of
 // area 0.5 (1 + e) - (0.25 sqrt(1 - 0.0625) + asin 0.25), of no width at the
-// line. The block sunk half into the top meets the top's rim on the line;
-// the one through the plate meets both rims there.
+// line (touching, the common part is two slivers that meet along the line
+// alone, refused as disconnected). The block sunk half into the top meets
+// the top's rim on the line; the one through the plate meets both rims
+// there.
 TEST(SolidBooleanContacts, BlocksTouchingAHolesWallGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     const auto drilled = cut_of(block_of(placed({0, 0, 0}), 4, 4, 2), cylinder_of(placed({2, 2, -1}), 1, 4));
@@ -2744,6 +2806,7 @@ TEST(SolidBooleanContacts, BlocksTouchingAHolesWallGiveExactVolumes) {
                                                       {1e-9, " 1e-9 into the plate"},
                                                       {-1e-9, " 1e-9 off into the hole"}};
     std::vector<ContactCase> cases;
+    std::vector<fixtures::MakeSolid> touching;
     for (const auto& side : sides) {
         for (const auto& [e, off] : offsets) {
             const std::string where = std::string(side.name) + off;
@@ -2754,14 +2817,31 @@ TEST(SolidBooleanContacts, BlocksTouchingAHolesWallGiveExactVolumes) {
             cases.push_back({"block sunk into the top" + where, Cut, drilled, {sunk}, plate - 0.5 * sliver});
             cases.push_back(
                 {"block sunk into the top, fused" + where, Fuse, drilled, {sunk}, plate + 0.25 - 0.5 * sliver});
-            cases.push_back({"block sunk into the top, common" + where, Intersect, drilled, {sunk}, 0.5 * sliver});
             cases.push_back({"block through the plate" + where, Cut, drilled, {through}, plate - 2 * sliver});
             cases.push_back(
                 {"block through the plate, fused" + where, Fuse, drilled, {through}, plate + 1 - 2 * sliver});
+            if (e == 0.0) {
+                touching.push_back(sunk);
+                touching.push_back(through);
+                continue;
+            }
+            cases.push_back({"block sunk into the top, common" + where, Intersect, drilled, {sunk}, 0.5 * sliver});
             cases.push_back({"block through the plate, common" + where, Intersect, drilled, {through}, 2 * sliver});
         }
     }
     expect_exact_volumes(cases);
+    // Touching, the common part is the slivers on either side of the line,
+    // which meet along it only.
+    for (const auto& tool : touching) {
+        auto operands = fixtures::operands_of(drilled, {tool});
+        ASSERT_TRUE(operands.has_value());
+        const auto common = operations::boolean(operands->model, operands->target, operands->tools, Intersect,
+                                                BooleanOptions{});
+        ASSERT_FALSE(common.has_value());
+        const auto* disconnected = common.error().get_if<BooleanError::DisconnectedResult>();
+        ASSERT_NE(disconnected, nullptr) << common.error().display();
+        EXPECT_EQ(disconnected->solids, 2U);
+    }
 }
 
 // A pipe tee: a pipe of radius 2 along x, 20 long, and a branch of radius

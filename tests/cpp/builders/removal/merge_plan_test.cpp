@@ -216,6 +216,26 @@ TEST(MergePlan, LoopMadeOfTheEdgeAloneDropsOnlyWhenNotFirst) {
     }
 }
 
+// The rectangle's one loop runs along a bridge into the ring of its square
+// hole, which bounds the filler: removing the bridge leaves the outer ring,
+// which reaches farther along -u, as the outer loop and the hole's ring as
+// a hole, each with the smallest dart of its part seeded alike.
+TEST(MergePlan, BridgeToAHoleOnAPlaneSplitsTheLoopIntoOuterLoopAndHole) {
+    const auto hole = fixtures::filled_hole(false, true);
+    const auto plan = plan_of(hole.model, Dart{16});
+    ASSERT_TRUE(plan.has_value()) << plan.error().display();
+    const auto* split = plan->get_if<MergePlan::SplitLoop>();
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->face, hole.host);
+    EXPECT_EQ(split->profile, hole.outer_profile);
+    const auto [outer, inner] = split->seeds;
+    EXPECT_LT(outer.value, 8U);
+    EXPECT_GE(inner.value, 8U);
+    EXPECT_LT(inner.value, 16U);
+    EXPECT_EQ(split->loops,
+              (std::vector{topology::LoopDefinition::outer(outer), topology::LoopDefinition::inner(inner)}));
+}
+
 TEST(TravelAlong, SumsPcurveRunsAlongTheAxis) {
     const auto band = fixtures::one_loop_band(cylinder, chart_segment({0, 0}, {full_turn, 0}),
                                               chart_segment({full_turn, 1}, {0.5, 2}));

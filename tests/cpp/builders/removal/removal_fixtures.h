@@ -264,7 +264,9 @@ inline SideBySide side_by_side(std::size_t rows, bool b_registered_first, bool h
 // hole (darts 20 to 27, counter-clockwise from (1, 1)), sewn to the hole's
 // ring. Profiles on the outer ring (dart 0), the hole's ring (dart 8) and
 // the filler (dart 20). With `filler_first` the filler takes the smaller
-// face key.
+// face key. With `bridged` the cut is a registered edge instead, and the
+// host has one loop running along it into the hole's ring, which has no
+// profile of its own.
 struct FilledHole {
     Model model;
     FaceKey host;
@@ -274,7 +276,7 @@ struct FilledHole {
     ProfileKey filler_profile;
 };
 
-inline FilledHole filled_hole(bool filler_first) {
+inline FilledHole filled_hole(bool filler_first, bool bridged = false) {
     GMap map = model::views::fixtures::square_with_hole();
     map = topology::fixtures::polygon(4, std::move(map));
     // Hole edge e runs h_e -> h_(e+1) over (1, 1), (1, 2), (2, 2), (2, 1);
@@ -303,14 +305,17 @@ inline FilledHole filled_hole(bool filler_first) {
     FilledHole shape{model::fixtures::model_of(std::move(map)), {}, {}, {}, {}, {}};
     Model& model = shape.model;
     const auto point_of = [&](Dart d) { return on_plane(chart[d.value]); };
-    const auto is_cut = [&](Dart d) { return model.topology().cell_representative(d, Dim::One) == Dart{16}; };
+    const auto is_cut = [&](Dart d) {
+        return !bridged && model.topology().cell_representative(d, Dim::One) == Dart{16};
+    };
     register_vertices(model, point_of);
     register_straight_edges(model, point_of, is_cut);
     std::vector<Dart> host_darts;
     std::vector<Dart> filler_darts;
     for (std::size_t d = 0; d < 20; ++d) host_darts.push_back(Dart{d});
     for (std::size_t d = 20; d < 28; ++d) filler_darts.push_back(Dart{d});
-    auto host = topology::FaceAttr::with_pcurves(xy_plane(), Dart{0}, {Dart{8}},
+    auto host = topology::FaceAttr::with_pcurves(xy_plane(), Dart{0},
+                                                 bridged ? std::vector<Dart>{} : std::vector{Dart{8}},
                                                  chart_pcurves(model.topology(), host_darts, chart));
     auto filler = topology::FaceAttr::with_pcurves(xy_plane(), Dart{20}, {},
                                                    chart_pcurves(model.topology(), filler_darts, chart));
@@ -321,9 +326,11 @@ inline FilledHole filled_hole(bool filler_first) {
         shape.host = model.edit_faces().insert(std::move(host));
         shape.filler = model.edit_faces().insert(std::move(filler));
     }
-    model.edit_embedding().cells[1].emplace(Dart{16}, topology::embedding::EntityOwner::face(shape.host));
     shape.outer_profile = model.edit_profiles().insert({Dart{0}, {}});
-    shape.hole_profile = model.edit_profiles().insert({Dart{8}, {}});
+    if (!bridged) {
+        model.edit_embedding().cells[1].emplace(Dart{16}, topology::embedding::EntityOwner::face(shape.host));
+        shape.hole_profile = model.edit_profiles().insert({Dart{8}, {}});
+    }
     shape.filler_profile = model.edit_profiles().insert({Dart{20}, {}});
     return shape;
 }

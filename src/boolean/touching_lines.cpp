@@ -1,0 +1,252 @@
+#include "boolean/touching_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "geometry/point3.h"
+#include "geometry/vector3.h"
+#include "model/views/cell_lookup.h"
+#include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
+#include "model/views/loop.h"
+
+namespace vorel::builders::boolean::assemble {
+namespace {
+
+using geometry::Point3;
+using geometry::Vector3;
+using topology::Dart;
+using topology::VertexKey;
+
+// The edge uses of a face bounded by one loop, in loop order, with the
+// vertex each starts at; `split` is the place of the second end of the line
+// that opens the face, which starts the second side, and `first` the place
+// of its first end (0 when the face is not opened).
+struct OneLoop {
+    std::vector<Dart> darts;
+    std::vector<std::optional<VertexKey>> starts;
+    std::size_t first = 0;
+    std::optional<std::size_t> split;
+
+    // The place of `vertex` in the loop when the loop passes it once.
+    [[nodiscard]] std::optional<std::size_t> place_of(VertexKey vertex) const {
+        std::optional<std::size_t> found;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            if (starts[i] != vertex) continue;
+            if (found) return std::nullopt;
+            found = i;
+        }
+        return found;
+    }
+
+    // Whether the places `a` and `b` are the ends of one edge use.
+    [[nodiscard]] bool are_neighbours(std::size_t a, std::size_t b) const {
+        const std::size_t n = darts.size();
+        return (a + 1) % n == b || (b + 1) % n == a;
+    }
+
+    // The side of the opened face that the edge use at `place` bounds.
+    [[nodiscard]] std::size_t side_of(std::size_t place) const {
+        if (!split) return 0;
+        const bool between = first < *split ? place >= first && place < *split : place >= first || place < *split;
+        return between ? 0 : 1;
+    }
+};
+
+class Parts {
+public:
+    explicit Parts(std::size_t count) : parent_(count) { std::iota(parent_.begin(), parent_.end(), 0); }
+
+    std::size_t root(std::size_t node) {
+        while (parent_[node] != node) node = parent_[node] = parent_[parent_[node]];
+        return node;
+    }
+
+    void join(std::size_t a, std::size_t b) { parent_[root(a)] = root(b); }
+
+private:
+    std::vector<std::size_t> parent_;
+};
+
+// The face's normal at `point`, when `point` lies inside the face and on
+// its surface within `tolerance`.
+std::optional<Vector3> normal_on(const model::views::Face& face, const Point3& point, double tolerance) {
+    const auto* attr = face.model().faces().get(face.key());
+    if (attr == nullptr) return std::nullopt;
+    const auto uv = attr->surface.param_at(point);
+    if (!uv || geometry::distance(attr->surface.point_at(uv->x, uv->y), point) > tolerance) return std::nullopt;
+    // The surface reaches beyond the face: the point must lie inside it.
+    const auto trim = model::views::FaceTrimDomain::create(face, tolerance);
+    if (!trim || !trim->classify(*uv).is<model::views::TrimClassification::Inside>()) return std::nullopt;
+    const Vector3 normal = face.normal_at(uv->x, uv->y);
+    const double length = normal.length();
+    if (!(length > 0.0)) return std::nullopt;
+    return normal / length;
+}
+
+// Whether the straight line from `from` to `to` lies on the surfaces of
+// both faces, their normals opposite along it; the normal of `first` at its
+// middle.
+std::optional<Vector3> touch_normal(const model::views::Face& first, const model::views::Face& second,
+                                    const Point3& from, const Point3& to, double tolerance) {
+    // The sides of a face meet at an angle; a touch holds them flat against
+    // each other, its normals opposite to well within this.
+    constexpr double opposite = -0.999;
+    std::optional<Vector3> middle;
+    for (const double at : {0.25, 0.5, 0.75}) {
+        const Point3 point = from + (to - from) * at;
+        const auto a = normal_on(first, point, tolerance);
+        const auto b = a ? normal_on(second, point, tolerance) : std::nullopt;
+        if (!b || geometry::dot(*a, *b) > opposite) return std::nullopt;
+        if (at == 0.5) middle = a;
+    }
+    return middle;
+}
+
+const Point3& vertex_point(const model::Model& model, VertexKey vertex) { return model.vertices().get(vertex)->point; }
+
+// The sign of the side of the line through `from` and `to` across `normal`
+// on which the vertex after `place` lies, 0 when it lies on the line.
+int side_sign(const model::Model& model, const OneLoop& loop, std::size_t place, const Point3& from, const Point3& to,
+              const Vector3& normal, double tolerance) {
+    const auto next = loop.starts[(place + 1) % loop.starts.size()];
+    if (!next) return 0;
+    const Vector3 across = geometry::cross(normal, (to - from).normalized());
+    const double offset = geometry::dot(vertex_point(model, *next) - from, across);
+    if (std::fabs(offset) <= tolerance) return 0;
+    return offset > 0.0 ? 1 : -1;
+}
+
+// The faces that each vertex bounds, by place in the shell's face list,
+// ascending (a face passing a vertex twice is listed twice).
+using FacesAt = std::map<VertexKey, std::vector<std::size_t>>;
+
+// Gives the node `node` to the edge use of `dart`: both its darts on
+// either side of the face.
+void name_uses(const model::Model& model, Dart dart, std::size_t node, std::unordered_map<Dart, std::size_t>& node_of) {
+    const auto& map = model.topology();
+    for (const Dart side : {dart, map.alpha(topology::Dim::Three, dart)}) {
+        node_of[side] = node;
+        node_of[map.alpha(topology::Dim::Zero, side)] = node;
+    }
+}
+
+// Opens the faces at places `a` and `b`, each bounded by one loop, along the first
+// straight line where they touch between two vertices that both loops pass,
+// not at the ends of one edge use: the pairs of sides, as nodes, that lie
+// on the same side of it. None when they do not so touch.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> open_along_touch(
+    const model::Model& model, std::span<const model::views::Face> faces, std::vector<std::optional<OneLoop>>& loops,
+    const FacesAt& faces_at, std::size_t a, std::size_t b, double tolerance) {
+    if (!loops[a] || !loops[b]) return std::nullopt;
+    OneLoop& first = *loops[a];
+    OneLoop& second = *loops[b];
+    if (first.split || second.split) return std::nullopt;
+    std::vector<VertexKey> shared;
+    for (const auto& start : first.starts) {
+        if (!start || std::ranges::find(shared, *start) != shared.end()) continue;
+        const auto found = faces_at.find(*start);
+        if (found != faces_at.end() && std::ranges::binary_search(found->second, b)) shared.push_back(*start);
+    }
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        for (std::size_t j = i + 1; j < shared.size(); ++j) {
+            const auto a0 = first.place_of(shared[i]);
+            const auto a1 = first.place_of(shared[j]);
+            const auto b0 = second.place_of(shared[i]);
+            const auto b1 = second.place_of(shared[j]);
+            if (!a0 || !a1 || !b0 || !b1 || first.are_neighbours(*a0, *a1) || second.are_neighbours(*b0, *b1)) {
+                continue;
+            }
+            const Point3& from = vertex_point(model, shared[i]);
+            const Point3& to = vertex_point(model, shared[j]);
+            if (geometry::distance(from, to) <= 100.0 * tolerance) continue;
+            const auto normal = touch_normal(faces[a], faces[b], from, to, tolerance);
+            if (!normal) continue;
+            first.first = *a0;
+            first.split = *a1;
+            second.first = *b0;
+            second.split = *b1;
+            // Sides whose side of the line is unclear are all one part.
+            const int a_side = side_sign(model, first, *a0, from, to, *normal, tolerance);
+            const int b_side = side_sign(model, second, *b0, from, to, *normal, tolerance);
+            if (a_side == 0 || b_side == 0) {
+                return std::vector<std::pair<std::size_t, std::size_t>>{{2 * a, 2 * a + 1},
+                                                                        {2 * b, 2 * b + 1},
+                                                                        {2 * a, 2 * b}};
+            }
+            const std::size_t same = a_side == b_side ? 0 : 1;
+            return std::vector<std::pair<std::size_t, std::size_t>>{{2 * a, 2 * b + same},
+                                                                    {2 * a + 1, 2 * b + 1 - same}};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::size_t parts_across_touching_lines(std::span<const model::views::Face> faces, double tolerance) {
+    if (faces.empty()) return 1;
+    const model::Model& model = faces.front().model();
+    // Each face is two nodes: its first side (the whole face unless opened)
+    // and its second.
+    std::vector<std::optional<OneLoop>> loops(faces.size());
+    std::unordered_map<Dart, std::size_t> node_of;
+    FacesAt faces_at;
+    bool opened = false;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const auto face_loops = faces[i].loops();
+        for (const auto& loop : face_loops) {
+            for (const Dart dart : loop.darts()) name_uses(model, dart, 2 * i, node_of);
+        }
+        if (face_loops.size() != 1) continue;
+        OneLoop& one = loops[i].emplace();
+        one.darts = face_loops.front().darts();
+        for (const Dart dart : one.darts) {
+            const auto vertex = model::views::vertex_at(model, dart);
+            one.starts.push_back(vertex);
+            if (vertex && model.vertices().get(*vertex) != nullptr) faces_at[*vertex].push_back(i);
+        }
+    }
+
+    // Faces opened along a line, and the sides that meet across it.
+    std::vector<std::pair<std::size_t, std::size_t>> glued;
+    std::set<std::pair<std::size_t, std::size_t>> tried;
+    for (const auto& [vertex, around] : faces_at) {
+        for (const std::size_t a : around) {
+            for (const std::size_t b : around) {
+                if (a >= b || !tried.insert({a, b}).second) continue;
+                if (auto sides = open_along_touch(model, faces, loops, faces_at, a, b, tolerance)) {
+                    glued.insert(glued.end(), sides->begin(), sides->end());
+                    opened = true;
+                }
+            }
+        }
+    }
+    if (!opened) return 1;
+
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (!loops[i] || !loops[i]->split) continue;
+        for (std::size_t place = 0; place < loops[i]->darts.size(); ++place) {
+            name_uses(model, loops[i]->darts[place], 2 * i + loops[i]->side_of(place), node_of);
+        }
+    }
+    const auto& map = model.topology();
+    Parts parts(2 * faces.size());
+    for (const auto& [a, b] : glued) parts.join(a, b);
+    for (const auto& [dart, node] : node_of) {
+        const auto across = node_of.find(map.alpha(topology::Dim::Two, dart));
+        if (across != node_of.end()) parts.join(node, across->second);
+    }
+    std::set<std::size_t> roots;
+    for (const auto& [dart, node] : node_of) roots.insert(parts.root(node));
+    return roots.size();
+}
+
+}  // namespace vorel::builders::boolean::assemble
