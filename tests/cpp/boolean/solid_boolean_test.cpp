@@ -1470,6 +1470,26 @@ double ball_on_wall_inside(double r) {
     return 2.0 * (simpson(std::numbers::pi / 2.0, kink) + simpson(kink, std::numbers::pi));
 }
 
+// Balls touching the wall of the rod of radius 1 and height 4 at one point,
+// from inside (poles along the axis and turned) and from outside.
+TEST(SolidBooleanContacts, BallsTouchingACylinderWallAtAPointGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const double rod = 4.0 * pi;
+    const auto wall = cylinder(at(0, 0, 0), 1, 4);
+    const double small = 4.0 / 3.0 * pi * 0.4 * 0.4 * 0.4;
+    std::vector<ContactCase> cases;
+    for (const auto& [poles, frame] :
+         {std::pair{"poles along z", at(0.36, 0.48, 1)},
+          std::pair{"poles turned", Frame::from_xy({0.36, 0.48, 1}, {0.6, 0.8, 0}, {-0.48, 0.36, 0.8})}}) {
+        const auto inside = sphere(frame, 0.4);
+        cases.push_back({std::string("common inside, ") + poles, Intersect, wall, {inside}, small});
+        cases.push_back({std::string("cut inside, ") + poles, Cut, wall, {inside}, rod - small});
+        cases.push_back({std::string("fuse inside, ") + poles, Fuse, wall, {inside}, rod});
+    }
+    cases.push_back({"cut outside", Cut, wall, {sphere(at(1.5, 0, 2), 0.5)}, rod});
+    expect_exact_volumes(cases);
+}
+
 // A ball centred on the wall of the rod of radius 1 and height 4, its poles
 // along the wall's normal, along the circle's tangent, along the axis (on
 // the section, which is then cut there, with the ball's seam towards the

@@ -213,12 +213,20 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> off
     const Sphere& sphere, const Cylinder& cylinder, const Surface& first, const Surface& second,
     const IntersectionOptions& options) {
     const double lin = options.linear_tolerance;
-    if (!has_pole_on_wall(sphere, cylinder, pole_slack * lin)) return std::nullopt;
     const Vector3& axis = cylinder.frame.z_dir;
     const Vector3 from_origin = sphere.frame.origin - cylinder.frame.origin;
     const double height = dot(from_origin, axis);
-    const auto loops = section_loops(sphere, cylinder, cylinder.frame.origin + height * axis,
-                                     from_origin - height * axis, touch_slack * lin);
+    const Point3 foot = cylinder.frame.origin + height * axis;
+    const Vector3 across = from_origin - height * axis;
+    // A sphere that touches the wall from either side meets it at the point
+    // of the wall nearest its centre, where marching finds no direction.
+    const double off_axis = across.length();
+    if (std::fabs(std::fabs(off_axis - cylinder.radius) - sphere.radius) <= lin) {
+        return AnalyticSurfaceIntersection{
+            AnalyticSurfaceIntersection::Point{foot + (cylinder.radius / off_axis) * across}};
+    }
+    if (!has_pole_on_wall(sphere, cylinder, pole_slack * lin)) return std::nullopt;
+    const auto loops = section_loops(sphere, cylinder, foot, across, touch_slack * lin);
     if (!loops) return std::nullopt;
     std::vector<AnalyticSection> all;
     for (const SectionLoop& loop : *loops) {

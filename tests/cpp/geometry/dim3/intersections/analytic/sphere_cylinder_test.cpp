@@ -112,8 +112,8 @@ TEST(SphereCylinder, SettlesASphereCentredOnTheAxis) {
 // Balls off the axis of the cylinder of radius 1 about z, with a pole on
 // its wall: the loops of the section, cut at the poles, as curves on both
 // surfaces with pcurves on each, every pole on the wall the end of two
-// pieces (one of a loop through it once). Balls with no pole on the wall,
-// or touching the wall, are left to marching.
+// pieces (one of a loop through it once). Balls with no pole on the wall
+// are left to marching.
 TEST(SphereCylinder, SectionsABallWithAPoleOnTheWallAtThePoles) {
     const Cylinder rod{Frame::xyz(), 1.0};
     struct Row {
@@ -128,7 +128,6 @@ TEST(SphereCylinder, SectionsABallWithAPoleOnTheWallAtThePoles) {
         {"centred on the wall, the loop's seam off the poles", Frame::from_xz({0, 1, 2}, {1, 0, 0}, {0, 0, 1}), 1.5, 2},
         {"centred on the wall, two loops through a pole each", Frame::from_xz({1, 0, 2}, {1, 0, 0}, {0, 0, 1}), 2.5, 2},
         {"centred inside, its lower pole on the wall", Frame::from_xz({1, 0.5, 2}, {1, 0, 0}, {0, 1, 0}), 0.5, 1},
-        {"its pole touching the wall from outside", Frame::from_xz({1.5, 0, 2}, {0, 1, 0}, {1, 0, 0}), 0.5, 0},
         {"no pole on the wall", Frame::from_xz({1, 0, 2}, {0.8, 0, -0.6}, {0.6, 0, 0.8}), 0.5, 0},
     };
     for (const auto& row : rows) {
@@ -177,6 +176,42 @@ TEST(SphereCylinder, SectionsABallWithAPoleOnTheWallAtThePoles) {
             }
             for (const int ends : ends_at_pole) EXPECT_EQ(ends, 2);
         }
+    }
+}
+
+// A ball off the axis touching the wall of the cylinder of radius 1 about
+// z, from outside or from inside, within the linear tolerance: the one
+// point of the wall nearest its centre. Crossing the wall by more, the
+// section is left to marching.
+TEST(SphereCylinder, TouchesAtTheWallPointNearestTheCentre) {
+    const Cylinder rod{Frame::xyz(), 1.0};
+    const Vector3 out = Vector3{0.6, 0.8, 0.0};
+    struct Row {
+        const char* name;
+        double off_axis;
+        double radius;
+        bool touches;
+    };
+    const std::vector<Row> rows = {
+        {"from outside", 1.5, 0.5, true},
+        {"from inside", 0.3, 0.7, true},
+        {"from outside within the tolerance", 1.5, 0.5 + 0.5 * tol, true},
+        {"across the wall by 1e-6", 1.5, 0.5 + 1e-6, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Poles across the axis: from outside the ball touches at a pole.
+        const Sphere ball{Frame::from_xz(Point3{0, 0, 2} + row.off_axis * out, {0, 0, 1}, out), row.radius};
+        const auto answer = sphere_cylinder(ball, rod, false, IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value());
+        if (!row.touches) {
+            EXPECT_FALSE(answer->has_value());
+            continue;
+        }
+        ASSERT_TRUE(answer->has_value());
+        const auto* point = (*answer)->get_if<AnalyticSurfaceIntersection::Point>();
+        ASSERT_NE(point, nullptr);
+        EXPECT_LT(distance(point->point, Point3{0, 0, 2} + out), 1e-15);
     }
 }
 
