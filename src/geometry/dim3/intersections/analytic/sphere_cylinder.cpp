@@ -17,8 +17,10 @@ namespace {
 
 constexpr double full_turn = 2.0 * std::numbers::pi;
 // A pole within this many linear tolerances of the wall puts the section
-// through the sphere's collapsed row, where marching stalls.
-constexpr double pole_slack = 100.0;
+// through the sphere's collapsed row, where marching stalls; half, as
+// `sections_for` cuts a section there, so that the piece ends that meet
+// next to the pole lie within the tolerance of its point.
+constexpr double pole_slack = 0.5;
 // Within this many linear tolerances of touching (the loops about to merge
 // or to vanish) the section is left to marching.
 constexpr double touch_slack = 1000.0;
