@@ -142,6 +142,29 @@ TEST(SolidBooleanFilleted, SectionsRoundACornerPatchsPoleKeepTheVolumeIdentities
 // shrank onto the node and the rest no longer counted as the whole section,
 // the two rims were never joined across the wall and the imprint was
 // refused ("Boolean face imprint failed").
+// Upright rods along the vertical round of the rounded block [0, 2]^3
+// (radius 0.3) at the edge x = y = 2, their walls touching it along a line
+// that runs on through the corner patches above and below, which each
+// touch the wall at a point: from outside the cut leaves the block whole;
+// from inside, the volume identities hold. A block of side a with its
+// edges rounded to r keeps a^3 - 12 (1 - pi/4) r^2 (a - 2r) - 8 (1 - pi/6) r^3.
+TEST(SolidBooleanFilleted, RodsTouchingAnEdgeRoundThroughTheCornersGiveExactVolumes) {
+    const double r = 0.3;
+    const double rounded = 8.0 - 12.0 * (1.0 - pi / 4.0) * r * r * (2.0 - 2.0 * r) - 8.0 * (1.0 - pi / 6.0) * r * r * r;
+    const Make block = rounded_block(Frame::xyz(), 2, 2, 2, r);
+    const double out = std::sqrt(0.5);
+    const auto rod = [](double x, double radius) {
+        return fixtures::maker([=] {
+            return modeling::cylinder_at_with(Frame::from_xy({x, x, -0.5}, Vector3{1, 0, 0}, Vector3{0, 1, 0}), radius,
+                                              3.0);
+        });
+    };
+    const auto cut = fixtures::measured_boolean(block, {rod(1.7 + 0.4 * out, 0.1)}, BooleanOperation::Cut);
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_NEAR(*cut, rounded, 1e-9 * rounded);
+    fixtures::expect_volume_identities(block, rod(1.7 - 0.1 * out, 0.2), rounded, 3.0 * pi * 0.04);
+}
+
 TEST(SolidBooleanFilleted, SectionsRunningOnAcrossARoundedEdgeCutACylinderWall) {
     constexpr double x = 2.4944075413629525;
     constexpr double y = 0.8015815988202324;

@@ -1510,6 +1510,95 @@ TEST(SolidBooleanMesh, BallsCutAlongCirclesPassingTheirPolesMeshClosed) {
     }
 }
 
+// The part of a ball of radius r centred on the wall of a cylinder of
+// radius 1 that lies inside the cylinder (the ball within its height): in
+// polar coordinates (s, phi) about the centre's foot, the disc holds
+// s <= -2 cos phi, and each column is the ball's chord, so the volume is the
+// integral over pi/2 < phi < 3pi/2 of 2/3 (r^3 - (r^2 - m^2)^(3/2)) with
+// m = min(r, -2 cos phi), by Simpson's rule on each side of the kink where
+// -2 cos phi = r.
+double ball_on_wall_inside(double r) {
+    const auto column = [r](double phi) {
+        const double m = std::min(r, -2.0 * std::cos(phi));
+        return 2.0 / 3.0 * (r * r * r - std::pow(std::max(r * r - m * m, 0.0), 1.5));
+    };
+    const auto simpson = [&](double a, double b) {
+        constexpr int steps = 20000;
+        const double h = (b - a) / steps;
+        double sum = column(a) + column(b);
+        for (int k = 1; k < steps; ++k) sum += (k % 2 == 1 ? 4.0 : 2.0) * column(a + k * h);
+        return sum * h / 3.0;
+    };
+    const double kink = std::acos(-r / 2.0);
+    return 2.0 * (simpson(std::numbers::pi / 2.0, kink) + simpson(kink, std::numbers::pi));
+}
+
+// Balls touching the wall of the rod of radius 1 and height 4 at one point,
+// from inside (poles along the axis and turned) and from outside.
+TEST(SolidBooleanContacts, BallsTouchingACylinderWallAtAPointGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const double rod = 4.0 * pi;
+    const auto wall = cylinder(at(0, 0, 0), 1, 4);
+    const double small = 4.0 / 3.0 * pi * 0.4 * 0.4 * 0.4;
+    std::vector<ContactCase> cases;
+    for (const auto& [poles, frame] :
+         {std::pair{"poles along z", at(0.36, 0.48, 1)},
+          std::pair{"poles turned", Frame::from_xy({0.36, 0.48, 1}, {0.6, 0.8, 0}, {-0.48, 0.36, 0.8})}}) {
+        const auto inside = sphere(frame, 0.4);
+        cases.push_back({std::string("common inside, ") + poles, Intersect, wall, {inside}, small});
+        cases.push_back({std::string("cut inside, ") + poles, Cut, wall, {inside}, rod - small});
+        cases.push_back({std::string("fuse inside, ") + poles, Fuse, wall, {inside}, rod});
+    }
+    cases.push_back({"cut outside", Cut, wall, {sphere(at(1.5, 0, 2), 0.5)}, rod});
+    expect_exact_volumes(cases);
+}
+
+// A ball centred on the wall of the rod of radius 1 and height 4, its poles
+// along the wall's normal, along the circle's tangent, along the axis (on
+// the section, which is then cut there, with the ball's seam towards the
+// wall's normal or along its tangent) and turned off all. The patch
+// boundaries of the ball that lie in the wall's tangent plane through the
+// centre (its equator, or two meridians) touch the wall there without
+// crossing it, at the points where the section crosses them. The ball's
+// pcurves that end on its poles are fitted, not exact, and the volumes
+// bounded by them hold to about 1e-7 of it.
+TEST(SolidBooleanMesh, BallsCentredOnACylinderWallGiveExactVolumesAndMeshClosed) {
+    constexpr double pi = std::numbers::pi;
+    const std::pair<const char*, std::array<Vector3, 2>> frames[] = {
+        {"poles along x", {Vector3{0, 1, 0}, Vector3{0, 0, 1}}},
+        {"poles along y", {Vector3{0, 0, 1}, Vector3{1, 0, 0}}},
+        {"poles along z", {Vector3{1, 0, 0}, Vector3{0, 1, 0}}},
+        {"poles along z, seam along y", {Vector3{0, 1, 0}, Vector3{-1, 0, 0}}},
+        {"poles turned", {Vector3{0.6, 0.8, 0}, Vector3{-0.48, 0.36, 0.8}}},
+    };
+    const double rod = 4.0 * pi;
+    for (const double r : {0.3, 0.5, 1.0, 1.5}) {
+        const double ball = 4.0 / 3.0 * pi * r * r * r;
+        const double inside = ball_on_wall_inside(r);
+        for (const auto& [poles, axes] : frames) {
+            const auto wall = cylinder(at(0, 0, 0), 1, 4);
+            const auto sphere_on_wall = sphere(Frame::from_xy({1, 0, 2}, axes[0], axes[1]), r);
+            const std::pair<BooleanOperation, double> rows[] = {{Fuse, rod + ball - inside},
+                                                                {Cut, rod - inside},
+                                                                {Intersect, inside}};
+            for (const auto& [operation, volume] : rows) {
+                SCOPED_TRACE(std::string(poles) + " radius " + std::to_string(r) + " operation " +
+                             std::to_string(static_cast<int>(operation)));
+                const MeshedResult result = boolean_of({"", wall, sphere_on_wall, operation, volume});
+                [&] {
+                    ASSERT_TRUE(result.solid.has_value());
+                    const auto* attr = result.model.solids().get(*result.solid);
+                    const model::views::Solid solid(result.model, *result.solid, attr->outer_shell);
+                    const auto properties = measure::solid_volume_properties(result.model, solid);
+                    ASSERT_TRUE(properties.has_value());
+                    EXPECT_NEAR(properties->amount, volume, 1e-6 * volume);
+                    expect_mesh_closed_and_near(result.model, *result.solid, volume, 20);
+                }();
+            }
+        }
+    }
+}
+
 // A capsule's sphere meets its cylinder tangentially along the rim.
 TEST(SolidBooleanContacts, CapsulesGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;

@@ -9,7 +9,8 @@
 #include "geometry/dim3/intersections/intersection_options.h"
 #include "geometry/dim3/sphere.h"
 
-// The closed-form section of a sphere whose centre lies on a cylinder's axis.
+// The closed-form sections of a sphere and a cylinder: the sphere's centre
+// on the axis, a pole of the sphere on the wall, or the sphere touching it.
 namespace vorel::geometry::dim3::intersections::analytic {
 
 // The sphere against the cylinder with the sphere's centre on the axis
@@ -18,9 +19,16 @@ namespace vorel::geometry::dim3::intersections::analytic {
 // cylinder's radius, marked tangential, when the radii agree within it; else
 // the two circles of the cylinder's radius at heights +-sqrt(R^2 - r^2) from
 // the centre. Each circle has the cylinder's x direction and axis and runs
-// over [0, 2pi], cut at the sphere's poles. Nothing for a centre off the
-// axis, which must be marched. `cylinder_first` puts the cylinder's pcurves
-// first. Errors: InvalidOptions; those of `sections_for`.
+// over [0, 2pi], cut at the sphere's poles. A centre off the axis whose
+// sphere touches the wall from either side within the tolerance gives the
+// point of the wall nearest the centre; one with a pole of the sphere within
+// half the linear tolerance of the wall (where marching stalls on the pole)
+// gives the section's one or two loops, each a cubic of Hermite pieces
+// through its exact points within a hundredth of the tolerance, one curve
+// from each such pole to the next; nothing for other centres off the axis,
+// and for loops within 1000 tolerances of touching, which must be marched.
+// `cylinder_first` puts the cylinder's pcurves first. Errors: InvalidOptions;
+// Nurbs with the error of a Hermite curve; those of `sections_for`.
 [[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> sphere_cylinder(
     const Sphere& sphere, const Cylinder& cylinder, bool cylinder_first, const IntersectionOptions& options);
 

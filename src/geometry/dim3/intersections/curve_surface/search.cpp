@@ -21,6 +21,10 @@ constexpr double early_newton_sine = 0.5;
 // Samples of the on-surface test: the span's ends and 15 even points between.
 constexpr std::size_t rest_intervals = 16;
 
+// Steps of the golden-section search for where a span touches the surface:
+// they shrink the span by 0.618^60, below any rounding of its parameter.
+constexpr int touch_search_steps = 60;
+
 // The radius within which two point hits are one.
 double duplicate_radius(double tolerance) { return std::max(10.0 * std::sqrt(tolerance), tolerance); }
 
@@ -128,9 +132,46 @@ bool Search::visit_halves(CurvePiece& c, SurfacePiece& s) {
 }
 
 void Search::visit_last_resort(const CurvePiece& c, const SurfacePiece& s) {
-    if (refine(s, c.span().start, c.span().end) == Refinement::NotConverged && c.bbox().intersects(s.bbox(), 0.0)) {
+    if (refine(s, c.span().start, c.span().end) == Refinement::NotConverged && c.bbox().intersects(s.bbox(), 0.0) &&
+        !touches(s, c.span().start, c.span().end)) {
         report_unresolved(c.span());
     }
+}
+
+bool Search::touches(const SurfacePiece& s, double a, double b) {
+    // Newton's system is singular where the curve touches the surface
+    // without crossing it; the distance to the surface, least there, is
+    // searched along the span instead.
+    const nurbs::PreparedNurbsCurve& curve = curve_.evaluator();
+    const nurbs::NurbsSurface& surface = surface_.nurbs();
+    const auto [pu0, pu1] = s.patch().domain_u();
+    const auto [pv0, pv1] = s.patch().domain_v();
+    Point2 uv{(pu0 + pu1) / 2.0, (pv0 + pv1) / 2.0};
+    const auto gap_at = [&](double t) {
+        uv = surface.refine_closest_parameter(curve.point_at(t), uv);
+        return distance(curve.point_at(t), surface.point_at(uv.x, uv.y));
+    };
+    constexpr double golden = 0.6180339887498949;
+    double lo = std::min(a, b);
+    double hi = std::max(a, b);
+    for (int step = 0; step < touch_search_steps; ++step) {
+        const double lower = hi - golden * (hi - lo);
+        const double upper = lo + golden * (hi - lo);
+        if (gap_at(lower) < gap_at(upper)) {
+            hi = upper;
+        } else {
+            lo = lower;
+        }
+    }
+    const double t = 0.5 * (lo + hi);
+    if (!(gap_at(t) <= options_.linear_tolerance)) return false;
+    const Point3 point = midpoint(curve.point_at(t), surface.point_at(uv.x, uv.y));
+    const double radius = duplicate_radius(options_.linear_tolerance);
+    const bool known = std::ranges::any_of(hits_, [&](const CurveSurfaceIntersection::Point& hit) {
+        return distance(hit.point, point) <= radius;
+    });
+    if (!known) hits_.push_back({point, t, uv.x, uv.y});
+    return true;
 }
 
 Refinement Search::refine(const SurfacePiece& s, double a, double b) {

@@ -82,6 +82,10 @@ private:
     // grown by the fit tolerance: the span cannot rest on the surface.
     [[nodiscard]] bool may_rest_on_surface(const nurbs::Bezier& span) const;
     void visit_last_resort(const CurvePiece& c, const SurfacePiece& s);
+    // Whether the span [a, b] comes within the linear tolerance of the
+    // surface where its distance to it is least, from the middle of the
+    // patch: the point is then recorded as a hit, as `refine` does.
+    [[nodiscard]] bool touches(const SurfacePiece& s, double a, double b);
     void add_overlap(const nurbs::Bezier& span) { overlaps_.push_back({span.start, span.end}); }
 
     const PreparedCurve& curve_;

@@ -109,6 +109,112 @@ TEST(SphereCylinder, SettlesASphereCentredOnTheAxis) {
     }
 }
 
+// Balls off the axis of the cylinder of radius 1 about z, with a pole on
+// its wall: the loops of the section, cut at the poles, as curves on both
+// surfaces with pcurves on each, every pole on the wall the end of two
+// pieces (one of a loop through it once). Balls with no pole on the wall
+// are left to marching.
+TEST(SphereCylinder, SectionsABallWithAPoleOnTheWallAtThePoles) {
+    const Cylinder rod{Frame::xyz(), 1.0};
+    struct Row {
+        const char* name;
+        Frame frame;
+        double radius;
+        // The pieces, or none when left to marching.
+        std::size_t pieces;
+    };
+    const std::vector<Row> rows = {
+        {"centred on the wall, one loop through both poles", Frame::from_xz({1, 0, 2}, {0, 1, 0}, {0, 0, 1}), 0.5, 2},
+        {"centred on the wall, the loop's seam off the poles", Frame::from_xz({0, 1, 2}, {1, 0, 0}, {0, 0, 1}), 1.5, 2},
+        {"centred on the wall, two loops through a pole each", Frame::from_xz({1, 0, 2}, {1, 0, 0}, {0, 0, 1}), 2.5, 2},
+        {"centred inside, its lower pole on the wall", Frame::from_xz({1, 0.5, 2}, {1, 0, 0}, {0, 1, 0}), 0.5, 1},
+        {"no pole on the wall", Frame::from_xz({1, 0, 2}, {0.8, 0, -0.6}, {0.6, 0, 0.8}), 0.5, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Sphere ball{row.frame, row.radius};
+        std::vector<Point3> poles_on_wall;
+        for (const double end : {-1.0, 1.0}) {
+            const Point3 pole = row.frame.origin + end * row.radius * row.frame.z_dir;
+            if (off_cylinder(rod, pole) < tol) poles_on_wall.push_back(pole);
+        }
+        for (const bool cylinder_first : {false, true}) {
+            SCOPED_TRACE(cylinder_first ? "cylinder first" : "sphere first");
+            const auto answer = sphere_cylinder(ball, rod, cylinder_first, IntersectionOptions{});
+            ASSERT_TRUE(answer.has_value());
+            if (row.pieces == 0) {
+                EXPECT_FALSE(answer->has_value());
+                continue;
+            }
+            ASSERT_TRUE(answer->has_value());
+            const auto* sections = (*answer)->get_if<AnalyticSurfaceIntersection::Sections>();
+            ASSERT_NE(sections, nullptr);
+            ASSERT_EQ(sections->sections.size(), row.pieces);
+            const Surface first = cylinder_first ? Surface{rod} : Surface{ball};
+            const Surface second = cylinder_first ? Surface{ball} : Surface{rod};
+            std::vector<int> ends_at_pole(poles_on_wall.size(), 0);
+            for (const auto& section : sections->sections) {
+                EXPECT_FALSE(section.tangential);
+                const double slack = section.deviation.value_or(0.0) + tol;
+                for (int k = 0; k <= 16; ++k) {
+                    const double f = k / 16.0;
+                    const Point3 p = section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{f}).value);
+                    EXPECT_LT(off_cylinder(rod, p), 0.1 * tol);
+                    EXPECT_LT(off_sphere(ball, p), 0.1 * tol);
+                    const Point2 on_first = section.pcurve_a.point_at(f);
+                    const Point2 on_second = section.pcurve_b.point_at(f);
+                    EXPECT_LE(distance(first.point_at(on_first.x, on_first.y), p), slack);
+                    EXPECT_LE(distance(second.point_at(on_second.x, on_second.y), p), slack);
+                }
+                for (const double f : {0.0, 1.0}) {
+                    const Point3 end = section.curve.curve.point_at(
+                        section.curve.interval.at(NormalizedParam{f}).value);
+                    for (std::size_t k = 0; k < poles_on_wall.size(); ++k) {
+                        if (distance(end, poles_on_wall[k]) < tol) ++ends_at_pole[k];
+                    }
+                }
+            }
+            for (const int ends : ends_at_pole) EXPECT_EQ(ends, 2);
+        }
+    }
+}
+
+// A ball off the axis touching the wall of the cylinder of radius 1 about
+// z, from outside or from inside, within the linear tolerance: the one
+// point of the wall nearest its centre. Crossing the wall by more, the
+// section is left to marching.
+TEST(SphereCylinder, TouchesAtTheWallPointNearestTheCentre) {
+    const Cylinder rod{Frame::xyz(), 1.0};
+    const Vector3 out = Vector3{0.6, 0.8, 0.0};
+    struct Row {
+        const char* name;
+        double off_axis;
+        double radius;
+        bool touches;
+    };
+    const std::vector<Row> rows = {
+        {"from outside", 1.5, 0.5, true},
+        {"from inside", 0.3, 0.7, true},
+        {"from outside within the tolerance", 1.5, 0.5 + 0.5 * tol, true},
+        {"across the wall by 1e-6", 1.5, 0.5 + 1e-6, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Poles across the axis: from outside the ball touches at a pole.
+        const Sphere ball{Frame::from_xz(Point3{0, 0, 2} + row.off_axis * out, {0, 0, 1}, out), row.radius};
+        const auto answer = sphere_cylinder(ball, rod, false, IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value());
+        if (!row.touches) {
+            EXPECT_FALSE(answer->has_value());
+            continue;
+        }
+        ASSERT_TRUE(answer->has_value());
+        const auto* point = (*answer)->get_if<AnalyticSurfaceIntersection::Point>();
+        ASSERT_NE(point, nullptr);
+        EXPECT_LT(distance(point->point, Point3{0, 0, 2} + out), 1e-15);
+    }
+}
+
 TEST(SphereCylinder, RefusesInvalidOptions) {
     IntersectionOptions options;
     options.linear_tolerance = 0.0;

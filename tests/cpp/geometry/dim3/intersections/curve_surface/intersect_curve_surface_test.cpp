@@ -166,6 +166,49 @@ TEST(IntersectPreparedCurveSurface, CircleThroughASphereCrossesTwice) {
     expect_consistent(*result, *curve, *surface, 1e-9);
 }
 
+// Curves that touch a surface without crossing it, where Newton's system is
+// singular: each touching point is one hit.
+TEST(IntersectPreparedCurveSurface, CurvesTouchingASurfaceHitItAtEachTouch) {
+    const Cylinder rod{Frame::xyz(), 1.0};
+    const Sphere ball{Frame::xyz(), 2.0};
+    struct Row {
+        const char* name;
+        Curve curve;
+        Surface surface;
+        std::vector<Point3> touches;
+    };
+    const std::vector<Row> rows = {
+        // In the wall's tangent plane x = 1: touches along its line y = 0.
+        {"circle in a tangent plane of a cylinder",
+         Circle{Plane{Frame::from_xz({1, 0, 2}, Vector3{0, 1, 0}, Vector3{1, 0, 0})}, 0.5},
+         rod,
+         {{1, 0, 1.5}, {1, 0, 2.5}}},
+        {"line across a cylinder's wall", segment({1, -1, 2}, {1, 1, 2}), rod, {{1, 0, 2}}},
+        // (sin t, 0, 3 - cos t) lies 10 - 6 cos t >= 4 from the centre squared.
+        {"circle outside a sphere",
+         Circle{Plane{Frame::from_xz({0, 0, 3}, Vector3{1, 0, 0}, Vector3{0, 1, 0})}, 1.0},
+         ball,
+         {{0, 0, 2}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto surface = row.surface.is<Cylinder>() ? PreparedSurface::over(row.surface, 0, 2 * pi, 0, 4)
+                                                        : PreparedSurface::create(row.surface);
+        ASSERT_TRUE(surface.has_value());
+        const auto curve = PreparedCurve::create(row.curve);
+        ASSERT_TRUE(curve.has_value());
+        const auto result = intersect_prepared_curve_surface(*curve, *surface, {});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->is_complete()) << result->incomplete.debug();
+        EXPECT_TRUE(overlaps_of(*result).empty());
+        auto points = points_of(*result);
+        ASSERT_EQ(points.size(), row.touches.size());
+        std::ranges::sort(points, {}, [](const Hit& hit) { return hit.point.z; });
+        for (std::size_t k = 0; k < points.size(); ++k) fixtures::expect_near(points[k].point, row.touches[k], 1e-6);
+        expect_consistent(*result, *curve, *surface, 1e-9);
+    }
+}
+
 TEST(IntersectPreparedCurveSurface, LineGrazingATurnedTorusTubeCrossesItTwice) {
     // The line enters and leaves the tube 0.92 apart, both times within 5
     // degrees of tangent.
