@@ -500,21 +500,22 @@ std::optional<std::size_t> chain_ending_at(geometry::Point2 p, std::span<const W
     return std::nullopt;
 }
 
-// Whether the imprint runs from an end of one chain to an end of another.
-bool runs_across(const FaceImprint& imprint, std::span<const WrappingChain> chains,
-                 const geometry::dim3::SurfacePeriodicity& periodicity) {
-    const auto from = chain_ending_at(imprint.pcurve.point_at(0.0), chains, periodicity);
-    const auto to = chain_ending_at(imprint.pcurve.point_at(1.0), chains, periodicity);
-    return from && to && *from != *to;
+// Whether the imprint runs from an end of a chain to an end of the same
+// chain or of another.
+bool runs_between_chains(const FaceImprint& imprint, std::span<const WrappingChain> chains,
+                         const geometry::dim3::SurfacePeriodicity& periodicity) {
+    return chain_ending_at(imprint.pcurve.point_at(0.0), chains, periodicity) &&
+           chain_ending_at(imprint.pcurve.point_at(1.0), chains, periodicity);
 }
 
 // Imprints that branch on a whole closed face of a surface that wraps
 // along both axes (a torus): closed chains once around along the first
 // axis that allows, each the shortest among the imprints that end on no
 // chain taken before, so that the chains share no point, and every other
-// imprint runs from an end of one chain to an end of another. The chains
-// cut the face into bands, and each other imprint then runs across the
-// band that holds it. None when no axis allows.
+// imprint runs between chain ends. The chains cut the face into bands, and
+// each other imprint then runs across the band that holds it, or from one
+// of its loops back to that loop, cutting off a lens where two sections
+// round the tube cross at two points. None when no axis allows.
 std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImprint> imprints,
                                                          const geometry::dim3::SurfacePeriodicity& periodicity) {
     for (const Axis2 axis : {Axis2::U, Axis2::V}) {
@@ -540,7 +541,7 @@ std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImp
         bool between_chains = true;
         for (std::size_t k = 0; k < imprints.size() && between_chains; ++k) {
             const bool on_chain = std::ranges::find(found.positions, k) != found.positions.end();
-            between_chains = on_chain || runs_across(imprints[k], chains, periodicity);
+            between_chains = on_chain || runs_between_chains(imprints[k], chains, periodicity);
         }
         if (between_chains) return found;
     }

@@ -236,7 +236,6 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
         if (!pair) return std::nullopt;
         curves.insert(curves.end(), pair->begin(), pair->end());
     }
-    if (curves.front().by_v == curves.back().by_v) return std::nullopt;
     // Each curve runs through two touching points; any other count means
     // the geometry is not the one solved here.
     std::vector<Arc> arcs;

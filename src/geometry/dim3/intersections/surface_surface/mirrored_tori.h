@@ -34,13 +34,12 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // near a point where it touches the torus, or near a change in how many
 // curves it has (a plane of the turn near one through two Villarceau
 // circles, a move near twice the minor radius or near twice the distance
-// from the axis to the tube); nothing either where the curves of both cuts
-// go the same way round (both round the tube, for a turn past twice the
-// Villarceau angle or a move past twice the minor radius): each curve then
-// meets a curve of the other cut at both of its touching points, and the
-// faces cut along them are not split yet. Nothing for any other pair.
-// Parameters follow the order (a, b). Errors: InvalidOptions; Nurbs with
-// the error of a fit.
+// from the axis to the tube). Where the curves of both cuts go round the
+// tube (a turn past twice the Villarceau angle, a move past twice the
+// minor radius), each curve meets a curve of the other cut at both of its
+// touching points, and the two bound lenses between them. Nothing for any
+// other pair. Parameters follow the order (a, b). Errors: InvalidOptions;
+// Nurbs with the error of a fit.
 [[nodiscard]] std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
     const Torus& a, const Torus& b, const IntersectionOptions& options);
 

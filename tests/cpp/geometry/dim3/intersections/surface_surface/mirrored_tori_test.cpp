@@ -85,6 +85,12 @@ const std::vector<Scene>& scenes() {
         {"moved by (0.3, 0.1, 0)", none, 0.0, {0.3, 0.1, 0}, Rigid::identity()},
         {"moved by 1e-4", none, 0.0, {1e-4, 0, 0}, placed},
         {"moved by 0.9, next to twice the tube", none, 0.0, {0, 0.9, 0}, placed},
+        // Past twice the Villarceau angle or twice the tube, every curve of
+        // both cuts goes round the tube.
+        {"turned 1.0 about x", {1, 0, 0}, 1.0, none, Rigid::identity()},
+        {"turned pi/2 about a slanted axis", slanted, 0.5 * pi, none, placed},
+        {"moved by 2 along y", none, 0.0, {0, 2.0, 0}, Rigid::identity()},
+        {"moved by 2.6 across the axes", none, 0.0, {1.56, -2.08, 0}, placed},
     };
     return table;
 }
@@ -199,8 +205,7 @@ TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
 // asin(r / R) from the equator plane), a move of twice the minor radius
 // (the outer equator of one torus touches the inner one of the other) or
 // of twice R - r, the section changes shape and is left to marching; so
-// is a section whose curves all go round the tube, and so are unequal
-// tori, tori apart along the axis and any other placement.
+// are unequal tori, tori apart along the axis and any other placement.
 TEST(MirroredTori, LeavesOtherPlacementsAlone) {
     const Torus a{Frame::xyz(), major, minor};
     const auto turned = [&](const Vector3& axis, double angle) {
@@ -218,8 +223,6 @@ TEST(MirroredTori, LeavesOtherPlacementsAlone) {
         {"the other plane a Villarceau plane", turned({0, 1, 0}, pi - villarceau)},
         {"moved by twice the minor radius", moved({2.0 * minor, 0, 0})},
         {"moved by twice R - r", moved({0, 2.0 * (major - minor), 0})},
-        {"turned past twice the Villarceau angle", turned({1, 0, 0}, 1.0)},
-        {"moved past twice the minor radius", moved({0, 2.0, 0})},
         {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
         {"moved out of the plane", moved({0.3, 0, 0.1})},
         {"turned about an axis off the centre",
