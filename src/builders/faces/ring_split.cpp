@@ -390,20 +390,36 @@ std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints
         const std::size_t first = remaining.front();
         remaining.erase(remaining.begin());
         WrappingChain chain{{{imprints[first].clone(), first, {0.0, 1.0}}}, Axis2::U};
-        while (!remaining.empty()) {
-            const auto end = chain.links.back().imprint.pcurve.point_at(1.0);
-            const auto next = std::ranges::find_if(remaining, [&](std::size_t j) {
+        const auto meeting = [&](geometry::Point2 p) {
+            return std::ranges::find_if(remaining, [&](std::size_t j) {
                 const auto& pcurve = imprints[j].pcurve;
-                return geometry::distance(pcurve.point_at(0.0), end) <= imprint_tolerance ||
-                       geometry::distance(pcurve.point_at(1.0), end) <= imprint_tolerance;
+                return geometry::distance(pcurve.point_at(0.0), p) <= imprint_tolerance ||
+                       geometry::distance(pcurve.point_at(1.0), p) <= imprint_tolerance;
             });
-            if (next == remaining.end()) break;
-            const std::size_t j = *next;
-            remaining.erase(next);
-            if (geometry::distance(imprints[j].pcurve.point_at(0.0), end) <= imprint_tolerance) {
-                chain.links.push_back({imprints[j].clone(), j, {0.0, 1.0}});
+        };
+        while (!remaining.empty()) {
+            // Links join the chain's end, else its start: the first imprint
+            // taken may lie anywhere along the chain.
+            const auto end = chain.links.back().imprint.pcurve.point_at(1.0);
+            if (const auto next = meeting(end); next != remaining.end()) {
+                const std::size_t j = *next;
+                remaining.erase(next);
+                if (geometry::distance(imprints[j].pcurve.point_at(0.0), end) <= imprint_tolerance) {
+                    chain.links.push_back({imprints[j].clone(), j, {0.0, 1.0}});
+                } else {
+                    chain.links.push_back({imprints[j].reversed(), j, {1.0, 0.0}});
+                }
+                continue;
+            }
+            const auto start = chain.links.front().imprint.pcurve.point_at(0.0);
+            const auto before = meeting(start);
+            if (before == remaining.end()) break;
+            const std::size_t j = *before;
+            remaining.erase(before);
+            if (geometry::distance(imprints[j].pcurve.point_at(1.0), start) <= imprint_tolerance) {
+                chain.links.insert(chain.links.begin(), {imprints[j].clone(), j, {0.0, 1.0}});
             } else {
-                chain.links.push_back({imprints[j].reversed(), j, {1.0, 0.0}});
+                chain.links.insert(chain.links.begin(), {imprints[j].reversed(), j, {1.0, 0.0}});
             }
         }
         chains.push_back(std::move(chain));
@@ -469,10 +485,16 @@ bool extends_once_around(WrappingChain& chain, std::vector<bool>& used, std::spa
 std::optional<WrappingChain> shortest_once_around(std::span<const FaceImprint> imprints, Axis2 axis, double period) {
     for (std::size_t links = 1; links <= std::min(most_cycle_links, imprints.size()); ++links) {
         for (std::size_t first = 0; first < imprints.size(); ++first) {
-            WrappingChain chain{{{imprints[first].clone(), first, {0.0, 1.0}}}, axis};
-            std::vector<bool> used(imprints.size(), false);
-            used[first] = true;
-            if (extends_once_around(chain, used, imprints, period, links)) return chain;
+            // Either way along the first imprint: the chain's periodic image
+            // closes only where it starts at the imprints' seam.
+            for (const bool reversed : {false, true}) {
+                WrappingChain chain{{{reversed ? imprints[first].reversed() : imprints[first].clone(), first,
+                                      reversed ? std::pair{1.0, 0.0} : std::pair{0.0, 1.0}}},
+                                    axis};
+                std::vector<bool> used(imprints.size(), false);
+                used[first] = true;
+                if (extends_once_around(chain, used, imprints, period, links)) return chain;
+            }
         }
     }
     return std::nullopt;

@@ -320,13 +320,14 @@ double tori_common(double major, double minor, const Frame& other) {
 
 // A torus (1.5, 0.5) with its copy turned about an axis through its centre
 // by less or more than twice the Villarceau angle (2 asin(r / R), 0.68 rad),
-// or moved in its plane by less or more than twice the tube's radius, and
-// turned and moved at once. Turned or moved far, every section goes round
-// the tube and meets a section of the other cut at two touching points,
-// so that the two tori cross in two lenses: the common part and the cut
-// fall into two solids and are refused as disconnected, and the fuse holds
-// 2 V less the common volume of `tori_common`. Every answer agrees with that
-// volume, and the fuse and the common with each other to rounding.
+// or moved in its plane by less or more than twice the tube's radius or
+// twice R - r, and turned and moved at once. Turned or moved far, every
+// section goes round the tube and meets a section of the other cut at two
+// touching points, so that the two tori cross in two lenses: the common
+// part and the cut fall into two solids and are refused as disconnected;
+// moved past twice R - r, the tubes overlap in one lens and only the cut
+// falls into two. Every answer agrees with the common volume of
+// `tori_common`, and the fuse and the common with each other to rounding.
 TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     constexpr double major = 1.5;
@@ -355,6 +356,9 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"moved by 1.2 along x", {}, 0.0, {1.2, 0, 0}, true, true},
         {"moved by 1.5 along a diameter", {}, 0.0, {0.9, 1.2, 0}, true, true},
         {"moved by 1.8 along y", {}, 0.0, {0, 1.8, 0}, true, true},
+        {"moved by 2.2 along x", {}, 0.0, {2.2, 0, 0}, false, true},
+        {"moved by 2.5 along a diameter", {}, 0.0, {1.5, 2.0, 0}, false, true},
+        {"moved by 2.8 along y", {}, 0.0, {0, 2.8, 0}, false, true},
         {"turned pi/3 about x and moved 0.3 along it", x, pi / 3.0, {0.3, 0, 0}, true, false},
     };
     const Frame frame = Frame::xyz();

@@ -91,6 +91,9 @@ const std::vector<Scene>& scenes() {
         {"turned pi/2 about a slanted axis", slanted, 0.5 * pi, none, placed},
         {"moved by 2 along y", none, 0.0, {0, 2.0, 0}, Rigid::identity()},
         {"moved by 2.6 across the axes", none, 0.0, {1.56, -2.08, 0}, placed},
+        // Past twice R - r the plane's cut is one loop round neither way.
+        {"moved by 3.4 along y", none, 0.0, {0, 3.4, 0}, Rigid::identity()},
+        {"moved by 3.8 across the axes", none, 0.0, {2.28, 3.04, 0}, placed},
     };
     return table;
 }
