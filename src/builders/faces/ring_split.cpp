@@ -1,6 +1,7 @@
 #include "builders/faces/ring_split.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -522,20 +523,35 @@ std::optional<std::size_t> chain_ending_at(geometry::Point2 p, std::span<const W
     return std::nullopt;
 }
 
-// Whether the imprint runs from an end of a chain to an end of the same
-// chain or of another.
-bool runs_between_chains(const FaceImprint& imprint, std::span<const WrappingChain> chains,
-                         const geometry::dim3::SurfacePeriodicity& periodicity) {
-    return chain_ending_at(imprint.pcurve.point_at(0.0), chains, periodicity) &&
-           chain_ending_at(imprint.pcurve.point_at(1.0), chains, periodicity);
+// Whether both ends of the imprint at position `k` lie at an end of a
+// chain or at an end of another imprint off the chains (`on_chains` holds
+// the positions of the chains' imprints): the imprints off the chains then
+// run between chain ends, alone or joined where sections cross off them.
+bool ends_on_chains_or_joints(std::span<const FaceImprint> imprints, std::size_t k,
+                              std::span<const std::size_t> on_chains, std::span<const WrappingChain> chains,
+                              const geometry::dim3::SurfacePeriodicity& periodicity) {
+    const auto is_joint = [&](geometry::Point2 p) {
+        for (std::size_t j = 0; j < imprints.size(); ++j) {
+            if (j == k || std::ranges::find(on_chains, j) != on_chains.end()) continue;
+            for (const double s : {0.0, 1.0}) {
+                if (is_same_point(imprints[j].pcurve.point_at(s), p, periodicity)) return true;
+            }
+        }
+        return false;
+    };
+    return std::ranges::all_of(std::array{0.0, 1.0}, [&](double s) {
+        const auto p = imprints[k].pcurve.point_at(s);
+        return chain_ending_at(p, chains, periodicity) || is_joint(p);
+    });
 }
 
 // Imprints that branch on a whole closed face of a surface that wraps
 // along both axes (a torus): closed chains once around along the first
 // axis that allows, each the shortest among the imprints that end on no
 // chain taken before, so that the chains share no point, and every other
-// imprint runs between chain ends. The chains cut the face into bands, and
-// each other imprint then runs across the band that holds it, or from one
+// imprint runs between chain ends, alone or joined to others where
+// sections cross off the chains. The chains cut the face into bands, and
+// the other imprints then run across the band that holds them, or from one
 // of its loops back to that loop, cutting off a lens where two sections
 // round the tube cross at two points. None when no axis allows.
 std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImprint> imprints,
@@ -563,7 +579,7 @@ std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImp
         bool between_chains = true;
         for (std::size_t k = 0; k < imprints.size() && between_chains; ++k) {
             const bool on_chain = std::ranges::find(found.positions, k) != found.positions.end();
-            between_chains = on_chain || runs_between_chains(imprints[k], chains, periodicity);
+            between_chains = on_chain || ends_on_chains_or_joints(imprints, k, found.positions, chains, periodicity);
         }
         if (between_chains) return found;
     }

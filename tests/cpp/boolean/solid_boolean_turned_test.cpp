@@ -325,8 +325,9 @@ double tori_common(double major, double minor, const Frame& other) {
 // section goes round the tube and meets a section of the other cut at two
 // touching points, so that the two tori cross in two lenses: the common
 // part and the cut fall into two solids and are refused as disconnected;
-// moved past twice R - r, the tubes overlap in one lens and only the cut
-// falls into two. Every answer agrees with the common volume of
+// moved by exactly twice r (the outer equator of each touching the inner
+// one of the other) or past twice R - r, the tubes overlap in one piece
+// and only the cut falls into two. Every answer agrees with the common volume of
 // `tori_common`, and the fuse and the common with each other to rounding.
 TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
@@ -353,6 +354,8 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"turned 1.2 about a slanted diameter", diameter, 1.2, {}, true, true},
         {"turned pi/2 about a slanted diameter", diameter, 0.5 * pi, {}, true, true},
         {"moved by 0.5 along x", {}, 0.0, {0.5, 0, 0}, false, true},
+        {"moved by twice r along x", {}, 0.0, {1.0, 0, 0}, false, true},
+        {"moved by twice r along a diameter", {}, 0.0, {0.6, 0.8, 0}, false, true},
         {"moved by 1.2 along x", {}, 0.0, {1.2, 0, 0}, true, true},
         {"moved by 1.5 along a diameter", {}, 0.0, {0.9, 1.2, 0}, true, true},
         {"moved by 1.8 along y", {}, 0.0, {0, 1.8, 0}, true, true},

@@ -23,6 +23,12 @@ constexpr double two_pi = 2.0 * pi;
 // curves it has; next to that the curves pass close to each other, and the
 // branches would be thin slivers apart.
 constexpr double least_clearance = 1e-2;
+// The share of a branch's angle at either end left out of that bound: a
+// branch may end where its cosine reaches 1, at a touching point where the
+// two curves of a cut cross (a move of twice r), but its middle half
+// keeps clear of any other. Within the rounding of 1 it may reach it.
+constexpr double end_margin = 0.25;
+constexpr double end_rounding = 1e-12;
 // Angles per whole turn at which a branch's cosine is looked at for its
 // largest value.
 constexpr int cosine_samples = 720;
@@ -110,7 +116,7 @@ Cut plane_through_centre(const Torus& torus, const Vector3& normal) {
 // the tori touch.
 struct Mirror {
     std::array<Cut, 2> cuts;
-    std::array<Point2, 4> touching;
+    std::vector<Point2> touching;
 };
 
 // `b` is `a` turned about an axis through the centre: the planes through
@@ -149,9 +155,16 @@ std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const Interse
     if (!(2.0 * s > options.linear_tolerance) || !(s < major)) return std::nullopt;
     const double psi = std::atan2(dot(in_plane, a.frame.y_dir), dot(in_plane, a.frame.x_dir));
     const double w = std::acos(s / major);
-    return Mirror{{Cut{1.0, psi, -s, 0.0, 0.0}, Cut{s, psi, -s * s, 0.0, -major * a.minor_radius}},
+    Mirror mirror{{Cut{1.0, psi, -s, 0.0, 0.0}, Cut{s, psi, -s * s, 0.0, -major * a.minor_radius}},
                   {Point2{psi + w, 0.5 * pi}, Point2{psi - w, 0.5 * pi}, Point2{psi + w, -0.5 * pi},
                    Point2{psi - w, -0.5 * pi}}};
+    // Moved by twice r, the outer equator of each touches the inner one of
+    // the other, at two more points.
+    if (std::fabs(s - a.minor_radius) <= options.linear_tolerance) {
+        mirror.touching.push_back({psi, 0.0});
+        mirror.touching.push_back({psi + pi, pi});
+    }
+    return mirror;
 }
 
 bool are_equal_rings(const Torus& a, const Torus& b, double linear_tolerance) {
@@ -195,7 +208,7 @@ struct Arc {
 // The angle in [0, 2pi) at which the curve passes each touching point that
 // lies on it, in increasing order, with the point.
 std::vector<std::pair<double, Point2>> touching_angles(const Torus& a, const CutCurve& curve,
-                                                       const std::array<Point2, 4>& touching) {
+                                                       const std::vector<Point2>& touching) {
     const double tolerance = on_curve_share * (a.major_radius + a.minor_radius);
     std::vector<std::pair<double, Point2>> angles;
     for (const Point2& uv : touching) {
@@ -227,7 +240,7 @@ bool is_same_arc(const Torus& a, const Arc& arc, const Arc& other) {
 // tube or round the axis gives whole pieces in one angle; a curve that
 // goes round neither, a move past twice R - r, gives some pieces in each),
 // each piece once.
-std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::array<Point2, 4>& touching) {
+std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::vector<Point2>& touching) {
     std::vector<Arc> arcs;
     for (const bool by_v : {true, false}) {
         for (const double side : {1.0, -1.0}) {
@@ -239,7 +252,11 @@ std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::array<Point2
                 const bool last = k + 1 == angles.size();
                 const double to = last ? angles.front().first + two_pi : angles[k + 1].first;
                 const Point2 end = last ? angles.front().second : angles[k + 1].second;
-                if (!(curve.largest_cosine(from, to) <= 1.0 - least_clearance)) continue;
+                const double margin = end_margin * (to - from);
+                if (!(curve.largest_cosine(from, to) <= 1.0 + end_rounding) ||
+                    !(curve.largest_cosine(from + margin, to - margin) <= 1.0 - least_clearance)) {
+                    continue;
+                }
                 const Arc arc{curve, from, to, start, end};
                 if (std::ranges::none_of(arcs, [&](const Arc& kept) { return is_same_arc(a, arc, kept); })) {
                     arcs.push_back(arc);
@@ -251,7 +268,7 @@ std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::array<Point2
 }
 
 // Whether each touching point ends four of the arcs.
-bool ends_four_at_each(const std::vector<Arc>& arcs, const std::array<Point2, 4>& touching) {
+bool ends_four_at_each(const std::vector<Arc>& arcs, const std::vector<Point2>& touching) {
     return std::ranges::all_of(touching, [&](const Point2& point) {
         return std::ranges::count_if(arcs, [&](const Arc& arc) { return arc.start == point; }) +
                    std::ranges::count_if(arcs, [&](const Arc& arc) { return arc.end == point; }) ==
@@ -268,15 +285,14 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     std::optional<Mirror> mirror = turned_mirror(a, b, options);
     if (!mirror) mirror = moved_mirror(a, b, options);
     if (!mirror) return std::nullopt;
-    // Each cut runs through the four touching points in four arcs; any
-    // other count means the geometry is not the one solved here.
     std::vector<Arc> arcs;
     for (const Cut& cut : mirror->cuts) {
         auto cut_arcs = arcs_of(a, cut, mirror->touching);
-        if (cut_arcs.size() != 4) return std::nullopt;
         arcs.insert(arcs.end(), cut_arcs.begin(), cut_arcs.end());
     }
-    if (!ends_four_at_each(arcs, mirror->touching)) return std::nullopt;
+    if (arcs.size() != 2 * mirror->touching.size() || !ends_four_at_each(arcs, mirror->touching)) {
+        return std::nullopt;
+    }
     const Surface first{a};
     const Surface second{b};
     SurfaceSurfaceIntersections out;

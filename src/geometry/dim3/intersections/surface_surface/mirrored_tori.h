@@ -26,10 +26,12 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 //   touch, at R + r and R - r from the centre on either side.
 // - moved by d in the plane: the factors are the plane that bisects d and
 //   the sphere about the middle of d of radius sqrt(R^2 + r^2 - |d|^2 / 4);
-//   the tori touch where their top and bottom circles cross.
-// Each cut runs through the four touching points in four open branches,
-// each sampled in whichever angle of the torus it is a graph over and
-// fitted like a trace, so four branches end at each touching point. A
+//   the tori touch where their top and bottom circles cross, and moved by
+//   twice r also where the outer equator of each meets the inner one of the
+//   other, where the sphere's two curves cross.
+// Each cut runs through the touching points in open branches, each
+// sampled in whichever angle of the torus it is a graph over and fitted
+// like a trace, so four branches end at each touching point. A
 // curve round the axis or round the tube runs through two touching points;
 // moved past twice R - r, the plane's cut is one loop round neither way,
 // through all four, its branches across the top and bottom graphs over the
@@ -40,9 +42,9 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // lenses between them. Nothing where a cut's curves come near a point
 // where it touches the torus, or near a change in how many curves it has
 // (a plane of the turn near one through two Villarceau circles, a move
-// near twice the minor radius or near twice the distance from the axis to
-// the tube), nor for any other pair. Parameters follow the order (a, b).
-// Errors: InvalidOptions; Nurbs with the error of a fit.
+// near but not at twice the minor radius, or near twice the distance from
+// the axis to the tube), nor for any other pair. Parameters follow the
+// order (a, b). Errors: InvalidOptions; Nurbs with the error of a fit.
 [[nodiscard]] std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
     const Torus& a, const Torus& b, const IntersectionOptions& options);
 
