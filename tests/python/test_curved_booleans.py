@@ -303,21 +303,34 @@ def test_a_torus_with_a_copy_turned_about_its_centre_gives_the_fuse_and_the_comm
         booleans.cut(torus, copy)
 
 
-@pytest.mark.parametrize("axis, angle", [
-    ((0.3, -0.5, 0.8), 1.0),
-    ((1, 1, 1), 1.2),
-    ((1, 0, 0), 1.0),
+@pytest.mark.parametrize("axis, angle, shift", [
+    ((0.3, -0.5, 0.8), 1.0, None),
+    ((1, 1, 1), 1.2, None),
+    ((1, 0, 0), math.pi / 2, None),
+    (None, 0.0, (1.2, 1.6, 0)),
 ])
-def test_a_torus_with_a_copy_turned_far_is_refused_for_incomplete_coverage(axis, angle):
-    # Turned past twice the Villarceau angle, every section of the pair
-    # goes round the tube, with no answer yet. The refusal must be this
-    # clean reason, reached without searching every near-parallel patch pair.
-    copy = solids.torus(TORUS_MAJOR, TORUS_MINOR, turned_frame(axis, angle))
-    for function in (booleans.fuse, booleans.cut, booleans.intersect):
-        with pytest.raises(ValueError) as raised:
+def test_a_torus_with_a_copy_turned_or_moved_far_crosses_it_in_two_lenses(axis, angle, shift):
+    # Turned past twice the Villarceau angle, or moved in its plane past
+    # twice the tube's radius, every section goes round the tube: the copy
+    # crosses the torus in two lenses, so the common part and the cut are
+    # two solids each, and the fuse is one solid that meshes closed and
+    # reads back from STEP with its volume.
+    if angle:
+        frame = turned_frame(axis, angle)
+    else:
+        frame = Frame(Point(*shift), Vector(1, 0, 0), Vector(0, 1, 0))
+    copy = solids.torus(TORUS_MAJOR, TORUS_MINOR, frame)
+    for function in (booleans.cut, booleans.intersect):
+        with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
             function(solids.torus(TORUS_MAJOR, TORUS_MINOR), copy)
-        assert str(raised.value) == "imprinting the target and tools[0] on each other failed"
-        assert str(raised.value.__cause__) == "surface intersection coverage is incomplete", function.__name__
+    fused = booleans.fuse(solids.torus(TORUS_MAJOR, TORUS_MINOR), copy)
+    volume = solid_properties(fused).amount
+    assert TORUS_VOLUME < volume < 2.0 * TORUS_VOLUME
+    mesh = tessellate(fused)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    read = step_from_string(step_to_string(fused)).solids
+    assert len(read) == 1
+    assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9)
 
 
 @pytest.mark.parametrize("shift, major_b, minor_b", [

@@ -358,6 +358,13 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_parts_
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceKey> parts, std::span<const FaceImprint> placed,
     std::span<const std::size_t> positions) {
     std::vector<std::vector<std::size_t>> held(parts.size());
+    // Each imprint laid in the image whose middle its part's chart holds:
+    // the pcurves of a part's new edges then continue its loops' stored
+    // pcurves, where the image of the whole face's chart may lie a period
+    // away from the part (a band of a torus cut off beyond its seam).
+    std::vector<FaceImprint> laid;
+    laid.reserve(placed.size());
+    for (const auto& imprint : placed) laid.push_back(imprint.clone());
     for (const std::size_t position : positions) {
         bool placed_in_part = false;
         for (std::size_t k = 0; k < parts.size() && !placed_in_part; ++k) {
@@ -366,9 +373,14 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_parts_
             if (!domain) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{domain.error()});
             const auto& chart = domain->domain();
             const geometry::Point2 centre{(chart.min.x + chart.max.x) / 2.0, (chart.min.y + chart.max.y) / 2.0};
-            const auto middle = periodic_image_near(edit.model().faces().get(parts[k])->surface,
-                                                    placed[position].pcurve.point_at(0.5), centre);
+            const geometry::Point2 stored = placed[position].pcurve.point_at(0.5);
+            const auto middle = periodic_image_near(edit.model().faces().get(parts[k])->surface, stored, centre);
             if (!domain->classify(middle).is<model::views::TrimClassification::Inside>()) continue;
+            if (middle != stored) {
+                auto moved = placed[position].pcurve.translated(middle.x - stored.x, middle.y - stored.y);
+                if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
+                laid[position].pcurve = std::move(*moved);
+            }
             held[k].push_back(position);
             placed_in_part = true;
         }
@@ -377,7 +389,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_parts_
     std::vector<FaceImprintSplit> splits;
     for (std::size_t k = 0; k < parts.size(); ++k) {
         if (held[k].empty()) continue;
-        auto cut = split_across_band_first(edit, parts[k], placed, held[k]);
+        auto cut = split_across_band_first(edit, parts[k], laid, held[k]);
         if (!cut) return std::unexpected(cut.error());
         splits.insert(splits.end(), std::make_move_iterator(cut->begin()), std::make_move_iterator(cut->end()));
     }

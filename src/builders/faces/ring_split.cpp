@@ -1,6 +1,7 @@
 #include "builders/faces/ring_split.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -390,20 +391,36 @@ std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints
         const std::size_t first = remaining.front();
         remaining.erase(remaining.begin());
         WrappingChain chain{{{imprints[first].clone(), first, {0.0, 1.0}}}, Axis2::U};
-        while (!remaining.empty()) {
-            const auto end = chain.links.back().imprint.pcurve.point_at(1.0);
-            const auto next = std::ranges::find_if(remaining, [&](std::size_t j) {
+        const auto meeting = [&](geometry::Point2 p) {
+            return std::ranges::find_if(remaining, [&](std::size_t j) {
                 const auto& pcurve = imprints[j].pcurve;
-                return geometry::distance(pcurve.point_at(0.0), end) <= imprint_tolerance ||
-                       geometry::distance(pcurve.point_at(1.0), end) <= imprint_tolerance;
+                return geometry::distance(pcurve.point_at(0.0), p) <= imprint_tolerance ||
+                       geometry::distance(pcurve.point_at(1.0), p) <= imprint_tolerance;
             });
-            if (next == remaining.end()) break;
-            const std::size_t j = *next;
-            remaining.erase(next);
-            if (geometry::distance(imprints[j].pcurve.point_at(0.0), end) <= imprint_tolerance) {
-                chain.links.push_back({imprints[j].clone(), j, {0.0, 1.0}});
+        };
+        while (!remaining.empty()) {
+            // Links join the chain's end, else its start: the first imprint
+            // taken may lie anywhere along the chain.
+            const auto end = chain.links.back().imprint.pcurve.point_at(1.0);
+            if (const auto next = meeting(end); next != remaining.end()) {
+                const std::size_t j = *next;
+                remaining.erase(next);
+                if (geometry::distance(imprints[j].pcurve.point_at(0.0), end) <= imprint_tolerance) {
+                    chain.links.push_back({imprints[j].clone(), j, {0.0, 1.0}});
+                } else {
+                    chain.links.push_back({imprints[j].reversed(), j, {1.0, 0.0}});
+                }
+                continue;
+            }
+            const auto start = chain.links.front().imprint.pcurve.point_at(0.0);
+            const auto before = meeting(start);
+            if (before == remaining.end()) break;
+            const std::size_t j = *before;
+            remaining.erase(before);
+            if (geometry::distance(imprints[j].pcurve.point_at(1.0), start) <= imprint_tolerance) {
+                chain.links.insert(chain.links.begin(), {imprints[j].clone(), j, {0.0, 1.0}});
             } else {
-                chain.links.push_back({imprints[j].reversed(), j, {1.0, 0.0}});
+                chain.links.insert(chain.links.begin(), {imprints[j].reversed(), j, {1.0, 0.0}});
             }
         }
         chains.push_back(std::move(chain));
@@ -469,10 +486,16 @@ bool extends_once_around(WrappingChain& chain, std::vector<bool>& used, std::spa
 std::optional<WrappingChain> shortest_once_around(std::span<const FaceImprint> imprints, Axis2 axis, double period) {
     for (std::size_t links = 1; links <= std::min(most_cycle_links, imprints.size()); ++links) {
         for (std::size_t first = 0; first < imprints.size(); ++first) {
-            WrappingChain chain{{{imprints[first].clone(), first, {0.0, 1.0}}}, axis};
-            std::vector<bool> used(imprints.size(), false);
-            used[first] = true;
-            if (extends_once_around(chain, used, imprints, period, links)) return chain;
+            // Either way along the first imprint: the chain's periodic image
+            // closes only where it starts at the imprints' seam.
+            for (const bool reversed : {false, true}) {
+                WrappingChain chain{{{reversed ? imprints[first].reversed() : imprints[first].clone(), first,
+                                      reversed ? std::pair{1.0, 0.0} : std::pair{0.0, 1.0}}},
+                                    axis};
+                std::vector<bool> used(imprints.size(), false);
+                used[first] = true;
+                if (extends_once_around(chain, used, imprints, period, links)) return chain;
+            }
         }
     }
     return std::nullopt;
@@ -500,21 +523,37 @@ std::optional<std::size_t> chain_ending_at(geometry::Point2 p, std::span<const W
     return std::nullopt;
 }
 
-// Whether the imprint runs from an end of one chain to an end of another.
-bool runs_across(const FaceImprint& imprint, std::span<const WrappingChain> chains,
-                 const geometry::dim3::SurfacePeriodicity& periodicity) {
-    const auto from = chain_ending_at(imprint.pcurve.point_at(0.0), chains, periodicity);
-    const auto to = chain_ending_at(imprint.pcurve.point_at(1.0), chains, periodicity);
-    return from && to && *from != *to;
+// Whether both ends of the imprint at position `k` lie at an end of a
+// chain or at an end of another imprint off the chains (`on_chains` holds
+// the positions of the chains' imprints): the imprints off the chains then
+// run between chain ends, alone or joined where sections cross off them.
+bool ends_on_chains_or_joints(std::span<const FaceImprint> imprints, std::size_t k,
+                              std::span<const std::size_t> on_chains, std::span<const WrappingChain> chains,
+                              const geometry::dim3::SurfacePeriodicity& periodicity) {
+    const auto is_joint = [&](geometry::Point2 p) {
+        for (std::size_t j = 0; j < imprints.size(); ++j) {
+            if (j == k || std::ranges::find(on_chains, j) != on_chains.end()) continue;
+            for (const double s : {0.0, 1.0}) {
+                if (is_same_point(imprints[j].pcurve.point_at(s), p, periodicity)) return true;
+            }
+        }
+        return false;
+    };
+    return std::ranges::all_of(std::array{0.0, 1.0}, [&](double s) {
+        const auto p = imprints[k].pcurve.point_at(s);
+        return chain_ending_at(p, chains, periodicity) || is_joint(p);
+    });
 }
 
 // Imprints that branch on a whole closed face of a surface that wraps
 // along both axes (a torus): closed chains once around along the first
 // axis that allows, each the shortest among the imprints that end on no
 // chain taken before, so that the chains share no point, and every other
-// imprint runs from an end of one chain to an end of another. The chains
-// cut the face into bands, and each other imprint then runs across the
-// band that holds it. None when no axis allows.
+// imprint runs between chain ends, alone or joined to others where
+// sections cross off the chains. The chains cut the face into bands, and
+// the other imprints then run across the band that holds them, or from one
+// of its loops back to that loop, cutting off a lens where two sections
+// round the tube cross at two points. None when no axis allows.
 std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImprint> imprints,
                                                          const geometry::dim3::SurfacePeriodicity& periodicity) {
     for (const Axis2 axis : {Axis2::U, Axis2::V}) {
@@ -540,7 +579,7 @@ std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImp
         bool between_chains = true;
         for (std::size_t k = 0; k < imprints.size() && between_chains; ++k) {
             const bool on_chain = std::ranges::find(found.positions, k) != found.positions.end();
-            between_chains = on_chain || runs_across(imprints[k], chains, periodicity);
+            between_chains = on_chain || ends_on_chains_or_joints(imprints, k, found.positions, chains, periodicity);
         }
         if (between_chains) return found;
     }

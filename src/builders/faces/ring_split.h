@@ -17,8 +17,9 @@
 // around such a face meets no boundary, so no chord can follow it.
 namespace vorel::builders::faces {
 
-// The open imprints joined end to start into chains (each starting at the
-// first imprint not yet taken, a link reversed when its end meets the chain),
+// The open imprints joined end to start into chains (each grown from the
+// first imprint not yet taken at its end, else at its start, a link
+// reversed when it meets the chain the other way),
 // without any periodic shift: `imprints` lie on one periodic image already.
 // Chains carry the axis U; the caller gives them theirs.
 [[nodiscard]] std::vector<WrappingChain> wrapping_chains(std::span<const FaceImprint> imprints);

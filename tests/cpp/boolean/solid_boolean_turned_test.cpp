@@ -269,5 +269,143 @@ TEST(SolidBooleanTurnedCopies, ToriTouchingTheirCopiesGiveTheFuseAndTheCommon) {
     }
 }
 
+// The signed distance of `p` from the tube of the ring torus (R, r) about
+// the z axis of `frame`: negative inside.
+double off_tube(const Frame& frame, double major, double minor, const Point3& p) {
+    const Vector3 w = p - frame.origin;
+    return std::hypot(std::hypot(dot(w, frame.x_dir), dot(w, frame.y_dir)) - major, dot(w, frame.z_dir)) - minor;
+}
+
+// The common volume of the torus (R, r) about the z axis through the
+// origin and the torus (R, r) of `other`, from the torus's own coordinates:
+// over a midpoint grid of the angle about the axis and the angle about the
+// tube, the stretches of each ray from the tube's centre circle that lie in
+// the other tube (its ends found by halving between samples on either side)
+// give the volume element rho (R + rho cos(phi)) in closed form.
+double tori_common(double major, double minor, const Frame& other) {
+    constexpr double pi = std::numbers::pi;
+    constexpr int turns = 720;
+    constexpr int meridian = 360;
+    constexpr int samples = 48;
+    double sum = 0.0;
+    for (int i = 0; i < turns; ++i) {
+        const double theta = 2.0 * pi * (i + 0.5) / turns;
+        const Vector3 out{std::cos(theta), std::sin(theta), 0.0};
+        const Point3 centre = Point3{0, 0, 0} + major * out;
+        for (int j = 0; j < meridian; ++j) {
+            const double phi = 2.0 * pi * (j + 0.5) / meridian;
+            const Vector3 ray = std::cos(phi) * out + Vector3{0, 0, std::sin(phi)};
+            const auto inside = [&](double rho) { return off_tube(other, major, minor, centre + rho * ray) < 0.0; };
+            const auto moment = [&](double rho) { return rho * rho * (0.5 * major + rho * std::cos(phi) / 3.0); };
+            double from = 0.0;
+            bool was = inside(0.0);
+            for (int k = 1; k <= samples; ++k) {
+                double lo = minor * (k - 1) / samples;
+                double hi = minor * k / samples;
+                const bool is = inside(hi);
+                if (is == was) continue;
+                for (int step = 0; step < 50; ++step) {
+                    const double mid = 0.5 * (lo + hi);
+                    (inside(mid) == was ? lo : hi) = mid;
+                }
+                if (was) sum += moment(lo) - moment(from);
+                from = lo;
+                was = is;
+            }
+            if (was) sum += moment(minor) - moment(from);
+        }
+    }
+    return sum * (2.0 * pi / turns) * (2.0 * pi / meridian);
+}
+
+// A torus (1.5, 0.5) with its copy turned about an axis through its centre
+// by less or more than twice the Villarceau angle (2 asin(r / R), 0.68 rad),
+// or moved in its plane by less or more than twice the tube's radius or
+// twice R - r, and turned and moved at once. Turned or moved far, every
+// section goes round the tube and meets a section of the other cut at two
+// touching points, so that the two tori cross in two lenses: the common
+// part and the cut fall into two solids and are refused as disconnected;
+// moved by exactly twice r (the outer equator of each touching the inner
+// one of the other) or past twice R - r, the tubes overlap in one piece
+// and only the cut falls into two. Every answer agrees with the common volume of
+// `tori_common`, and the fuse and the common with each other to rounding.
+TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double major = 1.5;
+    constexpr double minor = 0.5;
+    constexpr double torus = 2.0 * pi * pi * major * minor * minor;
+    struct Row {
+        const char* name;
+        Vector3 axis;
+        double angle;
+        Vector3 shift;
+        bool common_in_two;
+        bool cut_in_two;
+    };
+    const Vector3 x{1, 0, 0};
+    const Vector3 diameter{0.6, 0.8, 0};
+    const std::vector<Row> rows{
+        {"turned 0.5 about x", x, 0.5, {}, false, true},
+        {"turned 0.8 about x", x, 0.8, {}, true, true},
+        {"turned 1.2 about x", x, 1.2, {}, true, true},
+        {"turned pi/2 about x", x, 0.5 * pi, {}, true, true},
+        {"turned 0.5 about a slanted diameter", diameter, 0.5, {}, false, true},
+        {"turned 0.8 about a slanted diameter", diameter, 0.8, {}, true, true},
+        {"turned 1.2 about a slanted diameter", diameter, 1.2, {}, true, true},
+        {"turned pi/2 about a slanted diameter", diameter, 0.5 * pi, {}, true, true},
+        {"moved by 0.5 along x", {}, 0.0, {0.5, 0, 0}, false, true},
+        {"moved by twice r along x", {}, 0.0, {1.0, 0, 0}, false, true},
+        {"moved by twice r along a diameter", {}, 0.0, {0.6, 0.8, 0}, false, true},
+        {"moved by 1.2 along x", {}, 0.0, {1.2, 0, 0}, true, true},
+        {"moved by 1.5 along a diameter", {}, 0.0, {0.9, 1.2, 0}, true, true},
+        {"moved by 1.8 along y", {}, 0.0, {0, 1.8, 0}, true, true},
+        {"moved by 2.2 along x", {}, 0.0, {2.2, 0, 0}, false, true},
+        {"moved by 2.5 along a diameter", {}, 0.0, {1.5, 2.0, 0}, false, true},
+        {"moved by 2.8 along y", {}, 0.0, {0, 2.8, 0}, false, true},
+        {"turned pi/3 about x and moved 0.3 along it", x, pi / 3.0, {0.3, 0, 0}, true, false},
+    };
+    const Frame frame = Frame::xyz();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto motion = geometry::Rigid::translation_by(row.shift);
+        if (row.angle != 0.0) {
+            motion = geometry::Rigid::rotation_about({{0, 0, 0}, row.axis / row.axis.length()}, row.angle)
+                         .compose(motion);
+        }
+        const Frame moved = frame.moved(motion);
+        const auto volume = [&](BooleanOperation operation) {
+            return made_boolean_volume(modeling::torus_at_with(frame, major, minor),
+                                       modeling::torus_at_with(moved, major, minor), operation);
+        };
+        const double common = tori_common(major, minor, moved);
+        const auto expect_in_two = [](const std::expected<double, BooleanError>& answer) {
+            ASSERT_FALSE(answer.has_value());
+            const auto* pieces = answer.error().get_if<BooleanError::DisconnectedResult>();
+            ASSERT_NE(pieces, nullptr) << answer.error().display();
+            EXPECT_EQ(pieces->solids, 2U);
+        };
+        const double budget = 1e-4 * torus;
+        const auto fuse = volume(BooleanOperation::Fuse);
+        ASSERT_TRUE(fuse.has_value()) << fuse.error().display();
+        EXPECT_NEAR(*fuse, 2.0 * torus - common, budget);
+        const auto intersect = volume(BooleanOperation::Intersect);
+        if (row.common_in_two) {
+            expect_in_two(intersect);
+        } else {
+            ASSERT_TRUE(intersect.has_value()) << intersect.error().display();
+            EXPECT_NEAR(*intersect, common, budget);
+            EXPECT_NEAR(*fuse + *intersect, 2.0 * torus, 1e-9 * torus);
+        }
+        const auto cut = volume(BooleanOperation::Cut);
+        if (row.cut_in_two) {
+            expect_in_two(cut);
+        } else {
+            ASSERT_TRUE(cut.has_value()) << cut.error().display();
+            EXPECT_NEAR(*cut, torus - common, budget);
+            EXPECT_NEAR(*fuse - *cut, torus, 1e-9 * torus);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean

@@ -18,12 +18,19 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr double two_pi = 2.0 * pi;
 
-// How far below 1 the largest cosine that a cut's curve is solved for must
-// stay. Where it reaches 1 the cut touches the torus or changes how many
+// How far below 1 the largest cosine that a branch of a cut is solved for
+// must stay. Where it reaches 1 the cut touches the torus or changes how many
 // curves it has; next to that the curves pass close to each other, and the
 // branches would be thin slivers apart.
 constexpr double least_clearance = 1e-2;
-// Angles at which a curve's cosine is looked at for its largest value.
+// The share of a branch's angle at either end left out of that bound: a
+// branch may end where its cosine reaches 1, at a touching point where the
+// two curves of a cut cross (a move of twice r), but its middle half
+// keeps clear of any other. Within the rounding of 1 it may reach it.
+constexpr double end_margin = 0.25;
+constexpr double end_rounding = 1e-12;
+// Angles per whole turn at which a branch's cosine is looked at for its
+// largest value.
 constexpr int cosine_samples = 720;
 // The samples of one branch, about even in length. The open fit stops at
 // 256 control points and finds no solution on about as many samples (a
@@ -82,11 +89,13 @@ struct CutCurve {
     // The angle t at which the curve would pass the torus point (u, v).
     [[nodiscard]] double angle_of(const Point2& uv) const { return by_v ? uv.y : uv.x - cut.psi; }
 
-    // The largest |cosine| over the curve; infinite where it is not finite.
-    [[nodiscard]] double largest_cosine() const {
+    // The largest |cosine| over the angles [from, to], at samples as dense
+    // as `cosine_samples` over a whole turn; infinite where it is not finite.
+    [[nodiscard]] double largest_cosine(double from, double to) const {
+        const int steps = std::max(2, static_cast<int>(std::ceil(cosine_samples * (to - from) / two_pi)));
         double largest = 0.0;
-        for (int i = 0; i < cosine_samples; ++i) {
-            const double c = std::fabs(cosine(two_pi * i / cosine_samples));
+        for (int i = 0; i <= steps; ++i) {
+            const double c = std::fabs(cosine(from + (to - from) * i / steps));
             if (!std::isfinite(c)) return HUGE_VAL;
             largest = std::fmax(largest, c);
         }
@@ -96,21 +105,6 @@ struct CutCurve {
 private:
     [[nodiscard]] double alpha(double t) const { return cut.k * minor * std::cos(t) + cut.cc; }
 };
-
-// The two curves of the cut on `torus`, solved in whichever angle keeps
-// their cosine clear of 1; none when neither does.
-std::optional<std::array<CutCurve, 2>> curves_of(const Torus& torus, const Cut& cut) {
-    CutCurve across{cut, torus.major_radius, torus.minor_radius, true, 1.0};
-    CutCurve along = across;
-    along.by_v = false;
-    const double across_cosine = across.largest_cosine();
-    const double along_cosine = along.largest_cosine();
-    const CutCurve& best = across_cosine <= along_cosine ? across : along;
-    if (!(std::fmin(across_cosine, along_cosine) <= 1.0 - least_clearance)) return std::nullopt;
-    CutCurve other = best;
-    other.side = -1.0;
-    return std::array<CutCurve, 2>{best, other};
-}
 
 Cut plane_through_centre(const Torus& torus, const Vector3& normal) {
     const double nx = dot(normal, torus.frame.x_dir);
@@ -122,7 +116,7 @@ Cut plane_through_centre(const Torus& torus, const Vector3& normal) {
 // the tori touch.
 struct Mirror {
     std::array<Cut, 2> cuts;
-    std::array<Point2, 4> touching;
+    std::vector<Point2> touching;
 };
 
 // `b` is `a` turned about an axis through the centre: the planes through
@@ -161,9 +155,16 @@ std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const Interse
     if (!(2.0 * s > options.linear_tolerance) || !(s < major)) return std::nullopt;
     const double psi = std::atan2(dot(in_plane, a.frame.y_dir), dot(in_plane, a.frame.x_dir));
     const double w = std::acos(s / major);
-    return Mirror{{Cut{1.0, psi, -s, 0.0, 0.0}, Cut{s, psi, -s * s, 0.0, -major * a.minor_radius}},
+    Mirror mirror{{Cut{1.0, psi, -s, 0.0, 0.0}, Cut{s, psi, -s * s, 0.0, -major * a.minor_radius}},
                   {Point2{psi + w, 0.5 * pi}, Point2{psi - w, 0.5 * pi}, Point2{psi + w, -0.5 * pi},
                    Point2{psi - w, -0.5 * pi}}};
+    // Moved by twice r, the outer equator of each touches the inner one of
+    // the other, at two more points.
+    if (std::fabs(s - a.minor_radius) <= options.linear_tolerance) {
+        mirror.touching.push_back({psi, 0.0});
+        mirror.touching.push_back({psi + pi, pi});
+    }
+    return mirror;
 }
 
 bool are_equal_rings(const Torus& a, const Torus& b, double linear_tolerance) {
@@ -183,7 +184,7 @@ TraceState state_of(const Torus& a, const Torus& b, const Point2& uv_a) {
 // One branch: the curve from the angle `from` to `to` (above it), between
 // two touching points.
 struct Arc {
-    const CutCurve& curve;
+    CutCurve curve;
     double from;
     double to;
     Point2 start;
@@ -207,7 +208,7 @@ struct Arc {
 // The angle in [0, 2pi) at which the curve passes each touching point that
 // lies on it, in increasing order, with the point.
 std::vector<std::pair<double, Point2>> touching_angles(const Torus& a, const CutCurve& curve,
-                                                       const std::array<Point2, 4>& touching) {
+                                                       const std::vector<Point2>& touching) {
     const double tolerance = on_curve_share * (a.major_radius + a.minor_radius);
     std::vector<std::pair<double, Point2>> angles;
     for (const Point2& uv : touching) {
@@ -221,6 +222,60 @@ std::vector<std::pair<double, Point2>> touching_angles(const Torus& a, const Cut
     return angles;
 }
 
+// Whether the middle of `arc` lies on `other`, within the touching
+// tolerance (mm): the two run along one piece of the section.
+bool is_same_arc(const Torus& a, const Arc& arc, const Arc& other) {
+    const double tolerance = on_curve_share * (a.major_radius + a.minor_radius);
+    const Point2 middle = arc.curve.uv_at(0.5 * (arc.from + arc.to));
+    double t = other.curve.angle_of(middle);
+    t += std::floor((other.from - t) / two_pi + 1.0) * two_pi;
+    if (t > other.to) return false;
+    const Point2 on_other = other.curve.uv_at(t);
+    return distance(a.point_at(on_other.x, on_other.y), a.point_at(middle.x, middle.y)) <= tolerance;
+}
+
+// The arcs of the cut between the touching points: the pieces between
+// consecutive touching points of its curves solved in either angle, on
+// either side, kept where their cosine stays clear of 1 (a curve round the
+// tube or round the axis gives whole pieces in one angle; a curve that
+// goes round neither, a move past twice R - r, gives some pieces in each),
+// each piece once.
+std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::vector<Point2>& touching) {
+    std::vector<Arc> arcs;
+    for (const bool by_v : {true, false}) {
+        for (const double side : {1.0, -1.0}) {
+            const CutCurve curve{cut, a.major_radius, a.minor_radius, by_v, side};
+            const auto angles = touching_angles(a, curve, touching);
+            if (angles.size() < 2) continue;
+            for (std::size_t k = 0; k < angles.size(); ++k) {
+                const auto& [from, start] = angles[k];
+                const bool last = k + 1 == angles.size();
+                const double to = last ? angles.front().first + two_pi : angles[k + 1].first;
+                const Point2 end = last ? angles.front().second : angles[k + 1].second;
+                const double margin = end_margin * (to - from);
+                if (!(curve.largest_cosine(from, to) <= 1.0 + end_rounding) ||
+                    !(curve.largest_cosine(from + margin, to - margin) <= 1.0 - least_clearance)) {
+                    continue;
+                }
+                const Arc arc{curve, from, to, start, end};
+                if (std::ranges::none_of(arcs, [&](const Arc& kept) { return is_same_arc(a, arc, kept); })) {
+                    arcs.push_back(arc);
+                }
+            }
+        }
+    }
+    return arcs;
+}
+
+// Whether each touching point ends four of the arcs.
+bool ends_four_at_each(const std::vector<Arc>& arcs, const std::vector<Point2>& touching) {
+    return std::ranges::all_of(touching, [&](const Point2& point) {
+        return std::ranges::count_if(arcs, [&](const Arc& arc) { return arc.start == point; }) +
+                   std::ranges::count_if(arcs, [&](const Arc& arc) { return arc.end == point; }) ==
+               4;
+    });
+}
+
 }  // namespace
 
 std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
@@ -230,23 +285,13 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     std::optional<Mirror> mirror = turned_mirror(a, b, options);
     if (!mirror) mirror = moved_mirror(a, b, options);
     if (!mirror) return std::nullopt;
-    std::vector<CutCurve> curves;
-    for (const Cut& cut : mirror->cuts) {
-        const auto pair = curves_of(a, cut);
-        if (!pair) return std::nullopt;
-        curves.insert(curves.end(), pair->begin(), pair->end());
-    }
-    if (curves.front().by_v == curves.back().by_v) return std::nullopt;
-    // Each curve runs through two touching points; any other count means
-    // the geometry is not the one solved here.
     std::vector<Arc> arcs;
-    for (const CutCurve& curve : curves) {
-        const auto angles = touching_angles(a, curve, mirror->touching);
-        if (angles.size() != 2) return std::nullopt;
-        const auto& [t0, p0] = angles[0];
-        const auto& [t1, p1] = angles[1];
-        arcs.push_back({curve, t0, t1, p0, p1});
-        arcs.push_back({curve, t1, t0 + two_pi, p1, p0});
+    for (const Cut& cut : mirror->cuts) {
+        auto cut_arcs = arcs_of(a, cut, mirror->touching);
+        arcs.insert(arcs.end(), cut_arcs.begin(), cut_arcs.end());
+    }
+    if (arcs.size() != 2 * mirror->touching.size() || !ends_four_at_each(arcs, mirror->touching)) {
+        return std::nullopt;
     }
     const Surface first{a};
     const Surface second{b};

@@ -26,21 +26,25 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 //   touch, at R + r and R - r from the centre on either side.
 // - moved by d in the plane: the factors are the plane that bisects d and
 //   the sphere about the middle of d of radius sqrt(R^2 + r^2 - |d|^2 / 4);
-//   the tori touch where their top and bottom circles cross.
-// Every closed curve of either cut runs through two of the touching
-// points, and comes back as the two open branches between them, sampled
-// in the angle that goes once round it and fitted like a trace, so four
-// branches end at each touching point. Nothing where a cut's curves come
-// near a point where it touches the torus, or near a change in how many
-// curves it has (a plane of the turn near one through two Villarceau
-// circles, a move near twice the minor radius or near twice the distance
-// from the axis to the tube); nothing either where the curves of both cuts
-// go the same way round (both round the tube, for a turn past twice the
-// Villarceau angle or a move past twice the minor radius): each curve then
-// meets a curve of the other cut at both of its touching points, and the
-// faces cut along them are not split yet. Nothing for any other pair.
-// Parameters follow the order (a, b). Errors: InvalidOptions; Nurbs with
-// the error of a fit.
+//   the tori touch where their top and bottom circles cross, and moved by
+//   twice r also where the outer equator of each meets the inner one of the
+//   other, where the sphere's two curves cross.
+// Each cut runs through the touching points in open branches, each
+// sampled in whichever angle of the torus it is a graph over and fitted
+// like a trace, so four branches end at each touching point. A
+// curve round the axis or round the tube runs through two touching points;
+// moved past twice R - r, the plane's cut is one loop round neither way,
+// through all four, its branches across the top and bottom graphs over the
+// angle about the axis and those on either side over the tube's angle.
+// Where the curves of both cuts go round the tube (a turn past twice the
+// Villarceau angle, a move past twice the minor radius), each meets a
+// curve of the other cut at both of its touching points, and the two bound
+// lenses between them. Nothing where a cut's curves come near a point
+// where it touches the torus, or near a change in how many curves it has
+// (a plane of the turn near one through two Villarceau circles, a move
+// near but not at twice the minor radius, or near twice the distance from
+// the axis to the tube), nor for any other pair. Parameters follow the
+// order (a, b). Errors: InvalidOptions; Nurbs with the error of a fit.
 [[nodiscard]] std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
     const Torus& a, const Torus& b, const IntersectionOptions& options);
 

@@ -66,6 +66,12 @@ struct Scene {
                 points.push_back(motion.apply(Point3{0, 0, 0} + s * along + y * side + Vector3{0, 0, z}));
             }
         }
+        // Moved by twice r, the outer equator of each touches the inner one
+        // of the other.
+        if (std::fabs(s - minor) < 1e-12) {
+            points.push_back(motion.apply(Point3{0, 0, 0} + (major + minor) * along));
+            points.push_back(motion.apply(Point3{0, 0, 0} - (major - minor) * along));
+        }
         return points;
     }
 };
@@ -85,6 +91,16 @@ const std::vector<Scene>& scenes() {
         {"moved by (0.3, 0.1, 0)", none, 0.0, {0.3, 0.1, 0}, Rigid::identity()},
         {"moved by 1e-4", none, 0.0, {1e-4, 0, 0}, placed},
         {"moved by 0.9, next to twice the tube", none, 0.0, {0, 0.9, 0}, placed},
+        // Past twice the Villarceau angle or twice the tube, every curve of
+        // both cuts goes round the tube.
+        {"turned 1.0 about x", {1, 0, 0}, 1.0, none, Rigid::identity()},
+        {"turned pi/2 about a slanted axis", slanted, 0.5 * pi, none, placed},
+        {"moved by 2 along y", none, 0.0, {0, 2.0, 0}, Rigid::identity()},
+        {"moved by 2.6 across the axes", none, 0.0, {1.56, -2.08, 0}, placed},
+        // Past twice R - r the plane's cut is one loop round neither way.
+        {"moved by 3.4 along y", none, 0.0, {0, 3.4, 0}, Rigid::identity()},
+        {"moved by 3.8 across the axes", none, 0.0, {2.28, 3.04, 0}, placed},
+        {"moved by twice the minor radius", none, 0.0, {0.6, 0.8, 0}, placed},
     };
     return table;
 }
@@ -114,7 +130,7 @@ double off_branches(const std::vector<SurfaceIntersectionBranch>& branches, cons
     return least;
 }
 
-TEST(MirroredTori, EightBranchesRunBetweenTheFourTouchingPointsOnBothTori) {
+TEST(MirroredTori, FourBranchesEndAtEachTouchingPointOnBothTori) {
     const double tolerance = IntersectionOptions{}.simplification_tolerance;
     for (const Scene& scene : scenes()) {
         SCOPED_TRACE(scene.name);
@@ -127,9 +143,9 @@ TEST(MirroredTori, EightBranchesRunBetweenTheFourTouchingPointsOnBothTori) {
             ASSERT_TRUE(answer->has_value());
             EXPECT_TRUE((*answer)->is_complete());
             const auto branches = branches_of(**answer);
-            ASSERT_EQ(branches.size(), 8U);
-            ASSERT_EQ((*answer)->intersections.size(), 8U);
             const auto touching = scene.touching_points();
+            ASSERT_EQ(branches.size(), 2 * touching.size());
+            ASSERT_EQ((*answer)->intersections.size(), 2 * touching.size());
             std::vector<int> ends(touching.size(), 0);
             for (const auto& branch : branches) {
                 EXPECT_TRUE(branch.accepted);
@@ -196,11 +212,11 @@ TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
 }
 
 // Next to a plane of the turn through two Villarceau circles (tilted by
-// asin(r / R) from the equator plane), a move of twice the minor radius
-// (the outer equator of one torus touches the inner one of the other) or
-// of twice R - r, the section changes shape and is left to marching; so
-// is a section whose curves all go round the tube, and so are unequal
-// tori, tori apart along the axis and any other placement.
+// asin(r / R) from the equator plane), next to a move of twice the minor
+// radius (where the outer equator of one torus touches the inner one of
+// the other) and at a move of twice R - r, the section changes shape and
+// is left to marching; so are unequal tori, tori apart along the axis and
+// any other placement.
 TEST(MirroredTori, LeavesOtherPlacementsAlone) {
     const Torus a{Frame::xyz(), major, minor};
     const auto turned = [&](const Vector3& axis, double angle) {
@@ -216,10 +232,8 @@ TEST(MirroredTori, LeavesOtherPlacementsAlone) {
         {"turned onto a Villarceau plane", turned({1, 0, 0}, villarceau)},
         {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-4)},
         {"the other plane a Villarceau plane", turned({0, 1, 0}, pi - villarceau)},
-        {"moved by twice the minor radius", moved({2.0 * minor, 0, 0})},
+        {"moved next to twice the minor radius", moved({2.0 * minor + 1e-3, 0, 0})},
         {"moved by twice R - r", moved({0, 2.0 * (major - minor), 0})},
-        {"turned past twice the Villarceau angle", turned({1, 0, 0}, 1.0)},
-        {"moved past twice the minor radius", moved({0, 2.0, 0})},
         {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
         {"moved out of the plane", moved({0.3, 0, 0.1})},
         {"turned about an axis off the centre",
