@@ -73,6 +73,12 @@ CASES = [
     # A cylinder standing on the top face over a rounded corner: it only
     # touches the block.
     ("cylinder standing over a rounded corner", upright_cylinder((0.2, 0.2, 2), 0.5, 1), 0.0),
+    # A cylinder along y whose end disc lies on the side y = 0 and crosses
+    # the rounded edge above it: its wall's section on the rounding ends
+    # 3e-9 from the corner where the rim meets the rounding's seam, 1e-8
+    # away in the rounding's angle.
+    ("cylinder on a side across a rounded edge", (lambda: solids.cylinder(0.78, 4, Frame(
+        Point(0.06, 0, 2.32), Vector(0, 0, 1), Vector(1, 0, 0))), math.pi * 0.78**2 * 4), None),
 ]
 def volume(solid):
     return solid_properties(solid).amount
