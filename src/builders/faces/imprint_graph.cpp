@@ -151,15 +151,36 @@ bool range_holds(const NormalizedRange& range, double a, double b) {
     return low <= a && a <= high && low <= b && b <= high;
 }
 
-// Whether the piece (t0, t1) of `imprint` runs along the existing piece
-// `old` of `old_imprint`: one overlap of the two pcurves holds both.
-std::expected<bool, FaceImprintSplitError> duplicates(const FaceImprint& imprint, double t0, double t1,
-                                                      const FaceImprint& old_imprint, const ImprintGraphPiece& old) {
-    const auto hits = intersect(imprint.pcurve, old_imprint.pcurve);
+// The intersections of pairs of imprints by their positions, each pair
+// intersected once however many of its pieces meet at the same two nodes.
+class PairHits {
+public:
+    explicit PairHits(std::span<const FaceImprint> imprints) : imprints_(imprints) {}
+
+    // The intersections of the pcurves of imprints a and b, a's first,
+    // searched at the first call for the pair; Error: Intersection.
+    [[nodiscard]] std::expected<const CurveIntersections2*, FaceImprintSplitError> of(std::size_t a, std::size_t b) {
+        const auto found = hits_.find({a, b});
+        if (found != hits_.end()) return &found->second;
+        auto hits = intersect(imprints_[a].pcurve, imprints_[b].pcurve);
+        if (!hits) return std::unexpected(hits.error());
+        return &hits_.emplace(std::pair{a, b}, std::move(*hits)).first->second;
+    }
+
+private:
+    std::span<const FaceImprint> imprints_;
+    std::map<std::pair<std::size_t, std::size_t>, CurveIntersections2> hits_;
+};
+
+// Whether `piece` runs along the existing piece `old`: one overlap of the
+// two imprints' pcurves holds both.
+std::expected<bool, FaceImprintSplitError> duplicates(PairHits& pair_hits, const ImprintGraphPiece& piece,
+                                                      const ImprintGraphPiece& old) {
+    const auto hits = pair_hits.of(piece.imprint, old.imprint);
     if (!hits) return std::unexpected(hits.error());
-    return std::ranges::any_of(hits->intersections, [&](const CurveIntersection2& hit) {
+    return std::ranges::any_of((*hits)->intersections, [&](const CurveIntersection2& hit) {
         const auto* overlap = hit.get_if<CurveIntersection2::Overlap>();
-        return overlap != nullptr && range_holds(overlap->range_a, t0, t1) &&
+        return overlap != nullptr && range_holds(overlap->range_a, piece.t0, piece.t1) &&
                range_holds(overlap->range_b, old.t0, old.t1);
     });
 }
@@ -171,12 +192,11 @@ using PiecesBetween = std::map<std::pair<std::size_t, std::size_t>, std::vector<
 // Adds `piece` to the graph unless an earlier piece between its two nodes
 // already covers it.
 std::expected<void, FaceImprintSplitError> add_piece(FaceImprintGraph& graph, PiecesBetween& pieces_between,
-                                                     std::span<const FaceImprint> imprints,
-                                                     const ImprintGraphPiece& piece) {
+                                                     PairHits& pair_hits, const ImprintGraphPiece& piece) {
     auto& between = pieces_between[std::minmax(piece.a, piece.b)];
     for (const std::size_t p : between) {
         const auto& old = graph.pieces[p];
-        const auto covered = duplicates(imprints[piece.imprint], piece.t0, piece.t1, imprints[old.imprint], old);
+        const auto covered = duplicates(pair_hits, piece, old);
         if (!covered) return std::unexpected(covered.error());
         if (*covered) return {};
     }
@@ -251,6 +271,7 @@ std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
     VOREL_CHECK(parameters.size() == imprints.size(), "every imprint must have its split parameters");
     FaceImprintGraph graph;
     PiecesBetween pieces_between;
+    PairHits pair_hits(imprints);
     NodeIndex index(graph.nodes, rows);
     for (std::size_t i = 0; i < imprints.size(); ++i) {
         const auto& pcurve = imprints[i].pcurve;
@@ -278,7 +299,7 @@ std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
         }
         if (shrunk_from && !kept.empty() && kept.back().t1 == *shrunk_from) kept.back().t1 = list.back();
         for (const auto& piece : kept) {
-            const auto added = add_piece(graph, pieces_between, imprints, piece);
+            const auto added = add_piece(graph, pieces_between, pair_hits, piece);
             if (!added) return std::unexpected(added.error());
         }
     }

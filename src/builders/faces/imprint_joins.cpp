@@ -71,18 +71,35 @@ std::expected<TrimmedCurve2, FaceImprintSplitError> with_end_at(const TrimmedCur
     return TrimmedCurve2{std::move(*curve), {{low}, {high}}};
 }
 
+// How far a corner may lie from an end that joins it in space: within
+// `join` (mm) of it on the surface and within `wide_uv` of it in the chart.
+// An end of a section on a rounding lies within the join of the corner
+// where the section meets the rounding's seam in space, but its angle,
+// which moves points more slowly than the rounding's axis, can be farther
+// from the corner's than the join over the largest speed.
+struct SpaceReach {
+    const geometry::dim3::Surface& surface;
+    double join = 0.0;
+    double wide_uv = 0.0;
+
+    [[nodiscard]] bool reaches(Point2 corner, Point2 p, double d) const {
+        return d <= wide_uv &&
+               geometry::distance(surface.point_at(corner.x, corner.y), surface.point_at(p.x, p.y)) <= join;
+    }
+};
+
 // The point that the end `p` joins: the image nearest to it of the nearest
-// corner within `join_uv`, else the image of the first end in `seen` within
-// it; none when nothing is that near.
+// corner within `join_uv` or within `reach` in space, else the image of the
+// first end in `seen` within `join_uv`; none when nothing is that near.
 std::optional<Point2> join_target(const geometry::dim3::SurfacePeriodicity& periods,
                                   std::span<const BoundaryCorner> corners, std::span<const Point2> seen, Point2 p,
-                                  double join_uv) {
+                                  double join_uv, const SpaceReach& reach) {
     std::optional<Point2> nearest;
     double nearest_distance = 0.0;
     for (const auto& corner : corners) {
         const Point2 image = periodic_image_near(periods, corner.uv, p);
         const double d = geometry::distance(image, p);
-        if (d <= join_uv && (!nearest || d < nearest_distance)) {
+        if ((d <= join_uv || reach.reaches(image, p, d)) && (!nearest || d < nearest_distance)) {
             nearest = image;
             nearest_distance = d;
         }
@@ -119,8 +136,13 @@ double parameter_join(const geometry::dim3::Surface& surface, std::span<const Fa
 
 std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_with_joined_ends(
     const geometry::dim3::Surface& surface, std::span<const BoundaryCorner> corners,
-    std::span<const FaceImprint> imprints, double join_uv) {
+    std::span<const FaceImprint> imprints, double join_uv, double join) {
     const auto periods = surface.periodicity();
+    SpaceReach reach{surface, join, 0.0};
+    if (join > 0.0 && !imprints.empty()) {
+        const Box2 box = end_box(imprints);
+        reach.wide_uv = geometry::dim3::widest_length_in_parameters(surface, box.min, box.max, join);
+    }
     const auto rows = CollapsedRows::of(surface);
     std::vector<FaceImprint> joined;
     joined.reserve(imprints.size());
@@ -133,7 +155,7 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_with_joi
         }
         for (const bool at_end : {false, true}) {
             const Point2 p = copy.pcurve.point_at(at_end ? 1.0 : 0.0);
-            auto target = join_target(periods, corners, seen, p, join_uv);
+            auto target = join_target(periods, corners, seen, p, join_uv, reach);
             if (!target) target = row_target(rows, p, join_uv);
             if (target && *target != p) {
                 auto moved = with_end_at(copy.pcurve, at_end, *target);

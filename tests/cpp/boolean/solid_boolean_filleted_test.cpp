@@ -35,6 +35,8 @@ constexpr double pi = std::numbers::pi;
 using Rows = std::array<std::array<double, 3>, 3>;
 using Make = fixtures::MakeSolid;
 
+constexpr Rows identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
 // The frame at `origin` whose x and y axes are the first two columns of the
 // rows `axes`.
 Frame from_rows(const Point3& origin, const Rows& axes) {
@@ -128,6 +130,14 @@ TEST(SolidBooleanFilleted, SectionsRoundACornerPatchsPoleKeepTheVolumeIdentities
                   7.963359371313182, 0.22171964259090426, 0.8223912501711497),
          rounded_block_volume(1.348526060482925, 3.7460371762620226, 0.7120273783348631, 0.181805253219306),
          7.963359371313182 * 0.22171964259090426 * 0.8223912501711497},
+        // The ball's bottom pole dips 0.0135 under a rounded upright edge:
+        // the trace of their section stopped on the circle round the pole
+        // and another trace ran on through it, and the section's stretch
+        // imprinted twice was refused ("Boolean face imprint failed") after
+        // seconds of search along the two pcurves.
+        {"ball whose pole dips under a rounded edge", rounded_block(from_rows({0, 0, 0}, identity), 2, 2, 2, 0.3),
+         sphere_of(from_rows({0.05, 0.16, 2.49}, identity), 0.88), rounded_block_volume(2, 2, 2, 0.3),
+         4.0 / 3.0 * pi * std::pow(0.88, 3)},
     };
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair.name);

@@ -84,6 +84,118 @@ bool meet_at_most_once(const CurvePiece& a, const CurvePiece& b) {
     return apart > cone_a->half_width + cone_b->half_width;
 }
 
+// Tangent lines within this angle (rad) of one direction make a span a
+// graph over that direction that is nowhere steep.
+constexpr double graph_half_angle = std::numbers::pi / 4.0;
+
+// The abscissas, ends included, at which a shared stretch is checked.
+constexpr std::size_t stretch_samples = 9;
+
+// Two fits of one curve made apart (a section's pcurve and that of the
+// trim edge it runs along) agree only to their fits' deviations, a few
+// linear tolerances of the search: along a shared stretch they may lie this
+// many linear tolerances apart.
+constexpr double stretch_tolerances = 100.0;
+
+// A shared stretch shorter than this many square roots of its tolerance is
+// left to the point search: curves that touch, with curvatures a unit
+// apart, run within that tolerance of each other along a stretch of about
+// three such roots.
+constexpr double shortest_stretch_roots = 32.0;
+
+// Steps of the bracketed Newton search for a parameter at an abscissa.
+constexpr std::size_t abscissa_iterations = 64;
+
+// The unit direction over which both spans are graphs: the middle line of
+// a's tangent cone, when every tangent line of a and of b lies within
+// `graph_half_angle` of it; a runs along it, b either way.
+std::optional<Vector2> graph_direction(const CurvePiece& a, const CurvePiece& b) {
+    const auto cone_a = tangent_cone(a.span());
+    if (!cone_a || !(cone_a->half_width < graph_half_angle)) return std::nullopt;
+    const auto cone_b = tangent_cone(b.span());
+    if (!cone_b) return std::nullopt;
+    const double apart = std::fabs(std::remainder(cone_b->middle - cone_a->middle, std::numbers::pi));
+    if (!(apart + cone_b->half_width < graph_half_angle)) return std::nullopt;
+    return Vector2{std::cos(cone_a->middle), std::sin(cone_a->middle)};
+}
+
+// The abscissas along `u` from `origin` of the points of a graph span.
+struct Abscissa {
+    const Bezier2& span;
+    Point2 origin;
+    Vector2 u;
+
+    [[nodiscard]] double at(double s) const { return dot(span.point_at(s) - origin, u); }
+
+    // The parameter whose point has abscissa x, by Newton steps kept inside
+    // a shrinking bracket (halving where a step leaves it); the nearer end
+    // for an x beyond the span's.
+    [[nodiscard]] double parameter_of(double x, double tolerance) const {
+        double below = span.start;
+        double above = span.end;
+        if (at(below) > at(above)) std::swap(below, above);
+        if (at(below) >= x) return below;
+        if (at(above) <= x) return above;
+        double s = (below + above) / 2.0;
+        for (std::size_t i = 0; i < abscissa_iterations; ++i) {
+            const double gap = at(s) - x;
+            if (std::fabs(gap) <= tolerance) break;
+            (gap < 0.0 ? below : above) = s;
+            double next = s - gap / dot(span.derivative_at(s), u);
+            if (!(next > std::min(below, above) && next < std::max(below, above))) next = (below + above) / 2.0;
+            if (next == s) break;
+            s = next;
+        }
+        return s;
+    }
+};
+
+// The stretch along which the spans of a and b run as one curve, both being
+// graphs over one direction: over the abscissas they share, the points at
+// `stretch_samples` equal abscissas lie within `stretch_tolerances` linear
+// tolerances of each other with parallel tangents. Beyond that stretch either span has no
+// point at the other's abscissas, so the stretch is all they share.
+// Nothing when they are no such graphs, share less than the shortest
+// stretch or part somewhere along it.
+std::optional<CurveIntersection2::Overlap> shared_stretch(const CurvePiece& a, const CurvePiece& b,
+                                                          const CurveIntersectionOptions2& options) {
+    const auto u = graph_direction(a, b);
+    if (!u) return std::nullopt;
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
+    const Abscissa along_a{span_a, span_a.point_at(span_a.start), *u};
+    const Abscissa along_b{span_b, along_a.origin, *u};
+    const double a0 = along_a.at(span_a.start);
+    const double a1 = along_a.at(span_a.end);
+    const double b0 = along_b.at(span_b.start);
+    const double b1 = along_b.at(span_b.end);
+    const double low = std::max(std::min(a0, a1), std::min(b0, b1));
+    const double high = std::min(std::max(a0, a1), std::max(b0, b1));
+    const double tol = stretch_tolerances * options.linear_tolerance;
+    if (!(high - low >= shortest_stretch_roots * std::sqrt(tol))) return std::nullopt;
+    // Abscissas settle far inside the linear tolerance, so that the gap
+    // measured between the two points is the curves' own.
+    const double settle = 1e-3 * options.linear_tolerance;
+    CurveIntersection2::Overlap overlap;
+    for (std::size_t k = 0; k < stretch_samples; ++k) {
+        const double x = low + (high - low) * static_cast<double>(k) / static_cast<double>(stretch_samples - 1);
+        const double s = along_a.parameter_of(x, settle);
+        const double t = along_b.parameter_of(x, settle);
+        if (!(distance(span_a.point_at(s), span_b.point_at(t)) <= tol)) return std::nullopt;
+        const Vector2 da = span_a.derivative_at(s);
+        const Vector2 db = span_b.derivative_at(t);
+        const double n = da.length() * db.length();
+        if (!(n > min_tangent_product) || !(std::fabs(dot(da, db)) >= parallel_cosine * n)) return std::nullopt;
+        if (k == 0) {
+            overlap.range_a.start = s;
+            overlap.range_b.start = t;
+        }
+        overlap.range_a.end = s;
+        overlap.range_b.end = t;
+    }
+    return overlap;
+}
+
 }  // namespace
 
 void Search::visit(CurvePiece a, CurvePiece b) {
@@ -107,6 +219,13 @@ void Search::visit(CurvePiece a, CurvePiece b) {
     }
     if (visit_circular(a, b)) return;
     if (span_a.degree == span_b.degree && visit_coincident(a, b)) return;
+    // Two fits of one curve (a section traced twice, or along a trim edge)
+    // have spans that end apart: only the shared stretch settles them, for
+    // halving never parts them and would spend the whole budget on points.
+    if (auto overlap = shared_stretch(a, b, options)) {
+        hits.push_back(*overlap);
+        return;
+    }
     if (a.depth() + b.depth() >= early_newton_depth && add_early_point(a, b)) return;
     if (visit_halves(a, b)) return;
     add_refined_point(a, b);

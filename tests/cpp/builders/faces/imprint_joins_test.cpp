@@ -133,6 +133,25 @@ TEST(ImprintsWithJoinedEnds, JoinsTheCornersImageAcrossAPeriod) {
     EXPECT_LT(geometry::distance(joined->front().pcurve.point_at(1.0), Point2{2 * pi, 1}), 1e-15);
 }
 
+// On a rounding of radius 0.3 an end 2e-8 in angle and 3e-9 along the axis
+// from a corner lies 6.7e-9 from it in space: it joins the corner within
+// 1e-8, though the chart puts it farther than 1e-8 over the axis's speed
+// of 1; 4e-8 in angle (1.2e-8 in space) it stays.
+TEST(ImprintsWithJoinedEnds, JoinsACornerWithinTheLengthInSpaceAlongTheSlowerAxis) {
+    const geometry::dim3::Surface rounding = geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), 0.3};
+    const std::vector<BoundaryCorner> corners = {{{pi, 0.5}, std::nullopt}};
+    const std::vector<FaceImprint> imprints = {flat_imprint({1, 0.2}, {pi + 2e-8, 0.5 + 3e-9}),
+                                               flat_imprint({1, 0.8}, {pi + 4e-8, 0.5})};
+    const auto joined = imprints_with_joined_ends(rounding, corners, imprints, 1e-8, 1e-8);
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_LT(geometry::distance(joined->at(0).pcurve.point_at(1.0), Point2{pi, 0.5}), 1e-15);
+    EXPECT_EQ(joined->at(1).pcurve.point_at(1.0), (Point2{pi + 4e-8, 0.5}));
+    // Without the length in space the chart alone keeps both.
+    const auto chart_only = imprints_with_joined_ends(rounding, corners, imprints, 1e-8);
+    ASSERT_TRUE(chart_only.has_value());
+    EXPECT_EQ(*chart_only, imprints);
+}
+
 // On a sphere an end near a pole moves across onto the pole's row and
 // keeps its place along it (every point of the row is the pole); an end
 // farther than the join stays, and a corner within the join wins.

@@ -21,6 +21,14 @@ double distance_to_branch_curve(const SurfaceIntersectionBranch& branch, const P
     return distance(curve.point_at(t), p);
 }
 
+// Whether every sample point lies within `radius` plus the branch's
+// deviation of its curve.
+bool samples_lie_on(const SurfaceIntersectionBranch& branch, std::span<const BranchSample> samples, double radius) {
+    return std::ranges::all_of(samples, [&](const BranchSample& sample) {
+        return distance_to_branch_curve(branch, sample.point) <= radius + branch.deviation;
+    });
+}
+
 }  // namespace
 
 bool contains_equivalent_branch(std::span<const SurfaceSurfaceIntersection> items,
@@ -33,6 +41,9 @@ bool contains_equivalent_branch(std::span<const SurfaceSurfaceIntersection> item
     for (const SurfaceSurfaceIntersection& item : items) {
         const auto* branch = item.get_if<SurfaceIntersectionBranch>();
         if (branch == nullptr || branch->samples.empty()) continue;
+        // A trace stopped short (at a pole of the parameter plane, say)
+        // repeats a stretch of a branch traced through it from another seed.
+        if (samples.size() >= 3 && samples_lie_on(*branch, samples, radius)) return true;
         const Point3& q0 = branch->samples.front().point;
         const Point3& q1 = branch->samples.back().point;
         if (!(near(p0, q0) && near(p1, q1)) && !(near(p0, q1) && near(p1, q0))) continue;
@@ -45,6 +56,15 @@ bool contains_equivalent_branch(std::span<const SurfaceSurfaceIntersection> item
         if (distance_to_branch_curve(*branch, middle) <= radius + branch->deviation) return true;
     }
     return false;
+}
+
+void drop_branches_along(std::vector<SurfaceSurfaceIntersection>& items, const SurfaceIntersectionBranch& branch,
+                         double tolerance) {
+    const double radius = 10.0 * tolerance;
+    std::erase_if(items, [&](const SurfaceSurfaceIntersection& item) {
+        const auto* kept = item.get_if<SurfaceIntersectionBranch>();
+        return kept != nullptr && kept->samples.size() >= 3 && samples_lie_on(branch, kept->samples, radius);
+    });
 }
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "geometry/dim3/intersections/branch_sample.h"
 #include "geometry/dim3/intersections/surface_surface_intersections.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 
-// Whether a branch with these `samples` repeats a branch among `items`: its
-// first and last sample points lie within 10 `tolerance` (mm) of the first
+// Whether a branch with these `samples` repeats a branch among `items`: with
+// three samples or more, every sample lies within 10 `tolerance` (mm) plus
+// that branch's deviation of its 3D curve over its interval; else its first
+// and last sample points lie within 10 `tolerance` (mm) of the first
 // and last, or of the last and first, sample points of a branch there, and,
 // with three samples or more, its middle sample (index n/2) lies within 10
 // `tolerance` plus that branch's deviation of its 3D curve over its
@@ -16,5 +19,11 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // without samples repeats nothing, and NaN points match nothing.
 [[nodiscard]] bool contains_equivalent_branch(std::span<const SurfaceSurfaceIntersection> items,
                                               std::span<const BranchSample> samples, double tolerance);
+
+// Removes from `items` the branches of three samples or more that `branch`
+// repeats: every sample within 10 `tolerance` (mm) plus its deviation of
+// its 3D curve.
+void drop_branches_along(std::vector<SurfaceSurfaceIntersection>& items, const SurfaceIntersectionBranch& branch,
+                         double tolerance);
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

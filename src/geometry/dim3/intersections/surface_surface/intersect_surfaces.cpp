@@ -231,6 +231,7 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
     Items& items = result.intersections;
     for (auto& branch : seeds.branches) {
         if (contains_equivalent_branch(items, branch.samples, tol)) continue;
+        drop_branches_along(items, branch, tol);
         items.emplace_back(std::move(branch));
     }
 
@@ -250,6 +251,7 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
         auto branch = fitted_branch(a, b, seed, std::move(marched->trace), marched->options, result.incomplete);
         if (!branch) return std::unexpected(std::move(branch.error()));
         if (contains_equivalent_branch(items, branch->samples, tol)) continue;
+        drop_branches_along(items, *branch, tol);
         items.emplace_back(std::move(*branch));
     }
     return result;

@@ -143,6 +143,60 @@ TEST(IntersectCurves2, CoincidentCurvesOverlapOverTheSharedStretch) {
     }
 }
 
+// A cubic with knots inserted at `knots`, its control points moved up by
+// `lift`.
+TrimmedCurve2 refined_cubic(const std::vector<double>& knots, double lift = 0.0) {
+    NurbsCurve2 cubic = make_curve(3, {{0, lift}, {1, 0.6 + lift}, {2, -0.3 + lift}, {3, 0.4 + lift}},
+                                   {0, 0, 0, 0, 1, 1, 1, 1});
+    for (const double knot : knots) cubic.insert_knot(knot);
+    return whole(std::move(cubic));
+}
+
+// Two fits of one curve, their spans ending at different places (a
+// section's pcurve and the pcurve of the trim edge it runs along): halving
+// never parted them, so the search spent its whole budget on touching
+// points. Their shared stretches chain into the stretch both cover, each
+// piece of it at the same fractions of both curves.
+TEST(IntersectCurves2, TwoFitsOfOneCurveShareTheirStretch) {
+    const TrimmedCurve2 thirds = refined_cubic({1.0 / 3.0, 2.0 / 3.0});
+    struct Row {
+        const char* name;
+        TrimmedCurve2 other;
+        double from;
+        double to;
+    };
+    const Row table[] = {
+        {"other knots", refined_cubic({0.25, 0.55, 0.8}), 0.0, 1.0},
+        {"100 linear tolerances above it", refined_cubic({0.25, 0.55, 0.8}, 9e-8), 0.0, 1.0},
+        {"a stretch inside it", {refined_cubic({0.5}).curve, {{0.2}, {0.9}}}, 0.2, 0.9},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const CurveIntersections2 result = intersect(thirds, row.other);
+        EXPECT_TRUE(result.is_complete());
+        std::vector<Overlap> overlaps;
+        for (const auto& hit : result.intersections) {
+            if (const auto* overlap = hit.get_if<Overlap>()) overlaps.push_back(*overlap);
+        }
+        ASSERT_FALSE(overlaps.empty());
+        std::ranges::sort(overlaps, {}, [](const Overlap& overlap) { return overlap.range_a.start; });
+        EXPECT_NEAR(overlaps.front().range_a.start, row.from, 1e-7);
+        EXPECT_NEAR(overlaps.back().range_a.end, row.to, 1e-7);
+        for (std::size_t k = 0; k < overlaps.size(); ++k) {
+            const Overlap& overlap = overlaps[k];
+            if (k > 0) EXPECT_NEAR(overlap.range_a.start, overlaps[k - 1].range_a.end, 1e-9);
+            const double scale = row.to - row.from;
+            EXPECT_NEAR(row.from + scale * overlap.range_b.start, overlap.range_a.start, 1e-6);
+            EXPECT_NEAR(row.from + scale * overlap.range_b.end, overlap.range_a.end, 1e-6);
+        }
+        // Every point hit lies on the shared stretch.
+        for (const Point& point : points_of(result)) {
+            EXPECT_GE(point.t_a, row.from - 1e-9);
+            EXPECT_LE(point.t_a, row.to + 1e-9);
+        }
+    }
+}
+
 TEST(IntersectCurves2, CrossingCirclesGiveBothPointsOnce) {
     const CurveIntersections2 result = intersect(arc({0, 0}, 1, 0, 2 * pi), arc({1, 0}, 1, 0, 2 * pi));
     EXPECT_TRUE(result.is_complete());

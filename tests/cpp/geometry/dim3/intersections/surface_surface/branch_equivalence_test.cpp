@@ -59,6 +59,12 @@ TEST(ContainsEquivalentBranch, MatchesEndsInEitherDirectionWithinTenTolerances) 
         {"another curve between the same ends", {{2, 0, 0}, {1, 1, 0}, {0, 0, 0}}, false},
         {"middle within ten tolerances", {{0, 0, 0}, {0.5, 0, 0}, {1.2, 0, 10 * tol}, {1.5, 0, 0}, {2, 0, 0}}, true},
         {"middle beyond the curve's end", {{0, 0, 0}, {3, 0, 0}, {2, 0, 0}}, false},
+        // A trace stopped short inside the segment repeats a stretch of it.
+        {"stretch inside", {{0.5, 0, 0}, {0.7, 0, 0}, {0.9, 0, 0}}, true},
+        {"stretch inside within ten tolerances", {{0.5, 0, 10 * tol}, {0.7, 10 * tol, 0}, {0.9, 0, 0}}, true},
+        {"stretch with a sample off", {{0.5, 0, 0}, {0.7, 11 * tol, 0}, {0.9, 0, 0}}, false},
+        {"stretch running past the end", {{1.5, 0, 0}, {2, 0, 0}, {2.5, 0, 0}}, false},
+        {"two samples inside: no middle to test", {{0.5, 0, 0}, {0.9, 0, 0}}, false},
         {"two samples: ends alone", {{2, 0, 0}, {0, 0, 0}}, true},
         {"ends 10 tolerances apart", {{0, 10 * tol, 0}, {2, 0, -10 * tol}}, true},
         {"one end farther", {{0, 10.5 * tol, 0}, {2, 0, 0}}, false},
@@ -113,6 +119,31 @@ TEST(ContainsEquivalentBranch, PassesOverPointsCoincidencesAndEmptyBranches) {
     };
     EXPECT_FALSE(contains_equivalent_branch(items, samples_through({{0, 0, 0}, {0, 0, 0}}), tol));
     EXPECT_FALSE(contains_equivalent_branch({}, samples_through({{0, 0, 0}, {1, 0, 0}}), tol));
+}
+
+// A branch traced through a stretch that an earlier trace covered only in
+// part replaces it; branches that stray off it, and two-sample branches,
+// stay.
+TEST(DropBranchesAlong, RemovesTheBranchesItsCurveRepeats) {
+    const double pi = std::numbers::pi;
+    SurfaceIntersectionBranch whole{TrimmedCurve{Circle{Plane{Frame::xyz()}, 1.0}, {{0.0}, {2.0 * pi}}},
+                                    {},
+                                    any_pcurve,
+                                    any_pcurve};
+    whole.samples = samples_through(circle_points(0.0, 2.0 * pi, 16));
+    std::vector<Point3> bulging = circle_points(1.0, 2.0, 4);
+    bulging[2] = {0, 1.1, 0};
+    std::vector<SurfaceSurfaceIntersection> items{
+        branch_through({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}),  branch_through(circle_points(1.0, 2.0, 4)),
+        SurfaceSurfacePoint{{1, 0, 0}, {}, {}, 0.0, false}, branch_through(bulging),
+        branch_through(circle_points(3.0, 3.5, 1)),         branch_through(circle_points(5.0, 6.0, 6)),
+    };
+    drop_branches_along(items, whole, tol);
+    ASSERT_EQ(items.size(), 4U);
+    EXPECT_EQ(items[0].get_if<SurfaceIntersectionBranch>()->samples.size(), 3U);
+    EXPECT_NE(items[1].get_if<SurfaceSurfacePoint>(), nullptr);
+    EXPECT_EQ(items[2].get_if<SurfaceIntersectionBranch>()->samples[2].point.y, 1.1);
+    EXPECT_EQ(items[3].get_if<SurfaceIntersectionBranch>()->samples.size(), 2U);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+"""Booleans of block(2, 2, 2) with all twelve edges rounded by 0.3 against
+blocks, cylinders and balls placed along its rounded edges and flat faces:
+each answer keeps the volume identities (and the exact volume where the
+common part has a closed form), meshes closed and reads back from its STEP
+text."""
+import math
+
+import pytest
+
+from modeling_support import assert_closed_and_oriented
+from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import blend, booleans, solids
+from vorel.core.tessellation import tessellate
+
+RADIUS = 0.3
+# Each straight run of an edge loses a square less a quarter disc, each
+# corner a cube less an eighth of a ball.
+ROUNDED_VOLUME = 8.0 - (4 - math.pi) * RADIUS**2 * (6 - 6 * RADIUS) - (8 - 4 * math.pi / 3) * RADIUS**3
+# Relative to the operands' volumes: the sections on the rounded faces are
+# fitted curves.
+EXACT = 1e-9
+STEP_READ_BACK = 1e-8
+
+
+def rounded_block():
+    block = solids.block(2, 2, 2)
+    target = blend.BlendTarget()
+    for edge in block.edges():
+        target.add_edge(edge)
+    return blend.filleted_solid(block, target, RADIUS)
+
+
+def at(x, y, z):
+    return Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0))
+
+
+def ball(centre, radius):
+    return lambda: solids.sphere(radius, at(*centre)), 4 / 3 * math.pi * radius**3
+
+
+def box(corner, size):
+    return lambda: solids.block(*size, at(*corner)), size[0] * size[1] * size[2]
+
+
+def upright_cylinder(centre, radius, height):
+    return lambda: solids.cylinder(radius, height, at(*centre)), math.pi * radius**2 * height
+
+
+def rounded_strip(depth):
+    """The area of the cross-section of a rounded edge's run within `depth`
+    of one of its flat faces and within the rounding's radius of the other:
+    the square corner's strip less its part outside the quarter disc."""
+    def half_segment(w):
+        return (w * math.sqrt(max(RADIUS**2 - w * w, 0.0)) + RADIUS**2 * math.asin(w / RADIUS)) / 2
+    return half_segment(RADIUS) - half_segment(RADIUS - depth)
+
+
+# (name, tool maker and volume, the common part's volume, or None where it
+# has no closed form and only the identities are checked)
+CASES = [
+    # The ball's bottom pole dips 0.0135 under the rounded upright edge at
+    # the origin: two traces of their section overlapped on it.
+    ("ball whose pole dips under a rounded edge", ball((0.05, 0.16, 2.49), 0.88), None),
+    # Blocks whose side y = 0.3 runs along the line where the rounded edge
+    # on y = 0 meets the top or the bottom face: the section on the rounding
+    # and the trim edge there are two fits of one line.
+    ("block flush with the start of a rounding", box((0.5, 0.3, 1.0), (1, 1, 1.5)), 1.0),
+    ("block over a rounded edge up to its start", box((0.5, -0.7, 1.7), (1, 1, 1)), math.pi * RADIUS**2 / 4),
+    ("slab along the bottom up to a rounding's start", box((-1.01, 0.3, -0.54), (1.92, 1.37, 0.61)),
+     ((0.91 - RADIUS) * 0.07 + rounded_strip(0.07)) * 1.37),
+    ("block over a corner up to a rounding's start", box((-1.14, 1.7, -1.14), (1.15, 1.23, 1.57)), None),
+    # A cylinder standing on the top face over a rounded corner: it only
+    # touches the block.
+    ("cylinder standing over a rounded corner", upright_cylinder((0.2, 0.2, 2), 0.5, 1), 0.0),
+    # A cylinder along y whose end disc lies on the side y = 0 and crosses
+    # the rounded edge above it: its wall's section on the rounding ends
+    # 3e-9 from the corner where the rim meets the rounding's seam, 1e-8
+    # away in the rounding's angle.
+    ("cylinder on a side across a rounded edge", (lambda: solids.cylinder(0.78, 4, Frame(
+        Point(0.06, 0, 2.32), Vector(0, 0, 1), Vector(1, 0, 0))), math.pi * 0.78**2 * 4), None),
+]
+def volume(solid):
+    return solid_properties(solid).amount
+
+
+def check_answer(result, expected, scale):
+    got = volume(result)
+    assert abs(got - expected) <= EXACT * scale, (got, expected)
+    mesh = tessellate(result)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    read = step_from_string(step_to_string(result), strict=True).solids
+    assert len(read) == 1
+    assert abs(volume(read[0]) - got) <= STEP_READ_BACK * scale
+
+
+@pytest.mark.parametrize("name, tool, common", CASES, ids=[case[0] for case in CASES])
+def test_booleans_along_rounded_edges_are_exact_closed_and_read_back(name, tool, common):
+    a = rounded_block()
+    b = tool[0]()
+    va, vb = ROUNDED_VOLUME, tool[1]
+    assert volume(a) == pytest.approx(va, rel=1e-10, abs=0.0)
+    results = {"fuse": booleans.fuse(a, b), "cut": booleans.cut(a, b)}
+    if common == 0.0:
+        with pytest.raises(ValueError, match="result is empty"):
+            booleans.intersect(a, b)
+    else:
+        results["intersect"] = booleans.intersect(a, b)
+        if common is None:
+            common = volume(results["intersect"])
+        assert common > 0.0
+    expected = {"intersect": common, "fuse": va + vb - common, "cut": va - common}
+    for op, result in results.items():
+        check_answer(result, expected[op], va + vb)
