@@ -148,6 +148,10 @@ CASES = [
     ("steep frustum", "block over the top, pierced", block((-0.28, -0.38, 0.98), (0.84, 1.75, 1.08)), True),
     # An upright cylinder whose wall a slanted edge pierces twice.
     ("steep frustum", "cylinder pierced by a slanted edge", cylinder((0.88, -0.66), 0.23, -0.99, 4), True),
+    # A ball across a slanted edge whose centre lies just outside one wall:
+    # that wall's section runs round the ball's far side, past its pole, and
+    # meets the other wall's where the surface's parameters run slow.
+    ("steep frustum", "ball across a slanted edge", ball((0.65, 0.99, 0.55), 0.4), True),
     ("vase", "block over a corner", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("vase", "block across the seam", block((1.5, -0.25, 0.5), (1, 0.5, 1)), False),
     ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),

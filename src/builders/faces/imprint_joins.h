@@ -24,7 +24,8 @@ namespace vorel::builders::faces {
                                     double join);
 
 // `imprints` with their ends joined within `join_uv` in the parameter plane
-// of `surface`: an end near a boundary corner (up to whole periods) is moved
+// of `surface`, or off its collapsed rows within `join` (mm) between their
+// points on it: an end near a boundary corner (up to whole periods) is moved
 // onto the nearest such corner; otherwise an end near an end already seen
 // (in imprint order, starts before ends) is moved onto that end; otherwise
 // an end near a row of the surface that collapses to a point (a sphere's
@@ -35,6 +36,6 @@ namespace vorel::builders::faces {
 // control point moved. Error: Nurbs when that form cannot be had.
 [[nodiscard]] std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_with_joined_ends(
     const geometry::dim3::Surface& surface, std::span<const BoundaryCorner> corners,
-    std::span<const FaceImprint> imprints, double join_uv);
+    std::span<const FaceImprint> imprints, double join_uv, double join = 0.0);
 
 }  // namespace vorel::builders::faces

@@ -578,7 +578,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     if (join_uv <= imprint_tolerance) return split_face_by_imprints_edit(edit, face, imprints);
     const auto corners = face_boundary_edges(edit.model(), face);
     if (!corners) return std::unexpected(corners.error());
-    const auto joined = imprints_with_joined_ends(attr->surface, *corners, imprints, join_uv);
+    const auto joined = imprints_with_joined_ends(attr->surface, *corners, imprints, join_uv, join);
     if (!joined) return std::unexpected(joined.error());
     return split_face_by_imprints_edit(edit, face, *joined);
 }
