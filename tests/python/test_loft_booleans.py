@@ -152,6 +152,12 @@ CASES = [
     # that wall's section runs round the ball's far side, past its pole, and
     # meets the other wall's where the surface's parameters run slow.
     ("steep frustum", "ball across a slanted edge", ball((0.65, 0.99, 0.55), 0.4), True),
+    # Balls through a bottom edge or a slanted edge: each wall's section
+    # ends on the edge, where the ball meets it.
+    ("steep frustum", "ball through a bottom edge", ball((0.61, -0.18, 0.4), 0.7), True),
+    ("steep frustum", "ball through a slanted edge", ball((1.41, -0.58, 0.72), 0.67), True),
+    ("steep frustum", "ball over a wall, through a slanted edge", ball((-0.44, 1.49, 0.66), 0.95), True),
+    ("steep frustum", "ball under a corner, through a slanted edge", ball((-0.2, -1.21, -0.41), 1.0), True),
     ("vase", "block over a corner", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("vase", "block across the seam", block((1.5, -0.25, 0.5), (1, 0.5, 1)), False),
     ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),
