@@ -82,7 +82,10 @@ bool is_near_row(const CollapsedRows& rows, Point2 p, double join_uv) {
 // `join` on the surface. `join_uv` takes the surface's largest speed over
 // the ends, so it falls short of `join` wherever the surface is slower (a
 // sphere's parallels off its equator); off the collapsed rows, where the
-// surface's points tell the ends apart, they are measured there too.
+// surface's points tell the ends apart, they are measured there too, both
+// between the points and along the surface's tangent plane at the first:
+// two ends at one point on the two sides of a closed surface's seam lie a
+// whole chart apart and do not join.
 struct EndJoin {
     const geometry::dim3::Surface& surface;
     const CollapsedRows& rows;
@@ -94,9 +97,11 @@ struct EndJoin {
         const double d = geometry::distance(p, q);
         if (d <= join_uv) return d;
         if (is_near_row(rows, p, join_uv) || is_near_row(rows, q, join_uv)) return std::nullopt;
-        const double on_surface = geometry::distance(surface.point_at(p.x, p.y), surface.point_at(q.x, q.y));
-        if (on_surface <= join) return d;
-        return std::nullopt;
+        const auto at_p = surface.point_and_derivative_at(p.x, p.y);
+        const auto along_tangents = at_p.d_u * (q.x - p.x) + at_p.d_v * (q.y - p.y);
+        if (along_tangents.length() > join) return std::nullopt;
+        if (geometry::distance(at_p.point, surface.point_at(q.x, q.y)) > join) return std::nullopt;
+        return d;
     }
 };
 
