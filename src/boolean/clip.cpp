@@ -381,7 +381,15 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
     crossing_points.reserve(crossings.size());
     for (const double c : crossings) crossing_points.push_back(point_at(curve, c));
 
-    // Only a snap point on the branch next to a trim crossing gets a record.
+    // Only a snap point on the branch next to a trim crossing, or next to an
+    // end of an open branch, gets a record. A branch that the tracing
+    // stopped on a face's boundary has no crossing there, and its end, off
+    // the exact point by about the fitting's error, must meet the contact.
+    std::vector<Point3> ends_and_crossings = crossing_points;
+    if (!branch.closed) {
+        ends_and_crossings.push_back(point_at(curve, 0.0));
+        ends_and_crossings.push_back(point_at(curve, 1.0));
+    }
     const BranchCharts charts{*first_pcurve, *second_pcurve, first_surface, second_surface};
     std::vector<SnapRecord> records;
     const double linear = tolerances.linear_tolerance;
@@ -389,7 +397,7 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
         const Point3& q = snap.point;
         const double s = normalized_parameter_of(curve, q);
         if (!within(point_at(curve, s), q, snap_distance)) continue;
-        if (std::ranges::none_of(crossing_points, [&](const Point3& p) { return within(p, q, snap_distance); })) {
+        if (std::ranges::none_of(ends_and_crossings, [&](const Point3& p) { return within(p, q, snap_distance); })) {
             continue;
         }
         if (!may_end_at(model, snap, first_face, second_face, first_surface, second_surface, linear)) continue;

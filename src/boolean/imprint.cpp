@@ -1,6 +1,7 @@
 #include "boolean/imprint.h"
 
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <optional>
 #include <set>
@@ -150,13 +151,82 @@ bool has_imprints(const CellIntersections& plan, FaceKey face) {
     return found != plan.span_imprints.end() && !found->second.empty();
 }
 
+// The start and the end of an imprint.
+std::array<Point3, 2> imprint_ends(const faces::FaceImprint& imprint) {
+    const auto& c = imprint.curve;
+    return {c.curve.point_at(c.interval.start.value), c.curve.point_at(c.interval.end.value)};
+}
+
+// Whether every piece of the imprint's span in the noded network runs along
+// an edge of the other operand.
+bool runs_along_other_edge(const IntersectionNetwork& network, const SpanImprint& imprint) {
+    if (imprint.refinement.empty()) return false;
+    return std::ranges::all_of(imprint.refinement, [&](const SpanRefinement& piece) {
+        VOREL_CHECK(piece.span.index < network.spans.size(), "a refinement should name a noded span");
+        return std::ranges::any_of(network.spans[piece.span.index].uses, [&](const IntersectionSpanUse& use) {
+            const auto* edge = use.get_if<IntersectionSpanUse::Edge>();
+            return edge != nullptr && edge->side != imprint.side;
+        });
+    });
+}
+
+// Whether `p` lies within `length` of a boundary edge of `face`.
+bool is_on_boundary(const model::views::Face& face, const Point3& p, double length) {
+    return std::ranges::any_of(face.edges(),
+                               [&](const auto& edge) { return edge.core().trimmed_curve().contains(p, length); });
+}
+
+// The imprints of `face` without the spurs of the other operand's edges:
+// repeatedly, an open imprint along an edge of the other operand with an end
+// that meets neither the face's boundary nor another imprint's end. There
+// the other operand's surface does not cross the face: the edge only lies
+// on it (both its faces on one side) or pierces it where the cuts across
+// its faces meet, so the spur has the same side of the other operand on both
+// of its sides and divides nothing. Spurs of face crossings are kept: a
+// tiny section near a corner is one, and bounds a piece.
+std::vector<SpanImprint> bounding_imprints(const model::Model& model, const IntersectionNetwork& network, FaceKey key,
+                                           std::vector<SpanImprint> imprints, double length) {
+    const model::views::Face face(model, key, false);
+    for (bool dropped = true; dropped;) {
+        std::vector<std::array<Point3, 2>> ends;
+        ends.reserve(imprints.size());
+        for (const auto& imprint : imprints) ends.push_back(imprint_ends(imprint.face_imprint));
+        const auto meets_another = [&](std::size_t k, const Point3& p) {
+            for (std::size_t j = 0; j < ends.size(); ++j) {
+                if (j == k) continue;
+                if (geometry::distance(ends[j][0], p) <= length || geometry::distance(ends[j][1], p) <= length) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto is_spur = [&](std::size_t k) {
+            if (geometry::distance(ends[k][0], ends[k][1]) <= length) return false;
+            if (!runs_along_other_edge(network, imprints[k])) return false;
+            return std::ranges::any_of(ends[k], [&](const Point3& p) {
+                return !meets_another(k, p) && !is_on_boundary(face, p, length);
+            });
+        };
+        std::vector<SpanImprint> kept;
+        kept.reserve(imprints.size());
+        for (std::size_t k = 0; k < imprints.size(); ++k) {
+            if (!is_spur(k)) kept.push_back(std::move(imprints[k]));
+        }
+        dropped = kept.size() < imprints.size();
+        imprints = std::move(kept);
+    }
+    return imprints;
+}
+
 // Imprints `face` with its span imprints and records what the imprinting
 // left: the faces in the face splits, the new edges in the crossings.
 std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, const CellIntersections& plan,
                                                FaceKey face, const PlanTolerances& tolerances, FaceSplits& face_splits,
                                                Crossings& crossings) {
     std::vector<SpanImprint> imprints;
-    if (const auto found = plan.span_imprints.find(face); found != plan.span_imprints.end()) imprints = found->second;
+    if (const auto found = plan.span_imprints.find(face); found != plan.span_imprints.end()) {
+        imprints = bounding_imprints(edit.model(), plan.network, face, found->second, tolerances.length);
+    }
     std::vector<faces::FaceImprint> curves;
     curves.reserve(imprints.size());
     for (const auto& imprint : imprints) curves.push_back(imprint.face_imprint.clone());

@@ -1,5 +1,5 @@
 """Solid Booleans of lofted solids (a cone frustum and a vase lofted through
-coaxial discs, a square frustum lofted through two squares) with blocks,
+coaxial discs, square frustums lofted through two squares) with blocks,
 cylinders and balls: each answer matches the exact volume, integrated from
 closed-form slice areas, meshes closed and reads back from its STEP text.
 Pairs whose intersection crosses the seam of a wall lofted through discs are
@@ -39,11 +39,19 @@ def _square(side, z):
 LOFTED = {
     "cone": (lambda: loft.faces([_disc(1, 0), _disc(0.5, 1)]), (0.0, 1.0), lambda z: ("disc", 1 - 0.5 * z)),
     "frustum": (lambda: loft.faces([_square(2, 0), _square(1, 1)]), (0.0, 1.0), lambda z: ("square", 1 - 0.5 * z)),
+    "steep frustum": (lambda: loft.faces([_square(2, 0), _square(1, 1.5)]), (0.0, 1.5),
+                      lambda z: ("square", 1 - z / 3)),
     "vase": (lambda: loft.faces([_disc(1, 0), _disc(2, 1), _disc(1, 2)]), (0.0, 2.0),
              lambda z: ("disc", 2 - (z - 1) ** 2)),
 }
 
-LOFTED_VOLUMES = {"cone": math.pi / 3 * (1 + 0.5 + 0.25), "frustum": 7 / 3, "vase": 86 * math.pi / 15}
+# A frustum's volume is h / 3 (A1 + A2 + sqrt(A1 A2)).
+LOFTED_VOLUMES = {
+    "cone": math.pi / 3 * (1 + 0.5 + 0.25),
+    "frustum": 7 / 3,
+    "steep frustum": 1.5 / 3 * (4 + 1 + 2),
+    "vase": 86 * math.pi / 15,
+}
 
 
 def _placed(x, y, z):
@@ -128,6 +136,28 @@ CASES = [
     ("frustum", "block through a wall and the rim", block((0.5, -0.25, 0.4), (1, 0.5, 1)), True),
     ("frustum", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 3), True),
     ("frustum", "ball", ball((0.5, 0.2, 0.8), 0.5), True),
+    # A block whose side holds a stretch of a bottom edge: the frustum only
+    # touches that side along the edge, with both of the edge's faces on one
+    # side of it.
+    ("steep frustum", "block touching a bottom edge", block((-1.02, -1.0, -0.73), (0.37, 0.53, 1.68)), True),
+    # Blocks whose sides a slanted edge between two walls pierces, where the
+    # sides' cuts across the two walls meet.
+    ("steep frustum", "block pierced by a slanted edge", block((-2.45, 0.44, -0.87), (1.98, 0.33, 1.8)), True),
+    ("steep frustum", "block over a corner, pierced", block((0.99, 0.43, -0.59), (0.86, 1.51, 1.67)), True),
+    ("steep frustum", "block over another corner, pierced", block((0.91, -2.32, -0.6), (0.72, 1.55, 1.14)), True),
+    ("steep frustum", "block over the top, pierced", block((-0.28, -0.38, 0.98), (0.84, 1.75, 1.08)), True),
+    # An upright cylinder whose wall a slanted edge pierces twice.
+    ("steep frustum", "cylinder pierced by a slanted edge", cylinder((0.88, -0.66), 0.23, -0.99, 4), True),
+    # A ball across a slanted edge whose centre lies just outside one wall:
+    # that wall's section runs round the ball's far side, past its pole, and
+    # meets the other wall's where the surface's parameters run slow.
+    ("steep frustum", "ball across a slanted edge", ball((0.65, 0.99, 0.55), 0.4), True),
+    # Balls through a bottom edge or a slanted edge: each wall's section
+    # ends on the edge, where the ball meets it.
+    ("steep frustum", "ball through a bottom edge", ball((0.61, -0.18, 0.4), 0.7), True),
+    ("steep frustum", "ball through a slanted edge", ball((1.41, -0.58, 0.72), 0.67), True),
+    ("steep frustum", "ball over a wall, through a slanted edge", ball((-0.44, 1.49, 0.66), 0.95), True),
+    ("steep frustum", "ball under a corner, through a slanted edge", ball((-0.2, -1.21, -0.41), 1.0), True),
     ("vase", "block over a corner", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("vase", "block across the seam", block((1.5, -0.25, 0.5), (1, 0.5, 1)), False),
     ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),

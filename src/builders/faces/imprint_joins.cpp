@@ -71,43 +71,60 @@ std::expected<TrimmedCurve2, FaceImprintSplitError> with_end_at(const TrimmedCur
     return TrimmedCurve2{std::move(*curve), {{low}, {high}}};
 }
 
-// How far a corner may lie from an end that joins it in space: within
-// `join` (mm) of it on the surface and within `wide_uv` of it in the chart.
-// An end of a section on a rounding lies within the join of the corner
-// where the section meets the rounding's seam in space, but its angle,
-// which moves points more slowly than the rounding's axis, can be farther
-// from the corner's than the join over the largest speed.
-struct SpaceReach {
-    const geometry::dim3::Surface& surface;
-    double join = 0.0;
-    double wide_uv = 0.0;
+// Whether `p` lies within `join_uv` of a row of the surface that collapses
+// to a point.
+bool is_near_row(const CollapsedRows& rows, Point2 p, double join_uv) {
+    return std::ranges::any_of(rows.v, [&](double row) { return std::abs(p.y - row) <= join_uv; }) ||
+           std::ranges::any_of(rows.u, [&](double row) { return std::abs(p.x - row) <= join_uv; });
+}
 
-    [[nodiscard]] bool reaches(Point2 corner, Point2 p, double d) const {
-        return d <= wide_uv &&
-               geometry::distance(surface.point_at(corner.x, corner.y), surface.point_at(p.x, p.y)) <= join;
+// The join of two ends: within `join_uv` in the parameter plane, or within
+// `join` on the surface. `join_uv` takes the surface's largest speed over
+// the ends, so it falls short of `join` wherever the surface is slower (a
+// sphere's parallels off its equator); off the collapsed rows, where the
+// surface's points tell the ends apart, they are measured there too, both
+// between the points and along the surface's tangent plane at the first:
+// two ends at one point on the two sides of a closed surface's seam lie a
+// whole chart apart and do not join.
+struct EndJoin {
+    const geometry::dim3::Surface& surface;
+    const CollapsedRows& rows;
+    double join_uv = 0.0;
+    double join = 0.0;
+
+    // The distance of `q` from `p` when it is within the join, else none.
+    [[nodiscard]] std::optional<double> distance(Point2 p, Point2 q) const {
+        const double d = geometry::distance(p, q);
+        if (d <= join_uv) return d;
+        if (is_near_row(rows, p, join_uv) || is_near_row(rows, q, join_uv)) return std::nullopt;
+        const auto at_p = surface.point_and_derivative_at(p.x, p.y);
+        const auto along_tangents = at_p.d_u * (q.x - p.x) + at_p.d_v * (q.y - p.y);
+        if (along_tangents.length() > join) return std::nullopt;
+        if (geometry::distance(at_p.point, surface.point_at(q.x, q.y)) > join) return std::nullopt;
+        return d;
     }
 };
 
 // The point that the end `p` joins: the image nearest to it of the nearest
-// corner within `join_uv` or within `reach` in space, else the image of the
-// first end in `seen` within `join_uv`; none when nothing is that near.
+// corner within the join, else the image of the first end in `seen` within
+// it; none when nothing is that near.
 std::optional<Point2> join_target(const geometry::dim3::SurfacePeriodicity& periods,
                                   std::span<const BoundaryCorner> corners, std::span<const Point2> seen, Point2 p,
-                                  double join_uv, const SpaceReach& reach) {
+                                  const EndJoin& join) {
     std::optional<Point2> nearest;
     double nearest_distance = 0.0;
     for (const auto& corner : corners) {
         const Point2 image = periodic_image_near(periods, corner.uv, p);
-        const double d = geometry::distance(image, p);
-        if ((d <= join_uv || reach.reaches(image, p, d)) && (!nearest || d < nearest_distance)) {
+        const auto d = join.distance(p, image);
+        if (d && (!nearest || *d < nearest_distance)) {
             nearest = image;
-            nearest_distance = d;
+            nearest_distance = *d;
         }
     }
     if (nearest) return nearest;
     for (const Point2 end : seen) {
         const Point2 image = periodic_image_near(periods, end, p);
-        if (geometry::distance(image, p) <= join_uv) return image;
+        if (join.distance(p, image)) return image;
     }
     return std::nullopt;
 }
@@ -138,12 +155,8 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_with_joi
     const geometry::dim3::Surface& surface, std::span<const BoundaryCorner> corners,
     std::span<const FaceImprint> imprints, double join_uv, double join) {
     const auto periods = surface.periodicity();
-    SpaceReach reach{surface, join, 0.0};
-    if (join > 0.0 && !imprints.empty()) {
-        const Box2 box = end_box(imprints);
-        reach.wide_uv = geometry::dim3::widest_length_in_parameters(surface, box.min, box.max, join);
-    }
     const auto rows = CollapsedRows::of(surface);
+    const EndJoin end_join{surface, rows, join_uv, join};
     std::vector<FaceImprint> joined;
     joined.reserve(imprints.size());
     std::vector<Point2> seen;
@@ -155,7 +168,7 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_with_joi
         }
         for (const bool at_end : {false, true}) {
             const Point2 p = copy.pcurve.point_at(at_end ? 1.0 : 0.0);
-            auto target = join_target(periods, corners, seen, p, join_uv, reach);
+            auto target = join_target(periods, corners, seen, p, end_join);
             if (!target) target = row_target(rows, p, join_uv);
             if (target && *target != p) {
                 auto moved = with_end_at(copy.pcurve, at_end, *target);

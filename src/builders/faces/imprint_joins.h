@@ -24,9 +24,9 @@ namespace vorel::builders::faces {
                                     double join);
 
 // `imprints` with their ends joined within `join_uv` in the parameter plane
-// of `surface`: an end near a boundary corner (up to whole periods), or
-// within `join` (mm) of one in space, is moved onto the nearest such
-// corner; otherwise an end near an end already seen
+// of `surface`, or off its collapsed rows within `join` (mm) between their
+// points on it: an end near a boundary corner (up to whole periods) is moved
+// onto the nearest such corner; otherwise an end near an end already seen
 // (in imprint order, starts before ends) is moved onto that end; otherwise
 // an end near a row of the surface that collapses to a point (a sphere's
 // pole) is moved across onto that row. Ends that

@@ -17,13 +17,4 @@ namespace vorel::geometry::dim3 {
 // not finite and positive.
 [[nodiscard]] double length_in_parameters(const Surface& surface, Point2 min, Point2 max, double length);
 
-// `length` as the farthest distance in the parameters of `surface` over the
-// rectangle from `min` to `max` that it can span: divided by the smallest
-// speed sampled there, so that points within `length` in space lie within
-// this in the chart (the angle of a rounding of radius 0.3 takes 3.3 times
-// the length, its axis keeps it). `length_in_parameters` where a speed
-// sampled there is not finite and positive, or below a thousandth of the
-// largest (a sphere next to its pole).
-[[nodiscard]] double widest_length_in_parameters(const Surface& surface, Point2 min, Point2 max, double length);
-
 }  // namespace vorel::geometry::dim3

@@ -153,8 +153,9 @@ TEST(ImprintsWithJoinedEnds, JoinsACornerWithinTheLengthInSpaceAlongTheSlowerAxi
 }
 
 // On a sphere an end near a pole moves across onto the pole's row and
-// keeps its place along it (every point of the row is the pole); an end
-// farther than the join stays, and a corner within the join wins.
+// keeps its place along it (every point of the row is the pole), however
+// near on the surface another end or corner lies; an end farther than the
+// join stays, and a corner within the join wins.
 TEST(ImprintsWithJoinedEnds, MovesEndsNearAPoleOntoItsRow) {
     const geometry::dim3::Surface sphere = geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 0.5};
     const std::vector<BoundaryCorner> corners = {{{0.2, pi / 2}, std::nullopt}};
@@ -162,12 +163,44 @@ TEST(ImprintsWithJoinedEnds, MovesEndsNearAPoleOntoItsRow) {
         flat_imprint({2 * pi, pi / 2 - 4e-9}, {pi, -pi / 2 + 3e-9}),
         flat_imprint({1, pi / 2 - 3e-8}, {0.2 + 1e-9, pi / 2 - 2e-9}),
     };
-    const auto joined = imprints_with_joined_ends(sphere, corners, imprints, 1e-8);
+    const auto joined = imprints_with_joined_ends(sphere, corners, imprints, 1e-8, 5e-9);
     ASSERT_TRUE(joined.has_value());
     const std::pair<Point2, Point2> ends[] = {{{2 * pi, pi / 2}, {pi, -pi / 2}}, {{1, pi / 2 - 3e-8}, {0.2, pi / 2}}};
     for (std::size_t k = 0; k < 2; ++k) {
         EXPECT_LT(geometry::distance(joined->at(k).pcurve.point_at(0.0), ends[k].first), 1e-15) << "imprint " << k;
         EXPECT_LT(geometry::distance(joined->at(k).pcurve.point_at(1.0), ends[k].second), 1e-15) << "imprint " << k;
+    }
+}
+
+// The join in parameters takes the sphere's speed on its equator; at the
+// latitude 1.2 a parallel runs at 0.36 of it, and ends 3e-8 apart along it
+// lie 5.4e-9 apart on the surface: within the join of 1e-8 there, they
+// join, as two sections of one ball meeting on a solid's edge must.
+TEST(ImprintsWithJoinedEnds, JoinsEndsNearOnTheSurfaceWhereItsParametersRunSlow) {
+    const geometry::dim3::Surface sphere = geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 0.5};
+    const std::vector<FaceImprint> imprints = {
+        flat_imprint({1, 1.2}, {2, 0}),
+        flat_imprint({1 + 3e-8, 1.2}, {3, 0.5}),
+        // 1.8e-8 on the surface from the first end: too far.
+        flat_imprint({1 + 1e-7, 1.2}, {4, 0.3}),
+    };
+    struct Row {
+        const char* name;
+        double join;
+        Point2 second_start;
+    };
+    const Row rows[] = {
+        {"joined on the surface", 1e-8, {1, 1.2}},
+        {"joined in parameters only", 0.0, {1 + 3e-8, 1.2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto joined = imprints_with_joined_ends(sphere, {}, imprints, 2e-8, row.join);
+        ASSERT_TRUE(joined.has_value());
+        EXPECT_EQ(joined->at(0), imprints[0]);
+        EXPECT_LT(geometry::distance(joined->at(1).pcurve.point_at(0.0), row.second_start), 1e-15);
+        EXPECT_LT(geometry::distance(joined->at(1).pcurve.point_at(1.0), Point2{3, 0.5}), 1e-15);
+        EXPECT_EQ(joined->at(2), imprints[2]);
     }
 }
 

@@ -45,32 +45,5 @@ TEST(LengthInParameters, KeepsTheLengthWhereTheSurfaceDoesNotMove) {
     EXPECT_EQ(length_in_parameters(Sphere{Frame::xyz(), 0.0}, {0, 0}, {1, 1}, 1e-6), 1e-6);
 }
 
-// The widest reach divides by the smallest speed: the thin cylinder's
-// angle, a sphere's parallel at 60 degrees; where a speed falls below a
-// thousandth of the largest (a sphere's pole row) it falls back to the
-// largest speed.
-TEST(WidestLengthInParameters, DividesByTheSurfacesSmallestSpeedOverTheRectangle) {
-    struct Row {
-        std::string name;
-        Surface surface;
-        Point2 min;
-        Point2 max;
-        double expected;
-    };
-    const Frame world = Frame::xyz();
-    const std::vector<Row> rows{
-        {"plane", Plane{world}, {-3, -3}, {5, 2}, 1e-6},
-        {"thin cylinder: its angle's speed", Cylinder{world, 0.25}, {0, 0}, {pi, 10}, 1e-6 / 0.25},
-        {"cylinder of radius 5: its height's speed", Cylinder{world, 5.0}, {0, 0}, {pi, 10}, 1e-6},
-        {"sphere up to its pole", Sphere{world, 2.0}, {0, 0}, {1, pi / 2}, 1e-6 / 2.0},
-        {"sphere between its tropics", Sphere{world, 2.0}, {0, -pi / 3}, {1, pi / 3}, 1e-6 / 1.0},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_NEAR(widest_length_in_parameters(row.surface, row.min, row.max, 1e-6), row.expected,
-                    1e-12 * row.expected);
-    }
-}
-
 }  // namespace
 }  // namespace vorel::geometry::dim3

@@ -184,7 +184,9 @@ TEST(IntersectCurves2, TwoFitsOfOneCurveShareTheirStretch) {
         EXPECT_NEAR(overlaps.back().range_a.end, row.to, 1e-7);
         for (std::size_t k = 0; k < overlaps.size(); ++k) {
             const Overlap& overlap = overlaps[k];
-            if (k > 0) EXPECT_NEAR(overlap.range_a.start, overlaps[k - 1].range_a.end, 1e-9);
+            if (k > 0) {
+                EXPECT_NEAR(overlap.range_a.start, overlaps[k - 1].range_a.end, 1e-9);
+            }
             const double scale = row.to - row.from;
             EXPECT_NEAR(row.from + scale * overlap.range_b.start, overlap.range_a.start, 1e-6);
             EXPECT_NEAR(row.from + scale * overlap.range_b.end, overlap.range_a.end, 1e-6);
