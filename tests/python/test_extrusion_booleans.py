@@ -71,6 +71,10 @@ CASES = {
     # through the rod one after the other, apart.
     "two holes slanted along x, rod through the second hole's wall":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.6, 2.5, 1.5), True),
+    # The ball's section of the bottom face encloses the first hole, which
+    # leaves the face with the cap, its cut hung on the cap's loop.
+    "two holes, large ball around the first hole's bottom across its walls":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(1.2, (1.5, 1.5, 0.75)), False),
     "two holes, small ball in the first hole across its walls":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 1.5, 0.75)), False),
     "one hole, large ball over the hole's corner and both faces":

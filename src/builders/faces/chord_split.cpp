@@ -189,8 +189,7 @@ std::expected<void, FaceImprintSplitError> settle_corner_cut(model::edit::ModelE
             return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
         }
     }
-    const Dart representative = edit.model().topology().cell_representative(cut.first, Dim::One);
-    edit.own_cell(Dim::One, representative, EntityOwner::face(receiver->face));
+    cut.give_to(edit, receiver->face);
     return {};
 }
 
@@ -217,8 +216,7 @@ std::expected<void, FaceImprintSplitError> settle_hanging_cuts(model::edit::Mode
         if (auto moved = stray.move_after(edit, other.seed); !moved) {
             return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
         }
-        const Dart representative = edit.model().topology().cell_representative(stray.first, Dim::One);
-        edit.own_cell(Dim::One, representative, EntityOwner::face(other.face));
+        stray.give_to(edit, other.face);
     }
     return {};
 }

@@ -178,8 +178,7 @@ std::expected<void, FaceImprintSplitError> rehang_on_cap(model::edit::ModelEdit&
         if (auto moved = cut.move_after(edit, corner); !moved) {
             return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
         }
-        const Dart representative = edit.model().topology().cell_representative(cut.first, Dim::One);
-        edit.own_cell(Dim::One, representative, topology::embedding::EntityOwner::face(cap_face));
+        cut.give_to(edit, cap_face);
     }
     return {};
 }
