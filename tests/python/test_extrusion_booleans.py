@@ -75,6 +75,10 @@ CASES = {
     # leaves the face with the cap, its cut hung on the cap's loop.
     "two holes, large ball around the first hole's bottom across its walls":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(1.2, (1.5, 1.5, 0.75)), False),
+    # Lower, it crosses the second hole's wall x = 2.5 at the bottom face:
+    # the arc from that wall round the first hole takes the hole with it.
+    "two holes, large ball round the first hole's bottom across the second hole's wall":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(1.2, (1.5, 1.5, 0.65)), False),
     "two holes, small ball in the first hole across its walls":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 1.5, 0.75)), False),
     "one hole, large ball over the hole's corner and both faces":
