@@ -79,6 +79,11 @@ CASES = {
     # the arc from that wall round the first hole takes the hole with it.
     "two holes, large ball round the first hole's bottom across the second hole's wall":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(1.2, (1.5, 1.5, 0.65)), False),
+    # Moved towards the second hole, the ball's face in the fuse keeps both
+    # poles and two loops that no meridian passes between: its mesh runs
+    # its seam through the small loop under the top face.
+    "two holes, large ball across both holes' walls, its face between them holding both poles":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(1.2, (1.6, 1.5, 0.75)), True),
     "two holes, small ball in the first hole across its walls":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 1.5, 0.75)), False),
     "one hole, large ball over the hole's corner and both faces":
