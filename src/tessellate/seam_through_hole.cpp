@@ -134,13 +134,13 @@ struct Periods {
     double v;
 };
 
-// Whether the segment meets a side of a hole, or of an image of one a
-// period away either way, anywhere but at a shared end: a straight piece
-// of the polygon's boundary that does leaves it no simple polygon holding
-// every hole once.
+// Whether the segment meets a side of a hole, or of an image of one up to
+// two periods away either way (a ball's hole may be wider than a period),
+// anywhere but at a shared end: a straight piece of the polygon's boundary
+// that does leaves it no simple polygon holding every hole once.
 bool meets_holes(Point2 p, Point2 q, const std::vector<PlaneLoop>& holes, Periods period) {
-    for (const int i : {-1, 0, 1}) {
-        for (const int j : {-1, 0, 1}) {
+    for (const int i : {-2, -1, 0, 1, 2}) {
+        for (const int j : {-2, -1, 0, 1, 2}) {
             const double du = period.u * static_cast<double>(i);
             const double dv = period.v * static_cast<double>(j);
             for (const PlaneLoop& hole : holes) {
@@ -291,12 +291,15 @@ std::optional<SeamThroughHole> drawn_at(Point2 x, const std::vector<PlaneLoop>& 
 }
 
 // The holes that a side along v may run through, the widest along u
-// first; none past a hole as wide as a period.
+// first; none past a hole two periods wide. On a ball's chart a hole may
+// reach over more than a period where it winds round the axis at two
+// heights; the polygon's checks then find whether its chains still bound
+// one period.
 std::optional<std::vector<std::size_t>> side_candidates(const std::vector<PlaneLoop>& holes, double period_u) {
     std::vector<std::size_t> candidates;
     for (std::size_t h = 0; h < holes.size(); ++h) {
         if (holes[h].empty()) continue;
-        if (!(extent_of(holes[h], 0).high - extent_of(holes[h], 0).low < period_u)) return std::nullopt;
+        if (!(extent_of(holes[h], 0).high - extent_of(holes[h], 0).low < 2.0 * period_u)) return std::nullopt;
         candidates.push_back(h);
     }
     const auto width = [&](std::size_t h) { return extent_of(holes[h], 0).high - extent_of(holes[h], 0).low; };

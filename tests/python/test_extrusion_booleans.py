@@ -84,6 +84,10 @@ CASES = {
     # its seam through the small loop under the top face.
     "two holes, large ball across both holes' walls, its face between them holding both poles":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(1.2, (1.6, 1.5, 0.75)), True),
+    # Low in the first hole: the ball's face in the fuse is bounded by one
+    # loop that reaches over more than a turn of its chart.
+    "two holes, ball low across the first hole's walls and the bottom face":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.78, (1.32, 1.6, 0.11)), False),
     "two holes, small ball in the first hole across its walls":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 1.5, 0.75)), False),
     "one hole, large ball over the hole's corner and both faces":

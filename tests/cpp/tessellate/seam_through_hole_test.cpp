@@ -164,7 +164,7 @@ TEST(SeamThroughHole, DrawsAPeriodBetweenRowsThroughAHoleWhereNoSeamUpIsClear) {
         if (!counter_clockwise) std::ranges::reverse(counted.outer);
         expect_one_period(counted, holes, samples, 0.0);
     }
-    // A hole a period wide leaves no side to run through it.
+    // A bar a period wide leaves no side to run through it.
     PinnedPoints pinned;
     EXPECT_FALSE(seam_through_hole_between_rows({{{0.0, 0.0}, {7.0, 0.0}, {7.0, 1.0}, {0.0, 1.0}}}, pinned, period,
                                                 v_low, v_high, {0.5, 0.5}, true)
