@@ -214,4 +214,15 @@ std::expected<void, ModelEditError> CutAttachment::move_after(ModelEdit& edit, D
     return link_all(edit, Dim::One, {{d, first}, {second, d1}});
 }
 
+void CutAttachment::give_to(ModelEdit& edit, topology::FaceKey face) const {
+    const auto& map = edit.model().topology();
+    const auto& records = edit.model().embedding().cells[topology::index_of(Dim::One)];
+    std::vector<Dart> laid;
+    for (const Dart dart : map.cell(first, Dim::One)) {
+        if (records.contains(dart)) laid.push_back(dart);
+    }
+    if (laid.empty()) laid.push_back(map.cell_representative(first, Dim::One));
+    for (const Dart dart : laid) edit.own_cell(Dim::One, dart, EntityOwner::face(face));
+}
+
 }  // namespace vorel::builders::scaffold

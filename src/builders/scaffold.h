@@ -144,6 +144,11 @@ struct CutAttachment {
     // those of the detaches of first, second and alpha_0(c), then of the
     // links.
     [[nodiscard]] std::expected<void, ModelEditError> move_after(ModelEdit& edit, Dart c) const;
+
+    // Makes `face` the owner of the cut: the records laid on its edge, at
+    // whichever of its darts, change owner, so that the edge keeps one owner
+    // however it was laid; an edge without one gets one at its smallest dart.
+    void give_to(ModelEdit& edit, topology::FaceKey face) const;
 };
 
 }  // namespace vorel::builders::scaffold

@@ -786,6 +786,30 @@ std::optional<FaceMesh> mesh_through_hole(const Surface& support, const model::v
     return std::move(*mesh);
 }
 
+// The mesh of a face bounded only by holes (`holes`, as laid out and
+// pinned) on a chart that wraps along u alone, where no seam straight
+// across clears them: the period between the rows a step short of the
+// poles, its sides running through a hole, and fans onto the poles. None
+// where no corner and hole give such a period or it does not mesh.
+std::optional<FaceMesh> mesh_between_poles_through_hole(const Surface& support,
+                                                        const model::views::UnwrappedFaceDomain& domain,
+                                                        std::vector<PlaneLoop> holes, PinnedPoints pinned,
+                                                        bool keep_orientation, const TessellationSettings& settings) {
+    const GridCounts grid = counts_of(settings);
+    const UvSteps steps = grid_steps(support, grid);
+    auto window = window_between_poles(support, domain, steps, grid);
+    if (!window) return std::nullopt;
+    fit_pole_sides(*window, holes);
+    const auto drawn = seam_through_hole_between_rows(holes, pinned, *domain.periods[0], window->min.y, window->max.y,
+                                                      steps, keep_orientation);
+    if (!drawn) return std::nullopt;
+    auto mesh = slabbed_polygon_mesh(support, drawn->outer, drawn->holes, grid_sag(support, drawn->outer, grid),
+                                     keep_orientation, grid, {}, {}, &pinned);
+    if (!mesh) return std::nullopt;
+    close_onto_poles(*mesh, support, *window);
+    return std::move(*mesh);
+}
+
 // The row v of the support's pole farther from row `v` (a ball's other
 // pole); none on a support with one pole or none.
 std::optional<double> other_pole_row(const Surface& support, double v) {
@@ -859,6 +883,10 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
         holes.push_back(boundary_polygon_on(support, face.model(), loop, counts, pinned));
     }
     if (auto through = mesh_through_hole(support, *unwrapped, holes, pinned, keep_orientation, settings)) {
+        return std::move(*through);
+    }
+    if (auto through = mesh_between_poles_through_hole(support, *unwrapped, holes, pinned, keep_orientation,
+                                                       settings)) {
         return std::move(*through);
     }
     return cut_holes(std::move(grid), support, holes);

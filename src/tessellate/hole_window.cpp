@@ -116,7 +116,44 @@ bool stop_short_of_poles(const geometry::dim3::Surface& surface, HoleWindow& win
     return window.min.y < window.max.y;
 }
 
+// Fits the window along `axis`, which does not wrap, to the loops'
+// `extents`: a grid step short of a pole, each extent strictly inside.
+bool fit_bounded_axis(const geometry::dim3::Surface& surface, HoleWindow& window, std::size_t axis, UvSteps steps,
+                      GridCounts counts, const std::vector<Extent>& extents) {
+    if (!stop_short_of_poles(surface, window, axis, steps, counts, extents)) return false;
+    const double margin = clearance * (coordinate(window.max, axis) - coordinate(window.min, axis));
+    const double low = coordinate(window.min, axis);
+    const double high = coordinate(window.max, axis);
+    return std::ranges::all_of(extents, [&](const Extent& extent) {
+        return extent.low > low + margin && extent.high < high - margin;
+    });
+}
+
 }  // namespace
+
+std::optional<HoleWindow> window_between_poles(const geometry::dim3::Surface& surface,
+                                               const model::views::UnwrappedFaceDomain& domain, UvSteps steps,
+                                               GridCounts counts) {
+    const geometry::dim3::SurfaceDomain bounds = surface.domain();
+    HoleWindow window{{bounds.u.start.value, bounds.v.start.value},
+                      {bounds.u.end.value, bounds.v.end.value},
+                      std::vector<geometry::Vector2>(domain.loops.size(), geometry::Vector2{0.0, 0.0}),
+                      std::nullopt,
+                      std::nullopt};
+    if (!domain.periods[0] || domain.periods[1] || !std::isfinite(window.min.y) || !std::isfinite(window.max.y) ||
+        !(window.min.y < window.max.y)) {
+        return std::nullopt;
+    }
+    std::vector<Extent> extents;
+    for (const auto& loop : domain.loops) {
+        if (loop.curves.empty()) continue;
+        const Extent extent = extent_of(loop, 1);
+        if (!(extent.low <= extent.high)) return std::nullopt;
+        extents.push_back(extent);
+    }
+    if (extents.empty() || !fit_bounded_axis(surface, window, 1, steps, counts, extents)) return std::nullopt;
+    return window;
+}
 
 std::optional<HoleWindow> window_around_holes(const geometry::dim3::Surface& surface,
                                               const model::views::UnwrappedFaceDomain& domain, UvSteps steps,
@@ -146,13 +183,7 @@ std::optional<HoleWindow> window_around_holes(const geometry::dim3::Surface& sur
         }
         const auto& period = domain.periods[axis];
         if (!period) {
-            if (!stop_short_of_poles(surface, window, axis, steps, counts, extents)) return std::nullopt;
-            const double margin = clearance * (coordinate(window.max, axis) - coordinate(window.min, axis));
-            const double low = coordinate(window.min, axis);
-            const double high = coordinate(window.max, axis);
-            for (const Extent& extent : extents) {
-                if (!(extent.low > low + margin && extent.high < high - margin)) return std::nullopt;
-            }
+            if (!fit_bounded_axis(surface, window, axis, steps, counts, extents)) return std::nullopt;
             continue;
         }
         if (!(*period > 0.0)) return std::nullopt;

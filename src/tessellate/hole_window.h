@@ -38,6 +38,14 @@ struct HoleWindow {
                                                             const model::views::UnwrappedFaceDomain& domain,
                                                             UvSteps steps, GridCounts counts);
 
+// The window between the pole rows of a chart that wraps along u alone
+// (a ball's), fitted along v as `window_around_holes` fits it, its u the
+// support's domain: for the loops that leave no gap along u. None on other
+// charts or where a loop reaches a bound.
+[[nodiscard]] std::optional<HoleWindow> window_between_poles(const geometry::dim3::Surface& surface,
+                                                             const model::views::UnwrappedFaceDomain& domain,
+                                                             UvSteps steps, GridCounts counts);
+
 // The window's boundary, counter-clockwise or (not `counter_clockwise`)
 // clockwise, each side cut evenly into pieces no longer than the step along
 // it: the two copies of a seam get the same points.

@@ -154,13 +154,13 @@ struct Periods {
     double v;
 };
 
-// Whether the segment meets a side of a hole, or of an image of one a
-// period away either way, anywhere but at a shared end: a straight piece
-// of the polygon's boundary that does leaves it no simple polygon holding
-// every hole once.
+// Whether the segment meets a side of a hole, or of an image of one up to
+// two periods away either way (a ball's hole may be wider than a period),
+// anywhere but at a shared end: a straight piece of the polygon's boundary
+// that does leaves it no simple polygon holding every hole once.
 bool meets_holes(Point2 p, Point2 q, const std::vector<PlaneLoop>& holes, Periods period) {
-    for (const int i : {-1, 0, 1}) {
-        for (const int j : {-1, 0, 1}) {
+    for (const int i : {-2, -1, 0, 1, 2}) {
+        for (const int j : {-2, -1, 0, 1, 2}) {
             const double du = period.u * static_cast<double>(i);
             const double dv = period.v * static_cast<double>(j);
             for (const PlaneLoop& hole : holes) {
@@ -310,7 +310,48 @@ std::optional<SeamThroughHole> drawn_at(Point2 x, const std::vector<PlaneLoop>& 
     return out;
 }
 
+// The holes that a side along v may run through, the widest along u
+// first; none past a hole two periods wide. On a ball's chart a hole may
+// reach over more than a period where it winds round the axis at two
+// heights; the polygon's checks then find whether its chains still bound
+// one period.
+std::optional<std::vector<std::size_t>> side_candidates(const std::vector<PlaneLoop>& holes, double period_u) {
+    std::vector<std::size_t> candidates;
+    for (std::size_t h = 0; h < holes.size(); ++h) {
+        if (holes[h].empty()) continue;
+        if (!(extent_of(holes[h], 0).high - extent_of(holes[h], 0).low < 2.0 * period_u)) return std::nullopt;
+        candidates.push_back(h);
+    }
+    const auto width = [&](std::size_t h) { return extent_of(holes[h], 0).high - extent_of(holes[h], 0).low; };
+    std::ranges::stable_sort(candidates, [&](std::size_t a, std::size_t b) { return width(a) > width(b); });
+    if (candidates.size() > holes_tried) candidates.resize(holes_tried);
+    return candidates;
+}
+
 }  // namespace
+
+std::optional<SeamThroughHole> seam_through_hole_between_rows(const std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
+                                                              double period_u, double v_low, double v_high,
+                                                              UvSteps steps, bool counter_clockwise) {
+    if (!(period_u > 0.0) || !(v_low < v_high) || !(steps.u > 0.0) || !(steps.v > 0.0)) return std::nullopt;
+    const auto sides = side_candidates(holes, period_u);
+    if (!sides || sides->empty()) return std::nullopt;
+    double u0 = std::numeric_limits<double>::infinity();
+    for (const PlaneLoop& hole : holes) {
+        if (!hole.empty()) u0 = std::min(u0, extent_of(hole, 0).low);
+    }
+    for (const std::size_t side : *sides) {
+        for (std::size_t i = 0; i < corner_tries; ++i) {
+            const double fu = (static_cast<double>(i) + 0.5) / static_cast<double>(corner_tries);
+            auto found = drawn_at({u0 + fu * period_u, v_low}, holes, side, none, pinned, {period_u, v_high - v_low},
+                                  steps);
+            if (!found) continue;
+            if (!counter_clockwise) std::ranges::reverse(found->outer);
+            return found;
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<SeamThroughHole> seam_through_hole(const std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
                                                  double period_u, double period_v, UvSteps steps,

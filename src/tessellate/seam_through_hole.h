@@ -36,4 +36,14 @@ struct SeamThroughHole {
                                                                PinnedPoints& pinned, double period_u, double period_v,
                                                                UvSteps steps, bool counter_clockwise);
 
+// The same on a chart that wraps along u alone, between the rows v =
+// `v_low` and v = `v_high` (a grid step short of a ball's poles), for
+// holes that leave no gap along u: the sides up from X = (x, v_low) run
+// through a hole as above (one less than two periods wide), the bottom and
+// top straight along the rows.
+[[nodiscard]] std::optional<SeamThroughHole> seam_through_hole_between_rows(const std::vector<PlaneLoop>& holes,
+                                                                            PinnedPoints& pinned, double period_u,
+                                                                            double v_low, double v_high, UvSteps steps,
+                                                                            bool counter_clockwise);
+
 }  // namespace vorel::tessellate

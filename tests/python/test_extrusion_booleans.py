@@ -71,6 +71,23 @@ CASES = {
     # through the rod one after the other, apart.
     "two holes slanted along x, rod through the second hole's wall":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.6, 2.5, 1.5), True),
+    # The ball's section of the bottom face encloses the first hole, which
+    # leaves the face with the cap, its cut hung on the cap's loop.
+    "two holes, large ball around the first hole's bottom across its walls":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(1.2, (1.5, 1.5, 0.75)), False),
+    # Lower, it crosses the second hole's wall x = 2.5 at the bottom face:
+    # the arc from that wall round the first hole takes the hole with it.
+    "two holes, large ball round the first hole's bottom across the second hole's wall":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(1.2, (1.5, 1.5, 0.65)), False),
+    # Moved towards the second hole, the ball's face in the fuse keeps both
+    # poles and two loops that no meridian passes between: its mesh runs
+    # its seam through the small loop under the top face.
+    "two holes, large ball across both holes' walls, its face between them holding both poles":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(1.2, (1.6, 1.5, 0.75)), True),
+    # Low in the first hole: the ball's face in the fuse is bounded by one
+    # loop that reaches over more than a turn of its chart.
+    "two holes, ball low across the first hole's walls and the bottom face":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.78, (1.32, 1.6, 0.11)), False),
     "two holes, small ball in the first hole across its walls":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 1.5, 0.75)), False),
     "one hole, large ball over the hole's corner and both faces":

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builders/faces/chord_path.h"
+#include "builders/faces/hanging_cuts.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/removal/profile_lookup.h"
@@ -189,8 +190,7 @@ std::expected<void, FaceImprintSplitError> settle_corner_cut(model::edit::ModelE
             return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
         }
     }
-    const Dart representative = edit.model().topology().cell_representative(cut.first, Dim::One);
-    edit.own_cell(Dim::One, representative, EntityOwner::face(receiver->face));
+    cut.give_to(edit, receiver->face);
     return {};
 }
 
@@ -217,8 +217,7 @@ std::expected<void, FaceImprintSplitError> settle_hanging_cuts(model::edit::Mode
         if (auto moved = stray.move_after(edit, other.seed); !moved) {
             return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
         }
-        const Dart representative = edit.model().topology().cell_representative(stray.first, Dim::One);
-        edit.own_cell(Dim::One, representative, EntityOwner::face(other.face));
+        stray.give_to(edit, other.face);
     }
     return {};
 }
@@ -474,15 +473,21 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
             }
         }
     }
-    // Another hole inside the region would need its own cut moved: left to
-    // the refusal.
+    // Other holes inside the region leave with it, each joined to the rest
+    // of the face by one cut, which is hung on the region's loop; a hole
+    // joined otherwise is left to the refusal.
+    std::vector<Dart> held;
     for (const Dart seed : attr.inner_vec()) {
         if (seed == loop.seed()) continue;
         const auto samples = sampled_loop_uvs(model, face, seed, attr.pcurves);
-        if (!samples || samples->empty() || polygon_holds(samples->front(), region)) {
-            return std::optional<FaceImprintSplit>{};
-        }
+        if (!samples || samples->empty()) return std::optional<FaceImprintSplit>{};
+        if (polygon_holds(samples->front(), region)) held.push_back(seed);
     }
+    const auto held_cuts = cuts_to_held_holes(model, face, held);
+    if (held_cuts.size() != held.size()) return std::optional<FaceImprintSplit>{};
+    const auto is_held = [&](const LoopDefinition& definition) {
+        return std::ranges::find(held, definition.seed()) != held.end();
+    };
 
     // The hole's one cut goes to a corner of the arc that stays with the
     // hole, off the chord's corners. An arc of one use has no corner of its
@@ -524,7 +529,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     // cut. The hole's own old seed may have gone with the region.
     Dart kept_seed = hole_seed;
     for (const auto& definition : *attr.boundary.loop_list()) {
-        if (definition != loop) {
+        if (definition != loop && !is_held(definition)) {
             kept_seed = definition.seed();
             break;
         }
@@ -535,12 +540,19 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
                 "the grown hole stays joined to the face, the region comes apart");
 
     topology::PcurveMap region_pcurves;
-    if (auto copied = extend_loop_pcurves(model, face, region_seed, attr.pcurves, region_pcurves); !copied) {
-        return std::unexpected(copied.error());
+    std::vector<LoopDefinition> region_loops = {LoopDefinition::outer(region_seed)};
+    std::vector<Dart> region_seeds = {region_seed};
+    region_seeds.insert(region_seeds.end(), held.begin(), held.end());
+    for (const Dart seed : region_seeds) {
+        if (auto copied = extend_loop_pcurves(model, face, seed, attr.pcurves, region_pcurves); !copied) {
+            return std::unexpected(copied.error());
+        }
     }
+    append_inner_loops(region_loops, held);
     auto sections = chord_sections(edit, face, cut.pieces, chord);
     std::vector<LoopDefinition> kept_loops;
     for (const auto& definition : *attr.boundary.loop_list()) {
+        if (is_held(definition)) continue;
         kept_loops.push_back(definition == loop ? LoopDefinition::inner(hole_seed) : definition);
     }
     {
@@ -551,9 +563,12 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         record->set_boundary(std::move(kept_loops), record->seed());
     }
     const auto new_face = edit.add_face_with_origin(topology::FaceAttr::with_loops(attr.surface,
-                                                                                   {LoopDefinition::outer(region_seed)},
+                                                                                   std::move(region_loops),
                                                                                    std::move(region_pcurves)),
                                                     EditOrigin::from(EditKey(face)));
+    if (auto rehung = rehang_on_loop(edit, held_cuts, new_face, region_seed); !rehung) {
+        return std::unexpected(rehung.error());
+    }
     hand_over_owned_cells(edit, face, kept_seed, new_face);
     return std::optional<FaceImprintSplit>{FaceImprintSplit{std::move(sections), face, new_face}};
 }

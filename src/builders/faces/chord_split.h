@@ -38,12 +38,13 @@ void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face,
 // Cuts `face` along `cut`, a chord from one corner of its hole `loop` to
 // another corner of it, inside the caller's open transaction: the region
 // between the chord and the hole becomes a new face derived from `face`,
-// whose outer loop is the chord and the hole's arc beside it; `face` keeps
-// the hole grown by that region. `boundary_sign` is the turning sense of
-// the face's outer loop (`boundary_orientation_sign`). None, with nothing
-// changed, where the hole is not joined to the face by exactly one cut,
-// where that cut cannot be moved off the region's arc, or where another
-// hole lies in the region.
+// whose outer loop is the chord and the hole's arc beside it, and which
+// takes the other holes that lie in the region; `face` keeps the hole grown
+// by that region. `boundary_sign` is the turning sense of the face's outer
+// loop (`boundary_orientation_sign`). None, with nothing changed, where the
+// hole is not joined to the face by exactly one cut, where that cut cannot
+// be moved off the region's arc, or where a hole in the region is not
+// joined to the rest of the face by one cut of its own.
 [[nodiscard]] std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole_chord_split(
     model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const topology::LoopDefinition& loop,
     const FaceImprintCut& cut, double boundary_sign);

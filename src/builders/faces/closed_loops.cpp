@@ -9,6 +9,7 @@
 
 #include "builders/faces/chord_path.h"
 #include "builders/faces/chord_split.h"
+#include "builders/faces/hanging_cuts.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/faces/open_imprints.h"
@@ -114,74 +115,6 @@ std::expected<std::vector<Dart>, FaceImprintSplitError> holes_inside_cap(const m
         if (*inside) held.push_back(seed);
     }
     return held;
-}
-
-// Where a cut leaves a corner of a loop walk: after an edge use (at its far
-// end) or before one (at its near end).
-struct HangingCut {
-    scaffold::CutAttachment cut;
-    bool before_use = false;
-};
-
-// The cuts that join a loop of `face` (as its record stands) to one of the
-// `held` holes, each taken once though it is seen from both sides.
-std::vector<HangingCut> cuts_to_held_holes(const model::Model& model, topology::FaceKey face,
-                                           std::span<const Dart> held) {
-    const auto& map = model.topology();
-    const auto& cuts = model.embedding().cells[topology::index_of(Dim::One)];
-    std::vector<HangingCut> found;
-    const auto* attr = model.faces().get(face);
-    const auto* loops = attr != nullptr ? attr->boundary.loop_list() : nullptr;
-    if (held.empty() || loops == nullptr) return found;
-    // The darts of the held holes' edge uses, at both ends.
-    std::vector<Dart> held_darts;
-    for (const Dart seed : held) {
-        for (const Dart use : walked_loop(model, seed)) {
-            held_darts.push_back(use);
-            held_darts.push_back(map.alpha(Dim::Zero, use));
-        }
-    }
-    std::vector<Dart> taken;
-    for (const bool before_use : {false, true}) {
-        for (const auto& loop : *loops) {
-            if (std::ranges::find(held, loop.seed()) != held.end()) continue;
-            for (const Dart use : walked_loop(model, loop.seed())) {
-                // Several cuts can hang at one corner (holes joined at one
-                // vertex): each is passed, the next one round the corner
-                // beyond its other side.
-                Dart cut = before_use ? map.alpha(Dim::One, use) : scaffold::CutAttachment::across(use, model);
-                for (std::size_t passed = 0; passed <= held_darts.size() + loops->size() &&
-                                             topology::embedding::is_embedded_cell(map, cuts, cut);
-                     ++passed, cut = map.alpha(Dim::One, map.alpha(Dim::Two, cut))) {
-                    const Dart edge = map.cell_representative(cut, Dim::One);
-                    if (std::ranges::find(taken, edge) != taken.end()) continue;
-                    if (std::ranges::find(held_darts, scaffold::CutAttachment::across(cut, model)) !=
-                        held_darts.end()) {
-                        found.push_back({{cut, map.alpha(Dim::Two, cut)}, before_use});
-                        taken.push_back(edge);
-                    }
-                }
-            }
-        }
-    }
-    return found;
-}
-
-// Hangs each of `hanging` on the cap's loop at `cap_seed` the way it hung
-// on the face's loop, so that the face keeps one orientation, owned by
-// `cap_face`. Error: ModelEdit when a move fails.
-std::expected<void, FaceImprintSplitError> rehang_on_cap(model::edit::ModelEdit& edit,
-                                                         std::span<const HangingCut> hanging,
-                                                         topology::FaceKey cap_face, Dart cap_seed) {
-    for (const auto& [cut, before_use] : hanging) {
-        const Dart corner = before_use ? edit.model().topology().alpha(Dim::One, cap_seed) : cap_seed;
-        if (auto moved = cut.move_after(edit, corner); !moved) {
-            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
-        }
-        const Dart representative = edit.model().topology().cell_representative(cut.first, Dim::One);
-        edit.own_cell(Dim::One, representative, topology::embedding::EntityOwner::face(cap_face));
-    }
-    return {};
 }
 
 }  // namespace
@@ -368,7 +301,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> finish_close
                                                          std::move(cap_pcurves[k]));
         const auto new_face = edit.add_face_with_origin(std::move(cap_attr), EditOrigin::from(EditKey(face)));
         if (!held[k].empty()) {
-            if (auto rehung = rehang_on_cap(edit, hanging[k], new_face, caps[k].seed); !rehung) {
+            if (auto rehung = rehang_on_loop(edit, hanging[k], new_face, caps[k].seed); !rehung) {
                 return std::unexpected(rehung.error());
             }
         }

@@ -246,6 +246,31 @@ TEST(CutAttachment, LeavesAVertexRegisteredOnTheCutAtItsOldCorner) {
     }
 }
 
+TEST(CutAttachment, GivesTheCutToAFaceWhereverItsRecordLies) {
+    // The cut's edge has darts 16 to 19; a builder may have laid its record
+    // at any of them. The new owner takes that record: a second one at the
+    // smallest dart would leave the edge claimed by both faces.
+    const FaceKey face{1, 1};
+    const FaceKey cap{2, 1};
+    for (const Dart laid : {Dart{16}, Dart{17}, Dart{18}, Dart{19}}) {
+        SCOPED_TRACE(laid.debug());
+        EditSession session(square_and_hole());
+        ASSERT_TRUE(cut_between_loops(session.edit(), face, Dart{0}, Dart{8}).has_value());
+        auto& records = session.model().edit_embedding().cells[1];
+        records.erase(Dart{16});
+        records.emplace(laid, EntityOwner::face(face));
+        CutAttachment{Dart{16}, Dart{19}}.give_to(session.edit(), cap);
+        EXPECT_EQ(session.model().embedding().cells[1], (std::map<Dart, EntityOwner>{{laid, EntityOwner::face(cap)}}));
+        expect_valid_with_cells(session.map(), {8, 9, 1, 1});
+    }
+    // An edge laid without a record gets one at its smallest dart.
+    EditSession session(square_and_hole());
+    ASSERT_TRUE(cut_between_loops(session.edit(), face, Dart{0}, Dart{8}).has_value());
+    session.model().edit_embedding().cells[1].clear();
+    CutAttachment{Dart{19}, Dart{16}}.give_to(session.edit(), cap);
+    EXPECT_EQ(session.model().embedding().cells[1], (std::map<Dart, EntityOwner>{{Dart{16}, EntityOwner::face(cap)}}));
+}
+
 TEST(CutAttachment, RefusesACornerTheCutAlreadyLeaves) {
     EditSession session(square_and_hole());
     ASSERT_TRUE(cut_between_loops(session.edit(), {1, 1}, Dart{0}, Dart{8}).has_value());

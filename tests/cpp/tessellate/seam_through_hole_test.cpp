@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -27,14 +28,58 @@ const PlaneLoop square{{1.9, 4.6}, {2.2, 4.6}, {2.2, 4.9}, {1.9, 4.9}};
 
 Point3 lifted(Point2 p) { return {std::cos(p.x), std::sin(p.x), p.y}; }
 
-// Whether `p` or an image of it whole periods away lies in the hole.
-bool in_hole(const PlaneLoop& hole, Point2 p) {
+// The images of `p` whole periods away (along v too when `period_v`).
+std::vector<Point2> images_of(Point2 p, double period_v) {
+    std::vector<Point2> images;
     for (int i = -3; i <= 3; ++i) {
         for (int j = -3; j <= 3; ++j) {
-            if (point_in_polygon(hole, {p.x + period * i, p.y + period * j})) return true;
+            if (period_v == 0.0 && j != 0) continue;
+            images.push_back({p.x + period * i, p.y + period_v * j});
         }
     }
-    return false;
+    return images;
+}
+
+// Every chart point of `samples` outside the holes has exactly one image
+// in the drawn polygon (outside its holes), and a point in a hole none; no
+// two sides meet but at their ends.
+void expect_one_period(const SeamThroughHole& drawn, const std::vector<PlaneLoop>& holes,
+                       const std::vector<Point2>& samples, double period_v) {
+    for (const Point2& p : samples) {
+        const auto images = images_of(p, period_v);
+        const bool holed = std::ranges::any_of(holes, [&](const PlaneLoop& h) {
+            return std::ranges::any_of(images, [&](const Point2& q) { return point_in_polygon(h, q); });
+        });
+        int inside = 0;
+        for (const Point2& q : images) {
+            const bool in_holes = std::ranges::any_of(drawn.holes,
+                                                      [&](const PlaneLoop& h) { return point_in_polygon(h, q); });
+            if (point_in_polygon(drawn.outer, q) && !in_holes) ++inside;
+        }
+        EXPECT_EQ(inside, holed ? 0 : 1) << p.x << ", " << p.y;
+    }
+    std::vector<PlaneLoop> loops{drawn.outer};
+    loops.insert(loops.end(), drawn.holes.begin(), drawn.holes.end());
+    for (std::size_t a = 0; a < loops.size(); ++a) {
+        for (std::size_t b = a; b < loops.size(); ++b) {
+            for (std::size_t i = 0; i < loops[a].size(); ++i) {
+                for (std::size_t j = a == b ? i + 1 : 0; j < loops[b].size(); ++j) {
+                    EXPECT_FALSE(segments_intersect_strict(loops[a][i], loops[a][(i + 1) % loops[a].size()],
+                                                           loops[b][j], loops[b][(j + 1) % loops[b].size()]));
+                }
+            }
+        }
+    }
+}
+
+// Pins each hole point to its image on a cylinder of radius 1.
+void pin_holes(PinnedPoints& pinned, const std::vector<PlaneLoop>& holes) {
+    for (const PlaneLoop& hole : holes) {
+        for (std::size_t i = 0; i < hole.size(); ++i) {
+            pinned.pin(hole[i], lifted(hole[i]));
+            pinned.pin_chord(hole[i], hole[(i + 1) % hole.size()], true);
+        }
+    }
 }
 
 TEST(SeamThroughHole, DrawsOnePeriodThroughAHoleWhereEveryStraightSeamMeetsOne) {
@@ -71,47 +116,17 @@ TEST(SeamThroughHole, DrawsOnePeriodThroughAHoleWhereEveryStraightSeamMeetsOne) 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PinnedPoints pinned;
-        for (const PlaneLoop& hole : row.holes) {
-            for (std::size_t i = 0; i < hole.size(); ++i) {
-                pinned.pin(hole[i], lifted(hole[i]));
-                pinned.pin_chord(hole[i], hole[(i + 1) % hole.size()], true);
-            }
-        }
+        pin_holes(pinned, row.holes);
         const auto drawn = seam_through_hole(row.holes, pinned, period, period, {0.5, 0.5}, true);
         ASSERT_TRUE(drawn.has_value());
         EXPECT_GT(signed_area(drawn->outer), 0.0);
-        // Every chart point outside the holes has exactly one image in the
-        // polygon (outside its holes), and a point in a hole none.
         std::mt19937 random(7);
         std::uniform_real_distribution<double> coordinate(0.0, period);
-        for (int s = 0; s < 400; ++s) {
-            const Point2 p{coordinate(random), coordinate(random)};
-            const bool holed = std::ranges::any_of(row.holes, [&](const PlaneLoop& h) { return in_hole(h, p); });
-            int images = 0;
-            for (int i = -3; i <= 3; ++i) {
-                for (int j = -3; j <= 3; ++j) {
-                    const Point2 q{p.x + period * i, p.y + period * j};
-                    const bool in_holes = std::ranges::any_of(drawn->holes, [&](const PlaneLoop& h) {
-                        return point_in_polygon(h, q);
-                    });
-                    if (point_in_polygon(drawn->outer, q) && !in_holes) ++images;
-                }
-            }
-            EXPECT_EQ(images, holed ? 0 : 1) << p.x << ", " << p.y;
-        }
-        // No two sides meet but at their ends.
+        std::vector<Point2> samples;
+        for (int k = 0; k < 400; ++k) samples.push_back({coordinate(random), coordinate(random)});
+        expect_one_period(*drawn, row.holes, samples, period);
         std::vector<PlaneLoop> loops{drawn->outer};
         loops.insert(loops.end(), drawn->holes.begin(), drawn->holes.end());
-        for (std::size_t a = 0; a < loops.size(); ++a) {
-            for (std::size_t b = a; b < loops.size(); ++b) {
-                for (std::size_t i = 0; i < loops[a].size(); ++i) {
-                    for (std::size_t j = a == b ? i + 1 : 0; j < loops[b].size(); ++j) {
-                        EXPECT_FALSE(segments_intersect_strict(loops[a][i], loops[a][(i + 1) % loops[a].size()],
-                                                               loops[b][j], loops[b][(j + 1) % loops[b].size()]));
-                    }
-                }
-            }
-        }
         // Every hole point is kept, moved by whole periods, with its pin.
         for (const PlaneLoop& hole : row.holes) {
             for (const Point2& p : hole) {
@@ -128,6 +143,40 @@ TEST(SeamThroughHole, DrawsOnePeriodThroughAHoleWhereEveryStraightSeamMeetsOne) 
             }
         }
     }
+}
+
+// A ball's chart between rows short of its poles: a wide bar and a small
+// square above it that overlap along u by 0.05, so that no seam straight up
+// clears both; the sides run through one of them.
+TEST(SeamThroughHole, DrawsAPeriodBetweenRowsThroughAHoleWhereNoSeamUpIsClear) {
+    const double v_low = -1.3;
+    const double v_high = 1.3;
+    const std::vector<PlaneLoop> holes{{{0.3, -0.6}, {6.0, -0.6}, {6.0, 0.6}, {0.3, 0.6}},
+                                       {{-0.3, 0.8}, {0.35, 0.8}, {0.35, 1.0}, {-0.3, 1.0}}};
+    for (const bool counter_clockwise : {true, false}) {
+        SCOPED_TRACE(counter_clockwise ? "counter-clockwise" : "clockwise");
+        PinnedPoints pinned;
+        pin_holes(pinned, holes);
+        const auto drawn = seam_through_hole_between_rows(holes, pinned, period, v_low, v_high, {0.5, 0.5},
+                                                          counter_clockwise);
+        ASSERT_TRUE(drawn.has_value());
+        EXPECT_EQ(signed_area(drawn->outer) > 0.0, counter_clockwise);
+        // The rows bound it: no point lies beyond them.
+        for (const Point2& p : drawn->outer) EXPECT_TRUE(p.y >= v_low && p.y <= v_high) << p.y;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> u(0.0, period);
+        std::uniform_real_distribution<double> v(v_low + 1e-6, v_high - 1e-6);
+        std::vector<Point2> samples;
+        for (int k = 0; k < 400; ++k) samples.push_back({u(random), v(random)});
+        SeamThroughHole counted = *drawn;
+        if (!counter_clockwise) std::ranges::reverse(counted.outer);
+        expect_one_period(counted, holes, samples, 0.0);
+    }
+    // A bar a period wide leaves no side to run through it.
+    PinnedPoints pinned;
+    EXPECT_FALSE(seam_through_hole_between_rows({{{0.0, 0.0}, {7.0, 0.0}, {7.0, 1.0}, {0.0, 1.0}}}, pinned, period,
+                                                v_low, v_high, {0.5, 0.5}, true)
+                     .has_value());
 }
 
 TEST(SeamThroughHole, RefusesAHoleAPeriodWide) {

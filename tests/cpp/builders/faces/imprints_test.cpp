@@ -11,6 +11,7 @@
 
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
+#include "builders/faces/polygon_with_holes.h"
 #include "builders/faces/ring_fixtures.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/intersections/surface_surface/section_trace.h"
@@ -247,6 +248,57 @@ TEST(SplitFaceByImprints, OpenImprintsSplitAlongChordsAndLoopsOfPieces) {
         }
         session.commit_and_expect_cells(row.cells);
         EXPECT_EQ(inner_loops(session.model(), fixture.face).size(), row.inner_loops);
+    }
+}
+
+// An arc from one hole's wall round another hole and back to the same wall
+// (a ball's section of a holed slab): the region between the arc and the
+// first hole becomes a face that takes the other hole with it, joined to
+// its loop, and the face keeps the first hole grown by that region.
+TEST(SplitFaceByImprints, AnArcFromAHoleRoundAnotherTakesThatHoleWithItsRegion) {
+    using geometry::Point3;
+    const std::vector<Point3> outer{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+    const std::vector<std::vector<Point3>> holes{{{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}},
+                                                 {{2.5, 0.5, 0}, {3.5, 0.5, 0}, {3.5, 2.5, 0}, {2.5, 2.5, 0}}};
+    // The circle of radius 1.2 about the first hole's centre crosses the
+    // second hole's wall x = 2.5 at the angles +-acos(1 / 1.2).
+    const double r = 1.2;
+    const double crossing = std::acos(1.0 / r);
+    const FaceImprint arc = arc_imprint(1.5, 1.5, r, crossing, tau - crossing);
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "clockwise" : "counterclockwise");
+        EditSession built;
+        const auto face = add_polygon_with_holes_edit(built.edit(), geometry::dim3::Frame::xyz(), outer, holes);
+        ASSERT_TRUE(face.has_value());
+        built.commit_and_expect_cells({12, 14, 1, 1});
+        EditSession session(std::move(built.model()));
+        const std::vector<FaceImprint> imprints = {reversed ? arc.reversed() : arc.clone()};
+        const auto splits = split_face_by_imprints_edit(session.edit(), *face, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), 1u);
+        EXPECT_EQ(named_imprints(splits->front()), std::vector<std::size_t>{0});
+        session.commit_and_expect_cells({14, 17, 2, 1});
+        const auto& model = session.model();
+        const auto region = splits->front().new_face;
+        EXPECT_EQ(inner_loops(model, *face).size(), 1u);
+        EXPECT_EQ(inner_loops(model, region).size(), 1u);
+        EXPECT_EQ(inner_loops(model, region).front().edges().size(), 4u);
+        // Points of the region, of the face outside the arc, and of the
+        // holes, which neither holds.
+        const std::vector<std::pair<geometry::Point2, std::optional<topology::FaceKey>>>
+            probes{{{0.5, 1.5}, region},       {{2.2, 1.5}, region},      {{2.45, 2.0}, region},
+                   {{1.5, 0.45}, region},      {{0.2, 0.2}, *face},       {{2.45, 2.5}, *face},
+                   {{3.8, 1.5}, *face},        {{1.5, 2.8}, *face},       {{1.5, 1.5}, std::nullopt},
+                   {{3.0, 1.5}, std::nullopt}, {{2.6, 1.5}, std::nullopt}};
+        for (const auto& [point, holder] : probes) {
+            for (const auto piece : {*face, region}) {
+                const auto domain = model::views::FaceTrimDomain::create(model.face_unchecked(piece),
+                                                                         imprint_tolerance);
+                ASSERT_TRUE(domain.has_value());
+                EXPECT_EQ(domain->classify(point).is<model::views::TrimClassification::Inside>(), holder == piece)
+                    << point.x << " " << point.y;
+            }
+        }
     }
 }
 

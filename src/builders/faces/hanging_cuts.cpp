@@ -1,0 +1,69 @@
+#include "builders/faces/hanging_cuts.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "builders/faces/loop_queries.h"
+#include "topology/embedding/walk.h"
+
+namespace vorel::builders::faces {
+
+using topology::Dart;
+using topology::Dim;
+
+std::vector<HangingCut> cuts_to_held_holes(const model::Model& model, topology::FaceKey face,
+                                           std::span<const Dart> held) {
+    const auto& map = model.topology();
+    const auto& cuts = model.embedding().cells[topology::index_of(Dim::One)];
+    std::vector<HangingCut> found;
+    const auto* attr = model.faces().get(face);
+    const auto* loops = attr != nullptr ? attr->boundary.loop_list() : nullptr;
+    if (held.empty() || loops == nullptr) return found;
+    // The darts of the held holes' edge uses, at both ends.
+    std::vector<Dart> held_darts;
+    for (const Dart seed : held) {
+        for (const Dart use : walked_loop(model, seed)) {
+            held_darts.push_back(use);
+            held_darts.push_back(map.alpha(Dim::Zero, use));
+        }
+    }
+    std::vector<Dart> taken;
+    for (const bool before_use : {false, true}) {
+        for (const auto& loop : *loops) {
+            if (std::ranges::find(held, loop.seed()) != held.end()) continue;
+            for (const Dart use : walked_loop(model, loop.seed())) {
+                // Several cuts can hang at one corner (holes joined at one
+                // vertex): each is passed, the next one round the corner
+                // beyond its other side.
+                Dart cut = before_use ? map.alpha(Dim::One, use) : scaffold::CutAttachment::across(use, model);
+                for (std::size_t passed = 0; passed <= held_darts.size() + loops->size() &&
+                                             topology::embedding::is_embedded_cell(map, cuts, cut);
+                     ++passed, cut = map.alpha(Dim::One, map.alpha(Dim::Two, cut))) {
+                    const Dart edge = map.cell_representative(cut, Dim::One);
+                    if (std::ranges::find(taken, edge) != taken.end()) continue;
+                    if (std::ranges::find(held_darts, scaffold::CutAttachment::across(cut, model)) !=
+                        held_darts.end()) {
+                        found.push_back({{cut, map.alpha(Dim::Two, cut)}, before_use});
+                        taken.push_back(edge);
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+std::expected<void, FaceImprintSplitError> rehang_on_loop(model::edit::ModelEdit& edit,
+                                                          std::span<const HangingCut> hanging,
+                                                          topology::FaceKey receiver, Dart seed) {
+    for (const auto& [cut, before_use] : hanging) {
+        const Dart corner = before_use ? edit.model().topology().alpha(Dim::One, seed) : seed;
+        if (auto moved = cut.move_after(edit, corner); !moved) {
+            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        }
+        cut.give_to(edit, receiver);
+    }
+    return {};
+}
+
+}  // namespace vorel::builders::faces
