@@ -129,17 +129,22 @@ bool fit_bounded_axis(const geometry::dim3::Surface& surface, HoleWindow& window
     });
 }
 
+// The window over the surface's whole domain, no loop moved.
+HoleWindow whole_domain(const geometry::dim3::Surface& surface, const model::views::UnwrappedFaceDomain& domain) {
+    const geometry::dim3::SurfaceDomain bounds = surface.domain();
+    return HoleWindow{{bounds.u.start.value, bounds.v.start.value},
+                      {bounds.u.end.value, bounds.v.end.value},
+                      std::vector<geometry::Vector2>(domain.loops.size(), geometry::Vector2{0.0, 0.0}),
+                      std::nullopt,
+                      std::nullopt};
+}
+
 }  // namespace
 
 std::optional<HoleWindow> window_between_poles(const geometry::dim3::Surface& surface,
                                                const model::views::UnwrappedFaceDomain& domain, UvSteps steps,
                                                GridCounts counts) {
-    const geometry::dim3::SurfaceDomain bounds = surface.domain();
-    HoleWindow window{{bounds.u.start.value, bounds.v.start.value},
-                      {bounds.u.end.value, bounds.v.end.value},
-                      std::vector<geometry::Vector2>(domain.loops.size(), geometry::Vector2{0.0, 0.0}),
-                      std::nullopt,
-                      std::nullopt};
+    HoleWindow window = whole_domain(surface, domain);
     if (!domain.periods[0] || domain.periods[1] || !std::isfinite(window.min.y) || !std::isfinite(window.max.y) ||
         !(window.min.y < window.max.y)) {
         return std::nullopt;
@@ -158,12 +163,7 @@ std::optional<HoleWindow> window_between_poles(const geometry::dim3::Surface& su
 std::optional<HoleWindow> window_around_holes(const geometry::dim3::Surface& surface,
                                               const model::views::UnwrappedFaceDomain& domain, UvSteps steps,
                                               GridCounts counts) {
-    const geometry::dim3::SurfaceDomain bounds = surface.domain();
-    HoleWindow window{{bounds.u.start.value, bounds.v.start.value},
-                      {bounds.u.end.value, bounds.v.end.value},
-                      std::vector<geometry::Vector2>(domain.loops.size(), geometry::Vector2{0.0, 0.0}),
-                      std::nullopt,
-                      std::nullopt};
+    HoleWindow window = whole_domain(surface, domain);
     for (std::size_t axis : {0u, 1u}) {
         const double low = coordinate(window.min, axis);
         const double high = coordinate(window.max, axis);

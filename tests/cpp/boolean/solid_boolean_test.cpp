@@ -667,6 +667,15 @@ std::optional<double> measured_result(const ContactCase& row) {
 }
 
 // Each case's result has the exact volume, relative to the volume.
+// That `result` is refused as `parts` disconnected solids.
+template <typename Result>
+void expect_disconnected(const Result& result, std::size_t parts) {
+    ASSERT_FALSE(result.has_value());
+    const auto* disconnected = result.error().template get_if<BooleanError::DisconnectedResult>();
+    ASSERT_NE(disconnected, nullptr) << result.error().display();
+    EXPECT_EQ(disconnected->solids, parts);
+}
+
 void expect_exact_volumes(const std::vector<ContactCase>& cases) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -1364,10 +1373,7 @@ TEST(SolidBooleanContacts, PartsMeetingAlongATouchingLineAreRefusedAsDisconnecte
         const std::vector<SolidKey> tools{boolean::fixtures::copy_solid_into(target->model, *tool)};
         const auto result = operations::boolean(target->model, target->key, tools, row.operands.operation,
                                                 BooleanOptions{});
-        ASSERT_FALSE(result.has_value());
-        const auto* disconnected = result.error().get_if<BooleanError::DisconnectedResult>();
-        ASSERT_NE(disconnected, nullptr) << result.error().display();
-        EXPECT_EQ(disconnected->solids, row.parts);
+        expect_disconnected(result, row.parts);
     }
 }
 
@@ -2854,10 +2860,7 @@ TEST(SolidBooleanContacts, SlotsAcrossAPlateWithTwoHolesGiveExactVolumes) {
             ASSERT_TRUE(operands.has_value());
             const auto common = operations::boolean(operands->model, operands->target, operands->tools, Intersect,
                                                     BooleanOptions{});
-            ASSERT_FALSE(common.has_value());
-            const auto* disconnected = common.error().get_if<BooleanError::DisconnectedResult>();
-            ASSERT_NE(disconnected, nullptr) << common.error().display();
-            EXPECT_EQ(disconnected->solids, parts);
+            expect_disconnected(common, parts);
         }
     }
     expect_exact_volumes(cases);
@@ -2926,10 +2929,7 @@ TEST(SolidBooleanContacts, BlocksTouchingAHolesWallGiveExactVolumes) {
         ASSERT_TRUE(operands.has_value());
         const auto common = operations::boolean(operands->model, operands->target, operands->tools, Intersect,
                                                 BooleanOptions{});
-        ASSERT_FALSE(common.has_value());
-        const auto* disconnected = common.error().get_if<BooleanError::DisconnectedResult>();
-        ASSERT_NE(disconnected, nullptr) << common.error().display();
-        EXPECT_EQ(disconnected->solids, 2U);
+        expect_disconnected(common, 2U);
     }
 }
 
