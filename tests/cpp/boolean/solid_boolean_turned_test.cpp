@@ -321,7 +321,10 @@ double tori_common(double major, double minor, const Frame& other) {
 // A torus (1.5, 0.5) with its copy turned about an axis through its centre
 // by less or more than twice the Villarceau angle (2 asin(r / R), 0.68 rad),
 // or moved in its plane by less or more than twice the tube's radius or
-// twice R - r, and turned and moved at once. Turned or moved far, every
+// twice R - r, and turned and moved at once. Turned by exactly twice the
+// Villarceau angle (or pi less it) a bisecting plane holds two Villarceau
+// circles that cross where it touches both tori; moved just short of 2R the
+// sphere's two curves round the tube pass 0.08 rad of u apart. Turned or moved far, every
 // section goes round the tube and meets a section of the other cut at two
 // touching points, so that the two tori cross in two lenses: the common
 // part and the cut fall into two solids and are refused as disconnected;
@@ -344,11 +347,15 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
     };
     const Vector3 x{1, 0, 0};
     const Vector3 diameter{0.6, 0.8, 0};
+    const double villarceau = 2.0 * std::asin(minor / major);
     const std::vector<Row> rows{
         {"turned 0.5 about x", x, 0.5, {}, false, true},
         {"turned 0.8 about x", x, 0.8, {}, true, true},
         {"turned 1.2 about x", x, 1.2, {}, true, true},
         {"turned pi/2 about x", x, 0.5 * pi, {}, true, true},
+        {"turned twice the Villarceau angle about x", x, villarceau, {}, false, true},
+        {"turned twice the Villarceau angle about a slanted diameter", diameter, villarceau, {}, false, true},
+        {"turned pi less twice the Villarceau angle about x", x, pi - villarceau, {}, false, true},
         {"turned 0.5 about a slanted diameter", diameter, 0.5, {}, false, true},
         {"turned 0.8 about a slanted diameter", diameter, 0.8, {}, true, true},
         {"turned 1.2 about a slanted diameter", diameter, 1.2, {}, true, true},
@@ -362,6 +369,8 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"moved by 2.2 along x", {}, 0.0, {2.2, 0, 0}, false, true},
         {"moved by 2.5 along a diameter", {}, 0.0, {1.5, 2.0, 0}, false, true},
         {"moved by 2.8 along y", {}, 0.0, {0, 2.8, 0}, false, true},
+        {"moved by 2.98, just short of twice R, along x", {}, 0.0, {2.98, 0, 0}, false, true},
+        {"moved by 2.98 along a diameter", {}, 0.0, {1.788, 2.384, 0}, false, true},
         {"turned pi/3 about x and moved 0.3 along it", x, pi / 3.0, {0.3, 0, 0}, true, false},
     };
     const Frame frame = Frame::xyz();

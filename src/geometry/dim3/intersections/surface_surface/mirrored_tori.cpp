@@ -21,8 +21,11 @@ constexpr double two_pi = 2.0 * pi;
 // How far below 1 the largest cosine that a branch of a cut is solved for
 // must stay. Where it reaches 1 the cut touches the torus or changes how many
 // curves it has; next to that the curves pass close to each other, and the
-// branches would be thin slivers apart.
-constexpr double least_clearance = 1e-2;
+// branches would be thin slivers apart. A cosine of 1 - 1e-3 leaves the
+// curves 0.045 rad of the angle apart: moved just short of twice R, the
+// sphere's two curves round the tube pass 0.08 rad apart, which the fit
+// follows to rounding.
+constexpr double least_clearance = 1e-3;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
 // two curves of a cut cross (a move of twice r), but its middle half
@@ -119,6 +122,19 @@ struct Mirror {
     std::vector<Point2> touching;
 };
 
+// A plane through the centre tilted from the equator plane by the
+// Villarceau angle (its sine k = r / R, the tube's centre circle then
+// passing r from it at u = psi and u = psi + pi) touches the torus at two
+// points, where the two circles of its cut cross: there the torus's normal
+// is the plane's (n = k e + n_z z, e the radial direction at psi), so
+// (cos v, sin v) = (-k, -n_z) at psi and (-k, n_z) half a turn on.
+void add_tangent_points(const Torus& a, const Cut& cut, double linear_tolerance, std::vector<Point2>& touching) {
+    if (std::fabs(cut.k * a.major_radius - a.minor_radius) > linear_tolerance) return;
+    const double nz = cut.cs / a.minor_radius;
+    touching.push_back({cut.psi, std::atan2(-nz, -cut.k)});
+    touching.push_back({cut.psi + pi, std::atan2(nz, -cut.k)});
+}
+
 // `b` is `a` turned about an axis through the centre: the planes through
 // the centre whose normals bisect the axes (z + z_b and z_b - z, as halves
 // of the angle between them), and the points of the line across both axes
@@ -136,8 +152,10 @@ std::optional<Mirror> turned_mirror(const Torus& a, const Torus& b, const Inters
     const Vector3 other = std::cos(half) * across - std::sin(half) * z;
     const Vector3 line = cross(z, across);
     const double u = std::atan2(dot(line, a.frame.y_dir), dot(line, a.frame.x_dir));
-    return Mirror{{plane_through_centre(a, bisector), plane_through_centre(a, other)},
+    Mirror mirror{{plane_through_centre(a, bisector), plane_through_centre(a, other)},
                   {Point2{u, 0.0}, Point2{u, pi}, Point2{u + pi, 0.0}, Point2{u + pi, pi}}};
+    for (const Cut& cut : mirror.cuts) add_tangent_points(a, cut, options.linear_tolerance, mirror.touching);
+    return mirror;
 }
 
 // `b` is `a` moved by d in the equator plane: the plane that bisects d and

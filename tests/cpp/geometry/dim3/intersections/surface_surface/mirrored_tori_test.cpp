@@ -55,6 +55,19 @@ struct Scene {
             for (const double reach : {major + minor, major - minor, -major + minor, -major - minor}) {
                 points.push_back(motion.apply(Point3{0, 0, 0} + reach * line));
             }
+            // A bisecting plane tilted by the Villarceau angle (its normal's
+            // part across the axis r / R) touches the torus at two more
+            // points, R cos(tilt) from the centre either way along the
+            // plane's steepest line.
+            const Vector3 z{0, 0, 1};
+            const Vector3 turned_z = own_motion().apply_vector(z);
+            for (const Vector3& normal : {(z + turned_z).normalized(), (turned_z - z).normalized()}) {
+                const Vector3 steepest = z - dot(z, normal) * normal;
+                if (std::fabs(major * steepest.length() - minor) > 1e-12) continue;
+                const Vector3 reach = major * std::sqrt(1.0 - dot(steepest, steepest)) * steepest.normalized();
+                points.push_back(motion.apply(Point3{0, 0, 0} + reach));
+                points.push_back(motion.apply(Point3{0, 0, 0} - reach));
+            }
             return points;
         }
         const double s = 0.5 * shift.length();
@@ -100,7 +113,12 @@ const std::vector<Scene>& scenes() {
         // Past twice R - r the plane's cut is one loop round neither way.
         {"moved by 3.4 along y", none, 0.0, {0, 3.4, 0}, Rigid::identity()},
         {"moved by 3.8 across the axes", none, 0.0, {2.28, 3.04, 0}, placed},
+        {"moved by 3.98, just short of twice R", none, 0.0, {0, 3.98, 0}, placed},
         {"moved by twice the minor radius", none, 0.0, {0.6, 0.8, 0}, placed},
+        // A plane through two Villarceau circles, which cross where it
+        // touches the torus.
+        {"turned onto a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major), none, placed},
+        {"the other plane a Villarceau plane", {0, 1, 0}, pi - 2.0 * std::asin(minor / major), none, Rigid::identity()},
     };
     return table;
 }
@@ -212,7 +230,7 @@ TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
 }
 
 // Next to a plane of the turn through two Villarceau circles (tilted by
-// asin(r / R) from the equator plane), next to a move of twice the minor
+// asin(r / R) from the equator plane, where the two circles cross), next to a move of twice the minor
 // radius (where the outer equator of one torus touches the inner one of
 // the other) and at a move of twice R - r, the section changes shape and
 // is left to marching; so are unequal tori, tori apart along the axis and
@@ -229,9 +247,7 @@ TEST(MirroredTori, LeavesOtherPlacementsAlone) {
         Torus b;
     };
     const std::vector<Row> rows{
-        {"turned onto a Villarceau plane", turned({1, 0, 0}, villarceau)},
         {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-4)},
-        {"the other plane a Villarceau plane", turned({0, 1, 0}, pi - villarceau)},
         {"moved next to twice the minor radius", moved({2.0 * minor + 1e-3, 0, 0})},
         {"moved by twice R - r", moved({0, 2.0 * (major - minor), 0})},
         {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
