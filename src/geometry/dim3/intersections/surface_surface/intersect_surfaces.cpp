@@ -78,15 +78,28 @@ double distance_near_fraction(const TrimmedCurve& curve, const Point3& seed, dou
     return at(0.5 * (lo + hi));
 }
 
+// Whether `seed` lies within `tolerance` (mm) of an end of the open
+// `branch`. The tracing stops where the section reaches a boundary of a
+// domain, also where it only touches that boundary and runs on inside, so a
+// seed there may lead past the branch's end.
+bool is_at_open_end(const SurfaceIntersectionBranch& branch, const Point3& seed, double tolerance) {
+    if (branch.closed) return false;
+    const TrimmedCurve& curve = branch.curve;
+    return distance_squared(curve.curve.point_at(curve.interval.start.value), seed) <= tolerance * tolerance ||
+           distance_squared(curve.curve.point_at(curve.interval.end.value), seed) <= tolerance * tolerance;
+}
+
 // Whether the seed point lies within `tolerance` (mm) of the curve of a
 // branch already kept, at the foot parameter moved into the branch's turn
-// and clamped into its interval: the seed would retrace that branch. On a
-// closed branch a seed next to where the curve closes may find its foot
-// clamped to the wrong end, so both ends are searched too.
+// and clamped into its interval, away from the branch's open ends: the seed
+// would retrace that branch. A seed at an open end is traced, and its
+// branch kept only where it goes on past that end. On a closed branch a
+// seed next to where the curve closes may find its foot clamped to the
+// wrong end, so both ends are searched too.
 bool lies_on_kept_branch(const Items& items, const Point3& seed, double tolerance) {
     for (const auto& item : items) {
         const auto* branch = item.get_if<SurfaceIntersectionBranch>();
-        if (branch == nullptr) continue;
+        if (branch == nullptr || is_at_open_end(*branch, seed, tolerance)) continue;
         const Curve& curve = branch->curve.curve;
         const Interval& interval = branch->curve.interval;
         double t = curve.parameter_at(seed);
