@@ -78,6 +78,28 @@ def cylinder(centre, radius, z0, height):
             math.pi * radius ** 2 * height, slice_at, (z0, z0 + height))
 
 
+def lying_cylinder(start, radius, axis, length=4.0):
+    """A cylinder lying along the x or y axis from the centre `start` of an
+    end disc, and its slice at z: ("rectangle", lo, hi) or None."""
+    along = 0 if axis == "x" else 1
+    across = 1 - along
+    frames = {"x": (Vector(0, 1, 0), Vector(0, 0, 1)), "y": (Vector(0, 0, 1), Vector(1, 0, 0))}
+
+    def slice_at(z):
+        d = z - start[2]
+        if abs(d) > radius:
+            return None
+        half = math.sqrt(radius ** 2 - d * d)
+        lo, hi = list(start[:2]), list(start[:2])
+        hi[along] += length
+        lo[across] -= half
+        hi[across] += half
+        return ("rectangle", tuple(lo), tuple(hi))
+
+    return (lambda: solids.cylinder(radius, length, Frame(Point(*start), *frames[axis])),
+            math.pi * radius ** 2 * length, slice_at, (start[2] - radius, start[2] + radius))
+
+
 def ball(centre, radius):
     """A ball and its slice at z: ("circle", centre, radius of the slice)."""
     def slice_at(z):
@@ -158,6 +180,10 @@ CASES = [
     ("steep frustum", "ball through a slanted edge", ball((1.41, -0.58, 0.72), 0.67), True),
     ("steep frustum", "ball over a wall, through a slanted edge", ball((-0.44, 1.49, 0.66), 0.95), True),
     ("steep frustum", "ball under a corner, through a slanted edge", ball((-0.2, -1.21, -0.41), 1.0), True),
+    # Cylinders lying on the bottom face or under the top face, touching it
+    # along a line: each side wall's section touches the face's edge there.
+    ("steep frustum", "cylinder lying on the bottom", lying_cylinder((-1.82, -0.71, 0.57), 0.57, "x"), True),
+    ("steep frustum", "cylinder lying under the top", lying_cylinder((-0.4, -1.72, 0.79), 0.71, "y"), False),
     ("vase", "block over a corner", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("vase", "block across the seam", block((1.5, -0.25, 0.5), (1, 0.5, 1)), False),
     ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),

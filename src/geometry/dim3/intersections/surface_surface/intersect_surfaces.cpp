@@ -78,15 +78,27 @@ double distance_near_fraction(const TrimmedCurve& curve, const Point3& seed, dou
     return at(0.5 * (lo + hi));
 }
 
+// Whether `seed` lies within `tolerance` (mm) of an end of the open
+// `branch`. The tracing stops where the section reaches a boundary of a
+// domain, also where it only touches that boundary and runs on inside, so a
+// seed there may lead past the branch's end.
+bool is_at_open_end(const SurfaceIntersectionBranch& branch, const Point3& seed, double tolerance) {
+    if (branch.closed) return false;
+    const TrimmedCurve& curve = branch.curve;
+    return distance_squared(curve.curve.point_at(curve.interval.start.value), seed) <= tolerance * tolerance ||
+           distance_squared(curve.curve.point_at(curve.interval.end.value), seed) <= tolerance * tolerance;
+}
+
 // Whether the seed point lies within `tolerance` (mm) of the curve of a
 // branch already kept, at the foot parameter moved into the branch's turn
-// and clamped into its interval: the seed would retrace that branch. On a
-// closed branch a seed next to where the curve closes may find its foot
-// clamped to the wrong end, so both ends are searched too.
-bool lies_on_kept_branch(const Items& items, const Point3& seed, double tolerance) {
+// and clamped into its interval: the seed would retrace that branch, unless
+// it lies at an open end, which `past_open_ends` passes over. On a closed
+// branch a seed next to where the curve closes may find its foot clamped to
+// the wrong end, so both ends are searched too.
+bool lies_on_kept_branch(const Items& items, const Point3& seed, double tolerance, bool past_open_ends) {
     for (const auto& item : items) {
         const auto* branch = item.get_if<SurfaceIntersectionBranch>();
-        if (branch == nullptr) continue;
+        if (branch == nullptr || (past_open_ends && is_at_open_end(*branch, seed, tolerance))) continue;
         const Curve& curve = branch->curve.curve;
         const Interval& interval = branch->curve.interval;
         double t = curve.parameter_at(seed);
@@ -235,22 +247,32 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
         items.emplace_back(std::move(branch));
     }
 
+    const double on_branch = options.simplification_tolerance;
     for (const TraceState& seed : seeds.seeds) {
-        if (lies_on_kept_branch(items, seed.point, options.simplification_tolerance)) continue;
+        // A seed at a kept branch's open end is traced for what lies past
+        // that end; where nothing does, the branch already accounts for it,
+        // and that trace leaves no point and no reason.
+        const bool on_kept = lies_on_kept_branch(items, seed.point, on_branch, false);
+        if (on_kept && lies_on_kept_branch(items, seed.point, on_branch, true)) continue;
         auto marched = trace_within_budget(a, b, seed, options);
         if (!marched) {
+            if (on_kept) continue;
             add_isolated_point(items, seed, tol);
             push_reason(result.incomplete, IntersectionIncompleteReason::UnresolvedTangency);
             continue;
         }
-        result.incomplete.merge(marched->trace.incomplete);
         if (marched->trace.points.size() < 2) {
+            if (on_kept) continue;
+            result.incomplete.merge(marched->trace.incomplete);
             add_isolated_point(items, seed, tol);
             continue;
         }
-        auto branch = fitted_branch(a, b, seed, std::move(marched->trace), marched->options, result.incomplete);
+        auto reasons = marched->trace.incomplete;
+        auto branch = fitted_branch(a, b, seed, std::move(marched->trace), marched->options, reasons);
         if (!branch) return std::unexpected(std::move(branch.error()));
-        if (contains_equivalent_branch(items, branch->samples, tol)) continue;
+        const bool repeated = contains_equivalent_branch(items, branch->samples, tol);
+        if (!(repeated && on_kept)) result.incomplete.merge(reasons);
+        if (repeated) continue;
         drop_branches_along(items, *branch, tol);
         items.emplace_back(std::move(*branch));
     }

@@ -356,13 +356,13 @@ TEST_F(TracedIntersections, SeedWithoutDirectionBecomesOnePoint) {
     EXPECT_EQ(answer->incomplete, tangency);
 }
 
-// A finished tangential branch along the line x = 0 of the plane y = 1 from
-// z = `from` to z = `to`, the way the planar seed search hands it over.
-SurfaceIntersectionBranch branch_along_z(double from, double to) {
+// A finished tangential branch along the line x = 0 of the plane y = `y`
+// from z = `from` to z = `to`, the way the planar seed search hands it over.
+SurfaceIntersectionBranch branch_along_z(double from, double to, double y = 1.0) {
     const dim2::TrimmedCurve2 pcurve{dim2::Line2{{from, 0}, {1, 0}, to - from}, {{0.0}, {1.0}}};
-    SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, 1, from}, {0, 0, 1}}, to - from}, {{0.0}, {1.0}}},
-                                     {BranchSample{{0, 1, from}, {}, {}, 0.0, true},
-                                      BranchSample{{0, 1, to}, {}, {}, 0.0, true}},
+    SurfaceIntersectionBranch branch{TrimmedCurve{Line{Axis{{0, y, from}, {0, 0, 1}}, to - from}, {{0.0}, {1.0}}},
+                                     {BranchSample{{0, y, from}, {}, {}, 0.0, true},
+                                      BranchSample{{0, y, to}, {}, {}, 0.0, true}},
                                      pcurve,
                                      pcurve};
     branch.tangential = true;
@@ -405,6 +405,33 @@ TEST_F(TracedIntersections, SeedsOnAKeptBranchAreNotTraced) {
             reasons.push(Reason::UnresolvedTangency);
         }
         EXPECT_EQ(answer->incomplete, reasons);
+    }
+}
+
+TEST(TracedIntersectionsOfLoops, ASeedAtAKeptBranchsOpenEndTracesWhatLiesPastIt) {
+    // The tracing stops where a section only touches a domain's boundary,
+    // though the section runs on inside. Here the kept branch ends on the
+    // circle where the unit sphere meets the plane y = 0.5, and the seed at
+    // that end must bring the circle.
+    const PreparedSurface sphere = prepared_over(fixtures::unit_sphere(), 0, 2 * pi, -pi / 2, pi / 2);
+    const PreparedSurface plane = prepared_over(Plane{Frame{{0, 0.5, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, -2, 2, -2,
+                                                2);
+    const double z = std::sqrt(0.75);
+    SurfaceSeeds seeds;
+    seeds.branches = {branch_along_z(0.0, z, 0.5)};
+    seeds.seeds = {fixtures::seed_at(sphere.nurbs(), plane.nurbs(), {0, 0.5, z})};
+    const IntersectionOptions options;
+
+    const auto answer = traced_intersections(sphere, plane, std::move(seeds), options);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->is_complete()) << answer->incomplete.debug();
+    ASSERT_EQ(answer->intersections.size(), 2u);
+    const auto* circle = answer->intersections[1].get_if<SurfaceIntersectionBranch>();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_TRUE(circle->closed);
+    for (const auto& sample : circle->samples) {
+        EXPECT_NEAR(distance(sample.point, {0, 0, 0}), 1.0, options.linear_tolerance);
+        EXPECT_NEAR(sample.point.y, 0.5, options.linear_tolerance);
     }
 }
 
