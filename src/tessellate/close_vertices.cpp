@@ -27,7 +27,8 @@ PointBits bits_of(const geometry::Point3& p) {
 
 }  // namespace
 
-std::size_t join_close_vertices(Tessellation& record, std::span<const geometry::Point3> vertices) {
+std::size_t join_close_vertices(Tessellation& record, std::span<const geometry::Point3> vertices,
+                                std::span<const geometry::Point3> samples) {
     const std::size_t n = vertices.size();
     double largest = 0.0;
     for (const geometry::Point3& p : vertices) {
@@ -44,30 +45,23 @@ std::size_t join_close_vertices(Tessellation& record, std::span<const geometry::
         while (root[v] != v) v = root[v];
         return v;
     };
-    std::vector<double> along(n);
-    for (std::size_t v = 0; v < n; ++v) {
-        const geometry::Point3& p = vertices[v];
-        along[v] = p.x + sweep_y * p.y + sweep_z * p.z;
-    }
+    const auto along = [](const geometry::Point3& p) { return p.x + sweep_y * p.y + sweep_z * p.z; };
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::sort(order, [&](std::size_t a, std::size_t b) { return along[a] < along[b]; });
+    std::ranges::sort(order, [&](std::size_t a, std::size_t b) { return along(vertices[a]) < along(vertices[b]); });
     // Points within reach lie this close along the direction.
     const double window = (1.0 + sweep_y + sweep_z) * reach;
-    bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
         const geometry::Point3& p = vertices[order[i]];
-        for (std::size_t j = i + 1; j < n && along[order[j]] - along[order[i]] <= window; ++j) {
+        for (std::size_t j = i + 1; j < n && along(vertices[order[j]]) - along(p) <= window; ++j) {
             if (!(geometry::distance(p, vertices[order[j]]) <= reach)) continue;
             const std::size_t a = root_of(order[i]);
             const std::size_t b = root_of(order[j]);
             if (a == b) continue;
             root[std::max(a, b)] = std::min(a, b);
-            any = true;
         }
     }
-    if (!any) return 0;
-    // Rare: a few vertices, looked up by their bits.
+    // Rare: a few points, looked up by their bits.
     std::map<PointBits, geometry::Point3> moves;
     for (std::size_t v = 0; v < n; ++v) {
         const std::size_t first = root_of(v);
@@ -75,6 +69,22 @@ std::size_t join_close_vertices(Tessellation& record, std::span<const geometry::
             moves.emplace(bits_of(vertices[v]), vertices[first]);
         }
     }
+    // A sample of an edge within reach of a vertex that the edge does not
+    // end at (a hole's loop touching another loop's closed edge at a point
+    // of its own, a rounding off the curve) is that vertex: a face that
+    // welds the two keeps the sample, a face beside only the vertex keeps
+    // the vertex. Samples join no vertices together.
+    for (const geometry::Point3& sample : samples) {
+        const double at = along(sample);
+        auto j = std::ranges::lower_bound(order, at - window, {}, [&](std::size_t v) { return along(vertices[v]); });
+        for (; j != order.end() && along(vertices[*j]) <= at + window; ++j) {
+            if (!(geometry::distance(sample, vertices[*j]) <= reach)) continue;
+            const geometry::Point3& to = vertices[root_of(*j)];
+            if (bits_of(sample) != bits_of(to)) moves.emplace(bits_of(sample), to);
+            break;
+        }
+    }
+    if (moves.empty()) return 0;
     std::size_t moved = 0;
     for (geometry::Point3& p : record.positions) {
         const auto to = moves.find(bits_of(p));

@@ -85,14 +85,14 @@ TessellationResult assemble(std::span<const model::views::Face> faces, std::span
     std::vector<geometry::Point3> vertex_points;
     vertex_points.reserve(record.vertices.size());
     for (const auto& [key, point] : record.vertices) vertex_points.push_back(point);
-    join_close_vertices(record, vertex_points);
-    drop_fins(record);
     for (const auto& edge : first_of_each(edges, [](const model::views::Edge& e) { return e.core().key(); })) {
         const auto curve = edge.core().trimmed_curve();
         const auto points = polyline_of(curve, counts->of(edge.core().model(), edge.core().key(), curve));
         record.edges.push_back({edge.core().key(), record.edge_points.size(), points.size()});
         record.edge_points.insert(record.edge_points.end(), points.begin(), points.end());
     }
+    join_close_vertices(record, vertex_points, record.edge_points);
+    drop_fins(record);
     return record;
 }
 

@@ -9,6 +9,7 @@ from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import booleans, edges, faces, profiles, revolve, solids, sweep
 from vorel.core.tessellation import tessellate
 
+from boolean_campaign import closed_mesh_volume
 from modeling_support import assert_closed_and_oriented
 
 Z = Axis(Point(0, 0, 0), Vector(0, 0, 1))
@@ -327,6 +328,25 @@ def test_a_block_tangent_to_a_revolved_holes_wall(angle, corner, common):
     volume = 20 * angle
     check_solid(booleans.cut(solid, block), volume - common)
     check_solid(booleans.fuse(solid, block), volume + 1.44 - common)
+
+
+# A whole turn, with a block in the tunnel tangent to its inner wall (on
+# the seam, or a quarter turn on) and through the material above and below:
+# the common part is the two cubes cut out of it. The cut leaves the
+# ceiling's notch touching the inner rim at one point, which the Boolean
+# places a rounding off the rim's circle.
+@pytest.mark.parametrize("corner", [(2, -0.3, -0.5), (-0.3, 2, -0.5)], ids=["on the seam", "a quarter turn on"])
+def test_a_block_in_the_tunnel_of_a_whole_turn_tangent_to_its_wall(corner):
+    solid = revolve.face(square_less_square(), Z, 2 * math.pi)
+    block = solids.block(0.6, 0.6, 4, Frame(Point(*corner), Vector(1, 0, 0), Vector(0, 1, 0)))
+    with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
+        booleans.intersect(solid, block)
+    common, volume = 2 * 0.36, 40 * math.pi
+    for result, expected in ((booleans.cut(solid, block), volume - common),
+                             (booleans.fuse(solid, block), volume + 1.44 - common)):
+        check_solid(result, expected)
+        # Every directed edge between points of the same bits once each way.
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(expected, rel=1e-2)
 
 
 # A round hole turned into a torus-shaped tunnel or cavity, against a half

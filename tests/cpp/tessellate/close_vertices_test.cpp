@@ -63,6 +63,48 @@ TEST(JoinCloseVertices, GivesVerticesWithinTheWeldDistanceTheEarliestOnesPoint) 
     }
 }
 
+// A point of an edge's polyline within the weld distance of a vertex that
+// the edge does not end at, as where a notch touches a hole's circle at a
+// vertex a rounding off the circle: the face that welded the vertex into
+// the circle's point and the face beside the vertex alone meet once both
+// take the vertex's point.
+TEST(JoinCloseVertices, GivesEdgePointsWithinTheWeldDistanceOfAVertexItsPoint) {
+    struct Row {
+        std::string name;
+        Point3 sample;      // the second face's corner 0, a point of an edge
+        std::size_t moved;  // positions moved
+        bool closed;        // the mesh closed after the move
+    };
+    const Point3 vertex{2.7999336182915613e-10, 0, 0};
+    const Row rows[] = {
+        {"the vertex itself", vertex, 0, true},
+        {"3e-10 apart", {-3.6739403974420594e-16, 0, 0}, 1, true},
+        {"2e-9 apart", {-1.8e-9, 0, 0}, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Tessellation record = record_of(vertex, row.sample);
+        const std::vector<Point3> vertices{vertex, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        const std::vector<Point3> samples{{0.5, 0.5, 0}, row.sample, {0, 0.5, 0.5}};
+        EXPECT_EQ(join_close_vertices(record, vertices, samples), row.moved);
+        EXPECT_EQ(record.positions[4].x, row.moved > 0 ? vertex.x : row.sample.x);
+        EXPECT_EQ(fixtures::open_edges(fixtures::shared_mesh(record)).empty(), row.closed);
+    }
+}
+
+// An edge's point within the weld distance of two vertices farther apart
+// than it joins neither to the other.
+TEST(JoinCloseVertices, EdgePointsJoinNoVerticesTogether) {
+    Tessellation record;
+    const std::vector<Point3> vertices{{0, 0, 0}, {1.6e-9, 0, 0}};
+    const std::vector<Point3> samples{{8e-10, 0, 0}};
+    record.positions = {{0, 0, 0}, {1.6e-9, 0, 0}, {8e-10, 0, 0}};
+    EXPECT_EQ(join_close_vertices(record, vertices, samples), 1u);
+    EXPECT_EQ(record.positions[0].x, 0.0);
+    EXPECT_EQ(record.positions[1].x, 1.6e-9);
+    EXPECT_TRUE(record.positions[2].x == 0.0 || record.positions[2].x == 1.6e-9);
+}
+
 // Vertices joined in a chain, each within the weld distance of the next,
 // all take the point of the earliest in the list, wherever it lies.
 TEST(JoinCloseVertices, JoinsAChainToItsEarliestVertex) {
