@@ -231,23 +231,27 @@ struct BandSeam {
     double slant = 0.0;  // how far the bridge runs along the axis
 };
 
-// Seams from each inner point of the first rim to the nearest image of a
-// second rim point, the least slanted first.
+// Seams from each inner point of the first rim to the nearest image of
+// each second rim point, the least slanted first. Not only the straightest
+// seam from each point: where holes leave no straight way up between the
+// rims (their extents along the axis together span a period), a way
+// through a gap that slants across the face may still cross nothing.
 std::vector<BandSeam> band_seams(const Band& band, std::size_t axis) {
     std::vector<BandSeam> seams;
     for (std::size_t k = 1; k + 1 < band.first.size(); ++k) {
-        BandSeam best{k, 0, 0.0, std::numeric_limits<double>::infinity()};
         for (std::size_t j = 0; j + 1 < band.second.size(); ++j) {
+            BandSeam best{k, j, 0.0, std::numeric_limits<double>::infinity()};
             for (int turns = -image_reach; turns <= image_reach; ++turns) {
                 const double by = band.shift * static_cast<double>(turns);
                 const double slant = std::fabs(along(band.second[j], axis) + by - along(band.first[k], axis));
                 if (slant < best.slant) best = {k, j, by, slant};
             }
+            seams.push_back(best);
         }
-        seams.push_back(best);
     }
     std::ranges::sort(seams, [](const BandSeam& a, const BandSeam& b) {
-        return a.slant < b.slant || (a.slant == b.slant && a.bottom < b.bottom);
+        return a.slant < b.slant ||
+               (a.slant == b.slant && (a.bottom < b.bottom || (a.bottom == b.bottom && a.top < b.top)));
     });
     return seams;
 }

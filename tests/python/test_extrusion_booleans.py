@@ -71,6 +71,25 @@ CASES = {
     # through the rod one after the other, apart.
     "two holes slanted along x, rod through the second hole's wall":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.6, 2.5, 1.5), True),
+    # Between the parts of its wall inside the solid no straight seam runs
+    # from the rod's bottom rim to its top rim: the way up through the hole
+    # slants across the wall.
+    "two holes slanted along x, thin rod across the first hole's corner":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.1, 1.05, 1.05), False),
+    "two holes slanted along x, rod across the first hole's corner":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.3, 0.75, 1.05), False),
+    "two holes slanted along x, rod across the first hole's wall x = 1":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.38, 0.68, 1.44), True),
+    # Every seam straight up the rod's wall in the fuse crosses a part of
+    # the wall inside the solid: its mesh and its STEP text take a way
+    # round, the latter along rows between the levels of those parts.
+    "two holes slanted along x, rod across the wall between the holes":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.45, 2.4, 1.5), True),
+    # The parts of the thin rod's wall inside the solid, one at each face,
+    # reach the same angle at their corners: the cut written to STEP runs
+    # through both corners and goes round the second one.
+    "two holes slanted along x, thin rod across the first hole's walls at both faces":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.1, 1.05, 1.5), True),
     # The ball's section of the bottom face encloses the first hole, which
     # leaves the face with the cap, its cut hung on the cap's loop.
     "two holes, large ball around the first hole's bottom across its walls":

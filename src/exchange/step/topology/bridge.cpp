@@ -28,6 +28,9 @@ constexpr std::size_t sample_depth = 12;
 // More copies of one boundary segment than this along one leg means the
 // coordinates are too large or the period too small to tell a crossing.
 constexpr std::int64_t max_copies = 64;
+// A bridge that has to go round a hole's corner turns off at whole
+// eighths of a period from its target.
+constexpr int detour_eighths = 8;
 
 const char* const blocked =
     "no bridge along parameter lines reaches a hole the cut runs across without crossing the face's boundary";
@@ -279,6 +282,29 @@ std::vector<Leg> legs_at_level(Point2 from, Point2 to, double level, Axis2 axis)
     return legs;
 }
 
+// The rows halfway between neighbouring `levels` (sorted) that lie
+// strictly between the levels `a` and `b`, these two counted as levels.
+std::vector<double> rows_between(std::vector<double> levels, double a, double b) {
+    levels.push_back(a);
+    levels.push_back(b);
+    std::ranges::sort(levels, total_less);
+    std::vector<double> rows;
+    for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+        const double row = (levels[i] + levels[i + 1]) / 2.0;
+        if (row > std::min(a, b) && row < std::max(a, b)) rows.push_back(row);
+    }
+    return rows;
+}
+
+// The legs from `from` across to `first`, along the wrap direction to
+// `wrap`, across to `second`, along to the wrap coordinate of `to` and
+// across to `to`, those of 1e-9 or less left out.
+std::vector<Leg> legs_round(Point2 from, Point2 to, double first, double wrap, double second, Axis2 axis) {
+    std::vector<Leg> legs = legs_at_level(from, with(axis, wrap, first), first, axis);
+    for (const Leg leg : legs_at_level(with(axis, wrap, first), to, second, axis)) legs.push_back(leg);
+    return legs;
+}
+
 }  // namespace
 
 bool crosses_boundary(const UnwrappedFaceDomain& domain, Point2 from, Point2 to, Axis2 axis, double period) {
@@ -339,6 +365,8 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
     const double tol = tolerance_of(domain);
 
     std::vector<Crossing> crossings;
+    // The levels of the holes' lowest and highest points, across the wrap.
+    std::vector<double> levels;
     for (std::size_t k = 0; k < seamed.inner_darts.size(); ++k) {
         VOREL_CHECK(k + 1 < domain.loops.size() && k + 1 < seamed.bounds.size(), "an inner loop has an unwrapped loop");
         const auto& loop = domain.loops[k + 1];
@@ -351,6 +379,8 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
             extent.cross_low = std::min(extent.cross_low, cross_of(p, axis));
             extent.cross_high = std::max(extent.cross_high, cross_of(p, axis));
         }
+        levels.push_back(extent.cross_low);
+        levels.push_back(extent.cross_high);
         const double lo = extent.wrap_low;
         const double hi = extent.wrap_high;
         const double copy = c + std::ceil((lo - c) / period) * period;
@@ -394,24 +424,48 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         return upward ? total_less(ea, eb) : total_less(eb, ea);
     });
 
-    // The bridges along the level of their targets, or from a hole along
-    // its own; where those run along the boundary (a hole whose lowest or
-    // highest corners lie on a rim of the surface's rows), the bridges
-    // that run along the wrap direction halfway between their ends.
-    const auto bridges_of = [&](bool halfway) {
+    // Each bridge along the level of its target, or from a hole along its
+    // own; where that runs along the boundary (a hole whose lowest or
+    // highest corners lie on a rim of the surface's rows), along the wrap
+    // direction halfway between its ends; where that meets the boundary
+    // too (another hole's corner at the level of the target's), along a row
+    // halfway between two neighbouring levels of the holes' extents in
+    // between; where the target lies straight across from a hole's corner
+    // (the cut runs through it), round it along two such rows joined at an
+    // eighth of a period or more from the target.
+    const auto bridge_to = [&](Point2 from, bool from_hole, Point2 to) {
+        const auto clear = [&](const std::vector<Leg>& legs) { return !is_blocked(domain, {legs}, axis, period); };
+        std::vector<Leg> legs = bridge(from, from_hole, to, axis, period);
+        if (clear(legs)) return legs;
+        legs = halfway_bridge(from, to, axis, period);
+        if (clear(legs)) return legs;
+        const Point2 target = nearest_copy(from, to, axis, period);
+        const std::vector<double> rows = rows_between(levels, cross_of(from, axis), cross_of(to, axis));
+        for (const double row : rows) {
+            if (clear(legs_at_level(from, target, row, axis))) return legs_at_level(from, target, row, axis);
+        }
+        for (int eighths = 1; eighths < detour_eighths; ++eighths) {
+            const double wrap = wrap_of(target, axis) + period * static_cast<double>(eighths) / detour_eighths;
+            for (const double first : rows) {
+                for (const double second : rows) {
+                    if (clear(legs_round(from, target, first, wrap, second, axis))) {
+                        return legs_round(from, target, first, wrap, second, axis);
+                    }
+                }
+            }
+        }
+        return legs;
+    };
+    const auto bridges_of = [&]() {
         std::vector<std::vector<Leg>> bridges;
         Point2 cursor = s1.from;
         bool at_hole = false;
-        const auto add = [&](Point2 to) {
-            bridges.push_back(halfway ? halfway_bridge(cursor, to, axis, period)
-                                      : bridge(cursor, at_hole, to, axis, period));
-        };
         for (const Crossing& crossing : crossings) {
-            add(crossing.corners[crossing.entry]);
+            bridges.push_back(bridge_to(cursor, at_hole, crossing.corners[crossing.entry]));
             cursor = crossing.corners[crossing.exit];
             at_hole = true;
         }
-        add(s1.to);
+        bridges.push_back(bridge_to(cursor, at_hole, s1.to));
         return bridges;
     };
     // The legs beside holes of one corner are checked with the bridges.
@@ -421,8 +475,7 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         }
         return is_blocked(domain, legs, axis, period);
     };
-    std::vector<std::vector<Leg>> bridges = bridges_of(false);
-    if (is_path_blocked(bridges)) bridges = bridges_of(true);
+    const std::vector<std::vector<Leg>> bridges = bridges_of();
     if (is_path_blocked(bridges)) return std::unexpected(std::string(blocked));
 
     // The cut's way back runs a turn on, where the rim between the two
