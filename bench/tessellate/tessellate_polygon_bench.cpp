@@ -106,8 +106,8 @@ void BM_RefineSphereStrip(benchmark::State& state) {
 BENCHMARK(BM_RefineSphereStrip)->Unit(benchmark::kMillisecond);
 
 // A whole turn of the unit sphere between the rows a grid step short of its
-// poles, its boundary sampled every grid step, slabbed and meshed with the
-// grid's sag: a ball's face that holes under no meridian lay out so.
+// poles, its boundary sampled every grid step, slabbed by the grid's rows
+// and meshed with the grid's sag: a ball's face that holes under no meridian lay out so.
 void BM_SlabBallBand(benchmark::State& state) {
     const Surface sphere = vorel::geometry::dim3::Sphere{Frame::xyz(), 1.0};
     const double step = std::numbers::pi / 32.0;
@@ -121,7 +121,7 @@ void BM_SlabBallBand(benchmark::State& state) {
     const double tolerance = vorel::tessellate::grid_sag(sphere, band, counts);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            vorel::tessellate::slabbed_polygon_mesh(sphere, band, {}, tolerance, true, counts, {}, {}));
+            vorel::tessellate::slabbed_polygon_mesh(sphere, band, {}, tolerance, true, counts, {}, {}, nullptr, step));
     }
 }
 BENCHMARK(BM_SlabBallBand)->Unit(benchmark::kMillisecond);

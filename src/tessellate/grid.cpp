@@ -117,15 +117,7 @@ UvSteps support_steps(const Surface& surface) {
     }
     const auto periodicity = surface.periodicity();
     const auto eighth = [](std::optional<double> period) { return period ? *period / 8.0 : infinity; };
-    UvSteps steps{eighth(periodicity.period_u()), eighth(periodicity.period_v())};
-    // A ball curves along its meridians as along its parallels: its rows
-    // from pole to pole are stepped like its turn, or a face cut from it
-    // would be slabbed along u alone and refined along v from long slivers.
-    if (surface.get_if<geometry::dim3::Sphere>() != nullptr && !periodicity.period_v()) {
-        const geometry::dim3::SurfaceDomain bounds = surface.domain();
-        steps.v = (bounds.v.end.value - bounds.v.start.value) / 8.0;
-    }
-    return steps;
+    return {eighth(periodicity.period_u()), eighth(periodicity.period_v())};
 }
 
 UvSteps grid_steps(const Surface& surface, GridCounts counts) {

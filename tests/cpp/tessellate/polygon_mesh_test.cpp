@@ -332,15 +332,16 @@ TEST(SlabbedPolygonMesh, RefinesTheEdgesAlongItsCutLinesLikeInnerEdges) {
 TEST(SlabbedPolygonMesh, BallBandBetweenPoleRowsMeshesLikeTheBallsGrid) {
     // A whole turn of the unit ball between the rows a grid step short of
     // its poles, as a face with holes under no meridian lays it out: slabbed
-    // along both axes, it takes about the triangles of the ball's own grid
-    // (it took several times as many, refined from slabs a meridian long),
-    // and its inner edges keep within the grid's sag.
+    // by the ball's grid rows as well as along u, it takes about the
+    // triangles of the ball's own grid (slabs a meridian long are refined
+    // into several times as many), and its inner edges keep within the
+    // grid's sag.
     const Surface sphere = geometry::dim3::Sphere{Frame::xyz(), 1.0};
     const GridCounts counts{64, 32};
     const double step = pi / 32.0;
     const PlaneLoop band = sampled_box(0.0, -0.5 * pi + step, 2.0 * pi, 0.5 * pi - step, step);
     const double tolerance = grid_sag(sphere, band, counts);
-    const auto mesh = slabbed_polygon_mesh(sphere, band, {}, tolerance, true, counts, {}, {});
+    const auto mesh = slabbed_polygon_mesh(sphere, band, {}, tolerance, true, counts, {}, {}, nullptr, step);
     ASSERT_TRUE(mesh.has_value());
     const std::size_t grid_triangles = surface_grid_over_bounds(sphere, sphere.domain(), true, counts).indices.size() /
                                        3;
