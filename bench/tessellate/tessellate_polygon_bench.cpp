@@ -105,4 +105,25 @@ void BM_RefineSphereStrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RefineSphereStrip)->Unit(benchmark::kMillisecond);
 
+// A whole turn of the unit sphere between the rows a grid step short of its
+// poles, its boundary sampled every grid step, slabbed by the grid's rows
+// and meshed with the grid's sag: a ball's face that holes under no meridian lay out so.
+void BM_SlabBallBand(benchmark::State& state) {
+    const Surface sphere = vorel::geometry::dim3::Sphere{Frame::xyz(), 1.0};
+    const double step = std::numbers::pi / 32.0;
+    const double low = -0.5 * std::numbers::pi + step;
+    PlaneLoop band;
+    for (int i = 0; i < 64; ++i) band.push_back({i * step, low});
+    for (int i = 0; i < 30; ++i) band.push_back({64 * step, low + i * step});
+    for (int i = 64; i > 0; --i) band.push_back({i * step, -low});
+    for (int i = 30; i > 0; --i) band.push_back({0.0, low + i * step});
+    const vorel::tessellate::GridCounts counts{64, 32};
+    const double tolerance = vorel::tessellate::grid_sag(sphere, band, counts);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            vorel::tessellate::slabbed_polygon_mesh(sphere, band, {}, tolerance, true, counts, {}, {}, nullptr, step));
+    }
+}
+BENCHMARK(BM_SlabBallBand)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -803,8 +803,14 @@ std::optional<FaceMesh> mesh_between_poles_through_hole(const Surface& support,
     const auto drawn = seam_through_hole_between_rows(holes, pinned, *domain.periods[0], window->min.y, window->max.y,
                                                       steps, keep_orientation);
     if (!drawn) return std::nullopt;
+    // The chart sets no grid step along v: slabs a meridian long would be
+    // refined into slivers, so the band is slabbed by the rows of the
+    // ball's own grid.
+    const geometry::dim3::SurfaceDomain bounds = support.domain();
+    const double row = (bounds.v.end.value - bounds.v.start.value) /
+                       static_cast<double>(std::max<std::size_t>(grid.v, 1));
     auto mesh = slabbed_polygon_mesh(support, drawn->outer, drawn->holes, grid_sag(support, drawn->outer, grid),
-                                     keep_orientation, grid, {}, {}, &pinned);
+                                     keep_orientation, grid, {}, {}, &pinned, row);
     if (!mesh) return std::nullopt;
     close_onto_poles(*mesh, support, *window);
     return std::move(*mesh);

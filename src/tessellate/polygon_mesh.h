@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -164,11 +165,12 @@ private:
 // every vertex of the line between them; the slabs' meshes are joined at
 // those vertices, and a vertex that a line put on the polygon's own
 // boundary is taken out again (its fan triangulated anew), so the boundary
-// keeps exactly the points it came with. A failed slab cut is
-// NotSimplePolygon.
+// keeps exactly the points it came with. `row_step`, where given, is the
+// slab width along v in place of the grid's (a ball's chart, which sets
+// none). A failed slab cut is NotSimplePolygon.
 [[nodiscard]] std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(
     const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
     double tolerance, bool keep_orientation, GridCounts counts, Sliced sliced, const std::vector<SlabCut>& cuts,
-    const PinnedPoints* pinned = nullptr);
+    const PinnedPoints* pinned = nullptr, std::optional<double> row_step = std::nullopt);
 
 }  // namespace vorel::tessellate

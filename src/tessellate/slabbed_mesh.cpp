@@ -105,8 +105,9 @@ double line_origin(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, 
 // tie); each family's lines half a step off the polygon's least coordinate,
 // or near that (`line_origin`).
 SlabPlan plan_slabs(const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
-                    GridCounts counts, Sliced sliced) {
-    const UvSteps grid = grid_steps(surface, counts);
+                    GridCounts counts, Sliced sliced, std::optional<double> row_step) {
+    UvSteps grid = grid_steps(surface, counts);
+    if (row_step) grid.v = *row_step;
     const PlaneBounds b = bounds_of(outer);
     const double n_u = (b.max.x - b.min.x) / grid.u;
     const double n_v = (b.max.y - b.min.y) / grid.v;
@@ -678,13 +679,11 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
 
 }  // namespace
 
-std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(const geometry::dim3::Surface& surface,
-                                                              const PlaneLoop& outer,
-                                                              const std::vector<PlaneLoop>& holes, double tolerance,
-                                                              bool keep_orientation, GridCounts counts, Sliced sliced,
-                                                              const std::vector<SlabCut>& cuts,
-                                                              const PinnedPoints* pinned) {
-    const SlabPlan plan = plan_slabs(surface, outer, holes, counts, sliced);
+std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(
+    const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+    double tolerance, bool keep_orientation, GridCounts counts, Sliced sliced, const std::vector<SlabCut>& cuts,
+    const PinnedPoints* pinned, std::optional<double> row_step) {
+    const SlabPlan plan = plan_slabs(surface, outer, holes, counts, sliced, row_step);
     if (plan.empty()) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts, pinned);
     SlabJoin join(surface, tolerance, outer, holes, plan, pinned);
     std::vector<SlabCut> applied;

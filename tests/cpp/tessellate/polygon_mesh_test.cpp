@@ -329,6 +329,33 @@ TEST(SlabbedPolygonMesh, RefinesTheEdgesAlongItsCutLinesLikeInnerEdges) {
     }
 }
 
+TEST(SlabbedPolygonMesh, BallBandBetweenPoleRowsMeshesLikeTheBallsGrid) {
+    // A whole turn of the unit ball between the rows a grid step short of
+    // its poles, as a face with holes under no meridian lays it out: slabbed
+    // by the ball's grid rows as well as along u, it takes about the
+    // triangles of the ball's own grid (slabs a meridian long are refined
+    // into several times as many), and its inner edges keep within the
+    // grid's sag.
+    const Surface sphere = geometry::dim3::Sphere{Frame::xyz(), 1.0};
+    const GridCounts counts{64, 32};
+    const double step = pi / 32.0;
+    const PlaneLoop band = sampled_box(0.0, -0.5 * pi + step, 2.0 * pi, 0.5 * pi - step, step);
+    const double tolerance = grid_sag(sphere, band, counts);
+    const auto mesh = slabbed_polygon_mesh(sphere, band, {}, tolerance, true, counts, {}, {}, nullptr, step);
+    ASSERT_TRUE(mesh.has_value());
+    const std::size_t grid_triangles = surface_grid_over_bounds(sphere, sphere.domain(), true, counts).indices.size() /
+                                       3;
+    EXPECT_LE(mesh->indices.size() / 3, 2 * grid_triangles);
+    EXPECT_NEAR(mesh_area(*mesh), 4.0 * pi * std::cos(step), 0.01 * 4.0 * pi);
+    for (const auto& [edge, uses] : edge_uses(*mesh)) {
+        if (uses < 2) continue;
+        const Point3& a = mesh->positions[edge.first];
+        const Point3& b = mesh->positions[edge.second];
+        const Point3 middle{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0};
+        EXPECT_LE(1.0 - geometry::distance(middle, {0, 0, 0}), tolerance);
+    }
+}
+
 TEST(RefineToSurface, SplitsAnInnerEdgeThatStraysFromTheSurface) {
     // Two triangles of the sphere whose shared diagonal sags by far more
     // than the tolerance; the outer sides are boundary.
