@@ -403,15 +403,22 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
     const std::unordered_set<FaceKey> reversed(plan.reversed.begin(), plan.reversed.end());
     std::vector<ReadShell> read;
     // The parts the outer shells bound, counted where faces touch along a
-    // line as well as where shells are apart.
+    // line as well as where shells are apart; a shell that touches itself
+    // along a line bounds no manifold solid even when it holds one part.
     std::size_t parts = 0;
+    bool pinched = false;
     for (const auto& shell : connected_shells(edit.model(), plan.kept)) {
         auto one = read_shell(edit.model(), shell, reversed, tolerance);
         if (!one) return std::unexpected(std::move(one.error()));
-        if (one->volume > 0.0) parts += parts_across_touching_lines(one->faces, tolerance);
+        if (one->volume > 0.0) {
+            const TouchingLines touching = read_touching_lines(one->faces, tolerance);
+            parts += touching.parts;
+            pinched = pinched || touching.pinched;
+        }
         read.push_back(std::move(*one));
     }
     if (parts > 1) return std::unexpected(BooleanError::DisconnectedResult{parts});
+    if (pinched) return std::unexpected(BooleanError::PinchedResult{});
     ShellSeeds seeds;
     for (ReadShell& shell : read) register_shell(edit, std::move(shell), old_sheets, seeds);
     const auto solid = register_solid(edit, seeds, context.operands);

@@ -175,8 +175,10 @@ struct BooleanError : support::VariantAccess<BooleanError> {
     struct InconsistentNetwork {
         NetworkDefect defect;
     };
+    // The result is one solid whose boundary touches itself along a line.
+    struct PinchedResult {};
 
-    // In code order 0 to 35.
+    // In code order 0 to 36.
     using Variant = std::variant<
         UnattributedSection, NodingNotConverged, OneSidedSpan, PcurveDisagreement, OpenIntersectionLoop,
         UnboundedCoincidence, InvalidSolidOperand, NotCoplanar, SharedBoundaryFaces, UnregisteredInput, ImprintFailed,
@@ -184,7 +186,7 @@ struct BooleanError : support::VariantAccess<BooleanError> {
         AmbiguousClassification, UnbalancedSpanEdges, SewingMismatch, OpenResultShell, ZeroVolumeShell,
         ValidationFailed, InvalidTolerancePolicy, MissingTrimCurve, TrimIntersectionFailed, UnregisteredOperand,
         MissingGeometry, StaleSplitPlan, IntersectionFailed, ContactCurveFailed, EdgeSplitFailed,
-        FaceBoundarySplitFailed, FaceImprintFailed, TransactionFailed, InconsistentNetwork>;
+        FaceBoundarySplitFailed, FaceImprintFailed, TransactionFailed, InconsistentNetwork, PinchedResult>;
     Variant value;
 
     template <class Alternative>

@@ -1,6 +1,7 @@
 #include "boolean/touching_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -13,9 +14,11 @@
 #include "geometry/point3.h"
 #include "geometry/vector3.h"
 #include "model/views/cell_lookup.h"
+#include "model/views/edge_core.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
 #include "model/views/loop.h"
+#include "model/views/vertex.h"
 
 namespace vorel::builders::boolean::assemble {
 namespace {
@@ -23,6 +26,7 @@ namespace {
 using geometry::Point3;
 using geometry::Vector3;
 using topology::Dart;
+using topology::EdgeKey;
 using topology::VertexKey;
 
 // The edge uses of a face bounded by one loop, in loop order, with the
@@ -189,21 +193,53 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> open_along_touch
     return std::nullopt;
 }
 
+// Whether two different edges of the shell join the same two vertices and
+// run along each other: the middle and quarters of one lie on the other.
+// The faces on either side of each then meet along one line twice.
+bool has_edges_along_each_other(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
+    std::map<std::pair<VertexKey, VertexKey>, std::vector<geometry::dim3::TrimmedCurve>> between;
+    for (const EdgeKey edge : edges) {
+        const auto* attr = model.edges().get(edge);
+        if (attr == nullptr) continue;
+        const model::views::EdgeCore view(model, edge, attr->dart);
+        const auto ends = view.vertices();
+        if (ends.size() != 2 || ends[0].key() == ends[1].key()) continue;
+        const VertexKey first = ends[0].key();
+        const VertexKey second = ends[1].key();
+        auto& pieces = between[{std::min(first, second), std::max(first, second)}];
+        const auto piece = view.trimmed_curve();
+        const double start = piece.interval.start.value;
+        const double span = piece.interval.end.value - start;
+        for (const auto& other : pieces) {
+            const bool along = std::ranges::all_of(std::array{0.25, 0.5, 0.75}, [&](double at) {
+                return other.contains(piece.curve.point_at(start + span * at), tolerance);
+            });
+            if (along) return true;
+        }
+        pieces.push_back(piece);
+    }
+    return false;
+}
+
 }  // namespace
 
-std::size_t parts_across_touching_lines(std::span<const model::views::Face> faces, double tolerance) {
-    if (faces.empty()) return 1;
+TouchingLines read_touching_lines(std::span<const model::views::Face> faces, double tolerance) {
+    if (faces.empty()) return {};
     const model::Model& model = faces.front().model();
     // Each face is two nodes: its first side (the whole face unless opened)
     // and its second.
     std::vector<std::optional<OneLoop>> loops(faces.size());
     std::unordered_map<Dart, std::size_t> node_of;
     FacesAt faces_at;
+    std::set<EdgeKey> edges;
     bool opened = false;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const auto face_loops = faces[i].loops();
         for (const auto& loop : face_loops) {
-            for (const Dart dart : loop.darts()) name_uses(model, dart, 2 * i, node_of);
+            for (const Dart dart : loop.darts()) {
+                name_uses(model, dart, 2 * i, node_of);
+                if (const auto edge = model::views::edge_at(model, dart)) edges.insert(*edge);
+            }
         }
         if (face_loops.size() != 1) continue;
         OneLoop& one = loops[i].emplace();
@@ -229,7 +265,7 @@ std::size_t parts_across_touching_lines(std::span<const model::views::Face> face
             }
         }
     }
-    if (!opened) return 1;
+    if (!opened) return {1, has_edges_along_each_other(model, edges, tolerance)};
 
     for (std::size_t i = 0; i < faces.size(); ++i) {
         if (!loops[i] || !loops[i]->split) continue;
@@ -246,7 +282,7 @@ std::size_t parts_across_touching_lines(std::span<const model::views::Face> face
     }
     std::set<std::size_t> roots;
     for (const auto& [dart, node] : node_of) roots.insert(parts.root(node));
-    return roots.size();
+    return {roots.size(), true};
 }
 
 }  // namespace vorel::builders::boolean::assemble

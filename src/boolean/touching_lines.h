@@ -9,17 +9,33 @@
 // line inside both, where no edge runs: a plane tangent to a cylinder's wall
 // along a ruling, both kept, the material on the far side of each. Sewing
 // sees no edge there, so the shell reads as one closed surface although the
-// material it bounds may fall apart along the line.
+// material it bounds may fall apart along the line. Or two edges along one
+// line: a block's side tangent to a cylinder's wall along the edge where the
+// wall meets a flat end, the side split along that line into two faces.
+// The sewing pairs each edge's two faces, so the shell reads as closed and
+// manifold although it is pinched there.
 namespace vorel::builders::boolean::assemble {
 
-// The number of parts that the closed shell of `faces` (each as the shell
-// reads it, its normal outwards) bounds once it is
-// opened along every straight line where two of its faces, each bounded by
-// one loop that passes both ends of the line at vertices and not along it,
-// lie on each other's surface within `tolerance` (mm) with opposite normals:
-// each such face falls into the two sides of the line, which meet the rest
-// of the shell across their own edges only. 1 for a shell without such a
-// line.
-[[nodiscard]] std::size_t parts_across_touching_lines(std::span<const model::views::Face> faces, double tolerance);
+// What the closed shell of `faces` (each as the shell reads it, its normal
+// outwards) shows where it touches itself along lines.
+struct TouchingLines {
+    // The number of parts the shell bounds once it is opened along every
+    // straight line where two of its faces, each bounded by one loop that
+    // passes both ends of the line at vertices and not along it, lie on each
+    // other's surface within the tolerance with opposite normals: each such
+    // face falls into the two sides of the line, which meet the rest of the
+    // shell across their own edges only. 1 for a shell without such a line.
+    std::size_t parts = 1;
+    // Whether the shell touches itself along a line at all: across such a
+    // line between two faces, or where two of its edges join the same two
+    // vertices along one curve. The material then meets itself along the
+    // line from two sides, so whatever the parts, the shell does not bound
+    // a manifold solid.
+    bool pinched = false;
+};
+
+// How the closed shell of `faces` touches itself along lines, within
+// `tolerance` (mm).
+[[nodiscard]] TouchingLines read_touching_lines(std::span<const model::views::Face> faces, double tolerance);
 
 }  // namespace vorel::builders::boolean::assemble

@@ -5,7 +5,9 @@ import pytest
 from vorel.core import Face, Frame, Model, Plane, Point, Solid, Vector
 from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import booleans, faces, solids, sweep
+from vorel.core.tessellation import tessellate
 
+from boolean_campaign import closed_mesh_volume
 from model_fixtures import load
 
 
@@ -314,6 +316,44 @@ def test_a_refusal_of_the_whole_result_has_no_cause(a):
         booleans.fuse(a, placed_block(1, 1, 1, (5, 0, 0)))
     assert str(raised.value) == "regularized Boolean result has 2 disconnected solids"
     assert raised.value.__cause__ is None
+
+
+def box(low, high):
+    return placed_block(*(b - a for a, b in zip(low, high)), low)
+
+
+# A block whose middle storey is only the column over [0, 1]^2, and a tool
+# in the opposite quarter through the floor and the ceiling (its ends there,
+# half its volume, are shared, and the column's part it crosses). Flush with
+# the column's corner, the fused material meets itself along the column's
+# edge from two sides: one solid pinched along a line, refused. Moved off
+# the corner or across it, the fuse is an ordinary solid.
+@pytest.mark.parametrize("low, pinched, crossed", [
+    ((1, 1, 0.5), True, 0),
+    ((1.2, 1, 0.5), False, 0),
+    ((0.5, 0.5, 0.5), False, 0.25),
+], ids=["flush with the column's edge", "off the edge", "across the edge"])
+def test_a_tool_flush_with_an_edge_from_the_far_side_is_refused_as_pinched(low, pinched, crossed):
+    target = booleans.cut(booleans.cut(box((0, 0, 0), (2, 2, 3)), box((1, -1, 1), (3, 3, 2))),
+                          box((-1, 1, 1), (3, 3, 2)))
+    tool = box(low, (2, 2, 2.5))
+    tool_volume = solid_properties(tool).amount
+    common = tool_volume / 2 + crossed
+    if crossed:
+        assert solid_properties(booleans.intersect(target, tool)).amount == pytest.approx(common, rel=1e-9)
+    else:
+        with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
+            booleans.intersect(target, tool)
+    answers = [(booleans.cut, 9 - common)]
+    if pinched:
+        with pytest.raises(ValueError, match="^regularized Boolean result is not manifold: it touches itself along a line$"):
+            booleans.fuse(target, tool)
+    else:
+        answers.append((booleans.fuse, 9 + tool_volume - common))
+    for function, volume in answers:
+        result = function(target, tool)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(volume, rel=1e-9)
 
 
 def test_disjoint_squares_intersect_to_no_face():

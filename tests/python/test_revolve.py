@@ -307,8 +307,10 @@ def sliver_outside(radius, y):
 # the hole's edge on the start or end face, or in the middle of the wall
 # after half a turn, from inside the hole or from the solid's side. Inside,
 # the common part is two slabs above and below the hole (refused as
-# disconnected); outside, the block stands in the solid but for a sliver
-# that reaches into the hole.
+# disconnected), and the fused block meets the solid's material along the
+# line of tangency from the far side of the hole's wall: one solid pinched
+# there, refused as not manifold. Outside, the block stands in the solid but
+# for a sliver that reaches into the hole.
 @pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2])
 @pytest.mark.parametrize("corner, common", [
     ((2, -0.3, -0.5), None),
@@ -323,11 +325,14 @@ def test_a_block_tangent_to_a_revolved_holes_wall(angle, corner, common):
         common = 2 * 0.6 * (0.3 if angle < math.pi or corner[0] > 0 else 0.6) * 1
         with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
             booleans.intersect(solid, block)
+        with pytest.raises(ValueError, match="regularized Boolean result is not manifold: it touches itself along a line"):
+            booleans.fuse(solid, block)
     else:
         check_solid(booleans.intersect(solid, block), common)
-    volume = 20 * angle
-    check_solid(booleans.cut(solid, block), volume - common)
-    check_solid(booleans.fuse(solid, block), volume + 1.44 - common)
+        check_solid(booleans.fuse(solid, block), 20 * angle + 1.44 - common)
+    cut = booleans.cut(solid, block)
+    check_solid(cut, 20 * angle - common)
+    assert closed_mesh_volume(tessellate(cut)) == pytest.approx(20 * angle - common, rel=1e-2)
 
 
 # A whole turn, with a block in the tunnel tangent to its inner wall (on
