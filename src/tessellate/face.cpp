@@ -838,24 +838,42 @@ std::optional<PlaneLoop> outer_beside_pole_loop(const Surface& support, const Pl
     return std::nullopt;
 }
 
-// The mesh of a face bounded by one inner loop through a pole, meshed as
-// the region beside the loop (`outer_beside_pole_loop`), a loop capping the
-// other pole a row short of it and closed by a fan; none where the loop
-// does not run so or the region does not mesh.
+// The mesh of a face bounded by inner loops of which one runs through a
+// pole, meshed as the region beside that loop (`outer_beside_pole_loop`)
+// with the others as its holes (a ball's half beyond a plane through its
+// poles, drilled), a loop capping the other pole a row short of it and
+// closed by a fan; none where no loop runs so or the region does not mesh.
 std::optional<FaceMesh> mesh_beside_pole_loop(const model::views::Face& face, const Surface& support,
                                               const model::views::UnwrappedFaceDomain& domain,
                                               const TessellationSettings& settings, SegmentCounts& counts) {
-    const auto drawn = [](const model::views::UnwrappedFaceDomainLoop& loop) { return !loop.curves.empty(); };
-    if (std::ranges::count_if(domain.loops, drawn) != 1 || !domain.periods[0]) return std::nullopt;
+    // Only a loop through a pole bounds such a region.
+    if (!domain.periods[0] || support.degenerate_rows(geometry::dim2::Axis2::V).empty()) return std::nullopt;
+    const double period = *domain.periods[0];
     PinnedPoints pinned;
-    const PlaneLoop hole = boundary_polygon_on(support, face.model(), *std::ranges::find_if(domain.loops, drawn),
-                                               counts, pinned);
-    auto outer = outer_beside_pole_loop(support, hole, pinned, *domain.periods[0]);
+    std::vector<PlaneLoop> loops;
+    for (const auto& loop : domain.loops) {
+        if (loop.curves.empty()) continue;
+        PlaneLoop polygon = boundary_polygon_on(support, face.model(), loop, counts, pinned);
+        if (polygon.empty()) return std::nullopt;
+        loops.push_back(std::move(polygon));
+    }
+    std::optional<PlaneLoop> outer;
+    std::vector<PlaneLoop> holes;
+    for (std::size_t k = 0; k < loops.size() && !outer; ++k) {
+        outer = outer_beside_pole_loop(support, loops[k], pinned, period);
+        if (!outer) continue;
+        for (std::size_t h = 0; h < loops.size(); ++h) {
+            if (h != k) holes.push_back(std::move(loops[h]));
+        }
+    }
     if (!outer) return std::nullopt;
+    move_holes_beside_outer(*outer, holes, pinned, 0, period);
+    const auto inside = [&](const PlaneLoop& hole) { return point_in_polygon(*outer, hole.front()); };
+    if (!std::ranges::all_of(holes, inside)) return std::nullopt;
     note_collapsed_stretches(support, *outer, pinned);
     const GridCounts grid = counts_of(settings);
-    const auto pole_side = lift_pole_row(support, *outer, {}, pinned, *domain.periods[0], grid);
-    auto mesh = slabbed_polygon_mesh(support, *outer, {}, grid_sag(support, *outer, grid), signed_area(*outer) > 0.0,
+    const auto pole_side = lift_pole_row(support, *outer, holes, pinned, period, grid);
+    auto mesh = slabbed_polygon_mesh(support, *outer, holes, grid_sag(support, *outer, grid), signed_area(*outer) > 0.0,
                                      grid, {}, {}, &pinned);
     if (!mesh) return std::nullopt;
     if (pole_side) close_onto_pole(*mesh, support, pole_side->row, {outer->front().x, pole_side->pole});

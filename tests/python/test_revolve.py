@@ -396,6 +396,36 @@ def test_booleans_across_a_revolved_round_hole(angle, corner, size, common):
     outcome(booleans.fuse, solid, tool, volume + tool_volume - shared)
 
 
+# A ball across the round hole's edge on the start face, centred on the
+# hole's centre: the tube is symmetric about the start plane, so the part
+# of the ball a part turn holds is half the part a whole turn holds. With
+# its pole axis along z, the ball's seam and poles lie in the start plane,
+# and the kept half of its sphere is bounded by the two meridians from
+# pole to pole, with the tube's exit as a hole; along x only its poles lie
+# there, square to the plane neither.
+@pytest.mark.parametrize("x_axis, y_axis", [
+    ((1, 0, 0), (0, 1, 0)),
+    ((0, 1, 0), (0, 0, 1)),
+    ((0, 0, 1), (1, 0, 0)),
+    ((1, 0, 0), (0, 0, 1)),
+], ids=["seam and poles in the start plane", "poles in the start plane", "seam in the start plane, poles off it",
+        "pole axis square to the start plane"])
+@pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2])
+def test_a_ball_across_a_revolved_round_holes_edge_on_its_start_face(x_axis, y_axis, angle):
+    ball = solids.sphere(0.8, Frame(Point(2.5, 0, 1.5), Vector(*x_axis), Vector(*y_axis)))
+    ball_volume = 4 / 3 * math.pi * 0.8**3
+    common = solid_properties(booleans.intersect(revolve.face(square_less_disc(), Z, 2 * math.pi), ball)).amount / 2
+    assert 0 < common < ball_volume / 2
+    solid = revolve.face(square_less_disc(), Z, angle)
+    volume = angle * HOLE_MOMENT
+    for function, expected in ((booleans.intersect, common), (booleans.cut, volume - common),
+                               (booleans.fuse, volume + ball_volume - common)):
+        result = function(solid, ball)
+        check_solid(result, expected)
+        # Every directed edge between points of the same bits once each way.
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(expected, rel=1e-2)
+
+
 @pytest.mark.parametrize("radius, offset, height, angle, start, length", [
     pytest.param(0.27, 1.95, 1.09, 1.4, -4.83, 7.85, id="steep"),
     pytest.param(0.31, 1.26, 1.24, 0.0, -4.85, 5.79, id="along x"),
