@@ -1377,6 +1377,40 @@ TEST(SolidBooleanContacts, PartsMeetingAlongATouchingLineAreRefusedAsDisconnecte
     }
 }
 
+// A block [0, 2]^2 x [0, 3] whose middle storey is only the column over
+// [0, 1]^2, and a block in the opposite quarter through its floor and
+// ceiling. Flush with the column's corner, the fused material meets itself
+// along the column's edge from two sides: the tool's side is split along
+// that line, so two edges run along it, and the sewn shell reads as closed
+// although it is pinched there. Moved off the corner, the fuse is one
+// ordinary solid.
+TEST(SolidBooleanContacts, AFuseThatTouchesItselfAlongAnEdgeIsRefusedAsNotManifold) {
+    const fixtures::MakeSolid column = []() -> std::optional<modeling::SolidShape> {
+        auto made = block_of(placed({0, 0, 0}), 2, 2, 3)();
+        if (!made) return std::nullopt;
+        for (const auto& slot : {block_of(placed({1, -1, 1}), 2, 4, 1), block_of(placed({-1, 1, 1}), 4, 2, 1)}) {
+            const auto tool = slot();
+            if (!tool) return std::nullopt;
+            const std::vector<SolidKey> tools{boolean::fixtures::copy_solid_into(made->model, *tool)};
+            const auto cut = operations::boolean(made->model, made->key, tools, Cut, BooleanOptions{});
+            if (!cut) return std::nullopt;
+            made->key = cut->solid;
+        }
+        return made;
+    };
+    auto flush = fixtures::operands_of(column, {block_of(placed({1, 1, 0.5}), 1, 1, 2)});
+    ASSERT_TRUE(flush.has_value());
+    Model& model = flush->model;
+    const auto fused = operations::boolean(model, flush->target, flush->tools, Fuse, BooleanOptions{});
+    ASSERT_FALSE(fused.has_value());
+    EXPECT_NE(fused.error().get_if<BooleanError::PinchedResult>(), nullptr) << fused.error().display();
+    // Off the corner by 0.2: the column's 9 and the tool's 1.6 less its
+    // ends in the floor and ceiling, 0.8.
+    const auto off = fixtures::measured_boolean(column, {block_of(placed({1.2, 1, 0.5}), 0.8, 1, 2)}, Fuse);
+    ASSERT_TRUE(off.has_value());
+    EXPECT_NEAR(*off, 9.8, 1e-9 * 9.8);
+}
+
 // The three Booleans of the block [0, 2]^3 and a ball of volume `ball` of
 // which `inside` lies in the block, each with its exact volume.
 std::array<std::tuple<const char*, BooleanOperation, double>, 3> ball_and_block_operations(double ball, double inside) {
