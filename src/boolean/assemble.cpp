@@ -418,7 +418,7 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
         read.push_back(std::move(*one));
     }
     if (parts > 1) return std::unexpected(BooleanError::DisconnectedResult{parts});
-    if (pinched) return std::unexpected(BooleanError::PinchedResult{});
+    if (pinched) return std::unexpected(BooleanError::ValidationFailed{BooleanError::PinchedShell{}});
     ShellSeeds seeds;
     for (ReadShell& shell : read) register_shell(edit, std::move(shell), old_sheets, seeds);
     const auto solid = register_solid(edit, seeds, context.operands);

@@ -102,9 +102,6 @@ struct Sentence {
     std::string operator()(const E::InconsistentNetwork&) const {
         return "Boolean intersection network is inconsistent";
     }
-    std::string operator()(const E::PinchedResult&) const {
-        return "regularized Boolean result is not manifold: it touches itself along a line";
-    }
 };
 
 }  // namespace

@@ -134,10 +134,17 @@ struct BooleanError : support::VariantAccess<BooleanError> {
     struct ZeroVolumeShell {
         topology::FaceKey face;
     };
-    // The map's or the solid's validation error, or the measurement error
-    // of a result shell whose signed volume is not a finite number.
+    // A result shell of one part that touches itself along a line: its
+    // boundary is not a manifold.
+    struct PinchedShell {
+        friend bool operator==(const PinchedShell&, const PinchedShell&) = default;
+    };
+    // The map's or the solid's validation error, the measurement error of a
+    // result shell whose signed volume is not a finite number, or a shell
+    // pinched along a line.
     struct ValidationFailed {
-        std::variant<topology::GMapValidationError, model::SolidValidationError, measure::MeasureError> error;
+        std::variant<topology::GMapValidationError, model::SolidValidationError, measure::MeasureError, PinchedShell>
+            error;
     };
     struct InvalidTolerancePolicy {};
     struct MissingTrimCurve {
@@ -175,10 +182,8 @@ struct BooleanError : support::VariantAccess<BooleanError> {
     struct InconsistentNetwork {
         NetworkDefect defect;
     };
-    // The result is one solid whose boundary touches itself along a line.
-    struct PinchedResult {};
 
-    // In code order 0 to 36.
+    // In code order 0 to 35.
     using Variant = std::variant<
         UnattributedSection, NodingNotConverged, OneSidedSpan, PcurveDisagreement, OpenIntersectionLoop,
         UnboundedCoincidence, InvalidSolidOperand, NotCoplanar, SharedBoundaryFaces, UnregisteredInput, ImprintFailed,
@@ -186,7 +191,7 @@ struct BooleanError : support::VariantAccess<BooleanError> {
         AmbiguousClassification, UnbalancedSpanEdges, SewingMismatch, OpenResultShell, ZeroVolumeShell,
         ValidationFailed, InvalidTolerancePolicy, MissingTrimCurve, TrimIntersectionFailed, UnregisteredOperand,
         MissingGeometry, StaleSplitPlan, IntersectionFailed, ContactCurveFailed, EdgeSplitFailed,
-        FaceBoundarySplitFailed, FaceImprintFailed, TransactionFailed, InconsistentNetwork, PinchedResult>;
+        FaceBoundarySplitFailed, FaceImprintFailed, TransactionFailed, InconsistentNetwork>;
     Variant value;
 
     template <class Alternative>

@@ -346,7 +346,7 @@ def test_a_tool_flush_with_an_edge_from_the_far_side_is_refused_as_pinched(low, 
             booleans.intersect(target, tool)
     answers = [(booleans.cut, 9 - common)]
     if pinched:
-        with pytest.raises(ValueError, match="^regularized Boolean result is not manifold: it touches itself along a line$"):
+        with pytest.raises(ValueError, match="^Boolean result failed validation$"):
             booleans.fuse(target, tool)
     else:
         answers.append((booleans.fuse, 9 + tool_volume - common))

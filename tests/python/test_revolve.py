@@ -325,7 +325,7 @@ def test_a_block_tangent_to_a_revolved_holes_wall(angle, corner, common):
         common = 2 * 0.6 * (0.3 if angle < math.pi or corner[0] > 0 else 0.6) * 1
         with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
             booleans.intersect(solid, block)
-        with pytest.raises(ValueError, match="regularized Boolean result is not manifold: it touches itself along a line"):
+        with pytest.raises(ValueError, match="Boolean result failed validation"):
             booleans.fuse(solid, block)
     else:
         check_solid(booleans.intersect(solid, block), common)

@@ -52,7 +52,6 @@ TEST(BooleanError, RendersEachFixedSentence) {
          "the target and tools[0] are distinct operands sharing registered boundary faces"},
         {"network defect hidden", E::InconsistentNetwork{{NetworkDefect::Kind::OpenRegion, 2}},
          "Boolean intersection network is inconsistent"},
-        {"pinched", E::PinchedResult{}, "regularized Boolean result is not manifold: it touches itself along a line"},
         {"policy", E::InvalidTolerancePolicy{}, "Boolean tolerance policy contains an invalid or non-finite budget"},
         {"contact curve", E::ContactCurveFailed{geometry::nurbs::NurbsError::EmptyControlPolygon{}},
          "Boolean contact-curve construction failed"},
@@ -71,7 +70,6 @@ TEST(BooleanError, CodesFollowTheVariantList) {
               10);
     EXPECT_EQ(BooleanError(E::InvalidTolerancePolicy{}).code(), 23);
     EXPECT_EQ(BooleanError(E::InconsistentNetwork{}).code(), 35);
-    EXPECT_EQ(BooleanError(E::PinchedResult{}).code(), 36);
 }
 
 TEST(BooleanError, KeepsWrappedErrorsReachable) {

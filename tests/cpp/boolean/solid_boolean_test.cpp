@@ -1403,7 +1403,9 @@ TEST(SolidBooleanContacts, AFuseThatTouchesItselfAlongAnEdgeIsRefusedAsNotManifo
     Model& model = flush->model;
     const auto fused = operations::boolean(model, flush->target, flush->tools, Fuse, BooleanOptions{});
     ASSERT_FALSE(fused.has_value());
-    EXPECT_NE(fused.error().get_if<BooleanError::PinchedResult>(), nullptr) << fused.error().display();
+    const auto* failed = fused.error().get_if<BooleanError::ValidationFailed>();
+    ASSERT_NE(failed, nullptr) << fused.error().display();
+    EXPECT_TRUE(std::holds_alternative<BooleanError::PinchedShell>(failed->error));
     // Off the corner by 0.2: the column's 9 and the tool's 1.6 less its
     // ends in the floor and ceiling, 0.8.
     const auto off = fixtures::measured_boolean(column, {block_of(placed({1.2, 1, 0.5}), 0.8, 1, 2)}, Fuse);
