@@ -399,8 +399,11 @@ def test_booleans_across_a_revolved_round_hole(angle, corner, size, common):
     pytest.param(0.4, 1.3, 1.27, 1.4, -1.95, 8.37, id="steep, thick, long"),
     pytest.param(0.18, 1.03, 1.08, 0.3, -2.57, 4.41, id="slanted, thin"),
     pytest.param(0.44, 1.01, 2.11, 0.0, -3.28, 5.42, id="along x, thick, high"),
+    # Fused, the section on the rod's wall where it leaves the tunnel
+    # reaches round 0.94 of the wall's turn.
+    pytest.param(0.11, 1.92, 1.68, 0.9, -1.44, 4.24, id="thin, round most of the wall"),
 ])
-def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_reads_back_from_step(
+def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_or_fused_reads_back_from_step(
         radius, offset, height, angle, start, length):
     # A rod square to z, `offset` from the axis, crosses the tunnel's wall:
     # on the wall of the hole it drills, a section where it leaves the
@@ -414,9 +417,11 @@ def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_reads_back_from_ste
     rod = solids.cylinder(radius, length, Frame(origin, Vector(*across), Vector(0, 0, 1)))
     cut = booleans.cut(solid, rod)
     volume = solid_properties(cut).amount
-    fused = solid_properties(booleans.fuse(solid, rod)).amount
-    assert fused - volume == pytest.approx(math.pi * radius**2 * length, rel=1e-9)
+    fused = booleans.fuse(solid, rod)
+    fused_volume = solid_properties(fused).amount
+    assert fused_volume - volume == pytest.approx(math.pi * radius**2 * length, rel=1e-9)
     check_solid(cut, volume)
+    check_solid(fused, fused_volume)
 
 
 # A rod along x through the ring's walls, its wall tangent to the ring's

@@ -77,10 +77,13 @@ struct HoleExtent {
 // The cut's path beside a hole of one corner that it would run across at
 // the wrap coordinate `copy`: from below the hole round its nearer end
 // along the wrap direction to above it (upward) or the reverse, a tenth of
-// the hole's extent clear of it each way, moved by whole periods to beside
-// the cut's own wrap coordinate `cut`.
-Crossing passing_beside(const HoleExtent& hole, std::size_t index, double copy, double cut, bool upward, Axis2 axis) {
-    const double wrap_margin = 0.1 * (hole.wrap_high - hole.wrap_low);
+// the hole's extent clear of it each way (along the wrap, at most half the
+// gap the hole leaves to its next copy a `period` on), moved by whole
+// periods to beside the cut's own wrap coordinate `cut`.
+Crossing passing_beside(const HoleExtent& hole, std::size_t index, double copy, double cut, bool upward, Axis2 axis,
+                        double period) {
+    const double width = hole.wrap_high - hole.wrap_low;
+    const double wrap_margin = std::min(0.1 * width, (period - width) / 2.0);
     const double cross_margin = 0.1 * (hole.cross_high - hole.cross_low);
     const double wrap = (hole.wrap_high - copy < copy - hole.wrap_low ? hole.wrap_high + wrap_margin
                                                                       : hole.wrap_low - wrap_margin) -
@@ -583,7 +586,7 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         for (const auto& piece : loop.curves) crossing.corners.push_back(piece.chart_start());
         if (crossing.corners.empty()) return std::unexpected(std::string("a hole the cut runs across has no corner"));
         if (crossing.corners.size() == 1) {
-            crossings.push_back(passing_beside(extent, k + 1, copy, c, upward, axis));
+            crossings.push_back(passing_beside(extent, k + 1, copy, c, upward, axis, period));
             continue;
         }
         std::size_t i_min = 0;

@@ -322,6 +322,41 @@ TEST(Bridge, TheCutPassesBesideAHoleOfOneCorner) {
     EXPECT_EQ(stretches[half_count - 1].to, s1.to);
 }
 
+// A hole of one corner across the cut that reaches round nearly a whole
+// period (5.9 of 2 pi): the cut passes beside it in the gap it leaves to
+// its own next copy, narrower than a tenth of the hole's width.
+TEST(Bridge, TheCutPassesBesideAHoleOfOneCornerInItsGap) {
+    const Band band;
+    SeamedFace seamed = SeamedFace::of_face(band.face()).value();
+    const auto positions = stretch_positions(seamed.bounds[0]);
+    ASSERT_EQ(positions.size(), 2u);
+    const auto s1 = *seamed.bounds[0].edges[positions[0]].get_if<SeamedEdge::Stretch>();
+    const double c = s1.from.x;
+    const double mid = (s1.from.y + s1.to.y) / 2;
+    const double low_end = c - 2.9;
+    const double high_end = c + 3.0;
+    add_hole(seamed, {{low_end, mid - 0.5}, {high_end, mid - 0.5}});
+    auto& loop = seamed.domain->loops.back();
+    loop.curves.pop_back();
+    loop.curves[0].bridge = {{high_end, mid + 0.5}};
+    seamed.inner_darts.back().pop_back();
+    seamed.bounds.back().edges.pop_back();
+
+    ASSERT_TRUE(bridge_crossing_holes(band.face(), seamed).has_value());
+    bool beside = false;
+    for (const SeamedEdge& element : seamed.bounds[0].edges) {
+        const auto* leg = element.get_if<SeamedEdge::Stretch>();
+        const auto past = [&](double end) { return std::fmod(std::fmod(leg->from.x - end, 2 * pi) + 2 * pi, 2 * pi); };
+        // Legs along the cut's line, there and back a turn on, aside.
+        if (leg == nullptr || leg->from.x != leg->to.x || std::min(past(c), 2 * pi - past(c)) <= 0.1) continue;
+        beside = true;
+        // Past the hole's high end by less than the gap to the next copy.
+        EXPECT_GT(past(high_end), 0.0);
+        EXPECT_LT(past(high_end), 2 * pi - (high_end - low_end));
+    }
+    EXPECT_TRUE(beside);
+}
+
 // Whether `p` lies inside the polygon through `corners` (even-odd).
 bool is_in_polygon(Point2 p, const std::vector<Point2>& corners) {
     bool inside = false;
