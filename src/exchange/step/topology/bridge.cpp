@@ -34,6 +34,11 @@ constexpr std::int64_t max_copies = 64;
 // eighths of a period from its target.
 constexpr int detour_eighths = 8;
 
+// The shares of a hole's extent that the cut passing beside it keeps clear
+// of it: a tenth first, halved down to this least.
+constexpr double first_clearance = 0.1;
+constexpr double least_clearance = 1e-3;
+
 const char* const blocked = "no bridge reaches a hole the cut runs across without crossing the face's boundary";
 
 double wrap_of(Point2 p, Axis2 axis) { return axis == Axis2::U ? p.x : p.y; }
@@ -76,15 +81,15 @@ struct HoleExtent {
 
 // The cut's path beside a hole of one corner that it would run across at
 // the wrap coordinate `copy`: from below the hole round its nearer end
-// along the wrap direction to above it (upward) or the reverse, a tenth of
-// the hole's extent clear of it each way (along the wrap, at most half the
-// gap the hole leaves to its next copy a `period` on), moved by whole
-// periods to beside the cut's own wrap coordinate `cut`.
+// along the wrap direction to above it (upward) or the reverse, the share
+// `clear` of the hole's extent clear of it each way (along the wrap, at
+// most half the gap the hole leaves to its next copy a `period` on), moved
+// by whole periods to beside the cut's own wrap coordinate `cut`.
 Crossing passing_beside(const HoleExtent& hole, std::size_t index, double copy, double cut, bool upward, Axis2 axis,
-                        double period) {
+                        double period, double clear) {
     const double width = hole.wrap_high - hole.wrap_low;
-    const double wrap_margin = std::min(0.1 * width, (period - width) / 2.0);
-    const double cross_margin = 0.1 * (hole.cross_high - hole.cross_low);
+    const double wrap_margin = std::min(clear * width, (period - width) / 2.0);
+    const double cross_margin = clear * (hole.cross_high - hole.cross_low);
     const double wrap = (hole.wrap_high - copy < copy - hole.wrap_low ? hole.wrap_high + wrap_margin
                                                                       : hole.wrap_low - wrap_margin) -
                         (copy - cut);
@@ -586,7 +591,14 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         for (const auto& piece : loop.curves) crossing.corners.push_back(piece.chart_start());
         if (crossing.corners.empty()) return std::unexpected(std::string("a hole the cut runs across has no corner"));
         if (crossing.corners.size() == 1) {
-            crossings.push_back(passing_beside(extent, k + 1, copy, c, upward, axis, period));
+            // A tenth of the hole's extent clear of it, or less where that
+            // leaves the face (a rim or another hole closer than that).
+            Crossing beside = passing_beside(extent, k + 1, copy, c, upward, axis, period, first_clearance);
+            for (double clear = first_clearance / 2.0; clear >= least_clearance; clear /= 2.0) {
+                if (!is_blocked(domain, {{beside_leg(beside)}}, axis, period)) break;
+                beside = passing_beside(extent, k + 1, copy, c, upward, axis, period, clear);
+            }
+            crossings.push_back(std::move(beside));
             continue;
         }
         std::size_t i_min = 0;

@@ -322,39 +322,59 @@ TEST(Bridge, TheCutPassesBesideAHoleOfOneCorner) {
     EXPECT_EQ(stretches[half_count - 1].to, s1.to);
 }
 
-// A hole of one corner across the cut that reaches round nearly a whole
-// period (5.9 of 2 pi): the cut passes beside it in the gap it leaves to
-// its own next copy, narrower than a tenth of the hole's width.
-TEST(Bridge, TheCutPassesBesideAHoleOfOneCornerInItsGap) {
+// Holes of one corner across the cut, a piece along the wrap direction
+// closed by a step across: one that reaches round nearly a whole period
+// (5.9 of 2 pi), whose gap to its own next copy is narrower than a tenth
+// of its width, and one whose piece lies nearer a rim than a tenth of its
+// height. The cut passes beside each within the face: in the gap, between
+// the rims.
+TEST(Bridge, TheCutPassesBesideAHoleOfOneCornerWithinTheFace) {
     const Band band;
-    SeamedFace seamed = SeamedFace::of_face(band.face()).value();
-    const auto positions = stretch_positions(seamed.bounds[0]);
-    ASSERT_EQ(positions.size(), 2u);
-    const auto s1 = *seamed.bounds[0].edges[positions[0]].get_if<SeamedEdge::Stretch>();
+    const SeamedFace base = SeamedFace::of_face(band.face()).value();
+    const auto s1 = *base.bounds[0].edges[stretch_positions(base.bounds[0])[0]].get_if<SeamedEdge::Stretch>();
     const double c = s1.from.x;
-    const double mid = (s1.from.y + s1.to.y) / 2;
-    const double low_end = c - 2.9;
-    const double high_end = c + 3.0;
-    add_hole(seamed, {{low_end, mid - 0.5}, {high_end, mid - 0.5}});
-    auto& loop = seamed.domain->loops.back();
-    loop.curves.pop_back();
-    loop.curves[0].bridge = {{high_end, mid + 0.5}};
-    seamed.inner_darts.back().pop_back();
-    seamed.bounds.back().edges.pop_back();
+    const double low = std::min(s1.from.y, s1.to.y);
+    const double high = std::max(s1.from.y, s1.to.y);
+    const double mid = (low + high) / 2;
+    const struct {
+        const char* name;
+        double low_end;
+        double high_end;
+        double piece;
+        double step;
+    } rows[] = {
+        {"round_most_of_a_turn", c - 2.9, c + 3.0, mid - 0.5, mid + 0.5},
+        {"near_a_rim", c - 0.3, c + 0.3, low + 0.03, low + 1.03},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SeamedFace seamed = base;
+        add_hole(seamed, {{row.low_end, row.piece}, {row.high_end, row.piece}});
+        auto& loop = seamed.domain->loops.back();
+        loop.curves.pop_back();
+        loop.curves[0].bridge = {{row.high_end, row.step}};
+        seamed.inner_darts.back().pop_back();
+        seamed.bounds.back().edges.pop_back();
 
-    ASSERT_TRUE(bridge_crossing_holes(band.face(), seamed).has_value());
-    bool beside = false;
-    for (const SeamedEdge& element : seamed.bounds[0].edges) {
-        const auto* leg = element.get_if<SeamedEdge::Stretch>();
-        const auto past = [&](double end) { return std::fmod(std::fmod(leg->from.x - end, 2 * pi) + 2 * pi, 2 * pi); };
-        // Legs along the cut's line, there and back a turn on, aside.
-        if (leg == nullptr || leg->from.x != leg->to.x || std::min(past(c), 2 * pi - past(c)) <= 0.1) continue;
-        beside = true;
-        // Past the hole's high end by less than the gap to the next copy.
-        EXPECT_GT(past(high_end), 0.0);
-        EXPECT_LT(past(high_end), 2 * pi - (high_end - low_end));
+        ASSERT_TRUE(bridge_crossing_holes(band.face(), seamed).has_value());
+        bool beside = false;
+        for (const SeamedEdge& element : seamed.bounds[0].edges) {
+            const auto* leg = element.get_if<SeamedEdge::Stretch>();
+            if (leg == nullptr || leg->from.x != leg->to.x) continue;
+            const auto past = [&](double end) {
+                return std::fmod(std::fmod(leg->from.x - end, 2 * pi) + 2 * pi, 2 * pi);
+            };
+            // Legs along the cut's line, there and back a turn on, aside.
+            if (std::min(past(c), 2 * pi - past(c)) <= 1e-9) continue;
+            beside = true;
+            // Past one end of the hole, short of its next copy.
+            const double gap = 2 * pi - (row.high_end - row.low_end);
+            EXPECT_TRUE(past(row.high_end) < gap || 2 * pi - past(row.low_end) < gap) << leg->from.x;
+            EXPECT_GT(std::min(leg->from.y, leg->to.y), low);
+            EXPECT_LT(std::max(leg->from.y, leg->to.y), high);
+        }
+        EXPECT_TRUE(beside);
     }
-    EXPECT_TRUE(beside);
 }
 
 // Whether `p` lies inside the polygon through `corners` (even-odd).
