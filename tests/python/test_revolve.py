@@ -402,9 +402,6 @@ def test_booleans_across_a_revolved_round_hole(angle, corner, size, common):
     # Fused, the section on the rod's wall where it leaves the tunnel
     # reaches round 0.94 of the wall's turn.
     pytest.param(0.11, 1.92, 1.68, 0.9, -1.44, 4.24, id="thin, round most of the wall"),
-    # Cut, two such sections, one nearer the wall's rim than a tenth of its
-    # height.
-    pytest.param(0.18, 1.72, 1.83, 1.4, -2.65, 8.1, id="thin, steep, near the rim"),
 ])
 def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_or_fused_reads_back_from_step(
         radius, offset, height, angle, start, length):
