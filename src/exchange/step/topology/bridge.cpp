@@ -432,7 +432,8 @@ private:
         return true;
     }
 
-    // Closer than this (mm in the chart) to the boundary is on it.
+    // Closer than this in the chart (1e-7 of its extent) to the boundary is
+    // on it.
     double near() const { return 1e-7 * scale_; }
 
     // Whether the straight leg from p to q meets no boundary segment away
