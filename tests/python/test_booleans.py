@@ -2,7 +2,7 @@ import math
 
 import pytest
 
-from vorel.core import Face, Frame, Model, Plane, Point, Solid, Vector
+from vorel.core import Face, Frame, Model, Plane, Point, Solid, Vector, step_from_string, step_to_string
 from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import booleans, faces, solids, sweep
 from vorel.core.tessellation import tessellate
@@ -432,6 +432,32 @@ def test_a_slab_across_a_square_tube(corner, size):
     slab_volume = size[0] * size[1] * size[2]
     for function, volume in ((booleans.intersect, 8), (booleans.cut, 8), (booleans.fuse, 16 + slab_volume - 8)):
         assert solid_properties(function(tube, slab)).amount == pytest.approx(volume, rel=1e-9)
+
+
+# Rods along the slab 3 x 2 x 1 with two holes 0.5 x 1 (upright walls):
+# on the rod's wall the cut runs across the hole where the rod leaves the
+# slab, and ends on a rim with an edge along the cut's line (the rod's
+# start disc in the first hole, reaching past its wall) or with a spike
+# beside it, so the way from the hole to the rim leaves the line slanted.
+@pytest.mark.parametrize("name, radius, origin, x", [
+    pytest.param("cut", 0.22, (0.59, 1.4, 0.73), (0, 1, 0), id="start disc in a hole, cut"),
+    pytest.param("fuse", 0.61, (1.4, 1.69, 1.37), (0.6, 0.8, 0), id="slanted across both holes, fuse"),
+])
+def test_a_rod_along_a_slab_with_two_holes_reads_back_from_step(name, radius, origin, x):
+    from boolean_campaign import closed_mesh_volume
+    holes = [[(0.5, 0.5, 0), (1, 0.5, 0), (1, 1.5, 0), (0.5, 1.5, 0)], [(2, 0.5, 0), (2.5, 0.5, 0), (2.5, 1.5, 0),
+                                                                         (2, 1.5, 0)]]
+    slab = sweep.extrude_face(faces.polygon_with_holes([(0, 0, 0), (3, 0, 0), (3, 2, 0), (0, 2, 0)], holes),
+                              Vector(0, 0, 1))
+    rod = solids.cylinder(radius, 4, Frame(Point(*origin), Vector(*x), Vector(0, 0, 1)))
+    results = {function: function(slab, rod) for function in (booleans.fuse, booleans.cut)}
+    volumes = {function: solid_properties(solid).amount for function, solid in results.items()}
+    assert volumes[booleans.fuse] - volumes[booleans.cut] == pytest.approx(math.pi * radius**2 * 4, rel=1e-9)
+    solid = results[getattr(booleans, name)]
+    assert closed_mesh_volume(tessellate(solid)) is not None
+    back = step_from_string(step_to_string(solid), strict=True)
+    assert len(back.solids) == 1
+    assert solid_properties(back.solids[0]).amount == pytest.approx(solid_properties(solid).amount, rel=1e-9)
 
 
 def test_a_face_tool_out_of_plane_is_refused_with_the_drivers_text():

@@ -625,6 +625,9 @@ def test_crossed_tori_of_other_radii_mesh_closed(major, minor, centre, x, y):
 @pytest.mark.parametrize("radius, origin, x, y", [
     pytest.param(0.61, (-0.71, -1.05, -1.05), (0, 0, 1), (1, 0, 0), id="along y"),
     pytest.param(0.57, (-0.82, 0.29, 0.57), (0, 1, 0), (0, 0, 1), id="along x"),
+    # The torus cuts the rod's start disc: the section on the rod's wall
+    # overhangs the rim vertex the wall's cut ends at.
+    pytest.param(0.27, (-0.78, 1.64, 0.65), (0.6, 0.8, 0), (0, 0, 1), id="slanted, start disc in the tube"),
 ])
 def test_a_rod_through_the_tube_fused_with_the_torus_reads_back_from_step(radius, origin, x, y):
     from boolean_campaign import closed_mesh_volume

@@ -431,8 +431,14 @@ def test_a_ball_across_a_revolved_round_holes_edge_on_its_start_face(x_axis, y_a
     pytest.param(0.31, 1.26, 1.24, 0.0, -4.85, 5.79, id="along x"),
     pytest.param(0.41, 1.1, 1.14, 1.4, -4.03, 5.16, id="steep, thick"),
     pytest.param(0.34, 1.4, 1.98, 1.4, 0.46, 4.65, id="steep, high"),
+    pytest.param(0.4, 1.3, 1.27, 1.4, -1.95, 8.37, id="steep, thick, long"),
+    pytest.param(0.18, 1.03, 1.08, 0.3, -2.57, 4.41, id="slanted, thin"),
+    pytest.param(0.44, 1.01, 2.11, 0.0, -3.28, 5.42, id="along x, thick, high"),
+    # Fused, the section on the rod's wall where it leaves the tunnel
+    # reaches round 0.94 of the wall's turn.
+    pytest.param(0.11, 1.92, 1.68, 0.9, -1.44, 4.24, id="thin, round most of the wall"),
 ])
-def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_reads_back_from_step(
+def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_or_fused_reads_back_from_step(
         radius, offset, height, angle, start, length):
     # A rod square to z, `offset` from the axis, crosses the tunnel's wall:
     # on the wall of the hole it drills, a section where it leaves the
@@ -446,6 +452,24 @@ def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_reads_back_from_ste
     rod = solids.cylinder(radius, length, Frame(origin, Vector(*across), Vector(0, 0, 1)))
     cut = booleans.cut(solid, rod)
     volume = solid_properties(cut).amount
-    fused = solid_properties(booleans.fuse(solid, rod)).amount
-    assert fused - volume == pytest.approx(math.pi * radius**2 * length, rel=1e-9)
+    fused = booleans.fuse(solid, rod)
+    fused_volume = solid_properties(fused).amount
+    assert fused_volume - volume == pytest.approx(math.pi * radius**2 * length, rel=1e-9)
     check_solid(cut, volume)
+    check_solid(fused, fused_volume)
+
+
+# A rod along x through the ring's walls, its wall tangent to the ring's
+# bottom plane: on the rod's wall the cut runs across a hole whose side lies
+# on the cut's line, and the rim it ends on has an edge along that line
+# too, so the way from the hole to the rim leaves the cut's line slanted.
+@pytest.mark.parametrize("angle", [2 * math.pi, math.pi], ids=["whole turn", "half turn"])
+def test_a_rod_through_a_rings_walls_fused_with_it_reads_back_from_step(angle):
+    ring = revolve.face(faces.polygon(SQUARE), Z, angle)
+    rod = solids.cylinder(0.57, 4, Frame(Point(-0.82, 0.29, 0.57), Vector(0, 1, 0), Vector(0, 0, 1)))
+    fused = booleans.fuse(ring, rod)
+    volume = solid_properties(fused).amount
+    cut = solid_properties(booleans.cut(ring, rod)).amount
+    assert volume - cut == pytest.approx(math.pi * 0.57**2 * 4, rel=1e-9)
+    assert closed_mesh_volume(tessellate(fused)) is not None
+    check_solid(fused, volume)

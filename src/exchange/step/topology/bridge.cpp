@@ -1,12 +1,14 @@
 #include "exchange/step/topology/bridge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <compare>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <queue>
 #include <utility>
 
 #include "geometry/vector2.h"
@@ -32,8 +34,12 @@ constexpr std::int64_t max_copies = 64;
 // eighths of a period from its target.
 constexpr int detour_eighths = 8;
 
-const char* const blocked =
-    "no bridge along parameter lines reaches a hole the cut runs across without crossing the face's boundary";
+// The shares of a hole's extent that the cut passing beside it keeps clear
+// of it: a tenth first, halved down to this least.
+constexpr double first_clearance = 0.1;
+constexpr double least_clearance = 1e-3;
+
+const char* const blocked = "no bridge reaches a hole the cut runs across without crossing the face's boundary";
 
 double wrap_of(Point2 p, Axis2 axis) { return axis == Axis2::U ? p.x : p.y; }
 double cross_of(Point2 p, Axis2 axis) { return axis == Axis2::U ? p.y : p.x; }
@@ -75,12 +81,15 @@ struct HoleExtent {
 
 // The cut's path beside a hole of one corner that it would run across at
 // the wrap coordinate `copy`: from below the hole round its nearer end
-// along the wrap direction to above it (upward) or the reverse, a tenth of
-// the hole's extent clear of it each way, moved by whole periods to beside
-// the cut's own wrap coordinate `cut`.
-Crossing passing_beside(const HoleExtent& hole, std::size_t index, double copy, double cut, bool upward, Axis2 axis) {
-    const double wrap_margin = 0.1 * (hole.wrap_high - hole.wrap_low);
-    const double cross_margin = 0.1 * (hole.cross_high - hole.cross_low);
+// along the wrap direction to above it (upward) or the reverse, the share
+// `clear` of the hole's extent clear of it each way (along the wrap, at
+// most half the gap the hole leaves to its next copy a `period` on), moved
+// by whole periods to beside the cut's own wrap coordinate `cut`.
+Crossing passing_beside(const HoleExtent& hole, std::size_t index, double copy, double cut, bool upward, Axis2 axis,
+                        double period, double clear) {
+    const double width = hole.wrap_high - hole.wrap_low;
+    const double wrap_margin = std::min(clear * width, (period - width) / 2.0);
+    const double cross_margin = clear * (hole.cross_high - hole.cross_low);
     const double wrap = (hole.wrap_high - copy < copy - hole.wrap_low ? hole.wrap_high + wrap_margin
                                                                       : hole.wrap_low - wrap_margin) -
                         (copy - cut);
@@ -118,6 +127,31 @@ std::optional<Ring> ring_of(const model::views::Face& face) {
     return Ring{axis};
 }
 
+double cross(Point2 o, Point2 a, Point2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// A point the segments a-b and c-d share, when they meet: where they cross,
+// or the middle of the stretch they overlap along.
+std::optional<Point2> meeting_point(Point2 a, Point2 b, Point2 c, Point2 d) {
+    const double d1 = cross(a, b, c);
+    const double d2 = cross(a, b, d);
+    const double d3 = cross(c, d, a);
+    const double d4 = cross(c, d, b);
+    if (d1 == 0.0 && d2 == 0.0) {
+        // Collinear: the overlap of their projections on a-b.
+        const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        if (!(ab > 0.0)) return std::nullopt;
+        const auto along = [&](Point2 p) { return ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / ab; };
+        const double lo = std::max(0.0, std::min(along(c), along(d)));
+        const double hi = std::min(1.0, std::max(along(c), along(d)));
+        if (lo > hi) return std::nullopt;
+        const double t = (lo + hi) / 2.0;
+        return Point2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+    }
+    if (d1 * d2 > 0.0 || d3 * d4 > 0.0 || d3 == d4) return std::nullopt;
+    const double t = d3 / (d3 - d4);
+    return Point2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+}
+
 // A hit of the boundary on a leg, unless it lies at the bridge's own ends.
 struct LegTest {
     const Leg* leg;
@@ -140,6 +174,10 @@ struct LegTest {
     // Whether the segment q0-q1, already moved to one copy, hits the leg
     // away from the bridge's ends.
     bool hits(Point2 q0, Point2 q1) const {
+        if (std::abs(leg->to.x - leg->from.x) > tiny && std::abs(leg->to.y - leg->from.y) > tiny) {
+            const auto at = meeting_point(leg->from, leg->to, q0, q1);
+            return at && !harmless(*at);
+        }
         const bool along_v = std::abs(leg->to.y - leg->from.y) >= std::abs(leg->to.x - leg->from.x);
         const auto running = [&](Point2 p) { return along_v ? p.y : p.x; };
         const auto fixed = [&](Point2 p) { return along_v ? p.x : p.y; };
@@ -212,31 +250,6 @@ std::vector<std::pair<Point2, Point2>> boundary_segments(const UnwrappedFaceDoma
     return segments;
 }
 
-double cross(Point2 o, Point2 a, Point2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
-// A point the segments a-b and c-d share, when they meet: where they cross,
-// or the middle of the stretch they overlap along.
-std::optional<Point2> meeting_point(Point2 a, Point2 b, Point2 c, Point2 d) {
-    const double d1 = cross(a, b, c);
-    const double d2 = cross(a, b, d);
-    const double d3 = cross(c, d, a);
-    const double d4 = cross(c, d, b);
-    if (d1 == 0.0 && d2 == 0.0) {
-        // Collinear: the overlap of their projections on a-b.
-        const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-        if (!(ab > 0.0)) return std::nullopt;
-        const auto along = [&](Point2 p) { return ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / ab; };
-        const double lo = std::max(0.0, std::min(along(c), along(d)));
-        const double hi = std::min(1.0, std::max(along(c), along(d)));
-        if (lo > hi) return std::nullopt;
-        const double t = (lo + hi) / 2.0;
-        return Point2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-    }
-    if (d1 * d2 > 0.0 || d3 * d4 > 0.0 || d3 == d4) return std::nullopt;
-    const double t = d3 / (d3 - d4);
-    return Point2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-}
-
 // Whether any boundary segment of the domain, in any copy along the wrap
 // direction, hits one of the bridges' legs away from that bridge's ends.
 bool is_blocked(const UnwrappedFaceDomain& domain, const std::vector<std::vector<Leg>>& bridges, Axis2 axis,
@@ -305,6 +318,184 @@ std::vector<Leg> legs_round(Point2 from, Point2 to, double first, double wrap, d
     return legs;
 }
 
+// The point of the segment a-b nearest to `p`.
+Point2 closest_on(Point2 a, Point2 b, Point2 p) {
+    const geometry::Vector2 d = b - a;
+    const double squared = d.length_squared();
+    if (!(squared > 0.0)) return a;
+    const double t = std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / squared, 0.0, 1.0);
+    return a + d * t;
+}
+
+// A route through the face as a polyline of straight legs in any
+// direction, for bridges that no way along parameter lines clears: the
+// shortest one through points set just inside the boundary, beside each
+// sample of a coarse polyline of every loop (off each chord and into each
+// corner, at two distances scaled to the chords, so that narrow wedges at
+// a vertex are entered), searched best first.
+class Router {
+public:
+    Router(const UnwrappedFaceDomain& domain, Axis2 axis, double period)
+        : axis_(axis), period_(period), segments_(boundary_segments(domain, tolerance_of(domain))) {
+        const double extent = std::hypot(domain.max.x - domain.min.x, domain.max.y - domain.min.y);
+        scale_ = std::isfinite(extent) ? std::max(extent, 1.0) : 1.0;
+        for (const auto& loop : domain.loops) add_beside(loop.adaptive_polyline(node_depth, node_chord * scale_));
+    }
+
+    // The legs from `from` to `to`, or none when no route clears the
+    // boundary.
+    std::optional<std::vector<Leg>> route(Point2 from, Point2 to) const {
+        const double lo = std::min(wrap_of(from, axis_), wrap_of(to, axis_)) - period_ / 2.0;
+        const double hi = std::max(wrap_of(from, axis_), wrap_of(to, axis_)) + period_ / 2.0;
+        std::vector<Point2> nodes{from, to};
+        for (const Point2 p : beside_) {
+            // Its copies along the wrap direction within half a period of
+            // the ends' span.
+            const double first = std::ceil((lo - wrap_of(p, axis_)) / period_);
+            const double last = std::floor((hi - wrap_of(p, axis_)) / period_);
+            if (!std::isfinite(first) || !std::isfinite(last) || last - first >= max_copies) continue;
+            for (double k = first; k <= last; ++k) {
+                const Point2 copy = with(axis_, wrap_of(p, axis_) + k * period_, cross_of(p, axis_));
+                if (is_inside(copy) && is_off_boundary(copy)) nodes.push_back(copy);
+            }
+        }
+        const std::vector<std::size_t> previous = searched(nodes);
+        if (previous[1] == none) return std::nullopt;
+        std::vector<Point2> path{to};
+        for (std::size_t at = 1; at != 0;) {
+            at = previous[at];
+            path.push_back(nodes[at]);
+        }
+        std::ranges::reverse(path);
+        std::vector<Leg> legs;
+        for (std::size_t i = 1; i < path.size(); ++i) legs.push_back(Leg{path[i - 1], path[i]});
+        return legs;
+    }
+
+private:
+    static constexpr std::size_t node_depth = 8;
+    static constexpr double node_chord = 1e-3;                       // of the chart's extent
+    static constexpr std::array<double, 2> node_offsets{0.3, 0.05};  // of the shorter chord
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+    void add_beside(const std::vector<Point2>& polyline) {
+        const std::size_t n = polyline.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point2 p = polyline[i];
+            const geometry::Vector2 in = p - polyline[(i + n - 1) % n];
+            const geometry::Vector2 out = polyline[(i + 1) % n] - p;
+            const double shorter = std::min(in.length(), out.length());
+            if (!(shorter > tiny) || !std::isfinite(shorter)) continue;
+            const geometry::Vector2 a = in / in.length();
+            const geometry::Vector2 b = out / out.length();
+            const geometry::Vector2 corner = b - a;
+            std::vector<geometry::Vector2> ways{{-a.y, a.x}, {-b.y, b.x}};
+            if (corner.length() > tiny) ways.push_back(corner / corner.length());
+            for (const double share : node_offsets) {
+                for (const geometry::Vector2 way : ways) {
+                    beside_.push_back(p + way * (share * shorter));
+                    beside_.push_back(p + way * (-share * shorter));
+                }
+            }
+        }
+    }
+
+    // Whether `p` lies inside the face: a ray from it toward increasing
+    // cross coordinate meets the boundary an odd number of times.
+    bool is_inside(Point2 p) const {
+        const double w = wrap_of(p, axis_);
+        std::size_t hits = 0;
+        for (const auto& [a, b] : segments_) {
+            any_copy(a, b, w, w, axis_, period_, [&](Point2 q0, Point2 q1) {
+                const double w0 = wrap_of(q0, axis_);
+                const double w1 = wrap_of(q1, axis_);
+                if ((w0 <= w) == (w1 <= w)) return false;
+                const double t = (w - w0) / (w1 - w0);
+                if (cross_of(q0, axis_) + t * (cross_of(q1, axis_) - cross_of(q0, axis_)) > cross_of(p, axis_)) ++hits;
+                return false;
+            });
+        }
+        return hits % 2 == 1;
+    }
+
+    // Whether `p` lies farther than `near` from every boundary segment: a
+    // point on the boundary (a corner that an offset lands on) could lead
+    // a route through the boundary there.
+    bool is_off_boundary(Point2 p) const {
+        const double w = wrap_of(p, axis_);
+        for (const auto& [a, b] : segments_) {
+            const bool close = any_copy(a, b, w - near(), w + near(), axis_, period_, [&](Point2 q0, Point2 q1) {
+                return length(closest_on(q0, q1, p), p) <= near();
+            });
+            if (close) return false;
+        }
+        return true;
+    }
+
+    // Closer than this in the chart (1e-7 of its extent) to the boundary is
+    // on it.
+    double near() const { return 1e-7 * scale_; }
+
+    // Whether the straight leg from p to q meets no boundary segment away
+    // from its ends; between two points of the boundary, whether its
+    // middle lies inside as well.
+    bool is_clear(Point2 p, Point2 q, bool both_on_boundary) const {
+        const double gap = near();
+        const double lo = std::min(wrap_of(p, axis_), wrap_of(q, axis_));
+        const double hi = std::max(wrap_of(p, axis_), wrap_of(q, axis_));
+        for (const auto& [a, b] : segments_) {
+            const bool hit = any_copy(a, b, lo, hi, axis_, period_, [&](Point2 q0, Point2 q1) {
+                const auto away = [&](Point2 at) { return length(at, p) > gap && length(at, q) > gap; };
+                const auto at = meeting_point(p, q, q0, q1);
+                if (at && away(*at)) return true;
+                // A boundary point within `near` of the leg, as where the
+                // two run along one line.
+                for (const Point2 end : {q0, q1}) {
+                    const Point2 foot = closest_on(p, q, end);
+                    if (length(foot, end) <= gap && away(foot)) return true;
+                }
+                return false;
+            });
+            if (hit) return false;
+        }
+        return !both_on_boundary || is_inside(Point2{(p.x + q.x) / 2.0, (p.y + q.y) / 2.0});
+    }
+
+    // Per node, the node before it on the shortest route from nodes[0]
+    // found best first toward nodes[1]; `none` where none reaches it.
+    std::vector<std::size_t> searched(const std::vector<Point2>& nodes) const {
+        const std::size_t n = nodes.size();
+        std::vector<double> reached(n, std::numeric_limits<double>::infinity());
+        std::vector<std::size_t> previous(n, none);
+        std::vector<bool> settled(n, false);
+        using Entry = std::pair<double, std::size_t>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+        reached[0] = 0.0;
+        open.emplace(length(nodes[0], nodes[1]), 0);
+        while (!open.empty()) {
+            const std::size_t at = open.top().second;
+            open.pop();
+            if (settled[at]) continue;
+            settled[at] = true;
+            if (at == 1) break;
+            for (std::size_t next = 1; next < n; ++next) {
+                const double via = reached[at] + length(nodes[at], nodes[next]);
+                if (settled[next] || !(via < reached[next])) continue;
+                if (!is_clear(nodes[at], nodes[next], at == 0 && next == 1)) continue;
+                reached[next] = via;
+                previous[next] = at;
+                open.emplace(via + length(nodes[next], nodes[1]), next);
+            }
+        }
+        return previous;
+    }
+
+    Axis2 axis_;
+    double period_;
+    double scale_ = 1.0;
+    std::vector<std::pair<Point2, Point2>> segments_;
+    std::vector<Point2> beside_;
+};
 }  // namespace
 
 bool crosses_boundary(const UnwrappedFaceDomain& domain, Point2 from, Point2 to, Axis2 axis, double period) {
@@ -319,6 +510,11 @@ bool crosses_boundary(const UnwrappedFaceDomain& domain, Point2 from, Point2 to,
         if (hit) return true;
     }
     return false;
+}
+
+std::optional<std::vector<Leg>> route_inside(const UnwrappedFaceDomain& domain, Point2 from, Point2 to, Axis2 axis,
+                                             double period) {
+    return Router(domain, axis, period).route(from, nearest_copy(from, to, axis, period));
 }
 
 std::vector<Leg> bridge(Point2 from, bool from_hole, Point2 to, Axis2 axis, double period) {
@@ -396,7 +592,14 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         for (const auto& piece : loop.curves) crossing.corners.push_back(piece.chart_start());
         if (crossing.corners.empty()) return std::unexpected(std::string("a hole the cut runs across has no corner"));
         if (crossing.corners.size() == 1) {
-            crossings.push_back(passing_beside(extent, k + 1, copy, c, upward, axis));
+            // A tenth of the hole's extent clear of it, or less where that
+            // leaves the face (a rim or another hole closer than that).
+            Crossing beside = passing_beside(extent, k + 1, copy, c, upward, axis, period, first_clearance);
+            for (double clear = first_clearance / 2.0; clear >= least_clearance; clear /= 2.0) {
+                if (!is_blocked(domain, {{beside_leg(beside)}}, axis, period)) break;
+                beside = passing_beside(extent, k + 1, copy, c, upward, axis, period, clear);
+            }
+            crossings.push_back(std::move(beside));
             continue;
         }
         std::size_t i_min = 0;
@@ -454,6 +657,7 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
                 }
             }
         }
+        if (auto routed = route_inside(domain, from, to, axis, period)) return *routed;
         return legs;
     };
     const auto bridges_of = [&]() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,13 @@ struct Leg {
 // instead and keeps its bound. Where one of those paths would run along
 // the face's boundary, it runs along the wrap direction halfway between the
 // ends it joins instead, or along a row between the holes' levels, or
-// round a hole's corner that lies straight across from its end. The way
-// back runs in the copy of the cut a turn on, where the rim between the
-// stretches ends. Any other face is left as it is. Fails with a sentence
-// saying why no such path exists; changes nothing then.
+// round a hole's corner that lies straight across from its end; where none
+// of those clears the boundary (an end in a corner of the boundary that
+// opens away from the parameter lines through it), along the route of
+// `route_inside`. The way back runs in the copy of the cut a turn on,
+// where the rim between the stretches ends. Any other face is left as it
+// is. Fails with a sentence saying why no such path exists; changes
+// nothing then.
 [[nodiscard]] std::expected<void, std::string> bridge_crossing_holes(const model::views::Face& face,
                                                                      SeamedFace& seamed);
 
@@ -56,6 +60,17 @@ struct Leg {
 // left out.
 [[nodiscard]] std::vector<Leg> halfway_bridge(geometry::Point2 from, geometry::Point2 to, geometry::dim2::Axis2 axis,
                                               double period);
+
+// The shortest route found from `from` to the copy of `to` nearest along
+// the wrap `axis` (period `period`) through the face whose unwrapped domain
+// is `domain` (a ring: two loops wrapping along `axis`, holes between
+// them): straight legs in any direction, bent only at points set just
+// inside the boundary beside the samples of its loops, that meet the
+// boundary nowhere but at the route's two ends. None when no such route
+// is found.
+[[nodiscard]] std::optional<std::vector<Leg>> route_inside(const model::views::UnwrappedFaceDomain& domain,
+                                                           geometry::Point2 from, geometry::Point2 to,
+                                                           geometry::dim2::Axis2 axis, double period);
 
 // Edge elements for darts[a], darts[a + 1], ... cyclically, up to but not
 // including darts[b]; nothing when a equals b.

@@ -322,6 +322,135 @@ TEST(Bridge, TheCutPassesBesideAHoleOfOneCorner) {
     EXPECT_EQ(stretches[half_count - 1].to, s1.to);
 }
 
+// Holes of one corner across the cut, a piece along the wrap direction
+// closed by a step across: one that reaches round nearly a whole period
+// (5.9 of 2 pi), whose gap to its own next copy is narrower than a tenth
+// of its width, and one whose piece lies nearer a rim than a tenth of its
+// height. The cut passes beside each within the face: in the gap, between
+// the rims.
+TEST(Bridge, TheCutPassesBesideAHoleOfOneCornerWithinTheFace) {
+    const Band band;
+    const SeamedFace base = SeamedFace::of_face(band.face()).value();
+    const auto s1 = *base.bounds[0].edges[stretch_positions(base.bounds[0])[0]].get_if<SeamedEdge::Stretch>();
+    const double c = s1.from.x;
+    const double low = std::min(s1.from.y, s1.to.y);
+    const double high = std::max(s1.from.y, s1.to.y);
+    const double mid = (low + high) / 2;
+    const struct {
+        const char* name;
+        double low_end;
+        double high_end;
+        double piece;
+        double step;
+    } rows[] = {
+        {"round_most_of_a_turn", c - 2.9, c + 3.0, mid - 0.5, mid + 0.5},
+        {"near_a_rim", c - 0.3, c + 0.3, low + 0.03, low + 1.03},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SeamedFace seamed = base;
+        add_hole(seamed, {{row.low_end, row.piece}, {row.high_end, row.piece}});
+        auto& loop = seamed.domain->loops.back();
+        loop.curves.pop_back();
+        loop.curves[0].bridge = {{row.high_end, row.step}};
+        seamed.inner_darts.back().pop_back();
+        seamed.bounds.back().edges.pop_back();
+
+        ASSERT_TRUE(bridge_crossing_holes(band.face(), seamed).has_value());
+        bool beside = false;
+        for (const SeamedEdge& element : seamed.bounds[0].edges) {
+            const auto* leg = element.get_if<SeamedEdge::Stretch>();
+            if (leg == nullptr || leg->from.x != leg->to.x) continue;
+            const auto past = [&](double end) {
+                return std::fmod(std::fmod(leg->from.x - end, 2 * pi) + 2 * pi, 2 * pi);
+            };
+            // Legs along the cut's line, there and back a turn on, aside.
+            if (std::min(past(c), 2 * pi - past(c)) <= 1e-9) continue;
+            beside = true;
+            // Past one end of the hole, short of its next copy.
+            const double gap = 2 * pi - (row.high_end - row.low_end);
+            EXPECT_TRUE(past(row.high_end) < gap || 2 * pi - past(row.low_end) < gap) << leg->from.x;
+            EXPECT_GT(std::min(leg->from.y, leg->to.y), low);
+            EXPECT_LT(std::max(leg->from.y, leg->to.y), high);
+        }
+        EXPECT_TRUE(beside);
+    }
+}
+
+// Whether `p` lies inside the polygon through `corners` (even-odd).
+bool is_in_polygon(Point2 p, const std::vector<Point2>& corners) {
+    bool inside = false;
+    for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+        const Point2 a = corners[i];
+        const Point2 b = corners[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    }
+    return inside;
+}
+
+// Routes in any direction through a band with one hole: where a route
+// exists it runs from its start to its end in joined legs, each clear of
+// the boundary and with its middle in the face (between the rims, outside
+// the hole); into a closed hole there is none.
+TEST(Bridge, RoutesRunInsideTheFace) {
+    const Band band;
+    const SeamedFace base = SeamedFace::of_face(band.face()).value();
+    const auto s1 = *base.bounds[0].edges[stretch_positions(base.bounds[0])[0]].get_if<SeamedEdge::Stretch>();
+    const double c = s1.from.x;
+    const double low = std::min(s1.from.y, s1.to.y);
+    const double high = std::max(s1.from.y, s1.to.y);
+    const Point2 top{c, high};
+    const Point2 bottom{c, low};
+    const double mid = (low + high) / 2;
+    // A square with a narrow slot slanted from its top side down to the
+    // corner `slot_end` on the cut's line: no leg along a parameter line
+    // reaches that corner from the face.
+    const Point2 slot_end{c, mid};
+    const std::vector<Point2> slotted{{c - 1, mid - 1.5},   {c + 1, mid - 1.5}, {c + 1, mid + 1.5},
+                                      {c + 0.5, mid + 1.5}, slot_end,           {c + 0.3, mid + 1.5},
+                                      {c - 1, mid + 1.5}};
+    const std::vector<Point2> diamond{{c, mid - 1}, {c + 0.3, mid}, {c, mid + 1}, {c - 0.3, mid}};
+    const struct {
+        const char* name;
+        std::vector<Point2> hole;
+        Point2 from;
+        Point2 to;
+        bool found;
+    } rows[] = {
+        {"down_a_slanted_slot", slotted, top, slot_end, true},
+        {"round_a_hole_on_the_line", diamond, bottom, top, true},
+        {"into_a_closed_hole", diamond, top, {c, mid}, false},
+    };
+    const double period = 2 * pi;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SeamedFace seamed = base;
+        add_hole(seamed, row.hole);
+        const auto& domain = *seamed.domain;
+        // Straight along the cut's line the way meets the hole.
+        EXPECT_TRUE(crosses_boundary(domain, row.from, {c, mid + 0.25}, Axis2::U, period));
+        const auto legs = route_inside(domain, row.from, row.to, Axis2::U, period);
+        ASSERT_EQ(legs.has_value(), row.found);
+        if (!legs) continue;
+        ASSERT_FALSE(legs->empty());
+        EXPECT_EQ(legs->front().from, row.from);
+        EXPECT_NEAR(legs->back().to.x, row.to.x, 1e-12);
+        EXPECT_NEAR(legs->back().to.y, row.to.y, 1e-12);
+        for (std::size_t i = 0; i < legs->size(); ++i) {
+            SCOPED_TRACE(i);
+            const Leg& leg = (*legs)[i];
+            if (i > 0) {
+                EXPECT_EQ(leg.from, (*legs)[i - 1].to);
+            }
+            EXPECT_FALSE(crosses_boundary(domain, leg.from, leg.to, Axis2::U, period));
+            const Point2 middle{(leg.from.x + leg.to.x) / 2, (leg.from.y + leg.to.y) / 2};
+            EXPECT_GT(middle.y, low);
+            EXPECT_LT(middle.y, high);
+            EXPECT_FALSE(is_in_polygon(middle, row.hole));
+        }
+    }
+}
+
 TEST(Bridge, FailuresLeaveTheFaceAsItWas) {
     const Band band;
     const SeamedFace base = SeamedFace::of_face(band.face()).value();
@@ -342,7 +471,7 @@ TEST(Bridge, FailuresLeaveTheFaceAsItWas) {
         {"far_boundary",
          {diamond, distant},
          false,
-         "no bridge along parameter lines reaches a hole the cut runs across without crossing the face's "
+         "no bridge reaches a hole the cut runs across without crossing the face's "
          "boundary"},
     };
     for (const auto& row : rows) {
