@@ -90,6 +90,14 @@ CASES = {
     # through both corners and goes round the second one.
     "two holes slanted along x, thin rod across the first hole's walls at both faces":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.1, 1.05, 1.5), True),
+    # The part of the rod's wall in the hole reaches from the hole's wall
+    # y = 1 to its slanted wall at the bottom face and from the slanted wall
+    # to y = 1 at the top face, meeting at one angle: the part inside the
+    # solid spans a whole turn, laid out a period beyond the band's bridges.
+    "two holes slanted along x, thin rod across the first hole's corner at y = 1":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.2, 1.05, 0.9), False),
+    "two holes slanted along x, rod across the second hole's corner at y = 0.5":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.45, 2.7, 0.45), False),
     # The ball's section of the bottom face encloses the first hole, which
     # leaves the face with the cap, its cut hung on the cap's loop.
     "two holes, large ball around the first hole's bottom across its walls":
