@@ -306,8 +306,8 @@ bool is_band_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>
     return false;
 }
 
-// Every hole moved by whole periods to lie inside `outer`; none when one
-// cannot be, or when `outer` and the moved holes meet.
+}  // namespace
+
 std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
                                                    PinnedPoints& pinned, std::size_t axis, double period) {
     std::vector<PlaneLoop> moved_holes;
@@ -319,8 +319,6 @@ std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer, const
     if (loops_meet(outer, moved_holes)) return std::nullopt;
     return moved_holes;
 }
-
-}  // namespace
 
 std::optional<PoleSide> lift_pole_row(const geometry::dim3::Surface& surface, PlaneLoop& outer,
                                       const std::vector<PlaneLoop>& holes, PinnedPoints& pinned, double period,

@@ -11,6 +11,12 @@
 
 namespace vorel::tessellate {
 
+// Every hole moved by whole periods along `axis` to lie inside `outer`;
+// none when one cannot be, or when `outer` and the moved holes meet.
+[[nodiscard]] std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer,
+                                                                 const std::vector<PlaneLoop>& holes,
+                                                                 PinnedPoints& pinned, std::size_t axis, double period);
+
 // Moves the seam of a loop that caps a pole to where nothing crosses it. A
 // loop around a pole of a chart that wraps along `axis` (with `period`) is
 // laid out from one of its points A to its copy a period over, and closed by

@@ -838,24 +838,42 @@ std::optional<PlaneLoop> outer_beside_pole_loop(const Surface& support, const Pl
     return std::nullopt;
 }
 
-// The mesh of a face bounded by one inner loop through a pole, meshed as
-// the region beside the loop (`outer_beside_pole_loop`), a loop capping the
-// other pole a row short of it and closed by a fan; none where the loop
-// does not run so or the region does not mesh.
+// The mesh of a face bounded by inner loops of which the first one through
+// a pole, meshed as the region beside that loop (`outer_beside_pole_loop`)
+// with the other loops, where `with_holes` allows them, moved by whole
+// periods into it as holes, a loop capping the other pole a row short of
+// it and closed by a fan; none where no loop runs so, the other loops do
+// not fit inside, or the region does not mesh.
 std::optional<FaceMesh> mesh_beside_pole_loop(const model::views::Face& face, const Surface& support,
                                               const model::views::UnwrappedFaceDomain& domain,
-                                              const TessellationSettings& settings, SegmentCounts& counts) {
+                                              const TessellationSettings& settings, SegmentCounts& counts,
+                                              bool with_holes) {
     const auto drawn = [](const model::views::UnwrappedFaceDomainLoop& loop) { return !loop.curves.empty(); };
-    if (std::ranges::count_if(domain.loops, drawn) != 1 || !domain.periods[0]) return std::nullopt;
+    const auto count = std::ranges::count_if(domain.loops, drawn);
+    if (!domain.periods[0] || count == 0 || (count > 1 && !with_holes)) return std::nullopt;
+    const double period = *domain.periods[0];
     PinnedPoints pinned;
-    const PlaneLoop hole = boundary_polygon_on(support, face.model(), *std::ranges::find_if(domain.loops, drawn),
-                                               counts, pinned);
-    auto outer = outer_beside_pole_loop(support, hole, pinned, *domain.periods[0]);
+    std::vector<PlaneLoop> loops;
+    for (const auto& loop : domain.loops) {
+        if (drawn(loop)) loops.push_back(boundary_polygon_on(support, face.model(), loop, counts, pinned));
+    }
+    std::optional<PlaneLoop> outer;
+    std::size_t beside = 0;
+    while (beside < loops.size() && !(outer = outer_beside_pole_loop(support, loops[beside], pinned, period))) {
+        ++beside;
+    }
     if (!outer) return std::nullopt;
+    loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(beside));
+    std::vector<PlaneLoop> holes;
+    if (!loops.empty()) {
+        auto inside = holes_inside(*outer, loops, pinned, 0, period);
+        if (!inside) return std::nullopt;
+        holes = std::move(*inside);
+    }
     note_collapsed_stretches(support, *outer, pinned);
     const GridCounts grid = counts_of(settings);
-    const auto pole_side = lift_pole_row(support, *outer, {}, pinned, *domain.periods[0], grid);
-    auto mesh = slabbed_polygon_mesh(support, *outer, {}, grid_sag(support, *outer, grid), signed_area(*outer) > 0.0,
+    const auto pole_side = lift_pole_row(support, *outer, holes, pinned, period, grid);
+    auto mesh = slabbed_polygon_mesh(support, *outer, holes, grid_sag(support, *outer, grid), signed_area(*outer) > 0.0,
                                      grid, {}, {}, &pinned);
     if (!mesh) return std::nullopt;
     if (pole_side) close_onto_pole(*mesh, support, pole_side->row, {outer->front().x, pole_side->pole});
@@ -865,7 +883,8 @@ std::optional<FaceMesh> mesh_beside_pole_loop(const model::views::Face& face, co
 // The mesh of a face without an enclosing loop: the region beside a loop
 // through a pole, else one period around its inner loops
 // where they leave room, else one period whose sides run through them,
-// else the whole support domain as a grid, its inner loops cut out.
+// else the region beside a loop through a pole with the other loops as
+// holes, else the whole support domain as a grid, its inner loops cut out.
 std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& face, const Surface& support,
                                                    bool has_loops, DomainSource& source,
                                                    const TessellationSettings& settings, SegmentCounts& counts) {
@@ -878,7 +897,9 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     const bool keep_orientation = area ? *area > 0.0 : !face.is_reversed();
     const model::views::UnwrappedFaceDomain* unwrapped = source.get();
     if (unwrapped == nullptr) return std::unexpected(TessellateError::UnreadableBoundary);
-    if (auto half = mesh_beside_pole_loop(face, support, *unwrapped, settings, counts)) return std::move(*half);
+    if (auto half = mesh_beside_pole_loop(face, support, *unwrapped, settings, counts, false)) {
+        return std::move(*half);
+    }
     if (auto around = mesh_around_holes(face, support, *unwrapped, keep_orientation, settings, counts)) {
         return std::move(*around);
     }
@@ -894,6 +915,9 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     if (auto through = mesh_between_poles_through_hole(support, *unwrapped, holes, pinned, keep_orientation,
                                                        settings)) {
         return std::move(*through);
+    }
+    if (auto half = mesh_beside_pole_loop(face, support, *unwrapped, settings, counts, true)) {
+        return std::move(*half);
     }
     return cut_holes(std::move(grid), support, holes);
 }

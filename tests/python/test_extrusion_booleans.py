@@ -98,6 +98,12 @@ CASES = {
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.2, 1.05, 0.9), False),
     "two holes slanted along x, rod across the second hole's corner at y = 0.5":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.45, 2.7, 0.45), False),
+    # The ball's seam lies in the plane of the first hole's wall y = 1: the
+    # ball's face in the common part and the cut has a loop through its
+    # south pole along its seam, and a second loop round the disc where the
+    # second hole's wall cuts it.
+    "two holes, ball with its seam in the first hole's wall y = 1":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 1, 0.75)), False),
     # The ball's section of the bottom face encloses the first hole, which
     # leaves the face with the cap, its cut hung on the cap's loop.
     "two holes, large ball around the first hole's bottom across its walls":
