@@ -595,6 +595,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     for (std::size_t axis : {0u, 1u}) {
         if (domain->periods[axis]) {
             folded = recut_capping_seam(outer, holes, pinned, axis, *domain->periods[axis]) ||
+                     join_pole_hole(outer, holes, pinned, axis, *domain->periods[axis]) ||
                      recut_band_seam(outer, holes, pinned, axis, *domain->periods[axis]) ||
                      fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
         }

@@ -104,6 +104,14 @@ CASES = {
     # second hole's wall cuts it.
     "two holes, ball with its seam in the first hole's wall y = 1":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 1, 0.75)), False),
+    # Moved along that wall: the ball's face in the common part caps its
+    # south pole, and the loop along its seam passes through that pole.
+    "two holes, ball with its seam in the first hole's wall y = 1, its face capping the pole the wall's loop runs through":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.8, 1, 0.75)), False),
+    # The hole's wall x = 1 holds the ball's poles and cuts it along two
+    # meridians through both.
+    "one hole slanted along y, ball centred in the hole's wall x = 1 below the top face":
+        (ONE_HOLE, (0, -1, 1.5), lambda: _ball(0.5, (1, 1.5, 1.2)), False),
     # The ball's section of the bottom face encloses the first hole, which
     # leaves the face with the cap, its cut hung on the cap's loop.
     "two holes, large ball around the first hole's bottom across its walls":
