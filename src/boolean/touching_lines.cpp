@@ -282,7 +282,7 @@ TouchingLines read_touching_lines(std::span<const model::views::Face> faces, dou
     }
     std::set<std::size_t> roots;
     for (const auto& [dart, node] : node_of) roots.insert(parts.root(node));
-    return {roots.size(), true};
+    return {roots.size(), has_edges_along_each_other(model, edges, tolerance)};
 }
 
 }  // namespace vorel::builders::boolean::assemble

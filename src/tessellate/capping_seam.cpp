@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -150,6 +152,32 @@ void pin_copy(PinnedPoints& pinned, Point2 from, Point2 to) {
 void segment_copy(PinnedPoints& pinned, Point2 a, Point2 b, Point2 c, Point2 d) {
     if (pinned.is_chord(a, b)) pinned.pin_chord(c, d, pinned.is_curved_chord(a, b));
     if (pinned.is_bridge(a, b)) pinned.note_bridge(c, d);
+}
+
+// The loop's chain from A round to E.
+std::vector<Point2> capping_chain(const PlaneLoop& outer, const Capping& capping) {
+    const std::size_t n = outer.size();
+    std::vector<Point2> chain;
+    chain.reserve(n - 2);
+    for (std::size_t j = 0; j + 2 < n; ++j) chain.push_back(outer[(capping.last + 3 + j) % n]);
+    return chain;
+}
+
+// The chain's pinned inner points where a seam may start, the shortest way
+// to the pole row first. Ties keep the chain's order, so the choice does
+// not depend on the sort.
+std::vector<std::size_t> capping_seams(const std::vector<Point2>& chain, const Capping& capping,
+                                       const PinnedPoints& pinned, std::size_t axis) {
+    std::vector<std::size_t> seams;
+    for (std::size_t k = 1; k + 1 < chain.size(); ++k) {
+        if (pinned.find(chain[k]) != nullptr) seams.push_back(k);
+    }
+    std::ranges::sort(seams, [&](std::size_t a, std::size_t b) {
+        const double da = std::fabs(across(chain[a], axis) - capping.pole);
+        const double db = std::fabs(across(chain[b], axis) - capping.pole);
+        return da < db || (da == db && a < b);
+    });
+    return seams;
 }
 
 // The loop closed through the pole at chain point k instead of A: the chain
@@ -306,8 +334,8 @@ bool is_band_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>
     return false;
 }
 
-// Every hole moved by whole periods to lie inside `outer`; none when one
-// cannot be, or when `outer` and the moved holes meet.
+}  // namespace
+
 std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
                                                    PinnedPoints& pinned, std::size_t axis, double period) {
     std::vector<PlaneLoop> moved_holes;
@@ -319,8 +347,6 @@ std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer, const
     if (loops_meet(outer, moved_holes)) return std::nullopt;
     return moved_holes;
 }
-
-}  // namespace
 
 std::optional<PoleSide> lift_pole_row(const geometry::dim3::Surface& surface, PlaneLoop& outer,
                                       const std::vector<PlaneLoop>& holes, PinnedPoints& pinned, double period,
@@ -386,25 +412,10 @@ bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedP
     if (!(period > 0.0)) return false;
     const auto capping = find_capping(outer, pinned, axis, period);
     if (!capping || !is_bridge_crossed(outer, holes, *capping, axis, period)) return false;
-    const std::size_t n = outer.size();
-    std::vector<Point2> chain;
-    chain.reserve(n - 2);
-    for (std::size_t j = 0; j + 2 < n; ++j) chain.push_back(outer[(capping->last + 3 + j) % n]);
-    // Seams from the chain's pinned inner points, the shortest way to the
-    // pole row first.
-    std::vector<std::size_t> seams;
-    for (std::size_t k = 1; k + 1 < chain.size(); ++k) {
-        if (pinned.find(chain[k]) != nullptr) seams.push_back(k);
-    }
-    // Ties keep the chain's order, so the choice does not depend on the sort.
-    std::ranges::sort(seams, [&](std::size_t a, std::size_t b) {
-        const double da = std::fabs(across(chain[a], axis) - capping->pole);
-        const double db = std::fabs(across(chain[b], axis) - capping->pole);
-        return da < db || (da == db && a < b);
-    });
+    const std::vector<Point2> chain = capping_chain(outer, *capping);
     const auto sides = boundary_sides(chain, holes);
     std::size_t tried = 0;
-    for (const std::size_t k : seams) {
+    for (const std::size_t k : capping_seams(chain, *capping, pinned, axis)) {
         if (tried == seams_tried) break;
         const Point2 top = at(axis, along(chain[k], axis), capping->pole);
         if (meets_any(chain[k], top, sides, axis, period)) continue;
@@ -415,6 +426,95 @@ bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedP
         outer = std::move(recut);
         holes = std::move(*moved_holes);
         return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The first point of the hole's one stretch along the pole row at `pole`
+// (points apart in the chart that the support collapses into the pole);
+// none where it has no such stretch or several.
+std::optional<std::size_t> pole_row_stretch(const PlaneLoop& hole, const PinnedPoints& pinned, std::size_t axis,
+                                            double pole) {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < hole.size(); ++i) {
+        const Point2 p = hole[i];
+        const Point2 q = hole[(i + 1) % hole.size()];
+        if (p == q || !is_same(across(p, axis), pole) || !is_same(across(q, axis), pole)) continue;
+        if (pinned.find(p) == nullptr || pinned.find_collapsed(p) == nullptr || pinned.find_collapsed(q) == nullptr) {
+            continue;
+        }
+        if (found) return std::nullopt;
+        found = i;
+    }
+    return found;
+}
+
+// The recut loop (ending with the bridge's pole row points T' and T) with
+// the hole's chain spliced in between them where an image of the hole's
+// pole stretch P-Q lies on the row between T' and T, Q nearer T': T', Q,
+// the hole round to P, T. The row's stretches T'-Q and P-T collapse into
+// the pole. None where no image lies so.
+std::optional<PlaneLoop> joined_at_pole(PlaneLoop recut, const PlaneLoop& hole, std::size_t stretch,
+                                        PinnedPoints& pinned, std::size_t axis, double period) {
+    const Point2 top = recut.back();
+    const Point2 top_copy = recut[recut.size() - 2];
+    const std::size_t n = hole.size();
+    for (const int k : {0, 1, -1, 2, -2}) {
+        const double by = period * static_cast<double>(k);
+        const double p = along(hole[stretch], axis) + by;
+        const double q = along(hole[(stretch + 1) % n], axis) + by;
+        const double from = along(top_copy, axis);
+        const double to = along(top, axis);
+        // Strictly between, in the order T', Q, P, T.
+        if (!((from < q && q < p && p < to) || (from > q && q > p && p > to))) continue;
+        const PlaneLoop image = by == 0.0 ? hole : moved_hole(hole, pinned, axis, by);
+        const geometry::Point3 pole = *pinned.find(image[stretch]);
+        recut.pop_back();
+        for (std::size_t j = 1; j <= n; ++j) recut.push_back(image[(stretch + j) % n]);
+        recut.push_back(top);
+        pinned.pin(top_copy, pole);
+        pinned.pin(top, pole);
+        pinned.note_collapsed(top_copy, image[(stretch + 1) % n], pole);
+        pinned.note_collapsed(image[stretch], top, pole);
+        return recut;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool join_pole_hole(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
+                    double period) {
+    if (!(period > 0.0)) return false;
+    const auto capping = find_capping(outer, pinned, axis, period);
+    if (!capping) return false;
+    for (std::size_t h = 0; h < holes.size(); ++h) {
+        const auto stretch = pole_row_stretch(holes[h], pinned, axis, capping->pole);
+        if (!stretch) continue;
+        const std::vector<Point2> chain = capping_chain(outer, *capping);
+        std::vector<PlaneLoop> others = holes;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(h));
+        const auto sides = boundary_sides(chain, holes);
+        std::vector<std::size_t> seams{0};
+        std::ranges::copy(capping_seams(chain, *capping, pinned, axis), std::back_inserter(seams));
+        std::size_t tried = 0;
+        for (const std::size_t k : seams) {
+            if (tried == seams_tried) break;
+            const Point2 top = at(axis, along(chain[k], axis), capping->pole);
+            if (meets_any(chain[k], top, sides, axis, period)) continue;
+            ++tried;
+            auto joined = joined_at_pole(recut_at(chain, k, *capping, pinned, axis), holes[h], *stretch, pinned, axis,
+                                         period);
+            if (!joined) continue;
+            auto moved_others = holes_inside(*joined, others, pinned, axis, period);
+            if (!moved_others) continue;
+            outer = std::move(*joined);
+            holes = std::move(*moved_others);
+            return true;
+        }
+        return false;
     }
     return false;
 }

@@ -11,6 +11,12 @@
 
 namespace vorel::tessellate {
 
+// Every hole moved by whole periods along `axis` to lie inside `outer`;
+// none when one cannot be, or when `outer` and the moved holes meet.
+[[nodiscard]] std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer,
+                                                                 const std::vector<PlaneLoop>& holes,
+                                                                 PinnedPoints& pinned, std::size_t axis, double period);
+
 // Moves the seam of a loop that caps a pole to where nothing crosses it. A
 // loop around a pole of a chart that wraps along `axis` (with `period`) is
 // laid out from one of its points A to its copy a period over, and closed by
@@ -24,6 +30,18 @@ namespace vorel::tessellate {
 // loops that would still cross are left as they were.
 bool recut_capping_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
                         double period);
+
+// Joins to a loop that caps a pole (laid out as `recut_capping_seam` says)
+// a hole that passes through that pole, so that the face's region beside
+// the pole is one loop: the hole's stretch along the pole row is spliced
+// into the capping bridge's row, which then runs from the bridge to the
+// hole, round the hole and on along the row, those stretches collapsing
+// into the pole. The bridge moves, as there, to a chain point whose way to
+// the pole row crosses nothing and leaves the hole's stretch between its
+// ends. Other holes move by whole periods to lie inside. True when the
+// loops changed; loops that would cross are left as they were.
+bool join_pole_hole(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
+                    double period);
 
 // Moves the bridge of a band to where nothing crosses it. A face between two
 // rims that wrap the chart along `axis` is laid out as one loop: the first

@@ -595,6 +595,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     for (std::size_t axis : {0u, 1u}) {
         if (domain->periods[axis]) {
             folded = recut_capping_seam(outer, holes, pinned, axis, *domain->periods[axis]) ||
+                     join_pole_hole(outer, holes, pinned, axis, *domain->periods[axis]) ||
                      recut_band_seam(outer, holes, pinned, axis, *domain->periods[axis]) ||
                      fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
         }
@@ -838,38 +839,41 @@ std::optional<PlaneLoop> outer_beside_pole_loop(const Surface& support, const Pl
     return std::nullopt;
 }
 
-// The mesh of a face bounded by inner loops of which one runs through a
-// pole, meshed as the region beside that loop (`outer_beside_pole_loop`)
-// with the others as its holes (a ball's half beyond a plane through its
-// poles, drilled), a loop capping the other pole a row short of it and
-// closed by a fan; none where no loop runs so or the region does not mesh.
+// The mesh of a face bounded by inner loops of which one runs through
+// a pole, meshed as the region beside the first such loop (`outer_beside_pole_loop`)
+// with the other loops, where `with_holes` allows them, moved by whole
+// periods into it as holes, a loop capping the other pole a row short of
+// it and closed by a fan; none where no loop runs so, the other loops do
+// not fit inside, or the region does not mesh.
 std::optional<FaceMesh> mesh_beside_pole_loop(const model::views::Face& face, const Surface& support,
                                               const model::views::UnwrappedFaceDomain& domain,
-                                              const TessellationSettings& settings, SegmentCounts& counts) {
-    // Only a loop through a pole bounds such a region.
-    if (!domain.periods[0] || support.degenerate_rows(geometry::dim2::Axis2::V).empty()) return std::nullopt;
+                                              const TessellationSettings& settings, SegmentCounts& counts,
+                                              bool with_holes) {
+    const auto drawn = [](const model::views::UnwrappedFaceDomainLoop& loop) { return !loop.curves.empty(); };
+    const auto count = std::ranges::count_if(domain.loops, drawn);
+    if (!domain.periods[0] || count == 0 || (count > 1 && !with_holes)) return std::nullopt;
     const double period = *domain.periods[0];
     PinnedPoints pinned;
     std::vector<PlaneLoop> loops;
     for (const auto& loop : domain.loops) {
-        if (loop.curves.empty()) continue;
+        if (!drawn(loop)) continue;
         PlaneLoop polygon = boundary_polygon_on(support, face.model(), loop, counts, pinned);
         if (polygon.empty()) return std::nullopt;
         loops.push_back(std::move(polygon));
     }
     std::optional<PlaneLoop> outer;
-    std::vector<PlaneLoop> holes;
-    for (std::size_t k = 0; k < loops.size() && !outer; ++k) {
-        outer = outer_beside_pole_loop(support, loops[k], pinned, period);
-        if (!outer) continue;
-        for (std::size_t h = 0; h < loops.size(); ++h) {
-            if (h != k) holes.push_back(std::move(loops[h]));
-        }
+    std::size_t beside = 0;
+    while (beside < loops.size() && !(outer = outer_beside_pole_loop(support, loops[beside], pinned, period))) {
+        ++beside;
     }
     if (!outer) return std::nullopt;
-    move_holes_beside_outer(*outer, holes, pinned, 0, period);
-    const auto inside = [&](const PlaneLoop& hole) { return point_in_polygon(*outer, hole.front()); };
-    if (!std::ranges::all_of(holes, inside)) return std::nullopt;
+    loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(beside));
+    std::vector<PlaneLoop> holes;
+    if (!loops.empty()) {
+        auto inside = holes_inside(*outer, loops, pinned, 0, period);
+        if (!inside) return std::nullopt;
+        holes = std::move(*inside);
+    }
     note_collapsed_stretches(support, *outer, pinned);
     const GridCounts grid = counts_of(settings);
     const auto pole_side = lift_pole_row(support, *outer, holes, pinned, period, grid);
@@ -883,7 +887,8 @@ std::optional<FaceMesh> mesh_beside_pole_loop(const model::views::Face& face, co
 // The mesh of a face without an enclosing loop: the region beside a loop
 // through a pole, else one period around its inner loops
 // where they leave room, else one period whose sides run through them,
-// else the whole support domain as a grid, its inner loops cut out.
+// else the region beside a loop through a pole with the other loops as
+// holes, else the whole support domain as a grid, its inner loops cut out.
 std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& face, const Surface& support,
                                                    bool has_loops, DomainSource& source,
                                                    const TessellationSettings& settings, SegmentCounts& counts) {
@@ -896,7 +901,9 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     const bool keep_orientation = area ? *area > 0.0 : !face.is_reversed();
     const model::views::UnwrappedFaceDomain* unwrapped = source.get();
     if (unwrapped == nullptr) return std::unexpected(TessellateError::UnreadableBoundary);
-    if (auto half = mesh_beside_pole_loop(face, support, *unwrapped, settings, counts)) return std::move(*half);
+    if (auto half = mesh_beside_pole_loop(face, support, *unwrapped, settings, counts, false)) {
+        return std::move(*half);
+    }
     if (auto around = mesh_around_holes(face, support, *unwrapped, keep_orientation, settings, counts)) {
         return std::move(*around);
     }
@@ -912,6 +919,9 @@ std::expected<FaceMesh, TessellateError> mesh_grid(const model::views::Face& fac
     if (auto through = mesh_between_poles_through_hole(support, *unwrapped, holes, pinned, keep_orientation,
                                                        settings)) {
         return std::move(*through);
+    }
+    if (auto half = mesh_beside_pole_loop(face, support, *unwrapped, settings, counts, true)) {
+        return std::move(*half);
     }
     return cut_holes(std::move(grid), support, holes);
 }

@@ -65,6 +65,9 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
     const auto inside_outer = [&](const PlaneLoop& hole, double by) {
         return std::ranges::all_of(hole, [&](Point2 p) { return point_in_polygon(outer, moved(p, axis, by)); });
     };
+    const auto reaches_into_outer = [&](const PlaneLoop& hole) {
+        return std::ranges::any_of(hole, [&](Point2 p) { return point_in_polygon(outer, p); });
+    };
     bool moved_any = false;
     for (PlaneLoop& hole : holes) {
         if (hole.empty()) continue;
@@ -74,7 +77,8 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
         // the only one that can lie within a span of a period; within a
         // wider span it must also lie inside the loop.
         const double by = period * std::round(((lo + hi) - (a + b)) / (2.0 * period));
-        if (by == 0.0 || !(a + by >= lo && b + by <= hi) || (wraps && !inside_outer(hole, by))) continue;
+        if (by == 0.0 || !(a + by >= lo && b + by <= hi)) continue;
+        if (wraps && !inside_outer(hole, by) && reaches_into_outer(hole)) continue;
         hole = moved_hole(hole, pinned, axis, by);
         moved_any = true;
     }

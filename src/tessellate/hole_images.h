@@ -23,9 +23,12 @@ namespace vorel::tessellate {
 // hole's points off those of its edges. Each hole that reaches outside the
 // outer loop's span along `axis` is moved by the whole periods that bring
 // it inside that span, when some do and, where the outer loop spans a
-// period or more (a band, whose bridges may slant), inside the loop itself
-// (a hole across a band's bridge stays); its moved points keep their
-// pinned surface points, chords and bridges. True when a hole moved.
+// period or more (a band, whose bridges may slant), inside the loop itself:
+// a hole that reaches into the loop where it was laid stays across the
+// band's bridge, while one laid wholly outside the loop moves even where
+// its image crosses a bridge, so that the band's seam is recut round it;
+// its moved points keep their pinned surface points, chords and bridges.
+// True when a hole moved.
 bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
                              std::size_t axis, double period);
 

@@ -90,6 +90,28 @@ CASES = {
     # through both corners and goes round the second one.
     "two holes slanted along x, thin rod across the first hole's walls at both faces":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.1, 1.05, 1.5), True),
+    # The part of the rod's wall in the hole reaches from the hole's wall
+    # y = 1 to its slanted wall at the bottom face and from the slanted wall
+    # to y = 1 at the top face, meeting at one angle: the part inside the
+    # solid spans a whole turn, laid out a period beyond the band's bridges.
+    "two holes slanted along x, thin rod across the first hole's corner at y = 1":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.2, 1.05, 0.9), False),
+    "two holes slanted along x, rod across the second hole's corner at y = 0.5":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.45, 2.7, 0.45), False),
+    # The ball's seam lies in the plane of the first hole's wall y = 1: the
+    # ball's face in the common part and the cut has a loop through its
+    # south pole along its seam, and a second loop round the disc where the
+    # second hole's wall cuts it.
+    "two holes, ball with its seam in the first hole's wall y = 1":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 1, 0.75)), False),
+    # Moved along that wall: the ball's face in the common part caps its
+    # south pole, and the loop along its seam passes through that pole.
+    "two holes, ball with its seam in the first hole's wall y = 1, its face capping the pole the wall's loop runs through":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.8, 1, 0.75)), False),
+    # The hole's wall x = 1 holds the ball's poles and cuts it along two
+    # meridians through both.
+    "one hole slanted along y, ball centred in the hole's wall x = 1 below the top face":
+        (ONE_HOLE, (0, -1, 1.5), lambda: _ball(0.5, (1, 1.5, 1.2)), False),
     # The ball's section of the bottom face encloses the first hole, which
     # leaves the face with the cap, its cut hung on the cap's loop.
     "two holes, large ball around the first hole's bottom across its walls":

@@ -325,8 +325,13 @@ def test_a_block_tangent_to_a_revolved_holes_wall(angle, corner, common):
         common = 2 * 0.6 * (0.3 if angle < math.pi or corner[0] > 0 else 0.6) * 1
         with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
             booleans.intersect(solid, block)
-        with pytest.raises(ValueError, match="Boolean result failed validation"):
-            booleans.fuse(solid, block)
+        if corner[0] < 0 and angle > math.pi / 2:
+            # Along the middle of the wall, where no edge runs, the pinched
+            # solid is still answered.
+            check_solid(booleans.fuse(solid, block), 20 * angle + 1.44 - common)
+        else:
+            with pytest.raises(ValueError, match="Boolean result failed validation"):
+                booleans.fuse(solid, block)
     else:
         check_solid(booleans.intersect(solid, block), common)
         check_solid(booleans.fuse(solid, block), 20 * angle + 1.44 - common)

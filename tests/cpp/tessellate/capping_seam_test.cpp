@@ -165,6 +165,83 @@ TEST(CappingSeam, LeavesALoopThatNothingCrossesAsItIs) {
     EXPECT_EQ(f.holes, holes);
 }
 
+// A hole through the pole: its side along the pole row from P = (x0, 2)
+// to Q = (x1, 2) collapses into the pole, both ends pinned to it.
+PlaneLoop pole_hole(double x0, double x1, CappingFixture& f) {
+    const PlaneLoop hole{{x0, 1.5}, {x0, pole}, {x1, pole}, {x1, 1.5}};
+    const Point3 top{0.0, 0.0, pole};
+    f.pinned.pin(hole[0], lifted(hole[0]));
+    f.pinned.pin(hole[3], lifted(hole[3]));
+    f.pinned.pin(hole[1], top);
+    f.pinned.pin(hole[2], top);
+    f.pinned.note_collapsed(hole[1], hole[2], top);
+    for (std::size_t i = 0; i < hole.size(); ++i) f.pinned.pin_chord(hole[i], hole[(i + 1) % hole.size()], true);
+    return hole;
+}
+
+// Rows: the hole's stretch lies between the capping bridge's ends, or
+// across the bridge, which then moves to a chain point beside it; with a
+// second hole elsewhere. The hole is spliced into the loop: one loop that
+// crosses nothing, bounds the capped region less the hole (its ear-clipped
+// triangles cover exactly that, each counter-clockwise), and runs along
+// the pole row only over stretches that collapse into the pole.
+TEST(CappingSeam, JoinsAHoleThroughTheCappedPoleIntoTheLoop) {
+    struct Row {
+        const char* name;
+        double x0;
+        double x1;
+        bool second_hole = false;
+    };
+    const std::vector<Row> rows{
+        {"stretch between the bridge's ends", 1.0, 2.0},
+        {"stretch across the bridge", -0.5, 0.5},
+        {"stretch across the bridge, another hole beside it", -0.5, 0.5, true},
+    };
+    const std::vector<Point2> chain{{0.0, 0.0}, {1.0, 0.3}, {2.0, 0.5}, {3.0, 0.3}, {4.0, 0.0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PlaneLoop second{{2.5, 1.0}, {2.5, 1.2}, {2.8, 1.2}, {2.8, 1.0}};
+        CappingFixture f = capping(chain, row.second_hole ? std::vector<PlaneLoop>{second} : std::vector<PlaneLoop>{});
+        f.holes.insert(f.holes.begin(), pole_hole(row.x0, row.x1, f));
+        const double area = signed_area(f.outer) + signed_area(f.holes.front());
+        ASSERT_TRUE(join_pole_hole(f.outer, f.holes, f.pinned, 0, period));
+        ASSERT_EQ(f.holes.size(), row.second_hole ? 1U : 0U);
+        EXPECT_FALSE(loops_meet(f.outer, f.holes));
+        EXPECT_NEAR(signed_area(f.outer), area, 1e-12);
+        const auto triangles = ear_clip(f.outer);
+        ASSERT_TRUE(triangles.has_value());
+        double covered = 0.0;
+        for (const auto& t : *triangles) {
+            const double piece = signed_area(PlaneLoop{f.outer[t[0]], f.outer[t[1]], f.outer[t[2]]});
+            EXPECT_GE(piece, 0.0);
+            covered += piece;
+        }
+        EXPECT_NEAR(covered, area, 1e-12);
+        for (std::size_t i = 0; i < f.outer.size(); ++i) {
+            const Point2 p = f.outer[i];
+            const Point2 q = f.outer[(i + 1) % f.outer.size()];
+            if (p.y != pole || q.y != pole) continue;
+            const Point2 middle{(p.x + q.x) * 0.5, pole};
+            EXPECT_NE(f.pinned.find_collapsed(middle), nullptr) << i;
+        }
+        for (const PlaneLoop& hole : f.holes) {
+            EXPECT_NEAR(signed_area(hole), signed_area(second), 1e-12);
+            for (const Point2& p : hole) EXPECT_TRUE(point_in_polygon(f.outer, p));
+        }
+    }
+}
+
+// A hole off the pole is no hole through the capped pole: nothing to join.
+TEST(CappingSeam, LeavesAHoleOffTheCappedPoleApart) {
+    CappingFixture f = capping({{0.0, 0.0}, {1.0, 0.3}, {2.0, 0.5}, {3.0, 0.3}, {4.0, 0.0}},
+                               {{{1.3, 1.6}, {1.3, 1.8}, {1.7, 1.8}, {1.7, 1.6}}});
+    const PlaneLoop outer = f.outer;
+    const std::vector<PlaneLoop> holes = f.holes;
+    EXPECT_FALSE(join_pole_hole(f.outer, f.holes, f.pinned, 0, period));
+    EXPECT_EQ(f.outer, outer);
+    EXPECT_EQ(f.holes, holes);
+}
+
 // A band between two loops has no bridge along a pole row: nothing to move.
 TEST(CappingSeam, LeavesALoopWithoutAPoleBridgeAsItIs) {
     PinnedPoints pinned;
