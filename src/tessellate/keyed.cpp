@@ -93,6 +93,7 @@ TessellationResult assemble(std::span<const model::views::Face> faces, std::span
     }
     join_close_vertices(record, vertex_points, record.edge_points);
     drop_fins(record);
+    flip_shared_chords(record);
     return record;
 }
 
