@@ -573,8 +573,9 @@ def test_a_plane_across_a_cones_axis_halves_a_frustum(r0, r1):
 # and back, or reaches round it and round the axis to within a gap narrower
 # than a grid step, so no window of one period holds the hole it leaves; or
 # two loops that each wind once round the tube and once round the axis, so
-# a face is a band between rims that end a period on both ways; or loops a
-# step apart, both faces bridging the gap between them by the same chord.
+# a face is a band between rims that end a period on both ways (the second
+# loop cut into the band the first opens half a lap along from it); or loops
+# a step apart, both faces bridging the gap between them by the same chord.
 @pytest.mark.parametrize("major, minor, centre, x, y", [
     pytest.param(1.072, 0.585, (-1.495, 0.819, -0.415), (0.7455822301104285, 0.17851826461127102, 0.6420579158796659),
                  (0.15778252959457245, -0.9833467914812384, 0.09018736628980172), id="seed 8"),
@@ -600,6 +601,8 @@ def test_a_plane_across_a_cones_axis_halves_a_frustum(r0, r1):
                  (-0.33698409797606715, 0.8766311242982054, 0.34345245613173425), id="seed 641"),
     pytest.param(0.803, 0.276, (-1.246, -1.237, -0.163), (-0.3977151097334608, 0.5134560006963244, -0.7603851832056152),
                  (0.3358686830779223, -0.6897502548927714, -0.6414334054310383), id="seed 737"),
+    pytest.param(1.555, 0.457, (0.697, -0.122, -0.041), (0.47887426578392045, 0.8724542969928164, -0.0974830099488189),
+                 (-0.8541213533596526, 0.4373699812826477, -0.28139689623002595), id="seed 677"),
 ])
 def test_crossed_tori_of_other_radii_mesh_closed(major, minor, centre, x, y):
     from boolean_campaign import closed_mesh_volume
