@@ -97,8 +97,9 @@ struct SharedSide {
     bool ascending;
 };
 
-std::vector<SharedSide> shared_sides(const Tessellation& record, const PointNumbers& numbers) {
-    std::vector<SharedSide> sides;
+// Calls `visit(side)` for each triangle side between two shared points.
+template <class Visit>
+void for_each_shared_side(const Tessellation& record, const PointNumbers& numbers, Visit&& visit) {
     for (std::size_t f = 0; f < record.faces.size(); ++f) {
         const auto& range = record.faces[f];
         for (std::uint64_t t = range.start; t + 2 < range.start + range.count; t += 3) {
@@ -108,10 +109,29 @@ std::vector<SharedSide> shared_sides(const Tessellation& record, const PointNumb
                 if (!numbers.is_shared(v) || !numbers.is_shared(w)) continue;
                 const std::uint32_t p = numbers.point_of[v];
                 const std::uint32_t q = numbers.point_of[w];
-                sides.push_back({{std::min(p, q), std::max(p, q)}, t, k, static_cast<std::uint32_t>(f), p < q});
+                visit(SharedSide{{std::min(p, q), std::max(p, q)}, t, k, static_cast<std::uint32_t>(f), p < q});
             }
         }
     }
+}
+
+// Whether some side between two shared points has more than two triangles:
+// the cheap look first, since in most meshes none has.
+bool has_crowded_side(const Tessellation& record, const PointNumbers& numbers) {
+    std::vector<std::uint64_t> keys;
+    for_each_shared_side(record, numbers, [&](const SharedSide& side) {
+        keys.push_back((std::uint64_t{side.points[0]} << 32) | side.points[1]);
+    });
+    std::ranges::sort(keys);
+    for (std::size_t i = 2; i < keys.size(); ++i) {
+        if (keys[i] == keys[i - 2]) return true;
+    }
+    return false;
+}
+
+std::vector<SharedSide> shared_sides(const Tessellation& record, const PointNumbers& numbers) {
+    std::vector<SharedSide> sides;
+    for_each_shared_side(record, numbers, [&](const SharedSide& side) { sides.push_back(side); });
     std::ranges::sort(sides, [](const SharedSide& x, const SharedSide& y) { return x.points < y.points; });
     return sides;
 }
@@ -163,10 +183,7 @@ bool flip_chord(Tessellation& record, const PointNumbers& numbers, const SharedS
     return true;
 }
 
-}  // namespace
-
-std::size_t drop_fins(Tessellation& record) {
-    const PointNumbers numbers = number_points(record);
+std::size_t drop_numbered_fins(Tessellation& record, const PointNumbers& numbers) {
     const auto& point_of = numbers.point_of;
     const auto is_shared = [&](std::uint32_t v) { return numbers.is_shared(v); };
     // Only triangles whose corners all lie on faces' shared boundaries can
@@ -219,8 +236,8 @@ std::size_t drop_fins(Tessellation& record) {
     return drops;
 }
 
-std::size_t flip_shared_chords(Tessellation& record) {
-    const PointNumbers numbers = number_points(record);
+std::size_t flip_numbered_chords(Tessellation& record, const PointNumbers& numbers) {
+    if (!has_crowded_side(record, numbers)) return 0;
     const std::vector<SharedSide> sides = shared_sides(record, numbers);
     std::size_t flips = 0;
     for (std::size_t begin = 0; begin < sides.size();) {
@@ -248,6 +265,21 @@ std::size_t flip_shared_chords(Tessellation& record) {
         begin = end;
     }
     return flips;
+}
+
+}  // namespace
+
+std::size_t drop_fins(Tessellation& record) { return drop_numbered_fins(record, number_points(record)); }
+
+std::size_t flip_shared_chords(Tessellation& record) { return flip_numbered_chords(record, number_points(record)); }
+
+void mend_shared_boundaries(Tessellation& record) {
+    // Dropping fins keeps every position, so the numbering still holds;
+    // a point it counts shared that lost its last triangle on a face only
+    // adds sides to look at.
+    const PointNumbers numbers = number_points(record);
+    drop_numbered_fins(record, numbers);
+    flip_numbered_chords(record, numbers);
 }
 
 }  // namespace vorel::tessellate

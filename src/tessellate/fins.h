@@ -27,4 +27,7 @@ std::size_t drop_fins(Tessellation& record);
 // a convex quad and the other diagonal is no side yet; positions stay.
 std::size_t flip_shared_chords(Tessellation& record);
 
+// `drop_fins`, then `flip_shared_chords`, over one numbering of the points.
+void mend_shared_boundaries(Tessellation& record);
+
 }  // namespace vorel::tessellate
