@@ -37,6 +37,8 @@ constexpr int image_reach = 2;
 
 double along(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 double across(Point2 p, std::size_t axis) { return axis == 0 ? p.y : p.x; }
+double along_of(geometry::Vector2 v, std::size_t axis) { return axis == 0 ? v.x : v.y; }
+double across_of(geometry::Vector2 v, std::size_t axis) { return axis == 0 ? v.y : v.x; }
 
 Point2 moved(Point2 p, std::size_t axis, double by) {
     return axis == 0 ? Point2{p.x + by, p.y} : Point2{p.x, p.y + by};
@@ -221,10 +223,13 @@ std::optional<PlaneLoop> hole_inside(const PlaneLoop& outer, const PlaneLoop& ho
 // Where a band's loop joins its two rims: the first rim runs from A to its
 // copy E a period over, a bridge leads to B on the other rim, which runs
 // back to its copy C a period the other way, and a bridge leads down to A.
+// On a chart that wraps both ways, rims that wind round both ways (as a
+// section winding once round a torus's axis and once round its tube) end
+// a period across the axis as well.
 struct Band {
     std::vector<Point2> first;   // A to E
     std::vector<Point2> second;  // B to C
-    double shift = 0.0;          // E minus A along the axis, +-period
+    geometry::Vector2 shift;     // E minus A: +-period along the axis
 };
 
 std::optional<Band> find_band(const PlaneLoop& loop, const PinnedPoints& pinned, std::size_t axis, double period) {
@@ -244,9 +249,15 @@ std::optional<Band> find_band(const PlaneLoop& loop, const PinnedPoints& pinned,
     };
     Band band{run(bridges[1], bridges[0]), run(bridges[0], bridges[1]), 0.0};
     if (band.first.size() < 3 || band.second.size() < 2) return std::nullopt;
-    band.shift = along(band.first.back(), axis) - along(band.first.front(), axis);
-    const double back = along(band.second.front(), axis) - along(band.second.back(), axis);
-    if (!is_same(std::fabs(band.shift), period) || !is_same(back, band.shift)) return std::nullopt;
+    band.shift = band.first.back() - band.first.front();
+    // Rims that end where they start across the axis end there exactly.
+    if (is_same(across_of(band.shift, axis), 0.0))
+        band.shift = axis == 0 ? geometry::Vector2{band.shift.x, 0.0} : geometry::Vector2{0.0, band.shift.y};
+    const geometry::Vector2 back = band.second.front() - band.second.back();
+    if (!is_same(std::fabs(along_of(band.shift, axis)), period) || !is_same(back.x, band.shift.x) ||
+        !is_same(back.y, band.shift.y)) {
+        return std::nullopt;
+    }
     return band;
 }
 
@@ -255,7 +266,7 @@ std::optional<Band> find_band(const PlaneLoop& loop, const PinnedPoints& pinned,
 struct BandSeam {
     std::size_t bottom = 0;
     std::size_t top = 0;
-    double by = 0.0;
+    geometry::Vector2 by;
     double slant = 0.0;  // how far the bridge runs along the axis
 };
 
@@ -268,10 +279,10 @@ std::vector<BandSeam> band_seams(const Band& band, std::size_t axis) {
     std::vector<BandSeam> seams;
     for (std::size_t k = 1; k + 1 < band.first.size(); ++k) {
         for (std::size_t j = 0; j + 1 < band.second.size(); ++j) {
-            BandSeam best{k, j, 0.0, std::numeric_limits<double>::infinity()};
+            BandSeam best{k, j, {}, std::numeric_limits<double>::infinity()};
             for (int turns = -image_reach; turns <= image_reach; ++turns) {
-                const double by = band.shift * static_cast<double>(turns);
-                const double slant = std::fabs(along(band.second[j], axis) + by - along(band.first[k], axis));
+                const geometry::Vector2 by = band.shift * static_cast<double>(turns);
+                const double slant = std::fabs(along(band.second[j] + by, axis) - along(band.first[k], axis));
                 if (slant < best.slant) best = {k, j, by, slant};
             }
             seams.push_back(best);
@@ -286,11 +297,11 @@ std::vector<BandSeam> band_seams(const Band& band, std::size_t axis) {
 
 // Appends `points[from..to]` moved by `by`, copying their pins and the
 // chords between them (the side onto the first one is the caller's).
-void append_moved(PlaneLoop& loop, const std::vector<Point2>& points, std::size_t from, std::size_t to, double by,
-                  PinnedPoints& pinned, std::size_t axis) {
+void append_moved(PlaneLoop& loop, const std::vector<Point2>& points, std::size_t from, std::size_t to,
+                  geometry::Vector2 by, PinnedPoints& pinned) {
     for (std::size_t j = from; j <= to; ++j) {
-        const Point2 copy = moved(points[j], axis, by);
-        if (by != 0.0) {
+        const Point2 copy = points[j] + by;
+        if (by.x != 0.0 || by.y != 0.0) {
             pin_copy(pinned, points[j], copy);
             if (j > from) segment_copy(pinned, points[j - 1], points[j], loop.back(), copy);
         }
@@ -301,21 +312,21 @@ void append_moved(PlaneLoop& loop, const std::vector<Point2>& points, std::size_
 // The band's loop joined by the seam instead: the first rim from the seam's
 // bottom point round to its copy, the bridge up, the second rim from the
 // top point's copy round to the top point, the bridge down.
-PlaneLoop recut_band_at(const Band& band, const BandSeam& seam, PinnedPoints& pinned, std::size_t axis) {
+PlaneLoop recut_band_at(const Band& band, const BandSeam& seam, PinnedPoints& pinned) {
     const std::size_t m1 = band.first.size();
     const std::size_t m2 = band.second.size();
     PlaneLoop loop;
     loop.reserve(m1 + m2);
-    append_moved(loop, band.first, seam.bottom, m1 - 1, 0.0, pinned, axis);
+    append_moved(loop, band.first, seam.bottom, m1 - 1, {}, pinned);
     const std::size_t rim_end = loop.size();
-    append_moved(loop, band.first, 1, seam.bottom, band.shift, pinned, axis);
+    append_moved(loop, band.first, 1, seam.bottom, band.shift, pinned);
     segment_copy(pinned, band.first[0], band.first[1], loop[rim_end - 1], loop[rim_end]);
     const Point2 up_from = loop.back();
-    append_moved(loop, band.second, seam.top, m2 - 1, seam.by + band.shift, pinned, axis);
-    pinned.note_bridge(up_from, moved(band.second[seam.top], axis, seam.by + band.shift));
+    append_moved(loop, band.second, seam.top, m2 - 1, seam.by + band.shift, pinned);
+    pinned.note_bridge(up_from, band.second[seam.top] + (seam.by + band.shift));
     if (seam.top > 0) {
         const std::size_t turn = loop.size();
-        append_moved(loop, band.second, 1, seam.top, seam.by, pinned, axis);
+        append_moved(loop, band.second, 1, seam.top, seam.by, pinned);
         segment_copy(pinned, band.second[0], band.second[1], loop[turn - 1], loop[turn]);
     }
     pinned.note_bridge(loop.back(), band.first[seam.bottom]);
@@ -534,10 +545,10 @@ bool recut_band(const Band& band, PlaneLoop& outer, std::vector<PlaneLoop>& hole
     std::size_t tried = 0;
     for (const BandSeam& seam : band_seams(band, axis)) {
         if (tried == seams_tried) break;
-        const Point2 top = moved(band.second[seam.top], axis, seam.by);
+        const Point2 top = band.second[seam.top] + seam.by;
         if (meets_any(band.first[seam.bottom], top, sides, axis, period)) continue;
         ++tried;
-        PlaneLoop recut = recut_band_at(band, seam, pinned, axis);
+        PlaneLoop recut = recut_band_at(band, seam, pinned);
         auto moved_holes = holes_inside(recut, holes, pinned, axis, period);
         if (!moved_holes) continue;
         if (unwrapped && overlaps_own_image(recut, *moved_holes, axis, period)) continue;

@@ -46,7 +46,9 @@ bool join_pole_hole(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoint
 // Moves the bridge of a band to where nothing crosses it. A face between two
 // rims that wrap the chart along `axis` is laid out as one loop: the first
 // rim over a period, a bridge to the second, that rim back over a period
-// and a bridge down. Where a rim's loop swings across a bridge, or a hole
+// and a bridge down; rims that also wind round the other way on a chart
+// that wraps both ways end a period across as well, and their points move
+// by that whole shift. Where a rim's loop swings across a bridge, or a hole
 // lies across one, the polygon crosses itself. The bridges are then drawn
 // from another point of the first rim to the nearest image of a second rim
 // point, where neither bridge meets a side: the rims start at those points,

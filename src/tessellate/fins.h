@@ -17,4 +17,17 @@ namespace vorel::tessellate {
 // match and positions stay.
 std::size_t drop_fins(Tessellation& record);
 
+// Turns a chord between two shared points that two faces each hold inside
+// (each as the side of two of its triangles, one each way) into the other
+// diagonal of its two triangles on one of the faces, and returns how many
+// chords turned. Where two edges of the faces' common boundaries run close
+// (two loops of a section a step apart), both faces may bridge the gap
+// between them by the same chord, each beside its own surface: the chord
+// then has four triangles. A chord turns only where its two triangles make
+// a convex quad and the other diagonal is no side yet; positions stay.
+std::size_t flip_shared_chords(Tessellation& record);
+
+// `drop_fins`, then `flip_shared_chords`, over one numbering of the points.
+void mend_shared_boundaries(Tessellation& record);
+
 }  // namespace vorel::tessellate

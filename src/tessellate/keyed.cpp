@@ -92,7 +92,7 @@ TessellationResult assemble(std::span<const model::views::Face> faces, std::span
         record.edge_points.insert(record.edge_points.end(), points.begin(), points.end());
     }
     join_close_vertices(record, vertex_points, record.edge_points);
-    drop_fins(record);
+    mend_shared_boundaries(record);
     return record;
 }
 

@@ -571,7 +571,11 @@ def test_a_plane_across_a_cones_axis_halves_a_frustum(r0, r1):
 # Two ring tori of other radii placed across each other at random (seeded):
 # the section is one loop that, on one torus or both, winds round the tube
 # and back, or reaches round it and round the axis to within a gap narrower
-# than a grid step, so no window of one period holds the hole it leaves.
+# than a grid step, so no window of one period holds the hole it leaves; or
+# two loops that each wind once round the tube and once round the axis, so
+# a face is a band between rims that end a period on both ways (the second
+# loop cut into the band the first opens half a lap along from it); or loops
+# a step apart, both faces bridging the gap between them by the same chord.
 @pytest.mark.parametrize("major, minor, centre, x, y", [
     pytest.param(1.072, 0.585, (-1.495, 0.819, -0.415), (0.7455822301104285, 0.17851826461127102, 0.6420579158796659),
                  (0.15778252959457245, -0.9833467914812384, 0.09018736628980172), id="seed 8"),
@@ -591,6 +595,14 @@ def test_a_plane_across_a_cones_axis_halves_a_frustum(r0, r1):
                  (0.11782320647277146, -0.9660314605282974, -0.2300019767002868), id="seed 170"),
     pytest.param(1.38, 0.498, (-1.428, 0.199, 0.46), (-0.06114584173682669, 0.49898192125261304, 0.8644525598905622),
                  (0.3235219651086288, -0.8094085803936513, 0.4900931422468439), id="seed 189"),
+    pytest.param(1.198, 0.491, (0.152, -0.527, -0.078), (0.9758273544867604, 0.19353236520590758, -0.10151944568986576),
+                 (0.19258722748205595, -0.9810934879989124, -0.019124006298454482), id="seed 695"),
+    pytest.param(1.259, 0.205, (-1.714, 1.106, 0.263), (0.9393730501373875, 0.2884846679492225, 0.1853506650481951),
+                 (-0.33698409797606715, 0.8766311242982054, 0.34345245613173425), id="seed 641"),
+    pytest.param(0.803, 0.276, (-1.246, -1.237, -0.163), (-0.3977151097334608, 0.5134560006963244, -0.7603851832056152),
+                 (0.3358686830779223, -0.6897502548927714, -0.6414334054310383), id="seed 737"),
+    pytest.param(1.555, 0.457, (0.697, -0.122, -0.041), (0.47887426578392045, 0.8724542969928164, -0.0974830099488189),
+                 (-0.8541213533596526, 0.4373699812826477, -0.28139689623002595), id="seed 677"),
 ])
 def test_crossed_tori_of_other_radii_mesh_closed(major, minor, centre, x, y):
     from boolean_campaign import closed_mesh_volume

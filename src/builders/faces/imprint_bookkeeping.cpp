@@ -30,11 +30,13 @@ std::vector<FaceImprint> WrappingChain::imprints() const {
     return imprints;
 }
 
-double WrappingChain::travel() const {
+double WrappingChain::travel() const { return travel_along(axis); }
+
+double WrappingChain::travel_along(geometry::dim2::Axis2 direction) const {
     double sum = -0.0;
     for (const auto& link : links) {
         const auto& pcurve = link.imprint.pcurve;
-        sum += coordinate_along(pcurve.point_at(1.0), axis) - coordinate_along(pcurve.point_at(0.0), axis);
+        sum += coordinate_along(pcurve.point_at(1.0), direction) - coordinate_along(pcurve.point_at(0.0), direction);
     }
     return sum;
 }

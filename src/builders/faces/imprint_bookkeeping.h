@@ -43,6 +43,8 @@ struct WrappingChain {
     // The sum of the links' pcurve steps (end minus start) along the axis,
     // from -0.0: plus or minus one period for a chain once around.
     [[nodiscard]] double travel() const;
+    // The same sum along `direction`.
+    [[nodiscard]] double travel_along(geometry::dim2::Axis2 direction) const;
 };
 
 // One edge of a loop cut along a closed loop of imprints: the imprint, the

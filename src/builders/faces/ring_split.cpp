@@ -96,14 +96,23 @@ std::expected<std::optional<double>, FaceImprintSplitError> band_shift(const mod
     if (trim->polylines().empty()) return std::nullopt;
     const geometry::Point2 point = clearest_point(chain, *trim);
     if (!trim->classify(point).is<model::views::TrimClassification::Inside>()) return std::nullopt;
-    const auto period = period_along(model.faces().get(face)->surface.periodicity(), across);
+    const auto periodicity = model.faces().get(face)->surface.periodicity();
+    const auto period = period_along(periodicity, across);
     if (!period) return 0.0;
+    // Loops that wind round both ways lean across: the band is its own
+    // image a lap along the axis and the loops' lean across, so an image
+    // some laps along stands for a shift across less those laps' lean.
+    const auto lap = period_along(periodicity, chain.axis);
+    const double travel = chain.travel();
+    const double lean = lap && travel != 0.0 ? *lap * chain.travel_along(across) / travel : 0.0;
     // Per whole-period shift across, whether an odd number of its images
     // (along the axis) lie inside.
     std::map<double, bool> odd;
     for (const geometry::Point2& image : trim->domain().images(point)) {
-        const double shift = std::round((coordinate_along(image, across) - coordinate_along(point, across)) / *period) *
-                             *period;
+        const double along = coordinate_along(image, chain.axis) - coordinate_along(point, chain.axis);
+        const double laps = lap ? std::round(along / *lap) : 0.0;
+        const double step = coordinate_along(image, across) - coordinate_along(point, across) - laps * lean;
+        const double shift = std::round(step / *period) * *period;
         if (model::views::is_inside_polyline(image, trim->polylines().front())) odd[shift] = !odd[shift];
     }
     const auto inside = std::ranges::find_if(odd, [](const auto& entry) { return entry.second; });

@@ -314,6 +314,22 @@ std::vector<Point2> UnwrappedFaceDomainLoop::adaptive_polyline(std::size_t max_d
     return points;
 }
 
+// How far the loop's pcurves run across `along`'s other axis per period
+// they run along `along`: 0 where the chart does not wrap both ways or the
+// loop does not run along `along`, or a pcurve is missing.
+double loop_lean(const Face& face, const std::vector<EdgeCore>& edges, std::size_t along, const ChartPeriods& periods) {
+    if (!periods[0] || !periods[1]) return 0.0;
+    Vector2 travel{0.0, 0.0};
+    for (const auto& core : edges) {
+        const auto pcurve = face.pcurve(core.dart());
+        if (!pcurve) return 0.0;
+        travel = travel + (pcurve->point_at(1.0) - pcurve->point_at(0.0));
+    }
+    const double run = coord(travel, along);
+    if (!(std::abs(run) > period_tolerance)) return 0.0;
+    return coord(travel, 1 - along) / run * *periods[along];
+}
+
 std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const Loop& loop,
                                                          const ChartPeriods& periods, const PlacementAnchor& anchor,
                                                          std::vector<UnwrappedFaceDomainCurve>& pieces,
@@ -327,9 +343,13 @@ std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const
     // of a loop the band lies on.
     constexpr std::size_t no_level = 2;
     std::size_t kept_level = no_level;
+    // A loop that winds round both ways leans across: moved whole periods
+    // along the ring, it keeps its side of the band moved by its lean.
+    double lean = 0.0;
     if (anchor.axis && !pieces.empty()) {
         kept_level = *anchor.axis == Axis2::U ? 1 : 0;
         coord(offset, kept_level) = 0.0;
+        lean = loop_lean(face, edges, 1 - kept_level, periods);
     }
     for (const auto& core : edges) {
         auto pcurve = face.pcurve(core.dart());
@@ -346,7 +366,9 @@ std::expected<void, UnwrappedFaceDomainError> place_loop(const Face& face, const
                     if (!periods[d] || kept_level == d) continue;
                     const double period = *periods[d];
                     const double jump = coord(start, d) + coord(offset, d) - coord(previous_end, d);
-                    coord(offset, d) -= std::round(jump / period) * period;
+                    const double laps = std::round(jump / period);
+                    coord(offset, d) -= laps * period;
+                    if (kept_level != no_level) coord(offset, kept_level) -= laps * lean;
                 }
             }
             if (start + offset != previous_end) piece.bridge = {previous_end};

@@ -380,6 +380,68 @@ TEST(BandSeam, StraightensSlantedBridgesWhoseChartOverlapsItsImage) {
         EXPECT_TRUE(f.pinned.is_chord(p, q) || f.pinned.is_bridge(p, q)) << i;
     }
 }
+
+// A band on a chart that wraps both ways (period 4 along u and along v, as
+// a torus's) between two rims that wind once round each way: each rim's
+// copy of its start lies (4, -4) on. The lower rim bulges past the bridge
+// E-B at u = 4, which it crosses. After the recut nothing crosses, the
+// chart keeps the band's area and its ear-clipped triangles cover exactly
+// that, each counter-clockwise; every point is a copy of one before moved
+// by whole rim shifts and pinned to the same surface point; no bridge runs
+// a period across the axis.
+TEST(BandSeam, MovesTheBridgesOfABandWindingBothWays) {
+    constexpr double quarter = std::numbers::pi / 2.0;
+    const auto on_torus = [](Point2 p) {
+        const double ring = 3.0 + std::cos(quarter * p.y);
+        return Point3{ring * std::cos(quarter * p.x), ring * std::sin(quarter * p.x), std::sin(quarter * p.y)};
+    };
+    const geometry::Vector2 shift{period, -period};
+    const std::vector<Point2> lower{{0.0, 0.0},  {1.0, -1.0}, {2.0, -2.0}, {3.0, -3.0},
+                                    {3.0, -2.8}, {4.5, -2.8}, {4.5, -3.8}, {4.0, -4.0}};
+    const std::vector<Point2> upper{{4.0, -2.0}, {3.0, -1.0}, {2.0, 0.0}, {1.0, 1.0}, {0.0, 2.0}};
+    CappingFixture f;
+    f.outer = lower;
+    f.outer.insert(f.outer.end(), upper.begin(), upper.end());
+    for (const auto* rim : {&lower, &upper}) {
+        for (const Point2& p : *rim) f.pinned.pin(p, on_torus(p));
+        for (std::size_t i = 0; i + 1 < rim->size(); ++i) f.pinned.pin_chord((*rim)[i], (*rim)[i + 1], true);
+    }
+    f.pinned.note_bridge(lower.back(), upper.front());
+    f.pinned.note_bridge(upper.back(), lower.front());
+    ASSERT_TRUE(loops_meet(f.outer, {}));
+    const PlaneLoop before = f.outer;
+    const double band_area = signed_area(before);
+    ASSERT_GT(band_area, 0.0);
+    ASSERT_TRUE(recut_band_seam(f.outer, f.holes, f.pinned, 0, period));
+    EXPECT_FALSE(loops_meet(f.outer, {}));
+    EXPECT_NEAR(signed_area(f.outer), band_area, 1e-12);
+    EXPECT_EQ(f.outer.size(), before.size());
+    const auto triangles = ear_clip(f.outer);
+    ASSERT_TRUE(triangles.has_value());
+    double covered = 0.0;
+    for (const auto& t : *triangles) {
+        const double area = signed_area(PlaneLoop{f.outer[t[0]], f.outer[t[1]], f.outer[t[2]]});
+        EXPECT_GE(area, 0.0);
+        covered += area;
+    }
+    EXPECT_NEAR(covered, band_area, 1e-12);
+    for (std::size_t i = 0; i < f.outer.size(); ++i) {
+        const Point2 p = f.outer[i];
+        const Point3* point = f.pinned.find(p);
+        ASSERT_NE(point, nullptr) << i;
+        const bool copied = std::ranges::any_of(before, [&](const Point2& q) {
+            const double turns = std::round((p.x - q.x) / period);
+            const Point2 image = q + shift * turns;
+            return std::fabs(image.x - p.x) < 1e-12 && std::fabs(image.y - p.y) < 1e-12 &&
+                   geometry::distance(*point, on_torus(q)) < 1e-12;
+        });
+        EXPECT_TRUE(copied) << i << " (" << p.x << ", " << p.y << ")";
+        const Point2 q = f.outer[(i + 1) % f.outer.size()];
+        EXPECT_TRUE(f.pinned.is_chord(p, q) || f.pinned.is_bridge(p, q)) << i;
+        if (f.pinned.is_bridge(p, q)) EXPECT_LT(std::fabs(q.y - p.y), period) << i;
+    }
+}
+
 // A cap of the unit ball round its upper pole: the chain runs from
 // A = (0, 1.2) to its copy a full turn over, dipping to v = `dip` at
 // u = 3, and the loop closes through the pole row v = pi / 2.

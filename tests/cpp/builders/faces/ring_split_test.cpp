@@ -543,6 +543,27 @@ FaceImprint torus_circle(Axis2 axis, double level, bool forward) {
     return forward ? imprint : imprint.reversed();
 }
 
+// The chain of four straight links once around the axis U from u = start
+// along the line through (0, level) that leans `lean` turns across (V) per
+// lap, winding round the tube as it winds round the axis; along +u or
+// against it.
+std::vector<FaceImprint> torus_leaning_chain(double start, double level, double lean, bool forward) {
+    const geometry::dim3::Surface surface = torus();
+    std::vector<FaceImprint> links;
+    for (int k = 0; k < 4; ++k) {
+        const auto at = [&](int j) {
+            const double u = start + tau * j / 4.0;
+            return Point2{u, level + lean * u};
+        };
+        const FaceImprint link{fixtures::segment3(surface.point_at(at(k).x, at(k).y),
+                                                  surface.point_at(at(k + 1).x, at(k + 1).y)),
+                               fixtures::segment2(at(k), at(k + 1))};
+        links.push_back(forward ? link : link.reversed());
+    }
+    if (!forward) std::ranges::reverse(links);
+    return links;
+}
+
 // A whole torus has no pole to close a cap: its first chain opens it into a
 // band from one side of the chain to the other a whole turn across, and each
 // later chain cuts the band that holds it, moved by whole turns between its
@@ -556,6 +577,9 @@ TEST(RingSplit, ChainsAroundAWholeTorusOpenItIntoABandAndCutThatBand) {
         // Per piece in split order, its extent across the axis.
         std::vector<double> widths;
         std::array<std::size_t, 4> cells;
+        // Turns across per lap of chains of four links that wind round both
+        // ways (around U only), none for whole circles.
+        double lean = 0.0;
     };
     const Row rows[] = {
         {"a circle around the axis", Axis2::U, {{0.5, true}}, {tau}, {2, 4, 2, 2}},
@@ -570,6 +594,21 @@ TEST(RingSplit, ChainsAroundAWholeTorusOpenItIntoABandAndCutThatBand) {
          {0.5 + tau - 2.0, 1.5},
          {3, 6, 3, 2}},
         {"two circles around the tube", Axis2::V, {{0.5, true}, {4.0, true}}, {3.5, tau - 3.5}, {3, 6, 3, 2}},
+        // The second chain's middle lies below the band [2, 2 + 2 pi] but its
+        // image a lap along u lies inside it a turn lower: the chain belongs
+        // a turn up all the same.
+        {"two chains winding round both ways, the lower last",
+         Axis2::U,
+         {{2.0, true}, {0.5, false}},
+         {0.5 + tau - 2.0, 1.5},
+         {9, 12, 3, 2},
+         -1.0},
+        {"two chains winding round both ways against v",
+         Axis2::U,
+         {{0.5, true}, {4.0, true}},
+         {3.5, tau - 3.5},
+         {9, 12, 3, 2},
+         1.0},
     };
     const Axis2 axes[] = {Axis2::U, Axis2::V};
     for (const auto& row : rows) {
@@ -577,7 +616,17 @@ TEST(RingSplit, ChainsAroundAWholeTorusOpenItIntoABandAndCutThatBand) {
         auto fixture = closed_face(torus(), {1, 2, 1, 1});
         EditSession session(std::move(fixture.model));
         std::vector<FaceImprint> imprints;
-        for (const auto& [level, forward] : row.chains) imprints.push_back(torus_circle(row.axis, level, forward));
+        for (const auto& [level, forward] : row.chains) {
+            if (row.lean == 0.0) {
+                imprints.push_back(torus_circle(row.axis, level, forward));
+                continue;
+            }
+            // Each later chain starts half a lap further back, so that its
+            // middle lies off the first band's chart, beside an image of it.
+            const double start = -pi * static_cast<double>(imprints.size() / 4);
+            for (auto& link : torus_leaning_chain(start, level, row.lean, forward)) imprints.push_back(std::move(link));
+        }
+        const std::size_t links = imprints.size() / row.chains.size();
         const auto splits = split_ring_face_by_wrapping_chains(session.edit(), fixture.face, imprints);
         ASSERT_TRUE(splits.has_value());
         ASSERT_EQ(splits->size(), row.chains.size());
@@ -586,8 +635,8 @@ TEST(RingSplit, ChainsAroundAWholeTorusOpenItIntoABandAndCutThatBand) {
         EXPECT_EQ(splits->front().new_face, fixture.face);
         std::vector<FaceKey> pieces = {fixture.face};
         for (std::size_t k = 0; k < splits->size(); ++k) {
-            ASSERT_EQ((*splits)[k].sections.size(), 1u);
-            EXPECT_EQ((*splits)[k].sections[0].imprint, k);
+            ASSERT_EQ((*splits)[k].sections.size(), links);
+            for (const auto& section : (*splits)[k].sections) EXPECT_EQ(section.imprint / links, k);
             if (k > 0) pieces.push_back((*splits)[k].new_face);
         }
         session.commit_and_expect_cells(row.cells);
@@ -602,9 +651,12 @@ TEST(RingSplit, ChainsAroundAWholeTorusOpenItIntoABandAndCutThatBand) {
             ASSERT_EQ(wrapping.size(), 2u);
             EXPECT_EQ(wrapping[0].second, row.axis);
             EXPECT_EQ(wrapping[1].second, row.axis);
+            // The seeds of leaning loops lie at other places along the axis.
             const double width = std::abs(level_of(model, pieces[k], wrapping[1].first, across) -
                                           level_of(model, pieces[k], wrapping[0].first, across));
-            EXPECT_NEAR(width, row.widths[k], 1e-12);
+            if (row.lean == 0.0) {
+                EXPECT_NEAR(width, row.widths[k], 1e-12);
+            }
             const auto area = model.face_unchecked(pieces[k]).boundary_signed_area();
             ASSERT_TRUE(area.has_value());
             EXPECT_NEAR(*area, tau * row.widths[k], 1e-9);
