@@ -206,7 +206,7 @@ CASES = [
     # Cylinders lying on the bottom face or under the top face, touching it
     # along a line: each side wall's section touches the face's edge there.
     ("steep frustum", "cylinder lying on the bottom", lying_cylinder((-1.82, -0.71, 0.57), 0.57, "x"), True),
-    ("steep frustum", "cylinder lying under the top", lying_cylinder((-0.4, -1.72, 0.79), 0.71, "y"), False),
+    ("steep frustum", "cylinder lying under the top", lying_cylinder((-0.4, -1.72, 0.79), 0.71, "y"), True),
     ("vase", "block over a corner", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("vase", "block across the seam", block((1.5, -0.25, 0.5), (1, 0.5, 1)), False),
     ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),
