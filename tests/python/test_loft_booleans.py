@@ -167,6 +167,8 @@ CASES = [
     ("cone", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 3), True),
     ("cone", "ball", ball((0.5, 0.2, 0.8), 0.5), False),
     ("cone", "ball over the rim", ball((-0.4, 0.3, 0.9), 0.3), True),
+    # A block whose top face holds the top rim.
+    ("cone", "block flush with the top", block((-0.2, 0.1, 0.4), (1, 1, 0.6)), False),
     # A block through two slanted walls and the edge between them.
     ("frustum", "block over an edge", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("frustum", "low block over an edge", block((0.6, 0.55, 0.1), (1, 1, 0.2)), True),
@@ -203,6 +205,8 @@ CASES = [
     # points leave spans without points, a count that has no fit.
     ("cornered frustum", "ball under a wall", ball((0.99, 2.13, -0.81), 0.9), True),
     ("cornered frustum", "ball over a wall by a slanted edge", ball((-0.07, 2.37, 0.46), 0.67), True),
+    # A ball whose pole lies on a wall: the section runs through the pole.
+    ("steep frustum", "ball with its pole on a wall", ball((-0.67, 0.38, 1.44), 0.45), False),
     # Cylinders lying on the bottom face or under the top face, touching it
     # along a line: each side wall's section touches the face's edge there.
     ("steep frustum", "cylinder lying on the bottom", lying_cylinder((-1.82, -0.71, 0.57), 0.57, "x"), True),
