@@ -27,20 +27,26 @@ def _disc(r, z):
     return faces.circle(r, Plane(Point(0, 0, z), Vector(1, 0, 0), Vector(0, 0, 1)))
 
 
-def _square(side, z):
+def _square(side, z, centre=(0.0, 0.0)):
     h = side / 2
-    return faces.polygon([(-h, -h, z), (h, -h, z), (h, h, z), (-h, h, z)])
+    x, y = centre
+    return faces.polygon([(x - h, y - h, z), (x + h, y - h, z), (x + h, y + h, z), (x - h, y + h, z)])
 
 
 # Each lofted solid: its sections, its height range, and the shape of its
-# slice at height z: ("disc", radius) or ("square", half side). Two sections
-# skin a ruled wall; the vase's three equally spaced sections skin the
-# quadratic profile r = 2 - (z - 1)^2 through them.
+# slice at height z: ("disc", radius) or ("square", half side), about the
+# z axis unless a third entry gives the slice's centre. Two sections skin a
+# ruled wall; the vase's three equally spaced sections skin the quadratic
+# profile r = 2 - (z - 1)^2 through them.
 LOFTED = {
     "cone": (lambda: loft.faces([_disc(1, 0), _disc(0.5, 1)]), (0.0, 1.0), lambda z: ("disc", 1 - 0.5 * z)),
     "frustum": (lambda: loft.faces([_square(2, 0), _square(1, 1)]), (0.0, 1.0), lambda z: ("square", 1 - 0.5 * z)),
     "steep frustum": (lambda: loft.faces([_square(2, 0), _square(1, 1.5)]), (0.0, 1.5),
                       lambda z: ("square", 1 - z / 3)),
+    # The steep frustum with a corner of its base at the origin: the
+    # numbers of its sections' traces differ from the centred one's.
+    "cornered frustum": (lambda: loft.faces([_square(2, 0, (1, 1)), _square(1, 1.5, (1, 1))]), (0.0, 1.5),
+                         lambda z: ("square", 1 - z / 3, (1.0, 1.0))),
     "vase": (lambda: loft.faces([_disc(1, 0), _disc(2, 1), _disc(1, 2)]), (0.0, 2.0),
              lambda z: ("disc", 2 - (z - 1) ** 2)),
 }
@@ -50,6 +56,7 @@ LOFTED_VOLUMES = {
     "cone": math.pi / 3 * (1 + 0.5 + 0.25),
     "frustum": 7 / 3,
     "steep frustum": 1.5 / 3 * (4 + 1 + 2),
+    "cornered frustum": 1.5 / 3 * (4 + 1 + 2),
     "vase": 86 * math.pi / 15,
 }
 
@@ -110,8 +117,19 @@ def ball(centre, radius):
             (centre[2] - radius, centre[2] + radius))
 
 
+def _moved(cut, dx, dy):
+    """The slice `cut` of a tool moved by (dx, dy)."""
+    if cut[0] == "rectangle":
+        _, lo, hi = cut
+        return ("rectangle", (lo[0] + dx, lo[1] + dy), (hi[0] + dx, hi[1] + dy))
+    _, centre, radius = cut
+    return ("circle", (centre[0] + dx, centre[1] + dy), radius)
+
+
 def _common_area(shape, tool):
-    kind, size = shape
+    kind, size = shape[:2]
+    if len(shape) > 2:
+        tool = _moved(tool, -shape[2][0], -shape[2][1])
     if tool[0] == "rectangle":
         _, lo, hi = tool
         if kind == "disc":
@@ -149,6 +167,8 @@ CASES = [
     ("cone", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 3), True),
     ("cone", "ball", ball((0.5, 0.2, 0.8), 0.5), False),
     ("cone", "ball over the rim", ball((-0.4, 0.3, 0.9), 0.3), True),
+    # A block whose top face holds the top rim.
+    ("cone", "block flush with the top", block((-0.2, 0.1, 0.4), (1, 1, 0.6)), False),
     # A block through two slanted walls and the edge between them.
     ("frustum", "block over an edge", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("frustum", "low block over an edge", block((0.6, 0.55, 0.1), (1, 1, 0.2)), True),
@@ -180,10 +200,17 @@ CASES = [
     ("steep frustum", "ball through a slanted edge", ball((1.41, -0.58, 0.72), 0.67), True),
     ("steep frustum", "ball over a wall, through a slanted edge", ball((-0.44, 1.49, 0.66), 0.95), True),
     ("steep frustum", "ball under a corner, through a slanted edge", ball((-0.2, -1.21, -0.41), 1.0), True),
+    # Balls over a wall near a slanted edge whose sections are traced in
+    # steps that vary fivefold: even knots with nearly as many controls as
+    # points leave spans without points, a count that has no fit.
+    ("cornered frustum", "ball under a wall", ball((0.99, 2.13, -0.81), 0.9), True),
+    ("cornered frustum", "ball over a wall by a slanted edge", ball((-0.07, 2.37, 0.46), 0.67), True),
+    # A ball whose pole lies on a wall: the section runs through the pole.
+    ("steep frustum", "ball with its pole on a wall", ball((-0.67, 0.38, 1.44), 0.45), False),
     # Cylinders lying on the bottom face or under the top face, touching it
     # along a line: each side wall's section touches the face's edge there.
     ("steep frustum", "cylinder lying on the bottom", lying_cylinder((-1.82, -0.71, 0.57), 0.57, "x"), True),
-    ("steep frustum", "cylinder lying under the top", lying_cylinder((-0.4, -1.72, 0.79), 0.71, "y"), False),
+    ("steep frustum", "cylinder lying under the top", lying_cylinder((-0.4, -1.72, 0.79), 0.71, "y"), True),
     ("vase", "block over a corner", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("vase", "block across the seam", block((1.5, -0.25, 0.5), (1, 0.5, 1)), False),
     ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),

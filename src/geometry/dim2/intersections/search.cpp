@@ -196,6 +196,59 @@ std::optional<CurveIntersection2::Overlap> shared_stretch(const CurvePiece& a, c
     return overlap;
 }
 
+// Samples of a span, and halvings of the bracket round the best of them,
+// in the search for the point of a nearest to b.
+constexpr std::size_t nearest_samples = 16;
+constexpr std::size_t nearest_halvings = 48;
+
+// The point of a nearest to b, with b's point nearest to it, when they lie
+// within the linear tolerance: where the spans touch with parallel tangents
+// Newton's steps have no direction, yet the curves meet there. The nearest
+// pair, not any pair within the tolerance, so that the pieces along the
+// stretch where the curves run within the tolerance give one point.
+std::optional<CurveIntersection2::Point> nearest_point(const CurvePiece& a, const CurvePiece& b,
+                                                       const CurveIntersectionOptions2& options) {
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
+    // b's point nearest to any point of a lies within both boxes' reach.
+    const double reach = a.diagonal_length() + b.diagonal_length() + options.box_margin;
+    struct Nearest {
+        double s;
+        double t;
+        double gap;
+    };
+    const auto nearest_at = [&](double s) -> std::optional<Nearest> {
+        const Point2 p = span_a.point_at(s);
+        const auto t = span_b.parameter_at(p, reach);
+        if (!t) return std::nullopt;
+        return Nearest{s, *t, distance(p, span_b.point_at(*t))};
+    };
+    const double step = (span_a.end - span_a.start) / static_cast<double>(nearest_samples);
+    std::optional<Nearest> best;
+    for (std::size_t k = 0; k <= nearest_samples; ++k) {
+        const auto here = nearest_at(span_a.start + static_cast<double>(k) * step);
+        if (here && (!best || here->gap < best->gap)) best = here;
+    }
+    if (!best) return std::nullopt;
+    double low = std::max(span_a.start, best->s - step);
+    double high = std::min(span_a.end, best->s + step);
+    for (std::size_t k = 0; k < nearest_halvings; ++k) {
+        const double third = (high - low) / 3.0;
+        const auto left = nearest_at(low + third);
+        const auto right = nearest_at(high - third);
+        if (!left || !right) break;
+        if (left->gap < best->gap) best = left;
+        if (right->gap < best->gap) best = right;
+        if (left->gap <= right->gap) {
+            high -= third;
+        } else {
+            low += third;
+        }
+    }
+    if (!(best->gap <= options.linear_tolerance)) return std::nullopt;
+    return CurveIntersection2::Point{best->s, best->t, midpoint(span_a.point_at(best->s), span_b.point_at(best->t))};
+}
+
 }  // namespace
 
 void Search::visit(CurvePiece a, CurvePiece b) {
@@ -357,6 +410,7 @@ bool Search::add_early_point(const CurvePiece& a, const CurvePiece& b) {
 
 bool Search::add_refined_point(const CurvePiece& a, const CurvePiece& b) {
     auto point = refine_point(a, b, options);
+    if (!point) point = nearest_point(a, b, options);
     if (!point) return false;
     hits.push_back(*point);
     return true;

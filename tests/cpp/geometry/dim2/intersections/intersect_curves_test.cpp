@@ -287,6 +287,47 @@ TEST(IntersectCurves2, NearlyTangentCrossingsCloseTogetherAreBothFound) {
     }
 }
 
+// A parabola whose top comes `gap` short of a straight edge, as a section
+// touches the edge of a face. Within the linear tolerance it meets the edge
+// at the touch, however little Newton's steps along the nearly parallel
+// tangents move: at one point, or at two inside the stretch where the two
+// run within the tolerance; beyond it they do not meet. Neither runs the
+// search out of its budget.
+TEST(IntersectCurves2, CurveTouchingAStraightEdgeMeetsItAtTheTouch) {
+    struct Row {
+        const char* name;
+        double gap;
+        bool meets;
+    };
+    const Row rows[] = {{"touching", 0.0, true},
+                        {"within a hundredth", 1e-11, true},
+                        {"within half", 5e-10, true},
+                        {"beyond", 1e-8, false}};
+    constexpr double bend = 0.3;
+    const double tolerance = imprint_options.linear_tolerance;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // y = 1 - gap - bend (x - 0.1)^2 on [-0.9, 1.1], against y = 1.
+        const double top = 1.0 - row.gap;
+        const TrimmedCurve2 parabola = whole(
+            make_curve(2, {{-0.9, top - bend}, {0.1, top + bend}, {1.1, top - bend}}, {0, 0, 0, 1, 1, 1}));
+        const CurveIntersections2 result = intersect(parabola, segment({-1, 1}, {1.3, 1}));
+        EXPECT_TRUE(result.is_complete()) << result.incomplete.debug();
+        const std::vector<Point> points = points_of(result);
+        if (!row.meets) {
+            EXPECT_TRUE(points.empty());
+            continue;
+        }
+        ASSERT_FALSE(points.empty());
+        EXPECT_LE(points.size(), 2u);
+        const double stretch = std::sqrt((tolerance - row.gap) / bend);
+        for (const Point& p : points) {
+            EXPECT_LE(std::fabs(p.point.x - 0.1), stretch);
+            EXPECT_NEAR(p.point.y, 1.0, tolerance);
+        }
+    }
+}
+
 TEST(IntersectCurves2, ApartCurvesHaveNoHits) {
     const CurveIntersections2 parallel = intersect(segment({0, 0}, {1, 0}), segment({0, 1e-6}, {1, 1e-6}));
     EXPECT_TRUE(parallel.intersections.empty());

@@ -283,25 +283,33 @@ std::expected<SynchronizedNurbsFit, NurbsError> approximate_open_branch(
 
     std::optional<SynchronizedNurbsFit> best;
     double best_deviation = std::numeric_limits<double>::infinity();
+    std::optional<NurbsError> failure;
     std::size_t control_count = std::min(n, first_control_count);
     while (true) {
         auto fit = control_count == n && breaks.empty()
                        ? interpolating_fit(points, uv_a, uv_b, parameters)
                        : least_squares_fit(points, uv_a, uv_b, parameters,
                                            open_fit_knots(breaks, control_count, degree), degree);
-        if (!fit) return std::unexpected(fit.error());
-        const double deviation = validate_fit(surface_a, surface_b,
-                                              TrimmedCurve{Curve{fit->curve}, Interval{{0.0}, {1.0}}},
-                                              dim2::TrimmedCurve2::whole(fit->pcurve_a),
-                                              dim2::TrimmedCurve2::whole(fit->pcurve_b), trace, parameters);
-        if (!best || deviation < best_deviation) {
-            best = std::move(*fit);
-            best_deviation = deviation;
+        // Even knots with nearly as many controls as points can leave a
+        // span without points where the trace's steps vary, and then the
+        // system has no solution: that count is passed over, and the next
+        // (or the fits already made) answer.
+        double deviation = std::numeric_limits<double>::infinity();
+        if (fit) {
+            deviation = validate_fit(surface_a, surface_b, TrimmedCurve{Curve{fit->curve}, Interval{{0.0}, {1.0}}},
+                                     dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                                     dim2::TrimmedCurve2::whole(fit->pcurve_b), trace, parameters);
+            if (!best || deviation < best_deviation) {
+                best = std::move(*fit);
+                best_deviation = deviation;
+            }
+        } else if (!failure) {
+            failure = std::move(fit.error());
         }
         if (control_count == most || deviation <= stop) break;
         control_count = std::min(2 * control_count, most);
     }
-    VOREL_CHECK(best.has_value(), "a round has been recorded");
+    if (!best) return std::unexpected(std::move(*failure));
     if (best_deviation > stop && n > most && n <= max_interpolated_points && breaks.empty()) {
         if (auto through_all = interpolating_fit(points, uv_a, uv_b, parameters)) {
             const double deviation = validate_fit(surface_a, surface_b,

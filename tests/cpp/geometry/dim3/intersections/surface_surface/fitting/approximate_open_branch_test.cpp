@@ -200,32 +200,36 @@ TEST(ApproximateOpenBranch, FitsAcrossDenseRoughKnotLines) {
 }
 
 TEST(ApproximateOpenBranch, SingularNormalMatrixIsAnError) {
-    struct Row {
-        const char* name;
-        std::vector<double> parameters;
-    };
     // All inner points at one parameter: the basis functions clear of it
-    // meet no data, already with eight control points.
+    // meet no data at every control count.
     std::vector<double> bunched(20, 0.5);
     bunched.front() = 0.0;
     bunched.back() = 1.0;
+    LineBranch branch = line_branch_at(bunched);
+    // Off the second plane, so that no attempt is within tolerance.
+    for (Point3& p : branch.points) p.z = 1.0;
+    const auto fit = approximate_open_branch(fixtures::plane_at_height(0), cross_plane, branch.points, branch.uv_a,
+                                             branch.uv_b, branch.trace, branch.parameters, 1e-9, 3e-5);
+    ASSERT_FALSE(fit.has_value());
+    EXPECT_EQ(fit.error(), (geometry::nurbs::NurbsError{geometry::nurbs::NurbsError::SingularInterpolationSystem{}}));
+}
+
+TEST(ApproximateOpenBranch, PassesOverAControlCountWithoutASolution) {
     // Ten points on each side of the gap (0.3, 0.65): eight control points
-    // fit, but among sixteen one basis function lies wholly in the gap, so
-    // the second attempt fails and the first fit is not returned.
+    // fit, but among sixteen one basis function lies wholly in the gap. The
+    // points lie off the second plane, so that no attempt is within
+    // tolerance and every count is tried; the fit of a count that solves is
+    // returned, and it passes through the points of the line.
     std::vector<double> gapped;
     for (int i = 0; i < 10; ++i) gapped.push_back(0.3 * i / 9.0);
     for (int i = 0; i < 10; ++i) gapped.push_back(0.65 + 0.35 * i / 9.0);
-    const Row rows[] = {{"bunched", bunched}, {"gap in the second attempt", gapped}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        LineBranch branch = line_branch_at(row.parameters);
-        // Off the second plane, so that no attempt is within tolerance.
-        for (Point3& p : branch.points) p.z = 1.0;
-        const auto fit = approximate_open_branch(fixtures::plane_at_height(0), cross_plane, branch.points, branch.uv_a,
-                                                 branch.uv_b, branch.trace, branch.parameters, 1e-9, 3e-5);
-        ASSERT_FALSE(fit.has_value());
-        EXPECT_EQ(fit.error(),
-                  (geometry::nurbs::NurbsError{geometry::nurbs::NurbsError::SingularInterpolationSystem{}}));
+    LineBranch branch = line_branch_at(gapped);
+    for (Point3& p : branch.points) p.z = 1.0;
+    const auto fit = approximate_open_branch(fixtures::plane_at_height(0), cross_plane, branch.points, branch.uv_a,
+                                             branch.uv_b, branch.trace, branch.parameters, 1e-9, 3e-5);
+    ASSERT_TRUE(fit.has_value());
+    for (std::size_t i = 0; i < gapped.size(); ++i) {
+        EXPECT_LE(distance(fit->curve.point_at(gapped[i]), branch.points[i]), 1e-9) << i;
     }
 }
 
@@ -262,6 +266,40 @@ TEST(ApproximateOpenBranch, DoublesTheControlCountUpToItsCap) {
         ASSERT_TRUE(fit.has_value());
         EXPECT_EQ(fit->curve.control_points().size(), row.control_count);
     }
+}
+
+TEST(ApproximateOpenBranch, PassesOverControlCountsThatLeaveSpansWithoutPoints) {
+    // 131 points of the half circle where z = 0 cuts the cylinder of radius
+    // 1 about z, their steps five times longer at the ends than in the
+    // middle, as a march's steps vary. No fit of up to 64 controls reaches
+    // 1e-12; 128 even knots leave spans without points near the ends (no
+    // least-squares solution). The best fit must come back, not the error
+    // (a fit that strays in such spans misses by millimetres).
+    constexpr std::size_t count = 131;
+    constexpr double crowding = 1.5;
+    const Surface cylinder = Cylinder{Frame::xyz(), 1.0};
+    const Surface floor = fixtures::plane_at_height(0);
+    LineBranch arc;
+    double length = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = -1.0 + 2.0 * static_cast<double>(i) / static_cast<double>(count - 1);
+        const double theta = fixtures::pi * (1.0 + (x + crowding * x * x * x) / (1.0 + crowding)) / 2.0;
+        const Point3 p{std::cos(theta), std::sin(theta), 0};
+        if (i > 0) length += distance(p, arc.points.back());
+        arc.points.push_back(p);
+        arc.uv_a.push_back({p.x, p.y});
+        arc.uv_b.push_back({theta, 0});
+        arc.trace.push_back({p.x, p.y, theta, 0, p, 0});
+        arc.parameters.push_back(length);
+    }
+    for (double& t : arc.parameters) t /= length;
+    const auto fit = approximate_open_branch(floor, cylinder, arc.points, arc.uv_a, arc.uv_b, arc.trace, arc.parameters,
+                                             1e-12, 1e-12);
+    ASSERT_TRUE(fit.has_value());
+    const double deviation = validate_fit(floor, cylinder, {fit->curve, {{0.0}, {1.0}}},
+                                          dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                                          dim2::TrimmedCurve2::whole(fit->pcurve_b), arc.trace, arc.parameters);
+    EXPECT_LE(deviation, 1e-6);
 }
 
 TEST(ApproximateOpenBranch, InterpolatesAFewPoints) {
