@@ -323,8 +323,9 @@ double tori_common(double major, double minor, const Frame& other) {
 // or moved in its plane by less or more than twice the tube's radius or
 // twice R - r, and turned and moved at once. Turned by exactly twice the
 // Villarceau angle (or pi less it) a bisecting plane holds two Villarceau
-// circles that cross where it touches both tori; moved just short of 2R the
-// sphere's two curves round the tube pass 0.08 rad of u apart. Turned or moved far, every
+// circles that cross where it touches both tori; moved just short of 2R (to
+// within 1e-3 of it) the sphere's two curves round the tube pass 0.08 to
+// 0.04 rad of u apart. Turned or moved far, every
 // section goes round the tube and meets a section of the other cut at two
 // touching points, so that the two tori cross in two lenses: the common
 // part and the cut fall into two solids and are refused as disconnected;
@@ -371,6 +372,8 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"moved by 2.8 along y", {}, 0.0, {0, 2.8, 0}, false, true},
         {"moved by 2.98, just short of twice R, along x", {}, 0.0, {2.98, 0, 0}, false, true},
         {"moved by 2.98 along a diameter", {}, 0.0, {1.788, 2.384, 0}, false, true},
+        {"moved by 2.995, within 5e-3 of twice R, along x", {}, 0.0, {2.995, 0, 0}, false, true},
+        {"moved by 2.999 along a diameter", {}, 0.0, {1.7994, 2.3992, 0}, false, true},
         {"turned pi/3 about x and moved 0.3 along it", x, pi / 3.0, {0.3, 0, 0}, true, false},
     };
     const Frame frame = Frame::xyz();

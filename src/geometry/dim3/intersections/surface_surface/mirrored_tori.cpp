@@ -20,12 +20,14 @@ constexpr double two_pi = 2.0 * pi;
 
 // How far below 1 the largest cosine that a branch of a cut is solved for
 // must stay. Where it reaches 1 the cut touches the torus or changes how many
-// curves it has; next to that the curves pass close to each other, and the
-// branches would be thin slivers apart. A cosine of 1 - 1e-3 leaves the
-// curves 0.045 rad of the angle apart: moved just short of twice R, the
-// sphere's two curves round the tube pass 0.08 rad apart, which the fit
-// follows to rounding.
-constexpr double least_clearance = 1e-3;
+// curves it has; next to that the curves pass close to each other. A cosine
+// of 1 - 1e-6 leaves the curves 1.4e-3 rad of the angle apart, far more than
+// the touching tolerance below; whether the fit follows such a branch is
+// left to its acceptance. Moved within 1e-3 of twice R, the sphere's two
+// curves round the tube pass 0.04 rad apart where the fit still follows them
+// to rounding; next to twice the Villarceau angle or twice r they turn
+// within a few hundredths of a radian, which the open fit does not follow.
+constexpr double least_clearance = 1e-6;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
 // two curves of a cut cross (a move of twice r), but its middle half
@@ -318,7 +320,9 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
         auto branch = fitting::fit_sampled_branch(
             first, second, [&](int count) { return arc.samples(a, b, count); }, branch_counts, options);
         if (!branch) return std::unexpected(std::move(branch.error()));
-        if (!branch->accepted) push_reason(out.incomplete, IntersectionIncompleteReason::FitNotAccepted);
+        // A branch the fit does not follow (a sharp turn where two curves of
+        // a cut nearly meet) leaves the placement to the general path.
+        if (!branch->accepted) return std::nullopt;
         out.intersections.emplace_back(std::move(*branch));
     }
     return out;

@@ -114,6 +114,7 @@ const std::vector<Scene>& scenes() {
         {"moved by 3.4 along y", none, 0.0, {0, 3.4, 0}, Rigid::identity()},
         {"moved by 3.8 across the axes", none, 0.0, {2.28, 3.04, 0}, placed},
         {"moved by 3.98, just short of twice R", none, 0.0, {0, 3.98, 0}, placed},
+        {"moved by 3.999, within 1e-3 of twice R", none, 0.0, {2.3994, 3.1992, 0}, Rigid::identity()},
         {"moved by twice the minor radius", none, 0.0, {0.6, 0.8, 0}, placed},
         // A plane through two Villarceau circles, which cross where it
         // touches the torus.
