@@ -331,7 +331,9 @@ double tori_common(double major, double minor, const Frame& other) {
 // part and the cut fall into two solids and are refused as disconnected;
 // moved by exactly twice r (the outer equator of each touching the inner
 // one of the other) or past twice R - r, the tubes overlap in one piece
-// and only the cut falls into two. Every answer agrees with the common volume of
+// and only the cut falls into two; moved by exactly twice R - r, the two
+// lenses of the common part touch where the inner equators do, and the
+// cut is one solid. Every answer agrees with the common volume of
 // `tori_common`, and the fuse and the common with each other to rounding.
 TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
@@ -367,6 +369,8 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"moved by 1.2 along x", {}, 0.0, {1.2, 0, 0}, true, true},
         {"moved by 1.5 along a diameter", {}, 0.0, {0.9, 1.2, 0}, true, true},
         {"moved by 1.8 along y", {}, 0.0, {0, 1.8, 0}, true, true},
+        {"moved by twice R - r along x", {}, 0.0, {2.0, 0, 0}, true, false},
+        {"moved by twice R - r along a diameter", {}, 0.0, {1.2, 1.6, 0}, true, false},
         {"moved by 2.2 along x", {}, 0.0, {2.2, 0, 0}, false, true},
         {"moved by 2.5 along a diameter", {}, 0.0, {1.5, 2.0, 0}, false, true},
         {"moved by 2.8 along y", {}, 0.0, {0, 2.8, 0}, false, true},

@@ -162,7 +162,8 @@ std::optional<Mirror> turned_mirror(const Torus& a, const Torus& b, const Inters
 
 // `b` is `a` moved by d in the equator plane: the plane that bisects d and
 // the sphere about its middle, and the points where the top and bottom
-// circles (v = +-pi/2) cross, at s = |d| / 2 along d.
+// circles (v = +-pi/2) cross, at s = |d| / 2 along d, with those where
+// equators touch at the moves below.
 std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const IntersectionOptions& options) {
     const Vector3& z = a.frame.z_dir;
     if (cross(z, b.frame.z_dir).length() > options.angular_tolerance) return std::nullopt;
@@ -184,6 +185,9 @@ std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const Interse
         mirror.touching.push_back({psi, 0.0});
         mirror.touching.push_back({psi + pi, pi});
     }
+    // Moved by twice R - r, the inner equators touch at the middle, where
+    // the plane's cut, tangent to both tori there, crosses itself.
+    if (std::fabs(s - (major - a.minor_radius)) <= options.linear_tolerance) mirror.touching.push_back({psi, pi});
     return mirror;
 }
 

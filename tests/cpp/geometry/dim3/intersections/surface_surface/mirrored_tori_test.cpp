@@ -85,6 +85,8 @@ struct Scene {
             points.push_back(motion.apply(Point3{0, 0, 0} + (major + minor) * along));
             points.push_back(motion.apply(Point3{0, 0, 0} - (major - minor) * along));
         }
+        // Moved by twice R - r, the inner equators touch at the middle.
+        if (std::fabs(s - (major - minor)) < 1e-12) points.push_back(motion.apply(Point3{0, 0, 0} + s * along));
         return points;
     }
 };
@@ -116,6 +118,9 @@ const std::vector<Scene>& scenes() {
         {"moved by 3.98, just short of twice R", none, 0.0, {0, 3.98, 0}, placed},
         {"moved by 3.999, within 1e-3 of twice R", none, 0.0, {2.3994, 3.1992, 0}, Rigid::identity()},
         {"moved by twice the minor radius", none, 0.0, {0.6, 0.8, 0}, placed},
+        // The plane's cut crosses itself where the inner equators touch.
+        {"moved by twice R - r", none, 0.0, {0, 2.0 * (major - minor), 0}, Rigid::identity()},
+        {"moved by twice R - r across the axes", none, 0.0, {-1.8, 2.4, 0}, placed},
         // A plane through two Villarceau circles, which cross where it
         // touches the torus.
         {"turned onto a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major), none, placed},
@@ -233,8 +238,7 @@ TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
 // Next to a plane of the turn through two Villarceau circles (tilted by
 // asin(r / R) from the equator plane, where the two circles cross), next to a move of twice the minor
 // radius (where the outer equator of one torus touches the inner one of
-// the other) and at a move of twice R - r, the section changes shape and
-// is left to marching; so are unequal tori, tori apart along the axis and
+// the other), the section changes shape and is left to marching; so are unequal tori, tori apart along the axis and
 // any other placement.
 TEST(MirroredTori, LeavesOtherPlacementsAlone) {
     const Torus a{Frame::xyz(), major, minor};
@@ -250,7 +254,6 @@ TEST(MirroredTori, LeavesOtherPlacementsAlone) {
     const std::vector<Row> rows{
         {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-4)},
         {"moved next to twice the minor radius", moved({2.0 * minor + 1e-3, 0, 0})},
-        {"moved by twice R - r", moved({0, 2.0 * (major - minor), 0})},
         {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
         {"moved out of the plane", moved({0.3, 0, 0.1})},
         {"turned about an axis off the centre",
