@@ -155,12 +155,31 @@ std::expected<TrimmedCurve, NurbsError> curve_ending_at(const TrimmedCurve& curv
     return TrimmedCurve{std::move(*moved), Interval{NativeParam{0.0}, NativeParam{1.0}}};
 }
 
+// A circle or ellipse piece with its start (`at_start`) or end moved along
+// the conic to the point nearest `q`, where that lies within `snap_distance`
+// of `q` (a contact found where the conic touches a face, off it by the
+// touch's rounding, many linear tolerances): the conic keeps its angle,
+// with which the pcurves of a section along a circle about a torus's axis
+// run, where its NURBS form would not. None for any other curve or point,
+// which then gets the NURBS form ending at `q`.
+std::optional<TrimmedCurve> conic_ending_at(const TrimmedCurve& curve, bool at_start, const Point3& q,
+                                            double snap_distance) {
+    if (!curve.curve.is<geometry::dim3::Circle>() && !curve.curve.is<geometry::dim3::Ellipse>()) return std::nullopt;
+    const double from = at_start ? curve.interval.start.value : curve.interval.end.value;
+    const double t = nearest_turn_to(curve.curve.parameter_at(q), from);
+    if (!within(curve.curve.point_at(t), q, snap_distance)) return std::nullopt;
+    Interval interval = curve.interval;
+    (at_start ? interval.start : interval.end) = NativeParam{t};
+    return TrimmedCurve{curve.curve, interval};
+}
+
 // Moves the end of `piece` at branch parameter `at` onto the first record
 // within `step_tolerance` of it: the 3D curve only when it ends farther than
-// `linear_tolerance` from the record's point, both pcurves always.
+// `linear_tolerance` from the record's point (a conic along itself, see
+// `conic_ending_at`), both pcurves always.
 std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, bool at_start,
                                                  std::span<const SnapRecord> records, double step_tolerance,
-                                                 double linear_tolerance) {
+                                                 double linear_tolerance, double snap_distance) {
     const auto record = std::ranges::find_if(records, [&](const SnapRecord& r) {
         return std::fabs(r.s - at) <= step_tolerance;
     });
@@ -168,9 +187,13 @@ std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, 
     const auto& interval = piece.curve.interval;
     const Point3 end = piece.curve.curve.point_at(at_start ? interval.start.value : interval.end.value);
     if (!within(end, record->point, linear_tolerance)) {
-        auto moved = curve_ending_at(piece.curve, at_start, record->point);
-        if (!moved) return std::unexpected(contact_curve_failed(std::move(moved.error())));
-        piece.curve = std::move(*moved);
+        if (auto along = conic_ending_at(piece.curve, at_start, record->point, snap_distance)) {
+            piece.curve = std::move(*along);
+        } else {
+            auto moved = curve_ending_at(piece.curve, at_start, record->point);
+            if (!moved) return std::unexpected(contact_curve_failed(std::move(moved.error())));
+            piece.curve = std::move(*moved);
+        }
     }
     auto first = snapped_pcurve(piece.first, at_start, record->first_offset.x, record->first_offset.y);
     if (!first) return std::unexpected(contact_curve_failed(std::move(first.error())));
@@ -437,7 +460,7 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
                           {second_pcurve->curve, mapped(second_pcurve->interval, a, b)}};
         for (const bool at_start : {true, false}) {
             const auto snapped = snap_piece_end(piece, at_start ? a : b, at_start, records, tolerances.step_tolerance,
-                                                tolerances.linear_tolerance);
+                                                tolerances.linear_tolerance, snap_distance);
             if (!snapped) return std::unexpected(snapped.error());
         }
         contacts.emplace_back(Contact::Imprint{faces::FaceImprint{piece.curve, std::move(piece.first)}, item.tangential,

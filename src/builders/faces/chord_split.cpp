@@ -11,6 +11,7 @@
 #include "builders/faces/hanging_cuts.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
+#include "builders/faces/support.h"
 #include "builders/removal/profile_lookup.h"
 #include "builders/scaffold.h"
 #include "geometry/point2.h"
@@ -282,8 +283,10 @@ double turn_between(geometry::Vector2 from, geometry::Vector2 to) {
 // `corner` itself when the vertex is passed once or no angle holds the
 // point. The face lies left of the loop when its samples turn
 // counter-clockwise, else right.
-std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& darts,
-                           const topology::PcurveMap& pcurves, std::size_t corner, geometry::Point2 inward) {
+std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& darts, const topology::FaceAttr& attr,
+                           std::size_t corner, geometry::Point2 inward) {
+    const auto& pcurves = attr.pcurves;
+    const auto periods = attr.surface.periodicity();
     const auto& map = model.topology();
     const std::size_t n = darts.size();
     const Dart vertex = map.cell_representative(darts[corner], Dim::Zero);
@@ -302,7 +305,10 @@ std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& d
         const geometry::Point2 at = outgoing->second.point_at(0.0);
         const geometry::Vector2 back = incoming->second.point_at(1.0 - corner_probe_fraction) - at;
         const geometry::Vector2 ahead = outgoing->second.point_at(corner_probe_fraction) - at;
-        const geometry::Vector2 into = inward - at;
+        // A loop laid out end to end over a periodic surface may pass the
+        // vertex in another image than the chord's: the angle is read
+        // where the corner lies.
+        const geometry::Vector2 into = periodic_image_near(periods, inward, at) - at;
         // Left of the loop the face fills the angle turning counter-clockwise
         // from the outgoing use to the incoming one; right of it, clockwise.
         const bool holds = counter_clockwise ? turn_between(ahead, into) < turn_between(ahead, back)
@@ -342,9 +348,9 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     const std::vector<Dart> darts = walked->darts();
     VOREL_CHECK(cut.start < darts.size() && cut.end < darts.size(), "chord corner must be a corner of the loop");
     VOREL_CHECK(!cut.pieces.empty(), "a chord needs at least one piece");
-    const std::size_t start_corner = corner_holding(model, darts, attr.pcurves, cut.start,
+    const std::size_t start_corner = corner_holding(model, darts, attr, cut.start,
                                                     cut.pieces.front().imprint.pcurve.point_at(corner_probe_fraction));
-    const std::size_t end_corner = corner_holding(model, darts, attr.pcurves, cut.end,
+    const std::size_t end_corner = corner_holding(model, darts, attr, cut.end,
                                                   cut.pieces.back().imprint.pcurve.point_at(1.0 -
                                                                                             corner_probe_fraction));
     const bool same_corner = start_corner == end_corner;

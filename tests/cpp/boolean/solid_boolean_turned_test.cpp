@@ -323,14 +323,19 @@ double tori_common(double major, double minor, const Frame& other) {
 // or moved in its plane by less or more than twice the tube's radius or
 // twice R - r, and turned and moved at once. Turned by exactly twice the
 // Villarceau angle (or pi less it) a bisecting plane holds two Villarceau
-// circles that cross where it touches both tori; moved just short of 2R the
-// sphere's two curves round the tube pass 0.08 rad of u apart. Turned or moved far, every
+// circles that cross where it touches both tori, and turned just past it
+// (or moved just past twice r) two curves of a cut turn sharply where they
+// pass close to each other; moved just short of 2R (to
+// within 1e-3 of it) the sphere's two curves round the tube pass 0.08 to
+// 0.04 rad of u apart. Turned or moved far, every
 // section goes round the tube and meets a section of the other cut at two
 // touching points, so that the two tori cross in two lenses: the common
 // part and the cut fall into two solids and are refused as disconnected;
 // moved by exactly twice r (the outer equator of each touching the inner
 // one of the other) or past twice R - r, the tubes overlap in one piece
-// and only the cut falls into two. Every answer agrees with the common volume of
+// and only the cut falls into two; moved by exactly twice R - r, the two
+// lenses of the common part touch where the inner equators do, and the
+// cut is one solid. Every answer agrees with the common volume of
 // `tori_common`, and the fuse and the common with each other to rounding.
 TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
@@ -356,6 +361,13 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"turned twice the Villarceau angle about x", x, villarceau, {}, false, true},
         {"turned twice the Villarceau angle about a slanted diameter", diameter, villarceau, {}, false, true},
         {"turned pi less twice the Villarceau angle about x", x, pi - villarceau, {}, false, true},
+        {"turned 1e-4 past twice the Villarceau angle about x", x, villarceau + 1e-4, {}, true, true},
+        {"turned 2e-3 past twice the Villarceau angle about a slanted diameter",
+         diameter,
+         villarceau + 2e-3,
+         {},
+         true,
+         true},
         {"turned 0.5 about a slanted diameter", diameter, 0.5, {}, false, true},
         {"turned 0.8 about a slanted diameter", diameter, 0.8, {}, true, true},
         {"turned 1.2 about a slanted diameter", diameter, 1.2, {}, true, true},
@@ -363,14 +375,20 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"moved by 0.5 along x", {}, 0.0, {0.5, 0, 0}, false, true},
         {"moved by twice r along x", {}, 0.0, {1.0, 0, 0}, false, true},
         {"moved by twice r along a diameter", {}, 0.0, {0.6, 0.8, 0}, false, true},
+        {"moved by 2e-3 past twice r along x", {}, 0.0, {1.002, 0, 0}, true, true},
+        {"moved by 1e-3 past twice r along a diameter", {}, 0.0, {0.6006, 0.8008, 0}, true, true},
         {"moved by 1.2 along x", {}, 0.0, {1.2, 0, 0}, true, true},
         {"moved by 1.5 along a diameter", {}, 0.0, {0.9, 1.2, 0}, true, true},
         {"moved by 1.8 along y", {}, 0.0, {0, 1.8, 0}, true, true},
+        {"moved by twice R - r along x", {}, 0.0, {2.0, 0, 0}, true, false},
+        {"moved by twice R - r along a diameter", {}, 0.0, {1.2, 1.6, 0}, true, false},
         {"moved by 2.2 along x", {}, 0.0, {2.2, 0, 0}, false, true},
         {"moved by 2.5 along a diameter", {}, 0.0, {1.5, 2.0, 0}, false, true},
         {"moved by 2.8 along y", {}, 0.0, {0, 2.8, 0}, false, true},
         {"moved by 2.98, just short of twice R, along x", {}, 0.0, {2.98, 0, 0}, false, true},
         {"moved by 2.98 along a diameter", {}, 0.0, {1.788, 2.384, 0}, false, true},
+        {"moved by 2.995, within 5e-3 of twice R, along x", {}, 0.0, {2.995, 0, 0}, false, true},
+        {"moved by 2.999 along a diameter", {}, 0.0, {1.7994, 2.3992, 0}, false, true},
         {"turned pi/3 about x and moved 0.3 along it", x, pi / 3.0, {0.3, 0, 0}, true, false},
     };
     const Frame frame = Frame::xyz();
@@ -413,6 +431,109 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
             EXPECT_NEAR(*cut, torus - common, budget);
             EXPECT_NEAR(*fuse - *cut, torus, 1e-9 * torus);
         }
+    }
+}
+
+// The volume of the torus (R, r) about the z axis inside the box [lo, hi]:
+// over each height z = r sin(alpha) and each x, the stretch of y where
+// (R - w)^2 <= x^2 + y^2 <= (R + w)^2 (w the tube's half width there) meets
+// the box's, in closed form, integrated by the midpoint rule; to about 1e-7
+// of the torus.
+double torus_in_box(double major, double minor, const Point3& lo, const Point3& hi) {
+    constexpr double pi = std::numbers::pi;
+    constexpr int heights = 400;
+    constexpr int columns = 20000;
+    const auto overlap = [](double a, double b, double c, double d) {
+        return std::fmax(0.0, std::fmin(b, d) - std::fmax(a, c));
+    };
+    double sum = 0.0;
+    for (int i = 0; i < heights; ++i) {
+        const double alpha = -pi / 2 + (i + 0.5) * pi / heights;
+        const double z = minor * std::sin(alpha);
+        if (z < lo.z || z > hi.z) continue;
+        const double w = minor * std::cos(alpha);
+        const double from = std::fmax(lo.x, -(major + w));
+        const double to = std::fmin(hi.x, major + w);
+        if (!(to > from)) continue;
+        double area = 0.0;
+        for (int j = 0; j < columns; ++j) {
+            const double x = from + (j + 0.5) * (to - from) / columns;
+            const double outer = std::sqrt(std::fmax((major + w) * (major + w) - x * x, 0.0));
+            const double inner = std::sqrt(std::fmax((major - w) * (major - w) - x * x, 0.0));
+            area += overlap(-outer, -inner, lo.y, hi.y) + overlap(inner, outer, lo.y, hi.y);
+        }
+        sum += area * (to - from) / columns * w;
+    }
+    return sum * pi / heights;
+}
+
+// A block whose face lies in the plane of the torus's top circle, over part
+// of the circle (the face then touches the torus along an arc of it) or
+// under it (the face's edges cross the circle where the block cuts the
+// tube). Touching from above, the common part is empty, the cut is the
+// torus and the fuse, two solids along the arc, is refused as
+// disconnected; from under it, every answer agrees with `torus_in_box`,
+// but where the block, a bar across the whole ring, cuts the torus in two.
+TEST(SolidBooleanTorusContacts, BlocksWithAFaceOnTheTopCircleGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double major = 1.5;
+    constexpr double minor = 0.5;
+    constexpr double torus = 2.0 * pi * pi * major * minor * minor;
+    struct Row {
+        const char* name;
+        Point3 corner;
+        Vector3 size;
+        bool above;
+        bool in_two;
+    };
+    const std::vector<Row> rows{
+        {"over the circle from x = 1.2", {1.2, -1, 0.5}, {1, 2, 1}, true, false},
+        {"over a corner of the circle", {1.2, 0.3, 0.5}, {1, 1, 1}, true, false},
+        {"over half the circle", {-3, 0, 0.5}, {6, 3, 1}, true, false},
+        {"over a bar across the circle", {-3, -0.3, 0.5}, {6, 0.6, 1}, true, false},
+        {"under the circle from x = 1.2", {1.2, -1, -0.5}, {1, 2, 1}, false, false},
+        {"under half the circle", {-3, 0, -0.5}, {6, 3, 1}, false, false},
+        {"a bar under the circle", {-3, -0.3, -0.5}, {6, 0.6, 1}, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Frame at = Frame::from_xz(row.corner, {1, 0, 0}, {0, 0, 1});
+        const double box = row.size.x * row.size.y * row.size.z;
+        const double common = torus_in_box(major, minor, row.corner, row.corner + row.size);
+        const auto volume = [&](BooleanOperation operation) {
+            return made_boolean_volume(modeling::torus_at_with(Frame::xyz(), major, minor),
+                                       modeling::block_at_with(at, row.size.x, row.size.y, row.size.z), operation);
+        };
+        const auto in_two = [](const std::expected<double, BooleanError>& answer) {
+            ASSERT_FALSE(answer.has_value());
+            const auto* pieces = answer.error().get_if<BooleanError::DisconnectedResult>();
+            ASSERT_NE(pieces, nullptr) << answer.error().display();
+            EXPECT_EQ(pieces->solids, 2U);
+        };
+        const auto fuse = volume(BooleanOperation::Fuse);
+        const auto intersect = volume(BooleanOperation::Intersect);
+        const auto cut = volume(BooleanOperation::Cut);
+        if (row.above) {
+            EXPECT_EQ(common, 0.0);
+            in_two(fuse);
+            ASSERT_FALSE(intersect.has_value());
+            EXPECT_NE(intersect.error().get_if<BooleanError::EmptyResult>(), nullptr) << intersect.error().display();
+            ASSERT_TRUE(cut.has_value()) << cut.error().display();
+            EXPECT_NEAR(*cut, torus, 1e-9 * torus);
+            continue;
+        }
+        ASSERT_TRUE(fuse.has_value()) << fuse.error().display();
+        EXPECT_NEAR(*fuse, torus + box - common, 1e-6 * torus);
+        if (row.in_two) {
+            in_two(intersect);
+            in_two(cut);
+            continue;
+        }
+        ASSERT_TRUE(intersect.has_value()) << intersect.error().display();
+        ASSERT_TRUE(cut.has_value()) << cut.error().display();
+        EXPECT_NEAR(*intersect, common, 1e-6 * torus);
+        EXPECT_NEAR(*fuse + *intersect, torus + box, 1e-9 * torus);
+        EXPECT_NEAR(*cut + *intersect, torus, 1e-9 * torus);
     }
 }
 

@@ -21,11 +21,14 @@ constexpr double two_pi = 2.0 * pi;
 // How far below 1 the largest cosine that a branch of a cut is solved for
 // must stay. Where it reaches 1 the cut touches the torus or changes how many
 // curves it has; next to that the curves pass close to each other, and the
-// branches would be thin slivers apart. A cosine of 1 - 1e-3 leaves the
-// curves 0.045 rad of the angle apart: moved just short of twice R, the
-// sphere's two curves round the tube pass 0.08 rad apart, which the fit
-// follows to rounding.
-constexpr double least_clearance = 1e-3;
+// faces between them are thin. A cosine of 1 - 1e-4 leaves the curves
+// 0.014 rad of the angle apart, far more than the touching tolerance below;
+// turned 1e-5 rad past twice the Villarceau angle (1 - 1.6e-5), the fuse's
+// mesh of the slivers there comes out open. Next to twice the Villarceau
+// angle or twice r the curves turn within a few hundredths of a radian,
+// which an open fit over the whole branch does not follow, but fits over
+// pieces of it do (see `fitted_arc`).
+constexpr double least_clearance = 1e-4;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
 // two curves of a cut cross (a move of twice r), but its middle half
@@ -41,6 +44,9 @@ constexpr int cosine_samples = 720;
 // is then about 1e-9 mm, and the fuse and the common of the tori hold
 // both volumes to about 1e-14 of them.
 constexpr fitting::SampleCounts branch_counts{512, 512, 2048};
+// The pieces of even angle that a branch the fit does not follow whole is
+// fitted in.
+constexpr int arc_pieces = 8;
 // A touching point lies on a curve when the curve passes within this share
 // of the torus's outer radius of it: at the touching point's angle the two
 // curves of a cut lie far farther apart, kept so by `least_clearance`.
@@ -160,7 +166,8 @@ std::optional<Mirror> turned_mirror(const Torus& a, const Torus& b, const Inters
 
 // `b` is `a` moved by d in the equator plane: the plane that bisects d and
 // the sphere about its middle, and the points where the top and bottom
-// circles (v = +-pi/2) cross, at s = |d| / 2 along d.
+// circles (v = +-pi/2) cross, at s = |d| / 2 along d, with those where
+// equators touch at the moves below.
 std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const IntersectionOptions& options) {
     const Vector3& z = a.frame.z_dir;
     if (cross(z, b.frame.z_dir).length() > options.angular_tolerance) return std::nullopt;
@@ -182,6 +189,9 @@ std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const Interse
         mirror.touching.push_back({psi, 0.0});
         mirror.touching.push_back({psi + pi, pi});
     }
+    // Moved by twice R - r, the inner equators touch at the middle, where
+    // the plane's cut, tangent to both tori there, crosses itself.
+    if (std::fabs(s - (major - a.minor_radius)) <= options.linear_tolerance) mirror.touching.push_back({psi, pi});
     return mirror;
 }
 
@@ -294,6 +304,38 @@ bool ends_four_at_each(const std::vector<Arc>& arcs, const std::vector<Point2>& 
     });
 }
 
+// The branches of `arc`: one fit over it, or where that is not accepted,
+// fits over `arc_pieces` pieces of even angle, each with the fit's whole
+// budget (the curve may turn sharply over a few hundredths of a radian
+// where the two curves of a cut nearly meet); none when those are not
+// accepted either.
+std::expected<std::vector<SurfaceIntersectionBranch>, IntersectionError> fitted_arc(
+    const Surface& first, const Surface& second, const Torus& a, const Torus& b, const Arc& arc,
+    const IntersectionOptions& options) {
+    const auto fit = [&](const Arc& piece) {
+        return fitting::fit_sampled_branch(
+            first, second, [&](int count) { return piece.samples(a, b, count); }, branch_counts, options);
+    };
+    auto whole = fit(arc);
+    if (!whole) return std::unexpected(std::move(whole.error()));
+    std::vector<SurfaceIntersectionBranch> branches;
+    if (whole->accepted) {
+        branches.push_back(std::move(*whole));
+        return branches;
+    }
+    for (int k = 0; k < arc_pieces; ++k) {
+        const double from = arc.from + (arc.to - arc.from) * k / arc_pieces;
+        const double to = arc.from + (arc.to - arc.from) * (k + 1) / arc_pieces;
+        const Arc piece{arc.curve, from, to, k == 0 ? arc.start : arc.curve.uv_at(from),
+                        k + 1 == arc_pieces ? arc.end : arc.curve.uv_at(to)};
+        auto branch = fit(piece);
+        if (!branch) return std::unexpected(std::move(branch.error()));
+        if (!branch->accepted) return std::vector<SurfaceIntersectionBranch>{};
+        branches.push_back(std::move(*branch));
+    }
+    return branches;
+}
+
 }  // namespace
 
 std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
@@ -315,11 +357,12 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     const Surface second{b};
     SurfaceSurfaceIntersections out;
     for (const Arc& arc : arcs) {
-        auto branch = fitting::fit_sampled_branch(
-            first, second, [&](int count) { return arc.samples(a, b, count); }, branch_counts, options);
-        if (!branch) return std::unexpected(std::move(branch.error()));
-        if (!branch->accepted) push_reason(out.incomplete, IntersectionIncompleteReason::FitNotAccepted);
-        out.intersections.emplace_back(std::move(*branch));
+        auto branches = fitted_arc(first, second, a, b, arc, options);
+        if (!branches) return std::unexpected(std::move(branches.error()));
+        // A branch the fit does not follow (a sharp turn where two curves of
+        // a cut nearly meet) leaves the placement to the general path.
+        if (branches->empty()) return std::nullopt;
+        for (auto& branch : *branches) out.intersections.emplace_back(std::move(branch));
     }
     return out;
 }

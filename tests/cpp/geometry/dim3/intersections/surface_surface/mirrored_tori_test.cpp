@@ -85,6 +85,8 @@ struct Scene {
             points.push_back(motion.apply(Point3{0, 0, 0} + (major + minor) * along));
             points.push_back(motion.apply(Point3{0, 0, 0} - (major - minor) * along));
         }
+        // Moved by twice R - r, the inner equators touch at the middle.
+        if (std::fabs(s - (major - minor)) < 1e-12) points.push_back(motion.apply(Point3{0, 0, 0} + s * along));
         return points;
     }
 };
@@ -114,7 +116,11 @@ const std::vector<Scene>& scenes() {
         {"moved by 3.4 along y", none, 0.0, {0, 3.4, 0}, Rigid::identity()},
         {"moved by 3.8 across the axes", none, 0.0, {2.28, 3.04, 0}, placed},
         {"moved by 3.98, just short of twice R", none, 0.0, {0, 3.98, 0}, placed},
+        {"moved by 3.999, within 1e-3 of twice R", none, 0.0, {2.3994, 3.1992, 0}, Rigid::identity()},
         {"moved by twice the minor radius", none, 0.0, {0.6, 0.8, 0}, placed},
+        // The plane's cut crosses itself where the inner equators touch.
+        {"moved by twice R - r", none, 0.0, {0, 2.0 * (major - minor), 0}, Rigid::identity()},
+        {"moved by twice R - r across the axes", none, 0.0, {-1.8, 2.4, 0}, placed},
         // A plane through two Villarceau circles, which cross where it
         // touches the torus.
         {"turned onto a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major), none, placed},
@@ -190,9 +196,44 @@ TEST(MirroredTori, FourBranchesEndAtEachTouchingPointOnBothTori) {
     }
 }
 
+namespace {
+
+// Expects every point where a meridian circle of `a` crosses `b` to lie on
+// one of `branches`: found by halving between samples of the circle on
+// either side of `b`.
+void expect_meridian_crossings_on(const Torus& a, const Torus& b,
+                                  const std::vector<SurfaceIntersectionBranch>& branches) {
+    const auto side = [&](double u, double v) {
+        const Point3 p = a.point_at(u, v);
+        const Vector3 w = p - b.frame.origin;
+        const double height = dot(w, b.frame.z_dir);
+        const double across = (w - height * b.frame.z_dir).length();
+        return std::hypot(across - major, height) - minor;
+    };
+    int crossings = 0;
+    constexpr int meridians = 37;
+    constexpr int steps = 720;
+    for (int i = 0; i < meridians; ++i) {
+        const double u = 2.0 * pi * (i + 0.3) / meridians;
+        for (int j = 0; j < steps; ++j) {
+            double lo = 2.0 * pi * j / steps;
+            double hi = 2.0 * pi * (j + 1) / steps;
+            if ((side(u, lo) < 0.0) == (side(u, hi) < 0.0)) continue;
+            for (int k = 0; k < 60; ++k) {
+                const double mid = 0.5 * (lo + hi);
+                ((side(u, mid) < 0.0) == (side(u, lo) < 0.0) ? lo : hi) = mid;
+            }
+            ++crossings;
+            EXPECT_LT(off_branches(branches, a.point_at(u, 0.5 * (lo + hi))), 1e-7) << u << " " << lo;
+        }
+    }
+    EXPECT_GT(crossings, 0);
+}
+
+}  // namespace
+
 // Every point where a meridian circle of the first torus crosses the
-// second lies on a branch: found by halving between samples of the circle
-// on either side of the second torus.
+// second lies on a branch.
 TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
     for (const Scene& scene : scenes()) {
         SCOPED_TRACE(scene.name);
@@ -200,40 +241,59 @@ TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
         const Torus b = scene.b();
         const auto answer = mirrored_tori(a, b, IntersectionOptions{});
         ASSERT_TRUE(answer.has_value() && answer->has_value());
+        expect_meridian_crossings_on(a, b, branches_of(**answer));
+    }
+}
+
+// Turned just past twice the Villarceau angle, or moved just past twice
+// r, two curves of a cut pass a few hundredths of a radian apart and turn
+// sharply there: such a branch is fitted in pieces. Every piece is
+// accepted and lies on both tori, four branches end at each touching
+// point, every other end joins exactly two pieces, and every meridian
+// crossing lies on a branch.
+TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
+    const double tolerance = IntersectionOptions{}.simplification_tolerance;
+    const std::vector<Scene> near{
+        {"turned 1e-4 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 1e-4, none, placed},
+        {"moved 1e-3 past twice the minor radius", none, 0.0, {0, 2.0 * minor + 1e-3, 0}, Rigid::identity()},
+    };
+    for (const Scene& scene : near) {
+        SCOPED_TRACE(scene.name);
+        const Torus a = scene.a();
+        const Torus b = scene.b();
+        const auto answer = mirrored_tori(a, b, IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_TRUE((*answer)->is_complete());
         const auto branches = branches_of(**answer);
-        const auto side = [&](double u, double v) {
-            const Point3 p = a.point_at(u, v);
-            const Vector3 w = p - b.frame.origin;
-            const double height = dot(w, b.frame.z_dir);
-            const double across = (w - height * b.frame.z_dir).length();
-            return std::hypot(across - major, height) - minor;
-        };
-        int crossings = 0;
-        constexpr int meridians = 37;
-        constexpr int steps = 720;
-        for (int i = 0; i < meridians; ++i) {
-            const double u = 2.0 * pi * (i + 0.3) / meridians;
-            for (int j = 0; j < steps; ++j) {
-                double lo = 2.0 * pi * j / steps;
-                double hi = 2.0 * pi * (j + 1) / steps;
-                if ((side(u, lo) < 0.0) == (side(u, hi) < 0.0)) continue;
-                for (int k = 0; k < 60; ++k) {
-                    const double mid = 0.5 * (lo + hi);
-                    ((side(u, mid) < 0.0) == (side(u, lo) < 0.0) ? lo : hi) = mid;
-                }
-                ++crossings;
-                EXPECT_LT(off_branches(branches, a.point_at(u, 0.5 * (lo + hi))), 1e-7) << u << " " << lo;
+        EXPECT_GT(branches.size(), 2 * scene.touching_points().size());
+        std::vector<Point3> ends;
+        for (const auto& branch : branches) {
+            EXPECT_TRUE(branch.accepted);
+            for (int i = 0; i <= 40; ++i) {
+                const Point3 p = end_of(branch, i / 40.0);
+                EXPECT_LT(off_torus(a, p), tolerance);
+                EXPECT_LT(off_torus(b, p), tolerance);
             }
+            ends.push_back(end_of(branch, 0.0));
+            ends.push_back(end_of(branch, 1.0));
         }
-        EXPECT_GT(crossings, 0);
+        const auto touching = scene.touching_points();
+        for (const Point3& end : ends) {
+            const auto at_end = std::ranges::count_if(ends, [&](const Point3& p) { return distance(p, end) < 1e-9; });
+            const bool at_touching = std::ranges::any_of(touching,
+                                                         [&](const Point3& p) { return distance(p, end) < 1e-9; });
+            EXPECT_EQ(at_end, at_touching ? 4 : 2);
+        }
+        expect_meridian_crossings_on(a, b, branches);
     }
 }
 
 // Next to a plane of the turn through two Villarceau circles (tilted by
 // asin(r / R) from the equator plane, where the two circles cross), next to a move of twice the minor
 // radius (where the outer equator of one torus touches the inner one of
-// the other) and at a move of twice R - r, the section changes shape and
-// is left to marching; so are unequal tori, tori apart along the axis and
+// the other), within 1e-5 rad or 1e-4 mm, the section changes shape and its
+// curves pass too close to each other: it is left to marching; so are unequal tori, tori apart along the axis and
 // any other placement.
 TEST(MirroredTori, LeavesOtherPlacementsAlone) {
     const Torus a{Frame::xyz(), major, minor};
@@ -247,9 +307,8 @@ TEST(MirroredTori, LeavesOtherPlacementsAlone) {
         Torus b;
     };
     const std::vector<Row> rows{
-        {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-4)},
-        {"moved next to twice the minor radius", moved({2.0 * minor + 1e-3, 0, 0})},
-        {"moved by twice R - r", moved({0, 2.0 * (major - minor), 0})},
+        {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-5)},
+        {"moved next to twice the minor radius", moved({2.0 * minor + 1e-4, 0, 0})},
         {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
         {"moved out of the plane", moved({0.3, 0, 0.1})},
         {"turned about an axis off the centre",
