@@ -438,7 +438,9 @@ TEST(BandSeam, MovesTheBridgesOfABandWindingBothWays) {
         EXPECT_TRUE(copied) << i << " (" << p.x << ", " << p.y << ")";
         const Point2 q = f.outer[(i + 1) % f.outer.size()];
         EXPECT_TRUE(f.pinned.is_chord(p, q) || f.pinned.is_bridge(p, q)) << i;
-        if (f.pinned.is_bridge(p, q)) EXPECT_LT(std::fabs(q.y - p.y), period) << i;
+        if (f.pinned.is_bridge(p, q)) {
+            EXPECT_LT(std::fabs(q.y - p.y), period) << i;
+        }
     }
 }
 
