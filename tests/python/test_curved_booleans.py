@@ -400,6 +400,39 @@ def test_a_torus_with_a_cylinder_or_a_sphere_keeps_the_volume_identities(tool):
     assert volumes[booleans.cut] + common == pytest.approx(va, rel=1e-9)
 
 
+# Cylinders that touch the torus (R 2, r 0.5) at one point of its tube,
+# where the two walls share their tangent plane and marching finds no
+# direction: the tube's centre circle comes within exactly the sum of the
+# radii of the cylinder's axis there and stays farther everywhere else.
+_SHOULDER = 0.9 * math.sqrt(0.5)
+
+
+@pytest.mark.parametrize("frame, radius", [
+    # Along x, 0.9 from the circle's point (0, -2, 0) along (0, -0.6, 0.8).
+    pytest.param(Frame(Point(-3, -2.54, 0.72), Vector(0, 1, 0), Vector(0, 0, 1)), 0.4, id="bar across the tube"),
+    # Upright, 0.5 + 0.6 beyond the outer equator.
+    pytest.param(Frame(Point(3.1, 0, -3), Vector(1, 0, 0), Vector(0, 1, 0)), 0.6, id="post at the outer equator"),
+    # Along y, parallel to the circle's tangent at (2, 0, 0), over the tube
+    # at 45 degrees.
+    pytest.param(Frame(Point(2 + _SHOULDER, -3, _SHOULDER), Vector(0, 0, 1), Vector(1, 0, 0)), 0.4,
+                 id="bar over the shoulder"),
+])
+def test_a_cylinder_touching_the_tube_at_a_point_leaves_the_torus_whole(frame, radius):
+    torus = solids.torus(TORUS_MAJOR, TORUS_MINOR)
+    tool = solids.cylinder(radius, 6.0, frame)
+    with pytest.raises(ValueError, match="result is empty"):
+        booleans.intersect(torus, tool)
+    with pytest.raises(ValueError, match="2 disconnected solids"):
+        booleans.fuse(torus, tool)
+    cut = booleans.cut(torus, tool)
+    assert solid_properties(cut).amount == pytest.approx(TORUS_VOLUME, rel=1e-12)
+    mesh = tessellate(cut)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    read = step_from_string(step_to_string(cut), strict=True).solids
+    assert len(read) == 1
+    assert solid_properties(read[0]).amount == pytest.approx(TORUS_VOLUME, rel=1e-9)
+
+
 # A tilted frame for the common axis, so that no section lies on the
 # coordinate planes.
 COAXIAL_FRAME_X, COAXIAL_FRAME_Y, COAXIAL_FRAME_Z = (0.6, 0.8, 0.0), (-0.48, 0.36, 0.8), (0.64, -0.48, 0.6)
