@@ -313,8 +313,11 @@ def bar_in_ring(x, y, radius, length):
     # The loop on the outer wall is one closed section through the rim point.
     (1.0, 1.2, 0.7, 0.3),
     (0.3, 1.5, 0.6, 0.4),
+    # The rim touches the bar where its seam lies on the top face: the
+    # rim's touching point is the bar's, not 4e-8 off along the rim.
+    (0.9, 1.2, 0.7, 0.3),
 ], ids=["on the bottom", "under the top", "on the bottom beside the hole", "on the bottom, narrower across",
-        "under the top beside the hole", "under the top, narrower across"])
+        "under the top beside the hole", "under the top, narrower across", "under the top, rim on its seam"])
 def test_a_bar_lying_on_a_rings_flat_face_across_its_outer_wall(x, y, z, radius):
     ring = revolve.face(faces.polygon(SQUARE), Z, 2 * math.pi)
     bar = solids.cylinder(radius, 4.0, Frame(Point(x, y, z), Vector(0, 0, 1), Vector(1, 0, 0)))
