@@ -41,16 +41,16 @@ struct CircleToAxis {
     }
 
     // The angle within one sample step of `angle` where the distance is
-    // least, by bisection on the sign of its slope: the slope crosses zero
-    // steeply where the distance itself is flat, so the angle comes out to
-    // rounding.
-    [[nodiscard]] double settled_minimum(double angle) const {
+    // least (`lowest`) or greatest, by bisection on the sign of its slope:
+    // the slope crosses zero steeply where the distance itself is flat, so
+    // the angle comes out to rounding.
+    [[nodiscard]] double settled_extreme(double angle, bool lowest) const {
         const double step = 2.0 * std::numbers::pi / circle_samples;
         double lo = angle - step;
         double hi = angle + step;
         for (int k = 0; k < bisection_steps; ++k) {
             const double middle = 0.5 * (lo + hi);
-            if (slope_at(middle) < 0.0) {
+            if ((slope_at(middle) < 0.0) == lowest) {
                 lo = middle;
             } else {
                 hi = middle;
@@ -73,23 +73,27 @@ Answer cylinder_torus(const Cylinder& cylinder, const Torus& torus, const Inters
     }
     const double outside = cylinder.radius + torus.minor_radius;
     const double inside = cylinder.radius - torus.minor_radius;
-    if (std::ranges::max(distances) < inside - lin)
-        return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
 
-    // The settled local minima of the distance; the sampled ones may miss the
-    // least by the square of a step, so every sampled dip is settled.
+    // The settled local extremes of the distance; the sampled ones may miss
+    // the extremes by the square of a step, so every sampled dip and peak
+    // is settled.
     std::vector<double> nearest;
     double least = std::ranges::min(distances);
+    double most = std::ranges::max(distances);
     for (int k = 0; k < circle_samples; ++k) {
         const double here = distances[static_cast<std::size_t>(k)];
         const double before = distances[static_cast<std::size_t>((k + circle_samples - 1) % circle_samples)];
         const double after = distances[static_cast<std::size_t>((k + 1) % circle_samples)];
+        const double angle = 2.0 * std::numbers::pi * k / circle_samples;
+        if (here >= before && here >= after)
+            most = std::fmax(most, measure.distance_at(measure.settled_extreme(angle, false)));
         if (here > before || here > after) continue;
-        const double angle = measure.settled_minimum(2.0 * std::numbers::pi * k / circle_samples);
-        const double value = measure.distance_at(angle);
+        const double settled = measure.settled_extreme(angle, true);
+        const double value = measure.distance_at(settled);
         least = std::fmin(least, value);
-        if (std::fabs(value - outside) <= lin) nearest.push_back(angle);
+        if (std::fabs(value - outside) <= lin) nearest.push_back(settled);
     }
+    if (most < inside - lin) return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
     if (least > outside + lin) return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
     if (least < outside - lin || nearest.empty()) return std::nullopt;
     // A flat stretch of minima (the axis square to the torus's plane through

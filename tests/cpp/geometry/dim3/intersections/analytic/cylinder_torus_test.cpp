@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,8 @@ TEST(CylinderTorus, TellsApartAndTouchingPlacementsFromThoseToMarch) {
     const Vector3 x{1, 0, 0};
     const Vector3 z{0, 0, 1};
     const double s = std::sqrt(0.5);
+    const double between_samples = 34.5 * 2.0 * std::numbers::pi / 720.0;
+    const Vector3 off_centre{0.1 * std::cos(between_samples), 0.1 * std::sin(between_samples), 0};
     const std::vector<Row> rows = {
         {"across the tube, touching it from outside",
          cylinder({0, -1.25, 0.6}, x, 0.55),
@@ -67,6 +70,14 @@ TEST(CylinderTorus, TellsApartAndTouchingPlacementsFromThoseToMarch) {
         {"across the tube, 1e-3 apart", cylinder({0, -1.25, 0.6}, x, 0.549), Kind::Empty, {}},
         {"beside the torus, far away", cylinder({3, 0, 0}, z, 0.5), Kind::Empty, {}},
         {"about the same axis, holding the whole tube", cylinder({0, 0, 0}, z, 1.5), Kind::Empty, {}},
+        // The tube 0.1 off the axis of a cylinder about it, towards an angle
+        // halfway between two of the circle's samples: its farthest point
+        // lies 0.9 from the axis, 5e-7 inside the wall or across it.
+        {"about a nearby axis, holding the whole tube by 5e-7", cylinder(off_centre, z, 1.1 + 5e-7), Kind::Empty, {}},
+        {"about a nearby axis, the tube across its wall by 5e-7",
+         cylinder(off_centre, z, 1.1 - 5e-7),
+         Kind::Marched,
+         {}},
         {"across the tube, cutting into it", cylinder({0, -1.25, 0.6}, x, 0.6), Kind::Marched, {}},
         {"through the hole, touching the inner equator all round", cylinder({0, 0, 0}, z, 0.6), Kind::Marched, {}},
         {"across the axis, touching both sides of the tube", cylinder({0, 0, 0.75}, x, 0.55), Kind::Marched, {}},
