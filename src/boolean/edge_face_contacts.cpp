@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "geometry/dim2/line2.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/curve.h"
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/intersections/analytic/curve_surface.h"
 #include "geometry/dim3/intersections/curve_surface/intersect_curve_surface.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
@@ -71,12 +73,33 @@ struct EdgeFaceHits {
     std::shared_ptr<const dim3::intersections::PreparedCurve> searched;
 };
 
-// The closed form for a line or a circle where one exists, else the search
-// over the prepared curve and surface.
+// Whether the line lies on the cylinder's wall: along its axis within the
+// angular tolerance and as far from it as the radius within the linear
+// tolerance. The search over the wall's form finds no end to such a line
+// (every patch it splits off holds more of it).
+bool lies_on_cylinder(const dim3::Line& line, const dim3::Cylinder& cylinder, const IntersectionOptions& options) {
+    const geometry::Vector3& axis = cylinder.frame.z_dir;
+    if (cross(line.axis.direction, axis).length() > options.angular_tolerance) return false;
+    const geometry::Vector3 offset = line.axis.origin - cylinder.frame.origin;
+    const double off_axis = (offset - dot(offset, axis) * axis).length();
+    return std::fabs(off_axis - cylinder.radius) <= options.linear_tolerance;
+}
+
+// The closed form for a line or a circle where one exists (a line on a
+// cylinder's wall lies in it over the whole edge), else the search over the
+// prepared curve and surface.
 std::expected<EdgeFaceHits, BooleanError> intersect_edge_face(const model::Model& model, PreparedGeometry& prepared,
                                                               topology::EdgeKey edge, topology::FaceKey face,
                                                               const dim3::Curve& curve, const dim3::Surface& surface,
                                                               const IntersectionOptions& options) {
+    const auto* line = curve.get_if<dim3::Line>();
+    const auto* cylinder = surface.get_if<dim3::Cylinder>();
+    if (line != nullptr && cylinder != nullptr && lies_on_cylinder(*line, *cylinder, options)) {
+        CurveSurfaceIntersections whole;
+        whole.intersections.emplace_back(CurveSurfaceIntersection::Overlap{-std::numeric_limits<double>::infinity(),
+                                                                           std::numeric_limits<double>::infinity()});
+        return EdgeFaceHits{std::move(whole), nullptr};
+    }
     if (curve.is<dim3::Line>() || curve.is<dim3::Circle>()) {
         auto answer = dim3::intersections::analytic::intersect_analytic_curve_surface(curve, surface, options);
         if (!answer) return std::unexpected(BooleanError::IntersectionFailed{std::move(answer.error())});

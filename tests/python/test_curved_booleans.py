@@ -7,7 +7,7 @@ import pytest
 
 from vorel.core import Axis, Frame, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import face_properties, solid_properties
-from vorel.core.modeling import booleans, faces, revolve, solids
+from vorel.core.modeling import blend, booleans, faces, revolve, solids
 from vorel.core.tessellation import tessellate
 
 from campaign_volumes import coaxial_tori_common, moved_torus_common
@@ -398,6 +398,74 @@ def test_a_torus_with_a_cylinder_or_a_sphere_keeps_the_volume_identities(tool):
     assert 0.0 < common < min(va, vb)
     assert volumes[booleans.fuse] + common == pytest.approx(va + vb, rel=1e-9)
     assert volumes[booleans.cut] + common == pytest.approx(va, rel=1e-9)
+
+
+# Cylinders that touch the torus (R 2, r 0.5) at one point of its tube,
+# where the two walls share their tangent plane and marching finds no
+# direction: the tube's centre circle comes within exactly the sum of the
+# radii of the cylinder's axis there and stays farther everywhere else.
+_SHOULDER = 0.9 * math.sqrt(0.5)
+
+
+@pytest.mark.parametrize("frame, radius", [
+    # Along x, 0.9 from the circle's point (0, -2, 0) along (0, -0.6, 0.8).
+    pytest.param(Frame(Point(-3, -2.54, 0.72), Vector(0, 1, 0), Vector(0, 0, 1)), 0.4, id="bar across the tube"),
+    # Upright, 0.5 + 0.6 beyond the outer equator.
+    pytest.param(Frame(Point(3.1, 0, -3), Vector(1, 0, 0), Vector(0, 1, 0)), 0.6, id="post at the outer equator"),
+    # Along y, parallel to the circle's tangent at (2, 0, 0), over the tube
+    # at 45 degrees.
+    pytest.param(Frame(Point(2 + _SHOULDER, -3, _SHOULDER), Vector(0, 0, 1), Vector(1, 0, 0)), 0.4,
+                 id="bar over the shoulder"),
+])
+def test_a_cylinder_touching_the_tube_at_a_point_leaves_the_torus_whole(frame, radius):
+    check_touching_only(solids.torus(TORUS_MAJOR, TORUS_MINOR), solids.cylinder(radius, 6.0, frame), TORUS_VOLUME)
+
+
+def check_touching_only(solid, tool, volume):
+    """The tool only touches the solid: no common part, a fuse of two
+    solids, and a cut that is the solid, closed and read back from STEP."""
+    with pytest.raises(ValueError, match="result is empty"):
+        booleans.intersect(solid, tool)
+    with pytest.raises(ValueError, match="2 disconnected solids"):
+        booleans.fuse(solid, tool)
+    cut = booleans.cut(solid, tool)
+    assert solid_properties(cut).amount == pytest.approx(volume, rel=1e-12)
+    mesh = tessellate(cut)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    read = step_from_string(step_to_string(cut), strict=True).solids
+    assert len(read) == 1
+    assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9)
+
+
+def rounded_drum():
+    """A cylinder of radius 1 and height 2 with both rims rounded by 0.2,
+    and its volume: each rim loses the corner square less a quarter disc,
+    turned about the axis at its centroid (Pappus)."""
+    drum = solids.cylinder(1.0, 2.0)
+    target = blend.BlendTarget()
+    for edge in drum.edges():
+        if type(edge.curve).__name__ == "Circle":
+            target.add_edge(edge)
+    r = 0.2
+    area = r * r * (1 - math.pi / 4)
+    # The centroid's depth from the wall: the square's less the quarter
+    # disc's, whose centroid lies 4r/(3 pi) from its centre at depth r.
+    depth = (r * r * r / 2 - math.pi * r * r / 4 * (r - 4 * r / (3 * math.pi))) / area
+    return blend.filleted_solid(drum, target, r), 2 * math.pi - 2 * 2 * math.pi * (1 - depth) * area
+
+
+# Blocks whose side lies along a torus's axis and touches its outer equator
+# at one point, on the torus (R 2, r 0.5) and along the wall of a cylinder
+# with rounded rims, whose rounds it touches at the ends of the wall's line.
+@pytest.mark.parametrize("solid, corner", [
+    pytest.param(lambda: (solids.torus(TORUS_MAJOR, TORUS_MINOR), TORUS_VOLUME), (2.5, -0.5, -1), id="torus"),
+    pytest.param(rounded_drum, (1.0, -0.5, -0.5), id="rounded drum"),
+])
+def test_a_block_touching_an_outer_equator_leaves_the_solid_whole(solid, corner):
+    shape, volume = solid()
+    assert solid_properties(shape).amount == pytest.approx(volume, rel=1e-12)
+    block = solids.block(1, 1, 3, Frame(Point(*corner), Vector(1, 0, 0), Vector(0, 1, 0)))
+    check_touching_only(shape, block, volume)
 
 
 # A tilted frame for the common axis, so that no section lies on the

@@ -56,6 +56,14 @@ def rounded_strip(depth):
     return half_segment(RADIUS) - half_segment(RADIUS - depth)
 
 
+# The points of a round's quarter circle about (R, R) at 45 and 60 degrees
+# from the flat face at 0.
+ON_ROUND_45 = RADIUS - RADIUS / math.sqrt(2)
+ON_ROUND_60 = (RADIUS - RADIUS * math.cos(math.pi / 3), RADIUS - RADIUS * math.sin(math.pi / 3))
+EDGE_RUN_PAST_THE_CORNER = (0.7 * (RADIUS - (1 - math.pi / 4) * RADIUS**2) + 0.7 * math.pi / 4 * RADIUS**2 +
+                            math.pi / 6 * RADIUS**3)
+
+
 # (name, tool maker and volume, the common part's volume, or None where it
 # has no closed form and only the identities are checked)
 CASES = [
@@ -79,7 +87,29 @@ CASES = [
     # away in the rounding's angle.
     ("cylinder on a side across a rounded edge", (lambda: solids.cylinder(0.78, 4, Frame(
         Point(0.06, 0, 2.32), Vector(0, 0, 1), Vector(1, 0, 0))), math.pi * 0.78**2 * 4), None),
+    # Blocks with an edge on the upright round at the origin (at 45 degrees)
+    # or on the round along x (at 60 degrees from the bottom), across the
+    # round: the block's side keeps the strip between the flat face and the
+    # edge's height.
+    ("block across a round from an edge on it", box((ON_ROUND_45, ON_ROUND_45 - 1, 0.5), (1, 1, 1)),
+     (ON_ROUND_45 + 1 - RADIUS) * ON_ROUND_45 + rounded_strip(ON_ROUND_45)),
+    ("block under a round along x from an edge on it", box((0.5, ON_ROUND_60[0], ON_ROUND_60[1] - 1), (1, 1, 1)),
+     (ON_ROUND_60[0] + 1 - RADIUS) * ON_ROUND_60[1] + rounded_strip(ON_ROUND_60[1])),
+    # The same upright edge on the round running up into the rounded corner
+    # and out through the top.
+    ("block with an edge on a round, out past its end", box((ON_ROUND_45, ON_ROUND_45, 0.93), (0.72, 1.4, 1.28)),
+     None),
+    # Blocks with an edge along the line where a round meets a flat face,
+    # running on past the round's end and out of the solid: the common part
+    # is 0.7 of the rounded edge's section and of the quarter disc of the
+    # next round, and the eighth ball of the corner between them.
+    ("block along the edge where a round starts, out past its end", box((1.0, 0.0, -1.0), (1.5, 1.0, 1.3)),
+     EDGE_RUN_PAST_THE_CORNER),
+    ("block up the edge where an upright round starts, out past its end", box((0.0, -1.0, 1.0), (1.0, 1.3, 1.5)),
+     EDGE_RUN_PAST_THE_CORNER),
 ]
+
+
 def volume(solid):
     return solid_properties(solid).amount
 

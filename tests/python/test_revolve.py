@@ -266,6 +266,71 @@ def test_a_ball_across_a_revolved_rings_top_face_and_walls(x, y):
         assert_closed_and_oriented(mesh.positions, mesh.indices)
 
 
+# Gauss-Legendre nodes and weights on [-1, 1], eight points.
+GAUSS = [(s * a, w) for a, w in ((0.9602898564975363, 0.1012285362903763), (0.7966664774136267, 0.2223810344533745),
+                                 (0.5255324099163290, 0.3137066458778873), (0.1834346424956498, 0.3626837833783620))
+         for s in (-1, 1)]
+
+
+def gauss_integral(f, lo, hi, pieces=32):
+    h = (hi - lo) / pieces
+    return sum(w * f(lo + (k + 0.5 + a / 2) * h) for k in range(pieces) for a, w in GAUSS) * h / 2
+
+
+def bar_in_ring(x, y, radius, length):
+    """The volume of the bar about the line (x, t, z) for t from y to y +
+    length (y > 0) inside the ring between radii 1 and 2 that holds its
+    height: over the bar's section, the length of its line between the two
+    circles, integrated with x + radius sin(s) for the section's abscissa
+    (so that its chord 2 radius cos(s) is smooth), split where the line
+    enters or leaves the ring's circles."""
+    def inside(u):
+        lo = max(y, math.sqrt(max(1 - u * u, 0.0)))
+        hi = min(y + length, math.sqrt(max(4 - u * u, 0.0)))
+        return max(hi - lo, 0.0)
+
+    def across(s):
+        return 2 * (radius * math.cos(s)) ** 2 * inside(x + radius * math.sin(s))
+
+    kinks = {-math.pi / 2, math.pi / 2}
+    for circle in (1, 4):
+        for side in (-1, 1):
+            if circle > y * y:
+                kinks.add(math.asin(min(1, max(-1, (side * math.sqrt(circle - y * y) - x) / radius))))
+    kinks = sorted(kinks)
+    return sum(gauss_integral(across, a, b) for a, b in zip(kinks, kinks[1:]))
+
+
+# A bar along y whose wall lies on the ring's bottom (or top) plane along a
+# line that leaves the ring through its outer rim: the bar's section on
+# the outer wall is a loop that meets that rim at one point, where the
+# line on the flat face ends. The common part is integrated across the bar.
+@pytest.mark.parametrize("x, y, z, radius", [
+    (-1.28, 1.4, 0.44, 0.44),
+    (-1.28, 1.4, 0.56, 0.44),
+    (0.9, 1.2, 0.3, 0.3),
+    (0.3, 1.5, 0.4, 0.4),
+    # The loop on the outer wall is one closed section through the rim point.
+    (1.0, 1.2, 0.7, 0.3),
+    (0.3, 1.5, 0.6, 0.4),
+    # The rim touches the bar where its seam lies on the top face: the
+    # rim's touching point is the bar's, not 4e-8 off along the rim.
+    (0.9, 1.2, 0.7, 0.3),
+], ids=["on the bottom", "under the top", "on the bottom beside the hole", "on the bottom, narrower across",
+        "under the top beside the hole", "under the top, narrower across", "under the top, rim on its seam"])
+def test_a_bar_lying_on_a_rings_flat_face_across_its_outer_wall(x, y, z, radius):
+    ring = revolve.face(faces.polygon(SQUARE), Z, 2 * math.pi)
+    bar = solids.cylinder(radius, 4.0, Frame(Point(x, y, z), Vector(0, 0, 1), Vector(1, 0, 0)))
+    common = bar_in_ring(x, y, radius, 4.0)
+    ring_volume, bar_volume = 3 * math.pi, math.pi * radius**2 * 4.0
+    for function, volume in ((booleans.intersect, common), (booleans.cut, ring_volume - common),
+                             (booleans.fuse, ring_volume + bar_volume - common)):
+        result = function(ring, bar)
+        check_solid(result, volume)
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
 XZ = Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, -1, 0))
 
 

@@ -74,6 +74,25 @@ std::expected<FaceImprintGraph, FaceImprintSplitError> imprint_graph(std::span<c
     return build_imprint_graph(placed, *parameters, rows);
 }
 
+// Samples of a closed imprint through the boundary that must lie inside
+// the face for it to be cut as a chord.
+constexpr std::size_t chord_loop_samples = 16;
+
+// Whether the closed imprint that passes through the face's boundary at its
+// ends runs inside the face everywhere else: then it cuts the face as a
+// chord from that point back to it; one that leaves the face cuts nothing.
+// Error: TrimDomainFailed.
+std::expected<bool, FaceImprintSplitError> runs_inside(const model::Model& model, FaceKey face,
+                                                       const FaceImprint& imprint) {
+    const auto domain = model::views::FaceTrimDomain::create(model.face_unchecked(face), imprint_tolerance);
+    if (!domain) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{domain.error()});
+    for (std::size_t k = 1; k < chord_loop_samples; ++k) {
+        const auto p = imprint.pcurve.point_at(static_cast<double>(k) / static_cast<double>(chord_loop_samples));
+        if (!domain->classify(p).is<model::views::TrimClassification::Inside>()) return false;
+    }
+    return true;
+}
+
 // Per imprint, the boundary vertices at its start and at its end, splitting
 // boundary edges where an end lies inside one. `corners` holds the face's
 // boundary corners as read for the model as it stands, or nothing (see
@@ -539,6 +558,19 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     std::vector<ImprintEndVertices> open_ends;
     open_ends.reserve(parts.open.size());
     for (const std::size_t position : parts.open) open_ends.push_back((*ends)[position]);
+    // A closed imprint that passes through the boundary is no island: it is
+    // a chord from that boundary point back to it, cut with the open ones.
+    std::vector<std::size_t> islands;
+    std::vector<std::size_t> chord_positions = parts.open;
+    for (const std::size_t position : parts.closed) {
+        bool is_chord = (*ends)[position].first.has_value();
+        if (is_chord) {
+            const auto inside = runs_inside(edit.model(), face, imprints[position]);
+            if (!inside) return std::unexpected(inside.error());
+            is_chord = *inside;
+        }
+        (is_chord ? chord_positions : islands).push_back(position);
+    }
 
     // Imprints across a ring from one wrapping loop to the other (or across
     // a flat face from its outer loop to a hole or between holes) first join
@@ -549,9 +581,9 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     if (!joined) return std::unexpected(joined.error());
     if (*joined) corners.reset();
 
-    auto splits = split_nested_islands(edit, face, imprints, parts.closed, std::move(corners));
+    auto splits = split_nested_islands(edit, face, imprints, islands, std::move(corners));
     if (!splits) return std::unexpected(splits.error());
-    remap_section_indices(*splits, parts.closed);
+    remap_section_indices(*splits, islands);
 
     // Without open pieces there is no loop of them; the boundary that the
     // loop stage would read again was read by the island stage, and islands
@@ -568,12 +600,16 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     } else {
         for (const auto& imprint : *placed) chord_imprints.push_back(imprint.clone());
     }
+    for (std::size_t k = parts.open.size(); k < chord_positions.size(); ++k) {
+        chord_imprints.push_back(imprints[chord_positions[k]].clone());
+        open_ends.push_back((*ends)[chord_positions[k]]);
+    }
     const std::vector<FaceKey> faces = {face};
     auto chords = split_open_imprints(edit, faces, chord_imprints, open_ends);
     if (!chords) return std::unexpected(chords.error());
     open_splits->insert(open_splits->end(), std::make_move_iterator(chords->begin()),
                         std::make_move_iterator(chords->end()));
-    remap_section_indices(*open_splits, parts.open);
+    remap_section_indices(*open_splits, chord_positions);
     splits->insert(splits->end(), std::make_move_iterator(open_splits->begin()),
                    std::make_move_iterator(open_splits->end()));
 

@@ -23,12 +23,13 @@ namespace vorel::builders::faces {
 // closed imprints whose open ones hold chains once around it besides others
 // is cut along the others first, the same way, then along those chains in
 // the parts that are still bands; that is the result. Otherwise the open
-// imprints are cut at their
-// crossings into a graph of pieces, boundary edges are split where imprints
-// end on them, and the face is split: first by every closed imprint lying
-// inside it as an island (in input order), then along every closed loop of
-// pieces, then along chords from boundary to boundary; on a ring face the
-// first open imprint (or chain of them) from one wrapping loop to the other
+// imprints are cut at their crossings into a graph of pieces, boundary
+// edges are split where imprints end on them, and the face is split: first
+// by every closed imprint lying inside it, off its boundary, as an island
+// (in input order), then along every closed loop of pieces, then along
+// chords from boundary to boundary (a closed imprint through a boundary
+// point, inside the face elsewhere, is a chord from that point back to it);
+// on a ring face the first open imprint (or chain of them) from one wrapping loop to the other
 // joins the loops into one outer loop before the islands are cut, its
 // split listed just before the chords'. Every section names
 // a position in `imprints`; the divided face keeps its key. Every closed

@@ -210,6 +210,55 @@ TEST(SplitFaceByImprints, AClosedImprintThroughACornerIsNotRealized) {
     EXPECT_EQ(splits.error(), FaceImprintSplitError(FaceImprintSplitError::ImprintNotRealized{fixture.face, 1}));
 }
 
+// A circle inside the square that touches its bottom side at (2, 0), where
+// it starts, is no island: the side is split there and the circle is cut as
+// a chord from that corner back to it, whichever way it runs. The circle
+// becomes the new face's one loop; the square keeps a loop that passes the
+// point twice.
+TEST(SplitFaceByImprints, AClosedImprintTouchingTheBoundaryIsCutAsAChordFromThere) {
+    const std::pair<const char*, FaceImprint> rows[] = {
+        {"counterclockwise", arc_imprint(2, 1, 1, -0.5 * pi, 1.5 * pi)},
+        {"clockwise", arc_imprint(2, 1, 1, -0.5 * pi, 1.5 * pi).reversed()},
+    };
+    for (const auto& [name, imprint] : rows) {
+        SCOPED_TRACE(name);
+        auto fixture = fixtures::square_face(4.0);
+        EditSession session(std::move(fixture.model));
+        const std::vector<FaceImprint> imprints = {imprint.clone()};
+        const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), 1u);
+        const auto& split = splits->front();
+        EXPECT_EQ(named_imprints(split), (std::vector<std::size_t>{0}));
+        session.commit_and_expect_cells({5, 6, 2, 1});
+
+        const auto& model = session.model();
+        const auto disc = model::views::Face(model, split.new_face, false).loops();
+        ASSERT_EQ(disc.size(), 1u);
+        ASSERT_EQ(disc[0].edges().size(), 1u);
+        EXPECT_EQ(disc[0].edges()[0].core().key(), split.sections[0].edge);
+        const auto rest = model::views::Face(model, split.face, false).loops();
+        ASSERT_EQ(rest.size(), 1u);
+        EXPECT_EQ(rest[0].edges().size(), 6u);
+        // Points of the disc (next to the touching point too) lie in the new
+        // face only, the others in the square's part only.
+        const auto disc_region = model::views::FaceTrimDomain::create(model.face_unchecked(split.new_face), 1e-9);
+        const auto rest_region = model::views::FaceTrimDomain::create(model.face_unchecked(split.face), 1e-9);
+        ASSERT_TRUE(disc_region.has_value() && rest_region.has_value());
+        const auto inside = [](const model::views::FaceTrimDomain& region, geometry::Point2 p) {
+            return region.classify(p).is<model::views::TrimClassification::Inside>();
+        };
+        for (const geometry::Point2 p : {geometry::Point2{2.0, 1.0}, {2.0, 0.05}, {1.2, 1.5}, {2.9, 0.8}}) {
+            EXPECT_TRUE(inside(*disc_region, p)) << p.x << ", " << p.y;
+            EXPECT_FALSE(inside(*rest_region, p)) << p.x << ", " << p.y;
+        }
+        for (const geometry::Point2 p : {geometry::Point2{1.5, 0.05}, {2.5, 0.05}, {2.0, 2.2}, {3.5, 3.5}}) {
+            EXPECT_FALSE(inside(*disc_region, p)) << p.x << ", " << p.y;
+            EXPECT_TRUE(inside(*rest_region, p)) << p.x << ", " << p.y;
+        }
+    }
+}
+
 TEST(SplitFaceByImprints, OpenImprintsSplitAlongChordsAndLoopsOfPieces) {
     struct Row {
         const char* name;

@@ -7,6 +7,7 @@
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/intersections/analytic/cone_sections.h"
 #include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
+#include "geometry/dim3/intersections/analytic/cylinder_torus.h"
 #include "geometry/dim3/intersections/analytic/plane_torus.h"
 #include "geometry/dim3/intersections/analytic/sphere_cylinder.h"
 #include "geometry/dim3/intersections/analytic/torus_torus.h"
@@ -95,6 +96,8 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
     const auto* torus_a = a.get_if<Torus>();
     const auto* torus_b = b.get_if<Torus>();
     if (torus_a != nullptr && torus_b != nullptr) return torus_torus(*torus_a, *torus_b, options);
+    if (cylinder_a != nullptr && torus_b != nullptr) return cylinder_torus(*cylinder_a, *torus_b, options);
+    if (torus_a != nullptr && cylinder_b != nullptr) return cylinder_torus(*cylinder_b, *torus_a, options);
     return std::nullopt;
 }
 

@@ -87,8 +87,15 @@ Answer plane_torus(const Plane& plane, const Torus& torus, bool torus_first, con
         return across_axis(plane, torus, height, torus_first, options);
     }
     const double offset = dot(torus.frame.origin - plane.frame.origin, n);
-    if (std::fabs(dot(n, axis)) <= ang && std::fabs(offset) <= lin) {
-        return through_axis(plane, torus, torus_first, options);
+    if (std::fabs(dot(n, axis)) > ang) return std::nullopt;
+    if (std::fabs(offset) <= lin) return through_axis(plane, torus, torus_first, options);
+    // A plane along the axis, off it: past the outer equator it misses the
+    // tube; touching the equator it meets it at the foot of the centre,
+    // where marching finds no direction.
+    const double reach = torus.major_radius + torus.minor_radius;
+    if (std::fabs(offset) > reach + lin) return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
+    if (std::fabs(offset) >= reach - lin) {
+        return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Point{torus.frame.origin - offset * n}};
     }
     return std::nullopt;
 }

@@ -12,7 +12,8 @@
 #include "geometry/dim3/torus.h"
 
 // Closed-form sections of a plane with a ring torus in the two placements
-// that cut circles: square to the axis and through the axis.
+// that cut circles, square to the axis and through the axis, and of a plane
+// along the axis that misses the tube or touches its outer equator.
 namespace vorel::geometry::dim3::intersections::analytic {
 
 // A circle about a torus's axis: its frame (centre on the axis, z along it)
@@ -39,6 +40,9 @@ struct CircleSpec {
 //   centre within `linear_tolerance` of the plane): the two circles of the
 //   tube's radius about the points at R on either side of the axis, in the
 //   plane.
+// - plane along the axis, off it: nothing beyond the outer equator (R + r
+//   from the axis) by more than `linear_tolerance`; within it of the
+//   equator, the point where the plane touches it (the foot of the centre).
 // Each circle over [0, 2pi]. Nothing for any other placement or a torus
 // whose tube reaches its axis: those must be marched. `torus_first` puts
 // the torus's pcurves first. Errors: InvalidOptions; those of

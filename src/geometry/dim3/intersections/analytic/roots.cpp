@@ -23,9 +23,6 @@ constexpr double min_positive = std::numeric_limits<double>::min();
 constexpr int first_samples = 64;
 constexpr std::size_t stretch_budget = 4096;
 constexpr double least_width = 1e-13;
-// Touching roots closer than this (rad) to each other or to a crossing
-// are one.
-constexpr double same_root = 1e-9;
 
 // One stretch [a, b] of the angle with f at its ends.
 struct Stretch {
@@ -255,20 +252,16 @@ std::optional<std::vector<double>> double_harmonic_roots(const DoubleHarmonic& f
     auto crossings = sign_changes(f);
     if (!crossings) return std::nullopt;
     // The extremes of f are where f' = -c1 sin t + s1 cos t - 2 c2 sin 2t +
-    // 2 s2 cos 2t changes sign; one within `touch` of zero touches it,
-    // unless it lies between two crossings of its own.
+    // 2 s2 cos 2t changes sign; one within `touch` of zero touches it. Where
+    // rounding lets f dip through zero there, its two crossings lie about
+    // the extreme, within f's rounding of it: the run they make is given by
+    // its middle, the extreme itself, found to the width of the slope's
+    // sign change rather than to the square root of f's rounding.
     const auto extremes = sign_changes(DoubleHarmonic{0.0, f.s1, -f.c1, 2.0 * f.s2, -2.0 * f.c2});
     if (!extremes) return std::nullopt;
-    const double bend = std::fabs(f.c1) + std::fabs(f.s1) + 4.0 * (std::fabs(f.c2) + std::fabs(f.s2));
-    const double band = std::max(same_root, bend > 0.0 ? 2.0 * std::sqrt(touch / bend) : 0.0);
     std::vector<double> roots = *crossings;
     for (const double e : *extremes) {
-        if (!(std::fabs(f.at(e)) <= touch)) continue;
-        const bool crossed = std::ranges::any_of(*crossings, [&](double c) {
-            const double apart = std::fabs(c - e);
-            return std::min(apart, 2.0 * std::numbers::pi - apart) <= band;
-        });
-        if (!crossed) roots.push_back(e);
+        if (std::fabs(f.at(e)) <= touch) roots.push_back(e);
     }
     return merged_roots(f, std::move(roots), touch);
 }

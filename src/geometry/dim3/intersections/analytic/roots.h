@@ -103,7 +103,9 @@ struct DoubleHarmonic {
 
 // The angles t in [0, 2pi) where `f` vanishes, ascending: each sign change
 // located to a width of about 1e-13, and each extreme of f within `touch`
-// of zero that lies between no crossings of its own as one touching root.
+// of zero as a touching root; a run of these between which f stays within
+// `touch` is one root, the one nearest the run's middle (the extreme, where
+// rounding lets f dip through zero on both sides of it).
 // The search drops a stretch where the bounds of f' and f'' keep f off
 // zero, so it stays short however nearly two roots run together. None when
 // |f| is within `touch` at every one of 64 even samples (f lies on zero:

@@ -37,7 +37,7 @@ double off_plane(const Plane& plane, const Point3& p) {
     return std::fabs(dot(p - plane.frame.origin, plane.frame.z_dir));
 }
 
-enum class Kind { Circles, Empty, Marched };
+enum class Kind { Circles, Empty, Point, Marched };
 
 struct Row {
     const char* name;
@@ -124,6 +124,12 @@ TEST(PlaneTorus, SquarePlanesAndPlanesThroughTheAxisCutCircles) {
         {"through the axis", containing_axis(0.0), Kind::Circles, {1.25, 1.25}, {3.0, 3.0}},
         {"through the axis within tolerance", containing_axis(5e-10), Kind::Circles, {1.25, 1.25}, {3.0, 3.0}},
         {"along the axis, off it", containing_axis(0.5), Kind::Marched, {}, {}},
+        // Along the axis 4.25 = R + r off it the plane touches the outer
+        // equator at one point, at the foot of the centre.
+        {"along the axis, touching the outer equator", containing_axis(4.25), Kind::Point, {}, {}},
+        {"along the axis, touching it within tolerance", containing_axis(-4.25 - 5e-10), Kind::Point, {}, {}},
+        {"along the axis, clear of the tube", containing_axis(4.25 + 1e-6), Kind::Empty, {}, {}},
+        {"along the axis, grazing the tube", containing_axis(4.25 - 1e-6), Kind::Marched, {}, {}},
         {"leaning off the axis", containing_axis(0.0, 1e-3 * axis), Kind::Marched, {}, {}},
         {"square plane tilted",
          Plane{Frame::from_xz(centre, x_dir, (axis + 1e-3 * across).normalized())},
@@ -144,6 +150,17 @@ TEST(PlaneTorus, SquarePlanesAndPlanesThroughTheAxisCutCircles) {
             ASSERT_TRUE(answer->has_value());
             if (row.kind == Kind::Empty) {
                 EXPECT_NE((*answer)->get_if<AnalyticSurfaceIntersection::Empty>(), nullptr);
+                continue;
+            }
+            if (row.kind == Kind::Point) {
+                const auto* point = (*answer)->get_if<AnalyticSurfaceIntersection::Point>();
+                ASSERT_NE(point, nullptr);
+                // On the equator's circle in the torus's middle plane, and
+                // on the plane.
+                const Vector3 w = point->point - centre;
+                EXPECT_LT(std::fabs(dot(w, axis)), 1e-12);
+                EXPECT_NEAR((w - dot(w, axis) * axis).length(), 4.25, 1e-9);
+                EXPECT_LT(off_plane(row.plane, point->point), 1e-12);
                 continue;
             }
             const Surface first = torus_first ? Surface{torus} : Surface{row.plane};

@@ -173,6 +173,21 @@ TEST(DoubleHarmonicRoots, SolvesTheTableOfCases) {
     }
 }
 
+// 1 - cos(t - t0) less a rounding-sized 1e-15 crosses zero 4.5e-8 on either
+// side of t0 (a circle touching a wall, its distance rounded a hair inside):
+// the touch is one root at the extreme t0 itself, to far better than the
+// crossings' spread, wherever t0 lies.
+TEST(DoubleHarmonicRoots, ATouchThatRoundingDipsThroughZeroIsItsExtreme) {
+    for (const double t0 : {0.3, 1.1040309667, 2.0, 4.5, 6.0}) {
+        SCOPED_TRACE(t0);
+        const DoubleHarmonic f{1.0 - 1e-15, -std::cos(t0), -std::sin(t0), 0, 0};
+        const auto got = double_harmonic_roots(f, 1e-12);
+        ASSERT_TRUE(got.has_value());
+        ASSERT_EQ(got->size(), 1u);
+        EXPECT_NEAR(got->front(), t0, 1e-11);
+    }
+}
+
 TEST(QuadraticRoots, SolvesTheTableOfCases) {
     expect_quadratic_rows({
         {"TwoRoots", 1.0, -3.0, 2.0, 1e-8, {1.0, 2.0}},

@@ -1,0 +1,112 @@
+#include "geometry/dim3/intersections/analytic/cylinder_torus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace vorel::geometry::dim3::intersections::analytic {
+
+namespace {
+
+using Answer = std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError>;
+
+// Samples of the tube's centre circle: the distance to the axis turns at
+// most twice per half turn for a circle against a line, so a few hundred
+// samples separate its minima, each then settled by bisection.
+constexpr int circle_samples = 720;
+constexpr int bisection_steps = 60;
+
+// The tube's centre circle measured against the cylinder's axis.
+struct CircleToAxis {
+    const Cylinder& cylinder;
+    const Torus& torus;
+
+    [[nodiscard]] Point3 centre_at(double angle) const {
+        const Frame& f = torus.frame;
+        return f.origin + torus.major_radius * (std::cos(angle) * f.x_dir + std::sin(angle) * f.y_dir);
+    }
+    // The part of `p`'s offset from the axis square to it.
+    [[nodiscard]] Vector3 across(const Point3& p) const {
+        const Vector3 w = p - cylinder.frame.origin;
+        return w - dot(w, cylinder.frame.z_dir) * cylinder.frame.z_dir;
+    }
+    [[nodiscard]] double distance_at(double angle) const { return across(centre_at(angle)).length(); }
+
+    // Half the derivative of the squared distance along the angle.
+    [[nodiscard]] double slope_at(double angle) const {
+        const Frame& f = torus.frame;
+        const Vector3 tangent = torus.major_radius * (std::cos(angle) * f.y_dir - std::sin(angle) * f.x_dir);
+        return dot(across(centre_at(angle)), tangent);
+    }
+
+    // The angle within one sample step of `angle` where the distance is
+    // least (`lowest`) or greatest, by bisection on the sign of its slope:
+    // the slope crosses zero steeply where the distance itself is flat, so
+    // the angle comes out to rounding.
+    [[nodiscard]] double settled_extreme(double angle, bool lowest) const {
+        const double step = 2.0 * std::numbers::pi / circle_samples;
+        double lo = angle - step;
+        double hi = angle + step;
+        for (int k = 0; k < bisection_steps; ++k) {
+            const double middle = 0.5 * (lo + hi);
+            if ((slope_at(middle) < 0.0) == lowest) {
+                lo = middle;
+            } else {
+                hi = middle;
+            }
+        }
+        return 0.5 * (lo + hi);
+    }
+};
+
+}  // namespace
+
+Answer cylinder_torus(const Cylinder& cylinder, const Torus& torus, const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const double lin = options.linear_tolerance;
+    if (!(torus.major_radius > torus.minor_radius + lin)) return std::nullopt;
+    const CircleToAxis measure{cylinder, torus};
+    std::vector<double> distances(circle_samples);
+    for (int k = 0; k < circle_samples; ++k) {
+        distances[static_cast<std::size_t>(k)] = measure.distance_at(2.0 * std::numbers::pi * k / circle_samples);
+    }
+    const double outside = cylinder.radius + torus.minor_radius;
+    const double inside = cylinder.radius - torus.minor_radius;
+
+    // The settled local extremes of the distance; the sampled ones may miss
+    // the extremes by the square of a step, so every sampled dip and peak
+    // is settled.
+    std::vector<double> nearest;
+    double least = std::ranges::min(distances);
+    double most = std::ranges::max(distances);
+    for (int k = 0; k < circle_samples; ++k) {
+        const double here = distances[static_cast<std::size_t>(k)];
+        const double before = distances[static_cast<std::size_t>((k + circle_samples - 1) % circle_samples)];
+        const double after = distances[static_cast<std::size_t>((k + 1) % circle_samples)];
+        const double angle = 2.0 * std::numbers::pi * k / circle_samples;
+        if (here >= before && here >= after)
+            most = std::fmax(most, measure.distance_at(measure.settled_extreme(angle, false)));
+        if (here > before || here > after) continue;
+        const double settled = measure.settled_extreme(angle, true);
+        const double value = measure.distance_at(settled);
+        least = std::fmin(least, value);
+        if (std::fabs(value - outside) <= lin) nearest.push_back(settled);
+    }
+    if (most < inside - lin) return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
+    if (least > outside + lin) return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
+    if (least < outside - lin || nearest.empty()) return std::nullopt;
+    // A flat stretch of minima (the axis square to the torus's plane through
+    // a point of the circle's plane) gives dips next to each other: one
+    // touching place when their centre points agree.
+    const Point3 first = measure.centre_at(nearest.front());
+    const bool one_place = std::ranges::all_of(nearest, [&](double angle) {
+        return distance(measure.centre_at(angle), first) <= lin;
+    });
+    if (!one_place) return std::nullopt;
+    const Vector3 towards_axis = -measure.across(first);
+    const Point3 touch = first + (torus.minor_radius / towards_axis.length()) * towards_axis;
+    return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Point{touch}};
+}
+
+}  // namespace vorel::geometry::dim3::intersections::analytic

@@ -1,0 +1,117 @@
+#include "geometry/dim3/intersections/analytic/cylinder_torus.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/intersections/analytic/intersect_analytic_surfaces.h"
+
+namespace vorel::geometry::dim3::intersections::analytic {
+namespace {
+
+// The torus of the tests: centre (1, -2, 3), axis (2, 1, 2)/3, major radius
+// 0.8, tube radius 0.2 (a rounded rim of a unit cylinder). Rows are written
+// in its frame: `local` maps a point (x, y, z) of that frame to the world.
+const Vector3 axis = Vector3{2, 1, 2} / 3.0;
+const Vector3 x_dir = Vector3{1, 0, -1}.normalized();
+const Vector3 y_dir = cross(axis, x_dir);
+const Point3 centre{1, -2, 3};
+const Torus torus{Frame::from_xz(centre, x_dir, axis), 0.8, 0.2};
+
+Vector3 along(const Vector3& v) { return v.x * x_dir + v.y * y_dir + v.z * axis; }
+Point3 local(const Vector3& v) { return centre + along(v); }
+
+// The cylinder of `radius` about the line through local `through` along
+// local `direction`.
+Cylinder cylinder(const Vector3& through, const Vector3& direction, double radius) {
+    const Vector3 z = along(direction).normalized();
+    const Vector3 helper = std::fabs(z.x) < 0.9 ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+    return Cylinder{Frame::from_xz(local(through), cross(z, helper).normalized(), z), radius};
+}
+
+enum class Kind { Empty, Point, Marched };
+
+struct Row {
+    const char* name;
+    Cylinder cylinder;
+    Kind kind;
+    // The touching point in the torus's frame, worked out by hand.
+    Vector3 touch;
+};
+
+TEST(CylinderTorus, TellsApartAndTouchingPlacementsFromThoseToMarch) {
+    // An axis along x at y = -1.25, z = 0.6 comes nearest the tube's centre
+    // circle at (0, -0.8, 0), 0.75 away along (0, -0.45, 0.6): a cylinder of
+    // radius 0.55 touches the tube 0.2 along it, at (0, -0.92, 0.16).
+    const Vector3 x{1, 0, 0};
+    const Vector3 z{0, 0, 1};
+    const double s = std::sqrt(0.5);
+    const double between_samples = 34.5 * 2.0 * std::numbers::pi / 720.0;
+    const Vector3 off_centre{0.1 * std::cos(between_samples), 0.1 * std::sin(between_samples), 0};
+    const std::vector<Row> rows = {
+        {"across the tube, touching it from outside",
+         cylinder({0, -1.25, 0.6}, x, 0.55),
+         Kind::Point,
+         {0, -0.92, 0.16}},
+        {"beside the torus, parallel to its axis, touching the outer equator",
+         cylinder({1.5, 0, 5}, z, 0.5),
+         Kind::Point,
+         {1.0, 0, 0}},
+        // The line 0.7 from the circle point (0.8, 0, 0) along (s, 0, s), parallel to
+        // the circle's tangent there: the tube is touched at 0.2 along that normal.
+        {"along the circle's tangent, over the tube's shoulder",
+         cylinder({0.8 + 0.7 * s, 3.0, 0.7 * s}, {0, 1, 0}, 0.5),
+         Kind::Point,
+         {0.8 + 0.2 * s, 0, 0.2 * s}},
+        {"across the tube, 1e-3 apart", cylinder({0, -1.25, 0.6}, x, 0.549), Kind::Empty, {}},
+        {"beside the torus, far away", cylinder({3, 0, 0}, z, 0.5), Kind::Empty, {}},
+        {"about the same axis, holding the whole tube", cylinder({0, 0, 0}, z, 1.5), Kind::Empty, {}},
+        // The tube 0.1 off the axis of a cylinder about it, towards an angle
+        // halfway between two of the circle's samples: its farthest point
+        // lies 0.9 from the axis, 5e-7 inside the wall or across it.
+        {"about a nearby axis, holding the whole tube by 5e-7", cylinder(off_centre, z, 1.1 + 5e-7), Kind::Empty, {}},
+        {"about a nearby axis, the tube across its wall by 5e-7",
+         cylinder(off_centre, z, 1.1 - 5e-7),
+         Kind::Marched,
+         {}},
+        {"across the tube, cutting into it", cylinder({0, -1.25, 0.6}, x, 0.6), Kind::Marched, {}},
+        {"through the hole, touching the inner equator all round", cylinder({0, 0, 0}, z, 0.6), Kind::Marched, {}},
+        {"across the axis, touching both sides of the tube", cylinder({0, 0, 0.75}, x, 0.55), Kind::Marched, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool cylinder_first : {true, false}) {
+            const Surface a = cylinder_first ? Surface{row.cylinder} : Surface{torus};
+            const Surface b = cylinder_first ? Surface{torus} : Surface{row.cylinder};
+            const auto answer = intersect_analytic_surfaces(a, b, IntersectionOptions{});
+            ASSERT_TRUE(answer.has_value());
+            if (row.kind == Kind::Marched) {
+                EXPECT_FALSE(answer->has_value());
+                continue;
+            }
+            ASSERT_TRUE(answer->has_value());
+            if (row.kind == Kind::Empty) {
+                EXPECT_NE((*answer)->get_if<AnalyticSurfaceIntersection::Empty>(), nullptr);
+                continue;
+            }
+            const auto* point = (*answer)->get_if<AnalyticSurfaceIntersection::Point>();
+            ASSERT_NE(point, nullptr);
+            EXPECT_LT(distance(point->point, local(row.touch)), 1e-9);
+        }
+    }
+}
+
+TEST(CylinderTorus, RejectsInvalidOptions) {
+    IntersectionOptions options;
+    options.linear_tolerance = -1.0;
+    const auto answer = cylinder_torus(cylinder({0, -1.25, 0.6}, {1, 0, 0}, 0.55), torus, options);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_TRUE(answer.error().is<IntersectionError::InvalidOptions>());
+}
+
+}  // namespace
+}  // namespace vorel::geometry::dim3::intersections::analytic
