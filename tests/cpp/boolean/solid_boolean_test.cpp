@@ -1305,6 +1305,16 @@ void expect_mesh_closed_and_near(const Model& model, SolidKey result, double vol
     EXPECT_TRUE(document.has_value()) << document.error().display();
 }
 
+// The faces of the result's mesh meet along their shared polylines: every
+// edge is used as often one way as the other.
+void expect_faces_meet(const Model& model, SolidKey result) {
+    const model::views::Solid view(model, result, model.solids().get(result)->outer_shell);
+    const auto record = tessellate::tessellate_with(view, tessellate::TessellationSettings{64, 32, 64});
+    ASSERT_TRUE(record.has_value()) << tessellate::display(record.error().error);
+    const auto unmatched = tessellate::fixtures::open_edges(tessellate::fixtures::shared_mesh(*record), true);
+    EXPECT_TRUE(unmatched.empty()) << unmatched.size() << " unmatched edges, first " << unmatched.front();
+}
+
 // The result of the row's Boolean, in the target's model; none when the
 // Boolean refuses.
 struct MeshedResult {
@@ -1503,10 +1513,15 @@ TEST(SolidBooleanMesh, BallsOnAnEdgeWithThePoleAxisAlongItMeshClosed) {
                     // this test's concern.
                     if (!result.solid) continue;
                     // On the edge x = 0, z = 2 the fuse 1e-8 and 2e-8 in
-                    // meshes open, folded beside the edge near the pole and
-                    // where the circle in x = 0 meets y = 2: not this test's
-                    // concern.
-                    if (x == 0.0 && z == 2.0 && operation == Fuse && d <= 2e-8) continue;
+                    // folds beside the edge near the pole, laying a few
+                    // edges twice each way: not this test's concern. Its
+                    // faces still meet along every edge (where the circle in
+                    // x = 0 meets y = 2, a refinement's vertex a rounding
+                    // off the circle's polyline point once took its place).
+                    if (x == 0.0 && z == 2.0 && operation == Fuse && d <= 2e-8) {
+                        expect_faces_meet(result.model, *result.solid);
+                        continue;
+                    }
                     expect_mesh_closed_and_near(result.model, *result.solid, volume, crossing_stride);
                 }
             }
