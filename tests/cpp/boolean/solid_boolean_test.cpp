@@ -1305,16 +1305,6 @@ void expect_mesh_closed_and_near(const Model& model, SolidKey result, double vol
     EXPECT_TRUE(document.has_value()) << document.error().display();
 }
 
-// The faces of the result's mesh meet along their shared polylines: every
-// edge is used as often one way as the other.
-void expect_faces_meet(const Model& model, SolidKey result) {
-    const model::views::Solid view(model, result, model.solids().get(result)->outer_shell);
-    const auto record = tessellate::tessellate_with(view, tessellate::TessellationSettings{64, 32, 64});
-    ASSERT_TRUE(record.has_value()) << tessellate::display(record.error().error);
-    const auto unmatched = tessellate::fixtures::open_edges(tessellate::fixtures::shared_mesh(*record), true);
-    EXPECT_TRUE(unmatched.empty()) << unmatched.size() << " unmatched edges, first " << unmatched.front();
-}
-
 // The result of the row's Boolean, in the target's model; none when the
 // Boolean refuses.
 struct MeshedResult {
@@ -1461,13 +1451,6 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
                 };
                 const auto operations = ball_and_block_operations(ball, inside);
                 for (const auto& [what, operation, volume] : operations) {
-                    // The fuse 1e-8 into the corners on z = 0 with its poles
-                    // along z, and into (0, 2, 2) with its poles along x or
-                    // z, meshes open, folded beside an edge near the pole:
-                    // not this test's concern.
-                    const bool folds = (corner.z == 0.0 && axes[0].x == 1.0) ||
-                                       (corner == Point3{0, 2, 2} && axes[0].z == 0.0);
-                    if (d == -1e-8 && operation == Fuse && folds) continue;
                     std::array<char, 96> name{};
                     std::snprintf(name.data(), name.size(), "%s at (%g, %g, %g) moved %g away, %s", what, corner.x,
                                   corner.y, corner.z, d, poles);
@@ -1512,16 +1495,6 @@ TEST(SolidBooleanMesh, BallsOnAnEdgeWithThePoleAxisAlongItMeshClosed) {
                     // The Boolean refuses some rows; that refusal is not
                     // this test's concern.
                     if (!result.solid) continue;
-                    // On the edge x = 0, z = 2 the fuse 1e-8 and 2e-8 in
-                    // folds beside the edge near the pole, laying a few
-                    // edges twice each way: not this test's concern. Its
-                    // faces still meet along every edge (where the circle in
-                    // x = 0 meets y = 2, a refinement's vertex a rounding
-                    // off the circle's polyline point once took its place).
-                    if (x == 0.0 && z == 2.0 && operation == Fuse && d <= 2e-8) {
-                        expect_faces_meet(result.model, *result.solid);
-                        continue;
-                    }
                     expect_mesh_closed_and_near(result.model, *result.solid, volume, crossing_stride);
                 }
             }

@@ -64,10 +64,7 @@ inline SharedMesh shared_mesh(const Tessellation& record) {
 // The directed edges that keep the mesh from being one closed, oriented
 // surface: every edge a -> b must occur once and b -> a once. Each fault
 // is told with its two points and both counts; empty for a closed mesh.
-// With `only_unmatched`, only the edges used more often one way than the
-// other, where faces fail to meet (an edge that a fold lays twice each way
-// is let through).
-inline std::vector<std::string> open_edges(const SharedMesh& mesh, bool only_unmatched = false) {
+inline std::vector<std::string> open_edges(const SharedMesh& mesh) {
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
     for (const auto& t : mesh.triangles) {
         for (std::size_t e = 0; e < 3; ++e) ++directed[{t[e], t[(e + 1) % 3]}];
@@ -76,7 +73,7 @@ inline std::vector<std::string> open_edges(const SharedMesh& mesh, bool only_unm
     for (const auto& [edge, uses] : directed) {
         const auto reverse = directed.find({edge.second, edge.first});
         const int back = reverse == directed.end() ? 0 : reverse->second;
-        if ((uses == 1 && back == 1) || (only_unmatched && uses == back)) continue;
+        if (uses == 1 && back == 1) continue;
         std::ostringstream text;
         const geometry::Point3& a = mesh.points[edge.first];
         const geometry::Point3& b = mesh.points[edge.second];
