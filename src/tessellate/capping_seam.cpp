@@ -381,9 +381,14 @@ std::optional<PoleSide> lift_pole_row(const geometry::dim3::Surface& surface, Pl
     for (const PlaneLoop& hole : holes) {
         for (const Point2& p : hole) nearest = std::min(nearest, std::fabs(p.y - pole));
     }
+    // The fan's sides stray from the surface as a row step does: a loop
+    // near the pole is meshed to the finer step of its own reach (as
+    // `grid_sag` takes it), and so must its fan be.
+    double farthest = 0.0;
+    for (const Point2& p : outer) farthest = std::max(farthest, std::fabs(p.y - pole));
     const geometry::dim3::SurfaceDomain domain = surface.domain();
-    const double row_step = (domain.v.end.value - domain.v.start.value) /
-                            static_cast<double>(std::max<std::size_t>(counts.v, 1));
+    const double rows = static_cast<double>(std::max<std::size_t>(counts.v, 1));
+    const double row_step = std::min(domain.v.end.value - domain.v.start.value, farthest) / rows;
     const double lift = std::min(row_step, 0.5 * nearest);
     const double u_step = grid_steps(surface, counts).u;
     if (!(lift > least_lift * std::max(1.0, std::fabs(pole))) || !std::isfinite(lift) || !(u_step > 0.0) ||

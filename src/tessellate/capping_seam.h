@@ -90,8 +90,10 @@ struct PoleSide {
 };
 
 // Moves the pole row of a loop that caps a pole of a chart wrapping along
-// u (with `period`) off the pole: a grid row towards the loop, or halfway
-// to the loop's nearest approach (holes included) where that is nearer.
+// u (with `period`) off the pole: a row step towards the loop (a grid
+// row, or the finer step of the loop's own reach from the pole, which its
+// mesh keeps to), or halfway to the loop's nearest approach (holes
+// included) where that is nearer.
 // Along the row every point maps to the pole, so the slab join's fans
 // there would weld into triangles laid twice or meeting the pole more than
 // once around; on the moved row its points are the surface's own, pinned

@@ -371,9 +371,13 @@ const std::vector<IdTriangle>& refine_on(Vertices<Kind>& vertices, const std::ve
     return triangles;
 }
 
-// One vertex per distinct point in order of first use, lifted onto the
+// One vertex per distinct point that a triangle uses, lifted onto the
 // surface into `mesh` (emptied first), with its normal or, where asked for,
-// its parameter point in `params` instead.
+// its parameter point in `params` instead. The vertices keep the order in
+// which they were numbered, the loop's points first: the weld keeps the
+// first of two points within its distance, and a refinement's middle may
+// come that close to a loop point, whose pinned point the neighbouring
+// face shares.
 template <class Kind>
 void lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles, FaceMesh& mesh,
              std::vector<Point2>* params) {
@@ -386,24 +390,26 @@ void lift_on(Vertices<Kind>& vertices, const std::vector<IdTriangle>& triangles,
     }
     std::vector<VertexId>& output_index = mesh_scratch().output_index;
     output_index.assign(vertices.size(), no_vertex);
+    constexpr VertexId used = 0;
+    for (const IdTriangle& t : triangles) {
+        for (const VertexId id : t) output_index[id] = used;
+    }
     mesh.positions.reserve(vertices.size());
     if (params == nullptr) mesh.normals.reserve(vertices.size());
+    for (VertexId id = 0; id < vertices.size(); ++id) {
+        if (output_index[id] == no_vertex) continue;
+        output_index[id] = index_base(mesh.positions.size(), 1);
+        const Point2 p = vertices.param(id);
+        mesh.positions.push_back(vertices.point(id));
+        if (params != nullptr) {
+            params->push_back(p);
+        } else {
+            mesh.normals.push_back(vertices.kind().normal_at(p.x, p.y));
+        }
+    }
     mesh.indices.reserve(triangles.size() * 3);
     for (const IdTriangle& t : triangles) {
-        for (const VertexId id : t) {
-            VertexId& at = output_index[id];
-            if (at == no_vertex) {
-                at = index_base(mesh.positions.size(), 1);
-                const Point2 p = vertices.param(id);
-                mesh.positions.push_back(vertices.point(id));
-                if (params != nullptr) {
-                    params->push_back(p);
-                } else {
-                    mesh.normals.push_back(vertices.kind().normal_at(p.x, p.y));
-                }
-            }
-            mesh.indices.push_back(at);
-        }
+        for (const VertexId id : t) mesh.indices.push_back(output_index[id]);
     }
 }
 

@@ -440,7 +440,11 @@ std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& sur
 namespace {
 
 // What is known of a position as an ear tip.
-enum class Tip : unsigned char { Unknown, Ear, NotConvex, Blocked };
+enum class Tip : unsigned char { Unknown, Ear, NotConvex, Blocked, Needle };
+
+// How far a needle's tip stands off the chord between its neighbours, at
+// most, as a share of the chord: an angle of 2e-6 rad at each end.
+constexpr double needle_height = 1e-6;
 
 // The clipping's per-position buffers, kept per thread so the many small
 // polygons of a face reuse their memory; each use refills them.
@@ -505,13 +509,22 @@ bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangle
     scratch.links.clear();
     scratch.freed.clear();
     PointBoxes boxes(loop);
-    const auto is_ear = [&](std::size_t at) {
+    // Whether the corner at `at` is an ear; a needle (a convex corner
+    // within `needle_height` of its neighbours' chord) only with
+    // `needle_too`.
+    const auto is_ear = [&](std::size_t at, bool needle_too) {
         if (tip[at] == Tip::Blocked && removed[blocker[at]]) tip[at] = Tip::Unknown;
-        if (tip[at] != Tip::Unknown) return tip[at] == Tip::Ear;
+        const bool needle_again = needle_too && tip[at] == Tip::Needle;
+        if (tip[at] != Tip::Unknown && !needle_again) return tip[at] == Tip::Ear;
         const TriangleIndices t = corner(at);
         const Point2 p = loop[t[0]], c = loop[t[1]], n = loop[t[2]];
-        if (!(cross(c - p, n - p) > 0.0)) {
+        const double turn = cross(c - p, n - p);
+        if (!(turn > 0.0)) {
             tip[at] = Tip::NotConvex;
+            return false;
+        }
+        if (!needle_too && turn <= needle_height * distance_squared(n, p)) {
+            tip[at] = Tip::Needle;
             return false;
         }
         // Whether `other` blocks the corner. Both tests are pure: the
@@ -557,15 +570,22 @@ bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangle
         std::ranges::sort(scratch.freed);
         for (const std::size_t at : scratch.freed) {
             if (at >= scan) break;
-            if (!removed[at] && is_ear(at)) {
+            if (!removed[at] && is_ear(at, false)) {
                 cut = at;
                 break;
             }
         }
         scratch.freed.clear();
         for (std::size_t at = scan; !cut; at = next[at]) {
-            if (is_ear(at)) cut = at;
+            if (is_ear(at, false)) cut = at;
             if (next[at] < at) break;
+        }
+        // A needle goes only when no other ear is left: its triangle
+        // encloses next to no area in the plane, but three points along a
+        // curve that runs straight there (a meridian of a ball) stand across
+        // the surface, and refining it lays slivers that fold.
+        for (std::size_t at = head, i = 0; i < count && !cut; ++i, at = next[at]) {
+            if (is_ear(at, true)) cut = at;
         }
         // A corner on the line goes first: a reflex corner a short step off
         // a long chord (a tiny edge beside a curve's chord) encloses next to

@@ -47,10 +47,11 @@ class PinnedPoints;
                                                             const PinnedPoints* pinned = nullptr);
 
 // The n - 2 triangles of a counter-clockwise loop of n >= 3 points by ear
-// clipping, each ear the first in loop order; when no ear is left, a corner
-// within 1e-9 of the line through its neighbours is cut, else one whose
-// triangle with them is below 1e-9 in twice its area. None when neither is
-// found.
+// clipping, each ear the first in loop order, a needle (a tip within 1e-6
+// of its neighbours' distance off their chord) only when no other ear is
+// left; when no ear is left, a corner within 1e-9 of the line through its
+// neighbours is cut, else one whose triangle with them is below 1e-9 in
+// twice its area. None when neither is found.
 [[nodiscard]] std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop);
 // `ear_clip` into `triangles` (cleared first, empty on failure), reusing
 // their memory; false when it fails.

@@ -475,9 +475,13 @@ TEST(PoleRow, MovesACapsPoleRowOffThePoleTowardsTheLoop) {
         double dip;
         double lift;  // expected distance of the moved row from the pole
     };
-    // A grid row is pi / 32; a loop nearer than two rows keeps the moved
-    // row halfway.
-    const std::vector<Row> rows{{"a row off", 1.2, std::numbers::pi / 32.0}, {"close by", top - 0.01, 0.005}};
+    // The loop's own row step is a 32nd of its reach from the pole (at
+    // most pi / 32 on the ball, whose rows the grid counts over pi): its
+    // mesh keeps to that step's sag, and so must the fan. A loop nearer
+    // than two such rows keeps the moved row halfway.
+    const std::vector<Row> rows{{"a row off", 1.2, (top - 1.2) / 32.0},
+                                {"reaching past the equator", -1.2, (top + 1.2) / 32.0},
+                                {"close by", top - 0.01, 0.005}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CappingFixture f = ball_cap(row.dip);

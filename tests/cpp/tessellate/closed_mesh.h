@@ -216,7 +216,9 @@ inline double face_sag_bound(const model::Model& model, topology::FaceKey key, c
     }
     double bound = grid_sag(surface, polygon, {settings.grid_u, settings.grid_v});
     // The chords of the edges' polylines, which the faces on both sides
-    // share, may stray farther than one grid step does.
+    // share, may stray farther than one grid step does. A loop round a pole
+    // reaches the pole by bridges, which are no chords: a side with an end
+    // at a pole is not one.
     if (domain) {
         SegmentCounts counts(settings.segments_per_turn);
         for (const auto& loop : domain->loops) {
@@ -224,6 +226,7 @@ inline double face_sag_bound(const model::Model& model, topology::FaceKey key, c
             for (std::size_t i = 0; i < points.size(); ++i) {
                 const geometry::Point2 p = points[i];
                 const geometry::Point2 q = points[(i + 1) % points.size()];
+                if (surface.is_degenerate_at(p.x, p.y) || surface.is_degenerate_at(q.x, q.y)) continue;
                 const geometry::Point3 a = surface.point_at(p.x, p.y);
                 const geometry::Point3 b = surface.point_at(q.x, q.y);
                 const geometry::Point3 chord{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0};

@@ -201,8 +201,10 @@ TEST(EarClip, CutsConvexAndConcaveLoopsIntoTheirArea) {
 
 // Ear clipping as stated, every corner and every point tested afresh at
 // each cut: the first ear in loop order (convex, no other point inside its
-// triangle but those on its corners), else the first corner on its
-// neighbours' line, else the first enclosing next to no area with them.
+// triangle but those on its corners) that is no needle (its tip within a
+// millionth of its neighbours' distance off their chord), else the first
+// needle, else the first corner on its neighbours' line, else the first
+// enclosing next to no area with them.
 std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop) {
     if (loop.size() < 3) return std::nullopt;
     constexpr double tolerance = 1e-9;
@@ -218,10 +220,11 @@ std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop
         const std::size_t count = places.size();
         return TriangleIndices{places[(j + count - 1) % count], places[j], places[(j + 1) % count]};
     };
-    const auto is_ear = [&](std::size_t j) {
+    const auto is_ear = [&](std::size_t j, bool needle_too) {
         const TriangleIndices t = corner(j);
         const Point2 p = loop[t[0]], c = loop[t[1]], n = loop[t[2]];
         if (!(cross(c - p, n - p) > 0.0)) return false;
+        if (!needle_too && cross(c - p, n - p) <= 1e-6 * distance_squared(n, p)) return false;
         return std::none_of(places.begin(), places.end(), [&](std::size_t other) {
             if (other == t[0] || other == t[1] || other == t[2]) return false;
             const Point2 g = loop[other];
@@ -230,8 +233,10 @@ std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop
     };
     while (places.size() > 3) {
         std::optional<std::size_t> cut;
-        for (std::size_t j = 0; j < places.size() && !cut; ++j) {
-            if (is_ear(j)) cut = j;
+        for (const bool needle_too : {false, true}) {
+            for (std::size_t j = 0; j < places.size() && !cut; ++j) {
+                if (is_ear(j, needle_too)) cut = j;
+            }
         }
         // A corner within the tolerance of its neighbours' line, else one
         // whose triangle with them is below the tolerance.
@@ -379,6 +384,33 @@ TEST(BuildSimplePolygon, JoinsAHoleAtThePointWhereItTouchesTheLoop) {
     }
 }
 
+// A column 0.05 wide whose right side is a chain of 21 points bowed out by
+// at most 1e-7 over its length of 2: the chain of a curve that runs almost
+// straight in the plane (a circle beside a ball's meridian). The loop
+// starts at the chain's second point, the last two being the left side's.
+PlaneLoop bowed_column() {
+    PlaneLoop loop;
+    for (int i = 1; i <= 20; ++i) loop.push_back({1e-9 * i * (20 - i), 0.1 * i});
+    loop.push_back({-0.05, 2.0});
+    loop.push_back({-0.05, 0.0});
+    loop.push_back({0.0, 0.0});
+    return loop;
+}
+
+TEST(EarClip, CutsNeedlesOnlyWhenNoOtherEarIsLeft) {
+    // Every corner of the chain is convex, but stands off its neighbours'
+    // chord by at most a millionth of it: each triangle takes a point of
+    // the far side.
+    const PlaneLoop loop = bowed_column();
+    const auto triangles = ear_clip(loop);
+    ASSERT_TRUE(triangles.has_value());
+    expect_tiles(loop, *triangles, signed_area(loop));
+    const auto on_chain = [&](std::size_t i) { return loop[i].x >= 0.0; };
+    for (const TriangleIndices& t : *triangles) {
+        EXPECT_FALSE(on_chain(t[0]) && on_chain(t[1]) && on_chain(t[2])) << t[0] << " " << t[1] << " " << t[2];
+    }
+}
+
 TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
     // A plate with a 4 x 4 pattern of round holes bridged into one loop (its
     // bridges run twice over the same points), stars with deep notches,
@@ -450,6 +482,7 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
         {"wide star", star({0, 0}, 120, 800.0, 3000.0, 5)},
         {"far star", star({1e6, 1e6}, 60, 1.0, 2.0, 3)},
         {"comb", {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
+        {"bowed column", bowed_column()},
     };
     // One buffer through every row, larger loops before smaller: each
     // clipping into it leaves exactly its own triangles.
