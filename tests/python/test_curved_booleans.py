@@ -366,6 +366,29 @@ def test_a_torus_and_a_torus_moved_by_a_little(shift, major_b, minor_b):
         assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-9 * va), function.__name__
 
 
+@pytest.mark.parametrize("shift", [
+    pytest.param((1e-6, 0.0, 2e-6), id="(1e-6, 0, 2e-6)"),
+])
+def test_a_torus_and_its_copy_moved_by_about_1e_6_answer_or_refuse(shift):
+    # Moved by about 1e-6 of its size, a copy of the torus (1.5, 0.5)
+    # crosses it along curves that run a few micrometres from each other
+    # round the whole tube. Each Boolean either refuses cleanly or gives the
+    # volume of the slice integral with a closed mesh; it must return.
+    major, minor = 1.5, 0.5
+    volume = 2.0 * math.pi**2 * major * minor**2
+    common = moved_torus_common(major, minor, shift)
+    expected = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
+    moved = Frame(Point(*shift), Vector(1, 0, 0), Vector(0, 1, 0))
+    for function, amount in expected.items():
+        try:
+            result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
+        except ValueError:
+            continue
+        assert solid_properties(result).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
 def _ball(radius, centre):
     return solids.sphere(radius, Frame(Point(*centre), Vector(1, 0, 0), Vector(0, 1, 0))), 4.0 / 3.0 * math.pi * radius**3
 

@@ -292,12 +292,14 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
         trace.end = end;
         return std::move(trace);
     };
-    if (options.max_trace_points == 0) return finish(TraceEnd::Budget);
 
     double h = options.max_step;
     Params tau = tangent;
     std::size_t steps = 0;
     while (true) {
+        // Counted before any step, so that a round which lands on a bound
+        // or wraps at a seam without adding a point still spends budget.
+        if (steps >= options.max_trace_points) return finish(TraceEnd::Budget);
         Params p = params_of(trace.points.back());
         double t = boundary_distance(p, tau, domains, tolerance);
         if (t <= tolerance) {
@@ -354,7 +356,6 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
         trace.points.push_back(state);
         h = s < std::min(h, t) ? s : std::min(1.25 * h, options.max_step);
         tau = *next_tau;
-        if (steps == options.max_trace_points) return finish(TraceEnd::Budget);
     }
 }
 
