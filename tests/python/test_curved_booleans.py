@@ -10,6 +10,7 @@ from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import blend, booleans, faces, revolve, solids
 from vorel.core.tessellation import tessellate
 
+from boolean_campaign import closed_mesh_volume
 from campaign_volumes import coaxial_tori_common, moved_torus_common
 from modeling_support import assert_closed_and_oriented
 
@@ -368,12 +369,17 @@ def test_a_torus_and_a_torus_moved_by_a_little(shift, major_b, minor_b):
 
 @pytest.mark.parametrize("shift", [
     pytest.param((1e-6, 0.0, 2e-6), id="(1e-6, 0, 2e-6)"),
+    pytest.param((0.0, 0.0, 2e-6), id="2e-6 up"),
+    pytest.param((0.0, 0.0, 3.5e-6), id="3.5e-6 up"),
 ])
 def test_a_torus_and_its_copy_moved_by_about_1e_6_answer_or_refuse(shift):
     # Moved by about 1e-6 of its size, a copy of the torus (1.5, 0.5)
     # crosses it along curves that run a few micrometres from each other
     # round the whole tube. Each Boolean either refuses cleanly or gives the
-    # volume of the slice integral with a closed mesh; it must return.
+    # volume of the slice integral with a closed mesh; it must return. The
+    # cut, a shell a few micrometres thick, is far thinner than the chords'
+    # sag, so its mesh is held to the sag bound of the torus's own mesh (1 %
+    # of its volume), not to its own volume.
     major, minor = 1.5, 0.5
     volume = 2.0 * math.pi**2 * major * minor**2
     common = moved_torus_common(major, minor, shift)
@@ -387,6 +393,7 @@ def test_a_torus_and_its_copy_moved_by_about_1e_6_answer_or_refuse(shift):
         assert solid_properties(result).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
         mesh = tessellate(result)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=0, abs=1e-2 * volume), function.__name__
 
 
 def _ball(radius, centre):
