@@ -67,16 +67,19 @@ std::expected<CurveIntersections2, FaceImprintSplitError> intersect(const Trimme
 constexpr double shared_end_reach = 1e-7;
 
 // The hit moved onto an end of `a` that lies within 1e-9 of an end of `b`,
-// when it lies within `shared_end_reach` of it; else the hit unchanged.
+// when it lies within `shared_end_reach` of it; else the hit unchanged, as
+// is one within 1e-9 of both ends in parameter, which the thinning of the
+// parameters already merges with them.
 CurveIntersection2::Point at_shared_end(const CurveIntersection2::Point& hit, const TrimmedCurve2& a,
                                         const TrimmedCurve2& b) {
     for (const double end_a : {0.0, 1.0}) {
         const Point2 corner = a.point_at(end_a);
         if (geometry::distance(hit.point, corner) > shared_end_reach) continue;
         for (const double end_b : {0.0, 1.0}) {
-            if (geometry::distance(b.point_at(end_b), corner) <= imprint_tolerance) {
-                return {end_a, end_b, corner};
-            }
+            if (geometry::distance(b.point_at(end_b), corner) > imprint_tolerance) continue;
+            const bool merged = std::abs(hit.t_a - end_a) <= imprint_tolerance &&
+                                std::abs(hit.t_b - end_b) <= imprint_tolerance;
+            return merged ? hit : CurveIntersection2::Point{end_a, end_b, corner};
         }
     }
     return hit;
