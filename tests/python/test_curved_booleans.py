@@ -751,3 +751,61 @@ def test_a_rod_through_the_tube_fused_with_the_torus_reads_back_from_step(radius
     back = step_from_string(step_to_string(fused), strict=True)
     assert len(back.solids) == 1
     assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=1e-9)
+
+
+def cylinder_in_block(direction, distance, radius, length):
+    """The volume inside the block [0, 2]^3 of the cylinder whose horizontal
+    axis runs along `direction` (dx > 0 > dy, unit) at `distance` from the
+    block's edge x = y = 0, on the block's side, with its middle nearest that
+    edge: by slices square to the axis, each the band of its disc between the
+    bounds that the four vertical faces set on the disc's horizontal
+    coordinate (the axis's height lies inside the block)."""
+    dx, dy = direction
+    nx, ny = -dy, dx
+
+    def bounds(t):
+        # x = (distance + s) nx + t dx and y = (distance + s) ny + t dy.
+        low = max(-distance - t * dx / nx, -distance - t * dy / ny)
+        high = min((2.0 - t * dx) / nx - distance, (2.0 - t * dy) / ny - distance)
+        return low, high
+
+    def area(t):
+        low, high = bounds(t)
+        return 2.0 * max(0.0, _half_chord_integral(high, radius) - _half_chord_integral(low, radius))
+
+    breaks = {-0.5 * length, 0.5 * length}
+    for scale, shift in ((-dx / nx, -distance), (-dy / ny, -distance), (-dx / nx, 2.0 / nx - distance),
+                         (-dy / ny, 2.0 / ny - distance)):
+        for edge in (-radius, radius):
+            t = (edge - shift) / scale
+            if -0.5 * length < t < 0.5 * length:
+                breaks.add(t)
+    t = sorted(breaks)
+    return sum(_adaptive_integral(area, t[k], t[k + 1]) for k in range(len(t) - 1))
+
+
+@pytest.mark.parametrize("direction", [(1.0, -1.0), (0.8, -0.6), (1.0, -0.3)], ids=["equal", "0.8,-0.6", "1,-0.3"])
+@pytest.mark.parametrize("offset", [0.0, 1e-7, -1e-7, 1e-3, -1e-3])
+def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offset):
+    # The cylinder's axis is square to the block's edge x = y = 0 and passes
+    # its radius (and the offset) from it, across the corner: on the faces
+    # x = 0 and y = 0 its sections are ellipses tangent to that edge at
+    # (0, 0, 1.56), both ends of each meeting there on the wall.
+    radius, length, height = 0.33, 4.0, 1.56
+    norm = math.hypot(*direction)
+    dx, dy = direction[0] / norm, direction[1] / norm
+    distance = radius + offset
+    start = Point(-dy * distance - 0.5 * length * dx, dx * distance - 0.5 * length * dy, height)
+    common = cylinder_in_block((dx, dy), distance, radius, length)
+    tool_volume = math.pi * radius**2 * length
+    expected = {booleans.fuse: BLOCK_VOLUME + tool_volume - common, booleans.cut: BLOCK_VOLUME - common,
+                booleans.intersect: common}
+    for function, volume in expected.items():
+        tool = solids.cylinder(radius, length, Frame(start, Vector(0, 0, 1), Vector(dy, -dx, 0)))
+        result = function(solids.block(2, 2, 2), tool)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        read = step_from_string(step_to_string(result), strict=True).solids
+        assert len(read) == 1
+        assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__

@@ -59,6 +59,32 @@ std::expected<CurveIntersections2, FaceImprintSplitError> intersect(const Trimme
     return std::move(*hits);
 }
 
+// How far from an end that two imprints share a point hit of the two may
+// lie and still be that end: where the pcurves are tangent at the shared end
+// (two sections touching one edge at one point) the search places their
+// touch up to about the square root of the rounding away from it, and a cut
+// there would leave a piece of a few 1e-9 that no other imprint shares.
+constexpr double shared_end_reach = 1e-7;
+
+// The hit moved onto an end of `a` that lies within 1e-9 of an end of `b`,
+// when it lies within `shared_end_reach` of it; else the hit unchanged, as
+// is one within 1e-9 of both ends in parameter, which the thinning of the
+// parameters already merges with them.
+CurveIntersection2::Point at_shared_end(const CurveIntersection2::Point& hit, const TrimmedCurve2& a,
+                                        const TrimmedCurve2& b) {
+    for (const double end_a : {0.0, 1.0}) {
+        const Point2 corner = a.point_at(end_a);
+        if (geometry::distance(hit.point, corner) > shared_end_reach) continue;
+        for (const double end_b : {0.0, 1.0}) {
+            if (geometry::distance(b.point_at(end_b), corner) > imprint_tolerance) continue;
+            const bool merged = std::abs(hit.t_a - end_a) <= imprint_tolerance &&
+                                std::abs(hit.t_b - end_b) <= imprint_tolerance;
+            return merged ? hit : CurveIntersection2::Point{end_a, end_b, corner};
+        }
+    }
+    return hit;
+}
+
 // Sorted by the total order of doubles, keeping a value only when it lies
 // more than 1e-9 above the last value kept.
 std::vector<double> thinned(std::vector<double> values) {
@@ -230,9 +256,10 @@ std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_s
             const auto hits = intersect(imprints[i].pcurve, imprints[j].pcurve);
             if (!hits) return std::unexpected(hits.error());
             for (const auto& hit : hits->intersections) {
-                if (const auto* point = hit.get_if<CurveIntersection2::Point>()) {
-                    parameters[i].push_back(point->t_a);
-                    parameters[j].push_back(point->t_b);
+                if (const auto* found = hit.get_if<CurveIntersection2::Point>()) {
+                    const auto point = at_shared_end(*found, imprints[i].pcurve, imprints[j].pcurve);
+                    parameters[i].push_back(point.t_a);
+                    parameters[j].push_back(point.t_b);
                 } else if (const auto* overlap = hit.get_if<CurveIntersection2::Overlap>()) {
                     parameters[i].push_back(overlap->range_a.start);
                     parameters[i].push_back(overlap->range_a.end);
