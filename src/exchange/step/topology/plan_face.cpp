@@ -227,6 +227,30 @@ bool lies_left_in_chart(const PlannedLoop& loop, const Surface& support, bool sa
     return geometry::dot(geometry::cross(normal, tangent), left) > 0.0;
 }
 
+// The outer loop of a face on a closed support, named by no bound, of
+// several loops of which some pass a pole, read from the face's normal as
+// a lone loop's side is: none when every loop bounds a hole. Each loop that
+// passes a pole is first laid so that its image closes in the chart. No
+// answer when a loop still encloses no area or more than one loop has the
+// face inside it.
+std::optional<std::optional<std::size_t>> outer_by_normal(std::vector<PlannedLoop>& loops, const Surface& support,
+                                                          bool same_sense) {
+    for (PlannedLoop& loop : loops) {
+        if (!passes_a_pole(loop, support)) continue;
+        unwrap_seam_loop(loop, support, same_sense);
+        close_at_pole(loop, support);
+    }
+    std::optional<std::size_t> outer;
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        const PlannedLoop& loop = loops[i];
+        if (std::abs(loop.area) <= least_winding_area || wrapping(loop, support)) return std::nullopt;
+        if (lies_left_in_chart(loop, support, same_sense) != (loop.area > 0.0)) continue;
+        if (outer) return std::nullopt;
+        outer = i;
+    }
+    return outer;
+}
+
 // Whether every loop encloses no more of the chart than the support's
 // whole domain, when that is bounded both ways: a face's loop, laid through
 // one chart, parts one copy of the domain at most, and one that encloses
@@ -298,6 +322,14 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
             return fitting(PlannedFace::Bounded{std::move(*support), std::move(loops),
                                                 inside ? std::optional<std::size_t>{0} : std::nullopt},
                            origin);
+        }
+    }
+    // Next to a pole the chart's area signs do not say which side of a loop
+    // the face lies on; the face's normal does.
+    if (!outer && loops.size() > 1 && support->is_closed() &&
+        std::ranges::any_of(loops, [&](const PlannedLoop& loop) { return passes_a_pole(loop, *support); })) {
+        if (const auto by_normal = outer_by_normal(loops, *support, face.same_sense)) {
+            return fitting(PlannedFace::Bounded{std::move(*support), std::move(loops), *by_normal}, origin);
         }
     }
     if (const auto band = band_axis(loops, *support)) {

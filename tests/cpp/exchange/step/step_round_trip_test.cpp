@@ -15,6 +15,7 @@
 
 #include "boolean/ball_on_block.h"
 #include "boolean/ball_on_side_frames.h"
+#include "builders/revolve/face_revolve.h"
 #include "exchange/step/boolean_scenes.h"
 #include "exchange/step/part21/writer.h"
 #include "exchange/step/step_export.h"
@@ -25,6 +26,7 @@
 #include "model/solid_validation.h"
 #include "model/views/merge_topology.h"
 #include "model/views/solid.h"
+#include "modeling/faces.h"
 #include "modeling/solids.h"
 #include "tessellate/keyed.h"
 
@@ -319,6 +321,23 @@ SolidShape cube_and_a_sunk_cylinder(BooleanOperation operation) {
     return boolean_of(block({0, 0, 0}, 1, 1, 1), cylinder({0.5, 0.5, sunk_base}, 0.25, 1), operation);
 }
 
+// The square [1, 4] x [0, 3] of the x-z plane less the square [2, 3] x
+// [1, 2], turned half a turn about the z axis, fused with a ball of radius
+// 0.54 centred in the hole's plane y = 0, its poles on a line along x in
+// that plane: the ball keeps one face with two holes and no outer loop,
+// and the rim of one hole runs through a pole.
+SolidShape holed_half_turn_and_a_ball() {
+    const std::array<Point3, 4> outer{Point3{1, 0, 0}, Point3{4, 0, 0}, Point3{4, 0, 3}, Point3{1, 0, 3}};
+    const std::vector<std::vector<Point3>> holes{{Point3{2, 0, 1}, Point3{2, 0, 2}, Point3{3, 0, 2}, Point3{3, 0, 1}}};
+    auto face = modeling::polygon_with_holes_with(Frame::from_xy({0, 0, 0}, {1, 0, 0}, {0, 0, 1}), outer, holes)
+                    .value();
+    const auto turned =
+        builders::revolve::add_revolved_face(face.model, face.key, {Point3{0, 0, 0}, Vector3{0, 0, 1}}, pi).value();
+    const Frame poles_along_x = Frame::from_xy({2.43, 0, 1.55}, {0, 1, 0}, {0, 0, 1});
+    return boolean_of(SolidShape{std::move(face.model), turned.solid},
+                      modeling::sphere_at_with(poles_along_x, 0.54).value(), BooleanOperation::Fuse);
+}
+
 struct Case {
     const char* name;
     std::function<SolidShape()> make;
@@ -397,6 +416,7 @@ const Case cases[] = {
      1.0 - pi * 0.0625 * sunk_depth},
     {"disc_of_a_cylinder_sunk_6e_8", [] { return cube_and_a_sunk_cylinder(BooleanOperation::Intersect); },
      pi * 0.0625 * sunk_depth},
+    {"holed_half_turn_fused_with_a_ball_with_poles_in_its_plane", holed_half_turn_and_a_ball, std::nullopt},
 };
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
