@@ -117,9 +117,10 @@ void boundary_edges(const geometry::dim3::Surface& surface, const PlaneLoop& mer
         // A side that a slab line ends (at a point no polyline pins) may be
         // a piece of a bridge to a pole, which runs inside the surface as
         // the whole bridge does.
-        const bool cut_off = pinned != nullptr &&
-                             (pinned->find(merged[i]) == nullptr || pinned->find(merged[next]) == nullptr);
-        if (cut_off && pinned->is_bridge_piece(merged[i], merged[next], surface)) continue;
+        if (pinned != nullptr && pinned->is_bridge_piece(merged[i], merged[next], surface) &&
+            (pinned->find(merged[i]) == nullptr || pinned->find(merged[next]) == nullptr)) {
+            continue;
+        }
         boundary.push_back({ids[i], ids[next]});
     }
 }
