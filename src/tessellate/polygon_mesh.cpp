@@ -100,8 +100,9 @@ Point2 middle_of(Point2 a, Point2 b) { return {(a.x + b.x) * 0.5, (a.y + b.y) * 
 // bridge of the chart that `pinned` knows to run inside the surface. `ids`
 // numbers the loop's points, equal numbers for points with equal bits; the
 // edges by those numbers, in loop order.
-void boundary_edges(const PlaneLoop& merged, const std::vector<VertexId>& ids, const std::vector<SlabCut>& cuts,
-                    const PinnedPoints* pinned, std::vector<std::array<VertexId, 2>>& boundary) {
+void boundary_edges(const geometry::dim3::Surface& surface, const PlaneLoop& merged, const std::vector<VertexId>& ids,
+                    const std::vector<SlabCut>& cuts, const PinnedPoints* pinned,
+                    std::vector<std::array<VertexId, 2>>& boundary) {
     const std::size_t n = merged.size();
     const auto directed = [&](std::size_t from, std::size_t to) { return (std::uint64_t{ids[from]} << 32) | ids[to]; };
     DirectedEdgeSet& seen = mesh_scratch().directed;
@@ -113,6 +114,13 @@ void boundary_edges(const PlaneLoop& merged, const std::vector<VertexId>& ids, c
         const std::size_t next = (i + 1) % n;
         if (seen.contains(directed(next, i)) || detail::lies_on_cut(merged[i], merged[next], cuts)) continue;
         if (pinned != nullptr && pinned->is_bridge(merged[i], merged[next])) continue;
+        // A side that a slab line ends (at a point no polyline pins) may be
+        // a piece of a bridge to a pole, which runs inside the surface as
+        // the whole bridge does.
+        if (pinned != nullptr && pinned->is_bridge_piece(merged[i], merged[next], surface) &&
+            (pinned->find(merged[i]) == nullptr || pinned->find(merged[next]) == nullptr)) {
+            continue;
+        }
         boundary.push_back({ids[i], ids[next]});
     }
 }
@@ -449,6 +457,29 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
 
 void PinnedPoints::pin(Point2 at, const Point3& point) { *points_.try_emplace(bits_of(at), point).first = point; }
 
+bool PinnedPoints::is_bridge_piece(Point2 a, Point2 b, const geometry::dim3::Surface& surface) const {
+    // Within roundings of the segment's length: a slab line's crossing
+    // lies on the segment up to its last bits.
+    constexpr double roundings = 1e-12;
+    const auto on_segment = [](Point2 p, Point2 q, Point2 x) {
+        const Point2 d{q.x - p.x, q.y - p.y};
+        const double length_squared = d.x * d.x + d.y * d.y;
+        if (!(length_squared > 0.0)) return false;
+        const Point2 r{x.x - p.x, x.y - p.y};
+        const double along = (r.x * d.x + r.y * d.y) / length_squared;
+        const double across = r.x * d.y - r.y * d.x;
+        return along >= -roundings && along <= 1.0 + roundings && std::fabs(across) <= roundings * length_squared;
+    };
+    // Only a bridge to a pole: a bridge across a seam runs twice, a period
+    // apart, and the pieces of its two copies, each split in its own slab,
+    // need not meet.
+    const auto at_pole = [&](Point2 p) { return surface.is_degenerate_at(p.x, p.y); };
+    return std::ranges::any_of(bridge_ends_, [&](const std::array<Point2, 2>& ends) {
+        return on_segment(ends[0], ends[1], a) && on_segment(ends[0], ends[1], b) &&
+               (at_pole(ends[0]) || at_pole(ends[1]));
+    });
+}
+
 const Point3* PinnedPoints::find_collapsed(Point2 at) const {
     const auto between = [](double x, double a, double b) { return std::min(a, b) <= x && x <= std::max(a, b); };
     for (const Collapsed& stretch : collapsed_) {
@@ -530,7 +561,7 @@ std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim
             // The face's own edges, listed only for a refinement that may
             // split.
             const auto boundary_of = [&]() -> const std::vector<IdEdge>& {
-                boundary_edges(*merged, ids, cuts, pinned, scratch.boundary);
+                boundary_edges(surface, *merged, ids, cuts, pinned, scratch.boundary);
                 return scratch.boundary;
             };
             const std::vector<IdTriangle>& refined = refine_on(vertices, triangles, boundary_of, steps, tolerance);

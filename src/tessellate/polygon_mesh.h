@@ -95,7 +95,9 @@ public:
         if (curved) curved_chords_.insert(key);
     }
     void note_bridge(geometry::Point2 a, geometry::Point2 b) {
-        if (keeps_segments_) bridges_.insert(edge_key(a, b));
+        if (!keeps_segments_) return;
+        bridges_.insert(edge_key(a, b));
+        bridge_ends_.push_back({a, b});
     }
     [[nodiscard]] const geometry::Point3* find(geometry::Point2 at) const { return points_.find(detail::bits_of(at)); }
     // The tables are often empty (no bridges, no curved edges): the key is
@@ -109,6 +111,10 @@ public:
     [[nodiscard]] bool is_bridge(geometry::Point2 a, geometry::Point2 b) const {
         return !bridges_.empty() && bridges_.contains(edge_key(a, b));
     }
+    // Whether a b is a piece of a bridge to a pole of `surface`, as slab
+    // lines cut it: both ends on one such bridge's segment, up to roundings.
+    [[nodiscard]] bool is_bridge_piece(geometry::Point2 a, geometry::Point2 b,
+                                       const geometry::dim3::Surface& surface) const;
     [[nodiscard]] bool empty() const { return points_.empty(); }
     // Notes the stretch of a boundary from `a` to `b` along a row of the
     // chart (up to roundings), two points pinned to one model point `point` where the support
@@ -135,6 +141,8 @@ private:
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> chords_;
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> curved_chords_;
     detail::FlatSet<PlaneEdgeKey, PlaneEdgeKeyHash> bridges_;
+    // The bridges' ends, for the pieces the slab lines cut them into.
+    std::vector<std::array<geometry::Point2, 2>> bridge_ends_;
     detail::FlatPointTable<geometry::Point3> points_;
     std::vector<Collapsed> collapsed_;
 };

@@ -9,6 +9,7 @@ import math
 
 import pytest
 
+from boolean_campaign import MESH_VOLUME, closed_mesh_volume
 from modeling_support import assert_closed_and_oriented
 from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
@@ -112,6 +113,17 @@ CASES = {
     # meridians through both.
     "one hole slanted along y, ball centred in the hole's wall x = 1 below the top face":
         (ONE_HOLE, (0, -1, 1.5), lambda: _ball(0.5, (1, 1.5, 1.2)), False),
+    # The ball's north pole lies on a wall of the hole. On the walls y = 1
+    # and y = 2 the ball's seam lies in the wall's plane, and the ball's face
+    # in the fuse is bounded there by the seam's meridian from the pole and
+    # the slanted wall's section, which bulges towards the pole in the
+    # ball's chart; on the wall x = 1 the seam runs across the wall.
+    "one hole, ball with its north pole and its seam in the hole's wall y = 1":
+        (ONE_HOLE, (-1, 0, 1.5), lambda: _ball(0.8, (1.2, 1, 0.3)), False),
+    "one hole, ball with its north pole and its seam in the hole's wall y = 2":
+        (ONE_HOLE, (-1, 0, 1.5), lambda: _ball(0.8, (1.2, 2, 0.3)), False),
+    "one hole slanted along y, ball with its north pole in the hole's wall x = 1":
+        (ONE_HOLE, (0, -1, 1.5), lambda: _ball(0.8, (1, 1.2, 0.3)), False),
     # The ball's section of the bottom face encloses the first hole, which
     # leaves the face with the cap, its cut hung on the cap's loop.
     "two holes, large ball around the first hole's bottom across its walls":
@@ -162,6 +174,11 @@ def test_a_slanted_holed_extrusion_with_a_curved_tool(holes, slant, tool, pieces
     for name, solid in results.items():
         mesh = tessellate(solid)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
+        # Every edge once each way between points of the same bits, the
+        # enclosed volume within the meshes' sag.
+        enclosed = closed_mesh_volume(mesh)
+        assert enclosed is not None, name
+        assert enclosed == pytest.approx(volumes[name], rel=MESH_VOLUME), name
         imported = step_from_string(step_to_string(solid), strict=True)
         assert len(imported.solids) == 1 and imported.skipped == [], name
         assert _volume(imported.solids[0]) == pytest.approx(volumes[name], abs=EXACT * scale), name

@@ -1487,12 +1487,6 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
                 };
                 const auto operations = ball_and_block_operations(ball, inside);
                 for (const auto& [what, operation, volume] : operations) {
-                    // The fuse 2e-8 and 5e-8 into (0, 0, 2) with its poles
-                    // along y meshes closed, but lays a triangle from the
-                    // pole to points 0.84 rad from it, whose centroid lies
-                    // 0.07 inside the ball: not this test's concern.
-                    const bool fans_far = corner == Point3{0, 0, 2} && axes[0].z == 1.0 && operation == Fuse;
-                    if ((d == -2e-8 || d == -5e-8) && fans_far) continue;
                     std::array<char, 96> name{};
                     std::snprintf(name.data(), name.size(), "%s at (%g, %g, %g) moved %g away, %s", what, corner.x,
                                   corner.y, corner.z, d, poles);
