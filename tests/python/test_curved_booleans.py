@@ -785,7 +785,7 @@ def cylinder_in_block(direction, distance, radius, length):
 
 
 @pytest.mark.parametrize("direction", [(1.0, -1.0), (0.8, -0.6), (1.0, -0.3)], ids=["equal", "0.8,-0.6", "1,-0.3"])
-@pytest.mark.parametrize("offset", [0.0, 1e-7, -1e-7, 1e-3, -1e-3])
+@pytest.mark.parametrize("offset", [0.0, 3e-8, -1e-8, -3e-8, 1e-7, -1e-7, 1e-3, -1e-3])
 def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offset):
     # The cylinder's axis is square to the block's edge x = y = 0 and passes
     # its radius (and the offset) from it, across the corner: on the faces
@@ -806,6 +806,8 @@ def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offs
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
         mesh = tessellate(result)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
+        # The chords of the sections cut off about 2e-3 of the smallest part.
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=1e-2), function.__name__
         read = step_from_string(step_to_string(result), strict=True).solids
         assert len(read) == 1
         assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
