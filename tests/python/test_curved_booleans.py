@@ -785,7 +785,7 @@ def cylinder_in_block(direction, distance, radius, length):
 
 
 @pytest.mark.parametrize("direction", [(1.0, -1.0), (0.8, -0.6), (1.0, -0.3)], ids=["equal", "0.8,-0.6", "1,-0.3"])
-@pytest.mark.parametrize("offset", [0.0, 3e-8, -1e-8, -3e-8, 1e-7, -1e-7, 1e-3, -1e-3])
+@pytest.mark.parametrize("offset", [0.0, 3e-8, -6e-9, -1e-8, -3e-8, 1e-7, -1e-7, 1e-3, -1e-3])
 def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offset):
     # The cylinder's axis is square to the block's edge x = y = 0 and passes
     # its radius (and the offset) from it, across the corner: on the faces
