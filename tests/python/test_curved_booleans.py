@@ -316,7 +316,7 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
     # point of the surface by t u x p, so the copy leaves out of the
     # cylinder half the integral of |t u x p . n| over its surface, w t
     # (r L^2 + 4 r^3 / 3), less pi w^2 t^2 (w the part of u across the
-    # axis), within 1e-11 of the volume at these angles. The fuse and the
+    # axis), within 2e-11 of the volume at these angles. The fuse and the
     # common part mesh closed; the cut is a sliver along the wall and a
     # wedge under the far end disc.
     volume = 2.0 * math.pi

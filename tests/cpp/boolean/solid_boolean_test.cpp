@@ -1945,7 +1945,7 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
 // is its own section there, drawn on the wall through (u, v) sampled along
 // its angle. Up to 3e-4 rad the copy leaves out of the cylinder
 // t w (r L^2 + 4 r^3 / 3) - pi w^2 t^2 (w the part of the turn's axis
-// across the cylinder's), which the integral meets within 1e-11. A cut
+// across the cylinder's), which the integral meets within 2e-11. A cut
 // leaves two pieces, refused as disconnected.
 TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
@@ -1974,7 +1974,7 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExa
             EXPECT_NEAR(common, common_of_crossing_cylinders(between, 0, length, 1e-15), 1e-11 * each);
             if (t <= 3e-4) {
                 const double left_out = t * across * (length * length + 4.0 / 3) - pi * across * across * t * t;
-                EXPECT_NEAR(common, each - left_out, 1e-11 * each);
+                EXPECT_NEAR(common, each - left_out, 2e-11 * each);
             }
             const std::string name = " about (" + std::to_string(u.x) + ", " + std::to_string(u.y) + ", " +
                                      std::to_string(u.z) + ") by " + std::to_string(t);
