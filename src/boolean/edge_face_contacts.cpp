@@ -14,6 +14,7 @@
 #include "boolean/vertex_probes.h"
 #include "builders/profiles/planar_pcurves.h"
 #include "geometry/dim2/line2.h"
+#include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/cylinder.h"
@@ -238,7 +239,8 @@ double conic_form_angle(double s) {
 }
 
 // The pieces of a circle or ellipse edge over which the search found the
-// curve lying in the surface, each a NURBS curve over [0, 1]. The search
+// curve lying in the surface, each the conic over its angles (so that its
+// parameter runs with the angle, as a pcurve sampled along it does). The search
 // reports one turn of the curve, while the edge's interval may lie in
 // another turn or run across angle 0; so the stretch is taken back to
 // angles and met with the edge's interval turn by turn (a stretch that
@@ -257,9 +259,7 @@ std::expected<Stretches, BooleanError> searched_conic_stretches(const EdgeFacePa
         const double turns = std::floor(a / full_turn) * full_turn;
         const double width = conic_form_parameter.map(b - turns) - conic_form_parameter.map(a - turns);
         if (std::fabs(width) <= step_tolerance) return {};
-        auto piece = pair.curve.trimmed_native(a, b);
-        if (!piece) return contact_curve_failed(std::move(piece.error()));
-        stretches.push_back({std::move(*piece), {{0.0}, {1.0}}});
+        stretches.push_back({pair.curve, {{a}, {b}}});
         return {};
     };
     // A stretch over the whole turn holds the whole edge.
@@ -279,22 +279,42 @@ std::expected<Stretches, BooleanError> searched_conic_stretches(const EdgeFacePa
     return stretches;
 }
 
-// The imprint of `stretch` on a surface other than a plane, from samples of
-// the stretch: a straight pcurve when every sample's (u, v) lies on the
-// line from the first to the last, else a polyline through the samples.
+// The pcurve through `uvs`, taken at even steps of the parameter from 0 to
+// 1: straight between them, so that it runs with a curve sampled at those
+// parameters.
+std::expected<dim2::Curve2, NurbsError> even_polyline(std::span<const Point2> uvs) {
+    std::vector<double> knots{0.0, 0.0};
+    for (std::size_t i = 1; i + 1 < uvs.size(); ++i) {
+        knots.push_back(static_cast<double>(i) / static_cast<double>(uvs.size() - 1));
+    }
+    knots.insert(knots.end(), {1.0, 1.0});
+    auto knot_vector = nurbs::KnotVector::create(std::move(knots));
+    if (!knot_vector) return std::unexpected(std::move(knot_vector.error()));
+    const std::vector<double> weights(uvs.size(), 1.0);
+    auto polygon = nurbs::ControlPolygon2::from_cartesian({uvs.begin(), uvs.end()}, weights);
+    if (!polygon) return std::unexpected(std::move(polygon.error()));
+    auto pcurve = dim2::NurbsCurve2::create(1, std::move(*polygon), std::move(*knot_vector));
+    if (!pcurve) return std::unexpected(std::move(pcurve.error()));
+    return dim2::Curve2(std::move(*pcurve));
+}
+
+// The imprint of `stretch` on a surface other than a plane: the stretch
+// itself, and a pcurve through its (u, v) at even steps of its own
+// parameter (a conic's angle), straight where every sample's (u, v) lies on
+// the line from the first to the last. The stretch keeps its own curve: a
+// polyline through the samples would leave the surface by its chords' sag
+// (5e-3 of the radius for a circle in 32 chords, a rim lying in the wall of
+// a cylinder turned a microradian about the centre of its end disc), while
+// the surface along the pcurve leaves the stretch only by how far its
+// (u, v) bends between samples.
 std::expected<faces::FaceImprint, BooleanError> sampled_imprint(const dim3::TrimmedCurve& stretch,
                                                                 const dim3::Surface& surface, double step_tolerance) {
-    auto piece = stretch.curve.trimmed_native(stretch.interval.start.value, stretch.interval.end.value);
-    if (!piece) return contact_curve_failed(std::move(piece.error()));
     const auto periods = surface.periodicity();
-    std::vector<Point3> points;
     std::vector<Point2> uvs;
-    points.reserve(stretch_samples);
     uvs.reserve(stretch_samples);
     for (std::size_t i = 0; i < stretch_samples; ++i) {
         const double s = static_cast<double>(i) / static_cast<double>(stretch_samples - 1);
-        points.push_back(piece->point_at(s));
-        auto uv = surface.param_at(points.back());
+        auto uv = surface.param_at(stretch.curve.point_at(stretch.interval.at(geometry::NormalizedParam{s}).value));
         if (!uv) return contact_curve_failed(std::move(uv.error()));
         // The projection wraps angles into one period; a stretch across the
         // seam must keep running on, so each sample takes the image nearest
@@ -311,15 +331,16 @@ std::expected<faces::FaceImprint, BooleanError> sampled_imprint(const dim3::Trim
     const bool straight = length > step_tolerance && std::ranges::all_of(uvs, [&](const Point2& uv) {
                               return std::fabs(geometry::cross(chord, uv - uvs.front())) <= length * step_tolerance;
                           });
+    const geometry::Interval whole{{0.0}, {1.0}};
     if (straight) {
         const bool degenerate = length <= geometry::tolerance::length;
         const dim2::Line2 line{uvs.front(), degenerate ? geometry::Vector2{1.0, 0.0} : chord / length,
                                degenerate ? 0.0 : length};
-        return faces::FaceImprint{{std::move(*piece), {{0.0}, {1.0}}}, {dim2::Curve2(line), {{0.0}, {1.0}}}};
+        return faces::FaceImprint{stretch, {dim2::Curve2(line), whole}};
     }
-    auto imprint = polyline_imprint(points, uvs);
-    if (!imprint) return contact_curve_failed(std::move(imprint.error()));
-    return std::move(*imprint);
+    auto pcurve = even_polyline(uvs);
+    if (!pcurve) return contact_curve_failed(std::move(pcurve.error()));
+    return faces::FaceImprint{stretch, {std::move(*pcurve), whole}};
 }
 
 // The deferred imprints of the stretches of the edge that lie in the

@@ -304,6 +304,36 @@ def test_a_torus_with_a_copy_turned_about_its_centre_gives_the_fuse_and_the_comm
         booleans.cut(torus, copy)
 
 
+@pytest.mark.parametrize("axis, angle", [
+    ((1, 0, 0), 3e-4),
+    ((0.3, -0.5, 0.8), 3e-4),
+    ((1, 1, 1), 3e-4),
+])
+def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, angle):
+    # Radius 1, length 2, the copy turned by t about an axis through the
+    # centre of the lower end disc: each lower rim lies within the linear
+    # tolerance of the other wall along half of it. The turn moves each
+    # point of the surface by t u x p, so the copy leaves out of the
+    # cylinder half the integral of |t u x p . n| over its surface, w t
+    # (r L^2 + 4 r^3 / 3), less pi w^2 t^2 (w the part of u across the
+    # axis), within 2e-11 of the volume at these angles. The fuse and the
+    # common part mesh closed; the cut is a sliver along the wall and a
+    # wedge under the far end disc.
+    volume = 2.0 * math.pi
+    n = math.sqrt(sum(c * c for c in axis))
+    across = math.hypot(axis[0], axis[1]) / n
+    left_out = angle * across * (4.0 + 4.0 / 3.0) - math.pi * (across * angle) ** 2
+    copy = solids.cylinder(1.0, 2.0, turned_frame(axis, angle))
+    expected = {booleans.fuse: volume + left_out, booleans.intersect: volume - left_out}
+    for function, exact in expected.items():
+        result = function(solids.cylinder(1.0, 2.0), copy)
+        assert solid_properties(result).amount == pytest.approx(exact, abs=1e-9 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+    with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
+        booleans.cut(solids.cylinder(1.0, 2.0), copy)
+
+
 @pytest.mark.parametrize("axis, angle, shift", [
     ((0.3, -0.5, 0.8), 1.0, None),
     ((1, 1, 1), 1.2, None),

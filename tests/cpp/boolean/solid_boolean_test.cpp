@@ -1939,19 +1939,31 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
 // back to it, ends too. The common part is the integral above with both
 // cylinders on [0, 2] along their axes, at the angle between the axes
 // (turning the copy about its own axis leaves it as it is); the fuse
-// follows from the identity. A cut leaves two pieces (refused as
-// disconnected), so it is not here. Turned by 0.1 or 0.11 rad about the
-// slanted axis the pair is still refused: the loop of sections stays open
-// at the rims' crossing.
+// follows from the identity. Turned by 3e-4 rad or less, each lower rim
+// lies within the linear tolerance of the other cylinder's wall (off it by
+// r (1 / cos t - 1)), along the half of it that the wall covers: that rim
+// is its own section there, drawn on the wall through (u, v) sampled along
+// its angle. Up to 3e-4 rad the copy leaves out of the cylinder
+// t w (r L^2 + 4 r^3 / 3) - pi w^2 t^2 (w the part of the turn's axis
+// across the cylinder's), which the integral meets within 2e-11. A cut
+// leaves two pieces, refused as disconnected.
 TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     constexpr double length = 2;
     constexpr double each = pi * length;
-    const Vector3 axes[] = {{1, 0, 0}, Vector3{0.3, -0.5, 0.8}.normalized(), Vector3{1, 1, 1}.normalized()};
+    struct Turns {
+        Vector3 axis;
+        std::vector<double> angles;
+    };
+    const Turns rows[] = {{{1, 0, 0}, {1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}},
+                          {Vector3{0.3, -0.5, 0.8}.normalized(), {1e-4, 3e-4, 1e-3, 1e-2, 0.1, 0.11, 0.3, 0.6}},
+                          {Vector3{1, 1, 1}.normalized(), {3e-4, 1e-3, 1e-2, 0.3, 0.6}}};
     std::vector<ContactCase> cases;
-    for (const Vector3& u : axes) {
+    std::vector<ContactCase> cuts;
+    for (const auto& row : rows) {
+        const Vector3& u = row.axis;
         const double across = std::hypot(u.x, u.y);
-        for (const double t : {1e-3, 1e-2, 0.3, 0.6}) {
+        for (const double t : row.angles) {
             const auto turn = [&](const Vector3& v) { return turned_about(u, t, v); };
             const Vector3 x{1, 0, 0};
             const Vector3 z{0, 0, 1};
@@ -1960,13 +1972,26 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExa
             const double between = 2 * std::asin(across * std::sin(t / 2));
             const double common = common_of_crossing_cylinders(between, 0, length, 1e-13);
             EXPECT_NEAR(common, common_of_crossing_cylinders(between, 0, length, 1e-15), 1e-11 * each);
+            if (t <= 3e-4) {
+                const double left_out = t * across * (length * length + 4.0 / 3) - pi * across * across * t * t;
+                EXPECT_NEAR(common, each - left_out, 2e-11 * each);
+            }
             const std::string name = " about (" + std::to_string(u.x) + ", " + std::to_string(u.y) + ", " +
                                      std::to_string(u.z) + ") by " + std::to_string(t);
             cases.push_back({"fuse" + name, Fuse, body, {copy}, 2 * each - common});
             cases.push_back({"common" + name, Intersect, body, {copy}, common});
+            cuts.push_back({"cut" + name, Cut, body, {copy}, each - common});
         }
     }
     expect_exact_volumes(cases);
+    for (const auto& row : cuts) {
+        SCOPED_TRACE(row.name);
+        auto operands = fixtures::operands_of(row.target, row.tools);
+        ASSERT_TRUE(operands.has_value());
+        const auto cut = operations::boolean(operands->model, operands->target, operands->tools, Cut,
+                                             BooleanOptions{});
+        expect_disconnected(cut, 2U);
+    }
 }
 
 // A cylinder of radius 1/2 drilled through a block of 2 about its centre,
