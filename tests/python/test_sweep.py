@@ -5,7 +5,7 @@ import pytest
 
 import vorel.core as core
 from vorel.core import Axis, Point, Sheet, Solid, Vector, _testing, read_step, step_from_string, step_to_string
-from vorel.core.measurement import sheet_properties, solid_properties
+from vorel.core.measurement import edge_properties, sheet_properties, solid_properties
 from vorel.core.modeling import booleans, edges, faces, profiles, solids, sweep
 from vorel.core.modeling.sweep import SweepOptions, extrude_profile
 from vorel.core.tessellation import tessellate
@@ -392,3 +392,39 @@ def test_a_huge_finite_displacement_sweeps_without_a_panic():
         extrude_profile(profile, Vector(1e300, 1e300, 0))
     except ValueError as error:
         assert str(error)
+
+
+def _pipe(spine):
+    disc = faces.circle(1, core.Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1)))
+    return sweep.face_along_edge(disc, spine)
+
+
+# A disc swept along a line or a quarter arc: the wall closes round the
+# section on the seam edge where its parameter u = 0 meets u = 1, and the
+# wall never wraps, so the seam's point has its image at u = 1 on one of the
+# wall's two pcurves of it and at u = 0 on the other.
+PIPES = [
+    pytest.param(lambda: edges.line((0, 0, 0), (0, 0, 5)), 5 * math.pi, id="straight"),
+    pytest.param(lambda: edges.arc(core.Plane(Point(5, 0, 0), Vector(-1, 0, 0), Vector(0, 1, 0)), 5, 0, math.pi / 2),
+                 2.5 * math.pi ** 2, id="quarter arc"),
+]
+
+
+@pytest.mark.parametrize("spine, volume", PIPES)
+@pytest.mark.parametrize("fraction", [0.2, 0.8])
+def test_split_boundary_edge_cuts_the_seam_of_a_swept_wall(spine, volume, fraction):
+    solid = _pipe(spine())
+    wall = next(face for face, attr in zip(solid.model.faces(), live(solid.model, "faces"))
+                if list(attr["surface"]) == ["Nurbs"])
+    # The seam is the only edge that is not a cap's unit circle.
+    seams = [edge for edge in solid.model.edges() if not math.isclose(edge_properties(edge).amount, 2 * math.pi)]
+    assert len(seams) == 1
+    result = faces.split_boundary_edge(wall, seams[0], fraction)
+    split = result.model.solids()[0]
+    assert len(live(result.model, "edges")) == 4 and len(live(result.model, "vertices")) == 3
+    # The arc's wall is skinned through sampled sections: its volume holds
+    # to about 7e-6 of the torus section's.
+    assert solid_properties(split).amount == pytest.approx(volume, rel=1e-5)
+    assert solid_properties(split).amount == pytest.approx(solid_properties(solid).amount, rel=1e-12)
+    mesh = tessellate(split)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)

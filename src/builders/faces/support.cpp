@@ -31,6 +31,47 @@ double rounding_near(Point2 p) {
     return 16.0 * std::numeric_limits<double>::epsilon() * std::fmax(std::abs(p.x), std::abs(p.y));
 }
 
+// A point's parameters within this share of a bounded domain's width
+// from one end may name the seam of a surface that closes there without
+// wrapping (a NURBS wall swept round a closed section), whose other image
+// lies at the opposite end.
+constexpr double seam_share = 1e-6;
+
+// `uv` moved to the other end of a direction whose ends meet in one seam:
+// `uv` lies within `seam_share` of one end, and the surface's point there
+// lies within the imprint tolerance of the point at `uv`.
+std::optional<Point2> seam_partner(const geometry::dim3::Surface& surface, Point2 uv, bool along_u) {
+    const auto domain = surface.domain();
+    const auto& range = along_u ? domain.u : domain.v;
+    const double lo = range.start.value;
+    const double hi = range.end.value;
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) return std::nullopt;
+    double& x = along_u ? uv.x : uv.y;
+    const double slack = seam_share * (hi - lo);
+    const geometry::Point3 at = surface.point_at(uv.x, uv.y);
+    if (std::abs(x - lo) <= slack) {
+        x = hi;
+    } else if (std::abs(x - hi) <= slack) {
+        x = lo;
+    } else {
+        return std::nullopt;
+    }
+    if (geometry::distance(surface.point_at(uv.x, uv.y), at) > imprint_tolerance) return std::nullopt;
+    return uv;
+}
+
+// The image of `uv` that lies on the pcurve: `uv` itself, else its seam
+// partner across u or across v on a surface that closes without wrapping.
+std::optional<Point2> image_on_pcurve(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve,
+                                      Point2 uv) {
+    const auto on = [&](Point2 p) { return pcurve.contains(p, imprint_tolerance + rounding_near(p)); };
+    if (on(uv)) return uv;
+    for (const bool along_u : {true, false}) {
+        if (const auto partner = seam_partner(surface, uv, along_u); partner && on(*partner)) return partner;
+    }
+    return std::nullopt;
+}
+
 // The face's stored pcurve at the occurrence with the image of `point` near
 // it, after the checks both collections share.
 struct LocatedPoint {
@@ -48,11 +89,10 @@ std::expected<LocatedPoint, FaceEdgeSplitError> locate(const model::Model& model
     if (!pcurve) return std::unexpected(FaceEdgeSplitError::MissingPcurve{face, dart});
     const auto uv = attr->surface.param_at(point);
     if (!uv) return std::unexpected(FaceEdgeSplitError::PcurveSplitFailed{uv.error()});
-    const Point2 image = periodic_image_near_pcurve(attr->surface, *pcurve, *uv);
-    if (!pcurve->contains(image, imprint_tolerance + rounding_near(image))) {
-        return std::unexpected(FaceEdgeSplitError::PointOffPcurve{face, dart});
-    }
-    const double parameter = pcurve->native_parameter_at(image);
+    const Point2 near = periodic_image_near_pcurve(attr->surface, *pcurve, *uv);
+    const auto image = image_on_pcurve(attr->surface, *pcurve, near);
+    if (!image) return std::unexpected(FaceEdgeSplitError::PointOffPcurve{face, dart});
+    const double parameter = pcurve->native_parameter_at(*image);
     return LocatedPoint{std::move(*pcurve), parameter};
 }
 

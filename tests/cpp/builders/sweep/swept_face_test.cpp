@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builders/builder_fixtures.h"
+#include "builders/faces/split.h"
 #include "builders/sweep/sweep_plan.h"
 #include "geometry/dim3/helix.h"
 #include "geometry/dim3/plane.h"
@@ -343,6 +344,40 @@ TEST(SweptFace, DiscAlongLineArcLineSewsEachWallToItself) {
     expect_valid_solid(section.model, swept->solid);
     // The arc's walls are skinned through nine sections.
     EXPECT_NEAR(volume_of(section.model, swept->solid), pi * (20.0 + 5.0 * pi / 2), 1e-2);
+}
+
+// A disc's wall closes on its seam without wrapping: the wall stores the
+// seam's two uses at u = 0 and at u = 1, and a point of the seam inverted
+// onto the wall lands at one of them. A cut of the seam (a Boolean's section
+// crossing it) finds its image on both pcurves.
+TEST(SweptFace, DiscWallSplitsAtItsSeam) {
+    const std::vector<std::vector<TrimmedCurve>> spines{line_spine({0, 0, 0}, {0, 0, 5}), line_arc_line_spine()};
+    for (std::size_t k = 0; k < spines.size(); ++k) {
+        SCOPED_TRACE(k);
+        auto disc = modeling::circle_with(Frame::xyz(), 1.0);
+        ASSERT_TRUE(disc.has_value());
+        Section section{std::move(disc->model), disc->key};
+        const auto swept = sweep(section, spines[k]);
+        ASSERT_TRUE(swept.has_value()) << swept.error().display();
+        const double before = volume_of(section.model, swept->solid);
+        // The seam of the first wall: its edge that runs up from the start cap.
+        std::optional<topology::EdgeKey> seam;
+        for (const auto& [key, attr] : section.model.edges()) {
+            const auto curve = model::views::EdgeCore(section.model, key, attr.dart).trimmed_curve();
+            const double z0 = curve.curve.point_at(curve.interval.start.value).z;
+            const double z1 = curve.curve.point_at(curve.interval.end.value).z;
+            if (std::abs(z1 - z0) > 1.0 && std::fmin(z0, z1) < 1e-9) seam = key;
+        }
+        ASSERT_TRUE(seam.has_value());
+        for (const double fraction : {0.2, 0.8}) {
+            const auto split = section.model.run_transaction([&](ModelEdit& edit) {
+                return faces::split_face_edge_edit(edit, swept->walls.front(), *seam, fraction);
+            });
+            ASSERT_TRUE(split.has_value()) << "code " << static_cast<int>(split.error().code());
+        }
+        expect_valid_solid(section.model, swept->solid);
+        EXPECT_NEAR(volume_of(section.model, swept->solid), before, 1e-12 * before);
+    }
 }
 
 const std::vector<Point3> outside_section{{-3, -1, 0}, {-1, -1, 0}, {-1, 1, 0}, {-3, 1, 0}};

@@ -1,0 +1,155 @@
+"""Solid Booleans of pipes swept from a disc of radius 1 along a straight
+spine of length 5 and along a quarter arc of radius 5, with a block over an
+end, a block across the middle, a cylinder drilled across and a ball at the
+side. Answers match volumes from cylinder and torus-section formulas
+(Pappus, and one-dimensional integrals of closed-form slice areas), mesh
+closed and read back from their STEP text; pairs not yet answered are
+refused cleanly and never answer wrongly."""
+import math
+
+import pytest
+
+from campaign_volumes import integral, lens_area, segment_area
+from modeling_support import assert_closed_and_oriented
+from vorel.core import Frame, Plane, Point, Vector, step_from_string, step_to_string
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import booleans, edges, faces, solids, sweep
+from vorel.core.tessellation import tessellate
+
+PI = math.pi
+# The drill's radius.
+DRILL = 0.4
+# The quarter arc turns about the axis through (5, 0, 0) along y; at the
+# angle phi from its start the direction away from that axis is e(phi).
+ARC_CENTRE = (5.0, 0.0, 0.0)
+
+
+def e(phi):
+    return (-math.cos(phi), 0.0, math.sin(phi))
+
+
+def on_arc(phi, rho):
+    """The point at distance rho from the arc's axis, angle phi, in y = 0."""
+    return tuple(c + rho * d for c, d in zip(ARC_CENTRE, e(phi)))
+
+
+def pipe(spine):
+    disc = faces.circle(1, Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1)))
+    return sweep.face_along_edge(disc, spine)
+
+
+PIPES = {
+    "straight": (lambda: pipe(edges.line((0, 0, 0), (0, 0, 5))), 5 * PI),
+    # Pappus: the disc's area times the length of its centre's path.
+    "arc": (lambda: pipe(edges.arc(Plane(Point(*ARC_CENTRE), Vector(-1, 0, 0), Vector(0, 1, 0)), 5, 0, PI / 2)),
+            PI * 5 * PI / 2),
+}
+
+# Relative to the operands' volumes. The straight pipe's wall is exactly a
+# cylinder; the arc's is skinned through sampled sections and holds the
+# torus section's volume to about 7e-6.
+EXACT = {"straight": 1e-9, "arc": 2e-5}
+STEP_READ_BACK = 1e-8
+
+
+def _placed(x, y, z):
+    return Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0))
+
+
+def radial_block(phi, sizes):
+    """A block with a face on the plane through the arc's axis at angle phi,
+    reaching toward larger angles, 4 wide along the axis."""
+    return lambda: solids.block(*sizes, Frame(Point(ARC_CENTRE[0], 2, ARC_CENTRE[2]), Vector(*e(phi)),
+                                              Vector(0, -1, 0)))
+
+
+def drilled_straight():
+    # Each chord of the drill's section across the pipe's unit disc.
+    return integral(lambda y: 4 * math.sqrt(max(0.0, 1 - y * y)) * math.sqrt(max(0.0, DRILL ** 2 - y * y)),
+                    -DRILL, DRILL, 1e-13)
+
+
+def ball_beside_straight():
+    # The ball on the wall at x = 1: its slices' lenses with the unit disc.
+    return integral(lambda z: lens_area(math.sqrt(max(0.0, 0.25 - z * z)), 1, 1), -0.5, 0.5, 1e-13)
+
+
+def slab_across_arc():
+    # Between the plane through the axis at 30 degrees and its parallel 2
+    # away, a point at distance rho from the axis sweeps asin(2 / rho).
+    return integral(lambda s: 2 * math.sqrt(max(0.0, 1 - s * s)) * (5 + s) * math.asin(2 / (5 + s)), -1, 1, 1e-13)
+
+
+# The arc's integrals need only the accuracy of its wall's fit; their
+# slices' areas have square-root ends that slow a tighter search.
+def drilled_arc():
+    # The drill along y: at distance rho from the axis its section spans the
+    # angle 2 acos((rho^2 + 25 - r^2) / (10 rho)), the tube the height
+    # 2 sqrt(1 - (rho - 5)^2).
+    def ring(rho):
+        c = (rho * rho + 25 - DRILL ** 2) / (10 * rho)
+        return 2 * rho * math.acos(max(-1.0, min(1.0, c))) * 2 * math.sqrt(max(0.0, 1 - (rho - 5) ** 2))
+
+    return integral(ring, 5 - DRILL, 5 + DRILL, 1e-10)
+
+
+def ball_beside_arc():
+    # The ball on the outer wall: at height y its slice, a disc 6 from the
+    # axis, meets the tube's slice within 5 + sqrt(1 - y^2) of the axis.
+    return integral(lambda y: lens_area(math.sqrt(max(0.0, 0.25 - y * y)), 5 + math.sqrt(1 - y * y), 6),
+                    -0.5, 0.5, 1e-10)
+
+
+# (pipe, name, tool, its volume, the common volume, answered).
+CASES = [
+    ("straight", "block over an end", lambda: solids.block(4, 4, 2, _placed(-2, -2, 4)), 32, lambda: PI, False),
+    ("straight", "block across the middle", lambda: solids.block(2, 4, 1, _placed(0.3, -2, 2)), 8,
+     lambda: segment_area(1, 0.3), False),
+    ("straight", "cylinder drilled across",
+     lambda: solids.cylinder(DRILL, 4, Frame(Point(-2, 0, 2.5), Vector(0, 1, 0), Vector(0, 0, 1))),
+     PI * DRILL ** 2 * 4, drilled_straight, False),
+    ("straight", "ball at the side", lambda: solids.sphere(0.5, _placed(1, 0, 2.5)), PI / 6, ball_beside_straight,
+     False),
+    # Its face on the plane through the axis at 60 degrees: Pappus over the
+    # last 30 degrees.
+    ("arc", "block over an end", radial_block(PI / 3, (7, 4, 7)), 196, lambda: 5 * PI * PI / 6, False),
+    ("arc", "block across the middle", radial_block(PI / 6, (7, 4, 2)), 56, slab_across_arc, False),
+    ("arc", "cylinder drilled across",
+     lambda: solids.cylinder(DRILL, 4, Frame(Point(on_arc(PI / 4, 5)[0], 2, on_arc(PI / 4, 5)[2]),
+                                             Vector(1, 0, 0), Vector(0, 0, 1))),
+     PI * DRILL ** 2 * 4, drilled_arc, True),
+    ("arc", "ball at the side", lambda: solids.sphere(0.5, _placed(*on_arc(PI / 4, 6))), PI / 6, ball_beside_arc,
+     True),
+]
+
+REFUSALS = ("imprinting the target and tools[0] on each other failed", "has no interior probe with sufficient clearance")
+
+
+def _check_answer(result, volume, scale, exact):
+    got = solid_properties(result).amount
+    assert abs(got - volume) <= exact * scale, (got, volume)
+    mesh = tessellate(result)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    read = step_from_string(step_to_string(result)).solids
+    assert len(read) == 1
+    assert abs(solid_properties(read[0]).amount - got) <= STEP_READ_BACK * scale
+
+
+@pytest.mark.parametrize("spine, name, tool, tool_volume, common, answered", CASES,
+                         ids=[f"{c[0]}-{c[1]}" for c in CASES])
+def test_booleans_of_swept_pipes_are_exact_closed_and_read_back(spine, name, tool, tool_volume, common, answered):
+    make, va = PIPES[spine]
+    a, b = make(), tool()
+    assert solid_properties(a).amount == pytest.approx(va, rel=EXACT[spine] / 2, abs=0.0)
+    assert solid_properties(b).amount == pytest.approx(tool_volume, rel=1e-12, abs=0.0)
+    shared = common()
+    assert shared > 0.0
+    exact = {"intersect": shared, "fuse": va + tool_volume - shared, "cut": va - shared}
+    for op, volume in exact.items():
+        try:
+            result = getattr(booleans, op)(a, b)
+        except ValueError as error:
+            assert not answered, (op, str(error))
+            assert any(text in str(error) for text in REFUSALS), (op, str(error))
+            continue
+        _check_answer(result, volume, va + tool_volume, EXACT[spine])
