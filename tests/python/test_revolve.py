@@ -537,6 +537,9 @@ def test_a_ball_centred_in_the_start_plane_of_a_part_turn_of_a_round_hole(angle,
     # Fused, the section on the rod's wall where it leaves the tunnel
     # reaches round 0.94 of the wall's turn.
     pytest.param(0.11, 1.92, 1.68, 0.9, -1.44, 4.24, id="thin, round most of the wall"),
+    # Cut, two such sections, one nearer the wall's rim than a tenth of its
+    # height.
+    pytest.param(0.18, 1.72, 1.83, 1.4, -2.65, 8.1, id="thin, steep, near the rim"),
 ])
 def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_or_fused_reads_back_from_step(
         radius, offset, height, angle, start, length):
@@ -557,6 +560,9 @@ def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_or_fused_reads_back
     assert fused_volume - volume == pytest.approx(math.pi * radius**2 * length, rel=1e-9)
     check_solid(cut, volume)
     check_solid(fused, fused_volume)
+    # Every directed edge between points of the same bits once each way.
+    for result, expected in ((cut, volume), (fused, fused_volume)):
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(expected, rel=1e-2)
 
 
 # A rod along x through the ring's walls, its wall tangent to the ring's
