@@ -49,6 +49,14 @@ Point2 at(std::size_t axis, double a, double b) { return axis == 0 ? Point2{a, b
 
 bool is_same(double a, double b) { return std::fabs(a - b) <= same_gap * std::max({1.0, std::fabs(a), std::fabs(b)}); }
 
+// Whether a point of a pole row's bridge belongs to no loop: it is pinned to
+// no point, or only as the end of another loop's stretch through that pole
+// (a hole whose section runs down the seam's meridian to the pole ends its
+// stretch along the row at the bridge's corner, the same chart point).
+bool is_unpinned_row_point(Point2 p, const PinnedPoints& pinned) {
+    return pinned.find(p) == nullptr || pinned.find_collapsed(p) != nullptr;
+}
+
 }  // namespace
 
 std::optional<Capping> find_capping(const PlaneLoop& loop, const PinnedPoints& pinned, std::size_t axis,
@@ -63,7 +71,9 @@ std::optional<Capping> find_capping(const PlaneLoop& loop, const PinnedPoints& p
         const double shift = along(b, axis) - along(c, axis);
         if (!is_same(std::fabs(shift), period) || !is_same(across(b, axis), across(c, axis))) continue;
         if (!is_same(along(e, axis), along(b, axis)) || !is_same(along(a, axis), along(c, axis))) continue;
-        if (pinned.find(b) != nullptr || pinned.find(c) != nullptr || !pinned.is_bridge(b, c)) continue;
+        if (!is_unpinned_row_point(b, pinned) || !is_unpinned_row_point(c, pinned) || !pinned.is_bridge(b, c)) {
+            continue;
+        }
         if (pinned.find(e) == nullptr || pinned.find(a) == nullptr) continue;
         return Capping{i, shift, across(b, axis)};
     }

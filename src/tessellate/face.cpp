@@ -992,11 +992,83 @@ struct WeldScratch {
     detail::FlatTable<WeldCell, std::pair<std::uint32_t, std::uint32_t>, WeldCellHash, WeldCellEqual> cells;
     std::vector<std::uint32_t> next;
     std::vector<std::uint32_t> new_index;
+    // The welded vertex of each triangle the weld flattened, and the
+    // triangles about those vertices, by corners.
+    std::vector<std::uint32_t> flattened;
+    std::vector<std::uint8_t> at_flattened;
+    std::vector<std::pair<std::array<std::uint32_t, 3>, std::uint32_t>> about;
 };
 
 WeldScratch& weld_scratch() {
     thread_local WeldScratch scratch;
     return scratch;
+}
+
+// Whether the triangle's corners, turned to start at the least, run on in
+// ascending order.
+bool is_ascending_turn(const std::array<std::uint32_t, 3>& c) {
+    return (c[0] < c[1] && c[1] < c[2]) || (c[1] < c[2] && c[2] < c[0]) || (c[2] < c[0] && c[0] < c[1]);
+}
+
+// Drops each pair of triangles with the same corners wound both ways about
+// a vertex where the weld flattened a triangle (`scratch.flattened`). Where
+// a chart's row collapses into a pole, triangles that reach the row at two
+// chart points apart both come out on the pole: one from a boundary point
+// to the row, an inner point and the row again folds onto itself, its two
+// halves one triangle laid both ways, which takes the edges at the pole
+// twice each way. The pair covers nothing, and without it every edge keeps
+// its uses one each way.
+void drop_folded_pairs(FaceMesh& mesh, WeldScratch& scratch) {
+    std::vector<std::uint8_t>& at_flattened = scratch.at_flattened;
+    at_flattened.assign(mesh.positions.size(), 0);
+    for (const std::uint32_t v : scratch.flattened) at_flattened[v] = 1;
+    scratch.flattened.clear();
+    auto& about = scratch.about;
+    about.clear();
+    const auto triangles = static_cast<std::uint32_t>(mesh.indices.size() / 3);
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+        const std::array<std::uint32_t, 3> c{mesh.indices[3 * t], mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]};
+        if (at_flattened[c[0]] == 0 && at_flattened[c[1]] == 0 && at_flattened[c[2]] == 0) continue;
+        std::array<std::uint32_t, 3> sorted = c;
+        std::ranges::sort(sorted);
+        about.push_back({sorted, t});
+    }
+    std::ranges::sort(about);
+    std::vector<std::uint32_t> dropped;
+    for (std::size_t i = 0; i < about.size();) {
+        std::size_t j = i;
+        while (j < about.size() && about[j].first == about[i].first) ++j;
+        // Within a run of one corner set, each triangle wound one way is
+        // paired with one wound the other way.
+        const auto ascending = [&](std::size_t k) {
+            const std::uint32_t t = about[k].second;
+            return is_ascending_turn({mesh.indices[3 * t], mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]});
+        };
+        std::size_t up = 0;
+        for (std::size_t k = i; k < j; ++k) up += ascending(k) ? 1 : 0;
+        const std::size_t pairs = std::min(up, j - i - up);
+        std::size_t up_taken = 0;
+        std::size_t down_taken = 0;
+        for (std::size_t k = i; k < j && pairs > 0; ++k) {
+            std::size_t& taken = ascending(k) ? up_taken : down_taken;
+            if (taken == pairs) continue;
+            ++taken;
+            dropped.push_back(about[k].second);
+        }
+        i = j;
+    }
+    if (dropped.empty()) return;
+    std::ranges::sort(dropped);
+    std::size_t kept = 0;
+    std::size_t next_dropped = 0;
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+        if (next_dropped < dropped.size() && dropped[next_dropped] == t) {
+            ++next_dropped;
+            continue;
+        }
+        for (std::size_t k = 0; k < 3; ++k) mesh.indices[kept++] = mesh.indices[3 * t + k];
+    }
+    mesh.indices.resize(kept);
 }
 
 std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views::Face& face, DomainSource& source,
@@ -1039,6 +1111,7 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
     auto& cells = scratch.cells;
     std::vector<std::uint32_t>& next = scratch.next;
     next.clear();
+    scratch.flattened.clear();
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t>& new_index = scratch.new_index;
     new_index.assign(count, 0);
@@ -1094,9 +1167,13 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
             VOREL_CHECK(index < count, "a mesh index lies beyond its vertices");
             corners[k] = new_index[index];
         }
-        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) continue;
+        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) {
+            scratch.flattened.push_back(corners[0] == corners[2] ? corners[0] : corners[1]);
+            continue;
+        }
         welded.indices.insert(welded.indices.end(), corners.begin(), corners.end());
     }
+    if (!scratch.flattened.empty()) drop_folded_pairs(welded, scratch);
     return welded;
 }
 

@@ -33,8 +33,10 @@ struct TessellationSettings {
 [[nodiscard]] double weld_distance_for(double largest);
 
 // The mesh with vertices closer than 1e-9 mm merged into the first of them
-// (searched in cells of 4e-9 mm), and triangles that lose a corner to the
-// merge dropped; vertices no triangle uses stay.
+// (searched in cells of 4e-9 mm), triangles that lose a corner to the
+// merge dropped, and so are pairs of triangles on the same corners wound
+// both ways about a vertex where one was lost (a fold at a chart row that
+// collapses into a pole); vertices no triangle uses stay.
 [[nodiscard]] FaceMesh weld_vertices(const FaceMesh& mesh);
 
 // The triangle mesh of one face of a committed model, meshed in its

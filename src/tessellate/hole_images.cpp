@@ -49,6 +49,13 @@ PlaneLoop moved_hole(const PlaneLoop& hole, PinnedPoints& pinned, std::size_t ax
             pinned.pin_chord(image[i], image[next], pinned.is_curved_chord(hole[i], hole[next]));
         }
         if (pinned.is_bridge(hole[i], hole[next])) pinned.note_bridge(image[i], image[next]);
+        // A stretch along a pole's row stays that pole on the image: a loop
+        // that caps the pole is joined to the hole there.
+        if (const geometry::Point3* pole = pinned.has_collapsed() ? pinned.collapsed_stretch(hole[i], hole[next])
+                                                                   : nullptr) {
+            const geometry::Point3 point = *pole;
+            pinned.note_collapsed(image[i], image[next], point);
+        }
     }
     return image;
 }

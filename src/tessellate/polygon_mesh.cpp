@@ -490,6 +490,13 @@ const Point3* PinnedPoints::find_collapsed(Point2 at) const {
     return nullptr;
 }
 
+const Point3* PinnedPoints::collapsed_stretch(Point2 a, Point2 b) const {
+    for (const Collapsed& stretch : collapsed_) {
+        if ((stretch.a == a && stretch.b == b) || (stretch.a == b && stretch.b == a)) return &stretch.point;
+    }
+    return nullptr;
+}
+
 namespace detail {
 
 namespace {

@@ -128,6 +128,9 @@ public:
     // rounding wide about it otherwise); null elsewhere.
     [[nodiscard]] const geometry::Point3* find_collapsed(geometry::Point2 at) const;
     [[nodiscard]] bool has_collapsed() const { return !collapsed_.empty(); }
+    // The model point of the stretch noted collapsed from `a` to `b` (either
+    // way round); null where none was noted so.
+    [[nodiscard]] const geometry::Point3* collapsed_stretch(geometry::Point2 a, geometry::Point2 b) const;
 
 private:
     struct Collapsed {

@@ -122,6 +122,19 @@ CASES = {
         (ONE_HOLE, (-1, 0, 1.5), lambda: _ball(0.8, (1.2, 1, 0.3)), False),
     "one hole, ball with its north pole and its seam in the hole's wall y = 2":
         (ONE_HOLE, (-1, 0, 1.5), lambda: _ball(0.8, (1.2, 2, 0.3)), False),
+    # The ball's seam lies in the hole's wall y = 2 and its south pole on
+    # that wall, its north pole above the top face: the ball's face in the
+    # cut caps the south pole round the top face's section, and the hole in
+    # it, where the hole's walls cut the ball, runs through the pole from
+    # the meridian opposite the seam to the seam's own, ending its stretch
+    # along the pole's row at the corner of the cap's bridge.
+    "one hole, ball with its seam and its south pole in the hole's wall y = 2, its north pole above the top face":
+        (ONE_HOLE, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 2, 1.2)), False),
+    # With the second hole the ball's face is laid out a period on from the
+    # hole through its pole, which moves beside it along the row it
+    # collapses into the pole.
+    "two holes, ball with its seam and its south pole in the first hole's wall y = 2, its north pole above the top face":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.5, (1.5, 2, 1.2)), False),
     "one hole slanted along y, ball with its north pole in the hole's wall x = 1":
         (ONE_HOLE, (0, -1, 1.5), lambda: _ball(0.8, (1, 1.2, 0.3)), False),
     # The ball's section of the bottom face encloses the first hole, which

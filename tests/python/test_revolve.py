@@ -496,6 +496,36 @@ def test_a_ball_across_a_revolved_round_holes_edge_on_its_start_face(x_axis, y_a
         assert closed_mesh_volume(tessellate(result)) == pytest.approx(expected, rel=1e-2)
 
 
+# Balls centred in the start plane of a part turn, off the hole's centre,
+# a pole in the start face: the ball's face that holds that pole is bounded
+# by the meridians in the start plane and the tube's section, which passes
+# close by the pole. Meshed in the ball's chart, the section's points next
+# to the pole reach the pole's row at points apart, and the triangles
+# between them fold onto each other on the pole. The solid lies on one
+# side of the start plane, so it holds less than half the ball. Volumes are
+# held to a billionth of the solid's: the small common part reads back
+# from STEP 1e-8 of its own volume off.
+@pytest.mark.parametrize("angle, radius, centre, x_axis, y_axis", [
+    pytest.param(math.pi, 0.78, (3.16, 0, 2.02), (0, 1, 0), (0, 0, 1), id="half a turn, poles along x"),
+    pytest.param(math.pi / 2, 0.36, (2.99, 0, 1.29), (1, 0, 0), (0, 1, 0), id="a quarter turn, poles along z"),
+])
+def test_a_ball_centred_in_the_start_plane_of_a_part_turn_of_a_round_hole(angle, radius, centre, x_axis, y_axis):
+    solid = revolve.face(square_less_disc(), Z, angle)
+    ball = solids.sphere(radius, Frame(Point(*centre), Vector(*x_axis), Vector(*y_axis)))
+    volume, ball_volume = angle * HOLE_MOMENT, 4 / 3 * math.pi * radius**3
+    common = solid_properties(booleans.intersect(solid, ball)).amount
+    assert 0 < common < ball_volume / 2
+    for function, expected in ((booleans.intersect, common), (booleans.cut, volume - common),
+                               (booleans.fuse, volume + ball_volume - common)):
+        result = function(solid, ball)
+        assert solid_properties(result).amount == pytest.approx(expected, abs=1e-9 * volume)
+        back = step_from_string(step_to_string(result), strict=True)
+        assert len(back.solids) == 1
+        assert solid_properties(back.solids[0]).amount == pytest.approx(expected, abs=1e-9 * volume)
+        # Every directed edge between points of the same bits once each way.
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(expected, rel=1e-2)
+
+
 @pytest.mark.parametrize("radius, offset, height, angle, start, length", [
     pytest.param(0.27, 1.95, 1.09, 1.4, -4.83, 7.85, id="steep"),
     pytest.param(0.31, 1.26, 1.24, 0.0, -4.85, 5.79, id="along x"),
@@ -507,6 +537,9 @@ def test_a_ball_across_a_revolved_round_holes_edge_on_its_start_face(x_axis, y_a
     # Fused, the section on the rod's wall where it leaves the tunnel
     # reaches round 0.94 of the wall's turn.
     pytest.param(0.11, 1.92, 1.68, 0.9, -1.44, 4.24, id="thin, round most of the wall"),
+    # Cut, two such sections, one nearer the wall's rim than a tenth of its
+    # height.
+    pytest.param(0.18, 1.72, 1.83, 1.4, -2.65, 8.1, id="thin, steep, near the rim"),
 ])
 def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_or_fused_reads_back_from_step(
         radius, offset, height, angle, start, length):
@@ -527,6 +560,9 @@ def test_a_rod_across_the_tunnel_of_a_whole_turn_cut_from_it_or_fused_reads_back
     assert fused_volume - volume == pytest.approx(math.pi * radius**2 * length, rel=1e-9)
     check_solid(cut, volume)
     check_solid(fused, fused_volume)
+    # Every directed edge between points of the same bits once each way.
+    for result, expected in ((cut, volume), (fused, fused_volume)):
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(expected, rel=1e-2)
 
 
 # A rod along x through the ring's walls, its wall tangent to the ring's

@@ -398,6 +398,31 @@ TEST(WeldVertices, MergesCoincidentVerticesIntoTheFirst) {
     EXPECT_EQ(welded.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, 5, 2}));
 }
 
+TEST(WeldVertices, DropsTrianglesThatFoldOntoEachOtherWhereAPoleRowCollapses) {
+    // A boundary point Q reaches a pole's row at two chart points (1, 2)
+    // with an inner point A between: on the pole the triangles Q 1 A and
+    // Q A 2 are one triangle laid both ways, and 1 2 A flattens. B's
+    // triangle stays. Off the pole (the row's points apart) all four stay.
+    struct Row {
+        std::string name;
+        Point3 second_row_point;
+        std::vector<std::uint32_t> indices;
+    };
+    const std::vector<Row> rows{
+        {"row on a pole", {0, 0, 0}, {0, 3, 2}},
+        {"row off a pole", {0, 1e-3, 0}, {0, 1, 3, 0, 3, 2, 1, 2, 3, 0, 4, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FaceMesh mesh;
+        mesh.positions = {{1, 0, 0}, {0, 0, 0}, row.second_row_point, {0.5, 0.5, 0}, {1, 1, 0}};
+        mesh.normals.assign(mesh.positions.size(), Vector3{0, 0, 1});
+        mesh.indices = {0, 1, 3, 0, 3, 2, 1, 2, 3, 0, 4, 3};
+        const FaceMesh welded = weld_vertices(mesh);
+        EXPECT_EQ(welded.indices, row.indices);
+    }
+}
+
 TEST(WeldVertices, WeldsWithinTheRoundingOfCoordinatesFarFromTheOrigin) {
     // A vertex drawn twice far from the origin (a seam's two copies) rounds
     // tens of units in the last place apart, more than the weld distance
