@@ -185,11 +185,15 @@ bool PlanarSeedSearch::edge_is_tangential(const nurbs::BezierSurface& patch, Pat
 }
 
 bool PlanarSeedSearch::touches_tangentially(const nurbs::BezierSurface& patch, const CoefficientNet& d) const {
+    const double tol = options_.linear_tolerance;
     for (const IndexedCoefficient point : indexed_coefficients(d)) {
-        if (std::fabs(point.value) <= options_.linear_tolerance &&
-            is_tangent_control_point(patch, point.i_u, point.i_v)) {
-            return true;
-        }
+        if (!(std::fabs(point.value) <= tol) || !is_tangent_control_point(patch, point.i_u, point.i_v)) continue;
+        // An inner control point can lie in the plane while the surface
+        // stays clear of it (the middle row of a wall skinned through three
+        // circles, level with a face beside the wall): subdividing draws
+        // the net onto the surface and off the plane.
+        const Point2 uv = grid_parameter(patch, point.i_u, point.i_v);
+        if (std::fabs(plane_.distance_to(patch.point_at(uv.x, uv.y))) <= tol) return true;
     }
     return false;
 }
