@@ -383,6 +383,19 @@ TEST(PlanarSeeds, PointContactIsAnUnresolvedTangency) {
     EXPECT_TRUE(seeds.incomplete.contains(Reason::UnresolvedTangency)) << seeds.incomplete.debug();
 }
 
+TEST(PlanarSeeds, InnerControlPointInThePlaneOffTheSurfaceIsSearchedPast) {
+    // The bowl raised by 1: its centre control point lies in z = 0 with the
+    // normal there upright, but the surface's lowest point is at z = 1.
+    std::vector<Point3> points;
+    const double f[] = {0.5, -0.5, 0.5};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) points.push_back({i - 1.0, j - 1.0, 1.0 + f[i] + f[j]});
+    }
+    const auto bowl = surface(2, 2, points, std::vector<double>(9, 1.0), 3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    EXPECT_EQ(seeds_of(floor_at(0.0), bowl), SurfaceSeeds{});
+    EXPECT_EQ(seeds_of(bowl, floor_at(0.0)), SurfaceSeeds{});
+}
+
 TEST(PlanarSeeds, TouchOffEverySplitPointEndsAtTheDepthLimit) {
     // z = 9 (u - 1/3)^2: the contact line u = 1/3 is never a patch edge, so
     // the patches holding it keep a control point below the plane.
