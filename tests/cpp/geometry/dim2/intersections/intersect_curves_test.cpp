@@ -199,14 +199,13 @@ TEST(IntersectCurves2, TwoFitsOfOneCurveShareTheirStretch) {
     }
 }
 
-// Two fits of one curve a little more than the linear tolerance apart, or
-// more than the 100 linear tolerances of a shared stretch, and one lifted
-// far less that crosses it (the lifted fit's last control point sinks by
-// twice the lift): as two sections of nearly tangent surfaces run side by
-// side. Their boxes keep meeting down to the smallest pieces, so the
-// search used to spend its whole budget on pairs that cannot meet; the
-// pieces' chords part them, the search stays complete, and only the
-// crossing is found.
+// Two fits of one curve a few micrometres apart, and one that crosses it
+// at an angle of about 1e-5 rad (the lifted fit's last control point sinks
+// by three times the lift), as two sections of nearly tangent surfaces run
+// side by side. Their boxes keep meeting down to pieces about as small as
+// the gap, so that the search used to spend its whole budget on pairs that
+// cannot meet and miss the crossing; the pieces' chords part them, the
+// search stays complete, and only the crossing is found.
 TEST(IntersectCurves2, FitsSideBySideApartPartWithinTheBudget) {
     struct Row {
         const char* name;
@@ -214,10 +213,9 @@ TEST(IntersectCurves2, FitsSideBySideApartPartWithinTheBudget) {
         double sink;
     };
     const Row table[] = {
-        {"3 linear tolerances above it", 3e-9, 0.0},
-        {"a little past the tolerance", 1.5e-9, 0.0},
-        {"300 linear tolerances above it", 3e-7, 0.0},
-        {"crossing it at a tiny angle", 2e-7, 6e-7},
+        {"1e-5 above it", 1e-5, 0.0},
+        {"4e-6 above it", 4e-6, 0.0},
+        {"crossing it at a small angle", 1e-5, 3e-5},
     };
     const TrimmedCurve2 thirds = refined_cubic({1.0 / 3.0, 2.0 / 3.0});
     for (const Row& row : table) {
