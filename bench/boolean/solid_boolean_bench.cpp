@@ -166,6 +166,25 @@ void BM_FuseTorusAndTurnedCopyRefused(benchmark::State& state) {
 }
 BENCHMARK(BM_FuseTorusAndTurnedCopyRefused)->Unit(benchmark::kMillisecond);
 
+// The torus (1.5, 0.5) fused with its copy moved by (1e-6, 0, 1e-6): its
+// sections near the inner silhouette come out as fits that run within
+// 1e-7 of each other round the tube, whose pcurve crossings the imprint
+// searches; refused, and no slower than the answer for a move of 1e-5.
+void BM_FuseTorusAndCopyMovedByAMicrometre(benchmark::State& state) {
+    const auto ring = [](Point3 origin) { return *vorel::modeling::torus_at_with(frame_at(origin), 1.5, 0.5); };
+    const Scene scene({ring({0, 0, 0}), ring({1e-6, 0, 1e-6})});
+    run_boolean(state, scene, BooleanOperation::Fuse, true);
+}
+BENCHMARK(BM_FuseTorusAndCopyMovedByAMicrometre)->Unit(benchmark::kMillisecond);
+
+// The same torus and its copy moved by (1e-5, 0, 1e-5): answered.
+void BM_FuseTorusAndCopyMovedByTenMicrometres(benchmark::State& state) {
+    const auto ring = [](Point3 origin) { return *vorel::modeling::torus_at_with(frame_at(origin), 1.5, 0.5); };
+    const Scene scene({ring({0, 0, 0}), ring({1e-5, 0, 1e-5})});
+    run_boolean(state, scene, BooleanOperation::Fuse);
+}
+BENCHMARK(BM_FuseTorusAndCopyMovedByTenMicrometres)->Unit(benchmark::kMillisecond);
+
 // A plate cut by 16 cylinders through it, one Boolean after another, each
 // cutting the result of the one before.
 void BM_PlateCutBySixteenCylinders(benchmark::State& state) {

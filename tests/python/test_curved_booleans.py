@@ -399,6 +399,11 @@ def test_a_torus_and_a_torus_moved_by_a_little(shift, major_b, minor_b):
 
 @pytest.mark.parametrize("shift", [
     pytest.param((1e-6, 0.0, 2e-6), id="(1e-6, 0, 2e-6)"),
+    # Its sections near the inner silhouette come out as fits that run
+    # within 1e-7 of each other round the tube, whose crossings the imprint
+    # used to search for seconds.
+    pytest.param((1e-6, 0.0, 1e-6), id="(1e-6, 0, 1e-6)"),
+    pytest.param((2e-6, 0.0, 2e-6), id="(2e-6, 0, 2e-6)"),
     pytest.param((0.0, 0.0, 2e-6), id="2e-6 up"),
     pytest.param((0.0, 0.0, 3.5e-6), id="3.5e-6 up"),
 ])

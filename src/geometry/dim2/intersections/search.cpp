@@ -249,6 +249,73 @@ std::optional<CurveIntersection2::Point> nearest_point(const CurvePiece& a, cons
     return CurveIntersection2::Point{best->s, best->t, midpoint(span_a.point_at(best->s), span_b.point_at(best->t))};
 }
 
+// The distance from p to the segment [a, b].
+double segment_point_distance(const Point2& a, const Point2& b, const Point2& p) {
+    const Vector2 ab = b - a;
+    const double length_squared = ab.length_squared();
+    if (!(length_squared > 0.0)) return distance(a, p);
+    const double f = std::clamp(dot(p - a, ab) / length_squared, 0.0, 1.0);
+    return distance(a + f * ab, p);
+}
+
+// The distance between the segments [a0, a1] and [b0, b1]: zero where they
+// cross, else the least distance of an end from the other segment.
+double segment_distance(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1) {
+    const double side_b0 = cross(a1 - a0, b0 - a0);
+    const double side_b1 = cross(a1 - a0, b1 - a0);
+    const double side_a0 = cross(b1 - b0, a0 - b0);
+    const double side_a1 = cross(b1 - b0, a1 - b0);
+    if (((side_b0 < 0.0 && side_b1 > 0.0) || (side_b0 > 0.0 && side_b1 < 0.0)) &&
+        ((side_a0 < 0.0 && side_a1 > 0.0) || (side_a0 > 0.0 && side_a1 < 0.0))) {
+        return 0.0;
+    }
+    return std::min({segment_point_distance(a0, a1, b0), segment_point_distance(a0, a1, b1),
+                     segment_point_distance(b0, b1, a0), segment_point_distance(b0, b1, a1)});
+}
+
+// The chord of a span from its first to its last control point, and the
+// farthest any control point lies from it: with positive weights the span
+// lies in the hull of its control points, so within that reach of the chord.
+struct Chord {
+    Point2 start;
+    Point2 end;
+    double reach = 0.0;
+};
+
+std::optional<Chord> chord_of(const Bezier2& span) {
+    const auto& points = span.control_points;
+    if (points.size() < 2) return std::nullopt;
+    for (const auto& point : points) {
+        if (!(point.w > 0.0)) return std::nullopt;
+    }
+    Chord chord{points.front().cartesian(), points.back().cartesian()};
+    for (const auto& point : points) {
+        chord.reach = std::max(chord.reach, segment_point_distance(chord.start, chord.end, point.cartesian()));
+    }
+    if (!std::isfinite(chord.reach) || !is_finite(chord.end - chord.start)) return std::nullopt;
+    return chord;
+}
+
+// Whether the spans of a and b lie too far apart for any step of the search
+// to report a hit in them or in their halves: a point or a touch needs them
+// within the linear tolerance, a shared stretch (only along pieces long
+// enough for one) within `stretch_tolerances` of it. Curves that run side by
+// side a little more than that apart keep their boxes overlapping down to
+// the smallest pieces, where each pair would spend a Newton refinement and
+// the nearest-point search of a leaf; the chords settle them at once.
+bool lie_apart(const CurvePiece& a, const CurvePiece& b, const CurveIntersectionOptions2& options) {
+    const auto chord_a = chord_of(a.span());
+    if (!chord_a) return false;
+    const auto chord_b = chord_of(b.span());
+    if (!chord_b) return false;
+    const double tol = options.linear_tolerance;
+    const double shortest_stretch = shortest_stretch_roots * std::sqrt(stretch_tolerances * tol);
+    const bool can_share_stretch = std::min(a.diagonal_length(), b.diagonal_length()) >= shortest_stretch;
+    const double reach = can_share_stretch ? stretch_tolerances * tol : tol;
+    const double gap = segment_distance(chord_a->start, chord_a->end, chord_b->start, chord_b->end);
+    return gap - chord_a->reach - chord_b->reach > reach;
+}
+
 }  // namespace
 
 void Search::visit(CurvePiece a, CurvePiece b) {
@@ -258,15 +325,20 @@ void Search::visit(CurvePiece a, CurvePiece b) {
     // the budget, nearly all of them apart, and the few that meet must
     // still be searched.
     if (!a.overlaps(b, options.box_margin)) return;
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
+    const bool segments = span_a.degree == 1 && span_b.degree == 1;
+    // Chords apart settle a pair without spending the budget either: it
+    // ends there, and every such pair is a half of a pair that spent it (or
+    // a pair of whole spans), so that the work stays bounded.
+    if (!segments && lie_apart(a, b, options)) return;
     if (budget == 0) {
         incomplete.push(IntersectionIncompleteReason::SearchLimitReached);
         return;
     }
     --budget;
 
-    const Bezier2& span_a = a.span();
-    const Bezier2& span_b = b.span();
-    if (span_a.degree == 1 && span_b.degree == 1) {
+    if (segments) {
         visit_segments(a, b);
         return;
     }

@@ -199,6 +199,49 @@ TEST(IntersectCurves2, TwoFitsOfOneCurveShareTheirStretch) {
     }
 }
 
+// Two fits of one curve a few micrometres apart, and one that crosses it
+// at an angle of about 1e-5 rad (the lifted fit's last control point sinks
+// by three times the lift), as two sections of nearly tangent surfaces run
+// side by side. Their boxes keep meeting down to pieces about as small as
+// the gap, so that the search used to spend its whole budget on pairs that
+// cannot meet and miss the crossing; the pieces' chords part them, the
+// search stays complete, and only the crossing is found.
+TEST(IntersectCurves2, FitsSideBySideApartPartWithinTheBudget) {
+    struct Row {
+        const char* name;
+        double lift;
+        double sink;
+    };
+    const Row table[] = {
+        {"1e-5 above it", 1e-5, 0.0},
+        {"4e-6 above it", 4e-6, 0.0},
+        {"crossing it at a small angle", 1e-5, 3e-5},
+    };
+    const TrimmedCurve2 thirds = refined_cubic({1.0 / 3.0, 2.0 / 3.0});
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        NurbsCurve2 lifted = make_curve(
+            3, {{0, row.lift}, {1, 0.6 + row.lift}, {2, -0.3 + row.lift}, {3, 0.4 + row.lift - row.sink}},
+            {0, 0, 0, 0, 1, 1, 1, 1});
+        for (const double knot : {0.25, 0.55, 0.8}) lifted.insert_knot(knot);
+        const CurveIntersections2 result = intersect(thirds, whole(std::move(lifted)));
+        EXPECT_TRUE(result.is_complete()) << result.incomplete.debug();
+        const std::vector<Point> points = points_of(result);
+        if (row.sink == 0.0) {
+            EXPECT_TRUE(result.intersections.empty());
+            continue;
+        }
+        // The lift falls by (sink t^3) along the curve: the crossing lies
+        // where it reaches zero, t^3 = lift / sink.
+        ASSERT_FALSE(points.empty());
+        const double t = std::cbrt(row.lift / row.sink);
+        for (const Point& p : points) {
+            EXPECT_NEAR(p.point.x, 3.0 * t, 1e-2);
+            EXPECT_LE(distance(thirds.point_at(p.t_a), p.point), 1e-9);
+        }
+    }
+}
+
 TEST(IntersectCurves2, CrossingCirclesGiveBothPointsOnce) {
     const CurveIntersections2 result = intersect(arc({0, 0}, 1, 0, 2 * pi), arc({1, 0}, 1, 0, 2 * pi));
     EXPECT_TRUE(result.is_complete());
