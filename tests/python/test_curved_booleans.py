@@ -276,6 +276,35 @@ def test_torus_and_block_volumes(origin, size, common):
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-8), function.__name__
 
 
+# A block whose side x = R - r touches the torus's inner equator: the side
+# is tangent to the torus there but crosses the tube about that point, in
+# two loops round the tube that cross there. The part of the torus beyond
+# the side answers; the part on the axis side is pinched at that point (two
+# wedges meet there), a boundary that is no manifold, and is refused.
+@pytest.mark.parametrize("beyond", [True, False], ids=["block beyond the side", "block on the axis side"])
+@pytest.mark.parametrize("turn", [0.0, 2.2], ids=["along x", "turned"])
+def test_a_block_touching_a_torus_inner_equator(beyond, turn):
+    c, s = math.cos(turn), math.sin(turn)
+    inner = TORUS_MAJOR - TORUS_MINOR
+    near = inner if beyond else inner - 6
+    block = solids.block(6, 8, 2, Frame(Point(near * c + 4 * s, near * s - 4 * c, -1), Vector(c, s, 0), Vector(-s, c, 0)))
+    cap = torus_beyond_plane(inner)
+    torus = solids.torus(TORUS_MAJOR, TORUS_MINOR)
+    kept = booleans.intersect if beyond else booleans.cut
+    pinched = booleans.cut if beyond else booleans.intersect
+    result = kept(torus, block)
+    assert solid_properties(result).amount == pytest.approx(cap, rel=1e-8)
+    mesh = tessellate(result)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    back = step_from_string(step_to_string(result), strict=True)
+    assert solid_properties(back.solids[0]).amount == pytest.approx(cap, rel=1e-8)
+    fused = booleans.fuse(torus, block)
+    assert solid_properties(fused).amount == pytest.approx(TORUS_VOLUME + 96 - (cap if beyond else TORUS_VOLUME - cap),
+                                                           rel=1e-8)
+    with pytest.raises(ValueError, match="Boolean result failed validation"):
+        pinched(torus, block)
+
+
 def turned_frame(axis, angle):
     """The frame at the origin turned by `angle` (rad) about `axis`."""
     n = math.sqrt(sum(c * c for c in axis))

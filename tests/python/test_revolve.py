@@ -466,6 +466,79 @@ def test_booleans_across_a_revolved_round_hole(angle, corner, size, common):
     outcome(booleans.fuse, solid, tool, volume + tool_volume - shared)
 
 
+def block_turned(corner, size, angle):
+    """A block with its x edge along the direction at `angle` (rad) about z."""
+    c, s = math.cos(angle), math.sin(angle)
+    return solids.block(*size, Frame(Point(*corner), Vector(c, s, 0), Vector(-s, c, 0)))
+
+
+def tube_beside_plane(half_width, major=2.5, minor=0.5):
+    """The part of the tube of radii `major` and `minor` about z, whole in
+    height, on the axis side of a plane along z that touches its inner
+    equator, within `half_width` of that point along the plane: per offset
+    y along the plane, the tube's height integrated across from where the
+    distance to the axis is major - minor to the plane (at x = start +
+    width s^2, so that the square root at the start is smooth)."""
+    inner = major - minor
+
+    def height(x, y):
+        return 2 * math.sqrt(max(0.0, minor**2 - (math.hypot(x, y) - major) ** 2))
+
+    def across(y):
+        start = math.sqrt(inner**2 - y * y)
+        width = inner - start
+        return gauss_integral(lambda s: height(start + width * s * s, y) * 2 * width * s, 0, 1, 8)
+
+    return 2 * gauss_integral(across, 0, half_width, 16)
+
+
+# Blocks that touch the round hole's tube (centre circle radius 2.5 at
+# height 1.5, radius 0.5) without crossing it: their face in the plane of
+# the tube's top or bottom circle lies along an arc of it, so the block's
+# part in the solid is the box between that plane and the solid's face;
+# and a block in the material between the axis and the tube whose side
+# touches the tube's inner equator at angle pi/4. That side is tangent to
+# the tube there but crosses it about that point (the tube is
+# saddle-shaped on its inner side), in two loops that cross there: the
+# block holds the tube's two slivers on the plane's axis side.
+@pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2, 2 * math.pi])
+@pytest.mark.parametrize("block, common", [
+    (lambda: block_turned((1.5, 0.5, 2), (1.5, 1, 0.5), 0), 0.75),
+    (lambda: block_turned((1.5, 0.5, 2), (1.5, 1, 2), 0), 1.5),
+    (lambda: block_turned((1.5, 0.5, -1), (1.5, 1, 2), 0), 1.5),
+    (lambda: block_turned((1.2 * math.sqrt(0.5) + 0.3 * math.sqrt(0.5), 1.2 * math.sqrt(0.5) - 0.3 * math.sqrt(0.5), 1),
+                          (0.8, 0.6, 1), math.pi / 4), 0.48 - tube_beside_plane(0.3)),
+], ids=["in the material on the top circle", "through the top face onto the top circle",
+        "through the bottom face onto the bottom circle", "side on the inner equator"])
+def test_a_block_touching_a_revolved_round_holes_tube(angle, block, common):
+    solid = revolve.face(square_less_disc(), Z, angle)
+    tool = block()
+    volume, tool_volume = angle * HOLE_MOMENT, solid_properties(tool).amount
+    outcome(booleans.intersect, solid, tool, common)
+    outcome(booleans.cut, solid, tool, volume - common)
+    outcome(booleans.fuse, solid, tool, volume + tool_volume - common)
+
+
+# Balls of radius 0.3 touching the round hole's tube at its top circle, at
+# angle pi/4: from the material above (the ball is the common part) and
+# from inside the tube (the ball lies in the void; fused, it meets the
+# solid at that point only, two solids).
+@pytest.mark.parametrize("angle", [math.pi / 2, 2 * math.pi])
+def test_a_ball_touching_a_revolved_round_holes_tube(angle):
+    solid = revolve.face(square_less_disc(), Z, angle)
+    volume, ball_volume = angle * HOLE_MOMENT, 4 / 3 * math.pi * 0.3**3
+    x, y = 2.5 * math.sqrt(0.5), 2.5 * math.sqrt(0.5)
+    above = solids.sphere(0.3, Frame(Point(x, y, 2.3), Vector(1, 0, 0), Vector(0, 1, 0)))
+    outcome(booleans.intersect, solid, above, ball_volume)
+    outcome(booleans.cut, solid, above, volume - ball_volume)
+    outcome(booleans.fuse, solid, above, volume)
+    inside = solids.sphere(0.3, Frame(Point(x, y, 1.7), Vector(1, 0, 0), Vector(0, 1, 0)))
+    outcome(booleans.intersect, solid, inside, 0.0)
+    outcome(booleans.cut, solid, inside, volume)
+    with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
+        booleans.fuse(solid, inside)
+
+
 # A ball across the round hole's edge on the start face, centred on the
 # hole's centre: the tube is symmetric about the start plane, so the part
 # of the ball a part turn holds is half the part a whole turn holds. With
