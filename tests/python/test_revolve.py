@@ -539,6 +539,23 @@ def test_a_ball_touching_a_revolved_round_holes_tube(angle):
         booleans.fuse(solid, inside)
 
 
+# Cylinders about the axis of a whole turn of the round hole, from height
+# 0.5 to 2.5, whose walls touch the tube along its inner equator (radius
+# 2) or its outer one (radius 3): the common part is the ring of the
+# material inside the wall, less the whole tube for the wider one.
+@pytest.mark.parametrize("radius, common", [
+    (2.0, 6 * math.pi),
+    (3.0, 16 * math.pi - 2 * math.pi**2 * 2.5 * 0.25),
+], ids=["inner equator", "outer equator"])
+def test_a_cylinder_about_the_axis_touching_a_revolved_round_holes_tube(radius, common):
+    solid = revolve.face(square_less_disc(), Z, 2 * math.pi)
+    tool = solids.cylinder(radius, 2.0, Frame(Point(0, 0, 0.5), Vector(1, 0, 0), Vector(0, 1, 0)))
+    volume, tool_volume = 2 * math.pi * HOLE_MOMENT, 2 * math.pi * radius**2
+    outcome(booleans.intersect, solid, tool, common)
+    outcome(booleans.cut, solid, tool, volume - common)
+    outcome(booleans.fuse, solid, tool, volume + tool_volume - common)
+
+
 # A ball across the round hole's edge on the start face, centred on the
 # hole's centre: the tube is symmetric about the start plane, so the part
 # of the ball a part turn holds is half the part a whole turn holds. With
