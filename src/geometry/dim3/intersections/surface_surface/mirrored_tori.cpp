@@ -312,10 +312,9 @@ bool ends_four_at_each(const std::vector<Arc>& arcs, const std::vector<Point2>& 
 // where the two curves of a cut nearly meet); none when those are not
 // accepted either.
 template <class State>
-std::expected<std::vector<SurfaceIntersectionBranch>, IntersectionError> fitted_arc(const Surface& first,
-                                                                                    const Surface& second,
-                                                                                    const State& state, const Arc& arc,
-                                                                                    const IntersectionOptions& options) {
+std::expected<std::vector<SurfaceIntersectionBranch>, IntersectionError> fitted_arc(
+    const Surface& first, const Surface& second, const State& state, const Arc& arc,
+    const IntersectionOptions& options) {
     const auto fit = [&](const Arc& piece) {
         return fitting::fit_sampled_branch(
             first, second, [&](int count) { return piece.samples(state, count); }, branch_counts, options);
@@ -361,8 +360,7 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     const Surface second{b};
     SurfaceSurfaceIntersections out;
     for (const Arc& arc : arcs) {
-        auto branches = fitted_arc(
-            first, second, [&](const Point2& uv) { return state_of(a, b, uv); }, arc, options);
+        auto branches = fitted_arc(first, second, [&](const Point2& uv) { return state_of(a, b, uv); }, arc, options);
         if (!branches) return std::unexpected(std::move(branches.error()));
         // A branch the fit does not follow (a sharp turn where two curves of
         // a cut nearly meet) leaves the placement to the general path.

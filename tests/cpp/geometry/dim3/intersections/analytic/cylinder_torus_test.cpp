@@ -80,7 +80,9 @@ TEST(CylinderTorus, TellsApartAndTouchingPlacementsFromThoseToMarch) {
          {}},
         {"across the tube, cutting into it", cylinder({0, -1.25, 0.6}, x, 0.6), Kind::Marched, {}},
         // About the torus's axis: the closed form of `coaxial_cylinder_torus`.
-        {"through the hole, touching the inner equator all round", cylinder({0, 0, 0}, z, 0.6), Kind::TangentCircle,
+        {"through the hole, touching the inner equator all round",
+         cylinder({0, 0, 0}, z, 0.6),
+         Kind::TangentCircle,
          {}},
         {"across the axis, touching both sides of the tube", cylinder({0, 0, 0.75}, x, 0.55), Kind::Marched, {}},
     };

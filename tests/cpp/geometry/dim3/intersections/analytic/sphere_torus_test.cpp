@@ -35,7 +35,10 @@ TEST(SphereTorus, TouchesAtTheNearestPointOrMissesOrLeavesItAlone) {
     const double slant = std::sqrt(0.5);
     const Row rows[] = {
         {"above the top circle", {0, 2.5, 0.8}, 0.3, Point3{0, 2.5, 0.5}, false},
-        {"slanted off the outer equator", {2.5 + 0.9 * slant, 0, 0.9 * slant}, 0.4, Point3{2.5 + 0.5 * slant, 0, 0.5 * slant},
+        {"slanted off the outer equator",
+         {2.5 + 0.9 * slant, 0, 0.9 * slant},
+         0.4,
+         Point3{2.5 + 0.5 * slant, 0, 0.5 * slant},
          false},
         {"in the hole", {1.2, 0, 0}, 0.8, Point3{2.0, 0, 0}, false},
         {"inside the tube, under its top", {-2.5, 0, 0.2}, 0.3, Point3{-2.5, 0, 0.5}, false},

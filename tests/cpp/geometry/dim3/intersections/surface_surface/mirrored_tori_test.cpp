@@ -430,7 +430,8 @@ TEST(PlaneOnInnerEquator, LeavesOtherPlacementsAlone) {
         EXPECT_FALSE(answer->has_value());
     }
     // Tilted off the axis, through the touching point.
-    const Plane tilted{Frame::from_xz({major - minor, 0, 0}, Vector3{0, 0.6, 0.8}, Vector3{1, 0.8, -0.6} / std::sqrt(2.0))};
+    const Plane tilted{
+        Frame::from_xz({major - minor, 0, 0}, Vector3{0, 0.6, 0.8}, Vector3{1, 0.8, -0.6} / std::sqrt(2.0))};
     const auto answer = plane_on_inner_equator(tilted, torus, false, IntersectionOptions{});
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->has_value());
