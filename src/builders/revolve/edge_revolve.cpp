@@ -208,7 +208,7 @@ LoopDefinition one_circle_boundary(const RevolvedSupport& support, const CircleL
 Revolution add_full_revolved_open_edge_face(ModelEdit& edit, const RevolvedSourceEdge& source,
                                             const geometry::Axis& axis) {
     const auto [t0, t1] = source.parameters();
-    const auto support = revolved_support(source.curve, axis, t0, t1);
+    const auto support = revolved_support(source.curve, axis);
     if (auto consumable = validate_consumable_source_edge(edit, source); !consumable) {
         return std::unexpected(consumable.error());
     }

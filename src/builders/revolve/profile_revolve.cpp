@@ -60,7 +60,7 @@ SweptEdge swept_edge(const RevolvedSourceEdge& source, const geometry::Axis& axi
     const auto [t0, t1] = source.parameters();
     const auto edge = EditOrigin::from(source.edge);
     return {&source,
-            revolved_support(source.curve, axis, t0, t1),
+            revolved_support(source.curve, axis),
             t0,
             t1,
             source.start_vertex ? EditOrigin::from(*source.start_vertex) : edge,

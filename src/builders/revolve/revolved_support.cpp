@@ -1,7 +1,6 @@
 #include "builders/revolve/revolved_support.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "builders/revolve/revolve_angle.h"
 #include "geometry/dim2/circle2.h"
@@ -13,7 +12,6 @@
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/surface_of_revolution.h"
-#include "geometry/dim3/torus.h"
 #include "geometry/tolerance.h"
 #include "support/check.h"
 
@@ -95,49 +93,6 @@ RevolvedSupport line_support(const dim3::Line& source, const geometry::Axis& axi
             {RevolvedMap::Kind::Cone, speed, 0.0}};
 }
 
-// A circle in a plane through the axis, its centre R from the axis and R
-// above its radius r, sweeps the ring torus about the axis of radii R and
-// r whose x direction points at the centre. Its point at t lies at the
-// tube angle b t + c (b = 1 where the circle turns from the radial
-// direction towards the axis direction, else -1); c is picked so that the
-// piece [t0, t1] lies in [0, 2pi]. None for any other circle, for a piece
-// that does not fit in one turn, or where the torus misses a point of the
-// circle by more than the length tolerance.
-std::optional<RevolvedSupport> torus_support(const dim3::Circle& circle, const geometry::Axis& axis, double t0,
-                                             double t1) {
-    constexpr double turn = 2.0 * std::numbers::pi;
-    const double squared = axis.direction.length_squared();
-    if (squared < tolerance::squared_length || !(t1 >= t0) || t1 - t0 > turn + tolerance::length) return std::nullopt;
-    const Vector3 k = axis.direction / std::sqrt(squared);
-    const dim3::Frame& own = circle.plane.frame;
-    const Point3& centre = own.origin;
-    if (std::fabs(dot(own.z_dir, k)) > tolerance::length) return std::nullopt;
-    const Point3 foot = axis_foot(axis, centre);
-    const Vector3 radial = centre - foot;
-    const double major = radial.length();
-    const double minor = circle.radius;
-    if (!(major > minor + tolerance::length) || !(minor > tolerance::length)) return std::nullopt;
-    const Vector3 e = radial / major;
-    // The circle's plane holds the axis: its normal is square to both.
-    if (std::fabs(dot(own.z_dir, e)) > tolerance::length) return std::nullopt;
-    const double b = dot(own.z_dir, cross(e, k)) > 0.0 ? 1.0 : -1.0;
-    const Vector3 start = circle.point_at(0.0) - centre;
-    double c = std::atan2(dot(start, k), dot(start, e));
-    // Shift the lower end of the piece's angles into [0, 2pi).
-    const double low = std::fmin(b * t0, b * t1) + c;
-    c -= turn * std::floor((low + tolerance::length) / turn);
-    const double lowest = std::fmin(b * t0, b * t1) + c;
-    if (lowest < 0.0) c -= lowest;
-    if (std::fmax(b * t0, b * t1) + c > turn + tolerance::length) return std::nullopt;
-    const dim3::Torus torus{dim3::Frame::from_xz(foot, e, k), major, minor};
-    const RevolvedMap map{RevolvedMap::Kind::Torus, c, b};
-    for (const double t : {t0, 0.5 * (t0 + t1), t1}) {
-        const Point2 uv = map(t, 0.0);
-        if (distance(torus.point_at(uv.x, uv.y), circle.point_at(t)) > tolerance::length) return std::nullopt;
-    }
-    return RevolvedSupport{std::nullopt, torus, map};
-}
-
 // Whether the pcurve runs once round `period` in the coordinate `pick`.
 template <class Pick>
 bool closes_once(const TrimmedCurve2& pcurve, double period, Pick pick) {
@@ -156,9 +111,8 @@ Point2 RevolvedMap::operator()(double t, double theta) const {
         }
         case Kind::Cylinder: return {theta, c + t * b};
         case Kind::Cone: return {theta, t * c};
-        case Kind::Torus: return {theta, c + t * b};
     }
-    support::fail("a revolved map has one of five kinds");
+    support::fail("a revolved map has one of four kinds");
 }
 
 RevolvedSupport RevolvedSupport::generic(const dim3::Curve& curve, const geometry::Axis& axis) {
@@ -179,11 +133,8 @@ TrimmedCurve2 RevolvedSupport::swept(double t, double start, double end) const {
     return straight_pcurve(p0, map(t, end));
 }
 
-RevolvedSupport revolved_support(const dim3::Curve& curve, const geometry::Axis& axis, double t0, double t1) {
+RevolvedSupport revolved_support(const dim3::Curve& curve, const geometry::Axis& axis) {
     if (const auto* line = curve.get_if<dim3::Line>()) return line_support(*line, axis);
-    if (const auto* circle = curve.get_if<dim3::Circle>()) {
-        if (auto torus = torus_support(*circle, axis, t0, t1)) return std::move(*torus);
-    }
     return RevolvedSupport::generic(curve, axis);
 }
 

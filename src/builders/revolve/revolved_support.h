@@ -28,10 +28,6 @@ struct RevolvedMap {
         Cylinder,
         // A cone about the axis: (theta, t c), c the speed along a generator.
         Cone,
-        // A ring torus about the axis, swept by a circle in a plane through
-        // it: (theta, c + t b), b = 1 or -1 as the circle turns with or
-        // against the tube's angle.
-        Torus,
     };
     Kind kind = Kind::Identity;
     double c = 0.0;
@@ -61,17 +57,12 @@ struct RevolvedSupport {
     [[nodiscard]] geometry::dim2::TrimmedCurve2 swept(double t, double start, double end) const;
 };
 
-// The support that the piece [t0, t1] of `curve` sweeps about `axis`. A
-// line that lies in a plane through the axis sweeps a plane (the line square
-// to the axis), a cylinder (parallel to it) or a cone; a circle in a plane
-// through the axis whose centre lies farther from it than its radius a
-// ring torus, where the piece's tube angles fit in one turn [0, 2pi] of
-// the torus (a piece across the outer equator does not); every other
-// curve, and a line from the axis that is not square to it, the surface of
-// revolution of the curve. In every case map(t, theta) is the point of
-// parameter t turned by theta.
-[[nodiscard]] RevolvedSupport revolved_support(const geometry::dim3::Curve& curve, const geometry::Axis& axis,
-                                               double t0, double t1);
+// The support that `curve` sweeps about `axis`. A line that lies in a plane
+// through the axis sweeps a plane (the line square to the axis), a cylinder
+// (parallel to it) or a cone; every other curve, and a line from the axis
+// that is not square to it, the surface of revolution of the curve. In
+// every case map(t, theta) is the point of parameter t turned by theta.
+[[nodiscard]] RevolvedSupport revolved_support(const geometry::dim3::Curve& curve, const geometry::Axis& axis);
 
 // The straight pcurve from `from` to `to` over [0, 1]; direction (1, 0) and
 // scale 0 when they are equal.

@@ -17,7 +17,6 @@
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/surface_of_revolution.h"
-#include "geometry/dim3/torus.h"
 #include "geometry/rigid.h"
 
 namespace vorel::builders::revolve {
@@ -36,66 +35,14 @@ dim3::Curve segment(const Point3& from, const Point3& to) {
     return dim3::Line{{from, chord / chord.length()}, chord.length()};
 }
 
-enum class Kind { Plane, Cylinder, Cone, Torus, Generic };
+enum class Kind { Plane, Cylinder, Cone, Generic };
 
 Kind kind_of(const dim3::Surface& surface) {
     if (surface.is<dim3::Plane>()) return Kind::Plane;
     if (surface.is<dim3::Cylinder>()) return Kind::Cylinder;
     if (surface.is<dim3::Cone>()) return Kind::Cone;
-    if (surface.is<dim3::Torus>()) return Kind::Torus;
     EXPECT_TRUE(surface.is<dim3::SurfaceOfRevolution>());
     return Kind::Generic;
-}
-
-// A circle in a plane through the axis, centred farther from it than its
-// radius, sweeps a ring torus where the piece's tube angles fit in one turn
-// of the torus; the map sends each point of the piece into [0, 2pi] along
-// the tube.
-TEST(RevolvedSupport, ChoosesTheTorusThatACircleSweeps) {
-    const auto circle = [](const Point3& centre, const Vector3& x, const Vector3& normal, double radius) {
-        return dim3::Curve{dim3::Circle{dim3::Plane{dim3::Frame::from_xz(centre, x, normal)}, radius}};
-    };
-    const Vector3 x{1, 0, 0};
-    const Vector3 y{0, 1, 0};
-    const Vector3 z{0, 0, 1};
-    const Vector3 slanted = Vector3{1, 0, 1} / std::sqrt(2.0);
-    const struct {
-        const char* name;
-        dim3::Curve curve;
-        double t0;
-        double t1;
-        Kind kind;
-    } rows[] = {
-        {"whole circle from the outer equator", circle({2.5, 0, 1.5}, x, y, 0.5), 0.0, 2.0 * pi, Kind::Torus},
-        {"whole circle turning the other way", circle({2.5, 0, 1.5}, x, -1.0 * y, 0.5), 0.0, 2.0 * pi, Kind::Torus},
-        {"upper half from the inner equator", circle({2.5, 0, 1.5}, -1.0 * x, y, 0.5), pi, 2.0 * pi, Kind::Torus},
-        {"arc starting on a slant", circle({-2, 0, 0}, slanted, y, 1.0), 0.5, 3.4, Kind::Torus},
-        {"the same arc on across the outer equator", circle({-2, 0, 0}, slanted, y, 1.0), 0.5, 4.0, Kind::Generic},
-        {"arc in a turned plane", circle({0, 3, 0}, z, x, 1.0), -1.0, 1.5, Kind::Torus},
-        {"arc across the outer equator", circle({2.5, 0, 1.5}, x, y, 0.5), -0.5, 0.5, Kind::Generic},
-        {"whole circle from the top", circle({2.5, 0, 1.5}, z, y, 0.5), 0.0, 2.0 * pi, Kind::Generic},
-        {"plane beside the axis", circle({2.5, 0.5, 0}, x, y, 0.5), 0.0, 1.0, Kind::Generic},
-        {"plane across the axis", circle({2.5, 0, 0}, x, z, 0.5), 0.0, 1.0, Kind::Generic},
-        {"tube reaching the axis", circle({0.5, 0, 0}, x, y, 1.0), 0.0, 1.0, Kind::Generic},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto support = revolved_support(row.curve, z_axis(), row.t0, row.t1);
-        EXPECT_EQ(kind_of(support.surface), row.kind);
-        for (int i = 0; i <= 8; ++i) {
-            const double t = row.t0 + (row.t1 - row.t0) * i / 8.0;
-            for (const double theta : {0.0, 1.0, 2.0 * pi}) {
-                const auto uv = support.map(t, theta);
-                const auto turned = geometry::Rigid::rotation_about(z_axis(), theta).apply(row.curve.point_at(t));
-                EXPECT_LE(geometry::distance(support.surface.point_at(uv.x, uv.y), turned), 1e-12)
-                    << "t " << t << " theta " << theta;
-                if (row.kind == Kind::Torus) {
-                    EXPECT_GE(uv.y, -1e-9);
-                    EXPECT_LE(uv.y, 2.0 * pi + 1e-9);
-                }
-            }
-        }
-    }
 }
 
 TEST(RevolvedSupport, ChoosesTheSurfaceThatALineSweeps) {
@@ -114,13 +61,13 @@ TEST(RevolvedSupport, ChoosesTheSurfaceThatALineSweeps) {
         {"skew, slanted", segment({1, 1, 0}, {2, 1, 1}), Kind::Generic},
         {"point on the axis", dim3::Line{{{0, 0, 1}, {1, 0, 0}}, 0.0}, Kind::Generic},
         {"circle", dim3::Circle{dim3::Plane{dim3::Frame::from_xz({3, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0})}, 1.0},
-         Kind::Torus},
+         Kind::Generic},
         {"ellipse", dim3::Ellipse{dim3::Frame::from_xz({3, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 1.0, 0.5},
          Kind::Generic},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto support = revolved_support(row.curve, z_axis(), 0.0, 1.0);
+        const auto support = revolved_support(row.curve, z_axis());
         EXPECT_EQ(kind_of(support.surface), row.kind);
         EXPECT_EQ(support.center.has_value(), row.kind == Kind::Plane);
         // Whatever the support, the map sends (t, theta) to the curve point
@@ -137,20 +84,20 @@ TEST(RevolvedSupport, ChoosesTheSurfaceThatALineSweeps) {
 }
 
 TEST(RevolvedSupport, GivesThePlaneConeAndCylinderTheirNumbers) {
-    const auto plane = revolved_support(segment({1, 0, 0}, {3, 0, 0}), z_axis(), 0.0, 1.0);
+    const auto plane = revolved_support(segment({1, 0, 0}, {3, 0, 0}), z_axis());
     const auto& frame = plane.surface.get_if<dim3::Plane>()->frame;
     EXPECT_EQ(frame.z_dir, (Vector3{0, 0, 1}));
     EXPECT_EQ(*plane.center, (geometry::Point2{0, 0}));
     EXPECT_EQ(plane.map, (RevolvedMap{RevolvedMap::Kind::Polar, 1.0, 2.0}));
 
-    const auto from_axis = revolved_support(segment({0, 0, 0}, {0, 2, 0}), z_axis(), 0.0, 1.0);
+    const auto from_axis = revolved_support(segment({0, 0, 0}, {0, 2, 0}), z_axis());
     EXPECT_EQ(from_axis.surface.get_if<dim3::Plane>()->frame.x_dir, (Vector3{0, 1, 0}));
     EXPECT_EQ(from_axis.map.c, 0.0);
 
-    const auto cylinder = revolved_support(segment({2, 0, 0}, {2, 0, 3}), z_axis(), 0.0, 1.0);
+    const auto cylinder = revolved_support(segment({2, 0, 0}, {2, 0, 3}), z_axis());
     EXPECT_DOUBLE_EQ(cylinder.surface.get_if<dim3::Cylinder>()->radius, 2.0);
 
-    const auto cone = revolved_support(segment({1, 0, 0}, {2, 0, 1}), z_axis(), 0.0, 1.0);
+    const auto cone = revolved_support(segment({1, 0, 0}, {2, 0, 1}), z_axis());
     const auto* record = cone.surface.get_if<dim3::Cone>();
     EXPECT_DOUBLE_EQ(record->reference_radius, 1.0);
     EXPECT_DOUBLE_EQ(record->half_angle, pi / 4.0);
@@ -158,7 +105,7 @@ TEST(RevolvedSupport, GivesThePlaneConeAndCylinderTheirNumbers) {
 
 TEST(RevolvedSupport, SweepsPcurvesAlongTheAngle) {
     // A point at the centre of a planar support stays there.
-    const auto plane = revolved_support(segment({0, 0, 0}, {2, 0, 0}), z_axis(), 0.0, 1.0);
+    const auto plane = revolved_support(segment({0, 0, 0}, {2, 0, 0}), z_axis());
     const auto still = plane.swept(0.0, 0.0, pi);
     const auto* line = still.curve.get_if<geometry::dim2::Line2>();
     ASSERT_NE(line, nullptr);
@@ -170,7 +117,7 @@ TEST(RevolvedSupport, SweepsPcurvesAlongTheAngle) {
     ASSERT_TRUE(arc.curve.is<geometry::dim2::Circle2>());
     EXPECT_LE(geometry::distance(arc.point_at(1.0), {0.0, 1.0}), 1e-12);
 
-    const auto cylinder = revolved_support(segment({2, 0, 0}, {2, 0, 3}), z_axis(), 0.0, 1.0);
+    const auto cylinder = revolved_support(segment({2, 0, 0}, {2, 0, 3}), z_axis());
     const auto back = cylinder.swept(1.0, 2.0 * pi, 0.0);
     const auto* straight = back.curve.get_if<geometry::dim2::Line2>();
     ASSERT_NE(straight, nullptr);
@@ -180,16 +127,16 @@ TEST(RevolvedSupport, SweepsPcurvesAlongTheAngle) {
 }
 
 TEST(SweptPeriodAxis, FindsTheDirectionInWhichBothPcurvesClose) {
-    const auto cylinder = revolved_support(segment({2, 0, 0}, {2, 0, 3}), z_axis(), 0.0, 1.0);
+    const auto cylinder = revolved_support(segment({2, 0, 0}, {2, 0, 3}), z_axis());
     EXPECT_EQ(swept_period_axis(cylinder.surface, cylinder.swept(0.0, 0.0, 2.0 * pi),
                                 cylinder.swept(1.0, 2.0 * pi, 0.0)),
               Axis2::U);
     EXPECT_EQ(swept_period_axis(cylinder.surface, cylinder.swept(0.0, 0.0, pi), cylinder.swept(1.0, 0.0, pi)),
               std::nullopt);
-    const auto generic = revolved_support(segment({0, 0, 0}, {1, 0, 1}), z_axis(), 0.0, 1.0);
+    const auto generic = revolved_support(segment({0, 0, 0}, {1, 0, 1}), z_axis());
     EXPECT_EQ(swept_period_axis(generic.surface, generic.swept(1.0, 0.0, 2.0 * pi), generic.swept(1.0, 0.0, 2.0 * pi)),
               Axis2::V);
-    const auto plane = revolved_support(segment({1, 0, 0}, {2, 0, 0}), z_axis(), 0.0, 1.0);
+    const auto plane = revolved_support(segment({1, 0, 0}, {2, 0, 0}), z_axis());
     EXPECT_EQ(swept_period_axis(plane.surface, plane.swept(0.0, 0.0, 2.0 * pi), plane.swept(1.0, 2.0 * pi, 0.0)),
               std::nullopt);
 }
