@@ -418,7 +418,12 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
         read.push_back(std::move(*one));
     }
     if (parts > 1) return std::unexpected(BooleanError::DisconnectedResult{parts});
-    if (pinched) return std::unexpected(BooleanError::ValidationFailed{BooleanError::PinchedShell{}});
+    // Kept faces whose every shell reads as a void bound no part: a shell
+    // pinched at a point can read so, its loops there joined across the
+    // pinch (the part of a torus beside a plane through its inner equator).
+    const bool bounds_none = !read.empty() &&
+                             std::ranges::none_of(read, [](const ReadShell& one) { return one.volume > 0.0; });
+    if (pinched || bounds_none) return std::unexpected(BooleanError::ValidationFailed{BooleanError::PinchedShell{}});
     ShellSeeds seeds;
     for (ReadShell& shell : read) register_shell(edit, std::move(shell), old_sheets, seeds);
     const auto solid = register_solid(edit, seeds, context.operands);

@@ -134,8 +134,9 @@ struct BooleanError : support::VariantAccess<BooleanError> {
     struct ZeroVolumeShell {
         topology::FaceKey face;
     };
-    // A result shell of one part that touches itself along a line: its
-    // boundary is not a manifold.
+    // A result shell of one part that touches itself along a line, or
+    // shells that bound no part at all (a shell pinched at a point whose
+    // loops there read as a void's): the boundary is not a manifold.
     struct PinchedShell {
         friend bool operator==(const PinchedShell&, const PinchedShell&) = default;
     };

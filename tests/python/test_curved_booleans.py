@@ -276,6 +276,103 @@ def test_torus_and_block_volumes(origin, size, common):
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-8), function.__name__
 
 
+# A block whose side x = R - r touches the torus's inner equator: the side
+# is tangent to the torus there but crosses the tube about that point, in
+# two loops round the tube that cross there. The part of the torus beyond
+# the side answers; the part on the axis side is pinched at that point (two
+# wedges meet there), a boundary that is no manifold, and is refused.
+@pytest.mark.parametrize("beyond", [True, False], ids=["block beyond the side", "block on the axis side"])
+@pytest.mark.parametrize("turn", [0.0, 2.2], ids=["along x", "turned"])
+def test_a_block_touching_a_torus_inner_equator(beyond, turn):
+    c, s = math.cos(turn), math.sin(turn)
+    inner = TORUS_MAJOR - TORUS_MINOR
+    near = inner if beyond else inner - 6
+    block = solids.block(6, 8, 2, Frame(Point(near * c + 4 * s, near * s - 4 * c, -1), Vector(c, s, 0), Vector(-s, c, 0)))
+    cap = torus_beyond_plane(inner)
+    torus = solids.torus(TORUS_MAJOR, TORUS_MINOR)
+    kept = booleans.intersect if beyond else booleans.cut
+    pinched = booleans.cut if beyond else booleans.intersect
+    result = kept(torus, block)
+    assert solid_properties(result).amount == pytest.approx(cap, rel=1e-8)
+    mesh = tessellate(result)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    back = step_from_string(step_to_string(result), strict=True)
+    assert solid_properties(back.solids[0]).amount == pytest.approx(cap, rel=1e-8)
+    fused = booleans.fuse(torus, block)
+    assert solid_properties(fused).amount == pytest.approx(TORUS_VOLUME + 96 - (cap if beyond else TORUS_VOLUME - cap),
+                                                           rel=1e-8)
+    with pytest.raises(ValueError, match="Boolean result failed validation"):
+        pinched(torus, block)
+
+
+def upright(x, y, z):
+    return Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0))
+
+
+_DIAGONAL = math.sqrt(0.5)
+_BALL = 4.0 / 3.0 * math.pi * 0.3**3
+_INNER, _OUTER = TORUS_MAJOR - TORUS_MINOR, TORUS_MAJOR + TORUS_MINOR
+
+
+# Tools that touch the torus (R 2, r 0.5) without crossing it: balls of
+# radius 0.3 whose centre lies 0.3 from the tube, inside it or outside
+# (they touch at the tube's point nearest the centre), cylinders about the
+# axis whose wall touches the inner or outer equator all round, and blocks
+# whose face lies along the tube's top or bottom circle. A tool inside the
+# tube, or holding it, shares its own part of the torus; one outside only
+# touches it. The part of the torus above z = -1/4 is half of it and half
+# the slab |z| < 1/4.
+@pytest.mark.parametrize("tool, tool_volume, common", [
+    pytest.param(lambda: solids.sphere(0.3, upright(2 * _DIAGONAL, 2 * _DIAGONAL, 0.2)), _BALL, _BALL,
+                 id="ball in the tube under its top circle"),
+    pytest.param(lambda: solids.sphere(0.3, upright(_OUTER - 0.3, 0, 0)), _BALL, _BALL,
+                 id="ball in the tube at its outer equator"),
+    pytest.param(lambda: solids.sphere(0.3, upright((_INNER + 0.3) * math.cos(1), (_INNER + 0.3) * math.sin(1), 0)),
+                 _BALL, _BALL, id="ball in the tube at its inner equator"),
+    pytest.param(lambda: solids.sphere(0.3, upright(2 + 0.2 * _DIAGONAL, 0, 0.2 * _DIAGONAL)), _BALL, _BALL,
+                 id="ball in the tube at its shoulder"),
+    pytest.param(lambda: solids.sphere(0.3, upright(2 * _DIAGONAL, 2 * _DIAGONAL, 0.8)), _BALL, 0.0,
+                 id="ball over its top circle"),
+    pytest.param(lambda: solids.sphere(0.3, upright(_INNER - 0.3, 0, 0)), _BALL, 0.0,
+                 id="ball in the hole at its inner equator"),
+    pytest.param(lambda: solids.sphere(0.3, upright(2 + 0.8 * _DIAGONAL, 0, 0.8 * _DIAGONAL)), _BALL, 0.0,
+                 id="ball over its shoulder"),
+    pytest.param(lambda: solids.cylinder(_INNER, 2, upright(0, 0, -1)), 2 * math.pi * _INNER**2, 0.0,
+                 id="cylinder in the hole on its inner equator"),
+    pytest.param(lambda: solids.cylinder(_INNER, 1.25, upright(0, 0, -0.25)), 1.25 * math.pi * _INNER**2, 0.0,
+                 id="cylinder ending in the hole on its inner equator"),
+    pytest.param(lambda: solids.cylinder(_OUTER, 2, upright(0, 0, -1)), 2 * math.pi * _OUTER**2, TORUS_VOLUME,
+                 id="cylinder round it on its outer equator"),
+    pytest.param(lambda: solids.cylinder(_OUTER, 1.25, upright(0, 0, -0.25)), 1.25 * math.pi * _OUTER**2,
+                 (TORUS_VOLUME + torus_in_slab(0.25)) / 2, id="cylinder round its upper part on its outer equator"),
+    pytest.param(lambda: solids.block(3, 6, 1.5, upright(0, -3, -1)), 27.0, TORUS_VOLUME / 2,
+                 id="block under half its top circle"),
+    pytest.param(lambda: solids.block(6, 6, 1.5, upright(-3, -3, -1)), 54.0, TORUS_VOLUME,
+                 id="block under its whole top circle"),
+    pytest.param(lambda: solids.block(3, 6, 1.5, upright(0, -3, -0.5)), 27.0, TORUS_VOLUME / 2,
+                 id="block over half its bottom circle"),
+    pytest.param(lambda: solids.block(3, 6, 1, upright(0, -3, 0.5)), 18.0, 0.0, id="block on half its top circle"),
+])
+def test_tools_touching_a_torus_without_crossing_it(tool, tool_volume, common):
+    torus, touching = solids.torus(TORUS_MAJOR, TORUS_MINOR), tool()
+    assert solid_properties(touching).amount == pytest.approx(tool_volume, rel=1e-12)
+    if common == 0.0:
+        check_touching_only(torus, touching, TORUS_VOLUME)
+        return
+    for function, volume in ((booleans.intersect, common), (booleans.cut, TORUS_VOLUME - common),
+                             (booleans.fuse, TORUS_VOLUME + tool_volume - common)):
+        if volume < 1e-9:
+            with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+                function(torus, touching)
+            continue
+        result = function(torus, touching)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        [back] = step_from_string(step_to_string(result), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9), function.__name__
+
+
 def turned_frame(axis, angle):
     """The frame at the origin turned by `angle` (rad) about `axis`."""
     n = math.sqrt(sum(c * c for c in axis))

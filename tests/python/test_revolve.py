@@ -466,6 +466,57 @@ def test_booleans_across_a_revolved_round_hole(angle, corner, size, common):
     outcome(booleans.fuse, solid, tool, volume + tool_volume - shared)
 
 
+def block_turned(corner, size, angle):
+    """A block with its x edge along the direction at `angle` (rad) about z."""
+    c, s = math.cos(angle), math.sin(angle)
+    return solids.block(*size, Frame(Point(*corner), Vector(c, s, 0), Vector(-s, c, 0)))
+
+
+def upright_frame(x, y, z):
+    return Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0))
+
+
+# The round hole's tube (centre circle radius 2.5 at height 1.5, radius
+# 0.5) is a surface of revolution, whose contacts with a tool that touches
+# it without crossing it have no closed form: blocks whose face lies along
+# an arc of the tube's top or bottom circle (in the material, or through
+# the solid's top or bottom face), a block in the material between the axis
+# and the tube whose side touches the tube's inner equator at angle pi/4,
+# balls of radius 0.3 touching the top circle at angle pi/4 from the
+# material and from inside the tube, and cylinders about the axis whose
+# walls touch the inner or outer equator. Each Boolean is refused, naming
+# the stage and the missing coverage, and leaves the operands as they were.
+# (The same contacts on a torus answer; see test_curved_booleans.py.)
+_TUBE_TOUCH = 2.5 * math.sqrt(0.5)
+
+
+@pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2, 2 * math.pi])
+@pytest.mark.parametrize("tool", [
+    lambda: block_turned((1.5, 0.5, 2), (1.5, 1, 0.5), 0),
+    lambda: block_turned((1.5, 0.5, 2), (1.5, 1, 2), 0),
+    lambda: block_turned((1.5, 0.5, -1), (1.5, 1, 2), 0),
+    lambda: block_turned((1.5 * math.sqrt(0.5), 0.9 * math.sqrt(0.5), 1), (0.8, 0.6, 1), math.pi / 4),
+    lambda: solids.sphere(0.3, upright_frame(_TUBE_TOUCH, _TUBE_TOUCH, 2.3)),
+    lambda: solids.sphere(0.3, upright_frame(_TUBE_TOUCH, _TUBE_TOUCH, 1.7)),
+    lambda: solids.cylinder(2.0, 2.0, upright_frame(0, 0, 0.5)),
+    lambda: solids.cylinder(3.0, 2.0, upright_frame(0, 0, 0.5)),
+], ids=["block in the material on the top circle", "block through the top face onto the top circle",
+        "block through the bottom face onto the bottom circle", "block side on the inner equator",
+        "ball in the material on the top circle", "ball inside the tube on the top circle",
+        "cylinder about the axis on the inner equator", "cylinder about the axis on the outer equator"])
+def test_tools_touching_a_revolved_round_holes_tube_are_refused(angle, tool):
+    solid = revolve.face(square_less_disc(), Z, angle)
+    touching = tool()
+    tool_volume = solid_properties(touching).amount
+    for function in (booleans.intersect, booleans.cut, booleans.fuse):
+        with pytest.raises(ValueError) as raised:
+            function(solid, touching)
+        assert str(raised.value) == "imprinting the target and tools[0] on each other failed", function.__name__
+        assert str(raised.value.__cause__) == "surface intersection coverage is incomplete", function.__name__
+    assert solid_properties(solid).amount == pytest.approx(angle * HOLE_MOMENT, rel=1e-9)
+    assert solid_properties(touching).amount == tool_volume
+
+
 # A ball across the round hole's edge on the start face, centred on the
 # hole's centre: the tube is symmetric about the start plane, so the part
 # of the ball a part turn holds is half the part a whole turn holds. With

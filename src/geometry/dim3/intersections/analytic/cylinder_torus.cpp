@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/dim3/intersections/analytic/plane_torus.h"
+
 namespace vorel::geometry::dim3::intersections::analytic {
 
 namespace {
@@ -107,6 +109,31 @@ Answer cylinder_torus(const Cylinder& cylinder, const Torus& torus, const Inters
     const Vector3 towards_axis = -measure.across(first);
     const Point3 touch = first + (torus.minor_radius / towards_axis.length()) * towards_axis;
     return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Point{touch}};
+}
+
+Answer coaxial_cylinder_torus(const Cylinder& cylinder, const Torus& torus, bool torus_first,
+                              const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const double lin = options.linear_tolerance;
+    const double major = torus.major_radius;
+    const double minor = torus.minor_radius;
+    if (!(major > minor + lin)) return std::nullopt;
+    const Vector3& axis = torus.frame.z_dir;
+    if (cross(cylinder.frame.z_dir, axis).length() > options.angular_tolerance) return std::nullopt;
+    const Vector3 w = torus.frame.origin - cylinder.frame.origin;
+    if ((w - dot(w, cylinder.frame.z_dir) * cylinder.frame.z_dir).length() > lin) return std::nullopt;
+    const double apart = std::fabs(cylinder.radius - major);
+    if (apart > minor + lin) return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
+    const Surface torus_surface{torus};
+    const Surface cylinder_surface{cylinder};
+    const Surface& first = torus_first ? torus_surface : cylinder_surface;
+    const Surface& second = torus_first ? cylinder_surface : torus_surface;
+    const auto at_height = [&](double height) {
+        return CircleSpec{Frame::from_xz(torus.frame.origin + height * axis, torus.frame.x_dir, axis), cylinder.radius};
+    };
+    if (apart >= minor - lin) return circle_sections({at_height(0.0)}, true, first, second, options);
+    const double height = std::sqrt(minor * minor - apart * apart);
+    return circle_sections({at_height(height), at_height(-height)}, false, first, second, options);
 }
 
 }  // namespace vorel::geometry::dim3::intersections::analytic

@@ -10,6 +10,7 @@
 #include "geometry/dim3/intersections/analytic/cylinder_torus.h"
 #include "geometry/dim3/intersections/analytic/plane_torus.h"
 #include "geometry/dim3/intersections/analytic/sphere_cylinder.h"
+#include "geometry/dim3/intersections/analytic/sphere_torus.h"
 #include "geometry/dim3/intersections/analytic/torus_torus.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
@@ -96,8 +97,18 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
     const auto* torus_a = a.get_if<Torus>();
     const auto* torus_b = b.get_if<Torus>();
     if (torus_a != nullptr && torus_b != nullptr) return torus_torus(*torus_a, *torus_b, options);
-    if (cylinder_a != nullptr && torus_b != nullptr) return cylinder_torus(*cylinder_a, *torus_b, options);
-    if (torus_a != nullptr && cylinder_b != nullptr) return cylinder_torus(*cylinder_b, *torus_a, options);
+    if (cylinder_a != nullptr && torus_b != nullptr) {
+        auto coaxial = coaxial_cylinder_torus(*cylinder_a, *torus_b, false, options);
+        if (!coaxial || *coaxial) return coaxial;
+        return cylinder_torus(*cylinder_a, *torus_b, options);
+    }
+    if (torus_a != nullptr && cylinder_b != nullptr) {
+        auto coaxial = coaxial_cylinder_torus(*cylinder_b, *torus_a, true, options);
+        if (!coaxial || *coaxial) return coaxial;
+        return cylinder_torus(*cylinder_b, *torus_a, options);
+    }
+    if (sphere_a != nullptr && torus_b != nullptr) return sphere_torus(*sphere_a, *torus_b, options);
+    if (torus_a != nullptr && sphere_b != nullptr) return sphere_torus(*sphere_b, *torus_a, options);
     return std::nullopt;
 }
 

@@ -24,12 +24,12 @@ namespace vorel::geometry::dim3::intersections::analytic {
 
 // The closed form of `a` against `b` with pcurves in that order: plane with
 // sphere, plane with cylinder, sphere with cylinder, plane with cone, cone
-// with cylinder, cylinder with torus (each either way round), sphere with
-// sphere, cylinder with cylinder and torus with torus. Nothing for every
-// other pair of kinds, two planes included, and for the placements of a
-// sphere and a cylinder, of two cylinders, of a cylinder and a torus, of two
-// tori or of a cone with a plane or a cylinder that have no closed form
-// here. Errors: those of the closed form.
+// with cylinder, cylinder with torus, sphere with torus (each either way
+// round), sphere with sphere, cylinder with cylinder and torus with torus.
+// Nothing for every other pair of kinds, two planes included, and for the
+// placements of a sphere and a cylinder, of two cylinders, of a cylinder or
+// a sphere and a torus, of two tori or of a cone with a plane or a cylinder
+// that have no closed form here. Errors: those of the closed form.
 [[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> intersect_analytic_surfaces(
     const Surface& a, const Surface& b, const IntersectionOptions& options);
 

@@ -211,6 +211,14 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
         if (!mirrored) return std::unexpected(std::move(mirrored.error()));
         if (*mirrored) return std::move(*mirrored);
     }
+    const auto* plane_a = a.surface().get_if<Plane>();
+    const auto* plane_b = b.surface().get_if<Plane>();
+    if ((plane_a != nullptr && torus_b != nullptr) || (torus_a != nullptr && plane_b != nullptr)) {
+        auto touching = plane_a != nullptr ? plane_on_inner_equator(*plane_a, *torus_b, false, options)
+                                           : plane_on_inner_equator(*plane_b, *torus_a, true, options);
+        if (!touching) return std::unexpected(std::move(touching.error()));
+        if (*touching) return std::move(*touching);
+    }
 
     auto planar = planar_seeds(nurbs_a, nurbs_b, options);
     if (!planar) return std::unexpected(std::move(planar.error()));

@@ -221,14 +221,16 @@ struct Arc {
     // `count` steps about even in length, picked from steps `spread` times
     // finer and even in the curve's angle; the ends are the touching points
     // themselves, so that the four branches at each share it.
-    [[nodiscard]] std::vector<TraceState> samples(const Torus& a, const Torus& b, int count) const {
+    // `state` gives the trace state of a torus point (u, v).
+    template <class State>
+    [[nodiscard]] std::vector<TraceState> samples(const State& state, int count) const {
         constexpr int spread = 16;
         const int fine = spread * count;
         std::vector<TraceState> dense;
         dense.reserve(static_cast<std::size_t>(fine) + 1);
-        dense.push_back(state_of(a, b, start));
-        for (int i = 1; i < fine; ++i) dense.push_back(state_of(a, b, curve.uv_at(from + (to - from) * i / fine)));
-        dense.push_back(state_of(a, b, end));
+        dense.push_back(state(start));
+        for (int i = 1; i < fine; ++i) dense.push_back(state(curve.uv_at(from + (to - from) * i / fine)));
+        dense.push_back(state(end));
         return fitting::evenly_picked(dense, fitting::length_shares(dense), count);
     }
 };
@@ -309,12 +311,13 @@ bool ends_four_at_each(const std::vector<Arc>& arcs, const std::vector<Point2>& 
 // budget (the curve may turn sharply over a few hundredths of a radian
 // where the two curves of a cut nearly meet); none when those are not
 // accepted either.
+template <class State>
 std::expected<std::vector<SurfaceIntersectionBranch>, IntersectionError> fitted_arc(
-    const Surface& first, const Surface& second, const Torus& a, const Torus& b, const Arc& arc,
+    const Surface& first, const Surface& second, const State& state, const Arc& arc,
     const IntersectionOptions& options) {
     const auto fit = [&](const Arc& piece) {
         return fitting::fit_sampled_branch(
-            first, second, [&](int count) { return piece.samples(a, b, count); }, branch_counts, options);
+            first, second, [&](int count) { return piece.samples(state, count); }, branch_counts, options);
     };
     auto whole = fit(arc);
     if (!whole) return std::unexpected(std::move(whole.error()));
@@ -357,10 +360,70 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     const Surface second{b};
     SurfaceSurfaceIntersections out;
     for (const Arc& arc : arcs) {
-        auto branches = fitted_arc(first, second, a, b, arc, options);
+        auto branches = fitted_arc(first, second, [&](const Point2& uv) { return state_of(a, b, uv); }, arc, options);
         if (!branches) return std::unexpected(std::move(branches.error()));
         // A branch the fit does not follow (a sharp turn where two curves of
         // a cut nearly meet) leaves the placement to the general path.
+        if (branches->empty()) return std::nullopt;
+        for (auto& branch : *branches) out.intersections.emplace_back(std::move(branch));
+    }
+    return out;
+}
+
+namespace {
+
+// The trace state of the torus point (u, v) with its foot on the plane, in
+// the caller's order.
+TraceState plane_state(const Torus& torus, const Plane& plane, bool torus_first, const Point2& uv) {
+    const Point3 on_torus = torus.point_at(uv.x, uv.y);
+    const Vector3 w = on_torus - plane.frame.origin;
+    const Point2 uv_plane{dot(w, plane.frame.x_dir), dot(w, plane.frame.y_dir)};
+    const Point3 on_plane = plane.point_at(uv_plane.x, uv_plane.y);
+    const Point3 middle = midpoint(on_torus, on_plane);
+    const double gap = distance(on_torus, on_plane);
+    if (torus_first) return {uv.x, uv.y, uv_plane.x, uv_plane.y, middle, gap};
+    return {uv_plane.x, uv_plane.y, uv.x, uv.y, middle, gap};
+}
+
+}  // namespace
+
+std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> plane_on_inner_equator(
+    const Plane& plane, const Torus& torus, bool torus_first, const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const double lin = options.linear_tolerance;
+    const double major = torus.major_radius;
+    const double minor = torus.minor_radius;
+    if (!(major > minor + lin)) return std::nullopt;
+    const Vector3& axis = torus.frame.z_dir;
+    const Vector3& n = plane.frame.z_dir;
+    if (std::fabs(dot(n, axis)) > options.angular_tolerance) return std::nullopt;
+    // The plane's normal across the axis, pointing from the centre to it.
+    double offset = dot(plane.frame.origin - torus.frame.origin, n);
+    Vector3 towards = n - dot(n, axis) * axis;
+    towards = towards / towards.length();
+    if (offset < 0.0) {
+        offset = -offset;
+        towards = -1.0 * towards;
+    }
+    if (std::fabs(offset - (major - minor)) > lin) return std::nullopt;
+    const double psi = std::atan2(dot(towards, torus.frame.y_dir), dot(towards, torus.frame.x_dir));
+    const Cut cut{1.0, psi, -offset, 0.0, 0.0};
+    const Point2 touching{psi, pi};
+    std::vector<Arc> arcs;
+    for (const double side : {1.0, -1.0}) {
+        const CutCurve curve{cut, major, minor, true, side};
+        arcs.push_back({curve, 0.0, pi, curve.uv_at(0.0), touching});
+        arcs.push_back({curve, pi, two_pi, touching, curve.uv_at(two_pi)});
+    }
+    const Surface torus_surface{torus};
+    const Surface plane_surface{plane};
+    const Surface& first = torus_first ? torus_surface : plane_surface;
+    const Surface& second = torus_first ? plane_surface : torus_surface;
+    const auto state = [&](const Point2& uv) { return plane_state(torus, plane, torus_first, uv); };
+    SurfaceSurfaceIntersections out;
+    for (const Arc& arc : arcs) {
+        auto branches = fitted_arc(first, second, state, arc, options);
+        if (!branches) return std::unexpected(std::move(branches.error()));
         if (branches->empty()) return std::nullopt;
         for (auto& branch : *branches) out.intersections.emplace_back(std::move(branch));
     }

@@ -6,6 +6,7 @@
 #include "geometry/dim3/intersections/intersection_error.h"
 #include "geometry/dim3/intersections/intersection_options.h"
 #include "geometry/dim3/intersections/surface_surface_intersections.h"
+#include "geometry/dim3/plane.h"
 #include "geometry/dim3/torus.h"
 
 // Two equal ring tori, one turned about an axis through the other's centre
@@ -47,5 +48,20 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // order (a, b). Errors: InvalidOptions; Nurbs with the error of a fit.
 [[nodiscard]] std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
     const Torus& a, const Torus& b, const IntersectionOptions& options);
+
+// The section of a plane along the axis of a ring torus that touches its
+// inner equator (the plane R - r from the centre, within
+// `linear_tolerance`): the cut cos(u - psi) = (R - r) / (R + r cos v) of
+// the tube, two loops, one either side of the touching point, that cross
+// there (the plane is tangent to the torus at that point but crosses the
+// tube about it, the torus being saddle-shaped there). Each loop is
+// given as two branches over the tube's angle, from the outer point (v =
+// 0) to the touching point and on to the outer point, so that four
+// branches end at the touching point, fitted as those of `mirrored_tori`.
+// Nothing for any other placement, or where a fit is not accepted.
+// `torus_first` orders the parameters (torus, plane). Errors:
+// InvalidOptions; Nurbs with the error of a fit.
+[[nodiscard]] std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> plane_on_inner_equator(
+    const Plane& plane, const Torus& torus, bool torus_first, const IntersectionOptions& options);
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -33,7 +33,7 @@ Cylinder cylinder(const Vector3& through, const Vector3& direction, double radiu
     return Cylinder{Frame::from_xz(local(through), cross(z, helper).normalized(), z), radius};
 }
 
-enum class Kind { Empty, Point, Marched };
+enum class Kind { Empty, Point, Marched, TangentCircle };
 
 struct Row {
     const char* name;
@@ -79,7 +79,11 @@ TEST(CylinderTorus, TellsApartAndTouchingPlacementsFromThoseToMarch) {
          Kind::Marched,
          {}},
         {"across the tube, cutting into it", cylinder({0, -1.25, 0.6}, x, 0.6), Kind::Marched, {}},
-        {"through the hole, touching the inner equator all round", cylinder({0, 0, 0}, z, 0.6), Kind::Marched, {}},
+        // About the torus's axis: the closed form of `coaxial_cylinder_torus`.
+        {"through the hole, touching the inner equator all round",
+         cylinder({0, 0, 0}, z, 0.6),
+         Kind::TangentCircle,
+         {}},
         {"across the axis, touching both sides of the tube", cylinder({0, 0, 0.75}, x, 0.55), Kind::Marched, {}},
     };
     for (const auto& row : rows) {
@@ -98,9 +102,77 @@ TEST(CylinderTorus, TellsApartAndTouchingPlacementsFromThoseToMarch) {
                 EXPECT_NE((*answer)->get_if<AnalyticSurfaceIntersection::Empty>(), nullptr);
                 continue;
             }
+            if (row.kind == Kind::TangentCircle) {
+                const auto* sections = (*answer)->get_if<AnalyticSurfaceIntersection::Sections>();
+                ASSERT_NE(sections, nullptr);
+                ASSERT_EQ(sections->sections.size(), 1u);
+                EXPECT_TRUE(sections->sections.front().tangential);
+                continue;
+            }
             const auto* point = (*answer)->get_if<AnalyticSurfaceIntersection::Point>();
             ASSERT_NE(point, nullptr);
             EXPECT_LT(distance(point->point, local(row.touch)), 1e-9);
+        }
+    }
+}
+
+// Cylinders about the torus's axis: the equator they touch (radius R +- r),
+// two circles where they cross the tube, nothing past it; off the axis or
+// slanted, left to `cylinder_torus`. Every section lies on both surfaces
+// along both pcurves, whichever surface comes first.
+TEST(CylinderTorus, CoaxialCylindersMeetTheTubeInCircles) {
+    const struct {
+        const char* name;
+        Cylinder cylinder;
+        std::optional<std::vector<double>> heights;
+        bool tangential;
+    } rows[] = {
+        {"outer equator", cylinder({0, 0, 0.4}, {0, 0, 1}, 1.0), std::vector<double>{0.0}, true},
+        {"inner equator", cylinder({0, 0, -1}, {0, 0, -1}, 0.6), std::vector<double>{0.0}, true},
+        {"across the tube", cylinder({0, 0, 0}, {0, 0, 1}, 0.7), std::vector<double>{std::sqrt(0.03), -std::sqrt(0.03)},
+         false},
+        {"outside the tube", cylinder({0, 0, 0}, {0, 0, 1}, 1.1), std::vector<double>{}, false},
+        {"inside the hole", cylinder({0, 0, 0}, {0, 0, 1}, 0.5), std::vector<double>{}, false},
+        {"off the axis", cylinder({0.01, 0, 0}, {0, 0, 1}, 1.0), std::nullopt, false},
+        {"slanted", cylinder({0, 0, 0}, {0.01, 0, 1}, 1.0), std::nullopt, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool torus_first : {true, false}) {
+            SCOPED_TRACE(torus_first ? "torus first" : "cylinder first");
+            const auto answer = coaxial_cylinder_torus(row.cylinder, torus, torus_first, IntersectionOptions{});
+            ASSERT_TRUE(answer.has_value());
+            if (!row.heights) {
+                EXPECT_FALSE(answer->has_value());
+                continue;
+            }
+            ASSERT_TRUE(answer->has_value());
+            if (row.heights->empty()) {
+                EXPECT_NE((*answer)->get_if<AnalyticSurfaceIntersection::Empty>(), nullptr);
+                continue;
+            }
+            const auto* sections = (*answer)->get_if<AnalyticSurfaceIntersection::Sections>();
+            ASSERT_NE(sections, nullptr);
+            ASSERT_EQ(sections->sections.size(), row.heights->size());
+            const Surface on_torus{torus};
+            const Surface on_cylinder{row.cylinder};
+            const Surface& first = torus_first ? on_torus : on_cylinder;
+            const Surface& second = torus_first ? on_cylinder : on_torus;
+            for (std::size_t k = 0; k < row.heights->size(); ++k) {
+                const auto& section = sections->sections[k];
+                EXPECT_EQ(section.tangential, row.tangential);
+                for (int i = 0; i <= 16; ++i) {
+                    const double f = i / 16.0;
+                    const Point3 p = section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{f}).value);
+                    const Vector3 w = p - centre;
+                    EXPECT_NEAR(dot(w, axis), (*row.heights)[k], 1e-12);
+                    EXPECT_NEAR((w - dot(w, axis) * axis).length(), row.cylinder.radius, 1e-12);
+                    const Point2 uv_a = section.pcurve_a.point_at(f);
+                    const Point2 uv_b = section.pcurve_b.point_at(f);
+                    EXPECT_LT(distance(first.point_at(uv_a.x, uv_a.y), p), 1e-9);
+                    EXPECT_LT(distance(second.point_at(uv_b.x, uv_b.y), p), 1e-9);
+                }
+            }
         }
     }
 }

@@ -347,5 +347,107 @@ TEST(MirroredTori, RejectsInvalidOptions) {
     EXPECT_TRUE(answer.error().is<IntersectionError::InvalidOptions>());
 }
 
+// A plane along the axis of torus (2, 0.5), its normal at `turn` about
+// the axis, `offset` from the centre, both carried by `motion`.
+struct PlaneScene {
+    const char* name;
+    double turn;
+    double offset;
+    Rigid motion;
+
+    [[nodiscard]] Vector3 normal() const { return {std::cos(turn), std::sin(turn), 0.0}; }
+    [[nodiscard]] Torus torus() const { return Torus{Frame::xyz(), major, minor}.moved(motion); }
+    [[nodiscard]] Plane plane() const {
+        return Plane{Frame::from_xz(Point3{0, 0, 0} + offset * normal(), Vector3{0, 0, 1}, normal())}.moved(motion);
+    }
+    // Where the plane touches the inner equator (the foot of the centre).
+    [[nodiscard]] Point3 touching() const { return motion.apply(Point3{0, 0, 0} + offset * normal()); }
+};
+
+// The plane through the inner equator's point is tangent to the torus there
+// but crosses the tube about it: two loops round the tube that cross at
+// that point, each given as two branches from the outer point (v = 0) to
+// the touching point, whatever the order of the surfaces.
+TEST(PlaneOnInnerEquator, FourBranchesOfTwoLoopsEndAtTheTouchingPoint) {
+    const double tolerance = IntersectionOptions{}.simplification_tolerance;
+    const PlaneScene scenes[] = {
+        {"along x", 0.0, major - minor, Rigid::identity()},
+        {"turned, placed", 2.2, major - minor, placed},
+        {"from the other side", 0.7, -(major - minor), placed},
+        {"within the tolerance", 4.0, major - minor + 1e-10, Rigid::identity()},
+    };
+    for (const PlaneScene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const Torus torus = scene.torus();
+        const Plane plane = scene.plane();
+        for (const bool torus_first : {true, false}) {
+            SCOPED_TRACE(torus_first ? "torus first" : "plane first");
+            const auto answer = plane_on_inner_equator(plane, torus, torus_first, IntersectionOptions{});
+            ASSERT_TRUE(answer.has_value()) << answer.error().debug();
+            ASSERT_TRUE(answer->has_value());
+            EXPECT_TRUE((*answer)->is_complete());
+            const auto branches = branches_of(**answer);
+            ASSERT_EQ(branches.size(), 4u);
+            int at_touching = 0;
+            for (const auto& branch : branches) {
+                EXPECT_TRUE(branch.accepted);
+                EXPECT_FALSE(branch.closed);
+                for (const double f : {0.0, 1.0}) {
+                    if (distance(end_of(branch, f), scene.touching()) < 1e-9) ++at_touching;
+                }
+                const Surface on_torus{torus};
+                const Surface on_plane{plane};
+                const Surface& first = torus_first ? on_torus : on_plane;
+                const Surface& second = torus_first ? on_plane : on_torus;
+                for (int i = 0; i <= 40; ++i) {
+                    const double f = i / 40.0;
+                    const Point3 p = end_of(branch, f);
+                    EXPECT_LT(off_torus(torus, p), tolerance);
+                    EXPECT_LT(std::fabs(dot(p - plane.frame.origin, plane.frame.z_dir)), tolerance);
+                    const Point2 on_a = branch.pcurve_a.point_at(f);
+                    const Point2 on_b = branch.pcurve_b.point_at(f);
+                    EXPECT_LT(distance(first.point_at(on_a.x, on_a.y), p), tolerance);
+                    EXPECT_LT(distance(second.point_at(on_b.x, on_b.y), p), tolerance);
+                }
+            }
+            EXPECT_EQ(at_touching, 4);
+        }
+    }
+}
+
+TEST(PlaneOnInnerEquator, LeavesOtherPlacementsAlone) {
+    const Torus torus{Frame::xyz(), major, minor};
+    const PlaneScene scenes[] = {
+        {"off the equator by 1e-6", 0.3, major - minor + 1e-6, Rigid::identity()},
+        {"through the tube", 0.3, major - minor - 0.2, Rigid::identity()},
+        {"through the axis", 0.3, 0.0, Rigid::identity()},
+        {"on the outer equator", 0.3, major + minor, Rigid::identity()},
+    };
+    for (const PlaneScene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const auto answer = plane_on_inner_equator(scene.plane(), torus, true, IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_FALSE(answer->has_value());
+    }
+    // Tilted off the axis, through the touching point.
+    const Plane tilted{
+        Frame::from_xz({major - minor, 0, 0}, Vector3{0, 0.6, 0.8}, Vector3{1, 0.8, -0.6} / std::sqrt(2.0))};
+    const auto answer = plane_on_inner_equator(tilted, torus, false, IntersectionOptions{});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->has_value());
+}
+
+TEST(PlaneOnInnerEquator, IntersectSurfacesGivesTheSameAnswer) {
+    const PlaneScene scene{"turned, placed", 2.2, major - minor, placed};
+    const auto prepared_plane = PreparedSurface::over(scene.plane(), -4.0, 4.0, -4.0, 4.0);
+    const auto prepared_torus = PreparedSurface::create(scene.torus());
+    ASSERT_TRUE(prepared_plane.has_value() && prepared_torus.has_value());
+    const auto answer = intersect_surfaces(*prepared_plane, *prepared_torus, IntersectionOptions{});
+    ASSERT_TRUE(answer.has_value() && answer->has_value());
+    const auto direct = plane_on_inner_equator(scene.plane(), scene.torus(), false, IntersectionOptions{});
+    ASSERT_TRUE(direct.has_value() && direct->has_value());
+    EXPECT_EQ(**answer, **direct);
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3::intersections::surface_surface
