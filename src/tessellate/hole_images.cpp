@@ -52,7 +52,7 @@ PlaneLoop moved_hole(const PlaneLoop& hole, PinnedPoints& pinned, std::size_t ax
         // A stretch along a pole's row stays that pole on the image: a loop
         // that caps the pole is joined to the hole there.
         if (const geometry::Point3* pole = pinned.has_collapsed() ? pinned.collapsed_stretch(hole[i], hole[next])
-                                                                   : nullptr) {
+                                                                  : nullptr) {
             const geometry::Point3 point = *pole;
             pinned.note_collapsed(image[i], image[next], point);
         }

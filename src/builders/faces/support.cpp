@@ -62,8 +62,7 @@ std::optional<Point2> seam_partner(const geometry::dim3::Surface& surface, Point
 
 // The image of `uv` that lies on the pcurve: `uv` itself, else its seam
 // partner across u or across v on a surface that closes without wrapping.
-std::optional<Point2> image_on_pcurve(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve,
-                                      Point2 uv) {
+std::optional<Point2> image_on_pcurve(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, Point2 uv) {
     const auto on = [&](Point2 p) { return pcurve.contains(p, imprint_tolerance + rounding_near(p)); };
     if (on(uv)) return uv;
     for (const bool along_u : {true, false}) {

@@ -1988,8 +1988,7 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExa
         SCOPED_TRACE(row.name);
         auto operands = fixtures::operands_of(row.target, row.tools);
         ASSERT_TRUE(operands.has_value());
-        const auto cut = operations::boolean(operands->model, operands->target, operands->tools, Cut,
-                                             BooleanOptions{});
+        const auto cut = operations::boolean(operands->model, operands->target, operands->tools, Cut, BooleanOptions{});
         expect_disconnected(cut, 2U);
     }
 }

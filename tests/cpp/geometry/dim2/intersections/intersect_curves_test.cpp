@@ -220,9 +220,9 @@ TEST(IntersectCurves2, FitsSideBySideApartPartWithinTheBudget) {
     const TrimmedCurve2 thirds = refined_cubic({1.0 / 3.0, 2.0 / 3.0});
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
-        NurbsCurve2 lifted = make_curve(
-            3, {{0, row.lift}, {1, 0.6 + row.lift}, {2, -0.3 + row.lift}, {3, 0.4 + row.lift - row.sink}},
-            {0, 0, 0, 0, 1, 1, 1, 1});
+        NurbsCurve2 lifted =
+            make_curve(3, {{0, row.lift}, {1, 0.6 + row.lift}, {2, -0.3 + row.lift}, {3, 0.4 + row.lift - row.sink}},
+                       {0, 0, 0, 0, 1, 1, 1, 1});
         for (const double knot : {0.25, 0.55, 0.8}) lifted.insert_knot(knot);
         const CurveIntersections2 result = intersect(thirds, whole(std::move(lifted)));
         EXPECT_TRUE(result.is_complete()) << result.incomplete.debug();
