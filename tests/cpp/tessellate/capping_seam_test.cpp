@@ -90,6 +90,20 @@ bool is_period_copy(Point2 p, const Point3& point, const PlaneLoop& before) {
     });
 }
 
+// Ear clipping cuts `loop` into triangles, none turned the wrong way,
+// that cover `area` together.
+void expect_ear_clip_covers(const PlaneLoop& loop, double area) {
+    const auto triangles = ear_clip(loop);
+    ASSERT_TRUE(triangles.has_value());
+    double covered = 0.0;
+    for (const auto& t : *triangles) {
+        const double piece = signed_area(PlaneLoop{loop[t[0]], loop[t[1]], loop[t[2]]});
+        EXPECT_GE(piece, 0.0);
+        covered += piece;
+    }
+    EXPECT_NEAR(covered, area, 1e-12);
+}
+
 // Each point of `after` is a point of `before` moved by whole periods along
 // u and pinned to the same surface point, or unpinned on the pole row; each
 // side between two pinned points is a chord, each other side a bridge.
@@ -208,15 +222,7 @@ TEST(CappingSeam, JoinsAHoleThroughTheCappedPoleIntoTheLoop) {
         ASSERT_EQ(f.holes.size(), row.second_hole ? 1U : 0U);
         EXPECT_FALSE(loops_meet(f.outer, f.holes));
         EXPECT_NEAR(signed_area(f.outer), area, 1e-12);
-        const auto triangles = ear_clip(f.outer);
-        ASSERT_TRUE(triangles.has_value());
-        double covered = 0.0;
-        for (const auto& t : *triangles) {
-            const double piece = signed_area(PlaneLoop{f.outer[t[0]], f.outer[t[1]], f.outer[t[2]]});
-            EXPECT_GE(piece, 0.0);
-            covered += piece;
-        }
-        EXPECT_NEAR(covered, area, 1e-12);
+        expect_ear_clip_covers(f.outer, area);
         for (std::size_t i = 0; i < f.outer.size(); ++i) {
             const Point2 p = f.outer[i];
             const Point2 q = f.outer[(i + 1) % f.outer.size()];
@@ -300,15 +306,7 @@ TEST(BandSeam, MovesTheBridgesToWhereNothingCrossesThem) {
         EXPECT_FALSE(loops_meet(f.outer, f.holes));
         EXPECT_NEAR(signed_area(f.outer), band_area, 1e-12);
         EXPECT_EQ(f.outer.size(), before.size());
-        const auto triangles = ear_clip(f.outer);
-        ASSERT_TRUE(triangles.has_value());
-        double covered = 0.0;
-        for (const auto& t : *triangles) {
-            const double area = signed_area(PlaneLoop{f.outer[t[0]], f.outer[t[1]], f.outer[t[2]]});
-            EXPECT_GE(area, 0.0);
-            covered += area;
-        }
-        EXPECT_NEAR(covered, band_area, 1e-12);
+        expect_ear_clip_covers(f.outer, band_area);
         for (std::size_t i = 0; i < f.outer.size(); ++i) {
             const Point2 p = f.outer[i];
             const Point3* point = f.pinned.find(p);
@@ -416,15 +414,7 @@ TEST(BandSeam, MovesTheBridgesOfABandWindingBothWays) {
     EXPECT_FALSE(loops_meet(f.outer, {}));
     EXPECT_NEAR(signed_area(f.outer), band_area, 1e-12);
     EXPECT_EQ(f.outer.size(), before.size());
-    const auto triangles = ear_clip(f.outer);
-    ASSERT_TRUE(triangles.has_value());
-    double covered = 0.0;
-    for (const auto& t : *triangles) {
-        const double area = signed_area(PlaneLoop{f.outer[t[0]], f.outer[t[1]], f.outer[t[2]]});
-        EXPECT_GE(area, 0.0);
-        covered += area;
-    }
-    EXPECT_NEAR(covered, band_area, 1e-12);
+    expect_ear_clip_covers(f.outer, band_area);
     for (std::size_t i = 0; i < f.outer.size(); ++i) {
         const Point2 p = f.outer[i];
         const Point3* point = f.pinned.find(p);
