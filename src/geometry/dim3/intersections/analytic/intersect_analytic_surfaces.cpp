@@ -9,6 +9,7 @@
 #include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
 #include "geometry/dim3/intersections/analytic/cylinder_torus.h"
 #include "geometry/dim3/intersections/analytic/plane_torus.h"
+#include "geometry/dim3/intersections/analytic/revolved_torus.h"
 #include "geometry/dim3/intersections/analytic/sphere_cylinder.h"
 #include "geometry/dim3/intersections/analytic/sphere_torus.h"
 #include "geometry/dim3/intersections/analytic/torus_torus.h"
@@ -64,6 +65,18 @@ std::expected<AnalyticSurfaceIntersection, IntersectionError> sphere_sphere(cons
 
 std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> intersect_analytic_surfaces(
     const Surface& a, const Surface& b, const IntersectionOptions& options) {
+    // A revolved circle answers as the torus it traces, its pcurves mapped
+    // back onto its own parameters.
+    if (const auto revolved = revolved_torus(a, options)) {
+        auto answer = intersect_analytic_surfaces(Surface{revolved->torus}, b, options);
+        if (answer && *answer) revolved->onto_revolution(**answer, true);
+        return answer;
+    }
+    if (const auto revolved = revolved_torus(b, options)) {
+        auto answer = intersect_analytic_surfaces(a, Surface{revolved->torus}, options);
+        if (answer && *answer) revolved->onto_revolution(**answer, false);
+        return answer;
+    }
     if (const auto* plane = a.get_if<Plane>()) {
         if (const auto* sphere = b.get_if<Sphere>()) return handed_on(plane_sphere(*plane, *sphere, false, options));
         if (const auto* cylinder = b.get_if<Cylinder>()) {

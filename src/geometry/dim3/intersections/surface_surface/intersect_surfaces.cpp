@@ -7,6 +7,7 @@
 
 #include "geometry/angle.h"
 #include "geometry/dim3/bbox.h"
+#include "geometry/dim3/intersections/analytic/revolved_torus.h"
 #include "geometry/dim3/intersections/prepared_curve.h"
 #include "geometry/dim3/intersections/surface_surface/branch_equivalence.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/fit_branch.h"
@@ -177,6 +178,45 @@ std::optional<MarchedTrace> trace_within_budget(const PreparedSurface& a, const 
     return marched;
 }
 
+// The torus's parameters in `answer` on the first or the second surface
+// mapped onto those of the surface of revolution that traces it.
+void onto_revolution(SurfaceSurfaceIntersections& answer, const analytic::RevolvedTorus& revolved, bool first) {
+    for (auto& item : answer.intersections) {
+        if (auto* point = std::get_if<SurfaceSurfacePoint>(&item.value)) {
+            Point2& uv = first ? point->uv_a : point->uv_b;
+            uv = revolved.revolution_uv(uv);
+        } else if (auto* branch = std::get_if<SurfaceIntersectionBranch>(&item.value)) {
+            auto& pcurve = first ? branch->pcurve_a : branch->pcurve_b;
+            pcurve = revolved.revolution_pcurve(pcurve);
+            for (auto& sample : branch->samples) {
+                Point2& uv = first ? sample.uv_a : sample.uv_b;
+                uv = revolved.revolution_uv(uv);
+            }
+        }
+    }
+}
+
+// The torus `surface` is, or the one it traces as a revolved circle.
+struct TorusOf {
+    const Torus* torus = nullptr;
+    std::optional<analytic::RevolvedTorus> revolved;
+};
+
+TorusOf torus_of(const Surface& surface, const IntersectionOptions& options) {
+    if (const auto* torus = surface.get_if<Torus>()) return {torus, std::nullopt};
+    return {nullptr, analytic::revolved_torus(surface, options)};
+}
+
+const Torus* torus_in(const TorusOf& of) { return of.revolved ? &of.revolved->torus : of.torus; }
+
+// `answer`, found for the tori, with the parameters of a revolved circle's
+// torus mapped onto the revolution's own.
+SurfaceSurfaceIntersections on_surfaces(SurfaceSurfaceIntersections answer, const TorusOf& a, const TorusOf& b) {
+    if (a.revolved) onto_revolution(answer, *a.revolved, true);
+    if (b.revolved) onto_revolution(answer, *b.revolved, false);
+    return answer;
+}
+
 }  // namespace
 
 std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> intersect_surfaces(
@@ -204,12 +244,14 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
         if (!touching) return std::unexpected(std::move(touching.error()));
         if (*touching) return std::move(*touching);
     }
-    const auto* torus_a = a.surface().get_if<Torus>();
-    const auto* torus_b = b.surface().get_if<Torus>();
+    const TorusOf of_a = torus_of(a.surface(), options);
+    const TorusOf of_b = torus_of(b.surface(), options);
+    const Torus* torus_a = torus_in(of_a);
+    const Torus* torus_b = torus_in(of_b);
     if (torus_a != nullptr && torus_b != nullptr) {
         auto mirrored = mirrored_tori(*torus_a, *torus_b, options);
         if (!mirrored) return std::unexpected(std::move(mirrored.error()));
-        if (*mirrored) return std::move(*mirrored);
+        if (*mirrored) return on_surfaces(std::move(**mirrored), of_a, of_b);
     }
     const auto* plane_a = a.surface().get_if<Plane>();
     const auto* plane_b = b.surface().get_if<Plane>();
@@ -217,7 +259,7 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
         auto touching = plane_a != nullptr ? plane_on_inner_equator(*plane_a, *torus_b, false, options)
                                            : plane_on_inner_equator(*plane_b, *torus_a, true, options);
         if (!touching) return std::unexpected(std::move(touching.error()));
-        if (*touching) return std::move(*touching);
+        if (*touching) return on_surfaces(std::move(**touching), of_a, of_b);
     }
 
     auto planar = planar_seeds(nurbs_a, nurbs_b, options);
