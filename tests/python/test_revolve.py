@@ -477,44 +477,118 @@ def upright_frame(x, y, z):
 
 
 # The round hole's tube (centre circle radius 2.5 at height 1.5, radius
-# 0.5) is a surface of revolution, whose contacts with a tool that touches
-# it without crossing it have no closed form: blocks whose face lies along
+# 0.5) is a surface of revolution of a circle, met as the torus it traces,
+# by tools that touch it without crossing it: blocks whose face lies along
 # an arc of the tube's top or bottom circle (in the material, or through
 # the solid's top or bottom face), a block in the material between the axis
 # and the tube whose side touches the tube's inner equator at angle pi/4,
 # balls of radius 0.3 touching the top circle at angle pi/4 from the
 # material and from inside the tube, and cylinders about the axis whose
-# walls touch the inner or outer equator. Each Boolean is refused, naming
-# the stage and the missing coverage, and leaves the operands as they were.
-# (The same contacts on a torus answer; see test_curved_booleans.py.)
+# walls touch the inner or outer equator. A tool in the material shares
+# its own volume; the ball in the tube only touches the solid; the block on
+# the inner equator crosses the tube about the touching point, so its part
+# in the hole is left out; a cylinder shares the part of the turned section
+# inside its radius, the whole tube for the outer one. (The same contacts
+# on a torus: see test_curved_booleans.py.)
 _TUBE_TOUCH = 2.5 * math.sqrt(0.5)
+_BALL = 4 / 3 * math.pi * 0.3**3
 
 
+def block_part_in_the_tube():
+    """The volume of the block {1.2 <= x <= 2, |y| <= 0.3, 1 <= z <= 2}
+    inside the tube: over the radii rho in (2, sqrt(4.09)) the tube's height
+    at rho times the arc of radius rho inside the block, with rho = 2 + s^2
+    to smooth the square roots at both ends."""
+    def integrand(s):
+        rho = 2 + s * s
+        height = 2 * math.sqrt(max(0.0, (rho - 2) * (3 - rho)))
+        arc = 2 * rho * (math.asin(0.3 / rho) - math.acos(min(1.0, 2 / rho)))
+        return height * arc * 2 * s
+    return gauss_integral(integrand, 0.0, math.sqrt(math.sqrt(4.09) - 2))
+
+
+def answered(function, solid, tool, volume, rel):
+    result = function(solid, tool)
+    assert solid_properties(result).amount == pytest.approx(volume, rel=rel), function.__name__
+    [back] = step_from_string(step_to_string(result), strict=True).solids
+    assert solid_properties(back).amount == pytest.approx(volume, rel=rel), function.__name__
+    mesh = tessellate(result)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
+# The block's side meets the tube along fitted loops, the others along
+# exact circles or at a point. The hole's circle is halved at the inner
+# and outer equators, so after a part turn the tube's two faces meet along
+# the very arcs that the cylinders touch: there the Booleans that keep the
+# tube's faces on both sides of such an arc (the cut and the fuse with the
+# inner cylinder, the common part and the fuse with the outer one) are
+# still refused (see below for the hole halved elsewhere).
 @pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2, 2 * math.pi])
-@pytest.mark.parametrize("tool", [
-    lambda: block_turned((1.5, 0.5, 2), (1.5, 1, 0.5), 0),
-    lambda: block_turned((1.5, 0.5, 2), (1.5, 1, 2), 0),
-    lambda: block_turned((1.5, 0.5, -1), (1.5, 1, 2), 0),
-    lambda: block_turned((1.5 * math.sqrt(0.5), 0.9 * math.sqrt(0.5), 1), (0.8, 0.6, 1), math.pi / 4),
-    lambda: solids.sphere(0.3, upright_frame(_TUBE_TOUCH, _TUBE_TOUCH, 2.3)),
-    lambda: solids.sphere(0.3, upright_frame(_TUBE_TOUCH, _TUBE_TOUCH, 1.7)),
-    lambda: solids.cylinder(2.0, 2.0, upright_frame(0, 0, 0.5)),
-    lambda: solids.cylinder(3.0, 2.0, upright_frame(0, 0, 0.5)),
+@pytest.mark.parametrize("tool, tool_volume, common, rel, refused_on_an_edge", [
+    (lambda: block_turned((1.5, 0.5, 2), (1.5, 1, 0.5), 0), 0.75, lambda angle: 0.75, 1e-9, ()),
+    (lambda: block_turned((1.5, 0.5, 2), (1.5, 1, 2), 0), 3.0, lambda angle: 1.5, 1e-9, ()),
+    (lambda: block_turned((1.5, 0.5, -1), (1.5, 1, 2), 0), 3.0, lambda angle: 1.5, 1e-9, ()),
+    (lambda: block_turned((1.5 * math.sqrt(0.5), 0.9 * math.sqrt(0.5), 1), (0.8, 0.6, 1), math.pi / 4), 0.48,
+     lambda angle: 0.48 - block_part_in_the_tube(), 1e-8, ()),
+    (lambda: solids.sphere(0.3, upright_frame(_TUBE_TOUCH, _TUBE_TOUCH, 2.3)), _BALL, lambda angle: _BALL, 1e-9,
+     ()),
+    (lambda: solids.sphere(0.3, upright_frame(_TUBE_TOUCH, _TUBE_TOUCH, 1.7)), _BALL, lambda angle: 0.0, 1e-9,
+     ()),
+    (lambda: solids.cylinder(2.0, 2.0, upright_frame(0, 0, 0.5)), 8 * math.pi, lambda angle: 3 * angle, 1e-9,
+     ("cut", "fuse")),
+    (lambda: solids.cylinder(3.0, 2.0, upright_frame(0, 0, 0.5)), 18 * math.pi,
+     lambda angle: angle * (8 - math.pi / 4 * 2.5), 1e-9, ("intersect", "fuse")),
 ], ids=["block in the material on the top circle", "block through the top face onto the top circle",
         "block through the bottom face onto the bottom circle", "block side on the inner equator",
         "ball in the material on the top circle", "ball inside the tube on the top circle",
         "cylinder about the axis on the inner equator", "cylinder about the axis on the outer equator"])
-def test_tools_touching_a_revolved_round_holes_tube_are_refused(angle, tool):
+def test_tools_touching_a_revolved_round_holes_tube(angle, tool, tool_volume, common, rel, refused_on_an_edge):
     solid = revolve.face(square_less_disc(), Z, angle)
     touching = tool()
-    tool_volume = solid_properties(touching).amount
-    for function in (booleans.intersect, booleans.cut, booleans.fuse):
-        with pytest.raises(ValueError) as raised:
-            function(solid, touching)
-        assert str(raised.value) == "imprinting the target and tools[0] on each other failed", function.__name__
-        assert str(raised.value.__cause__) == "surface intersection coverage is incomplete", function.__name__
-    assert solid_properties(solid).amount == pytest.approx(angle * HOLE_MOMENT, rel=1e-9)
-    assert solid_properties(touching).amount == tool_volume
+    assert solid_properties(touching).amount == pytest.approx(tool_volume, rel=1e-12)
+    volume, shared = angle * HOLE_MOMENT, common(angle)
+    for function, expected in ((booleans.intersect, shared), (booleans.cut, volume - shared),
+                               (booleans.fuse, volume + tool_volume - shared)):
+        if function.__name__ in refused_on_an_edge and angle < 2 * math.pi:
+            with pytest.raises(ValueError):
+                function(solid, touching)
+        elif shared == 0.0 and function is booleans.intersect:
+            with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+                function(solid, touching)
+        elif shared == 0.0 and function is booleans.fuse:
+            with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
+                function(solid, touching)
+        else:
+            answered(function, solid, touching, expected, rel)
+    assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-9)
+    assert solid_properties(touching).amount == pytest.approx(tool_volume, rel=1e-12)
+
+
+def square_less_disc_halved_at(x, z):
+    """The square less the disc, the disc's circle starting at its x
+    direction (x, 0, z) and halved there and across."""
+    disc = faces.circle(0.5, Plane(Point(2.5, 0, 1.5), Vector(x, 0, z), Vector(0, -1, 0)))
+    [section] = booleans.cut_faces(faces.polygon([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)]), disc).faces()
+    return section
+
+
+# With the hole's circle halved off the equators (at the top and bottom,
+# or slanted), the cylinders about the axis that touch the inner or outer
+# equator answer after any turn: the common part is the turned section
+# inside the cylinder's radius, less the whole tube for the outer one.
+@pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2, 2 * math.pi])
+@pytest.mark.parametrize("halved", [(0, 1), (1, 1)], ids=["at the top", "slanted"])
+@pytest.mark.parametrize("radius, common", [
+    (2.0, lambda angle: 3 * angle),
+    (3.0, lambda angle: angle * (8 - math.pi / 4 * 2.5)),
+], ids=["on the inner equator", "on the outer equator"])
+def test_a_cylinder_about_the_axis_touching_a_revolved_round_holes_tube(angle, halved, radius, common):
+    solid = revolve.face(square_less_disc_halved_at(*halved), Z, angle)
+    drum = solids.cylinder(radius, 2.0, upright_frame(0, 0, 0.5))
+    volume, drum_volume, shared = angle * HOLE_MOMENT, 2 * math.pi * radius**2, common(angle)
+    for function, expected in ((booleans.intersect, shared), (booleans.cut, volume - shared),
+                               (booleans.fuse, volume + drum_volume - shared)):
+        answered(function, solid, drum, expected, 1e-9)
 
 
 # A ball across the round hole's edge on the start face, centred on the
