@@ -591,6 +591,40 @@ def test_a_cylinder_about_the_axis_touching_a_revolved_round_holes_tube(angle, h
         answered(function, solid, drum, expected, 1e-9)
 
 
+# An annulus (radii 1 and 0.5 about (2.5, 0, 1.5)) turned into a ring
+# whose outer wall and hole are both revolved whole circles, each one face
+# with its circle's ends on the outer equator. Tools that touch the outer
+# wall from outside (cylinders about the axis on its inner and outer
+# equators, a ball on its top), touch the hole's wall from inside the hole,
+# or sit in the material touching the outer wall from inside: the outer
+# cylinder holds the whole ring, the ball in the material shares itself,
+# the others only touch it.
+@pytest.mark.parametrize("angle", [math.pi / 2, 2 * math.pi])
+@pytest.mark.parametrize("tool, tool_volume, holds", [
+    (lambda: solids.cylinder(1.5, 2.0, upright_frame(0, 0, 0.5)), 4.5 * math.pi, False),
+    (lambda: solids.cylinder(3.5, 2.0, upright_frame(0, 0, 0.5)), 24.5 * math.pi, True),
+    (lambda: solids.sphere(0.3, upright_frame(_TUBE_TOUCH, _TUBE_TOUCH, 2.8)), _BALL, False),
+    (lambda: solids.sphere(0.2, upright_frame(_TUBE_TOUCH, _TUBE_TOUCH, 1.8)), 4 / 3 * math.pi * 0.2**3, False),
+    (lambda: solids.sphere(0.2, upright_frame(_TUBE_TOUCH, _TUBE_TOUCH, 2.3)), 4 / 3 * math.pi * 0.2**3, None),
+], ids=["cylinder on the outer wall's inner equator", "cylinder on the outer wall's outer equator",
+        "ball on the outer wall's top", "ball in the hole under its top", "ball in the material under the top"])
+def test_tools_touching_the_walls_of_a_revolved_annulus(angle, tool, tool_volume, holds):
+    solid, touching = revolve.face(annulus(), Z, angle), tool()
+    assert solid_properties(touching).amount == pytest.approx(tool_volume, rel=1e-12)
+    volume = angle * 0.75 * math.pi * 2.5
+    shared = {False: 0.0, True: volume, None: tool_volume}[holds]
+    for function, expected in ((booleans.intersect, shared), (booleans.cut, volume - shared),
+                               (booleans.fuse, volume + tool_volume - shared)):
+        if expected < 1e-9:
+            with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+                function(solid, touching)
+        elif shared == 0.0 and function is booleans.fuse:
+            with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
+                function(solid, touching)
+        else:
+            answered(function, solid, touching, expected, 1e-9)
+
+
 # A ball across the round hole's edge on the start face, centred on the
 # hole's centre: the tube is symmetric about the start plane, so the part
 # of the ball a part turn holds is half the part a whole turn holds. With
