@@ -29,7 +29,9 @@ namespace vorel::geometry::dim3::intersections::analytic {
 // Nothing for every other pair of kinds, two planes included, and for the
 // placements of a sphere and a cylinder, of two cylinders, of a cylinder or
 // a sphere and a torus, of two tori or of a cone with a plane or a cylinder
-// that have no closed form here. Errors: those of the closed form.
+// that have no closed form here. A surface of revolution that traces a
+// ring torus (`revolved_torus`) answers as that torus, with its pcurves
+// mapped onto its own parameters. Errors: those of the closed form.
 [[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> intersect_analytic_surfaces(
     const Surface& a, const Surface& b, const IntersectionOptions& options);
 

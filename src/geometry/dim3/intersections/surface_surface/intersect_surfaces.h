@@ -22,7 +22,11 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // at a point get the answer of `touching_cylinders`, whose samples come
 // from the closed geometry (the seed search cannot separate the normals
 // there), and two equal tori, one the other turned about its centre or
-// moved in its equator plane, that of `mirrored_tori`. Otherwise the seeds
+// moved in its equator plane, that of `mirrored_tori`, and a plane through
+// a ring torus's inner equator along its axis that of
+// `plane_on_inner_equator`; a surface of revolution that traces a ring
+// torus (`analytic::revolved_torus`) counts as that torus there, its
+// parameters mapped back onto its own. Otherwise the seeds
 // of the planar search (when neither is planar, of `torus_seeds` for a
 // whole ring torus and a surface other than a part of a torus, or two whole
 // ring tori, and of the surface-pair search when that gives none) are
