@@ -117,18 +117,18 @@ struct CutCurve {
     [[nodiscard]] double largest_cosine(double from, double to) const {
         const int steps = std::max(2, static_cast<int>(std::ceil(cosine_samples * (to - from) / two_pi)));
         const auto at = [&](int i) { return from + (to - from) * i / steps; };
-        std::vector<double> values(static_cast<std::size_t>(steps) + 1);
-        for (int i = 0; i <= steps; ++i) {
-            const double c = std::fabs(cosine(at(i)));
-            if (!std::isfinite(c)) return HUGE_VAL;
-            values[static_cast<std::size_t>(i)] = c;
-        }
+        double before = 0.0;
+        double here = std::fabs(cosine(at(0)));
         double largest = 0.0;
         for (int i = 0; i <= steps; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            largest = std::fmax(largest, values[k]);
-            if ((i > 0 && values[k - 1] > values[k]) || (i < steps && values[k + 1] > values[k])) continue;
-            largest = std::fmax(largest, peak_between(at(std::max(i - 1, 0)), at(std::min(i + 1, steps))));
+            const double after = i < steps ? std::fabs(cosine(at(i + 1))) : 0.0;
+            if (!std::isfinite(here) || !std::isfinite(after)) return HUGE_VAL;
+            largest = std::fmax(largest, here);
+            if ((i == 0 || before <= here) && (i == steps || after <= here)) {
+                largest = std::fmax(largest, peak_between(at(std::max(i - 1, 0)), at(std::min(i + 1, steps))));
+            }
+            before = here;
+            here = after;
         }
         return largest;
     }
