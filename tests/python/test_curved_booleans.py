@@ -461,6 +461,113 @@ def test_a_torus_with_a_copy_turned_or_moved_far_crosses_it_in_two_lenses(axis, 
     assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9)
 
 
+def _lens(a, b, d):
+    """The area common to discs of radii a and b whose centres lie d apart."""
+    if d >= a + b:
+        return 0.0
+    if d <= abs(a - b):
+        return math.pi * min(a, b) ** 2
+    x = (d * d + a * a - b * b) / (2.0 * d)
+    y = d - x
+    return (a * a * math.acos(max(-1.0, min(1.0, x / a))) - x * math.sqrt(max(0.0, a * a - x * x))
+            + b * b * math.acos(max(-1.0, min(1.0, y / b))) - y * math.sqrt(max(0.0, b * b - y * y)))
+
+
+def _double_exponential_integral(f, lo, hi, levels=7):
+    """The integral of f over [lo, hi] by the tanh-sinh rule, which takes the
+    square-root ends of a smooth integrand to full precision."""
+    middle, half = 0.5 * (lo + hi), 0.5 * (hi - lo)
+
+    def nodes(step, odd):
+        total, k = 0.0, (1 if odd else 0)
+        while k * step <= 4.0:
+            t = k * step
+            u = 0.5 * math.pi * math.sinh(t)
+            weight = 0.5 * math.pi * math.cosh(t) / math.cosh(u) ** 2
+            x = math.tanh(u)
+            for sign in ((1.0,) if k == 0 else (1.0, -1.0)):
+                if abs(sign * x) < 1.0:
+                    total += weight * f(middle + half * sign * x)
+            k += 2 if odd else 1
+        return total
+
+    step = 1.0
+    total = nodes(step, False)
+    for _ in range(levels):
+        step /= 2.0
+        total += nodes(step, True)
+    return total * step * half
+
+
+def in_plane_tori_common(major, minor, d):
+    """The common volume of the ring torus (major, minor) and its copy moved
+    by d in its equator plane: at height z each is an annulus of radii
+    major -+ w (w = sqrt(minor^2 - z^2)), and two annuli d apart share
+    L(o, o) - 2 L(o, i) + L(i, i) of lenses of their outer and inner discs,
+    in closed form; integrated over z in pieces split where a lens starts
+    or ends (2 (major - w) = d, 2 w = d)."""
+    breaks = {0.0, minor} | {w for w in (major - 0.5 * d, 0.5 * d) if 0.0 < w < minor}
+    heights = sorted({math.sqrt(minor * minor - w * w) for w in breaks})
+
+    def area(z):
+        w = math.sqrt(max(0.0, minor * minor - z * z))
+        outer, inner = major + w, major - w
+        return _lens(outer, outer, d) - 2.0 * _lens(outer, inner, d) + _lens(inner, inner, d)
+
+    return 2.0 * sum(_double_exponential_integral(area, lo, hi) for lo, hi in zip(heights, heights[1:]))
+
+
+def test_the_reference_common_volume_of_tori_moved_in_their_plane():
+    # Unmoved, the common part is the torus; moved by twice R + r or more,
+    # nothing; moved by less than r, the slice integral of
+    # `moved_torus_common`, found another way, agrees.
+    major, minor = 1.5, 0.5
+    volume = 2.0 * math.pi**2 * major * minor**2
+    assert in_plane_tori_common(major, minor, 0.0) == pytest.approx(volume, rel=1e-13)
+    assert in_plane_tori_common(major, minor, 2.0 * (major + minor)) == 0.0
+    for d in (0.01, 0.3, 0.45):
+        assert in_plane_tori_common(major, minor, d) == pytest.approx(
+            moved_torus_common(major, minor, (d, 0.0, 0.0)), rel=0, abs=1e-7 * volume)
+
+
+@pytest.mark.parametrize("d, direction, common_in_two", [
+    # Just past twice r, two curves of the sphere's cut pass each other
+    # within a few hundredths of a radian at the outer and inner equators;
+    # the tubes cross in two lenses.
+    pytest.param(1.00001, (1.0, 0.0), True, id="1e-5 past twice r"),
+    pytest.param(1.0002, (0.6, 0.8), True, id="2e-4 past twice r"),
+    # Just short of twice R, near the middle the curves of a cut pass within
+    # 0.006 to 0.04 rad of each other; the common part is one solid.
+    pytest.param(2.9995, (0.6, 0.8), False, id="5e-4 short of twice R"),
+    pytest.param(2.99997, (1.0, 0.0), False, id="3e-5 short of twice R"),
+])
+def test_a_torus_and_its_copy_moved_in_the_plane_near_a_change_of_the_section(d, direction, common_in_two):
+    # The torus (1.5, 0.5) and its copy moved by d in its plane, next to a
+    # move where the section changes shape: the fuse (and the common part,
+    # where it is one solid) gives the volume of the slice integral and a
+    # mesh that closes with its points matched exactly; the cut, and the
+    # common part of two lenses, are refused as two solids.
+    major, minor = 1.5, 0.5
+    volume = 2.0 * math.pi**2 * major * minor**2
+    common = in_plane_tori_common(major, minor, d)
+    moved = Frame(Point(d * direction[0], d * direction[1], 0.0), Vector(1, 0, 0), Vector(0, 1, 0))
+    expected = {booleans.fuse: 2.0 * volume - common}
+    refused = [booleans.cut]
+    if common_in_two:
+        refused.append(booleans.intersect)
+    else:
+        expected[booleans.intersect] = common
+    for function, amount in expected.items():
+        result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
+        assert solid_properties(result).amount == pytest.approx(amount, rel=0, abs=1e-9 * volume), function.__name__
+        mesh_volume = closed_mesh_volume(tessellate(result))
+        assert mesh_volume is not None, function.__name__
+        assert mesh_volume == pytest.approx(amount, rel=0, abs=2e-2 * volume), function.__name__
+    for function in refused:
+        with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
+            function(solids.torus(major, minor), solids.torus(major, minor, moved))
+
+
 @pytest.mark.parametrize("shift, major_b, minor_b", [
     pytest.param((0.01, 0.02, 0.03), TORUS_MAJOR, TORUS_MINOR, id="(0.01, 0.02, 0.03)"),
     pytest.param((0.001, 0.0, 0.002), TORUS_MAJOR, TORUS_MINOR, id="(0.001, 0, 0.002)"),

@@ -260,9 +260,10 @@ std::expected<std::optional<std::vector<FaceImprintSplit>>, FaceImprintSplitErro
     const auto periods = attr->surface.periodicity();
     const double period = *(*axis == Axis2::U ? periods.period_u() : periods.period_v());
 
-    const auto parameters = imprint_split_parameters(placed);
+    ImprintPairHits hits(placed);
+    const auto parameters = imprint_split_parameters(placed, hits);
     if (!parameters) return std::unexpected(parameters.error());
-    const auto graph = build_imprint_graph(placed, *parameters);
+    const auto graph = build_imprint_graph(placed, *parameters, {}, hits);
     if (!graph) return std::unexpected(graph.error());
     const auto ids = wrapped_nodes(*graph, *axis, period);
     if (!crosses_inside(edit.model(), *attr, *graph, ids, *axis, period)) return Result{};

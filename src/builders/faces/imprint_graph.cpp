@@ -177,30 +177,25 @@ bool range_holds(const NormalizedRange& range, double a, double b) {
     return low <= a && a <= high && low <= b && b <= high;
 }
 
-// The intersections of pairs of imprints by their positions, each pair
-// intersected once however many of its pieces meet at the same two nodes.
-class PairHits {
-public:
-    explicit PairHits(std::span<const FaceImprint> imprints) : imprints_(imprints) {}
-
-    // The intersections of the pcurves of imprints a and b, a's first,
-    // searched at the first call for the pair; Error: Intersection.
-    [[nodiscard]] std::expected<const CurveIntersections2*, FaceImprintSplitError> of(std::size_t a, std::size_t b) {
-        const auto found = hits_.find({a, b});
-        if (found != hits_.end()) return &found->second;
-        auto hits = intersect(imprints_[a].pcurve, imprints_[b].pcurve);
-        if (!hits) return std::unexpected(hits.error());
-        return &hits_.emplace(std::pair{a, b}, std::move(*hits)).first->second;
+// The hits of the pair the other way round: each point's parameters and
+// each overlap's ranges swapped.
+CurveIntersections2 swapped(const CurveIntersections2& hits) {
+    CurveIntersections2 out;
+    out.incomplete = hits.incomplete;
+    out.intersections.reserve(hits.intersections.size());
+    for (const auto& hit : hits.intersections) {
+        if (const auto* point = hit.get_if<CurveIntersection2::Point>()) {
+            out.intersections.emplace_back(CurveIntersection2::Point{point->t_b, point->t_a, point->point});
+        } else if (const auto* overlap = hit.get_if<CurveIntersection2::Overlap>()) {
+            out.intersections.emplace_back(CurveIntersection2::Overlap{overlap->range_b, overlap->range_a});
+        }
     }
-
-private:
-    std::span<const FaceImprint> imprints_;
-    std::map<std::pair<std::size_t, std::size_t>, CurveIntersections2> hits_;
-};
+    return out;
+}
 
 // Whether `piece` runs along the existing piece `old`: one overlap of the
 // two imprints' pcurves holds both.
-std::expected<bool, FaceImprintSplitError> duplicates(PairHits& pair_hits, const ImprintGraphPiece& piece,
+std::expected<bool, FaceImprintSplitError> duplicates(ImprintPairHits& pair_hits, const ImprintGraphPiece& piece,
                                                       const ImprintGraphPiece& old) {
     const auto hits = pair_hits.of(piece.imprint, old.imprint);
     if (!hits) return std::unexpected(hits.error());
@@ -218,7 +213,7 @@ using PiecesBetween = std::map<std::pair<std::size_t, std::size_t>, std::vector<
 // Adds `piece` to the graph unless an earlier piece between its two nodes
 // already covers it.
 std::expected<void, FaceImprintSplitError> add_piece(FaceImprintGraph& graph, PiecesBetween& pieces_between,
-                                                     PairHits& pair_hits, const ImprintGraphPiece& piece) {
+                                                     ImprintPairHits& pair_hits, const ImprintGraphPiece& piece) {
     auto& between = pieces_between[std::minmax(piece.a, piece.b)];
     for (const std::size_t p : between) {
         const auto& old = graph.pieces[p];
@@ -233,6 +228,16 @@ std::expected<void, FaceImprintSplitError> add_piece(FaceImprintGraph& graph, Pi
 
 }  // namespace
 
+std::expected<const CurveIntersections2*, FaceImprintSplitError> ImprintPairHits::of(std::size_t a, std::size_t b) {
+    if (const auto found = hits_.find({a, b}); found != hits_.end()) return &found->second;
+    if (const auto other = hits_.find({b, a}); other != hits_.end()) {
+        return &hits_.emplace(std::pair{a, b}, swapped(other->second)).first->second;
+    }
+    auto hits = intersect(imprints_[a].pcurve, imprints_[b].pcurve);
+    if (!hits) return std::unexpected(hits.error());
+    return &hits_.emplace(std::pair{a, b}, std::move(*hits)).first->second;
+}
+
 geometry::dim2::intersections::CurveIntersectionOptions2 imprint_intersection_options() {
     geometry::dim2::intersections::CurveIntersectionOptions2 options;
     options.linear_tolerance = 1e-9;
@@ -246,6 +251,12 @@ geometry::dim2::intersections::CurveIntersectionOptions2 imprint_intersection_op
 
 std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
     std::span<const FaceImprint> imprints) {
+    ImprintPairHits hits(imprints);
+    return imprint_split_parameters(imprints, hits);
+}
+
+std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
+    std::span<const FaceImprint> imprints, ImprintPairHits& pair_hits) {
     std::vector<std::vector<double>> parameters(imprints.size(), std::vector<double>{0.0, 1.0});
     std::vector<std::optional<Box2>> boxes;
     boxes.reserve(imprints.size());
@@ -253,9 +264,9 @@ std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_s
     for (std::size_t i = 0; i < imprints.size(); ++i) {
         for (std::size_t j = i + 1; j < imprints.size(); ++j) {
             if (lie_apart(boxes[i], boxes[j])) continue;
-            const auto hits = intersect(imprints[i].pcurve, imprints[j].pcurve);
+            const auto hits = pair_hits.of(i, j);
             if (!hits) return std::unexpected(hits.error());
-            for (const auto& hit : hits->intersections) {
+            for (const auto& hit : (*hits)->intersections) {
                 if (const auto* found = hit.get_if<CurveIntersection2::Point>()) {
                     const auto point = at_shared_end(*found, imprints[i].pcurve, imprints[j].pcurve);
                     parameters[i].push_back(point.t_a);
@@ -295,10 +306,16 @@ bool CollapsedRows::closes(const FaceImprint& imprint) const {
 
 std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
     std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters, const CollapsedRows& rows) {
+    ImprintPairHits hits(imprints);
+    return build_imprint_graph(imprints, parameters, rows, hits);
+}
+
+std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
+    std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters, const CollapsedRows& rows,
+    ImprintPairHits& pair_hits) {
     VOREL_CHECK(parameters.size() == imprints.size(), "every imprint must have its split parameters");
     FaceImprintGraph graph;
     PiecesBetween pieces_between;
-    PairHits pair_hits(imprints);
     NodeIndex index(graph.nodes, rows);
     for (std::size_t i = 0; i < imprints.size(); ++i) {
         const auto& pcurve = imprints[i].pcurve;

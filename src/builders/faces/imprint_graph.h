@@ -1,12 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
+#include <map>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "builders/faces/imprint_records.h"
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
+#include "geometry/dim2/intersections/curve_intersections2.h"
 #include "geometry/dim3/surface.h"
 
 // The arrangement of a face's open imprints: where they cross one another,
@@ -16,6 +20,26 @@ namespace vorel::builders::faces {
 // The settings under which the imprint split intersects two pcurves.
 [[nodiscard]] geometry::dim2::intersections::CurveIntersectionOptions2 imprint_intersection_options();
 
+// The intersections of pairs of a face's imprints, each pair searched once
+// whichever stage asks for it first: the split parameters and the graph's
+// check for pieces that run along each other ask for the same pairs, the
+// other way round, and near-tangent pcurves cost a search its whole budget.
+class ImprintPairHits {
+public:
+    explicit ImprintPairHits(std::span<const FaceImprint> imprints) : imprints_(imprints) {}
+
+    // The intersections of the pcurves of imprints a and b, a's parameters
+    // first: searched at the first call for the pair; asked for (a, b) after
+    // (b, a), the hits of (b, a) with their two sides swapped. Error:
+    // Intersection.
+    [[nodiscard]] std::expected<const geometry::dim2::intersections::CurveIntersections2*, FaceImprintSplitError> of(
+        std::size_t a, std::size_t b);
+
+private:
+    std::span<const FaceImprint> imprints_;
+    std::map<std::pair<std::size_t, std::size_t>, geometry::dim2::intersections::CurveIntersections2> hits_;
+};
+
 // Per imprint, the normalised parameters at which it must be cut: 0, 1 and
 // every crossing with another imprint (both ends of a stretch where two
 // coincide), sorted and thinned so that kept values lie more than 1e-9
@@ -23,6 +47,9 @@ namespace vorel::builders::faces {
 // control boxes lie more than 1e-9 apart. Error: Intersection.
 [[nodiscard]] std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
     std::span<const FaceImprint> imprints);
+// The same, its searches kept in `hits` (made for `imprints`).
+[[nodiscard]] std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
+    std::span<const FaceImprint> imprints, ImprintPairHits& hits);
 
 // The rows of a face's surface that collapse to one point each: the u
 // values of rows u = c and the v values of rows v = c (a sphere's poles at
@@ -52,5 +79,9 @@ struct CollapsedRows {
 [[nodiscard]] std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
     std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters,
     const CollapsedRows& rows = {});
+// The same, reusing the searches kept in `hits` (made for `imprints`).
+[[nodiscard]] std::expected<FaceImprintGraph, FaceImprintSplitError> build_imprint_graph(
+    std::span<const FaceImprint> imprints, std::span<const std::vector<double>> parameters, const CollapsedRows& rows,
+    ImprintPairHits& hits);
 
 }  // namespace vorel::builders::faces

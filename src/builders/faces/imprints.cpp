@@ -69,9 +69,10 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> placed_imprints(c
 std::expected<FaceImprintGraph, FaceImprintSplitError> imprint_graph(std::span<const FaceImprint> placed,
                                                                      const CollapsedRows& rows) {
     if (placed.empty()) return FaceImprintGraph{};
-    const auto parameters = imprint_split_parameters(placed);
+    ImprintPairHits hits(placed);
+    const auto parameters = imprint_split_parameters(placed, hits);
     if (!parameters) return std::unexpected(parameters.error());
-    return build_imprint_graph(placed, *parameters, rows);
+    return build_imprint_graph(placed, *parameters, rows, hits);
 }
 
 // Samples of a closed imprint through the boundary that must lie inside

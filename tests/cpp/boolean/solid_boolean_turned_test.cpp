@@ -324,10 +324,10 @@ double tori_common(double major, double minor, const Frame& other) {
 // twice R - r, and turned and moved at once. Turned by exactly twice the
 // Villarceau angle (or pi less it) a bisecting plane holds two Villarceau
 // circles that cross where it touches both tori, and turned just past it
-// (or moved just past twice r) two curves of a cut turn sharply where they
-// pass close to each other; moved just short of 2R (to
-// within 1e-3 of it) the sphere's two curves round the tube pass 0.08 to
-// 0.04 rad of u apart. Turned or moved far, every
+// (or moved just past twice r, down to 1e-5 past it) two curves of a cut
+// turn sharply where they pass close to each other; moved just short of 2R
+// (to within 3e-5 of it) the sphere's two curves pass 0.08 to 0.006 rad of
+// u apart. Turned or moved far, every
 // section goes round the tube and meets a section of the other cut at two
 // touching points, so that the two tori cross in two lenses: the common
 // part and the cut fall into two solids and are refused as disconnected;
@@ -377,6 +377,8 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"moved by twice r along a diameter", {}, 0.0, {0.6, 0.8, 0}, false, true},
         {"moved by 2e-3 past twice r along x", {}, 0.0, {1.002, 0, 0}, true, true},
         {"moved by 1e-3 past twice r along a diameter", {}, 0.0, {0.6006, 0.8008, 0}, true, true},
+        {"moved by 2e-4 past twice r along a diameter", {}, 0.0, {0.60012, 0.80016, 0}, true, true},
+        {"moved by 1e-5 past twice r along x", {}, 0.0, {1.00001, 0, 0}, true, true},
         {"moved by 1.2 along x", {}, 0.0, {1.2, 0, 0}, true, true},
         {"moved by 1.5 along a diameter", {}, 0.0, {0.9, 1.2, 0}, true, true},
         {"moved by 1.8 along y", {}, 0.0, {0, 1.8, 0}, true, true},
@@ -389,6 +391,8 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"moved by 2.98 along a diameter", {}, 0.0, {1.788, 2.384, 0}, false, true},
         {"moved by 2.995, within 5e-3 of twice R, along x", {}, 0.0, {2.995, 0, 0}, false, true},
         {"moved by 2.999 along a diameter", {}, 0.0, {1.7994, 2.3992, 0}, false, true},
+        {"moved by 5e-4 short of twice R along a diameter", {}, 0.0, {1.7997, 2.3996, 0}, false, true},
+        {"moved by 3e-5 short of twice R along x", {}, 0.0, {2.99997, 0, 0}, false, true},
         {"turned pi/3 about x and moved 0.3 along it", x, pi / 3.0, {0.3, 0, 0}, true, false},
     };
     const Frame frame = Frame::xyz();

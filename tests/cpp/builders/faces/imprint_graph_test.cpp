@@ -38,6 +38,46 @@ void expect_lists_near(const std::vector<std::vector<double>>& actual,
     }
 }
 
+// Asked for a pair the other way round after its search, the store gives
+// the same hits with the sides swapped: a point's parameters on each
+// pcurve, an overlap's ranges on each, where the pcurves' own geometry puts
+// them (a crossing at 1/4 of the line and 1/2 of the arc; the stretch
+// [1, 2] shared by two lines, at [1/2, 1] and [0, 1/2]).
+TEST(ImprintPairHits, GivesAPairTheOtherWayRoundWithItsSidesSwapped) {
+    const std::vector<FaceImprint> crossing{flat_imprint({2, -1}, {2, 3}), arc_imprint(2, 1, 1, -pi, 0.0)};
+    const std::vector<FaceImprint> overlapping{flat_imprint({0, 0}, {2, 0}), flat_imprint({1, 0}, {3, 0})};
+    for (const auto* imprints : {&crossing, &overlapping}) {
+        ImprintPairHits store(*imprints);
+        const auto forward = store.of(0, 1);
+        ASSERT_TRUE(forward.has_value());
+        const auto backward = store.of(1, 0);
+        ASSERT_TRUE(backward.has_value());
+        ASSERT_EQ((*forward)->intersections.size(), 1U);
+        ASSERT_EQ((*backward)->intersections.size(), 1U);
+        const auto& ahead = (*forward)->intersections.front();
+        const auto& back = (*backward)->intersections.front();
+        if (const auto* point = ahead.get_if<geometry::dim2::intersections::CurveIntersection2::Point>()) {
+            const auto* other = back.get_if<geometry::dim2::intersections::CurveIntersection2::Point>();
+            ASSERT_NE(other, nullptr);
+            EXPECT_NEAR(point->t_a, 0.25, 1e-9);
+            EXPECT_NEAR(point->t_b, 0.5, 1e-9);
+            EXPECT_EQ(other->t_a, point->t_b);
+            EXPECT_EQ(other->t_b, point->t_a);
+            EXPECT_NEAR(other->point.x, 2.0, 1e-9);
+            EXPECT_NEAR(other->point.y, 0.0, 1e-9);
+        } else {
+            const auto* overlap = ahead.get_if<geometry::dim2::intersections::CurveIntersection2::Overlap>();
+            const auto* other = back.get_if<geometry::dim2::intersections::CurveIntersection2::Overlap>();
+            ASSERT_NE(overlap, nullptr);
+            ASSERT_NE(other, nullptr);
+            EXPECT_NEAR(std::min(overlap->range_a.start, overlap->range_a.end), 0.5, 1e-9);
+            EXPECT_NEAR(std::max(overlap->range_b.start, overlap->range_b.end), 0.5, 1e-9);
+            EXPECT_EQ(other->range_a, overlap->range_b);
+            EXPECT_EQ(other->range_b, overlap->range_a);
+        }
+    }
+}
+
 TEST(ImprintSplitParameters, CutsEachImprintAtItsCrossingsOnce) {
     struct Row {
         const char* name;

@@ -21,14 +21,20 @@ constexpr double two_pi = 2.0 * pi;
 // How far below 1 the largest cosine that a branch of a cut is solved for
 // must stay. Where it reaches 1 the cut touches the torus or changes how many
 // curves it has; next to that the curves pass close to each other, and the
-// faces between them are thin. A cosine of 1 - 1e-4 leaves the curves
-// 0.014 rad of the angle apart, far more than the touching tolerance below;
-// turned 1e-5 rad past twice the Villarceau angle (1 - 1.6e-5), the fuse's
-// mesh of the slivers there comes out open. Next to twice the Villarceau
-// angle or twice r the curves turn within a few hundredths of a radian,
-// which an open fit over the whole branch does not follow, but fits over
-// pieces of it do (see `fitted_arc`).
-constexpr double least_clearance = 1e-4;
+// faces between them are thin, and the fuse's mesh of the slivers between
+// them comes out open (points of two faces' meshes that should be one
+// differ) below some clearance. Of a turned copy, a cosine of 1 - 1e-4
+// leaves the curves 0.014 rad of the angle apart; turned 5e-5 rad past
+// twice the Villarceau angle (1 - 8e-5) the mesh opens. Of a copy moved in
+// the plane, whose sphere's cut has curves that pass each other at the
+// outer and inner equators, it opens from a move 3e-6 past twice r
+// (1 - 1.5e-6) down, and stays closed from 4e-6 (1 - 2e-6) up; 4e-6 leaves
+// the curves 2.8e-3 rad apart. Next to twice the Villarceau angle or twice
+// r the curves turn within a few hundredths of a radian, which an open fit
+// over the whole branch does not follow, but fits over pieces of it do
+// (see `fitted_arc`).
+constexpr double turned_clearance = 1e-4;
+constexpr double moved_clearance = 4e-6;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
 // two curves of a cut cross (a move of twice r), but its middle half
@@ -38,6 +44,9 @@ constexpr double end_rounding = 1e-12;
 // Angles per whole turn at which a branch's cosine is looked at for its
 // largest value.
 constexpr int cosine_samples = 720;
+// Golden-section steps that settle a peak of the cosine between two samples
+// (the bracket shrinks to 1e-13 of the spacing).
+constexpr int peak_refinements = 64;
 // The samples of one branch, about even in length. The open fit stops at
 // 256 control points and finds no solution on about as many samples (a
 // knot span left without one), so it gets twice that many: its deviation
@@ -49,7 +58,7 @@ constexpr fitting::SampleCounts branch_counts{512, 512, 2048};
 constexpr int arc_pieces = 8;
 // A touching point lies on a curve when the curve passes within this share
 // of the torus's outer radius of it: at the touching point's angle the two
-// curves of a cut lie far farther apart, kept so by `least_clearance`.
+// curves of a cut lie far farther apart, kept so by the clearances above.
 constexpr double on_curve_share = 1e-6;
 
 // A cut of the torus `a`, of radii R and r, in a's frame: the points
@@ -98,21 +107,64 @@ struct CutCurve {
     // The angle t at which the curve would pass the torus point (u, v).
     [[nodiscard]] double angle_of(const Point2& uv) const { return by_v ? uv.y : uv.x - cut.psi; }
 
-    // The largest |cosine| over the angles [from, to], at samples as dense
-    // as `cosine_samples` over a whole turn; infinite where it is not finite.
+    // The largest |cosine| over the angles [from, to]: at samples as dense
+    // as `cosine_samples` over a whole turn, each sample at least as large as
+    // its neighbours refined by `peak_refinements` golden-section steps
+    // between them, so that a peak that falls between samples is not
+    // underrated by the square of the spacing (some 1e-5 of the cosine,
+    // far more than the smallest clearance); infinite where it is not
+    // finite.
     [[nodiscard]] double largest_cosine(double from, double to) const {
         const int steps = std::max(2, static_cast<int>(std::ceil(cosine_samples * (to - from) / two_pi)));
+        const auto at = [&](int i) { return from + (to - from) * i / steps; };
+        double before = 0.0;
+        double here = std::fabs(cosine(at(0)));
         double largest = 0.0;
         for (int i = 0; i <= steps; ++i) {
-            const double c = std::fabs(cosine(from + (to - from) * i / steps));
-            if (!std::isfinite(c)) return HUGE_VAL;
-            largest = std::fmax(largest, c);
+            const double after = i < steps ? std::fabs(cosine(at(i + 1))) : 0.0;
+            if (!std::isfinite(here) || !std::isfinite(after)) return HUGE_VAL;
+            largest = std::fmax(largest, here);
+            if ((i == 0 || before <= here) && (i == steps || after <= here)) {
+                largest = std::fmax(largest, peak_between(at(std::max(i - 1, 0)), at(std::min(i + 1, steps))));
+            }
+            before = here;
+            here = after;
         }
         return largest;
     }
 
 private:
     [[nodiscard]] double alpha(double t) const { return cut.k * minor * std::cos(t) + cut.cc; }
+
+    // The largest |cosine| that golden-section steps find over [low, high],
+    // about a sample no smaller than its neighbours; infinite where a value
+    // is not finite.
+    [[nodiscard]] double peak_between(double low, double high) const {
+        const double ratio = 0.5 * (std::sqrt(5.0) - 1.0);
+        double left = high - ratio * (high - low);
+        double right = low + ratio * (high - low);
+        double at_left = std::fabs(cosine(left));
+        double at_right = std::fabs(cosine(right));
+        double largest = std::fmax(at_left, at_right);
+        for (int i = 0; i < peak_refinements; ++i) {
+            if (!std::isfinite(at_left) || !std::isfinite(at_right)) return HUGE_VAL;
+            if (at_left >= at_right) {
+                high = right;
+                right = left;
+                at_right = at_left;
+                left = high - ratio * (high - low);
+                at_left = std::fabs(cosine(left));
+            } else {
+                low = left;
+                left = right;
+                at_left = at_right;
+                right = low + ratio * (high - low);
+                at_right = std::fabs(cosine(right));
+            }
+            largest = std::fmax(largest, std::fmax(at_left, at_right));
+        }
+        return std::isfinite(largest) ? largest : HUGE_VAL;
+    }
 };
 
 Cut plane_through_centre(const Torus& torus, const Vector3& normal) {
@@ -126,6 +178,8 @@ Cut plane_through_centre(const Torus& torus, const Vector3& normal) {
 struct Mirror {
     std::array<Cut, 2> cuts;
     std::vector<Point2> touching;
+    // How far below 1 a branch's cosine must stay.
+    double clearance = turned_clearance;
 };
 
 // A plane through the centre tilted from the equator plane by the
@@ -159,7 +213,8 @@ std::optional<Mirror> turned_mirror(const Torus& a, const Torus& b, const Inters
     const Vector3 line = cross(z, across);
     const double u = std::atan2(dot(line, a.frame.y_dir), dot(line, a.frame.x_dir));
     Mirror mirror{{plane_through_centre(a, bisector), plane_through_centre(a, other)},
-                  {Point2{u, 0.0}, Point2{u, pi}, Point2{u + pi, 0.0}, Point2{u + pi, pi}}};
+                  {Point2{u, 0.0}, Point2{u, pi}, Point2{u + pi, 0.0}, Point2{u + pi, pi}},
+                  turned_clearance};
     for (const Cut& cut : mirror.cuts) add_tangent_points(a, cut, options.linear_tolerance, mirror.touching);
     return mirror;
 }
@@ -182,7 +237,8 @@ std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const Interse
     const double w = std::acos(s / major);
     Mirror mirror{{Cut{1.0, psi, -s, 0.0, 0.0}, Cut{s, psi, -s * s, 0.0, -major * a.minor_radius}},
                   {Point2{psi + w, 0.5 * pi}, Point2{psi - w, 0.5 * pi}, Point2{psi + w, -0.5 * pi},
-                   Point2{psi - w, -0.5 * pi}}};
+                   Point2{psi - w, -0.5 * pi}},
+                  moved_clearance};
     // Moved by twice r, the outer equator of each touches the inner one of
     // the other, at two more points.
     if (std::fabs(s - a.minor_radius) <= options.linear_tolerance) {
@@ -266,11 +322,11 @@ bool is_same_arc(const Torus& a, const Arc& arc, const Arc& other) {
 
 // The arcs of the cut between the touching points: the pieces between
 // consecutive touching points of its curves solved in either angle, on
-// either side, kept where their cosine stays clear of 1 (a curve round the
+// either side, kept where their cosine stays `clearance` clear of 1 (a curve round the
 // tube or round the axis gives whole pieces in one angle; a curve that
 // goes round neither, a move past twice R - r, gives some pieces in each),
 // each piece once.
-std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::vector<Point2>& touching) {
+std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::vector<Point2>& touching, double clearance) {
     std::vector<Arc> arcs;
     for (const bool by_v : {true, false}) {
         for (const double side : {1.0, -1.0}) {
@@ -284,7 +340,7 @@ std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::vector<Point
                 const Point2 end = last ? angles.front().second : angles[k + 1].second;
                 const double margin = end_margin * (to - from);
                 if (!(curve.largest_cosine(from, to) <= 1.0 + end_rounding) ||
-                    !(curve.largest_cosine(from + margin, to - margin) <= 1.0 - least_clearance)) {
+                    !(curve.largest_cosine(from + margin, to - margin) <= 1.0 - clearance)) {
                     continue;
                 }
                 const Arc arc{curve, from, to, start, end};
@@ -350,7 +406,7 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     if (!mirror) return std::nullopt;
     std::vector<Arc> arcs;
     for (const Cut& cut : mirror->cuts) {
-        auto cut_arcs = arcs_of(a, cut, mirror->touching);
+        auto cut_arcs = arcs_of(a, cut, mirror->touching, mirror->clearance);
         arcs.insert(arcs.end(), cut_arcs.begin(), cut_arcs.end());
     }
     if (arcs.size() != 2 * mirror->touching.size() || !ends_four_at_each(arcs, mirror->touching)) {

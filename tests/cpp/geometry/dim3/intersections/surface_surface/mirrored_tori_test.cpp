@@ -117,6 +117,7 @@ const std::vector<Scene>& scenes() {
         {"moved by 3.8 across the axes", none, 0.0, {2.28, 3.04, 0}, placed},
         {"moved by 3.98, just short of twice R", none, 0.0, {0, 3.98, 0}, placed},
         {"moved by 3.999, within 1e-3 of twice R", none, 0.0, {2.3994, 3.1992, 0}, Rigid::identity()},
+        {"moved by 3.9999, within 1e-4 of twice R", none, 0.0, {0, 3.9999, 0}, placed},
         {"moved by twice the minor radius", none, 0.0, {0.6, 0.8, 0}, placed},
         // The plane's cut crosses itself where the inner equators touch.
         {"moved by twice R - r", none, 0.0, {0, 2.0 * (major - minor), 0}, Rigid::identity()},
@@ -256,6 +257,7 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
     const std::vector<Scene> near{
         {"turned 1e-4 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 1e-4, none, placed},
         {"moved 1e-3 past twice the minor radius", none, 0.0, {0, 2.0 * minor + 1e-3, 0}, Rigid::identity()},
+        {"moved 1e-4 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-4, 0, 0}, Rigid::identity()},
     };
     for (const Scene& scene : near) {
         SCOPED_TRACE(scene.name);
@@ -292,7 +294,7 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
 // Next to a plane of the turn through two Villarceau circles (tilted by
 // asin(r / R) from the equator plane, where the two circles cross), next to a move of twice the minor
 // radius (where the outer equator of one torus touches the inner one of
-// the other), within 1e-5 rad or 1e-4 mm, the section changes shape and its
+// the other), within 1e-5 rad or 1e-6 mm, the section changes shape and its
 // curves pass too close to each other: it is left to marching; so are unequal tori, tori apart along the axis and
 // any other placement.
 TEST(MirroredTori, LeavesOtherPlacementsAlone) {
@@ -308,7 +310,7 @@ TEST(MirroredTori, LeavesOtherPlacementsAlone) {
     };
     const std::vector<Row> rows{
         {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-5)},
-        {"moved next to twice the minor radius", moved({2.0 * minor + 1e-4, 0, 0})},
+        {"moved next to twice the minor radius", moved({2.0 * minor + 1e-6, 0, 0})},
         {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
         {"moved out of the plane", moved({0.3, 0, 0.1})},
         {"turned about an axis off the centre",
