@@ -113,20 +113,12 @@ double vertex_coordinate(const Face& face, const std::vector<Loop>& loops, std::
         obstacles.push_back(std::move(polyline));
     }
     std::optional<double> other_end;
-    // Where the other wrapping loop starts along the ring, when it is one
-    // closed edge: such an edge is moved to start at the cut only where its
-    // pcurve allows it, so a cut through a vertex at its start joins the two
-    // loops straight across the ring (a slanted join may cross the loops
-    // where they run close, as the two sections of a wall that passes a
-    // block's edge a few roundings off do).
-    std::optional<double> other_start;
     for (std::size_t i = 0; i < loops.size(); ++i) {
         if (i == ring_loop || !loops[i].kind().is<LoopKind::Wrapping>()) continue;
         const auto other_edges = loops[i].edges();
         if (other_edges.empty()) continue;
         if (const auto pcurve = face.pcurve(other_edges.front().core().dart())) {
             other_end = coord(pcurve->point_at(0.0), 1 - d);
-            if (other_edges.size() == 1) other_start = coord(pcurve->point_at(0.0), d);
             break;
         }
     }
@@ -134,12 +126,6 @@ double vertex_coordinate(const Face& face, const std::vector<Loop>& loops, std::
     const double fallback = first_start.value_or(0.0);
     if (candidates.empty()) return fallback;
     if (obstacles.empty()) return coord(candidates.front(), d);
-    if (other_start) {
-        for (const auto& a : candidates) {
-            const bool across = std::abs(wrapped(coord(a, d) - *other_start, period)) <= tolerance;
-            if (across && !is_blocked(a, d, period, obstacles, other_end)) return coord(a, d);
-        }
-    }
     for (const auto& a : candidates) {
         if (!is_blocked(a, d, period, obstacles, other_end)) return coord(a, d);
     }
