@@ -949,11 +949,10 @@ def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offs
 # operands' size, about 5.2e-9 here) the answer is the touching one, both
 # sections ending at the touch on the edge, so its volume lies within the
 # tolerance times the result's area of the placement's own, and the fuse and
-# the common part add up to the operands. Off the edge the wall between the
-# sections is a band whose neck is that narrow: opened across the ring
-# anywhere but straight through the neck, its chart crosses the sections.
-# Into the block the edge dips into the wall: each section crosses the edge
-# twice, some 3e-5 apart, its point nearest the touch a few 1e-9 beyond it.
+# the common part add up to the operands. Off the edge the two sections pass
+# each other that close; into the block the edge dips into the wall, each
+# section crossing the edge twice, some 3e-5 apart, its point nearest the
+# touch a few 1e-9 beyond it.
 # Where the slanted sections pass the edge farther off than the tolerance a
 # clean refusal is allowed, never another volume or an open mesh.
 @pytest.mark.parametrize("direction, offset, may_refuse", [
@@ -972,6 +971,13 @@ def test_a_cylinder_within_the_tolerance_of_a_block_edge_answers_as_touching(dir
     tool_volume = math.pi * radius**2 * length
     expected = {booleans.fuse: BLOCK_VOLUME + tool_volume - common, booleans.cut: BLOCK_VOLUME - common,
                 booleans.intersect: common}
+    # The operands' size is at least the diagonal of the box of the block and
+    # the cylinder's end discs.
+    ends = [(start.x + t * dx + s * radius * dy, start.y + t * dy - s * radius * dx)
+            for t in (0.0, length) for s in (-1.0, 1.0)]
+    xs = [0.0, 2.0] + [x for x, _ in ends]
+    ys = [0.0, 2.0] + [y for _, y in ends]
+    tolerance = 1e-9 * math.hypot(max(xs) - min(xs), max(ys) - min(ys), 2.0)
     amounts = {}
     for function, volume in expected.items():
         tool = solids.cylinder(radius, length, Frame(start, Vector(0, 0, 1), Vector(dy, -dx, 0)))
@@ -982,8 +988,6 @@ def test_a_cylinder_within_the_tolerance_of_a_block_edge_answers_as_touching(dir
             continue
         amounts[function] = solid_properties(result).amount
         area = sum(face_properties(face).amount for face in result.faces())
-        # The operands' size is the diagonal of the box of both.
-        tolerance = 1e-9 * math.hypot(2.0 + 2.0 * abs(dx), 2.0 + 2.0 * abs(dy), 2.0)
         assert abs(amounts[function] - volume) <= tolerance * area, function.__name__
         mesh = tessellate(result)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
