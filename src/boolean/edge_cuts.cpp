@@ -31,17 +31,43 @@ bool is_conic(const geometry::dim3::Curve& curve) {
     return curve.is<geometry::dim3::Circle>() || curve.is<geometry::dim3::Ellipse>();
 }
 
+// The edges of the event's uses on `side` when it also lies on `face` there.
+std::vector<EdgeKey> edges_beside(const IntersectionEvent& event, topology::FaceKey face, bool side) {
+    const bool on_face = std::ranges::any_of(event.uses, [&](const IntersectionEventUse& use) {
+        const auto* key = use.cell.get_if<topology::FaceKey>();
+        return key != nullptr && *key == face && use.side == side;
+    });
+    std::vector<EdgeKey> edges;
+    if (!on_face) return edges;
+    for (const auto& use : event.uses) {
+        const auto* key = use.cell.get_if<EdgeKey>();
+        if (key != nullptr && use.side == side) edges.push_back(*key);
+    }
+    return edges;
+}
+
 // The (event, edge) pairs at which a span that is not a tangential imprint
-// ends while running along the edge.
+// ends while running along the edge, or while running on a face that the
+// event lies on together with the edge: a section that ends where an edge
+// of its face touches the other solid ends on that edge, though its own end
+// may lie off it by up to the tolerance (a wall that the edge dips into by
+// less than that), so the edge is cut there rather than left whole beside
+// the section's end.
 std::set<std::pair<std::size_t, EdgeKey>> span_ends_on_edges(const IntersectionNetwork& network) {
     std::set<std::pair<std::size_t, EdgeKey>> ends;
     for (const auto& span : network.spans) {
         if (span.source == SpanSource::TangentialImprint) continue;
         for (const auto& use : span.uses) {
-            const auto* on_edge = use.get_if<IntersectionSpanUse::Edge>();
-            if (on_edge == nullptr) continue;
-            ends.emplace(span.start, on_edge->edge);
-            ends.emplace(span.end, on_edge->edge);
+            if (const auto* on_edge = use.get_if<IntersectionSpanUse::Edge>()) {
+                ends.emplace(span.start, on_edge->edge);
+                ends.emplace(span.end, on_edge->edge);
+            } else if (const auto* on_face = use.get_if<IntersectionSpanUse::Face>()) {
+                for (const std::size_t e : {span.start, span.end}) {
+                    for (const EdgeKey edge : edges_beside(network.events[e], on_face->face, on_face->side)) {
+                        ends.emplace(e, edge);
+                    }
+                }
+            }
         }
     }
     return ends;

@@ -12,7 +12,9 @@
 #include "boolean/imprint_sections.h"
 #include "boolean/operand.h"
 #include "boolean/turns.h"
+#include "builders/faces/imprint_joins.h"
 #include "builders/faces/imprints.h"
+#include "builders/faces/support.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
@@ -218,6 +220,91 @@ std::vector<SpanImprint> bounding_imprints(const model::Model& model, const Inte
     return imprints;
 }
 
+// The event at the start of the imprint (its end, when `at_end`): that of
+// its first (last) noded piece; none without pieces.
+std::optional<std::size_t> imprint_end_event(const IntersectionNetwork& network, const SpanImprint& imprint,
+                                             bool at_end) {
+    if (imprint.refinement.empty()) return std::nullopt;
+    const SpanRefinement& piece = at_end ? imprint.refinement.back() : imprint.refinement.front();
+    VOREL_CHECK(piece.span.index < network.spans.size(), "a refinement should name a noded span");
+    const auto& span = network.spans[piece.span.index];
+    return at_end != piece.reversed ? span.end : span.start;
+}
+
+// Whether the event is a tangential one on an edge (an edge touching the
+// other solid's face) that lies on `face` of `side`.
+bool is_edge_touch_on(const IntersectionEvent& event, FaceKey face, bool side) {
+    if (!event.tangential) return false;
+    const auto on_edge = [](const IntersectionEventUse& use) { return use.cell.is<EdgeKey>(); };
+    const auto on_face = [&](const IntersectionEventUse& use) {
+        const auto* key = use.cell.get_if<FaceKey>();
+        return key != nullptr && *key == face && use.side == side;
+    };
+    return std::ranges::any_of(event.uses, on_edge) && std::ranges::any_of(event.uses, on_face);
+}
+
+// The imprints `curves` of `face` (those of `imprints`) with every end at an
+// edge's touch moved onto the touch. Each section that ends there stops at
+// its own point nearest to it, and where the edge dips into the other
+// solid's face by less than the tolerance those points lie up to a few
+// tolerances apart and off the edge: moved onto the touch, the sections meet
+// at one point, where the edge is cut (see `event_split_points`).
+std::expected<void, BooleanError> end_at_edge_touches(const model::Model& model, const IntersectionNetwork& network,
+                                                      FaceKey face, std::span<const SpanImprint> imprints,
+                                                      double length, std::vector<faces::FaceImprint>& curves) {
+    const auto* attr = model.faces().get(face);
+    VOREL_CHECK(attr != nullptr, "an imprinted face should be in the model");
+    for (std::size_t k = 0; k < imprints.size(); ++k) {
+        for (const bool at_end : {false, true}) {
+            const auto event = imprint_end_event(network, imprints[k], at_end);
+            if (!event) continue;
+            if (!is_edge_touch_on(network.events[*event], face, imprints[k].side)) continue;
+            const auto& pcurve = curves[k].pcurve;
+            const geometry::Point2 end = pcurve.point_at(at_end ? 1.0 : 0.0);
+            const auto touch = attr->surface.param_near(network.events[*event].point, end, length);
+            if (!touch) continue;
+            const geometry::Point2 target = faces::periodic_image_near(attr->surface, *touch, end);
+            if (!(geometry::distance(target, end) > faces::imprint_tolerance)) continue;
+            auto moved = faces::pcurve_with_end_at(pcurve, at_end, target);
+            if (!moved) {
+                return std::unexpected(BooleanError::FaceImprintFailed{
+                    Owned<faces::FaceImprintSplitError>::make(std::move(moved.error()))});
+            }
+            curves[k].pcurve = std::move(*moved);
+        }
+    }
+    return {};
+}
+
+// How many tolerances from an edge's touch the end of a section that does
+// not end there makes the touch unclear.
+constexpr double touch_clearance = 100.0;
+
+// Whether some imprint of `face` ends at an edge's touch and every end of
+// them that does not lies farther than `touch_clearance` tolerances from it.
+// The sections that end there only touch each other there, within the
+// tolerance, though they may cross beside it; a section that ends near the
+// touch but apart from it (one that passes the edge farther off than the
+// tolerance) bounds a sliver there that their crossings keep.
+bool ends_at_clear_touches(const IntersectionNetwork& network, FaceKey face, std::span<const SpanImprint> imprints,
+                           double length) {
+    std::vector<Point3> touches;
+    std::vector<Point3> others;
+    for (const auto& imprint : imprints) {
+        for (const bool at_end : {false, true}) {
+            const auto event = imprint_end_event(network, imprint, at_end);
+            if (!event) continue;
+            const auto& at = network.events[*event];
+            (is_edge_touch_on(at, face, imprint.side) ? touches : others).push_back(at.point);
+        }
+    }
+    return !touches.empty() && std::ranges::all_of(touches, [&](const Point3& touch) {
+        return std::ranges::none_of(others, [&](const Point3& other) {
+            return geometry::distance(touch, other) <= touch_clearance * length;
+        });
+    });
+}
+
 // Imprints `face` with its span imprints and records what the imprinting
 // left: the faces in the face splits, the new edges in the crossings.
 std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, const CellIntersections& plan,
@@ -230,8 +317,11 @@ std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, con
     std::vector<faces::FaceImprint> curves;
     curves.reserve(imprints.size());
     for (const auto& imprint : imprints) curves.push_back(imprint.face_imprint.clone());
+    if (auto noded = end_at_edge_touches(edit.model(), plan.network, face, imprints, tolerances.length, curves); !noded)
+        return noded;
 
-    auto records = faces::split_face_by_imprints_edit(edit, face, curves, tolerances.length);
+    const bool join_crossings = ends_at_clear_touches(plan.network, face, imprints, tolerances.length);
+    auto records = faces::split_face_by_imprints_edit(edit, face, curves, tolerances.length, join_crossings);
     if (!records) {
         return std::unexpected(
             BooleanError::FaceImprintFailed{Owned<faces::FaceImprintSplitError>::make(std::move(records.error()))});

@@ -1050,3 +1050,59 @@ def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offs
         read = step_from_string(step_to_string(result), strict=True).solids
         assert len(read) == 1
         assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
+
+
+# Within the Boolean's length tolerance of the block's edge (1e-9 of the
+# operands' size, about 5.2e-9 here) the answer is the touching one, both
+# sections ending at the touch on the edge, so its volume lies within the
+# tolerance times the result's area of the placement's own, and the fuse and
+# the common part add up to the operands. Off the edge the two sections pass
+# each other that close; into the block the edge dips into the wall, each
+# section crossing the edge twice, some 3e-5 apart, its point nearest the
+# touch a few 1e-9 beyond it.
+# Where the slanted sections pass the edge farther off than the tolerance a
+# clean refusal is allowed, never another volume or an open mesh.
+@pytest.mark.parametrize("direction, offset, may_refuse", [
+    ((1.0, -1.0), 1e-9, False), ((1.0, -1.0), 3e-9, False), ((0.8, -0.6), 2e-9, False),
+    ((1.0, -0.3), 1e-9, False), ((1.0, -0.3), 3e-9, False),
+    ((1.0, -1.0), -1e-9, False), ((1.0, -1.0), -2e-9, False), ((1.0, -1.0), -3e-9, False),
+    ((1.0, -1.0), -5e-9, True), ((0.8, -0.6), -2e-9, False), ((0.8, -0.6), -3e-9, False),
+    ((1.0, -0.3), -1e-9, False), ((1.0, -0.3), -3e-9, True)])
+def test_a_cylinder_within_the_tolerance_of_a_block_edge_answers_as_touching(direction, offset, may_refuse):
+    radius, length, height = 0.33, 4.0, 1.56
+    norm = math.hypot(*direction)
+    dx, dy = direction[0] / norm, direction[1] / norm
+    distance = radius + offset
+    start = Point(-dy * distance - 0.5 * length * dx, dx * distance - 0.5 * length * dy, height)
+    common = cylinder_in_block((dx, dy), distance, radius, length)
+    tool_volume = math.pi * radius**2 * length
+    expected = {booleans.fuse: BLOCK_VOLUME + tool_volume - common, booleans.cut: BLOCK_VOLUME - common,
+                booleans.intersect: common}
+    # The operands' size is at least the diagonal of the box of the block and
+    # the cylinder's end discs.
+    ends = [(start.x + t * dx + s * radius * dy, start.y + t * dy - s * radius * dx)
+            for t in (0.0, length) for s in (-1.0, 1.0)]
+    xs = [0.0, 2.0] + [x for x, _ in ends]
+    ys = [0.0, 2.0] + [y for _, y in ends]
+    tolerance = 1e-9 * math.hypot(max(xs) - min(xs), max(ys) - min(ys), 2.0)
+    amounts = {}
+    for function, volume in expected.items():
+        tool = solids.cylinder(radius, length, Frame(start, Vector(0, 0, 1), Vector(dy, -dx, 0)))
+        try:
+            result = function(solids.block(2, 2, 2), tool)
+        except ValueError as error:
+            assert may_refuse, f"{function.__name__}: {error}"
+            continue
+        amounts[function] = solid_properties(result).amount
+        area = sum(face_properties(face).amount for face in result.faces())
+        assert abs(amounts[function] - volume) <= tolerance * area, function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=1e-2), function.__name__
+        read = step_from_string(step_to_string(result), strict=True).solids
+        assert len(read) == 1
+        # Read back, the sections' pcurves are taken from their curves again.
+        assert abs(solid_properties(read[0]).amount - volume) <= tolerance * area, function.__name__
+    if booleans.fuse in amounts and booleans.intersect in amounts:
+        total = amounts[booleans.fuse] + amounts[booleans.intersect]
+        assert total == pytest.approx(BLOCK_VOLUME + tool_volume, rel=1e-9)

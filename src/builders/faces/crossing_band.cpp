@@ -250,7 +250,7 @@ std::optional<std::size_t> wrapping_loop_through(const model::Model& model, cons
 }
 
 std::expected<std::optional<std::vector<FaceImprintSplit>>, FaceImprintSplitError> split_band_along_crossing_imprints(
-    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> placed) {
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> placed, double join) {
     using Result = std::optional<std::vector<FaceImprintSplit>>;
     if (placed.size() < 2) return Result{};
     const auto* attr = edit.model().faces().get(face);
@@ -261,7 +261,7 @@ std::expected<std::optional<std::vector<FaceImprintSplit>>, FaceImprintSplitErro
     const double period = *(*axis == Axis2::U ? periods.period_u() : periods.period_v());
 
     ImprintPairHits hits(placed);
-    const auto parameters = imprint_split_parameters(placed, hits);
+    const auto parameters = imprint_split_parameters(placed, hits, join);
     if (!parameters) return std::unexpected(parameters.error());
     const auto graph = build_imprint_graph(placed, *parameters, {}, hits);
     if (!graph) return std::unexpected(graph.error());

@@ -35,9 +35,10 @@ namespace vorel::builders::faces {
 // (nothing changed then). Errors: ImprintNotRealized (face, the imprint)
 // for a piece that neither part holds, TrimDomainFailed, those of the
 // imprint graph and of the splits; the edit is then left half done for the
-// transaction's rollback.
+// transaction's rollback. `join` (in the face's parameters) is that of the
+// imprints' crossings (see `imprint_split_parameters`).
 [[nodiscard]] std::expected<std::optional<std::vector<FaceImprintSplit>>, FaceImprintSplitError>
 split_band_along_crossing_imprints(model::edit::ModelEdit& edit, topology::FaceKey face,
-                                   std::span<const FaceImprint> placed);
+                                   std::span<const FaceImprint> placed, double join = imprint_tolerance);
 
 }  // namespace vorel::builders::faces

@@ -1,10 +1,12 @@
 #include "builders/faces/imprint_graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -66,17 +68,53 @@ std::expected<CurveIntersections2, FaceImprintSplitError> intersect(const Trimme
 // there would leave a piece of a few 1e-9 that no other imprint shares.
 constexpr double shared_end_reach = 1e-7;
 
+// Samples taken along each of two stretches to see whether they run within a
+// join of each other.
+constexpr int stretch_samples = 16;
+
+// Whether every sample of `a` between fractions `a0` and `a1` lies within
+// `join` of the polyline of `b` sampled between `b0` and `b1`.
+bool runs_within(const TrimmedCurve2& a, double a0, double a1, const TrimmedCurve2& b, double b0, double b1,
+                 double join) {
+    std::array<Point2, stretch_samples + 1> polyline{};
+    for (int k = 0; k <= stretch_samples; ++k) polyline[k] = b.point_at(b0 + (b1 - b0) * k / stretch_samples);
+    for (int k = 0; k <= stretch_samples; ++k) {
+        const Point2 p = a.point_at(a0 + (a1 - a0) * k / stretch_samples);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int j = 0; j < stretch_samples; ++j) {
+            const geometry::Vector2 d = polyline[j + 1] - polyline[j];
+            const double length_squared = d.x * d.x + d.y * d.y;
+            const geometry::Vector2 r = p - polyline[j];
+            const double f = length_squared > 0.0 ? std::clamp((r.x * d.x + r.y * d.y) / length_squared, 0.0, 1.0)
+                                                  : 0.0;
+            nearest = std::min(nearest, geometry::distance(p, polyline[j] + d * f));
+        }
+        if (!(nearest <= join)) return false;
+    }
+    return true;
+}
+
 // The hit moved onto an end of `a` that lies within 1e-9 of an end of `b`,
-// when it lies within `shared_end_reach` of it; else the hit unchanged, as
-// is one within 1e-9 of both ends in parameter, which the thinning of the
-// parameters already merges with them.
+// when it lies within `shared_end_reach` of it, or, for a `join` wider than
+// 1e-9, within its square root where both pcurves run within `join` of
+// each other from that end to the hit: the two then only touch at the end
+// within the caller's tolerance (two sections of a wall that a block's edge
+// dips into by less than it cross beside the point where they both end);
+// else the hit unchanged, as is one within 1e-9 of both ends in parameter,
+// which the thinning of the parameters already merges with them.
 CurveIntersection2::Point at_shared_end(const CurveIntersection2::Point& hit, const TrimmedCurve2& a,
-                                        const TrimmedCurve2& b) {
+                                        const TrimmedCurve2& b, double join) {
+    const double joined_reach = join > imprint_tolerance ? std::sqrt(join) : 0.0;
     for (const double end_a : {0.0, 1.0}) {
         const Point2 corner = a.point_at(end_a);
-        if (geometry::distance(hit.point, corner) > shared_end_reach) continue;
+        const double reach = geometry::distance(hit.point, corner);
+        if (reach > std::max(shared_end_reach, joined_reach)) continue;
         for (const double end_b : {0.0, 1.0}) {
             if (geometry::distance(b.point_at(end_b), corner) > imprint_tolerance) continue;
+            if (reach > shared_end_reach && !(runs_within(a, end_a, hit.t_a, b, end_b, hit.t_b, join) &&
+                                              runs_within(b, end_b, hit.t_b, a, end_a, hit.t_a, join))) {
+                continue;
+            }
             const bool merged = std::abs(hit.t_a - end_a) <= imprint_tolerance &&
                                 std::abs(hit.t_b - end_b) <= imprint_tolerance;
             return merged ? hit : CurveIntersection2::Point{end_a, end_b, corner};
@@ -250,13 +288,13 @@ geometry::dim2::intersections::CurveIntersectionOptions2 imprint_intersection_op
 }
 
 std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
-    std::span<const FaceImprint> imprints) {
+    std::span<const FaceImprint> imprints, double join) {
     ImprintPairHits hits(imprints);
-    return imprint_split_parameters(imprints, hits);
+    return imprint_split_parameters(imprints, hits, join);
 }
 
 std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
-    std::span<const FaceImprint> imprints, ImprintPairHits& pair_hits) {
+    std::span<const FaceImprint> imprints, ImprintPairHits& pair_hits, double join) {
     std::vector<std::vector<double>> parameters(imprints.size(), std::vector<double>{0.0, 1.0});
     std::vector<std::optional<Box2>> boxes;
     boxes.reserve(imprints.size());
@@ -268,7 +306,7 @@ std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_s
             if (!hits) return std::unexpected(hits.error());
             for (const auto& hit : (*hits)->intersections) {
                 if (const auto* found = hit.get_if<CurveIntersection2::Point>()) {
-                    const auto point = at_shared_end(*found, imprints[i].pcurve, imprints[j].pcurve);
+                    const auto point = at_shared_end(*found, imprints[i].pcurve, imprints[j].pcurve, join);
                     parameters[i].push_back(point.t_a);
                     parameters[j].push_back(point.t_b);
                 } else if (const auto* overlap = hit.get_if<CurveIntersection2::Overlap>()) {

@@ -44,12 +44,15 @@ private:
 // every crossing with another imprint (both ends of a stretch where two
 // coincide), sorted and thinned so that kept values lie more than 1e-9
 // apart. Every pair is intersected once, but for pairs whose pcurves'
-// control boxes lie more than 1e-9 apart. Error: Intersection.
+// control boxes lie more than 1e-9 apart. A crossing beside an end that two
+// imprints share is that end: within 1e-7 of it, or, for a `join` (in the
+// face's parameters) wider than 1e-9, within its square root where the two
+// run within `join` of each other up to the crossing. Error: Intersection.
 [[nodiscard]] std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
-    std::span<const FaceImprint> imprints);
+    std::span<const FaceImprint> imprints, double join = imprint_tolerance);
 // The same, its searches kept in `hits` (made for `imprints`).
 [[nodiscard]] std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
-    std::span<const FaceImprint> imprints, ImprintPairHits& hits);
+    std::span<const FaceImprint> imprints, ImprintPairHits& hits, double join = imprint_tolerance);
 
 // The rows of a face's surface that collapse to one point each: the u
 // values of rows u = c and the v values of rows v = c (a sphere's poles at

@@ -145,6 +145,11 @@ std::optional<Point2> row_target(const CollapsedRows& rows, Point2 p, double joi
 
 }  // namespace
 
+std::expected<TrimmedCurve2, FaceImprintSplitError> pcurve_with_end_at(const TrimmedCurve2& pcurve, bool at_end,
+                                                                       Point2 target) {
+    return with_end_at(pcurve, at_end, target);
+}
+
 double parameter_join(const geometry::dim3::Surface& surface, std::span<const FaceImprint> imprints, double join) {
     if (imprints.empty()) return std::fmax(join, imprint_tolerance);
     const Box2 box = end_box(imprints);

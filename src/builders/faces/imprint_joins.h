@@ -23,6 +23,13 @@ namespace vorel::builders::faces {
 [[nodiscard]] double parameter_join(const geometry::dim3::Surface& surface, std::span<const FaceImprint> imprints,
                                     double join);
 
+// `pcurve` with its start (or its end, when `at_end`) at `target` and the
+// other end where it was: a line stays a line, any other pcurve becomes its
+// NURBS form with the end control point moved. Error: Nurbs when that form
+// cannot be had.
+[[nodiscard]] std::expected<geometry::dim2::TrimmedCurve2, FaceImprintSplitError> pcurve_with_end_at(
+    const geometry::dim2::TrimmedCurve2& pcurve, bool at_end, geometry::Point2 target);
+
 // `imprints` with their ends joined within `join_uv` in the parameter plane
 // of `surface`, or off its collapsed rows within `join` (mm) between their
 // points on it: an end near a boundary corner (up to whole periods) is moved

@@ -67,10 +67,10 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> placed_imprints(c
 
 // The graph of the pieces of the placed imprints between their crossings.
 std::expected<FaceImprintGraph, FaceImprintSplitError> imprint_graph(std::span<const FaceImprint> placed,
-                                                                     const CollapsedRows& rows) {
+                                                                     const CollapsedRows& rows, double join) {
     if (placed.empty()) return FaceImprintGraph{};
     ImprintPairHits hits(placed);
-    const auto parameters = imprint_split_parameters(placed, hits);
+    const auto parameters = imprint_split_parameters(placed, hits, join);
     if (!parameters) return std::unexpected(parameters.error());
     return build_imprint_graph(placed, *parameters, rows, hits);
 }
@@ -503,10 +503,10 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_band_t
     return splits;
 }
 
-}  // namespace
-
-std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
-    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints) {
+// The split of `split_face_by_imprints_edit`, crossings beside shared ends
+// taken as those ends within `join` (in the face's parameters).
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_joined(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints, double join) {
     const auto* attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto rows = CollapsedRows::of(attr->surface);
@@ -515,7 +515,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     if (!placed) return std::unexpected(placed.error());
 
     if (parts.closed.empty()) {
-        auto crossed = split_band_along_crossing_imprints(edit, face, *placed);
+        auto crossed = split_band_along_crossing_imprints(edit, face, *placed, join);
         if (!crossed) return std::unexpected(crossed.error());
         if (*crossed) {
             remap_section_indices(**crossed, parts.open);
@@ -549,7 +549,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
             return std::move(*cut);
         }
     }
-    const auto graph = imprint_graph(*placed, rows);
+    const auto graph = imprint_graph(*placed, rows, join);
     if (!graph) return std::unexpected(graph.error());
     // The face's boundary corners, read by the imprint ends and kept for the
     // islands while the model stays as it is.
@@ -619,8 +619,16 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     return std::move(*splits);
 }
 
+}  // namespace
+
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
-    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints, double join) {
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints) {
+    return split_face_joined(edit, face, imprints, imprint_tolerance);
+}
+
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints, double join,
+    bool join_crossings) {
     const auto* attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const double join_uv = parameter_join(attr->surface, imprints, join);
@@ -629,7 +637,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_b
     if (!corners) return std::unexpected(corners.error());
     const auto joined = imprints_with_joined_ends(attr->surface, *corners, imprints, join_uv, join);
     if (!joined) return std::unexpected(joined.error());
-    return split_face_by_imprints_edit(edit, face, *joined);
+    return split_face_joined(edit, face, *joined, join_crossings ? join_uv : imprint_tolerance);
 }
 
 }  // namespace vorel::builders::faces

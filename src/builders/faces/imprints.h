@@ -42,9 +42,13 @@ namespace vorel::builders::faces {
 // The same, after joining the imprints' ends that lie within `join` (mm,
 // turned into the face's parameters by `parameter_join`) of a boundary corner
 // or of one another (`imprints_with_joined_ends`): imprints computed within a
-// length tolerance end on their meeting points only within it. Errors: as
-// above, and those of the joining and of `face_boundary_edges`.
+// length tolerance end on their meeting points only within it. With
+// `join_crossings`, a crossing of two imprints beside an end they share,
+// where they run within the join of each other up to it, is that end (see
+// `imprint_split_parameters`). Errors: as above, and those of the joining
+// and of `face_boundary_edges`.
 [[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_by_imprints_edit(
-    model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints, double join);
+    model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints, double join,
+    bool join_crossings = false);
 
 }  // namespace vorel::builders::faces

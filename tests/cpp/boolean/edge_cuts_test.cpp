@@ -25,6 +25,7 @@ namespace {
 
 namespace dim3 = geometry::dim3;
 using builders::fixtures::EditSession;
+using builders::faces::fixtures::segment2;
 using builders::faces::fixtures::segment3;
 using geometry::Point3;
 using topology::EdgeKey;
@@ -69,6 +70,53 @@ TEST(EventSplitPoints, CutEdgesAtEventsThatAreNotTangentialOrEndASpanAlongThem) 
     EXPECT_FALSE(points.contains(c));
     EXPECT_FALSE(points.contains(d));
     EXPECT_EQ(points.size(), 2u);
+}
+
+// A section on face `face` (side false) and on `wall` (side true), from
+// event `start` to event `end`.
+IntersectionSpan section_on(FaceKey face, FaceKey wall, std::size_t start, std::size_t end, SpanSource source) {
+    return {{IntersectionSpanUse::Face{false, face, segment2({0, 0}, {1, 0})},
+             IntersectionSpanUse::Face{true, wall, segment2({0, 0}, {1, 0})}},
+            segment3({0, 0, 0}, {1, 0, 0}),
+            start,
+            end,
+            source};
+}
+
+// An edge touching the other solid's face at one point is cut there when a
+// section on a face beside it ends at the touch: the section's own end may
+// lie off the edge by up to the tolerance, and the face split would leave
+// the edge whole beside it.
+TEST(EventSplitPoints, CutsAnEdgeAtItsTouchWhereASectionOnAFaceBesideItEnds) {
+    const EdgeKey touched{1, 1};
+    const EdgeKey elsewhere{2, 1};
+    const EdgeKey grazed{3, 1};
+    const FaceKey beside{7, 1};
+    const FaceKey other{8, 1};
+    const FaceKey wall{9, 1};
+    const auto on = [](BooleanCell cell, bool side) {
+        return IntersectionEventUse{EventLocation::vertex(), cell, side};
+    };
+    IntersectionNetwork network;
+    network.events = {
+        {{on(BooleanCell::of(touched), false), on(BooleanCell::of(beside), false), on(BooleanCell::of(wall), true)},
+         Point3{0, 0, 0},
+         true},
+        {{on(BooleanCell::of(beside), false), on(BooleanCell::of(wall), true)}, Point3{1, 0, 0}, false},
+        // The face the section runs on is not at this touch.
+        {{on(BooleanCell::of(elsewhere), false), on(BooleanCell::of(other), false)}, Point3{2, 0, 0}, true},
+        // A tangential imprint ends at this one.
+        {{on(BooleanCell::of(grazed), false), on(BooleanCell::of(other), false)}, Point3{3, 0, 0}, true},
+    };
+    network.spans = {section_on(beside, wall, 1, 0, SpanSource::Imprint),
+                     section_on(beside, wall, 2, 1, SpanSource::Imprint),
+                     section_on(other, wall, 3, 3, SpanSource::TangentialImprint)};
+
+    const auto points = event_split_points(network);
+    EXPECT_EQ(points.at(touched), (std::vector<Point3>{{0, 0, 0}}));
+    EXPECT_FALSE(points.contains(elsewhere));
+    EXPECT_FALSE(points.contains(grazed));
+    EXPECT_EQ(points.size(), 1u);
 }
 
 TEST(OrderedSplitPoints, OrdersCircleAnglesInsideTheInterval) {

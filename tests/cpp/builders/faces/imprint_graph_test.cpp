@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <vector>
 
@@ -105,6 +106,46 @@ TEST(ImprintSplitParameters, CutsEachImprintAtItsCrossingsOnce) {
         const auto parameters = imprint_split_parameters(row.imprints);
         ASSERT_TRUE(parameters.has_value());
         expect_lists_near(*parameters, row.parameters);
+    }
+}
+
+// A line from (0, 0) to (1, 0) and the arc from (0, 0) of the circle that
+// dips `dip` below it and crosses it again `gap` along: two sections that
+// share an end and run on within `dip` of each other to their crossing.
+std::vector<FaceImprint> crossing_beside_a_shared_end(double gap, double dip) {
+    const double radius = (0.25 * gap * gap + dip * dip) / (2.0 * dip);
+    const double cx = 0.5 * gap;
+    const double cy = radius - dip;
+    return {flat_imprint({0, 0}, {1, 0}), arc_imprint(cx, cy, radius, std::atan2(-cy, -cx), -0.25 * pi)};
+}
+
+TEST(ImprintSplitParameters, TakesACrossingBesideASharedEndAsThatEndOnlyWithinTheJoin) {
+    struct Row {
+        const char* name;
+        double gap;
+        double dip;
+        double join;
+        bool crossing_kept;
+    };
+    const Row rows[] = {
+        {"within a join of 1e-8", 1e-5, 2.5e-9, 1e-8, false},
+        {"past 1e-7 without a join", 1e-5, 2.5e-9, imprint_tolerance, true},
+        {"dipping deeper than the join", 1e-4, 2.5e-7, 1e-8, true},
+        {"beyond the join's square root", 3e-4, 2.5e-9, 1e-8, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto imprints = crossing_beside_a_shared_end(row.gap, row.dip);
+        ASSERT_LT(geometry::distance(imprints[1].pcurve.point_at(0.0), Point2{0, 0}), 1e-12);
+        const auto parameters = imprint_split_parameters(imprints, row.join);
+        ASSERT_TRUE(parameters.has_value());
+        if (row.crossing_kept) {
+            ASSERT_EQ((*parameters)[0].size(), 3u);
+            EXPECT_NEAR((*parameters)[0][1], row.gap, 1e-9);
+            EXPECT_EQ((*parameters)[1].size(), 3u);
+        } else {
+            expect_lists_near(*parameters, {{0.0, 1.0}, {0.0, 1.0}});
+        }
     }
 }
 
