@@ -60,7 +60,7 @@ TEST(PeriodicImageNearPcurve, MovesByWholePeriodsOnlyAlongPeriodicDirections) {
 // extruded by 2 along z over [0, 1] in v.
 geometry::dim3::Surface nurbs_cylinder(bool whole) {
     const double w = std::sqrt(0.5);
-    std::vector<Point3> ring = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0},
+    std::vector<Point3> ring = {{1, 0, 0},   {1, 1, 0},  {0, 1, 0},  {-1, 1, 0}, {-1, 0, 0},
                                 {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {1, 0, 0}};
     std::vector<double> ring_weights = {1, w, 1, w, 1, w, 1, w, 1};
     std::vector<double> knots_u = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
@@ -106,7 +106,8 @@ TEST(SeamSideNear, MovesASeamPointToTheSideOfTheChartNearTheReference) {
         EXPECT_NEAR(moved.x, row.expected.x, 1e-15);
         EXPECT_NEAR(moved.y, row.expected.y, 1e-15);
         // The point on the surface stays where it was.
-        EXPECT_LE(geometry::distance(row.surface->point_at(moved.x, moved.y), row.surface->point_at(row.uv.x, row.uv.y)),
+        EXPECT_LE(geometry::distance(row.surface->point_at(moved.x, moved.y),
+                                     row.surface->point_at(row.uv.x, row.uv.y)),
                   1e-9);
     }
 }

@@ -402,9 +402,9 @@ TEST(SweptFace, DiscWallCutsAroundFromItsSeamBackToIt) {
         ASSERT_NE(nurbs, nullptr);
         const auto around = nurbs->isocurve_v(cut);
         ASSERT_TRUE(around.has_value());
-        const faces::FaceImprint imprint{
-            TrimmedCurve{*around, {{0.0}, {1.0}}},
-            geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{{0.0, cut}, {1.0, 0.0}, 1.0}, {{0.0}, {1.0}}}};
+        const faces::FaceImprint
+            imprint{TrimmedCurve{*around, {{0.0}, {1.0}}},
+                    geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{{0.0, cut}, {1.0, 0.0}, 1.0}, {{0.0}, {1.0}}}};
         const auto split = section.model.run_transaction([&](ModelEdit& edit) {
             return faces::split_face_by_imprints_edit(edit, wall, std::span<const faces::FaceImprint>(&imprint, 1));
         });
