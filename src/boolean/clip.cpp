@@ -8,6 +8,7 @@
 
 #include "boolean/turns.h"
 #include "builders/faces/imprint_records.h"
+#include "builders/faces/support.h"
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
 #include "geometry/dim3/intersections/curve_surface/refine_native_point.h"
 #include "model/views/edge.h"
@@ -100,12 +101,13 @@ std::optional<Point2> on_collapsed_row(const geometry::dim3::Surface& surface, c
     return std::nullopt;
 }
 
-// The snap point's (u, v) on `surface`, moved by whole periods next to the
-// pcurve's point `at`, less that point; none where the point does not
-// invert onto the surface. A snap point within `tolerance` of a collapsed
-// row is that row's one point wherever along the row: the pcurve keeps its
-// own place along it (the inversion's place there is arbitrary, and moving
-// to it would swing the pcurve across the chart).
+// The snap point's (u, v) on `surface`, moved by whole periods (or across a
+// seam without a period) next to the pcurve's point `at`, less that point;
+// none where the point does not invert onto the surface. A snap point
+// within `tolerance` of a collapsed row is that row's one point wherever
+// along the row: the pcurve keeps its own place along it (the inversion's
+// place there is arbitrary, and moving to it would swing the pcurve across
+// the chart).
 std::optional<Vector2> snap_offset(const geometry::dim3::Surface& surface, const Point3& q, const Point2& at,
                                    double tolerance) {
     if (const auto row = on_collapsed_row(surface, q, at, tolerance)) return *row - at;
@@ -114,7 +116,7 @@ std::optional<Vector2> snap_offset(const geometry::dim3::Surface& surface, const
     const auto periodicity = surface.periodicity();
     const Point2 image{nearest_image(uv->x, at.x, periodicity.period_u()),
                        nearest_image(uv->y, at.y, periodicity.period_v())};
-    return image - at;
+    return faces::seam_side_near(surface, image, at, tolerance) - at;
 }
 
 // One kept piece of a branch: its 3D curve and its pcurve on each face.

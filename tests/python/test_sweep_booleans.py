@@ -102,7 +102,7 @@ def ball_beside_arc():
 
 # (pipe, name, tool, its volume, the common volume, answered).
 CASES = [
-    ("straight", "block over an end", lambda: solids.block(4, 4, 2, _placed(-2, -2, 4)), 32, lambda: PI, False),
+    ("straight", "block over an end", lambda: solids.block(4, 4, 2, _placed(-2, -2, 4)), 32, lambda: PI, True),
     ("straight", "block across the middle", lambda: solids.block(2, 4, 1, _placed(0.3, -2, 2)), 8,
      lambda: segment_area(1, 0.3), False),
     ("straight", "cylinder drilled across",
@@ -112,7 +112,7 @@ CASES = [
      False),
     # Its face on the plane through the axis at 60 degrees: Pappus over the
     # last 30 degrees.
-    ("arc", "block over an end", radial_block(PI / 3, (7, 4, 7)), 196, lambda: 5 * PI * PI / 6, False),
+    ("arc", "block over an end", radial_block(PI / 3, (7, 4, 7)), 196, lambda: 5 * PI * PI / 6, True),
     ("arc", "block across the middle", radial_block(PI / 6, (7, 4, 2)), 56, slab_across_arc, False),
     ("arc", "cylinder drilled across",
      lambda: solids.cylinder(DRILL, 4, Frame(Point(on_arc(PI / 4, 5)[0], 2, on_arc(PI / 4, 5)[2]),

@@ -220,14 +220,30 @@ std::expected<BoundaryCorner, FaceImprintSplitError> boundary_corner_at(const mo
     VOREL_CHECK(record != nullptr, "vertex key should be in map");
     const auto uv = attr->surface.param_at(record->point);
     VOREL_CHECK(uv.has_value(), "surface inversion must answer");
-    return BoundaryCorner{periodic_image_near_pcurve(attr->surface, *pcurve, *uv), vertex};
+    // On a seam without a period the vertex inverts onto either edge of the
+    // chart: the corner lies on the side where its dart's pcurve starts.
+    const double seam_gap = imprint_tolerance * (1.0 + geometry::distance(record->point, geometry::Point3{}));
+    return BoundaryCorner{seam_side_near(attr->surface, periodic_image_near_pcurve(attr->surface, *pcurve, *uv),
+                                         pcurve->point_at(0.0), seam_gap),
+                          vertex};
 }
 
 std::optional<std::size_t> corner_of_end(std::span<const BoundaryCorner> corners,
                                          const std::optional<topology::VertexKey>& vertex, Point2 point) {
     if (vertex) {
-        const auto found = std::ranges::find(corners, vertex, &BoundaryCorner::vertex);
-        if (found != corners.end()) return static_cast<std::size_t>(found - corners.begin());
+        // A vertex on a seam without a period is a corner on each side of
+        // the chart: the end is at the one nearer its point.
+        std::optional<std::size_t> found;
+        double found_distance = 0.0;
+        for (std::size_t c = 0; c < corners.size(); ++c) {
+            if (corners[c].vertex != vertex) continue;
+            const double d = geometry::distance(corners[c].uv, point);
+            if (!found || d < found_distance) {
+                found = c;
+                found_distance = d;
+            }
+        }
+        if (found) return found;
     }
     std::optional<std::size_t> nearest;
     double nearest_distance = 0.0;

@@ -98,15 +98,17 @@ private:
 
 // The corner of the live face `face` at which the edge use `outgoing` starts:
 // the registered vertex there, projected onto the surface and moved to the
-// image nearest the face's pcurve of that use, else the pcurve's start
+// image nearest the face's pcurve of that use (and, on a seam without a
+// period, to the side where that pcurve starts), else the pcurve's start
 // without vertex. Error: MissingPcurve (face, outgoing). A dart without an
 // edge is an internal failure.
 [[nodiscard]] std::expected<BoundaryCorner, FaceImprintSplitError> boundary_corner_at(const model::Model& model,
                                                                                       topology::FaceKey face,
                                                                                       topology::Dart outgoing);
 
-// The corner at which an imprint end lies: the first carrying `vertex`,
-// else the nearest within 1e-9 of `point` (the first such corner, replaced
+// The corner at which an imprint end lies: of those carrying `vertex`, the
+// one nearest `point` (the first of equals), else the nearest within 1e-9 of
+// `point` (the first such corner, replaced
 // only by a strictly nearer one); none when no corner is that near.
 [[nodiscard]] std::optional<std::size_t> corner_of_end(std::span<const BoundaryCorner> corners,
                                                        const std::optional<topology::VertexKey>& vertex,

@@ -279,7 +279,8 @@ double turn_between(geometry::Vector2 from, geometry::Vector2 to) {
 // angle holds `inward`, the point a chord reaches a short way from that
 // vertex: a vertex that a joined loop passes twice (where a chord joined a
 // hole to the loop at a vertex of its own) has one corner per angle the
-// face fills there, and a chord must go in at the one it runs into.
+// face fills there, and a chord must go in at the one it runs into (the
+// nearest such corner in the chart, where a seam puts them apart).
 // `corner` itself when the vertex is passed once or no angle holds the
 // point. The face lies left of the loop when its samples turn
 // counter-clockwise, else right.
@@ -298,6 +299,11 @@ std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& d
     const auto loop = arc_samples(darts, 0, n, pcurves);
     if (!loop) return corner;
     const bool counter_clockwise = model::views::closed_polyline_signed_area(*loop) > 0.0;
+    // On a seam without a period the vertex's corners lie on the two sides
+    // of the chart, and the face fills an angle at each: of the corners
+    // whose angle holds the point, the chord goes in at the nearest.
+    std::optional<std::size_t> nearest;
+    double nearest_distance = 0.0;
     for (const std::size_t k : candidates) {
         const auto incoming = pcurves.find(darts[(k + n - 1) % n]);
         const auto outgoing = pcurves.find(darts[k]);
@@ -313,9 +319,14 @@ std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& d
         // from the outgoing use to the incoming one; right of it, clockwise.
         const bool holds = counter_clockwise ? turn_between(ahead, into) < turn_between(ahead, back)
                                              : turn_between(back, into) < turn_between(back, ahead);
-        if (holds) return k;
+        if (!holds) continue;
+        const double distance = into.length();
+        if (!nearest || distance < nearest_distance - imprint_tolerance) {
+            nearest = k;
+            nearest_distance = distance;
+        }
     }
-    return corner;
+    return nearest.value_or(corner);
 }
 
 }  // namespace

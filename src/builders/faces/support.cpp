@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "builders/faces/imprint_records.h"
+#include "geometry/dim3/intersections/surface_surface/closed_period.h"
+#include "geometry/dim3/surface_speed.h"
 #include "model/views/face.h"
 #include "support/check.h"
 
@@ -118,12 +120,41 @@ Dart stored_pcurve_dart(const model::Model& model, const topology::FaceAttr& att
     return dart;
 }
 
+// `value` moved across the seam between the domain edges `lo` and `hi` of a
+// direction that closes without a period when it lies on one edge (within
+// `slack`) and `reference` is nearer the other.
+double across_seam_towards(double value, double reference, double lo, double hi, double slack) {
+    const double period = hi - lo;
+    for (const double moved : {value + period, value - period}) {
+        if (moved >= lo - slack && moved <= hi + slack && std::abs(moved - reference) < std::abs(value - reference)) {
+            return moved;
+        }
+    }
+    return value;
+}
+
 std::vector<FaceOccurrence> in_key_order(std::vector<FaceOccurrence> occurrences) {
     std::ranges::sort(occurrences);
     return occurrences;
 }
 
 }  // namespace
+
+Point2 seam_side_near(const geometry::dim3::Surface& surface, Point2 uv, Point2 near, double length) {
+    const auto* nurbs = surface.get_if<geometry::dim3::nurbs::NurbsSurface>();
+    if (nurbs == nullptr) return uv;
+    using geometry::dim2::Axis2;
+    using geometry::dim3::intersections::surface_surface::closed_period;
+    const bool closed_u = closed_period(*nurbs, Axis2::U, length).has_value();
+    const bool closed_v = closed_period(*nurbs, Axis2::V, length).has_value();
+    if (!closed_u && !closed_v) return uv;
+    const auto [u0, u1] = nurbs->domain_u();
+    const auto [v0, v1] = nurbs->domain_v();
+    const double slack = geometry::dim3::length_in_parameters(surface, {u0, v0}, {u1, v1}, length);
+    if (closed_u) uv.x = across_seam_towards(uv.x, near.x, u0, u1, slack);
+    if (closed_v) uv.y = across_seam_towards(uv.y, near.y, v0, v1, slack);
+    return uv;
+}
 
 Point2 periodic_image_near(const geometry::dim3::Surface& surface, Point2 uv, Point2 target) {
     return periodic_image_near(surface.periodicity(), uv, target);

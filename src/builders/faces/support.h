@@ -52,6 +52,16 @@ struct RebasedFacePcurve {
 [[nodiscard]] geometry::Point2 periodic_image_near(const geometry::dim3::SurfacePeriodicity& periods,
                                                    geometry::Point2 uv, geometry::Point2 target);
 
+// `uv`, the parameters of a point on `surface`, moved to the other side of
+// each seam where a NURBS surface closes without a period (its two domain
+// edges across a direction meet within `length` mm, as a swept or lofted
+// wall's do) when it lies on that seam (within `length` in the chart's
+// measure) and `near` is nearer the other side: a point on such a seam
+// inverts onto either edge, and a curve running next to one edge meets the
+// seam on that edge. Unchanged on any other surface.
+[[nodiscard]] geometry::Point2 seam_side_near(const geometry::dim3::Surface& surface, geometry::Point2 uv,
+                                              geometry::Point2 near, double length);
+
 // `uv` moved by whole periods of `surface`, in each periodic direction, to
 // the image nearest the midpoint of the pcurve's end points (halves rounded
 // away from zero). Unchanged on a surface without periods.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
 #include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/nurbs/surface_fixtures.h"
 #include "geometry/dim3/plane.h"
 #include "model/views/cell_lookup.h"
 
@@ -50,6 +52,63 @@ TEST(PeriodicImageNearPcurve, MovesByWholePeriodsOnlyAlongPeriodicDirections) {
         const auto image = periodic_image_near_pcurve(*row.surface, segment2(row.from, row.to), row.uv);
         EXPECT_NEAR(image.x, row.expected.x, 1e-12);
         EXPECT_NEAR(image.y, row.expected.y, 1e-12);
+    }
+}
+
+// The unit circle about z as a rational quadratic over [0, 1] in u, whole
+// (ending where it starts, a seam without a period) or as its first quarter,
+// extruded by 2 along z over [0, 1] in v.
+geometry::dim3::Surface nurbs_cylinder(bool whole) {
+    const double w = std::sqrt(0.5);
+    std::vector<Point3> ring = {{1, 0, 0},   {1, 1, 0},  {0, 1, 0},  {-1, 1, 0}, {-1, 0, 0},
+                                {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {1, 0, 0}};
+    std::vector<double> ring_weights = {1, w, 1, w, 1, w, 1, w, 1};
+    std::vector<double> knots_u = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+    if (!whole) {
+        ring.resize(3);
+        ring_weights.resize(3);
+        knots_u = {0, 0, 0, 1, 1, 1};
+    }
+    const std::size_t nu = ring.size();
+    std::vector<Point3> points = ring;
+    for (const Point3& p : ring) points.push_back(p + geometry::Vector3{0, 0, 2});
+    std::vector<double> weights = ring_weights;
+    weights.insert(weights.end(), ring_weights.begin(), ring_weights.end());
+    return geometry::dim3::nurbs::fixtures::surface(2, 1, points, weights, nu, 2, knots_u, {0, 0, 1, 1});
+}
+
+TEST(SeamSideNear, MovesASeamPointToTheSideOfTheChartNearTheReference) {
+    const auto whole = nurbs_cylinder(true);
+    const auto quarter = nurbs_cylinder(false);
+    const geometry::dim3::Surface cylinder = geometry::dim3::Cylinder{Frame::xyz(), 1.0};
+    struct Row {
+        std::string name;
+        const geometry::dim3::Surface* surface;
+        Point2 uv;
+        Point2 near;
+        Point2 expected;
+    };
+    const std::vector<Row> rows = {
+        {"start edge towards the end", &whole, {0.0, 0.3}, {0.97, 0.31}, {1.0, 0.3}},
+        {"end edge towards the start", &whole, {1.0, 0.6}, {0.02, 0.6}, {0.0, 0.6}},
+        // Within the slack of the seam (the tolerance is 1e-9 mm; u runs
+        // about 6.3 mm per unit).
+        {"just inside the start edge", &whole, {1e-11, 0.5}, {0.9, 0.5}, {1.0 + 1e-11, 0.5}},
+        {"already on the near side", &whole, {0.0, 0.3}, {0.1, 0.3}, {0.0, 0.3}},
+        {"off the seam", &whole, {0.2, 0.3}, {0.97, 0.3}, {0.2, 0.3}},
+        {"across the open direction", &whole, {0.5, 0.0}, {0.5, 0.99}, {0.5, 0.0}},
+        {"a quarter does not close", &quarter, {0.0, 0.3}, {0.97, 0.3}, {0.0, 0.3}},
+        {"an analytic cylinder keeps its periods", &cylinder, {0.0, 0.3}, {6.2, 0.3}, {0.0, 0.3}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Point2 moved = seam_side_near(*row.surface, row.uv, row.near, 1e-9);
+        EXPECT_NEAR(moved.x, row.expected.x, 1e-15);
+        EXPECT_NEAR(moved.y, row.expected.y, 1e-15);
+        // The point on the surface stays where it was.
+        EXPECT_LE(geometry::distance(row.surface->point_at(moved.x, moved.y),
+                                     row.surface->point_at(row.uv.x, row.uv.y)),
+                  1e-9);
     }
 }
 

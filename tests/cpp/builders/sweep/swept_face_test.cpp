@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builders/builder_fixtures.h"
+#include "builders/faces/imprints.h"
 #include "builders/faces/split.h"
 #include "builders/sweep/sweep_plan.h"
 #include "geometry/dim3/helix.h"
@@ -21,6 +22,7 @@
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
 #include "model/views/profile.h"
 #include "modeling/edges.h"
 #include "modeling/faces.h"
@@ -377,6 +379,51 @@ TEST(SweptFace, DiscWallSplitsAtItsSeam) {
         }
         expect_valid_solid(section.model, swept->solid);
         EXPECT_NEAR(volume_of(section.model, swept->solid), before, 1e-12 * before);
+    }
+}
+
+// A section of the wall all the way round, as a plane across the pipe cuts
+// it: a closed curve from the seam back to it, whose pcurve runs from one
+// side of the wall's chart (u = 0) to the other (u = 1). It divides the wall
+// into the part below and the part above.
+TEST(SweptFace, DiscWallCutsAroundFromItsSeamBackToIt) {
+    const std::vector<std::vector<TrimmedCurve>> spines{line_spine({0, 0, 0}, {0, 0, 5}), line_arc_line_spine()};
+    constexpr double cut = 0.4;
+    for (std::size_t k = 0; k < spines.size(); ++k) {
+        SCOPED_TRACE(k);
+        auto disc = modeling::circle_with(Frame::xyz(), 1.0);
+        ASSERT_TRUE(disc.has_value());
+        Section section{std::move(disc->model), disc->key};
+        const auto swept = sweep(section, spines[k]);
+        ASSERT_TRUE(swept.has_value()) << swept.error().display();
+        const double before = volume_of(section.model, swept->solid);
+        const FaceKey wall = swept->walls.front();
+        const auto* nurbs = section.model.faces().get(wall)->surface.get_if<geometry::dim3::nurbs::NurbsSurface>();
+        ASSERT_NE(nurbs, nullptr);
+        const auto around = nurbs->isocurve_v(cut);
+        ASSERT_TRUE(around.has_value());
+        const faces::FaceImprint
+            imprint{TrimmedCurve{*around, {{0.0}, {1.0}}},
+                    geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{{0.0, cut}, {1.0, 0.0}, 1.0}, {{0.0}, {1.0}}}};
+        const auto split = section.model.run_transaction([&](ModelEdit& edit) {
+            return faces::split_face_by_imprints_edit(edit, wall, std::span<const faces::FaceImprint>(&imprint, 1));
+        });
+        ASSERT_TRUE(split.has_value()) << "error kind " << split.error().value.index();
+        ASSERT_EQ(split->size(), 1u);
+        expect_valid_solid(section.model, swept->solid);
+        EXPECT_NEAR(volume_of(section.model, swept->solid), before, 1e-12 * before);
+        // Each point off the cut lies inside exactly one of the two parts.
+        for (const double v : {cut / 2.0, (1.0 + cut) / 2.0}) {
+            for (const double u : {0.1, 0.5, 0.9}) {
+                int holders = 0;
+                for (const FaceKey part : {split->front().face, split->front().new_face}) {
+                    const auto domain = model::views::FaceTrimDomain::create(section.model.face_unchecked(part), 1e-9);
+                    ASSERT_TRUE(domain.has_value());
+                    holders += domain->classify({u, v}).is<model::views::TrimClassification::Inside>() ? 1 : 0;
+                }
+                EXPECT_EQ(holders, 1) << u << ", " << v;
+            }
+        }
     }
 }
 

@@ -122,6 +122,19 @@ TEST(EdgeCore, ClassifiesByTheEndsOfItsDartAndMeasuresItsInterval) {
          0.0,
          3.0,
          0.0},
+        // A vertex 3e-9 off where the curve closes (three length
+        // tolerances), as a section fitted through a seam meets the vertex
+        // another face's cut placed: the curve still runs whole around.
+        {"nurbs closing a few tolerances from its vertex",
+         closed_polygon(),
+         true,
+         Point3{0, -3e-9, 0},
+         {},
+         Dart{0},
+         Kind::ClosedAtVertex,
+         0.0,
+         3.0,
+         0.0},
         {"nurbs not closing at its vertex",
          closed_polygon(),
          true,

@@ -84,6 +84,15 @@ auto bernstein_product(const Grid<F>& f, const Grid<G>& g, Op op) {
 Vector3 crossed(const Vector3& x, const Vector3& y) { return cross(x, y); }
 Vector3 scaled(double w, const Vector3& x) { return w * x; }
 
+// The longest coefficient of the two hodographs: the patch's largest
+// parameter speed up to the weights, a length (mm) for weights near 1.
+double longest_side(const Grid<Vector3>& au, const Grid<Vector3>& av) {
+    double side = 0.0;
+    for (const Vector3& v : au.values) side = support::max_ignoring_nan(side, v.length());
+    for (const Vector3& v : av.values) side = support::max_ignoring_nan(side, v.length());
+    return side;
+}
+
 }  // namespace
 
 std::optional<NormalCone> NormalCone::from_patch(const nurbs::BezierSurface& patch, double tolerance) {
@@ -136,7 +145,12 @@ std::optional<NormalCone> NormalCone::from_patch(const nurbs::BezierSurface& pat
 
     double longest = 0.0;
     for (const Vector3& v : m) longest = support::max_ignoring_nan(longest, v.length());
-    if (tolerance >= longest) return std::nullopt;
+    // The coefficients are areas (W^3 |Su x Sv| over the unit square): a
+    // patch is degenerate when they stay within `tolerance` times its
+    // longest side, a width below the tolerance, not when they fall below
+    // the tolerance itself, which every patch narrower than its square root
+    // (1e-4 mm for 1e-8) does however well it is shaped.
+    if (tolerance * longest_side(au, av) >= longest) return std::nullopt;
     for (const Vector3& v : m) {
         if (v.length() <= longest * tolerance) return std::nullopt;
     }

@@ -31,9 +31,11 @@ struct NormalCone {
     // from its control net alone (the knots play no part). Absent when no
     // cone narrower than a half-space follows: a degree 0 (or above
     // `max_degree`) direction, a coefficient no longer than `tolerance` times
-    // the longest one (a collapsed edge or pole), coefficients that are all
-    // within `tolerance` (mm) of zero, directions that cancel, a spread of
-    // pi/2 or more, or non-finite control points.
+    // the longest one (a collapsed edge or pole), coefficients that all stay
+    // within `tolerance` (mm) times the longest hodograph coefficient (a patch
+    // narrower than the tolerance; a well-shaped patch keeps its cone however
+    // small), directions that cancel, a spread of pi/2 or more, or non-finite
+    // control points.
     [[nodiscard]] static std::optional<NormalCone> from_patch(const nurbs::BezierSurface& patch, double tolerance);
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "geometry/dim3/nurbs/surface_fixtures.h"
@@ -37,8 +38,8 @@ nurbs::BezierSurface cylinder_patch(double a0, double span) {
                               {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1}));
 }
 
-// Every sampled unit normal lies within the cone.
-void expect_holds_normals(const nurbs::BezierSurface& patch, const NormalCone& cone) {
+// Every sampled unit normal lies within the cone, widened by `slack` (rad).
+void expect_holds_normals(const nurbs::BezierSurface& patch, const NormalCone& cone, double slack = 1e-12) {
     const auto [u0, u1] = patch.domain_u();
     const auto [v0, v1] = patch.domain_v();
     for (int i = 0; i <= 8; ++i) {
@@ -46,7 +47,7 @@ void expect_holds_normals(const nurbs::BezierSurface& patch, const NormalCone& c
             const double u = u0 + (u1 - u0) * i / 8.0;
             const double v = v0 + (v1 - v0) * j / 8.0;
             const Vector3 n = patch.as_nurbs().normal_at(u, v);
-            EXPECT_LE(std::acos(std::clamp(dot(n, cone.axis), -1.0, 1.0)), cone.half_angle + 1e-12)
+            EXPECT_LE(std::acos(std::clamp(dot(n, cone.axis), -1.0, 1.0)), cone.half_angle + slack)
                 << "at " << u << ", " << v;
         }
     }
@@ -119,6 +120,54 @@ TEST(NormalCone, AbsentWhereNoNarrowConeExists) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(NormalCone::from_patch(row.patch, row.name == std::string("tiny") ? 1e-3 : tol).has_value());
+    }
+}
+
+// The piece of `patch` over [s0, s1] x [t0, t1] of its domain, cut out the
+// way the seed search splits patches.
+nurbs::BezierSurface piece_of(const nurbs::BezierSurface& patch, double s0, double s1, double t0, double t1) {
+    const auto [u0, u1] = patch.domain_u();
+    const auto [v0, v1] = patch.domain_v();
+    auto piece = patch.subdivide_u(u0 + (u1 - u0) * s0).value().second;
+    const auto [a, b] = piece.domain_u();
+    piece = piece.subdivide_u(a + (b - a) * (s1 - s0) / (1.0 - s0)).value().first;
+    piece = piece.subdivide_v(v0 + (v1 - v0) * t0).value().second;
+    const auto [c, d] = piece.domain_v();
+    return piece.subdivide_v(c + (d - c) * (t1 - t0) / (1.0 - t0)).value().first;
+}
+
+TEST(NormalCone, SmallPiecesKeepTheirConesUnlessNarrowerThanTheTolerance) {
+    // The seed search's tolerance for parts of a few mm.
+    constexpr double search_tol = 1e-8;
+    const auto quarter = cylinder_patch(0.3, pi / 2.0);
+    struct Row {
+        const char* name;
+        nurbs::BezierSurface patch;
+        // The angle (rad) the piece spans around the cylinder's axis; none
+        // where no cone is expected.
+        std::optional<double> spread;
+    };
+    const Row rows[] = {
+        // 1.6e-5 mm around by 2e-5 mm up: |Su x Sv| is near 3e-10, far
+        // below the tolerance, yet the piece is a clean cylinder patch.
+        {"1e-5 square", piece_of(quarter, 0.4, 0.4 + 1e-5, 0.6, 0.6 + 1e-5), pi / 2.0 * 1e-5},
+        {"1e-7 square", piece_of(quarter, 0.7, 0.7 + 1e-7, 0.2, 0.2 + 1e-7), pi / 2.0 * 1e-7},
+        // 1e-3 around but 2e-11 up: narrower than the tolerance.
+        {"thinner than the tolerance", piece_of(quarter, 0.5, 0.501, 0.3, 0.3 + 1e-11), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto cone = NormalCone::from_patch(row.patch, search_tol);
+        ASSERT_EQ(cone.has_value(), row.spread.has_value());
+        if (!cone) continue;
+        // Control points 1e-7 apart near 1 from the origin round their
+        // differences, and the normals with them, by about 1e-9 rad: the
+        // search widens every cone by its angular tolerance, 1e-8 rad.
+        expect_holds_normals(row.patch, *cone, 1e-8);
+        // The normals turn by the spread: a cone much wider would keep pairs
+        // of such pieces from separating.
+        EXPECT_GE(cone->half_angle, *row.spread / 2.0 * (1.0 - 1e-3));
+        EXPECT_LE(cone->half_angle, 2.0 * *row.spread + 1e-9);
     }
 }
 
