@@ -175,6 +175,17 @@ std::optional<std::vector<std::vector<TraceState>>> split_at_seams(std::vector<T
         return piece.size() < 2 || !(chord_length(piece) > linear_tolerance);
     });
     if (pieces.empty()) return std::nullopt;
+    // A section once round from the seam back to it is cut again halfway:
+    // on the other surface it is a closed curve, which as one piece would
+    // be an edge from a point back to the same point.
+    if (pieces.size() == 1 && pieces.front().size() >= 3 &&
+        distance(pieces.front().front().point, pieces.front().back().point) <= 10.0 * linear_tolerance) {
+        std::vector<TraceState>& whole = pieces.front();
+        const auto middle = whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2);
+        std::vector<TraceState> second(middle, whole.end());
+        whole.erase(middle + 1, whole.end());
+        pieces.push_back(std::move(second));
+    }
     return pieces;
 }
 

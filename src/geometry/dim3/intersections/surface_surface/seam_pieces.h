@@ -34,7 +34,9 @@ struct SeamDomains {
 // more apart, one of them on the seam; that point ends the piece before the
 // crossing with the seam's value on that side and starts the piece after it
 // with the value on the other side. A closed trace is first turned to start
-// at a crossing, so that its pieces run from seam to seam. Absent when the
+// at a crossing, so that its pieces run from seam to seam; one that crosses
+// the seam only once is cut again at its middle point, so that no piece
+// closes on itself. Absent when the
 // trace crosses no seam, or when a crossing has neither neighbour on the
 // seam (the section cannot be split there exactly).
 [[nodiscard]] std::optional<std::vector<std::vector<TraceState>>> split_at_seams(std::vector<TraceState> points,

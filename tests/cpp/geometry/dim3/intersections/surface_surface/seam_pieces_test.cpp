@@ -56,12 +56,13 @@ TEST(SeamPieces, CutsTracesWhereTheyWrapAtTheSeam) {
         // Running towards smaller angles.
         {"Backwards", {on_wall(0.4, 0.5), on_wall(0.1, 0.5), on_wall(two_pi, 0.5), on_wall(6.0, 0.5)}, false,
          {{0.4, 0.0}, {two_pi, 6.0}}},
-        // Once round: one piece from the seam back to it.
+        // Once round from the seam back to it, cut again at its middle point
+        // so that neither piece closes on itself.
         {"ClosedOnceRound",
          {on_wall(2.0, 0.5), on_wall(4.0, 0.5), on_wall(6.0, 0.5), on_wall(0.0, 0.5), on_wall(1.0, 0.5),
           on_wall(2.0, 0.5)},
          true,
-         {{0.0, two_pi}}},
+         {{0.0, 4.0}, {4.0, two_pi}}},
         // A loop over the seam: two pieces, each from the seam to the seam.
         {"ClosedOverTheSeam",
          {on_wall(0.0, 0.3), on_wall(0.2, 0.5), on_wall(0.0, 0.7), on_wall(6.1, 0.5), on_wall(two_pi, 0.3)},
@@ -119,14 +120,15 @@ TEST(SeamPieces, SectionsAcrossTheSeamOfAWallClosedWithoutWrappingEndOnIt) {
         std::array<double, 4> window;
         // Whether a point lies on the other surface.
         std::function<double(const Point3&)> off_other;
-        // The crossings of the seam, one piece between each two.
+        // The pieces: one between each two crossings of the seam, a section
+        // that crosses it once cut again halfway.
         std::size_t pieces;
     };
     const Row rows[] = {
         {"LevelPlane", Surface{fixtures::plane_at_height(0.5)}, {-3, 3, -3, 3},
-         [](const Point3& p) { return std::abs(p.z - 0.5); }, 1},
+         [](const Point3& p) { return std::abs(p.z - 0.5); }, 2},
         {"TiltedPlane", Surface{Plane{Frame::from_xz({0, 0, 0.5}, Vector3{1.0, 0.0, -0.1}, tilted)}},
-         {-3, 3, -3, 3}, [&](const Point3& p) { return std::abs(dot(p - Point3{0, 0, 0.5}, tilted)); }, 1},
+         {-3, 3, -3, 3}, [&](const Point3& p) { return std::abs(dot(p - Point3{0, 0, 0.5}, tilted)); }, 2},
         {"BallOnTheSeam", Surface{ball}, {0, two_pi, -pi / 2, pi / 2},
          [&](const Point3& p) { return std::abs(distance(p, centre) - 0.3); }, 2},
     };
@@ -146,12 +148,13 @@ TEST(SeamPieces, SectionsAcrossTheSeamOfAWallClosedWithoutWrappingEndOnIt) {
             ++pieces;
             EXPECT_TRUE(branch->accepted);
             EXPECT_FALSE(branch->closed);
-            // Each piece's pcurve on the wall runs from the seam to the seam
-            // inside the domain.
-            for (const double s : {0.0, 1.0}) {
+            // Each piece's pcurve on the wall starts or ends on the seam and
+            // stays inside the domain.
+            const auto to_seam = [&](double s) {
                 const double u = branch->pcurve_a.point_at(s).x;
-                EXPECT_LT(std::min(std::abs(u), std::abs(u - two_pi)), 1e-9) << s;
-            }
+                return std::min(std::abs(u), std::abs(u - two_pi));
+            };
+            EXPECT_LT(std::min(to_seam(0.0), to_seam(1.0)), 1e-9);
             for (const auto& sample : branch->samples) {
                 EXPECT_GE(sample.uv_a.x, -1e-12);
                 EXPECT_LE(sample.uv_a.x, two_pi + 1e-12);
@@ -162,10 +165,8 @@ TEST(SeamPieces, SectionsAcrossTheSeamOfAWallClosedWithoutWrappingEndOnIt) {
             ends.push_back(branch->curve.curve.point_at(branch->curve.interval.end.value));
         }
         EXPECT_EQ(pieces, row.pieces);
-        // The pieces close up: every end lies on the seam and meets another.
+        // The pieces close up: every end meets exactly one other.
         for (std::size_t i = 0; i < ends.size(); ++i) {
-            EXPECT_NEAR(ends[i].y, 0.0, 1e-8);
-            EXPECT_NEAR(ends[i].x, 2.0, 1e-8);
             std::size_t meeting = 0;
             for (std::size_t j = 0; j < ends.size(); ++j) {
                 if (j != i && distance(ends[i], ends[j]) <= 1e-8) ++meeting;
