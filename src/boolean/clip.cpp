@@ -57,6 +57,36 @@ double nearest_image(double value, double reference, std::optional<double> perio
     return std::isfinite(shift) ? value + shift : value;
 }
 
+// A point's parameter within this share of a domain's width from one end
+// may lie on the seam there.
+constexpr double seam_share = 1e-6;
+
+// `uv` with each parameter that lies on the seam of a NURBS surface closing
+// without wrapping (its two domain edges meet there, with no period) moved
+// to the end of the domain nearest `reference`: the inversion of a point on
+// that seam may name either end, and a pcurve keeps to the side it runs on.
+Point2 seam_image_near(const geometry::dim3::Surface& surface, Point2 uv, const Point2& reference,
+                       double tolerance) {
+    if (surface.get_if<geometry::dim3::nurbs::NurbsSurface>() == nullptr) return uv;
+    const auto periodicity = surface.periodicity();
+    const auto domain = surface.domain();
+    for (const bool along_u : {true, false}) {
+        if (along_u ? periodicity.period_u().has_value() : periodicity.period_v().has_value()) continue;
+        const auto& range = along_u ? domain.u : domain.v;
+        const double lo = range.start.value;
+        const double hi = range.end.value;
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) continue;
+        double& x = along_u ? uv.x : uv.y;
+        const double slack = seam_share * (hi - lo);
+        if (!(std::abs(x - lo) <= slack || std::abs(x - hi) <= slack)) continue;
+        const double near = along_u ? reference.x : reference.y;
+        const double wanted = std::abs(near - lo) <= std::abs(near - hi) ? lo : hi;
+        const Point2 moved = along_u ? Point2{wanted, uv.y} : Point2{uv.x, wanted};
+        if (within(surface.point_at(moved.x, moved.y), surface.point_at(uv.x, uv.y), tolerance)) uv = moved;
+    }
+    return uv;
+}
+
 // The settings of every trim crossing: the step tolerance as the parameter
 // plane's distance, step and box slack.
 geometry::dim2::intersections::CurveIntersectionOptions2 crossing_settings(const BooleanOptions& options) {
@@ -114,7 +144,7 @@ std::optional<Vector2> snap_offset(const geometry::dim3::Surface& surface, const
     const auto periodicity = surface.periodicity();
     const Point2 image{nearest_image(uv->x, at.x, periodicity.period_u()),
                        nearest_image(uv->y, at.y, periodicity.period_v())};
-    return image - at;
+    return seam_image_near(surface, image, at, tolerance) - at;
 }
 
 // One kept piece of a branch: its 3D curve and its pcurve on each face.

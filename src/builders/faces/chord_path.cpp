@@ -226,8 +226,18 @@ std::expected<BoundaryCorner, FaceImprintSplitError> boundary_corner_at(const mo
 std::optional<std::size_t> corner_of_end(std::span<const BoundaryCorner> corners,
                                          const std::optional<topology::VertexKey>& vertex, Point2 point) {
     if (vertex) {
-        const auto found = std::ranges::find(corners, vertex, &BoundaryCorner::vertex);
-        if (found != corners.end()) return static_cast<std::size_t>(found - corners.begin());
+        // A vertex on a seam that the loop runs along on both sides is a
+        // corner twice, once at each side's parameters: the end takes the
+        // one it lies at.
+        std::optional<std::size_t> carrying;
+        for (std::size_t c = 0; c < corners.size(); ++c) {
+            if (corners[c].vertex != vertex) continue;
+            if (!carrying ||
+                geometry::distance(corners[c].uv, point) < geometry::distance(corners[*carrying].uv, point)) {
+                carrying = c;
+            }
+        }
+        if (carrying) return carrying;
     }
     std::optional<std::size_t> nearest;
     double nearest_distance = 0.0;

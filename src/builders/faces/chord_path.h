@@ -105,8 +105,8 @@ private:
                                                                                       topology::FaceKey face,
                                                                                       topology::Dart outgoing);
 
-// The corner at which an imprint end lies: the first carrying `vertex`,
-// else the nearest within 1e-9 of `point` (the first such corner, replaced
+// The corner at which an imprint end lies: the one carrying `vertex`
+// nearest `point` (the first of equally near ones), else the nearest within 1e-9 of `point` (the first such corner, replaced
 // only by a strictly nearer one); none when no corner is that near.
 [[nodiscard]] std::optional<std::size_t> corner_of_end(std::span<const BoundaryCorner> corners,
                                                        const std::optional<topology::VertexKey>& vertex,

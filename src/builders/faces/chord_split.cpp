@@ -298,6 +298,17 @@ std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& d
     const auto loop = arc_samples(darts, 0, n, pcurves);
     if (!loop) return corner;
     const bool counter_clockwise = model::views::closed_polyline_signed_area(*loop) > 0.0;
+    // Nearest the chord first: on the seam of a surface closed without
+    // wrapping, the loop passes the vertex on both sides of the domain, and
+    // the angle of the far side, read towards a chord a chart away, may
+    // seem to hold it.
+    const auto apart = [&](std::size_t k) {
+        const auto outgoing = pcurves.find(darts[k]);
+        if (outgoing == pcurves.end()) return 0.0;
+        const geometry::Point2 at = outgoing->second.point_at(0.0);
+        return geometry::distance(periodic_image_near(periods, inward, at), at);
+    };
+    std::ranges::stable_sort(candidates, {}, apart);
     for (const std::size_t k : candidates) {
         const auto incoming = pcurves.find(darts[(k + n - 1) % n]);
         const auto outgoing = pcurves.find(darts[k]);
