@@ -2,8 +2,10 @@
 coaxial discs, square frustums lofted through two squares) with blocks,
 cylinders and balls: each answer matches the exact volume, integrated from
 closed-form slice areas, meshes closed and reads back from its STEP text.
-Pairs whose intersection crosses the seam of a wall lofted through discs are
-still refused; they must never answer wrongly."""
+A wall lofted through discs closes on a seam (the line through the angle 0
+of its circles) without wrapping; sections that cross it answer too. Pairs
+not yet answered are refused cleanly and must never answer wrongly; a cut
+that leaves two pieces is refused as disconnected."""
 import math
 
 import pytest
@@ -49,6 +51,9 @@ LOFTED = {
                          lambda z: ("square", 1 - z / 3, (1.0, 1.0))),
     "vase": (lambda: loft.faces([_disc(1, 0), _disc(2, 1), _disc(1, 2)]), (0.0, 2.0),
              lambda z: ("disc", 2 - (z - 1) ** 2)),
+    # Radii 1, 1.5, 1 at heights 0, 2, 4: the profile r = 1.5 - (z - 2)^2 / 8.
+    "tall vase": (lambda: loft.faces([_disc(1, 0), _disc(1.5, 2), _disc(1, 4)]), (0.0, 4.0),
+                  lambda z: ("disc", 1.5 - (z - 2) ** 2 / 8)),
 }
 
 # A frustum's volume is h / 3 (A1 + A2 + sqrt(A1 A2)).
@@ -58,6 +63,8 @@ LOFTED_VOLUMES = {
     "steep frustum": 1.5 / 3 * (4 + 1 + 2),
     "cornered frustum": 1.5 / 3 * (4 + 1 + 2),
     "vase": 86 * math.pi / 15,
+    # pi times the integral of (3/2 - t^2 / 8)^2 over t in [-2, 2]: 9 - 2 + 1/5.
+    "tall vase": 7.2 * math.pi,
 }
 
 
@@ -157,13 +164,17 @@ def exact_common(lofted, tool):
     return integral(area, lo, hi, 1e-15)
 
 
-# (lofted, name, tool, answered): a pair not yet answered may be refused.
+# (lofted, name, tool, answered): a pair not yet answered may be refused;
+# SPLIT marks a pair that answers whose cut leaves the lofted solid in two
+# pieces, refused as disconnected.
+SPLIT = "split"
 CASES = [
     # A block over the top rim and through the wall, across neither seam.
     ("cone", "block over the rim", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     # A block through the wall where the wall's seam runs.
     ("cone", "block across the seam", block((0.5, -0.25, 0.1), (1, 0.5, 0.5)), False),
-    ("cone", "slab", block((-2, -2, 0.3), (4, 4, 0.4)), False),
+    # A slab through the wall all round, across the seam.
+    ("cone", "slab", block((-2, -2, 0.3), (4, 4, 0.4)), SPLIT),
     ("cone", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 3), True),
     ("cone", "ball", ball((0.5, 0.2, 0.8), 0.5), False),
     ("cone", "ball over the rim", ball((-0.4, 0.3, 0.9), 0.3), True),
@@ -216,7 +227,16 @@ CASES = [
     ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),
     ("vase", "ball", ball((1.5, 0.2, 1.2), 0.5), False),
     ("vase", "ball off the seam", ball((-1.5, 0.6, 1.2), 0.5), True),
+    ("tall vase", "slab all round", block((-2, -2, 1.5), (4, 4, 1)), SPLIT),
+    # A slab whose top cuts the wall at its widest circle, where the wall
+    # stands upright, and one over the top that cuts the wall once round.
+    ("tall vase", "slab up to the widest circle", block((-2, -2, 1), (4, 4, 1)), SPLIT),
+    ("tall vase", "slab over the top", block((-2, -2, 3.5), (4, 4, 1)), True),
+    ("tall vase", "block over the seam", block((1.2, -0.25, 1.5), (1, 0.5, 1)), False),
+    ("tall vase", "ball over the seam", ball((1.5, 0.0, 2.0), 0.5), False),
 ]
+
+DISCONNECTED = "regularized Boolean result has 2 disconnected solids"
 
 
 def _check_answer(result, volume, scale):
@@ -242,7 +262,11 @@ def test_booleans_of_lofted_solids_are_exact_closed_and_read_back(lofted, name, 
         try:
             result = getattr(booleans, op)(a, b)
         except ValueError as error:
+            if answered == SPLIT and op == "cut":
+                assert str(error) == DISCONNECTED
+                continue
             assert not answered, (op, str(error))
             assert str(error) == "imprinting the target and tools[0] on each other failed", op
             continue
+        assert not (answered == SPLIT and op == "cut"), "a cut in two pieces answered"
         _check_answer(result, volume, va + vb)

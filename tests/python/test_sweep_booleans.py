@@ -103,11 +103,13 @@ def ball_beside_arc():
 # (pipe, name, tool, its volume, the common volume, answered).
 CASES = [
     ("straight", "block over an end", lambda: solids.block(4, 4, 2, _placed(-2, -2, 4)), 32, lambda: PI, True),
+    # Across the seam of the pipe's wall (the line through the angle 0 of
+    # its sections), which the block's sections cross.
     ("straight", "block across the middle", lambda: solids.block(2, 4, 1, _placed(0.3, -2, 2)), 8,
-     lambda: segment_area(1, 0.3), False),
+     lambda: segment_area(1, 0.3), True),
     ("straight", "cylinder drilled across",
      lambda: solids.cylinder(DRILL, 4, Frame(Point(-2, 0, 2.5), Vector(0, 1, 0), Vector(0, 0, 1))),
-     PI * DRILL ** 2 * 4, drilled_straight, False),
+     PI * DRILL ** 2 * 4, drilled_straight, True),
     ("straight", "ball at the side", lambda: solids.sphere(0.5, _placed(1, 0, 2.5)), PI / 6, ball_beside_straight,
      False),
     # Its face on the plane through the axis at 60 degrees: Pappus over the

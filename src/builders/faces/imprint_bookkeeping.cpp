@@ -1,6 +1,7 @@
 #include "builders/faces/imprint_bookkeeping.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "support/check.h"
 
@@ -8,6 +9,8 @@ namespace vorel::builders::faces {
 namespace {
 
 constexpr std::size_t loop_samples_per_imprint = 16;
+// Rows across a seam at which its two edges are compared.
+constexpr int seam_samples = 8;
 
 }  // namespace
 
@@ -21,6 +24,25 @@ geometry::dim2::Axis2 other_axis(geometry::dim2::Axis2 axis) {
 
 std::optional<double> period_along(const geometry::dim3::SurfacePeriodicity& periodicity, geometry::dim2::Axis2 axis) {
     return axis == geometry::dim2::Axis2::U ? periodicity.period_u() : periodicity.period_v();
+}
+
+std::optional<double> once_round_along(const geometry::dim3::Surface& surface, geometry::dim2::Axis2 axis) {
+    if (const auto period = period_along(surface.periodicity(), axis)) return period;
+    if (surface.get_if<geometry::dim3::nurbs::NurbsSurface>() == nullptr) return std::nullopt;
+    const auto domain = surface.domain();
+    const bool along_u = axis == geometry::dim2::Axis2::U;
+    const auto& range = along_u ? domain.u : domain.v;
+    const auto& other = along_u ? domain.v : domain.u;
+    const double lo = range.start.value;
+    const double hi = range.end.value;
+    const double width = hi - lo;
+    if (!std::isfinite(width) || !(width > 0.0)) return std::nullopt;
+    for (int k = 0; k <= seam_samples; ++k) {
+        const double w = other.start.value + (other.end.value - other.start.value) * k / seam_samples;
+        const auto at = [&](double x) { return along_u ? surface.point_at(x, w) : surface.point_at(w, x); };
+        if (!(geometry::distance(at(lo), at(hi)) <= imprint_tolerance)) return std::nullopt;
+    }
+    return width;
 }
 
 std::vector<FaceImprint> WrappingChain::imprints() const {

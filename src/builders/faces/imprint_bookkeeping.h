@@ -10,6 +10,7 @@
 
 #include "builders/faces/imprint_records.h"
 #include "geometry/dim2/axis2.h"
+#include "geometry/dim3/surface.h"
 #include "geometry/dim3/surface_periodicity.h"
 #include "geometry/point2.h"
 #include "model/model.h"
@@ -31,6 +32,12 @@ namespace vorel::builders::faces {
 // The period of `periodicity` along `axis`; none where it does not wrap.
 [[nodiscard]] std::optional<double> period_along(const geometry::dim3::SurfacePeriodicity& periodicity,
                                                  geometry::dim2::Axis2 axis);
+
+// How far a chain runs along `axis` to go once round `surface`: the period
+// where the surface wraps, else the width of its domain where its two edges
+// across `axis` meet in one seam (a NURBS wall lofted round closed sections,
+// which closes without wrapping); none otherwise.
+[[nodiscard]] std::optional<double> once_round_along(const geometry::dim3::Surface& surface, geometry::dim2::Axis2 axis);
 
 // Imprints joined end to end that run around the periodic direction `axis`
 // of a face.

@@ -47,9 +47,9 @@ std::vector<Axis2> axes_to_try(const topology::FaceAttr& attr) {
 // The first axis to try along which the surface wraps and every chain runs
 // exactly once around; the chains take it. None when there is no such axis.
 std::optional<Axis2> accept_axis(std::vector<WrappingChain>& chains, std::span<const Axis2> axes,
-                                 const geometry::dim3::SurfacePeriodicity& periodicity) {
+                                 const geometry::dim3::Surface& surface) {
     for (const Axis2 axis : axes) {
-        const auto period = period_along(periodicity, axis);
+        const auto period = once_round_along(surface, axis);
         if (!period) continue;
         for (auto& chain : chains) chain.axis = axis;
         const bool once_around = std::ranges::all_of(chains, [&](const WrappingChain& chain) {
@@ -659,12 +659,16 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
     const auto* attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto periodicity = attr->surface.periodicity();
-    if (!periodicity.period_u() && !periodicity.period_v()) return std::vector<FaceImprintSplit>{};
+    // A wall closed without wrapping is a ring too: a chain from its seam
+    // round to the seam again parts it as a chain once round a period does.
+    if (!once_round_along(attr->surface, Axis2::U) && !once_round_along(attr->surface, Axis2::V)) {
+        return std::vector<FaceImprintSplit>{};
+    }
     const auto axes = axes_to_try(*attr);
     if (axes.empty()) return std::vector<FaceImprintSplit>{};
 
     auto chains = wrapping_chains(imprints);
-    const auto axis = accept_axis(chains, axes, periodicity);
+    const auto axis = accept_axis(chains, axes, attr->surface);
     if (!axis) return std::vector<FaceImprintSplit>{};
     const Axis2 across = other_axis(*axis);
 

@@ -169,7 +169,15 @@ Point2 periodic_image_near(const geometry::dim3::SurfacePeriodicity& periods, Po
 Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, Point2 uv) {
     const Point2 start = pcurve.point_at(0.0);
     const Point2 end = pcurve.point_at(1.0);
-    return periodic_image_near(surface, uv, {(start.x + end.x) / 2.0, (start.y + end.y) / 2.0});
+    const Point2 middle{(start.x + end.x) / 2.0, (start.y + end.y) / 2.0};
+    Point2 image = periodic_image_near(surface, uv, middle);
+    // On the seam of a surface closed without wrapping, the end of the
+    // domain the pcurve runs along.
+    for (const bool along_u : {true, false}) {
+        const auto partner = seam_partner(surface, image, along_u);
+        if (partner && geometry::distance(*partner, middle) < geometry::distance(image, middle)) image = *partner;
+    }
+    return image;
 }
 
 std::expected<std::vector<IncidentFacePcurve>, FaceEdgeSplitError> incident_face_pcurves(

@@ -64,7 +64,9 @@ struct RebasedFacePcurve {
 
 // `uv` moved by whole periods of `surface`, in each periodic direction, to
 // the image nearest the midpoint of the pcurve's end points (halves rounded
-// away from zero). Unchanged on a surface without periods.
+// away from zero). Unchanged on a surface without periods, except that a
+// point on the seam of a surface closed without wrapping takes the seam's
+// image at the end of the domain nearer that midpoint.
 [[nodiscard]] geometry::Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface,
                                                           const geometry::dim2::TrimmedCurve2& pcurve,
                                                           geometry::Point2 uv);

@@ -274,6 +274,36 @@ TEST(SnapBoundaryCornerOn, SnapsToTheNearestCornerWithinToleranceAcrossPeriods) 
     }
 }
 
+TEST(CornerOfEnd, TakesTheCornerOfTheEndsVertexNearestTheEnd) {
+    // A loop along both sides of a seam passes its vertices twice, at each
+    // side's parameters (u = 0 and u = 1 here).
+    const topology::VertexKey low{3, 1};
+    const topology::VertexKey high{4, 1};
+    const std::vector<BoundaryCorner> corners = {{{0.0, 0.0}, std::nullopt}, {{1.0, 0.4}, low},
+                                                 {{1.0, 0.6}, high},          {{0.0, 0.6}, high},
+                                                 {{0.0, 0.4}, low},           {{0.5, 1.0}, std::nullopt}};
+    struct Row {
+        std::string name;
+        std::optional<topology::VertexKey> vertex;
+        Point2 end;
+        std::optional<std::size_t> corner;
+    };
+    const std::vector<Row> rows = {
+        {"far side first in the loop", low, {1.0, 0.4}, 1},
+        {"near side later in the loop", low, {0.0, 0.4}, 4},
+        {"upper vertex, far side", high, {1.0, 0.6}, 2},
+        {"upper vertex, near side", high, {0.0, 0.6}, 3},
+        // The vertex decides even where the end lies off both its corners.
+        {"vertex away from the end", low, {0.6, 0.4}, 1},
+        {"no vertex, a corner at the end", std::nullopt, {0.5, 1.0}, 5},
+        {"no vertex, no corner", std::nullopt, {0.5, 0.5}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(corner_of_end(corners, row.vertex, row.end), row.corner);
+    }
+}
+
 TEST(BoundingLoops, KeepsEveryLoopButTheInnerOnesInOrder) {
     using topology::Dart;
     using topology::LoopDefinition;

@@ -32,6 +32,11 @@ constexpr double pi = std::numbers::pi;
 TEST(PeriodicImageNearPcurve, MovesByWholePeriodsOnlyAlongPeriodicDirections) {
     const geometry::dim3::Surface cylinder = geometry::dim3::Cylinder{Frame::xyz(), 1.0};
     const geometry::dim3::Surface plane = geometry::dim3::Plane{Frame::xyz()};
+    // The cylinder's wall as a NURBS surface: it closes on its seam at u = 0
+    // and u = 2 pi without a period, as a wall lofted through circles does.
+    const auto nurbs_wall = geometry::dim3::Cylinder{Frame::xyz(), 1.0}.to_nurbs_over(0, 2 * pi, 0, 1);
+    ASSERT_TRUE(nurbs_wall.has_value());
+    const geometry::dim3::Surface wall = *nurbs_wall;
     struct Row {
         std::string name;
         const geometry::dim3::Surface* surface;
@@ -46,6 +51,12 @@ TEST(PeriodicImageNearPcurve, MovesByWholePeriodsOnlyAlongPeriodicDirections) {
         {"already near", &cylinder, {0.0, 0.0}, {1.0, 0.0}, {0.4, 7.0}, {0.4, 7.0}},
         {"two periods, v untouched", &cylinder, {12.5, 0.0}, {12.7, 0.0}, {0.2, 40.0}, {0.2 + 4 * pi, 40.0}},
         {"plane", &plane, {6.0, 0.0}, {6.4, 0.0}, {0.1, 3.0}, {0.1, 3.0}},
+        // A point on the seam takes the end of the domain the pcurve runs
+        // along; one off the seam stays.
+        {"seam, pcurve at the far end", &wall, {2 * pi, 0.2}, {2 * pi, 0.8}, {0.0, 0.5}, {2 * pi, 0.5}},
+        {"seam, pcurve at the near end", &wall, {0.0, 0.2}, {0.0, 0.8}, {0.0, 0.5}, {0.0, 0.5}},
+        {"seam, pcurve leaving the far end", &wall, {2 * pi, 0.4}, {5.0, 0.4}, {0.0, 0.4}, {2 * pi, 0.4}},
+        {"off the seam", &wall, {2 * pi, 0.2}, {2 * pi, 0.8}, {0.1, 0.5}, {0.1, 0.5}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -16,6 +16,7 @@
 #include "geometry/dim3/intersections/surface_surface/planar_seed_search.h"
 #include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
 #include "geometry/dim3/intersections/surface_surface/same_nurbs_surface.h"
+#include "geometry/dim3/intersections/surface_surface/seam_pieces.h"
 #include "geometry/dim3/intersections/surface_surface/torus_seeds.h"
 #include "geometry/dim3/intersections/surface_surface/touching_cylinders.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
@@ -42,6 +43,8 @@ BBox net_box(const nurbs::NurbsSurface& surface) {
 // seed next to where it closes, and the steps of that search.
 constexpr double seam_search_width = 0.05;
 constexpr int seam_search_steps = 60;
+// Denser traces tried for the pieces of a section cut at a seam.
+constexpr int seam_refit_passes = 4;
 
 // Whether some patch of `a` overlaps some patch of `b`; the first such pair
 // ends the search.
@@ -143,6 +146,44 @@ std::expected<SurfaceIntersectionBranch, IntersectionError> fitted_branch(const 
     if (!refit) return std::unexpected(std::move(refit.error()));
     if (!refit->accepted) push_reason(reasons, IntersectionIncompleteReason::FitNotAccepted);
     return std::move(*refit);
+}
+
+// The branches of a trace that crosses the seam of a wall closed without
+// wrapping, one per piece between its crossings, each fitted as an open
+// branch. While a piece's fit is not accepted the whole section is traced
+// again at half the steps (as `refit_with_denser_trace` does) and cut
+// again; FitNotAccepted when a piece stays so. Absent when the trace crosses
+// no such seam or cannot be cut there exactly.
+std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, IntersectionError> seam_branches(
+    const PreparedSurface& a, const PreparedSurface& b, const TraceState& seed, const SeedTrace& trace,
+    const IntersectionOptions& options, IncompleteReasons& reasons) {
+    const SeamDomains seams = seam_domains(a.surface(), b.surface(), a.nurbs(), b.nurbs(), options.linear_tolerance);
+    if (!seams.has_any()) return std::nullopt;
+    auto pieces = split_at_seams(trace.points, trace.closed, seams, options.linear_tolerance);
+    if (!pieces) return std::nullopt;
+    IntersectionOptions denser = options;
+    std::vector<SurfaceIntersectionBranch> branches;
+    for (int pass = 0;; ++pass) {
+        branches.clear();
+        bool accepted = true;
+        for (auto& piece : *pieces) {
+            auto branch = fitting::fit_branch(a.surface(), b.surface(), std::move(piece), false, denser);
+            if (!branch) return std::unexpected(IntersectionError::Nurbs{std::move(branch.error())});
+            accepted = accepted && branch->accepted;
+            branches.push_back(std::move(*branch));
+        }
+        if (accepted) return branches;
+        if (pass == seam_refit_passes) break;
+        denser.min_step *= 0.5;
+        denser.max_step *= 0.5;
+        auto retraced = trace_from_seed(a.nurbs(), b.nurbs(), seed, denser);
+        if (!retraced || retraced->points.size() > max_refit_trace_points) break;
+        auto cut = split_at_seams(std::move(retraced->points), retraced->closed, seams, options.linear_tolerance);
+        if (!cut) break;
+        pieces = std::move(cut);
+    }
+    push_reason(reasons, IntersectionIncompleteReason::FitNotAccepted);
+    return branches;
 }
 
 // A trace that ran out of points is marched again with a longest step this
@@ -318,6 +359,19 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
             continue;
         }
         auto reasons = marched->trace.incomplete;
+        auto pieces = seam_branches(a, b, seed, marched->trace, marched->options, reasons);
+        if (!pieces) return std::unexpected(std::move(pieces.error()));
+        if (*pieces) {
+            bool all_repeated = true;
+            for (auto& piece : **pieces) {
+                if (contains_equivalent_branch(items, piece.samples, tol)) continue;
+                all_repeated = false;
+                drop_branches_along(items, piece, tol);
+                items.emplace_back(std::move(piece));
+            }
+            if (!(all_repeated && on_kept)) result.incomplete.merge(reasons);
+            continue;
+        }
         auto branch = fitted_branch(a, b, seed, std::move(marched->trace), marched->options, reasons);
         if (!branch) return std::unexpected(std::move(branch.error()));
         const bool repeated = contains_equivalent_branch(items, branch->samples, tol);

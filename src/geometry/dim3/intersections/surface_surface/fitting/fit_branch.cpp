@@ -69,6 +69,18 @@ void unwrap_component(std::span<TraceState> points, std::size_t index, double pe
 
 double orientation_key(const TraceState& s) { return 1e9 * s.u_a + 1e6 * s.v_a + 1e3 * s.u_b + s.v_b; }
 
+// The parameters of a trace point on `surface`, refined from the previous
+// point's; the first point of a NURBS surface is refined from the tracer's
+// own parameters, which are the surface's: a section cut at the seam of a
+// wall closed without wrapping starts on that seam, whose two ends name one
+// point, and the tracer's value keeps the side the section runs on.
+std::expected<Point2, NurbsError> projected(const Surface& surface, const Point3& point,
+                                            const std::optional<Point2>& previous, Point2 traced, double tolerance) {
+    if (previous) return surface.param_near(point, *previous, tolerance);
+    if (surface.get_if<nurbs::NurbsSurface>() != nullptr) return surface.param_near(point, traced, tolerance);
+    return surface.param_at(point);
+}
+
 // Replaces the tracer's parameters (on the NURBS forms) by those on the
 // surfaces themselves, each point's projection started from the previous.
 std::expected<void, NurbsError> project_onto_surfaces(const Surface& surface_a, const Surface& surface_b,
@@ -77,11 +89,9 @@ std::expected<void, NurbsError> project_onto_surfaces(const Surface& surface_a, 
     std::optional<Point2> previous_b;
     for (TraceState& state : points) {
         const double tolerance = std::max(state.gap, linear_tolerance);
-        auto on_a = previous_a ? surface_a.param_near(state.point, *previous_a, tolerance)
-                               : surface_a.param_at(state.point);
+        auto on_a = projected(surface_a, state.point, previous_a, {state.u_a, state.v_a}, tolerance);
         if (!on_a) return std::unexpected(on_a.error());
-        auto on_b = previous_b ? surface_b.param_near(state.point, *previous_b, tolerance)
-                               : surface_b.param_at(state.point);
+        auto on_b = projected(surface_b, state.point, previous_b, {state.u_b, state.v_b}, tolerance);
         if (!on_b) return std::unexpected(on_b.error());
         state.u_a = on_a->x;
         state.v_a = on_a->y;

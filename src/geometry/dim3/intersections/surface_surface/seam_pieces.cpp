@@ -1,0 +1,192 @@
+#include "geometry/dim3/intersections/surface_surface/seam_pieces.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "geometry/dim2/axis2.h"
+#include "geometry/dim3/intersections/surface_surface/closed_period.h"
+#include "support/check.h"
+
+namespace vorel::geometry::dim3::intersections::surface_surface {
+namespace {
+
+// A parameter within this share of its domain's width from one end lies on
+// the seam there: the tracer lands on a bound to within its step tolerance
+// and wraps by exactly one width.
+constexpr double seam_share = 1e-6;
+
+double& parameter(TraceState& state, std::size_t index) {
+    switch (index) {
+        case 0: return state.u_a;
+        case 1: return state.v_a;
+        case 2: return state.u_b;
+        case 3: return state.v_b;
+        default: support::fail("a trace state has four parameters");
+    }
+}
+
+double parameter_of(const TraceState& state, std::size_t index) {
+    return parameter(const_cast<TraceState&>(state), index);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+}
+
+using Range = std::pair<double, double>;
+
+// The end of `range` within the seam share of `x`, if any.
+std::optional<double> seam_end_near(double x, const Range& range) {
+    const double slack = seam_share * (range.second - range.first);
+    if (std::abs(x - range.first) <= slack) return range.first;
+    if (std::abs(x - range.second) <= slack) return range.second;
+    return std::nullopt;
+}
+
+// Whether the step from `p` to `q` wraps a seam parameter.
+bool crosses_seam(const TraceState& p, const TraceState& q, const SeamDomains& seams) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto& range = seams.domain[k];
+        if (!range) continue;
+        if (std::abs(parameter_of(q, k) - parameter_of(p, k)) > 0.5 * (range->second - range->first)) return true;
+    }
+    return false;
+}
+
+// The seam point of a crossing as it ends the piece before and starts the
+// piece after, and whether it is the point after the crossing (else the one
+// before).
+struct SeamPoint {
+    TraceState ending;
+    TraceState starting;
+    bool is_after = false;
+};
+
+// The seam point of the crossing from `before` to `after`: `after` when it
+// lies on every wrapped seam, else `before`; absent when neither does.
+std::optional<SeamPoint> seam_point(const TraceState& before, const TraceState& after, const SeamDomains& seams) {
+    for (const bool use_after : {true, false}) {
+        SeamPoint seam{use_after ? after : before, use_after ? after : before, use_after};
+        bool on_every_seam = true;
+        for (std::size_t k = 0; k < 4 && on_every_seam; ++k) {
+            const auto& range = seams.domain[k];
+            if (!range) continue;
+            const double from = parameter_of(before, k);
+            const double to = parameter_of(after, k);
+            if (!(std::abs(to - from) > 0.5 * (range->second - range->first))) continue;
+            if (!seam_end_near(parameter_of(seam.ending, k), *range)) {
+                on_every_seam = false;
+                continue;
+            }
+            // Each neighbour keeps the side of the seam it lies on.
+            const bool before_at_end = from > to;
+            parameter(seam.ending, k) = before_at_end ? range->second : range->first;
+            parameter(seam.starting, k) = before_at_end ? range->first : range->second;
+        }
+        if (on_every_seam) return seam;
+    }
+    return std::nullopt;
+}
+
+double chord_length(const std::vector<TraceState>& piece) {
+    double length = 0.0;
+    for (std::size_t i = 1; i < piece.size(); ++i) length += distance(piece[i].point, piece[i - 1].point);
+    return length;
+}
+
+}  // namespace
+
+bool SeamDomains::has_any() const {
+    for (const auto& range : domain) {
+        if (range) return true;
+    }
+    return false;
+}
+
+SeamDomains seam_domains(const Surface& a, const Surface& b, const nurbs::NurbsSurface& nurbs_a,
+                         const nurbs::NurbsSurface& nurbs_b, double tolerance) {
+    SeamDomains seams;
+    const auto fill = [&](const Surface& surface, const nurbs::NurbsSurface& form, std::size_t first) {
+        if (surface.get_if<nurbs::NurbsSurface>() == nullptr) return;
+        const SurfacePeriodicity periodicity = surface.periodicity();
+        if (!periodicity.period_u() && closed_period(form, dim2::Axis2::U, tolerance)) {
+            seams.domain[first] = form.domain_u();
+        }
+        if (!periodicity.period_v() && closed_period(form, dim2::Axis2::V, tolerance)) {
+            seams.domain[first + 1] = form.domain_v();
+        }
+    };
+    fill(a, nurbs_a, 0);
+    fill(b, nurbs_b, 2);
+    return seams;
+}
+
+std::optional<std::vector<std::vector<TraceState>>> split_at_seams(std::vector<TraceState> points, bool closed,
+                                                                   const SeamDomains& seams,
+                                                                   double linear_tolerance) {
+    if (!seams.has_any() || points.size() < 2) return std::nullopt;
+    // A closed trace may end on its first point again.
+    if (closed && points.size() > 2 && distance(points.front().point, points.back().point) <= 10.0 * linear_tolerance) {
+        points.pop_back();
+    }
+    const std::size_t n = points.size();
+    const std::size_t steps = closed ? n : n - 1;
+    std::optional<std::size_t> first_crossing;
+    for (std::size_t i = 0; i < steps && !first_crossing; ++i) {
+        if (crosses_seam(points[i], points[(i + 1) % n], seams)) first_crossing = i;
+    }
+    if (!first_crossing) return std::nullopt;
+
+    // A closed trace is walked once round from the point before its first
+    // crossing to the point after it, so that the crossing is met at both
+    // ends; the stub before the first meeting and the one after the second
+    // are the two halves of the last piece and are dropped.
+    std::vector<TraceState> walk;
+    if (closed) {
+        for (std::size_t j = 0; j <= n + 1; ++j) walk.push_back(points[(*first_crossing + j) % n]);
+    } else {
+        walk = std::move(points);
+    }
+
+    std::vector<std::vector<TraceState>> pieces;
+    std::vector<TraceState> current{walk.front()};
+    for (std::size_t i = 1; i < walk.size(); ++i) {
+        const TraceState& before = walk[i - 1];
+        const TraceState& after = walk[i];
+        if (!crosses_seam(before, after, seams)) {
+            current.push_back(after);
+            continue;
+        }
+        const auto seam = seam_point(before, after, seams);
+        if (!seam) return std::nullopt;
+        if (seam->is_after) {
+            current.push_back(seam->ending);
+        } else {
+            current.back() = seam->ending;
+        }
+        pieces.push_back(std::move(current));
+        current = {seam->starting};
+        if (!seam->is_after) current.push_back(after);
+    }
+    if (closed) {
+        pieces.erase(pieces.begin());
+    } else {
+        pieces.push_back(std::move(current));
+    }
+    // A crossing next to an end of an open trace leaves a piece that does
+    // not move.
+    std::erase_if(pieces, [&](const std::vector<TraceState>& piece) {
+        return piece.size() < 2 || !(chord_length(piece) > linear_tolerance);
+    });
+    if (pieces.empty()) return std::nullopt;
+    // A section once round from the seam back to it is cut again halfway:
+    // on the other surface it is a closed curve, which as one piece would
+    // be an edge from a point back to the same point.
+    if (pieces.size() == 1 && pieces.front().size() >= 3 &&
+        distance(pieces.front().front().point, pieces.front().back().point) <= 10.0 * linear_tolerance) {
+        std::vector<TraceState>& whole = pieces.front();
+        const auto middle = whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2);
+        std::vector<TraceState> second(middle, whole.end());
+        whole.erase(middle + 1, whole.end());
+        pieces.push_back(std::move(second));
+    }
+    return pieces;
+}
+
+}  // namespace vorel::geometry::dim3::intersections::surface_surface
