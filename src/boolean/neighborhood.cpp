@@ -104,11 +104,15 @@ TrimPlace trim_place(const RayFace& face, Point2 uv) {
 enum class HitVerdict : std::uint8_t { Skip, Count, Abandon };
 
 // The common judgement of a hit at `uv` on a curved face, `along` the ray
-// from its start, with the surface normal there.
+// from its start, with the surface normal there. A curved face's pcurves
+// are fits of its edges, off them by up to as much again as the polylines
+// are off the pcurves: a hit on an edge between two faces (a ray in the
+// plane that cut them apart) lies outside both polylines by a little more
+// than their own deviation, so the margin is twice the clearance.
 HitVerdict judge_curved_hit(const RayFace& face, Point2 uv, double along, const Vector3& surface_normal,
                             const Vector3& direction, const BooleanTolerances& tolerances) {
     const TrimPlace place = trim_place(face, uv);
-    if (place.distance <= clearance(face, tolerances)) return HitVerdict::Abandon;
+    if (place.distance <= 2.0 * clearance(face, tolerances)) return HitVerdict::Abandon;
     if (!place.inside) return HitVerdict::Skip;
     if (along <= tolerances.linear_tolerance) return HitVerdict::Abandon;
     if (std::abs(dot(surface_normal, direction)) <= tolerances.angular_tolerance) return HitVerdict::Abandon;

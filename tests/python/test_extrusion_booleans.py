@@ -4,12 +4,16 @@ answers keep the volume identities fuse + common = A + B and
 cut + common = A, mesh closed and oriented, and read back from their STEP
 text as one solid of the same volume. Where the common part falls into
 pieces it is refused as disconnected, and fuse = cut + B stands for the
-identities."""
+identities. The common volume is also checked against the integral of the
+areas of the tool's slices (discs) inside the face's slices (rectangles
+less the holes, moved along the slant), split where a disc starts or stops
+meeting a side or a corner."""
 import math
 
 import pytest
 
 from boolean_campaign import MESH_VOLUME, closed_mesh_volume
+from campaign_volumes import disc_in_rectangle, integral
 from modeling_support import assert_closed_and_oriented
 from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
@@ -39,12 +43,59 @@ def _at(x, y, z):
 
 
 def _ball(r, centre):
-    return solids.sphere(r, _at(*centre)), 4.0 / 3.0 * math.pi * r**3
+    return solids.sphere(r, _at(*centre)), 4.0 / 3.0 * math.pi * r**3, (centre, r, True)
 
 
 def _rod(r, x, y):
     """A cylinder upright through the whole extrusion."""
-    return solids.cylinder(r, 10, _at(x, y, -5)), math.pi * r * r * 10
+    return solids.cylinder(r, 10, _at(x, y, -5)), math.pi * r * r * 10, ((x, y, 0.0), r, False)
+
+
+def _roots(a, b, c):
+    """The real roots of a z^2 + b z + c = 0 (a >= 0)."""
+    if a == 0.0:
+        return [-c / b] if b != 0.0 else []
+    d = b * b - 4.0 * a * c
+    if d < 0.0:
+        return []
+    return [(-b - math.sqrt(d)) / (2.0 * a), (-b + math.sqrt(d)) / (2.0 * a)]
+
+
+def _common_volume(holes, slant, tool):
+    """The volume of a ball, or of an upright rod through the extrusion,
+    inside the extrusion of OUTER less `holes` along `slant`: at height z the
+    tool's slice is a disc about (cx, cy) of radius rho(z), and the face's is
+    the rectangles moved by (kx, ky) z, so the areas integrate piecewise
+    smoothly between the heights where the disc's rim passes a side
+    ((a + k z - c)^2 = rho^2) or a corner of a rectangle."""
+    (cx, cy, cz), r, is_ball = tool
+    kx, ky, height = slant[0] / slant[2], slant[1] / slant[2], slant[2]
+    w = 1.0 if is_ball else 0.0
+    z0, z1 = (max(0.0, cz - r), min(height, cz + r)) if is_ball else (0.0, height)
+    if z1 <= z0:
+        return 0.0
+    rectangles = [OUTER] + holes
+    breaks = {z0, z1} | ({cz} if is_ball and z0 < cz < z1 else set())
+    # rho(z)^2 = r^2 - w (z - cz)^2; each condition is a quadratic in z.
+    for (x0, y0, _), _, (x1, y1, _), _ in rectangles:
+        for a, k, c in [(x, kx, cx) for x in (x0, x1)] + [(y, ky, cy) for y in (y0, y1)]:
+            p = a - c
+            breaks.update(_roots(k * k + w, 2.0 * (k * p - w * cz), p * p + w * cz * cz - r * r))
+        for x in (x0, x1):
+            for y in (y0, y1):
+                p, q = x - cx, y - cy
+                breaks.update(_roots(kx * kx + ky * ky + w, 2.0 * (kx * p + ky * q - w * cz),
+                                     p * p + q * q + w * cz * cz - r * r))
+    z = sorted(b for b in breaks if z0 <= b <= z1)
+
+    def area(h):
+        rho = math.sqrt(max(0.0, r * r - w * (h - cz) ** 2))
+        total = 0.0
+        for sign, ((x0, y0, _), _, (x1, y1, _), _) in zip([1.0] + [-1.0] * len(holes), rectangles):
+            total += sign * disc_in_rectangle((cx, cy), rho, (x0 + kx * h, y0 + ky * h), (x1 + kx * h, y1 + ky * h))
+        return total
+
+    return sum(integral(area, z[k], z[k + 1], 1e-15 * r**3) for k in range(len(z) - 1))
 
 
 # (holes, slant, tool, whether the common part falls into pieces)
@@ -160,6 +211,24 @@ CASES = {
         (ONE_HOLE, (0.3, 0.2, 1), lambda: _ball(1.2, (1.15, 1.1, 0.5)), False),
     "one hole, large ball across the outer wall y = 0":
         (ONE_HOLE, (0, -1, 1.5), lambda: _ball(1.2, (2.0, -0.5, 0.75)), False),
+    # The ball's seam lies in the first hole's wall y = 1 and the second
+    # hole's wall cuts the ball in a circle across the seam. The ball's face
+    # is whole until it is cut: the loop around the first hole is cut before
+    # that circle, whose disc leaves with the part between the holes.
+    "two holes, ball centred in the first hole's wall y = 1, crossing both faces":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.8, (1.2, 1, 0.75)), False),
+    "two holes, ball across the first hole's corner and the bottom face":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.946, (1.926, 0.898, 0.4)), False),
+    # The first hole's wall x = 2 cuts the ball in a circle of radius 0.01
+    # (a cap 6.6e-5 high), inside the loop round the second hole's walls:
+    # the cap is a piece of the common part of its own.
+    "two holes, ball cut by the first hole's wall in a small circle":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.76, (2.44, 1.43, 0.71)), True),
+    # A probe on the second hole's wall y = 2.5 casts a ray in that plane,
+    # which leaves the ball on the wall's section: the two faces of the ball
+    # there each lay that edge a little inside their own trims.
+    "two holes, ball across the second hole's wall y = 2.5 and the outer wall y = 3":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _ball(0.929, (1.686, 2.339, 0.728)), False),
 }
 
 
@@ -172,7 +241,7 @@ def test_a_slanted_holed_extrusion_with_a_curved_tool(holes, slant, tool, pieces
     target = sweep.extrude_face(faces.polygon_with_holes(OUTER, holes), Vector(*slant))
     target_volume = (_area(OUTER) - sum(_area(hole) for hole in holes)) * slant[2]
     assert _volume(target) == pytest.approx(target_volume, rel=EXACT)
-    other, other_volume = tool()
+    other, other_volume, placement = tool()
     scale = max(target_volume, other_volume)
     results = {name: getattr(booleans, name)(target, other) for name in ("fuse", "cut")}
     if pieces:
@@ -184,6 +253,7 @@ def test_a_slanted_holed_extrusion_with_a_curved_tool(holes, slant, tool, pieces
     common = target_volume - volumes["cut"] if pieces else volumes["intersect"]
     assert volumes["fuse"] + common == pytest.approx(target_volume + other_volume, abs=EXACT * scale)
     assert volumes["cut"] + common == pytest.approx(target_volume, abs=EXACT * scale)
+    assert common == pytest.approx(_common_volume(holes, slant, placement), abs=EXACT * scale)
     for name, solid in results.items():
         mesh = tessellate(solid)
         assert_closed_and_oriented(mesh.positions, mesh.indices)

@@ -305,6 +305,12 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_island
     return splits;
 }
 
+// Whether `face` has no boundary loop: it covers its closed surface whole.
+bool is_closed_face(const model::Model& model, FaceKey face) {
+    const auto* attr = model.faces().get(face);
+    return attr != nullptr && attr->boundary.is_closed();
+}
+
 // The imprint of every piece of the graph: the open imprints that must be
 // realised.
 std::vector<std::size_t> pieced_imprints(const FaceImprintGraph& graph) {
@@ -582,7 +588,14 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_j
     if (!joined) return std::unexpected(joined.error());
     if (*joined) corners.reset();
 
-    auto splits = split_nested_islands(edit, face, imprints, islands, std::move(corners));
+    // On a face without boundary (a whole sphere or torus) the first island
+    // becomes the loop that holds the face's seam, which stays with the face
+    // whatever the loops of pieces cut off; an island inside such a loop
+    // would stay with the face too. There the loops of pieces are cut first
+    // and each island then out of the piece that holds it.
+    const bool islands_last = is_closed_face(edit.model(), face) && !islands.empty() && !graph->nodes.empty();
+    auto splits = islands_last ? std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError>{}
+                               : split_nested_islands(edit, face, imprints, islands, std::move(corners));
     if (!splits) return std::unexpected(splits.error());
     remap_section_indices(*splits, islands);
 
@@ -613,6 +626,13 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_j
     remap_section_indices(*open_splits, chord_positions);
     splits->insert(splits->end(), std::make_move_iterator(open_splits->begin()),
                    std::make_move_iterator(open_splits->end()));
+    if (islands_last) {
+        std::vector<FaceKey> pieces = {face};
+        for (const auto& split : *splits) pieces.push_back(split.new_face);
+        auto cut = split_islands_among(edit, face, pieces, imprints, islands);
+        if (!cut) return std::unexpected(cut.error());
+        splits->insert(splits->end(), std::make_move_iterator(cut->begin()), std::make_move_iterator(cut->end()));
+    }
 
     const auto realized = check_imprints_realized(face, *splits, pieced_imprints(*graph), parts.closed, parts.open);
     if (!realized) return std::unexpected(realized.error());

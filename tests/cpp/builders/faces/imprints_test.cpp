@@ -531,6 +531,71 @@ TEST(SplitFaceByImprints, ClosedImprintsBesideAChainAroundASphereAreIslandsOfThe
     }
 }
 
+// Half `half` (0 or 1) of the section of that sphere by the plane y = `y`,
+// a circle about the y axis clear of the poles and of the seam, with its
+// fitted pcurve: the two halves close a loop of open imprints.
+FaceImprint sphere_section_half(double y, int half) {
+    const geometry::dim3::Surface sphere = geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 2.0};
+    const geometry::dim3::Curve circle =
+        geometry::dim3::Circle{geometry::dim3::Plane{geometry::dim3::Frame::from_xz({0, y, 0},
+                                                                                    geometry::Vector3{1, 0, 0},
+                                                                                    geometry::Vector3{0, 1, 0})},
+                               std::sqrt(4.0 - y * y)};
+    const auto trace = geometry::dim3::intersections::surface_surface::SectionTrace::build(circle, sphere, 0.0, tau,
+                                                                                           1e-9);
+    EXPECT_TRUE(trace.has_value());
+    auto pcurve = trace->pcurve_over(geometry::dim3::intersections::IntersectionOptions{}, 0.5 * half,
+                                     0.5 * (half + 1));
+    EXPECT_TRUE(pcurve.has_value());
+    return {{circle, {{pi * half}, {pi * (half + 1)}}}, std::move(pcurve->pcurve)};
+}
+
+TEST(SplitFaceByImprints, AnIslandOfAWholeSphereGoesWithThePieceOfALoopOfOpenImprintsThatHoldsIt) {
+    // The loop cut by the plane y = `loop_y` (two open imprints) parts the
+    // sphere; the island, the section by y = 1.6, lies on its +y side. The
+    // piece there cuts the island, in whatever order the imprints come.
+    struct Row {
+        const char* name;
+        double loop_y;
+        bool island_first;
+    };
+    const Row rows[] = {
+        {"loop round a cap that holds the island", 0.5, false},
+        {"the same, the island listed first", 0.5, true},
+        {"loop round a cap away from the island", -0.5, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto sphere_face = fixtures::closed_face(geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 2.0},
+                                                 {2, 1, 1, 1});
+        EditSession session(std::move(sphere_face.model));
+        std::vector<FaceImprint> imprints;
+        if (row.island_first) imprints.push_back(sphere_island());
+        imprints.push_back(sphere_section_half(row.loop_y, 0));
+        imprints.push_back(sphere_section_half(row.loop_y, 1));
+        if (!row.island_first) imprints.push_back(sphere_island());
+        const std::size_t island = row.island_first ? 0 : 2;
+        const auto splits = split_face_by_imprints_edit(session.edit(), sphere_face.face, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        const auto holder = std::ranges::find_if(*splits, [&](const FaceImprintSplit& split) {
+            return named_imprints(split) == std::vector<std::size_t>{island};
+        });
+        ASSERT_NE(holder, splits->end());
+        // (0, 1, sqrt 3) lies on the island's side of either loop, (0, -2, 0)
+        // on the other side. The piece of the loop at y = 0.5 is a cap with
+        // the island its one hole; that of the loop at y = -0.5 has no
+        // bounding loop and keeps the loop's hole besides the island's.
+        const geometry::Point2 near_island{0.5 * pi, pi / 3.0};
+        const geometry::Point2 far_side{1.5 * pi, 0.0};
+        const auto domain = model::views::FaceTrimDomain::create(session.model().face_unchecked(holder->face), 1e-9);
+        ASSERT_TRUE(domain.has_value());
+        EXPECT_TRUE(domain->classify(near_island).is<model::views::TrimClassification::Inside>());
+        EXPECT_TRUE(domain->classify(far_side).is<model::views::TrimClassification::Outside>());
+        EXPECT_EQ(inner_loops(session.model(), holder->face).size(), row.loop_y > 0.0 ? 1u : 2u);
+        session.commit_and_expect_cells({5, 6, 3, 1});
+    }
+}
+
 // A tent of two imprints from the bottom circle of a wall back to it is no
 // ring: its ends split the circle, and it is cut as a chord of the bottom
 // loop.
