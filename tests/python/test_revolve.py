@@ -248,6 +248,51 @@ def test_a_block_across_the_gap_of_a_ring_turned_three_quarters():
         assert_closed_and_oriented(mesh.positions, mesh.indices)
 
 
+# Blocks of 0.5 by 0.5 standing in the ring's material with a corner on
+# its inner rim, flush with its bottom face: their edge there runs up the
+# inner wall, at angle 0.9 with both sides leaving the wall at a clear
+# angle, on the wall's seam and a quarter turn on with one side tangent to
+# the wall along the edge. Up to the top face, through it, or from below
+# through both. The block lies between radii 1 and 2, so the common part is
+# the block between heights 0 and 1. Cut out, the block's notch and the
+# ring's hole meet along the edge from rim to rim: the material meets
+# itself there and the cut is refused as not a manifold, in a whole turn as
+# in three quarters. Up to half the height the edge ends inside the wall.
+@pytest.mark.parametrize("angle, at", [
+    (2 * math.pi, 0.9),
+    (2 * math.pi, 0.0),
+    (2 * math.pi, math.pi / 2),
+    (3 * math.pi / 2, 0.9),
+    (3 * math.pi / 2, math.pi / 2),
+], ids=["sides across the wall", "on the seam", "side tangent", "three quarters, sides across the wall",
+        "three quarters, side tangent"])
+@pytest.mark.parametrize("bottom, height", [(0, 1), (0, 1.5), (-0.5, 2), (0, 0.5)],
+                         ids=["flush with both faces", "through the top", "through both faces", "half the height"])
+def test_a_block_with_an_edge_up_a_rings_inner_wall(angle, at, bottom, height):
+    ring = revolve.face(faces.polygon(SQUARE), Z, angle)
+    block = solids.block(0.5, 0.5, height, Frame(Point(math.cos(at), math.sin(at), bottom), Vector(1, 0, 0),
+                                                 Vector(0, 1, 0)))
+    ring_volume, block_volume = 1.5 * angle, 0.25 * height
+    common = 0.25 * (min(bottom + height, 1) - max(bottom, 0))
+    measured = {}
+    for function, volume in ((booleans.intersect, common), (booleans.fuse, ring_volume + block_volume - common)):
+        result = function(ring, block)
+        check_solid(result, volume)
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        measured[function] = solid_properties(result).amount
+    assert measured[booleans.fuse] + measured[booleans.intersect] == pytest.approx(ring_volume + block_volume,
+                                                                                   rel=1e-9)
+    if height < 1:
+        cut = booleans.cut(ring, block)
+        check_solid(cut, ring_volume - common)
+        mesh = tessellate(cut)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+    else:
+        with pytest.raises(ValueError, match="Boolean result failed validation"):
+            booleans.cut(ring, block)
+
+
 # Balls across the ring's top face and both its walls: the top face's
 # section runs from its outer circle to its inner one and back. The same
 # ring extruded from an annulus gives the volumes to compare with.
