@@ -242,9 +242,8 @@ bool joined_within_one_face(const model::Model& model, Dart dart) {
     const auto& map = model.topology();
     for (const Dart walked : map.cell(dart, topology::Dim::One)) {
         const Dart across = map.alpha(topology::Dim::Two, walked);
-        if (across == walked ||
-            model.cell_representative(across, topology::Dim::Two) !=
-                model.cell_representative(walked, topology::Dim::Two)) {
+        if (across == walked || model.cell_representative(across, topology::Dim::Two) !=
+                                    model.cell_representative(walked, topology::Dim::Two)) {
             return false;
         }
     }

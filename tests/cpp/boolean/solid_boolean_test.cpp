@@ -1282,10 +1282,10 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
     // top face touches the rim there.
     {"ring fused with a block with an edge up its inner wall", ring(2.0 * pi),
      block(at(std::cos(0.9), std::sin(0.9), 0), 0.5, 0.5, 1.5), Fuse, 3.0 * pi + 0.125},
-    {"ring fused with a block with an edge up its inner wall's seam", ring(2.0 * pi), block(at(1, 0, -0.5), 0.5, 0.5, 2),
-     Fuse, 3.0 * pi + 0.25},
-    {"ring fused with a block tangent to its inner wall along an edge", ring(2.0 * pi), block(at(0, 1, 0), 0.5, 0.5, 1.5),
-     Fuse, 3.0 * pi + 0.125},
+    {"ring fused with a block with an edge up its inner wall's seam", ring(2.0 * pi),
+     block(at(1, 0, -0.5), 0.5, 0.5, 2), Fuse, 3.0 * pi + 0.25},
+    {"ring fused with a block tangent to its inner wall along an edge", ring(2.0 * pi),
+     block(at(0, 1, 0), 0.5, 0.5, 1.5), Fuse, 3.0 * pi + 0.125},
     // The block covers the gap between the ends and touches the inner wall
     // at angle pi; the bottom face keeps the hole's cap above y = 0.5 as a
     // loop of its own, the inner wall's arc and the end's edge between the
