@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,29 @@ std::expected<std::vector<Range>, BooleanError> stretches_in_face(
                                   options);
 }
 
+// Whether `t` splits the stretches: one ends there and the next starts
+// there, as where the line touches a hole of the face.
+bool splits_at(std::span<const Range> stretches, double t) {
+    return std::ranges::any_of(stretches, [&](const Range& r) { return r.second == t; }) &&
+           std::ranges::any_of(stretches, [&](const Range& r) { return r.first == t; });
+}
+
+// The end of a common stretch when the two faces' ends `a` and `b` there
+// lie within `tolerance` of each other: the end that is a crossing of the
+// other face's boundary rather than a touch of a hole, which is found only
+// to about the square root of the rounding. A block's edge on a ring's
+// inner rim, its side along the tangent there, would else leave a piece of
+// the side's section shorter than the tolerance between the two.
+double settled_end(double end, double a, double b, std::span<const Range> in_a, std::span<const Range> in_b,
+                   double tolerance) {
+    if (a == b || std::fabs(a - b) > tolerance) return end;
+    const bool touch_a = splits_at(in_a, a);
+    const bool touch_b = splits_at(in_b, b);
+    if (touch_a && !touch_b) return b;
+    if (touch_b && !touch_a) return a;
+    return end;
+}
+
 // The imprint of the segment from q0 to q1 on the plane.
 faces::FaceImprint segment_imprint(const geometry::dim3::TrimmedCurve& segment, const Plane& plane, const Point3& q0,
                                    const Point3& q1) {
@@ -140,8 +164,9 @@ std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, T
     std::vector<Contact> contacts;
     for (const auto& a : *in_a) {
         for (const auto& b : *in_b) {
-            const double lo = std::max(a.first, b.first);
-            const double hi = std::min(a.second, b.second);
+            const double tolerance = options.linear_tolerance;
+            const double lo = settled_end(std::max(a.first, b.first), a.first, b.first, *in_a, *in_b, tolerance);
+            const double hi = settled_end(std::min(a.second, b.second), a.second, b.second, *in_a, *in_b, tolerance);
             if (hi - lo <= options.linear_tolerance) continue;
             const Point3 q0 = p0 + lo * direction;
             const Point3 q1 = p0 + hi * direction;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "builders/faces/exact_side.h"
 #include "builders/faces/support.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/intersections/analytic/curve_surface.h"
@@ -301,8 +302,19 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
                 if (t < -linear) continue;
                 const auto uv = surface.param_at(point + t * direction);
                 if (!uv) return std::nullopt;
-                const TrimPlace place = trim_place(face, *uv);
-                if (place.distance <= clearance(face, tolerances_)) return std::nullopt;
+                TrimPlace place = trim_place(face, *uv);
+                if (place.distance <= clearance(face, tolerances_)) {
+                    // Within the polylines' deviation of a curved boundary
+                    // the exact boundary decides where it can: a point of
+                    // a block's face flush with a ring's bottom, a fraction
+                    // of a chord's sag outside its rim, has every ray
+                    // start on the ring's bottom plane there.
+                    const auto exact = place.distance > face.domain().tolerance()
+                                           ? faces::is_inside_by_exact_crossings(face.domain(), *uv)
+                                           : std::nullopt;
+                    if (!exact) return std::nullopt;
+                    place.inside = *exact;
+                }
                 if (!place.inside) continue;
                 if (t <= linear || !count(point + t * direction)) return std::nullopt;
                 break;

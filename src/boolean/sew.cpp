@@ -235,6 +235,21 @@ EdgeUse edge_use(const model::views::Edge& use) {
                    curve_point(curve, 0.25)};
 }
 
+// Whether every use of the edge of `dart` meets the same face across it:
+// an edge the face runs along on both sides, as a line imprinted from one
+// rim of a closed wall to the other, which its face already joins.
+bool joined_within_one_face(const model::Model& model, Dart dart) {
+    const auto& map = model.topology();
+    for (const Dart walked : map.cell(dart, topology::Dim::One)) {
+        const Dart across = map.alpha(topology::Dim::Two, walked);
+        if (across == walked || model.cell_representative(across, topology::Dim::Two) !=
+                                    model.cell_representative(walked, topology::Dim::Two)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<FaceKey> edge_face_keys(const model::Model& model, Dart dart) {
@@ -266,7 +281,9 @@ std::vector<SectionEdge> section_edges(std::span<const EdgeKey> edges, const std
             face = incident;
             ++count;
         }
-        if (count == 1) found.push_back({edge, *face});
+        if (count == 1 && !joined_within_one_face(model, record_view(model, edge).dart())) {
+            found.push_back({edge, *face});
+        }
     }
     return found;
 }
@@ -348,6 +365,34 @@ std::expected<void, BooleanError> pair_left_edges(std::vector<LeftEdge> left, co
     return {};
 }
 
+// Whether an edge of one side of `section` that its kept face runs along on
+// both sides has, on the other side, an edge along it between two kept
+// faces: the material meets itself along that line from two sides, as
+// where a block with an edge on a ring's closed inner wall from rim to rim
+// is cut out of the ring, and the result bounds no manifold solid.
+bool touches_itself_along(const BooleanSection& section, const model::Model& model,
+                          const std::unordered_set<FaceKey>& kept, double tolerance) {
+    const auto is_kept = [&](FaceKey face) { return kept.contains(face); };
+    for (const std::size_t side : {0U, 1U}) {
+        std::vector<SectionEdge> between;
+        for (const EdgeKey other : section.edges[1 - side]) {
+            if (!model.contains(other)) continue;
+            if (std::ranges::count_if(edge_face_keys(model, record_view(model, other).dart()), is_kept) == 2) {
+                between.push_back({other, FaceKey{}});
+            }
+        }
+        if (between.empty()) continue;
+        for (const EdgeKey edge : section.edges[side]) {
+            if (!model.contains(edge)) continue;
+            const Dart dart = record_view(model, edge).dart();
+            const auto faces = edge_face_keys(model, dart);
+            if (faces.size() != 1 || !is_kept(faces.front()) || !joined_within_one_face(model, dart)) continue;
+            if (partner(tolerance, model, edge, between)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // Where more than two operands meet along one curve (tools that share a
@@ -365,6 +410,9 @@ std::expected<std::vector<PairRecord>, BooleanError> section_pairs(std::span<con
     std::vector<LeftEdge> left;
     std::vector<BooleanError> errors;
     for (const BooleanSection& section : sections) {
+        if (touches_itself_along(section, model, kept, tolerance)) {
+            return std::unexpected(BooleanError::ValidationFailed{BooleanError::PinchedShell{}});
+        }
         const auto firsts = section_edges(section.edges[0], paired, model, kept);
         const auto seconds = section_edges(section.edges[1], paired, model, kept);
         if (auto sides = pair_sides(firsts, seconds, section.span, model, tolerance)) {

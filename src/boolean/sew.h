@@ -58,7 +58,8 @@ struct EdgeUse {
 [[nodiscard]] std::vector<topology::FaceKey> edge_face_keys(const model::Model& model, topology::Dart dart);
 
 // The edges of `edges` (in order) that are live, not yet in `paired` and
-// bound exactly one face of `kept`, each with that face.
+// bound exactly one face of `kept` on one side only, each with that face:
+// an edge that face runs along on both sides is already joined.
 [[nodiscard]] std::vector<SectionEdge> section_edges(std::span<const topology::EdgeKey> edges,
                                                      const std::unordered_set<topology::EdgeKey>& paired,
                                                      const model::Model& model,
@@ -75,7 +76,9 @@ enum class UnpairedEdges : std::uint8_t { Refused, Kept };
 // sections whose sides do not pair so, with a partner among each other.
 // Errors: UnbalancedSpanEdges, unless `unpaired` keeps them, for an edge
 // left without a partner: with its section's two counts when these differ,
-// else with the first-side count twice.
+// else with the first-side count twice. ValidationFailed (PinchedShell)
+// where an edge that one kept face runs along on both sides has an edge
+// between two kept faces along it on the section's other side.
 [[nodiscard]] std::expected<std::vector<PairRecord>, BooleanError> section_pairs(
     std::span<const BooleanSection> sections, const model::Model& model,
     const std::unordered_set<topology::FaceKey>& kept, double tolerance,

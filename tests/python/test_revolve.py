@@ -248,6 +248,119 @@ def test_a_block_across_the_gap_of_a_ring_turned_three_quarters():
         assert_closed_and_oriented(mesh.positions, mesh.indices)
 
 
+# Blocks of 0.5 by 0.5 standing in the ring's material with a corner on
+# its inner rim, flush with its bottom face: their edge there runs up the
+# inner wall, at angle 0.9 with both sides leaving the wall at a clear
+# angle, on the wall's seam and a quarter turn on with one side tangent to
+# the wall along the edge. Up to the top face, through it, or from below
+# through both. The block lies between radii 1 and 2, so the common part is
+# the block between heights 0 and 1. Cut out, the block's notch and the
+# ring's hole meet along the edge from rim to rim: the material meets
+# itself there and the cut is refused as not a manifold, in a whole turn as
+# in three quarters. Up to half the height the edge ends inside the wall.
+@pytest.mark.parametrize("angle, at", [
+    (2 * math.pi, 0.9),
+    (2 * math.pi, 0.0),
+    (2 * math.pi, math.pi / 2),
+    (3 * math.pi / 2, 0.9),
+    (3 * math.pi / 2, math.pi / 2),
+], ids=["sides across the wall", "on the seam", "side tangent", "three quarters, sides across the wall",
+        "three quarters, side tangent"])
+@pytest.mark.parametrize("bottom, height", [(0, 1), (0, 1.5), (-0.5, 2), (0, 0.5)],
+                         ids=["flush with both faces", "through the top", "through both faces", "half the height"])
+def test_a_block_with_an_edge_up_a_rings_inner_wall(angle, at, bottom, height):
+    ring = revolve.face(faces.polygon(SQUARE), Z, angle)
+    block = solids.block(0.5, 0.5, height, Frame(Point(math.cos(at), math.sin(at), bottom), Vector(1, 0, 0),
+                                                 Vector(0, 1, 0)))
+    ring_volume, block_volume = 1.5 * angle, 0.25 * height
+    common = 0.25 * (min(bottom + height, 1) - max(bottom, 0))
+    measured = {}
+    for function, volume in ((booleans.intersect, common), (booleans.fuse, ring_volume + block_volume - common)):
+        result = function(ring, block)
+        check_solid(result, volume)
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        measured[function] = solid_properties(result).amount
+    assert measured[booleans.fuse] + measured[booleans.intersect] == pytest.approx(ring_volume + block_volume,
+                                                                                   rel=1e-9)
+    if height < 1:
+        cut = booleans.cut(ring, block)
+        check_solid(cut, ring_volume - common)
+        mesh = tessellate(cut)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+    else:
+        with pytest.raises(ValueError, match="Boolean result failed validation"):
+            booleans.cut(ring, block)
+
+
+def segment_in_disc(a, b, radius):
+    """The signed area of the part of the triangle (origin, a, b) inside the
+    disc of `radius` about the origin: the triangle's part between the
+    points where ab enters and leaves the disc, sectors outside them."""
+    def sector(p, q):
+        return radius**2 * math.atan2(p[0] * q[1] - p[1] * q[0], p[0] * q[0] + p[1] * q[1]) / 2
+
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    qa, qb, qc = dx * dx + dy * dy, 2 * (a[0] * dx + a[1] * dy), a[0] ** 2 + a[1] ** 2 - radius**2
+    root = qb * qb - 4 * qa * qc
+    if root <= 0:
+        return sector(a, b)
+    lo = max(0.0, (-qb - math.sqrt(root)) / (2 * qa))
+    hi = min(1.0, (-qb + math.sqrt(root)) / (2 * qa))
+    if lo >= hi:
+        return sector(a, b)
+    p = (a[0] + lo * dx, a[1] + lo * dy)
+    q = (a[0] + hi * dx, a[1] + hi * dy)
+    return sector(a, p) + (p[0] * q[1] - p[1] * q[0]) / 2 + sector(q, b)
+
+
+def polygon_in_disc(corners, radius):
+    """The area of the convex polygon `corners` (anticlockwise) inside the
+    disc of `radius` about the origin."""
+    return sum(segment_in_disc(a, b, radius) for a, b in zip(corners, corners[1:] + corners[:1]))
+
+
+# Blocks with a corner on the ring's inner rim at angle `at`, turned by
+# `turn` about z: under the ring, their top face flush with its bottom face
+# (they share part of it and nothing else), and in it flush with the bottom
+# face, up to half its height. Some sides lie a few hundredths of a radian
+# off the wall's tangent, so that the common part leaves a sliver of the
+# block in the hole or reaches past the outer rim by a few 1e-4. The common
+# part is the block's rectangle inside radius 2 less its part inside
+# radius 1, times the height the block shares with the ring.
+@pytest.mark.parametrize("at, turn, width, depth", [
+    (0.0, 1.8231, 2.0, 0.5),
+    (math.pi, math.pi + 0.0056, 1.0, 1.0),
+    (math.pi / 2, math.pi / 2 + 0.0168, 1.0, 0.5),
+    (0.525, 5.2269, 0.5, 0.5),
+    (0.3, 2.5, 1.5, 1.0),
+], ids=["far corner by the outer rim", "side into the hole", "side a quarter turn on", "sliver in the hole",
+        "across the hole"])
+@pytest.mark.parametrize("bottom, height", [(-1, 1), (0, 0.5)], ids=["under the ring", "in the ring"])
+def test_a_turned_block_with_a_corner_on_a_rings_inner_rim(at, turn, width, depth, bottom, height):
+    ring = revolve.face(faces.polygon(SQUARE), Z, 2 * math.pi)
+    corner = (math.cos(at), math.sin(at))
+    c, s = math.cos(turn), math.sin(turn)
+    block = solids.block(width, depth, height, Frame(Point(*corner, bottom), Vector(c, s, 0), Vector(-s, c, 0)))
+    rectangle = [corner, (corner[0] + width * c, corner[1] + width * s),
+                 (corner[0] + width * c - depth * s, corner[1] + width * s + depth * c),
+                 (corner[0] - depth * s, corner[1] + depth * c)]
+    shared = max(0.0, min(bottom + height, 1) - max(bottom, 0))
+    common = shared * (polygon_in_disc(rectangle, 2) - polygon_in_disc(rectangle, 1))
+    ring_volume, block_volume = 3 * math.pi, width * depth * height
+    outcomes = [(booleans.cut, ring_volume - common), (booleans.fuse, ring_volume + block_volume - common)]
+    if shared > 0:
+        outcomes.append((booleans.intersect, common))
+    else:
+        with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+            booleans.intersect(ring, block)
+    for function, volume in outcomes:
+        result = function(ring, block)
+        check_solid(result, volume)
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
 # Balls across the ring's top face and both its walls: the top face's
 # section runs from its outer circle to its inner one and back. The same
 # ring extruded from an annulus gives the volumes to compare with.

@@ -1274,6 +1274,18 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
      Cut, 3.0 * pi - 0.5},
     {"ring cut by a block tangent to its inner wall", ring(2.0 * pi), block(at(1, -0.3, 0), 0.5, 0.9, 0.5), Cut,
      3.0 * pi - 0.225},
+    // Blocks in the ring's material with an edge up its inner wall from the
+    // bottom rim through the top one (a corner on each rim): the wall's
+    // edge along the block's has the wall on both sides. At angle 0.9 both
+    // sides leave the wall across it; on the seam and a quarter turn on one
+    // side is tangent to the wall along the edge, and its section on the
+    // top face touches the rim there.
+    {"ring fused with a block with an edge up its inner wall", ring(2.0 * pi),
+     block(at(std::cos(0.9), std::sin(0.9), 0), 0.5, 0.5, 1.5), Fuse, 3.0 * pi + 0.125},
+    {"ring fused with a block with an edge up its inner wall's seam", ring(2.0 * pi),
+     block(at(1, 0, -0.5), 0.5, 0.5, 2), Fuse, 3.0 * pi + 0.25},
+    {"ring fused with a block tangent to its inner wall along an edge", ring(2.0 * pi),
+     block(at(0, 1, 0), 0.5, 0.5, 1.5), Fuse, 3.0 * pi + 0.125},
     // The block covers the gap between the ends and touches the inner wall
     // at angle pi; the bottom face keeps the hole's cap above y = 0.5 as a
     // loop of its own, the inner wall's arc and the end's edge between the
