@@ -402,8 +402,11 @@ def test_a_torus_with_a_copy_turned_about_its_centre_gives_the_fuse_and_the_comm
 
 
 @pytest.mark.parametrize("axis, angle", [
+    ((1, 0, 0), 1e-4),
     ((1, 0, 0), 3e-4),
+    ((0.3, -0.5, 0.8), 1e-4),
     ((0.3, -0.5, 0.8), 3e-4),
+    ((1, 1, 1), 1e-4),
     ((1, 1, 1), 3e-4),
 ])
 def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, angle):
@@ -434,9 +437,8 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
 @pytest.mark.parametrize("axis, angle", [
     ((1, 0, 0), 1e-5),
     ((1, 0, 0), 1e-6),
-    ((0.3, -0.5, 0.8), 1e-4),
     ((0.3, -0.5, 0.8), 1e-5),
-    ((1, 1, 1), 1e-4),
+    ((1, 1, 1), 1e-5),
     ((1, 1, 1), 1e-6),
 ])
 def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_end_disc(axis, angle):
@@ -445,7 +447,7 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # while the wall beside it is inside. The fuse and the common part take
     # the small-turn volumes (the second-order term is under 1e-12 of the
     # volume here); the common part meshes closed and reads back from STEP
-    # with its volume.
+    # with its volume (the fuse's caps keep crescents too thin to mesh).
     volume = 2.0 * math.pi
     n = math.sqrt(sum(c * c for c in axis))
     across = math.hypot(axis[0], axis[1]) / n
