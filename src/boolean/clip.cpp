@@ -270,9 +270,9 @@ double snap_window(const TrimmedCurve& imprint, const TrimCrossing& crossing, co
     if (crossing.overlap_end) return snap_distance;
     const TrimmedCurve& edge = domain.domain().loops.at(crossing.loop).curves.at(crossing.piece).curve;
     const Point3 at = point_at(imprint, crossing.t);
-    const double sine =
-        sine_between(edge.curve.derivative_at(edge.curve.parameter_at(at), 1),
-                     imprint.curve.derivative_at(imprint.interval.at(NormalizedParam{crossing.t}).value, 1));
+    const double t = imprint.interval.at(NormalizedParam{crossing.t}).value;
+    const double sine = sine_between(edge.curve.derivative_at(edge.curve.parameter_at(at), 1),
+                                     imprint.curve.derivative_at(t, 1));
     return sine > 0.0 ? std::fmax(snap_distance, snap_distance / sine) : snap_distance;
 }
 
@@ -573,8 +573,8 @@ std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
             const auto k = std::ranges::find(snapped, at_start ? a : b);
             if (k == snapped.end()) continue;
             const Point2 end = piece.pcurve.point_at(at_start ? 0.0 : 1.0);
-            const auto offset = snap_offset(surface, snapped_points[static_cast<std::size_t>(k - snapped.begin())],
-                                            end, snap_distance);
+            const auto offset = snap_offset(surface, snapped_points[static_cast<std::size_t>(k - snapped.begin())], end,
+                                            snap_distance);
             if (!offset) continue;
             auto moved = snapped_pcurve(piece.pcurve, at_start, offset->x, offset->y);
             if (!moved) return std::unexpected(contact_curve_failed(std::move(moved.error())));

@@ -274,8 +274,8 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
         trim.polylines_.push_back(loop.adaptive_polyline(polyline_depth, trim.effective_tolerance_));
         for (const auto& piece : loop.curves) {
             if (is_straight(piece.pcurve.curve)) continue;
-            const std::size_t n =
-                std::max<std::size_t>(piece.pcurve.adaptive_segments(polyline_depth, trim.effective_tolerance_), 1);
+            const std::size_t segments = piece.pcurve.adaptive_segments(polyline_depth, trim.effective_tolerance_);
+            const std::size_t n = std::max<std::size_t>(segments, 1);
             std::vector<Point2> samples;
             samples.reserve(n + 1);
             for (std::size_t j = 0; j <= n; ++j) {

@@ -89,7 +89,8 @@ public:
 
     // The domain of `face` with the on-boundary `tolerance` (chart units).
     // The polylines are sampled with the larger of the tolerance and the
-    // smaller of 1e-4 of the chart's diagonal and 1e-2 of its narrower side. Errors: those of `UnwrappedFaceDomain::of_face`.
+    // smaller of 1e-4 of the chart's diagonal and 1e-2 of its narrower
+    // side. Errors: those of `UnwrappedFaceDomain::of_face`.
     [[nodiscard]] static std::expected<FaceTrimDomain, UnwrappedFaceDomainError> create(const Face& face,
                                                                                         double tolerance);
 

@@ -1959,10 +1959,9 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExa
         Vector3 axis;
         std::vector<double> angles;
     };
-    const Turns rows[] = {
-        {{1, 0, 0}, {1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}},
-        {Vector3{0.3, -0.5, 0.8}.normalized(), {1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.1, 0.11, 0.3, 0.6}},
-        {Vector3{1, 1, 1}.normalized(), {1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}}};
+    const Turns rows[] = {{{1, 0, 0}, {1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}},
+                          {Vector3{0.3, -0.5, 0.8}.normalized(), {1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.1, 0.11, 0.3, 0.6}},
+                          {Vector3{1, 1, 1}.normalized(), {1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}}};
     std::vector<ContactCase> cases;
     std::vector<ContactCase> cuts;
     for (const auto& row : rows) {
