@@ -260,6 +260,35 @@ double refined_crossing(const TrimmedCurve& branch, const TrimCrossing& crossing
     return s;
 }
 
+// How far from a trim crossing of an imprint a snap point may lie and still
+// be where the imprint meets the boundary edge: the snap distance across the
+// edge, which along it is that over the sine of the angle phi between the
+// two (a rim lying in a wall a microradian off the other rim meets it at
+// that angle, and a crossing of fitted pcurves there strays far along it).
+// The snap distance alone at the ends of an overlap and where the angle is
+// not known.
+double snap_window(const TrimmedCurve& imprint, const TrimCrossing& crossing, const FaceTrimDomain& domain,
+                   double snap_distance) {
+    if (crossing.overlap_end) return snap_distance;
+    const TrimmedCurve& edge = domain.domain().loops.at(crossing.loop).curves.at(crossing.piece).curve;
+    const Point3 at = point_at(imprint, crossing.t);
+    const double t = imprint.interval.at(NormalizedParam{crossing.t}).value;
+    const double sine = sine_between(edge.curve.derivative_at(edge.curve.parameter_at(at), 1),
+                                     imprint.curve.derivative_at(t, 1));
+    return sine > 0.0 ? std::fmax(snap_distance, snap_distance / sine) : snap_distance;
+}
+
+// Whether `q` lies within `distance` of both the imprint and the boundary
+// edge of its trim crossing, on the pieces of them that the face holds.
+bool lies_on_both(const TrimmedCurve& imprint, const TrimCrossing& crossing, const FaceTrimDomain& domain,
+                  const Point3& q, double distance) {
+    const TrimmedCurve& edge = domain.domain().loops.at(crossing.loop).curves.at(crossing.piece).curve;
+    const double t = edge.curve.parameter_at(q);
+    if (!within(edge.curve.point_at(t), q, distance) || !is_on_piece(edge, t, distance)) return false;
+    const double s = normalized_parameter_of(imprint, q);
+    return s >= 0.0 && s <= 1.0 && within(point_at(imprint, s), q, distance);
+}
+
 // Whether `cell` is an edge or a vertex on the boundary of `face`.
 bool bounds(const model::Model& model, const BooleanCell& cell, topology::FaceKey face) {
     const model::views::Face view(model, face, false);
@@ -497,36 +526,62 @@ std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
     const auto face = pair::face_of(pair, ContactCell::Face);
     const auto domain = trims.get(model, face, step_tolerance);
     if (!domain) return std::unexpected(domain.error());
-    std::vector<double> crossings;
-    if (!(*domain)->crossings(imprint.pcurve, crossing_settings(options), crossings)) {
+    std::vector<TrimCrossing> found;
+    if (!(*domain)->crossings(imprint.pcurve, crossing_settings(options), found)) {
         return std::unexpected(BooleanError::TrimIntersectionFailed{});
     }
 
-    // A crossing next to a snap point is cut at that point instead.
+    // A crossing next to a snap point is cut at that point instead: within
+    // the snap distance, or farther along where the imprint meets the
+    // boundary edge at a small angle (`snap_window`).
     std::vector<Point3> snapped_points;
     std::vector<double> snapped;
-    for (const double c : crossings) {
-        const Point3 at = point_at(imprint.curve, c);
-        const auto q = std::ranges::find_if(snap_points, [&](const RawIntersection::Point& p) {
-            return within(p.point, at, snap_distance);
-        });
-        if (q == snap_points.end()) continue;
-        snapped.push_back(normalized_parameter_of(imprint.curve, q->point));
+    for (const TrimCrossing& crossing : found) {
+        const Point3 at = point_at(imprint.curve, crossing.t);
+        const double window = snap_window(imprint.curve, crossing, **domain, snap_distance);
+        const RawIntersection::Point* nearest = nullptr;
+        for (const auto& p : snap_points) {
+            const double apart = geometry::distance(p.point, at);
+            if (!(apart <= window) || (nearest != nullptr && apart >= geometry::distance(nearest->point, at))) {
+                continue;
+            }
+            if (apart <= snap_distance || lies_on_both(imprint.curve, crossing, **domain, p.point, snap_distance)) {
+                nearest = &p;
+            }
+        }
+        if (nearest == nullptr) continue;
+        snapped.push_back(normalized_parameter_of(imprint.curve, nearest->point));
         snapped_points.push_back(point_at(imprint.curve, snapped.back()));
     }
     std::vector<double> cuts;
-    for (const double c : crossings) {
-        const Point3 at = point_at(imprint.curve, c);
-        if (std::ranges::none_of(snapped_points, [&](const Point3& p) { return within(p, at, snap_distance); })) {
-            cuts.push_back(c);
+    for (const TrimCrossing& crossing : found) {
+        const Point3 at = point_at(imprint.curve, crossing.t);
+        const double window = snap_window(imprint.curve, crossing, **domain, snap_distance);
+        if (std::ranges::none_of(snapped_points, [&](const Point3& p) { return within(p, at, window); })) {
+            cuts.push_back(crossing.t);
         }
     }
     cuts.insert(cuts.end(), snapped.begin(), snapped.end());
 
     std::vector<Contact> contacts;
+    const auto& surface = face_surface(model, face);
     for (const auto& [a, b] : cut_pieces(std::move(cuts), step_tolerance)) {
         if (!is_inside(**domain, imprint.pcurve.point_at(a + (b - a) / 2.0))) continue;
         auto piece = imprint.trimmed(a, b);
+        // An end cut at a snap point starts its pcurve at that point's
+        // (u, v): the pcurve, sampled, may stray from it across the trim
+        // by more than the corners are matched within.
+        for (const bool at_start : {true, false}) {
+            const auto k = std::ranges::find(snapped, at_start ? a : b);
+            if (k == snapped.end()) continue;
+            const Point2 end = piece.pcurve.point_at(at_start ? 0.0 : 1.0);
+            const auto offset = snap_offset(surface, snapped_points[static_cast<std::size_t>(k - snapped.begin())], end,
+                                            snap_distance);
+            if (!offset) continue;
+            auto moved = snapped_pcurve(piece.pcurve, at_start, offset->x, offset->y);
+            if (!moved) return std::unexpected(contact_curve_failed(std::move(moved.error())));
+            piece.pcurve = std::move(*moved);
+        }
         contacts.emplace_back(Contact::EdgeCurve{piece.curve, ContactCell::Edge});
         contacts.emplace_back(Contact::Imprint{std::move(piece), false, ContactCell::Face});
     }

@@ -83,6 +83,19 @@ double clearance(const RayFace& face, const BooleanTolerances& tolerances) {
     return std::max({domain.tolerance(), domain.polyline_deviation(), 2.0 * tolerances.step_tolerance});
 }
 
+// Whether a crossing at `uv`, `distance` from the trim polylines of `face`,
+// lies too near its boundary to count: within `reach` times the clearance.
+// Only the pieces that are not straight stray from their polylines, so a
+// crossing nearer than that to a straight piece (a rim a sliver away) is
+// clear once it lies twice their deviation off every curved piece.
+bool is_near_trim(const RayFace& face, Point2 uv, double distance, const BooleanTolerances& tolerances,
+                  double reach = 1.0) {
+    if (distance > reach * clearance(face, tolerances)) return false;
+    const auto& domain = face.domain();
+    if (distance <= std::max(domain.tolerance(), 2.0 * tolerances.step_tolerance)) return true;
+    return !(domain.curved_boundary_distance(uv) > 2.0 * domain.polyline_deviation());
+}
+
 // Where a hit lies on a face's trim: inside it or not, and how far from
 // its boundary polylines.
 struct TrimPlace {
@@ -113,7 +126,7 @@ enum class HitVerdict : std::uint8_t { Skip, Count, Abandon };
 HitVerdict judge_curved_hit(const RayFace& face, Point2 uv, double along, const Vector3& surface_normal,
                             const Vector3& direction, const BooleanTolerances& tolerances) {
     const TrimPlace place = trim_place(face, uv);
-    if (place.distance <= 2.0 * clearance(face, tolerances)) return HitVerdict::Abandon;
+    if (is_near_trim(face, uv, place.distance, tolerances, 2.0)) return HitVerdict::Abandon;
     if (!place.inside) return HitVerdict::Skip;
     if (along <= tolerances.linear_tolerance) return HitVerdict::Abandon;
     if (std::abs(dot(surface_normal, direction)) <= tolerances.angular_tolerance) return HitVerdict::Abandon;
@@ -303,7 +316,7 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
                 const auto uv = surface.param_at(point + t * direction);
                 if (!uv) return std::nullopt;
                 TrimPlace place = trim_place(face, *uv);
-                if (place.distance <= clearance(face, tolerances_)) {
+                if (is_near_trim(face, *uv, place.distance, tolerances_)) {
                     // Within the polylines' deviation of a curved boundary
                     // the exact boundary decides where it can: a point of
                     // a block's face flush with a ring's bottom, a fraction

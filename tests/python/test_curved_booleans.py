@@ -402,8 +402,11 @@ def test_a_torus_with_a_copy_turned_about_its_centre_gives_the_fuse_and_the_comm
 
 
 @pytest.mark.parametrize("axis, angle", [
+    ((1, 0, 0), 1e-4),
     ((1, 0, 0), 3e-4),
+    ((0.3, -0.5, 0.8), 1e-4),
     ((0.3, -0.5, 0.8), 3e-4),
+    ((1, 1, 1), 1e-4),
     ((1, 1, 1), 3e-4),
 ])
 def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, angle):
@@ -429,6 +432,36 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
         assert_closed_and_oriented(mesh.positions, mesh.indices)
     with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
         booleans.cut(solids.cylinder(1.0, 2.0), copy)
+
+
+@pytest.mark.parametrize("axis, angle", [
+    ((1, 0, 0), 1e-5),
+    ((1, 0, 0), 1e-6),
+    ((0.3, -0.5, 0.8), 1e-5),
+    ((1, 1, 1), 1e-5),
+    ((1, 1, 1), 1e-6),
+])
+def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_end_disc(axis, angle):
+    # As above, turned so little that each lower rim and the stretch of the
+    # other rim lying in its wall bound a strip w t r wide, outside the copy
+    # while the wall beside it is inside. The fuse and the common part take
+    # the small-turn volumes (the second-order term is under 1e-12 of the
+    # volume here); the common part meshes closed and reads back from STEP
+    # with its volume (the fuse's caps keep crescents too thin to mesh).
+    volume = 2.0 * math.pi
+    n = math.sqrt(sum(c * c for c in axis))
+    across = math.hypot(axis[0], axis[1]) / n
+    left_out = angle * across * (4.0 + 4.0 / 3.0) - math.pi * (across * angle) ** 2
+    copy = solids.cylinder(1.0, 2.0, turned_frame(axis, angle))
+    fused = booleans.fuse(solids.cylinder(1.0, 2.0), copy)
+    assert solid_properties(fused).amount == pytest.approx(volume + left_out, abs=1e-9 * volume)
+    common = booleans.intersect(solids.cylinder(1.0, 2.0), copy)
+    assert solid_properties(common).amount == pytest.approx(volume - left_out, abs=1e-9 * volume)
+    mesh = tessellate(common)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    read = step_from_string(step_to_string(common)).solids
+    assert len(read) == 1
+    assert solid_properties(read[0]).amount == pytest.approx(volume - left_out, abs=1e-9 * volume)
 
 
 @pytest.mark.parametrize("axis, angle, shift", [

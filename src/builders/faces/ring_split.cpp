@@ -7,11 +7,13 @@
 #include <optional>
 #include <utility>
 
+#include "builders/faces/chord_path.h"
 #include "builders/faces/chord_split.h"
 #include "builders/faces/closed_loops.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/faces/ring_holes.h"
+#include "builders/faces/support.h"
 #include "builders/scaffold.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
@@ -453,6 +455,49 @@ bool has_branching_ends(std::span<const FaceImprint> imprints) {
     });
 }
 
+// Whether `face` (whose record is `attr`) is a band on a surface that wraps
+// one way only, and one of `imprints` runs from a bounding loop back to it:
+// both its ends within 1e-9 of edge uses' pcurves of that loop (up to whole
+// periods), apart from each other. A chain once around such a band with
+// that link (sections from rim to rim where the rims cross, joined by a
+// stretch along a rim) cuts off a piece between the link and the rim: split
+// as a ring, that piece would share a face with the one across the chain,
+// so only the chords between the loops' points cut it. Inner loops are not
+// read. On a surface that wraps both ways (a torus) the loops are no rims,
+// and such a chain is left to the ring split.
+std::expected<bool, FaceImprintSplitError> has_link_back_to_a_loop(const model::Model& model, FaceKey face,
+                                                                   const topology::FaceAttr& attr,
+                                                                   std::span<const FaceImprint> imprints) {
+    const auto* loops = attr.boundary.loop_list();
+    const auto periodicity = attr.surface.periodicity();
+    if (loops == nullptr || periodicity.period_u().has_value() == periodicity.period_v().has_value()) return false;
+    const model::views::Face view(model, face, false);
+    for (const auto& definition : bounding_loops(*loops)) {
+        const auto loop = face_loop_at(model, face, definition.seed());
+        if (!loop) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, definition.seed()});
+        std::vector<geometry::dim2::TrimmedCurve2> sides;
+        for (const Dart dart : loop->darts()) {
+            auto pcurve = view.pcurve(dart);
+            if (!pcurve) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, dart});
+            sides.push_back(std::move(*pcurve));
+        }
+        const auto on_loop = [&](geometry::Point2 uv) {
+            return std::ranges::any_of(sides, [&](const geometry::dim2::TrimmedCurve2& side) {
+                return side.contains(periodic_image_near_pcurve(attr.surface, side, uv), imprint_tolerance);
+            });
+        };
+        for (const auto& imprint : imprints) {
+            const auto start = imprint.pcurve.point_at(0.0);
+            const auto end = imprint.pcurve.point_at(1.0);
+            if (!on_loop(start) || !on_loop(end)) continue;
+            if (geometry::distance(periodic_image_near(attr.surface, end, start), start) > imprint_tolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The most links a chain once around is looked for with when the greedy
 // chains miss it.
 constexpr std::size_t most_cycle_links = 8;
@@ -671,6 +716,9 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
     const auto axis = accept_axis(chains, axes, attr->surface);
     if (!axis) return std::vector<FaceImprintSplit>{};
     const Axis2 across = other_axis(*axis);
+    const auto parting = has_link_back_to_a_loop(edit.model(), face, *attr, imprints);
+    if (!parting) return std::unexpected(parting.error());
+    if (*parting) return std::vector<FaceImprintSplit>{};
 
     attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});

@@ -28,9 +28,27 @@ namespace intersections = geometry::dim2::intersections;
 // follow the boundary: a large face is not sampled to a tiny tolerance.
 constexpr double relative_polyline_tolerance = 1e-4;
 
+// The share of the chart's narrower side below which the polylines need
+// not follow the boundary: a sliver far longer than it is wide (a strip
+// between a rim and a curve that leaves it at a tiny angle) is sampled to
+// its width, not to its length, or its polylines would close it up.
+constexpr double relative_width_tolerance = 1e-2;
+
 double diagonal_of(const UnwrappedFaceDomain& domain) {
     const double diagonal = std::hypot(domain.max.x - domain.min.x, domain.max.y - domain.min.y);
     return std::isfinite(diagonal) ? diagonal : 0.0;
+}
+
+// The tolerance below which the polylines need not follow the boundary of
+// `domain`: the smaller of the shares of its diagonal and of its narrower
+// side (where that side has a width), none below `tolerance`.
+double polyline_tolerance(const UnwrappedFaceDomain& domain, double tolerance) {
+    const double diagonal = diagonal_of(domain);
+    if (!(diagonal > 0.0)) return tolerance;
+    double share = relative_polyline_tolerance * diagonal;
+    const double narrower = std::min(domain.max.x - domain.min.x, domain.max.y - domain.min.y);
+    if (narrower > 0.0) share = std::min(share, relative_width_tolerance * narrower);
+    return std::max(tolerance, share);
 }
 
 // The surface's natural domain, each range in increasing order.
@@ -240,9 +258,7 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
     FaceTrimDomain trim;
     trim.domain_ = std::move(*domain);
     trim.tolerance_ = tolerance;
-    const double diagonal = diagonal_of(trim.domain_);
-    trim.effective_tolerance_ = diagonal > 0.0 ? std::max(tolerance, relative_polyline_tolerance * diagonal)
-                                               : tolerance;
+    trim.effective_tolerance_ = polyline_tolerance(trim.domain_, tolerance);
     const bool straight = std::ranges::all_of(trim.domain_.loops, [](const UnwrappedFaceDomainLoop& loop) {
         return std::ranges::all_of(loop.curves, [](const UnwrappedFaceDomainCurve& piece) {
             return is_straight(piece.pcurve.curve);
@@ -256,6 +272,17 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
     trim.polylines_.reserve(trim.domain_.loops.size());
     for (const auto& loop : trim.domain_.loops) {
         trim.polylines_.push_back(loop.adaptive_polyline(polyline_depth, trim.effective_tolerance_));
+        for (const auto& piece : loop.curves) {
+            if (is_straight(piece.pcurve.curve)) continue;
+            const std::size_t segments = piece.pcurve.adaptive_segments(polyline_depth, trim.effective_tolerance_);
+            const std::size_t n = std::max<std::size_t>(segments, 1);
+            std::vector<Point2> samples;
+            samples.reserve(n + 1);
+            for (std::size_t j = 0; j <= n; ++j) {
+                samples.push_back(piece.chart_point(static_cast<double>(j) / static_cast<double>(n)));
+            }
+            trim.curved_polylines_.push_back(std::move(samples));
+        }
     }
     // A cap is told by its loop definition, without walking the loop.
     const auto* definitions = face.model().faces().get(face.key())->boundary.loop_list();
@@ -391,6 +418,20 @@ double FaceTrimDomain::distance_from(const std::vector<Point2>& images) const {
                 const double square = d.x * d.x + d.y * d.y;
                 if (!(square <= least_square * (1.0 + squared_slack) + squared_floor)) continue;
                 least_square = std::fmin(least_square, square);
+                const double distance = std::hypot(d.x, d.y);
+                if (!std::isnan(distance)) nearest = std::min(nearest, distance);
+            }
+        }
+    }
+    return nearest;
+}
+
+double FaceTrimDomain::curved_boundary_distance(Point2 point) const {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const Point2& image : domain_.images(point)) {
+        for (const auto& polyline : curved_polylines_) {
+            for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
+                const geometry::Vector2 d = segment_offset(image, polyline[i], polyline[i + 1]);
                 const double distance = std::hypot(d.x, d.y);
                 if (!std::isnan(distance)) nearest = std::min(nearest, distance);
             }

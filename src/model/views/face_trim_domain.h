@@ -88,8 +88,9 @@ public:
     static constexpr std::size_t polyline_depth = 20;
 
     // The domain of `face` with the on-boundary `tolerance` (chart units).
-    // The polylines are sampled with the larger of the tolerance and 1e-4 of
-    // the chart's diagonal. Errors: those of `UnwrappedFaceDomain::of_face`.
+    // The polylines are sampled with the larger of the tolerance and the
+    // smaller of 1e-4 of the chart's diagonal and 1e-2 of its narrower
+    // side. Errors: those of `UnwrappedFaceDomain::of_face`.
     [[nodiscard]] static std::expected<FaceTrimDomain, UnwrappedFaceDomainError> create(const Face& face,
                                                                                         double tolerance);
 
@@ -143,6 +144,13 @@ public:
     // can be wrong: the polyline deviation, but none where points near the
     // polylines are placed by the exact pieces.
     [[nodiscard]] double classification_deviation() const { return exact_near_boundary_ ? 0.0 : polyline_deviation_; }
+    // The distance from the nearest image of `point` to the samples of the
+    // pieces that are not straight, the only ones the polylines stray from
+    // (each piece sampled as its loop's polyline samples it, with its end);
+    // +infinity without such pieces. A point farther than twice the
+    // polyline deviation from them, and off the straight pieces, lies on
+    // the side of the exact boundary that the polylines give it.
+    [[nodiscard]] double curved_boundary_distance(geometry::Point2 point) const;
 
 private:
     FaceTrimDomain() = default;
@@ -176,6 +184,8 @@ private:
     UnwrappedFaceDomain domain_;
     std::optional<std::pair<geometry::Point2, geometry::Point2>> surface_box_;
     std::vector<std::vector<geometry::Point2>> polylines_;
+    // One open polyline per piece that is not straight, in chart points.
+    std::vector<std::vector<geometry::Point2>> curved_polylines_;
     // The box (min, max) of each polyline's points; none where a coordinate
     // is not finite. It lets the searches pass over a polyline at once.
     std::vector<std::optional<std::pair<geometry::Point2, geometry::Point2>>> polyline_boxes_;

@@ -1957,8 +1957,12 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
 // is its own section there, drawn on the wall through (u, v) sampled along
 // its angle. Up to 3e-4 rad the copy leaves out of the cylinder
 // t w (r L^2 + 4 r^3 / 3) - pi w^2 t^2 (w the part of the turn's axis
-// across the cylinder's), which the integral meets within 2e-11. A cut
-// leaves two pieces, refused as disconnected.
+// across the cylinder's), which the integral meets within 2e-11. From
+// 1e-5 rad down that rim and the wall's own rim bound a strip t w r wide
+// (1e-6 at 1e-6 rad about the square axis, far over the linear tolerance)
+// that meets the rest of the wall only where the rims cross, and the strip
+// lies outside the other cylinder while the wall beside it lies inside. A
+// cut leaves two pieces, refused as disconnected.
 TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     constexpr double length = 2;
@@ -1967,9 +1971,9 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExa
         Vector3 axis;
         std::vector<double> angles;
     };
-    const Turns rows[] = {{{1, 0, 0}, {1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}},
-                          {Vector3{0.3, -0.5, 0.8}.normalized(), {1e-4, 3e-4, 1e-3, 1e-2, 0.1, 0.11, 0.3, 0.6}},
-                          {Vector3{1, 1, 1}.normalized(), {3e-4, 1e-3, 1e-2, 0.3, 0.6}}};
+    const Turns rows[] = {{{1, 0, 0}, {1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}},
+                          {Vector3{0.3, -0.5, 0.8}.normalized(), {1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.1, 0.11, 0.3, 0.6}},
+                          {Vector3{1, 1, 1}.normalized(), {1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}}};
     std::vector<ContactCase> cases;
     std::vector<ContactCase> cuts;
     for (const auto& row : rows) {
