@@ -250,8 +250,13 @@ std::expected<CurveIntersections2, IntersectionError> intersect_curves_with_opti
     if (!pieces_b) return std::unexpected(IntersectionError::Nurbs{std::move(pieces_b.error())});
 
     Search search(options);
+    // Pairs whose boxes are apart are dropped here, as the search would drop
+    // them, before their spans are copied: two long fits have thousands of
+    // top pairs, nearly all of them apart.
     for (const CurvePiece& piece_a : pieces_a) {
-        for (const CurvePiece& piece_b : *pieces_b) search.visit(piece_a, piece_b);
+        for (const CurvePiece& piece_b : *pieces_b) {
+            if (piece_a.overlaps(piece_b, options.box_margin)) search.visit(piece_a, piece_b);
+        }
     }
 
     const Side side_a{a, prepared_a.nurbs()};

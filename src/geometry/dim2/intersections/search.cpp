@@ -196,6 +196,54 @@ std::optional<CurveIntersection2::Overlap> shared_stretch(const CurvePiece& a, c
     return overlap;
 }
 
+// How far apart pieces must lie for no step of the search to report a hit
+// in them or in their halves: a point or a touch needs them within the
+// linear tolerance, a shared stretch (only along pieces long enough for
+// one) within `stretch_tolerances` of it.
+double hit_reach(const CurvePiece& a, const CurvePiece& b, const CurveIntersectionOptions2& options) {
+    const double tol = options.linear_tolerance;
+    const double shortest_stretch = shortest_stretch_roots * std::sqrt(stretch_tolerances * tol);
+    const bool can_share_stretch = std::min(a.diagonal_length(), b.diagonal_length()) >= shortest_stretch;
+    return can_share_stretch ? stretch_tolerances * tol : tol;
+}
+
+// Whether the spans of a and b, which can meet once at most, lie more than
+// twice `reach` apart. Both being graphs over one direction u with slopes
+// of at most 1, whose tangent cones share no line, the gap d(x) across u
+// between b and a at abscissa x is monotone over the abscissas they share;
+// where it has one sign at both ends, |d| is least at an end. A point of a at x and one of b at x' have some z
+// between them in the shared abscissas, where the slopes give
+// |y_b(x') - y_a(x)| >= |d(z)| - |x' - x|, so that they lie at least
+// min |d| / sqrt 2 apart.
+bool stay_apart(const CurvePiece& a, const CurvePiece& b, const CurveIntersectionOptions2& options,
+                double reach) {
+    if (!meet_at_most_once(a, b)) return false;
+    const auto u = graph_direction(a, b);
+    if (!u) return false;
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
+    const Abscissa along_a{span_a, span_a.point_at(span_a.start), *u};
+    const Abscissa along_b{span_b, along_a.origin, *u};
+    const double a0 = along_a.at(span_a.start);
+    const double a1 = along_a.at(span_a.end);
+    const double b0 = along_b.at(span_b.start);
+    const double b1 = along_b.at(span_b.end);
+    const double low = std::max(std::min(a0, a1), std::min(b0, b1));
+    const double high = std::min(std::max(a0, a1), std::max(b0, b1));
+    if (!(low <= high)) return false;
+    const double settle = 1e-3 * options.linear_tolerance;
+    const Vector2 across{-u->y, u->x};
+    const auto gap_at = [&](double x) {
+        return dot(span_b.point_at(along_b.parameter_of(x, settle)) - span_a.point_at(along_a.parameter_of(x, settle)),
+                   across);
+    };
+    const double d_low = gap_at(low);
+    const double d_high = gap_at(high);
+    if (!((d_low > 0.0 && d_high > 0.0) || (d_low < 0.0 && d_high < 0.0))) return false;
+    // Twice the reach covers the abscissas' settling and the rounding.
+    return std::min(std::fabs(d_low), std::fabs(d_high)) / std::numbers::sqrt2 > 2.0 * reach;
+}
+
 // Samples of a span, and halvings of the bracket round the best of them,
 // in the search for the point of a nearest to b.
 constexpr std::size_t nearest_samples = 16;
@@ -297,21 +345,16 @@ std::optional<Chord> chord_of(const Bezier2& span) {
 }
 
 // Whether the spans of a and b lie too far apart for any step of the search
-// to report a hit in them or in their halves: a point or a touch needs them
-// within the linear tolerance, a shared stretch (only along pieces long
-// enough for one) within `stretch_tolerances` of it. Curves that run side by
-// side a little more than that apart keep their boxes overlapping down to
-// the smallest pieces, where each pair would spend a Newton refinement and
+// to report a hit in them or in their halves (`hit_reach`). Curves that run
+// side by side a little more than that apart keep their boxes overlapping
+// down to the smallest pieces, where each pair would spend a Newton refinement and
 // the nearest-point search of a leaf; the chords settle them at once.
 bool lie_apart(const CurvePiece& a, const CurvePiece& b, const CurveIntersectionOptions2& options) {
     const auto chord_a = chord_of(a.span());
     if (!chord_a) return false;
     const auto chord_b = chord_of(b.span());
     if (!chord_b) return false;
-    const double tol = options.linear_tolerance;
-    const double shortest_stretch = shortest_stretch_roots * std::sqrt(stretch_tolerances * tol);
-    const bool can_share_stretch = std::min(a.diagonal_length(), b.diagonal_length()) >= shortest_stretch;
-    const double reach = can_share_stretch ? stretch_tolerances * tol : tol;
+    const double reach = hit_reach(a, b, options);
     const double gap = segment_distance(chord_a->start, chord_a->end, chord_b->start, chord_b->end);
     return gap - chord_a->reach - chord_b->reach > reach;
 }
@@ -351,6 +394,12 @@ void Search::visit(CurvePiece a, CurvePiece b) {
         hits.push_back(*overlap);
         return;
     }
+    // Near-parallel pieces a little apart (fits of two sections that pass
+    // within a few micrometres of each other round a tube) keep their boxes
+    // and chords within reach down to the smallest pieces, each pair
+    // spending a Newton refinement and a nearest-point search in vain: their
+    // gap across them settles the whole pair at once.
+    if (stay_apart(a, b, options, hit_reach(a, b, options))) return;
     if (a.depth() + b.depth() >= early_newton_depth && add_early_point(a, b)) return;
     if (visit_halves(a, b)) return;
     add_refined_point(a, b);

@@ -31,7 +31,8 @@ struct Search {
     // whose boxes are apart are dropped without spending the budget; two
     // straight spans and two circular arcs off each other's circle are
     // answered in closed form, coincident spans and the stretch that two fits of one curve share (within 100 linear
-    // tolerances) at once; otherwise the larger piece is halved and both halves are
+    // tolerances) at once, and pieces that meet once at most and whose gap across them keeps them out of reach
+    // are dropped; otherwise the larger piece is halved and both halves are
     // visited, left first, until the pieces are too small or too deep, where Newton refinement decides. An exhausted
     // budget raises SearchLimitReached and visits nothing.
     void visit(CurvePiece a, CurvePiece b);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorel::geometry::dim2::intersections {
@@ -105,6 +106,56 @@ TEST(Search2, SplitsCurvedSpansToFindBothCrossings) {
     }
     EXPECT_TRUE(left);
     EXPECT_TRUE(right);
+}
+
+// Near-parallel spans: the arch plus tilt * (x - root) (exact as a Bezier,
+// x running linearly along the span) crosses the arch at x = root alone, at
+// an angle of about `tilt`; the flat line y = 0 plus that tilt does the
+// same. The two run within the tolerance only near the root: beyond a
+// span's end the nearest they come is their gap at that end, so a root just
+// past the end is a touch there (gap within the tolerance) or a miss.
+TEST(Search2, NearParallelSpansMeetOnlyWhereTheyComeWithinTheTolerance) {
+    struct Case {
+        const char* name;
+        bool curved;
+        double tilt;
+        double root;
+        bool meet;
+    };
+    const Case cases[] = {
+        {"arch crossing a tilted arch", true, 1e-4, 0.7, true},
+        {"arch crossing a more tilted arch", true, 1e-3, 1.3, true},
+        {"arch touching a tilted arch at its end", true, 1e-4, 2.0 + 5e-6, true},
+        {"arch passing 9e-9 from a tilted arch's end", true, 1e-4, 2.0 + 2e-4, false},
+        {"line crossing a tilted line", false, 1e-4, 0.4, true},
+        {"line touching a tilted line at its start", false, 1e-4, -5e-6, true},
+        {"line passing 2e-8 from a tilted line's start", false, 1e-4, -2e-4, false},
+        {"line passing 1e-7 from a tilted line", false, 1e-4, -1e-3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto y = [&](double x) { return c.curved ? x * (2.0 - x) : 0.0; };
+        const auto lifted = [&](double x, double control_y) { return HPoint2{x, control_y + c.tilt * (x - c.root), 1}; };
+        const double top = c.curved ? 2.0 : 0.0;
+        const CurvePiece a(Bezier2{{{0, 0, 1}, {1, top, 1}, {2, 0, 1}}, 2, 0.0, 1.0}, 0);
+        const CurvePiece b(Bezier2{{lifted(0, 0), lifted(1, top), lifted(2, 0)}, 2, 0.0, 1.0}, 0);
+        Search search(options);
+        search.visit(a, b);
+        EXPECT_TRUE(search.incomplete.empty());
+        EXPECT_EQ(!search.hits.empty(), c.meet);
+        // The curves lie within the tolerance of each other within
+        // tolerance / tilt of the root (or of the span's end nearest it).
+        const double nearest_x = std::clamp(c.root, 0.0, 2.0);
+        for (const auto& hit : search.hits) {
+            const auto* found = std::get_if<CurveIntersection2::Point>(&hit.value);
+            ASSERT_NE(found, nullptr);
+            const auto& point = *found;
+            EXPECT_NEAR(point.point.x, nearest_x, 2.0 * options.linear_tolerance / c.tilt);
+            EXPECT_NEAR(point.point.y, y(point.point.x), options.linear_tolerance);
+            EXPECT_NEAR(point.t_a, point.point.x / 2.0, 1e-6);
+            EXPECT_NEAR(point.t_b, point.point.x / 2.0, 1e-6);
+        }
+    }
 }
 
 }  // namespace
