@@ -6,6 +6,7 @@ side. Answers match volumes from cylinder and torus-section formulas
 closed and read back from their STEP text; pairs not yet answered are
 refused cleanly and never answer wrongly."""
 import math
+import re
 
 import pytest
 
@@ -155,3 +156,28 @@ def test_booleans_of_swept_pipes_are_exact_closed_and_read_back(spine, name, too
             assert any(text in str(error) for text in REFUSALS), (op, str(error))
             continue
         _check_answer(result, volume, va + tool_volume, EXACT[spine])
+
+
+def test_a_closed_section_edge_that_no_longer_closes_is_refused_on_reading():
+    """The block over the arc pipe's end cuts the wall along a closed NURBS
+    edge with one vertex. Moving that vertex's point, which is also the
+    curve's first control point, by 3e-9 (within the file's uncertainty)
+    opens the curve by 3e-9, more than the length tolerance to which a
+    closed edge is read whole: the solid is skipped (refused when strict)
+    rather than read with an edge of no length (about half its volume)."""
+    result = booleans.cut(PIPES["arc"][0](), solids.block(4, 4, 2, _placed(-2, -2, -1)))
+    text = step_to_string(result)
+    closed = [m for m in re.finditer(r"EDGE_CURVE\('[^']*',#(\d+),#(\d+),#(\d+)", text) if m[1] == m[2]]
+    assert closed
+    vertex = re.search(r"#%s\s*=\s*VERTEX_POINT\('[^']*',#(\d+)\)" % closed[0][1], text)[1]
+    point = re.search(r"#%s\s*=\s*CARTESIAN_POINT\('([^']*)',\(([^)]*)\)\)" % vertex, text)
+    x, y, z = (float(v) for v in point[2].split(","))
+    moved = text[:point.start()] + "#%s=CARTESIAN_POINT('%s',(%r,%r,%r))" % (vertex, point[1], x + 3e-9, y, z)
+    moved += text[point.end():]
+    volume = solid_properties(result).amount
+    assert abs(solid_properties(step_from_string(text).solids[0]).amount - volume) <= STEP_READ_BACK * volume
+    best = step_from_string(moved)
+    assert len(best.solids) == 0
+    assert any("closed edge" in line for line in best.skipped)
+    with pytest.raises(ValueError, match="closed edge"):
+        step_from_string(moved, strict=True)

@@ -37,21 +37,6 @@ Point3 vertex_point(const Model& model, topology::VertexKey key) {
     return vertex->point;
 }
 
-// Whether `curve` closes on itself (its ends within the length tolerance)
-// and `p` inverts onto that closing point: a fitted closed section whose
-// vertex another face's cut placed a few length tolerances off its ends
-// still runs whole around from that vertex, where inverting the vertex at
-// both ends would give no stretch at all.
-bool closes_near(const Curve& curve, const Point3& p) {
-    const auto [start, end] = curve.domain();
-    if (!std::isfinite(start) || !std::isfinite(end) || !(end > start)) return false;
-    if (geometry::distance_squared(curve.point_at(start), curve.point_at(end)) > geometry::tolerance::squared_length) {
-        return false;
-    }
-    const double t = curve.parameter_at(p);
-    return std::fmin(t - start, end - t) <= geometry::tolerance::parameter * (end - start);
-}
-
 // The stretch of `curve` from the end of the stored dart `stored` to the
 // other end, in the stored direction.
 std::pair<double, double> stored_stretch(const Model& model, Dart stored, const Curve& curve) {
@@ -63,7 +48,7 @@ std::pair<double, double> stored_stretch(const Model& model, Dart stored, const 
     const Point3 p1 = vertex_point(model, *second);
     // A curve that closes at its one vertex (a closed NURBS curve) is used
     // whole; conics are handled below by the full turn.
-    if (*first == *second && !conic && (curve.closes_at(p0) || closes_near(curve, p0))) return curve.domain();
+    if (*first == *second && !conic && closes_around(curve, p0)) return curve.domain();
     const double t0 = curve.parameter_at(p0);
     const double t1 = curve.parameter_at(p1);
     if (!conic) return {t0, t1};
@@ -78,6 +63,17 @@ std::pair<double, double> stored_stretch(const Model& model, Dart stored, const 
 }
 
 }  // namespace
+
+bool closes_around(const Curve& curve, const Point3& p) {
+    if (curve.closes_at(p)) return true;
+    const auto [start, end] = curve.domain();
+    if (!std::isfinite(start) || !std::isfinite(end) || !(end > start)) return false;
+    if (geometry::distance_squared(curve.point_at(start), curve.point_at(end)) > geometry::tolerance::squared_length) {
+        return false;
+    }
+    const double t = curve.parameter_at(p);
+    return std::fmin(t - start, end - t) <= geometry::tolerance::parameter * (end - start);
+}
 
 Edge EdgeCore::classify() const {
     const auto start = vertex_at(*model_, dart_);

@@ -67,4 +67,12 @@ private:
     topology::Dart dart_;
 };
 
+// Whether an edge whose one vertex stands at `p` runs whole around `curve`
+// (a closed NURBS curve): `p` is where the curve closes, or the curve's ends
+// meet within the length tolerance and `p` inverts onto them within the
+// parameter tolerance, as a fitted closed section whose vertex another
+// face's cut placed a few length tolerances off its ends. Elsewhere the
+// vertex inverts at both ends and the edge would have no stretch at all.
+[[nodiscard]] bool closes_around(const geometry::dim3::Curve& curve, const geometry::Point3& p);
+
 }  // namespace vorel::model::views

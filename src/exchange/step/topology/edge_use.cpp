@@ -8,6 +8,7 @@
 #include "exchange/step/convert/placement.h"
 #include "exchange/step/schema/locate.h"
 #include "exchange/step/topology/use_pcurve.h"
+#include "model/views/edge_core.h"
 
 namespace vorel::exchange::step::topology {
 
@@ -100,14 +101,6 @@ double turn_remainder(double angle) {
     return r < 0.0 ? r + full_turn : r;
 }
 
-// Whether the ends of `nurbs` meet and `vertex` stands there, within
-// `tolerance` (mm), as settle_closing_point judges a closing vertex.
-bool closes_within(const geometry::dim3::nurbs::NurbsCurve& nurbs, const Point3& vertex, double tolerance) {
-    const auto [lo, hi] = nurbs.domain();
-    const Point3 start = nurbs.point_at(lo);
-    return geometry::distance(start, nurbs.point_at(hi)) <= tolerance && geometry::distance(vertex, start) <= tolerance;
-}
-
 // On a NURBS curve whose ends meet (within `tolerance`, mm), a vertex
 // there has two parameters, one at each end of the domain: the use takes
 // the one that makes it run the way it goes along the curve. A section
@@ -148,7 +141,10 @@ std::expected<std::pair<double, double>, StepError> span_of(const Curve& curve, 
         return std::pair{ta, tb};
     }
     const auto* nurbs = std::get_if<geometry::dim3::nurbs::NurbsCurve>(&curve.value);
-    if (nurbs == nullptr || !closes_within(*nurbs, first, tolerance)) {
+    // The model reads a closed edge as the whole curve only where it closes
+    // within its own tolerances; a looser closure would read as an edge of
+    // no length.
+    if (nurbs == nullptr || !model::views::closes_around(curve, first)) {
         return std::unexpected(SchemaError{SchemaError::Invalid{edge.origin, closed_edge_text}});
     }
     const auto [lo, hi] = nurbs->domain();
