@@ -80,20 +80,41 @@ double fraction_at(const TrimmedCurve& curve, const Point3& point) {
     return (t - t0) / (t1 - t0);
 }
 
-// A closed edge with a vertex (`closed`) and a vertexless one (`open`): the
-// vertexless edge receives a vertex where the other has its own. Whether
-// it was split.
-std::expected<bool, BooleanError> split_at_vertex(model::edit::ModelEdit& edit, EdgeKey closed, EdgeKey open) {
+// The point where a closed edge has its ends at vertices: its one vertex,
+// or its two when they lie within `tolerance` (mm) of each other (a loop
+// that a section touches at its own start, closed by two vertices there
+// until the pinch is joined). None for a vertexless edge or an open one.
+std::optional<Point3> closing_point(const model::Model& model, const model::views::Edge& edge, double tolerance) {
+    const auto point_of = [&](VertexKey key) {
+        const auto* attr = model.vertices().get(key);
+        VOREL_CHECK(attr != nullptr, "vertex should be in the model");
+        return attr->point;
+    };
+    if (const auto* at_vertex = edge.get_if<model::views::Edge::ClosedAtVertex>()) {
+        const auto vertex = model::views::vertex_at(model, at_vertex->core.dart());
+        VOREL_CHECK(vertex.has_value(), "vertex key should be in map");
+        return point_of(*vertex);
+    }
+    if (const auto* bounded = edge.bounded()) {
+        const auto [start, end] = bounded->vertices();
+        const Point3 at = point_of(start.key());
+        if (Meet{tolerance * tolerance}(at, point_of(end.key()))) return at;
+    }
+    return std::nullopt;
+}
+
+// A closed edge with a vertex or two at one point (`closed`) and a
+// vertexless one (`open`): the vertexless edge receives a vertex where the
+// other has its own, so that sewing them joins no vertex to a vertexless
+// edge's own point. Whether it was split.
+std::expected<bool, BooleanError> split_at_vertex(model::edit::ModelEdit& edit, EdgeKey closed, EdgeKey open,
+                                                  double tolerance) {
     const model::Model& model = edit.model();
-    const auto closed_view = record_view(model, closed).classify();
     const auto open_view = record_view(model, open);
-    const auto* at_vertex = closed_view.get_if<model::views::Edge::ClosedAtVertex>();
-    if (at_vertex == nullptr || !open_view.classify().is<model::views::Edge::Vertexless>()) return false;
-    const auto vertex = model::views::vertex_at(model, at_vertex->core.dart());
-    VOREL_CHECK(vertex.has_value(), "vertex key should be in map");
-    const auto* attr = model.vertices().get(*vertex);
-    VOREL_CHECK(attr != nullptr, "vertex should be in the model");
-    const double fraction = fraction_at(open_view.trimmed_curve(), attr->point);
+    if (!open_view.classify().is<model::views::Edge::Vertexless>()) return false;
+    const auto point = closing_point(model, record_view(model, closed).classify(), tolerance);
+    if (!point) return false;
+    const double fraction = fraction_at(open_view.trimmed_curve(), *point);
     auto split = edges::split_face_boundary_edge(edit, open, false, fraction);
     if (!split)
         return std::unexpected(BooleanError::EdgeSplitFailed{Owned<edges::EdgeSplitError>::make(split.error())});
@@ -102,10 +123,11 @@ std::expected<bool, BooleanError> split_at_vertex(model::edit::ModelEdit& edit, 
 
 // The vertex splits of a pair, the first edge's vertex first: whether
 // either edge was split.
-std::expected<bool, BooleanError> split_pair(model::edit::ModelEdit& edit, SectionEdge first, SectionEdge second) {
-    const auto one = split_at_vertex(edit, first.edge, second.edge);
+std::expected<bool, BooleanError> split_pair(model::edit::ModelEdit& edit, SectionEdge first, SectionEdge second,
+                                             double tolerance) {
+    const auto one = split_at_vertex(edit, first.edge, second.edge, tolerance);
     if (!one) return one;
-    const auto two = split_at_vertex(edit, second.edge, first.edge);
+    const auto two = split_at_vertex(edit, second.edge, first.edge, tolerance);
     if (!two) return two;
     return *one || *two;
 }
@@ -497,7 +519,7 @@ std::expected<void, BooleanError> sew_uses(model::edit::ModelEdit& edit, Interse
 std::expected<void, BooleanError> sew_pair(model::edit::ModelEdit& edit, IntersectionSpanId span, SectionEdge first,
                                            SectionEdge second, MergeMap<EdgeKey>& edges, double tolerance,
                                            MergeMap<VertexKey>& vertices) {
-    if (const auto split = split_pair(edit, first, second); !split) return std::unexpected(split.error());
+    if (const auto split = split_pair(edit, first, second, tolerance); !split) return std::unexpected(split.error());
     const model::Model& model = edit.model();
     return sew_uses(edit, span, first, second, loop_traversal(model, first.edge, first.face),
                     loop_traversal(model, second.edge, second.face), edges, tolerance, vertices);
@@ -529,7 +551,7 @@ std::expected<void, BooleanError> sew_pairs(model::edit::ModelEdit& edit, std::s
     bool split = false;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const PairRecord& pair = pairs[i];
-        const auto split_now = split_pair(edit, pair.first, pair.second);
+        const auto split_now = split_pair(edit, pair.first, pair.second, tolerance);
         if (!split_now) return std::unexpected(split_now.error());
         split = split || *split_now;
         auto one = split ? loop_traversal(model, pair.first.edge, pair.first.face) : use_at(pair.first, darts[i].first);

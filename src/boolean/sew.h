@@ -96,8 +96,8 @@ enum class UnpairedEdges : std::uint8_t { Refused, Kept };
                                                     topology::FaceKey face);
 
 // Sews the edge of `second` onto the edge of `first` along alpha_2: a
-// closed edge with a vertex first splits a vertexless partner at that
-// vertex; the first edge absorbs the second and the first side's vertices
+// closed edge with a vertex, or with two vertices at one point, first
+// splits a vertexless partner there; the first edge absorbs the second and the first side's vertices
 // those of the second, recorded in the merge maps. Errors: SewingMismatch
 // for a missing use, ends that do not meet or a dart already sewn;
 // EdgeSplitFailed; TransactionFailed when the sew refuses.

@@ -150,6 +150,12 @@ CASES = {
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.2, 1.05, 0.9), False),
     "two holes slanted along x, rod across the second hole's corner at y = 0.5":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.45, 2.7, 0.45), False),
+    # The rod's rim touches the outer wall's bottom edge at (4, 0.9, 0), where
+    # its circle on the bottom face and the notch it cuts in the slanted wall
+    # meet: the bottom face's loop closes there at two vertices, the rod's
+    # circle without one.
+    "two holes slanted along x, thin rod touching the outer wall's bottom edge":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.1, 3.9, 0.9), False),
     # The ball's seam lies in the plane of the first hole's wall y = 1: the
     # ball's face in the common part and the cut has a loop through its
     # south pole along its seam, and a second loop round the disc where the

@@ -1179,6 +1179,23 @@ std::optional<modeling::SolidShape> tube() {
     return modeling::SolidShape{std::move(annulus->model), extruded->solid};
 }
 
+// The rectangle [0, 4] x [0, 3] of the x-y plane extruded along
+// (-1, 0, 1.5): a slab 1.5 high (18 mm^3) whose wall over x = 4 leans
+// back to x = 3 at the top.
+std::optional<modeling::SolidShape> slanted_slab() {
+    const std::array<Point3, 4> rectangle{Point3{0, 0, 0}, Point3{4, 0, 0}, Point3{4, 3, 0}, Point3{0, 3, 0}};
+    auto face = modeling::polygon_with(rectangle);
+    if (!face) return std::nullopt;
+    const auto extruded = builders::solids::add_extruded_face(face->model, face->key, Vector3{-1, 0, 1.5});
+    if (!extruded) return std::nullopt;
+    return modeling::SolidShape{std::move(face->model), extruded->solid};
+}
+
+// The part of an upright rod of radius 0.1 about (3.9, 0.9) inside that
+// slab: over each point of its disc the slab reaches up to z = 1.5 (4 - x),
+// so the part is 1.5 (4 - 3.9) times the disc's area.
+const double rod_in_slanted_slab = 1.5 * 0.1 * pi * 0.01;
+
 // The area (mm^2) between the circle of radius 1 about the origin and its
 // tangent x = 1, from y = `low` to y = `high` (within [-1, 1]).
 double bore_sliver(double low, double high) {
@@ -1222,6 +1239,14 @@ const MeshedBooleanCase meshed_boolean_cases[] = {
     {"block with a blind hole", block(at(0, 0, 0), 4, 4, 2), cylinder(at(1.5, 2.5, 1), 0.7, 3), Cut, 32.0 - pi * 0.49},
     {"block fused with a boss", block(at(0, 0, 0), 10, 20, 5), cylinder(at(5, 14, 2), 3, 8), Fuse, 1000.0 + 45.0 * pi},
     {"torus cut by a block", torus(at(0, 0, 0), 3, 1), block(at(-5, -5, 0), 10, 10, 2), Cut, 3.0 * pi* pi},
+    // The rod's rim touches the slab's bottom edge under the leaning wall
+    // at (4, 0.9, 0): the bottom face's loop runs round the rod's circle
+    // from that point back to it, closed there by two vertices, while the
+    // rod's circle has none.
+    {"slanted slab cut by a rod touching its bottom edge", slanted_slab, cylinder(at(3.9, 0.9, -5), 0.1, 10), Cut,
+     18.0 - rod_in_slanted_slab},
+    {"slanted slab in common with a rod touching its bottom edge", slanted_slab, cylinder(at(3.9, 0.9, -5), 0.1, 10),
+     Intersect, rod_in_slanted_slab},
     // The notch leaves the top rim a closed edge that the wall's chart
     // starts at the notch's corner, between two of the rim's polyline points.
     {"cylinder notched at its top rim", cylinder(at(0, 0, 0), 1, 3), cylinder(at(0.8, 0, 2.5), 0.5, 1), Cut,
