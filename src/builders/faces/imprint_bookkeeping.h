@@ -37,7 +37,8 @@ namespace vorel::builders::faces {
 // where the surface wraps, else the width of its domain where its two edges
 // across `axis` meet in one seam (a NURBS wall lofted round closed sections,
 // which closes without wrapping); none otherwise.
-[[nodiscard]] std::optional<double> once_round_along(const geometry::dim3::Surface& surface, geometry::dim2::Axis2 axis);
+[[nodiscard]] std::optional<double> once_round_along(const geometry::dim3::Surface& surface,
+                                                     geometry::dim2::Axis2 axis);
 
 // Imprints joined end to end that run around the periodic direction `axis`
 // of a face.

@@ -215,8 +215,7 @@ double hit_reach(const CurvePiece& a, const CurvePiece& b, const CurveIntersecti
 // between them in the shared abscissas, where the slopes give
 // |y_b(x') - y_a(x)| >= |d(z)| - |x' - x|, so that they lie at least
 // min |d| / sqrt 2 apart.
-bool stay_apart(const CurvePiece& a, const CurvePiece& b, const CurveIntersectionOptions2& options,
-                double reach) {
+bool stay_apart(const CurvePiece& a, const CurvePiece& b, const CurveIntersectionOptions2& options, double reach) {
     if (!meet_at_most_once(a, b)) return false;
     const auto u = graph_direction(a, b);
     if (!u) return false;

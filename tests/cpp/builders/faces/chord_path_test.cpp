@@ -280,8 +280,8 @@ TEST(CornerOfEnd, TakesTheCornerOfTheEndsVertexNearestTheEnd) {
     const topology::VertexKey low{3, 1};
     const topology::VertexKey high{4, 1};
     const std::vector<BoundaryCorner> corners = {{{0.0, 0.0}, std::nullopt}, {{1.0, 0.4}, low},
-                                                 {{1.0, 0.6}, high},          {{0.0, 0.6}, high},
-                                                 {{0.0, 0.4}, low},           {{0.5, 1.0}, std::nullopt}};
+                                                 {{1.0, 0.6}, high},         {{0.0, 0.6}, high},
+                                                 {{0.0, 0.4}, low},          {{0.5, 1.0}, std::nullopt}};
     struct Row {
         std::string name;
         std::optional<topology::VertexKey> vertex;

@@ -118,8 +118,7 @@ SeamDomains seam_domains(const Surface& a, const Surface& b, const nurbs::NurbsS
 }
 
 std::optional<std::vector<std::vector<TraceState>>> split_at_seams(std::vector<TraceState> points, bool closed,
-                                                                   const SeamDomains& seams,
-                                                                   double linear_tolerance) {
+                                                                   const SeamDomains& seams, double linear_tolerance) {
     if (!seams.has_any() || points.size() < 2) return std::nullopt;
     // A closed trace may end on its first point again.
     if (closed && points.size() > 2 && distance(points.front().point, points.back().point) <= 10.0 * linear_tolerance) {

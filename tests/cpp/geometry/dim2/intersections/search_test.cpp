@@ -135,7 +135,9 @@ TEST(Search2, NearParallelSpansMeetOnlyWhereTheyComeWithinTheTolerance) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto y = [&](double x) { return c.curved ? x * (2.0 - x) : 0.0; };
-        const auto lifted = [&](double x, double control_y) { return HPoint2{x, control_y + c.tilt * (x - c.root), 1}; };
+        const auto lifted = [&](double x, double control_y) {
+            return HPoint2{x, control_y + c.tilt * (x - c.root), 1};
+        };
         const double top = c.curved ? 2.0 : 0.0;
         const CurvePiece a(Bezier2{{{0, 0, 1}, {1, top, 1}, {2, 0, 1}}, 2, 0.0, 1.0}, 0);
         const CurvePiece b(Bezier2{{lifted(0, 0), lifted(1, top), lifted(2, 0)}, 2, 0.0, 1.0}, 0);

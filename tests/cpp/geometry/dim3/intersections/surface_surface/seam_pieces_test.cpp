@@ -23,7 +23,9 @@ constexpr double two_pi = 2.0 * pi;
 // A wall of radius 2 about z, heights 0 to 1, as a NURBS surface: it closes
 // at u = 0 and u = 2 pi (the point (2, 0, v)) without reporting a period,
 // as a wall lofted through circles does.
-nurbs::NurbsSurface closed_wall() { return fixtures::nurbs_of(Cylinder{Frame::xyz(), 2.0}.to_nurbs_over(0, two_pi, 0, 1)); }
+nurbs::NurbsSurface closed_wall() {
+    return fixtures::nurbs_of(Cylinder{Frame::xyz(), 2.0}.to_nurbs_over(0, two_pi, 0, 1));
+}
 
 // A trace state on the wall at angle u (rad) and height v, the plane's
 // parameters set to the point's x and y.
@@ -48,13 +50,19 @@ TEST(SeamPieces, CutsTracesWhereTheyWrapAtTheSeam) {
     };
     const Row rows[] = {
         // The tracer wrapped onto the point after the crossing.
-        {"WrappedAfter", {on_wall(5.8, 0.5), on_wall(6.1, 0.5), on_wall(0.0, 0.5), on_wall(0.3, 0.5)}, false,
+        {"WrappedAfter",
+         {on_wall(5.8, 0.5), on_wall(6.1, 0.5), on_wall(0.0, 0.5), on_wall(0.3, 0.5)},
+         false,
          {{5.8, two_pi}, {0.0, 0.3}}},
         // The seam point ends the marching backwards: it carries the far end.
-        {"OnSeamBefore", {on_wall(5.8, 0.5), on_wall(two_pi, 0.5), on_wall(0.2, 0.5), on_wall(0.4, 0.5)}, false,
+        {"OnSeamBefore",
+         {on_wall(5.8, 0.5), on_wall(two_pi, 0.5), on_wall(0.2, 0.5), on_wall(0.4, 0.5)},
+         false,
          {{5.8, two_pi}, {0.0, 0.4}}},
         // Running towards smaller angles.
-        {"Backwards", {on_wall(0.4, 0.5), on_wall(0.1, 0.5), on_wall(two_pi, 0.5), on_wall(6.0, 0.5)}, false,
+        {"Backwards",
+         {on_wall(0.4, 0.5), on_wall(0.1, 0.5), on_wall(two_pi, 0.5), on_wall(6.0, 0.5)},
+         false,
          {{0.4, 0.0}, {two_pi, 6.0}}},
         // Once round from the seam back to it, cut again at its middle point
         // so that neither piece closes on itself.
@@ -125,12 +133,21 @@ TEST(SeamPieces, SectionsAcrossTheSeamOfAWallClosedWithoutWrappingEndOnIt) {
         std::size_t pieces;
     };
     const Row rows[] = {
-        {"LevelPlane", Surface{fixtures::plane_at_height(0.5)}, {-3, 3, -3, 3},
-         [](const Point3& p) { return std::abs(p.z - 0.5); }, 2},
-        {"TiltedPlane", Surface{Plane{Frame::from_xz({0, 0, 0.5}, Vector3{1.0, 0.0, -0.1}, tilted)}},
-         {-3, 3, -3, 3}, [&](const Point3& p) { return std::abs(dot(p - Point3{0, 0, 0.5}, tilted)); }, 2},
-        {"BallOnTheSeam", Surface{ball}, {0, two_pi, -pi / 2, pi / 2},
-         [&](const Point3& p) { return std::abs(distance(p, centre) - 0.3); }, 2},
+        {"LevelPlane",
+         Surface{fixtures::plane_at_height(0.5)},
+         {-3, 3, -3, 3},
+         [](const Point3& p) { return std::abs(p.z - 0.5); },
+         2},
+        {"TiltedPlane",
+         Surface{Plane{Frame::from_xz({0, 0, 0.5}, Vector3{1.0, 0.0, -0.1}, tilted)}},
+         {-3, 3, -3, 3},
+         [&](const Point3& p) { return std::abs(dot(p - Point3{0, 0, 0.5}, tilted)); },
+         2},
+        {"BallOnTheSeam",
+         Surface{ball},
+         {0, two_pi, -pi / 2, pi / 2},
+         [&](const Point3& p) { return std::abs(distance(p, centre) - 0.3); },
+         2},
     };
     const IntersectionOptions options;
     for (const Row& row : rows) {
