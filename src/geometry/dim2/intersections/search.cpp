@@ -150,15 +150,18 @@ struct Abscissa {
     }
 };
 
-// The stretch along which the spans of a and b run as one curve, both being
-// graphs over one direction: over the abscissas they share, the points at
-// `stretch_samples` equal abscissas lie within `stretch_tolerances` linear
-// tolerances of each other with parallel tangents. Beyond that stretch either span has no
-// point at the other's abscissas, so the stretch is all they share.
-// Nothing when they are no such graphs, share less than the shortest
-// stretch or part somewhere along it.
-std::optional<CurveIntersection2::Overlap> shared_stretch(const CurvePiece& a, const CurvePiece& b,
-                                                          const CurveIntersectionOptions2& options) {
+// The abscissas along a direction over which the spans of a and b are both
+// graphs, from a's start, and the interval [low, high] of them the two share
+// (empty where low > high).
+struct SharedAbscissas {
+    Abscissa along_a;
+    Abscissa along_b;
+    double low = 0.0;
+    double high = 0.0;
+};
+
+// Nothing where a and b are no graphs over one direction.
+std::optional<SharedAbscissas> shared_abscissas(const CurvePiece& a, const CurvePiece& b) {
     const auto u = graph_direction(a, b);
     if (!u) return std::nullopt;
     const Bezier2& span_a = a.span();
@@ -169,8 +172,24 @@ std::optional<CurveIntersection2::Overlap> shared_stretch(const CurvePiece& a, c
     const double a1 = along_a.at(span_a.end);
     const double b0 = along_b.at(span_b.start);
     const double b1 = along_b.at(span_b.end);
-    const double low = std::max(std::min(a0, a1), std::min(b0, b1));
-    const double high = std::min(std::max(a0, a1), std::max(b0, b1));
+    return SharedAbscissas{along_a, along_b, std::max(std::min(a0, a1), std::min(b0, b1)),
+                           std::min(std::max(a0, a1), std::max(b0, b1))};
+}
+
+// The stretch along which the spans of a and b run as one curve, both being
+// graphs over one direction: over the abscissas they share, the points at
+// `stretch_samples` equal abscissas lie within `stretch_tolerances` linear
+// tolerances of each other with parallel tangents. Beyond that stretch either span has no
+// point at the other's abscissas, so the stretch is all they share.
+// Nothing when they are no such graphs, share less than the shortest
+// stretch or part somewhere along it.
+std::optional<CurveIntersection2::Overlap> shared_stretch(const CurvePiece& a, const CurvePiece& b,
+                                                          const CurveIntersectionOptions2& options) {
+    const auto shared = shared_abscissas(a, b);
+    if (!shared) return std::nullopt;
+    const auto& [along_a, along_b, low, high] = *shared;
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
     const double tol = stretch_tolerances * options.linear_tolerance;
     if (!(high - low >= shortest_stretch_roots * std::sqrt(tol))) return std::nullopt;
     // Abscissas settle far inside the linear tolerance, so that the gap
@@ -217,21 +236,14 @@ double hit_reach(const CurvePiece& a, const CurvePiece& b, const CurveIntersecti
 // min |d| / sqrt 2 apart.
 bool stay_apart(const CurvePiece& a, const CurvePiece& b, const CurveIntersectionOptions2& options, double reach) {
     if (!meet_at_most_once(a, b)) return false;
-    const auto u = graph_direction(a, b);
-    if (!u) return false;
+    const auto shared = shared_abscissas(a, b);
+    if (!shared) return false;
+    const auto& [along_a, along_b, low, high] = *shared;
+    if (!(low <= high)) return false;
     const Bezier2& span_a = a.span();
     const Bezier2& span_b = b.span();
-    const Abscissa along_a{span_a, span_a.point_at(span_a.start), *u};
-    const Abscissa along_b{span_b, along_a.origin, *u};
-    const double a0 = along_a.at(span_a.start);
-    const double a1 = along_a.at(span_a.end);
-    const double b0 = along_b.at(span_b.start);
-    const double b1 = along_b.at(span_b.end);
-    const double low = std::max(std::min(a0, a1), std::min(b0, b1));
-    const double high = std::min(std::max(a0, a1), std::max(b0, b1));
-    if (!(low <= high)) return false;
     const double settle = 1e-3 * options.linear_tolerance;
-    const Vector2 across{-u->y, u->x};
+    const Vector2 across{-along_a.u.y, along_a.u.x};
     const auto gap_at = [&](double x) {
         return dot(span_b.point_at(along_b.parameter_of(x, settle)) - span_a.point_at(along_a.parameter_of(x, settle)),
                    across);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "geometry/point3.h"
+#include "support/check.h"
 
 namespace vorel::geometry::dim3::intersections {
 
@@ -18,6 +22,18 @@ struct TraceState {
     Point3 point;
     // The distance (mm) between the two surface points.
     double gap = 0.0;
+
+    // The parameters by index: u_a, v_a, u_b, v_b for 0 to 3.
+    [[nodiscard]] double& parameter(std::size_t index) {
+        VOREL_CHECK(index < 4, "a trace state has four parameters");
+        const std::array<double*, 4> slots{&u_a, &v_a, &u_b, &v_b};
+        return *slots.at(index);
+    }
+    [[nodiscard]] double parameter(std::size_t index) const {
+        VOREL_CHECK(index < 4, "a trace state has four parameters");
+        const std::array<const double*, 4> slots{&u_a, &v_a, &u_b, &v_b};
+        return *slots.at(index);
+    }
 
     friend constexpr bool operator==(const TraceState&, const TraceState&) = default;
 };

@@ -5,7 +5,6 @@
 
 #include "geometry/dim2/axis2.h"
 #include "geometry/dim3/intersections/surface_surface/closed_period.h"
-#include "support/check.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
@@ -14,20 +13,6 @@ namespace {
 // the seam there: the tracer lands on a bound to within its step tolerance
 // and wraps by exactly one width.
 constexpr double seam_share = 1e-6;
-
-double& parameter(TraceState& state, std::size_t index) {
-    switch (index) {
-        case 0: return state.u_a;
-        case 1: return state.v_a;
-        case 2: return state.u_b;
-        case 3: return state.v_b;
-        default: support::fail("a trace state has four parameters");
-    }
-}
-
-double parameter_of(const TraceState& state, std::size_t index) {
-    return parameter(const_cast<TraceState&>(state), index);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
-}
 
 using Range = std::pair<double, double>;
 
@@ -44,7 +29,7 @@ bool crosses_seam(const TraceState& p, const TraceState& q, const SeamDomains& s
     for (std::size_t k = 0; k < 4; ++k) {
         const auto& range = seams.domain[k];
         if (!range) continue;
-        if (std::abs(parameter_of(q, k) - parameter_of(p, k)) > 0.5 * (range->second - range->first)) return true;
+        if (std::abs(q.parameter(k) - p.parameter(k)) > 0.5 * (range->second - range->first)) return true;
     }
     return false;
 }
@@ -67,17 +52,17 @@ std::optional<SeamPoint> seam_point(const TraceState& before, const TraceState& 
         for (std::size_t k = 0; k < 4 && on_every_seam; ++k) {
             const auto& range = seams.domain[k];
             if (!range) continue;
-            const double from = parameter_of(before, k);
-            const double to = parameter_of(after, k);
+            const double from = before.parameter(k);
+            const double to = after.parameter(k);
             if (!(std::abs(to - from) > 0.5 * (range->second - range->first))) continue;
-            if (!seam_end_near(parameter_of(seam.ending, k), *range)) {
+            if (!seam_end_near(seam.ending.parameter(k), *range)) {
                 on_every_seam = false;
                 continue;
             }
             // Each neighbour keeps the side of the seam it lies on.
             const bool before_at_end = from > to;
-            parameter(seam.ending, k) = before_at_end ? range->second : range->first;
-            parameter(seam.starting, k) = before_at_end ? range->first : range->second;
+            seam.ending.parameter(k) = before_at_end ? range->second : range->first;
+            seam.starting.parameter(k) = before_at_end ? range->first : range->second;
         }
         if (on_every_seam) return seam;
     }

@@ -12,7 +12,6 @@
 #include "geometry/dim3/intersections/surface_surface/fitting/settle_on_surfaces.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/synchronized_nurbs_fit.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
-#include "support/check.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 namespace {
@@ -28,16 +27,6 @@ constexpr double exact_fit_goal = 0.1;
 // How far (in fit tolerances) settling may move a trace point, whose gap on
 // the NURBS forms is within one.
 constexpr double settling_reach = 100.0;
-
-double& parameter(TraceState& state, std::size_t index) {
-    switch (index) {
-        case 0: return state.u_a;
-        case 1: return state.v_a;
-        case 2: return state.u_b;
-        case 3: return state.v_b;
-        default: support::fail("a trace state has four parameters");
-    }
-}
 
 // Single period steps that `unwrapped` takes after its jump: one settles
 // the rounding of the jump; the cap only matters for values so large that
@@ -62,8 +51,8 @@ double unwrapped(double c, double q, double period) {
 
 void unwrap_component(std::span<TraceState> points, std::size_t index, double period) {
     for (std::size_t i = 1; i < points.size(); ++i) {
-        double& c = parameter(points[i], index);
-        c = unwrapped(c, parameter(points[i - 1], index), period);
+        double& c = points[i].parameter(index);
+        c = unwrapped(c, points[i - 1].parameter(index), period);
     }
 }
 
