@@ -16,7 +16,7 @@
 #include "geometry/dim3/intersections/surface_surface/planar_seed_search.h"
 #include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
 #include "geometry/dim3/intersections/surface_surface/same_nurbs_surface.h"
-#include "geometry/dim3/intersections/surface_surface/seam_pieces.h"
+#include "geometry/dim3/intersections/surface_surface/seam_splits.h"
 #include "geometry/dim3/intersections/surface_surface/torus_seeds.h"
 #include "geometry/dim3/intersections/surface_surface/touching_cylinders.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"

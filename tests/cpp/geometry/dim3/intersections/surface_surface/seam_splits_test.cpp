@@ -1,4 +1,4 @@
-#include "geometry/dim3/intersections/surface_surface/seam_pieces.h"
+#include "geometry/dim3/intersections/surface_surface/seam_splits.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ SeamDomains wall_seam() {
     return seams;
 }
 
-TEST(SeamPieces, CutsTracesWhereTheyWrapAtTheSeam) {
+TEST(SplitAtSeams, CutsTracesWhereTheyWrapAtTheSeam) {
     struct Row {
         const char* name;
         std::vector<TraceState> points;
@@ -116,7 +116,7 @@ PreparedSurface prepared(const Surface& surface, double u0, double u1, double v0
     return std::move(*made);
 }
 
-TEST(SeamPieces, SectionsAcrossTheSeamOfAWallClosedWithoutWrappingEndOnIt) {
+TEST(SplitAtSeams, SectionsAcrossTheSeamOfAWallClosedWithoutWrappingEndOnIt) {
     const PreparedSurface wall = prepared(Surface{closed_wall()}, 0, two_pi, 0, 1);
     const Vector3 tilted = Vector3{0.1, 0.0, 1.0}.normalized();
     // Off the wall a little, so that its poles lie off the wall.

@@ -1,4 +1,4 @@
-#include "geometry/dim3/intersections/surface_surface/seam_pieces.h"
+#include "geometry/dim3/intersections/surface_surface/seam_splits.h"
 
 #include <cmath>
 #include <cstddef>
