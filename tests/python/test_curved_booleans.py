@@ -401,6 +401,15 @@ def test_a_torus_with_a_copy_turned_about_its_centre_gives_the_fuse_and_the_comm
         booleans.cut(torus, copy)
 
 
+def copy_turned_about_an_end_disc(axis, angle):
+    """The copy of the cylinder of radius 1 and length 2 turned by `angle`
+    about `axis` through the centre of its lower end disc, and the volume
+    it leaves out of the cylinder (the small-turn formula below)."""
+    across = math.hypot(axis[0], axis[1]) / math.sqrt(sum(c * c for c in axis))
+    left_out = angle * across * (4.0 + 4.0 / 3.0) - math.pi * (across * angle) ** 2
+    return solids.cylinder(1.0, 2.0, turned_frame(axis, angle)), left_out
+
+
 @pytest.mark.parametrize("axis, angle", [
     ((1, 0, 0), 1e-4),
     ((1, 0, 0), 3e-4),
@@ -420,10 +429,7 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
     # common part mesh closed; the cut is a sliver along the wall and a
     # wedge under the far end disc.
     volume = 2.0 * math.pi
-    n = math.sqrt(sum(c * c for c in axis))
-    across = math.hypot(axis[0], axis[1]) / n
-    left_out = angle * across * (4.0 + 4.0 / 3.0) - math.pi * (across * angle) ** 2
-    copy = solids.cylinder(1.0, 2.0, turned_frame(axis, angle))
+    copy, left_out = copy_turned_about_an_end_disc(axis, angle)
     expected = {booleans.fuse: volume + left_out, booleans.intersect: volume - left_out}
     for function, exact in expected.items():
         result = function(solids.cylinder(1.0, 2.0), copy)
@@ -449,10 +455,7 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # volume here); the common part meshes closed and reads back from STEP
     # with its volume (the fuse's caps keep crescents too thin to mesh).
     volume = 2.0 * math.pi
-    n = math.sqrt(sum(c * c for c in axis))
-    across = math.hypot(axis[0], axis[1]) / n
-    left_out = angle * across * (4.0 + 4.0 / 3.0) - math.pi * (across * angle) ** 2
-    copy = solids.cylinder(1.0, 2.0, turned_frame(axis, angle))
+    copy, left_out = copy_turned_about_an_end_disc(axis, angle)
     fused = booleans.fuse(solids.cylinder(1.0, 2.0), copy)
     assert solid_properties(fused).amount == pytest.approx(volume + left_out, abs=1e-9 * volume)
     common = booleans.intersect(solids.cylinder(1.0, 2.0), copy)
