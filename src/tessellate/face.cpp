@@ -31,6 +31,7 @@
 #include "tessellate/seam_bulge.h"
 #include "tessellate/seam_through_hole.h"
 #include "tessellate/strips.h"
+#include "tessellate/thin_strip.h"
 
 namespace vorel::tessellate {
 
@@ -70,6 +71,9 @@ constexpr double pole_pass_clearance = 100.0;
 // this fraction of the row's stretch apart: close, so that few slab lines
 // cross the chords between them.
 constexpr double pole_run_spacing = 1e-3;
+// A bridge point of a loop this close to a piece's end or start in the
+// chart only joins the two.
+constexpr double strip_joint_gap = 1e-9;
 // A part of a loop cut where it touches itself that encloses less than this
 // share of the loop's area is no lobe of it.
 constexpr double pinch_area = 1e-6;
@@ -1071,6 +1075,49 @@ void drop_folded_pairs(FaceMesh& mesh, WeldScratch& scratch) {
     mesh.indices.resize(kept);
 }
 
+// The mesh of a face whose one loop is a thin strip (`thin_strip_mesh`), for
+// a loop that makes no simple polygon: a crescent between a rim and a
+// section that crosses it at a small angle, narrower than the sag of the
+// chords of both, which cross each other. None where the face has inner
+// loops, its loop runs along a seam or a pole, or it is no thin strip.
+std::optional<FaceMesh> mesh_thin_strip(const model::views::Face& face, const Surface& support, DomainSource& source,
+                                        SegmentCounts& counts) {
+    const model::views::UnwrappedFaceDomain* domain = source.get();
+    if (domain == nullptr || domain->loops.size() != 1) return std::nullopt;
+    const model::views::UnwrappedFaceDomainLoop& loop = domain->loops.front();
+    const std::size_t pieces = loop.curves.size();
+    if (pieces < 2) return std::nullopt;
+    // A bridge that runs anywhere (along a seam or a pole's row) has no
+    // place in a strip; one that only joins a piece's end to the next one's
+    // start a rounding away does no harm.
+    for (std::size_t k = 0; k < pieces; ++k) {
+        const auto& piece = loop.curves[k];
+        const Point2 end = loop.curves[(k + pieces - 1) % pieces].chart_end();
+        for (const Point2& p : piece.bridge) {
+            if (!(distance(p, end) <= strip_joint_gap) && !(distance(p, piece.chart_start()) <= strip_joint_gap)) {
+                return std::nullopt;
+            }
+        }
+    }
+    PinnedPoints pinned(!support.is<geometry::dim3::Plane>());
+    const PlaneLoop polygon = boundary_polygon_on(support, face.model(), loop, counts, pinned);
+    if (polygon.size() < 3) return std::nullopt;
+    // The loop's vertices: the point of the polygon where each piece starts
+    // (one of the two points there where the piece before ended a rounding
+    // away).
+    std::vector<std::size_t> corners;
+    for (const auto& piece : loop.curves) {
+        const Point2 start = piece.chart_start();
+        std::size_t nearest = 0;
+        for (std::size_t k = 1; k < polygon.size(); ++k) {
+            if (distance_squared(polygon[k], start) < distance_squared(polygon[nearest], start)) nearest = k;
+        }
+        corners.push_back(nearest);
+    }
+    const auto area = face.boundary_signed_area();
+    return thin_strip_mesh(support, polygon, corners, pinned, area ? *area > 0.0 : !face.is_reversed());
+}
+
 std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views::Face& face, DomainSource& source,
                                                               const TessellationSettings& settings,
                                                               SegmentCounts& counts) {
@@ -1084,6 +1131,9 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     // Where the closed edges turned onto their polylines leave a loop that
     // does not mesh, the face is meshed with them as they were laid out.
     if (!mesh && enclosed) mesh = mesh_domain(face, support, source, settings, counts, false);
+    if (!mesh && enclosed && mesh.error() == TessellateError::NotSimplePolygon) {
+        if (auto strip = mesh_thin_strip(face, support, source, counts)) mesh = std::move(*strip);
+    }
     if (!mesh) return mesh;
     return weld_vertices(*mesh);
 }

@@ -441,9 +441,11 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
 
 
 @pytest.mark.parametrize("axis, angle", [
+    ((1, 0, 0), 3e-5),
     ((1, 0, 0), 1e-5),
     ((1, 0, 0), 1e-6),
     ((0.3, -0.5, 0.8), 1e-5),
+    ((0.3, -0.5, 0.8), 3e-6),
     ((1, 1, 1), 1e-5),
     ((1, 1, 1), 1e-6),
 ])
@@ -452,19 +454,20 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # other rim lying in its wall bound a strip w t r wide, outside the copy
     # while the wall beside it is inside. The fuse and the common part take
     # the small-turn volumes (the second-order term is under 1e-12 of the
-    # volume here); the common part meshes closed and reads back from STEP
-    # with its volume (the fuse's caps keep crescents too thin to mesh).
+    # volume here), mesh closed (the fuse's caps keep crescents t r wide,
+    # far narrower than the sag of their rims' chords) and read back from
+    # STEP with their volumes.
     volume = 2.0 * math.pi
     copy, left_out = copy_turned_about_an_end_disc(axis, angle)
-    fused = booleans.fuse(solids.cylinder(1.0, 2.0), copy)
-    assert solid_properties(fused).amount == pytest.approx(volume + left_out, abs=1e-9 * volume)
-    common = booleans.intersect(solids.cylinder(1.0, 2.0), copy)
-    assert solid_properties(common).amount == pytest.approx(volume - left_out, abs=1e-9 * volume)
-    mesh = tessellate(common)
-    assert_closed_and_oriented(mesh.positions, mesh.indices)
-    read = step_from_string(step_to_string(common)).solids
-    assert len(read) == 1
-    assert solid_properties(read[0]).amount == pytest.approx(volume - left_out, abs=1e-9 * volume)
+    expected = {booleans.fuse: volume + left_out, booleans.intersect: volume - left_out}
+    for function, exact in expected.items():
+        result = function(solids.cylinder(1.0, 2.0), copy)
+        assert solid_properties(result).amount == pytest.approx(exact, abs=1e-9 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        read = step_from_string(step_to_string(result)).solids
+        assert len(read) == 1
+        assert solid_properties(read[0]).amount == pytest.approx(exact, abs=1e-9 * volume), function.__name__
 
 
 @pytest.mark.parametrize("axis, angle, shift", [
