@@ -69,14 +69,13 @@ void step_across(const model::views::FaceTrimDomain& domain, Point2 middle, Vect
     }
 }
 
-}  // namespace
-
-std::optional<Point2> boundary_candidate(const model::views::FaceTrimDomain& domain, double threshold) {
-    if (domain.classification_deviation() != 0.0 || domain.polyline_deviation() == 0.0) return std::nullopt;
+// The best point stepped across every piece of the domain's loops from its
+// middle, both ways, farther from the polylines than `least`.
+std::optional<Point2> best_step_across(const model::views::FaceTrimDomain& domain, double least) {
     const auto& chart = domain.domain();
     const double size = std::hypot(chart.max.x - chart.min.x, chart.max.y - chart.min.y);
     if (!(size > 0.0) || !std::isfinite(size)) return std::nullopt;
-    Best best{std::nullopt, threshold};
+    Best best{std::nullopt, least};
     for (const auto& loop : chart.loops) {
         for (const auto& piece : loop.curves) {
             const Point2 middle = piece.chart_point(0.5);
@@ -84,11 +83,24 @@ std::optional<Point2> boundary_candidate(const model::views::FaceTrimDomain& dom
             const double speed = std::hypot(along.x, along.y);
             if (!(speed > 0.0) || !std::isfinite(speed)) continue;
             const Vector2 across{-along.y / speed, along.x / speed};
-            step_across(domain, middle, across, size, threshold, best);
-            step_across(domain, middle, -1.0 * across, size, threshold, best);
+            step_across(domain, middle, across, size, least, best);
+            step_across(domain, middle, -1.0 * across, size, least, best);
         }
     }
     return best.uv;
+}
+
+}  // namespace
+
+std::optional<Point2> boundary_candidate(const model::views::FaceTrimDomain& domain, double threshold) {
+    if (domain.classification_deviation() != 0.0 || domain.polyline_deviation() == 0.0) return std::nullopt;
+    return best_step_across(domain, threshold);
+}
+
+std::optional<Point2> strip_middle_candidate(const model::views::FaceTrimDomain& domain, double least) {
+    const double doubt = std::fmax(domain.polyline_deviation(), domain.classification_deviation());
+    if (!(doubt < least)) return std::nullopt;
+    return best_step_across(domain, least + doubt);
 }
 
 }  // namespace vorel::builders::boolean::classify

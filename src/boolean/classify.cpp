@@ -222,6 +222,16 @@ std::expected<FragmentProbe, BooleanError> probe_in(const model::Model& model, t
     auto uv = mesh_candidate(view, attr->surface, domain, centre, threshold);
     if (!uv) uv = grid_candidate(domain, box, threshold);
     if (!uv) uv = boundary_candidate(domain, threshold);
+    // A strip wider than the clearance but narrower than twice it holds no
+    // point that far from both sides (a wall's strip between its rim and
+    // a rim of the other operand lying in it, turned 1e-6 rad off it). Its
+    // middle lies half its width from each, over half the clearance: as far
+    // from the sections along its sides as the strip lets any point lie,
+    // and still many linear tolerances off them.
+    if (!uv) {
+        const double half = geometry::dim3::length_in_parameters(attr->surface, box.min, box.max, clearance / 2.0);
+        uv = strip_middle_candidate(domain, std::fmax(half, domain.tolerance()));
+    }
     if (!uv) return std::unexpected(BooleanError::NoInteriorProbe{BooleanCell::of(face)});
     return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
 }

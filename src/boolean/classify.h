@@ -30,7 +30,9 @@ inline constexpr std::size_t probe_segments_per_turn = 16;
 // centroids of a coarse mesh, largest triangle first, then four grids of
 // 25 x 25 points, each refining around the previous grid's best, then
 // steps across the middles of its boundary pieces (`boundary_candidate`,
-// for thin faces between lines and circles). Errors:
+// for thin faces between lines and circles); else, for a strip wider than
+// `clearance` but not twice as wide, its middle, farther than half of it
+// from the exact boundary (`strip_middle_candidate`). Errors:
 // MissingTrimCurve; NoInteriorProbe when no point is clear enough.
 [[nodiscard]] std::expected<FragmentProbe, BooleanError> probe(const model::Model& model, topology::FaceKey face,
                                                                double trim_tolerance, double clearance);

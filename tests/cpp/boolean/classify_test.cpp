@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "boolean/boolean_fixtures.h"
+#include "geometry/dim3/plane.h"
 #include "model/views/face.h"
 #include "model/views/face_trim_domain.h"
 #include "modeling/solids.h"
@@ -75,10 +76,43 @@ TEST(FragmentProbe, SearchesGridsWhenNoCentroidIsClearEnough) {
     }
 }
 
+// A face wider than the clearance but narrower than twice it has its probe
+// at its middle, half its width from its sides; a face no wider than the
+// clearance has none.
+TEST(FragmentProbe, TakesTheMiddleOfAFaceWiderThanTheClearanceButNotTwiceAsWide) {
+    struct Row {
+        const char* name;
+        double width;
+        double clearance;
+    };
+    const Row rows[] = {{"a unit square", 1.0, 0.7}, {"a strip 1e-6 wide", 1e-6, 6e-7}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto block = *modeling::block_at_with(frame_at({0, 0, 0}), 2.0, row.width, 1.0);
+        bool probed = false;
+        for (const auto& [key, face] : block.model.faces()) {
+            const auto& surface = block.model.faces().get(key)->surface;
+            const auto* plane = surface.get_if<geometry::dim3::Plane>();
+            // The faces square to the z axis are 2 long and `width` wide.
+            if (plane == nullptr || std::abs(plane->frame.z_dir.z) < 0.5) continue;
+            const auto probe = classify::probe(block.model, key, 1e-10, row.clearance);
+            ASSERT_TRUE(probe.has_value()) << probe.error().display();
+            expect_on_face(block.model, key, *probe);
+            EXPECT_NEAR(probe->point.y, row.width / 2, 1e-3 * row.width);
+            const auto narrower = classify::probe(block.model, key, 1e-10, 1.01 * row.width);
+            ASSERT_FALSE(narrower.has_value());
+            EXPECT_TRUE(narrower.error().is<BooleanError::NoInteriorProbe>());
+            probed = true;
+        }
+        EXPECT_TRUE(probed);
+    }
+}
+
 TEST(FragmentProbe, FailsWhereNoPointIsClearOfTheBoundary) {
     auto block = *modeling::block_at_with(frame_at({0, 0, 0}), 1.0, 1.0, 1.0);
     const FaceKey face = (*block.model.faces().begin()).first;
-    const auto narrow = classify::probe(block.model, face, 1e-10, 0.5);
+    // No strip across the unit square is wider than 1.
+    const auto narrow = classify::probe(block.model, face, 1e-10, 1.1);
     ASSERT_FALSE(narrow.has_value());
     EXPECT_EQ(narrow.error().display(), "Face(" + face.debug() + ") has no interior probe with sufficient clearance");
 

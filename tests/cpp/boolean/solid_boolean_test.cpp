@@ -1986,8 +1986,11 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
 // 1e-5 rad down that rim and the wall's own rim bound a strip t w r wide
 // (1e-6 at 1e-6 rad about the square axis, far over the linear tolerance)
 // that meets the rest of the wall only where the rims cross, and the strip
-// lies outside the other cylinder while the wall beside it lies inside. A
-// cut leaves two pieces, refused as disconnected.
+// lies outside the other cylinder while the wall beside it lies inside.
+// Narrower than twice the probes' clearance (100 linear tolerances, 3.5e-7
+// here) but wider than it, as from 8e-7 rad down about the slanted axis and
+// at 5e-7 rad about the others, the strip is probed at its middle. A cut
+// leaves two pieces, refused as disconnected.
 TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     constexpr double length = 2;
@@ -1996,9 +1999,10 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExa
         Vector3 axis;
         std::vector<double> angles;
     };
-    const Turns rows[] = {{{1, 0, 0}, {1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}},
-                          {Vector3{0.3, -0.5, 0.8}.normalized(), {1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.1, 0.11, 0.3, 0.6}},
-                          {Vector3{1, 1, 1}.normalized(), {1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}}};
+    const Turns rows[] = {{{1, 0, 0}, {5e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}},
+                          {Vector3{0.3, -0.5, 0.8}.normalized(),
+                           {8e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.1, 0.11, 0.3, 0.6}},
+                          {Vector3{1, 1, 1}.normalized(), {5e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}}};
     std::vector<ContactCase> cases;
     std::vector<ContactCase> cuts;
     for (const auto& row : rows) {
