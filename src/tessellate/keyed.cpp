@@ -23,12 +23,12 @@ void append_face(Tessellation& record, topology::FaceKey key, FaceMesh&& mesh) {
 }
 
 // Rounds in which the edges of a face whose boundary makes no simple
-// polygon get twice their segments: up to 256 times, so that a crescent
-// between a rim and a section that leaves it at 1e-4 rad (a cap of a
-// cylinder fused with its copy turned that little about the centre of an
-// end disc) gets chords short enough that its sides' polylines no longer
-// cross. A crescent ten times thinner would need chords ten times shorter
-// again, where every round remeshes every face.
+// polygon get twice their segments: up to 256 times, so that a sliver
+// whose sides' chords cross gets chords short enough that they no longer
+// do. A thinner one would need chords shorter again, where every round
+// remeshes every face; a crescent between two arcs (a cap of a cylinder
+// fused with its copy turned by 1e-5 rad about the centre of an end disc)
+// is meshed as a strip without them.
 constexpr int refinement_rounds = 8;
 
 // The face that failed, by its place in the list, and why.
