@@ -706,6 +706,29 @@ def test_a_cylinder_about_the_axis_touching_a_revolved_round_holes_tube(angle, h
         answered(function, solid, drum, expected, 1e-9)
 
 
+# With the hole's circle halved at the top and bottom, blocks whose face
+# lies along the tube's top or bottom circle across the start face: the
+# start face's section is a line that touches the hole at the vertex where
+# its circle is halved, and the tube's two faces meet along the arc that
+# the block's face touches. The part turn holds the block's half on the
+# turned side of the start plane, all of it material over the height it
+# shares with the solid.
+@pytest.mark.parametrize("angle", [math.pi / 2, math.pi])
+@pytest.mark.parametrize("corner, size, shared", [
+    ((1.5, -0.5, 2), (1.5, 1, 0.5), 0.5),
+    ((1.5, -0.5, 2), (1.5, 1, 2), 1.0),
+    ((1.5, -0.5, -1), (1.5, 1, 2), 1.0),
+], ids=["in the material on the top circle", "through the top face onto the top circle",
+        "through the bottom face onto the bottom circle"])
+def test_a_block_across_the_start_face_touching_a_revolved_round_holes_tube(angle, corner, size, shared):
+    solid = revolve.face(square_less_disc_halved_at(0, 1), Z, angle)
+    block = solids.block(*size, upright_frame(*corner))
+    volume, block_volume, common = angle * HOLE_MOMENT, size[0] * size[1] * size[2], 1.5 * 0.5 * shared
+    for function, expected in ((booleans.intersect, common), (booleans.cut, volume - common),
+                               (booleans.fuse, volume + block_volume - common)):
+        answered(function, solid, block, expected, 1e-9)
+
+
 # An annulus (radii 1 and 0.5 about (2.5, 0, 1.5)) turned into a ring
 # whose outer wall and hole are both revolved whole circles, each one face
 # with its circle's ends on the outer equator. Tools that touch the outer
