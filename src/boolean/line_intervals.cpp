@@ -124,6 +124,23 @@ bool touches_piece(const model::views::FaceTrimDomain& domain, const model::view
     return lies_along(domain, a, middle, tolerance);
 }
 
+// Whether the stretch between two crossings of different pieces of one
+// loop only grazes the loop at a corner where those pieces meet: both
+// pieces end within `tolerance` (mm) of its middle `middle`, as where a
+// line tangent to a hole's circle touches it at the vertex that halves it,
+// and each half's crossing lands up to sqrt(2 r tolerance) along the line
+// from that vertex.
+bool grazes_corner(const model::views::FaceTrimDomain& domain, const model::views::TrimCrossing& a,
+                   const model::views::TrimCrossing& b, const geometry::Point3& middle, double tolerance) {
+    if (a.loop != b.loop || a.piece == b.piece || a.overlap_end || b.overlap_end) return false;
+    const auto ends_at = [&](const model::views::TrimCrossing& crossing) {
+        const auto& piece = domain.domain().loops.at(crossing.loop).curves.at(crossing.piece).curve;
+        return geometry::distance(piece.curve.point_at(piece.interval.start.value), middle) <= tolerance ||
+               geometry::distance(piece.curve.point_at(piece.interval.end.value), middle) <= tolerance;
+    };
+    return ends_at(a) && ends_at(b);
+}
+
 // The crossings with the one of each pair of neighbours on different
 // pieces dropped whose piece the line only grazes up to the other: where a
 // line tangent to a boundary arc meets it at an end of the arc, the arc's
@@ -216,6 +233,16 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
             if (inside) continue;
             if (!intervals.empty() && intervals.back().second == kept[k].t) intervals.back().second = t;
             touch = t;
+            continue;
+        }
+        if (grazes_corner(*domain, kept[k], kept[k + 1], origin + t * direction, options.linear_tolerance)) {
+            // After a stretch inside, the line passes by a hole's corner and
+            // goes on inside from the touch; after one outside, it passes by
+            // the face's outside, and the middle decides nothing either way.
+            if (!intervals.empty() && intervals.back().second == kept[k].t) {
+                intervals.back().second = t;
+                touch = t;
+            }
             continue;
         }
         if (inside) intervals.emplace_back(touch.value_or(kept[k].t), kept[k + 1].t);

@@ -632,10 +632,12 @@ def answered(function, solid, tool, volume, rel):
 # The block's side meets the tube along fitted loops, the others along
 # exact circles or at a point. The hole's circle is halved at the inner
 # and outer equators, so after a part turn the tube's two faces meet along
-# the very arcs that the cylinders touch: there the Booleans that keep the
-# tube's faces on both sides of such an arc (the cut and the fuse with the
-# inner cylinder, the common part and the fuse with the outer one) are
-# still refused (see below for the hole halved elsewhere).
+# the very arcs that the cylinders touch, and the cylinder's wall is cut
+# there along two lines from rim to rim and the arc between their middles.
+# The fuses answer. The cut of the inner cylinder and the common part with
+# the outer one keep the material on both sides of the tube's touch: two
+# cusps of it meet along the arc, a solid pinched there, refused as not a
+# manifold (see below for the hole halved elsewhere).
 @pytest.mark.parametrize("angle", [math.pi / 2, math.pi, 3 * math.pi / 2, 2 * math.pi])
 @pytest.mark.parametrize("tool, tool_volume, common, rel, refused_on_an_edge", [
     (lambda: block_turned((1.5, 0.5, 2), (1.5, 1, 0.5), 0), 0.75, lambda angle: 0.75, 1e-9, ()),
@@ -648,9 +650,9 @@ def answered(function, solid, tool, volume, rel):
     (lambda: solids.sphere(0.3, upright_frame(_TUBE_TOUCH, _TUBE_TOUCH, 1.7)), _BALL, lambda angle: 0.0, 1e-9,
      ()),
     (lambda: solids.cylinder(2.0, 2.0, upright_frame(0, 0, 0.5)), 8 * math.pi, lambda angle: 3 * angle, 1e-9,
-     ("cut", "fuse")),
+     ("cut",)),
     (lambda: solids.cylinder(3.0, 2.0, upright_frame(0, 0, 0.5)), 18 * math.pi,
-     lambda angle: angle * (8 - math.pi / 4 * 2.5), 1e-9, ("intersect", "fuse")),
+     lambda angle: angle * (8 - math.pi / 4 * 2.5), 1e-9, ("intersect",)),
 ], ids=["block in the material on the top circle", "block through the top face onto the top circle",
         "block through the bottom face onto the bottom circle", "block side on the inner equator",
         "ball in the material on the top circle", "ball inside the tube on the top circle",
@@ -663,7 +665,7 @@ def test_tools_touching_a_revolved_round_holes_tube(angle, tool, tool_volume, co
     for function, expected in ((booleans.intersect, shared), (booleans.cut, volume - shared),
                                (booleans.fuse, volume + tool_volume - shared)):
         if function.__name__ in refused_on_an_edge and angle < 2 * math.pi:
-            with pytest.raises(ValueError):
+            with pytest.raises(ValueError, match="Boolean result failed validation"):
                 function(solid, touching)
         elif shared == 0.0 and function is booleans.intersect:
             with pytest.raises(ValueError, match="regularized Boolean result is empty"):
@@ -702,6 +704,29 @@ def test_a_cylinder_about_the_axis_touching_a_revolved_round_holes_tube(angle, h
     for function, expected in ((booleans.intersect, shared), (booleans.cut, volume - shared),
                                (booleans.fuse, volume + drum_volume - shared)):
         answered(function, solid, drum, expected, 1e-9)
+
+
+# With the hole's circle halved at the top and bottom, blocks whose face
+# lies along the tube's top or bottom circle across the start face: the
+# start face's section is a line that touches the hole at the vertex where
+# its circle is halved, and the tube's two faces meet along the arc that
+# the block's face touches. The part turn holds the block's half on the
+# turned side of the start plane, all of it material over the height it
+# shares with the solid.
+@pytest.mark.parametrize("angle", [math.pi / 2, math.pi])
+@pytest.mark.parametrize("corner, size, shared", [
+    ((1.5, -0.5, 2), (1.5, 1, 0.5), 0.5),
+    ((1.5, -0.5, 2), (1.5, 1, 2), 1.0),
+    ((1.5, -0.5, -1), (1.5, 1, 2), 1.0),
+], ids=["in the material on the top circle", "through the top face onto the top circle",
+        "through the bottom face onto the bottom circle"])
+def test_a_block_across_the_start_face_touching_a_revolved_round_holes_tube(angle, corner, size, shared):
+    solid = revolve.face(square_less_disc_halved_at(0, 1), Z, angle)
+    block = solids.block(*size, upright_frame(*corner))
+    volume, block_volume, common = angle * HOLE_MOMENT, size[0] * size[1] * size[2], 1.5 * 0.5 * shared
+    for function, expected in ((booleans.intersect, common), (booleans.cut, volume - common),
+                               (booleans.fuse, volume + block_volume - common)):
+        answered(function, solid, block, expected, 1e-9)
 
 
 # An annulus (radii 1 and 0.5 about (2.5, 0, 1.5)) turned into a ring

@@ -47,7 +47,7 @@ struct ChordPath::Frame {
 ChordPath::ChordPath(std::span<const FaceImprint> imprints, std::span<const BoundaryCorner> corners,
                      std::span<const ImprintEndVertices> ends, const model::views::FaceTrimDomain& domain,
                      std::size_t start_corner, std::optional<double> reference_orientation, bool branching,
-                     std::size_t budget)
+                     std::vector<bool> cut, std::size_t budget)
     : imprints_(imprints),
       corners_(corners),
       ends_(ends),
@@ -56,7 +56,10 @@ ChordPath::ChordPath(std::span<const FaceImprint> imprints, std::span<const Boun
       reference_orientation_(reference_orientation),
       branching_(branching),
       budget_(budget),
-      used_(imprints.size(), false) {}
+      used_(imprints.size(), false),
+      cut_(std::move(cut)) {
+    VOREL_CHECK(cut_.empty() || cut_.size() == imprints.size(), "a chord walk's cut flags go one per imprint");
+}
 
 std::optional<FaceImprintCut> ChordPath::follow(std::size_t imprint, bool reversed) {
     VOREL_CHECK(imprint < imprints_.size(), "chord imprint position out of range");
@@ -74,7 +77,7 @@ std::optional<FaceImprintCut> ChordPath::follow(std::size_t imprint, bool revers
         }
         Frame& frame = stack.back();
         if (!frame.entered) {
-            if (used_[frame.imprint]) {
+            if (used_[frame.imprint] || (!cut_.empty() && cut_[frame.imprint])) {
                 stack.pop_back();
                 continue;
             }
@@ -120,7 +123,7 @@ std::optional<std::size_t> ChordPath::end_corner(const ChordStep& step) const {
 std::vector<std::pair<std::size_t, bool>> ChordPath::candidates_at(Point2 point) const {
     std::vector<std::pair<std::size_t, bool>> candidates;
     for (std::size_t i = 0; i < imprints_.size(); ++i) {
-        if (used_[i]) continue;
+        if (used_[i] || (!cut_.empty() && cut_[i])) continue;
         const auto& pcurve = imprints_[i].pcurve;
         if (geometry::distance(pcurve.point_at(0.0), point) <= imprint_tolerance) candidates.emplace_back(i, false);
         if (geometry::distance(pcurve.point_at(1.0), point) <= imprint_tolerance) candidates.emplace_back(i, true);

@@ -37,11 +37,13 @@ public:
     // A search from corner `start_corner`. `reference_orientation`, when
     // given, allows a chord back to its start corner whose loop turns the
     // other way (its sign counts). `branching` lets the walk go on where
-    // several imprints meet. `budget` bounds the steps of one `follow`.
+    // several imprints meet. `cut` marks the imprints that an earlier chord
+    // made edges of (empty, or one flag per imprint): the walk never takes
+    // them. `budget` bounds the steps of one `follow`.
     ChordPath(std::span<const FaceImprint> imprints, std::span<const BoundaryCorner> corners,
               std::span<const ImprintEndVertices> ends, const model::views::FaceTrimDomain& domain,
               std::size_t start_corner, std::optional<double> reference_orientation, bool branching,
-              std::size_t budget = chord_walk_budget);
+              std::vector<bool> cut = {}, std::size_t budget = chord_walk_budget);
 
     // The first chord that starts with imprint `imprint` (reversed when
     // `reversed`) from the start corner and ends at a corner, found
@@ -82,6 +84,7 @@ private:
     std::vector<ChordStep> steps_;
     // Used imprints by position: a fixed order, whatever the history.
     std::vector<bool> used_;
+    std::vector<bool> cut_;
 };
 
 // The loop definitions that are not Inner, in order: the outer loop, and on

@@ -422,6 +422,40 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_parts_
     return splits;
 }
 
+// The splits of the parts that `splits` (chords of `face`, sections naming
+// positions in `imprints`) cut it into along the imprints at `pieced` that
+// no chord took: on a band, a chord between points of one wrapping loop
+// that passes where others run on to the other loop (a cylinder's wall cut
+// along two lines from rim to rim and an arc between their middles) leaves
+// those others running from one loop of a part to the other, which no
+// chord of one loop reaches; each part then cuts them as it would its own
+// imprints. Nothing when every pieced imprint was cut or no chord was.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> cut_parts_by_the_rest(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprintSplit> splits,
+    std::span<const FaceImprint> imprints, std::span<const std::size_t> pieced) {
+    if (splits.empty()) return std::vector<FaceImprintSplit>{};
+    std::vector<bool> cut(imprints.size(), false);
+    for (const auto& split : splits) {
+        for (const auto& section : split.sections) {
+            if (section.imprint < cut.size()) cut[section.imprint] = true;
+        }
+    }
+    std::vector<std::size_t> rest;
+    for (const std::size_t position : pieced) {
+        if (position < cut.size() && !cut[position] && std::ranges::find(rest, position) == rest.end()) {
+            rest.push_back(position);
+        }
+    }
+    if (rest.empty()) return std::vector<FaceImprintSplit>{};
+    std::vector<FaceKey> parts = {face};
+    for (const auto& split : splits) {
+        for (const FaceKey part : {split.face, split.new_face}) {
+            if (std::ranges::find(parts, part) == parts.end()) parts.push_back(part);
+        }
+    }
+    return split_parts_holding(edit, face, parts, imprints, rest);
+}
+
 // A face whose open imprints (`placed`, on one periodic image) hold chains
 // once around it besides other imprints: the chains cut it into caps and
 // bands first, then each piece is cut along the other imprints whose
@@ -623,6 +657,10 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_j
     if (!chords) return std::unexpected(chords.error());
     open_splits->insert(open_splits->end(), std::make_move_iterator(chords->begin()),
                         std::make_move_iterator(chords->end()));
+    auto rest = cut_parts_by_the_rest(edit, face, *open_splits, chord_imprints, pieced_imprints(*graph));
+    if (!rest) return std::unexpected(rest.error());
+    open_splits->insert(open_splits->end(), std::make_move_iterator(rest->begin()),
+                        std::make_move_iterator(rest->end()));
     remap_section_indices(*open_splits, chord_positions);
     splits->insert(splits->end(), std::make_move_iterator(open_splits->begin()),
                    std::make_move_iterator(open_splits->end()));

@@ -28,7 +28,10 @@ namespace vorel::builders::faces {
 // by every closed imprint lying inside it, off its boundary, as an island
 // (in input order), then along every closed loop of pieces, then along
 // chords from boundary to boundary (a closed imprint through a boundary
-// point, inside the face elsewhere, is a chord from that point back to it);
+// point, inside the face elsewhere, is a chord from that point back to it),
+// the pieced imprints that no chord took then cut in the parts that hold
+// them (a band's chord between points of one wrapping loop leaves those
+// that run on to the other loop from where it passed);
 // on a ring face the first open imprint (or chain of them) from one wrapping loop to the other
 // joins the loops into one outer loop before the islands are cut, its
 // split listed just before the chords'. Every section names

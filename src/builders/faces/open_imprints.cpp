@@ -26,7 +26,7 @@ using topology::FaceKey;
 std::expected<std::optional<FaceImprintCut>, FaceImprintSplitError> find_chord(
     const model::Model& model, FaceKey face, const topology::LoopDefinition& loop,
     const model::views::FaceTrimDomain& domain, std::span<const FaceImprint> imprints,
-    std::span<const ImprintEndVertices> ends) {
+    std::span<const ImprintEndVertices> ends, const std::vector<bool>& cut) {
     const auto corners = loop_boundary_edges(model, face, loop.seed());
     if (!corners) return std::unexpected(corners.error());
     const bool bounds_from_outside = loop.is_outer() || std::holds_alternative<topology::WrappingLoop>(loop.value);
@@ -41,7 +41,7 @@ std::expected<std::optional<FaceImprintCut>, FaceImprintSplitError> find_chord(
                 const auto point = imprints[i].pcurve.point_at(from_end ? 1.0 : 0.0);
                 const auto corner = corner_of_end(*corners, vertex, point);
                 if (!corner) continue;
-                ChordPath path(imprints, *corners, ends, domain, *corner, orientation, branching);
+                ChordPath path(imprints, *corners, ends, domain, *corner, orientation, branching, cut);
                 if (auto chord = path.follow(i, from_end)) return chord;
             }
         }
@@ -145,6 +145,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_i
     std::span<const ImprintEndVertices> ends) {
     if (imprints.empty()) return checked_without_imprints(edit.model(), faces);
     std::vector<FaceImprintSplit> splits;
+    std::vector<bool> cut(imprints.size(), false);
     std::vector<FaceKey> working(faces.begin(), faces.end());
     // Whether the face at the same place in `working` was searched in vain
     // and has not changed since: a split touches only the face it cuts, so
@@ -171,7 +172,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_i
             const auto* loops = attr.boundary.loop_list();
             if (loops != nullptr && !imprints.empty()) {
                 for (const auto& loop : bounding_loops(*loops)) {
-                    auto chord = find_chord(model, face, loop, *domain, imprints, ends);
+                    auto chord = find_chord(model, face, loop, *domain, imprints, ends, cut);
                     if (!chord) return std::unexpected(chord.error());
                     if (!*chord) continue;
                     auto made = apply_face_chord_split(edit, face, attr, loop, **chord);
@@ -183,7 +184,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_i
             if (loops != nullptr && !split) {
                 for (const auto& loop : *loops) {
                     if (!loop.is_inner()) continue;
-                    auto chord = find_chord(model, face, loop, *domain, imprints, ends);
+                    auto chord = find_chord(model, face, loop, *domain, imprints, ends, cut);
                     if (!chord) return std::unexpected(chord.error());
                     if (!*chord) continue;
                     auto made = apply_hole_chord_split(edit, face, attr, loop, **chord,
@@ -198,6 +199,11 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_i
                 next.push_back(face);
                 next_settled.push_back(true);
                 continue;
+            }
+            for (const auto& section : split->sections) {
+                if (std::abs(section.range.second - section.range.first) >= 1.0 - imprint_tolerance) {
+                    cut[section.imprint] = true;
+                }
             }
             next.push_back(split->face);
             next.push_back(split->new_face);

@@ -30,7 +30,9 @@ boundary_corners(const model::Model& model, topology::FaceKey face);
 // pass searches every face of its list for one chord from a corner of a
 // bounding loop where an imprint ends, cuts the face along the first found
 // and lists both parts for the next pass; faces without a chord go on
-// unchanged; a pass without a split ends the call. The splits in the order
+// unchanged; a pass without a split ends the call. An imprint that a chord
+// made an edge of from end to end is taken by no later chord, which would
+// make that edge twice. The splits in the order
 // made. Errors: MissingFace, TrimDomainFailed, those of the corner queries
 // and of `apply_face_chord_split`, TooManyChordSplits (the face searched)
 // once there are more splits than imprints.

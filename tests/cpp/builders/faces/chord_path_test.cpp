@@ -45,9 +45,9 @@ protected:
 
     [[nodiscard]] ChordPath path(const std::vector<FaceImprint>& imprints, std::size_t start,
                                  std::optional<double> reference = std::nullopt, bool branching = false,
-                                 std::size_t budget = chord_walk_budget) {
+                                 std::size_t budget = chord_walk_budget, std::vector<bool> cut = {}) {
         ends_.assign(imprints.size(), {});
-        return {imprints, corners_, ends_, *domain_, start, reference, branching, budget};
+        return {imprints, corners_, ends_, *domain_, start, reference, branching, std::move(cut), budget};
     }
 
     model::Model model_;
@@ -122,6 +122,44 @@ TEST_F(SquareChords, FollowsImprintsFromCornerToCorner) {
             const auto& stored = row.imprints[piece.index];
             EXPECT_EQ(piece.imprint, piece.reversed ? stored.reversed() : stored);
         }
+    }
+}
+
+// Two imprints from corners 0 and 3 to the centre, an arc from there to
+// the middle of the square's right side, and one on to corner 2: with the
+// arc not yet cut, the walk from corner 0 runs along it (branching at the
+// centre, the arc comes before the way to corner 3); once a chord made the
+// arc an edge, the walk takes the other way, and from corner 2 it finds
+// nothing past the arc.
+TEST_F(SquareChords, NeverTakesAnImprintThatAnEarlierChordCut) {
+    const Point3 centre{0.5, 0.5, 0};
+    const Point3 right{1, 0.5, 0};
+    const std::vector<FaceImprint> imprints = {imprint({0, 0, 0}, centre), imprint(centre, right),
+                                               imprint({0, 1, 0}, centre), imprint(right, {1, 1, 0})};
+    struct Row {
+        std::string name;
+        std::vector<bool> cut;
+        std::size_t start_corner;
+        std::size_t first;
+        bool reversed;
+        std::optional<std::vector<std::pair<std::size_t, bool>>> pieces;
+    };
+    const std::vector<Row> rows = {
+        {"nothing cut", {}, 0, 0, false, {{{0, false}, {1, false}, {3, false}}}},
+        {"the arc cut", {false, true, false, false}, 0, 0, false, {{{0, false}, {2, true}}}},
+        {"the arc cut, from corner 2", {false, true, false, false}, 2, 3, true, std::nullopt},
+        {"the first imprint cut", {true, false, false, false}, 0, 0, false, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto walk = path(imprints, row.start_corner, std::nullopt, true, chord_walk_budget, row.cut);
+        const auto cut = walk.follow(row.first, row.reversed);
+        if (!row.pieces) {
+            EXPECT_FALSE(cut.has_value());
+            continue;
+        }
+        ASSERT_TRUE(cut.has_value());
+        EXPECT_EQ(shape(*cut), *row.pieces);
     }
 }
 
