@@ -29,8 +29,8 @@ std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit& e
 
 template std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit&, const LoftPlan<OpenSection>&,
                                                                 ClosedColumn);
-template std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit&,
-                                                                const LoftPlan<CappedSection>&, ClosedColumn);
+template std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit&, const LoftPlan<CappedSection>&,
+                                                                ClosedColumn);
 
 std::expected<void, LoftError> sew_columns(model::edit::ModelEdit& edit, const LoftColumns& columns, bool ring) {
     const auto& faces = columns.faces;

@@ -74,8 +74,8 @@ TEST(SolidBooleanLoftSeam, ToolsOverTheSeamKeepTheVolumeIdentities) {
          0.25},
         {"ball across the cone's seam and top", lofted({1.0, 0.5}), cone_volume, ball({0.5, 0.2, 0.8}, 0.5),
          4.0 / 3.0 * pi * 0.125},
-        {"block across the vase's seam", lofted({1.0, 2.0, 1.0}), vase_volume,
-         block({1.5, -0.25, 0.5}, 1.0, 0.5, 1.0), 0.5},
+        {"block across the vase's seam", lofted({1.0, 2.0, 1.0}), vase_volume, block({1.5, -0.25, 0.5}, 1.0, 0.5, 1.0),
+         0.5},
         {"ball centred on the vase's seam", lofted({1.0, 2.0, 1.0}), vase_volume, ball({1.5, 0.0, 1.2}, 0.5),
          4.0 / 3.0 * pi * 0.125},
     };

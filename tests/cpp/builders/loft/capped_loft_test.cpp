@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "builders/loft/loft_fixtures.h"
+#include "geometry/dim3/nurbs/surface.h"
 #include "measure/shell_orientation.h"
 #include "measure/solid_properties.h"
-#include "geometry/dim3/nurbs/surface.h"
 #include "model/incident_cells.h"
 #include "model/views/solid.h"
 #include "topology/gmap_fixtures.h"
