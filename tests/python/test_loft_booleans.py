@@ -2,10 +2,12 @@
 coaxial discs, square frustums lofted through two squares) with blocks,
 cylinders and balls: each answer matches the exact volume, integrated from
 closed-form slice areas, meshes closed and reads back from its STEP text.
-A wall lofted through discs closes on a seam (the line through the angle 0
-of its circles) without wrapping; sections that cross it answer too. Pairs
-not yet answered are refused cleanly and must never answer wrongly; a cut
-that leaves two pieces is refused as disconnected."""
+A wall lofted through discs closes on a seam edge (on the line through the
+angle 0 of its circles) without wrapping; sections that cross it answer
+too, those that go all round the wall and those that cross it and come
+back (blocks, balls and cylinders over the seam). Pairs not yet answered
+are refused cleanly and must never answer wrongly; a cut that leaves two
+pieces is refused as disconnected."""
 import math
 
 import pytest
@@ -171,12 +173,18 @@ SPLIT = "split"
 CASES = [
     # A block over the top rim and through the wall, across neither seam.
     ("cone", "block over the rim", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
-    # A block through the wall where the wall's seam runs.
-    ("cone", "block across the seam", block((0.5, -0.25, 0.1), (1, 0.5, 0.5)), False),
+    # A block through the wall where the wall's seam runs: the sections of
+    # its bottom face and sides cross the seam and come back across it.
+    ("cone", "block across the seam", block((0.5, -0.25, 0.1), (1, 0.5, 0.5)), True),
+    # Blocks over the seam and the top or the bottom rim.
+    ("cone", "block over the seam and the top", block((0.3, -0.2, 0.6), (1, 0.4, 1)), True),
+    ("cone", "block over the seam and the bottom", block((0.6, -0.2, -0.5), (1, 0.4, 0.8)), True),
     # A slab through the wall all round, across the seam.
     ("cone", "slab", block((-2, -2, 0.3), (4, 4, 0.4)), SPLIT),
+    ("cone", "slab over the top", block((-2, -2, 0.3), (4, 4, 1.4)), True),
     ("cone", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 3), True),
-    ("cone", "ball", ball((0.5, 0.2, 0.8), 0.5), False),
+    # A ball across the seam and through the top disc.
+    ("cone", "ball", ball((0.5, 0.2, 0.8), 0.5), True),
     ("cone", "ball over the rim", ball((-0.4, 0.3, 0.9), 0.3), True),
     # A block whose top face holds the top rim.
     ("cone", "block flush with the top", block((-0.2, 0.1, 0.4), (1, 1, 0.6)), False),
@@ -223,17 +231,38 @@ CASES = [
     ("steep frustum", "cylinder lying on the bottom", lying_cylinder((-1.82, -0.71, 0.57), 0.57, "x"), True),
     ("steep frustum", "cylinder lying under the top", lying_cylinder((-0.4, -1.72, 0.79), 0.71, "y"), True),
     ("vase", "block over a corner", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
-    ("vase", "block across the seam", block((1.5, -0.25, 0.5), (1, 0.5, 1)), False),
+    ("vase", "block across the seam", block((1.5, -0.25, 0.5), (1, 0.5, 1)), True),
+    # A bar through the wall on both sides, across the seam on one.
+    ("vase", "bar through the seam and the far wall", block((-2.5, -0.2, 0.6), (5, 0.4, 0.5)), True),
     ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),
+    # Balls over the seam, beside it and centred on it.
+    ("vase", "ball beside the seam", ball((1.5, 0.6, 1.2), 0.5), True),
+    ("vase", "ball centred on the seam", ball((1.5, 0.0, 1.2), 0.5), True),
+    ("vase", "ball across the seam", ball((1.8, 0.1, 1.0), 0.4), True),
+    ("vase", "ball across the seam, low", ball((1.6, -0.3, 0.8), 0.6), True),
+    # Balls whose top pole lies 3.3e-3 outside the wall, across the seam
+    # and across the line at the angle 90 degrees: the patch that holds
+    # the pole has no normal cone, and the seed search runs out of visits
+    # shrinking it clear of the wall.
     ("vase", "ball", ball((1.5, 0.2, 1.2), 0.5), False),
+    ("vase", "ball with its pole by the wall", ball((0.2, 1.5, 1.2), 0.5), False),
     ("vase", "ball off the seam", ball((-1.5, 0.6, 1.2), 0.5), True),
     ("tall vase", "slab all round", block((-2, -2, 1.5), (4, 4, 1)), SPLIT),
     # A slab whose top cuts the wall at its widest circle, where the wall
     # stands upright, and one over the top that cuts the wall once round.
     ("tall vase", "slab up to the widest circle", block((-2, -2, 1), (4, 4, 1)), SPLIT),
     ("tall vase", "slab over the top", block((-2, -2, 3.5), (4, 4, 1)), True),
-    ("tall vase", "block over the seam", block((1.2, -0.25, 1.5), (1, 0.5, 1)), False),
-    ("tall vase", "ball over the seam", ball((1.5, 0.0, 2.0), 0.5), False),
+    ("tall vase", "slab under the bottom", block((-2, -2, -1), (4, 4, 2.7)), True),
+    ("tall vase", "block over the seam", block((1.2, -0.25, 1.5), (1, 0.5, 1)), True),
+    ("tall vase", "ball over the seam", ball((1.5, 0.0, 2.0), 0.5), True),
+    # Centred on the seam at the widest circle, where the wall stands upright.
+    ("tall vase", "ball centred on the seam", ball((1.5, 0.0, 2.0), 0.4), True),
+    # An upright cylinder whose wall crosses the seam twice, and cylinders
+    # lying along x out through the wall round the seam, centred on it and
+    # off it.
+    ("tall vase", "cylinder across the seam", cylinder((1.5, 0.0), 0.3, 1, 2), True),
+    ("tall vase", "lying cylinder through the seam", lying_cylinder((0.0, 0.0, 2.0), 0.3, "x"), True),
+    ("tall vase", "lying cylinder by the seam", lying_cylinder((0.0, 0.1, 1.9), 0.3, "x"), True),
 ]
 
 DISCONNECTED = "regularized Boolean result has 2 disconnected solids"

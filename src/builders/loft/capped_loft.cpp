@@ -129,25 +129,6 @@ std::optional<Dart> cap_dart_between(const Model& model, topology::FaceKey cap, 
     return std::nullopt;
 }
 
-// A band meets a cap whose circle has no vertex only where the circle
-// starts. A cap circle that starts elsewhere than its section's seam (a
-// disc made in another frame, its seam turned to the first section's) is
-// cut there, and the band's loop takes a vertex at that point too.
-std::expected<void, LoftError> cut_band_caps(ModelEdit& edit, Plan& plan) {
-    const std::size_t last = plan.sections.size() - 1;
-    const std::array<topology::FaceKey, 2> caps{plan.ends.first.face, plan.ends.second.face};
-    const std::array<const std::vector<PieceEnds>*, 2> ends{&plan.seams.first, &plan.seams.second};
-    const std::array<std::optional<Point3>*, 2> seam_points{&plan.seam_points.first, &plan.seam_points.second};
-    for (std::size_t end = 0; end < 2; ++end) {
-        const double tolerance = section_tolerance(*ends[end]);
-        const PieceEnds& piece = ends[end]->front();
-        if (cap_dart_between(edit.model(), caps[end], piece, tolerance)) continue;
-        if (auto cut = cut_cap_at(edit, caps[end], end == 0 ? 0 : last, piece.first, tolerance); !cut) return cut;
-        *seam_points[end] = piece.first;
-    }
-    return {};
-}
-
 std::expected<void, LoftError> sew_caps(ModelEdit& edit, const Plan& plan, const LoftColumns& columns) {
     const std::array<const std::vector<PieceEnds>*, 2> ends{&plan.seams.first, &plan.seams.second};
     const std::array<topology::FaceKey, 2> caps{plan.ends.first.face, plan.ends.second.face};
@@ -195,10 +176,13 @@ std::expected<topology::SolidKey, LoftError> add_loft(Model& model, std::vector<
     auto plan = Plan::read(model, std::move(sections), v_degree);
     if (!plan) return std::unexpected(plan.error());
     return model.run_transaction([&](ModelEdit& edit) -> std::expected<topology::SolidKey, LoftError> {
-        if (auto cut = plan->columns.size() > 1 ? cut_caps(edit, *plan) : cut_band_caps(edit, *plan); !cut) {
-            return std::unexpected(cut.error());
-        }
-        auto columns = add_column_faces(edit, *plan);
+        // A single closed column is walled by a quad whose sides are one
+        // seam edge, like a swept disc's wall, so its caps are cut at the
+        // seam point as caps are at every column's start: a wall closed
+        // without wrapping needs that edge for a section that crosses the
+        // seam and comes back to end on it.
+        if (auto cut = cut_caps(edit, *plan); !cut) return std::unexpected(cut.error());
+        auto columns = add_column_faces(edit, *plan, ClosedColumn::Seamed);
         if (!columns) return std::unexpected(columns.error());
         if (auto sewn = sew_columns(edit, *columns, true); !sewn) return std::unexpected(sewn.error());
         if (auto sewn = sew_caps(edit, *plan, *columns); !sewn) return std::unexpected(sewn.error());

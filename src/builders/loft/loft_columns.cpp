@@ -10,14 +10,15 @@ bool is_quad(const LoftColumnFace& face) { return face.kind == LoftColumnFace::K
 }  // namespace
 
 template <class Section>
-std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit& edit, const LoftPlan<Section>& plan) {
+std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit& edit, const LoftPlan<Section>& plan,
+                                                       ClosedColumn closed) {
     LoftColumns columns;
     columns.faces.reserve(plan.columns.size());
     for (std::size_t j = 0; j < plan.columns.size(); ++j) {
         const auto& curves = plan.columns[j];
         auto surface = geometry::dim3::nurbs::NurbsSurface::skinned(curves, plan.v_degree);
         if (!surface) return std::unexpected(LoftError::SkinningFailed{surface.error(), j, curves.size()});
-        auto face = plan.single_column
+        auto face = plan.single_column && closed == ClosedColumn::Band
                         ? add_loft_band_face(edit, j, std::move(*surface), plan.seam_points, plan.lineage)
                         : add_loft_quad_face(edit, j, std::move(*surface), plan.lineage);
         if (!face) return std::unexpected(face.error());
@@ -26,9 +27,10 @@ std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit& e
     return columns;
 }
 
-template std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit&, const LoftPlan<OpenSection>&);
-template std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit&,
-                                                                const LoftPlan<CappedSection>&);
+template std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit&, const LoftPlan<OpenSection>&,
+                                                                ClosedColumn);
+template std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit&, const LoftPlan<CappedSection>&,
+                                                                ClosedColumn);
 
 std::expected<void, LoftError> sew_columns(model::edit::ModelEdit& edit, const LoftColumns& columns, bool ring) {
     const auto& faces = columns.faces;
@@ -36,7 +38,7 @@ std::expected<void, LoftError> sew_columns(model::edit::ModelEdit& edit, const L
         if (!is_quad(faces[k - 1]) || !is_quad(faces[k])) continue;
         if (auto sewn = sew_edges(edit, faces[k - 1].end_side, faces[k].start_side); !sewn) return sewn;
     }
-    if (ring && faces.size() > 1 && is_quad(faces.back()) && is_quad(faces.front())) {
+    if (ring && is_quad(faces.back()) && is_quad(faces.front())) {
         return sew_edges(edit, faces.back().end_side, faces.front().start_side);
     }
     return {};

@@ -15,7 +15,7 @@ std::expected<topology::SheetKey, LoftError> add_loft(model::Model& model, std::
     const auto* first = model.profiles().get(plan->sections.front().profile);
     const bool closed = first != nullptr && model::views::Profile(model, first->dart).is_closed();
     return model.run_transaction([&](model::edit::ModelEdit& edit) -> std::expected<topology::SheetKey, LoftError> {
-        auto columns = add_column_faces(edit, *plan);
+        auto columns = add_column_faces(edit, *plan, ClosedColumn::Band);
         if (!columns) return std::unexpected(columns.error());
         if (auto sewn = sew_columns(edit, *columns, closed); !sewn) return std::unexpected(sewn.error());
         return edit.add_sheet_with_origin(columns->faces.front().seed,

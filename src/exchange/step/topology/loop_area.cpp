@@ -20,6 +20,9 @@ namespace {
 
 // Parameter-space distance under which two pcurve ends join.
 constexpr double join_tolerance = 1e-9;
+// The share of a closing direction's width within which a use moved across
+// the bound joins its neighbours.
+constexpr double closing_join_share = 1e-6;
 // Squared model-space distance under which two points coincide.
 constexpr double coincident_squared = 1e-18;
 // The smallest absolute area that makes a loop wind.
@@ -255,7 +258,15 @@ void join_across_closing_edges(std::vector<PlannedUse>& uses, const Surface& sup
         const Point2 end = pcurve.point_at(1.0);
         if (joins(previous_end, start) && joins(end, next_start)) continue;
         for (const Vector2& shift : shifts) {
-            if (!joins(previous_end, start + shift) || !joins(end + shift, next_start)) continue;
+            // The ends of fitted edges lie a few tolerances off their
+            // vertices, so that their inverted ends miss each other by more
+            // than the join tolerance: across the bound they need only lie
+            // a small share of the domain's width apart.
+            const double reach = std::max(join_tolerance, closing_join_share * shift.length());
+            if (!(geometry::distance(previous_end, start + shift) <= reach) ||
+                !(geometry::distance(end + shift, next_start) <= reach)) {
+                continue;
+            }
             if (auto moved = pcurve.translated(shift.x, shift.y)) pcurve = std::move(*moved);
             break;
         }

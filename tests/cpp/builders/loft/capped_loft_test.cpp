@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "builders/loft/loft_fixtures.h"
+#include "geometry/dim3/nurbs/surface.h"
 #include "measure/shell_orientation.h"
 #include "measure/solid_properties.h"
+#include "model/incident_cells.h"
 #include "model/views/solid.h"
 #include "topology/gmap_fixtures.h"
 
@@ -34,26 +36,59 @@ Shape<FaceTag> rotated_disc(double z) {
 
 TEST(LoftSolid, DiscsWhoseCirclesStartApartLoftTheSolidOfDiscsInOneFrame) {
     // The second disc's circle starts a quarter turn away from where the
-    // band, aligned to the first, meets it: that cap takes a vertex there,
+    // wall, aligned to the first, meets it: that cap takes a vertex there,
     // and the solid is the unit cylinder.
     auto run = one_model({}, {disc(1.0, 0.0), rotated_disc(1.0)});
     const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
     ASSERT_TRUE(solid.has_value()) << solid.error().display();
     EXPECT_TRUE(measure::validate_solid_orientation(run.model, *solid).has_value());
-    // The band and the two caps, the two circles and the one vertex.
+    // The wall and the two caps; the two circles and the wall's seam between
+    // their vertices at the angle 0.
     EXPECT_EQ(run.model.faces().size(), 3u);
-    EXPECT_EQ(run.model.edges().size(), 2u);
-    ASSERT_EQ(run.model.vertices().size(), 1u);
-    const auto [key, attr] = *run.model.vertices().begin();
-    const Point3 vertex = attr.point;
-    EXPECT_NEAR(vertex.x, 1.0, 1e-12);
-    EXPECT_NEAR(vertex.y, 0.0, 1e-12);
-    EXPECT_EQ(vertex.z, 1.0);
+    EXPECT_EQ(run.model.edges().size(), 3u);
+    ASSERT_EQ(run.model.vertices().size(), 2u);
+    std::vector<double> heights;
+    for (const auto& [key, attr] : run.model.vertices()) {
+        EXPECT_NEAR(attr.point.x, 1.0, 1e-12);
+        EXPECT_NEAR(attr.point.y, 0.0, 1e-12);
+        heights.push_back(attr.point.z);
+    }
+    std::ranges::sort(heights);
+    EXPECT_EQ(heights, (std::vector<double>{0.0, 1.0}));
     const auto volume =
         measure::solid_volume_properties(run.model, model::views::Solid(run.model, *solid,
                                                                         run.model.solids().get(*solid)->outer_shell));
     ASSERT_TRUE(volume.has_value());
     EXPECT_NEAR(volume->amount, std::numbers::pi, 1e-9);
+}
+
+TEST(LoftSolid, TheWallThroughDiscsClosesOnOneSeamEdge) {
+    // Each circle runs between two faces, the wall and a cap; the seam runs
+    // along the wall on both sides, from the first circle's vertex to the
+    // last one's, on the line through the angle 0 of the circles.
+    auto run = one_model({}, {disc(1.0, 0.0), disc(2.0, 1.0)});
+    const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
+    ASSERT_TRUE(solid.has_value()) << solid.error().display();
+    EXPECT_TRUE(measure::validate_solid_orientation(run.model, *solid).has_value());
+    ASSERT_EQ(run.model.edges().size(), 3u);
+    ASSERT_EQ(run.model.vertices().size(), 2u);
+    std::size_t seams = 0;
+    for (const auto& [key, attr] : run.model.edges()) {
+        const auto faces = model::edge_faces(run.model, attr.dart);
+        if (faces.size() == 2) continue;
+        ASSERT_EQ(faces.size(), 1u);
+        ++seams;
+        EXPECT_TRUE(run.model.faces().get(faces.front().key)->surface.is<dim3::nurbs::NurbsSurface>());
+        std::vector<Point3> ends;
+        for (const auto& vertex : model::edge_vertices(run.model, attr.dart)) {
+            ends.push_back(run.model.vertices().get(vertex.key)->point);
+        }
+        ASSERT_EQ(ends.size(), 2u);
+        std::ranges::sort(ends, {}, &Point3::z);
+        EXPECT_NEAR(distance(ends[0], Point3{1.0, 0.0, 0.0}), 0.0, 1e-12);
+        EXPECT_NEAR(distance(ends[1], Point3{2.0, 0.0, 1.0}), 0.0, 1e-12);
+    }
+    EXPECT_EQ(seams, 1u);
 }
 
 TEST(LoftSolid, ACapThatCannotBeSplitIsRefusedWithThePoint) {

@@ -185,5 +185,42 @@ TEST(JoinAcrossClosingEdges, MovesUsesThatJoinOnlyAcrossTheDomain) {
     }
 }
 
+// Fitted section edges end a few tolerances off their vertices, so that
+// their inverted ends miss the seam's by more than the join tolerance: a
+// use that joins its neighbours across the domain within a small share of
+// its width still moves, one that misses them by more stays.
+TEST(JoinAcrossClosingEdges, MovesUsesWhoseNeighboursEndAFewTolerancesOff) {
+    const auto tube = Cylinder{Frame::xyz(), 1.0}.to_nurbs_over(0.0, 2 * pi, 0.0, 1.0);
+    ASSERT_TRUE(tube.has_value());
+    const Surface support = *tube;
+    const auto [lo, hi] = tube->domain_u();
+    const double w = hi - lo;
+    struct Row {
+        const char* name;
+        // How far the bottom and the top miss the seam's ends, in v.
+        double miss;
+        bool moves;
+    };
+    const Row rows[] = {
+        {"a few tolerances off", 2e-9, true},
+        {"just within the share", 0.9e-6 * w, true},
+        {"beyond the share", 2e-6 * w, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Down the seam, which came back at hi instead of lo, then round
+        // the bottom, up at hi and back along the top.
+        std::vector<PlannedUse> uses = {
+            segment({hi, 0.7}, {hi, 0.3}, 1),
+            segment({lo, 0.3 - row.miss}, {hi, 0.3 - row.miss}, 2),
+            segment({hi, 0.3}, {hi, 0.7}, 1),
+            segment({hi, 0.7 + row.miss}, {lo, 0.7 + row.miss}, 3),
+        };
+        join_across_closing_edges(uses, support);
+        EXPECT_NEAR(uses[0].pcurve.point_at(0.0).x, row.moves ? lo : hi, 1e-12);
+        EXPECT_NEAR(uses[2].pcurve.point_at(0.0).x, hi, 1e-12);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::exchange::step::topology

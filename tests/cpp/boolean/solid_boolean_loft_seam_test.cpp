@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "boolean/boolean_fixtures.h"
+#include "boolean/errors.h"
+#include "boolean/operations.h"
+#include "geometry/dim3/frame.h"
+#include "modeling/faces.h"
+#include "modeling/loft/loft_input.h"
+#include "modeling/solids.h"
+
+// Booleans of solids lofted through coaxial discs with tools over the seam
+// of their walls (the line through the angle 0 of the circles), whose
+// sections cross the seam and come back across it.
+namespace vorel::builders::boolean {
+namespace {
+
+using fixtures::expect_volume_identities;
+using fixtures::frame_at;
+using fixtures::MakeSolid;
+using geometry::Point3;
+using geometry::Vector3;
+namespace dim3 = geometry::dim3;
+
+constexpr double pi = std::numbers::pi;
+
+// The solid lofted through the discs of `radii` at heights 0, 1, 2 ...
+MakeSolid lofted(std::vector<double> radii) {
+    return [radii]() -> std::optional<modeling::SolidShape> {
+        std::vector<model::views::Shape<model::views::FaceTag>> discs;
+        for (std::size_t k = 0; k < radii.size(); ++k) {
+            const Point3 centre{0.0, 0.0, static_cast<double>(k)};
+            auto disc = modeling::circle_with(dim3::Frame::from_xz(centre, Vector3{1, 0, 0}, Vector3{0, 0, 1}),
+                                              radii[k]);
+            EXPECT_TRUE(disc.has_value());
+            if (!disc) return std::nullopt;
+            discs.push_back(std::move(*disc));
+        }
+        auto solid = modeling::loft::LoftInput<model::views::FaceTag>::loft_sections(discs, std::nullopt);
+        EXPECT_TRUE(solid.has_value());
+        if (!solid) return std::nullopt;
+        return modeling::SolidShape{std::move(solid->model), solid->key};
+    };
+}
+
+MakeSolid block(const Point3& corner, double x, double y, double z) {
+    return fixtures::maker([=] { return modeling::block_at_with(frame_at(corner), x, y, z); });
+}
+
+MakeSolid ball(const Point3& centre, double radius) {
+    return fixtures::maker([=] { return modeling::sphere_at_with(frame_at(centre), radius); });
+}
+
+// The cone frustum through discs of radii 1 and 0.5 and the vase through
+// radii 1, 2, 1, whose wall is r = 2 - (z - 1)^2.
+constexpr double cone_volume = pi / 3.0 * (1.0 + 0.5 + 0.25);
+constexpr double vase_volume = 86.0 * pi / 15.0;
+
+TEST(SolidBooleanLoftSeam, ToolsOverTheSeamKeepTheVolumeIdentities) {
+    struct Row {
+        const char* name;
+        MakeSolid lofted;
+        double lofted_volume;
+        MakeSolid tool;
+        double tool_volume;
+    };
+    const std::vector<Row> rows = {
+        {"block across the cone's seam", lofted({1.0, 0.5}), cone_volume, block({0.5, -0.25, 0.1}, 1.0, 0.5, 0.5),
+         0.25},
+        {"ball across the cone's seam and top", lofted({1.0, 0.5}), cone_volume, ball({0.5, 0.2, 0.8}, 0.5),
+         4.0 / 3.0 * pi * 0.125},
+        {"block across the vase's seam", lofted({1.0, 2.0, 1.0}), vase_volume, block({1.5, -0.25, 0.5}, 1.0, 0.5, 1.0),
+         0.5},
+        {"ball centred on the vase's seam", lofted({1.0, 2.0, 1.0}), vase_volume, ball({1.5, 0.0, 1.2}, 0.5),
+         4.0 / 3.0 * pi * 0.125},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        expect_volume_identities(row.lofted, row.tool, row.lofted_volume, row.tool_volume);
+    }
+}
+
+TEST(SolidBooleanLoftSeam, ABallWhosePoleLiesBesideTheWallIsRefusedAsIncomplete) {
+    // The ball's top pole lies 3.3e-3 outside the vase's wall: the patch
+    // that holds it has no normal cone and the seed search runs out of
+    // visits. It must stay a refusal, never a wrong answer.
+    auto operands = fixtures::operands_of(lofted({1.0, 2.0, 1.0}), {ball({1.5, 0.2, 1.2}, 0.5)});
+    ASSERT_TRUE(operands.has_value());
+    const auto result = operations::boolean(operands->model, operands->target, operands->tools,
+                                            BooleanOperation::Intersect, BooleanOptions{});
+    ASSERT_FALSE(result.has_value());
+    const auto* imprint = result.error().get_if<BooleanError::ImprintFailed>();
+    ASSERT_NE(imprint, nullptr) << result.error().display();
+    EXPECT_TRUE(imprint->inner.get().is<BooleanError::IncompleteCoverage>()) << imprint->inner.get().display();
+}
+
+}  // namespace
+}  // namespace vorel::builders::boolean
