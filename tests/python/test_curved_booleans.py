@@ -759,6 +759,70 @@ def rounded_drum():
     return blend.filleted_solid(drum, target, r), 2 * math.pi - 2 * 2 * math.pi * (1 - depth) * area
 
 
+def rounded_drum_radius(z, r=0.2):
+    """The radius of rounded_drum's section at height z."""
+    edge = max(r - z, z - (2.0 - r), 0.0)
+    return 1.0 - r + math.sqrt(max(r * r - edge * edge, 0.0))
+
+
+def bar_under_the_top(x, y, radius, length):
+    """The volume of the bar about the line (x - t, y, 2 - radius), 0 <= t <=
+    length, inside rounded_drum: over each height, the bar's chord across y
+    and, along it, the length of the line inside the drum's section, split
+    where the chord's ends or the bar's ends cross the section's circle."""
+    def across(z):
+        rho = rounded_drum_radius(z)
+        half = math.sqrt(max(radius * radius - (z - 2.0 + radius) ** 2, 0.0))
+        lo, hi = max(y - half, -rho), min(y + half, rho)
+        if hi <= lo:
+            return 0.0
+
+        def inside(v):
+            s = math.sqrt(max(rho * rho - v * v, 0.0))
+            return max(min(x, s) - max(x - length, -s), 0.0)
+
+        cuts = {lo, hi}
+        for end in (x, x - length):
+            if abs(end) < rho:
+                cuts.update(v for v in (-math.sqrt(rho * rho - end * end), math.sqrt(rho * rho - end * end))
+                            if lo < v < hi)
+        cuts = sorted(cuts)
+        return sum(_double_exponential_integral(inside, a, b) for a, b in zip(cuts, cuts[1:]))
+
+    bottom = 2.0 - 2.0 * radius
+    heights = sorted({bottom, min(max(1.8, bottom), 2.0), 2.0})
+    return sum(_double_exponential_integral(across, a, b) for a, b in zip(heights, heights[1:]) if b > a)
+
+
+# Bars along x lying under the top face of the rounded drum, touching it
+# along a line that runs out across the rim's round: the bar's wall touches
+# the round's torus where that line meets it, and their section there is
+# two curves crossing (one where the bar is narrower than the round and
+# its section on the round is a loop that starts and ends at that point).
+@pytest.mark.parametrize("x, y, radius", [
+    pytest.param(-0.5, 0.0, 0.3, id="across the rim through the axis"),
+    pytest.param(-0.5, 0.2, 0.3, id="across the rim off the axis"),
+    pytest.param(0.0, 0.3, 0.5, id="wide, from the axis across the rim"),
+    pytest.param(1.5, 0.0, 0.3, id="in from outside across the rim"),
+    pytest.param(-0.5, 0.5, 0.1, id="narrower than the round"),
+])
+def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius):
+    drum, drum_volume = rounded_drum()
+    bar = solids.cylinder(radius, 2.0, Frame(Point(x, y, 2.0 - radius), Vector(0, 0, 1), Vector(0, 1, 0)))
+    common = bar_under_the_top(x, y, radius, 2.0)
+    bar_volume = math.pi * radius**2 * 2.0
+    for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
+                             (booleans.fuse, drum_volume + bar_volume - common)):
+        result = function(drum, bar)
+        amount = solid_properties(result).amount
+        assert amount == pytest.approx(volume, rel=0, abs=1e-9 * drum_volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        read = step_from_string(step_to_string(result), strict=True).solids
+        assert len(read) == 1
+        assert solid_properties(read[0]).amount == pytest.approx(amount, rel=0, abs=1e-9 * drum_volume)
+
+
 # Blocks whose side lies along a torus's axis and touches its outer equator
 # at one point, on the torus (R 2, r 0.5) and along the wall of a cylinder
 # with rounded rims, whose rounds it touches at the ends of the wall's line.
