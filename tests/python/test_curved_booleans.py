@@ -799,16 +799,23 @@ def bar_under_the_top(x, y, radius, length):
 # the round's torus where that line meets it, and their section there is
 # two curves crossing (one where the bar is narrower than the round and
 # its section on the round is a loop that starts and ends at that point).
-@pytest.mark.parametrize("x, y, radius", [
-    pytest.param(-0.5, 0.0, 0.3, id="across the rim through the axis"),
-    pytest.param(-0.5, 0.2, 0.3, id="across the rim off the axis"),
-    pytest.param(0.0, 0.3, 0.5, id="wide, from the axis across the rim"),
-    pytest.param(1.5, 0.0, 0.3, id="in from outside across the rim"),
-    pytest.param(-0.5, 0.5, 0.1, id="narrower than the round"),
+# The bar turned by `turn` about the drum's axis has the common part of the
+# bar along -x from its start turned back.
+@pytest.mark.parametrize("x, y, radius, turn", [
+    pytest.param(-0.5, 0.0, 0.3, 0.0, id="across the rim through the axis"),
+    pytest.param(-0.5, 0.2, 0.3, 0.0, id="across the rim off the axis"),
+    pytest.param(0.0, 0.3, 0.5, 0.0, id="wide, from the axis across the rim"),
+    pytest.param(1.5, 0.0, 0.3, 0.0, id="in from outside across the rim"),
+    pytest.param(-0.5, 0.5, 0.1, 0.0, id="narrower than the round"),
+    pytest.param(-0.5, 0.0, 0.21, math.pi, id="out across the rim from the middle, wider than the round"),
+    pytest.param(0.2, 0.1, 0.3, 0.7 + math.pi, id="turned"),
+    pytest.param(-0.3, -0.4, 0.25, 2.5 + math.pi, id="turned, through both rims' rounds"),
 ])
-def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius):
+def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn):
     drum, drum_volume = rounded_drum()
-    bar = solids.cylinder(radius, 2.0, Frame(Point(x, y, 2.0 - radius), Vector(0, 0, 1), Vector(0, 1, 0)))
+    c, s = math.cos(turn), math.sin(turn)
+    start = (c * x - s * y, s * x + c * y, 2.0 - radius)
+    bar = solids.cylinder(radius, 2.0, Frame(Point(*start), Vector(0, 0, 1), Vector(-s, c, 0)))
     common = bar_under_the_top(x, y, radius, 2.0)
     bar_volume = math.pi * radius**2 * 2.0
     for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),

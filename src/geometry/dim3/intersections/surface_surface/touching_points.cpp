@@ -73,11 +73,15 @@ std::vector<double> stationary_angles(const Cylinder& cylinder, const Torus& tor
     };
     std::vector<double> angles;
     const double step = 2.0 * std::numbers::pi / circle_samples;
+    // The last interval ends at the first sample's value: 2 pi and 0 are
+    // one angle, whose slope must have one sign, or a root between their
+    // rounded values is lost.
+    const double first = slope(0.0);
     double lo = 0.0;
-    double slope_lo = slope(lo);
+    double slope_lo = first;
     for (int i = 1; i <= circle_samples; ++i) {
         const double hi = step * i;
-        const double slope_hi = slope(hi);
+        const double slope_hi = i == circle_samples ? first : slope(hi);
         if (slope_lo == 0.0) {
             angles.push_back(lo);
         } else if ((slope_lo < 0.0) != (slope_hi < 0.0) && slope_hi != 0.0) {

@@ -114,6 +114,24 @@ TEST(TouchingSections, TraceTheCurvesCrossingWhereABarUnderTheEndFaceTouchesTheR
     }
 }
 
+// The stationary point of the tube centre circle's distance to the axis at
+// the circle's start, where the circle's angle wraps: a bar along x turned
+// by 1e-16 rad puts it a rounding before 0, beyond 2 pi.
+TEST(TouchingSections, FindTheTouchWhereTheTubeCircleStarts) {
+    const IntersectionOptions options;
+    const PreparedSurface round = the_round();
+    for (const double turn : {0.0, 1.2e-16, -1.2e-16}) {
+        SCOPED_TRACE(turn);
+        const Cylinder cylinder{Frame{{0.5, 0, 1.79}, {0, 0, 1}, {turn, -1, 0}, {1, turn, 0}}, 0.21};
+        const PreparedSurface wall = prepared_over(cylinder, 0, 2 * pi, 0, 2);
+        const auto answer = intersect_surfaces(round, wall, options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+        EXPECT_EQ(ends_at(**answer, Point3{0.8, 0, 2}, 10 * options.linear_tolerance), 2);
+    }
+}
+
 // A bar lying on the end face from outside touches the round's top circle
 // at one point, where both walls curve away from the face: that point is
 // the whole section.
