@@ -264,8 +264,7 @@ SurfaceSurfaceIntersections on_surfaces(SurfaceSurfaceIntersections answer, cons
 // from those points, and the rest traced from the seeds that the pair
 // search finds away from them.
 std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> past_touching_points(
-    const PreparedSurface& a, const PreparedSurface& b, TouchingSections touching,
-    const IntersectionOptions& options) {
+    const PreparedSurface& a, const PreparedSurface& b, TouchingSections touching, const IntersectionOptions& options) {
     auto seeds = pair_seeds(a.nurbs(), b.nurbs(), options, touching.known);
     if (!seeds) return std::unexpected(std::move(seeds.error()));
     seeds->incomplete.merge(touching.incomplete);

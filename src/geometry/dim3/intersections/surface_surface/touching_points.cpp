@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <iterator>
+#include <numbers>
 #include <utility>
 
 #include "geometry/dim3/cylinder.h"
@@ -113,8 +113,8 @@ std::array<double, 3> form_along(const Vector3& direction, double curvature, con
 
 // The touch at the tube centre `centre`, whose offset from the axis is
 // `offset`, when that distance is the sum or the difference of the radii.
-std::optional<Touch> touch_at(const Cylinder& cylinder, const Torus& torus, const Point3& centre,
-                              const Vector3& offset, double tolerance) {
+std::optional<Touch> touch_at(const Cylinder& cylinder, const Torus& torus, const Point3& centre, const Vector3& offset,
+                              double tolerance) {
     const double rc = cylinder.radius;
     const double r = torus.minor_radius;
     const double d = offset.length();
@@ -153,8 +153,8 @@ std::optional<std::vector<Touch>> touches_of(const Cylinder& cylinder, const Tor
     const Vector3 axis = cylinder.frame.z_dir;
     std::vector<Touch> touches;
     for (const double t : stationary_angles(cylinder, torus)) {
-        const Point3 centre = torus.frame.origin + torus.major_radius * (std::cos(t) * torus.frame.x_dir +
-                                                                         std::sin(t) * torus.frame.y_dir);
+        const Point3 centre = torus.frame.origin +
+                              torus.major_radius * (std::cos(t) * torus.frame.x_dir + std::sin(t) * torus.frame.y_dir);
         const Vector3 offset = off_axis(centre - cylinder.frame.origin, axis);
         if (!(offset.length() > tolerance)) return std::nullopt;
         auto touch = touch_at(cylinder, torus, centre, offset, tolerance);
