@@ -766,6 +766,142 @@ def rounded_drum():
     return blend.filleted_solid(drum, target, r), 2 * math.pi - 2 * 2 * math.pi * (1 - depth) * area
 
 
+def rounded_drum_radius(z, r=0.2):
+    """The radius of rounded_drum's section at height z."""
+    edge = max(r - z, z - (2.0 - r), 0.0)
+    return 1.0 - r + math.sqrt(max(r * r - edge * edge, 0.0))
+
+
+def bar_under_the_top(x, y, radius, length):
+    """The volume of the bar about the line (x - t, y, 2 - radius), 0 <= t <=
+    length, inside rounded_drum: over each height, the bar's chord across y
+    and, along it, the length of the line inside the drum's section, split
+    where the chord's ends or the bar's ends cross the section's circle."""
+    def across(z):
+        rho = rounded_drum_radius(z)
+        half = math.sqrt(max(radius * radius - (z - 2.0 + radius) ** 2, 0.0))
+        lo, hi = max(y - half, -rho), min(y + half, rho)
+        if hi <= lo:
+            return 0.0
+
+        def inside(v):
+            s = math.sqrt(max(rho * rho - v * v, 0.0))
+            return max(min(x, s) - max(x - length, -s), 0.0)
+
+        cuts = {lo, hi}
+        for end in (x, x - length):
+            if abs(end) < rho:
+                cuts.update(v for v in (-math.sqrt(rho * rho - end * end), math.sqrt(rho * rho - end * end))
+                            if lo < v < hi)
+        cuts = sorted(cuts)
+        return sum(_double_exponential_integral(inside, a, b) for a, b in zip(cuts, cuts[1:]))
+
+    bottom = 2.0 - 2.0 * radius
+    heights = sorted({bottom, min(max(1.8, bottom), 2.0), 2.0})
+    return sum(_double_exponential_integral(across, a, b) for a, b in zip(heights, heights[1:]) if b > a)
+
+
+# Bars along x lying under the top face of the rounded drum, touching it
+# along a line that runs out across the rim's round: the bar's wall touches
+# the round's torus where that line meets it, and their section there is
+# two curves crossing (one where the bar is narrower than the round and
+# its section on the round is a loop that starts and ends at that point).
+# The bar turned by `turn` about the drum's axis has the common part of the
+# bar along -x from its start turned back.
+@pytest.mark.parametrize("x, y, radius, turn", [
+    pytest.param(-0.5, 0.0, 0.3, 0.0, id="across the rim through the axis"),
+    pytest.param(-0.5, 0.2, 0.3, 0.0, id="across the rim off the axis"),
+    pytest.param(0.0, 0.3, 0.5, 0.0, id="wide, from the axis across the rim"),
+    pytest.param(1.5, 0.0, 0.3, 0.0, id="in from outside across the rim"),
+    pytest.param(-0.5, 0.5, 0.1, 0.0, id="narrower than the round"),
+    pytest.param(-0.5, 0.0, 0.21, math.pi, id="out across the rim from the middle, wider than the round"),
+    pytest.param(0.2, 0.1, 0.3, 0.7 + math.pi, id="turned"),
+    pytest.param(-0.3, -0.4, 0.25, 2.5 + math.pi, id="turned, through both rims' rounds"),
+])
+def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn):
+    drum, drum_volume = rounded_drum()
+    c, s = math.cos(turn), math.sin(turn)
+    start = (c * x - s * y, s * x + c * y, 2.0 - radius)
+    bar = solids.cylinder(radius, 2.0, Frame(Point(*start), Vector(0, 0, 1), Vector(-s, c, 0)))
+    common = bar_under_the_top(x, y, radius, 2.0)
+    bar_volume = math.pi * radius**2 * 2.0
+    for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
+                             (booleans.fuse, drum_volume + bar_volume - common)):
+        result = function(drum, bar)
+        amount = solid_properties(result).amount
+        assert amount == pytest.approx(volume, rel=0, abs=1e-9 * drum_volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        read = step_from_string(step_to_string(result), strict=True).solids
+        assert len(read) == 1
+        assert solid_properties(read[0]).amount == pytest.approx(amount, rel=0, abs=1e-9 * drum_volume)
+
+
+def rounded_hole():
+    """The block [-2, 2]^2 x [0, 2] less the hole of radius 1 about z, both
+    rims of the hole rounded by 0.2, and its volume: each rim gains the
+    corner square less a quarter disc, turned about the axis at its
+    centroid's radius (Pappus)."""
+    block = solids.block(4, 4, 2, Frame(Point(-2, -2, 0), Vector(1, 0, 0), Vector(0, 1, 0)))
+    part = booleans.cut(block, solids.cylinder(1.0, 4.0, Frame(Point(0, 0, -1), Vector(1, 0, 0), Vector(0, 1, 0))))
+    target = blend.BlendTarget()
+    for edge in part.edges():
+        if type(edge.curve).__name__ == "Circle":
+            target.add_edge(edge)
+    r = 0.2
+    area = r * r * (1 - math.pi / 4)
+    depth = (r * r * r / 2 - math.pi * r * r / 4 * (r - 4 * r / (3 * math.pi))) / area
+    return blend.filleted_solid(part, target, r), 32 - 2 * math.pi - 2 * 2 * math.pi * (1 + depth) * area
+
+
+def hole_material_in_block(bottom, top):
+    """The part's volume inside [-1, -0.5] x [-0.3, 0.3] x [bottom, top]:
+    at each height the two slivers between the side x = -1 and the hole's
+    circle, whose radius grows over the rounds to sqrt(1.09) at the block's
+    corners."""
+    def hole_radius(z):
+        edge = max(0.2 - z, z - 1.8, 0.0)
+        return 1.2 - math.sqrt(max(0.04 - edge * edge, 0.0))
+
+    def slivers(z):
+        rho = hole_radius(z)
+        start = math.sqrt(rho * rho - 1) if rho > 1 else 0.0
+        return 2 * _double_exponential_integral(lambda y: 1 - math.sqrt(max(rho * rho - y * y, 0.0)), start, 0.3)
+
+    reach = math.sqrt(0.04 - (1.2 - math.sqrt(1.09)) ** 2)
+    heights = sorted({min(max(h, bottom), top) for h in (0.2 - reach, 0.2, 1.8, 1.8 + reach)})
+    return sum(_double_exponential_integral(slivers, a, b) for a, b in zip(heights, heights[1:]) if b > a)
+
+
+# Blocks in a drilled hole with rounded rims whose side x = -1 touches the
+# hole's wall along a line and runs on over the round, whose torus it
+# touches at its inner equator where the round meets the wall. The block's
+# corners lie in the material: the common part is two slivers that meet
+# along the line (refused as disconnected).
+@pytest.mark.parametrize("bottom, top", [
+    pytest.param(0.5, 2.5, id="out over the top rim"),
+    pytest.param(1.0, 1.9, id="up onto the top round"),
+    pytest.param(-0.5, 2.5, id="through both rims"),
+])
+def test_a_block_touching_a_rounded_holes_wall_at_the_rounds_inner_equator(bottom, top):
+    part, part_volume = rounded_hole()
+    assert solid_properties(part).amount == pytest.approx(part_volume, rel=1e-12)
+    common = hole_material_in_block(bottom, top)
+    block = solids.block(0.5, 0.6, top - bottom, Frame(Point(-1, -0.3, bottom), Vector(1, 0, 0), Vector(0, 1, 0)))
+    with pytest.raises(ValueError, match="2 disconnected solids"):
+        booleans.intersect(part, block)
+    for function, volume in ((booleans.cut, part_volume - common),
+                             (booleans.fuse, part_volume + 0.3 * (top - bottom) - common)):
+        result = function(part, block)
+        amount = solid_properties(result).amount
+        assert amount == pytest.approx(volume, rel=0, abs=1e-9 * part_volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        read = step_from_string(step_to_string(result), strict=True).solids
+        assert len(read) == 1
+        assert solid_properties(read[0]).amount == pytest.approx(amount, rel=0, abs=1e-9 * part_volume)
+
+
 # Blocks whose side lies along a torus's axis and touches its outer equator
 # at one point, on the torus (R 2, r 0.5) and along the wall of a cylinder
 # with rounded rims, whose rounds it touches at the ends of the wall's line.

@@ -1,6 +1,7 @@
 #include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "geometry/dim3/intersections/surface_surface/seam_splits.h"
 #include "geometry/dim3/intersections/surface_surface/torus_seeds.h"
 #include "geometry/dim3/intersections/surface_surface/touching_cylinders.h"
+#include "geometry/dim3/intersections/surface_surface/touching_points.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -258,6 +260,29 @@ SurfaceSurfaceIntersections on_surfaces(SurfaceSurfaceIntersections answer, cons
     return answer;
 }
 
+// The section of two surfaces that touch at known points: the curves traced
+// from those points, and the rest traced from the seeds that the pair
+// search finds away from them.
+std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> past_touching_points(
+    const PreparedSurface& a, const PreparedSurface& b, TouchingSections touching, const IntersectionOptions& options) {
+    auto seeds = pair_seeds(a.nurbs(), b.nurbs(), options, touching.known);
+    if (!seeds) return std::unexpected(std::move(seeds.error()));
+    seeds->incomplete.merge(touching.incomplete);
+    // A seed on a curve traced from a touching point would retrace it, and
+    // one at its far end would run on through the touching point, where the
+    // march may turn onto the other curve crossing there.
+    Items from_touches;
+    for (const auto& branch : touching.branches) from_touches.emplace_back(branch);
+    std::erase_if(seeds->seeds, [&](const TraceState& seed) {
+        return lies_on_kept_branch(from_touches, seed.point, options.simplification_tolerance, false);
+    });
+    std::ranges::move(touching.branches, std::back_inserter(seeds->branches));
+    auto traced = traced_intersections(a, b, std::move(*seeds), options);
+    if (!traced) return std::unexpected(std::move(traced.error()));
+    for (auto& point : touching.points) traced->intersections.emplace_back(point);
+    return std::move(*traced);
+}
+
 }  // namespace
 
 std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> intersect_surfaces(
@@ -302,6 +327,10 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
         if (!touching) return std::unexpected(std::move(touching.error()));
         if (*touching) return on_surfaces(std::move(**touching), of_a, of_b);
     }
+
+    auto touching = touching_sections(a, b, options);
+    if (!touching) return std::unexpected(std::move(touching.error()));
+    if (*touching) return past_touching_points(a, b, std::move(**touching), options);
 
     auto planar = planar_seeds(nurbs_a, nurbs_b, options);
     if (!planar) return std::unexpected(std::move(planar.error()));

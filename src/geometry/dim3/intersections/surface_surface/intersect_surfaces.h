@@ -26,7 +26,10 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // a ring torus's inner equator along its axis that of
 // `plane_on_inner_equator`; a surface of revolution that traces a ring
 // torus (`analytic::revolved_torus`) counts as that torus there, its
-// parameters mapped back onto its own. Otherwise the seeds
+// parameters mapped back onto its own. A cylinder and a ring torus that
+// touch get the curves that `touching_sections` traces from the touching
+// points, with the seeds of the surface-pair search away from them (seeds
+// on those curves dropped) traced after them. Otherwise the seeds
 // of the planar search (when neither is planar, of `torus_seeds` for a
 // whole ring torus and a surface other than a part of a torus, or two whole
 // ring tori, and of the surface-pair search when that gives none) are

@@ -23,14 +23,15 @@ double axis_angle(const NormalCone& a, const NormalCone& b) {
 }  // namespace
 
 std::expected<SurfaceSeeds, IntersectionError> pair_seeds(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b,
-                                                          const IntersectionOptions& options) {
+                                                          const IntersectionOptions& options,
+                                                          std::span<const KnownBall> known) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
     if (!has_usable_weights(a) || !has_usable_weights(b)) {
         SurfaceSeeds refused;
         refused.incomplete.push(IntersectionIncompleteReason::InvalidWeights);
         return refused;
     }
-    PairSeedSearch search{options};
+    PairSeedSearch search{options, known};
     auto patches_a = a.bezier_spans();
     if (!patches_a) return std::unexpected(IntersectionError::Nurbs{std::move(patches_a.error())});
     if (patches_a->empty()) return std::move(search).finish();
@@ -71,6 +72,7 @@ std::expected<void, IntersectionError> PairSeedSearch::visit(const nurbs::Bezier
     const BBox box_a = patch_box(patch_a);
     const BBox box_b = patch_box(patch_b);
     if (!box_a.grown(2.0 * margin).intersects(box_b, margin)) return {};
+    if (is_known(box_a, box_b)) return {};
 
     const auto cone_a = NormalCone::from_patch(patch_a, options_.linear_tolerance);
     const auto cone_b = NormalCone::from_patch(patch_b, options_.linear_tolerance);
@@ -109,6 +111,16 @@ std::expected<void, IntersectionError> PairSeedSearch::visit(const nurbs::Bezier
         return {};
     }
     return visit_quarters(patch_a, patch_b, split_a, depth);
+}
+
+bool PairSeedSearch::is_known(const BBox& box_a, const BBox& box_b) const {
+    const auto corners_a = box_a.corners();
+    const auto corners_b = box_b.corners();
+    if (!corners_a || !corners_b) return false;
+    return std::ranges::any_of(known_, [&](const KnownBall& ball) {
+        const auto inside = [&](const Point3& corner) { return distance(corner, ball.centre) <= ball.radius; };
+        return std::ranges::all_of(*corners_a, inside) && std::ranges::all_of(*corners_b, inside);
+    });
 }
 
 std::expected<void, IntersectionError> PairSeedSearch::visit_quarters(const nurbs::BezierSurface& patch_a,

@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <expected>
+#include <span>
 
+#include "geometry/dim3/bbox.h"
 #include "geometry/dim3/intersections/intersection_error.h"
 #include "geometry/dim3/intersections/intersection_incomplete_reason.h"
 #include "geometry/dim3/intersections/intersection_options.h"
 #include "geometry/dim3/intersections/surface_surface/surface_seeds.h"
+#include "geometry/dim3/intersections/surface_surface/touching_points.h"
 #include "geometry/dim3/nurbs/bezier_surface.h"
 #include "geometry/dim3/nurbs/surface.h"
 
@@ -21,9 +24,12 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // boundary intersection that stays partial. No branches. A weight of either surface that is not finite and
 // positive leaves the answer empty with InvalidWeights. Errors: InvalidOptions (checked first), those of cutting and
 // splitting patches and of the boundary intersections.
+// Patch pairs whose boxes both lie inside one of the `known` balls are
+// dropped too: the caller has the section there.
 [[nodiscard]] std::expected<SurfaceSeeds, IntersectionError> pair_seeds(const nurbs::NurbsSurface& a,
                                                                         const nurbs::NurbsSurface& b,
-                                                                        const IntersectionOptions& options);
+                                                                        const IntersectionOptions& options,
+                                                                        std::span<const KnownBall> known = {});
 
 // The state of one surface-pair seed search: the results so far and the
 // visits left, shared by every patch pair.
@@ -32,7 +38,8 @@ public:
     // Patch-pair visits one search may make over all pairs together.
     static constexpr std::size_t visit_budget = piece_pair_budget;
 
-    explicit PairSeedSearch(const IntersectionOptions& options) : options_(options) {}
+    explicit PairSeedSearch(const IntersectionOptions& options, std::span<const KnownBall> known = {})
+        : options_(options), known_(known) {}
 
     // One pair, patch_a from the caller's first surface: dropped when the
     // boxes are apart, seeded on its boundaries when the cones are apart,
@@ -62,7 +69,11 @@ private:
                                                                         const nurbs::BezierSurface& patch_b,
                                                                         bool split_a, std::size_t depth);
 
+    // Whether both boxes lie inside one known ball.
+    [[nodiscard]] bool is_known(const BBox& box_a, const BBox& box_b) const;
+
     IntersectionOptions options_;
+    std::span<const KnownBall> known_;
     SurfaceSeeds results_;
     std::size_t budget_ = visit_budget;
     bool gave_up_ = false;
