@@ -283,10 +283,12 @@ double turn_between(geometry::Vector2 from, geometry::Vector2 to) {
 // face fills there, and a chord must go in at the one it runs into (the
 // nearest such corner in the chart, where a seam puts them apart).
 // `corner` itself when the vertex is passed once or no angle holds the
-// point. The face lies left of the loop when its samples turn
-// counter-clockwise, else right.
+// point. The face lies left of the loop when `face_on_left` says so (a
+// hole, which turns against the face's boundary), else when the loop's
+// samples turn counter-clockwise.
 std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& darts, const topology::FaceAttr& attr,
-                           std::size_t corner, geometry::Point2 inward) {
+                           std::size_t corner, geometry::Point2 inward,
+                           std::optional<bool> face_on_left = std::nullopt) {
     const auto& pcurves = attr.pcurves;
     const auto periods = attr.surface.periodicity();
     const auto& map = model.topology();
@@ -297,9 +299,12 @@ std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& d
         if (map.cell_representative(darts[k], Dim::Zero) == vertex) candidates.push_back(k);
     }
     if (candidates.size() < 2) return corner;
-    const auto loop = arc_samples(darts, 0, n, pcurves);
-    if (!loop) return corner;
-    const bool counter_clockwise = model::views::closed_polyline_signed_area(*loop) > 0.0;
+    bool face_left = face_on_left.value_or(false);
+    if (!face_on_left) {
+        const auto loop = arc_samples(darts, 0, n, pcurves);
+        if (!loop) return corner;
+        face_left = model::views::closed_polyline_signed_area(*loop) > 0.0;
+    }
     // On a seam without a period the vertex's corners lie on the two sides
     // of the chart, and the face fills an angle at each: of the corners
     // whose angle holds the point, the chord goes in at the nearest.
@@ -318,7 +323,7 @@ std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& d
         const geometry::Vector2 into = periodic_image_near(periods, inward, at) - at;
         // Left of the loop the face fills the angle turning counter-clockwise
         // from the outgoing use to the incoming one; right of it, clockwise.
-        const bool holds = counter_clockwise ? turn_between(ahead, into) < turn_between(ahead, back)
+        const bool holds = face_left ? turn_between(ahead, into) < turn_between(ahead, back)
                                              : turn_between(back, into) < turn_between(back, ahead);
         if (!holds) continue;
         const double distance = into.length();
@@ -489,12 +494,21 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     const std::vector<Dart> darts = walked->darts();
     const std::size_t n = darts.size();
     VOREL_CHECK(cut.start < n && cut.end < n && !cut.pieces.empty(), "a hole chord runs between two loop corners");
-    const bool same_corner = cut.start == cut.end;
+    // A vertex that the loop passes twice (a hole joined to another there)
+    // has a corner per angle: each end goes in at the one it runs into.
+    const bool face_left = boundary_sign > 0.0;
+    const std::size_t first =
+        corner_holding(model, darts, attr, cut.start,
+                       cut.pieces.front().imprint.pcurve.point_at(corner_probe_fraction), face_left);
+    const std::size_t last =
+        corner_holding(model, darts, attr, cut.end,
+                       cut.pieces.back().imprint.pcurve.point_at(1.0 - corner_probe_fraction), face_left);
+    const bool same_corner = first == last;
 
     // The region lies on the side of the chord S -> E followed by the arc
     // E -> S when that side turns as the outer loop does. A chord from a
     // corner back to it encloses the region alone, an island touching the
-    // hole there (see `island_touching_hole`).
+    // hole there (see `is_island_touching_hole`).
     std::vector<geometry::Point2> chord_side;
     for (const auto& step : cut.pieces) {
         for (std::size_t j = 0; j < side_samples; ++j) {
@@ -507,7 +521,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         if (!*island) return std::optional<FaceImprintSplit>{};
     }
     const auto arc = same_corner ? std::optional<std::vector<geometry::Point2>>{}
-                                 : arc_samples(darts, cut.end, cut.start, attr.pcurves);
+                                 : arc_samples(darts, last, first, attr.pcurves);
     if (!same_corner && !arc) return std::optional<FaceImprintSplit>{};
     if (arc) chord_side.insert(chord_side.end(), arc->begin(), arc->end());
     const double area = model::views::closed_polyline_signed_area(chord_side);
@@ -516,7 +530,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     const bool region_on_chord_side = !same_corner && (area > 0.0) == (boundary_sign > 0.0);
     std::vector<geometry::Point2> region = chord_side;
     if (!same_corner && !region_on_chord_side) {
-        const auto other = arc_samples(darts, cut.start, cut.end, attr.pcurves);
+        const auto other = arc_samples(darts, first, last, attr.pcurves);
         if (!other) return std::optional<FaceImprintSplit>{};
         region = *other;
         for (auto it = cut.pieces.rbegin(); it != cut.pieces.rend(); ++it) {
@@ -554,8 +568,8 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     }
     if (!at) return std::optional<FaceImprintSplit>{};
     // The arc that stays: E -> S when the region is on the other side.
-    const std::size_t stay_from = region_on_chord_side ? cut.start : cut.end;
-    const std::size_t stay_to = region_on_chord_side ? cut.end : cut.start;
+    const std::size_t stay_from = region_on_chord_side ? first : last;
+    const std::size_t stay_to = region_on_chord_side ? last : first;
     if (!same_corner && !strictly_between(*at, stay_from, stay_to, n) && *at != stay_to) {
         std::optional<std::size_t> target;
         for (std::size_t k = 0; k < n && !target; ++k) {
@@ -568,8 +582,8 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
 
     const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
     VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
-    const CornerDarts start = corner_darts(model, darts, cut.start);
-    const CornerDarts end = corner_darts(model, darts, cut.end);
+    const CornerDarts start = corner_darts(model, darts, first);
+    const CornerDarts end = corner_darts(model, darts, last);
     VOREL_CHECK(same_corner || !(region_on_chord_side ? start : end).cut,
                 "the hole's cut was moved off the region's corner");
     const auto chord = add_chord_darts(edit, face, attr, cut);
