@@ -324,7 +324,7 @@ std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& d
         // Left of the loop the face fills the angle turning counter-clockwise
         // from the outgoing use to the incoming one; right of it, clockwise.
         const bool holds = face_left ? turn_between(ahead, into) < turn_between(ahead, back)
-                                             : turn_between(back, into) < turn_between(back, ahead);
+                                     : turn_between(back, into) < turn_between(back, ahead);
         if (!holds) continue;
         const double distance = into.length();
         if (!nearest || distance < nearest_distance - imprint_tolerance) {
@@ -353,9 +353,8 @@ std::expected<bool, FaceImprintSplitError> is_island_touching_hole(const model::
     const auto samples = sampled_loop_uvs(model, face, loop.seed(), attr.pcurves);
     if (!samples) return std::unexpected(samples.error());
     const geometry::Point2 corner = chord.front();
-    const auto farthest = std::ranges::max_element(*samples, {}, [&](geometry::Point2 p) {
-        return geometry::distance(p, corner);
-    });
+    const auto farthest = std::ranges::max_element(*samples, {},
+                                                   [&](geometry::Point2 p) { return geometry::distance(p, corner); });
     return farthest != samples->end() && !polygon_holds(*farthest, chord);
 }
 
@@ -497,12 +496,12 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     // A vertex that the loop passes twice (a hole joined to another there)
     // has a corner per angle: each end goes in at the one it runs into.
     const bool face_left = boundary_sign > 0.0;
-    const std::size_t first =
-        corner_holding(model, darts, attr, cut.start,
-                       cut.pieces.front().imprint.pcurve.point_at(corner_probe_fraction), face_left);
-    const std::size_t last =
-        corner_holding(model, darts, attr, cut.end,
-                       cut.pieces.back().imprint.pcurve.point_at(1.0 - corner_probe_fraction), face_left);
+    const std::size_t first = corner_holding(model, darts, attr, cut.start,
+                                             cut.pieces.front().imprint.pcurve.point_at(corner_probe_fraction),
+                                             face_left);
+    const std::size_t last = corner_holding(model, darts, attr, cut.end,
+                                            cut.pieces.back().imprint.pcurve.point_at(1.0 - corner_probe_fraction),
+                                            face_left);
     const bool same_corner = first == last;
 
     // The region lies on the side of the chord S -> E followed by the arc
