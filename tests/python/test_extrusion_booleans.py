@@ -156,6 +156,21 @@ CASES = {
     # circle without one.
     "two holes slanted along x, thin rod touching the outer wall's bottom edge":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.1, 3.9, 0.9), False),
+    # The rod's rim touches the second hole's top edge x = 1.5 at (1.5, 0.7,
+    # 1.5), the slanted wall's one point in common with the rod: the rod's
+    # circle on the top face is cut there as an island hung on the hole.
+    "two holes slanted along x, thin rod touching the second hole's top edge":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.15, 1.35, 0.7), False),
+    # Touching the second hole's edge x = 2.5 both at the bottom face, from
+    # the solid, and at the top face, from inside the hole.
+    "two holes slanted along x, thin rod touching the second hole's bottom and top edges":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.1, 2.4, 0.9), False),
+    # Its circle on the top face also crosses the first hole's corner: the
+    # arc from the touch to the first hole joins the two holes there, and
+    # the arc back to the touch goes in at the angle it runs into of the two
+    # the joined loop has at that point.
+    "two holes slanted along x, rod touching the second hole's top edge across the first hole's corner":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.45, 1.05, 0.7), False),
     # The ball's seam lies in the plane of the first hole's wall y = 1: the
     # ball's face in the common part and the cut has a loop through its
     # south pole along its seam, and a second loop round the disc where the

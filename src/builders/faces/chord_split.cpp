@@ -1,5 +1,6 @@
 #include "builders/faces/chord_split.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -282,10 +283,12 @@ double turn_between(geometry::Vector2 from, geometry::Vector2 to) {
 // face fills there, and a chord must go in at the one it runs into (the
 // nearest such corner in the chart, where a seam puts them apart).
 // `corner` itself when the vertex is passed once or no angle holds the
-// point. The face lies left of the loop when its samples turn
-// counter-clockwise, else right.
+// point. The face lies left of the loop when `face_on_left` says so (a
+// hole, which turns against the face's boundary), else when the loop's
+// samples turn counter-clockwise.
 std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& darts, const topology::FaceAttr& attr,
-                           std::size_t corner, geometry::Point2 inward) {
+                           std::size_t corner, geometry::Point2 inward,
+                           std::optional<bool> face_on_left = std::nullopt) {
     const auto& pcurves = attr.pcurves;
     const auto periods = attr.surface.periodicity();
     const auto& map = model.topology();
@@ -296,9 +299,12 @@ std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& d
         if (map.cell_representative(darts[k], Dim::Zero) == vertex) candidates.push_back(k);
     }
     if (candidates.size() < 2) return corner;
-    const auto loop = arc_samples(darts, 0, n, pcurves);
-    if (!loop) return corner;
-    const bool counter_clockwise = model::views::closed_polyline_signed_area(*loop) > 0.0;
+    bool face_left = face_on_left.value_or(false);
+    if (!face_on_left) {
+        const auto loop = arc_samples(darts, 0, n, pcurves);
+        if (!loop) return corner;
+        face_left = model::views::closed_polyline_signed_area(*loop) > 0.0;
+    }
     // On a seam without a period the vertex's corners lie on the two sides
     // of the chart, and the face fills an angle at each: of the corners
     // whose angle holds the point, the chord goes in at the nearest.
@@ -317,8 +323,8 @@ std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& d
         const geometry::Vector2 into = periodic_image_near(periods, inward, at) - at;
         // Left of the loop the face fills the angle turning counter-clockwise
         // from the outgoing use to the incoming one; right of it, clockwise.
-        const bool holds = counter_clockwise ? turn_between(ahead, into) < turn_between(ahead, back)
-                                             : turn_between(back, into) < turn_between(back, ahead);
+        const bool holds = face_left ? turn_between(ahead, into) < turn_between(ahead, back)
+                                     : turn_between(back, into) < turn_between(back, ahead);
         if (!holds) continue;
         const double distance = into.length();
         if (!nearest || distance < nearest_distance - imprint_tolerance) {
@@ -327,6 +333,29 @@ std::size_t corner_holding(const model::Model& model, const std::vector<Dart>& d
         }
     }
     return nearest.value_or(corner);
+}
+
+// Whether a chord from a corner of the hole `loop` back to that corner
+// (`chord`, its samples from that corner) bounds an island of the face
+// that touches the hole there: it turns against the face's boundary
+// (`boundary_sign`), as an island on the right of the grown hole's loop
+// does, and leaves the hole outside (the hole's sample farthest from the
+// corner lies outside the chord). A chord round the hole would bound the
+// ring between them instead, which is not cut this way. Error:
+// MissingPcurve.
+std::expected<bool, FaceImprintSplitError> is_island_touching_hole(const model::Model& model, topology::FaceKey face,
+                                                                   const topology::FaceAttr& attr,
+                                                                   const LoopDefinition& loop,
+                                                                   std::span<const geometry::Point2> chord,
+                                                                   double boundary_sign) {
+    const double area = model::views::closed_polyline_signed_area(chord);
+    if (std::abs(area) <= imprint_tolerance || (area > 0.0) == (boundary_sign > 0.0)) return false;
+    const auto samples = sampled_loop_uvs(model, face, loop.seed(), attr.pcurves);
+    if (!samples) return std::unexpected(samples.error());
+    const geometry::Point2 corner = chord.front();
+    const auto farthest = std::ranges::max_element(*samples, {},
+                                                   [&](geometry::Point2 p) { return geometry::distance(p, corner); });
+    return farthest != samples->end() && !polygon_holds(*farthest, chord);
 }
 
 }  // namespace
@@ -464,24 +493,43 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     const std::vector<Dart> darts = walked->darts();
     const std::size_t n = darts.size();
     VOREL_CHECK(cut.start < n && cut.end < n && !cut.pieces.empty(), "a hole chord runs between two loop corners");
-    if (cut.start == cut.end) return std::optional<FaceImprintSplit>{};
+    // A vertex that the loop passes twice (a hole joined to another there)
+    // has a corner per angle: each end goes in at the one it runs into.
+    const bool face_left = boundary_sign > 0.0;
+    const std::size_t first = corner_holding(model, darts, attr, cut.start,
+                                             cut.pieces.front().imprint.pcurve.point_at(corner_probe_fraction),
+                                             face_left);
+    const std::size_t last = corner_holding(model, darts, attr, cut.end,
+                                            cut.pieces.back().imprint.pcurve.point_at(1.0 - corner_probe_fraction),
+                                            face_left);
+    const bool same_corner = first == last;
 
     // The region lies on the side of the chord S -> E followed by the arc
-    // E -> S when that side turns as the outer loop does.
+    // E -> S when that side turns as the outer loop does. A chord from a
+    // corner back to it encloses the region alone, an island touching the
+    // hole there (see `is_island_touching_hole`).
     std::vector<geometry::Point2> chord_side;
     for (const auto& step : cut.pieces) {
         for (std::size_t j = 0; j < side_samples; ++j) {
             chord_side.push_back(step.imprint.pcurve.point_at(static_cast<double>(j) / side_samples));
         }
     }
-    const auto arc = arc_samples(darts, cut.end, cut.start, attr.pcurves);
-    if (!arc) return std::optional<FaceImprintSplit>{};
-    chord_side.insert(chord_side.end(), arc->begin(), arc->end());
+    if (same_corner) {
+        const auto island = is_island_touching_hole(model, face, attr, loop, chord_side, boundary_sign);
+        if (!island) return std::unexpected(island.error());
+        if (!*island) return std::optional<FaceImprintSplit>{};
+    }
+    const auto arc = same_corner ? std::optional<std::vector<geometry::Point2>>{}
+                                 : arc_samples(darts, last, first, attr.pcurves);
+    if (!same_corner && !arc) return std::optional<FaceImprintSplit>{};
+    if (arc) chord_side.insert(chord_side.end(), arc->begin(), arc->end());
     const double area = model::views::closed_polyline_signed_area(chord_side);
-    const bool region_on_chord_side = (area > 0.0) == (boundary_sign > 0.0);
+    // Joined at one corner, the chord's side through the hole is the grown
+    // hole and its other side the region.
+    const bool region_on_chord_side = !same_corner && (area > 0.0) == (boundary_sign > 0.0);
     std::vector<geometry::Point2> region = chord_side;
-    if (!region_on_chord_side) {
-        const auto other = arc_samples(darts, cut.start, cut.end, attr.pcurves);
+    if (!same_corner && !region_on_chord_side) {
+        const auto other = arc_samples(darts, first, last, attr.pcurves);
         if (!other) return std::optional<FaceImprintSplit>{};
         region = *other;
         for (auto it = cut.pieces.rbegin(); it != cut.pieces.rend(); ++it) {
@@ -510,6 +558,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     // hole, off the chord's corners. An arc of one use has no corner of its
     // own: the cut then goes to the arc's last corner, where the chord is
     // attached on the cut's side that comes back along the arc.
+    // Joined at one corner, the whole hole stays with its cut.
     const auto hanging = CutAttachment::on_loop(model, darts);
     if (!hanging) return std::optional<FaceImprintSplit>{};
     std::optional<std::size_t> at;
@@ -518,9 +567,9 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     }
     if (!at) return std::optional<FaceImprintSplit>{};
     // The arc that stays: E -> S when the region is on the other side.
-    const std::size_t stay_from = region_on_chord_side ? cut.start : cut.end;
-    const std::size_t stay_to = region_on_chord_side ? cut.end : cut.start;
-    if (!strictly_between(*at, stay_from, stay_to, n) && *at != stay_to) {
+    const std::size_t stay_from = region_on_chord_side ? first : last;
+    const std::size_t stay_to = region_on_chord_side ? last : first;
+    if (!same_corner && !strictly_between(*at, stay_from, stay_to, n) && *at != stay_to) {
         std::optional<std::size_t> target;
         for (std::size_t k = 0; k < n && !target; ++k) {
             if (strictly_between((k + 1) % n, stay_from, stay_to, n)) target = k;
@@ -532,11 +581,12 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
 
     const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
     VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
-    const CornerDarts start = corner_darts(model, darts, cut.start);
-    const CornerDarts end = corner_darts(model, darts, cut.end);
-    VOREL_CHECK(!(region_on_chord_side ? start : end).cut, "the hole's cut was moved off the region's corner");
+    const CornerDarts start = corner_darts(model, darts, first);
+    const CornerDarts end = corner_darts(model, darts, last);
+    VOREL_CHECK(same_corner || !(region_on_chord_side ? start : end).cut,
+                "the hole's cut was moved off the region's corner");
     const auto chord = add_chord_darts(edit, face, attr, cut);
-    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, false, chord);
+    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, same_corner, chord);
 
     add_split_profile(edit, other_seed, chord_seed, *source_profile);
 

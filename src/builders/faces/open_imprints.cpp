@@ -18,21 +18,19 @@ namespace {
 using topology::FaceKey;
 
 // The first chord from a corner of `loop` where an imprint ends, searched
-// without branching first and then with it; none when there is none. On an
-// outer loop, and on a wrapping loop (the rim of a band, which has the face
-// on its left as an outer loop has), a chord may come back to its start
-// corner around an island that touches the loop there, turning against the
-// face's boundary.
+// without branching first and then with it; none when there is none. A
+// chord may come back to its start corner around an island that touches
+// the loop there, turning against the face's boundary: every loop has the
+// face on its left, an outer one, the rim of a band and a hole alike (a
+// hole's chord that goes round the hole instead is refused by
+// `apply_hole_chord_split`).
 std::expected<std::optional<FaceImprintCut>, FaceImprintSplitError> find_chord(
     const model::Model& model, FaceKey face, const topology::LoopDefinition& loop,
     const model::views::FaceTrimDomain& domain, std::span<const FaceImprint> imprints,
     std::span<const ImprintEndVertices> ends, const std::vector<bool>& cut) {
     const auto corners = loop_boundary_edges(model, face, loop.seed());
     if (!corners) return std::unexpected(corners.error());
-    const bool bounds_from_outside = loop.is_outer() || std::holds_alternative<topology::WrappingLoop>(loop.value);
-    const std::optional<double> orientation = bounds_from_outside
-                                                  ? std::optional(boundary_orientation_sign(model, face))
-                                                  : std::nullopt;
+    const std::optional<double> orientation = boundary_orientation_sign(model, face);
     for (const bool branching : {false, true}) {
         for (std::size_t i = 0; i < imprints.size(); ++i) {
             VOREL_CHECK(i < ends.size(), "every open imprint must have its end vertices");

@@ -351,6 +351,91 @@ TEST(SplitFaceByImprints, AnArcFromAHoleRoundAnotherTakesThatHoleWithItsRegion) 
     }
 }
 
+// Circles on the 4 x 3 face with two holes that touch a hole's side at
+// one point, where they start (a rod's section of a slab with slanted
+// holes, its rim on a hole's edge): the side is split there and each is cut
+// from that corner, whichever way it runs. A circle that stays off the
+// other hole becomes a face of its own, the hole growing by it at that
+// point; one across the other hole's corner joins the holes along one arc,
+// and the arc back to the touch goes in at the angle it runs into of the
+// two the joined loop has there.
+TEST(SplitFaceByImprints, AClosedImprintTouchingAHoleIsCutFromThatPoint) {
+    using geometry::Point3;
+    const std::vector<Point3> outer{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+    const std::vector<std::vector<Point3>> holes{{{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}},
+                                                 {{2.5, 0.5, 0}, {3.5, 0.5, 0}, {3.5, 2.5, 0}, {2.5, 2.5, 0}}};
+    // The circle of radius 0.45 about (2.05, 0.7) touches the second hole's
+    // side x = 2.5 and crosses the first hole's sides x = 2 and y = 1.
+    const double r = 0.45;
+    const double side = std::atan2(std::sqrt(r * r - 0.05 * 0.05), -0.05);
+    const double bottom = std::atan2(0.3, -std::sqrt(r * r - 0.3 * 0.3));
+    struct Row {
+        const char* name;
+        std::vector<FaceImprint> imprints;
+        std::array<std::size_t, 4> cells;
+        // Points of the piece cut off (none for one in a hole), of the face
+        // it leaves, and of the holes, which neither holds.
+        std::vector<geometry::Point2> cut_off;
+        std::vector<geometry::Point2> rest;
+        std::vector<geometry::Point2> in_holes;
+    };
+    const Row rows[] = {
+        {"a circle touching the first hole's bottom side",
+         {arc_imprint(1.5, 0.6, 0.4, 0.5 * pi, 2.5 * pi)},
+         {13, 16, 2, 1},
+         {{1.5, 0.6}, {1.5, 0.97}, {1.2, 0.6}},
+         {{1.2, 0.97}, {1.8, 0.97}, {0.5, 0.5}, {1.5, 0.15}},
+         {{1.5, 1.05}}},
+        {"the same circle run clockwise",
+         {arc_imprint(1.5, 0.6, 0.4, 0.5 * pi, 2.5 * pi).reversed()},
+         {13, 16, 2, 1},
+         {{1.5, 0.6}, {1.5, 0.97}, {1.2, 0.6}},
+         {{1.2, 0.97}, {1.8, 0.97}, {0.5, 0.5}, {1.5, 0.15}},
+         {{1.5, 1.05}}},
+        {"a circle touching the second hole across the first hole's corner",
+         {arc_imprint(2.05, 0.7, r, 0.0, side), arc_imprint(2.05, 0.7, r, bottom, tau)},
+         {15, 18, 2, 1},
+         {{2.2, 0.7}, {2.47, 0.7}, {1.9, 0.9}},
+         {{2.45, 0.3}, {2.47, 0.9}, {2.2, 1.5}, {0.5, 0.5}},
+         {{1.9, 1.05}, {2.55, 0.7}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditSession built;
+        const auto face = add_polygon_with_holes_edit(built.edit(), geometry::dim3::Frame::xyz(), outer, holes);
+        ASSERT_TRUE(face.has_value());
+        built.commit_and_expect_cells({12, 14, 1, 1});
+        EditSession session(std::move(built.model()));
+        const auto splits = split_face_by_imprints_edit(session.edit(), *face, row.imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        session.commit_and_expect_cells(row.cells);
+        const auto& model = session.model();
+        std::vector<topology::FaceKey> pieces = {*face};
+        // Joining the holes keeps the face whole: its split names no new one.
+        for (const auto& split : *splits) {
+            if (std::ranges::find(pieces, split.new_face) == pieces.end()) pieces.push_back(split.new_face);
+        }
+        const auto holder = [&](geometry::Point2 p) {
+            std::vector<topology::FaceKey> holding;
+            for (const auto piece : pieces) {
+                const auto domain = model::views::FaceTrimDomain::create(model.face_unchecked(piece),
+                                                                         imprint_tolerance);
+                EXPECT_TRUE(domain.has_value());
+                if (domain && domain->classify(p).is<model::views::TrimClassification::Inside>()) {
+                    holding.push_back(piece);
+                }
+            }
+            return holding;
+        };
+        const auto cut_off = holder(row.cut_off.front());
+        ASSERT_EQ(cut_off.size(), 1u);
+        EXPECT_NE(cut_off.front(), *face);
+        for (const auto p : row.cut_off) EXPECT_EQ(holder(p), cut_off) << p.x << " " << p.y;
+        for (const auto p : row.rest) EXPECT_EQ(holder(p), std::vector{*face}) << p.x << " " << p.y;
+        for (const auto p : row.in_holes) EXPECT_TRUE(holder(p).empty()) << p.x << " " << p.y;
+    }
+}
+
 // Islands first, then loops of pieces, then chords, whatever the input
 // order; every section names a position of the input list.
 TEST(SplitFaceByImprints, SplitsComeIslandsThenLoopsThenChords) {
