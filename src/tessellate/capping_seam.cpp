@@ -34,6 +34,9 @@ constexpr double most_row_pieces = 4096.0;
 // Images of a seam, whole periods either way, checked against the loops:
 // a chart laid out from one loop spans less than two periods.
 constexpr int image_reach = 2;
+// Band seams kept, the least slanted, of which the first few that cross
+// nothing are tried.
+constexpr std::size_t kept_seams = 65536;
 
 double along(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 double across(Point2 p, std::size_t axis) { return axis == 0 ? p.y : p.x; }
@@ -281,11 +284,20 @@ struct BandSeam {
 };
 
 // Seams from each inner point of the first rim to the nearest image of
-// each second rim point, the least slanted first. Not only the straightest
-// seam from each point: where holes leave no straight way up between the
-// rims (their extents along the axis together span a period), a way
-// through a gap that slants across the face may still cross nothing.
+// each second rim point, the least slanted first: at most `kept_seams` of
+// them, since only the first few that cross nothing are tried, and rims of
+// thousands of points (a face whose edges the mesher refined) make millions
+// of pairs. Not only the straightest seam from each point: where holes leave
+// no straight way up between the rims (their extents along the axis
+// together span a period), a way through a gap that slants across the face
+// may still cross nothing.
 std::vector<BandSeam> band_seams(const Band& band, std::size_t axis) {
+    const auto before = [](const BandSeam& a, const BandSeam& b) {
+        return a.slant < b.slant ||
+               (a.slant == b.slant && (a.bottom < b.bottom || (a.bottom == b.bottom && a.top < b.top)));
+    };
+    // The least slanted seams so far as a heap whose top is the most
+    // slanted of them.
     std::vector<BandSeam> seams;
     for (std::size_t k = 1; k + 1 < band.first.size(); ++k) {
         for (std::size_t j = 0; j + 1 < band.second.size(); ++j) {
@@ -295,13 +307,17 @@ std::vector<BandSeam> band_seams(const Band& band, std::size_t axis) {
                 const double slant = std::fabs(along(band.second[j] + by, axis) - along(band.first[k], axis));
                 if (slant < best.slant) best = {k, j, by, slant};
             }
-            seams.push_back(best);
+            if (seams.size() == kept_seams) {
+                if (!before(best, seams.front())) continue;
+                std::ranges::pop_heap(seams, before);
+                seams.back() = best;
+            } else {
+                seams.push_back(best);
+            }
+            std::ranges::push_heap(seams, before);
         }
     }
-    std::ranges::sort(seams, [](const BandSeam& a, const BandSeam& b) {
-        return a.slant < b.slant ||
-               (a.slant == b.slant && (a.bottom < b.bottom || (a.bottom == b.bottom && a.top < b.top)));
-    });
+    std::ranges::sort_heap(seams, before);
     return seams;
 }
 

@@ -61,6 +61,14 @@ bool in_widened_box(Point2 p, Point2 a, Point2 b) {
            p.y >= std::min(a.y, b.y) - tolerance && p.y <= std::max(a.y, b.y) + tolerance;
 }
 
+// The tolerance of a side value (a cross product with `side`): 1e-9 of a
+// length off the side's line where the side is shorter than a unit, and as
+// an area where it is longer. As an area alone it would reach ten
+// tolerances off a side a tenth long, so that two curves that pass a few
+// tolerances apart (across the neck of a band between two sections that
+// nearly touch) would seem to meet, and no ear beside them could be cut.
+double side_tolerance(geometry::Vector2 side) { return tolerance * std::min(1.0, std::hypot(side.x, side.y)); }
+
 // `segments_intersect_strict`, here where the loop searches can inline it.
 inline bool segments_meet_apart_from_ends(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
     // Whether they meet, shared ends aside; the test of the ends (all pure)
@@ -69,11 +77,15 @@ inline bool segments_meet_apart_from_ends(Point2 p1, Point2 q1, Point2 p2, Point
     const double o2 = cross(q1 - p1, q2 - p1);
     const double o3 = cross(q2 - p2, p1 - p2);
     const double o4 = cross(q2 - p2, q1 - p2);
-    const bool meet = (std::fabs(o1) <= tolerance && in_widened_box(p2, p1, q1)) ||
-                      (std::fabs(o2) <= tolerance && in_widened_box(q2, p1, q1)) ||
-                      (std::fabs(o3) <= tolerance && in_widened_box(p1, p2, q2)) ||
-                      (std::fabs(o4) <= tolerance && in_widened_box(q1, p2, q2)) ||
-                      ((o1 > tolerance) != (o2 > tolerance) && (o4 > tolerance) != (o3 > tolerance));
+    // The tolerance of the side values is a length off each segment's line
+    // where the segment is shorter than a unit (see `is_left_within_tolerance`).
+    const double t1 = side_tolerance(q1 - p1);
+    const double t2 = side_tolerance(q2 - p2);
+    const bool meet = (std::fabs(o1) <= t1 && in_widened_box(p2, p1, q1)) ||
+                      (std::fabs(o2) <= t1 && in_widened_box(q2, p1, q1)) ||
+                      (std::fabs(o3) <= t2 && in_widened_box(p1, p2, q2)) ||
+                      (std::fabs(o4) <= t2 && in_widened_box(q1, p2, q2)) ||
+                      ((o1 > t1) != (o2 > t1) && (o4 > t2) != (o3 > t2));
     return meet && !(coincide(p1, p2) || coincide(p1, q2) || coincide(q1, p2) || coincide(q1, q2));
 }
 
@@ -89,8 +101,15 @@ bool crosses_loop(Point2 m, Point2 p, const PlaneLoop& loop, std::optional<std::
     return false;
 }
 
+// Whether G lies within the side tolerance of the side from A along `side`
+// or on its left.
+bool is_left_within_tolerance(Point2 a, geometry::Vector2 side, Point2 g) {
+    return cross(side, g - a) >= -side_tolerance(side);
+}
+
 bool is_inside_triangle(Point2 p, Point2 c, Point2 n, Point2 g) {
-    return cross(c - p, g - p) >= -tolerance && cross(n - c, g - c) >= -tolerance && cross(p - n, g - n) >= -tolerance;
+    return is_left_within_tolerance(p, c - p, g) && is_left_within_tolerance(c, n - c, g) &&
+           is_left_within_tolerance(n, p - n, g);
 }
 
 // The points of a loop in a hierarchy of boxes over runs of consecutive
