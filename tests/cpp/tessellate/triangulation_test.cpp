@@ -129,6 +129,11 @@ TEST(SegmentsIntersectStrict, TellsTouchingFromSharingAnEnd) {
         {"apart on one line", {0, 0}, {1, 0}, {2, 0}, {3, 0}, false},
         {"parallel", {0, 0}, {1, 0}, {0, 1}, {1, 1}, false},
         {"would cross beyond an end", {0, 0}, {1, 0}, {2, -1}, {2, 1}, false},
+        // Sides shorter than a unit are apart once more than 1e-9 of a
+        // length lies between them: the sides beside a neck 1e-8 wide.
+        {"short sides 1e-8 apart", {0, 0}, {0.1, 0}, {0, 1e-8}, {0.1, 1e-8}, false},
+        {"short sides overlapping 5e-10 apart", {0, 0}, {0.1, 0}, {0.05, 5e-10}, {0.15, 5e-10}, true},
+        {"short side ending 1e-8 off another", {0, 0}, {0.1, 0}, {0.05, 1e-8}, {0.05, 0.1}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -189,6 +194,11 @@ TEST(EarClip, CutsConvexAndConcaveLoopsIntoTheirArea) {
         {"comb", {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 8.0},
         // A point on a straight side leaves a triangle without area.
         {"collinear side point", {{0, 0}, {1, 0}, {2, 0}, {1, 1}}, 1.0},
+        // Two short chords pass 1e-8 apart at a neck: each ear beside it
+        // has the point across the neck 1e-8 outside its new side.
+        {"neck 1e-8 wide",
+         {{0.049, 8e-4}, {0, 5e-9}, {-0.049, 8e-4}, {-0.049, -8e-4}, {0, -5e-9}, {0.049, -8e-4}},
+         2.0 * 0.049 * (8e-4 + 5e-9)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -209,9 +219,13 @@ std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop
     if (loop.size() < 3) return std::nullopt;
     constexpr double tolerance = 1e-9;
     const auto coincide = [](Point2 a, Point2 b) { return distance_squared(a, b) <= 1e-18; };
+    // Within 1e-9 of a length off a side shorter than a unit, of an area
+    // off a longer one.
+    const auto left = [&](Point2 a, Point2 b, Point2 g) {
+        return cross(b - a, g - a) >= -tolerance * std::min(1.0, distance(a, b));
+    };
     const auto inside = [&](Point2 p, Point2 c, Point2 n, Point2 g) {
-        return cross(c - p, g - p) >= -tolerance && cross(n - c, g - c) >= -tolerance &&
-               cross(p - n, g - n) >= -tolerance;
+        return left(p, c, g) && left(c, n, g) && left(n, p, g);
     };
     std::vector<std::size_t> places(loop.size());
     for (std::size_t i = 0; i < places.size(); ++i) places[i] = i;
