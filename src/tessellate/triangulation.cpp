@@ -61,26 +61,25 @@ bool in_widened_box(Point2 p, Point2 a, Point2 b) {
            p.y >= std::min(a.y, b.y) - tolerance && p.y <= std::max(a.y, b.y) + tolerance;
 }
 
-// The tolerance of a side value (a cross product with `side`): 1e-9 of a
-// length off the side's line where the side is shorter than a unit, and as
-// an area where it is longer. As an area alone it would reach ten
+// The tolerance of a side value (a cross product with `side`) taken as a
+// length: 1e-9 off the side's line where the side is shorter than a unit,
+// and as an area where it is longer. As an area alone it reaches ten
 // tolerances off a side a tenth long, so that two curves that pass a few
 // tolerances apart (across the neck of a band between two sections that
-// nearly touch) would seem to meet, and no ear beside them could be cut.
+// nearly touch) would seem to meet.
 double side_tolerance(geometry::Vector2 side) { return tolerance * std::min(1.0, std::hypot(side.x, side.y)); }
 
-// `segments_intersect_strict`, here where the loop searches can inline it.
-inline bool segments_meet_apart_from_ends(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
+// `segments_intersect_strict`, here where the loop searches can inline it;
+// with `by_length`, `segments_intersect_within_length`.
+inline bool segments_meet_apart_from_ends(Point2 p1, Point2 q1, Point2 p2, Point2 q2, bool by_length = false) {
     // Whether they meet, shared ends aside; the test of the ends (all pure)
     // comes last, as most pairs of a search lie apart.
     const double o1 = cross(q1 - p1, p2 - p1);
     const double o2 = cross(q1 - p1, q2 - p1);
     const double o3 = cross(q2 - p2, p1 - p2);
     const double o4 = cross(q2 - p2, q1 - p2);
-    // The tolerance of the side values is a length off each segment's line
-    // where the segment is shorter than a unit (see `is_left_within_tolerance`).
-    const double t1 = side_tolerance(q1 - p1);
-    const double t2 = side_tolerance(q2 - p2);
+    const double t1 = by_length ? side_tolerance(q1 - p1) : tolerance;
+    const double t2 = by_length ? side_tolerance(q2 - p2) : tolerance;
     const bool meet = (std::fabs(o1) <= t1 && in_widened_box(p2, p1, q1)) ||
                       (std::fabs(o2) <= t1 && in_widened_box(q2, p1, q1)) ||
                       (std::fabs(o3) <= t2 && in_widened_box(p1, p2, q2)) ||
@@ -282,6 +281,10 @@ PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& lo
 
 bool segments_intersect_strict(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
     return segments_meet_apart_from_ends(p1, q1, p2, q2);
+}
+
+bool segments_intersect_within_length(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
+    return segments_meet_apart_from_ends(p1, q1, p2, q2, true);
 }
 
 namespace {

@@ -31,6 +31,11 @@ class PinnedPoints;
 // true for a T-junction and for collinear overlap (tolerance 1e-9).
 [[nodiscard]] bool segments_intersect_strict(geometry::Point2 p1, geometry::Point2 q1, geometry::Point2 p2,
                                              geometry::Point2 q2);
+// `segments_intersect_strict` with the tolerance a length of 1e-9 off a
+// segment shorter than a unit: sides a tenth long that pass 1e-8 apart (the
+// sides of a band's neck a few tolerances wide) lie apart.
+[[nodiscard]] bool segments_intersect_within_length(geometry::Point2 p1, geometry::Point2 q1, geometry::Point2 p2,
+                                                    geometry::Point2 q2);
 
 // The hole joined into `merged` by a bridge from the hole's rightmost point
 // to the nearest point of `merged` that it reaches without crossing any

@@ -129,16 +129,37 @@ TEST(SegmentsIntersectStrict, TellsTouchingFromSharingAnEnd) {
         {"apart on one line", {0, 0}, {1, 0}, {2, 0}, {3, 0}, false},
         {"parallel", {0, 0}, {1, 0}, {0, 1}, {1, 1}, false},
         {"would cross beyond an end", {0, 0}, {1, 0}, {2, -1}, {2, 1}, false},
-        // Sides shorter than a unit are apart once more than 1e-9 of a
-        // length lies between them: the sides beside a neck 1e-8 wide.
-        {"short sides 1e-8 apart", {0, 0}, {0.1, 0}, {0, 1e-8}, {0.1, 1e-8}, false},
-        {"short sides overlapping 5e-10 apart", {0, 0}, {0.1, 0}, {0.05, 5e-10}, {0.15, 5e-10}, true},
-        {"short side ending 1e-8 off another", {0, 0}, {0.1, 0}, {0.05, 1e-8}, {0.05, 0.1}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(segments_intersect_strict(row.p1, row.q1, row.p2, row.q2), row.intersects);
         EXPECT_EQ(segments_intersect_strict(row.p2, row.q2, row.p1, row.q1), row.intersects);
+        EXPECT_EQ(segments_intersect_within_length(row.p1, row.q1, row.p2, row.q2), row.intersects);
+        EXPECT_EQ(segments_intersect_within_length(row.p2, row.q2, row.p1, row.q1), row.intersects);
+    }
+}
+
+// The sides on either side of a neck 1e-8 wide, each about 0.016 long,
+// meet within 1e-9 of an area, and lie apart within 1e-9 of a length;
+// sides 5e-10 apart and sides that cross still meet.
+TEST(SegmentsIntersectWithinLength, TakesTheToleranceAsALengthOffShortSides) {
+    const Point2 a{-0.0157, -4.07e-5}, b{0, -5e-9}, c{0, 5e-9}, d{-0.0157, 4.07e-5};
+    EXPECT_TRUE(segments_intersect_strict(a, b, c, d));
+    EXPECT_FALSE(segments_intersect_within_length(a, b, c, d));
+    EXPECT_FALSE(segments_intersect_within_length(c, d, a, b));
+    struct Row {
+        std::string name;
+        Point2 p1, q1, p2, q2;
+    };
+    const std::vector<Row> meeting{
+        {"overlapping 5e-10 apart", {0, 0}, {0.1, 0}, {0.05, 5e-10}, {0.15, 5e-10}},
+        {"crossing, ends 1e-8 either side", {0, 0}, {0.1, 0}, {0.05, -1e-8}, {0.05, 1e-8}},
+        {"starting 5e-9 off and crossing", {0, 0}, {0.1, 0}, {0.05, 5e-9}, {0.15, -0.1}},
+    };
+    for (const Row& row : meeting) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(segments_intersect_within_length(row.p1, row.q1, row.p2, row.q2));
+        EXPECT_TRUE(segments_intersect_within_length(row.p2, row.q2, row.p1, row.q1));
     }
 }
 
