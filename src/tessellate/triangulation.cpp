@@ -100,15 +100,15 @@ bool crosses_loop(Point2 m, Point2 p, const PlaneLoop& loop, std::optional<std::
     return false;
 }
 
-// Whether G lies within the side tolerance of the side from A along `side`
-// or on its left.
-bool is_left_within_tolerance(Point2 a, geometry::Vector2 side, Point2 g) {
-    return cross(side, g - a) >= -side_tolerance(side);
+// Whether G lies within the tolerance (`side_tolerance` with `by_length`)
+// of the side from A along `side` or on its left.
+bool is_left_within_tolerance(Point2 a, geometry::Vector2 side, Point2 g, bool by_length) {
+    return cross(side, g - a) >= -(by_length ? side_tolerance(side) : tolerance);
 }
 
-bool is_inside_triangle(Point2 p, Point2 c, Point2 n, Point2 g) {
-    return is_left_within_tolerance(p, c - p, g) && is_left_within_tolerance(c, n - c, g) &&
-           is_left_within_tolerance(n, p - n, g);
+bool is_inside_triangle(Point2 p, Point2 c, Point2 n, Point2 g, bool by_length) {
+    return is_left_within_tolerance(p, c - p, g, by_length) && is_left_within_tolerance(c, n - c, g, by_length) &&
+           is_left_within_tolerance(n, p - n, g, by_length);
 }
 
 // The points of a loop in a hierarchy of boxes over runs of consecutive
@@ -498,7 +498,11 @@ constexpr std::size_t no_link = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
 
-bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles) {
+namespace {
+
+// `ear_clip_into`, a point blocking an ear within a length of its sides
+// with `by_length`.
+bool ear_clip_by(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles, bool by_length) {
     triangles.clear();
     const std::size_t size = loop.size();
     if (size < 3) return false;
@@ -554,7 +558,7 @@ bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangle
         const auto blocks = [&](std::size_t other) {
             if (removed[other] || other == t[0] || other == t[1] || other == t[2]) return false;
             const Point2 g = loop[other];
-            if (!is_inside_triangle(p, c, n, g)) return false;
+            if (!is_inside_triangle(p, c, n, g, by_length)) return false;
             if (coincide(g, p) || coincide(g, c) || coincide(g, n)) return false;
             tip[at] = Tip::Blocked;
             blocker[at] = other;
@@ -646,6 +650,19 @@ bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangle
     }
     triangles.push_back({head, next[head], next[next[head]]});
     return true;
+}
+
+}  // namespace
+
+// A loop that no ear clips within an area of 1e-9 is tried again with the
+// points that block an ear taken within a length of its sides: across a
+// neck a few 1e-9 wide between two chords a tenth long, each point lies
+// within the area tolerance of the ears beside it, which no point blocks
+// within a length. Only then, since a loop that clips either way keeps the
+// triangles it had (slivers along a crescent cut by the area rule mesh
+// closed).
+bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles) {
+    return ear_clip_by(loop, triangles, false) || ear_clip_by(loop, triangles, true);
 }
 
 std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {
