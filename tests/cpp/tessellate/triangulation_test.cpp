@@ -235,15 +235,15 @@ TEST(EarClip, CutsConvexAndConcaveLoopsIntoTheirArea) {
 // triangle but those on its corners) that is no needle (its tip within a
 // millionth of its neighbours' distance off their chord), else the first
 // needle, else the first corner on its neighbours' line, else the first
-// enclosing next to no area with them.
-std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop) {
+// enclosing next to no area with them. A point lies inside within 1e-9 of
+// an area off each side, or (`by_length`) of a length off sides shorter
+// than a unit.
+std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop, bool by_length) {
     if (loop.size() < 3) return std::nullopt;
     constexpr double tolerance = 1e-9;
     const auto coincide = [](Point2 a, Point2 b) { return distance_squared(a, b) <= 1e-18; };
-    // Within 1e-9 of a length off a side shorter than a unit, of an area
-    // off a longer one.
     const auto left = [&](Point2 a, Point2 b, Point2 g) {
-        return cross(b - a, g - a) >= -tolerance * std::min(1.0, distance(a, b));
+        return cross(b - a, g - a) >= -tolerance * (by_length ? std::min(1.0, distance(a, b)) : 1.0);
     };
     const auto inside = [&](Point2 p, Point2 c, Point2 n, Point2 g) {
         return left(p, c, g) && left(c, n, g) && left(n, p, g);
@@ -518,13 +518,16 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
         {"far star", star({1e6, 1e6}, 60, 1.0, 2.0, 3)},
         {"comb", {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
         {"bowed column", bowed_column()},
+        // No ear within an area of 1e-9: clipped within a length.
+        {"neck 1e-8 wide", {{0.049, 8e-4}, {0, 5e-9}, {-0.049, 8e-4}, {-0.049, -8e-4}, {0, -5e-9}, {0.049, -8e-4}}},
     };
     // One buffer through every row, larger loops before smaller: each
     // clipping into it leaves exactly its own triangles.
     std::vector<TriangleIndices> reused;
     for (const auto& [name, loop] : rows) {
         SCOPED_TRACE(name);
-        const auto expected = plain_ear_clip(loop);
+        auto expected = plain_ear_clip(loop, false);
+        if (!expected) expected = plain_ear_clip(loop, true);
         ASSERT_TRUE(expected.has_value());
         const auto triangles = ear_clip(loop);
         ASSERT_TRUE(triangles.has_value());
