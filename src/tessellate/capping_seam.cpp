@@ -34,6 +34,9 @@ constexpr double most_row_pieces = 4096.0;
 // Images of a seam, whole periods either way, checked against the loops:
 // a chart laid out from one loop spans less than two periods.
 constexpr int image_reach = 2;
+// Band seams kept, the least slanted, of which the first few that cross
+// nothing are tried.
+constexpr std::size_t kept_seams = 65536;
 
 double along(Point2 p, std::size_t axis) { return axis == 0 ? p.x : p.y; }
 double across(Point2 p, std::size_t axis) { return axis == 0 ? p.y : p.x; }
@@ -116,12 +119,15 @@ bool meets_any(Point2 p, Point2 q, const std::vector<std::array<Point2, 2>>& sid
     return false;
 }
 
-// Whether two sides of the loops meet anywhere but at a shared end.
-bool loops_meet(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes) {
+// Whether two sides of the loops meet anywhere but at a shared end; with
+// `by_length`, within a length of 1e-9 (see
+// `segments_intersect_within_length`).
+bool loops_meet(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, bool by_length) {
     const auto sides = sides_of(outer, holes);
+    const auto meet = by_length ? segments_intersect_within_length : segments_intersect_strict;
     for (std::size_t i = 0; i < sides.size(); ++i) {
         for (std::size_t j = i + 1; j < sides.size(); ++j) {
-            if (segments_intersect_strict(sides[i][0], sides[i][1], sides[j][0], sides[j][1])) return true;
+            if (meet(sides[i][0], sides[i][1], sides[j][0], sides[j][1])) return true;
         }
     }
     return false;
@@ -281,11 +287,20 @@ struct BandSeam {
 };
 
 // Seams from each inner point of the first rim to the nearest image of
-// each second rim point, the least slanted first. Not only the straightest
-// seam from each point: where holes leave no straight way up between the
-// rims (their extents along the axis together span a period), a way
-// through a gap that slants across the face may still cross nothing.
+// each second rim point, the least slanted first: at most `kept_seams` of
+// them, since only the first few that cross nothing are tried, and rims of
+// thousands of points (a face whose edges the mesher refined) make millions
+// of pairs. Not only the straightest seam from each point: where holes leave
+// no straight way up between the rims (their extents along the axis
+// together span a period), a way through a gap that slants across the face
+// may still cross nothing.
 std::vector<BandSeam> band_seams(const Band& band, std::size_t axis) {
+    const auto before = [](const BandSeam& a, const BandSeam& b) {
+        return a.slant < b.slant ||
+               (a.slant == b.slant && (a.bottom < b.bottom || (a.bottom == b.bottom && a.top < b.top)));
+    };
+    // The least slanted seams so far as a heap whose top is the most
+    // slanted of them.
     std::vector<BandSeam> seams;
     for (std::size_t k = 1; k + 1 < band.first.size(); ++k) {
         for (std::size_t j = 0; j + 1 < band.second.size(); ++j) {
@@ -295,13 +310,17 @@ std::vector<BandSeam> band_seams(const Band& band, std::size_t axis) {
                 const double slant = std::fabs(along(band.second[j] + by, axis) - along(band.first[k], axis));
                 if (slant < best.slant) best = {k, j, by, slant};
             }
-            seams.push_back(best);
+            if (seams.size() == kept_seams) {
+                if (!before(best, seams.front())) continue;
+                std::ranges::pop_heap(seams, before);
+                seams.back() = best;
+            } else {
+                seams.push_back(best);
+            }
+            std::ranges::push_heap(seams, before);
         }
     }
-    std::ranges::sort(seams, [](const BandSeam& a, const BandSeam& b) {
-        return a.slant < b.slant ||
-               (a.slant == b.slant && (a.bottom < b.bottom || (a.bottom == b.bottom && a.top < b.top)));
-    });
+    std::ranges::sort_heap(seams, before);
     return seams;
 }
 
@@ -357,16 +376,27 @@ bool is_band_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>
 
 }  // namespace
 
-std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
-                                                   PinnedPoints& pinned, std::size_t axis, double period) {
+namespace {
+
+// `holes_inside`, the loops' sides met within a length with `by_length`.
+std::optional<std::vector<PlaneLoop>> holes_inside_by(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+                                                      PinnedPoints& pinned, std::size_t axis, double period,
+                                                      bool by_length) {
     std::vector<PlaneLoop> moved_holes;
     for (const PlaneLoop& hole : holes) {
         auto inside = hole_inside(outer, hole, pinned, axis, period);
         if (!inside) return std::nullopt;
         moved_holes.push_back(std::move(*inside));
     }
-    if (loops_meet(outer, moved_holes)) return std::nullopt;
+    if (loops_meet(outer, moved_holes, by_length)) return std::nullopt;
     return moved_holes;
+}
+
+}  // namespace
+
+std::optional<std::vector<PlaneLoop>> holes_inside(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+                                                   PinnedPoints& pinned, std::size_t axis, double period) {
+    return holes_inside_by(outer, holes, pinned, axis, period, false);
 }
 
 std::optional<PoleSide> lift_pole_row(const geometry::dim3::Surface& surface, PlaneLoop& outer,
@@ -564,7 +594,9 @@ bool recut_band(const Band& band, PlaneLoop& outer, std::vector<PlaneLoop>& hole
         if (meets_any(band.first[seam.bottom], top, sides, axis, period)) continue;
         ++tried;
         PlaneLoop recut = recut_band_at(band, seam, pinned);
-        auto moved_holes = holes_inside(recut, holes, pinned, axis, period);
+        // Within a length: the sides beside a neck a few 1e-9 wide (where
+        // the sections that bound a band nearly touch) lie apart.
+        auto moved_holes = holes_inside_by(recut, holes, pinned, axis, period, true);
         if (!moved_holes) continue;
         if (unwrapped && overlaps_own_image(recut, *moved_holes, axis, period)) continue;
         outer = std::move(recut);

@@ -61,19 +61,30 @@ bool in_widened_box(Point2 p, Point2 a, Point2 b) {
            p.y >= std::min(a.y, b.y) - tolerance && p.y <= std::max(a.y, b.y) + tolerance;
 }
 
-// `segments_intersect_strict`, here where the loop searches can inline it.
-inline bool segments_meet_apart_from_ends(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
+// The tolerance of a side value (a cross product with `side`) taken as a
+// length: 1e-9 off the side's line where the side is shorter than a unit,
+// and as an area where it is longer. As an area alone it reaches ten
+// tolerances off a side a tenth long, so that two curves that pass a few
+// tolerances apart (across the neck of a band between two sections that
+// nearly touch) would seem to meet.
+double side_tolerance(geometry::Vector2 side) { return tolerance * std::min(1.0, std::hypot(side.x, side.y)); }
+
+// `segments_intersect_strict`, here where the loop searches can inline it;
+// with `by_length`, `segments_intersect_within_length`.
+inline bool segments_meet_apart_from_ends(Point2 p1, Point2 q1, Point2 p2, Point2 q2, bool by_length = false) {
     // Whether they meet, shared ends aside; the test of the ends (all pure)
     // comes last, as most pairs of a search lie apart.
     const double o1 = cross(q1 - p1, p2 - p1);
     const double o2 = cross(q1 - p1, q2 - p1);
     const double o3 = cross(q2 - p2, p1 - p2);
     const double o4 = cross(q2 - p2, q1 - p2);
-    const bool meet = (std::fabs(o1) <= tolerance && in_widened_box(p2, p1, q1)) ||
-                      (std::fabs(o2) <= tolerance && in_widened_box(q2, p1, q1)) ||
-                      (std::fabs(o3) <= tolerance && in_widened_box(p1, p2, q2)) ||
-                      (std::fabs(o4) <= tolerance && in_widened_box(q1, p2, q2)) ||
-                      ((o1 > tolerance) != (o2 > tolerance) && (o4 > tolerance) != (o3 > tolerance));
+    const double t1 = by_length ? side_tolerance(q1 - p1) : tolerance;
+    const double t2 = by_length ? side_tolerance(q2 - p2) : tolerance;
+    const bool meet = (std::fabs(o1) <= t1 && in_widened_box(p2, p1, q1)) ||
+                      (std::fabs(o2) <= t1 && in_widened_box(q2, p1, q1)) ||
+                      (std::fabs(o3) <= t2 && in_widened_box(p1, p2, q2)) ||
+                      (std::fabs(o4) <= t2 && in_widened_box(q1, p2, q2)) ||
+                      ((o1 > t1) != (o2 > t1) && (o4 > t2) != (o3 > t2));
     return meet && !(coincide(p1, p2) || coincide(p1, q2) || coincide(q1, p2) || coincide(q1, q2));
 }
 
@@ -89,8 +100,15 @@ bool crosses_loop(Point2 m, Point2 p, const PlaneLoop& loop, std::optional<std::
     return false;
 }
 
-bool is_inside_triangle(Point2 p, Point2 c, Point2 n, Point2 g) {
-    return cross(c - p, g - p) >= -tolerance && cross(n - c, g - c) >= -tolerance && cross(p - n, g - n) >= -tolerance;
+// Whether G lies within the tolerance (`side_tolerance` with `by_length`)
+// of the side from A along `side` or on its left.
+bool is_left_within_tolerance(Point2 a, geometry::Vector2 side, Point2 g, bool by_length) {
+    return cross(side, g - a) >= -(by_length ? side_tolerance(side) : tolerance);
+}
+
+bool is_inside_triangle(Point2 p, Point2 c, Point2 n, Point2 g, bool by_length) {
+    return is_left_within_tolerance(p, c - p, g, by_length) && is_left_within_tolerance(c, n - c, g, by_length) &&
+           is_left_within_tolerance(n, p - n, g, by_length);
 }
 
 // The points of a loop in a hierarchy of boxes over runs of consecutive
@@ -263,6 +281,10 @@ PlaneLoop clean_loop(const geometry::dim3::Surface& surface, const PlaneLoop& lo
 
 bool segments_intersect_strict(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
     return segments_meet_apart_from_ends(p1, q1, p2, q2);
+}
+
+bool segments_intersect_within_length(Point2 p1, Point2 q1, Point2 p2, Point2 q2) {
+    return segments_meet_apart_from_ends(p1, q1, p2, q2, true);
 }
 
 namespace {
@@ -476,7 +498,11 @@ constexpr std::size_t no_link = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
 
-bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles) {
+namespace {
+
+// `ear_clip_into`, a point blocking an ear within a length of its sides
+// with `by_length`.
+bool ear_clip_by(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles, bool by_length) {
     triangles.clear();
     const std::size_t size = loop.size();
     if (size < 3) return false;
@@ -532,7 +558,7 @@ bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangle
         const auto blocks = [&](std::size_t other) {
             if (removed[other] || other == t[0] || other == t[1] || other == t[2]) return false;
             const Point2 g = loop[other];
-            if (!is_inside_triangle(p, c, n, g)) return false;
+            if (!is_inside_triangle(p, c, n, g, by_length)) return false;
             if (coincide(g, p) || coincide(g, c) || coincide(g, n)) return false;
             tip[at] = Tip::Blocked;
             blocker[at] = other;
@@ -624,6 +650,19 @@ bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangle
     }
     triangles.push_back({head, next[head], next[next[head]]});
     return true;
+}
+
+}  // namespace
+
+// A loop that no ear clips within an area of 1e-9 is tried again with the
+// points that block an ear taken within a length of its sides: across a
+// neck a few 1e-9 wide between two chords a tenth long, each point lies
+// within the area tolerance of the ears beside it, which no point blocks
+// within a length. Only then, since a loop that clips either way keeps the
+// triangles it had (slivers along a crescent cut by the area rule mesh
+// closed).
+bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles) {
+    return ear_clip_by(loop, triangles, false) || ear_clip_by(loop, triangles, true);
 }
 
 std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {

@@ -31,6 +31,11 @@ class PinnedPoints;
 // true for a T-junction and for collinear overlap (tolerance 1e-9).
 [[nodiscard]] bool segments_intersect_strict(geometry::Point2 p1, geometry::Point2 q1, geometry::Point2 p2,
                                              geometry::Point2 q2);
+// `segments_intersect_strict` with the tolerance a length of 1e-9 off a
+// segment shorter than a unit: sides a tenth long that pass 1e-8 apart (the
+// sides of a band's neck a few tolerances wide) lie apart.
+[[nodiscard]] bool segments_intersect_within_length(geometry::Point2 p1, geometry::Point2 q1, geometry::Point2 p2,
+                                                    geometry::Point2 q2);
 
 // The hole joined into `merged` by a bridge from the hole's rightmost point
 // to the nearest point of `merged` that it reaches without crossing any
@@ -51,7 +56,10 @@ class PinnedPoints;
 // of its neighbours' distance off their chord) only when no other ear is
 // left; when no ear is left, a corner within 1e-9 of the line through its
 // neighbours is cut, else one whose triangle with them is below 1e-9 in
-// twice its area. None when neither is found.
+// twice its area. A point blocks an ear within 1e-9 of an area off its
+// sides; a loop that no ear clips so is clipped again with the points taken
+// within 1e-9 of a length off sides shorter than a unit (a neck a few 1e-9
+// wide between chords a tenth long). None when neither is found.
 [[nodiscard]] std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop);
 // `ear_clip` into `triangles` (cleared first, empty on failure), reusing
 // their memory; false when it fails.

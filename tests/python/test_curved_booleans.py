@@ -1202,13 +1202,17 @@ def cylinder_in_block(direction, distance, radius, length):
     return sum(_adaptive_integral(area, t[k], t[k + 1]) for k in range(len(t) - 1))
 
 
-@pytest.mark.parametrize("direction", [(1.0, -1.0), (0.8, -0.6), (1.0, -0.3)], ids=["equal", "0.8,-0.6", "1,-0.3"])
-@pytest.mark.parametrize("offset", [0.0, 3e-8, -6e-9, -1e-8, -3e-8, 1e-7, -1e-7, 1e-3, -1e-3])
+@pytest.mark.parametrize("direction", [(1.0, -1.0), (0.8, -0.6), (1.0, -0.6), (1.0, -0.3)],
+                         ids=["equal", "0.8,-0.6", "1,-0.6", "1,-0.3"])
+@pytest.mark.parametrize("offset", [0.0, 5e-9, 7e-9, 1e-8, 3e-8, -6e-9, -1e-8, -3e-8, 1e-7, -1e-7, 1e-3, -1e-3])
 def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offset):
     # The cylinder's axis is square to the block's edge x = y = 0 and passes
     # its radius (and the offset) from it, across the corner: on the faces
     # x = 0 and y = 0 its sections are ellipses tangent to that edge at
-    # (0, 0, 1.56), both ends of each meeting there on the wall.
+    # (0, 0, 1.56), both ends of each meeting there on the wall. A few 1e-9
+    # off the edge the wall between the sections is a band whose neck, where
+    # they pass each other, is a few 1e-9 wide (twice the offset along the
+    # axis at the square angle).
     radius, length, height = 0.33, 4.0, 1.56
     norm = math.hypot(*direction)
     dx, dy = direction[0] / norm, direction[1] / norm

@@ -379,6 +379,67 @@ TEST(BandSeam, StraightensSlantedBridgesWhoseChartOverlapsItsImage) {
     }
 }
 
+// The band on a cylinder's wall between two sections that pass 1e-8 apart
+// at u = pi / 2 (a cylinder a few 1e-9 off a block's edge): the lower rim
+// runs a turn from A' to A, its highest points, and the upper one back
+// through its lowest point B, 1e-8 above A, and the bridges from A to the
+// upper rim's start and from its end to A' run half a turn along u, across
+// the upper rim. Moved to a seam along v, the bridges cross nothing, and
+// no sides meet though those beside the neck pass 1e-8 apart; the loop
+// keeps its area and its ear-clipped triangles cover it. With 400 points
+// each, the rims have more pairs than the seams kept.
+TEST(BandSeam, MovesTheBridgesOfABandWithANeckAFewTolerancesWide) {
+    constexpr double turn = 2.0 * std::numbers::pi;
+    constexpr double half_neck = 5e-9;
+    constexpr double depth = 0.33;
+    constexpr std::size_t n = 400;
+    const auto on_wall = [](Point2 p) { return Point3{std::cos(p.x), std::sin(p.x), p.y}; };
+    const auto lower_at = [&](double u) {
+        return Point2{u, 2.0 - half_neck - depth * (1.0 - std::cos(u - 0.5 * std::numbers::pi))};
+    };
+    const auto upper_at = [&](double u) {
+        return Point2{u, 2.0 + half_neck + depth * (1.0 - std::cos(u - 0.5 * std::numbers::pi))};
+    };
+    std::vector<Point2> lower;
+    std::vector<Point2> upper;
+    for (std::size_t k = 0; k <= n; ++k) {
+        const double step = turn * static_cast<double>(k) / static_cast<double>(n);
+        lower.push_back(lower_at(-1.5 * std::numbers::pi + step));
+        upper.push_back(upper_at(1.5 * std::numbers::pi - step));
+    }
+    CappingFixture f;
+    f.outer.push_back(lower.back());
+    f.outer.insert(f.outer.end(), upper.begin(), upper.end());
+    f.outer.insert(f.outer.end(), lower.begin(), lower.end() - 1);
+    for (const auto* rim : {&lower, &upper}) {
+        for (const Point2& p : *rim) f.pinned.pin(p, on_wall(p));
+        for (std::size_t i = 0; i + 1 < rim->size(); ++i) f.pinned.pin_chord((*rim)[i], (*rim)[i + 1], true);
+    }
+    f.pinned.note_bridge(lower.back(), upper.front());
+    f.pinned.note_bridge(upper.back(), lower.front());
+    ASSERT_TRUE(loops_meet(f.outer, {}));
+    const double area = signed_area(f.outer);
+    ASSERT_GT(area, 0.0);
+    const std::size_t size = f.outer.size();
+    ASSERT_TRUE(recut_band_seam(f.outer, f.holes, f.pinned, 0, turn));
+    // No two sides that do not follow each other cross or touch, by the
+    // exact signs of their ends' sides (the sides beside the neck pass
+    // within the area tolerance of `loops_meet` here).
+    const auto side = [](Point2 a, Point2 b, Point2 c) { return cross(b - a, c - a); };
+    const PlaneLoop& o = f.outer;
+    const std::size_t m = o.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t j = i + 2; j < m && !(i == 0 && j + 1 == m); ++j) {
+            const Point2 p1 = o[i], q1 = o[(i + 1) % m], p2 = o[j], q2 = o[(j + 1) % m];
+            const bool apart = side(p1, q1, p2) * side(p1, q1, q2) > 0.0 || side(p2, q2, p1) * side(p2, q2, q1) > 0.0;
+            ASSERT_TRUE(apart) << i << " " << j;
+        }
+    }
+    EXPECT_NEAR(signed_area(f.outer), area, 1e-12);
+    EXPECT_EQ(f.outer.size(), size);
+    expect_ear_clip_covers(f.outer, area);
+}
+
 // A band on a chart that wraps both ways (period 4 along u and along v, as
 // a torus's) between two rims that wind once round each way: each rim's
 // copy of its start lies (4, -4) on. The lower rim bulges past the bridge

@@ -134,6 +134,32 @@ TEST(SegmentsIntersectStrict, TellsTouchingFromSharingAnEnd) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(segments_intersect_strict(row.p1, row.q1, row.p2, row.q2), row.intersects);
         EXPECT_EQ(segments_intersect_strict(row.p2, row.q2, row.p1, row.q1), row.intersects);
+        EXPECT_EQ(segments_intersect_within_length(row.p1, row.q1, row.p2, row.q2), row.intersects);
+        EXPECT_EQ(segments_intersect_within_length(row.p2, row.q2, row.p1, row.q1), row.intersects);
+    }
+}
+
+// The sides on either side of a neck 1e-8 wide, each about 0.016 long,
+// meet within 1e-9 of an area, and lie apart within 1e-9 of a length;
+// sides 5e-10 apart and sides that cross still meet.
+TEST(SegmentsIntersectWithinLength, TakesTheToleranceAsALengthOffShortSides) {
+    const Point2 a{-0.0157, -4.07e-5}, b{0, -5e-9}, c{0, 5e-9}, d{-0.0157, 4.07e-5};
+    EXPECT_TRUE(segments_intersect_strict(a, b, c, d));
+    EXPECT_FALSE(segments_intersect_within_length(a, b, c, d));
+    EXPECT_FALSE(segments_intersect_within_length(c, d, a, b));
+    struct Row {
+        std::string name;
+        Point2 p1, q1, p2, q2;
+    };
+    const std::vector<Row> meeting{
+        {"overlapping 5e-10 apart", {0, 0}, {0.1, 0}, {0.05, 5e-10}, {0.15, 5e-10}},
+        {"crossing, ends 1e-8 either side", {0, 0}, {0.1, 0}, {0.05, -1e-8}, {0.05, 1e-8}},
+        {"starting 5e-9 off and crossing", {0, 0}, {0.1, 0}, {0.05, 5e-9}, {0.15, -0.1}},
+    };
+    for (const Row& row : meeting) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(segments_intersect_within_length(row.p1, row.q1, row.p2, row.q2));
+        EXPECT_TRUE(segments_intersect_within_length(row.p2, row.q2, row.p1, row.q1));
     }
 }
 
@@ -189,6 +215,11 @@ TEST(EarClip, CutsConvexAndConcaveLoopsIntoTheirArea) {
         {"comb", {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 8.0},
         // A point on a straight side leaves a triangle without area.
         {"collinear side point", {{0, 0}, {1, 0}, {2, 0}, {1, 1}}, 1.0},
+        // Two short chords pass 1e-8 apart at a neck: each ear beside it
+        // has the point across the neck 1e-8 outside its new side.
+        {"neck 1e-8 wide",
+         {{0.049, 8e-4}, {0, 5e-9}, {-0.049, 8e-4}, {-0.049, -8e-4}, {0, -5e-9}, {0.049, -8e-4}},
+         2.0 * 0.049 * (8e-4 + 5e-9)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -204,14 +235,18 @@ TEST(EarClip, CutsConvexAndConcaveLoopsIntoTheirArea) {
 // triangle but those on its corners) that is no needle (its tip within a
 // millionth of its neighbours' distance off their chord), else the first
 // needle, else the first corner on its neighbours' line, else the first
-// enclosing next to no area with them.
-std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop) {
+// enclosing next to no area with them. A point lies inside within 1e-9 of
+// an area off each side, or (`by_length`) of a length off sides shorter
+// than a unit.
+std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop, bool by_length) {
     if (loop.size() < 3) return std::nullopt;
     constexpr double tolerance = 1e-9;
     const auto coincide = [](Point2 a, Point2 b) { return distance_squared(a, b) <= 1e-18; };
+    const auto left = [&](Point2 a, Point2 b, Point2 g) {
+        return cross(b - a, g - a) >= -tolerance * (by_length ? std::min(1.0, distance(a, b)) : 1.0);
+    };
     const auto inside = [&](Point2 p, Point2 c, Point2 n, Point2 g) {
-        return cross(c - p, g - p) >= -tolerance && cross(n - c, g - c) >= -tolerance &&
-               cross(p - n, g - n) >= -tolerance;
+        return left(p, c, g) && left(c, n, g) && left(n, p, g);
     };
     std::vector<std::size_t> places(loop.size());
     for (std::size_t i = 0; i < places.size(); ++i) places[i] = i;
@@ -483,13 +518,16 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
         {"far star", star({1e6, 1e6}, 60, 1.0, 2.0, 3)},
         {"comb", {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
         {"bowed column", bowed_column()},
+        // No ear within an area of 1e-9: clipped within a length.
+        {"neck 1e-8 wide", {{0.049, 8e-4}, {0, 5e-9}, {-0.049, 8e-4}, {-0.049, -8e-4}, {0, -5e-9}, {0.049, -8e-4}}},
     };
     // One buffer through every row, larger loops before smaller: each
     // clipping into it leaves exactly its own triangles.
     std::vector<TriangleIndices> reused;
     for (const auto& [name, loop] : rows) {
         SCOPED_TRACE(name);
-        const auto expected = plain_ear_clip(loop);
+        auto expected = plain_ear_clip(loop, false);
+        if (!expected) expected = plain_ear_clip(loop, true);
         ASSERT_TRUE(expected.has_value());
         const auto triangles = ear_clip(loop);
         ASSERT_TRUE(triangles.has_value());
