@@ -421,10 +421,15 @@ private:
                                  : std::abs(x - hi) <= bound_tolerance ? lo
                                                                        : x;
             if (other == x || !(std::abs(other - target) < std::abs(x - target))) continue;
-            Point2 moved = uv;
-            coordinate(moved, direction) = other;
-            const Point3 there = surface_.point_at(moved.x, moved.y);
-            if (geometry::distance_squared(surface_.point_at(uv.x, uv.y), there) <= coincident_squared) x = other;
+            // The bounds meet where the image's row or column crosses them:
+            // the image itself lies only near its bound.
+            Point2 on_lo = uv;
+            Point2 on_hi = uv;
+            coordinate(on_lo, direction) = lo;
+            coordinate(on_hi, direction) = hi;
+            const Point3 here = surface_.point_at(on_lo.x, on_lo.y);
+            const Point3 there = surface_.point_at(on_hi.x, on_hi.y);
+            if (geometry::distance_squared(here, there) <= coincident_squared) x = other;
         }
         return Sample{uv, p, surface_.point_at(uv.x, uv.y)};
     }

@@ -109,10 +109,14 @@ void settle_closing_bound(const Surface& surface, std::vector<Point2>& uv, Axis2
             other = lo;
         }
         if (!other) continue;
-        Point2 moved = uv[k];
-        coordinate(moved, direction) = *other;
-        const Point3 here = surface.point_at(uv[k].x, uv[k].y);
-        const Point3 there = surface.point_at(moved.x, moved.y);
+        // The bounds meet where the sample's row or column crosses them: the
+        // sample itself lies only near its bound.
+        Point2 on_lo = uv[k];
+        Point2 on_hi = uv[k];
+        coordinate(on_lo, direction) = lo;
+        coordinate(on_hi, direction) = hi;
+        const Point3 here = surface.point_at(on_lo.x, on_lo.y);
+        const Point3 there = surface.point_at(on_hi.x, on_hi.y);
         if (geometry::distance_squared(here, there) <= coincident_squared) partner[k] = other;
     }
     const double first = coordinate(uv.front(), direction);

@@ -105,6 +105,10 @@ TEST(Invert, PutsClosingBoundsOnTheContinuousSide) {
         {"starting on the seam", arc(at_height, 2.0, 0.0, 0.8), 0, lo},
         {"backwards onto the seam", arc(at_height, 2.0, 0.8, 0.0), 16, lo},
         {"backwards from the seam", arc(at_height, 2.0, 2 * pi, 5.5), 0, hi},
+        // Ends 1.6e-9 mm across the seam, within the parameter tolerance of
+        // the far bound but farther than the bounds' coincidence from it.
+        {"starting just across the seam", arc(at_height, 2.0, -8e-10, 0.8), 0, lo},
+        {"ending just across the seam", arc(at_height, 2.0, 5.5, 2 * pi + 8e-10), 16, hi},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
